@@ -1,0 +1,31 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+set(ZD_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# zd_add_library(<name> [FOLDERS <sub-folders...>] [LINK <libs...>])
+# A static library made of every .cpp/.h under the calling folder (or the given sub-folders).
+function(zd_add_library name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;LINK;PRIVATE_LINK" ${ARGN})
+  if(ARG_FOLDERS)
+    set(sources "")
+    foreach(f IN LISTS ARG_FOLDERS)
+      file(GLOB_RECURSE part CONFIGURE_DEPENDS
+           ${CMAKE_CURRENT_SOURCE_DIR}/${f}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${f}/*.h)
+      list(APPEND sources ${part})
+    endforeach()
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} STATIC ${sources})
+  target_compile_options(${name} PRIVATE ${ZD_WARNINGS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+  if(ARG_LINK)
+    target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  endif()
+  if(ARG_PRIVATE_LINK)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_LINK})
+  endif()
+endfunction()

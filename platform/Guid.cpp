@@ -1,0 +1,116 @@
+#include "platform/Guid.h"
+
+#include <cerrno>
+#include <cstring>
+#include <type_traits>
+#include <sys/random.h>
+
+namespace kesp::platform {
+namespace {
+
+int HexValue(unsigned c)
+{
+    if (c >= '0' && c <= '9')
+        return int(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return int(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return int(c - 'A' + 10);
+    return -1;
+}
+
+// Positions of the four dashes in "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx".
+constexpr bool IsDashPosition(int i) { return i == 8 || i == 13 || i == 18 || i == 23; }
+
+template <typename Char>
+bool Parse(const Char* text, Guid& out)
+{
+    if (!text)
+        return false;
+    std::uint8_t bytes[16];
+    int nibble = 0;
+    int i = 0;
+    for (; i < 36; ++i) {
+        const auto c = static_cast<std::make_unsigned_t<Char>>(text[i]);
+        if (c == 0)
+            return false;
+        if (IsDashPosition(i)) {
+            if (c != '-')
+                return false;
+            continue;
+        }
+        const int v = HexValue(c);
+        if (v < 0)
+            return false;
+        if (nibble % 2 == 0)
+            bytes[nibble / 2] = std::uint8_t(v << 4);
+        else
+            bytes[nibble / 2] |= std::uint8_t(v);
+        ++nibble;
+    }
+    if (text[36] != 0)
+        return false;
+    Guid g;
+    g.Data1 = (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8)
+        | bytes[3];
+    g.Data2 = std::uint16_t((bytes[4] << 8) | bytes[5]);
+    g.Data3 = std::uint16_t((bytes[6] << 8) | bytes[7]);
+    std::memcpy(g.Data4, bytes + 8, 8);
+    out = g;
+    return true;
+}
+
+template <typename String>
+String Format(const Guid& g)
+{
+    static const char digits[] = "0123456789abcdef";
+    String s(36, '-');
+    int pos = 0;
+    auto put = [&](std::uint64_t value, int count) {
+        for (int k = count - 1; k >= 0; --k)
+            s[pos++] = typename String::value_type(digits[(value >> (4 * k)) & 0xF]);
+    };
+    put(g.Data1, 8);
+    ++pos;
+    put(g.Data2, 4);
+    ++pos;
+    put(g.Data3, 4);
+    ++pos;
+    put((std::uint64_t(g.Data4[0]) << 8) | g.Data4[1], 4);
+    ++pos;
+    for (int b = 2; b < 8; ++b)
+        put(g.Data4[b], 2);
+    return s;
+}
+
+} // namespace
+
+bool CreateGuid(Guid& out)
+{
+    std::uint8_t bytes[16];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        got += std::size_t(n);
+    }
+    // Version 4, variant RFC 4122, as the text form shows them.
+    bytes[6] = std::uint8_t((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = std::uint8_t((bytes[8] & 0x3F) | 0x80);
+    std::memcpy(&out.Data1, bytes, 4);
+    std::memcpy(&out.Data2, bytes + 4, 2);
+    out.Data3 = std::uint16_t((bytes[6] << 8) | bytes[7]);
+    std::memcpy(out.Data4, bytes + 8, 8);
+    return true;
+}
+
+bool GuidFromString(const char* text, Guid& out) { return Parse(text, out); }
+bool GuidFromString(const wchar_t* text, Guid& out) { return Parse(text, out); }
+std::string GuidToString(const Guid& guid) { return Format<std::string>(guid); }
+std::wstring GuidToWString(const Guid& guid) { return Format<std::wstring>(guid); }
+
+} // namespace kesp::platform

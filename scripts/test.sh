@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The whole test run on a fresh Debian 12 machine: packages, configure, build, then every
+# test under a virtual X server with Mesa's OpenGL.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build"
+
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" "$build"
+
+export QT_QPA_PLATFORM=xcb
+export LIBGL_ALWAYS_SOFTWARE=1
+export XDG_RUNTIME_DIR="$(mktemp -d)"
+chmod 700 "$XDG_RUNTIME_DIR"
+exec xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" \
+  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -1,0 +1,99 @@
+#include "qvtl/QvID.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <unordered_set>
+
+using qvtl::QvID;
+
+namespace {
+
+std::string ThrownMessage(const char* text)
+{
+    try {
+        QvID id(text);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(QvID, NullHashAndText)
+{
+    const QvID null = QvID::Null();
+    EXPECT_TRUE(null.IsNull());
+    EXPECT_EQ(std::hash<QvID>()(null), 0xE78B07F2u);
+    EXPECT_EQ(null.ToStdString(), "00000000-0000-0000-0000-000000000000");
+}
+
+TEST(QvID, TextRoundTripIsLowerCaseAndCaseInsensitive)
+{
+    const QvID upper("3372E10A-F85D-4711-8012-20E83328C4E6");
+    EXPECT_EQ(upper.ToStdString(), "3372e10a-f85d-4711-8012-20e83328c4e6");
+    EXPECT_EQ(upper.ToWString(), L"3372e10a-f85d-4711-8012-20e83328c4e6");
+    EXPECT_EQ(upper, QvID("3372e10a-f85d-4711-8012-20e83328c4e6"));
+    EXPECT_EQ(upper, QvID(L"3372E10A-F85D-4711-8012-20E83328C4E6"));
+    EXPECT_EQ(upper.Data1, 0x3372E10Au);
+    EXPECT_EQ(upper.Data2, 0xF85Du);
+    EXPECT_EQ(upper.Data3, 0x4711u);
+    EXPECT_EQ(upper.Data4[0], 0x80);
+    EXPECT_EQ(upper.Data4[7], 0xE6);
+}
+
+class QvIDBadText : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(QvIDBadText, Throws)
+{
+    EXPECT_EQ(ThrownMessage(GetParam()), "Cannot construct QvID from string");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, QvIDBadText,
+    ::testing::Values("{3372E10A-F85D-4711-8012-20E83328C4E6}", "3372E10AF85D4711801220E83328C4E6",
+        "3372E10A-F85D-4711-8012-20E83328C4E", "3372E10A-F85D-4711-8012-20E83328C4E6A",
+        "3372E10AF-85D-4711-8012-20E83328C4E6", "3372E10G-F85D-4711-8012-20E83328C4E6",
+        "3372E10A-F85D-4711-8012+20E83328C4E6", " 3372E10A-F85D-4711-8012-20E83328C4E6", "", nullptr));
+
+TEST(QvID, WideTextWithCharactersBeyondLatinIsRejected)
+{
+    EXPECT_THROW(QvID(L"3372E10A-F85D-4711-8012-20E83328C4E\u0666"), std::runtime_error);
+}
+
+TEST(QvID, FreshIdentifiersDifferAndAreNotNull)
+{
+    std::unordered_set<QvID> seen;
+    for (int i = 0; i < 1000; ++i) {
+        QvID id;
+        EXPECT_FALSE(id.IsNull());
+        EXPECT_TRUE(seen.insert(id).second);
+    }
+    const QvID a = QvID::Generate();
+    EXPECT_EQ(a, QvID(a.ToStdString().c_str()));
+}
+
+TEST(QvID, EqualityIsFieldWise)
+{
+    QvID a = QvID::Null();
+    QvID b = QvID::Null();
+    b.Data4[7] = 1;
+    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(a != b);
+    b.Data4[7] = 0;
+    EXPECT_TRUE(a == b);
+    EXPECT_FALSE(a != b);
+}
+
+TEST(QvID, HashFollowsEveryField)
+{
+    const std::hash<QvID> hash;
+    QvID one = QvID::Null();
+    one.Data1 = 1;
+    EXPECT_NE(hash(one), hash(QvID::Null()));
+    QvID last = QvID::Null();
+    last.Data4[7] = 1;
+    EXPECT_NE(hash(last), hash(QvID::Null()));
+    EXPECT_LE(hash(QvID()), 0xFFFFFFFFu);
+}

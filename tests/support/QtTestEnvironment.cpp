@@ -1,0 +1,94 @@
+#include "support/QtTestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMutex>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+
+namespace zdtest {
+namespace {
+
+QMutex g_mutex;
+std::map<QString, int>& Allowed()
+{
+    static std::map<QString, int> allowed;
+    return allowed;
+}
+
+// Messages that come from the test machine rather than from our code.
+bool IsEnvironmentNoise(const QString& text)
+{
+    static const char* const noise[] = {
+        "XDG_RUNTIME_DIR",
+        "libEGL warning",
+        "MESA-LOADER",
+        "propagateSizeHints",
+    };
+    for (const char* n : noise) {
+        if (text.contains(QLatin1String(n)))
+            return true;
+    }
+    return false;
+}
+
+void Handler(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    std::fprintf(stderr, "Qt: %s\n", qPrintable(text));
+    if (type == QtDebugMsg || type == QtInfoMsg || IsEnvironmentNoise(text))
+        return;
+    {
+        QMutexLocker lock(&g_mutex);
+        for (auto& [fragment, count] : Allowed()) {
+            if (text.contains(fragment)) {
+                ++count;
+                return;
+            }
+        }
+    }
+    ADD_FAILURE() << "Unexpected Qt message: " << text.toStdString();
+}
+
+} // namespace
+
+void InstallQtMessageGuard()
+{
+    qInstallMessageHandler(Handler);
+}
+
+ExpectQtMessage::ExpectQtMessage(const QString& fragment) : m_fragment(fragment)
+{
+    QMutexLocker lock(&g_mutex);
+    Allowed()[m_fragment] = 0;
+}
+
+ExpectQtMessage::~ExpectQtMessage()
+{
+    QMutexLocker lock(&g_mutex);
+    Allowed().erase(m_fragment);
+}
+
+int ExpectQtMessage::Count() const
+{
+    QMutexLocker lock(&g_mutex);
+    auto it = Allowed().find(m_fragment);
+    return it == Allowed().end() ? 0 : it->second;
+}
+
+void IsolateUserFolders()
+{
+    static QTemporaryDir home;
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
+    qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath("cache").toUtf8());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(home.path()).filePath("settings"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QDir(home.path()).filePath("settings"));
+}
+
+} // namespace zdtest

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zdtest {
+
+/// Installs a Qt message handler that fails the running test on any warning, critical or
+/// fatal message that no `ExpectQtMessage` scope allows.
+void InstallQtMessageGuard();
+
+/// Allows Qt messages that contain `fragment` while the scope lives.
+class ExpectQtMessage {
+public:
+    explicit ExpectQtMessage(const QString& fragment);
+    ~ExpectQtMessage();
+    /// How many allowed messages arrived.
+    int Count() const;
+
+private:
+    QString m_fragment;
+};
+
+/// Points every QStandardPaths location and the settings store at a private temporary
+/// folder, so no test reads or writes the user's real configuration.
+void IsolateUserFolders();
+
+} // namespace zdtest
