@@ -59,8 +59,9 @@ TEST_P(EachTemporalType, IsContinuousUpToEachKeyFrame)
         // A hold keeps the previous value up to the next keyframe.
         KeyFramePtr previous;
         for (const KeyFramePtr& k : list) {
-            if (previous)
+            if (previous) {
                 EXPECT_EQ(At(list, k->Time() - 1), boost::get<float>(previous->Value())) << k->Time();
+            }
             previous = k;
         }
         return;
