@@ -1,6 +1,8 @@
 #include "app/KespUserPref.h"
 
 #include "app/HardwareVideoGpuCheck.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/core/TimeCode.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,8 +78,14 @@ QString DurationOrDefault(const QString& key, const QString& defaultText)
     if (!KespUserPref::Contains(kOptions, key))
         return defaultText;
     const QString text = ReadText(key);
-    // TODO(ledra): validate with the data model's time codes.
-    return text.isEmpty() ? defaultText : text;
+    // Thirty frames per second; ten hours at most.
+    static const double rate = ledra::AudioVideoSettings::FrameRateFromEnum(5);
+    static const auto maxFrames = static_cast<int32_t>(rate * 36000.0);
+    ledra::TimeCode timeCode(rate);
+    if (!ledra::TimeCode::FromString(text.toStdWString(), rate, timeCode))
+        return defaultText;
+    const auto frames = timeCode.ToFrame();
+    return frames > 0 && frames <= maxFrames ? text : defaultText;
 }
 
 // --- interface switches ---
