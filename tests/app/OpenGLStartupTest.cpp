@@ -1,9 +1,15 @@
 #include "app/OpenGLStartup.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
+#include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -85,4 +91,31 @@ TEST(GLDebugCallback, PrintsOneLinePerMessage)
     EXPECT_EQ(error, "GL CALLBACK: ** GL ERROR ** type = 0x824c, severity = 0x9146, message = bad\n");
     const std::string other = CaptureStdout([] { GLDebugCallback(0, 0x8250, 7, 0x826b, 4, "note", nullptr); });
     EXPECT_EQ(other, "GL CALLBACK:  type = 0x8250, severity = 0x826b, message = note\n");
+}
+
+TEST(InvalidContextMessage, ShowsTheRequirementsAndOneExitButton)
+{
+    QCoreApplication::setApplicationName("Zavora Dazezov");
+    QString title, text;
+    QStringList buttons;
+    bool critical = false;
+    // Without a window manager the X server refuses focus to a window that is not mapped yet.
+    zdtest::ExpectQtMessage focus("SetInputFocus");
+    QTimer::singleShot(200, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        critical = box->icon() == QMessageBox::Critical;
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        box->button(QMessageBox::Abort)->click();
+    });
+    ShowInvalidContextMessage(QUrl("https://support.example/requirements"));
+    EXPECT_EQ(title, "Zavora Dazezov : Invalid OpenGL Context");
+    EXPECT_TRUE(critical);
+    EXPECT_EQ(buttons, QStringList{"Exit"});
+    EXPECT_TRUE(text.startsWith("Your computer does not appear to meet the minimum requirements to run Zavora Dazezov."
+                                "<br><br><a href=\"https://support.example/requirements\">"));
+    EXPECT_TRUE(text.endsWith("Zavora Dazezov will now exit."));
 }
