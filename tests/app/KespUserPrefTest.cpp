@@ -398,6 +398,7 @@ TEST_F(UserPrefs, CorruptFileKeepsReadableKeysAndFallsBackForTheRest)
 
 TEST_F(UserPrefs, BinaryGarbageFileReadsDefaults)
 {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(SettingsFile()).path()));
     {
         QFile file(SettingsFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
