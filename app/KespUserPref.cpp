@@ -216,6 +216,7 @@ KespUserPref::KespUserPref()
 {
     qRegisterMetaType<int32_t>("int32_t");
     qRegisterMetaType<TimeDisplayFormat>();
+    qRegisterMetaType<ProjectFileInfo>();
     qRegisterMetaType<ProjectFileInfoList>();
 }
 
