@@ -1,7 +1,9 @@
 #include "app/CrashReporting.h"
 
 #include "app/GpuChecks.h"
+#include "app/EditionConstants.h"
 #include "app/KespApplication.h"
+#include "app/ProductConstants.h"
 #include "platform/CrashHandler.h"
 #include "platform/DisplayAdapters.h"
 #include "platform/KnownFolders.h"
@@ -65,8 +67,8 @@ bool SetUpCrashReporting(const std::vector<std::string>& adapterNames)
 
     platform::CrashReportSettings settings;
     settings.folder = QFile::encodeName(CrashReportFolder()).toStdString();
-    settings.applicationName = "Corvel";
-    settings.versionText = KespApplication::VersionString(6000).toStdString();
+    settings.applicationName = kCrashReporterApplicationName;
+    settings.versionText = KespApplication::VersionString(kCorvelEdition).toStdString();
     settings.identifier = gpu;
     settings.userName = QSettings().value(QStringLiteral("BugSplat/UserID")).toString().toStdString();
     settings.attachmentPath = QFile::encodeName(QFileInfo(infoFile.fileName()).absoluteFilePath()).toStdString();

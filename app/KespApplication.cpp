@@ -1,5 +1,6 @@
 #include "app/KespApplication.h"
 
+#include "app/EditionConstants.h"
 #include "app/RegistryValues.h"
 #include "app/StyleSheetLoader.h"
 #include "app/Translations.h"
@@ -14,7 +15,6 @@
 #include <QStandardPaths>
 #include <QUrlQuery>
 
-#include <stdexcept>
 
 namespace kesp::ui::common {
 namespace {
@@ -99,22 +99,13 @@ QString KespApplication::VersionString(const platform::FileVersion* record, int 
 {
     if (record)
         return record->ToText();
-    switch (productEdition) {
-    case 5000: return QStringLiteral("5.0.2.00000");
-    case 6000: return QStringLiteral("21.1.2.00000");
-    default: return QString();
-    }
+    return EditionConstants::BuiltInVersionText(productEdition);
 }
 
 QUrl KespApplication::WebPageUrl(int productEdition, const QString& page)
 {
-    QString product;
-    if (productEdition == 5000)
-        product = QStringLiteral("zavora-effects");
-    else if (productEdition == 6000)
-        product = QStringLiteral("corvel");
-    else
-        throw std::runtime_error("invalid product edition");
+    // Throws std::runtime_error "invalid product edition" for an unknown edition.
+    const QString product = EditionConstants::ProductIdentifier(productEdition);
     QUrl url = WebServiceBaseUrl();
     url.setPath(QStringLiteral("/redirects/") + product + QStringLiteral(".html"));
     QUrlQuery query;
