@@ -1,5 +1,6 @@
 #include "app/CrashReporting.h"
 #include "platform/CrashHandler.h"
+#include "ScopedApplicationNames.h"
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 #include <QSysInfo>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -54,10 +57,11 @@ class CrashReporting : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QCoreApplication::setOrganizationName("Tessaro");
-        QCoreApplication::setApplicationName("Zavora Dazezov");
+        m_names = std::make_unique<ScopedApplicationNames>();
     }
     void TearDown() override { QSettings().remove("BugSplat"); }
+
+    std::unique_ptr<ScopedApplicationNames> m_names;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/KnownFolders.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
+#include "ScopedApplicationNames.h"
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <stdexcept>
 
@@ -26,8 +29,7 @@ class InstallFolders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QCoreApplication::setOrganizationName("Tessaro");
-        QCoreApplication::setApplicationName("Zavora Dazezov");
+        m_names = std::make_unique<ScopedApplicationNames>();
         RegistryHives::SetMachineFolder(m_folder.Path("machine"));
         RegistryHives::SetElevatedOverride(1);
         KnownFolders::SetCommonAppDataFolder(m_folder.Path("common"));
@@ -54,6 +56,7 @@ protected:
         file.write(text);
     }
 
+    std::unique_ptr<ScopedApplicationNames> m_names;
     zdtest::TempFolder m_folder;
 };
 

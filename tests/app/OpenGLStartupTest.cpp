@@ -1,6 +1,7 @@
 #include "app/OpenGLStartup.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
+#include "ScopedApplicationNames.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -11,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <cstdio>
 #include <fstream>
@@ -28,8 +31,7 @@ protected:
     void SetUp() override
     {
         RegistryHives::SetUserFolder(m_folder.Path("user"));
-        QCoreApplication::setOrganizationName("Tessaro");
-        QCoreApplication::setApplicationName("ZavoraDazezov");
+        m_names = std::make_unique<ScopedApplicationNames>("ZavoraDazezov");
     }
     void TearDown() override { RegistryHives::SetUserFolder(QString()); }
 
@@ -42,6 +44,7 @@ protected:
         ASSERT_EQ(key.WriteString("EnableGLDebug", value), kesp::platform::RegistryStatus::Ok);
     }
 
+    std::unique_ptr<ScopedApplicationNames> m_names;
     zdtest::TempFolder m_folder;
 };
 
@@ -95,7 +98,7 @@ TEST(GLDebugCallback, PrintsOneLinePerMessage)
 
 TEST(InvalidContextMessage, ShowsTheRequirementsAndOneExitButton)
 {
-    QCoreApplication::setApplicationName("Zavora Dazezov");
+    ScopedApplicationNames names;
     QString title, text;
     QStringList buttons;
     bool critical = false;

@@ -5,6 +5,7 @@
 #include "app/Translations.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
+#include "ScopedApplicationNames.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -21,6 +22,8 @@
 #include <QTranslator>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace kesp::ui::common;
 using namespace kesp::platform;
@@ -39,8 +42,7 @@ class TranslationFolders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QCoreApplication::setOrganizationName("Tessaro");
-        QCoreApplication::setApplicationName("Zavora Dazezov");
+        m_names = std::make_unique<ScopedApplicationNames>();
         RegistryHives::SetMachineFolder(m_folder.Path("machine"));
         RegistryHives::SetElevatedOverride(1);
     }
@@ -64,6 +66,7 @@ protected:
         ASSERT_EQ(key.WriteString("Translations", root), RegistryStatus::Ok);
     }
 
+    std::unique_ptr<ScopedApplicationNames> m_names;
     zdtest::TempFolder m_folder;
 };
 
