@@ -91,6 +91,26 @@ TEST(RenderContext, CreatesAHiddenCurrentCoreContextThatReportsItsCapabilities)
     EXPECT_EQ(KnownGpuCategory(), GpuCategory(caps.renderer));
 }
 
+TEST(RenderContext, CreateLeavesItsContextCurrentAndLoadsGlewWhenAsked)
+{
+    auto shared = SharedContext();
+    {
+        auto second = KespRenderContext::Create(true);
+        ASSERT_NE(second->Context(), nullptr);
+        EXPECT_EQ(QOpenGLContext::currentContext(), second->Context());
+        EXPECT_TRUE(second->GlewInitialized());
+        EXPECT_TRUE(QOpenGLContext::areSharing(second->Context(), shared->Context()));
+        EXPECT_FALSE(second->Widget()->isVisible());
+    }
+    auto third = KespRenderContext::Create(false);
+    EXPECT_FALSE(third->GlewInitialized());
+    third->MakeCurrent();
+    EXPECT_TRUE(third->GlewInitialized());
+    third.reset();
+    shared->MakeCurrent();
+    EXPECT_EQ(QOpenGLContext::currentContext(), shared->Context());
+}
+
 TEST(RenderContext, ContextsBelow32AreNotUsable)
 {
     struct Row {
