@@ -79,6 +79,9 @@ protected:
     AbstractAsset(const AbstractAsset& source, unsigned options);
     AbstractAsset& operator=(const AbstractAsset&) = delete;
 
+    /// Gives a newly created asset its identifier.
+    void AssignNewID() { m_id = qvtl::QvID::Generate(); }
+
     virtual void WriteContent(XmlNode& element) const = 0;
     virtual void ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
                              const std::shared_ptr<AbstractPluginManager>& plugins,
@@ -87,7 +90,7 @@ protected:
 private:
     void ReadCommon(const XmlNode& element);
 
-    qvtl::QvID m_id;
+    qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
     qvtl::QvID m_parentFolderId = qvtl::QvID::Null();
     bool m_hidden = false;

@@ -70,7 +70,7 @@ private:
     static std::shared_ptr<BinFolder> Read(const XmlNode& element, const AssetLookup& lookup, int depth);
     bool FindParent(const qvtl::QvID& id, qvtl::QvID& parent) const;
 
-    qvtl::QvID m_id;
+    qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
     qvtl::QvID m_parentId = qvtl::QvID::Null();
     bool m_expanded = false;

@@ -9,6 +9,7 @@ std::shared_ptr<CompositionAsset> CompositionAsset::Create(const std::wstring& n
                                                            const AudioVideoSettings& settings)
 {
     std::shared_ptr<CompositionAsset> asset(new CompositionAsset());
+    asset->AssignNewID();
     asset->SetName(name);
     asset->m_settings = settings;
     return asset;

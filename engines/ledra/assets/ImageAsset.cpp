@@ -9,6 +9,7 @@ namespace kesp::ledra {
 std::shared_ptr<ImageAsset> ImageAsset::Create(const std::wstring& path)
 {
     std::shared_ptr<ImageAsset> asset(new ImageAsset());
+    asset->AssignNewID();
     asset->m_filename = path;
     asset->SetName(QFileInfo(QString::fromStdWString(path)).fileName().toStdWString());
     return asset;

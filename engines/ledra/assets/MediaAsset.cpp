@@ -11,6 +11,7 @@ namespace kesp::ledra {
 std::shared_ptr<MediaAsset> MediaAsset::Create(const std::wstring& path, const std::wstring& lastPath)
 {
     std::shared_ptr<MediaAsset> asset(new MediaAsset());
+    asset->AssignNewID();
     asset->m_filename = path;
     asset->m_lastFilename = lastPath;
     asset->SetName(QFileInfo(QString::fromStdWString(path)).fileName().toStdWString());

@@ -9,6 +9,7 @@ namespace kesp::ledra {
 std::shared_ptr<Model3DAnimationAsset> Model3DAnimationAsset::Create(const std::wstring& path, int)
 {
     std::shared_ptr<Model3DAnimationAsset> asset(new Model3DAnimationAsset());
+    asset->AssignNewID();
     asset->m_filename = path;
     asset->SetName(QFileInfo(QString::fromStdWString(path)).fileName().toStdWString());
     return asset;

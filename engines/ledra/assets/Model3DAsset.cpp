@@ -10,6 +10,7 @@ namespace kesp::ledra {
 std::shared_ptr<Model3DAsset> Model3DAsset::Create(const std::wstring& path)
 {
     std::shared_ptr<Model3DAsset> asset(new Model3DAsset());
+    asset->AssignNewID();
     asset->m_filename = path;
     asset->SetName(QFileInfo(QString::fromStdWString(path)).fileName().toStdWString());
     return asset;

@@ -13,6 +13,7 @@ constexpr int kMaxDepth = 256;
 std::shared_ptr<Model3DGroup> Model3DGroup::Create(const std::wstring& name)
 {
     std::shared_ptr<Model3DGroup> group(new Model3DGroup());
+    group->m_id = qvtl::QvID::Generate();
     group->m_name = name;
     return group;
 }

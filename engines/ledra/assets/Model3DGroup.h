@@ -31,7 +31,7 @@ private:
     Model3DGroup() = default;
     static std::shared_ptr<Model3DGroup> Read(const XmlNode& element, int depth);
 
-    qvtl::QvID m_id;
+    qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
     std::vector<std::shared_ptr<Model3DGroup>> m_children;
 };

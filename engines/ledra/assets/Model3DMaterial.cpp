@@ -21,6 +21,7 @@ const char* const kTextureElements[Model3DMaterial::TextureMapCount] = {
 std::shared_ptr<Model3DMaterial> Model3DMaterial::Create(const std::wstring& name)
 {
     std::shared_ptr<Model3DMaterial> material(new Model3DMaterial());
+    material->m_id = qvtl::QvID::Generate();
     material->m_name = name;
     return material;
 }

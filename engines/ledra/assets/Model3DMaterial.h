@@ -41,7 +41,7 @@ public:
 private:
     Model3DMaterial() = default;
 
-    qvtl::QvID m_id;
+    qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
     int m_illuminationModel = 0;
     std::array<std::wstring, TextureMapCount> m_textures;

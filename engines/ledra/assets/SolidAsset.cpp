@@ -9,6 +9,7 @@ std::shared_ptr<SolidAsset> SolidAsset::Create(const std::wstring& name, const K
                                                double pixelAspectRatio)
 {
     std::shared_ptr<SolidAsset> asset(new SolidAsset());
+    asset->AssignNewID();
     asset->SetName(name);
     asset->m_color = color;
     asset->m_width = width;

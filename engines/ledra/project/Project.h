@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kesp::ledra {
 
@@ -70,10 +71,11 @@ public:
 
 private:
     Project();
-    static void CopyInto(const Project& source, Project& target, unsigned options);
-    void Swap(Project& other);
+    /// Copies everything but the asset list into `target`; the asset copies go to `assets`.
+    static void CopyInto(const Project& source, Project& target, unsigned options,
+                         std::vector<std::shared_ptr<AbstractAsset>>& assets);
 
-    qvtl::QvID m_id;
+    qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
     std::wstring m_filename;
     ProjectSettings m_settings;

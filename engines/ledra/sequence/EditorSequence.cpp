@@ -34,6 +34,7 @@ bool RemoveByID(std::vector<std::shared_ptr<Track>>& tracks, const qvtl::QvID& i
 std::shared_ptr<EditorSequence> EditorSequence::Create(const std::wstring& name, const AudioVideoSettings& settings)
 {
     std::shared_ptr<EditorSequence> sequence(new EditorSequence());
+    sequence->m_id = qvtl::QvID::Generate();
     sequence->m_name = name;
     sequence->m_settings = settings;
     sequence->m_outPoint = settings.FrameCount();
