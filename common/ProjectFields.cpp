@@ -1,0 +1,190 @@
+#include "common/ProjectFields.h"
+
+#include "common/FieldTable.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/text/TextBox.h"
+#include "qvtl/gl/QvAntialiasingMode.h"
+
+#include <QtGlobal>
+
+#include <string>
+
+namespace kesp::ui::common {
+
+namespace {
+
+using namespace kesp::ledra;
+
+const FieldTable<Project>& ProjectTable()
+{
+    static const FieldTable<Project> table = [] {
+        FieldTable<Project> t;
+        t.Add<BPC>(1101, QT_TRANSLATE_NOOP("DataUtilities", "Set Color Bit Depth"),
+                   [](Project& p) { return p.Settings().ColorBitDepth(); },
+                   [](Project& p, BPC v) { p.Settings().SetColorBitDepth(v); });
+        // The settings keep the mode as its number.
+        t.Add<qvtl::gl::QvAntialiasingMode>(
+            1102, QT_TRANSLATE_NOOP("DataUtilities", "Set Antialiasing"),
+            [](Project& p) { return static_cast<qvtl::gl::QvAntialiasingMode>(p.Settings().AntialiasingMode()); },
+            [](Project& p, qvtl::gl::QvAntialiasingMode v) { p.Settings().SetAntialiasingMode(static_cast<int>(v)); });
+        t.Add<bool>(1106, QT_TRANSLATE_NOOP("DataUtilities", "Set Use Linear Color"),
+                    [](Project& p) { return p.Settings().UseLinearColor(); },
+                    [](Project& p, bool v) { p.Settings().SetUseLinearColor(v); });
+        return t;
+    }();
+    return table;
+}
+
+const FieldTable<EditorSequence>& SequenceTable()
+{
+    static const FieldTable<EditorSequence> table = [] {
+        FieldTable<EditorSequence> t;
+        t.Add<std::wstring>(1200, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Name"),
+                            [](EditorSequence& s) { return s.Name(); },
+                            [](EditorSequence& s, const std::wstring& v) { s.SetName(v); });
+        t.Add<int>(1201, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence In Point"),
+                   [](EditorSequence& s) { return s.InPoint(); },
+                   [](EditorSequence& s, int v) { s.SetInPoint(v); });
+        t.Add<int>(1202, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Out Point"),
+                   [](EditorSequence& s) { return s.OutPoint(); },
+                   [](EditorSequence& s, int v) { s.SetOutPoint(v); });
+        t.Add<int>(1203, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence CTI"),
+                   [](EditorSequence& s) { return s.CurrentFrame(); },
+                   [](EditorSequence& s, int v) { s.SetCurrentFrame(v); });
+        t.Add<double>(1204, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Frame Rate"),
+                      [](EditorSequence& s) { return s.Settings().FrameRate(); },
+                      [](EditorSequence& s, double v) { s.Settings().SetFrameRate(v); });
+        t.Add<int>(1205, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Length"),
+                   [](EditorSequence& s) { return s.Settings().FrameCount(); },
+                   [](EditorSequence& s, int v) { s.Settings().SetFrameCount(v); });
+        t.Add<int>(1206, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Width"),
+                   [](EditorSequence& s) { return s.Settings().Width(); },
+                   [](EditorSequence& s, int v) { s.Settings().SetWidth(v); });
+        t.Add<int>(1207, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Height"),
+                   [](EditorSequence& s) { return s.Settings().Height(); },
+                   [](EditorSequence& s, int v) { s.Settings().SetHeight(v); });
+        t.Add<PAR>(1208, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Pixel Aspect Ratio"),
+                   [](EditorSequence& s) { return s.Settings().PixelAspectRatio(); },
+                   [](EditorSequence& s, PAR v) { s.Settings().SetPixelAspectRatio(v); });
+        t.Add<AudioSamplingRate>(1209, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Audio Sample Rate"),
+                                 [](EditorSequence& s) { return s.Settings().AudioSampleRate(); },
+                                 [](EditorSequence& s, AudioSamplingRate v) { s.Settings().SetAudioSampleRate(v); });
+        t.Add<double>(1217, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Custom Pixel Aspect Ratio"),
+                      [](EditorSequence& s) { return s.Settings().PixelAspectRatioValue(); },
+                      [](EditorSequence& s, double v) { s.Settings().SetCustomPixelAspectRatio(v); });
+        return t;
+    }();
+    return table;
+}
+
+FieldTable<AbstractSequenceTrack> CommonTrackRows()
+{
+    FieldTable<AbstractSequenceTrack> t;
+    t.Add<std::wstring>(2050, QT_TRANSLATE_NOOP("DataUtilities", "Set Track Name"),
+                        [](AbstractSequenceTrack& k) { return k.Name(); },
+                        [](AbstractSequenceTrack& k, const std::wstring& v) { k.SetName(v); });
+    return t;
+}
+
+const FieldTable<AbstractSequenceTrack>& VideoTrackTable()
+{
+    static const FieldTable<AbstractSequenceTrack> table = [] {
+        FieldTable<AbstractSequenceTrack> t = CommonTrackRows();
+        t.Add<bool>(1901, QT_TRANSLATE_NOOP("DataUtilities", "Set Video Track Visible"),
+                    [](AbstractSequenceTrack& k) { return static_cast<VideoTrack&>(k).IsVisible(); },
+                    [](AbstractSequenceTrack& k, bool v) { static_cast<VideoTrack&>(k).SetVisible(v); });
+        return t;
+    }();
+    return table;
+}
+
+const FieldTable<AbstractSequenceTrack>& AudioTrackTable()
+{
+    static const FieldTable<AbstractSequenceTrack> table = [] {
+        FieldTable<AbstractSequenceTrack> t = CommonTrackRows();
+        t.Add<bool>(2001, QT_TRANSLATE_NOOP("DataUtilities", "Set Audio Track Muted"),
+                    [](AbstractSequenceTrack& k) { return static_cast<AudioTrack&>(k).IsMuted(); },
+                    [](AbstractSequenceTrack& k, bool v) { static_cast<AudioTrack&>(k).SetMuted(v); });
+        return t;
+    }();
+    return table;
+}
+
+const FieldTable<TextBox>& TextBoxTable()
+{
+    static const FieldTable<TextBox> table = [] {
+        FieldTable<TextBox> t;
+        t.Add<float>(3401, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MinX"),
+                     [](TextBox& b) { return b.MinX(); }, [](TextBox& b, float v) { b.SetMinX(v); });
+        t.Add<float>(3402, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MaxX"),
+                     [](TextBox& b) { return b.MaxX(); }, [](TextBox& b, float v) { b.SetMaxX(v); });
+        t.Add<float>(3403, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MinY"),
+                     [](TextBox& b) { return b.MinY(); }, [](TextBox& b, float v) { b.SetMinY(v); });
+        t.Add<float>(3404, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MaxY"),
+                     [](TextBox& b) { return b.MaxY(); }, [](TextBox& b, float v) { b.SetMaxY(v); });
+        t.Add<bool>(3406, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box Enable"),
+                    [](TextBox& b) { return b.BackgroundEnable(); },
+                    [](TextBox& b, bool v) { b.SetBackgroundEnabled(v); });
+        // The unlinked state travels unchanged in both directions.
+        t.Add<bool>(3410, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box Unlinked"),
+                    [](TextBox& b) { return b.BackgroundExpandUnlinked(); },
+                    [](TextBox& b, bool v) { b.SetBackgroundExpandLink(v); });
+        return t;
+    }();
+    return table;
+}
+
+const FieldTable<BinFolder>& BinFolderTable()
+{
+    static const FieldTable<BinFolder> table = [] {
+        FieldTable<BinFolder> t;
+        t.Add<std::wstring>(2401, QT_TRANSLATE_NOOP("DataUtilities", "Set Folder Name"),
+                            [](BinFolder& f) { return f.Name(); },
+                            [](BinFolder& f, const std::wstring& v) { f.SetName(v); });
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+bool ProjectFields::Handles(int type)
+{
+    switch (type) {
+    case 1100: case 1200: case 1201: case 1202: case 1208: case 1400:
+        return true;
+    default:
+        return false;
+    }
+}
+
+boost::any ProjectFields::Get(int type, const boost::any& object, int field)
+{
+    switch (type) {
+    case 1100: return ProjectTable().Get(object, field);
+    case 1200: return SequenceTable().Get(object, field);
+    case 1201: return VideoTrackTable().Get(object, field);
+    case 1202: return AudioTrackTable().Get(object, field);
+    case 1208: return TextBoxTable().Get(object, field);
+    case 1400: return BinFolderTable().Get(object, field);
+    default: throw std::invalid_argument("Unknown object type or field");
+    }
+}
+
+const char* ProjectFields::Set(int type, const boost::any& object, int field, const boost::any& value)
+{
+    switch (type) {
+    case 1100: return ProjectTable().Set(object, field, value);
+    case 1200: return SequenceTable().Set(object, field, value);
+    case 1201: return VideoTrackTable().Set(object, field, value);
+    case 1202: return AudioTrackTable().Set(object, field, value);
+    case 1208: return TextBoxTable().Set(object, field, value);
+    case 1400: return BinFolderTable().Set(object, field, value);
+    default: throw std::invalid_argument("Unknown object type");
+    }
+}
+
+} // namespace kesp::ui::common

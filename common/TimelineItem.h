@@ -1,0 +1,61 @@
+#pragma once
+
+#include "common/LedraMetaTypes.h"
+#include "qvtl/QvID.h"
+
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+
+namespace kesp::ledra {
+class AbstractSequenceObject;
+}
+
+namespace kesp::ui::common {
+
+/// One placed object of the sequence timeline view: a clip of the sequence (item kind 1001) or an
+/// asset being dragged in from the media bin (1002). Holds the model object in a QVariant, which
+/// shares its ownership. Always held by std::shared_ptr.
+class TimelineItem : public std::enable_shared_from_this<TimelineItem> {
+public:
+    enum ItemKind : int { ClipItem = 1001, DraggedAssetItem = 1002 };
+    enum Lane : int { NoLane = 100, VideoLane = 101, AudioLane = 102 };
+    /// State bits: bit 0 visible, bit 1 set at construction, bit 2 set while dragged in.
+    enum Flag : int { Visible = 0x1, Initial = 0x2, DraggedIn = 0x4 };
+
+    /// Both copies of length, start frame and track index take the given values; flags are 3.
+    TimelineItem(int itemKind, int objectKind, const qvtl::QvID& id, const QVariant& object, int length,
+                 int startFrame, std::int64_t trackIndex, int lane);
+    ~TimelineItem();
+    TimelineItem(const TimelineItem&) = delete;
+    TimelineItem& operator=(const TimelineItem&) = delete;
+
+    /// An item of item kind 1001 for a clip on a track; std::invalid_argument "Unknown object type"
+    /// for a clip whose kind is neither visual (0) nor audio (1).
+    static std::shared_ptr<TimelineItem> CreateForClip(const std::shared_ptr<kesp::ledra::AbstractSequenceObject>& clip,
+                                                       std::int64_t trackIndex);
+
+    int Kind() const;
+    int ObjectKind() const;
+    int Lane() const;
+    const qvtl::QvID& ID() const;
+    const QVariant& Object() const;
+    int Flags() const;
+    void SetFlags(int flags);
+    bool IsVisible() const;
+    /// First copies of the length, start frame and track index.
+    int Length() const;
+    int StartFrame() const;
+    std::int64_t TrackIndex() const;
+    /// Second copies, for the timeline views that own the items.
+    int SecondLength() const;
+    int SecondStartFrame() const;
+    std::int64_t SecondTrackIndex() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kesp::ui::common
