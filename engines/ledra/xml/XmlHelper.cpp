@@ -3,6 +3,8 @@
 #include "engines/ledra/xml/InvalidProjectVersionException.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <stdexcept>
 
@@ -175,7 +177,7 @@ XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, const qvtl::QvID
 
 QString XmlHelper::DoubleText(double value)
 {
-    return QString::number(value, 'g', 17);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 QString XmlHelper::QvIDText(const qvtl::QvID& id)

@@ -46,7 +46,7 @@ public:
     static XmlNode Append(XmlNode& parent, const QString& name, const std::wstring& value);
     static XmlNode Append(XmlNode& parent, const QString& name, int value);
     static XmlNode Append(XmlNode& parent, const QString& name, unsigned value);
-    /// Written with 17 significant digits, so that reading gives back the same double.
+    /// Written in the shortest form that reads back to the same double.
     static XmlNode Append(XmlNode& parent, const QString& name, double value);
     static XmlNode Append(XmlNode& parent, const QString& name, bool value);
     static XmlNode Append(XmlNode& parent, const QString& name, const qvtl::QvID& value);
