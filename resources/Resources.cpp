@@ -6,6 +6,7 @@
 // registration is only linked in when something refers to it.
 static void InitAll()
 {
+    Q_INIT_RESOURCE(DefaultShortcuts);
 }
 
 namespace kesp::ui {
