@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTextStream>
+#include <QXmlStreamWriter>
 
 #include <unordered_map>
 
@@ -422,38 +422,44 @@ bool ShortcutsController::ReadCommand(
 bool ShortcutsController::WriteShortcutFile(
     const QString& path, const std::shared_ptr<ShortcutSet>& set, ShortcutsController& controller)
 {
-    QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("set"));
-    root.setAttribute(QStringLiteral("version"), QStringLiteral("7"));
-    document.appendChild(root);
-    if (set) {
-        for (const auto& [id, category] : set->Categories()) {
-            QDomElement c = document.createElement(QStringLiteral("category"));
-            c.setAttribute(QStringLiteral("id"), QString::number(category->ID()));
-            c.setAttribute(QStringLiteral("name"), category->Name());
-            for (const ShortcutCommandPtr& command : category->Commands()) {
-                c.appendChild(document.createComment(controller.CommandNames().value(quint32(command->ID()))));
-                QDomElement m = document.createElement(QStringLiteral("command"));
-                m.setAttribute(QStringLiteral("id"), QString::number(command->ID()));
-                for (const ShortcutEntry& entry : command->CurrentShortcuts()) {
-                    QDomElement s = document.createElement(QStringLiteral("shortcut"));
-                    s.setAttribute(QStringLiteral("editable"), entry.editable ? "true" : "false");
-                    s.setAttribute(QStringLiteral("value"), entry.sequence.toString(QKeySequence::PortableText));
-                    m.appendChild(s);
-                }
-                c.appendChild(m);
-            }
-            root.appendChild(c);
-        }
-    }
-
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    document.save(stream, 4);
-    stream.flush();
+    QByteArray text;
+    QXmlStreamWriter xml(&text);
+    xml.setCodec("UTF-8");
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(4);
+    xml.writeStartElement(QStringLiteral("set"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("7"));
+    if (set) {
+        for (const auto& [id, category] : set->Categories()) {
+            xml.writeStartElement(QStringLiteral("category"));
+            xml.writeAttribute(QStringLiteral("id"), QString::number(category->ID()));
+            xml.writeAttribute(QStringLiteral("name"), category->Name());
+            for (const ShortcutCommandPtr& command : category->Commands()) {
+                xml.writeComment(controller.CommandNames().value(quint32(command->ID())));
+                xml.writeStartElement(QStringLiteral("command"));
+                xml.writeAttribute(QStringLiteral("id"), QString::number(command->ID()));
+                for (const ShortcutEntry& entry : command->CurrentShortcuts()) {
+                    xml.writeStartElement(QStringLiteral("shortcut"));
+                    xml.writeAttribute(QStringLiteral("editable"),
+                        entry.editable ? QStringLiteral("true") : QStringLiteral("false"));
+                    xml.writeAttribute(QStringLiteral("value"), entry.sequence.toString(QKeySequence::PortableText));
+                    xml.writeEndElement();
+                }
+                xml.writeEndElement();
+            }
+            xml.writeEndElement();
+        }
+    }
+    xml.writeEndElement();
+    if (xml.hasError())
+        return false;
+    // The writer starts its formatting with a line break before the root; the file does not.
+    const int first = text.indexOf('<');
+    file.write(text.constData() + first, text.size() - first);
+    file.write("\n");
     return file.commit();
 }
 
