@@ -1,0 +1,174 @@
+#pragma once
+
+#include "engines/ledra/observe/ChangeObserver.h"
+#include "engines/ledra/observe/ResponseDelegate.h"
+#include "qvtl/QvList.h"
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace kesp::ledra {
+
+namespace detail {
+
+template <typename T, typename = void>
+struct HasItemObserver : std::false_type {};
+template <typename T>
+struct HasItemObserver<T, std::void_t<decltype(std::declval<const T&>()->Observer())>> : std::true_type {};
+
+template <typename T>
+std::shared_ptr<ChangeObserver> ItemObserver(const T& item)
+{
+    if constexpr (HasItemObserver<T>::value) {
+        if (item)
+            return item->Observer();
+    }
+    return nullptr;
+}
+
+} // namespace detail
+
+/// An observed ordered list: a QvList (with its identifier index) whose every insertion and
+/// removal connects or disconnects the item's own change hub (`item->Observer()`, when items have
+/// one) to the list's hub and then notifies the list's hub once, as the Response delegate describes.
+template <typename T, typename Response = ResponseDelegate::None>
+class ListChangeObserver {
+public:
+    using value_type = T;
+    using size_type = std::size_t;
+    using const_iterator = typename qvtl::QvList<T>::const_iterator;
+    static constexpr size_type npos = qvtl::QvList<T>::npos;
+
+    ListChangeObserver() : m_observer(ChangeObserver::Create()) {}
+    /// A copy holds the same items under a hub of its own.
+    ListChangeObserver(const ListChangeObserver& other) : m_items(other.m_items), m_observer(ChangeObserver::Create())
+    {
+        for (const T& item : m_items)
+            Connect(item, ChangeObserver::Connect);
+    }
+    ListChangeObserver& operator=(const ListChangeObserver& other)
+    {
+        if (this != &other) {
+            for (const T& item : m_items)
+                Connect(item, ChangeObserver::Disconnect);
+            m_items = other.m_items;
+            for (const T& item : m_items)
+                Connect(item, ChangeObserver::Connect);
+        }
+        return *this;
+    }
+    ~ListChangeObserver()
+    {
+        for (const T& item : m_items)
+            Connect(item, ChangeObserver::Disconnect);
+    }
+
+    /// The list's change hub.
+    const std::shared_ptr<ChangeObserver>& Observer() const { return m_observer; }
+
+    size_type Count() const { return m_items.Count(); }
+    size_type size() const { return m_items.Count(); }
+    bool IsEmpty() const { return m_items.IsEmpty(); }
+    bool empty() const { return m_items.IsEmpty(); }
+    const T& At(size_type index) const { return m_items.At(index); }
+    const T& operator[](size_type index) const { return m_items[index]; }
+    const T& Front() const { return m_items.Front(); }
+    const T& Back() const { return m_items.Back(); }
+    const_iterator begin() const { return m_items.begin(); }
+    const_iterator end() const { return m_items.end(); }
+    const_iterator Begin() const { return m_items.begin(); }
+    const_iterator End() const { return m_items.end(); }
+    const qvtl::QvList<T>& Items() const { return m_items; }
+
+    /// Inserts before the item at index (index == Count() appends); past the end throws std::out_of_range.
+    void Insert(size_type index, const T& item)
+    {
+        m_items.Insert(index, item);
+        Connect(item, ChangeObserver::Connect);
+        m_observer->NotifyObservers(Response::Describe(item));
+    }
+    void PushBack(const T& item) { Insert(m_items.Count(), item); }
+    void push_back(const T& item) { PushBack(item); }
+
+    /// Removes and returns the item at index; past the end throws std::out_of_range.
+    T Erase(size_type index)
+    {
+        T item = m_items.RemoveAt(index);
+        if (!m_items.Contains(item))
+            Connect(item, ChangeObserver::Disconnect);
+        m_observer->NotifyObservers(Response::Describe(item));
+        return item;
+    }
+    T RemoveAt(size_type index) { return Erase(index); }
+
+    /// Removes the first item equal to the given one; false when there is none.
+    bool Remove(const T& item)
+    {
+        const size_type index = m_items.IndexOf(item);
+        if (index == npos)
+            return false;
+        Erase(index);
+        return true;
+    }
+
+    template <typename U = T, typename = std::enable_if_t<qvtl::detail::kItemHasID<U>>>
+    bool Remove(const qvtl::QvID& id)
+    {
+        const size_type index = m_items.IndexOf(id);
+        if (index == npos)
+            return false;
+        Erase(index);
+        return true;
+    }
+
+    /// Removes every item and notifies once (when there was any), with the frames of all items.
+    void Clear()
+    {
+        if (m_items.IsEmpty())
+            return;
+        NotificationData data = NotificationData::AllChanged();
+        for (const T& item : m_items) {
+            Connect(item, ChangeObserver::Disconnect);
+            data.dirtyFrames = data.dirtyFrames.Union(Response::Describe(item).dirtyFrames);
+        }
+        m_items.Clear();
+        m_observer->NotifyObservers(data);
+    }
+
+    /// Moves the item at from so that it ends at position to, and notifies.
+    void Move(size_type from, size_type to)
+    {
+        m_items.Move(from, to);
+        m_observer->NotifyObservers(Response::Describe(m_items[to]));
+    }
+
+    size_type IndexOf(const T& item) const { return m_items.IndexOf(item); }
+    template <typename Predicate, typename = std::enable_if_t<std::is_invocable_r_v<bool, Predicate, const T&>>>
+    size_type IndexOf(Predicate predicate) const
+    {
+        return m_items.IndexOf(predicate);
+    }
+    template <typename U = T, typename = std::enable_if_t<qvtl::detail::kItemHasID<U>>>
+    size_type IndexOf(const qvtl::QvID& id) const
+    {
+        return m_items.IndexOf(id);
+    }
+
+    bool Exists(const qvtl::QvID& id) const { return m_items.Exists(id); }
+    bool Contains(const T& item) const { return m_items.Contains(item); }
+    /// The item with the identifier, or an empty item.
+    T GetByID(const qvtl::QvID& id) const { return m_items.GetByID(id); }
+
+private:
+    void Connect(const T& item, ChangeObserver::ConnectionType type)
+    {
+        if (auto hub = detail::ItemObserver(item))
+            hub->SetConnection(m_observer, type);
+    }
+
+    qvtl::QvList<T> m_items;
+    std::shared_ptr<ChangeObserver> m_observer;
+};
+
+} // namespace kesp::ledra

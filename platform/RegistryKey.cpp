@@ -1,0 +1,276 @@
+#include "platform/RegistryKey.h"
+
+#include "platform/RegistryHives.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+
+#include <map>
+#include <mutex>
+
+namespace kesp::platform {
+namespace {
+
+// Limits of the system registry: a key name component and a value name.
+constexpr int kMaxKeyNameChars = 255;
+constexpr int kMaxValueNameChars = 16383;
+
+// A registry name may hold characters that separate settings groups; they are stored escaped.
+QString EncodeName(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('%'))
+            out += QLatin1String("%25");
+        else if (c == QLatin1Char('/'))
+            out += QLatin1String("%2F");
+        else if (c == QLatin1Char('\\'))
+            out += QLatin1String("%5C");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString DecodeName(const QString& stored)
+{
+    QString out;
+    out.reserve(stored.size());
+    for (int i = 0; i < stored.size(); ++i) {
+        const QStringRef code = stored.midRef(i, 3);
+        if (code == QLatin1String("%25")) {
+            out += QLatin1Char('%');
+            i += 2;
+        } else if (code == QLatin1String("%2F")) {
+            out += QLatin1Char('/');
+            i += 2;
+        } else if (code == QLatin1String("%5C")) {
+            out += QLatin1Char('\\');
+            i += 2;
+        } else {
+            out += stored.at(i);
+        }
+    }
+    return out;
+}
+
+bool SplitKeyPath(const QString& keyPath, QStringList& parts)
+{
+    parts = keyPath.split(QLatin1Char('\\'));
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > kMaxKeyNameChars || part.contains(QChar(0)))
+            return false;
+    }
+    return true;
+}
+
+bool IsValidValueName(const QString& name)
+{
+    return !name.isEmpty() && name.size() <= kMaxValueNameChars && !name.contains(QChar(0));
+}
+
+// The stored name among `candidates` that equals `name` ignoring letter case; an exact match wins.
+QString FindStored(const QStringList& candidates, const QString& name)
+{
+    QString found;
+    for (const QString& stored : candidates) {
+        const QString decoded = DecodeName(stored);
+        if (decoded == name)
+            return stored;
+        if (found.isEmpty() && decoded.compare(name, Qt::CaseInsensitive) == 0)
+            found = stored;
+    }
+    return found;
+}
+
+// Files found unparsable, by size and modification time. Qt parses a file only once while it is
+// unchanged and reports the format error to that first reader alone, so later readers ask here.
+struct FileStamp {
+    qint64 size = -1;
+    QDateTime modified;
+    bool operator==(const FileStamp& o) const { return size == o.size && modified == o.modified; }
+};
+
+std::mutex g_corruptMutex;
+std::map<QString, FileStamp> g_corruptFiles;
+
+FileStamp StampOf(const QString& file)
+{
+    const QFileInfo info(file);
+    return FileStamp { info.size(), info.lastModified() };
+}
+
+// Reads the whole file once so that a parse failure shows in the status.
+RegistryStatus CheckReadable(QSettings& settings, const QString& file)
+{
+    settings.allKeys();
+    const QSettings::Status status = settings.status();
+    if (status == QSettings::AccessError)
+        return RegistryStatus::AccessDenied;
+    std::lock_guard<std::mutex> lock(g_corruptMutex);
+    if (status == QSettings::FormatError) {
+        g_corruptFiles[file] = StampOf(file);
+        return RegistryStatus::Corrupt;
+    }
+    const auto it = g_corruptFiles.find(file);
+    if (it != g_corruptFiles.end()) {
+        if (it->second == StampOf(file))
+            return RegistryStatus::Corrupt;
+        g_corruptFiles.erase(it);
+    }
+    return RegistryStatus::Ok;
+}
+
+} // namespace
+
+RegistryStatus RegistryKey::Open(RegistryHive hive, const QString& keyPath, RegistryAccess access, RegistryView view)
+{
+    return OpenOrCreate(hive, keyPath, access, view, false);
+}
+
+RegistryStatus RegistryKey::Create(RegistryHive hive, const QString& keyPath, RegistryView view)
+{
+    return OpenOrCreate(hive, keyPath, RegistryAccess::Write, view, true);
+}
+
+void RegistryKey::Close()
+{
+    m_open = false;
+    m_file.clear();
+    m_group.clear();
+}
+
+RegistryStatus RegistryKey::OpenOrCreate(RegistryHive hive, const QString& keyPath, RegistryAccess access,
+    RegistryView view, bool create)
+{
+    Close();
+    QStringList parts;
+    if (!SplitKeyPath(keyPath, parts))
+        return RegistryStatus::InvalidName;
+    if (access == RegistryAccess::Write && hive == RegistryHive::LocalMachine && !RegistryHives::IsElevated())
+        return RegistryStatus::AccessDenied;
+
+    const QString file = RegistryHives::HiveFile(hive, view);
+    const QFileInfo info(file);
+    if (!info.exists()) {
+        if (!create)
+            return RegistryStatus::NotFound;
+        if (!QDir().mkpath(info.absolutePath()))
+            return RegistryStatus::AccessDenied;
+    }
+
+    QSettings settings(file, QSettings::IniFormat);
+    const RegistryStatus readable = CheckReadable(settings, file);
+    if (readable != RegistryStatus::Ok)
+        return readable;
+    if (access == RegistryAccess::Write && !settings.isWritable())
+        return RegistryStatus::AccessDenied;
+
+    QStringList stored;
+    bool missing = false;
+    for (const QString& part : parts) {
+        const QString match = missing ? QString() : FindStored(settings.childGroups(), part);
+        if (match.isEmpty()) {
+            if (!create)
+                return RegistryStatus::NotFound;
+            missing = true;
+            stored << EncodeName(part);
+            continue;
+        }
+        stored << match;
+        settings.beginGroup(match);
+    }
+
+    m_open = true;
+    m_access = access;
+    m_file = file;
+    m_group = stored.join(QLatin1Char('/'));
+    return RegistryStatus::Ok;
+}
+
+RegistryStatus RegistryKey::ReadString(const QString& valueName, QString& out, int maxChars) const
+{
+    if (!m_open)
+        return RegistryStatus::NotFound;
+    if (!IsValidValueName(valueName))
+        return RegistryStatus::InvalidName;
+
+    QSettings settings(m_file, QSettings::IniFormat);
+    const RegistryStatus readable = CheckReadable(settings, m_file);
+    if (readable != RegistryStatus::Ok)
+        return readable;
+    settings.beginGroup(m_group);
+    const QString stored = FindStored(settings.childKeys(), valueName);
+    if (stored.isEmpty())
+        return RegistryStatus::NotFound;
+
+    const QVariant value = settings.value(stored);
+    QString text;
+    if (value.type() == QVariant::StringList)
+        text = value.toStringList().join(QLatin1Char(',')); // an unquoted comma in a hand-written file
+    else if (value.canConvert<QString>())
+        text = value.toString();
+    else
+        return RegistryStatus::NotFound;
+
+    const int zero = text.indexOf(QChar(0));
+    if (zero >= 0)
+        text.truncate(zero);
+    if (text.size() > maxChars)
+        return RegistryStatus::MoreData;
+    out = text;
+    return RegistryStatus::Ok;
+}
+
+RegistryStatus RegistryKey::WriteString(const QString& valueName, const QString& data)
+{
+    if (!m_open)
+        return RegistryStatus::NotFound;
+    if (m_access != RegistryAccess::Write)
+        return RegistryStatus::AccessDenied;
+    if (!IsValidValueName(valueName))
+        return RegistryStatus::InvalidName;
+
+    QSettings settings(m_file, QSettings::IniFormat);
+    const RegistryStatus readable = CheckReadable(settings, m_file);
+    if (readable != RegistryStatus::Ok)
+        return readable;
+    if (!settings.isWritable())
+        return RegistryStatus::AccessDenied;
+    settings.beginGroup(m_group);
+    QString stored = FindStored(settings.childKeys(), valueName);
+    if (stored.isEmpty())
+        stored = EncodeName(valueName);
+    settings.setValue(stored, data);
+    settings.endGroup();
+    settings.sync();
+    return settings.status() == QSettings::NoError ? RegistryStatus::Ok : RegistryStatus::AccessDenied;
+}
+
+RegistryStatus RegistryKey::ReadMachineString(const QString& keyPath, const QString& valueName, QString& out,
+    int maxChars)
+{
+    RegistryKey key;
+    RegistryStatus status = key.Open(RegistryHive::LocalMachine, keyPath, RegistryAccess::Read);
+    if (status != RegistryStatus::Ok)
+        status = key.Open(RegistryHive::LocalMachine, keyPath, RegistryAccess::Read, RegistryView::Registry32);
+    if (status != RegistryStatus::Ok)
+        return status;
+    return key.ReadString(valueName, out, maxChars);
+}
+
+RegistryStatus RegistryKey::ReadUserString(const QString& keyPath, const QString& valueName, QString& out,
+    int maxChars)
+{
+    RegistryKey key;
+    const RegistryStatus status = key.Open(RegistryHive::CurrentUser, keyPath, RegistryAccess::Read);
+    if (status != RegistryStatus::Ok)
+        return status;
+    return key.ReadString(valueName, out, maxChars);
+}
+
+} // namespace kesp::platform

@@ -1,0 +1,228 @@
+#pragma once
+
+#include "qvtl/QvID.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace qvtl {
+
+namespace detail {
+
+// Whether an item has an identifier: a QvID itself, or a (smart) pointer to an object with ID().
+template <typename T, typename = void>
+struct HasPointerID : std::false_type {};
+template <typename T>
+struct HasPointerID<T, std::void_t<decltype(std::declval<const T&>()->ID())>>
+    : std::is_convertible<decltype(std::declval<const T&>()->ID()), QvID> {};
+
+template <typename T>
+constexpr bool kItemHasID = HasPointerID<T>::value;
+
+template <typename T>
+bool ItemID(const T& item, QvID& id)
+{
+    if constexpr (kItemHasID<T>) {
+        if (!item)
+            return false;
+        id = item->ID();
+        return true;
+    } else {
+        (void)item;
+        (void)id;
+        return false;
+    }
+}
+
+// Weak pointers are read through lock().
+template <typename T>
+struct HasPointerID<std::weak_ptr<T>, void> : HasPointerID<std::shared_ptr<T>> {};
+
+template <typename T>
+bool ItemID(const std::weak_ptr<T>& item, QvID& id)
+{
+    return ItemID(item.lock(), id);
+}
+
+} // namespace detail
+
+/// Hooks a QvList calls after an item entered or left it.
+struct QvListItemDelegate {
+    /// No hook.
+    struct Null {
+        template <typename T>
+        static void Inserted(const T&) {}
+        template <typename T>
+        static void Removed(const T&) {}
+    };
+};
+
+/// An ordered list of items plus an index by identifier for items that have one (pointers to
+/// objects with `ID()`). Identifiers are looked up in constant time; positions are zero-based.
+template <typename T, typename Delegate = QvListItemDelegate::Null>
+class QvList {
+public:
+    using value_type = T;
+    using size_type = std::size_t;
+    using iterator = typename std::vector<T>::iterator;
+    using const_iterator = typename std::vector<T>::const_iterator;
+
+    static constexpr size_type npos = static_cast<size_type>(-1);
+
+    QvList() = default;
+    QvList(std::initializer_list<T> items)
+    {
+        for (const T& item : items)
+            PushBack(item);
+    }
+
+    size_type Count() const { return m_items.size(); }
+    size_type size() const { return m_items.size(); }
+    bool IsEmpty() const { return m_items.empty(); }
+    bool empty() const { return m_items.empty(); }
+
+    const T& At(size_type index) const { return m_items.at(index); }
+    const T& operator[](size_type index) const { return m_items[index]; }
+    const T& Front() const { return m_items.front(); }
+    const T& Back() const { return m_items.back(); }
+
+    const_iterator begin() const { return m_items.begin(); }
+    const_iterator end() const { return m_items.end(); }
+    const_iterator Begin() const { return m_items.begin(); }
+    const_iterator End() const { return m_items.end(); }
+    const std::vector<T>& Items() const { return m_items; }
+
+    void PushBack(const T& item) { Insert(m_items.size(), item); }
+    void push_back(const T& item) { PushBack(item); }
+
+    /// Inserts before the item at index; an index past the end throws std::out_of_range.
+    void Insert(size_type index, const T& item)
+    {
+        if (index > m_items.size())
+            throw std::out_of_range("QvList::Insert: index out of range");
+        m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(index), item);
+        IndexItem(item);
+        Delegate::Inserted(item);
+    }
+
+    /// Removes the item at index and returns it; an index past the end throws std::out_of_range.
+    T RemoveAt(size_type index)
+    {
+        if (index >= m_items.size())
+            throw std::out_of_range("QvList::RemoveAt: index out of range");
+        T item = std::move(m_items[index]);
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
+        UnindexItem(item);
+        Delegate::Removed(item);
+        return item;
+    }
+    T Erase(size_type index) { return RemoveAt(index); }
+
+    /// Removes the first item equal to the given one; false when there is none.
+    bool Remove(const T& item)
+    {
+        const size_type index = IndexOf(item);
+        if (index == npos)
+            return false;
+        RemoveAt(index);
+        return true;
+    }
+
+    /// Removes the item with the identifier; false when there is none.
+    template <typename U = T, typename = std::enable_if_t<detail::kItemHasID<U>>>
+    bool Remove(const QvID& id)
+    {
+        const size_type index = IndexOf(id);
+        if (index == npos)
+            return false;
+        RemoveAt(index);
+        return true;
+    }
+
+    void Clear()
+    {
+        std::vector<T> items;
+        items.swap(m_items);
+        m_index.clear();
+        for (const T& item : items)
+            Delegate::Removed(item);
+    }
+
+    /// Moves the item at from so that it ends at position to.
+    void Move(size_type from, size_type to)
+    {
+        if (from >= m_items.size() || to >= m_items.size())
+            throw std::out_of_range("QvList::Move: index out of range");
+        T item = std::move(m_items[from]);
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(from));
+        m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(to), std::move(item));
+    }
+
+    size_type IndexOf(const T& item) const
+    {
+        for (size_type i = 0; i < m_items.size(); ++i) {
+            if (m_items[i] == item)
+                return i;
+        }
+        return npos;
+    }
+
+    template <typename Predicate, typename = std::enable_if_t<std::is_invocable_r_v<bool, Predicate, const T&>>>
+    size_type IndexOf(Predicate predicate) const
+    {
+        for (size_type i = 0; i < m_items.size(); ++i) {
+            if (predicate(m_items[i]))
+                return i;
+        }
+        return npos;
+    }
+
+    template <typename U = T, typename = std::enable_if_t<detail::kItemHasID<U>>>
+    size_type IndexOf(const QvID& id) const
+    {
+        if (m_index.find(id) == m_index.end())
+            return npos;
+        return IndexOf([&id](const T& item) -> bool {
+            QvID itemId = QvID::Null();
+            return detail::ItemID(item, itemId) && itemId == id;
+        });
+    }
+
+    bool Exists(const QvID& id) const { return m_index.find(id) != m_index.end(); }
+    bool Contains(const T& item) const { return IndexOf(item) != npos; }
+
+    /// The item with the identifier, or an empty item when there is none.
+    T GetByID(const QvID& id) const
+    {
+        auto it = m_index.find(id);
+        return it == m_index.end() ? T() : it->second;
+    }
+
+    bool operator==(const QvList& other) const { return m_items == other.m_items; }
+    bool operator!=(const QvList& other) const { return !(*this == other); }
+
+private:
+    void IndexItem(const T& item)
+    {
+        QvID id = QvID::Null();
+        if (detail::ItemID(item, id))
+            m_index[id] = item;
+    }
+    void UnindexItem(const T& item)
+    {
+        QvID id = QvID::Null();
+        if (detail::ItemID(item, id))
+            m_index.erase(id);
+    }
+
+    std::vector<T> m_items;
+    std::unordered_map<QvID, T, QvID::Hash> m_index;
+};
+
+} // namespace qvtl

@@ -1,0 +1,57 @@
+#include "platform/KnownFolders.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using kesp::platform::KnownFolder;
+using kesp::platform::KnownFolders;
+
+TEST(KnownFolders, CommonAppDataFollowsOverrideThenEnvironmentThenXdg)
+{
+    const QByteArray savedData = qgetenv("XDG_DATA_DIRS");
+    qunsetenv("ZD_COMMON_APPDATA_DIR");
+    qputenv("XDG_DATA_DIRS", "relative/ignored:/srv/share/:/usr/share");
+    EXPECT_EQ(KnownFolders::Path(KnownFolder::CommonAppData), QStringLiteral("/srv/share"));
+    qputenv("XDG_DATA_DIRS", "");
+    EXPECT_EQ(KnownFolders::Path(KnownFolder::CommonAppData), QStringLiteral("/usr/local/share"));
+
+    qputenv("ZD_COMMON_APPDATA_DIR", "/var/lib/zd/");
+    EXPECT_EQ(KnownFolders::Path(KnownFolder::CommonAppData), QStringLiteral("/var/lib/zd"));
+    KnownFolders::SetCommonAppDataFolder(QStringLiteral("/tmp/zd-common"));
+    EXPECT_EQ(KnownFolders::Path(KnownFolder::CommonAppData), QStringLiteral("/tmp/zd-common"));
+
+    KnownFolders::SetCommonAppDataFolder(QString());
+    qunsetenv("ZD_COMMON_APPDATA_DIR");
+    qputenv("XDG_DATA_DIRS", savedData);
+}
+
+TEST(KnownFolders, RuntimeFolderIsPrivate)
+{
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    zdtest::TempFolder temp;
+    // A runtime folder that is missing falls back to a private folder of the user's own.
+    qputenv("XDG_RUNTIME_DIR", temp.Path("missing").toUtf8());
+    const QString runtime = KnownFolders::Path(KnownFolder::Runtime);
+    ASSERT_FALSE(runtime.isEmpty());
+    EXPECT_NE(runtime, temp.Path("missing"));
+    const QFileInfo info(runtime);
+    EXPECT_TRUE(info.isDir());
+    EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+        QFile::Permissions());
+
+    qputenv("XDG_RUNTIME_DIR", temp.Path().toUtf8());
+    EXPECT_EQ(KnownFolders::Path(KnownFolder::Runtime), QDir::cleanPath(temp.Path()));
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+TEST(KnownFolders, UserFoldersAreAbsolute)
+{
+    for (KnownFolder folder : { KnownFolder::LocalAppData, KnownFolder::UserConfig, KnownFolder::Documents,
+             KnownFolder::Temp }) {
+        const QString path = KnownFolders::Path(folder);
+        EXPECT_TRUE(QDir::isAbsolutePath(path)) << path.toStdString();
+        EXPECT_FALSE(path.endsWith(QLatin1Char('/')));
+    }
+}

@@ -1,0 +1,236 @@
+#include "platform/RegistryHives.h"
+#include "platform/RegistryKey.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+using namespace kesp::platform;
+
+namespace {
+
+const QString kPaths = QStringLiteral("SOFTWARE\\Tessaro\\Zavora Dazezov\\Paths");
+const QString kGlobalOptions = QStringLiteral("SOFTWARE\\Tessaro\\Zavora Dazezov\\GlobalOptions");
+const QString kGpuPreferences = QStringLiteral("SOFTWARE\\Microsoft\\DirectX\\UserGpuPreferences");
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegistryHives::SetMachineFolder(m_machine.Path("machine"));
+        RegistryHives::SetUserFolder(m_user.Path("user"));
+        RegistryHives::SetElevatedOverride(0);
+    }
+    void TearDown() override
+    {
+        RegistryHives::SetMachineFolder(QString());
+        RegistryHives::SetUserFolder(QString());
+        RegistryHives::SetElevatedOverride(-1);
+    }
+
+    // Writes a machine value the way the setup program does: straight into the hive file.
+    void InstallMachineValue(RegistryView view, const QString& keyPath, const QString& name, const QString& value)
+    {
+        RegistryHives::SetElevatedOverride(1);
+        RegistryKey key;
+        ASSERT_EQ(key.Create(RegistryHive::LocalMachine, keyPath, view), RegistryStatus::Ok);
+        ASSERT_EQ(key.WriteString(name, value), RegistryStatus::Ok);
+        RegistryHives::SetElevatedOverride(0);
+    }
+
+    zdtest::TempFolder m_machine;
+    zdtest::TempFolder m_user;
+};
+
+TEST_F(Registry, MissingHiveFileAnswersNotFoundAndCreatesNothing)
+{
+    QString out = QStringLiteral("unchanged");
+    EXPECT_EQ(RegistryKey::ReadMachineString(kPaths, QStringLiteral("Plugins"), out), RegistryStatus::NotFound);
+    EXPECT_EQ(RegistryKey::ReadUserString(kGlobalOptions, QStringLiteral("EnableGLDebug"), out),
+        RegistryStatus::NotFound);
+    RegistryKey key;
+    EXPECT_EQ(key.Open(RegistryHive::CurrentUser, kGpuPreferences, RegistryAccess::Write), RegistryStatus::NotFound);
+    EXPECT_FALSE(key.IsOpen());
+    EXPECT_EQ(out, QStringLiteral("unchanged"));
+    EXPECT_FALSE(QFileInfo::exists(m_machine.Path("machine")));
+    EXPECT_FALSE(QFileInfo::exists(m_user.Path("user")));
+}
+
+struct ViewRow {
+    const char* name;
+    bool key64;
+    const char* value64; // nullptr: the key holds another value only
+    bool key32;
+    const char* value32;
+    RegistryStatus status;
+    const char* expected;
+};
+
+class RegistryViews : public Registry, public ::testing::WithParamInterface<ViewRow> {};
+
+TEST_P(RegistryViews, SixtyFourBitViewFirstThenThirtyTwo)
+{
+    const ViewRow& row = GetParam();
+    if (row.key64)
+        InstallMachineValue(RegistryView::Default, kPaths, row.value64 ? "Plugins" : "Other",
+            QString::fromUtf8(row.value64 ? row.value64 : "x"));
+    if (row.key32)
+        InstallMachineValue(RegistryView::Registry32, kPaths, row.value32 ? "Plugins" : "Other",
+            QString::fromUtf8(row.value32 ? row.value32 : "x"));
+    QString out;
+    EXPECT_EQ(RegistryKey::ReadMachineString(kPaths, QStringLiteral("Plugins"), out), row.status);
+    EXPECT_EQ(out, QString::fromUtf8(row.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RegistryViews,
+    ::testing::Values(ViewRow { "Both", true, "/opt/64", true, "/opt/32", RegistryStatus::Ok, "/opt/64" },
+        ViewRow { "Only32", false, nullptr, true, "/opt/32", RegistryStatus::Ok, "/opt/32" },
+        // The 64-bit key opens, so its missing value is the answer; the 32-bit view is not asked.
+        ViewRow { "KeyIn64WithoutValue", true, nullptr, true, "/opt/32", RegistryStatus::NotFound, "" },
+        ViewRow { "Neither", false, nullptr, false, nullptr, RegistryStatus::NotFound, "" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Registry, ValueLengthLimitIs259Characters)
+{
+    RegistryKey key;
+    ASSERT_EQ(key.Create(RegistryHive::CurrentUser, kGlobalOptions), RegistryStatus::Ok);
+    ASSERT_EQ(key.WriteString("Fits", QString(259, QLatin1Char('a'))), RegistryStatus::Ok);
+    ASSERT_EQ(key.WriteString("TooLong", QString(260, QLatin1Char('a'))), RegistryStatus::Ok);
+    // A character outside the basic plane takes two UTF-16 units, as in the system's buffers.
+    ASSERT_EQ(key.WriteString("Wide", QString(258, QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600")),
+        RegistryStatus::Ok);
+
+    QString out = QStringLiteral("before");
+    EXPECT_EQ(RegistryKey::ReadUserString(kGlobalOptions, "Fits", out), RegistryStatus::Ok);
+    EXPECT_EQ(out.size(), 259);
+    out = QStringLiteral("before");
+    EXPECT_EQ(RegistryKey::ReadUserString(kGlobalOptions, "TooLong", out), RegistryStatus::MoreData);
+    EXPECT_EQ(RegistryKey::ReadUserString(kGlobalOptions, "Wide", out), RegistryStatus::MoreData);
+    EXPECT_EQ(out, QStringLiteral("before"));
+    EXPECT_EQ(RegistryKey::ReadUserString(kGlobalOptions, "TooLong", out, 260), RegistryStatus::Ok);
+}
+
+TEST_F(Registry, MachineHiveIsReadOnlyForNormalUsers)
+{
+    InstallMachineValue(RegistryView::Default, kPaths, "Plugins", "/opt/plugins");
+    const QString file = RegistryHives::HiveFile(RegistryHive::LocalMachine, RegistryView::Default);
+    const QByteArray before = FileBytes(file);
+
+    RegistryKey key;
+    EXPECT_EQ(key.Create(RegistryHive::LocalMachine, kPaths), RegistryStatus::AccessDenied);
+    EXPECT_EQ(key.Open(RegistryHive::LocalMachine, kPaths, RegistryAccess::Write), RegistryStatus::AccessDenied);
+    ASSERT_EQ(key.Open(RegistryHive::LocalMachine, kPaths, RegistryAccess::Read), RegistryStatus::Ok);
+    EXPECT_EQ(key.WriteString("Plugins", "/tmp/evil"), RegistryStatus::AccessDenied);
+    EXPECT_EQ(FileBytes(file), before);
+
+    QString out;
+    EXPECT_EQ(key.ReadString("Plugins", out), RegistryStatus::Ok);
+    EXPECT_EQ(out, QStringLiteral("/opt/plugins"));
+}
+
+TEST_F(Registry, NamesIgnoreLetterCaseAndMayHoldSeparators)
+{
+    // The GPU preference store names each value by a program's full path.
+    const QString program = QStringLiteral("/opt/Zavora 5%/bin\\x/ZavoraDazezov");
+    RegistryKey key;
+    ASSERT_EQ(key.Create(RegistryHive::CurrentUser, kGpuPreferences), RegistryStatus::Ok);
+    ASSERT_EQ(key.WriteString(program, "GpuPreference=1"), RegistryStatus::Ok);
+
+    RegistryKey again;
+    ASSERT_EQ(again.Open(RegistryHive::CurrentUser, kGpuPreferences.toLower(), RegistryAccess::Write),
+        RegistryStatus::Ok);
+    ASSERT_EQ(again.WriteString(program.toUpper(), "GpuPreference=0"), RegistryStatus::Ok);
+
+    QString out;
+    EXPECT_EQ(RegistryKey::ReadUserString(kGpuPreferences, program, out), RegistryStatus::Ok);
+    EXPECT_EQ(out, QStringLiteral("GpuPreference=0"));
+    EXPECT_EQ(RegistryKey::ReadUserString(kGpuPreferences, QStringLiteral("/opt/Zavora 5%"), out),
+        RegistryStatus::NotFound);
+
+    // One value, one key: the second write reused the stored names.
+    QSettings file(RegistryHives::HiveFile(RegistryHive::CurrentUser, RegistryView::Default), QSettings::IniFormat);
+    EXPECT_EQ(file.allKeys().size(), 1);
+    EXPECT_EQ(file.childGroups(), QStringList { "SOFTWARE" });
+}
+
+TEST_F(Registry, BadNamesAreRefused)
+{
+    const QString badPaths[] = { QString(), QStringLiteral("\\SOFTWARE"), QStringLiteral("SOFTWARE\\"),
+        QStringLiteral("SOFTWARE\\\\Tessaro"), QStringLiteral("SOFTWARE\\") + QString(256, QLatin1Char('k')),
+        QStringLiteral("SOFT") + QChar(0) + QStringLiteral("WARE") };
+    for (const QString& path : badPaths) {
+        RegistryKey key;
+        EXPECT_EQ(key.Create(RegistryHive::CurrentUser, path), RegistryStatus::InvalidName) << path.toStdString();
+        EXPECT_FALSE(key.IsOpen());
+    }
+    RegistryKey key;
+    ASSERT_EQ(key.Create(RegistryHive::CurrentUser, kGlobalOptions), RegistryStatus::Ok);
+    EXPECT_EQ(key.WriteString(QString(), "x"), RegistryStatus::InvalidName);
+    EXPECT_EQ(key.WriteString(QString(16384, QLatin1Char('v')), "x"), RegistryStatus::InvalidName);
+    QString out;
+    EXPECT_EQ(key.ReadString(QStringLiteral("a") + QChar(0), out), RegistryStatus::InvalidName);
+    EXPECT_EQ(RegistryKey().ReadString("EnableGLDebug", out), RegistryStatus::NotFound);
+}
+
+TEST_F(Registry, CorruptHiveIsReportedAndNeverRewritten)
+{
+    const QString file = RegistryHives::HiveFile(RegistryHive::CurrentUser, RegistryView::Default);
+    const QByteArray garbage("[SOFTWARE\nEnableGLDebug=true\n");
+    WriteFile(file, garbage);
+
+    RegistryKey key;
+    EXPECT_EQ(key.Create(RegistryHive::CurrentUser, kGlobalOptions), RegistryStatus::Corrupt);
+    EXPECT_EQ(key.Open(RegistryHive::CurrentUser, kGlobalOptions, RegistryAccess::Read), RegistryStatus::Corrupt);
+    QString out;
+    EXPECT_EQ(RegistryKey::ReadUserString(kGlobalOptions, "EnableGLDebug", out), RegistryStatus::Corrupt);
+    EXPECT_EQ(FileBytes(file), garbage);
+}
+
+TEST_F(Registry, HandWrittenValuesReadAsText)
+{
+    WriteFile(RegistryHives::HiveFile(RegistryHive::LocalMachine, RegistryView::Default),
+        "[SOFTWARE]\nTessaro\\Zavora%20Dazezov\\Paths\\Presets=/srv/a,b\n"
+        "Tessaro\\Zavora%20Dazezov\\Paths\\Quoted=\"/srv/c,d\"\n");
+    QString out;
+    EXPECT_EQ(RegistryKey::ReadMachineString(kPaths, "presets", out), RegistryStatus::Ok);
+    EXPECT_EQ(out, QStringLiteral("/srv/a,b"));
+    EXPECT_EQ(RegistryKey::ReadMachineString(kPaths, "Quoted", out), RegistryStatus::Ok);
+    EXPECT_EQ(out, QStringLiteral("/srv/c,d"));
+}
+
+TEST_F(Registry, UnwritableUserHiveIsAccessDenied)
+{
+    RegistryKey key;
+    ASSERT_EQ(key.Create(RegistryHive::CurrentUser, kGlobalOptions), RegistryStatus::Ok);
+    ASSERT_EQ(key.WriteString("EnableGLDebug", "true"), RegistryStatus::Ok);
+    const QString file = RegistryHives::HiveFile(RegistryHive::CurrentUser, RegistryView::Default);
+    QFile::setPermissions(file, QFile::ReadOwner);
+    QFile::setPermissions(QFileInfo(file).absolutePath(), QFile::ReadOwner | QFile::ExeOwner);
+    if (QFileInfo(file).isWritable()) {
+        QFile::setPermissions(QFileInfo(file).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "the superuser writes any file";
+    }
+    EXPECT_EQ(key.WriteString("EnableGLDebug", "false"), RegistryStatus::AccessDenied);
+    QFile::setPermissions(QFileInfo(file).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QString out;
+    EXPECT_EQ(RegistryKey::ReadUserString(kGlobalOptions, "EnableGLDebug", out), RegistryStatus::Ok);
+    EXPECT_EQ(out, QStringLiteral("true"));
+}
+
+} // namespace

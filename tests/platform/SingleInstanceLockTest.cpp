@@ -1,0 +1,145 @@
+#include "platform/KnownFolders.h"
+#include "platform/SingleInstanceLock.h"
+#include "support/TempFolder.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using kesp::platform::SingleInstanceLock;
+
+namespace {
+
+const QString kKey = QStringLiteral("KbjmscIzkgamk-9JGI04TZ-1P76-2B2F-U6S5-80FQ727U1088");
+
+// Each test gets a runtime folder of its own; child processes inherit it.
+class SingleInstance : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", m_runtime.Path().toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_saved); }
+
+    // Starts this test program as a second process that tries the key and reports
+    // "LOCK: held" or "LOCK: busy", then keeps what it got until its standard input closes.
+    static bool StartChild(QProcess& child, const QString& key)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZD_LOCK_CHILD_KEY"), key);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_also_run_disabled_tests"),
+                QStringLiteral("--gtest_filter=SingleInstanceChild.DISABLED_HoldKey") });
+        return child.waitForStarted(10000);
+    }
+
+    static QByteArray ChildAnswer(QProcess& child)
+    {
+        // The test framework writes its own lines too; the answer is the marked one.
+        for (;;) {
+            while (!child.canReadLine()) {
+                if (!child.waitForReadyRead(20000))
+                    return "no answer: " + child.readAllStandardError();
+            }
+            const QByteArray line = child.readLine().trimmed();
+            if (line.startsWith("LOCK: "))
+                return line.mid(6);
+        }
+    }
+
+    zdtest::TempFolder m_runtime;
+    QByteArray m_saved;
+};
+
+TEST_F(SingleInstance, SecondHolderInTheSameProcessSeesAlreadyRunning)
+{
+    SingleInstanceLock first(kKey);
+    SingleInstanceLock second(kKey);
+    ASSERT_TRUE(first.TryAcquire());
+    EXPECT_TRUE(first.TryAcquire());
+    EXPECT_FALSE(second.TryAcquire());
+
+    // Releasing the key, as the relaunch does, frees it for the next holder.
+    first.SetKey(QString());
+    EXPECT_FALSE(first.IsHeld());
+    EXPECT_TRUE(second.TryAcquire());
+    EXPECT_TRUE(QFile::exists(SingleInstanceLock::LockFilePath(kKey)));
+}
+
+TEST_F(SingleInstance, SecondProcessSeesAlreadyRunning)
+{
+    SingleInstanceLock first(kKey);
+    ASSERT_TRUE(first.TryAcquire());
+    QProcess child;
+    ASSERT_TRUE(StartChild(child, kKey));
+    EXPECT_EQ(ChildAnswer(child), QByteArray("busy"));
+    child.closeWriteChannel();
+    EXPECT_TRUE(child.waitForFinished(20000));
+
+    // Another key is a different lock.
+    QProcess other;
+    ASSERT_TRUE(StartChild(other, kKey + QStringLiteral("-other")));
+    EXPECT_EQ(ChildAnswer(other), QByteArray("held"));
+    other.closeWriteChannel();
+    EXPECT_TRUE(other.waitForFinished(20000));
+}
+
+TEST_F(SingleInstance, LockOfAKilledProcessIsTakenOver)
+{
+    QProcess child;
+    ASSERT_TRUE(StartChild(child, kKey));
+    ASSERT_EQ(ChildAnswer(child), QByteArray("held"));
+    SingleInstanceLock mine(kKey);
+    EXPECT_FALSE(mine.TryAcquire());
+
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(20000));
+    ASSERT_TRUE(QFile::exists(SingleInstanceLock::LockFilePath(kKey)));
+    EXPECT_TRUE(mine.TryAcquire());
+}
+
+TEST_F(SingleInstance, LeftoverLockFileIsTakenOver)
+{
+    const QString path = SingleInstanceLock::LockFilePath(kKey);
+    QFile leftover(path);
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("99999999\ngarbage");
+    leftover.close();
+    SingleInstanceLock lock(kKey);
+    EXPECT_TRUE(lock.TryAcquire());
+}
+
+TEST_F(SingleInstance, LockFileNames)
+{
+    EXPECT_TRUE(SingleInstanceLock::LockFilePath(QString()).isEmpty());
+    EXPECT_TRUE(SingleInstanceLock::LockFilePath(kKey).endsWith(QStringLiteral("/zd-") + kKey + ".lock"));
+    const QString slash = SingleInstanceLock::LockFilePath(QStringLiteral("../a/b"));
+    const QString under = SingleInstanceLock::LockFilePath(QStringLiteral(".._a_b"));
+    EXPECT_TRUE(slash.startsWith(m_runtime.Path() + "/zd-.._a_b-"));
+    EXPECT_NE(slash, under);
+
+    SingleInstanceLock empty;
+    EXPECT_FALSE(empty.TryAcquire());
+}
+
+// Runs only as the child process of the tests above.
+TEST(SingleInstanceChild, DISABLED_HoldKey)
+{
+    const QString key = qEnvironmentVariable("ZD_LOCK_CHILD_KEY");
+    ASSERT_FALSE(key.isEmpty());
+    SingleInstanceLock lock(key);
+    std::printf("LOCK: %s\n", lock.TryAcquire() ? "held" : "busy");
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) { }
+}
+
+} // namespace
