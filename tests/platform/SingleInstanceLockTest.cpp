@@ -106,6 +106,21 @@ TEST_F(SingleInstance, LockOfAKilledProcessIsTakenOver)
     EXPECT_TRUE(mine.TryAcquire());
 }
 
+TEST_F(SingleInstance, ChildProcessesDoNotInheritTheLock)
+{
+    // The relaunch starts the new copy while the old one still holds the key, then releases it.
+    SingleInstanceLock first(kKey);
+    ASSERT_TRUE(first.TryAcquire());
+    QProcess child;
+    ASSERT_TRUE(StartChild(child, kKey + QStringLiteral("-unrelated")));
+    ASSERT_EQ(ChildAnswer(child), QByteArray("held"));
+    first.SetKey(QString());
+    SingleInstanceLock next(kKey);
+    EXPECT_TRUE(next.TryAcquire());
+    child.closeWriteChannel();
+    EXPECT_TRUE(child.waitForFinished(20000));
+}
+
 TEST_F(SingleInstance, LeftoverLockFileIsTakenOver)
 {
     const QString path = SingleInstanceLock::LockFilePath(kKey);
