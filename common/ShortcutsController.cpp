@@ -1,5 +1,6 @@
 #include "common/ShortcutsController.h"
 
+#include "app/EditionConstants.h"
 #include "options/ShortcutCategory.h"
 #include "options/ShortcutCommand.h"
 #include "options/ShortcutSet.h"
@@ -159,18 +160,6 @@ const CommandName kCommandNames[] = {
 
 const QString kCustomFileName = QStringLiteral("CustomShortcuts.xml");
 
-QString ProductFolder(int edition)
-{
-    switch (edition) {
-    case 5000:
-        return QStringLiteral("ZavoraDazezov");
-    case 6000:
-        return QStringLiteral("Corvel");
-    default:
-        return QString();
-    }
-}
-
 // An "id" attribute that is missing or not a number counts as 0.
 qint32 IdOf(const QDomElement& element)
 {
@@ -314,7 +303,7 @@ void ShortcutsController::RemoveContextActions()
 
 QString ShortcutsController::DefaultFilePath() const
 {
-    return QStringLiteral(":/XML/") + ProductFolder(d->edition) + QStringLiteral("/DefaultShortcutsWin.xml");
+    return QStringLiteral(":/XML/") + EditionConstants::ShortcutSetResourceFolder(d->edition) + QStringLiteral("/DefaultShortcutsWin.xml");
 }
 
 const QString& ShortcutsController::CustomFilePath() const

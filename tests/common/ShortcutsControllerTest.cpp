@@ -1,3 +1,4 @@
+#include "app/EditionConstants.h"
 #include "common/ShortcutsController.h"
 #include "options/ShortcutSet.h"
 #include "resources/Resources.h"
@@ -13,6 +14,8 @@
 
 #include <memory>
 
+using kesp::ui::common::kCorvelEdition;
+using kesp::ui::common::kZavoraEdition;
 using kesp::ui::common::ShortcutCommand;
 using kesp::ui::common::ShortcutEntry;
 using kesp::ui::common::ShortcutSet;
@@ -71,7 +74,7 @@ protected:
 
 TEST_F(ShortcutsControllerTest, CustomFileLivesInDataFolder)
 {
-    ShortcutsController controller(5000, false);
+    ShortcutsController controller(kZavoraEdition, false);
     EXPECT_TRUE(controller.CustomFilePath().startsWith(m_home.Path())) << controller.CustomFilePath().toStdString();
     EXPECT_TRUE(controller.CustomFilePath().endsWith("/CustomShortcuts.xml"));
 }
@@ -84,8 +87,8 @@ TEST_F(ShortcutsControllerTest, DefaultFilePerEdition)
         int commands;
     };
     const Row rows[] = {
-        { 5000, ":/XML/ZavoraDazezov/DefaultShortcutsWin.xml", 105 },
-        { 6000, ":/XML/Corvel/DefaultShortcutsWin.xml", 129 },
+        { kZavoraEdition, ":/XML/ZavoraDazezov/DefaultShortcutsWin.xml", 105 },
+        { kCorvelEdition, ":/XML/Corvel/DefaultShortcutsWin.xml", 129 },
         { 0, ":/XML//DefaultShortcutsWin.xml", 0 },
     };
     for (const Row& row : rows) {
@@ -99,7 +102,7 @@ TEST_F(ShortcutsControllerTest, DefaultFilePerEdition)
 
 TEST_F(ShortcutsControllerTest, DefaultKeysOfBothEditions)
 {
-    ShortcutsController zd(5000, false);
+    ShortcutsController zd(kZavoraEdition, false);
     EXPECT_EQ(zd.KeySequences(22), Keys({ ",", "Ctrl+Left" }));
     EXPECT_EQ(zd.KeySequences(1104), Keys({ "Ctrl++", "Ctrl+=" }));
     EXPECT_EQ(zd.KeySequences(7), Keys({ "Alt+F4" }));
@@ -110,7 +113,7 @@ TEST_F(ShortcutsControllerTest, DefaultKeysOfBothEditions)
     EXPECT_TRUE(zd.KeySequences(1103).isEmpty()) << "no entry";
     EXPECT_TRUE(zd.KeySequences(4001).isEmpty()) << "not in this edition";
 
-    ShortcutsController corvel(6000, false);
+    ShortcutsController corvel(kCorvelEdition, false);
     EXPECT_EQ(corvel.KeySequences(4001), Keys({ "N" }));
     EXPECT_EQ(corvel.KeySequences(6000), Keys({ "Ctrl+1" }));
     EXPECT_EQ(corvel.KeySequences(2005), Keys({ "V" }));
@@ -119,7 +122,7 @@ TEST_F(ShortcutsControllerTest, DefaultKeysOfBothEditions)
 // The name table covers exactly the commands of the sibling edition's file, which holds all 129.
 TEST_F(ShortcutsControllerTest, CommandNamesCoverEveryCommand)
 {
-    ShortcutsController controller(6000, true);
+    ShortcutsController controller(kCorvelEdition, true);
     const QHash<quint32, QString>& names = controller.CommandNames();
     EXPECT_EQ(names.size(), 129);
     QSet<quint32> fileIds;
@@ -137,7 +140,7 @@ TEST_F(ShortcutsControllerTest, CommandNamesCoverEveryCommand)
 
 TEST_F(ShortcutsControllerTest, ToolTipShowsFirstKey)
 {
-    ShortcutsController controller(5000, false);
+    ShortcutsController controller(kZavoraEdition, false);
     struct Row {
         quint32 command;
         const char* text;
@@ -162,7 +165,7 @@ TEST_F(ShortcutsControllerTest, ToolTipShowsFirstKey)
 
 TEST_F(ShortcutsControllerTest, RegistryFollowsActions)
 {
-    ShortcutsController controller(5000, false);
+    ShortcutsController controller(kZavoraEdition, false);
     const QvID context;
     auto first = std::make_unique<QAction>("Undo", nullptr);
     auto second = std::make_unique<QAction>("Undo", nullptr);
@@ -189,7 +192,7 @@ TEST_F(ShortcutsControllerTest, RegistryFollowsActions)
 
 TEST_F(ShortcutsControllerTest, RemoveContextActionsKeepsGlobalOnes)
 {
-    ShortcutsController controller(5000, false);
+    ShortcutsController controller(kZavoraEdition, false);
     QAction global("Undo"), panel("Undo");
     const QvID context;
     controller.RegisterAction(1, &global, QvID::Null());
@@ -201,7 +204,7 @@ TEST_F(ShortcutsControllerTest, RemoveContextActionsKeepsGlobalOnes)
 
 TEST_F(ShortcutsControllerTest, ReloadAppliesChangedFileToEveryContext)
 {
-    ShortcutsController controller(5000, false);
+    ShortcutsController controller(kZavoraEdition, false);
     QAction global("&Save"), panel("&Save");
     const QvID context;
     controller.RegisterAction(5, &global, QvID::Null());
@@ -224,12 +227,12 @@ TEST_F(ShortcutsControllerTest, ReloadAppliesChangedFileToEveryContext)
 TEST_F(ShortcutsControllerTest, CustomFileAppliedUnlessDefaultsOnly)
 {
     {
-        ShortcutsController writer(5000, true);
+        ShortcutsController writer(kZavoraEdition, true);
         WriteCustomSet(writer, 1, Keys({ "Ctrl+Alt+Z" }));
     }
-    ShortcutsController custom(5000, false);
+    ShortcutsController custom(kZavoraEdition, false);
     EXPECT_EQ(custom.KeySequences(1), Keys({ "Ctrl+Alt+Z" }));
-    ShortcutsController defaults(5000, true);
+    ShortcutsController defaults(kZavoraEdition, true);
     EXPECT_EQ(defaults.KeySequences(1), Keys({ "Ctrl+Z" }));
 }
 
@@ -260,11 +263,11 @@ TEST_F(ShortcutsControllerTest, MalformedCustomFileIsReportedAndDefaultsApply)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         {
-            ShortcutsController writer(5000, true);
+            ShortcutsController writer(kZavoraEdition, true);
             WriteCustomFile(writer, row.text);
         }
         zdtest::ExpectQtMessage expected("could not be read; the default shortcuts are used instead");
-        ShortcutsController controller(5000, false);
+        ShortcutsController controller(kZavoraEdition, false);
         EXPECT_EQ(expected.Count(), 1);
         EXPECT_EQ(controller.KeySequences(1), Keys({ "Ctrl+Z" }));
         EXPECT_EQ(controller.KeySequences(2), Keys({ "Ctrl+Y" }));
@@ -274,14 +277,14 @@ TEST_F(ShortcutsControllerTest, MalformedCustomFileIsReportedAndDefaultsApply)
 
 TEST_F(ShortcutsControllerTest, MissingCustomFileIsNotReported)
 {
-    ShortcutsController controller(5000, false);
+    ShortcutsController controller(kZavoraEdition, false);
     EXPECT_FALSE(QFile::exists(controller.CustomFilePath()));
     EXPECT_EQ(controller.KeySequences(5), Keys({ "Ctrl+S" }));
 }
 
 TEST_F(ShortcutsControllerTest, CreateGivesSharedController)
 {
-    const auto controller = ShortcutsController::Create(6000, false);
+    const auto controller = ShortcutsController::Create(kCorvelEdition, false);
     ASSERT_TRUE(controller);
     EXPECT_EQ(controller->KeySequences(6003), Keys({ "Ctrl+2" }));
 }
