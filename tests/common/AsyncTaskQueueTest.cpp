@@ -357,3 +357,45 @@ TEST(AsyncTaskQueue, QueuedObserverSeesStateChangesInOrder)
     EXPECT_EQ(seen, (std::vector<Q> { Q::State_Suspending, Q::State_Suspended, Q::State_Resuming, Q::State_Ready }));
     EXPECT_EQ(added, std::vector<std::string> { "queued" });
 }
+
+// Jobs on worker threads: the queue's maximum holds across threads.
+TEST(AsyncTaskQueue, WorkerThreadJobsRespectTheMaximum)
+{
+    for (int maximum : { 1, 3 }) {
+        SCOPED_TRACE(maximum);
+        zdtest::WorkerTask::mostRunning = 0;
+        AsyncTaskQueue queue;
+        queue.SetMaximumActiveTasks(quint8(maximum));
+        std::vector<std::shared_ptr<zdtest::WorkerTask>> tasks;
+        for (int i = 0; i < 6; ++i) {
+            tasks.push_back(std::make_shared<zdtest::WorkerTask>(QString::number(i), 15));
+            queue.Add(tasks.back());
+        }
+        QSignalSpy finished(&queue, &AsyncTaskQueue::AllTasksHaveFinished);
+        ASSERT_TRUE(finished.wait(10000));
+        EXPECT_LE(zdtest::WorkerTask::mostRunning.load(), maximum);
+        EXPECT_GE(zdtest::WorkerTask::mostRunning.load(), 1);
+        for (const auto& task : tasks) {
+            EXPECT_EQ(task->CurrentState(), S::State_Finished);
+            EXPECT_TRUE(task->workerThreadDiffers);
+        }
+    }
+}
+
+TEST(AsyncTaskQueue, CancelStopsWorkerThreadJobs)
+{
+    AsyncTaskQueue queue;
+    queue.SetMaximumActiveTasks(1);
+    std::vector<std::shared_ptr<zdtest::WorkerTask>> tasks;
+    for (int i = 0; i < 3; ++i) {
+        tasks.push_back(std::make_shared<zdtest::WorkerTask>(QString::number(i), 60000));
+        queue.Add(tasks.back());
+    }
+    QSignalSpy cancelled(&queue, &AsyncTaskQueue::AllTasksHaveCancelled);
+    queue.Cancel();
+    EXPECT_EQ(tasks[0]->CurrentState(), S::State_Canceling) << "the running job confirms later";
+    ASSERT_TRUE(cancelled.wait(10000));
+    EXPECT_EQ(queue.CurrentState(), Q::State_Ready);
+    for (const auto& task : tasks)
+        EXPECT_EQ(task->CurrentState(), S::State_Cancelled);
+}

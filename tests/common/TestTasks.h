@@ -2,9 +2,13 @@
 
 #include "common/AsyncTask.h"
 
+#include <QFutureWatcher>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
+#include <QtConcurrent>
 
+#include <atomic>
 #include <vector>
 
 namespace zdtest {
@@ -92,5 +96,63 @@ private:
     int m_steps;
     int m_failAt;
 };
+
+/// A task whose job runs on a worker thread; the thread's end reaches the task through the
+/// watcher's queued signal. Counts how many jobs run at the same time across all such tasks.
+class WorkerTask : public kesp::ui::common::AsyncTask {
+    Q_OBJECT
+public:
+    explicit WorkerTask(const QString& name, int milliseconds = 20)
+        : m_id(QUuid::createUuid()), m_name(name), m_milliseconds(milliseconds)
+    {
+        connect(&m_watcher, &QFutureWatcher<bool>::finished, this, [this] {
+            workerThreadDiffers = m_watcher.result();
+            if (m_stop)
+                emit HasCancelled();
+            else
+                emit WillFinish();
+        });
+    }
+
+    const QUuid& ID() const override { return m_id; }
+    const QString& Name() const override { return m_name; }
+    const QStringList& Warnings() const override { return m_warnings; }
+
+    static std::atomic<int> running;
+    static std::atomic<int> mostRunning;
+    bool workerThreadDiffers = false;
+
+protected:
+    void OnStarting() override
+    {
+        QThread* gui = QThread::currentThread();
+        m_watcher.setFuture(QtConcurrent::run([this, gui] {
+            const int now = ++running;
+            int seen = mostRunning.load();
+            while (now > seen && !mostRunning.compare_exchange_weak(seen, now)) {
+            }
+            for (int i = 0; i < m_milliseconds && !m_stop; ++i)
+                QThread::msleep(1);
+            --running;
+            return QThread::currentThread() != gui;
+        }));
+        emit HasStarted();
+    }
+    void OnFinishing() override { emit HasFinished(); }
+    void OnSuspending() override { emit HasSuspended(); }
+    void OnResuming() override { emit HasResumed(); }
+    void OnCanceling() override { m_stop = true; }
+
+private:
+    QUuid m_id;
+    QString m_name;
+    QStringList m_warnings;
+    int m_milliseconds;
+    std::atomic<bool> m_stop { false };
+    QFutureWatcher<bool> m_watcher;
+};
+
+inline std::atomic<int> WorkerTask::running { 0 };
+inline std::atomic<int> WorkerTask::mostRunning { 0 };
 
 } // namespace zdtest
