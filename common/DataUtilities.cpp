@@ -7,16 +7,31 @@
 #include "common/ProjectFields.h"
 #include "common/PropertyValueConverter.h"
 #include "common/TimelineItem.h"
+#include "common/CommonModel.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/Model3DGroup.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
+#include "engines/ledra/effects/Abstract3DEffect.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/model3d/Model3DMaterialOverride.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/tracking/Tracker.h"
+#include "engines/ledra/tracking/TrackingPoint.h"
 #include "engines/pyxa/objects/Deflector.h"
 #include "engines/pyxa/objects/Force.h"
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
@@ -30,6 +45,7 @@
 #include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/TreeItem.h"
+#include "viewer/TimelineProxy.h"
 
 #include <stdexcept>
 
@@ -163,11 +179,19 @@ qvtl::QvID DataUtilities::ObjectID(int type, const boost::any& object)
     case 1100: case 2203: case 2205: return IdOf<Project>(object);
     case 1200: return IdOf<EditorSequence>(object);
     case 1201: case 1202: return IdOf<AbstractSequenceTrack>(object);
+    case 1203: case 1204: case 1206: return IdOf<AbstractSequenceObject>(object);
+    case 1205: return IdOf<Transition>(object);
     case 1208: return IdOf<TextBox>(object);
     case 1400: return IdOf<BinFolder>(object);
     case 1401: case 1402: case 1403: case 1404: case 1405: case 1408: return IdOf<AbstractAsset>(object);
     case 1406: return IdOf<Model3DGroup>(object);
     case 1407: return IdOf<Model3DMaterial>(object);
+    case 1500: case 1501: case 1502: case 1503: case 1504: case 1505: case 1506: case 1507:
+        return IdOf<AbstractLayer>(object);
+    case 1600: return IdOf<Mask>(object);
+    case 1602: return IdOf<PathPoint>(object);
+    case 1603: return IdOf<Abstract3DEffect>(object);
+    case 1604: return IdOf<MotionPath>(object);
     case 1700: return IdOf<pyxa::RootEmitterSystem>(object);
     case 1701: return IdOf<pyxa::EmitterShape>(object);
     case 1702: return IdOf<pyxa::DirectionStrategy>(object);
@@ -180,16 +204,36 @@ qvtl::QvID DataUtilities::ObjectID(int type, const boost::any& object)
     case 1800: return IdOf<pyxa::DeflectorShape>(object);
     case 1801: return IdOf<pyxa::ForceShape>(object);
     case 1802: return IdOf<pyxa::ForceStrategy>(object);
+    case 1900: case 1901: case 1902: case 1903: case 1904: case 1905: return IdOf<EffectInstance>(object);
+    case 2204: {
+        const auto model = Held<viewer::TimelineProxy>(object)->Model();
+        return model ? model->ID() : qvtl::QvID::Null();
+    }
     case 2300: return IdOf<KeyFrame>(object);
+    case 2400: return IdOf<Tracker>(object);
+    case 2401: return IdOf<TrackingPoint>(object);
     case 2500: return IdOf<TreeItem>(object);
     case 2501: return IdOf<TimelineItem>(object);
+    case 2700: return IdOf<Model3DAssetInstance>(object);
+    case 2702: return IdOf<Model3DTransformNode>(object);
+    case 3100: return IdOf<Model3DAnimationAssetInstance>(object);
+    case 3150: return IdOf<Model3DMaterialOverride>(object);
     default: return qvtl::QvID::Null();
     }
 }
 
 std::shared_ptr<kesp::ledra::PropertyManager> DataUtilities::PropertyManager(int type, const boost::any& object)
 {
+    using namespace kesp::ledra;
     switch (type) {
+    case 1201: case 1202: return PropertiesOf<AbstractSequenceTrack>(object);
+    case 1203: case 1204: case 1206: return PropertiesOf<AbstractSequenceObject>(object);
+    case 1205: return PropertiesOf<Transition>(object);
+    case 1500: case 1501: case 1502: case 1503: case 1504: case 1505: case 1506: case 1507:
+        return PropertiesOf<AbstractLayer>(object);
+    case 1600: return PropertiesOf<Mask>(object);
+    case 1602: return PropertiesOf<PathPoint>(object);
+    case 1603: return PropertiesOf<Abstract3DEffect>(object);
     case 1700: return PropertiesOf<pyxa::RootEmitterSystem>(object);
     case 1701: return PropertiesOf<pyxa::EmitterShape>(object);
     case 1702: return PropertiesOf<pyxa::DirectionStrategy>(object);
@@ -202,6 +246,15 @@ std::shared_ptr<kesp::ledra::PropertyManager> DataUtilities::PropertyManager(int
     case 1800: return PropertiesOf<pyxa::DeflectorShape>(object);
     case 1801: return PropertiesOf<pyxa::ForceShape>(object);
     case 1802: return PropertiesOf<pyxa::ForceStrategy>(object);
+    case 1900: case 1901: case 1902: case 1903: case 1904: case 1905: return PropertiesOf<EffectInstance>(object);
+    case 2401: return PropertiesOf<TrackingPoint>(object);
+    case 2700: {
+        const auto node = Held<Model3DAssetInstance>(object)->TransformNode();
+        return node ? node->Properties() : nullptr;
+    }
+    case 2702: return PropertiesOf<Model3DTransformNode>(object);
+    case 3100: return PropertiesOf<Model3DAnimationAssetInstance>(object);
+    case 3150: return PropertiesOf<Model3DMaterialOverride>(object);
     default: return {};
     }
 }

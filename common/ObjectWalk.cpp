@@ -1,7 +1,20 @@
 #include "common/ObjectWalk.h"
 
+#include "engines/ledra/effects/Abstract3DEffect.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/tracking/Tracker.h"
+#include "engines/ledra/tracking/TrackingPoint.h"
 #include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/effects/MuzzleFlash3DEffect.h"
+#include "engines/pyxa/effects/Particle3DEffect.h"
 #include "engines/pyxa/objects/Deflector.h"
 #include "engines/pyxa/objects/Force.h"
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
@@ -45,6 +58,30 @@ void Children(int type, const List& list, const DataUtilities::ChildVisitor& vis
         Child(type, child, visitor);
 }
 
+void MasksAndEffects(const kesp::ledra::AbstractLayer& layer, const DataUtilities::ChildVisitor& visitor)
+{
+    Children(TypeMask, layer.Masks(), visitor);
+    Children(TypeAnyEffect, layer.Dazezov(), visitor);
+}
+
+void WalkEffect3D(const std::shared_ptr<kesp::ledra::Abstract3DEffect>& effect, const DataUtilities::ChildVisitor& visitor)
+{
+    // The type identifier picks the engine's class; an effect object that is not of that class
+    // (its engine is not registered) has no children to show.
+    const qvtl::QvID& typeId = effect->TypeID();
+    if (typeId == pyxa::EffectGUID::Particle3DEffect) {
+        const auto particles = std::dynamic_pointer_cast<pyxa::Particle3DEffect>(effect);
+        if (!particles)
+            return;
+        Children(TypeEmitter, particles->RootEmitterSystems(), visitor);
+        Children(TypeDeflector, particles->Deflectors(), visitor);
+        Children(TypeForce, particles->Forces(), visitor);
+    } else if (typeId == pyxa::EffectGUID::MuzzleFlash3DEffect) {
+        if (const auto flash = std::dynamic_pointer_cast<pyxa::MuzzleFlash3DEffect>(effect))
+            Child(TypeParticleTexture, flash->Texture(), visitor);
+    }
+}
+
 template <typename Emitter>
 void EmitterParts(const Emitter& emitter, const DataUtilities::ChildVisitor& visitor)
 {
@@ -75,7 +112,9 @@ void ObjectWalk::Walk(int type, boost::any& object, const DataUtilities::ChildVi
         // The manager look-up checks the holder type before the visitor sees the object; kinds
         // without a manager are checked through their identifier.
         std::shared_ptr<kesp::ledra::PropertyManager> properties = DataUtilities::PropertyManager(type, object);
-        if (!properties)
+        if (type == TypeAnyLayer)
+            Held<kesp::ledra::AbstractLayer>(object);
+        else if (!properties)
             DataUtilities::ObjectID(type, object);
         visitor(static_cast<DataType>(type), object, properties);
     }
@@ -84,7 +123,51 @@ void ObjectWalk::Walk(int type, boost::any& object, const DataUtilities::ChildVi
 
 void ObjectWalk::WalkChildren(int type, const boost::any& object, const DataUtilities::ChildVisitor& visitor)
 {
+    using namespace kesp::ledra;
     switch (type) {
+    case TypeAssetLayer:
+    case TypeGradeLayer: {
+        const auto layer = Held<AbstractLayer>(object);
+        if (layer->HasTrackers()) {
+            for (const TrackerPtr& tracker : layer->Trackers()) {
+                if (!tracker)
+                    continue;
+                Child(TypeTrackingPoint, tracker->PrimaryTrackingPoint(), visitor);
+                Child(TypeTrackingPoint, tracker->SecondaryTrackingPoint(), visitor);
+            }
+        }
+        MasksAndEffects(*layer, visitor);
+        break;
+    }
+    case TypeEffect3DLayer: {
+        const auto layer = Held<AbstractLayer>(object);
+        Child(TypeEffect3D, static_cast<const Effect3DLayer&>(*layer).Effect(), visitor);
+        MasksAndEffects(*layer, visitor);
+        break;
+    }
+    case TypeTextLayer: {
+        const auto layer = Held<AbstractLayer>(object);
+        MasksAndEffects(*layer, visitor);
+        Children(TypeAnyEffect, layer->GeometryDazezov(), visitor);
+        Children(TypeAnyEffect, layer->BehaviorDazezov(), visitor);
+        break;
+    }
+    case TypeModel3DLayer: {
+        const auto layer = Held<AbstractLayer>(object);
+        for (const auto& instance : static_cast<const Model3DLayer&>(*layer).Model3DAssetInstances()) {
+            if (!instance)
+                continue;
+            Child(TypeModel3DTransformNode, instance->TransformNode(), visitor);
+            Children(TypeModel3DAnimationInstance, instance->AnimationInstances(), visitor);
+        }
+        break;
+    }
+    case TypeEffect3D:
+        WalkEffect3D(Held<Abstract3DEffect>(object), visitor);
+        break;
+    case TypeModel3DTransformNode:
+        Children(TypeModel3DTransformNode, Held<Model3DTransformNode>(object)->ChildNodes(), visitor);
+        break;
     case TypeEmitter: {
         const auto emitter = Held<pyxa::RootEmitterSystem>(object);
         EmitterParts(*emitter, visitor);

@@ -2,9 +2,14 @@
 
 #include "common/FieldTable.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/sequence/VisualObject.h"
 #include "engines/ledra/text/TextBox.h"
 #include "qvtl/gl/QvAntialiasingMode.h"
 
@@ -108,6 +113,88 @@ const FieldTable<AbstractSequenceTrack>& AudioTrackTable()
         t.Add<bool>(2001, QT_TRANSLATE_NOOP("DataUtilities", "Set Audio Track Muted"),
                     [](AbstractSequenceTrack& k) { return static_cast<AudioTrack&>(k).IsMuted(); },
                     [](AbstractSequenceTrack& k, bool v) { static_cast<AudioTrack&>(k).SetMuted(v); });
+        t.Add<bool>(2002, QT_TRANSLATE_NOOP("DataUtilities", "Set Audio Track Solo"),
+                    [](AbstractSequenceTrack& k) { return static_cast<AudioTrack&>(k).IsSolo(); },
+                    [](AbstractSequenceTrack& k, bool v) { static_cast<AudioTrack&>(k).SetSolo(v); });
+        return t;
+    }();
+    return table;
+}
+
+// A visual clip that is not based on an asset has no asset instance.
+std::shared_ptr<SequenceAssetInstance> InstanceOf(AbstractSequenceObject& clip)
+{
+    if (clip.Type() == AbstractSequenceObject::Visual && !static_cast<VisualObject&>(clip).IsBasedOnAsset())
+        return nullptr;
+    return clip.AssetInstance();
+}
+
+FieldTable<AbstractSequenceObject> CommonClipRows()
+{
+    FieldTable<AbstractSequenceObject> t;
+    t.Add<std::wstring>(2250, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Name"),
+                        [](AbstractSequenceObject& c) { return c.Name(); },
+                        [](AbstractSequenceObject& c, const std::wstring& v) { c.SetName(v); });
+    t.AddReadOnly<int>(2251, [](AbstractSequenceObject& c) { return c.StartFrame(); });
+    t.Add<int>(2252, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip End"),
+               [](AbstractSequenceObject& c) { return c.EndFrame(); },
+               [](AbstractSequenceObject& c, int v) { c.SetEndFrame(v); });
+    // Without an asset instance the field reads 0 and a write stores nothing.
+    t.Add<int>(2253, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Instance Start"),
+               [](AbstractSequenceObject& c) {
+                   const auto instance = InstanceOf(c);
+                   return instance ? instance->InstanceStart() : 0;
+               },
+               [](AbstractSequenceObject& c, int v) {
+                   if (const auto instance = InstanceOf(c))
+                       instance->SetInstanceStart(v);
+               });
+    t.Add<LabelNumber>(2259, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Label"),
+                       [](AbstractSequenceObject& c) { return c.Label(); },
+                       [](AbstractSequenceObject& c, LabelNumber v) { c.SetLabel(v); });
+    return t;
+}
+
+const FieldTable<AbstractSequenceObject>& VisualClipTable()
+{
+    static const FieldTable<AbstractSequenceObject> table = [] {
+        FieldTable<AbstractSequenceObject> t = CommonClipRows();
+        // Blend mode and motion blur belong to visual objects: an audio clip has neither.
+        t.Add<Blend>(2256, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Blend Mode"),
+                     [](AbstractSequenceObject& c) { return static_cast<VisualObject&>(c).BlendMode(); },
+                     [](AbstractSequenceObject& c, Blend v) { static_cast<VisualObject&>(c).SetBlendMode(v); });
+        t.Add<bool>(2257, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Motion Blur"),
+                    [](AbstractSequenceObject& c) { return static_cast<VisualObject&>(c).IsMotionBlurEnabled(); },
+                    [](AbstractSequenceObject& c, bool v) { static_cast<VisualObject&>(c).SetMotionBlurEnabled(v); });
+        // Proxy media belongs to asset-based visual clips; other visual clips read false and store nothing.
+        t.Add<bool>(2270, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Use Proxy Media"),
+                    [](AbstractSequenceObject& c) {
+                        return InstanceOf(c) != nullptr && static_cast<AssetVisualObject&>(c).UseProxyMedia();
+                    },
+                    [](AbstractSequenceObject& c, bool v) {
+                        if (InstanceOf(c))
+                            static_cast<AssetVisualObject&>(c).SetUseProxyMedia(v);
+                    });
+        return t;
+    }();
+    return table;
+}
+
+const FieldTable<AbstractSequenceObject>& AudioClipTable()
+{
+    static const FieldTable<AbstractSequenceObject> table = CommonClipRows();
+    return table;
+}
+
+const FieldTable<Transition>& TransitionTable()
+{
+    static const FieldTable<Transition> table = [] {
+        FieldTable<Transition> t;
+        t.Add<int>(2300, QT_TRANSLATE_NOOP("DataUtilities", "Set Transition Length"),
+                   [](Transition& x) { return x.Length(); }, [](Transition& x, int v) { x.SetLength(v); });
+        t.Add<int>(2301, QT_TRANSLATE_NOOP("DataUtilities", "Set Transition Relative Start Frame"),
+                   [](Transition& x) { return x.RelativeStartFrame(); },
+                   [](Transition& x, int v) { x.SetRelativeStartFrame(v); });
         return t;
     }();
     return table;
@@ -154,7 +241,7 @@ const FieldTable<BinFolder>& BinFolderTable()
 bool ProjectFields::Handles(int type)
 {
     switch (type) {
-    case 1100: case 1200: case 1201: case 1202: case 1208: case 1400:
+    case 1100: case 1200: case 1201: case 1202: case 1203: case 1204: case 1205: case 1208: case 1400:
         return true;
     default:
         return false;
@@ -168,6 +255,9 @@ boost::any ProjectFields::Get(int type, const boost::any& object, int field)
     case 1200: return SequenceTable().Get(object, field);
     case 1201: return VideoTrackTable().Get(object, field);
     case 1202: return AudioTrackTable().Get(object, field);
+    case 1203: return VisualClipTable().Get(object, field);
+    case 1204: return AudioClipTable().Get(object, field);
+    case 1205: return TransitionTable().Get(object, field);
     case 1208: return TextBoxTable().Get(object, field);
     case 1400: return BinFolderTable().Get(object, field);
     default: throw std::invalid_argument("Unknown object type or field");
@@ -181,6 +271,9 @@ const char* ProjectFields::Set(int type, const boost::any& object, int field, co
     case 1200: return SequenceTable().Set(object, field, value);
     case 1201: return VideoTrackTable().Set(object, field, value);
     case 1202: return AudioTrackTable().Set(object, field, value);
+    case 1203: return VisualClipTable().Set(object, field, value);
+    case 1204: return AudioClipTable().Set(object, field, value);
+    case 1205: return TransitionTable().Set(object, field, value);
     case 1208: return TextBoxTable().Set(object, field, value);
     case 1400: return BinFolderTable().Set(object, field, value);
     default: throw std::invalid_argument("Unknown object type");

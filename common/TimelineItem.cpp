@@ -1,5 +1,10 @@
 #include "common/TimelineItem.h"
 
+#include "common/DataType.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+
+#include <stdexcept>
+
 namespace kesp::ui::common {
 
 struct TimelineItem::Private {
@@ -30,6 +35,31 @@ TimelineItem::TimelineItem(int itemKind, int objectKind, const qvtl::QvID& id, c
 }
 
 TimelineItem::~TimelineItem() = default;
+
+std::shared_ptr<TimelineItem> TimelineItem::CreateForClip(const std::shared_ptr<kesp::ledra::AbstractSequenceObject>& clip,
+                                                          std::int64_t trackIndex)
+{
+    if (!clip)
+        throw std::invalid_argument("Unknown object type");
+    int lane = NoLane;
+    int objectKind = 0;
+    switch (clip->ObjectKind()) {
+    case kesp::ledra::AbstractSequenceObject::Visual:
+        lane = VideoLane;
+        objectKind = TypeVisualClip;
+        break;
+    case kesp::ledra::AbstractSequenceObject::Audio:
+        lane = AudioLane;
+        objectKind = TypeAudioClip;
+        break;
+    default:
+        throw std::invalid_argument("Unknown object type");
+    }
+    RegisterLedraMetaTypes();
+    const QVariant object = QVariant::fromValue<kesp::ledra::SequenceObjectPtr>(clip);
+    return std::make_shared<TimelineItem>(ClipItem, objectKind, clip->ID(), object, clip->Length(), clip->StartFrame(),
+                                          trackIndex, lane);
+}
 
 int TimelineItem::Kind() const { return d->itemKind; }
 int TimelineItem::ObjectKind() const { return d->objectKind; }
