@@ -280,3 +280,34 @@ TEST(DataUtilitiesKinds, ProxyWithoutModelHasTheNullIdentifier)
 }
 
 } // namespace
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+namespace {
+
+// Marks every text it is asked for in the utilities' context.
+class ContextTranslator : public QTranslator {
+public:
+    QString translate(const char* context, const char* sourceText, const char* = nullptr, int = -1) const override
+    {
+        if (qstrcmp(context, "DataUtilities") == 0)
+            return QStringLiteral("<%1>").arg(QString::fromLatin1(sourceText));
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST(DataUtilitiesKinds, TextsAreTranslatedInTheUtilitiesContext)
+{
+    ContextTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    EXPECT_EQ(DataUtilities::TypeName(1502), QStringLiteral("<Camera Layer>"));
+    const boost::any folder = BinFolder::Create(L"Folder");
+    EXPECT_EQ(DataUtilities::SetField(1400, folder, 2401, boost::any(std::wstring(L"New"))),
+              QStringLiteral("<Set Folder Name>"));
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(DataUtilities::TypeName(1502), QStringLiteral("Camera Layer"));
+}
+
+} // namespace

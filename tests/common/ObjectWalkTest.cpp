@@ -1,0 +1,343 @@
+// The depth-first walk of objects and their children, and property references.
+
+#include "common/DataUtilities.h"
+#include "common/PropertyReference.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/effects/Abstract3DEffect.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/tracking/Tracker.h"
+#include "engines/ledra/tracking/TrackingPoint.h"
+#include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/effects/Particle3DEffect.h"
+#include "engines/pyxa/objects/Deflector.h"
+#include "engines/pyxa/objects/Force.h"
+#include "engines/pyxa/objects/FreeEmitterSystem.h"
+#include "engines/pyxa/objects/ParticleSystem.h"
+#include "engines/pyxa/objects/ParticleTexture.h"
+#include "engines/pyxa/objects/RootEmitterSystem.h"
+#include "engines/pyxa/parts/DeflectorShape.h"
+#include "engines/pyxa/parts/DirectionStrategy.h"
+#include "engines/pyxa/parts/EmitterShape.h"
+#include "engines/pyxa/parts/ForceShape.h"
+#include "engines/pyxa/parts/ForceStrategy.h"
+#include "engines/pyxa/parts/FrameStrategy.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+using namespace kesp::ui::common;
+using namespace kesp::ledra;
+namespace pyxa = kesp::pyxa;
+using qvtl::QvID;
+
+namespace {
+
+using Visit = std::pair<int, QvID>;
+
+/// The kinds and identifiers that the walk reports, in order; checks that each report carries
+/// the manager that DataUtilities gives for the object.
+std::vector<Visit> Walk(int kind, boost::any object)
+{
+    std::vector<Visit> visits;
+    DataUtilities::ForEachChild(kind, object,
+                                [&visits](DataType type, boost::any& child, const std::shared_ptr<PropertyManager>& pm) {
+                                    EXPECT_EQ(pm, DataUtilities::PropertyManager(type, child)) << type;
+                                    visits.emplace_back(type, DataUtilities::ObjectID(type, child));
+                                });
+    return visits;
+}
+
+EffectInstancePtr Effect(int pluginType)
+{
+    return EffectInstance::Create(QvID(), pluginType, 1, L"Effect");
+}
+
+TEST(ObjectWalk, EmitterSubtreeInOrder)
+{
+    auto emitter = pyxa::RootEmitterSystem::Create(L"Emitter");
+    auto first = pyxa::ParticleSystem::Create(L"First");
+    auto second = pyxa::ParticleSystem::Create(L"Second");
+    auto mobile = pyxa::FreeEmitterSystem::Create(L"Mobile");
+    auto mobileSystem = pyxa::ParticleSystem::Create(L"Mobile system");
+    emitter->ParticleSystems().PushBack(first);
+    emitter->ParticleSystems().PushBack(second);
+    mobile->ParticleSystems().PushBack(mobileSystem);
+    emitter->FreeEmitterSystems().PushBack(mobile);
+
+    auto textureVisits = [](const std::shared_ptr<pyxa::ParticleTexture>& texture) {
+        return std::vector<Visit>{{1710, texture->ID()}, {1711, texture->FrameStrategy()->ID()}};
+    };
+    std::vector<Visit> expected = {
+        {1700, emitter->ID()}, {1701, emitter->Shape()->ID()}, {1702, emitter->DirectionStrategy()->ID()}};
+    for (const auto& system : {first, second}) {
+        expected.emplace_back(1703, system->ID());
+        for (const Visit& v : textureVisits(system->Texture()))
+            expected.push_back(v);
+    }
+    expected.emplace_back(1712, mobile->ID());
+    expected.emplace_back(1701, mobile->Shape()->ID());
+    expected.emplace_back(1702, mobile->DirectionStrategy()->ID());
+    if (mobile->Texture()) {
+        for (const Visit& v : textureVisits(mobile->Texture()))
+            expected.push_back(v);
+    }
+    expected.emplace_back(1703, mobileSystem->ID());
+    for (const Visit& v : textureVisits(mobileSystem->Texture()))
+        expected.push_back(v);
+
+    EXPECT_EQ(Walk(1700, emitter), expected);
+}
+
+TEST(ObjectWalk, ThreeDEffectOfAnotherKindHasNoChildren)
+{
+    auto effect = Abstract3DEffect::Create(QvID(), L"Plain");
+    EXPECT_EQ(Walk(1603, effect), (std::vector<Visit>{{1603, effect->ID()}}));
+}
+
+TEST(ObjectWalk, ParticleEffectReachesItsEmitters)
+{
+    const auto effect = Abstract3DEffect::Create(pyxa::EffectGUID::Particle3DEffect, L"Particles");
+    const auto particles = std::dynamic_pointer_cast<pyxa::Particle3DEffect>(effect);
+    if (!particles)
+        GTEST_SKIP() << "pyxa::Particle3DEffect does not derive from kesp::ledra::Abstract3DEffect (nor registers "
+                        "its factory) yet, so a particle 3D effect cannot be held as a layer's effect";
+
+    auto first = pyxa::RootEmitterSystem::Create(L"First");
+    auto second = pyxa::RootEmitterSystem::Create(L"Second");
+    auto deflector = pyxa::Deflector::Create(L"Wall");
+    auto force = pyxa::Force::Create(L"Wind");
+    particles->RootEmitterSystems().PushBack(first);
+    particles->RootEmitterSystems().PushBack(second);
+    particles->Deflectors().PushBack(deflector);
+    particles->Forces().PushBack(force);
+
+    std::vector<Visit> expected = {{1603, effect->ID()}};
+    for (const auto& emitter : {first, second}) {
+        const std::vector<Visit> below = Walk(1700, emitter);
+        expected.insert(expected.end(), below.begin(), below.end());
+    }
+    expected.emplace_back(1705, deflector->ID());
+    expected.emplace_back(1800, deflector->Shape()->ID());
+    expected.emplace_back(1706, force->ID());
+    expected.emplace_back(1801, force->Shape()->ID());
+    expected.emplace_back(1802, force->Strategy()->ID());
+    EXPECT_EQ(Walk(1603, effect), expected);
+}
+
+TEST(ObjectWalk, AssetLayerWithoutTrackers)
+{
+    std::shared_ptr<AbstractLayer> layer = AssetLayer::Create(QvID(), L"Layer", 0, 10, true, true);
+    auto mask = Mask::Create(layer->ID(), L"Mask");
+    auto visual = Effect(0);
+    auto audio = Effect(1);
+    layer->Masks().PushBack(mask);
+    layer->Dazezov().PushBack(visual);
+    layer->Dazezov().PushBack(audio);
+    layer->GeometryDazezov().PushBack(Effect(4)); // not walked for asset layers
+
+    EXPECT_EQ(Walk(1500, layer), (std::vector<Visit>{{1500, layer->ID()}, {1600, mask->ID()}, {1902, visual->ID()},
+                                                     {1902, audio->ID()}}));
+}
+
+TEST(ObjectWalk, AssetLayerTrackingPointsComeFirst)
+{
+    std::shared_ptr<AbstractLayer> layer = AssetLayer::Create(QvID(), L"Layer", 0, 10, true, false);
+    auto tracker = Tracker::Create(layer->ID(), L"Tracker", 10.0f, 20.0f);
+    layer->Trackers().PushBack(tracker);
+    auto mask = Mask::Create(layer->ID(), L"Mask");
+    layer->Masks().PushBack(mask);
+
+    std::vector<Visit> expected = {{1500, layer->ID()}, {2401, tracker->PrimaryTrackingPoint()->ID()}};
+    if (tracker->SecondaryTrackingPoint())
+        expected.emplace_back(2401, tracker->SecondaryTrackingPoint()->ID());
+    expected.emplace_back(1600, mask->ID());
+    EXPECT_EQ(Walk(1500, layer), expected);
+}
+
+TEST(ObjectWalk, TextLayerReportsEveryEffectListUnderTheAnyEffectKind)
+{
+    std::shared_ptr<AbstractLayer> layer = TextLayer::Create(L"Text", 100.0f, 50.0f, 0, 10);
+    auto mask = Mask::Create(layer->ID(), L"Mask");
+    auto effect = Effect(0);
+    auto geometry = Effect(4);
+    auto behavior = Effect(5);
+    layer->Masks().PushBack(mask);
+    layer->Dazezov().PushBack(effect);
+    layer->GeometryDazezov().PushBack(geometry);
+    layer->BehaviorDazezov().PushBack(behavior);
+
+    EXPECT_EQ(Walk(1506, layer), (std::vector<Visit>{{1506, layer->ID()}, {1600, mask->ID()}, {1902, effect->ID()},
+                                                     {1902, geometry->ID()}, {1902, behavior->ID()}}));
+}
+
+TEST(ObjectWalk, EffectLayerReportsItsEffectFirst)
+{
+    auto effect3D = Abstract3DEffect::Create(QvID(), L"Effect");
+    std::shared_ptr<AbstractLayer> layer = Effect3DLayer::Create(L"Fx", effect3D, 64, 64, 0, 10);
+    auto mask = Mask::Create(layer->ID(), L"Mask");
+    layer->Masks().PushBack(mask);
+    EXPECT_EQ(Walk(1501, layer),
+              (std::vector<Visit>{{1501, layer->ID()}, {1603, effect3D->ID()}, {1600, mask->ID()}}));
+}
+
+TEST(ObjectWalk, ModelLayerReportsNodesDepthFirstThenAnimations)
+{
+    auto layer = Model3DLayer::Create(L"Model", 64, 64, 0, 10);
+    auto instance = Model3DAssetInstance::Create(QvID(), L"Instance", QvID(), L"Root");
+    auto child = Model3DTransformNode::Create(QvID(), L"Arm");
+    auto grandChild = Model3DTransformNode::Create(QvID(), L"Hand");
+    auto sibling = Model3DTransformNode::Create(QvID(), L"Leg");
+    child->AppendChildNode(grandChild);
+    instance->TransformNode()->AppendChildNode(child);
+    instance->TransformNode()->AppendChildNode(sibling);
+    auto animation = Model3DAnimationAssetInstance::Create(QvID(), L"Walk");
+    instance->AnimationInstances().PushBack(animation);
+    layer->Model3DAssetInstances().PushBack(instance);
+
+    EXPECT_EQ(Walk(1507, std::shared_ptr<AbstractLayer>(layer)),
+              (std::vector<Visit>{{1507, layer->ID()},
+                                  {2702, instance->TransformNode()->ID()},
+                                  {2702, child->ID()},
+                                  {2702, grandChild->ID()},
+                                  {2702, sibling->ID()},
+                                  {3100, animation->ID()}}));
+}
+
+TEST(ObjectWalk, TracksCameraLayersAndScopeEffects)
+{
+    std::shared_ptr<AbstractSequenceTrack> video = VideoTrack::Create(L"V1");
+    std::shared_ptr<AbstractSequenceTrack> audio = AudioTrack::Create(L"A1");
+    EXPECT_TRUE(Walk(1201, video).empty());
+    EXPECT_EQ(Walk(1202, audio), (std::vector<Visit>{{1202, audio->ID()}}));
+
+    std::shared_ptr<AbstractLayer> camera = CameraLayer::Create(L"Camera", 0, 10);
+    camera->Masks().PushBack(Mask::Create(camera->ID(), L"Mask"));
+    EXPECT_EQ(Walk(1502, camera), (std::vector<Visit>{{1502, camera->ID()}}));
+    EXPECT_EQ(Walk(1508, camera), (std::vector<Visit>{{1508, QvID::Null()}}));
+
+    EXPECT_TRUE(Walk(1903, Effect(0)).empty());
+}
+
+TEST(ObjectWalk, ClipIsReported)
+{
+    std::shared_ptr<AbstractSequenceObject> clip =
+        AssetVisualObject::Create(SolidAsset::Create(L"Plane", KespColor(), 8, 8, 1.0));
+    EXPECT_EQ(Walk(1203, clip), (std::vector<Visit>{{1203, clip->ID()}}));
+}
+
+TEST(ObjectWalk, ClipEffectsAreReported)
+{
+    GTEST_SKIP() << "the data model lacks AbstractSequenceObject::Dazezov() (the clip's effect list), so the "
+                    "effects of clips are not walked";
+}
+
+TEST(ObjectWalk, WrongHolderFailsBeforeTheVisitor)
+{
+    int calls = 0;
+    boost::any derived = AssetLayer::Create(QvID(), L"Layer", 0, 10, true, true);
+    EXPECT_THROW(DataUtilities::ForEachChild(1500, derived, [&calls](DataType, boost::any&,
+                                                                     const std::shared_ptr<PropertyManager>&) { ++calls; }),
+                 boost::bad_any_cast);
+    boost::any empty;
+    EXPECT_THROW(DataUtilities::ForEachChild(1508, empty, [&calls](DataType, boost::any&,
+                                                                   const std::shared_ptr<PropertyManager>&) { ++calls; }),
+                 boost::bad_any_cast);
+    EXPECT_EQ(calls, 0);
+}
+
+class PropertyReferenceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        project = Project::Create(AudioVideoSettings());
+        layer = AssetLayer::Create(QvID(), L"Layer", 0, 100, true, false);
+        properties = layer->Properties();
+        properties->CreateProperty("Test.Amount", PropertyValue(2.0f), PropertyManager::Flag_CanAnimate);
+        properties->CreateProperty("Test.Tint", PropertyValue(KespColor(1.0f, 0.0f, 0.0f, 1.0f, false)),
+                                   PropertyManager::Flag_CanAnimate);
+    }
+
+    PropertyReference Reference(const std::string& name) const
+    {
+        return PropertyReference(project, TypeAssetLayer, std::shared_ptr<AbstractLayer>(layer), name);
+    }
+
+    std::shared_ptr<Project> project;
+    std::shared_ptr<AssetLayer> layer;
+    std::shared_ptr<PropertyManager> properties;
+};
+
+TEST_F(PropertyReferenceTest, ReadsThroughTheObjectsManager)
+{
+    const PropertyReference amount = Reference("Test.Amount");
+    EXPECT_TRUE(amount.CanAnimate());
+    EXPECT_TRUE(amount.IsStatic());
+    EXPECT_TRUE(amount.KeyFrameVector().empty());
+    EXPECT_EQ(boost::get<float>(amount.DefaultValue()), 2.0f);
+    properties->SetStaticValue("Test.Amount", PropertyValue(3.0f));
+    EXPECT_EQ(boost::get<float>(amount.StaticValue()), 3.0f);
+    EXPECT_EQ(amount.Range().Minimum().which(), PropertyValueType_Float);
+    EXPECT_EQ(&amount.KeyFrames(), &properties->KeyFrames("Test.Amount"));
+}
+
+TEST_F(PropertyReferenceTest, KeyFramesInListOrderAndValuesAtTimes)
+{
+    const PropertyReference amount = Reference("Test.Amount");
+    auto late = KeyFrame::Create(1000, PropertyValue(10.0f), KeyFrame::TemporalLinear);
+    auto early = KeyFrame::Create(0, PropertyValue(0.0f), KeyFrame::TemporalLinear);
+    amount.KeyFrames().Add(late);
+    amount.KeyFrames().Add(early);
+    EXPECT_EQ(amount.KeyFrameVector(), (std::vector<std::shared_ptr<KeyFrame>>{early, late}));
+    EXPECT_FALSE(amount.IsStatic());
+    EXPECT_EQ(boost::get<float>(amount.ValueAtTime(500)), 5.0f);
+}
+
+TEST_F(PropertyReferenceTest, ValuesFollowTheProjectsLinearColourSetting)
+{
+    const PropertyReference tint = Reference("Test.Tint");
+    tint.KeyFrames().Add(KeyFrame::Create(0, PropertyValue(KespColor(1.0f, 0.0f, 0.0f, 1.0f, false)), 1));
+    tint.KeyFrames().Add(KeyFrame::Create(1000, PropertyValue(KespColor(0.0f, 0.0f, 1.0f, 1.0f, false)), 1));
+
+    project->Settings().SetUseLinearColor(true);
+    const PropertyValue linear = tint.ValueAtTime(500);
+    EXPECT_TRUE(PropertyValuesEqual(linear, properties->ValueAtTime("Test.Tint", true, 500)));
+    project->Settings().SetUseLinearColor(false);
+    EXPECT_TRUE(PropertyValuesEqual(tint.ValueAtTime(500), properties->ValueAtTime("Test.Tint", false, 500)));
+    EXPECT_FALSE(PropertyValuesEqual(tint.ValueAtTime(500), linear)) << "the setting changes the mix";
+
+    // Once the project is gone, colours mix as stored.
+    const PropertyReference orphan = tint;
+    project.reset();
+    EXPECT_TRUE(PropertyValuesEqual(orphan.ValueAtTime(500), properties->ValueAtTime("Test.Tint", false, 500)));
+}
+
+TEST_F(PropertyReferenceTest, CopiesShareTheObject)
+{
+    std::weak_ptr<AssetLayer> watch = layer;
+    const PropertyReference reference = Reference("Test.Amount");
+    const PropertyReference copy = reference;
+    layer.reset();
+    properties.reset();
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(copy.property, "Test.Amount");
+    EXPECT_EQ(copy.kind, TypeAssetLayer);
+    EXPECT_TRUE(copy.CanAnimate());
+}
+
+} // namespace
