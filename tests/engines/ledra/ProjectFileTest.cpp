@@ -138,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileRow{"project-model-without-materials.zavpx", 0, 5, "Expected: Materials"},
                       BadFileRow{"project-bad-identifier.zavpx", 0, 7, "not-an-identifier"},
                       BadFileRow{"project-bad-frame-rate.zavpx", 0, 7, "FrameRate"},
+                      BadFileRow{"project-master-not-master.zavpx", 0, 7, "IsMaster"},
                       BadFileRow{"project-truncated.zavpx", 0, 3, "line"}),
     [](const auto& info) {
         std::string name = info.param.file;
