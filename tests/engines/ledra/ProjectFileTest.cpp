@@ -1,4 +1,5 @@
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/testing/SampleProject.h"
 #include "engines/ledra/testing/TestPluginManager.h"
@@ -172,4 +173,20 @@ TEST(ProjectFileTest, AnElementThatIsNoProjectIsRefused)
         EXPECT_EQ(e.NarrowText(), "Expected: Project\nFound: ProjectRef");
     }
     EXPECT_THROW(Project::CreateFromXml(XmlNode(), nullptr, nullptr, 1), XmlParseException);
+}
+
+TEST(ProjectFileTest, APathElementMovedToTheEndStillReads)
+{
+    // The editor rewrites a path by removing its element and appending a new one last.
+    XmlDocument document;
+    ASSERT_EQ(document.ReadFile(FixturePath("project-v1.zavpx")), XmlDocument::ReadOk);
+    const XmlNode projectElement = document.RootElementNode().ChildNode(QStringLiteral("Project"));
+    XmlNode media = projectElement.ChildNode(QStringLiteral("AssetList"))
+                        .ChildNode(QStringLiteral("Assets"))
+                        .ChildNode(QStringLiteral("MediaAsset"));
+    media.RemoveChildNode(media.ChildNode(QStringLiteral("Filename")));
+    media.AppendTextElementNode(QStringLiteral("Filename"), QStringLiteral("../relinked/clip.mov"));
+    const auto project = Project::CreateFromXml(projectElement, nullptr, nullptr, CreationOption_OpenProject);
+    const auto asset = std::static_pointer_cast<MediaAsset>(project->Assets().GetByType(AssetType_Media).at(0));
+    EXPECT_EQ(asset->Filename(), L"../relinked/clip.mov");
 }
