@@ -1,0 +1,173 @@
+#include "common/CommandProcessor.h"
+
+#include "common/AbstractCommand.h"
+#include "common/TransactionCommand.h"
+
+#include <QHash>
+#include <QSet>
+#include <QUndoStack>
+
+#include <deque>
+
+namespace kesp::ui::common {
+
+struct CommandProcessor::Private {
+    QUndoStack undoStack;
+    /// Owned here until it is pushed on the stack or deleted.
+    TransactionCommand* transaction = nullptr;
+    int32_t depth = 0;
+    QHash<int, QSet<QString>> keys;
+    std::deque<AbstractCommand*> undoProgress;
+    std::deque<AbstractCommand*> redoProgress;
+
+    ~Private() { delete transaction; }
+
+    void CheckKeys(const QUndoCommand* command)
+    {
+        if (auto* abstract = dynamic_cast<const AbstractCommand*>(command)) {
+            const QString key = abstract->Key();
+            if (!key.isEmpty()) {
+                QSet<QString>& known = keys[abstract->KeyKind()];
+                if (known.contains(key))
+                    const_cast<AbstractCommand*>(abstract)->m_enabled = false;
+                else
+                    known.insert(key);
+            }
+        }
+        for (int i = 0; i < command->childCount(); ++i)
+            CheckKeys(command->child(i));
+    }
+};
+
+const char* CommandProcessor::UndoException::what() const noexcept
+{
+    return "Undo stack corruption detected";
+}
+
+const char* CommandProcessor::RedoException::what() const noexcept
+{
+    return "Redo stack corruption detected";
+}
+
+CommandProcessor::CommandProcessor()
+    : d(std::make_unique<Private>())
+{
+}
+
+CommandProcessor::~CommandProcessor() = default;
+
+QUndoStack* CommandProcessor::UndoStack() const
+{
+    return &d->undoStack;
+}
+
+void CommandProcessor::Push(AbstractCommand* command)
+{
+    if (!d->undoProgress.empty())
+        throw UndoException();
+    if (!d->redoProgress.empty() && d->redoProgress.back()->m_state != AbstractCommand::StateFirstRedo)
+        throw RedoException();
+
+    d->CheckKeys(command);
+
+    if (d->transaction) {
+        command->redo();
+        return;
+    }
+    d->undoStack.push(command);
+    d->keys.clear();
+}
+
+void CommandProcessor::BeginTransaction(const QString& text)
+{
+    if (!d->transaction)
+        d->transaction = new TransactionCommand(text);
+    ++d->depth;
+}
+
+void CommandProcessor::EndTransaction()
+{
+    if (d->depth <= 0)
+        return;
+    if (--d->depth > 0)
+        return;
+    TransactionCommand* transaction = d->transaction;
+    d->transaction = nullptr;
+    if (transaction) {
+        if (transaction->childCount() == 0)
+            delete transaction;
+        else
+            d->undoStack.push(transaction);
+    }
+    d->keys.clear();
+}
+
+AbstractCommand* CommandProcessor::CurrentCommand() const
+{
+    if (!d->redoProgress.empty())
+        return d->redoProgress.back();
+    if (!d->undoProgress.empty())
+        return d->undoProgress.back();
+    return nullptr;
+}
+
+void CommandProcessor::ClearProgress()
+{
+    d->undoProgress.clear();
+    d->redoProgress.clear();
+}
+
+void CommandProcessor::CheckCommandCreation()
+{
+    if (!d->redoProgress.empty() && d->redoProgress.back()->m_state != AbstractCommand::StateFirstRedo) {
+        ClearProgress();
+        throw RedoException();
+    }
+    if (!d->undoProgress.empty()) {
+        ClearProgress();
+        throw UndoException();
+    }
+}
+
+QUndoCommand* CommandProcessor::OpenTransaction() const
+{
+    return d->transaction;
+}
+
+void CommandProcessor::EnterRedo(AbstractCommand* command)
+{
+    if (!d->redoProgress.empty() && d->redoProgress.back() == command) {
+        ClearProgress();
+        throw RedoException();
+    }
+    d->redoProgress.push_back(command);
+}
+
+void CommandProcessor::LeaveRedo(AbstractCommand* command)
+{
+    if (d->redoProgress.empty() || d->redoProgress.back() != command) {
+        ClearProgress();
+        throw RedoException();
+    }
+    d->redoProgress.pop_back();
+}
+
+void CommandProcessor::EnterUndo(AbstractCommand* command)
+{
+    if (!d->undoProgress.empty() && d->undoProgress.back() == command) {
+        ClearProgress();
+        throw UndoException();
+    }
+    d->undoProgress.push_back(command);
+}
+
+void CommandProcessor::LeaveUndo(AbstractCommand* command)
+{
+    if (d->undoProgress.empty() || d->undoProgress.back() != command) {
+        ClearProgress();
+        throw UndoException();
+    }
+    d->undoProgress.pop_back();
+}
+
+} // namespace kesp::ui::common

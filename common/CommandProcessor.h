@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <memory>
+
+class QUndoCommand;
+class QUndoStack;
+
+namespace kesp::ui::common {
+
+class AbstractCommand;
+
+/// The undo stack of one document, with transactions that gather the commands pushed while
+/// they are open into one undo step. GUI thread only.
+class CommandProcessor {
+public:
+    class UndoException : public std::exception {
+    public:
+        const char* what() const noexcept override;
+    };
+
+    class RedoException : public std::exception {
+    public:
+        const char* what() const noexcept override;
+    };
+
+    CommandProcessor();
+    CommandProcessor(const CommandProcessor&) = delete;
+    CommandProcessor& operator=(const CommandProcessor&) = delete;
+    virtual ~CommandProcessor();
+
+    /// The stack of undo steps; it owns the commands pushed on it.
+    QUndoStack* UndoStack() const;
+
+    /// Runs the command and records it; takes ownership. Inside a transaction the command runs
+    /// at once as a child of the transaction's step; otherwise it goes on the undo stack, where
+    /// it may merge into the previous step. Throws UndoException or RedoException when called
+    /// during an undo or during a redo other than a first one.
+    void Push(AbstractCommand* command);
+
+    /// Opens one level of a transaction; the text of a nested level is ignored.
+    void BeginTransaction(const QString& text);
+    /// Closes one level; the outermost close puts the transaction on the undo stack as one step,
+    /// or drops it when nothing was pushed. A close without an open transaction does nothing.
+    void EndTransaction();
+
+    /// The innermost command whose redo is running, else the innermost whose undo is running,
+    /// else null.
+    AbstractCommand* CurrentCommand() const;
+    void ClearProgress();
+
+private:
+    friend class AbstractCommand;
+
+    // Used by AbstractCommand.
+    void CheckCommandCreation();
+    QUndoCommand* OpenTransaction() const;
+    void EnterRedo(AbstractCommand* command);
+    void LeaveRedo(AbstractCommand* command);
+    void EnterUndo(AbstractCommand* command);
+    void LeaveUndo(AbstractCommand* command);
+
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kesp::ui::common

@@ -1,0 +1,26 @@
+#include "common/FieldChangeMsg.h"
+
+#include <QTextStream>
+
+namespace kesp::ui::common {
+
+FieldChangeMsg::FieldChangeMsg() = default;
+
+FieldChangeMsg::~FieldChangeMsg() = default;
+
+int FieldChangeMsg::Type() const
+{
+    return 4;
+}
+
+QString FieldChangeMsg::ToString() const
+{
+    QString text;
+    QTextStream stream(&text);
+    stream << "FieldChangeMsg" << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
+    stream << " field: " << field;
+    stream.flush();
+    return text;
+}
+
+} // namespace kesp::ui::common

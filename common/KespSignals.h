@@ -1,0 +1,95 @@
+#pragma once
+
+#include "common/Message.h"
+#include "common/ProfileType.h"
+#include "common/QvIDMetaType.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kesp::ledra {
+class AbstractAsset;
+class AbstractPlugin;
+class AbstractSequenceObject;
+class MediaAsset;
+using AssetPtr = std::shared_ptr<AbstractAsset>;
+using PluginPtr = std::shared_ptr<AbstractPlugin>;
+using SequenceObjectPtr = std::shared_ptr<AbstractSequenceObject>;
+using MediaAssetPtr = std::shared_ptr<MediaAsset>;
+using FrameNumber = int;
+} // namespace kesp::ledra
+
+namespace kesp::glarn {
+class GlarnView;
+using GlarnViewPtr = std::shared_ptr<GlarnView>;
+} // namespace kesp::glarn
+
+namespace kesp::ui::common {
+
+class CommonModel;
+class KespDocument;
+
+/// The editor's application-wide hub of requests and events; signals only. One instance per
+/// process, owned by the document. Receivers on the GUI thread are called directly; the
+/// signals that carry identifiers can also be queued.
+class KespSignals : public QObject {
+    Q_OBJECT
+
+public:
+    KespSignals();
+    ~KespSignals() override;
+
+signals:
+    void RequestRender();
+    void RenderControls();
+    void RenderCompleted(qvtl::QvID viewID, bool isCachedFrame);
+    /// Style and scale are the waveform style and scale values of the playback library.
+    void AudioWaveformStyleChanged(int32_t style, int32_t scale);
+    void RenderQualityChanged(ProfileType profileType);
+    void DownsampleResolutionChanged(ProfileType profileType);
+    void InsertTrimmerAsset(ledra::AssetPtr asset);
+    void OverlayTrimmerAsset(ledra::AssetPtr asset);
+    /// A null `targetModelID` means the current timeline.
+    void InsertEffectOnTimeline(ledra::PluginPtr plugin, qvtl::QvID targetModelID = qvtl::QvID::Null());
+    void PresetInserted(QString filePath);
+    void TrimSequenceObjectStart(ledra::SequenceObjectPtr object, ledra::FrameNumber assetStartFrame);
+    void TrimSequenceObjectEnd(ledra::SequenceObjectPtr object, ledra::FrameNumber assetEndFrame);
+    void CreateNewProject();
+    void OpenProject(QString filename);
+    void ChangeScreen(int32_t screen);
+    void ScreenChanged(int32_t screen);
+    void WillSetNewProject();
+    /// An empty view when the active view goes away.
+    void ActiveViewChanged(glarn::GlarnViewPtr glarnView);
+    void SetTextEditToolMode();
+    void FontCacheReloaded();
+    void SetHardwareVideoDecodingEnabled(bool enabled);
+    void SetHardwareVideoEncodingEnabled(bool enabled);
+    void WillDeleteMediaFiles(ledra::MediaAssetPtr mediaAsset);
+    void RequestRestart();
+    /// `optionsPage` is a page of the options dialog.
+    void ShowOptionsDialog(int32_t optionsPage);
+    void RevealAssets(std::vector<ledra::AssetPtr> asset);
+    void RequestTimelineAutoCache();
+    void RequestTimelineManualCache(bool inOutArea);
+    void AudioRecordingStateChanged(bool isRecording, bool muteAudio);
+    void OverlayAudioRecording(ledra::MediaAssetPtr mediaAsset, ledra::FrameNumber startFrame);
+    void PluginListChanged(bool hasFinishedLoadingDazezov);
+    void InsertMediaAsset(QString mediaAssetFilePath);
+    void InsertCompShot(QString compShotFilePath);
+    void RevealInstance(qvtl::QvID timelineID, qvtl::QvID instanceID);
+
+private:
+    // Only the model base and the document's services pass change messages between models.
+    friend class CommonModel;
+    friend class KespDocument;
+
+    /// Delivers a change message to every model; each model ignores the messages it sent.
+    Q_SIGNAL void BroadcastMessage(const kesp::ui::common::Message& msg);
+};
+
+} // namespace kesp::ui::common

@@ -1,0 +1,38 @@
+#include "common/MoveKeyFrameMsg.h"
+
+#include <QTextStream>
+
+namespace kesp::ui::common {
+
+namespace {
+
+/// The identifier text of the key frame. The key-frame class belongs to the data model, which
+/// this library does not see yet: the null identifier stands in until it does.
+QString KeyFrameIdText(const std::shared_ptr<ledra::KeyFrame>& keyFrame)
+{
+    return QString::fromStdString(qvtl::QvID::Null().ToStdString());
+}
+
+} // namespace
+
+MoveKeyFrameMsg::MoveKeyFrameMsg() = default;
+
+MoveKeyFrameMsg::~MoveKeyFrameMsg() = default;
+
+int MoveKeyFrameMsg::Type() const
+{
+    return 8;
+}
+
+QString MoveKeyFrameMsg::ToString() const
+{
+    QString text;
+    QTextStream stream(&text);
+    stream << "MoveKeyFrameMsg" << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
+    stream << " property: " << QString::fromStdString(property);
+    stream << " keyFrame: " << KeyFrameIdText(keyFrame);
+    stream.flush();
+    return text;
+}
+
+} // namespace kesp::ui::common

@@ -1,0 +1,478 @@
+#include "common/AbstractCommand.h"
+#include "common/CommandProcessor.h"
+#include "common/CommandTransaction.h"
+#include "common/CommonModelCmd.h"
+
+#include <gtest/gtest.h>
+
+#include <QUndoStack>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace kesp::ui::common;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+/// Records every hook in a shared log; optional actions run inside the hooks.
+class LoggingCmd : public AbstractCommand {
+public:
+    LoggingCmd(CommandProcessor* processor, Log& log, std::string name, QUndoCommand* parent = nullptr)
+        : AbstractCommand(processor, parent)
+        , m_log(log)
+        , m_name(std::move(name))
+    {
+        setText(QString::fromStdString(m_name));
+    }
+
+    void OnRedo() override
+    {
+        m_log.push_back(m_name + ".OnRedo");
+        if (onRedo)
+            onRedo(*this);
+    }
+    void OnUndo() override
+    {
+        m_log.push_back(m_name + ".OnUndo");
+        if (onUndo)
+            onUndo(*this);
+    }
+    void AfterRedo() override { m_log.push_back(m_name + ".AfterRedo"); }
+    void AfterUndo() override { m_log.push_back(m_name + ".AfterUndo"); }
+    QString Key() const override { return key; }
+    int KeyKind() const override { return keyKind; }
+
+    std::function<void(LoggingCmd&)> onRedo;
+    std::function<void(LoggingCmd&)> onUndo;
+    QString key;
+    int keyKind = -1;
+
+private:
+    Log& m_log;
+    std::string m_name;
+};
+
+/// A drag step: consecutive pushes with the same merge identifier become one undo step.
+class DragCmd : public AbstractCommand {
+public:
+    DragCmd(CommandProcessor* processor, int mergeId, int& value, int to)
+        : AbstractCommand(processor, nullptr)
+        , m_mergeId(mergeId)
+        , m_value(value)
+        , m_from(value)
+        , m_to(to)
+    {
+    }
+    int id() const override { return m_mergeId; }
+    bool mergeWith(const QUndoCommand* other) override
+    {
+        m_to = static_cast<const DragCmd*>(other)->m_to;
+        return true;
+    }
+    void OnRedo() override { m_value = m_to; }
+    void OnUndo() override { m_value = m_from; }
+
+private:
+    int m_mergeId;
+    int& m_value;
+    int m_from;
+    int m_to;
+};
+
+class CommandProcessorTest : public ::testing::Test {
+protected:
+    LoggingCmd* Make(const std::string& name, QUndoCommand* parent = nullptr)
+    {
+        return new LoggingCmd(&processor, log, name, parent);
+    }
+
+    CommandProcessor processor;
+    QUndoStack& stack = *processor.UndoStack();
+    Log log;
+};
+
+} // namespace
+
+TEST_F(CommandProcessorTest, RedoRunsChildrenFirstAndUndoRevertsTheOwnChangeFirst)
+{
+    LoggingCmd* parent = Make("p");
+    Make("c1", parent);
+    Make("c2", parent);
+    processor.Push(parent);
+    EXPECT_EQ(log, (Log{"c1.OnRedo", "c1.AfterRedo", "c2.OnRedo", "c2.AfterRedo", "p.OnRedo", "p.AfterRedo"}));
+
+    log.clear();
+    stack.undo();
+    EXPECT_EQ(log, (Log{"p.OnUndo", "c2.OnUndo", "c2.AfterUndo", "c1.OnUndo", "c1.AfterUndo", "p.AfterUndo"}));
+
+    log.clear();
+    stack.redo();
+    EXPECT_EQ(log, (Log{"c1.OnRedo", "c1.AfterRedo", "c2.OnRedo", "c2.AfterRedo", "p.OnRedo", "p.AfterRedo"}));
+    EXPECT_EQ(stack.count(), 1);
+}
+
+TEST_F(CommandProcessorTest, StateFollowsFirstRedoUndoAndLaterRedo)
+{
+    std::vector<int> seen;
+    LoggingCmd* command = Make("a");
+    EXPECT_EQ(command->CommandState(), AbstractCommand::StateNew);
+    command->onRedo = [&](LoggingCmd& self) {
+        seen.push_back(self.CommandState());
+        EXPECT_EQ(processor.CurrentCommand(), &self);
+    };
+    command->onUndo = [&](LoggingCmd& self) {
+        seen.push_back(self.CommandState());
+        EXPECT_EQ(processor.CurrentCommand(), &self);
+    };
+    processor.Push(command);
+    EXPECT_EQ(command->CommandState(), AbstractCommand::StateIdle);
+    stack.undo();
+    stack.redo();
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(command->CommandState(), AbstractCommand::StateIdle);
+    EXPECT_EQ(processor.CurrentCommand(), nullptr);
+}
+
+TEST_F(CommandProcessorTest, CurrentCommandIsTheInnermostRunningRedo)
+{
+    LoggingCmd* parent = Make("p");
+    LoggingCmd* child = Make("c", parent);
+    AbstractCommand* seenInChild = nullptr;
+    child->onRedo = [&](LoggingCmd&) { seenInChild = processor.CurrentCommand(); };
+    processor.Push(parent);
+    EXPECT_EQ(seenInChild, child);
+}
+
+TEST_F(CommandProcessorTest, EmptyTransactionLeavesNoStep)
+{
+    processor.BeginTransaction("Nothing");
+    processor.EndTransaction();
+    {
+        CommandTransaction guard(&processor, "Nothing either");
+    }
+    EXPECT_EQ(stack.count(), 0);
+}
+
+TEST_F(CommandProcessorTest, NestedTransactionsMakeOneStepNamedByTheOuterText)
+{
+    processor.BeginTransaction("Outer");
+    processor.Push(Make("a"));
+    processor.BeginTransaction("Inner");
+    processor.Push(Make("b"));
+    processor.EndTransaction();
+    EXPECT_EQ(stack.count(), 0);
+    processor.Push(Make("c"));
+    processor.EndTransaction();
+
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.text(0), "Outer");
+    EXPECT_EQ(stack.command(0)->childCount(), 3);
+}
+
+TEST_F(CommandProcessorTest, TransactionRunsCommandsAtOnceAndUndoesThemAsOneStep)
+{
+    processor.Push(Make("before"));
+    {
+        CommandTransaction guard(&processor, "Set In/Out Points");
+        processor.Push(Make("a"));
+        EXPECT_EQ(log.back(), "a.AfterRedo");
+        processor.Push(Make("b"));
+        EXPECT_EQ(log.back(), "b.AfterRedo");
+    }
+    // Closing the transaction does not run its commands a second time.
+    EXPECT_EQ(log.size(), 6u);
+    ASSERT_EQ(stack.count(), 2);
+
+    log.clear();
+    stack.undo();
+    EXPECT_EQ(log, (Log{"b.OnUndo", "b.AfterUndo", "a.OnUndo", "a.AfterUndo"}));
+    log.clear();
+    stack.redo();
+    EXPECT_EQ(log, (Log{"a.OnRedo", "a.AfterRedo", "b.OnRedo", "b.AfterRedo"}));
+    EXPECT_EQ(stack.index(), 2);
+}
+
+TEST_F(CommandProcessorTest, GuardClosesTheTransactionWhenAnExceptionPasses)
+{
+    try {
+        CommandTransaction guard(&processor, "Failing edit");
+        processor.Push(Make("a"));
+        throw std::runtime_error("failed");
+    } catch (const std::runtime_error&) {
+    }
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.text(0), "Failing edit");
+    // The next push is a step of its own again.
+    processor.Push(Make("b"));
+    EXPECT_EQ(stack.count(), 2);
+}
+
+TEST_F(CommandProcessorTest, UnbalancedEndTransactionDoesNotSwallowLaterSteps)
+{
+    processor.EndTransaction();
+    processor.BeginTransaction("T");
+    processor.Push(Make("a"));
+    processor.EndTransaction();
+    processor.Push(Make("b"));
+    EXPECT_EQ(stack.count(), 2);
+}
+
+TEST_F(CommandProcessorTest, SecondRemovalOfTheSameObjectInOneTransactionDoesNothing)
+{
+    processor.BeginTransaction("Delete");
+    LoggingCmd* first = Make("first");
+    first->key = "object-1";
+    first->keyKind = 4;
+    processor.Push(first);
+    LoggingCmd* second = Make("second");
+    second->key = "object-1";
+    second->keyKind = 4;
+    processor.Push(second);
+    // Another kind of key with the same text is a different key.
+    LoggingCmd* unlink = Make("unlink");
+    unlink->key = "object-1";
+    unlink->keyKind = 3;
+    processor.Push(unlink);
+    processor.EndTransaction();
+
+    EXPECT_TRUE(first->IsEnabled());
+    EXPECT_FALSE(second->IsEnabled());
+    EXPECT_TRUE(unlink->IsEnabled());
+    EXPECT_EQ(log, (Log{"first.OnRedo", "first.AfterRedo", "unlink.OnRedo", "unlink.AfterRedo"}));
+    log.clear();
+    stack.undo();
+    EXPECT_EQ(log, (Log{"unlink.OnUndo", "unlink.AfterUndo", "first.OnUndo", "first.AfterUndo"}));
+}
+
+TEST_F(CommandProcessorTest, DisabledCommandSkipsItsChildrenToo)
+{
+    LoggingCmd* parent = Make("p");
+    parent->key = "object-2";
+    parent->keyKind = 4;
+    LoggingCmd* child = Make("c", parent);
+    child->key = "object-2";
+    child->keyKind = 4;
+    processor.Push(parent);
+    // The parent claims the key first; its child, checked after it, is disabled.
+    EXPECT_TRUE(parent->IsEnabled());
+    EXPECT_FALSE(child->IsEnabled());
+    EXPECT_EQ(log, (Log{"p.OnRedo", "p.AfterRedo"}));
+
+    log.clear();
+    processor.BeginTransaction("Delete twice");
+    LoggingCmd* a = Make("a");
+    a->key = "object-3";
+    a->keyKind = 5;
+    processor.Push(a);
+    LoggingCmd* b = Make("b");
+    b->key = "object-3";
+    b->keyKind = 5;
+    Make("bChild", b);
+    processor.Push(b);
+    processor.EndTransaction();
+    EXPECT_EQ(log, (Log{"a.OnRedo", "a.AfterRedo"}));
+}
+
+TEST_F(CommandProcessorTest, SameKeyInSeparatePushesIsAcceptedTwice)
+{
+    for (const char* name : {"x", "y"}) {
+        LoggingCmd* command = Make(name);
+        command->key = "object-1";
+        command->keyKind = 4;
+        processor.Push(command);
+        EXPECT_TRUE(command->IsEnabled());
+    }
+    EXPECT_EQ(log.size(), 4u);
+}
+
+TEST_F(CommandProcessorTest, CommandBuiltDuringTheFirstRedoBecomesAChild)
+{
+    LoggingCmd* parent = Make("p");
+    parent->onRedo = [&](LoggingCmd& self) {
+        if (self.childCount() == 0)
+            Make("late", &self)->redo();
+    };
+    processor.Push(parent);
+    EXPECT_EQ(parent->childCount(), 1);
+    log.clear();
+    stack.undo();
+    EXPECT_EQ(log, (Log{"p.OnUndo", "late.OnUndo", "late.AfterUndo", "p.AfterUndo"}));
+}
+
+TEST_F(CommandProcessorTest, CommandBuiltDuringALaterRedoThrowsAndClearsProgress)
+{
+    LoggingCmd* command = Make("a");
+    bool builtInLaterRedo = false;
+    command->onRedo = [&](LoggingCmd& self) {
+        if (self.CommandState() == AbstractCommand::StateRedoing) {
+            builtInLaterRedo = true;
+            Make("late");
+        }
+    };
+    processor.Push(command);
+    stack.undo();
+    try {
+        stack.redo();
+        FAIL() << "no exception";
+    } catch (const CommandProcessor::RedoException& error) {
+        EXPECT_STREQ(error.what(), "Redo stack corruption detected");
+    }
+    EXPECT_TRUE(builtInLaterRedo);
+    EXPECT_EQ(processor.CurrentCommand(), nullptr);
+}
+
+TEST_F(CommandProcessorTest, CommandBuiltOrPushedDuringAnUndoThrows)
+{
+    LoggingCmd* command = Make("a");
+    bool pushRefused = false;
+    AbstractCommand* currentAfterRefusedPush = nullptr;
+    command->onUndo = [&](LoggingCmd& self) {
+        LoggingCmd other(nullptr, log, "unchecked");
+        try {
+            processor.Push(&other);
+        } catch (const CommandProcessor::UndoException&) {
+            pushRefused = true;
+            currentAfterRefusedPush = processor.CurrentCommand();
+        }
+        Make("during undo");
+    };
+    processor.Push(command);
+    try {
+        stack.undo();
+        FAIL() << "no exception";
+    } catch (const CommandProcessor::UndoException& error) {
+        EXPECT_STREQ(error.what(), "Undo stack corruption detected");
+    }
+    EXPECT_TRUE(pushRefused);
+    // A refused push leaves the progress as it was; a refused construction clears it.
+    EXPECT_EQ(currentAfterRefusedPush, command);
+    EXPECT_EQ(processor.CurrentCommand(), nullptr);
+}
+
+TEST_F(CommandProcessorTest, PushDuringALaterRedoThrowsRedoException)
+{
+    LoggingCmd* command = Make("a");
+    LoggingCmd unchecked(nullptr, log, "unchecked");
+    bool refused = false;
+    command->onRedo = [&](LoggingCmd& self) {
+        if (self.CommandState() != AbstractCommand::StateRedoing)
+            return;
+        try {
+            processor.Push(&unchecked);
+        } catch (const CommandProcessor::RedoException&) {
+            refused = true;
+        }
+    };
+    processor.Push(command);
+    stack.undo();
+    stack.redo();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(processor.CurrentCommand(), nullptr);
+}
+
+TEST_F(CommandProcessorTest, ReentrantRedoAndUndoAreDetected)
+{
+    LoggingCmd* command = Make("a");
+    command->onRedo = [](LoggingCmd& self) { self.redo(); };
+    EXPECT_THROW(processor.Push(command), CommandProcessor::RedoException);
+    EXPECT_EQ(processor.CurrentCommand(), nullptr);
+    delete command; // the stack never took it
+
+    LoggingCmd* undoing = Make("b");
+    undoing->onUndo = [](LoggingCmd& self) { self.undo(); };
+    processor.Push(undoing);
+    EXPECT_THROW(stack.undo(), CommandProcessor::UndoException);
+    EXPECT_EQ(processor.CurrentCommand(), nullptr);
+}
+
+TEST_F(CommandProcessorTest, ProgressOutOfOrderAfterARunIsDetected)
+{
+    LoggingCmd* command = Make("a");
+    command->onRedo = [&](LoggingCmd&) { processor.ClearProgress(); };
+    EXPECT_THROW(processor.Push(command), CommandProcessor::RedoException);
+    delete command;
+
+    LoggingCmd* undoing = Make("b");
+    undoing->onUndo = [&](LoggingCmd&) { processor.ClearProgress(); };
+    processor.Push(undoing);
+    EXPECT_THROW(stack.undo(), CommandProcessor::UndoException);
+}
+
+class MergeIdTest : public CommandProcessorTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MergeIdTest, ConsecutiveDragStepsBecomeOneUndoStep)
+{
+    int value = 0;
+    for (int to = 1; to <= 5; ++to)
+        processor.Push(new DragCmd(&processor, GetParam(), value, to));
+    EXPECT_EQ(value, 5);
+    ASSERT_EQ(stack.count(), 1);
+    stack.undo();
+    EXPECT_EQ(value, 0);
+    stack.redo();
+    EXPECT_EQ(value, 5);
+
+    // A drag with another identifier starts a new step.
+    processor.Push(new DragCmd(&processor, GetParam() == 23 ? 7 : GetParam() + 1, value, 9));
+    EXPECT_EQ(stack.count(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(DragIds, MergeIdTest, ::testing::Values(7, 8, 15, 22, 23));
+
+TEST_F(CommandProcessorTest, CommandsInsideATransactionAreNeverMerged)
+{
+    int value = 0;
+    processor.BeginTransaction("Drag");
+    for (int to = 1; to <= 3; ++to)
+        processor.Push(new DragCmd(&processor, 7, value, to));
+    processor.EndTransaction();
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.command(0)->childCount(), 3);
+    stack.undo();
+    EXPECT_EQ(value, 0);
+}
+
+TEST_F(CommandProcessorTest, UndoLimitDropsTheOldestSteps)
+{
+    stack.setUndoLimit(3);
+    for (int i = 0; i < 5; ++i)
+        processor.Push(Make("c" + std::to_string(i)));
+    ASSERT_EQ(stack.count(), 3);
+    EXPECT_EQ(stack.text(0), "c2");
+    EXPECT_EQ(stack.text(2), "c4");
+}
+
+TEST_F(CommandProcessorTest, ModelCommandKeepsItsModelAlive)
+{
+    struct Cmd : CommonModelCmd {
+        using CommonModelCmd::CommonModelCmd;
+        const std::shared_ptr<CommonModel>& Model() const { return model; }
+    };
+    auto owner = std::make_shared<int>(0);
+    // The command never looks into the model; an alias of any owner stands in for one.
+    std::shared_ptr<CommonModel> model(owner, reinterpret_cast<CommonModel*>(owner.get()));
+    std::weak_ptr<int> watch = owner;
+    owner.reset();
+    auto* command = new Cmd(&processor, model, nullptr);
+    model.reset();
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(command->Processor(), &processor);
+    processor.Push(command);
+    stack.clear();
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(CommandProcessorTest, CommandBuiltInsideATransactionBelongsToIt)
+{
+    processor.BeginTransaction("T");
+    LoggingCmd* command = Make("a");
+    processor.Push(command);
+    processor.EndTransaction();
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.command(0)->child(0), command);
+}
