@@ -13,18 +13,23 @@ namespace {
 constexpr int kMaxDepth = 256;
 } // namespace
 
+const qvtl::QvID& BinFolder::HiddenFolderID()
+{
+    static const qvtl::QvID id("ffffffff-ffff-ffff-ffff-ffffffffffff");
+    return id;
+}
+
 std::shared_ptr<BinFolder> BinFolder::Create(const std::wstring& name)
 {
     std::shared_ptr<BinFolder> folder(new BinFolder());
+    folder->m_id = qvtl::QvID::Generate();
     folder->m_name = name;
     return folder;
 }
 
 std::shared_ptr<BinFolder> BinFolder::CreateRoot()
 {
-    std::shared_ptr<BinFolder> folder(new BinFolder());
-    folder->m_id = qvtl::QvID::Null();
-    return folder;
+    return std::shared_ptr<BinFolder>(new BinFolder());
 }
 
 std::shared_ptr<BinFolder> BinFolder::Copy(const std::shared_ptr<const BinFolder>& source, unsigned options,

@@ -19,6 +19,10 @@ public:
     using AssetMap = std::function<std::shared_ptr<AbstractAsset>(const std::shared_ptr<AbstractAsset>&)>;
     using AssetLookup = std::function<std::shared_ptr<AbstractAsset>(const qvtl::QvID&)>;
 
+    /// The all-ones identifier: the parent folder of assets that the bin does not show.
+    /// A list entry with this identifier stands for nothing and is skipped when read.
+    static const qvtl::QvID& HiddenFolderID();
+
     static std::shared_ptr<BinFolder> Create(const std::wstring& name);
     static std::shared_ptr<BinFolder> CreateRoot();
     /// A copy of the folder and its sub-folders. Option 0 gives every folder a fresh
@@ -70,7 +74,7 @@ private:
     static std::shared_ptr<BinFolder> Read(const XmlNode& element, const AssetLookup& lookup, int depth);
     bool FindParent(const qvtl::QvID& id, qvtl::QvID& parent) const;
 
-    qvtl::QvID m_id;
+    qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
     qvtl::QvID m_parentId = qvtl::QvID::Null();
     bool m_expanded = false;

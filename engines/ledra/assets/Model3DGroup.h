@@ -25,13 +25,13 @@ public:
     const qvtl::QvID& ID() const { return m_id; }
     const std::wstring& Name() const { return m_name; }
     const std::vector<std::shared_ptr<Model3DGroup>>& ChildGroups() const { return m_children; }
-    void AppendChildGroup(const std::shared_ptr<Model3DGroup>& group) { m_children.push_back(group); }
+    void AppendChildGroup(const std::shared_ptr<Model3DGroup>& group);
 
 private:
     Model3DGroup() = default;
     static std::shared_ptr<Model3DGroup> Read(const XmlNode& element, int depth);
 
-    qvtl::QvID m_id;
+    qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
     std::vector<std::shared_ptr<Model3DGroup>> m_children;
 };

@@ -28,6 +28,7 @@ Project::Project()
 std::shared_ptr<Project> Project::Create(const AudioVideoSettings& settings)
 {
     std::shared_ptr<Project> project(new Project());
+    project->m_id = qvtl::QvID::Generate();
     project->m_sequence = EditorSequence::Create(L"Sequence", settings);
     return project;
 }
@@ -78,7 +79,10 @@ XmlNode Project::Serialize(XmlDocument& document, XmlNode parent) const
 std::shared_ptr<Project> Project::Copy(const std::shared_ptr<const Project>& source, unsigned options)
 {
     std::shared_ptr<Project> copy(new Project());
-    CopyInto(*source, *copy, options);
+    std::vector<std::shared_ptr<AbstractAsset>> assets;
+    CopyInto(*source, *copy, options, nullptr, assets);
+    for (const auto& asset : assets)
+        copy->m_assets.All().PushBack(asset);
     return copy;
 }
 
@@ -86,12 +90,47 @@ void Project::TakeCopyOf(const Project& source, unsigned options)
 {
     if (&source == this)
         return;
+    // Everything is copied before anything of this project changes.
     Project copy;
-    CopyInto(source, copy, options);
-    Swap(copy);
+    std::vector<std::shared_ptr<AbstractAsset>> assets;
+    CopyInto(source, copy, options, &m_assets, assets);
+
+    std::swap(m_id, copy.m_id);
+    m_name.swap(copy.m_name);
+    m_filename.swap(copy.m_filename);
+    std::swap(m_settings, copy.m_settings);
+    std::swap(m_metadata, copy.m_metadata);
+    m_bin.swap(copy.m_bin);
+    m_sequence.swap(copy.m_sequence);
+    m_media.swap(copy.m_media);
+    // The asset list stays the same object (its observers stay connected); its content is
+    // replaced unless every asset of it was reused in its place.
+    AssetList::List& list = m_assets.All();
+    const auto& current = list.Items().Items();
+    std::vector<std::size_t> replaced;
+    bool sameOrder = current.size() == assets.size();
+    for (std::size_t i = 0; sameOrder && i < assets.size(); ++i) {
+        if (current[i] != assets[i]) {
+            sameOrder = current[i]->ID() == assets[i]->ID();
+            replaced.push_back(i);
+        }
+    }
+    // A few new copies in the same order are swapped in one by one; otherwise the list is refilled.
+    constexpr std::size_t kMaxReplacements = 64;
+    if (sameOrder && replaced.size() <= kMaxReplacements) {
+        for (const std::size_t i : replaced) {
+            list.Erase(i);
+            list.Insert(i, assets[i]);
+        }
+    } else {
+        list.Clear();
+        for (const auto& asset : assets)
+            list.PushBack(asset);
+    }
 }
 
-void Project::CopyInto(const Project& source, Project& target, unsigned options)
+void Project::CopyInto(const Project& source, Project& target, unsigned options, const AssetList* previous,
+                       std::vector<std::shared_ptr<AbstractAsset>>& assets)
 {
     const bool keepIds = (options & CopyOption_KeepIdentifiers) != 0;
     std::unordered_map<qvtl::QvID, qvtl::QvID> newIds;
@@ -103,19 +142,23 @@ void Project::CopyInto(const Project& source, Project& target, unsigned options)
     if (!keepIds)
         newIds.emplace(source.m_id, target.m_id);
 
+    const bool copyBin = (options & CopyOption_BinFolders) != 0;
     std::unordered_map<const AbstractAsset*, std::shared_ptr<AbstractAsset>> copies;
-    copies.reserve(source.m_assets.Count());
-    AssetList assets;
+    if (copyBin)
+        copies.reserve(source.m_assets.Count());
+    assets.reserve(source.m_assets.Count());
     for (const auto& asset : source.m_assets.All()) {
-        std::shared_ptr<AbstractAsset> copy = asset->Copy(source.m_media, options);
-        copies.emplace(asset.get(), copy);
+        std::shared_ptr<AbstractAsset> copy = previous && keepIds ? previous->GetByID(asset->ID()) : nullptr;
+        if (!copy || !copy->IsUnchangedCopyOf(*asset, options))
+            copy = asset->Copy(source.m_media, options);
+        if (copyBin)
+            copies.emplace(asset.get(), copy);
         if (!keepIds)
             newIds.emplace(asset->ID(), copy->ID());
-        assets.All().PushBack(copy);
+        assets.push_back(std::move(copy));
     }
-    target.m_assets = std::move(assets);
 
-    if (options & CopyOption_BinFolders) {
+    if (copyBin) {
         target.m_bin = BinFolder::Copy(source.m_bin, options, [&copies](const std::shared_ptr<AbstractAsset>& asset) {
             const auto found = copies.find(asset.get());
             return found == copies.end() ? nullptr : found->second;
@@ -141,19 +184,6 @@ void Project::CopyInto(const Project& source, Project& target, unsigned options)
     } else {
         target.m_metadata.Clear();
     }
-}
-
-void Project::Swap(Project& other)
-{
-    std::swap(m_id, other.m_id);
-    m_name.swap(other.m_name);
-    m_filename.swap(other.m_filename);
-    std::swap(m_settings, other.m_settings);
-    std::swap(m_metadata, other.m_metadata);
-    std::swap(m_assets, other.m_assets);
-    m_bin.swap(other.m_bin);
-    m_sequence.swap(other.m_sequence);
-    m_media.swap(other.m_media);
 }
 
 } // namespace kesp::ledra

@@ -8,8 +8,9 @@
 
 namespace kesp::ledra {
 
-AbstractSequenceTrack::AbstractSequenceTrack(const std::wstring& name)
-    : m_name(name)
+AbstractSequenceTrack::AbstractSequenceTrack(const std::wstring& name, bool fresh)
+    : m_id(fresh ? qvtl::QvID::Generate() : qvtl::QvID::Null())
+    , m_name(name)
 {
 }
 

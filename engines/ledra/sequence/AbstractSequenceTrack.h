@@ -33,7 +33,8 @@ public:
     virtual std::shared_ptr<AbstractSequenceTrack> Copy(unsigned options) const = 0;
 
 protected:
-    explicit AbstractSequenceTrack(const std::wstring& name);
+    /// A track with a fresh identifier (`fresh`) or the null one (to be read).
+    AbstractSequenceTrack(const std::wstring& name, bool fresh);
     AbstractSequenceTrack(const AbstractSequenceTrack& source, unsigned options);
     AbstractSequenceTrack& operator=(const AbstractSequenceTrack&) = delete;
 
@@ -41,7 +42,7 @@ protected:
     void ReadCommon(const XmlNode& element);
 
 private:
-    qvtl::QvID m_id;
+    qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
     bool m_locked = false;
 };

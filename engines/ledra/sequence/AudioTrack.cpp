@@ -6,12 +6,12 @@ namespace kesp::ledra {
 
 std::shared_ptr<AudioTrack> AudioTrack::Create(const std::wstring& name)
 {
-    return std::shared_ptr<AudioTrack>(new AudioTrack(name, false));
+    return std::shared_ptr<AudioTrack>(new AudioTrack(name, false, true));
 }
 
 std::shared_ptr<AudioTrack> AudioTrack::CreateMaster(const std::wstring& name)
 {
-    return std::shared_ptr<AudioTrack>(new AudioTrack(name, true));
+    return std::shared_ptr<AudioTrack>(new AudioTrack(name, true, true));
 }
 
 AudioTrack::AudioTrack(const AudioTrack& source, unsigned options)
@@ -34,7 +34,7 @@ XmlNode AudioTrack::Serialize(XmlNode& parent) const
 std::shared_ptr<AudioTrack> AudioTrack::CreateFromXml(const XmlNode& element)
 {
     XmlHelper::ExpectNodeName(element, QStringLiteral("AudioTrack"));
-    std::shared_ptr<AudioTrack> track(new AudioTrack(std::wstring(), false));
+    std::shared_ptr<AudioTrack> track(new AudioTrack(std::wstring(), false, false));
     track->ReadCommon(element);
     track->m_master = XmlHelper::ReadBool(element, QStringLiteral("IsMaster"));
     track->m_muted = XmlHelper::ReadBool(element, QStringLiteral("IsMuted"));

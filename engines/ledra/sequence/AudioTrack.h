@@ -27,7 +27,11 @@ public:
     std::shared_ptr<AbstractSequenceTrack> Copy(unsigned options) const override;
 
 private:
-    AudioTrack(const std::wstring& name, bool master) : AbstractSequenceTrack(name), m_master(master) {}
+    AudioTrack(const std::wstring& name, bool master, bool fresh)
+        : AbstractSequenceTrack(name, fresh)
+        , m_master(master)
+    {
+    }
     AudioTrack(const AudioTrack& source, unsigned options);
 
     bool m_master = false;

@@ -34,6 +34,7 @@ bool RemoveByID(std::vector<std::shared_ptr<Track>>& tracks, const qvtl::QvID& i
 std::shared_ptr<EditorSequence> EditorSequence::Create(const std::wstring& name, const AudioVideoSettings& settings)
 {
     std::shared_ptr<EditorSequence> sequence(new EditorSequence());
+    sequence->m_id = qvtl::QvID::Generate();
     sequence->m_name = name;
     sequence->m_settings = settings;
     sequence->m_outPoint = settings.FrameCount();
@@ -115,10 +116,16 @@ std::shared_ptr<EditorSequence> EditorSequence::CreateFromXml(const XmlNode& ele
         sequence->m_videoTracks.push_back(VideoTrack::CreateFromXml(track));
     const XmlNode audio = XmlHelper::RequiredChild(element, QStringLiteral("AudioTracks"));
     for (XmlNode track = audio.ChildNode(QStringLiteral("AudioTrack")); !track.IsNull();
-         track = track.NextSiblingNode(QStringLiteral("AudioTrack")))
+         track = track.NextSiblingNode(QStringLiteral("AudioTrack"))) {
         sequence->m_audioTracks.push_back(AudioTrack::CreateFromXml(track));
+        if (sequence->m_audioTracks.back()->IsMaster())
+            XmlHelper::ThrowInvalidValue(track.ChildNode(QStringLiteral("IsMaster")));
+    }
     const XmlNode master = XmlHelper::RequiredChild(element, QStringLiteral("AudioMasterTrack"));
-    sequence->m_masterTrack = AudioTrack::CreateFromXml(XmlHelper::RequiredChild(master, QStringLiteral("AudioTrack")));
+    const XmlNode masterTrack = XmlHelper::RequiredChild(master, QStringLiteral("AudioTrack"));
+    sequence->m_masterTrack = AudioTrack::CreateFromXml(masterTrack);
+    if (!sequence->m_masterTrack->IsMaster())
+        XmlHelper::ThrowInvalidValue(masterTrack.ChildNode(QStringLiteral("IsMaster")));
     return sequence;
 }
 

@@ -68,7 +68,7 @@ public:
 private:
     EditorSequence() = default;
 
-    qvtl::QvID m_id;
+    qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
     AudioVideoSettings m_settings;
     std::vector<std::shared_ptr<VideoTrack>> m_videoTracks;

@@ -6,7 +6,7 @@ namespace kesp::ledra {
 
 std::shared_ptr<VideoTrack> VideoTrack::Create(const std::wstring& name)
 {
-    return std::shared_ptr<VideoTrack>(new VideoTrack(name));
+    return std::shared_ptr<VideoTrack>(new VideoTrack(name, true));
 }
 
 VideoTrack::VideoTrack(const VideoTrack& source, unsigned options)
@@ -25,7 +25,7 @@ XmlNode VideoTrack::Serialize(XmlNode& parent) const
 std::shared_ptr<VideoTrack> VideoTrack::CreateFromXml(const XmlNode& element)
 {
     XmlHelper::ExpectNodeName(element, QStringLiteral("VideoTrack"));
-    std::shared_ptr<VideoTrack> track(new VideoTrack(std::wstring()));
+    std::shared_ptr<VideoTrack> track(new VideoTrack(std::wstring(), false));
     track->ReadCommon(element);
     track->m_visible = XmlHelper::ReadBool(element, QStringLiteral("IsVisible"));
     return track;

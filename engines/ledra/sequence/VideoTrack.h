@@ -19,7 +19,7 @@ public:
     std::shared_ptr<AbstractSequenceTrack> Copy(unsigned options) const override;
 
 private:
-    explicit VideoTrack(const std::wstring& name) : AbstractSequenceTrack(name) {}
+    VideoTrack(const std::wstring& name, bool fresh) : AbstractSequenceTrack(name, fresh) {}
     VideoTrack(const VideoTrack& source, unsigned options);
 
     bool m_visible = true;
