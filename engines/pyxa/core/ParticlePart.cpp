@@ -35,12 +35,12 @@ ParticlePart::ParticlePart(const ParticlePart& source, unsigned options)
 {
 }
 
-ledra::XmlNode ParticlePart::Serialize(ledra::XmlDocument& document, ledra::XmlNode parent) const
+ledra::XmlNode ParticlePart::Serialize(ledra::XmlNode parent) const
 {
     ledra::XmlNode element = PyxaXml::AppendElement(parent, m_elementName);
     ledra::XmlHelper::Append(element, QStringLiteral("ID"), m_id);
     ledra::XmlHelper::Append(element, QStringLiteral("Type"), m_type);
-    PropertySets::Serialize(*m_properties, document, element);
+    PropertySets::Serialize(*m_properties, element);
     return element;
 }
 

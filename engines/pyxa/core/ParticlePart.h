@@ -31,7 +31,9 @@ public:
     const std::shared_ptr<ledra::ChangeObserver>& Observer() const { return m_observer; }
     int TypeCode() const { return m_type; }
 
-    ledra::XmlNode Serialize(ledra::XmlDocument& document, ledra::XmlNode parent) const;
+    /// Appends the object's element to `parent` and returns it.
+    ledra::XmlNode Serialize(ledra::XmlNode parent) const;
+    ledra::XmlNode Serialize(ledra::XmlDocument& /*document*/, ledra::XmlNode parent) const { return Serialize(parent); }
 
     /// Keys of the part's properties that hold a layer's identifier.
     std::vector<const char*> LayerPickerKeys() const;
