@@ -70,6 +70,8 @@ void PropertySets::Define(ledra::PropertyManager& manager, const PropertyTable& 
         int flags = ledra::PropertyManager::Flag_AffectsOutput | ledra::PropertyManager::Flag_RequestRender;
         if (spec.CanAnimate())
             flags |= ledra::PropertyManager::Flag_CanAnimate;
+        if (spec.spatial)
+            flags |= ledra::PropertyManager::Flag_Spatial;
         if (spec.HasRange()) {
             const ledra::PropertyValueRange range(Component(spec, spec.minimum), Component(spec, spec.maximum));
             manager.CreateProperty(spec.key, DefaultValue(spec), flags, &range);

@@ -20,6 +20,10 @@ public:
 
     virtual ForceShapeType Type() const { return static_cast<ForceShapeType>(TypeCode()); }
 
+    /// The cuboid's placement in the space of its layer at an owner-local time in milliseconds;
+    /// for a global force, the translation to its "center".
+    ledra::Matrix4 TransformationAtTime(double time) const;
+
     ForceShape(int type, const ledra::XmlNode* element);
     ForceShape(const ForceShape& source, unsigned options) : ParticlePart(source, options) {}
 };
