@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace kesp::ledra;
 
@@ -79,12 +78,12 @@ TEST(XmlDocumentTest, AFolderCannotBeOpenedAsAFile)
 
 TEST(XmlDocumentTest, AFileWithoutReadPermissionCannotBeOpened)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     zdtest::TempFolder folder;
     const QString path = folder.Path(QStringLiteral("locked.xml"));
     WriteBytes(path, "<Root/>");
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+    if (QFileInfo(path).isReadable())
+        GTEST_SKIP() << "permissions do not bind the superuser";
     XmlDocument document;
     EXPECT_EQ(document.ReadFile(path), XmlDocument::FileNotOpened);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -153,12 +152,14 @@ TEST(XmlDocumentTest, WriteReplacesTheFileAndAFailedWriteLeavesNoFile)
 
 TEST(XmlDocumentTest, AFailedWriteKeepsThePreviousFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     zdtest::TempFolder folder;
     const QString path = folder.Path(QStringLiteral("kept.xml"));
     WriteBytes(path, "<Old/>");
     ASSERT_TRUE(QFile::setPermissions(folder.Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    if (QFileInfo(folder.Path()).isWritable()) {
+        QFile::setPermissions(folder.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    }
     XmlDocument document;
     document.AppendRootElementNode(QStringLiteral("New"));
     EXPECT_NE(document.WriteFile(path), XmlDocument::WriteOk);
