@@ -66,7 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadFileCase{"Truncated", "<?xml version=\"1.0\"?><Root><A>1</A><B>", 3},
                       ReadFileCase{"Malformed", "<Root><A>1</B></Root>", 3},
                       ReadFileCase{"NotXml", "PK\x03\x04 binary", 3},
-                      ReadFileCase{"TwoRoots", "<Root/><Root/>", 3}),
+                      ReadFileCase{"TwoRoots", "<Root/><Root/>", 3},
+                      ReadFileCase{"EntityBomb",
+                                   "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                                   "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                                   "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                                   "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                                   "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]><r>&e;&e;&e;</r>",
+                                   3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmlDocumentTest, AFolderCannotBeOpenedAsAFile)
