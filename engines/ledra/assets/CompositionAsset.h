@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/core/Enumerations.h"
+
+namespace kesp::ledra {
+
+/// A composite shot.
+///
+///   <CompositionAsset> common parts, <AudioVideoSettings/>, [<ThumbnailPath/>],
+///   <TimelineSnapMode/> <SplitterPosition/> <TimelineZoom/> <Layers/>
+///
+/// The editor reads "ID", "Name", "ParentFolderID", "IsHidden", "AudioVideoSettings"
+/// ("Width", "Height"), "ThumbnailPath" and "Layers" by name.
+class CompositionAsset : public AbstractAsset {
+public:
+    static std::shared_ptr<CompositionAsset> Create(const std::wstring& name, const AudioVideoSettings& settings);
+    static std::shared_ptr<CompositionAsset> CreateFromXml(const XmlNode& element,
+                                                           const std::shared_ptr<AbstractPluginManager>& plugins,
+                                                           const std::shared_ptr<AbstractEffect3DEngine>& effects);
+
+    AssetType Type() const override { return AssetType_Composition; }
+    QString ElementName() const override;
+
+    const AudioVideoSettings& Settings() const { return m_data->settings; }
+    /// The settings to change in place.
+    AudioVideoSettings& Settings() { return m_data.Mutable().settings; }
+    void SetSettings(const AudioVideoSettings& settings) { m_data.Mutable().settings = settings; }
+    int Width() const override { return m_data->settings.Width(); }
+    int Height() const override { return m_data->settings.Height(); }
+    double PixelAspectRatioValue() const override { return m_data->settings.PixelAspectRatioValue(); }
+    bool HasVideo() const override { return true; }
+    bool HasAudio() const override { return true; }
+
+    const std::wstring& ThumbnailPath() const { return m_data->thumbnailPath; }
+    void SetThumbnailPath(const std::wstring& path) { m_data.Mutable().thumbnailPath = path; }
+    SnapMode TimelineSnapMode() const { return m_data->snapMode; }
+    void SetTimelineSnapMode(SnapMode mode) { m_data.Mutable().snapMode = mode; }
+    int SplitterPosition() const { return m_data->splitterPosition; }
+    void SetSplitterPosition(int position) { m_data.Mutable().splitterPosition = position; }
+    double TimelineZoom() const { return m_data->timelineZoom; }
+    void SetTimelineZoom(double zoom) { m_data.Mutable().timelineZoom = zoom; }
+
+    std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
+                                        unsigned options) const override;
+
+protected:
+    bool SharesContentWith(const AbstractAsset& source, unsigned options) const override;
+    void WriteContent(XmlNode& element) const override;
+    void ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
+                     const std::shared_ptr<AbstractPluginManager>& plugins,
+                     const std::shared_ptr<AbstractEffect3DEngine>& effects, int creationOption) override;
+
+private:
+    friend class AbstractAsset;
+    CompositionAsset() = default;
+    CompositionAsset(const CompositionAsset& source, unsigned options);
+
+    struct Data {
+        AudioVideoSettings settings;
+        std::wstring thumbnailPath;
+        SnapMode snapMode = SnapMode_On;
+        int splitterPosition = -1;
+        double timelineZoom = 1.0;
+    };
+
+    SharedData<Data> m_data;
+};
+
+} // namespace kesp::ledra

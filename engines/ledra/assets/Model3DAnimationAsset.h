@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engines/ledra/assets/AbstractAsset.h"
+
+namespace kesp::ledra {
+
+/// An animation file for 3D models.
+///
+///   <Model3DAnimationAsset> common parts, <Filename/> <FrameRate/> <FrameCount/>
+class Model3DAnimationAsset : public AbstractAsset {
+public:
+    static std::shared_ptr<Model3DAnimationAsset> Create(const std::wstring& path, int options = 0);
+
+    AssetType Type() const override { return AssetType_Model3DAnimation; }
+    QString ElementName() const override;
+
+    const std::wstring& Filename() const { return m_data->filename; }
+    void SetFilename(const std::wstring& path) { m_data.Mutable().filename = path; }
+    double FrameRate() const { return m_data->frameRate; }
+    int FrameCount() const { return m_data->frameCount; }
+    void SetTiming(double frameRate, int frameCount);
+
+    std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
+                                        unsigned options) const override;
+
+protected:
+    bool SharesContentWith(const AbstractAsset& source, unsigned options) const override;
+    void WriteContent(XmlNode& element) const override;
+    void ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
+                     const std::shared_ptr<AbstractPluginManager>& plugins,
+                     const std::shared_ptr<AbstractEffect3DEngine>& effects, int creationOption) override;
+
+private:
+    friend class AbstractAsset;
+    Model3DAnimationAsset() = default;
+    Model3DAnimationAsset(const Model3DAnimationAsset& source, unsigned options);
+
+    struct Data {
+        std::wstring filename;
+        double frameRate = 30.0;
+        int frameCount = 0;
+    };
+
+    SharedData<Data> m_data;
+};
+
+} // namespace kesp::ledra

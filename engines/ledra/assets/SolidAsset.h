@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/core/KespColor.h"
+
+namespace kesp::ledra {
+
+/// A plane of one colour (asset type 2).
+///
+///   <SolidAsset> common parts, <Color/> <Width/> <Height/> <PixelAspectRatio/>
+class SolidAsset : public AbstractAsset {
+public:
+    static std::shared_ptr<SolidAsset> Create(const std::wstring& name, const KespColor& color, int width, int height,
+                                              double pixelAspectRatio);
+
+    AssetType Type() const override { return AssetType_Solid; }
+    QString ElementName() const override;
+
+    const KespColor& Color() const { return m_data->color; }
+    void SetColor(const KespColor& color) { m_data.Mutable().color = color; }
+    int Width() const override { return m_data->width; }
+    int Height() const override { return m_data->height; }
+    void SetWidth(int width) { m_data.Mutable().width = width; }
+    void SetHeight(int height) { m_data.Mutable().height = height; }
+    double PixelAspectRatio() const { return m_data->pixelAspectRatio; }
+    double PixelAspectRatioValue() const override { return m_data->pixelAspectRatio; }
+    void SetPixelAspectRatio(double ratio) { m_data.Mutable().pixelAspectRatio = ratio; }
+    bool HasVideo() const override { return true; }
+
+    std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
+                                        unsigned options) const override;
+
+protected:
+    bool SharesContentWith(const AbstractAsset& source, unsigned options) const override;
+    void WriteContent(XmlNode& element) const override;
+    void ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
+                     const std::shared_ptr<AbstractPluginManager>& plugins,
+                     const std::shared_ptr<AbstractEffect3DEngine>& effects, int creationOption) override;
+
+private:
+    friend class AbstractAsset;
+    SolidAsset() = default;
+    SolidAsset(const SolidAsset& source, unsigned options);
+
+    struct Data {
+        KespColor color;
+        int width = 0;
+        int height = 0;
+        double pixelAspectRatio = 1.0;
+    };
+
+    SharedData<Data> m_data;
+};
+
+} // namespace kesp::ledra
