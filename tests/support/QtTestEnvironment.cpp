@@ -82,8 +82,9 @@ int ExpectQtMessage::Count() const
 
 void IsolateUserFolders()
 {
+    // One private home per test process, so parallel test programs never share a file.
     static QTemporaryDir home;
-    QStandardPaths::setTestModeEnabled(true);
+    qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toUtf8());
     qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
     qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath("cache").toUtf8());

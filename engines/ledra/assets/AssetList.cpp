@@ -1,0 +1,44 @@
+#include "engines/ledra/assets/AssetList.h"
+
+#include "engines/ledra/xml/XmlHelper.h"
+
+namespace kesp::ledra {
+
+std::vector<std::shared_ptr<AbstractAsset>> AssetList::GetByType(AssetType type) const
+{
+    std::vector<std::shared_ptr<AbstractAsset>> assets;
+    for (const auto& asset : m_all) {
+        if (asset->Type() == type)
+            assets.push_back(asset);
+    }
+    return assets;
+}
+
+XmlNode AssetList::Serialize(XmlDocument& document, XmlNode parent) const
+{
+    XmlNode element = parent.AppendElementNode(QStringLiteral("AssetList"));
+    XmlNode assets = element.AppendElementNode(QStringLiteral("Assets"));
+    for (const auto& asset : m_all)
+        asset->Serialize(document, assets);
+    return element;
+}
+
+AssetList AssetList::CreateFromXml(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
+                                   const std::shared_ptr<AbstractPluginManager>& plugins,
+                                   const std::shared_ptr<AbstractEffect3DEngine>& effects, int creationOption)
+{
+    XmlHelper::ExpectNodeName(element, QStringLiteral("AssetList"));
+    const XmlNode assets = XmlHelper::RequiredChild(element, QStringLiteral("Assets"));
+    AssetList list;
+    for (XmlNode child = assets.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
+        if (!AbstractAsset::IsAssetElementName(child.Name()))
+            continue;
+        std::shared_ptr<AbstractAsset> asset =
+            AbstractAsset::CreateFromXml(child, media, plugins, effects, creationOption);
+        if (!list.m_all.Exists(asset->ID()))
+            list.m_all.PushBack(asset);
+    }
+    return list;
+}
+
+} // namespace kesp::ledra

@@ -1,0 +1,201 @@
+#include "engines/ledra/assets/BinFolder.h"
+
+#include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/xml/XmlHelper.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace kesp::ledra {
+
+namespace {
+/// Folder trees deeper than this are refused as unreadable instead of exhausting the stack.
+constexpr int kMaxDepth = 256;
+} // namespace
+
+std::shared_ptr<BinFolder> BinFolder::Create(const std::wstring& name)
+{
+    std::shared_ptr<BinFolder> folder(new BinFolder());
+    folder->m_id = qvtl::QvID::Generate();
+    folder->m_name = name;
+    return folder;
+}
+
+std::shared_ptr<BinFolder> BinFolder::CreateRoot()
+{
+    return std::shared_ptr<BinFolder>(new BinFolder());
+}
+
+std::shared_ptr<BinFolder> BinFolder::Copy(const std::shared_ptr<const BinFolder>& source, unsigned options,
+                                           const AssetMap& mapAsset)
+{
+    std::shared_ptr<BinFolder> copy(new BinFolder());
+    const bool keep = (options & CopyOption_KeepIdentifiers) || source->m_id.IsNull();
+    copy->m_id = keep ? source->m_id : qvtl::QvID::Generate();
+    copy->m_name = source->m_name;
+    copy->m_parentId = source->m_parentId;
+    copy->m_expanded = (options & CopyOption_ViewState) ? source->m_expanded : false;
+    copy->m_assets.reserve(source->m_assets.size());
+    for (const auto& asset : source->m_assets) {
+        std::shared_ptr<AbstractAsset> mapped = mapAsset ? mapAsset(asset) : asset;
+        if (mapped)
+            copy->m_assets.push_back(mapped);
+    }
+    copy->m_folders.reserve(source->m_folders.size());
+    for (const auto& folder : source->m_folders) {
+        std::shared_ptr<BinFolder> child = Copy(folder, options, mapAsset);
+        child->m_parentId = copy->m_id;
+        copy->m_folders.push_back(child);
+    }
+    return copy;
+}
+
+XmlNode BinFolder::Serialize(XmlDocument& document, XmlNode parent) const
+{
+    XmlNode element = parent.AppendElementNode(QStringLiteral("BinFolder"));
+    XmlHelper::Append(element, QStringLiteral("ID"), m_id);
+    XmlHelper::Append(element, QStringLiteral("Name"), m_name);
+    XmlHelper::Append(element, QStringLiteral("ParentFolderID"), m_parentId);
+    XmlHelper::Append(element, QStringLiteral("IsExpanded"), m_expanded);
+    XmlNode assets = element.AppendElementNode(QStringLiteral("AssetIDs"));
+    for (const auto& asset : m_assets)
+        XmlHelper::Append(assets, QStringLiteral("AssetID"), asset->ID());
+    XmlNode folders = element.AppendElementNode(QStringLiteral("Folders"));
+    for (const auto& folder : m_folders)
+        folder->Serialize(document, folders);
+    return element;
+}
+
+std::shared_ptr<BinFolder> BinFolder::CreateFromXml(const XmlNode& element,
+                                                    const std::vector<std::shared_ptr<AbstractAsset>>& assets)
+{
+    std::unordered_map<qvtl::QvID, std::shared_ptr<AbstractAsset>> byId;
+    for (const auto& asset : assets)
+        byId.emplace(asset->ID(), asset);
+    return CreateFromXml(element, [&byId](const qvtl::QvID& id) {
+        const auto found = byId.find(id);
+        return found == byId.end() ? nullptr : found->second;
+    });
+}
+
+std::shared_ptr<BinFolder> BinFolder::CreateFromXml(const XmlNode& element, const AssetLookup& lookup)
+{
+    return Read(element, lookup, 0);
+}
+
+std::shared_ptr<BinFolder> BinFolder::Read(const XmlNode& element, const AssetLookup& lookup, int depth)
+{
+    XmlHelper::ExpectNodeName(element, QStringLiteral("BinFolder"));
+    if (depth > kMaxDepth)
+        XmlHelper::ThrowInvalidValue(element);
+    std::shared_ptr<BinFolder> folder(new BinFolder());
+    folder->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
+    folder->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
+    folder->m_parentId = XmlHelper::ReadQvID(element, QStringLiteral("ParentFolderID"));
+    folder->m_expanded = XmlHelper::ReadBool(element, QStringLiteral("IsExpanded"));
+    const XmlNode assets = XmlHelper::RequiredChild(element, QStringLiteral("AssetIDs"));
+    for (XmlNode id = assets.ChildNode(QStringLiteral("AssetID")); !id.IsNull();
+         id = id.NextSiblingNode(QStringLiteral("AssetID"))) {
+        std::shared_ptr<AbstractAsset> asset = lookup(XmlHelper::ToQvID(id));
+        if (asset && std::find(folder->m_assets.begin(), folder->m_assets.end(), asset) == folder->m_assets.end())
+            folder->m_assets.push_back(asset);
+    }
+    const XmlNode folders = XmlHelper::RequiredChild(element, QStringLiteral("Folders"));
+    for (XmlNode child = folders.ChildNode(QStringLiteral("BinFolder")); !child.IsNull();
+         child = child.NextSiblingNode(QStringLiteral("BinFolder"))) {
+        std::shared_ptr<BinFolder> sub = Read(child, lookup, depth + 1);
+        sub->m_parentId = folder->m_id;
+        folder->m_folders.push_back(sub);
+    }
+    return folder;
+}
+
+void BinFolder::InsertFolder(std::size_t index, const std::shared_ptr<BinFolder>& folder)
+{
+    folder->m_parentId = m_id;
+    m_folders.insert(m_folders.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_folders.size())), folder);
+}
+
+std::shared_ptr<BinFolder> BinFolder::RemoveFolder(const qvtl::QvID& id)
+{
+    const auto found =
+        std::find_if(m_folders.begin(), m_folders.end(), [&id](const auto& folder) { return folder->m_id == id; });
+    if (found == m_folders.end())
+        return nullptr;
+    std::shared_ptr<BinFolder> folder = *found;
+    m_folders.erase(found);
+    return folder;
+}
+
+void BinFolder::InsertAsset(std::size_t index, const std::shared_ptr<AbstractAsset>& asset)
+{
+    asset->SetParentFolderID(m_id);
+    m_assets.insert(m_assets.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_assets.size())), asset);
+}
+
+bool BinFolder::RemoveAsset(const qvtl::QvID& id)
+{
+    const auto found =
+        std::find_if(m_assets.begin(), m_assets.end(), [&id](const auto& asset) { return asset->ID() == id; });
+    if (found == m_assets.end())
+        return false;
+    m_assets.erase(found);
+    return true;
+}
+
+std::shared_ptr<BinFolder> BinFolder::FindFolderByID(const qvtl::QvID& id) const
+{
+    for (const auto& folder : m_folders) {
+        if (folder->m_id == id)
+            return folder;
+        if (std::shared_ptr<BinFolder> found = folder->FindFolderByID(id))
+            return found;
+    }
+    return nullptr;
+}
+
+bool BinFolder::FindParent(const qvtl::QvID& id, qvtl::QvID& parent) const
+{
+    for (const auto& asset : m_assets) {
+        if (asset->ID() == id) {
+            parent = m_id;
+            return true;
+        }
+    }
+    for (const auto& folder : m_folders) {
+        if (folder->m_id == id) {
+            parent = m_id;
+            return true;
+        }
+        if (folder->FindParent(id, parent))
+            return true;
+    }
+    return false;
+}
+
+qvtl::QvID BinFolder::FindParentFolderID(const qvtl::QvID& id) const
+{
+    qvtl::QvID parent = qvtl::QvID::Null();
+    if (!FindParent(id, parent) || parent == m_id)
+        return qvtl::QvID::Null();
+    return parent;
+}
+
+qvtl::QvID BinFolder::FindFolderIDContainingAsset(const qvtl::QvID& assetId) const
+{
+    return FindParentFolderID(assetId);
+}
+
+std::vector<qvtl::QvID> BinFolder::FindIDsIntoFolder() const
+{
+    std::vector<qvtl::QvID> ids{m_id};
+    for (const auto& asset : m_assets)
+        ids.push_back(asset->ID());
+    for (const auto& folder : m_folders) {
+        const std::vector<qvtl::QvID> below = folder->FindIDsIntoFolder();
+        ids.insert(ids.end(), below.begin(), below.end());
+    }
+    return ids;
+}
+
+} // namespace kesp::ledra

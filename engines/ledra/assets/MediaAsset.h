@@ -1,0 +1,85 @@
+#pragma once
+
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/MediaAssetReader.h"
+
+namespace kesp::ledra {
+
+/// A video, audio or image-sequence file.
+///
+///   <MediaAsset> common parts, <Filename/>, [<LastFilename/>] (last file of a numbered
+///   range), [<MergedAudioFilename/>], <HasVideo/> <HasAudio/> <Width/> <Height/>
+///   <FrameRate/> <FrameCount/> <PixelAspectRatio/> <TrimmerInPoint/> <TrimmerOutPoint/>
+///
+/// The media facts are kept from the last time the file was opened, so an offline asset
+/// still has its size and length.
+class MediaAsset : public AbstractAsset {
+public:
+    static std::shared_ptr<MediaAsset> Create(const std::wstring& path, const std::wstring& lastPath = std::wstring());
+
+    AssetType Type() const override { return AssetType_Media; }
+    QString ElementName() const override;
+
+    const std::wstring& Filename() const { return m_filename; }
+    /// The last file of a numbered image sequence; empty for a single file.
+    const std::wstring& LastFilename() const { return m_lastFilename; }
+    bool IsImageSequence() const { return !m_lastFilename.empty(); }
+    /// Points the asset at another file (or range); the reader is dropped until `Open`.
+    void Relink(const std::wstring& path, const std::wstring& lastPath = std::wstring());
+
+    const std::wstring& MergedAudioFilename() const { return m_mergedAudioFilename; }
+    bool IsMerged() const { return !m_mergedAudioFilename.empty(); }
+    void RelinkMergedAudio(const std::wstring& path) { m_mergedAudioFilename = path; }
+
+    int Width() const override { return m_width; }
+    int Height() const override { return m_height; }
+    double PixelAspectRatioValue() const override { return m_pixelAspectRatio; }
+    bool HasVideo() const override { return m_hasVideo; }
+    bool HasAudio() const override { return m_hasAudio; }
+    double FrameRate() const { return m_frameRate; }
+    int FrameCount() const { return m_frameCount; }
+    void SetMediaInfo(bool hasVideo, bool hasAudio, int width, int height, double frameRate, int frameCount,
+                      double pixelAspectRatio = 1.0);
+
+    /// -1 when unset.
+    int TrimmerInPoint() const { return m_trimmerIn; }
+    int TrimmerOutPoint() const { return m_trimmerOut; }
+    void SetTrimmerInPoint(int frame) { m_trimmerIn = frame; }
+    void SetTrimmerOutPoint(int frame) { m_trimmerOut = frame; }
+
+    /// Opens the file through the backend; a null backend leaves the asset offline.
+    void Open(const std::shared_ptr<AbstractMediaBackend>& media);
+    std::shared_ptr<MediaAssetReader> GetReader() const { return m_reader; }
+    bool IsMediaLoaded() const { return m_reader != nullptr; }
+    bool IsOffline() const override;
+
+    std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
+                                        unsigned options) const override;
+
+protected:
+    void WriteContent(XmlNode& element) const override;
+    void ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
+                     const std::shared_ptr<AbstractPluginManager>& plugins,
+                     const std::shared_ptr<AbstractEffect3DEngine>& effects, int creationOption) override;
+
+private:
+    friend class AbstractAsset;
+    MediaAsset() = default;
+    MediaAsset(const MediaAsset& source, unsigned options);
+
+    std::wstring m_filename;
+    std::wstring m_lastFilename;
+    std::wstring m_mergedAudioFilename;
+    bool m_hasVideo = false;
+    bool m_hasAudio = false;
+    int m_width = 0;
+    int m_height = 0;
+    double m_frameRate = 0.0;
+    int m_frameCount = 0;
+    double m_pixelAspectRatio = 1.0;
+    int m_trimmerIn = -1;
+    int m_trimmerOut = -1;
+    std::shared_ptr<MediaAssetReader> m_reader;
+};
+
+} // namespace kesp::ledra

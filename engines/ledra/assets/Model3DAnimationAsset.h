@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engines/ledra/assets/AbstractAsset.h"
+
+namespace kesp::ledra {
+
+/// An animation file for 3D models.
+///
+///   <Model3DAnimationAsset> common parts, <Filename/> <FrameRate/> <FrameCount/>
+class Model3DAnimationAsset : public AbstractAsset {
+public:
+    static std::shared_ptr<Model3DAnimationAsset> Create(const std::wstring& path, int options = 0);
+
+    AssetType Type() const override { return AssetType_Model3DAnimation; }
+    QString ElementName() const override;
+
+    const std::wstring& Filename() const { return m_filename; }
+    void SetFilename(const std::wstring& path) { m_filename = path; }
+    double FrameRate() const { return m_frameRate; }
+    int FrameCount() const { return m_frameCount; }
+    void SetTiming(double frameRate, int frameCount) { m_frameRate = frameRate; m_frameCount = frameCount; }
+
+    std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
+                                        unsigned options) const override;
+
+protected:
+    void WriteContent(XmlNode& element) const override;
+    void ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
+                     const std::shared_ptr<AbstractPluginManager>& plugins,
+                     const std::shared_ptr<AbstractEffect3DEngine>& effects, int creationOption) override;
+
+private:
+    friend class AbstractAsset;
+    Model3DAnimationAsset() = default;
+    Model3DAnimationAsset(const Model3DAnimationAsset& source, unsigned options);
+
+    std::wstring m_filename;
+    double m_frameRate = 30.0;
+    int m_frameCount = 0;
+};
+
+} // namespace kesp::ledra

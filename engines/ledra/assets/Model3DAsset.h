@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/Model3DGroup.h"
+#include "engines/ledra/assets/Model3DMaterial.h"
+
+#include <vector>
+
+namespace kesp::ledra {
+
+/// A 3D model file with its materials and group tree.
+///
+///   <Model3DAsset> common parts, <Filename/>, <Materials> <Material/>... </Materials>
+///   (required), <RootGroup> <Model3DGroup/> </RootGroup>
+class Model3DAsset : public AbstractAsset {
+public:
+    static std::shared_ptr<Model3DAsset> Create(const std::wstring& path);
+
+    AssetType Type() const override { return AssetType_Model3D; }
+    QString ElementName() const override;
+
+    const std::wstring& Filename() const { return m_filename; }
+    void SetFilename(const std::wstring& path) { m_filename = path; }
+    const std::vector<std::shared_ptr<Model3DMaterial>>& Materials() const { return m_materials; }
+    void AppendMaterial(const std::shared_ptr<Model3DMaterial>& material) { m_materials.push_back(material); }
+    const std::shared_ptr<Model3DGroup>& RootGroup() const { return m_rootGroup; }
+    bool HasVideo() const override { return true; }
+
+    /// Option 0 gives the copy and every group of its tree fresh identifiers; materials
+    /// keep theirs (they are named within the model).
+    std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
+                                        unsigned options) const override;
+
+protected:
+    void WriteContent(XmlNode& element) const override;
+    void ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
+                     const std::shared_ptr<AbstractPluginManager>& plugins,
+                     const std::shared_ptr<AbstractEffect3DEngine>& effects, int creationOption) override;
+
+private:
+    friend class AbstractAsset;
+    Model3DAsset();
+    Model3DAsset(const Model3DAsset& source, unsigned options);
+
+    std::wstring m_filename;
+    std::vector<std::shared_ptr<Model3DMaterial>> m_materials;
+    std::shared_ptr<Model3DGroup> m_rootGroup;
+};
+
+} // namespace kesp::ledra

@@ -1,0 +1,63 @@
+#include "engines/ledra/assets/Model3DGroup.h"
+
+#include "engines/ledra/xml/XmlHelper.h"
+
+namespace kesp::ledra {
+
+namespace {
+/// Group trees come from model files; a depth beyond this is refused as unreadable
+/// instead of exhausting the stack.
+constexpr int kMaxDepth = 256;
+} // namespace
+
+std::shared_ptr<Model3DGroup> Model3DGroup::Create(const std::wstring& name)
+{
+    std::shared_ptr<Model3DGroup> group(new Model3DGroup());
+    group->m_id = qvtl::QvID::Generate();
+    group->m_name = name;
+    return group;
+}
+
+std::shared_ptr<Model3DGroup> Model3DGroup::Copy(const Model3DGroup& source, bool keepIdentifiers)
+{
+    std::shared_ptr<Model3DGroup> copy(new Model3DGroup());
+    copy->m_id = keepIdentifiers ? source.m_id : qvtl::QvID::Generate();
+    copy->m_name = source.m_name;
+    copy->m_children.reserve(source.m_children.size());
+    for (const auto& child : source.m_children)
+        copy->m_children.push_back(Copy(*child, keepIdentifiers));
+    return copy;
+}
+
+XmlNode Model3DGroup::Serialize(XmlNode& parent) const
+{
+    XmlNode element = parent.AppendElementNode(QStringLiteral("Model3DGroup"));
+    XmlHelper::Append(element, QStringLiteral("ID"), m_id);
+    XmlHelper::Append(element, QStringLiteral("Name"), m_name);
+    XmlNode children = element.AppendElementNode(QStringLiteral("ChildGroups"));
+    for (const auto& child : m_children)
+        child->Serialize(children);
+    return element;
+}
+
+std::shared_ptr<Model3DGroup> Model3DGroup::CreateFromXml(const XmlNode& element)
+{
+    return Read(element, 0);
+}
+
+std::shared_ptr<Model3DGroup> Model3DGroup::Read(const XmlNode& element, int depth)
+{
+    XmlHelper::ExpectNodeName(element, QStringLiteral("Model3DGroup"));
+    if (depth > kMaxDepth)
+        XmlHelper::ThrowInvalidValue(element);
+    std::shared_ptr<Model3DGroup> group(new Model3DGroup());
+    group->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
+    group->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
+    const XmlNode children = XmlHelper::RequiredChild(element, QStringLiteral("ChildGroups"));
+    for (XmlNode child = children.ChildNode(QStringLiteral("Model3DGroup")); !child.IsNull();
+         child = child.NextSiblingNode(QStringLiteral("Model3DGroup")))
+        group->m_children.push_back(Read(child, depth + 1));
+    return group;
+}
+
+} // namespace kesp::ledra

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engines/ledra/xml/XmlNode.h"
+
+#include "qvtl/QvID.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kesp::ledra {
+
+/// A node of a 3D model's group tree.
+///
+///   <Model3DGroup> <ID/> <Name/> <ChildGroups> <Model3DGroup/>... </ChildGroups>
+class Model3DGroup {
+public:
+    static std::shared_ptr<Model3DGroup> Create(const std::wstring& name);
+    /// A copy of the whole tree, of the same shape; every group gets a fresh identifier
+    /// unless `keepIdentifiers`.
+    static std::shared_ptr<Model3DGroup> Copy(const Model3DGroup& source, bool keepIdentifiers);
+    static std::shared_ptr<Model3DGroup> CreateFromXml(const XmlNode& element);
+    XmlNode Serialize(XmlNode& parent) const;
+
+    const qvtl::QvID& ID() const { return m_id; }
+    const std::wstring& Name() const { return m_name; }
+    const std::vector<std::shared_ptr<Model3DGroup>>& ChildGroups() const { return m_children; }
+    void AppendChildGroup(const std::shared_ptr<Model3DGroup>& group) { m_children.push_back(group); }
+
+private:
+    Model3DGroup() = default;
+    static std::shared_ptr<Model3DGroup> Read(const XmlNode& element, int depth);
+
+    qvtl::QvID m_id = qvtl::QvID::Null();
+    std::wstring m_name;
+    std::vector<std::shared_ptr<Model3DGroup>> m_children;
+};
+
+} // namespace kesp::ledra

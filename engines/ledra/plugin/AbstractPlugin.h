@@ -1,0 +1,26 @@
+#pragma once
+
+#include "qvtl/QvID.h"
+
+#include <string>
+
+namespace kesp::ledra {
+
+/// One effect, transition or generator offered by a plug-in manager. Implemented by the
+/// effect runtime; the data model only names plug-ins by identifier and version.
+class AbstractPlugin {
+public:
+    /// 0 visual effect, 1 audio effect, 2 visual transition, 3 audio transition.
+    enum PluginType { VisualEffect = 0, AudioEffect = 1, VisualTransition = 2, AudioTransition = 3 };
+
+    virtual ~AbstractPlugin() = default;
+
+    virtual qvtl::QvID ID() const = 0;
+    virtual std::wstring Name() const = 0;
+    virtual PluginType Type() const = 0;
+    /// The version of the plug-in's saved data that this build reads; data written by a
+    /// higher version makes a reader raise an `XmlException` of kind 2.
+    virtual unsigned Version() const = 0;
+};
+
+} // namespace kesp::ledra

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engines/ledra/plugin/AbstractPlugin.h"
+
+#include "qvtl/QvID.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kesp::ledra {
+
+class Project;
+
+/// The plug-ins installed in this program, as the data model sees them. Implemented by
+/// the effect runtime (and by `TestPluginManager` in tests). Readers that meet a plug-in
+/// the manager does not know record its name as missing and go on without it.
+class AbstractPluginManager {
+public:
+    /// Services the effect runtime may ask of its host; every member has a default.
+    class Callbacks {
+    public:
+        virtual ~Callbacks() = default;
+    };
+
+    virtual ~AbstractPluginManager() = default;
+
+    /// The plug-in of that identifier, or null when none is installed.
+    virtual std::shared_ptr<AbstractPlugin> FindPlugin(const qvtl::QvID& id) const = 0;
+    virtual std::vector<std::shared_ptr<AbstractPlugin>> Plugins() const = 0;
+    /// True once plug-in loading has come to an end.
+    virtual bool HasFinishedLoading() const = 0;
+
+    virtual void ClearMissingPlugins() = 0;
+    /// Records a plug-in that a file uses and that is not installed (once per name).
+    virtual void AddMissingPlugin(const std::wstring& name) = 0;
+    /// The names recorded since the last clear, sorted.
+    virtual std::vector<std::wstring> MissingPlugins() const = 0;
+    bool HasMissingPlugins() const { return !MissingPlugins().empty(); }
+
+    /// The project the plug-ins render for; may be empty.
+    virtual std::shared_ptr<Project> CurrentProject() const = 0;
+    virtual void SetProject(const std::shared_ptr<Project>& project) = 0;
+};
+
+} // namespace kesp::ledra

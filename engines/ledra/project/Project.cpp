@@ -1,0 +1,167 @@
+#include "engines/ledra/project/Project.h"
+
+#include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/xml/XmlHelper.h"
+
+#include <unordered_map>
+
+namespace kesp::ledra {
+
+namespace {
+
+/// Makes every asset filed in the tree name its folder as its parent.
+void MarkParentFolders(const BinFolder& folder)
+{
+    for (const auto& asset : folder.Assets())
+        asset->SetParentFolderID(folder.ID());
+    for (const auto& child : folder.Folders())
+        MarkParentFolders(*child);
+}
+
+} // namespace
+
+Project::Project()
+    : m_bin(BinFolder::CreateRoot())
+{
+}
+
+std::shared_ptr<Project> Project::Create(const AudioVideoSettings& settings)
+{
+    std::shared_ptr<Project> project(new Project());
+    project->m_id = qvtl::QvID::Generate();
+    project->m_sequence = EditorSequence::Create(L"Sequence", settings);
+    return project;
+}
+
+std::shared_ptr<Project> Project::CreateFromXml(const XmlNode& element,
+                                                const std::shared_ptr<AbstractPluginManager>& plugins,
+                                                const std::shared_ptr<AbstractEffect3DEngine>& effects,
+                                                int creationOption)
+{
+    XmlHelper::ExpectNode(element, QStringLiteral("Project"));
+    XmlHelper::ExpectNodeName(element, QStringLiteral("Project"));
+    XmlHelper::ReadVersion(element, FormatVersion, QStringLiteral("Version"));
+
+    std::shared_ptr<Project> project(new Project());
+    project->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
+    project->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
+    project->m_settings =
+        ProjectSettings::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("ProjectSettings")));
+    project->m_metadata =
+        ProjectMetadata::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("ProjectMetadata")));
+    project->m_assets = AssetList::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("AssetList")),
+                                                 nullptr, plugins, effects, creationOption);
+    const XmlNode bin = XmlHelper::RequiredChild(element, QStringLiteral("Bin"));
+    const AssetList& assets = project->m_assets;
+    project->m_bin = BinFolder::CreateFromXml(XmlHelper::RequiredChild(bin, QStringLiteral("BinFolder")),
+                                              [&assets](const qvtl::QvID& id) { return assets.GetByID(id); });
+    MarkParentFolders(*project->m_bin);
+    project->m_sequence =
+        EditorSequence::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("EditorSequence")));
+    return project;
+}
+
+XmlNode Project::Serialize(XmlDocument& document, XmlNode parent) const
+{
+    XmlNode element = parent.AppendElementNode(QStringLiteral("Project"));
+    element.SetAttribute(QStringLiteral("Version"), QString::number(FormatVersion));
+    XmlHelper::Append(element, QStringLiteral("ID"), m_id);
+    XmlHelper::Append(element, QStringLiteral("Name"), m_name);
+    m_settings.Serialize(element);
+    m_metadata.Serialize(element);
+    m_assets.Serialize(document, element);
+    XmlNode bin = element.AppendElementNode(QStringLiteral("Bin"));
+    m_bin->Serialize(document, bin);
+    m_sequence->Serialize(element);
+    return element;
+}
+
+std::shared_ptr<Project> Project::Copy(const std::shared_ptr<const Project>& source, unsigned options)
+{
+    std::shared_ptr<Project> copy(new Project());
+    std::vector<std::shared_ptr<AbstractAsset>> assets;
+    CopyInto(*source, *copy, options, assets);
+    for (const auto& asset : assets)
+        copy->m_assets.All().PushBack(asset);
+    return copy;
+}
+
+void Project::TakeCopyOf(const Project& source, unsigned options)
+{
+    if (&source == this)
+        return;
+    // Everything is copied before anything of this project changes.
+    Project copy;
+    std::vector<std::shared_ptr<AbstractAsset>> assets;
+    CopyInto(source, copy, options, assets);
+
+    std::swap(m_id, copy.m_id);
+    m_name.swap(copy.m_name);
+    m_filename.swap(copy.m_filename);
+    std::swap(m_settings, copy.m_settings);
+    std::swap(m_metadata, copy.m_metadata);
+    m_bin.swap(copy.m_bin);
+    m_sequence.swap(copy.m_sequence);
+    m_media.swap(copy.m_media);
+    // The asset list stays the same object (its observers stay connected); its content is replaced.
+    m_assets.All().Clear();
+    for (const auto& asset : assets)
+        m_assets.All().PushBack(asset);
+}
+
+void Project::CopyInto(const Project& source, Project& target, unsigned options,
+                       std::vector<std::shared_ptr<AbstractAsset>>& assets)
+{
+    const bool keepIds = (options & CopyOption_KeepIdentifiers) != 0;
+    std::unordered_map<qvtl::QvID, qvtl::QvID> newIds;
+    target.m_id = keepIds ? source.m_id : qvtl::QvID::Generate();
+    target.m_name = source.m_name;
+    target.m_filename = source.m_filename;
+    target.m_settings = source.m_settings;
+    target.m_media = source.m_media;
+    if (!keepIds)
+        newIds.emplace(source.m_id, target.m_id);
+
+    const bool copyBin = (options & CopyOption_BinFolders) != 0;
+    std::unordered_map<const AbstractAsset*, std::shared_ptr<AbstractAsset>> copies;
+    if (copyBin)
+        copies.reserve(source.m_assets.Count());
+    assets.reserve(source.m_assets.Count());
+    for (const auto& asset : source.m_assets.All()) {
+        std::shared_ptr<AbstractAsset> copy = asset->Copy(source.m_media, options);
+        if (copyBin)
+            copies.emplace(asset.get(), copy);
+        if (!keepIds)
+            newIds.emplace(asset->ID(), copy->ID());
+        assets.push_back(std::move(copy));
+    }
+
+    if (copyBin) {
+        target.m_bin = BinFolder::Copy(source.m_bin, options, [&copies](const std::shared_ptr<AbstractAsset>& asset) {
+            const auto found = copies.find(asset.get());
+            return found == copies.end() ? nullptr : found->second;
+        });
+        if (!keepIds)
+            MarkParentFolders(*target.m_bin);
+    } else {
+        target.m_bin = BinFolder::CreateRoot();
+    }
+
+    target.m_sequence = source.m_sequence->Copy(options);
+    if (!keepIds)
+        newIds.emplace(source.m_sequence->ID(), target.m_sequence->ID());
+
+    if (options & CopyOption_Metadata) {
+        target.m_metadata = source.m_metadata;
+        if (!keepIds) {
+            target.m_metadata.RemapIdentifiers([&newIds](const qvtl::QvID& id) {
+                const auto found = newIds.find(id);
+                return found == newIds.end() ? id : found->second;
+            });
+        }
+    } else {
+        target.m_metadata.Clear();
+    }
+}
+
+} // namespace kesp::ledra

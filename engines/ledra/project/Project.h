@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/project/ProjectMetadata.h"
+#include "engines/ledra/project/ProjectSettings.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/xml/XmlDocument.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kesp::ledra {
+
+class AbstractEffect3DEngine;
+class AbstractMediaBackend;
+class AbstractPluginManager;
+
+/// A project: its settings and metadata, its assets with the bin folders that file them,
+/// and its editing sequence.
+///
+///   <Project Version="1"> <ID/> <Name/> <ProjectSettings/> <ProjectMetadata/>
+///     <AssetList> <Assets> ... </Assets> </AssetList> <Bin> <BinFolder/> </Bin>
+///     <EditorSequence/> </Project>
+///
+/// Unknown elements are ignored; a missing required element or a bad value throws
+/// `XmlParseException`, a `Version` above `FormatVersion` `InvalidProjectVersionException`.
+class Project {
+public:
+    static constexpr unsigned FormatVersion = 1;
+
+    /// An empty project whose editing sequence has the settings, a master audio track,
+    /// one video track and one audio track.
+    static std::shared_ptr<Project> Create(const AudioVideoSettings& settings);
+    /// Builds a new project from a "Project" element; nothing is shared with other projects.
+    /// `creationOption` is 1 when a project file is opened (see `CreationOption`).
+    static std::shared_ptr<Project> CreateFromXml(const XmlNode& element,
+                                                  const std::shared_ptr<AbstractPluginManager>& plugins,
+                                                  const std::shared_ptr<AbstractEffect3DEngine>& effects,
+                                                  int creationOption);
+    /// A copy of the project (see `CopyOption`; 31 is the render thread's copy).
+    static std::shared_ptr<Project> Copy(const std::shared_ptr<const Project>& source, unsigned options);
+    /// Makes this project a copy of `source` (as `Copy`). Copying a project into itself does nothing.
+    void TakeCopyOf(const Project& source, unsigned options);
+
+    /// Appends the "Project" element to `parent` and returns it.
+    XmlNode Serialize(XmlDocument& document, XmlNode parent) const;
+
+    const qvtl::QvID& ID() const { return m_id; }
+    const std::wstring& Name() const { return m_name; }
+    void SetName(const std::wstring& name) { m_name = name; }
+    /// The file the project was last opened from or saved to; not part of its XML.
+    const std::wstring& Filename() const { return m_filename; }
+    void SetFilename(const std::wstring& path) { m_filename = path; }
+
+    ProjectSettings& Settings() { return m_settings; }
+    const ProjectSettings& Settings() const { return m_settings; }
+    ProjectMetadata& Metadata() { return m_metadata; }
+    const ProjectMetadata& Metadata() const { return m_metadata; }
+    AssetList& Assets() { return m_assets; }
+    const AssetList& Assets() const { return m_assets; }
+    /// The root folder of the bin.
+    const std::shared_ptr<BinFolder>& Bin() const { return m_bin; }
+    const std::shared_ptr<EditorSequence>& Sequence() const { return m_sequence; }
+
+    /// The backend that media assets copied into this project open their files with; may be null.
+    const std::shared_ptr<AbstractMediaBackend>& MediaBackend() const { return m_media; }
+    void SetMediaBackend(const std::shared_ptr<AbstractMediaBackend>& media) { m_media = media; }
+
+private:
+    Project();
+    /// Copies everything but the asset list into `target`; the asset copies go to `assets`.
+    static void CopyInto(const Project& source, Project& target, unsigned options,
+                         std::vector<std::shared_ptr<AbstractAsset>>& assets);
+
+    qvtl::QvID m_id = qvtl::QvID::Null();
+    std::wstring m_name;
+    std::wstring m_filename;
+    ProjectSettings m_settings;
+    ProjectMetadata m_metadata;
+    AssetList m_assets;
+    std::shared_ptr<BinFolder> m_bin;
+    std::shared_ptr<EditorSequence> m_sequence;
+    std::shared_ptr<AbstractMediaBackend> m_media;
+};
+
+} // namespace kesp::ledra

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engines/ledra/core/Enumerations.h"
+#include "engines/ledra/xml/XmlNode.h"
+
+namespace kesp::ledra {
+
+/// Rendering settings of a whole project.
+///
+///   <ProjectSettings> <ColorBitDepth/> <AntialiasingMode/> <UseLinearColor/>
+///     <LimitVideoDecodingTo8bit/> </ProjectSettings>
+class ProjectSettings {
+public:
+    BPC ColorBitDepth() const { return m_bitDepth; }
+    void SetColorBitDepth(BPC depth) { m_bitDepth = depth; }
+    /// 0 none; higher values take more samples per pixel.
+    int AntialiasingMode() const { return m_antialiasing; }
+    void SetAntialiasingMode(int mode) { m_antialiasing = mode; }
+    bool UseLinearColor() const { return m_linearColor; }
+    void SetUseLinearColor(bool linear) { m_linearColor = linear; }
+    bool LimitVideoDecodingTo8bit() const { return m_limit8bit; }
+    void SetLimitVideoDecodingTo8bit(bool limit) { m_limit8bit = limit; }
+
+    XmlNode Serialize(XmlNode& parent) const;
+    static ProjectSettings CreateFromXml(const XmlNode& element);
+
+    bool operator==(const ProjectSettings& other) const;
+
+private:
+    BPC m_bitDepth = BPC_8BitInteger;
+    int m_antialiasing = 0;
+    bool m_linearColor = false;
+    bool m_limit8bit = false;
+};
+
+} // namespace kesp::ledra

@@ -1,0 +1,527 @@
+#include "engines/ledra/properties/PropertyManager.h"
+
+#include "engines/ledra/properties/KeyFrameHelper.h"
+#include "engines/ledra/properties/PropertyValueXml.h"
+
+#include <QStringList>
+
+#include <limits>
+#include <stdexcept>
+
+namespace kesp::ledra {
+
+namespace {
+
+const QString kManagerTag = QStringLiteral("PropertyManager");
+const QString kPropertyTag = QStringLiteral("Property");
+
+[[noreturn]] void UnknownProperty(std::string_view key)
+{
+    throw std::invalid_argument("Unknown property: " + std::string(key));
+}
+
+[[noreturn]] void BadXml(const std::string& detail)
+{
+    throw std::runtime_error("Invalid property manager: " + detail);
+}
+
+PropertyValueRange WidestRange(const PropertyValue& like)
+{
+    using qvtl::matl::QvPoint;
+    using qvtl::matl::QvVector;
+    constexpr float fl = std::numeric_limits<float>::lowest();
+    constexpr float fh = std::numeric_limits<float>::max();
+    constexpr double dl = std::numeric_limits<double>::lowest();
+    constexpr double dh = std::numeric_limits<double>::max();
+    switch (like.which()) {
+    case PropertyValueType_Int:
+        return {std::numeric_limits<int>::lowest(), std::numeric_limits<int>::max()};
+    case PropertyValueType_UnsignedInt:
+        return {0u, std::numeric_limits<unsigned int>::max()};
+    case PropertyValueType_Float:
+        return {fl, fh};
+    case PropertyValueType_Double:
+        return {dl, dh};
+    case PropertyValueType_Bool:
+        return {false, true};
+    case PropertyValueType_Scale3D:
+        return {Scale3D(dl, dl, dl), Scale3D(dh, dh, dh)};
+    case PropertyValueType_Orientation3D:
+        return {Orientation3D(fl, fl, fl), Orientation3D(fh, fh, fh)};
+    case PropertyValueType_Color:
+        return {KespColor(0, 0, 0, 0, false), KespColor(1, 1, 1, 1, false)};
+    case PropertyValueType_Point2:
+        return {QvPoint<2, float>{fl, fl}, QvPoint<2, float>{fh, fh}};
+    case PropertyValueType_Point3:
+        return {QvPoint<3, float>{fl, fl, fl}, QvPoint<3, float>{fh, fh, fh}};
+    case PropertyValueType_Vector2:
+        return {QvVector<2, float>{fl, fl}, QvVector<2, float>{fh, fh}};
+    case PropertyValueType_Vector3:
+        return {QvVector<3, float>{fl, fl, fl}, QvVector<3, float>{fh, fh, fh}};
+    default:
+        return {like, like};
+    }
+}
+
+int IntAttribute(const QDomElement& element, const QString& name, int fallback)
+{
+    if (!element.hasAttribute(name))
+        return fallback;
+    bool ok = false;
+    const int value = element.attribute(name).toInt(&ok);
+    if (!ok)
+        BadXml("attribute " + name.toStdString() + " of " + element.tagName().toStdString() + " is not a number");
+    return value;
+}
+
+float FloatAttribute(const QDomElement& element, const QString& name, float fallback)
+{
+    if (!element.hasAttribute(name))
+        return fallback;
+    bool ok = false;
+    const float value = element.attribute(name).toFloat(&ok);
+    if (!ok)
+        BadXml("attribute " + name.toStdString() + " is not a number");
+    return value;
+}
+
+template <typename Vector>
+Vector VectorAttribute(const QDomElement& element, const QString& name, int count)
+{
+    Vector v{};
+    if (!element.hasAttribute(name))
+        return v;
+    const QStringList parts = element.attribute(name).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != count)
+        BadXml("attribute " + name.toStdString() + " needs " + std::to_string(count) + " numbers");
+    float numbers[3] = {0, 0, 0};
+    for (int i = 0; i < count; ++i) {
+        bool ok = false;
+        numbers[i] = parts[i].toFloat(&ok);
+        if (!ok)
+            BadXml("attribute " + name.toStdString() + " is not a list of numbers");
+    }
+    v.x = numbers[0];
+    v.y = numbers[1];
+    if constexpr (sizeof(Vector) == 3 * sizeof(float))
+        v.z = numbers[2];
+    return v;
+}
+
+QString Floats(std::initializer_list<float> values)
+{
+    QStringList parts;
+    for (float v : values)
+        parts << QString::number(static_cast<double>(v), 'g', 9);
+    return parts.join(QLatin1Char(' '));
+}
+
+QDomElement ValueElement(QDomDocument& document, const QString& tag, const PropertyValue& value)
+{
+    QDomElement element = document.createElement(tag);
+    PropertyValueXml::Write(document, element, value);
+    return element;
+}
+
+QDomElement RequiredChild(const QDomElement& parent, const QString& tag)
+{
+    QDomElement child = parent.firstChildElement(tag);
+    if (child.isNull())
+        BadXml("element " + parent.tagName().toStdString() + " has no " + tag.toStdString());
+    return child;
+}
+
+} // namespace
+
+PropertyManager::Property& PropertyManager::Get(std::string_view key)
+{
+    auto it = m_byKey.find(key);
+    if (it == m_byKey.end())
+        UnknownProperty(key);
+    return *it->second;
+}
+
+const PropertyManager::Property& PropertyManager::Get(std::string_view key) const
+{
+    auto it = m_byKey.find(key);
+    if (it == m_byKey.end())
+        UnknownProperty(key);
+    return *it->second;
+}
+
+void PropertyManager::CheckType(const Property& property, const PropertyValue& value) const
+{
+    if (value.which() != property.defaultValue.which())
+        throw std::invalid_argument("Property value type mismatch: " + property.key);
+}
+
+PropertyManagerPtr PropertyManager::Copy(const PropertyManager& source, int option)
+{
+    auto copy = Create();
+    copy->TakeCopyOf(source, option);
+    return copy;
+}
+
+PropertyManagerPtr PropertyManager::Copy(const PropertyManagerPtr& source, int option)
+{
+    if (!source)
+        throw std::invalid_argument("PropertyManager::Copy: no property manager");
+    return Copy(*source, option);
+}
+
+void PropertyManager::CreateProperty(std::string_view key, const PropertyValue& defaultValue, int flags,
+                                     const PropertyValueRange* range)
+{
+    auto it = m_byKey.find(key);
+    Property* property = nullptr;
+    if (it != m_byKey.end()) {
+        property = it->second;
+    } else {
+        auto created = std::make_unique<Property>();
+        created->key = std::string(key);
+        created->keyFrames = std::make_unique<KeyFrameList>(defaultValue.which());
+        property = created.get();
+        m_order.push_back(std::move(created));
+        m_byKey.emplace(property->key, property);
+    }
+    if (property->defaultValue.which() != defaultValue.which()) {
+        property->keyFrames->Clear();
+        property->keyFrames->SetValueType(defaultValue.which());
+    }
+    property->defaultValue = defaultValue;
+    property->staticValue = defaultValue;
+    property->flags = flags;
+    property->hasRange = range != nullptr;
+    property->range = range ? *range : PropertyValueRange();
+}
+
+bool PropertyManager::HasProperty(std::string_view key) const
+{
+    return m_byKey.find(key) != m_byKey.end();
+}
+
+void PropertyManager::RemoveProperty(std::string_view key)
+{
+    auto it = m_byKey.find(key);
+    if (it == m_byKey.end())
+        return;
+    Property* property = it->second;
+    m_byKey.erase(it);
+    for (auto o = m_order.begin(); o != m_order.end(); ++o) {
+        if (o->get() == property) {
+            m_order.erase(o);
+            break;
+        }
+    }
+}
+
+std::vector<std::string> PropertyManager::PropertyNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(m_order.size());
+    for (const auto& property : m_order)
+        names.push_back(property->key);
+    return names;
+}
+
+const PropertyValue& PropertyManager::StaticValue(std::string_view key) const
+{
+    return Get(key).staticValue;
+}
+
+void PropertyManager::SetStaticValue(std::string_view key, const PropertyValue& value)
+{
+    Property& property = Get(key);
+    CheckType(property, value);
+    property.staticValue = value;
+}
+
+const PropertyValue& PropertyManager::DefaultValue(std::string_view key) const
+{
+    return Get(key).defaultValue;
+}
+
+void PropertyManager::SetDefaultValue(std::string_view key, const PropertyValue& value)
+{
+    Property& property = Get(key);
+    CheckType(property, value);
+    property.defaultValue = value;
+}
+
+PropertyValue PropertyManager::ValueAtTime(std::string_view key, bool linearColor, TimeMs time) const
+{
+    const Property& property = Get(key);
+    if (property.keyFrames->IsEmpty())
+        return property.staticValue;
+    return KeyFrameHelper::ValueAtTime(*property.keyFrames, time, linearColor);
+}
+
+KeyFrameList& PropertyManager::KeyFrames(std::string_view key)
+{
+    return *Get(key).keyFrames;
+}
+
+const KeyFrameList& PropertyManager::KeyFrames(std::string_view key) const
+{
+    return *Get(key).keyFrames;
+}
+
+bool PropertyManager::IsStatic(std::string_view key) const
+{
+    return Get(key).keyFrames->IsEmpty();
+}
+
+bool PropertyManager::IsDefault(std::string_view key) const
+{
+    const Property& property = Get(key);
+    return property.keyFrames->IsEmpty() && PropertyValuesEqual(property.staticValue, property.defaultValue);
+}
+
+int PropertyManager::ValueType(std::string_view key) const
+{
+    return Get(key).defaultValue.which();
+}
+
+PropertyValueRange PropertyManager::Range(std::string_view key) const
+{
+    const Property& property = Get(key);
+    return property.hasRange ? property.range : WidestRange(property.defaultValue);
+}
+
+bool PropertyManager::HasRange(std::string_view key) const
+{
+    return Get(key).hasRange;
+}
+
+void PropertyManager::SetRange(std::string_view key, const PropertyValue& minimum, const PropertyValue& maximum)
+{
+    Property& property = Get(key);
+    CheckType(property, minimum);
+    CheckType(property, maximum);
+    property.range = PropertyValueRange(minimum, maximum);
+    property.hasRange = true;
+}
+
+int PropertyManager::Flags(std::string_view key) const
+{
+    return Get(key).flags;
+}
+
+void PropertyManager::SetFlags(std::string_view key, int flags)
+{
+    Get(key).flags = flags;
+}
+
+void PropertyManager::Reset()
+{
+    for (const auto& property : m_order) {
+        if (property->flags & Flag_ResetDisabled)
+            continue;
+        property->staticValue = property->defaultValue;
+        property->keyFrames->Clear();
+    }
+}
+
+void PropertyManager::Reset(std::string_view key)
+{
+    Property& property = Get(key);
+    property.staticValue = property.defaultValue;
+    property.keyFrames->Clear();
+}
+
+void PropertyManager::CopyProperty(Property& target, const Property& source, int option)
+{
+    target.defaultValue = source.defaultValue;
+    target.staticValue = source.staticValue;
+    target.hasRange = source.hasRange;
+    target.range = source.range;
+    target.flags = source.flags;
+    target.keyFrames->CopyFrom(*source.keyFrames, option);
+}
+
+void PropertyManager::TakeCopyOf(const PropertyManager& source, int option)
+{
+    if (&source == this)
+        return;
+    for (const auto& from : source.m_order) {
+        auto it = m_byKey.find(from->key);
+        Property* target = nullptr;
+        if (it != m_byKey.end()) {
+            target = it->second;
+        } else {
+            auto created = std::make_unique<Property>();
+            created->key = from->key;
+            created->keyFrames = std::make_unique<KeyFrameList>(from->defaultValue.which());
+            target = created.get();
+            m_order.push_back(std::move(created));
+            m_byKey.emplace(target->key, target);
+        }
+        CopyProperty(*target, *from, option);
+    }
+}
+
+void PropertyManager::TakeCopyOf(const PropertyManagerPtr& source, int option)
+{
+    if (!source)
+        throw std::invalid_argument("PropertyManager::TakeCopyOf: no property manager");
+    TakeCopyOf(*source, option);
+}
+
+QDomElement PropertyManager::Serialize(QDomDocument& document) const
+{
+    QDomElement root = document.createElement(kManagerTag);
+    root.setAttribute(QStringLiteral("Version"), 1);
+    for (const auto& property : m_order) {
+        QDomElement element = document.createElement(kPropertyTag);
+        element.setAttribute(QStringLiteral("Key"), QString::fromStdString(property->key));
+        element.setAttribute(QStringLiteral("Flags"), property->flags);
+        element.appendChild(ValueElement(document, QStringLiteral("Default"), property->defaultValue));
+        element.appendChild(ValueElement(document, QStringLiteral("Static"), property->staticValue));
+        if (property->hasRange) {
+            QDomElement range = document.createElement(QStringLiteral("Range"));
+            range.appendChild(ValueElement(document, QStringLiteral("Minimum"), property->range.minimum));
+            range.appendChild(ValueElement(document, QStringLiteral("Maximum"), property->range.maximum));
+            element.appendChild(range);
+        }
+        const KeyFrameList& list = *property->keyFrames;
+        QDomElement keyFrames = document.createElement(QStringLiteral("KeyFrames"));
+        keyFrames.setAttribute(QStringLiteral("DefaultTemporalType"), static_cast<int>(list.DefaultTemporalType()));
+        keyFrames.setAttribute(QStringLiteral("TimesRelative"), list.AreTimesRelative() ? 1 : 0);
+        for (const KeyFramePtr& k : list) {
+            QDomElement e = document.createElement(QStringLiteral("KeyFrame"));
+            e.setAttribute(QStringLiteral("ID"), QString::fromStdString(k->ID().ToStdString()));
+            e.setAttribute(QStringLiteral("Time"), k->Time());
+            e.setAttribute(QStringLiteral("TemporalType"), static_cast<int>(k->TemporalType()));
+            e.setAttribute(QStringLiteral("SpatialType"), static_cast<int>(k->SpatialType()));
+            const auto& in = k->TemporalIncomingControlPoint();
+            const auto& out = k->TemporalOutgoingControlPoint();
+            e.setAttribute(QStringLiteral("TemporalIn"), Floats({in.x, in.y}));
+            e.setAttribute(QStringLiteral("TemporalOut"), Floats({out.x, out.y}));
+            e.setAttribute(QStringLiteral("InfluenceIn"), Floats({k->TemporalIncomingInfluence()}));
+            e.setAttribute(QStringLiteral("InfluenceOut"), Floats({k->TemporalOutgoingInfluence()}));
+            e.setAttribute(QStringLiteral("TemporalLocked"), k->AreTemporalControlPointsLocked() ? 1 : 0);
+            const auto& sin = k->SpatialIncomingControlPoint();
+            const auto& sout = k->SpatialOutgoingControlPoint();
+            e.setAttribute(QStringLiteral("SpatialIn"), Floats({sin.x, sin.y, sin.z}));
+            e.setAttribute(QStringLiteral("SpatialOut"), Floats({sout.x, sout.y, sout.z}));
+            e.setAttribute(QStringLiteral("SpatialLocked"), k->AreSpatialControlPointsLocked() ? 1 : 0);
+            e.appendChild(ValueElement(document, QStringLiteral("Value"), k->Value()));
+            keyFrames.appendChild(e);
+        }
+        element.appendChild(keyFrames);
+        root.appendChild(element);
+    }
+    return root;
+}
+
+PropertyManagerPtr PropertyManager::CreateFromXml(const QDomElement& element)
+{
+    auto manager = Create();
+    manager->Deserialize(element);
+    return manager;
+}
+
+void PropertyManager::Deserialize(const QDomElement& element)
+{
+    if (element.tagName() != kManagerTag)
+        BadXml("expected element " + kManagerTag.toStdString() + ", found " + element.tagName().toStdString());
+    // Read into a scratch manager first, so that a fault leaves this one untouched.
+    PropertyManager scratch;
+    for (QDomElement e = element.firstChildElement(kPropertyTag); !e.isNull(); e = e.nextSiblingElement(kPropertyTag)) {
+        const std::string key = e.attribute(QStringLiteral("Key")).toStdString();
+        if (key.empty())
+            BadXml("a property has no key");
+        if (scratch.HasProperty(key))
+            BadXml("property " + key + " appears twice");
+        const PropertyValue defaultValue = PropertyValueXml::Read(RequiredChild(e, QStringLiteral("Default")));
+        const int flags = IntAttribute(e, QStringLiteral("Flags"), 0);
+        scratch.CreateProperty(key, defaultValue, flags, nullptr);
+        Property& property = scratch.Get(key);
+        const PropertyValue staticValue = PropertyValueXml::Read(RequiredChild(e, QStringLiteral("Static")));
+        if (staticValue.which() != defaultValue.which())
+            BadXml("the static value of " + key + " is of another type than its default");
+        property.staticValue = staticValue;
+        const QDomElement range = e.firstChildElement(QStringLiteral("Range"));
+        if (!range.isNull()) {
+            const PropertyValue minimum = PropertyValueXml::Read(RequiredChild(range, QStringLiteral("Minimum")));
+            const PropertyValue maximum = PropertyValueXml::Read(RequiredChild(range, QStringLiteral("Maximum")));
+            if (minimum.which() != defaultValue.which() || maximum.which() != defaultValue.which())
+                BadXml("the range of " + key + " is of another type than its default");
+            property.range = PropertyValueRange(minimum, maximum);
+            property.hasRange = true;
+        }
+        const QDomElement keyFrames = e.firstChildElement(QStringLiteral("KeyFrames"));
+        if (keyFrames.isNull())
+            continue;
+        KeyFrameList& list = *property.keyFrames;
+        const int defaultType = IntAttribute(keyFrames, QStringLiteral("DefaultTemporalType"), KeyFrame::TemporalLinear);
+        if (defaultType < KeyFrame::TemporalLinear || defaultType > KeyFrame::TemporalManualBezier)
+            BadXml("unknown temporal type " + std::to_string(defaultType));
+        list.SetDefaultTemporalType(static_cast<KeyFrame::KeyFrameTemporalType>(defaultType));
+        list.SetTimesRelative(IntAttribute(keyFrames, QStringLiteral("TimesRelative"), 1) != 0);
+        for (QDomElement k = keyFrames.firstChildElement(QStringLiteral("KeyFrame")); !k.isNull();
+             k = k.nextSiblingElement(QStringLiteral("KeyFrame"))) {
+            if (!k.hasAttribute(QStringLiteral("Time")))
+                BadXml("a keyframe of " + key + " has no time");
+            const int time = IntAttribute(k, QStringLiteral("Time"), 0);
+            const int temporalType = IntAttribute(k, QStringLiteral("TemporalType"), defaultType);
+            if (temporalType < KeyFrame::TemporalLinear || temporalType > KeyFrame::TemporalManualBezier)
+                BadXml("unknown temporal type " + std::to_string(temporalType));
+            const int spatialType = IntAttribute(k, QStringLiteral("SpatialType"), KeyFrame::SpatialLinear);
+            if (spatialType != KeyFrame::SpatialNone
+                && (spatialType < KeyFrame::SpatialLinear || spatialType > KeyFrame::SpatialManualBezier))
+                BadXml("unknown spatial type " + std::to_string(spatialType));
+            const PropertyValue value = PropertyValueXml::Read(RequiredChild(k, QStringLiteral("Value")));
+            if (value.which() != defaultValue.which())
+                BadXml("a keyframe of " + key + " holds a value of another type");
+            KeyFramePtr keyFrame = KeyFrame::Create(time, value, temporalType);
+            const QString idText = k.attribute(QStringLiteral("ID"));
+            if (!idText.isEmpty()) {
+                try {
+                    keyFrame->m_id = qvtl::QvID(idText.toStdString().c_str());
+                } catch (const std::runtime_error&) {
+                    BadXml("a keyframe of " + key + " has a bad identifier");
+                }
+            }
+            if (list.Exists(keyFrame->ID()))
+                BadXml("two keyframes of " + key + " share an identifier");
+            keyFrame->SetSpatialType(spatialType);
+            keyFrame->SetTemporalIncomingControlPoint(
+                VectorAttribute<KeyFrame::TemporalControlPoint>(k, QStringLiteral("TemporalIn"), 2));
+            keyFrame->SetTemporalOutgoingControlPoint(
+                VectorAttribute<KeyFrame::TemporalControlPoint>(k, QStringLiteral("TemporalOut"), 2));
+            keyFrame->SetTemporalIncomingInfluence(
+                FloatAttribute(k, QStringLiteral("InfluenceIn"), keyFrame->TemporalIncomingInfluence()));
+            keyFrame->SetTemporalOutgoingInfluence(
+                FloatAttribute(k, QStringLiteral("InfluenceOut"), keyFrame->TemporalOutgoingInfluence()));
+            keyFrame->SetTemporalControlPointsLocked(IntAttribute(k, QStringLiteral("TemporalLocked"), 0) != 0);
+            keyFrame->SetSpatialIncomingControlPoint(
+                VectorAttribute<KeyFrame::SpatialControlPoint>(k, QStringLiteral("SpatialIn"), 3));
+            keyFrame->SetSpatialOutgoingControlPoint(
+                VectorAttribute<KeyFrame::SpatialControlPoint>(k, QStringLiteral("SpatialOut"), 3));
+            keyFrame->SetSpatialControlPointsLocked(IntAttribute(k, QStringLiteral("SpatialLocked"), 0) != 0);
+            if (list.Exists(time))
+                BadXml("two keyframes of " + key + " share the time " + std::to_string(time));
+            list.Add(keyFrame);
+        }
+    }
+    // Replace the content; lists of properties that stay keep their identity.
+    for (const auto& from : scratch.m_order) {
+        if (!HasProperty(from->key)) {
+            auto created = std::make_unique<Property>();
+            created->key = from->key;
+            created->keyFrames = std::make_unique<KeyFrameList>(from->defaultValue.which());
+            Property* raw = created.get();
+            m_order.push_back(std::move(created));
+            m_byKey.emplace(raw->key, raw);
+        }
+        Property& target = Get(from->key);
+        CopyProperty(target, *from, KeyFrame::CopyKeepIdentifier);
+    }
+    for (const std::string& key : PropertyNames()) {
+        if (!scratch.HasProperty(key))
+            RemoveProperty(key);
+    }
+}
+
+} // namespace kesp::ledra

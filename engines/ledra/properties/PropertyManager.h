@@ -1,0 +1,132 @@
+#pragma once
+
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyValue.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kesp::ledra {
+
+class PropertyManager;
+using PropertyManagerPtr = std::shared_ptr<PropertyManager>;
+
+/// The animatable properties of one object, in the order they were created. A property has a
+/// default value, a static value (used while it has no keyframes), an optional range, flags and a
+/// keyframe list; its value alternative is fixed by its default value.
+///
+/// Unknown keys throw std::invalid_argument "Unknown property: <key>"; a value of another
+/// alternative than the property's throws std::invalid_argument "Property value type mismatch: <key>".
+class PropertyManager {
+public:
+    /// Flags of a property.
+    enum PropertyFlag : int {
+        /// The value is part of the rendered output.
+        Flag_AffectsOutput = 0x1,
+        /// A change asks for a new render of the frame.
+        Flag_RequestRender = 0x2,
+        Flag_CanAnimate = 0x4,
+        /// The property is a position that moves along a path.
+        Flag_Spatial = 0x8,
+        /// Resetting leaves the property alone.
+        Flag_ResetDisabled = 0x10,
+    };
+    static constexpr int RenderOptionsMask = Flag_AffectsOutput | Flag_RequestRender;
+
+    static PropertyManagerPtr Create() { return std::make_shared<PropertyManager>(); }
+    /// An independent copy of every property; option as KeyFrame::Copy (0: keyframes get fresh identifiers).
+    static PropertyManagerPtr Copy(const PropertyManager& source, int option);
+    static PropertyManagerPtr Copy(const PropertyManagerPtr& source, int option);
+
+    PropertyManager() = default;
+    PropertyManager(const PropertyManager&) = delete;
+    PropertyManager& operator=(const PropertyManager&) = delete;
+
+    /// Creates a property, or redefines an existing one in place (its keyframe list stays the same object).
+    void CreateProperty(std::string_view key, const PropertyValue& defaultValue, int flags,
+                        const PropertyValueRange* range);
+    void CreateProperty(std::string_view key, const PropertyValue& defaultValue, int flags = Flag_CanAnimate)
+    {
+        CreateProperty(key, defaultValue, flags, nullptr);
+    }
+    bool HasProperty(std::string_view key) const;
+    void RemoveProperty(std::string_view key);
+    /// Keys in creation order.
+    std::vector<std::string> PropertyNames() const;
+    int Count() const { return static_cast<int>(m_order.size()); }
+
+    const PropertyValue& StaticValue(std::string_view key) const;
+    void SetStaticValue(std::string_view key, const PropertyValue& value);
+    const PropertyValue& DefaultValue(std::string_view key) const;
+    void SetDefaultValue(std::string_view key, const PropertyValue& value);
+    /// The value at an owner-local time: the static value without keyframes, else the keyframes'
+    /// interpolation (colours mixed in linear light when linearColor is set).
+    PropertyValue ValueAtTime(std::string_view key, bool linearColor, TimeMs time) const;
+    PropertyValue ValueAtTime(std::string_view key, TimeMs time) const { return ValueAtTime(key, false, time); }
+    /// The property's keyframes: the same object on every call, changed in place.
+    KeyFrameList& KeyFrames(std::string_view key);
+    const KeyFrameList& KeyFrames(std::string_view key) const;
+    /// True while the property has no keyframes.
+    bool IsStatic(std::string_view key) const;
+    /// True when the static value is the default and there are no keyframes.
+    bool IsDefault(std::string_view key) const;
+    int ValueType(std::string_view key) const;
+
+    /// The range set for the property; without one, the widest range of its alternative
+    /// (both ends the default value for alternatives without an order).
+    PropertyValueRange Range(std::string_view key) const;
+    bool HasRange(std::string_view key) const;
+    void SetRange(std::string_view key, const PropertyValue& minimum, const PropertyValue& maximum);
+    void SetRange(std::string_view key, const PropertyValueRange& range) { SetRange(key, range.minimum, range.maximum); }
+
+    int Flags(std::string_view key) const;
+    void SetFlags(std::string_view key, int flags);
+    /// The output bits of the flags (Flag_AffectsOutput, Flag_RequestRender).
+    int RenderOptionsFlags(std::string_view key) const { return Flags(key) & RenderOptionsMask; }
+    bool CanAnimate(std::string_view key) const { return (Flags(key) & Flag_CanAnimate) != 0; }
+    bool IsSpatial(std::string_view key) const { return (Flags(key) & Flag_Spatial) != 0; }
+    bool IsPropertyResetDisabled(std::string_view key) const { return (Flags(key) & Flag_ResetDisabled) != 0; }
+
+    /// Back to the default value without keyframes (every property whose reset is not disabled).
+    void Reset();
+    void Reset(std::string_view key);
+
+    /// Takes a copy of every property of another manager (adding those it lacks, replacing the
+    /// others; keyframe lists stay the same objects). Option as KeyFrame::Copy.
+    void TakeCopyOf(const PropertyManager& source, int option);
+    void TakeCopyOf(const PropertyManagerPtr& source, int option);
+
+    /// Writes a "PropertyManager" element with one "Property" element per property.
+    QDomElement Serialize(QDomDocument& document) const;
+    /// Reads what Serialize wrote. Throws std::runtime_error with a message naming the fault on bad content.
+    static PropertyManagerPtr CreateFromXml(const QDomElement& element);
+    /// The same into this manager (its properties are replaced only when the whole element reads).
+    void Deserialize(const QDomElement& element);
+
+private:
+    struct Property {
+        std::string key;
+        PropertyValue defaultValue;
+        PropertyValue staticValue;
+        bool hasRange = false;
+        PropertyValueRange range;
+        int flags = 0;
+        std::unique_ptr<KeyFrameList> keyFrames;
+    };
+
+    Property& Get(std::string_view key);
+    const Property& Get(std::string_view key) const;
+    void CheckType(const Property& property, const PropertyValue& value) const;
+    void CopyProperty(Property& target, const Property& source, int option);
+
+    std::vector<std::unique_ptr<Property>> m_order;
+    std::map<std::string, Property*, std::less<>> m_byKey;
+};
+
+} // namespace kesp::ledra

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engines/ledra/properties/PropertyValue.h"
+
+#include <QDomElement>
+#include <QString>
+
+namespace kesp::ledra {
+
+/// Text forms of property values, as the project files store them: numbers in the C locale with
+/// enough digits to read back the same value, components separated by single spaces.
+class PropertyValueXml {
+public:
+    /// Sets the element's "Type" attribute to the alternative index and its text to the value.
+    static void Write(QDomDocument& document, QDomElement& element, const PropertyValue& value);
+    /// Reads what Write wrote. Throws std::runtime_error "Invalid property value" (with details) on bad content.
+    static PropertyValue Read(const QDomElement& element);
+
+    static QString ToText(const PropertyValue& value);
+    /// Throws std::runtime_error "Invalid property value" on text that does not fit the alternative.
+    static PropertyValue FromText(int type, const QString& text);
+};
+
+} // namespace kesp::ledra

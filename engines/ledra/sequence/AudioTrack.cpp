@@ -1,0 +1,53 @@
+#include "engines/ledra/sequence/AudioTrack.h"
+
+#include "engines/ledra/xml/XmlHelper.h"
+
+namespace kesp::ledra {
+
+std::shared_ptr<AudioTrack> AudioTrack::Create(const std::wstring& name)
+{
+    return std::shared_ptr<AudioTrack>(new AudioTrack(name, false, true));
+}
+
+std::shared_ptr<AudioTrack> AudioTrack::CreateMaster(const std::wstring& name)
+{
+    return std::shared_ptr<AudioTrack>(new AudioTrack(name, true, true));
+}
+
+AudioTrack::AudioTrack(const AudioTrack& source, unsigned options)
+    : AbstractSequenceTrack(source, options)
+    , m_master(source.m_master)
+    , m_muted(source.m_muted)
+    , m_graphMode(source.m_graphMode)
+{
+}
+
+XmlNode AudioTrack::Serialize(XmlNode& parent) const
+{
+    XmlNode element = SerializeCommon(parent, QStringLiteral("AudioTrack"));
+    XmlHelper::Append(element, QStringLiteral("IsMaster"), m_master);
+    XmlHelper::Append(element, QStringLiteral("IsMuted"), m_muted);
+    XmlHelper::Append(element, QStringLiteral("GraphMode"), m_graphMode);
+    return element;
+}
+
+std::shared_ptr<AudioTrack> AudioTrack::CreateFromXml(const XmlNode& element)
+{
+    XmlHelper::ExpectNodeName(element, QStringLiteral("AudioTrack"));
+    std::shared_ptr<AudioTrack> track(new AudioTrack(std::wstring(), false, false));
+    track->ReadCommon(element);
+    track->m_master = XmlHelper::ReadBool(element, QStringLiteral("IsMaster"));
+    track->m_muted = XmlHelper::ReadBool(element, QStringLiteral("IsMuted"));
+    const XmlNode mode = XmlHelper::RequiredChild(element, QStringLiteral("GraphMode"));
+    track->m_graphMode = XmlHelper::ToInt(mode);
+    if (track->m_graphMode != ClipGraphs && track->m_graphMode != TrackGraph)
+        XmlHelper::ThrowInvalidValue(mode);
+    return track;
+}
+
+std::shared_ptr<AbstractSequenceTrack> AudioTrack::Copy(unsigned options) const
+{
+    return std::shared_ptr<AudioTrack>(new AudioTrack(*this, options));
+}
+
+} // namespace kesp::ledra

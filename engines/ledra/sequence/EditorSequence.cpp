@@ -1,0 +1,158 @@
+#include "engines/ledra/sequence/EditorSequence.h"
+
+#include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/xml/ValueXml.h"
+#include "engines/ledra/xml/XmlHelper.h"
+
+#include <algorithm>
+
+namespace kesp::ledra {
+
+namespace {
+
+int ReadRanged(const XmlNode& parent, const QString& name, int low, int high)
+{
+    const XmlNode element = XmlHelper::RequiredChild(parent, name);
+    const int value = XmlHelper::ToInt(element);
+    if (value < low || value > high)
+        XmlHelper::ThrowInvalidValue(element);
+    return value;
+}
+
+template <typename Track>
+bool RemoveByID(std::vector<std::shared_ptr<Track>>& tracks, const qvtl::QvID& id)
+{
+    const auto found = std::find_if(tracks.begin(), tracks.end(), [&id](const auto& t) { return t->ID() == id; });
+    if (found == tracks.end())
+        return false;
+    tracks.erase(found);
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<EditorSequence> EditorSequence::Create(const std::wstring& name, const AudioVideoSettings& settings)
+{
+    std::shared_ptr<EditorSequence> sequence(new EditorSequence());
+    sequence->m_id = qvtl::QvID::Generate();
+    sequence->m_name = name;
+    sequence->m_settings = settings;
+    sequence->m_outPoint = settings.FrameCount();
+    sequence->m_masterTrack = AudioTrack::CreateMaster(L"Master");
+    sequence->m_videoTracks.push_back(VideoTrack::Create(L"Video 1"));
+    sequence->m_audioTracks.push_back(AudioTrack::Create(L"Audio 1"));
+    return sequence;
+}
+
+std::shared_ptr<EditorSequence> EditorSequence::Copy(unsigned options) const
+{
+    std::shared_ptr<EditorSequence> copy(new EditorSequence());
+    copy->m_id = (options & CopyOption_KeepIdentifiers) ? m_id : qvtl::QvID::Generate();
+    copy->m_name = m_name;
+    copy->m_settings = m_settings;
+    copy->m_videoTracks.reserve(m_videoTracks.size());
+    for (const auto& track : m_videoTracks)
+        copy->m_videoTracks.push_back(std::static_pointer_cast<VideoTrack>(track->Copy(options)));
+    copy->m_audioTracks.reserve(m_audioTracks.size());
+    for (const auto& track : m_audioTracks)
+        copy->m_audioTracks.push_back(std::static_pointer_cast<AudioTrack>(track->Copy(options)));
+    copy->m_masterTrack = std::static_pointer_cast<AudioTrack>(m_masterTrack->Copy(options));
+    copy->m_currentFrame = m_currentFrame;
+    copy->m_inPoint = m_inPoint;
+    copy->m_outPoint = m_outPoint;
+    copy->m_snapMode = m_snapMode;
+    copy->m_videoPreviewSize = m_videoPreviewSize;
+    copy->m_audioPreviewSize = m_audioPreviewSize;
+    copy->m_previewMode = m_previewMode;
+    return copy;
+}
+
+XmlNode EditorSequence::Serialize(XmlNode& parent) const
+{
+    XmlNode element = parent.AppendElementNode(QStringLiteral("EditorSequence"));
+    XmlHelper::Append(element, QStringLiteral("ID"), m_id);
+    XmlHelper::Append(element, QStringLiteral("Name"), m_name);
+    ValueXml::Append(element, QStringLiteral("AudioVideoSettings"), m_settings);
+    XmlHelper::Append(element, QStringLiteral("CurrentFrame"), m_currentFrame);
+    XmlHelper::Append(element, QStringLiteral("InPoint"), m_inPoint);
+    XmlHelper::Append(element, QStringLiteral("OutPoint"), m_outPoint);
+    XmlHelper::Append(element, QStringLiteral("TimelineSnapMode"), static_cast<int>(m_snapMode));
+    XmlHelper::Append(element, QStringLiteral("VideoTrackPreviewSize"), m_videoPreviewSize);
+    XmlHelper::Append(element, QStringLiteral("AudioTrackPreviewSize"), m_audioPreviewSize);
+    XmlHelper::Append(element, QStringLiteral("TrackPreviewMode"), m_previewMode);
+    XmlNode video = element.AppendElementNode(QStringLiteral("VideoTracks"));
+    for (const auto& track : m_videoTracks)
+        track->Serialize(video);
+    XmlNode audio = element.AppendElementNode(QStringLiteral("AudioTracks"));
+    for (const auto& track : m_audioTracks)
+        track->Serialize(audio);
+    XmlNode master = element.AppendElementNode(QStringLiteral("AudioMasterTrack"));
+    m_masterTrack->Serialize(master);
+    return element;
+}
+
+std::shared_ptr<EditorSequence> EditorSequence::CreateFromXml(const XmlNode& element)
+{
+    XmlHelper::ExpectNodeName(element, QStringLiteral("EditorSequence"));
+    std::shared_ptr<EditorSequence> sequence(new EditorSequence());
+    sequence->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
+    sequence->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
+    sequence->m_settings =
+        ValueXml::ReadAudioVideoSettings(XmlHelper::RequiredChild(element, QStringLiteral("AudioVideoSettings")));
+    sequence->m_currentFrame = XmlHelper::ReadInt(element, QStringLiteral("CurrentFrame"));
+    sequence->m_inPoint = XmlHelper::ReadInt(element, QStringLiteral("InPoint"));
+    sequence->m_outPoint = XmlHelper::ReadInt(element, QStringLiteral("OutPoint"));
+    sequence->m_snapMode =
+        static_cast<SnapMode>(ReadRanged(element, QStringLiteral("TimelineSnapMode"), SnapMode_On, SnapMode_Off));
+    sequence->m_videoPreviewSize = ReadRanged(element, QStringLiteral("VideoTrackPreviewSize"), PreviewSize_Small,
+                                              PreviewSize_ExtraLarge);
+    sequence->m_audioPreviewSize = ReadRanged(element, QStringLiteral("AudioTrackPreviewSize"), PreviewSize_Small,
+                                              PreviewSize_ExtraLarge);
+    sequence->m_previewMode =
+        ReadRanged(element, QStringLiteral("TrackPreviewMode"), PreviewMode_None, PreviewMode_Full);
+    const XmlNode video = XmlHelper::RequiredChild(element, QStringLiteral("VideoTracks"));
+    for (XmlNode track = video.ChildNode(QStringLiteral("VideoTrack")); !track.IsNull();
+         track = track.NextSiblingNode(QStringLiteral("VideoTrack")))
+        sequence->m_videoTracks.push_back(VideoTrack::CreateFromXml(track));
+    const XmlNode audio = XmlHelper::RequiredChild(element, QStringLiteral("AudioTracks"));
+    for (XmlNode track = audio.ChildNode(QStringLiteral("AudioTrack")); !track.IsNull();
+         track = track.NextSiblingNode(QStringLiteral("AudioTrack")))
+        sequence->m_audioTracks.push_back(AudioTrack::CreateFromXml(track));
+    const XmlNode master = XmlHelper::RequiredChild(element, QStringLiteral("AudioMasterTrack"));
+    sequence->m_masterTrack = AudioTrack::CreateFromXml(XmlHelper::RequiredChild(master, QStringLiteral("AudioTrack")));
+    return sequence;
+}
+
+void EditorSequence::InsertVideoTrack(std::size_t index, const std::shared_ptr<VideoTrack>& track)
+{
+    m_videoTracks.insert(m_videoTracks.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_videoTracks.size())),
+                         track);
+}
+
+void EditorSequence::InsertAudioTrack(std::size_t index, const std::shared_ptr<AudioTrack>& track)
+{
+    m_audioTracks.insert(m_audioTracks.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_audioTracks.size())),
+                         track);
+}
+
+bool EditorSequence::RemoveTrack(const qvtl::QvID& id)
+{
+    return RemoveByID(m_videoTracks, id) || RemoveByID(m_audioTracks, id);
+}
+
+std::shared_ptr<AbstractSequenceTrack> EditorSequence::FindSequenceTrackByID(const qvtl::QvID& id) const
+{
+    for (const auto& track : m_videoTracks) {
+        if (track->ID() == id)
+            return track;
+    }
+    for (const auto& track : m_audioTracks) {
+        if (track->ID() == id)
+            return track;
+    }
+    if (m_masterTrack->ID() == id)
+        return m_masterTrack;
+    return nullptr;
+}
+
+} // namespace kesp::ledra

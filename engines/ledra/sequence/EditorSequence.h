@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/core/Enumerations.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+
+#include <memory>
+#include <vector>
+
+namespace kesp::ledra {
+
+/// The project's editing sequence: its settings, video tracks (index 0 the bottom one),
+/// audio tracks (index 0 the top one) and the master audio track apart from them.
+///
+///   <EditorSequence> <ID/> <Name/> <AudioVideoSettings/> <CurrentFrame/> <InPoint/>
+///     <OutPoint/> <TimelineSnapMode/> <VideoTrackPreviewSize/> <AudioTrackPreviewSize/>
+///     <TrackPreviewMode/> <VideoTracks/> <AudioTracks/> <AudioMasterTrack> <AudioTrack/>
+///   </AudioMasterTrack> </EditorSequence>
+class EditorSequence {
+public:
+    /// Track preview sizes: 1000 Small, 1001 Medium, 1002 Large, 1003 Extra Large.
+    enum PreviewSize { PreviewSize_Small = 1000, PreviewSize_Medium, PreviewSize_Large, PreviewSize_ExtraLarge };
+    /// Track preview modes: 1000 None, 1001 Start/End, 1002 Full.
+    enum PreviewMode { PreviewMode_None = 1000, PreviewMode_StartEnd, PreviewMode_Full };
+
+    /// A sequence with a master audio track, one video track and one audio track.
+    static std::shared_ptr<EditorSequence> Create(const std::wstring& name, const AudioVideoSettings& settings);
+    static std::shared_ptr<EditorSequence> CreateFromXml(const XmlNode& element);
+    XmlNode Serialize(XmlNode& parent) const;
+    /// An independent sequence; option 0 gives it and its tracks fresh identifiers.
+    std::shared_ptr<EditorSequence> Copy(unsigned options) const;
+
+    const qvtl::QvID& ID() const { return m_id; }
+    const std::wstring& Name() const { return m_name; }
+    void SetName(const std::wstring& name) { m_name = name; }
+    const AudioVideoSettings& Settings() const { return m_settings; }
+    AudioVideoSettings& Settings() { return m_settings; }
+
+    const std::vector<std::shared_ptr<VideoTrack>>& VideoTracks() const { return m_videoTracks; }
+    const std::vector<std::shared_ptr<AudioTrack>>& AudioTracks() const { return m_audioTracks; }
+    const std::shared_ptr<AudioTrack>& AudioMasterTrack() const { return m_masterTrack; }
+    void InsertVideoTrack(std::size_t index, const std::shared_ptr<VideoTrack>& track);
+    void InsertAudioTrack(std::size_t index, const std::shared_ptr<AudioTrack>& track);
+    /// Removes a video or audio track (never the master); false when there is none.
+    bool RemoveTrack(const qvtl::QvID& id);
+    /// A video, audio or master track of that identifier, or null.
+    std::shared_ptr<AbstractSequenceTrack> FindSequenceTrackByID(const qvtl::QvID& id) const;
+    /// True while no track holds a clip.
+    bool IsEmpty() const { return true; }
+
+    int CurrentFrame() const { return m_currentFrame; }
+    void SetCurrentFrame(int frame) { m_currentFrame = frame; }
+    int InPoint() const { return m_inPoint; }
+    /// Exclusive.
+    int OutPoint() const { return m_outPoint; }
+    void SetInPoint(int frame) { m_inPoint = frame; }
+    void SetOutPoint(int frame) { m_outPoint = frame; }
+    SnapMode TimelineSnapMode() const { return m_snapMode; }
+    void SetTimelineSnapMode(SnapMode mode) { m_snapMode = mode; }
+    int SequenceVideoTrackPreviewSize() const { return m_videoPreviewSize; }
+    void SetSequenceVideoTrackPreviewSize(int size) { m_videoPreviewSize = size; }
+    int SequenceAudioTrackPreviewSize() const { return m_audioPreviewSize; }
+    void SetSequenceAudioTrackPreviewSize(int size) { m_audioPreviewSize = size; }
+    int SequenceTrackPreviewMode() const { return m_previewMode; }
+    void SetSequenceTrackPreviewMode(int mode) { m_previewMode = mode; }
+
+private:
+    EditorSequence() = default;
+
+    qvtl::QvID m_id = qvtl::QvID::Null();
+    std::wstring m_name;
+    AudioVideoSettings m_settings;
+    std::vector<std::shared_ptr<VideoTrack>> m_videoTracks;
+    std::vector<std::shared_ptr<AudioTrack>> m_audioTracks;
+    std::shared_ptr<AudioTrack> m_masterTrack;
+    int m_currentFrame = 0;
+    int m_inPoint = 0;
+    int m_outPoint = 0;
+    SnapMode m_snapMode = SnapMode_On;
+    int m_videoPreviewSize = PreviewSize_Medium;
+    int m_audioPreviewSize = PreviewSize_Medium;
+    int m_previewMode = PreviewMode_StartEnd;
+};
+
+} // namespace kesp::ledra

@@ -1,0 +1,170 @@
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/project/ProjectMetadata.h"
+#include "engines/ledra/testing/OfflineMediaBackend.h"
+#include "engines/ledra/testing/TestPluginManager.h"
+#include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlParseException.h"
+
+#include <gtest/gtest.h>
+
+using namespace kesp::ledra;
+
+TEST(ProjectMetadataTest, ValuesAreTypedAndGetOrSetStoresTheDefault)
+{
+    ProjectMetadata metadata;
+    const qvtl::QvID owner;
+    EXPECT_FALSE(metadata.HasIntegerValue(owner, 11000));
+    EXPECT_EQ(metadata.GetOrSetIntegerValue(owner, 11000, 1000), 1000);
+    EXPECT_TRUE(metadata.HasIntegerValue(owner, 11000));
+    EXPECT_EQ(metadata.GetOrSetIntegerValue(owner, 11000, 5), 1000) << "an existing value wins";
+    EXPECT_EQ(metadata.GetOrSetQvIDValue(owner, 11001, qvtl::QvID::Null()), qvtl::QvID::Null());
+    EXPECT_TRUE(metadata.HasQvIDValue(owner, 11001));
+
+    metadata.SetBooleanValue(owner, 3, true);
+    EXPECT_FALSE(metadata.HasIntegerValue(owner, 3)) << "a value of another type reads as absent";
+    EXPECT_EQ(metadata.IntegerValue(owner, 3), 0);
+    EXPECT_TRUE(metadata.BooleanValue(owner, 3));
+    metadata.SetIntegerValue(owner, 3, 9);
+    EXPECT_FALSE(metadata.HasBooleanValue(owner, 3)) << "setting replaces the type";
+
+    const qvtl::QvID other;
+    metadata.SetIntegerValue(other, 1, 1);
+    metadata.RemoveOwner(owner);
+    EXPECT_EQ(metadata.Count(), 1u);
+    EXPECT_TRUE(metadata.Remove(other, 1));
+    EXPECT_FALSE(metadata.Remove(other, 1));
+}
+
+TEST(ProjectMetadataTest, AnEntryWithoutValueIsUnreadable)
+{
+    XmlDocument document;
+    ASSERT_TRUE(document.Read(QStringLiteral("<ProjectMetadata><Entry><Owner>00000000-0000-0000-0000-000000000001"
+                                             "</Owner><Key>4</Key></Entry></ProjectMetadata>")));
+    EXPECT_THROW(ProjectMetadata::CreateFromXml(document.RootElementNode()), XmlParseException);
+}
+
+namespace {
+
+struct Bin {
+    std::shared_ptr<BinFolder> root = BinFolder::CreateRoot();
+    std::shared_ptr<BinFolder> a = BinFolder::Create(L"A");
+    std::shared_ptr<BinFolder> b = BinFolder::Create(L"B");
+    std::shared_ptr<AbstractAsset> top = ImageAsset::Create(L"/top.png");
+    std::shared_ptr<AbstractAsset> inA = ImageAsset::Create(L"/a.png");
+    std::shared_ptr<AbstractAsset> inB = ImageAsset::Create(L"/b.png");
+
+    Bin()
+    {
+        root->AppendAsset(top);
+        root->AppendFolder(a);
+        a->AppendFolder(b);
+        a->AppendAsset(inA);
+        b->AppendAsset(inB);
+    }
+};
+
+} // namespace
+
+TEST(BinFolderTest, FindsParentsContainersAndEverythingBelow)
+{
+    Bin bin;
+    EXPECT_TRUE(bin.root->FindParentFolderID(bin.a->ID()).IsNull()) << "top level";
+    EXPECT_TRUE(bin.root->FindParentFolderID(bin.top->ID()).IsNull());
+    EXPECT_EQ(bin.root->FindParentFolderID(bin.b->ID()), bin.a->ID());
+    EXPECT_EQ(bin.root->FindFolderIDContainingAsset(bin.inB->ID()), bin.b->ID());
+    EXPECT_TRUE(bin.root->FindParentFolderID(qvtl::QvID()).IsNull()) << "unknown";
+    EXPECT_EQ(bin.root->FindFolderByID(bin.b->ID()), bin.b);
+    EXPECT_EQ(bin.root->FindFolderByID(qvtl::QvID()), nullptr);
+    EXPECT_EQ(bin.inB->ParentFolderID(), bin.b->ID());
+    EXPECT_EQ(bin.b->ParentFolderID(), bin.a->ID());
+    const std::vector<qvtl::QvID> ids = bin.a->FindIDsIntoFolder();
+    EXPECT_EQ(ids, (std::vector<qvtl::QvID>{bin.a->ID(), bin.inA->ID(), bin.b->ID(), bin.inB->ID()}));
+}
+
+TEST(BinFolderTest, ACopyHasNewFoldersHoldingTheSameAssets)
+{
+    Bin bin;
+    const auto copy = BinFolder::Copy(bin.a, CopyOption_None);
+    EXPECT_NE(copy->ID(), bin.a->ID());
+    EXPECT_EQ(copy->ParentFolderID(), bin.a->ParentFolderID());
+    ASSERT_EQ(copy->Folders().size(), 1u);
+    EXPECT_NE(copy->Folders()[0]->ID(), bin.b->ID());
+    EXPECT_EQ(copy->Folders()[0]->ParentFolderID(), copy->ID());
+    EXPECT_EQ(copy->Assets(), bin.a->Assets());
+    EXPECT_EQ(bin.a->Folders().size(), 1u) << "the source is untouched";
+}
+
+TEST(BinFolderTest, ReadingKeepsOnlyTheAssetsItIsGiven)
+{
+    Bin bin;
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    const XmlNode element = bin.a->Serialize(document, root);
+    XmlNode assetIds = element.ChildNode(QStringLiteral("AssetIDs"));
+    XmlHelper::Append(assetIds, QStringLiteral("AssetID"), bin.inA->ID()); // listed twice
+    const auto read = BinFolder::CreateFromXml(element, std::vector<std::shared_ptr<AbstractAsset>>{bin.inA});
+    EXPECT_EQ(read->ID(), bin.a->ID());
+    EXPECT_EQ(read->Assets(), std::vector<std::shared_ptr<AbstractAsset>>{bin.inA});
+    ASSERT_EQ(read->Folders().size(), 1u);
+    EXPECT_TRUE(read->Folders()[0]->Assets().empty()) << "an asset that was not read is left out";
+}
+
+TEST(AssetListTest, ASecondAssetOfOneIdentifierIsSkipped)
+{
+    const auto image = ImageAsset::Create(L"/x.png");
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("AssetList"));
+    XmlNode assets = root.AppendElementNode(QStringLiteral("Assets"));
+    image->Serialize(document, assets);
+    XmlNode second = image->Serialize(document, assets);
+    second.RemoveChildNode(second.ChildNode(QStringLiteral("Name")));
+    second.AppendTextElementNode(QStringLiteral("Name"), QStringLiteral("second"));
+    const AssetList list = AssetList::CreateFromXml(root, nullptr, nullptr, nullptr, 0);
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.All()[0]->Name(), L"x.png");
+}
+
+TEST(TestDoublesTest, ThePluginManagerHoldsTwoPluginsAndRecordsMissingOnes)
+{
+    testkit::TestPluginManager plugins;
+    ASSERT_EQ(plugins.Plugins().size(), 2u);
+    EXPECT_EQ(plugins.FindPlugin(testkit::TestPluginManager::BlurID)->Name(), L"Test Blur");
+    EXPECT_EQ(plugins.FindPlugin(testkit::TestPluginManager::DissolveID)->Type(), AbstractPlugin::VisualTransition);
+    EXPECT_EQ(plugins.FindPlugin(qvtl::QvID()), nullptr);
+    EXPECT_TRUE(plugins.HasFinishedLoading());
+    plugins.AddMissingPlugin(L"Zeta");
+    plugins.AddMissingPlugin(L"Alpha");
+    plugins.AddMissingPlugin(L"Zeta");
+    EXPECT_EQ(plugins.MissingPlugins(), (std::vector<std::wstring>{L"Alpha", L"Zeta"}));
+    plugins.ClearMissingPlugins();
+    EXPECT_FALSE(plugins.HasMissingPlugins());
+}
+
+TEST(TestDoublesTest, TheOfflineBackendLeavesMediaOffline)
+{
+    auto backend = std::make_shared<testkit::OfflineMediaBackend>();
+    const auto source = MediaAsset::Create(L"/m/a.mov");
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    const XmlNode element = source->Serialize(document, root);
+
+    const auto opened = std::static_pointer_cast<MediaAsset>(
+        AbstractAsset::CreateFromXml(element, backend, nullptr, nullptr, CreationOption_OpenProject));
+    ASSERT_TRUE(opened->GetReader());
+    EXPECT_TRUE(opened->IsOffline());
+    EXPECT_EQ(backend->OpenedPaths(), std::vector<std::wstring>{L"/m/a.mov"});
+
+    const auto detached = std::static_pointer_cast<MediaAsset>(
+        AbstractAsset::CreateFromXml(element, backend, nullptr, nullptr, CreationOption_Detached));
+    EXPECT_FALSE(detached->GetReader()) << "single objects are read without opening their files";
+
+    const auto shared = std::static_pointer_cast<MediaAsset>(opened->Copy(nullptr, CopyOption_ShareMediaReaders));
+    EXPECT_EQ(shared->GetReader(), opened->GetReader());
+    const auto reopened = std::static_pointer_cast<MediaAsset>(opened->Copy(backend, CopyOption_None));
+    EXPECT_NE(reopened->GetReader(), opened->GetReader());
+    EXPECT_EQ(backend->OpenedPaths().size(), 2u);
+}

@@ -1,0 +1,307 @@
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/testing/SampleProject.h"
+#include "engines/ledra/testing/TestPluginManager.h"
+#include "engines/ledra/xml/XmlHelper.h"
+
+#include <QRegularExpression>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace kesp::ledra;
+
+namespace {
+
+/// The XML text of whatever `write` appends under a scratch root.
+QString TextOf(const std::function<void(XmlDocument&, XmlNode&)>& write)
+{
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    write(document, root);
+    return root.FirstChildNode().ToXmlString();
+}
+
+XmlNode ParseElement(XmlDocument& document, const QString& text)
+{
+    EXPECT_TRUE(document.Read(text)) << document.ErrorText().toStdString();
+    return document.RootElementNode();
+}
+
+QString ProjectText(const Project& project)
+{
+    return TextOf([&](XmlDocument& document, XmlNode& root) { project.Serialize(document, root); });
+}
+
+QString WithoutIdentifiers(QString text)
+{
+    static const QRegularExpression id(QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
+    return text.replace(id, QStringLiteral("ID"));
+}
+
+std::set<QString> IdentifiersIn(const QString& text)
+{
+    static const QRegularExpression id(QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
+    std::set<QString> ids;
+    for (auto it = id.globalMatch(text); it.hasNext();) {
+        const QString found = it.next().captured();
+        if (found != QLatin1String("00000000-0000-0000-0000-000000000000")
+            && found != QLatin1String("ffffffff-ffff-ffff-ffff-ffffffffffff"))
+            ids.insert(found);
+    }
+    return ids;
+}
+
+std::shared_ptr<AbstractAsset> SampleAsset(AssetType type)
+{
+    const auto project = testkit::SampleProject::Create();
+    for (const auto& asset : project->Assets().All()) {
+        if (asset->Type() == type)
+            return asset;
+    }
+    return nullptr;
+}
+
+/// One sample shared by the rows that need the same assets when writing and reading.
+std::shared_ptr<Project> SharedSample()
+{
+    static const std::shared_ptr<Project> project = testkit::SampleProject::Create();
+    return project;
+}
+
+/// The project's text without its metadata (whose entries are ordered by identifier).
+QString ProjectTextWithoutMetadata(const Project& project)
+{
+    return TextOf([&](XmlDocument& document, XmlNode& root) {
+        XmlNode element = project.Serialize(document, root);
+        element.RemoveChildNode(element.ChildNode(QStringLiteral("ProjectMetadata")));
+    });
+}
+
+struct RoundTripRow {
+    const char* kind;
+    /// The text of a freshly built object.
+    std::function<QString()> write;
+    /// The text of the object built from that text's element.
+    std::function<QString(const XmlNode&)> reread;
+};
+
+QString AssetText(const AbstractAsset& asset)
+{
+    return TextOf([&](XmlDocument& document, XmlNode& root) { asset.Serialize(document, root); });
+}
+
+RoundTripRow AssetRow(const char* kind, AssetType type)
+{
+    return {kind, [type] { return AssetText(*SampleAsset(type)); },
+            [](const XmlNode& element) {
+                auto plugins = std::make_shared<testkit::TestPluginManager>();
+                return AssetText(*AbstractAsset::CreateFromXml(element, nullptr, plugins, nullptr, 0));
+            }};
+}
+
+std::vector<RoundTripRow> RoundTripRows()
+{
+    return {
+        AssetRow("MediaAsset", AssetType_Media),
+        AssetRow("ImageAsset", AssetType_Image),
+        AssetRow("SolidAsset", AssetType_Solid),
+        AssetRow("CompositionAsset", AssetType_Composition),
+        AssetRow("Model3DAsset", AssetType_Model3D),
+        AssetRow("Model3DAnimationAsset", AssetType_Model3DAnimation),
+        {"BinFolder",
+         [] {
+             return TextOf([](XmlDocument& d, XmlNode& r) { SharedSample()->Bin()->Folders().front()->Serialize(d, r); });
+         },
+         [](const XmlNode& element) {
+             const auto& assets = SharedSample()->Assets().All().Items().Items();
+             auto folder = BinFolder::CreateFromXml(element, assets);
+             return TextOf([&](XmlDocument& d, XmlNode& r) { folder->Serialize(d, r); });
+         }},
+        {"ProjectSettings",
+         [] { return TextOf([](XmlDocument&, XmlNode& r) { testkit::SampleProject::Create()->Settings().Serialize(r); }); },
+         [](const XmlNode& element) {
+             return TextOf([&](XmlDocument&, XmlNode& r) { ProjectSettings::CreateFromXml(element).Serialize(r); });
+         }},
+        {"ProjectMetadata",
+         [] { return TextOf([](XmlDocument&, XmlNode& r) { testkit::SampleProject::Create()->Metadata().Serialize(r); }); },
+         [](const XmlNode& element) {
+             return TextOf([&](XmlDocument&, XmlNode& r) { ProjectMetadata::CreateFromXml(element).Serialize(r); });
+         }},
+        {"EditorSequence",
+         [] { return TextOf([](XmlDocument&, XmlNode& r) { testkit::SampleProject::Create()->Sequence()->Serialize(r); }); },
+         [](const XmlNode& element) {
+             return TextOf([&](XmlDocument&, XmlNode& r) { EditorSequence::CreateFromXml(element)->Serialize(r); });
+         }},
+        {"Project", [] { return ProjectText(*testkit::SampleProject::Create()); },
+         [](const XmlNode& element) {
+             auto plugins = std::make_shared<testkit::TestPluginManager>();
+             return ProjectText(*Project::CreateFromXml(element, plugins, nullptr, CreationOption_OpenProject));
+         }},
+    };
+}
+
+class RoundTripTest : public ::testing::TestWithParam<RoundTripRow> {};
+
+} // namespace
+
+TEST_P(RoundTripTest, SerializeReadSerializeGivesTheSameText)
+{
+    const RoundTripRow& row = GetParam();
+    const QString first = row.write();
+    ASSERT_FALSE(first.isEmpty());
+    XmlDocument document;
+    const XmlNode element = ParseElement(document, first);
+    ASSERT_EQ(element.Name(), QString::fromLatin1(row.kind));
+    EXPECT_EQ(row.reread(element).toStdString(), first.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, RoundTripTest, ::testing::ValuesIn(RoundTripRows()),
+                         [](const auto& info) { return std::string(info.param.kind); });
+
+TEST(ProjectTest, CreateMakesASequenceWithMasterVideoAndAudioTracks)
+{
+    AudioVideoSettings settings;
+    settings.SetWidth(3840);
+    settings.SetHeight(2160);
+    settings.SetFrameRate(25.0);
+    const auto project = Project::Create(settings);
+    const auto& sequence = project->Sequence();
+    ASSERT_TRUE(sequence);
+    EXPECT_EQ(sequence->Settings(), settings);
+    ASSERT_EQ(sequence->VideoTracks().size(), 1u);
+    ASSERT_EQ(sequence->AudioTracks().size(), 1u);
+    ASSERT_TRUE(sequence->AudioMasterTrack());
+    EXPECT_TRUE(sequence->AudioMasterTrack()->IsMaster());
+    EXPECT_FALSE(sequence->AudioTracks().front()->IsMaster());
+    const std::set<QString> ids{QString::fromStdString(project->ID().ToStdString()),
+                                QString::fromStdString(sequence->ID().ToStdString()),
+                                QString::fromStdString(sequence->VideoTracks().front()->ID().ToStdString()),
+                                QString::fromStdString(sequence->AudioTracks().front()->ID().ToStdString()),
+                                QString::fromStdString(sequence->AudioMasterTrack()->ID().ToStdString())};
+    EXPECT_EQ(ids.size(), 5u);
+    EXPECT_EQ(sequence->FindSequenceTrackByID(sequence->AudioMasterTrack()->ID()), sequence->AudioMasterTrack());
+    EXPECT_EQ(project->Assets().Count(), 0u);
+    EXPECT_TRUE(project->Bin()->ID().IsNull());
+}
+
+TEST(ProjectTest, EveryAssetCopyHasAFreshIdentifierAndTheSameContent)
+{
+    for (int type = AssetType_Media; type <= AssetType_Model3DAnimation; ++type) {
+        SCOPED_TRACE(type);
+        const auto source = SampleAsset(static_cast<AssetType>(type));
+        const auto copy = source->Copy(nullptr, CopyOption_None);
+        EXPECT_NE(copy, source);
+        EXPECT_EQ(copy->Type(), source->Type());
+        EXPECT_NE(copy->ID(), source->ID());
+        EXPECT_EQ(WithoutIdentifiers(AssetText(*copy)), WithoutIdentifiers(AssetText(*source)));
+        const auto same = source->Copy(nullptr, CopyOption_KeepIdentifiers);
+        EXPECT_EQ(AssetText(*same), AssetText(*source));
+    }
+}
+
+TEST(ProjectTest, ACopiedModelHasANewGroupTreeOfTheSameShape)
+{
+    const auto source = std::static_pointer_cast<Model3DAsset>(SampleAsset(AssetType_Model3D));
+    const auto copy = std::static_pointer_cast<Model3DAsset>(source->Copy(nullptr, 0));
+    std::function<void(const Model3DGroup&, const Model3DGroup&)> compare = [&](const auto& a, const auto& b) {
+        EXPECT_NE(a.ID(), b.ID());
+        EXPECT_EQ(a.Name(), b.Name());
+        ASSERT_EQ(a.ChildGroups().size(), b.ChildGroups().size());
+        for (std::size_t i = 0; i < a.ChildGroups().size(); ++i)
+            compare(*a.ChildGroups()[i], *b.ChildGroups()[i]);
+    };
+    compare(*source->RootGroup(), *copy->RootGroup());
+    ASSERT_EQ(copy->Materials().size(), 2u);
+    EXPECT_EQ(copy->Materials()[0]->ID(), source->Materials()[0]->ID()) << "materials are named within the model";
+    EXPECT_NE(copy->Materials()[0], source->Materials()[0]);
+}
+
+TEST(ProjectTest, TheRenderCopyIsTheSameProjectInOtherObjects)
+{
+    const std::shared_ptr<const Project> source = testkit::SampleProject::Create();
+    const auto copy = Project::Copy(source, CopyOption_RenderCopy);
+    EXPECT_EQ(ProjectText(*copy), ProjectText(*source));
+    for (std::size_t i = 0; i < source->Assets().Count(); ++i)
+        EXPECT_NE(copy->Assets().All()[i], source->Assets().All()[i]);
+    EXPECT_NE(copy->Sequence(), source->Sequence());
+    EXPECT_NE(copy->Bin(), source->Bin());
+    EXPECT_EQ(copy->Bin()->Folders().front()->Assets().front(), copy->Assets().All()[1])
+        << "the copy's folders file the copy's assets";
+
+    copy->Assets().All()[0]->SetName(L"changed");
+    copy->Sequence()->SetCurrentFrame(7);
+    EXPECT_EQ(source->Assets().All()[0]->Name(), L"clip 0.mp4");
+    EXPECT_EQ(source->Sequence()->CurrentFrame(), 42);
+}
+
+TEST(ProjectTest, ADuplicateProjectHasFreshIdentifiersThroughout)
+{
+    const std::shared_ptr<const Project> source = testkit::SampleProject::Create();
+    const auto copy = Project::Copy(source, CopyOption_Metadata | CopyOption_BinFolders | CopyOption_ViewState);
+    const QString sourceText = ProjectTextWithoutMetadata(*source);
+    const QString copyText = ProjectTextWithoutMetadata(*copy);
+    std::set<QString> sourceIds = IdentifiersIn(sourceText);
+    for (const auto& model : source->Assets().GetByType(AssetType_Model3D)) {
+        for (const auto& material : std::static_pointer_cast<Model3DAsset>(model)->Materials())
+            sourceIds.erase(QString::fromStdString(material->ID().ToStdString())); // named within the model
+    }
+    for (const QString& id : IdentifiersIn(copyText)) {
+        EXPECT_EQ(sourceIds.count(id), 0u) << id.toStdString();
+    }
+    EXPECT_EQ(WithoutIdentifiers(copyText).toStdString(), WithoutIdentifiers(sourceText).toStdString());
+    // Metadata follows the new identifiers.
+    EXPECT_EQ(copy->Metadata().IntegerValue(copy->ID(), 11000), 1200);
+    EXPECT_EQ(copy->Metadata().QvIDValue(copy->ID(), 11001), copy->Sequence()->ID());
+    // Filed assets name the copied folders.
+    const auto& stills = copy->Bin()->Folders().front();
+    EXPECT_EQ(stills->Assets().front()->ParentFolderID(), stills->ID());
+    EXPECT_EQ(stills->Folders().front()->ParentFolderID(), stills->ID());
+}
+
+TEST(ProjectTest, TakeCopyOfReplacesTheWholeContent)
+{
+    const auto source = testkit::SampleProject::Create();
+    const auto target = Project::Create(AudioVideoSettings());
+    target->Metadata().SetIntegerValue(target->ID(), 1, 1);
+    target->TakeCopyOf(*source, CopyOption_RenderCopy);
+    EXPECT_EQ(ProjectText(*target), ProjectText(*source));
+
+    source->Bin()->RemoveAsset(source->Assets().All().Erase(0)->ID());
+    target->TakeCopyOf(*source, CopyOption_RenderCopy);
+    EXPECT_EQ(ProjectText(*target), ProjectText(*source)) << "a second copy drops what the source dropped";
+
+    const QString before = ProjectText(*target);
+    target->TakeCopyOf(*target, CopyOption_RenderCopy);
+    EXPECT_EQ(ProjectText(*target), before);
+}
+
+TEST(ProjectTest, MediaAssetsAreOfflineUntilABackendOpensThem)
+{
+    auto media = std::static_pointer_cast<MediaAsset>(SampleAsset(AssetType_Media));
+    EXPECT_TRUE(media->IsOffline());
+    EXPECT_TRUE(media->HasVideo()) << "the facts of the last opening stay";
+    EXPECT_EQ(media->Width(), 3840);
+    media->Relink(L"/other/place.mov");
+    EXPECT_EQ(media->Filename(), L"/other/place.mov");
+    EXPECT_FALSE(media->IsImageSequence());
+    media->Relink(L"/seq/f0001.png", L"/seq/f0100.png");
+    EXPECT_TRUE(media->IsImageSequence());
+}
+
+TEST(ProjectTest, AssetListFindsByIdentifierAndType)
+{
+    const auto project = testkit::SampleProject::Create();
+    const AssetList& assets = project->Assets();
+    for (const auto& asset : assets.All())
+        EXPECT_EQ(assets.GetByID(asset->ID()), asset);
+    EXPECT_EQ(assets.GetByID(qvtl::QvID()), nullptr);
+    ASSERT_EQ(assets.GetByType(AssetType_Composition).size(), 1u);
+    EXPECT_EQ(assets.GetByType(AssetType_Composition).front()->Width(), 1280);
+}

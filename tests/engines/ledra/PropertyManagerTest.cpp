@@ -1,0 +1,209 @@
+#include "engines/ledra/properties/PropertyManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QDomDocument>
+
+#include <limits>
+#include <stdexcept>
+
+using namespace kesp::ledra;
+using qvtl::matl::QvPoint;
+
+namespace {
+
+class PropertyManagerFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manager = PropertyManager::Create();
+        const PropertyValueRange opacityRange(0.0f, 100.0f);
+        manager->CreateProperty("opacity", 100.0f,
+                                PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput
+                                    | PropertyManager::Flag_RequestRender,
+                                &opacityRange);
+        manager->CreateProperty("position", QvPoint<3, float>{0.0f, 0.0f, 0.0f},
+                                PropertyManager::Flag_CanAnimate | PropertyManager::Flag_Spatial, nullptr);
+        manager->CreateProperty("name", std::wstring(L"Layer"), 0, nullptr);
+        manager->CreateProperty("speed", 1.0, PropertyManager::Flag_ResetDisabled, nullptr);
+        KeyFrameList& opacity = manager->KeyFrames("opacity");
+        opacity.Add(KeyFrame::Create(0, 0.0f, KeyFrame::TemporalLinear));
+        opacity.Add(KeyFrame::Create(1000, 100.0f, KeyFrame::TemporalLinear));
+    }
+    PropertyManagerPtr manager;
+};
+
+} // namespace
+
+TEST_F(PropertyManagerFixture, OrderValuesAndFlags)
+{
+    EXPECT_EQ(manager->PropertyNames(), (std::vector<std::string>{"opacity", "position", "name", "speed"}));
+    EXPECT_TRUE(manager->HasProperty("position"));
+    EXPECT_FALSE(manager->HasProperty("scale"));
+    EXPECT_FALSE(manager->IsStatic("opacity"));
+    EXPECT_TRUE(manager->IsStatic("position"));
+    EXPECT_EQ(boost::get<float>(manager->ValueAtTime("opacity", false, 250)), 25.0f);
+    EXPECT_EQ(boost::get<float>(manager->ValueAtTime("opacity", 5000)), 100.0f);
+    EXPECT_EQ(boost::get<float>(manager->StaticValue("opacity")), 100.0f) << "the static value stays apart";
+
+    manager->SetStaticValue("position", QvPoint<3, float>{1.0f, 2.0f, 3.0f});
+    using Point3 = QvPoint<3, float>;
+    EXPECT_EQ(boost::get<Point3>(manager->ValueAtTime("position", false, 123)).y, 2.0f);
+    EXPECT_FALSE(manager->IsDefault("position"));
+    EXPECT_TRUE(manager->IsDefault("name"));
+    EXPECT_FALSE(manager->IsDefault("opacity")) << "keyframes make a property non-default";
+
+    EXPECT_EQ(manager->RenderOptionsFlags("opacity"), 3);
+    EXPECT_EQ(manager->RenderOptionsFlags("position"), 0);
+    EXPECT_TRUE(manager->CanAnimate("opacity"));
+    EXPECT_FALSE(manager->CanAnimate("name"));
+    EXPECT_TRUE(manager->IsSpatial("position"));
+    EXPECT_EQ(manager->KeyFrames("position").SpatialDataType(), KeyFrameList::SpatialData_3D);
+
+    EXPECT_EQ(boost::get<float>(manager->Range("opacity").Maximum()), 100.0f);
+    EXPECT_TRUE(manager->HasRange("opacity"));
+    EXPECT_EQ(boost::get<double>(manager->Range("speed").Minimum()), std::numeric_limits<double>::lowest());
+    manager->SetRange("speed", 0.0, 10.0);
+    EXPECT_EQ(boost::get<double>(manager->Range("speed").Maximum()), 10.0);
+}
+
+TEST_F(PropertyManagerFixture, RefusesUnknownKeysAndOtherTypes)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> call;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"static", [&] { manager->StaticValue("missing"); }, "Unknown property: missing"},
+        {"value", [&] { manager->ValueAtTime("missing", false, 0); }, "Unknown property: missing"},
+        {"keyframes", [&] { manager->KeyFrames("missing"); }, "Unknown property: missing"},
+        {"set", [&] { manager->SetStaticValue("opacity", 5.0); }, "Property value type mismatch: opacity"},
+        {"range", [&] { manager->SetRange("opacity", 0, 1); }, "Property value type mismatch: opacity"},
+    };
+    for (const Row& row : rows) {
+        try {
+            row.call();
+            ADD_FAILURE() << row.name;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), row.message) << row.name;
+        }
+    }
+    EXPECT_EQ(boost::get<float>(manager->StaticValue("opacity")), 100.0f);
+}
+
+TEST_F(PropertyManagerFixture, KeyFramesIsTheSameListOnEveryCall)
+{
+    KeyFrameList* list = &manager->KeyFrames("opacity");
+    manager->CreateProperty("extra", 1, PropertyManager::Flag_CanAnimate, nullptr);
+    manager->SetStaticValue("opacity", 50.0f);
+    manager->Reset();
+    EXPECT_EQ(&manager->KeyFrames("opacity"), list);
+    EXPECT_TRUE(list->IsEmpty()) << "a reset removes the keyframes in place";
+    EXPECT_EQ(boost::get<double>(manager->StaticValue("speed")), 1.0);
+
+    auto other = PropertyManager::Create();
+    other->CreateProperty("opacity", 3.0f, PropertyManager::Flag_CanAnimate, nullptr);
+    other->KeyFrames("opacity").Add(KeyFrame::Create(10, 1.0f, KeyFrame::TemporalLinear));
+    manager->TakeCopyOf(other, 0);
+    EXPECT_EQ(&manager->KeyFrames("opacity"), list);
+    EXPECT_EQ(list->Count(), 1);
+
+    QDomDocument document;
+    manager->Deserialize(other->Serialize(document));
+    EXPECT_EQ(&manager->KeyFrames("opacity"), list);
+}
+
+TEST_F(PropertyManagerFixture, CopiesAreIndependentWithFreshKeyFrames)
+{
+    const PropertyManagerPtr copy = PropertyManager::Copy(manager, 0);
+    EXPECT_EQ(copy->PropertyNames(), manager->PropertyNames());
+    const KeyFrameList& source = manager->KeyFrames("opacity");
+    KeyFrameList& copied = copy->KeyFrames("opacity");
+    ASSERT_EQ(copied.Count(), source.Count());
+    for (int i = 0; i < source.Count(); ++i) {
+        EXPECT_NE(copied.AtIndex(i), source.AtIndex(i));
+        EXPECT_NE(copied.AtIndex(i)->ID(), source.AtIndex(i)->ID());
+        EXPECT_TRUE(copied.AtIndex(i)->HasSameData(*source.AtIndex(i)));
+    }
+    copied.FirstByTime()->SetValue(50.0f);
+    copied.Move(copied.LastByTime()->ID(), 2000);
+    copy->SetStaticValue("name", std::wstring(L"Other"));
+    EXPECT_EQ(boost::get<float>(source.FirstByTime()->Value()), 0.0f);
+    EXPECT_EQ(source.LastByTime()->Time(), 1000);
+    EXPECT_EQ(boost::get<std::wstring>(manager->StaticValue("name")), L"Layer");
+
+    const PropertyManagerPtr same = PropertyManager::Copy(manager, KeyFrame::CopyKeepIdentifier);
+    EXPECT_EQ(same->KeyFrames("opacity").Identifiers(), source.Identifiers());
+    EXPECT_THROW(PropertyManager::Copy(PropertyManagerPtr(), 0), std::invalid_argument);
+}
+
+TEST_F(PropertyManagerFixture, SerialisesAndReadsBack)
+{
+    KeyFramePtr bent = KeyFrame::Create(500, QvPoint<3, float>{5.0f, 6.0f, 7.0f}, KeyFrame::TemporalManualBezier);
+    bent->SetTemporalIncomingControlPoint({-30.0f, 1.5f});
+    bent->SetSpatialType(KeyFrame::SpatialManualBezier);
+    bent->SetSpatialOutgoingControlPoint({1.0f, -2.0f, 0.25f});
+    bent->SetSpatialControlPointsLocked(true);
+    manager->KeyFrames("position").Add(bent);
+    manager->KeyFrames("position").SetDefaultTemporalType(KeyFrame::TemporalSmooth);
+
+    QDomDocument document;
+    document.appendChild(manager->Serialize(document));
+    QDomDocument reread;
+    ASSERT_TRUE(reread.setContent(document.toString()));
+    const PropertyManagerPtr back = PropertyManager::CreateFromXml(reread.documentElement());
+
+    ASSERT_EQ(back->PropertyNames(), manager->PropertyNames());
+    for (const std::string& key : manager->PropertyNames()) {
+        EXPECT_TRUE(PropertyValuesEqual(back->StaticValue(key), manager->StaticValue(key))) << key;
+        EXPECT_TRUE(PropertyValuesEqual(back->DefaultValue(key), manager->DefaultValue(key))) << key;
+        EXPECT_EQ(back->Flags(key), manager->Flags(key)) << key;
+        EXPECT_EQ(back->HasRange(key), manager->HasRange(key)) << key;
+        const KeyFrameList& a = manager->KeyFrames(key);
+        const KeyFrameList& b = back->KeyFrames(key);
+        EXPECT_EQ(b.DefaultTemporalType(), a.DefaultTemporalType()) << key;
+        ASSERT_EQ(b.Count(), a.Count()) << key;
+        for (int i = 0; i < a.Count(); ++i) {
+            EXPECT_EQ(b.AtIndex(i)->ID(), a.AtIndex(i)->ID());
+            EXPECT_TRUE(b.AtIndex(i)->HasSameData(*a.AtIndex(i))) << key << " " << i;
+        }
+    }
+    EXPECT_EQ(boost::get<float>(back->Range("opacity").Minimum()), 0.0f);
+}
+
+TEST_F(PropertyManagerFixture, BadXmlIsRefusedAndChangesNothing)
+{
+    struct Row {
+        const char* name;
+        const char* xml;
+    };
+    const Row rows[] = {
+        {"wrong root", "<Other/>"},
+        {"no key", "<PropertyManager><Property><Default Type='2'>1</Default><Static Type='2'>1</Static></Property></PropertyManager>"},
+        {"no default", "<PropertyManager><Property Key='a'><Static Type='2'>1</Static></Property></PropertyManager>"},
+        {"static of another type", "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='3'>1</Static></Property></PropertyManager>"},
+        {"bad number", "<PropertyManager><Property Key='a'><Default Type='2'>one</Default><Static Type='2'>1</Static></Property></PropertyManager>"},
+        {"twice", "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static></Property>"
+                  "<Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static></Property></PropertyManager>"},
+        {"keyframe without time", "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static>"
+                                  "<KeyFrames><KeyFrame><Value Type='2'>1</Value></KeyFrame></KeyFrames></Property></PropertyManager>"},
+        {"keyframe of another type", "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static>"
+                                     "<KeyFrames><KeyFrame Time='0'><Value Type='0'>1</Value></KeyFrame></KeyFrames></Property></PropertyManager>"},
+        {"unknown temporal type", "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static>"
+                                  "<KeyFrames><KeyFrame Time='0' TemporalType='9'><Value Type='2'>1</Value></KeyFrame></KeyFrames></Property></PropertyManager>"},
+        {"two at one time", "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static><KeyFrames>"
+                            "<KeyFrame Time='0'><Value Type='2'>1</Value></KeyFrame><KeyFrame Time='0'><Value Type='2'>2</Value></KeyFrame>"
+                            "</KeyFrames></Property></PropertyManager>"},
+        {"bad handle", "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static><KeyFrames>"
+                       "<KeyFrame Time='0' TemporalIn='1'><Value Type='2'>1</Value></KeyFrame></KeyFrames></Property></PropertyManager>"},
+    };
+    const std::vector<std::string> names = manager->PropertyNames();
+    for (const Row& row : rows) {
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(QString::fromLatin1(row.xml))) << row.name;
+        EXPECT_THROW(manager->Deserialize(document.documentElement()), std::runtime_error) << row.name;
+        EXPECT_EQ(manager->PropertyNames(), names) << row.name;
+        EXPECT_EQ(manager->KeyFrames("opacity").Count(), 2) << row.name;
+    }
+}

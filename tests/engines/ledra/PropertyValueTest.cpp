@@ -1,0 +1,113 @@
+#include "engines/ledra/properties/PropertyValue.h"
+#include "engines/ledra/properties/PropertyValueXml.h"
+
+#include <gtest/gtest.h>
+
+#include <QDomDocument>
+#include <QTextStream>
+
+#include <stdexcept>
+
+using namespace kesp::ledra;
+using qvtl::matl::QvMatrix;
+using qvtl::matl::QvPoint;
+using qvtl::matl::QvVector;
+
+namespace {
+
+// One value of every alternative, in index order.
+std::vector<PropertyValue> OneOfEach()
+{
+    float elements[16];
+    for (int i = 0; i < 16; ++i)
+        elements[i] = 0.5f * static_cast<float>(i) - 3.25f;
+    return {
+        PropertyValue(-7),
+        PropertyValue(4000000000u),
+        PropertyValue(0.1f),
+        PropertyValue(1.0 / 3.0),
+        PropertyValue(true),
+        PropertyValue(Scale3D(100.0, 50.5, -25.125)),
+        PropertyValue(Orientation3D(10.0f, 359.5f, -0.001f)),
+        PropertyValue(KespColor(0.2f, 0.4f, 0.6f, 0.8f, false)),
+        PropertyValue(QvPoint<2, float>{1.5f, -2.25f}),
+        PropertyValue(QvPoint<3, float>{1.0f, 2.0f, 3.0e-7f}),
+        PropertyValue(QvVector<2, float>{-1.0f, 1e20f}),
+        PropertyValue(QvVector<3, float>{0.0f, -0.0f, 7.0f}),
+        PropertyValue(qvtl::QvID("0123abcd-4567-89ef-0123-456789abcdef")),
+        PropertyValue(QvMatrix<4, 4, float>(elements)),
+        PropertyValue(std::wstring(L"Tëxt \u263A <&> \"quoted\"")),
+        PropertyValue(CustomProperty(L"curve", L"0 0;1 1")),
+    };
+}
+
+} // namespace
+
+TEST(PropertyValue, AlternativesKeepTheirFixedIndices)
+{
+    const std::vector<PropertyValue> values = OneOfEach();
+    ASSERT_EQ(values.size(), 16u);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(values[static_cast<std::size_t>(i)].which(), i);
+    EXPECT_EQ(boost::mpl::size<PropertyValue::types>::value, 16);
+    EXPECT_EQ(PropertyValueType_Count, 16);
+    // Literals land where callers expect them.
+    EXPECT_EQ(PropertyValue(2.0f).which(), PropertyValueType_Float);
+    EXPECT_EQ(PropertyValue(2.0).which(), PropertyValueType_Double);
+    EXPECT_EQ(PropertyValue(2u).which(), PropertyValueType_UnsignedInt);
+    EXPECT_THROW(boost::get<double>(PropertyValue(2.0f)), boost::bad_get);
+}
+
+TEST(PropertyValue, EqualityPerAlternative)
+{
+    const auto values = OneOfEach();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        for (std::size_t j = 0; j < values.size(); ++j)
+            EXPECT_EQ(PropertyValuesEqual(values[i], values[j]), i == j) << i << " vs " << j;
+    }
+    EXPECT_TRUE(PropertyValuesEqual(QvPoint<2, float>{1.0f, 2.0f}, QvPoint<2, float>{1.000001f, 2.0f}));
+    EXPECT_FALSE(PropertyValuesEqual(QvPoint<2, float>{1.0f, 2.0f}, QvPoint<2, float>{1.001f, 2.0f}));
+    EXPECT_FALSE(PropertyValuesEqual(1.0f, 1.0000001f));
+    EXPECT_FALSE(PropertyValuesEqual(PropertyValue(1), PropertyValue(1u)));
+}
+
+TEST(PropertyValueXml, EveryAlternativeReadsBackEqual)
+{
+    QDomDocument document;
+    for (const PropertyValue& value : OneOfEach()) {
+        QDomElement element = document.createElement(QStringLiteral("Value"));
+        PropertyValueXml::Write(document, element, value);
+        // Through text, as a file would carry it.
+        QDomDocument reread;
+        QDomElement root = document.createElement(QStringLiteral("Root"));
+        root.appendChild(element);
+        ASSERT_TRUE(reread.setContent(QStringLiteral("<R>%1</R>").arg(
+            [&] { QString s; QTextStream t(&s); root.firstChildElement().save(t, 0); return s; }())));
+        const PropertyValue back = PropertyValueXml::Read(reread.documentElement().firstChildElement());
+        EXPECT_TRUE(PropertyValuesEqual(back, value)) << value.which();
+        EXPECT_TRUE(back == value) << "exact after the round trip: " << value.which();
+    }
+}
+
+TEST(PropertyValueXml, BadTextIsRefused)
+{
+    struct Row {
+        int type;
+        const char* text;
+    };
+    const Row rows[] = {
+        {PropertyValueType_Int, "x"},          {PropertyValueType_Int, "99999999999"},
+        {PropertyValueType_UnsignedInt, "-1"}, {PropertyValueType_Float, "1 2"},
+        {PropertyValueType_Bool, "yes"},       {PropertyValueType_Point3, "1 2"},
+        {PropertyValueType_ID, "not-an-id"},   {PropertyValueType_Matrix, "1 2 3"},
+        {PropertyValueType_Color, "1 1 1 nan?"}, {16, "0"}, {-1, "0"},
+    };
+    for (const Row& row : rows) {
+        try {
+            PropertyValueXml::FromText(row.type, QString::fromLatin1(row.text));
+            ADD_FAILURE() << row.type << " " << row.text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("Invalid property value"), std::string::npos);
+        }
+    }
+}
