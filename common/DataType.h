@@ -4,7 +4,7 @@
 
 namespace kesp::ui::common {
 
-/// The kind code carried beside an object (or a tree row, or a piece of interface state)
+/// The kind code carried beside an object (or a tree row, or an item of interface state)
 /// in messages, selections, tree rows and field commands.
 enum DataType : int32_t {
     /// No kind, or any kind: look-ups by identifier and selections without a primary object.

@@ -19,7 +19,7 @@ namespace {
 
 /// A shared pointer of the declared type whose object the hubs never look at.
 template <class T>
-std::shared_ptr<T> Stand_in(const std::shared_ptr<int>& owner)
+std::shared_ptr<T> StandIn(const std::shared_ptr<int>& owner)
 {
     return std::shared_ptr<T>(owner, reinterpret_cast<T*>(owner.get()));
 }
@@ -32,8 +32,6 @@ std::vector<QByteArray> OwnMethodNames(const QMetaObject& meta)
     return names;
 }
 
-} // namespace
-
 /// Receives change messages by reference, as a model does.
 class MessageReceiver : public QObject {
     Q_OBJECT
@@ -44,6 +42,8 @@ public:
 public slots:
     void OnBroadcast(const kesp::ui::common::Message& msg) { received.push_back(&msg); }
 };
+
+} // namespace
 
 namespace kesp::ui::common {
 
@@ -128,9 +128,9 @@ TEST(SignalHubTest, DirectReceiversGetTheArgumentsAtOnce)
 {
     KespSignals hub;
     auto owner = std::make_shared<int>(0);
-    const auto plugin = Stand_in<kesp::ledra::AbstractPlugin>(owner);
-    const auto clip = Stand_in<kesp::ledra::AbstractSequenceObject>(owner);
-    const auto asset = Stand_in<kesp::ledra::AbstractAsset>(owner);
+    const auto plugin = StandIn<kesp::ledra::AbstractPlugin>(owner);
+    const auto clip = StandIn<kesp::ledra::AbstractSequenceObject>(owner);
+    const auto asset = StandIn<kesp::ledra::AbstractAsset>(owner);
     const QvID target;
 
     std::vector<QvID> targets;
@@ -272,7 +272,7 @@ TEST(SignalHubTest, LayoutRequestsReachTheReceiverUnchanged)
     EXPECT_EQ(screen.received, (std::vector<std::pair<int, kesp::ui::AbstractPanel*>>{{-1, panel}, {-1, panel}}));
 
     auto control = std::make_shared<int>(0);
-    const auto controlInterface = Stand_in<kesp::ui::viewer::AbstractIMEControl>(control);
+    const auto controlInterface = StandIn<kesp::ui::viewer::AbstractIMEControl>(control);
     bool sameControl = false;
     QObject::connect(&controller, &SignalSlotController::SignalTextEditingBegin,
                      [&](kesp::ui::viewer::IMEControlWeakPtr weak) { sameControl = weak.lock() == controlInterface; });
