@@ -151,7 +151,10 @@ bool ContentInstaller::Extract(const QString& archivePath, const QString& destin
     archive_entry* entry = nullptr;
     std::unique_ptr<char[]> block(new char[kBlockSize]);
 
-    while (archive_read_next_header(reader.get(), &entry) == ARCHIVE_OK) {
+    bool stoppedOnDamage = false;
+    int headerResult = ARCHIVE_OK;
+    while ((headerResult = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK ||
+           headerResult == ARCHIVE_WARN) {
         progress.SetValue(finishedKiB);
         if (progress.WasCanceled()) {
             canceled = true;
@@ -229,6 +232,7 @@ bool ContentInstaller::Extract(const QString& archivePath, const QString& destin
             file.commit();
             if (damaged) {
                 AddError(errorText, Tr("The archive entry \"%1\" is damaged and was not installed.").arg(name));
+                stoppedOnDamage = true;
                 break;
             }
             if (writeFailed) {
@@ -257,6 +261,9 @@ bool ContentInstaller::Extract(const QString& archivePath, const QString& destin
         finishedKiB += entryKiB;
     }
 
+    if (!canceled && !stoppedOnDamage && headerResult != ARCHIVE_EOF)
+        AddError(errorText, Tr("The archive \"%1\" is damaged; the rest of it was not installed.")
+                                .arg(QDir::toNativeSeparators(archivePath)));
     if (installedFiles && !canceled)
         installedFiles->insert(installedFiles->end(), written.begin(), written.end());
     progress.SetValue(totalKiB);

@@ -4,6 +4,8 @@
 #include "qvtl/gl/GLInfo.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 
 #include <GL/gl.h>
@@ -170,6 +172,11 @@ OpenGLCapabilities ReadOpenGLCapabilities()
             caps.glslMajor = caps.glslMinor = 0;
     }
     caps.bitsPerPixel = platform::ScreenBitsPerPixel();
+    if (caps.bitsPerPixel == 0) {
+        // No X server answered: take the screen Qt shows on; 24-bit colour is stored in 32 bits.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            caps.bitsPerPixel = screen->depth() == 24 ? 32 : screen->depth();
+    }
     if (caps.glMajor < 3)
         return caps;
     auto query = [](GLenum name, int& value) {

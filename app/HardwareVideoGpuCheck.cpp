@@ -1,6 +1,7 @@
 #include "app/HardwareVideoGpuCheck.h"
 
-#include <QMutex>
+#include "app/GpuChecks.h"
+
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QStringList>
@@ -9,23 +10,6 @@
 
 namespace kesp::ui::common {
 namespace {
-
-QMutex g_readerMutex;
-HardwareVideoGpuCheck::DriverVersionReader& Reader()
-{
-    static HardwareVideoGpuCheck::DriverVersionReader reader;
-    return reader;
-}
-
-QString DriverVersion(const QString& renderer)
-{
-    HardwareVideoGpuCheck::DriverVersionReader reader;
-    {
-        QMutexLocker lock(&g_readerMutex);
-        reader = Reader();
-    }
-    return reader ? reader(renderer) : QStringLiteral("0");
-}
 
 // The number made of the leading decimal digits of a version part; 0 when it has none.
 qint64 LeadingNumber(const QString& part)
@@ -93,13 +77,7 @@ bool HardwareVideoGpuCheck::CurrentGpuIsSuitable()
     static std::once_flag once;
     static bool amd = false;
     std::call_once(once, [&] { amd = IsAmdGpu(vendor, renderer); });
-    return IsSuitable(amd, vendor, renderer, amd ? DriverVersion(rawRenderer) : QString());
-}
-
-void HardwareVideoGpuCheck::SetDriverVersionReader(DriverVersionReader reader)
-{
-    QMutexLocker lock(&g_readerMutex);
-    Reader() = std::move(reader);
+    return IsSuitable(amd, vendor, renderer, amd ? QString::fromStdWString(ReadGpuDriverInfo(rawRenderer.toStdString()).version) : QString());
 }
 
 } // namespace kesp::ui::common

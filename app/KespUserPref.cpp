@@ -1,6 +1,8 @@
 #include "app/KespUserPref.h"
 
+#include "app/EditionConstants.h"
 #include "app/HardwareVideoGpuCheck.h"
+#include "app/ProductConstants.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/TimeCode.h"
 
@@ -19,11 +21,6 @@ namespace {
 
 const QString kOptions = QStringLiteral("Options");
 const QString kProfiles = QStringLiteral("Options/Profiles");
-
-// Product values shared with the rest of the program.
-const char* const kDefaultCompositionLength = "00:00:30:00";
-const char* const kDefaultEditorSequenceLength = "00:05:00:00";
-constexpr int kSiblingEdition = 6000;
 
 constexpr int kMaxRecentProjects = 6;
 
@@ -219,6 +216,7 @@ KespUserPref::KespUserPref()
 {
     qRegisterMetaType<int32_t>("int32_t");
     qRegisterMetaType<TimeDisplayFormat>();
+    qRegisterMetaType<ProjectFileInfo>();
     qRegisterMetaType<ProjectFileInfoList>();
 }
 
@@ -320,7 +318,8 @@ int KespUserPref::AutoSaveFrequency() { return ReadIntInRange(QStringLiteral("Au
 
 bool KespUserPref::OpenOnboardingProject(int editionCode)
 {
-    return editionCode == kSiblingEdition && ReadBool(QStringLiteral("OpenOnboardingProject"), false);
+    return EditionConstants::HasOnboardingProject(editionCode)
+        && ReadBool(QStringLiteral("OpenOnboardingProject"), false);
 }
 
 void KespUserPref::SetOpenOnboardingProject(bool open)
@@ -363,7 +362,7 @@ bool KespUserPref::ShowEffectControls() { return ReadBool(QStringLiteral("ShowEf
 
 QColor KespUserPref::BackgroundColor()
 {
-    return Convert<QColor>(Value(kOptions, QStringLiteral("BackgroundColor"), QColor(Qt::black)));
+    return Convert<QColor>(Value(kOptions, QStringLiteral("BackgroundColor"), DefaultBackgroundColor()));
 }
 
 bool KespUserPref::ShowMouseCoordinates() { return ReadBool(QStringLiteral("ShowMouseCoordinates"), false); }
@@ -538,11 +537,11 @@ RenderQualityProfile KespUserPref::RenderProfileSettings(int /*mode*/, const QSt
 {
     const QString group = QStringLiteral("Options/Profiles/%1").arg(key);
     RenderQualityProfile profile;
-    if (key == QLatin1String("fastest"))
+    if (key == QLatin1String(kQualityProfileKeys[0]))
         profile = RenderQualityProfile::Fastest();
-    else if (key == QLatin1String("quick"))
+    else if (key == QLatin1String(kQualityProfileKeys[1]))
         profile = RenderQualityProfile::Quick();
-    else if (key == QLatin1String("draft"))
+    else if (key == QLatin1String(kQualityProfileKeys[2]))
         profile = RenderQualityProfile::Draft();
     else
         profile = RenderQualityProfile::Final();

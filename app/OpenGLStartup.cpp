@@ -22,6 +22,19 @@ QSurfaceFormat DefaultSurfaceFormat(bool debugContext)
     return format;
 }
 
+void ApplyOpenGLApplicationSettings(bool debugContext)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    QSurfaceFormat::setDefaultFormat(DefaultSurfaceFormat(debugContext));
+}
+
+bool IsUsableContextFormat(const QSurfaceFormat& format)
+{
+    return format.renderableType() != QSurfaceFormat::OpenGLES &&
+           (format.majorVersion() > 3 || (format.majorVersion() == 3 && format.minorVersion() >= 2));
+}
+
 bool IsEnableGLDebugValue(const QString& value)
 {
     return !value.isNull() && value.toUpper() == QStringLiteral("TRUE");

@@ -12,6 +12,14 @@ namespace kesp::ui::common {
 /// Made the default format before the application object exists.
 QSurfaceFormat DefaultSurfaceFormat(bool debugContext);
 
+/// The three settings made before the application object exists: contexts share one
+/// namespace, desktop OpenGL, and `DefaultSurfaceFormat(debugContext)` as the default format.
+void ApplyOpenGLApplicationSettings(bool debugContext);
+
+/// Whether a created context gives what the editor's shaders need: OpenGL 3.2 or later. Some
+/// drivers answer a core-profile request with an older or compatibility context.
+bool IsUsableContextFormat(const QSurfaceFormat& format);
+
 /// The developer switch "EnableGLDebug" of the user's global options: on when the value
 /// exists, fits 259 characters and equals "true" ignoring case.
 bool EnableGLDebug();

@@ -10,6 +10,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace kesp::platform {
@@ -23,7 +24,7 @@ struct State {
     bool installed = false;
     int fd = -1;
     volatile sig_atomic_t written = 0;
-    volatile sig_atomic_t handling = 0;
+    pid_t handlingThread = 0; ///< the thread writing the report, 0 while none is
     std::string path;
     std::string header;
     const char* reason = nullptr;
@@ -111,11 +112,18 @@ void WriteReport(int sig, const siginfo_t* info)
 
 void OnSignal(int sig, siginfo_t* info, void*)
 {
-    // SA_RESETHAND has restored the default action; a second fault inside this handler
-    // therefore ends the process directly.
-    if (!g_state.handling) {
-        g_state.handling = 1;
+    // The signal is blocked while its handler runs, so the same fault again inside this handler
+    // ends the process directly. One thread writes the report; another thread that fails
+    // meanwhile gives it time to finish, since the first one ends the process.
+    const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+    pid_t expected = 0;
+    if (__atomic_compare_exchange_n(&g_state.handlingThread, &expected, self, false, __ATOMIC_SEQ_CST,
+                                    __ATOMIC_SEQ_CST)) {
         WriteReport(sig, info);
+    } else if (expected != self) {
+        const timespec pause{0, 100000000};
+        for (int i = 0; i < 100; ++i)
+            ::nanosleep(&pause, nullptr);
     }
     // Deliver the signal again with the default action once this handler returns: the
     // process ends the way it would have ended without us.
@@ -245,7 +253,7 @@ bool CrashHandler::Install(const CrashReportSettings& settings, std::string* err
         std::memset(&sa, 0, sizeof sa);
         sa.sa_sigaction = OnSignal;
         sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+        sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
         ::sigaction(sig, &sa, nullptr);
     }
     std::set_terminate(OnTerminate);

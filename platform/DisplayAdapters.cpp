@@ -65,8 +65,9 @@ std::vector<DisplayAdapter> DisplayAdapters(const std::string& sysfsRoot)
             cards.emplace_back(entry->d_name);
     }
     ::closedir(dir);
+    // Numeric order of the card numbers, however many digits they have.
     std::sort(cards.begin(), cards.end(), [](const std::string& a, const std::string& b) {
-        return std::stoi(a.substr(4)) < std::stoi(b.substr(4));
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
 
     for (const std::string& card : cards) {

@@ -263,6 +263,26 @@ TEST_F(ContentInstallerTest, DamagedEntryLeavesTheUsersFileAlone)
     EXPECT_EQ(files.size(), 1u);
 }
 
+TEST_F(ContentInstallerTest, TruncatedArchiveKeepsWhatCameBefore)
+{
+    WriteArchive(Archive(), {{"one.txt", "one"}, {"two.bin", Random(300 * 1024)}, {"three.txt", "three"}},
+                 /*tarGz=*/true);
+    QFile file(Archive());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    file.close();
+
+    RecordingProgress progress;
+    std::vector<QString> files;
+    QString error;
+    EXPECT_TRUE(ContentInstaller::Extract(Archive(), Destination(), progress, nullptr, &files, &error));
+    EXPECT_TRUE(error.contains("damaged")) << error.toStdString();
+    EXPECT_EQ(Read(Target("one.txt")), "one");
+    EXPECT_FALSE(QFileInfo::exists(Target("two.bin")));
+    EXPECT_FALSE(QFileInfo::exists(Target("three.txt")));
+    EXPECT_EQ(files.size(), 1u);
+}
+
 TEST_F(ContentInstallerTest, ProgressDialogFormWorksWithoutAParent)
 {
     WriteArchive(Archive(), {{"a.txt", Random(5000)}});

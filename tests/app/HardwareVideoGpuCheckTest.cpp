@@ -89,17 +89,4 @@ TEST_F(HardwareVideoPrefs, SuitableGpuReturnsTheStoredValue)
     EXPECT_TRUE(KespUserPref::HardwareVideoEncodingEnabled());
 }
 
-TEST_F(HardwareVideoPrefs, DriverVersionReaderIsAskedOnlyForAmd)
-{
-    int calls = 0;
-    HardwareVideoGpuCheck::SetDriverVersionReader([&](const QString&) {
-        ++calls;
-        return QStringLiteral("30.0.15022");
-    });
-    const bool suitable = HardwareVideoGpuCheck::CurrentGpuIsSuitable();
-    HardwareVideoGpuCheck::SetDriverVersionReader({});
-    EXPECT_TRUE(suitable);
-    EXPECT_EQ(calls, 0);
-}
-
 } // namespace

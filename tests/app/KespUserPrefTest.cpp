@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QtConcurrent>
+
+#include <atomic>
 
 #include <functional>
 
@@ -427,6 +430,35 @@ TEST_F(UserPrefs, UnwritableStoreReportsTheFailedWrite)
     pref.SetStylingTheme(5001); // a setter ignores the failure
     ASSERT_TRUE(QDir(file).removeRecursively());
     EXPECT_FALSE(written);
+}
+
+TEST_F(UserPrefs, GettersMayRunOnOtherThreadsWhileTheGuiThreadWrites)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> badReads{0};
+    std::atomic<int> reads{0};
+    const auto reader = [&] {
+        while (!stop) {
+            const int maxUndo = KespUserPref::MaxUndo();
+            if (maxUndo != 30 && maxUndo != 120)
+                ++badReads;
+            if (KespUserPref::CompositionLength().isEmpty())
+                ++badReads;
+            ++reads;
+        }
+    };
+    QList<QFuture<void>> readers;
+    for (int i = 0; i < 3; ++i)
+        readers << QtConcurrent::run(reader);
+    for (int i = 0; i < 100; ++i)
+        KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("MaxUndo"), i % 2 ? 120 : 30);
+    while (reads < 30)
+        QThread::yieldCurrentThread();
+    stop = true;
+    for (auto& f : readers)
+        f.waitForFinished();
+    EXPECT_EQ(badReads, 0);
+    EXPECT_EQ(KespUserPref::MaxUndo(), 120);
 }
 
 } // namespace

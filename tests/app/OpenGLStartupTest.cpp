@@ -1,10 +1,19 @@
 #include "app/OpenGLStartup.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
+#include "ScopedApplicationNames.h"
+#include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <cstdio>
 #include <fstream>
@@ -22,8 +31,7 @@ protected:
     void SetUp() override
     {
         RegistryHives::SetUserFolder(m_folder.Path("user"));
-        QCoreApplication::setOrganizationName("Tessaro");
-        QCoreApplication::setApplicationName("ZavoraDazezov");
+        m_names = std::make_unique<ScopedApplicationNames>("ZavoraDazezov");
     }
     void TearDown() override { RegistryHives::SetUserFolder(QString()); }
 
@@ -36,6 +44,7 @@ protected:
         ASSERT_EQ(key.WriteString("EnableGLDebug", value), kesp::platform::RegistryStatus::Ok);
     }
 
+    std::unique_ptr<ScopedApplicationNames> m_names;
     zdtest::TempFolder m_folder;
 };
 
@@ -85,4 +94,31 @@ TEST(GLDebugCallback, PrintsOneLinePerMessage)
     EXPECT_EQ(error, "GL CALLBACK: ** GL ERROR ** type = 0x824c, severity = 0x9146, message = bad\n");
     const std::string other = CaptureStdout([] { GLDebugCallback(0, 0x8250, 7, 0x826b, 4, "note", nullptr); });
     EXPECT_EQ(other, "GL CALLBACK:  type = 0x8250, severity = 0x826b, message = note\n");
+}
+
+TEST(InvalidContextMessage, ShowsTheRequirementsAndOneExitButton)
+{
+    ScopedApplicationNames names;
+    QString title, text;
+    QStringList buttons;
+    bool critical = false;
+    // Without a window manager the X server refuses focus to a window that is not mapped yet.
+    zdtest::ExpectQtMessage focus("SetInputFocus");
+    QTimer::singleShot(200, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        critical = box->icon() == QMessageBox::Critical;
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        box->button(QMessageBox::Abort)->click();
+    });
+    ShowInvalidContextMessage(QUrl("https://support.example/requirements"));
+    EXPECT_EQ(title, "Zavora Dazezov : Invalid OpenGL Context");
+    EXPECT_TRUE(critical);
+    EXPECT_EQ(buttons, QStringList{"Exit"});
+    EXPECT_TRUE(text.startsWith("Your computer does not appear to meet the minimum requirements to run Zavora Dazezov."
+                                "<br><br><a href=\"https://support.example/requirements\">"));
+    EXPECT_TRUE(text.endsWith("Zavora Dazezov will now exit."));
 }

@@ -21,7 +21,7 @@ namespace {
 // As at start-up, the default format is set before the application object exists (the
 // test program's main creates it after static initialisation).
 const bool g_formatSet = [] {
-    QSurfaceFormat::setDefaultFormat(DefaultSurfaceFormat(false));
+    ApplyOpenGLApplicationSettings(false);
     return true;
 }();
 
@@ -72,8 +72,9 @@ TEST(RenderContext, CreatesAHiddenCurrentCoreContextThatReportsItsCapabilities)
     EXPECT_TRUE(context->GlewInitialized());
 
     const QSurfaceFormat actual = gl->format();
-    EXPECT_GE(actual.majorVersion() * 10 + actual.minorVersion(), 32);
+    EXPECT_TRUE(IsUsableContextFormat(actual)) << actual.majorVersion() << "." << actual.minorVersion();
     EXPECT_EQ(actual.profile(), QSurfaceFormat::CoreProfile);
+    EXPECT_TRUE(QOpenGLContext::areSharing(gl, QOpenGLContext::globalShareContext()));
 
     const OpenGLCapabilities caps = ReadOpenGLCapabilities();
     std::cout << "Renderer: " << caps.renderer << "\nVersion: " << caps.version << "\n";
@@ -88,6 +89,50 @@ TEST(RenderContext, CreatesAHiddenCurrentCoreContextThatReportsItsCapabilities)
     EXPECT_NE(report.str().find("Bits per pixel: 32"), std::string::npos);
     EXPECT_TRUE(IsGpuSupported(caps.renderer)) << caps.renderer;
     EXPECT_EQ(KnownGpuCategory(), GpuCategory(caps.renderer));
+}
+
+TEST(RenderContext, CreateLeavesItsContextCurrentAndLoadsGlewWhenAsked)
+{
+    auto shared = SharedContext();
+    {
+        auto second = KespRenderContext::Create(true);
+        ASSERT_NE(second->Context(), nullptr);
+        EXPECT_EQ(QOpenGLContext::currentContext(), second->Context());
+        EXPECT_TRUE(second->GlewInitialized());
+        EXPECT_TRUE(QOpenGLContext::areSharing(second->Context(), shared->Context()));
+        EXPECT_FALSE(second->Widget()->isVisible());
+    }
+    auto third = KespRenderContext::Create(false);
+    EXPECT_FALSE(third->GlewInitialized());
+    third->MakeCurrent();
+    EXPECT_TRUE(third->GlewInitialized());
+    third.reset();
+    shared->MakeCurrent();
+    EXPECT_EQ(QOpenGLContext::currentContext(), shared->Context());
+}
+
+TEST(RenderContext, ContextsBelow32AreNotUsable)
+{
+    struct Row {
+        int major, minor;
+        QSurfaceFormat::OpenGLContextProfile profile;
+        bool usable;
+    };
+    const Row rows[] = {
+        {3, 2, QSurfaceFormat::CoreProfile, true},      {4, 5, QSurfaceFormat::CoreProfile, true},
+        {4, 5, QSurfaceFormat::CompatibilityProfile, true}, {3, 1, QSurfaceFormat::NoProfile, false},
+        {3, 0, QSurfaceFormat::CompatibilityProfile, false}, {2, 1, QSurfaceFormat::NoProfile, false},
+    };
+    for (const Row& row : rows) {
+        QSurfaceFormat format;
+        format.setVersion(row.major, row.minor);
+        format.setProfile(row.profile);
+        EXPECT_EQ(IsUsableContextFormat(format), row.usable) << row.major << "." << row.minor;
+    }
+    QSurfaceFormat es;
+    es.setRenderableType(QSurfaceFormat::OpenGLES);
+    es.setVersion(3, 2);
+    EXPECT_FALSE(IsUsableContextFormat(es));
 }
 
 TEST(RenderContext, LaterContextsShareItsObjects)

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <stdexcept>
+#include <thread>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -73,6 +74,14 @@ const CrashRow kRows[] = {
     {"Abort", SIGABRT, [](const std::string&) { std::abort(); }, "Signal: 6 (SIGABRT)"},
     {"UncaughtException", SIGABRT, [](const std::string&) { ThrowPastNoexcept(); },
      "Reason: std::terminate called after an exception: disk on fire"},
+    {"TwoThreadsAtOnce", SIGSEGV,
+     [](const std::string&) {
+         std::thread a([] { *g_null = 1; });
+         std::thread b([] { *g_null = 2; });
+         a.join();
+         b.join();
+     },
+     "Signal: 11 (SIGSEGV)"},
     {"FatalError", SIGABRT, [](const std::string&) { CrashHandler::Fatal("out of memory"); }, "Reason: out of memory"},
 };
 
