@@ -19,6 +19,7 @@
 namespace kesp::ledra {
 
 class AbstractLayer;
+class AbstractPluginManager;
 class AssetList;
 class CompositionAsset;
 class Project;
@@ -56,8 +57,10 @@ public:
     /// Appends the layer's element to `parent` and returns it.
     XmlNode Serialize(XmlNode& parent) const;
     /// A layer of the type that the element's name gives. Throws `XmlParseException` code 4 for
-    /// an element that names no layer type, 5 and 7 for missing or bad parts.
-    static LayerPtr CreateFromXml(const XmlNode& element);
+    /// an element that names no layer type, 5 and 7 for missing or bad parts. Effects are read as
+    /// `EffectInstance::CreateFromXml` reads them with `plugins`.
+    static LayerPtr CreateFromXml(const XmlNode& element,
+                                  const std::shared_ptr<AbstractPluginManager>& plugins = nullptr);
     static bool IsLayerElementName(const QString& name);
     /// An independent layer of the same type and content: copies of its property manager, masks,
     /// trackers, effects and type-specific parts. Option 0 gives every object a fresh
@@ -188,7 +191,7 @@ protected:
                                   const std::shared_ptr<Project>& project) const;
 
 private:
-    void ReadCommon(const XmlNode& element);
+    void ReadCommon(const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins);
     void CopyListsFrom(const AbstractLayer& source, unsigned options);
     bool HasProperty(const char* key) const;
 
