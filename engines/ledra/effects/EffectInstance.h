@@ -35,6 +35,10 @@ public:
     /// not an effect.
     static EffectInstancePtr Create(const AbstractPluginManager& plugins, const qvtl::QvID& pluginId);
     static EffectInstancePtr Copy(const EffectInstance& source, unsigned options);
+    static EffectInstancePtr Copy(const std::shared_ptr<const EffectInstance>& source, unsigned options)
+    {
+        return Copy(*source, options);
+    }
     /// With a plug-in manager, an effect whose plug-in is not installed is kept (so that saving
     /// the project again loses nothing) and its name is recorded as missing; an effect saved by a
     /// newer version of its plug-in throws `XmlException` kind 2 naming the plug-in.

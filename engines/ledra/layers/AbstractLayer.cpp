@@ -274,12 +274,36 @@ void AbstractLayer::MoveLayer(FrameNumber frames)
 
 FrameNumber AbstractLayer::RelativeTimeToGlobalFrame(RelativeTime time, double frameRate) const
 {
+    if (!(frameRate > 0.0))
+        return m_startFrame;
     return m_startFrame + KespTime::MillisecondsToFrame(time, frameRate);
+}
+
+FrameNumber AbstractLayer::RelativeTimeToGlobalFrame(RelativeTime time, const AssetList& assets) const
+{
+    const std::shared_ptr<CompositionAsset> composition = ParentComposition(assets);
+    return RelativeTimeToGlobalFrame(time, composition ? composition->Settings().FrameRate() : 0.0);
 }
 
 RelativeTime AbstractLayer::GlobalFrameToRelativeTime(FrameNumber frame, double frameRate) const
 {
+    if (!(frameRate > 0.0))
+        return 0;
     return KespTime::FrameToMilliseconds(frame - m_startFrame, frameRate);
+}
+
+RelativeTime AbstractLayer::GlobalFrameToRelativeTime(FrameNumber frame, const AssetList& assets) const
+{
+    const std::shared_ptr<CompositionAsset> composition = ParentComposition(assets);
+    return GlobalFrameToRelativeTime(frame, composition ? composition->Settings().FrameRate() : 0.0);
+}
+
+RelativeTime AbstractLayer::PlayheadRelativeTime(const AssetList& assets) const
+{
+    const std::shared_ptr<CompositionAsset> composition = ParentComposition(assets);
+    if (!composition)
+        return 0;
+    return GlobalFrameToRelativeTime(composition->CurrentFrame(), composition->Settings().FrameRate());
 }
 
 RelativeTime AbstractLayer::PlayheadRelativeTime() const

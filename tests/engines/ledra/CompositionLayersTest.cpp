@@ -1,6 +1,7 @@
 #include "CompositionFixtures.h"
 
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/project/Project.h"
@@ -92,6 +93,40 @@ TEST_F(CompositionLayers, PlayheadGivesTheLayersTime)
     composition->SetCurrentFrame(30);
     EXPECT_EQ(child->PlayheadRelativeTime(), 400);
     EXPECT_EQ(child->ParentLayer(), parent);
+}
+
+TEST_F(CompositionLayers, TimesFollowTheCompositeShotFoundInTheAssets)
+{
+    composition->SetCurrentFrame(30);
+    EXPECT_EQ(child->PlayheadRelativeTime(project->Assets()), 400);
+    EXPECT_EQ(child->RelativeTimeToGlobalFrame(400, project->Assets()), 30);
+    EXPECT_EQ(child->GlobalFrameToRelativeTime(30, project->Assets()), 400);
+    // A layer whose composite shot is not in the project has no time base.
+    child->SetParentCompositionID(qvtl::QvID::Generate());
+    EXPECT_EQ(child->PlayheadRelativeTime(project->Assets()), 0);
+    EXPECT_EQ(child->RelativeTimeToGlobalFrame(400, project->Assets()), child->StartFrame());
+}
+
+TEST_F(CompositionLayers, MaxLengthIsWhatTheAssetCanSupply)
+{
+    AudioVideoSettings nestedSettings;
+    nestedSettings.SetFrameRate(25.0);
+    nestedSettings.SetFrameCount(50);
+    auto nested = CompositionAsset::Create(L"Nested", nestedSettings);
+    auto still = ImageAsset::Create(L"/tmp/still.png");
+    project->Assets().All().PushBack(nested);
+    project->Assets().All().PushBack(still);
+
+    auto layer = AssetLayer::Create(nested->ID(), L"N", 0, 10, true, false);
+    layer->SetInstanceStart(10);
+    // 50 frames at 25 fps are 100 frames at 50 fps, 10 of which lie before the layer's start.
+    EXPECT_EQ(layer->MaxLength(project->Assets(), 50.0, false), 90);
+    layer->SetInstanceStart(200);
+    EXPECT_EQ(layer->MaxLength(project->Assets(), 50.0, false), 0);
+    layer->SetAssetID(still->ID());
+    EXPECT_EQ(layer->MaxLength(project->Assets(), 50.0, false), std::numeric_limits<int>::max());
+    layer->SetAssetID(qvtl::QvID::Generate());
+    EXPECT_EQ(layer->MaxLength(project->Assets(), 50.0, false), 0);
 }
 
 } // namespace
