@@ -33,6 +33,7 @@ public:
         return PlacementAtTime(time);
     }
 
+    /// Use Create, CreateFromXml or Copy; these are public for std::make_shared.
     DeflectorShape(int type, const ledra::XmlNode* element);
     DeflectorShape(const DeflectorShape& source, unsigned options) : ParticlePart(source, options) {}
 };

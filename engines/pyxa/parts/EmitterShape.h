@@ -35,6 +35,7 @@ public:
         return PlacementAtTime(time);
     }
 
+    /// Use Create, CreateFromXml or Copy; these are public for std::make_shared.
     EmitterShape(int type, const ledra::XmlNode* element);
     EmitterShape(const EmitterShape& source, unsigned options) : ParticlePart(source, options) {}
 };

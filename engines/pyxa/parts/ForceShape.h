@@ -24,6 +24,7 @@ public:
     /// for a global force, the translation to its "center".
     ledra::Matrix4 TransformationAtTime(double time) const;
 
+    /// Use Create, CreateFromXml or Copy; these are public for std::make_shared.
     ForceShape(int type, const ledra::XmlNode* element);
     ForceShape(const ForceShape& source, unsigned options) : ParticlePart(source, options) {}
 };
