@@ -29,6 +29,10 @@ public:
     static Model3DTransformNodePtr Create(const qvtl::QvID& groupId, const std::wstring& groupName);
     /// A copy of the node and everything below it.
     static Model3DTransformNodePtr Copy(const Model3DTransformNode& source, unsigned options);
+    static Model3DTransformNodePtr Copy(const std::shared_ptr<const Model3DTransformNode>& source, unsigned options)
+    {
+        return Copy(*source, options);
+    }
     static Model3DTransformNodePtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
 

@@ -30,14 +30,13 @@ ParticleObject::ParticleObject(const ParticleObject& source, unsigned options)
 {
 }
 
-ledra::XmlNode ParticleObject::SerializeCommon(ledra::XmlDocument& document, ledra::XmlNode& parent,
-                                               const QString& name) const
+ledra::XmlNode ParticleObject::SerializeCommon(ledra::XmlNode& parent, const QString& name) const
 {
     ledra::XmlNode element = PyxaXml::AppendElement(parent, name);
     XmlHelper::Append(element, QStringLiteral("ID"), m_id);
     XmlHelper::Append(element, QStringLiteral("ParentID"), m_parentId);
     XmlHelper::Append(element, QStringLiteral("Name"), m_name);
-    PropertySets::Serialize(*m_properties, document, element);
+    PropertySets::Serialize(*m_properties, element);
     return element;
 }
 

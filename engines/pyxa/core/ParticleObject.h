@@ -38,7 +38,7 @@ protected:
     ParticleObject(const ledra::XmlNode& element, const QString& name, const PropertyTable& table);
     ParticleObject(const ParticleObject& source, unsigned options);
 
-    ledra::XmlNode SerializeCommon(ledra::XmlDocument& document, ledra::XmlNode& parent, const QString& name) const;
+    ledra::XmlNode SerializeCommon(ledra::XmlNode& parent, const QString& name) const;
     /// Connects a part's or list's hub to this object's hub.
     void Follow(const std::shared_ptr<ledra::ChangeObserver>& hub);
     void Unfollow(const std::shared_ptr<ledra::ChangeObserver>& hub);

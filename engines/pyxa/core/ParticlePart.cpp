@@ -5,6 +5,10 @@
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
+#include <boost/variant/get.hpp>
+
+#include <cmath>
+
 namespace kesp::pyxa {
 
 ParticlePart::ParticlePart(const QString& elementName, TableFunction table, int typeCount, int type,
@@ -35,13 +39,28 @@ ParticlePart::ParticlePart(const ParticlePart& source, unsigned options)
 {
 }
 
-ledra::XmlNode ParticlePart::Serialize(ledra::XmlDocument& document, ledra::XmlNode parent) const
+ledra::XmlNode ParticlePart::Serialize(ledra::XmlNode parent) const
 {
     ledra::XmlNode element = PyxaXml::AppendElement(parent, m_elementName);
     ledra::XmlHelper::Append(element, QStringLiteral("ID"), m_id);
     ledra::XmlHelper::Append(element, QStringLiteral("Type"), m_type);
-    PropertySets::Serialize(*m_properties, document, element);
+    PropertySets::Serialize(*m_properties, element);
     return element;
+}
+
+ledra::Matrix4 ParticlePart::PlacementAtTime(double time) const
+{
+    const ledra::PropertyManager& p = *m_properties;
+    if (!p.HasProperty("position"))
+        return ledra::TransformMath::Translation(0.0f, 0.0f, 0.0f);
+    const auto at = static_cast<ledra::TimeMs>(std::lround(time));
+    const auto floatAt = [&p, at](const char* key) { return boost::get<float>(p.ValueAtTime(key, false, at)); };
+    const ledra::Scale3D scale = p.HasProperty("scale") ? boost::get<ledra::Scale3D>(p.ValueAtTime("scale", false, at))
+                                                        : ledra::Scale3D(100.0, 100.0, 100.0);
+    return ledra::TransformMath::Placement(qvtl::matl::QvPoint<3, float>(),
+                                           boost::get<qvtl::matl::QvPoint<3, float>>(p.ValueAtTime("position", false, at)),
+                                           scale, boost::get<ledra::Orientation3D>(p.ValueAtTime("orientation", false, at)),
+                                           floatAt("rotationX"), floatAt("rotationY"), floatAt("rotationZ"));
 }
 
 std::vector<const char*> ParticlePart::LayerPickerKeys() const

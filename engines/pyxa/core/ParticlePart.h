@@ -2,6 +2,7 @@
 
 #include "engines/pyxa/core/PropertySets.h"
 
+#include "engines/ledra/layers/TransformMath.h"
 #include "engines/ledra/observe/ChangeObserver.h"
 
 #include <QString>
@@ -31,7 +32,9 @@ public:
     const std::shared_ptr<ledra::ChangeObserver>& Observer() const { return m_observer; }
     int TypeCode() const { return m_type; }
 
-    ledra::XmlNode Serialize(ledra::XmlDocument& document, ledra::XmlNode parent) const;
+    /// Appends the object's element to `parent` and returns it.
+    ledra::XmlNode Serialize(ledra::XmlNode parent) const;
+    ledra::XmlNode Serialize(ledra::XmlDocument& /*document*/, ledra::XmlNode parent) const { return Serialize(parent); }
 
     /// Keys of the part's properties that hold a layer's identifier.
     std::vector<const char*> LayerPickerKeys() const;
@@ -39,6 +42,11 @@ public:
     void ClearInvalidLayerPickerValues(const LayerIDSet& valid);
 
 protected:
+    /// The placement of a placed shape at an owner-local time in milliseconds, in the space of
+    /// the layer that holds the effect: position, orientation, rotations and scale (100 % where
+    /// the type has no scale). The identity for a type without a position.
+    ledra::Matrix4 PlacementAtTime(double time) const;
+
     using TableFunction = PropertyTable (*)(int type);
 
     /// A new part of `type` at its defaults, or, with an element, the part that Serialize wrote

@@ -1,6 +1,6 @@
 #include "engines/pyxa/core/PropertySets.h"
 
-#include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/layers/ObjectXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <stdexcept>
@@ -60,48 +60,47 @@ ledra::PropertyValue PropertySets::DefaultValue(const PropertySpec& spec)
 ledra::PropertyManagerPtr PropertySets::Create(const PropertyTable& table)
 {
     ledra::PropertyManagerPtr manager = ledra::PropertyManager::Create();
+    Define(*manager, table);
+    return manager;
+}
+
+void PropertySets::Define(ledra::PropertyManager& manager, const PropertyTable& table)
+{
     for (const PropertySpec& spec : table) {
         int flags = ledra::PropertyManager::Flag_AffectsOutput | ledra::PropertyManager::Flag_RequestRender;
         if (spec.CanAnimate())
             flags |= ledra::PropertyManager::Flag_CanAnimate;
+        if (spec.spatial)
+            flags |= ledra::PropertyManager::Flag_Spatial;
         if (spec.HasRange()) {
             const ledra::PropertyValueRange range(Component(spec, spec.minimum), Component(spec, spec.maximum));
-            manager->CreateProperty(spec.key, DefaultValue(spec), flags, &range);
+            manager.CreateProperty(spec.key, DefaultValue(spec), flags, &range);
         } else {
-            manager->CreateProperty(spec.key, DefaultValue(spec), flags, nullptr);
+            manager.CreateProperty(spec.key, DefaultValue(spec), flags, nullptr);
         }
     }
-    return manager;
 }
 
-void PropertySets::Serialize(const ledra::PropertyManager& manager, ledra::XmlDocument& document,
-                             ledra::XmlNode parent)
+void PropertySets::Serialize(const ledra::PropertyManager& manager, ledra::XmlNode parent)
 {
-    parent.AppendChildNode(ledra::XmlNode(manager.Serialize(document.DomDocument())));
+    ledra::ObjectXml::AppendProperties(parent, manager);
 }
 
 ledra::PropertyManagerPtr PropertySets::CreateFromXml(const ledra::XmlNode& element, const PropertyTable& table)
 {
-    const ledra::XmlNode node = ledra::XmlHelper::RequiredChild(element, QStringLiteral("PropertyManager"));
-    ledra::PropertyManagerPtr manager = ledra::PropertyManager::CreateFromXml(node.DomElement());
-    const ledra::PropertyManagerPtr defaults = Create(table);
+    ledra::PropertyManagerPtr manager = ledra::ObjectXml::ReadProperties(
+        element, [&table](ledra::PropertyManager& defaults) { Define(defaults, table); });
     for (const PropertySpec& spec : table) {
-        if (!manager->HasProperty(spec.key)) {
-            manager->CreateProperty(spec.key, defaults->DefaultValue(spec.key), defaults->Flags(spec.key),
-                                    nullptr);
-            if (defaults->HasRange(spec.key))
-                manager->SetRange(spec.key, defaults->Range(spec.key));
-        } else if (manager->ValueType(spec.key) != defaults->ValueType(spec.key)) {
-            throw std::runtime_error(std::string("Property value type mismatch: ") + spec.key);
-        }
+        const ledra::PropertyValue value = DefaultValue(spec);
+        if (manager->ValueType(spec.key) != value.which())
+            ledra::XmlHelper::ThrowInvalidValue(element.ChildNode(QStringLiteral("PropertyManager")));
     }
     return manager;
 }
 
 ledra::PropertyManagerPtr PropertySets::Copy(const ledra::PropertyManagerPtr& source, unsigned options)
 {
-    const int keyFrameOption = (options & ledra::CopyOption_KeepIdentifiers) ? 1 : 0;
-    return ledra::PropertyManager::Copy(source, keyFrameOption);
+    return ledra::ObjectXml::CopyProperties(*source, options);
 }
 
 std::vector<const char*> PropertySets::LayerPickerKeys(const PropertyTable& table)

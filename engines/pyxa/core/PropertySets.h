@@ -23,10 +23,12 @@ public:
     static ledra::PropertyValue DefaultValue(const PropertySpec& spec);
 
     /// Appends the manager's "PropertyManager" element to `parent`.
-    static void Serialize(const ledra::PropertyManager& manager, ledra::XmlDocument& document, ledra::XmlNode parent);
-    /// Reads the "PropertyManager" child of `element` (XmlParseException when it is missing) and
-    /// adds any property of the table that it lacks, at its default. A property of the table
-    /// stored with another value kind is refused with std::runtime_error.
+    static void Serialize(const ledra::PropertyManager& manager, ledra::XmlNode parent);
+    /// Defines the table's properties in an existing manager (redefining those it has).
+    static void Define(ledra::PropertyManager& manager, const PropertyTable& table);
+    /// Reads the "PropertyManager" child of `element` and adds any property of the table that
+    /// it lacks, at its default. XmlParseException code 5 when the child is missing, code 7 when
+    /// it does not read or stores a property of the table with another value kind.
     static ledra::PropertyManagerPtr CreateFromXml(const ledra::XmlNode& element, const PropertyTable& table);
     /// A deep copy; `options` are the data model's copy options (keyframes keep their
     /// identifiers only with CopyOption_KeepIdentifiers).

@@ -14,7 +14,7 @@ enum class PropertyKind {
     Vector3D,    ///< QvVector<3, float>
     Color,       ///< KespColor
     Orientation, ///< Orientation3D, degrees
-    Scale,       ///< Scale3D, 1 is 100 %
+    Scale,       ///< Scale3D in percent (100 is the natural size)
     LayerID      ///< QvID of a layer of the composite shot; the null identifier picks none
 };
 
@@ -27,6 +27,8 @@ struct PropertySpec {
     double value[4];
     double minimum;
     double maximum;
+    /// A position that can move along a motion path.
+    bool spatial = false;
 
     bool HasRange() const
     {

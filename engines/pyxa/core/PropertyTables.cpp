@@ -40,7 +40,14 @@ PropertySpec Color(const char* key, double r, double g, double b, double a = 1.0
     return {key, PropertyKind::Color, {r, g, b, a}, 0, 1};
 }
 PropertySpec Orientation(const char* key = "orientation") { return {key, PropertyKind::Orientation, {0, 0, 0}, 0, 0}; }
-PropertySpec Scale(const char* key = "scale") { return {key, PropertyKind::Scale, {1, 1, 1}, 0.0, 100.0}; }
+PropertySpec Scale(const char* key = "scale") { return {key, PropertyKind::Scale, {100, 100, 100}, 0.0, 100000.0}; }
+// A place in the composite shot that can be animated along a path.
+PropertySpec Position(const char* key)
+{
+    PropertySpec spec = Point(key);
+    spec.spatial = true;
+    return spec;
+}
 PropertySpec Layer(const char* key = "layerID") { return {key, PropertyKind::LayerID, {0}, 0, 0}; }
 PropertySpec Length(const char* key, double value) { return Float(key, value, 0.0, kDistance); }
 
@@ -49,7 +56,7 @@ void Append(PropertyTable& table, const PropertyTable& more) { table.insert(tabl
 // Position, orientation and the three rotations of a placed shape.
 PropertyTable Placement()
 {
-    return {Point("position"), Orientation(), Angle("rotationX"), Angle("rotationY"), Angle("rotationZ")};
+    return {Position("position"), Orientation(), Angle("rotationX"), Angle("rotationY"), Angle("rotationZ")};
 }
 
 PropertyTable Cuboid()
@@ -214,7 +221,7 @@ PropertyTable PropertyTables::DirectionStrategy(int type)
     case DirectionRandom:
         return {Seed()};
     case DirectionTarget:
-        return {Point("target")};
+        return {Position("target")};
     default:
         return {};
     }
@@ -250,7 +257,7 @@ PropertyTable PropertyTables::ForceShape(int type)
 {
     switch (type) {
     case ForceShapeGlobal:
-        return {Point("center")};
+        return {Position("center")};
     case ForceShapeCuboid:
         return Cuboid();
     default:
@@ -300,14 +307,14 @@ PropertyTable PropertyTables::Builtin3DEffect(const qvtl::QvID& typeID)
     const PropertySpec preview = Bool("preview", true);
     const PropertySpec duration = Float("duration", 2, 0, 3600);
     if (typeID == EffectGUID::Smoke3DEffect) {
-        return {preview, Bool("active", true), Point("position"), Int("thickness", 8, 1, 100),
+        return {preview, Bool("active", true), Position("position"), Int("thickness", 8, 1, 100),
                 Float("density", 50, 0, 100), Float("gravityStrength", 0, -100, 100), Float("linger", 5, 0, 3600),
                 Float("lingerVariation", 0, 0, 3600), Float("size", 100, 0, kDistance), Float("speed", 50, 0, kDistance),
                 Float("speedVariation", 0, 0, kDistance), Float("turbulence", 50, 0, 100),
                 Color("color", 0.6, 0.6, 0.6)};
     }
     if (typeID == EffectGUID::Bonfire3DEffect) {
-        return {preview, Point("target"), Length("height", 200),
+        return {preview, Position("target"), Length("height", 200),
                 Bool("fireActive", true), Float("fireSpread", 50, 0, kDistance), Int("fireFerocity", 5, 0, 100),
                 Float("fireIntensity", 100, 0, 1000), Float("fireSize", 100, 0, kDistance), Color("fireColor", 1.0, 0.5, 0.1),
                 Bool("smokeActive", true), Float("smokeSpread", 50, 0, kDistance), Int("smokeThickness", 8, 1, 100),
@@ -349,7 +356,7 @@ PropertyTable PropertyTables::Builtin3DEffect(const qvtl::QvID& typeID)
                 Float("amount", 50, 0, 10000), Color("color", 0.8, 0.85, 0.9)};
     }
     if (typeID == EffectGUID::MissileSmoke3DEffect) {
-        return {preview, Bool("active", true), Layer(), Point("position"), Float("density", 50, 0, 100),
+        return {preview, Bool("active", true), Layer(), Position("position"), Float("density", 50, 0, 100),
                 Float("linger", 5, 0, 3600), Float("lingerVariation", 0, 0, 3600), Float("size", 50, 0, kDistance),
                 Float("sizeVariation", 0, 0, kDistance), Float("speed", 50, 0, kDistance),
                 Float("speedVariation", 0, 0, kDistance), Color("color", 0.8, 0.8, 0.8)};

@@ -24,13 +24,4 @@ const ledra::XmlNode& PyxaXml::Checked(const ledra::XmlNode& element, const QStr
     return element;
 }
 
-ledra::XmlNode PyxaXml::OnlyChild(const ledra::XmlNode& element, const QString& name)
-{
-    const ledra::XmlNode holder = ledra::XmlHelper::RequiredChild(element, name);
-    const ledra::XmlNode child = holder.FirstChildNode();
-    if (child.IsNull() || holder.ChildNodeCount() != 1)
-        ledra::XmlHelper::ThrowInvalidValue(holder);
-    return child;
-}
-
 } // namespace kesp::pyxa

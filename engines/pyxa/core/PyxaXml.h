@@ -18,8 +18,6 @@ public:
     static void ExpectElement(const ledra::XmlNode& element, const QString& name);
     /// ExpectElement, then the element itself.
     static const ledra::XmlNode& Checked(const ledra::XmlNode& element, const QString& name);
-    /// The required child `name` of `element` holding exactly one element.
-    static ledra::XmlNode OnlyChild(const ledra::XmlNode& element, const QString& name);
 };
 
 } // namespace kesp::pyxa

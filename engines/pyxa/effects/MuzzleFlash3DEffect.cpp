@@ -2,6 +2,7 @@
 
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/core/PropertyTables.h"
+#include "engines/pyxa/effects/EffectTypes.h"
 
 #include "engines/ledra/xml/XmlHelper.h"
 
@@ -9,65 +10,48 @@
 
 namespace kesp::pyxa {
 
-std::shared_ptr<MuzzleFlash3DEffect> MuzzleFlash3DEffect::Create()
+std::shared_ptr<MuzzleFlash3DEffect> MuzzleFlash3DEffect::Create(const std::wstring& name)
 {
-    return std::make_shared<MuzzleFlash3DEffect>();
+    return std::static_pointer_cast<MuzzleFlash3DEffect>(EffectTypes::Create(EffectGUID::MuzzleFlash3DEffect, name));
 }
 
-MuzzleFlash3DEffect::MuzzleFlash3DEffect() : Effect3D(PropertyTables::MuzzleFlash3DEffect())
+MuzzleFlash3DEffect::MuzzleFlash3DEffect()
 {
     SetTexture(ParticleTexture::Create());
-}
-
-MuzzleFlash3DEffect::MuzzleFlash3DEffect(const ledra::XmlNode& element)
-    : Effect3D(element, PropertyTables::MuzzleFlash3DEffect())
-{
-    SetTexture(ParticleTexture::CreateFromXml(
-        ledra::XmlHelper::RequiredChild(element, QStringLiteral("ParticleTexture"))));
-}
-
-MuzzleFlash3DEffect::MuzzleFlash3DEffect(const MuzzleFlash3DEffect& source, unsigned options)
-    : Effect3D(source, options)
-{
-    SetTexture(ParticleTexture::Copy(source.m_texture, options));
-}
-
-const qvtl::QvID& MuzzleFlash3DEffect::TypeID() const
-{
-    return EffectGUID::MuzzleFlash3DEffect;
 }
 
 void MuzzleFlash3DEffect::SetTexture(const std::shared_ptr<ParticleTexture>& texture)
 {
     if (!texture)
         throw std::invalid_argument("A muzzle flash needs a texture");
-    if (m_texture)
-        Unfollow(m_texture->Observer());
     m_texture = texture;
     m_texture->SetParentID(ID());
-    Follow(m_texture->Observer());
-    Notify();
 }
 
 void MuzzleFlash3DEffect::ClearInvalidLayerPickerValues(const LayerIDSet& valid)
 {
-    Effect3D::ClearInvalidLayerPickerValues(valid);
     m_texture->ClearInvalidLayerPickerValues(valid);
 }
 
-void MuzzleFlash3DEffect::SerializeContent(ledra::XmlDocument& document, ledra::XmlNode& element) const
+void MuzzleFlash3DEffect::CopyContent(const ledra::Abstract3DEffect& source, unsigned options)
 {
-    m_texture->Serialize(document, element);
+    SetTexture(ParticleTexture::Copy(static_cast<const MuzzleFlash3DEffect&>(source).m_texture, options));
 }
 
-std::shared_ptr<Effect3D> MuzzleFlash3DEffect::Clone(unsigned options) const
+void MuzzleFlash3DEffect::WriteContent(ledra::XmlNode& content) const
 {
-    return std::make_shared<MuzzleFlash3DEffect>(*this, options);
+    m_texture->Serialize(content);
 }
 
-const PropertyTable& MuzzleFlash3DEffect::Table() const
+void MuzzleFlash3DEffect::ReadContent(const ledra::XmlNode& content)
 {
-    return PropertyTables::MuzzleFlash3DEffect();
+    SetTexture(ParticleTexture::CreateFromXml(
+        ledra::XmlHelper::RequiredChild(content, QStringLiteral("ParticleTexture"))));
+}
+
+void MuzzleFlash3DEffect::DefineProperties(ledra::PropertyManager& properties)
+{
+    PropertySets::Define(properties, PropertyTables::MuzzleFlash3DEffect());
 }
 
 } // namespace kesp::pyxa

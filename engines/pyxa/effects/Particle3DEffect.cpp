@@ -2,8 +2,11 @@
 
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/core/PropertyTables.h"
+#include "engines/pyxa/effects/EffectTypes.h"
 
 #include "engines/ledra/xml/XmlHelper.h"
+
+#include <type_traits>
 
 namespace kesp::pyxa {
 
@@ -13,10 +16,10 @@ using ledra::XmlNode;
 namespace {
 
 template <typename List, typename Read>
-void ReadList(const XmlNode& element, const QString& listName, const QString& itemName, const qvtl::QvID& parent,
+void ReadList(const XmlNode& content, const QString& listName, const QString& itemName, const qvtl::QvID& parent,
               List& list, Read read)
 {
-    const XmlNode holder = XmlHelper::RequiredChild(element, listName);
+    const XmlNode holder = XmlHelper::RequiredChild(content, listName);
     for (XmlNode child = holder.ChildNode(itemName); !child.IsNull(); child = child.NextSiblingNode(itemName)) {
         auto item = read(child);
         item->SetParentID(parent);
@@ -25,18 +28,20 @@ void ReadList(const XmlNode& element, const QString& listName, const QString& it
 }
 
 template <typename List>
-void WriteList(ledra::XmlDocument& document, XmlNode& element, const QString& listName, const List& list)
+void WriteList(XmlNode& content, const QString& listName, const List& list)
 {
-    XmlNode holder = element.AppendElementNode(listName);
+    XmlNode holder = content.AppendElementNode(listName);
     for (const auto& item : list)
-        item->Serialize(document, holder);
+        item->Serialize(holder);
 }
 
 template <typename List>
 void CopyList(const List& source, List& target, const qvtl::QvID& parent, unsigned options)
 {
+    using Item = std::remove_const_t<std::remove_reference_t<decltype(*source.Front())>>;
+    target.Clear();
     for (const auto& item : source) {
-        auto copy = std::remove_const_t<std::remove_reference_t<decltype(*item)>>::Copy(item, options);
+        auto copy = Item::Copy(item, options);
         copy->SetParentID(parent);
         target.PushBack(copy);
     }
@@ -44,45 +49,15 @@ void CopyList(const List& source, List& target, const qvtl::QvID& parent, unsign
 
 } // namespace
 
-std::shared_ptr<Particle3DEffect> Particle3DEffect::Create()
+std::shared_ptr<Particle3DEffect> Particle3DEffect::Create(const std::wstring& name)
 {
-    return std::make_shared<Particle3DEffect>();
+    return std::static_pointer_cast<Particle3DEffect>(EffectTypes::Create(EffectGUID::Particle3DEffect, name));
 }
 
-Particle3DEffect::Particle3DEffect() : Effect3D(PropertyTables::Particle3DEffect())
+Particle3DEffect::Particle3DEffect()
 {
-    FollowLists();
-}
-
-Particle3DEffect::Particle3DEffect(const XmlNode& element) : Effect3D(element, PropertyTables::Particle3DEffect())
-{
-    FollowLists();
-    ReadList(element, QStringLiteral("RootEmitterSystems"), QStringLiteral("RootEmitterSystem"), ID(), m_emitters,
-             [](const XmlNode& node) { return RootEmitterSystem::CreateFromXml(node); });
-    ReadList(element, QStringLiteral("Deflectors"), QStringLiteral("Deflector"), ID(), m_deflectors,
-             [](const XmlNode& node) { return Deflector::CreateFromXml(node); });
-    ReadList(element, QStringLiteral("Forces"), QStringLiteral("Force"), ID(), m_forces,
-             [](const XmlNode& node) { return Force::CreateFromXml(node); });
-}
-
-Particle3DEffect::Particle3DEffect(const Particle3DEffect& source, unsigned options) : Effect3D(source, options)
-{
-    FollowLists();
-    CopyList(source.m_emitters, m_emitters, ID(), options);
-    CopyList(source.m_deflectors, m_deflectors, ID(), options);
-    CopyList(source.m_forces, m_forces, ID(), options);
-}
-
-void Particle3DEffect::FollowLists()
-{
-    Follow(m_emitters.Observer());
-    Follow(m_deflectors.Observer());
-    Follow(m_forces.Observer());
-}
-
-const qvtl::QvID& Particle3DEffect::TypeID() const
-{
-    return EffectGUID::Particle3DEffect;
+    for (const auto* hub : {&m_emitters.Observer(), &m_deflectors.Observer(), &m_forces.Observer()})
+        (*hub)->SetConnection(m_observer, ledra::ChangeObserver::Connect);
 }
 
 void Particle3DEffect::LayerPickerPropertyNames(int selector, std::vector<LayerPickerEntry>& list) const
@@ -95,28 +70,40 @@ void Particle3DEffect::LayerPickerPropertyNames(int selector, std::vector<LayerP
 
 void Particle3DEffect::ClearInvalidLayerPickerValues(const LayerIDSet& valid)
 {
-    Effect3D::ClearInvalidLayerPickerValues(valid);
     for (const auto& emitter : m_emitters)
         emitter->ClearInvalidLayerPickerValues(valid);
     for (const auto& deflector : m_deflectors)
         deflector->ClearInvalidLayerPickerValues(valid);
 }
 
-void Particle3DEffect::SerializeContent(ledra::XmlDocument& document, XmlNode& element) const
+void Particle3DEffect::CopyContent(const ledra::Abstract3DEffect& source, unsigned options)
 {
-    WriteList(document, element, QStringLiteral("RootEmitterSystems"), m_emitters);
-    WriteList(document, element, QStringLiteral("Deflectors"), m_deflectors);
-    WriteList(document, element, QStringLiteral("Forces"), m_forces);
+    const auto& effect = static_cast<const Particle3DEffect&>(source);
+    CopyList(effect.m_emitters, m_emitters, ID(), options);
+    CopyList(effect.m_deflectors, m_deflectors, ID(), options);
+    CopyList(effect.m_forces, m_forces, ID(), options);
 }
 
-std::shared_ptr<Effect3D> Particle3DEffect::Clone(unsigned options) const
+void Particle3DEffect::WriteContent(XmlNode& content) const
 {
-    return std::make_shared<Particle3DEffect>(*this, options);
+    WriteList(content, QStringLiteral("RootEmitterSystems"), m_emitters);
+    WriteList(content, QStringLiteral("Deflectors"), m_deflectors);
+    WriteList(content, QStringLiteral("Forces"), m_forces);
 }
 
-const PropertyTable& Particle3DEffect::Table() const
+void Particle3DEffect::ReadContent(const XmlNode& content)
 {
-    return PropertyTables::Particle3DEffect();
+    ReadList(content, QStringLiteral("RootEmitterSystems"), QStringLiteral("RootEmitterSystem"), ID(), m_emitters,
+             [](const XmlNode& node) { return RootEmitterSystem::CreateFromXml(node); });
+    ReadList(content, QStringLiteral("Deflectors"), QStringLiteral("Deflector"), ID(), m_deflectors,
+             [](const XmlNode& node) { return Deflector::CreateFromXml(node); });
+    ReadList(content, QStringLiteral("Forces"), QStringLiteral("Force"), ID(), m_forces,
+             [](const XmlNode& node) { return Force::CreateFromXml(node); });
+}
+
+void Particle3DEffect::DefineProperties(ledra::PropertyManager& properties)
+{
+    PropertySets::Define(properties, PropertyTables::Particle3DEffect());
 }
 
 } // namespace kesp::pyxa

@@ -56,10 +56,10 @@ void Deflector::SetShape(const std::shared_ptr<DeflectorShape>& shape)
     Notify();
 }
 
-ledra::XmlNode Deflector::Serialize(ledra::XmlDocument& document, ledra::XmlNode parent) const
+ledra::XmlNode Deflector::Serialize(ledra::XmlNode parent) const
 {
-    ledra::XmlNode element = SerializeCommon(document, parent, kElement);
-    m_shape->Serialize(document, element);
+    ledra::XmlNode element = SerializeCommon(parent, kElement);
+    m_shape->Serialize(element);
     return element;
 }
 

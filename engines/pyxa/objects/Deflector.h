@@ -25,7 +25,9 @@ public:
     /// Replaces the shape (null is refused with std::invalid_argument); the deflector becomes its holder.
     void SetShape(const std::shared_ptr<DeflectorShape>& shape);
 
-    ledra::XmlNode Serialize(ledra::XmlDocument& document, ledra::XmlNode parent) const;
+    /// Appends the object's element to `parent` and returns it.
+    ledra::XmlNode Serialize(ledra::XmlNode parent) const;
+    ledra::XmlNode Serialize(ledra::XmlDocument& /*document*/, ledra::XmlNode parent) const { return Serialize(parent); }
     void LayerPickerPropertyNames(int selector, std::vector<LayerPickerEntry>& list) const;
     void ClearInvalidLayerPickerValues(const LayerIDSet& valid);
 

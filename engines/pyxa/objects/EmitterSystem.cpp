@@ -68,13 +68,13 @@ void EmitterSystem::SetDirectionStrategy(const std::shared_ptr<pyxa::DirectionSt
     Notify();
 }
 
-void EmitterSystem::SerializeParts(ledra::XmlDocument& document, XmlNode& element) const
+void EmitterSystem::SerializeParts(XmlNode& element) const
 {
-    m_shape->Serialize(document, element);
-    m_direction->Serialize(document, element);
+    m_shape->Serialize(element);
+    m_direction->Serialize(element);
     XmlNode systems = element.AppendElementNode(QStringLiteral("ParticleSystems"));
     for (const auto& system : m_systems)
-        system->Serialize(document, systems);
+        system->Serialize(systems);
 }
 
 void EmitterSystem::LayerPickerPropertyNames(int selector, std::vector<LayerPickerEntry>& list) const

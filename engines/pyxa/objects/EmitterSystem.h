@@ -38,7 +38,7 @@ protected:
     EmitterSystem(const EmitterSystem& source, unsigned options);
 
     /// Writes the shape, the trajectory and the "ParticleSystems" element.
-    void SerializeParts(ledra::XmlDocument& document, ledra::XmlNode& element) const;
+    void SerializeParts(ledra::XmlNode& element) const;
 
 private:
     std::shared_ptr<EmitterShape> m_shape;

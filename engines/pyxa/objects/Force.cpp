@@ -71,11 +71,11 @@ void Force::SetStrategy(const std::shared_ptr<ForceStrategy>& strategy)
     Notify();
 }
 
-ledra::XmlNode Force::Serialize(ledra::XmlDocument& document, ledra::XmlNode parent) const
+ledra::XmlNode Force::Serialize(ledra::XmlNode parent) const
 {
-    ledra::XmlNode element = SerializeCommon(document, parent, kElement);
-    m_shape->Serialize(document, element);
-    m_strategy->Serialize(document, element);
+    ledra::XmlNode element = SerializeCommon(parent, kElement);
+    m_shape->Serialize(element);
+    m_strategy->Serialize(element);
     return element;
 }
 

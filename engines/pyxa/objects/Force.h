@@ -25,7 +25,9 @@ public:
     const std::shared_ptr<ForceStrategy>& Strategy() const { return m_strategy; }
     void SetStrategy(const std::shared_ptr<ForceStrategy>& strategy);
 
-    ledra::XmlNode Serialize(ledra::XmlDocument& document, ledra::XmlNode parent) const;
+    /// Appends the object's element to `parent` and returns it.
+    ledra::XmlNode Serialize(ledra::XmlNode parent) const;
+    ledra::XmlNode Serialize(ledra::XmlDocument& /*document*/, ledra::XmlNode parent) const { return Serialize(parent); }
 
 private:
     std::shared_ptr<ForceShape> m_shape;

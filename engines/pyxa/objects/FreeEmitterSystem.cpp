@@ -63,12 +63,12 @@ void FreeEmitterSystem::SetTexture(const std::shared_ptr<ParticleTexture>& textu
     Notify();
 }
 
-ledra::XmlNode FreeEmitterSystem::Serialize(ledra::XmlDocument& document, ledra::XmlNode parent) const
+ledra::XmlNode FreeEmitterSystem::Serialize(ledra::XmlNode parent) const
 {
-    ledra::XmlNode element = SerializeCommon(document, parent, kElement);
-    SerializeParts(document, element);
+    ledra::XmlNode element = SerializeCommon(parent, kElement);
+    SerializeParts(element);
     m_color.Serialize(element);
-    m_texture->Serialize(document, element);
+    m_texture->Serialize(element);
     return element;
 }
 

@@ -62,11 +62,11 @@ void ParticleSystem::SetTexture(const std::shared_ptr<ParticleTexture>& texture)
     Notify();
 }
 
-ledra::XmlNode ParticleSystem::Serialize(ledra::XmlDocument& document, ledra::XmlNode parent) const
+ledra::XmlNode ParticleSystem::Serialize(ledra::XmlNode parent) const
 {
-    ledra::XmlNode element = SerializeCommon(document, parent, kElement);
+    ledra::XmlNode element = SerializeCommon(parent, kElement);
     m_color.Serialize(element);
-    m_texture->Serialize(document, element);
+    m_texture->Serialize(element);
     return element;
 }
 

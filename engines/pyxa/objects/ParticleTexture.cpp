@@ -60,12 +60,12 @@ void ParticleTexture::SetFrameStrategy(const std::shared_ptr<pyxa::FrameStrategy
     m_observer->NotifyObservers(ledra::NotificationData::AllChanged());
 }
 
-ledra::XmlNode ParticleTexture::Serialize(ledra::XmlDocument& document, ledra::XmlNode parent) const
+ledra::XmlNode ParticleTexture::Serialize(ledra::XmlNode parent) const
 {
     ledra::XmlNode element = PyxaXml::AppendElement(parent, kElement);
     XmlHelper::Append(element, QStringLiteral("ID"), m_id);
-    PropertySets::Serialize(*m_properties, document, element);
-    m_frameStrategy->Serialize(document, element);
+    PropertySets::Serialize(*m_properties, element);
+    m_frameStrategy->Serialize(element);
     return element;
 }
 

@@ -38,7 +38,9 @@ public:
     /// with std::invalid_argument.
     void SetFrameStrategy(const std::shared_ptr<pyxa::FrameStrategy>& strategy);
 
-    ledra::XmlNode Serialize(ledra::XmlDocument& document, ledra::XmlNode parent) const;
+    /// Appends the object's element to `parent` and returns it.
+    ledra::XmlNode Serialize(ledra::XmlNode parent) const;
+    ledra::XmlNode Serialize(ledra::XmlDocument& /*document*/, ledra::XmlNode parent) const { return Serialize(parent); }
     std::vector<const char*> LayerPickerKeys() const;
     void ClearInvalidLayerPickerValues(const LayerIDSet& valid);
 

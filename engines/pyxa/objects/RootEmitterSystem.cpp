@@ -61,13 +61,13 @@ std::shared_ptr<RootEmitterSystem> RootEmitterSystem::Copy(const std::shared_ptr
     return std::make_shared<RootEmitterSystem>(*source, options);
 }
 
-XmlNode RootEmitterSystem::Serialize(ledra::XmlDocument& document, XmlNode parent) const
+XmlNode RootEmitterSystem::Serialize(XmlNode parent) const
 {
-    XmlNode element = SerializeCommon(document, parent, kElement);
-    SerializeParts(document, element);
+    XmlNode element = SerializeCommon(parent, kElement);
+    SerializeParts(element);
     XmlNode emitters = element.AppendElementNode(QStringLiteral("FreeEmitterSystems"));
     for (const auto& emitter : m_freeEmitters)
-        emitter->Serialize(document, emitters);
+        emitter->Serialize(emitters);
     return element;
 }
 

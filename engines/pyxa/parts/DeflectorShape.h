@@ -5,6 +5,11 @@
 
 #include <memory>
 
+namespace kesp::ledra {
+class AbstractLayer;
+class Project;
+} // namespace kesp::ledra
+
 namespace kesp::pyxa {
 
 /// The shape of a deflector: a cuboid or a layer.
@@ -20,6 +25,15 @@ public:
 
     virtual DeflectorShapeType Type() const { return static_cast<DeflectorShapeType>(TypeCode()); }
 
+    /// The cuboid's placement in the space of its layer at an owner-local time in milliseconds;
+    /// the identity for a layer deflector, which lies where its source layer is.
+    ledra::Matrix4 TransformationAtTime(const std::shared_ptr<ledra::Project>& project,
+                                        const std::shared_ptr<ledra::AbstractLayer>& layer, double time) const
+    {
+        return PlacementAtTime(time);
+    }
+
+    /// Use Create, CreateFromXml or Copy; these are public for std::make_shared.
     DeflectorShape(int type, const ledra::XmlNode* element);
     DeflectorShape(const DeflectorShape& source, unsigned options) : ParticlePart(source, options) {}
 };

@@ -20,6 +20,7 @@ public:
 
     virtual DirectionStrategyType Type() const { return static_cast<DirectionStrategyType>(TypeCode()); }
 
+    /// Use Create, CreateFromXml or Copy; these are public for std::make_shared.
     DirectionStrategy(int type, const ledra::XmlNode* element);
     DirectionStrategy(const DirectionStrategy& source, unsigned options) : ParticlePart(source, options) {}
 };

@@ -5,6 +5,11 @@
 
 #include <memory>
 
+namespace kesp::ledra {
+class AbstractLayer;
+class Project;
+} // namespace kesp::ledra
+
 namespace kesp::pyxa {
 
 /// The shape of an emitter: point, circle, quad, sphere, cube or layer.
@@ -20,6 +25,17 @@ public:
 
     virtual EmitterShapeType Type() const { return static_cast<EmitterShapeType>(TypeCode()); }
 
+    /// The shape's placement in the space of its layer at an owner-local time in milliseconds
+    /// (see PlacementAtTime); a layer shape lies where its source layer is, so its own
+    /// placement is the identity. The project, the layer and the flag take no part in it.
+    ledra::Matrix4 TransformationAtTime(const std::shared_ptr<ledra::Project>& project,
+                                        const std::shared_ptr<ledra::AbstractLayer>& layer, double time,
+                                        bool flag) const
+    {
+        return PlacementAtTime(time);
+    }
+
+    /// Use Create, CreateFromXml or Copy; these are public for std::make_shared.
     EmitterShape(int type, const ledra::XmlNode* element);
     EmitterShape(const EmitterShape& source, unsigned options) : ParticlePart(source, options) {}
 };

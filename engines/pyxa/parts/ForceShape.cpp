@@ -2,6 +2,9 @@
 
 #include "engines/pyxa/core/PropertyTables.h"
 
+#include <boost/variant/get.hpp>
+
+#include <cmath>
 #include <stdexcept>
 
 namespace kesp::pyxa {
@@ -31,6 +34,15 @@ std::shared_ptr<ForceShape> ForceShape::CreateFromXml(const ledra::XmlNode& elem
 std::shared_ptr<ForceShape> ForceShape::Copy(const std::shared_ptr<const ForceShape>& source, unsigned options)
 {
     return std::make_shared<ForceShape>(*source, options);
+}
+
+ledra::Matrix4 ForceShape::TransformationAtTime(double time) const
+{
+    if (Type() != ForceShapeGlobal)
+        return PlacementAtTime(time);
+    const auto center = boost::get<qvtl::matl::QvPoint<3, float>>(
+        Properties()->ValueAtTime("center", false, static_cast<ledra::TimeMs>(std::lround(time))));
+    return ledra::TransformMath::Translation(center.x, center.y, center.z);
 }
 
 } // namespace kesp::pyxa

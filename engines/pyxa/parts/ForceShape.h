@@ -20,6 +20,11 @@ public:
 
     virtual ForceShapeType Type() const { return static_cast<ForceShapeType>(TypeCode()); }
 
+    /// The cuboid's placement in the space of its layer at an owner-local time in milliseconds;
+    /// for a global force, the translation to its "center".
+    ledra::Matrix4 TransformationAtTime(double time) const;
+
+    /// Use Create, CreateFromXml or Copy; these are public for std::make_shared.
     ForceShape(int type, const ledra::XmlNode* element);
     ForceShape(const ForceShape& source, unsigned options) : ParticlePart(source, options) {}
 };

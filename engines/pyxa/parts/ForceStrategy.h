@@ -20,6 +20,7 @@ public:
 
     virtual ForceStrategyType Type() const { return static_cast<ForceStrategyType>(TypeCode()); }
 
+    /// Use Create, CreateFromXml or Copy; these are public for std::make_shared.
     ForceStrategy(int type, const ledra::XmlNode* element);
     ForceStrategy(const ForceStrategy& source, unsigned options) : ParticlePart(source, options) {}
 };

@@ -20,6 +20,7 @@ public:
 
     virtual FrameStrategyType Type() const { return static_cast<FrameStrategyType>(TypeCode()); }
 
+    /// Use Create, CreateFromXml or Copy; these are public for std::make_shared.
     FrameStrategy(int type, const ledra::XmlNode* element);
     FrameStrategy(const FrameStrategy& source, unsigned options) : ParticlePart(source, options) {}
 };

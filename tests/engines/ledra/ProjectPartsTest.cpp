@@ -113,7 +113,7 @@ TEST(BinFolderTest, ReadingKeepsOnlyTheAssetsItIsGiven)
     EXPECT_TRUE(read->Folders()[0]->Assets().empty()) << "an asset that was not read is left out";
 }
 
-TEST(AssetListTest, ASecondAssetOfOneIdentifierIsSkipped)
+TEST(AssetListTest, RepeatedAndAllOnesIdentifiersAreSkipped)
 {
     const auto image = ImageAsset::Create(L"/x.png");
     XmlDocument document;
@@ -123,8 +123,11 @@ TEST(AssetListTest, ASecondAssetOfOneIdentifierIsSkipped)
     XmlNode second = image->Serialize(document, assets);
     second.RemoveChildNode(second.ChildNode(QStringLiteral("Name")));
     second.AppendTextElementNode(QStringLiteral("Name"), QStringLiteral("second"));
+    XmlNode allOnes = ImageAsset::Create(L"/y.png")->Serialize(document, assets);
+    allOnes.RemoveChildNode(allOnes.ChildNode(QStringLiteral("ID")));
+    XmlHelper::Append(allOnes, QStringLiteral("ID"), BinFolder::HiddenFolderID());
     const AssetList list = AssetList::CreateFromXml(root, nullptr, nullptr, nullptr, 0);
-    ASSERT_EQ(list.Count(), 1u);
+    ASSERT_EQ(list.Count(), 1u) << "a second entry of one identifier and an all-ones entry are skipped";
     EXPECT_EQ(list.All()[0]->Name(), L"x.png");
 }
 
@@ -167,4 +170,25 @@ TEST(TestDoublesTest, TheOfflineBackendLeavesMediaOffline)
     const auto reopened = std::static_pointer_cast<MediaAsset>(opened->Copy(backend, CopyOption_None));
     EXPECT_NE(reopened->GetReader(), opened->GetReader());
     EXPECT_EQ(backend->OpenedPaths().size(), 2u);
+}
+
+TEST(BinFolderTest, AnEndlesslyNestedTreeIsRefused)
+{
+    QString text;
+    const QString open = QStringLiteral("<BinFolder><ID>00000000-0000-0000-0000-000000000001</ID><Name/>"
+                                        "<ParentFolderID>00000000-0000-0000-0000-000000000000</ParentFolderID>"
+                                        "<IsExpanded>0</IsExpanded><AssetIDs/><Folders>");
+    const QString close = QStringLiteral("</Folders></BinFolder>");
+    for (int i = 0; i < 400; ++i)
+        text += open;
+    for (int i = 0; i < 400; ++i)
+        text += close;
+    XmlDocument document;
+    ASSERT_TRUE(document.Read(text));
+    try {
+        BinFolder::CreateFromXml(document.RootElementNode(), std::vector<std::shared_ptr<AbstractAsset>>());
+        FAIL();
+    } catch (const XmlParseException& e) {
+        EXPECT_EQ(e.Code(), XmlParseException::InvalidValue);
+    }
 }

@@ -1,7 +1,6 @@
 #include "PyxaTestObjects.h"
 
 #include "engines/pyxa/core/EffectGUID.h"
-#include "engines/pyxa/effects/Builtin3DEffect.h"
 
 #include "engines/ledra/project/CopyOptions.h"
 
@@ -24,7 +23,7 @@ std::set<std::string> Ids(const std::vector<Node>& nodes)
 TEST(CopyTest, ADeepCopyOfAnEffectHasFreshIdentifiersAndIndependentProperties)
 {
     const auto source = BusyEffect();
-    const auto copy = std::dynamic_pointer_cast<Particle3DEffect>(Effect3D::Copy(source, 0));
+    const auto copy = std::dynamic_pointer_cast<Particle3DEffect>(kesp::ledra::Abstract3DEffect::Copy(*source, 0));
     ASSERT_TRUE(copy);
 
     const std::vector<Node> before = Collect(*source);
@@ -59,7 +58,7 @@ TEST(CopyTest, ADeepCopyOfAnEffectHasFreshIdentifiersAndIndependentProperties)
     EXPECT_EQ(source->RootEmitterSystems().Front()->ParticleSystems().Count(), 2u);
 
     // The copy reads as the source does apart from identifiers: same layer, names and settings.
-    EXPECT_EQ(copy->LayerID(), source->LayerID());
+    EXPECT_EQ(copy->ParentLayerID(), source->ParentLayerID());
     EXPECT_EQ(copy->RootEmitterSystems()[1]->Name(), L"Second");
     EXPECT_EQ(copy->Forces().Front()->Strategy()->Type(), ForceTurbulence);
 }
@@ -67,7 +66,7 @@ TEST(CopyTest, ADeepCopyOfAnEffectHasFreshIdentifiersAndIndependentProperties)
 TEST(CopyTest, KeepingIdentifiersGivesTheSameText)
 {
     const auto source = BusyEffect();
-    const auto copy = Effect3D::Copy(source, kesp::ledra::CopyOption_KeepIdentifiers);
+    const auto copy = kesp::ledra::Abstract3DEffect::Copy(*source, kesp::ledra::CopyOption_KeepIdentifiers);
     EXPECT_EQ(XmlText(*copy).toStdString(), XmlText(*source).toStdString());
     EXPECT_NE(copy->Properties(), source->Properties());
 }
@@ -83,9 +82,19 @@ qvtl::QvID Holder(const Class& object)
 {
     return object.ParentID();
 }
-qvtl::QvID Holder(const Effect3D& effect)
+qvtl::QvID Holder(const kesp::ledra::Abstract3DEffect& effect)
 {
-    return effect.LayerID();
+    return effect.ParentLayerID();
+}
+
+template <typename Class>
+std::shared_ptr<Class> CopyObject(const std::shared_ptr<Class>& source, unsigned options)
+{
+    return Class::Copy(source, options);
+}
+kesp::ledra::Abstract3DEffectPtr CopyObject(const kesp::ledra::Abstract3DEffectPtr& source, unsigned options)
+{
+    return kesp::ledra::Abstract3DEffect::Copy(*source, options);
 }
 
 template <typename Class, typename Make>
@@ -93,7 +102,7 @@ std::function<std::pair<Node, Node>()> CopyOf(Make make)
 {
     return [make] {
         const std::shared_ptr<Class> source = make();
-        const std::shared_ptr<Class> copy = Class::Copy(source, 0);
+        const std::shared_ptr<Class> copy = CopyObject(source, 0);
         return std::make_pair(Node{source->ID(), Holder(*source), source->Properties()},
                               Node{copy->ID(), Holder(*copy), copy->Properties()});
     };
@@ -141,11 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
                  })},
         CopyCase{"Deflector", CopyOf<Deflector>([] { return BusyEffect()->Deflectors().Front(); })},
         CopyCase{"Force", CopyOf<Force>([] { return BusyEffect()->Forces().Front(); })},
-        CopyCase{"Particle3DEffect", CopyOf<Effect3D>([]() -> std::shared_ptr<Effect3D> { return BusyEffect(); })},
+        CopyCase{"Particle3DEffect", CopyOf<kesp::ledra::Abstract3DEffect>([]() -> kesp::ledra::Abstract3DEffectPtr { return BusyEffect(); })},
         CopyCase{"MuzzleFlash3DEffect",
-                 CopyOf<Effect3D>([]() -> std::shared_ptr<Effect3D> { return MuzzleFlash3DEffect::Create(); })},
-        CopyCase{"Builtin3DEffect", CopyOf<Effect3D>([]() -> std::shared_ptr<Effect3D> {
-                     return Builtin3DEffect::Create(EffectGUID::Bonfire3DEffect);
+                 CopyOf<kesp::ledra::Abstract3DEffect>(
+                     []() -> kesp::ledra::Abstract3DEffectPtr { return MuzzleFlash3DEffect::Create(); })},
+        CopyCase{"Builtin3DEffect", CopyOf<kesp::ledra::Abstract3DEffect>([]() -> kesp::ledra::Abstract3DEffectPtr {
+                     return EffectTypes::Create(EffectGUID::Bonfire3DEffect, L"Fire");
                  })}),
     [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,7 @@
 #include "PyxaTestObjects.h"
 
 #include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/effects/Builtin3DEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,17 @@ TEST(LayerPickerTest, ReadingClearsPickersOfLayersOutsideTheTargetShot)
     const QString text = XmlText(*BusyEffect(layer));
 
     // Pasted into a shot that has the layer: kept.
-    auto kept = std::dynamic_pointer_cast<Particle3DEffect>(Effect3D::CreateFromXml(Parse(text), {layer, qvtl::QvID()}));
+    auto kept = std::dynamic_pointer_cast<Particle3DEffect>(kesp::ledra::Abstract3DEffect::CreateFromXml(Parse(text)));
+    EffectTypes::ClearInvalidLayerPickerValues(*kept, {layer, qvtl::QvID()});
     const auto& keptMobile = kept->RootEmitterSystems().Front()->FreeEmitterSystems().Front();
     EXPECT_EQ(LayerOf(keptMobile->Shape()->Properties()), layer);
     EXPECT_EQ(LayerOf(keptMobile->Texture()->Properties()), layer);
     EXPECT_EQ(LayerOf(kept->Deflectors().Front()->Shape()->Properties()), layer);
 
     // Into a shot without it: every picker naming it is cleared.
-    auto cleared = std::dynamic_pointer_cast<Particle3DEffect>(Effect3D::CreateFromXml(Parse(text), {qvtl::QvID()}));
+    auto cleared =
+        std::dynamic_pointer_cast<Particle3DEffect>(kesp::ledra::Abstract3DEffect::CreateFromXml(Parse(text)));
+    EffectTypes::ClearInvalidLayerPickerValues(*cleared, {qvtl::QvID()});
     const auto& clearedMobile = cleared->RootEmitterSystems().Front()->FreeEmitterSystems().Front();
     EXPECT_TRUE(LayerOf(clearedMobile->Shape()->Properties()).IsNull());
     EXPECT_TRUE(LayerOf(clearedMobile->Texture()->Properties()).IsNull());
@@ -54,7 +58,7 @@ TEST(LayerPickerTest, SelectorsListPickersByTheLayersTheyAccept)
     const auto& mobile = root->FreeEmitterSystems().Front();
 
     std::vector<LayerPickerEntry> removed;
-    effect->LayerPickerPropertyNames(PickersOfRemovedLayer, removed);
+    EffectTypes::LayerPickerPropertyNames(*effect, PickersOfRemovedLayer, removed);
     EXPECT_TRUE(Lists(removed, root->Shape()->ID())) << "attach-to-layer of a sphere";
     EXPECT_TRUE(Lists(removed, mobile->Shape()->ID()));
     EXPECT_TRUE(Lists(removed, mobile->Texture()->ID()));
@@ -127,9 +131,14 @@ TEST(EffectTest, MuzzleFlashHoldsItsTexture)
     EXPECT_EQ(flash->TypeID(), EffectGUID::MuzzleFlash3DEffect);
     EXPECT_EQ(flash->Texture()->ParentID(), flash->ID());
     EXPECT_EQ(flash->Texture()->FrameStrategy()->ParentID(), flash->Texture()->ID());
-    EXPECT_TRUE(Effect3D::IsEffectType(EffectGUID::Rain3DEffect));
-    EXPECT_FALSE(Effect3D::IsEffectType(qvtl::QvID::Null()));
-    EXPECT_EQ(Effect3D::Create(EffectGUID::Particle3DEffect)->TypeID(), EffectGUID::Particle3DEffect);
+    EXPECT_TRUE(EffectTypes::IsEffectType(EffectGUID::Rain3DEffect));
+    EXPECT_FALSE(EffectTypes::IsEffectType(qvtl::QvID::Null()));
+    const auto particles = EffectTypes::Create(EffectGUID::Particle3DEffect, L"Particles");
+    EXPECT_EQ(particles->TypeID(), EffectGUID::Particle3DEffect);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Particle3DEffect>(particles));
+    // Once registered, the data model's own factory makes this library's classes.
+    EXPECT_TRUE(std::dynamic_pointer_cast<Builtin3DEffect>(
+        kesp::ledra::Abstract3DEffect::Create(EffectGUID::StormCloud3DEffect, L"Storm")));
 }
 
 } // namespace

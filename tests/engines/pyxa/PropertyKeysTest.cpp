@@ -1,7 +1,6 @@
 #include "PyxaTestObjects.h"
 
 #include "engines/pyxa/core/EffectGUID.h"
-#include "engines/pyxa/effects/Builtin3DEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +64,7 @@ KeysCase PartCase(const char* name, int type, std::string keys)
 
 KeysCase EffectCase(const char* name, const qvtl::QvID& type, std::string keys)
 {
-    return {name, [type] { return Effect3D::Create(type)->Properties(); }, std::move(keys)};
+    return {name, [type] { return EffectTypes::Create(type, L"Effect")->Properties(); }, std::move(keys)};
 }
 
 std::vector<KeysCase> Cases()
@@ -212,7 +211,7 @@ TEST(PropertyKeysTest, UnknownTypesAreRefused)
     EXPECT_THROW(DeflectorShape::Create(2), std::invalid_argument);
     EXPECT_THROW(ForceShape::Create(2), std::invalid_argument);
     EXPECT_THROW(ForceStrategy::Create(4), std::invalid_argument);
-    EXPECT_THROW(Effect3D::Create(qvtl::QvID()), std::invalid_argument);
+    EXPECT_THROW(EffectTypes::Create(qvtl::QvID(), L"Effect"), std::invalid_argument);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engines/pyxa/effects/Effect3D.h"
+#include "engines/pyxa/effects/EffectTypes.h"
 #include "engines/pyxa/effects/MuzzleFlash3DEffect.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
 
@@ -22,7 +22,7 @@ QString XmlText(const Object& object)
 {
     kesp::ledra::XmlDocument document;
     kesp::ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
-    return object.Serialize(document, root).ToXmlString();
+    return object.Serialize(root).ToXmlString();
 }
 
 /// Parses a text written by XmlText; the document is kept alive by the returned node.
@@ -74,7 +74,7 @@ inline std::shared_ptr<RootEmitterSystem> BusyEmitter(const qvtl::QvID& layer = 
 inline std::shared_ptr<Particle3DEffect> BusyEffect(const qvtl::QvID& layer = qvtl::QvID())
 {
     auto effect = Particle3DEffect::Create();
-    effect->SetLayerID(qvtl::QvID());
+    effect->SetParentLayerID(qvtl::QvID());
     effect->Properties()->SetStaticValue("timeScale", 50.0f);
     effect->RootEmitterSystems().PushBack(BusyEmitter(layer));
     effect->RootEmitterSystems().PushBack(RootEmitterSystem::Create(L"Second"));

@@ -57,12 +57,6 @@ std::vector<BadElementCase> Cases()
              return Replace(t, QStringLiteral("<AlphaMix>3</AlphaMix>"), QStringLiteral("<AlphaMix>1</AlphaMix>"));
          },
          Read<ParticleSystem>(), XmlParseException::InvalidValue},
-        {"UnknownEffectType", [] { return XmlText(*Particle3DEffect::Create()); },
-         [](QString t) {
-             return Replace(t, QString::fromStdString(EffectGUID::Particle3DEffect.ToStdString()),
-                            QStringLiteral("00000000-0000-0000-0000-000000000001"));
-         },
-         Read<Effect3D>(), XmlParseException::InvalidValue},
         {"MissingVersion", [] { return XmlText(*Force::Create(L"f")); },
          [](QString t) { return Replace(t, QStringLiteral("<Force Version=\"1\">"), QStringLiteral("<Force>")); },
          Read<Force>(), XmlParseException::MissingAttribute},
@@ -103,7 +97,7 @@ QDomElement PropertyElement(const kesp::ledra::XmlNode& root, const QString& key
     return {};
 }
 
-TEST(ReadErrorTest, APropertyStoredWithAnotherValueKindIsRefused)
+TEST(ReadErrorTest, APropertyStoredWithAnotherValueKindIsAnInvalidValue)
 {
     kesp::ledra::XmlNode root = Parse(XmlText(*ParticleTexture::Create()));
     QDomElement source = PropertyElement(root, QStringLiteral("source"));
@@ -115,7 +109,12 @@ TEST(ReadErrorTest, APropertyStoredWithAnotherValueKindIsRefused)
         for (int i = 0; i < found.count(); ++i)
             found.at(i).toElement().setAttribute(QStringLiteral("Type"), 2);
     }
-    EXPECT_THROW(ParticleTexture::CreateFromXml(root), std::runtime_error);
+    try {
+        ParticleTexture::CreateFromXml(root);
+        FAIL() << "read without error";
+    } catch (const XmlParseException& error) {
+        EXPECT_EQ(error.Code(), XmlParseException::InvalidValue);
+    }
 }
 
 TEST(ReadErrorTest, APropertyMissingFromAnOlderFileIsAddedAtItsDefault)

@@ -1,7 +1,6 @@
 #include "PyxaTestObjects.h"
 
 #include "engines/pyxa/core/EffectGUID.h"
-#include "engines/pyxa/effects/Builtin3DEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +69,7 @@ const std::vector<RoundTripCase>& Cases()
         {"RootEmitterSystem", [] { return XmlText(*BusyEmitter()); }, Reread<RootEmitterSystem>()},
         {"Deflector", [] { return XmlText(*BusyEffect()->Deflectors().Front()); }, Reread<Deflector>()},
         {"Force", [] { return XmlText(*BusyEffect()->Forces().Front()); }, Reread<Force>()},
-        {"Particle3DEffect", [] { return XmlText(*BusyEffect()); }, Reread<Effect3D>()},
+        {"Particle3DEffect", [] { return XmlText(*BusyEffect()); }, Reread<kesp::ledra::Abstract3DEffect>()},
         {"MuzzleFlash3DEffect",
          [] {
              auto effect = MuzzleFlash3DEffect::Create();
@@ -78,7 +77,7 @@ const std::vector<RoundTripCase>& Cases()
              effect->Texture()->Properties()->SetStaticValue("installerIndex", 3);
              return XmlText(*effect);
          },
-         Reread<Effect3D>()},
+         Reread<kesp::ledra::Abstract3DEffect>()},
         {"Builtin3DEffect",
          [] {
              QString text;
@@ -87,10 +86,10 @@ const std::vector<RoundTripCase>& Cases()
                    EffectGUID::SciFiShockwave3DEffect, EffectGUID::FallingDebris3DEffect, EffectGUID::Sparks3DEffect,
                    EffectGUID::FluffyCloud3DEffect, EffectGUID::StormCloud3DEffect, EffectGUID::Rain3DEffect,
                    EffectGUID::MissileSmoke3DEffect})
-                 text += XmlText(*Builtin3DEffect::Create(type)) + QStringLiteral("\n--\n");
+                 text += XmlText(*EffectTypes::Create(type, L"Built-in")) + QStringLiteral("\n--\n");
              return text;
          },
-         RereadAllTypes<Effect3D>()},
+         RereadAllTypes<kesp::ledra::Abstract3DEffect>()},
     };
     return cases;
 }
@@ -112,7 +111,8 @@ TEST(RoundTripTest, ReadingKeepsStructureValuesAndHolders)
 {
     const qvtl::QvID layer;
     const auto effect = BusyEffect(layer);
-    const auto read = std::dynamic_pointer_cast<Particle3DEffect>(Effect3D::CreateFromXml(Parse(XmlText(*effect))));
+    const auto read = std::dynamic_pointer_cast<Particle3DEffect>(
+        kesp::ledra::Abstract3DEffect::CreateFromXml(Parse(XmlText(*effect))));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->ID(), effect->ID());
     ASSERT_EQ(read->RootEmitterSystems().Count(), 2u);
