@@ -1,0 +1,36 @@
+#include "engines/ledra/sequence/VisualObject.h"
+
+#include "engines/ledra/sequence/SequenceXml.h"
+#include "engines/ledra/xml/XmlHelper.h"
+
+namespace kesp::ledra {
+
+VisualObject::VisualObject()
+{
+    PropertyValueRange range(PropertyValue(0.0f), PropertyValue(1.0f));
+    Properties()->CreateProperty("opacity", PropertyValue(1.0f),
+                                 PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput
+                                     | PropertyManager::Flag_RequestRender,
+                                 &range);
+}
+
+VisualObject::VisualObject(const VisualObject& source, unsigned options)
+    : AbstractSequenceObject(source, options)
+    , m_blendMode(source.m_blendMode)
+    , m_motionBlur(source.m_motionBlur)
+{
+}
+
+void VisualObject::WriteVisual(XmlNode& element) const
+{
+    XmlHelper::Append(element, QStringLiteral("BlendMode"), int(m_blendMode));
+    XmlHelper::Append(element, QStringLiteral("MotionBlur"), m_motionBlur);
+}
+
+void VisualObject::ReadVisual(const XmlNode& element)
+{
+    m_blendMode = Blend(SequenceXml::ReadRanged(element, QStringLiteral("BlendMode"), Blend_Normal, Blend_Luminosity));
+    m_motionBlur = XmlHelper::ReadBool(element, QStringLiteral("MotionBlur"));
+}
+
+} // namespace kesp::ledra
