@@ -1,5 +1,7 @@
 #include "app/ProductConstants.h"
 
+#include "engines/ledra/core/AudioVideoSettings.h"
+
 #include <QCoreApplication>
 
 namespace kesp::ui::common {
@@ -36,6 +38,27 @@ std::vector<BuiltInExportPreset> BuiltInExportPresets()
     }
     return presets;
 }
+
+double DefaultDurationFrameRate() { return kesp::ledra::AudioVideoSettings::FrameRateFromEnum(5); }
+
+std::int32_t LongestDefaultDurationFrames() { return std::int32_t(DefaultDurationFrameRate() * 36000.0); }
+
+namespace ProductColors {
+using kesp::ledra::KespColor;
+const KespColor White(1.0f, 1.0f, 1.0f, 1.0f, false);
+const KespColor Red(1.0f, 0.0f, 0.0f, 1.0f, false);
+const KespColor Green(0.0f, 1.0f, 0.0f, 1.0f, false);
+const KespColor Blue(0.0f, 0.0f, 1.0f, 1.0f, false);
+const KespColor HighlightBlue(0.25f, 0.5f, 1.0f, 1.0f, false);
+const KespColor TranslucentWhite(1.0f, 1.0f, 1.0f, 0.75f, false);
+const KespColor LightRed(1.0f, 0.5f, 0.5f, 1.0f, false);
+const KespColor LightGreen(0.5f, 1.0f, 0.5f, 1.0f, false);
+const KespColor TimeCodeBarGrey(0.8f, 0.8f, 0.8f, 1.0f, false);
+const KespColor TimeCodeBarBlue(0.26f, 0.52f, 1.0f, 1.0f, false);
+const std::array<KespColor, 4> RenderDebugSquare { KespColor(255.0f, 0.0f, 0.0f, 1.0f, false),
+    KespColor(128.0f, 0.0f, 0.0f, 1.0f, false), KespColor(0.0f, 0.0f, 255.0f, 1.0f, false),
+    KespColor(0.0f, 0.0f, 128.0f, 1.0f, false) };
+} // namespace ProductColors
 
 qvtl::QvID AllOnesId() { return qvtl::QvID("FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF"); }
 

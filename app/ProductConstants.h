@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engines/ledra/core/KespColor.h"
 #include "qvtl/QvID.h"
 
 #include <QColor>
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace kesp::ui::common {
@@ -39,6 +41,11 @@ constexpr std::array<const char*, 6> kRenderProfileSwitchKeys { "profile-2d-effe
 /// Time-code texts of the default lengths of new composite shots and editing sequences.
 constexpr char kDefaultCompositionLength[] = "00:00:30:00";
 constexpr char kDefaultEditorSequenceLength[] = "00:05:00:00";
+
+/// Time-code rate of the default lengths: AudioVideoSettings::FrameRateFromEnum(5), 30 fps.
+double DefaultDurationFrameRate();
+/// The longest default length in frames: the rate above times 36000 (ten hours), truncated.
+std::int32_t LongestDefaultDurationFrames();
 
 QColor DefaultBackgroundColor();
 /// Text colour of a marked shortcut field.
@@ -74,5 +81,21 @@ constexpr std::array<double, 14> kZoomFactors { 64, 32, 16, 8, 4, 2, 1, 0.667, 0
     0.015 };
 
 constexpr wchar_t kTimeCodeBarFont[] = L"Trebuchet MS";
+
+/// Colours of the on-canvas controls, the time-code bar and the frame cache's debug drawing.
+namespace ProductColors {
+extern const kesp::ledra::KespColor White;
+extern const kesp::ledra::KespColor Red;
+extern const kesp::ledra::KespColor Green;
+extern const kesp::ledra::KespColor Blue;
+extern const kesp::ledra::KespColor HighlightBlue;
+extern const kesp::ledra::KespColor TranslucentWhite;
+extern const kesp::ledra::KespColor LightRed;
+extern const kesp::ledra::KespColor LightGreen;
+extern const kesp::ledra::KespColor TimeCodeBarGrey;
+extern const kesp::ledra::KespColor TimeCodeBarBlue;
+/// The four squares of RenderDebugSquare, in order.
+extern const std::array<kesp::ledra::KespColor, 4> RenderDebugSquare;
+} // namespace ProductColors
 
 } // namespace kesp::ui::common

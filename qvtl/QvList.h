@@ -64,7 +64,8 @@ struct QvListItemDelegate {
 };
 
 /// An ordered list of items plus an index by identifier for items that have one (pointers to
-/// objects with `ID()`). Identifiers are looked up in constant time; positions are zero-based.
+/// objects with `ID()`, read when the item comes in). Identifiers are looked up in constant time;
+/// positions are zero-based.
 template <typename T, typename Delegate = QvListItemDelegate::Null>
 class QvList {
 public:
@@ -106,8 +107,12 @@ public:
     {
         if (index > m_items.size())
             throw std::out_of_range("QvList::Insert: index out of range");
+        QvID id = QvID::Null();
+        const bool hasId = detail::ItemID(item, id);
         m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(index), item);
-        IndexItem(item);
+        m_ids.insert(m_ids.begin() + static_cast<std::ptrdiff_t>(index), id);
+        if (hasId)
+            m_index[id] = item;
         Delegate::Inserted(item);
     }
 
@@ -117,8 +122,10 @@ public:
         if (index >= m_items.size())
             throw std::out_of_range("QvList::RemoveAt: index out of range");
         T item = std::move(m_items[index]);
+        const QvID id = m_ids[index];
         m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
-        UnindexItem(item);
+        m_ids.erase(m_ids.begin() + static_cast<std::ptrdiff_t>(index));
+        Unindex(id);
         Delegate::Removed(item);
         return item;
     }
@@ -149,6 +156,7 @@ public:
     {
         std::vector<T> items;
         items.swap(m_items);
+        m_ids.clear();
         m_index.clear();
         for (const T& item : items)
             Delegate::Removed(item);
@@ -160,8 +168,11 @@ public:
         if (from >= m_items.size() || to >= m_items.size())
             throw std::out_of_range("QvList::Move: index out of range");
         T item = std::move(m_items[from]);
+        const QvID id = m_ids[from];
         m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(from));
+        m_ids.erase(m_ids.begin() + static_cast<std::ptrdiff_t>(from));
         m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(to), std::move(item));
+        m_ids.insert(m_ids.begin() + static_cast<std::ptrdiff_t>(to), id);
     }
 
     size_type IndexOf(const T& item) const
@@ -188,10 +199,11 @@ public:
     {
         if (m_index.find(id) == m_index.end())
             return npos;
-        return IndexOf([&id](const T& item) -> bool {
-            QvID itemId = QvID::Null();
-            return detail::ItemID(item, itemId) && itemId == id;
-        });
+        for (size_type i = 0; i < m_ids.size(); ++i) {
+            if (m_ids[i] == id)
+                return i;
+        }
+        return npos;
     }
 
     bool Exists(const QvID& id) const { return m_index.find(id) != m_index.end(); }
@@ -208,20 +220,22 @@ public:
     bool operator!=(const QvList& other) const { return !(*this == other); }
 
 private:
-    void IndexItem(const T& item)
+    // Drops the identifier from the index unless another item still carries it.
+    void Unindex(const QvID& id)
     {
-        QvID id = QvID::Null();
-        if (detail::ItemID(item, id))
-            m_index[id] = item;
-    }
-    void UnindexItem(const T& item)
-    {
-        QvID id = QvID::Null();
-        if (detail::ItemID(item, id))
-            m_index.erase(id);
+        if (id.IsNull())
+            return;
+        for (size_type i = 0; i < m_ids.size(); ++i) {
+            if (m_ids[i] == id) {
+                m_index[id] = m_items[i];
+                return;
+            }
+        }
+        m_index.erase(id);
     }
 
     std::vector<T> m_items;
+    std::vector<QvID> m_ids; // the identifier each item had when it came in; null for none
     std::unordered_map<QvID, T, QvID::Hash> m_index;
 };
 

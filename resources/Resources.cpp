@@ -6,6 +6,8 @@
 // registration is only linked in when something refers to it.
 static void InitAll()
 {
+    Q_INIT_RESOURCE(Style);
+    Q_INIT_RESOURCE(Translations);
 }
 
 namespace kesp::ui {

@@ -165,3 +165,31 @@ TEST(ScopedComInit, UninitialisesOnlyWhatSucceeded)
     EXPECT_EQ(kesp::platform::ComInit::Depth(), 1); // the failed scope did not take it down
     kesp::platform::ComInit::Uninitialize();
 }
+
+TEST(ProductConstants, DefaultDurationsUseThirtyFramesAndTenHours)
+{
+    EXPECT_EQ(kesp::ui::common::DefaultDurationFrameRate(), 30.0);
+    EXPECT_EQ(kesp::ui::common::LongestDefaultDurationFrames(), 1080000);
+}
+
+TEST(ProductConstants, ControlColoursAreStoredAsGiven)
+{
+    namespace pc = kesp::ui::common::ProductColors;
+    struct Row {
+        const kesp::ledra::KespColor* colour;
+        float r, g, b, a;
+    };
+    const Row rows[] = {
+        { &pc::White, 1, 1, 1, 1 },
+        { &pc::HighlightBlue, 0.25f, 0.5f, 1, 1 },
+        { &pc::TranslucentWhite, 1, 1, 1, 0.75f },
+        { &pc::TimeCodeBarBlue, 0.26f, 0.52f, 1, 1 },
+        { &pc::RenderDebugSquare[1], 128, 0, 0, 1 },
+    };
+    for (const Row& row : rows) {
+        EXPECT_FLOAT_EQ(row.colour->R(false), row.r);
+        EXPECT_FLOAT_EQ(row.colour->G(false), row.g);
+        EXPECT_FLOAT_EQ(row.colour->B(false), row.b);
+        EXPECT_FLOAT_EQ(row.colour->A(), row.a);
+    }
+}

@@ -161,6 +161,22 @@ TEST(Interpolation, ValuesOfSeveralComponentsAndHeldValues)
     EXPECT_EQ(end.x, 10.0f);
     EXPECT_EQ(end.y, -20.0f);
 
+    // Auto Bézier rounds the corner of a path and still passes through its keyframes.
+    KeyFrameList corner(PropertyValueType_Point2);
+    const QvPoint<2, float> cornerPoints[] = {{0.0f, 0.0f}, {100.0f, 0.0f}, {100.0f, 100.0f}};
+    for (int i = 0; i < 3; ++i) {
+        KeyFramePtr k = KeyFrame::Create(i * 100, cornerPoints[i], KeyFrame::TemporalLinear);
+        k->SetSpatialType(KeyFrame::SpatialAutoBezier);
+        corner.Add(k);
+    }
+    const auto atCorner = boost::get<QvPoint<2, float>>(KeyFrameHelper::ValueAtTime(corner, 100, false));
+    EXPECT_EQ(atCorner.x, 100.0f);
+    EXPECT_EQ(atCorner.y, 0.0f);
+    const auto beforeCorner = boost::get<QvPoint<2, float>>(KeyFrameHelper::ValueAtTime(corner, 75, false));
+    EXPECT_LT(beforeCorner.y, 0.0f) << "the path swings out before the corner";
+    const auto afterCorner = boost::get<QvPoint<2, float>>(KeyFrameHelper::ValueAtTime(corner, 125, false));
+    EXPECT_GT(afterCorner.x, 100.0f);
+
     KeyFrameList colors(PropertyValueType_Color);
     colors.Add(KeyFrame::Create(0, KespColor(0, 0, 0, 1, false), KeyFrame::TemporalLinear));
     colors.Add(KeyFrame::Create(100, KespColor(1, 1, 1, 1, false), KeyFrame::TemporalLinear));

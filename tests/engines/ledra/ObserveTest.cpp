@@ -57,6 +57,26 @@ TEST(QvList, IdentifierIndexFollowsInsertRemoveAndClear)
     EXPECT_FALSE(list.Exists(a->ID()));
 }
 
+TEST(QvList, WeakItemsAreIndexedByTheirObjectsIdentifier)
+{
+    auto a = std::make_shared<Item>();
+    qvtl::QvList<std::weak_ptr<Item>> list;
+    list.PushBack(a);
+    EXPECT_TRUE(list.Exists(a->ID()));
+    EXPECT_EQ(list.GetByID(a->ID()).lock(), a);
+    EXPECT_EQ(list.IndexOf(a->ID()), 0u);
+    EXPECT_TRUE(list.Remove(a->ID()));
+    EXPECT_TRUE(list.IsEmpty());
+
+    // An item whose object is gone still leaves the index when it leaves the list.
+    auto b = std::make_shared<Item>();
+    const qvtl::QvID bId = b->ID();
+    list.PushBack(b);
+    b.reset();
+    list.RemoveAt(0);
+    EXPECT_FALSE(list.Exists(bId));
+}
+
 TEST(QvList, PlainValuesAndMove)
 {
     qvtl::QvList<qvtl::QvID> ids;

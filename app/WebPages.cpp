@@ -1,0 +1,58 @@
+#include "app/WebPages.h"
+
+#include "app/ConfigFile.h"
+#include "app/KespApplication.h"
+
+#include <QDesktopServices>
+
+namespace kesp::ui::common {
+namespace {
+
+QUrl ConfiguredOrBuilt(const QString& key, const QString& page)
+{
+    if (ConfigFileExists()) {
+        const QString configured = ConfigValue(key);
+        if (!configured.isEmpty())
+            return QUrl(configured);
+    }
+    return KespApplication::WebPageUrl(6000, page);
+}
+
+} // namespace
+
+QUrl LoginPageUrl()
+{
+    return ConfiguredOrBuilt(QStringLiteral("login/url"), QStringLiteral("login"));
+}
+
+QUrl HomePageUrl()
+{
+    return ConfiguredOrBuilt(QStringLiteral("homescreen/url"), QStringLiteral("home"));
+}
+
+QUrl LibraryPageUrl()
+{
+    return ConfiguredOrBuilt(QStringLiteral("library/url"), QStringLiteral("library"));
+}
+
+QUrl WebServiceBaseUrl()
+{
+    const QUrl configured(ConfigValue(QStringLiteral("webservice/url")));
+    if (configured.isValid() && configured.scheme() == QLatin1String("https") && !configured.host().isEmpty())
+        return configured;
+    return QUrl(QStringLiteral("https://programdata.tessaro.example"));
+}
+
+bool IsBrowsableUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool OpenWebPage(const QUrl& url)
+{
+    return IsBrowsableUrl(url) && QDesktopServices::openUrl(url);
+}
+
+} // namespace kesp::ui::common

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace kesp::ui::common {
+
+/// The embedded pages: "config.ini" may name each; otherwise the edition-6000 redirect page.
+QUrl LoginPageUrl();
+QUrl HomePageUrl();
+QUrl LibraryPageUrl();
+
+/// The base address of the maker's program-data web service: "webservice/url" of
+/// "config.ini" when it is an https address, otherwise the built-in one.
+QUrl WebServiceBaseUrl();
+
+/// Opens an address in the user's browser; only http and https addresses are opened.
+bool OpenWebPage(const QUrl& url);
+/// Whether `OpenWebPage` would open the address.
+bool IsBrowsableUrl(const QUrl& url);
+
+} // namespace kesp::ui::common
