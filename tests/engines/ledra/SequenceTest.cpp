@@ -25,6 +25,7 @@ using namespace kesp::ledra;
 namespace {
 
 const qvtl::QvID kDissolve = qvtl::QvID::Generate();
+const qvtl::QvID kBlur = qvtl::QvID::Generate();
 
 template <typename T>
 QString SerializedText(const T& object)
@@ -67,6 +68,7 @@ std::shared_ptr<AssetVisualObject> VisualClip(FrameNumber start, FrameNumber end
     clip->SetLabel(LabelNumber_3);
     clip->Properties()->SetStaticValue("speed", PropertyValue(2.0));
     clip->Properties()->KeyFrames("opacity").Add(KeyFrame::Create(400, PropertyValue(0.5f), KeyFrame::TemporalLinear));
+    clip->Dazezov().PushBack(EffectInstance::Create(kBlur, EffectInstance::VisualEffect, 2, L"Blur"));
     return clip;
 }
 
@@ -74,7 +76,9 @@ std::shared_ptr<TextVisualObject> TextClip()
 {
     auto box = TextBox::Create();
     box->SetText(L"Title\nline two");
-    return Placed(TextVisualObject::Create(box), 5, 50, L"title");
+    auto clip = Placed(TextVisualObject::Create(box), 5, 50, L"title");
+    clip->BehaviorDazezov().PushBack(EffectInstance::Create(kBlur, EffectInstance::BehaviorEffect, 1, L"Typewriter"));
+    return clip;
 }
 
 std::shared_ptr<AssetAudioObject> AudioClip()
@@ -189,7 +193,12 @@ TEST(SequenceRead, ReadTrackReattachesTransitionsAndParents)
     EXPECT_EQ(a->ParentTrackID(), track->ID());
     EXPECT_DOUBLE_EQ(a->Speed(), 2.0);
     EXPECT_EQ(a->Properties()->KeyFrames("opacity").Count(), 1);
+    ASSERT_EQ(a->Dazezov().Count(), 1u);
+    EXPECT_EQ(a->Dazezov()[0]->ParentID(), a->ID());
+    EXPECT_EQ(a->Dazezov()[0]->Name(), L"Blur");
     const auto& text = static_cast<const TextVisualObject&>(*track->Objects().FindOnFrame(20));
+    ASSERT_EQ(text.BehaviorDazezov().Count(), 1u);
+    EXPECT_EQ(text.BehaviorDazezov()[0]->PluginType(), EffectInstance::BehaviorEffect);
     EXPECT_EQ(text.ContentType(), AbstractSequenceObject::Content_Text);
     EXPECT_EQ(text.Text()->Text(), L"Title\nline two");
 }
@@ -246,6 +255,10 @@ TEST(SequenceCopy, ClipCopyIsIndependentWithoutTransitions)
     EXPECT_TRUE(copy->ParentTrackID().IsNull());
     EXPECT_EQ(copy->StartFrame(), source->StartFrame());
     EXPECT_NE(copy->Properties(), source->Properties());
+    ASSERT_EQ(copy->Dazezov().Count(), 1u);
+    EXPECT_NE(copy->Dazezov()[0], source->Dazezov()[0]);
+    EXPECT_NE(copy->Dazezov()[0]->ID(), source->Dazezov()[0]->ID());
+    EXPECT_EQ(copy->Dazezov()[0]->ParentID(), copy->ID());
     EXPECT_NE(copy->Properties()->KeyFrames("opacity").At(400)->ID(), source->Properties()->KeyFrames("opacity").At(400)->ID());
     copy->Properties()->SetStaticValue("speed", PropertyValue(4.0));
     EXPECT_DOUBLE_EQ(source->Speed(), 2.0);
@@ -299,6 +312,7 @@ TEST(SequenceCopy, SequenceCopyGivesFreshIdentifiersAndKeepsLinksBetweenCopies)
     EXPECT_NE(picture->ID(), source->VideoTracks().front()->Objects().At(0)->ID());
     EXPECT_TRUE(AbstractSequenceObject::AreLinked(*picture, *sound));
     EXPECT_EQ(picture->ParentSequenceID(), copy->ID());
+    EXPECT_EQ(picture->Dazezov()[0]->ParentTimelineID(), copy->ID());
     EXPECT_EQ(copy->FindSequenceObjectByID(sound->ID()), sound);
     EXPECT_FALSE(source->FindSequenceObjectByID(sound->ID()));
     EXPECT_TRUE(copy->AudioMasterTrack()->IsSolo());
@@ -455,6 +469,44 @@ TEST_F(ClipLookup, MoveKeepsLengthAndOrderAndNotifiesOnRequest)
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(NameOf(list.FirstByTime()), L"a");
     EXPECT_FALSE(list.Move(GradeVisualObject::Create(1, 1), 5, true));
+}
+
+// ---- Planned edits applied to a copy and taken back ----
+
+TEST(SequenceEdits, ResizeAndRemoveAppliedAndRevertedLeaveTheTrackAsItWas)
+{
+    auto track = FilledVideoTrack();
+    const QString before = SerializedText(*track);
+    const auto a = track->Objects().At(0); // 0-50
+    const auto b = track->Objects().FindOnFrame(60); // 50-120
+    // Apply: resize a to 10-40 (start and end changed), remove b.
+    const FrameNumber aStart = a->StartFrame(), aEnd = a->EndFrame();
+    const FrameNumber bStart = b->StartFrame(), bEnd = b->EndFrame();
+    ASSERT_TRUE(track->Objects().Move(a, 10, false));
+    a->SetEndFrame(40);
+    ASSERT_TRUE(track->RemoveObject(b));
+    EXPECT_EQ(a->Length(), 30);
+    EXPECT_FALSE(track->Objects().FindOnFrame(60));
+    // Revert in reverse order: b back between its frames, then a back to its frames.
+    b->SetFrames(bStart, bEnd);
+    track->InsertObject(b);
+    ASSERT_TRUE(track->Objects().Move(a, aStart, false));
+    a->SetEndFrame(aEnd);
+    EXPECT_EQ(SerializedText(*track).toStdString(), before.toStdString());
+}
+
+TEST(SequenceEdits, SpeedAndInstanceStartWriteBack)
+{
+    auto clip = VisualClip(0, 10);
+    clip->Properties()->SetStaticValue("speed", PropertyValue(1.0));
+    const double previous = clip->Speed();
+    clip->Properties()->SetStaticValue("speed", PropertyValue(2.0));
+    EXPECT_DOUBLE_EQ(clip->Speed(), 2.0);
+    clip->Properties()->SetStaticValue("speed", PropertyValue(previous));
+    EXPECT_DOUBLE_EQ(clip->Speed(), 1.0);
+    clip->AssetInstance()->SetInstanceStart(30);
+    EXPECT_EQ(clip->InstanceStart(), 30);
+    EXPECT_FALSE(TextClip()->AssetInstance());
 }
 
 // ---- Transitions, kinds and asset instances ----
