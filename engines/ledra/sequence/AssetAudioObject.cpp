@@ -26,6 +26,7 @@ AssetAudioObject::AssetAudioObject(const AssetAudioObject& source, unsigned opti
     , m_instance(std::make_shared<SequenceAssetInstance>(*this, source.m_assetId, source.GetAssetType()))
 {
     m_instance->SetInstanceStart(source.InstanceStart());
+    m_instance->SetTemplate(source.IsTemplate());
 }
 
 std::shared_ptr<AssetAudioObject> AssetAudioObject::Create(const std::shared_ptr<AbstractAsset>& asset)
@@ -64,6 +65,7 @@ void AssetAudioObject::WriteContent(XmlNode& element) const
     XmlHelper::Append(element, QStringLiteral("AssetID"), m_assetId);
     XmlHelper::Append(element, QStringLiteral("AssetType"), int(GetAssetType()));
     XmlHelper::Append(element, QStringLiteral("InstanceStart"), InstanceStart());
+    XmlHelper::Append(element, QStringLiteral("IsTemplate"), IsTemplate());
 }
 
 void AssetAudioObject::ReadContent(const XmlNode& element)
@@ -73,6 +75,7 @@ void AssetAudioObject::ReadContent(const XmlNode& element)
         SequenceXml::ReadRanged(element, QStringLiteral("AssetType"), AssetType_Media, AssetType_Model3DAnimation));
     m_instance->SetAsset(m_assetId, type);
     m_instance->SetInstanceStart(XmlHelper::ReadInt(element, QStringLiteral("InstanceStart")));
+    m_instance->SetTemplate(XmlHelper::ReadBool(element, QStringLiteral("IsTemplate")));
 }
 
 } // namespace kesp::ledra

@@ -7,7 +7,7 @@
 namespace kesp::ledra {
 
 /// An audio clip (clip kind 1) of an asset's sound, with "volume" and "pan" properties.
-/// Children: <AssetID/> <AssetType/> <InstanceStart/>
+/// Children: <AssetID/> <AssetType/> <InstanceStart/> <IsTemplate/>
 class AssetAudioObject : public AbstractSequenceObject {
 public:
     /// A clip of the asset (named after it) outside any sequence, frames 0 .. 0.
@@ -24,6 +24,8 @@ public:
     AssetType GetAssetType() const { return m_instance->GetAssetType(); }
     std::shared_ptr<AbstractAsset> Asset(const AssetList& assets) const { return m_instance->Asset(assets); }
     std::shared_ptr<AbstractAsset> FindAsset(const AssetList& assets) const { return Asset(assets); }
+    bool IsTemplate() const { return m_instance->IsTemplate(); }
+    void SetTemplate(bool isTemplate) { m_instance->SetTemplate(isTemplate); }
     FrameNumber InstanceStart() const { return m_instance->InstanceStart(); }
     void SetInstanceStart(FrameNumber frame) { m_instance->SetInstanceStart(frame); }
     FrameNumber InstanceEnd() const { return m_instance->InstanceEnd(); }

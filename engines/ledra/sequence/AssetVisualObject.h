@@ -7,7 +7,7 @@
 namespace kesp::ledra {
 
 /// A visual clip that shows an asset (content type 0).
-/// Children after the visual parts: <AssetID/> <AssetType/> <InstanceStart/> <UseProxyMedia/>
+/// Children after the visual parts: <AssetID/> <AssetType/> <InstanceStart/> <IsTemplate/> <UseProxyMedia/>
 class AssetVisualObject : public VisualObject {
 public:
     /// A clip of the asset (named after it) outside any sequence, frames 0 .. 0.
@@ -25,6 +25,8 @@ public:
     /// The shown asset in the list, or null.
     std::shared_ptr<AbstractAsset> Asset(const AssetList& assets) const { return m_instance->Asset(assets); }
     std::shared_ptr<AbstractAsset> FindAsset(const AssetList& assets) const { return Asset(assets); }
+    bool IsTemplate() const { return m_instance->IsTemplate(); }
+    void SetTemplate(bool isTemplate) { m_instance->SetTemplate(isTemplate); }
     FrameNumber InstanceStart() const { return m_instance->InstanceStart(); }
     void SetInstanceStart(FrameNumber frame) { m_instance->SetInstanceStart(frame); }
     FrameNumber InstanceEnd() const { return m_instance->InstanceEnd(); }

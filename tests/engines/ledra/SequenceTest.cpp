@@ -2,6 +2,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -69,6 +70,8 @@ std::shared_ptr<AssetVisualObject> VisualClip(FrameNumber start, FrameNumber end
     clip->Properties()->SetStaticValue("speed", PropertyValue(2.0));
     clip->Properties()->KeyFrames("opacity").Add(KeyFrame::Create(400, PropertyValue(0.5f), KeyFrame::TemporalLinear));
     clip->Dazezov().PushBack(EffectInstance::Create(kBlur, EffectInstance::VisualEffect, 2, L"Blur"));
+    clip->Masks().PushBack(Mask::Create(clip->ID(), L"Mask 1"));
+    clip->SetTemplate(true);
     return clip;
 }
 
@@ -123,6 +126,8 @@ std::shared_ptr<EditorSequence> FilledSequence()
     upper->InsertObject(TextClip());
     sequence->InsertVideoTrack(1, upper);
     sequence->AudioMasterTrack()->SetSolo(true);
+    sequence->SetTimelineZoom(0.25);
+    sequence->SetTimelineScrollSyncMode(true);
     return sequence;
 }
 
@@ -196,6 +201,10 @@ TEST(SequenceRead, ReadTrackReattachesTransitionsAndParents)
     ASSERT_EQ(a->Dazezov().Count(), 1u);
     EXPECT_EQ(a->Dazezov()[0]->ParentID(), a->ID());
     EXPECT_EQ(a->Dazezov()[0]->Name(), L"Blur");
+    const auto& visual = static_cast<const AssetVisualObject&>(*a);
+    ASSERT_EQ(visual.Masks().Count(), 1u);
+    EXPECT_EQ(visual.Masks()[0]->ParentID(), a->ID());
+    EXPECT_TRUE(visual.IsTemplate());
     const auto& text = static_cast<const TextVisualObject&>(*track->Objects().FindOnFrame(20));
     ASSERT_EQ(text.BehaviorDazezov().Count(), 1u);
     EXPECT_EQ(text.BehaviorDazezov()[0]->PluginType(), EffectInstance::BehaviorEffect);
@@ -259,6 +268,11 @@ TEST(SequenceCopy, ClipCopyIsIndependentWithoutTransitions)
     EXPECT_NE(copy->Dazezov()[0], source->Dazezov()[0]);
     EXPECT_NE(copy->Dazezov()[0]->ID(), source->Dazezov()[0]->ID());
     EXPECT_EQ(copy->Dazezov()[0]->ParentID(), copy->ID());
+    const auto& copiedMasks = static_cast<const VisualObject&>(*copy).Masks();
+    ASSERT_EQ(copiedMasks.Count(), 1u);
+    EXPECT_NE(copiedMasks[0]->ID(), static_cast<const VisualObject&>(*source).Masks()[0]->ID());
+    EXPECT_EQ(copiedMasks[0]->ParentID(), copy->ID());
+    EXPECT_TRUE(static_cast<const AssetVisualObject&>(*copy).IsTemplate());
     EXPECT_NE(copy->Properties()->KeyFrames("opacity").At(400)->ID(), source->Properties()->KeyFrames("opacity").At(400)->ID());
     copy->Properties()->SetStaticValue("speed", PropertyValue(4.0));
     EXPECT_DOUBLE_EQ(source->Speed(), 2.0);
@@ -314,11 +328,28 @@ TEST(SequenceCopy, SequenceCopyGivesFreshIdentifiersAndKeepsLinksBetweenCopies)
     EXPECT_EQ(picture->ParentSequenceID(), copy->ID());
     EXPECT_EQ(picture->Dazezov()[0]->ParentTimelineID(), copy->ID());
     EXPECT_EQ(copy->FindSequenceObjectByID(sound->ID()), sound);
+    EXPECT_EQ(copy->FindObjectByID(picture->ID()), picture);
+    EXPECT_EQ(copy->FindAudioObjectByID(sound->ID()), sound);
+    EXPECT_FALSE(copy->FindVisualObjectByID(sound->ID()));
+    EXPECT_EQ(copy->FindVisualObjectByID(picture->ID()), picture);
+    EXPECT_DOUBLE_EQ(copy->TimelineZoom(), 0.25);
+    EXPECT_TRUE(copy->TimelineScrollSyncMode());
     EXPECT_FALSE(source->FindSequenceObjectByID(sound->ID()));
     EXPECT_TRUE(copy->AudioMasterTrack()->IsSolo());
     const auto kept = source->Copy(CopyOption_KeepIdentifiers);
     EXPECT_EQ(kept->AudioTracks().front()->Objects().At(0)->LinkedObjectID(),
               source->AudioTracks().front()->Objects().At(0)->LinkedObjectID());
+}
+
+TEST(SequenceRead, ViewStateIsWrittenOnlyWhenChanged)
+{
+    AudioVideoSettings settings;
+    auto sequence = EditorSequence::Create(L"S", settings);
+    EXPECT_FALSE(SerializedText(*sequence).contains(QStringLiteral("TimelineZoom")));
+    EXPECT_FALSE(SerializedText(*sequence).contains(QStringLiteral("<Objects>")));
+    sequence->SetTimelineZoom(0.75);
+    XmlDocument document = Parse(SerializedText(*sequence));
+    EXPECT_DOUBLE_EQ(EditorSequence::CreateFromXml(document.RootElementNode())->TimelineZoom(), 0.75);
 }
 
 // ---- Track order and membership ----
