@@ -14,10 +14,8 @@ AssetAudioObject::AssetAudioObject(const qvtl::QvID& assetId, AssetType assetTyp
     , m_instance(std::make_shared<SequenceAssetInstance>(*this, assetId, assetType))
 {
     const int flags = PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput;
-    PropertyValueRange volume(PropertyValue(0.0f), PropertyValue(4.0f));
-    Properties()->CreateProperty("volume", PropertyValue(1.0f), flags, &volume);
-    PropertyValueRange pan(PropertyValue(-1.0f), PropertyValue(1.0f));
-    Properties()->CreateProperty("pan", PropertyValue(0.0f), flags, &pan);
+    const PropertyValueRange level(PropertyValue(-96.0f), PropertyValue(12.0f));
+    Properties()->CreateProperty("audioLevel", PropertyValue(0.0f), flags, &level);
 }
 
 AssetAudioObject::AssetAudioObject(const AssetAudioObject& source, unsigned options)

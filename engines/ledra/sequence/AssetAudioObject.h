@@ -6,7 +6,7 @@
 
 namespace kesp::ledra {
 
-/// An audio clip (clip kind 1) of an asset's sound, with "volume" and "pan" properties.
+/// An audio clip (clip kind 1) of an asset's sound, with the property "audioLevel" (dB).
 /// Children: <AssetID/> <AssetType/> <InstanceStart/> <IsTemplate/>
 class AssetAudioObject : public AbstractSequenceObject {
 public:
