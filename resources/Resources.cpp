@@ -8,6 +8,7 @@ static void InitAll()
 {
     Q_INIT_RESOURCE(Style);
     Q_INIT_RESOURCE(Translations);
+    Q_INIT_RESOURCE(DefaultShortcuts);
 }
 
 namespace kesp::ui {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "options/ShortcutCommand.h"
+
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace kesp::ui::common {
+
+class ShortcutSet;
+
+/// A numbered category of a shortcut set (the context in which its keys act), holding its
+/// commands in the order they were added.
+class ShortcutCategory {
+public:
+    ShortcutCategory(qint32 id, const QString& name, std::weak_ptr<ShortcutSet> set);
+    ~ShortcutCategory();
+
+    ShortcutCategory(const ShortcutCategory&) = delete;
+    ShortcutCategory& operator=(const ShortcutCategory&) = delete;
+
+    qint32 ID() const;
+    const QString& Name() const;
+    void SetName(const QString& name);
+    std::shared_ptr<ShortcutSet> Set() const;
+
+    ShortcutCommandPtr FindCommand(qint32 id) const;
+    /// A command of this category whose current entries contain `sequence`; null when none.
+    ShortcutCommandPtr FindCommandByShortcut(const QKeySequence& sequence) const;
+    /// The commands in the order they were added.
+    QList<ShortcutCommandPtr> Commands() const;
+
+    /// Refuses (false) a command whose identifier the set already has, or one of whose keys
+    /// conflicts with a command already in the set.
+    bool AddCommand(const ShortcutCommandPtr& command);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+using ShortcutCategoryPtr = std::shared_ptr<ShortcutCategory>;
+
+} // namespace kesp::ui::common

@@ -1,0 +1,237 @@
+#include "common/ShortcutsController.h"
+#include "options/ShortcutSet.h"
+#include "resources/Resources.h"
+#include "support/TempFolder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using kesp::ui::common::ShortcutCommandPtr;
+using kesp::ui::common::ShortcutEntry;
+using kesp::ui::common::ShortcutSet;
+using kesp::ui::common::ShortcutSetPtr;
+using kesp::ui::common::ShortcutsController;
+
+namespace {
+
+QKeySequence Key(const char* text)
+{
+    return QKeySequence::fromString(QString::fromLatin1(text), QKeySequence::PortableText);
+}
+
+class ShortcutFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { kesp::ui::InitResources(); }
+
+    QString Write(const QString& name, const QByteArray& text)
+    {
+        const QString path = m_folder.Path(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+
+    static ShortcutSetPtr DefaultSet(int edition)
+    {
+        ShortcutsController controller(edition, true);
+        ShortcutSetPtr set;
+        EXPECT_TRUE(ShortcutsController::ReadShortcutFile(controller.DefaultFilePath(), set));
+        return set;
+    }
+
+    zdtest::TempFolder m_folder;
+};
+
+// Two commands in "General" and one in "Viewer".
+const QByteArray kSmall = "<set version=\"7\">\n"
+                          "  <category id=\"1\" name=\"General\">\n"
+                          "    <!--Undo-->\n"
+                          "    <command id=\"1\"><shortcut editable=\"true\" value=\"Ctrl+Z\"/></command>\n"
+                          "    <command id=\"9\"><shortcut editable=\"false\" value=\"Del\"/>"
+                          "<shortcut editable=\"TRUE\" value=\"Backspace\"/></command>\n"
+                          "  </category>\n"
+                          "  <category id=\"6\" name=\"Viewer\">\n"
+                          "    <command id=\"5000\"><shortcut editable=\"true\" value=\"V\"/></command>\n"
+                          "  </category>\n"
+                          "</set>\n";
+
+} // namespace
+
+TEST_F(ShortcutFileTest, RejectedFilesLeaveSetUntouched)
+{
+    struct Row {
+        const char* name;
+        QByteArray text;
+    };
+    const Row rows[] = {
+        { "version 6", "<set version=\"6\"/>" },
+        { "version with blank", "<set version=\" 7\"/>" },
+        { "no version", "<set/>" },
+        { "other root", "<shortcuts version=\"7\"/>" },
+        { "not XML", "version 7" },
+        { "truncated", kSmall.left(kSmall.size() / 2) },
+    };
+    const ShortcutSetPtr existing = DefaultSet(5000);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = Write("bad.xml", row.text);
+        ShortcutSetPtr set;
+        EXPECT_FALSE(ShortcutsController::ReadShortcutFile(path, set));
+        EXPECT_FALSE(set);
+        ShortcutSetPtr update = existing;
+        EXPECT_FALSE(ShortcutsController::ReadShortcutFile(path, update));
+        EXPECT_EQ(update, existing);
+    }
+    ShortcutSetPtr set;
+    EXPECT_FALSE(ShortcutsController::ReadShortcutFile(m_folder.Path("missing.xml"), set));
+    EXPECT_FALSE(set);
+}
+
+TEST_F(ShortcutFileTest, CreatingReadBuildsSetFromFile)
+{
+    ShortcutSetPtr set;
+    ASSERT_TRUE(ShortcutsController::ReadShortcutFile(Write("small.xml", kSmall), set));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(ShortcutsController::Commands(set).size(), 3);
+    EXPECT_EQ(set->FindCategory(1)->Name(), "General");
+    const ShortcutCommandPtr del = set->FindCommand(9);
+    ASSERT_TRUE(del);
+    EXPECT_EQ(del->Category(), set->FindCategory(1));
+    EXPECT_EQ(del->CurrentShortcuts(),
+        (QList<ShortcutEntry> { { Key("Del"), false }, { Key("Backspace"), false } }))
+        << "editable only for the exact text \"true\"";
+    EXPECT_TRUE(set->IsDefault());
+    EXPECT_FALSE(set->HasCommand(2));
+}
+
+TEST_F(ShortcutFileTest, UpdatingReadChangesOnlyKnownCommands)
+{
+    ShortcutSetPtr set = DefaultSet(5000);
+    const ShortcutSetPtr before = set;
+    ASSERT_TRUE(ShortcutsController::ReadShortcutFile(Write("small.xml", kSmall), set));
+    EXPECT_EQ(set, before) << "an update keeps the set object";
+    EXPECT_EQ(set->FindCommand(9)->CurrentShortcuts().size(), 2);
+    EXPECT_EQ(set->FindCommand(9)->DefaultShortcuts(), (QList<ShortcutEntry> { { Key("Del"), true } }));
+    EXPECT_EQ(set->FindCommand(2)->CurrentShortcuts(), (QList<ShortcutEntry> { { Key("Ctrl+Y"), true } }))
+        << "commands missing from the file keep their keys";
+    EXPECT_FALSE(set->IsDefault());
+    EXPECT_FALSE(ShortcutsController::IsDefaultSet(set));
+    EXPECT_EQ(ShortcutsController::Commands(set).size(), 105);
+
+    // An unknown command fails the update; what was read before it stays.
+    const QByteArray unknown = "<set version=\"7\"><category id=\"1\" name=\"General\">"
+                               "<command id=\"1\"><shortcut editable=\"true\" value=\"F5\"/></command>"
+                               "<command id=\"777\"/></category></set>";
+    EXPECT_FALSE(ShortcutsController::ReadShortcutFile(Write("unknown.xml", unknown), set));
+    EXPECT_EQ(set->FindCommand(1)->CurrentShortcuts().first().sequence, Key("F5"));
+    const QByteArray unknownCategory = "<set version=\"7\"><category id=\"3\" name=\"x\"/></set>";
+    EXPECT_FALSE(ShortcutsController::ReadShortcutFile(Write("unknown3.xml", unknownCategory), set));
+}
+
+TEST_F(ShortcutFileTest, CreatingReadRefusesDuplicatesAndConflicts)
+{
+    const QByteArray duplicate = "<set version=\"7\"><category id=\"2\" name=\"a\">"
+                                 "<command id=\"1\"/></category><category id=\"5\" name=\"b\">"
+                                 "<command id=\"1\"/></category></set>";
+    ShortcutSetPtr set;
+    EXPECT_FALSE(ShortcutsController::ReadShortcutFile(Write("dup.xml", duplicate), set));
+    EXPECT_FALSE(set);
+
+    const QByteArray conflict = "<set version=\"7\"><category id=\"1\" name=\"a\">"
+                                "<command id=\"1\"><shortcut editable=\"true\" value=\"B\"/></command>"
+                                "</category><category id=\"5\" name=\"b\">"
+                                "<command id=\"4000\"><shortcut editable=\"true\" value=\"B\"/></command>"
+                                "</category></set>";
+    EXPECT_FALSE(ShortcutsController::ReadShortcutFile(Write("conflict.xml", conflict), set));
+    EXPECT_FALSE(set);
+}
+
+TEST_F(ShortcutFileTest, ConflictSearchFollowsCategoryRules)
+{
+    struct Row {
+        int edition;
+        qint32 category;
+        const char* key;
+        qint32 found; // 0: no conflict
+    };
+    const Row rows[] = {
+        { 5000, 2, "V", 0 }, // a composite-shot key is free for the common timeline
+        { 5000, 4, "X", 1102 }, // the reverse is a conflict
+        { 6000, 2, "V", 2005 }, // with both timeline categories, the common one looks into both
+        { 5000, 1, "Ctrl+Z", 1 },
+        { 5000, 2, "Ctrl+Z", 1 },
+        { 5000, 4, "Ctrl+Z", 1 },
+        { 5000, 5, "Ctrl+Z", 1 },
+        { 5000, 6, "Ctrl+Z", 1 },
+        { 5000, 1, "B", 4000 }, // General looks into every category
+        { 5000, 2, "B", 0 },
+        { 5000, 4, "B", 0 },
+        { 5000, 5, "B", 4000 },
+        { 5000, 6, "B", 5010 },
+        { 5000, 1, ",", 22 },
+        { 5000, 1, "Ctrl+Left", 22 },
+        { 5000, 3, "Ctrl+Z", 1 }, // a category hit in General wins even for a missing category
+        { 5000, 3, "V", 0 }, // otherwise a missing category conflicts with nothing
+        { 5000, 6, "", 0 },
+    };
+    const ShortcutSetPtr sets[] = { DefaultSet(5000), DefaultSet(6000) };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.edition) + " " + std::to_string(row.category) + " " + row.key);
+        const ShortcutSetPtr& set = sets[row.edition == 5000 ? 0 : 1];
+        const ShortcutCommandPtr hit = ShortcutsController::FindConflict(set, row.category, Key(row.key));
+        EXPECT_EQ(hit ? hit->ID() : 0, row.found);
+    }
+}
+
+TEST_F(ShortcutFileTest, WriteThenReadGivesSameSet)
+{
+    ShortcutsController controller(6000, true);
+    ShortcutSetPtr set = DefaultSet(6000);
+    set->FindCommand(3)->SetCurrentShortcuts({ { Key("Ctrl+Shift+F9"), false }, { QKeySequence(), true } });
+    const QString path = m_folder.Path("CustomShortcuts.xml");
+    ASSERT_TRUE(ShortcutsController::WriteShortcutFile(path, set, controller));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("<set version=\"7\">\n    <category")) << text.left(80).toStdString();
+    EXPECT_TRUE(text.contains("        <!--New Project-->\n        <command id=\"3\">\n"
+                              "            <shortcut editable=\"false\" value=\"Ctrl+Shift+F9\"/>\n"
+                              "            <shortcut editable=\"true\" value=\"\"/>"));
+
+    ShortcutSetPtr back;
+    ASSERT_TRUE(ShortcutsController::ReadShortcutFile(path, back));
+    const auto original = ShortcutsController::Commands(set);
+    const auto read = ShortcutsController::Commands(back);
+    ASSERT_EQ(read.size(), original.size());
+    for (int i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i]->ID(), original[i]->ID());
+        EXPECT_EQ(read[i]->CurrentShortcuts(), original[i]->CurrentShortcuts()) << read[i]->ID();
+        EXPECT_EQ(read[i]->Category()->ID(), original[i]->Category()->ID());
+    }
+    EXPECT_EQ(back->FindCategory(3)->Name(), "Editor sequence timeline");
+}
+
+TEST_F(ShortcutFileTest, CommentIsEmptyForUnnamedCommand)
+{
+    ShortcutsController controller(5000, true);
+    ShortcutSetPtr set;
+    ASSERT_TRUE(ShortcutsController::ReadShortcutFile(
+        Write("in.xml", "<set version=\"7\"><category id=\"9\" name=\"x\"><command id=\"4242\"/></category></set>"),
+        set));
+    const QString path = m_folder.Path("out.xml");
+    ASSERT_TRUE(ShortcutsController::WriteShortcutFile(path, set, controller));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("<!---->\n        <command id=\"4242\"/>"));
+}
+
+TEST_F(ShortcutFileTest, WriteToUnwritablePathFails)
+{
+    ShortcutsController controller(5000, true);
+    EXPECT_FALSE(ShortcutsController::WriteShortcutFile(
+        m_folder.Path("no/such/folder/CustomShortcuts.xml"), DefaultSet(5000), controller));
+}
