@@ -9,7 +9,7 @@
 
 namespace kesp::ledra {
 
-AssetAudioObject::AssetAudioObject(const qvtl::QvID& assetId, AssetType assetType)
+AssetAudioObject::AssetAudioObject(const qvtl::QvID& assetId, ::kesp::ledra::AssetType assetType)
     : m_assetId(assetId)
     , m_instance(std::make_shared<SequenceAssetInstance>(*this, assetId, assetType))
 {
@@ -69,7 +69,7 @@ void AssetAudioObject::WriteContent(XmlNode& element) const
 void AssetAudioObject::ReadContent(const XmlNode& element)
 {
     m_assetId = XmlHelper::ReadQvID(element, QStringLiteral("AssetID"));
-    const auto type = AssetType(
+    const auto type = static_cast<::kesp::ledra::AssetType>(
         SequenceXml::ReadRanged(element, QStringLiteral("AssetType"), AssetType_Media, AssetType_Model3DAnimation));
     m_instance->SetAsset(m_assetId, type);
     m_instance->SetInstanceStart(XmlHelper::ReadInt(element, QStringLiteral("InstanceStart")));

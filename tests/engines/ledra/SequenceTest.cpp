@@ -283,6 +283,10 @@ TEST(SequenceCopy, ClipCopyIsIndependentWithoutTransitions)
     const auto replaced = source->Copy(CopyOption_None, other);
     EXPECT_EQ(static_cast<const AssetVisualObject&>(*replaced).AssetID(), other->ID());
     EXPECT_EQ(replaced->AssetInstance()->InstanceStart(), 12);
+    const auto image = ImageAsset::Create(L"/stills/b.png");
+    const auto asImage = std::static_pointer_cast<AssetVisualObject>(source->Copy(CopyOption_None, image));
+    EXPECT_EQ(asImage->AssetType(), AssetType_Image);
+    EXPECT_EQ(visual.AssetType(), AssetType_Media);
     const auto kept = source->Copy(CopyOption_KeepIdentifiers);
     EXPECT_EQ(kept->ID(), source->ID());
 }
