@@ -291,6 +291,24 @@ TEST(SequenceCopy, ClipCopyIsIndependentWithoutTransitions)
     EXPECT_EQ(kept->ID(), source->ID());
 }
 
+TEST(SequenceCopy, TransitionCopyIsDetachedWithFreshIdentifiers)
+{
+    auto track = FilledVideoTrack();
+    const auto& source = track->Transitions()[0];
+    source->Properties()->CreateProperty("softness", PropertyValue(0.5f));
+    const auto copy = source->Copy(CopyOption_None);
+    EXPECT_NE(copy->ID(), source->ID());
+    EXPECT_EQ(copy->PluginID(), source->PluginID());
+    EXPECT_EQ(copy->Length(), 10);
+    EXPECT_EQ(copy->RelativeStartFrame(), -5);
+    EXPECT_FALSE(copy->FromObject());
+    EXPECT_FALSE(copy->ToObject());
+    EXPECT_TRUE(copy->FromObjectID().IsNull());
+    ASSERT_TRUE(copy->Properties()->HasProperty("softness"));
+    EXPECT_NE(copy->Properties(), source->Properties());
+    EXPECT_EQ(source->Copy(CopyOption_KeepIdentifiers)->ID(), source->ID());
+}
+
 TEST(SequenceCopy, TextClipCopyHasItsOwnTextBox)
 {
     const auto source = TextClip();
