@@ -85,9 +85,10 @@ void IsolateUserFolders()
     // One private home per test process, so parallel test programs never share a file.
     static QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
-    qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath("cache").toUtf8());
+    // The user folders follow HOME, so a test may move HOME to a folder of its own.
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_CACHE_HOME");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(home.path()).filePath("settings"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QDir(home.path()).filePath("settings"));
 }
