@@ -77,3 +77,30 @@ void BM_TakeRenderCopy(benchmark::State& state)
 BENCHMARK(BM_TakeRenderCopy)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+void BM_TakeRenderCopyAfterOneChange(benchmark::State& state)
+{
+    const auto& project = LargeProject();
+    const auto renderCopy = Project::Create(AudioVideoSettings());
+    renderCopy->TakeCopyOf(*project, CopyOption_RenderCopy);
+    int round = 0;
+    for (auto _ : state) {
+        project->Assets().All()[1]->SetName(L"renamed " + std::to_wstring(++round));
+        renderCopy->TakeCopyOf(*project, CopyOption_RenderCopy);
+    }
+}
+BENCHMARK(BM_TakeRenderCopyAfterOneChange)->Unit(benchmark::kMillisecond);
+
+void BM_FirstRenderCopy(benchmark::State& state)
+{
+    const auto& project = LargeProject();
+    for (auto _ : state) {
+        auto copy = Project::Copy(project, CopyOption_RenderCopy);
+        benchmark::DoNotOptimize(copy.get());
+    }
+}
+BENCHMARK(BM_FirstRenderCopy)->Unit(benchmark::kMillisecond);
+
+} // namespace

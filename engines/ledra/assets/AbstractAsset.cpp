@@ -16,10 +16,27 @@ AbstractAsset::AbstractAsset() = default;
 
 AbstractAsset::AbstractAsset(const AbstractAsset& source, unsigned options)
     : m_id((options & CopyOption_KeepIdentifiers) ? source.m_id : qvtl::QvID::Generate())
-    , m_name(source.m_name)
-    , m_parentFolderId(source.m_parentFolderId)
-    , m_hidden(source.m_hidden)
+    , m_common(source.m_common)
 {
+}
+
+void AbstractAsset::SetParentFolderID(const qvtl::QvID& id)
+{
+    if (m_common->parentFolderId != id)
+        m_common.Mutable().parentFolderId = id;
+}
+
+void AbstractAsset::SetHidden(bool hidden)
+{
+    if (m_common->hidden != hidden)
+        m_common.Mutable().hidden = hidden;
+}
+
+bool AbstractAsset::IsUnchangedCopyOf(const AbstractAsset& source, unsigned options) const
+{
+    const bool sameId = (options & CopyOption_KeepIdentifiers) != 0 && m_id == source.m_id;
+    return sameId && Type() == source.Type() && m_common.SharesWith(source.m_common)
+        && SharesContentWith(source, options);
 }
 
 AbstractAsset::~AbstractAsset() = default;
@@ -28,9 +45,9 @@ XmlNode AbstractAsset::Serialize(XmlDocument&, XmlNode parent) const
 {
     XmlNode element = parent.AppendElementNode(ElementName());
     XmlHelper::Append(element, QStringLiteral("ID"), m_id);
-    XmlHelper::Append(element, QStringLiteral("Name"), m_name);
-    XmlHelper::Append(element, QStringLiteral("ParentFolderID"), m_parentFolderId);
-    XmlHelper::Append(element, QStringLiteral("IsHidden"), m_hidden);
+    XmlHelper::Append(element, QStringLiteral("Name"), m_common->name);
+    XmlHelper::Append(element, QStringLiteral("ParentFolderID"), m_common->parentFolderId);
+    XmlHelper::Append(element, QStringLiteral("IsHidden"), m_common->hidden);
     WriteContent(element);
     return element;
 }
@@ -38,9 +55,10 @@ XmlNode AbstractAsset::Serialize(XmlDocument&, XmlNode parent) const
 void AbstractAsset::ReadCommon(const XmlNode& element)
 {
     m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
-    m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
-    m_parentFolderId = XmlHelper::ReadQvID(element, QStringLiteral("ParentFolderID"));
-    m_hidden = XmlHelper::ReadBool(element, QStringLiteral("IsHidden"));
+    Common& common = m_common.Mutable();
+    common.name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
+    common.parentFolderId = XmlHelper::ReadQvID(element, QStringLiteral("ParentFolderID"));
+    common.hidden = XmlHelper::ReadBool(element, QStringLiteral("IsHidden"));
 }
 
 bool AbstractAsset::IsAssetElementName(const QString& name)

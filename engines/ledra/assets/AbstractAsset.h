@@ -2,6 +2,7 @@
 
 #include "engines/ledra/assets/AssetInstanceList.h"
 #include "engines/ledra/assets/AssetType.h"
+#include "engines/ledra/assets/SharedData.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
 
@@ -37,13 +38,13 @@ public:
     virtual QString ElementName() const = 0;
 
     const qvtl::QvID& ID() const { return m_id; }
-    const std::wstring& Name() const { return m_name; }
-    void SetName(const std::wstring& name) { m_name = name; }
-    const qvtl::QvID& ParentFolderID() const { return m_parentFolderId; }
-    void SetParentFolderID(const qvtl::QvID& id) { m_parentFolderId = id; }
+    const std::wstring& Name() const { return m_common->name; }
+    void SetName(const std::wstring& name) { m_common.Mutable().name = name; }
+    const qvtl::QvID& ParentFolderID() const { return m_common->parentFolderId; }
+    void SetParentFolderID(const qvtl::QvID& id);
     /// A hidden asset is used by the project but not shown in its bin.
-    bool IsHidden() const { return m_hidden; }
-    void SetHidden(bool hidden) { m_hidden = hidden; }
+    bool IsHidden() const { return m_common->hidden; }
+    void SetHidden(bool hidden);
 
     virtual int Width() const { return 0; }
     virtual int Height() const { return 0; }
@@ -73,6 +74,10 @@ public:
     /// The copy has no instances.
     virtual std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
                                                 unsigned options) const = 0;
+    /// True when this asset is a copy of `source` made with `options` and neither has
+    /// changed since, so the copy can stand for a new one. Copies share their values until
+    /// one of them changes, which makes the test cheap.
+    bool IsUnchangedCopyOf(const AbstractAsset& source, unsigned options) const;
 
 protected:
     AbstractAsset();
@@ -82,6 +87,8 @@ protected:
     /// Gives a newly created asset its identifier.
     void AssignNewID() { m_id = qvtl::QvID::Generate(); }
 
+    /// Whether the kind's own values are still shared with `source` (same kind assured).
+    virtual bool SharesContentWith(const AbstractAsset& source, unsigned options) const = 0;
     virtual void WriteContent(XmlNode& element) const = 0;
     virtual void ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
                              const std::shared_ptr<AbstractPluginManager>& plugins,
@@ -90,10 +97,14 @@ protected:
 private:
     void ReadCommon(const XmlNode& element);
 
+    struct Common {
+        std::wstring name;
+        qvtl::QvID parentFolderId = qvtl::QvID::Null();
+        bool hidden = false;
+    };
+
     qvtl::QvID m_id = qvtl::QvID::Null();
-    std::wstring m_name;
-    qvtl::QvID m_parentFolderId = qvtl::QvID::Null();
-    bool m_hidden = false;
+    SharedData<Common> m_common;
     AssetInstanceList m_instances;
 };
 

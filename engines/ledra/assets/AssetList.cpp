@@ -1,5 +1,6 @@
 #include "engines/ledra/assets/AssetList.h"
 
+#include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 namespace kesp::ledra {
@@ -35,7 +36,7 @@ AssetList AssetList::CreateFromXml(const XmlNode& element, const std::shared_ptr
             continue;
         std::shared_ptr<AbstractAsset> asset =
             AbstractAsset::CreateFromXml(child, media, plugins, effects, creationOption);
-        if (!list.m_all.Exists(asset->ID()))
+        if (asset->ID() != BinFolder::HiddenFolderID() && !list.m_all.Exists(asset->ID()))
             list.m_all.PushBack(asset);
     }
     return list;

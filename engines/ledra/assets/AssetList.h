@@ -26,7 +26,8 @@ public:
 
     XmlNode Serialize(XmlDocument& document, XmlNode parent) const;
     /// Reads the assets of an "AssetList" element into a new list. Elements that are not
-    /// assets are skipped, and so is a second asset of an identifier already read.
+    /// assets are skipped, and so are a second asset of an identifier already read and an
+    /// asset whose identifier is the all-ones one (`BinFolder::HiddenFolderID`).
     static AssetList CreateFromXml(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
                                    const std::shared_ptr<AbstractPluginManager>& plugins,
                                    const std::shared_ptr<AbstractEffect3DEngine>& effects, int creationOption);

@@ -13,6 +13,12 @@ namespace {
 constexpr int kMaxDepth = 256;
 } // namespace
 
+const qvtl::QvID& BinFolder::HiddenFolderID()
+{
+    static const qvtl::QvID id("ffffffff-ffff-ffff-ffff-ffffffffffff");
+    return id;
+}
+
 std::shared_ptr<BinFolder> BinFolder::Create(const std::wstring& name)
 {
     std::shared_ptr<BinFolder> folder(new BinFolder());

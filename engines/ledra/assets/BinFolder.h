@@ -19,6 +19,10 @@ public:
     using AssetMap = std::function<std::shared_ptr<AbstractAsset>(const std::shared_ptr<AbstractAsset>&)>;
     using AssetLookup = std::function<std::shared_ptr<AbstractAsset>(const qvtl::QvID&)>;
 
+    /// The all-ones identifier: the parent folder of assets that the bin does not show.
+    /// A list entry with this identifier stands for nothing and is skipped when read.
+    static const qvtl::QvID& HiddenFolderID();
+
     static std::shared_ptr<BinFolder> Create(const std::wstring& name);
     static std::shared_ptr<BinFolder> CreateRoot();
     /// A copy of the folder and its sub-folders. Option 0 gives every folder a fresh

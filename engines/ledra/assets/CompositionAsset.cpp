@@ -11,7 +11,7 @@ std::shared_ptr<CompositionAsset> CompositionAsset::Create(const std::wstring& n
     std::shared_ptr<CompositionAsset> asset(new CompositionAsset());
     asset->AssignNewID();
     asset->SetName(name);
-    asset->m_settings = settings;
+    asset->m_data.Mutable().settings = settings;
     return asset;
 }
 
@@ -26,12 +26,13 @@ std::shared_ptr<CompositionAsset> CompositionAsset::CreateFromXml(const XmlNode&
 
 CompositionAsset::CompositionAsset(const CompositionAsset& source, unsigned options)
     : AbstractAsset(source, options)
-    , m_settings(source.m_settings)
-    , m_thumbnailPath(source.m_thumbnailPath)
-    , m_snapMode(source.m_snapMode)
-    , m_splitterPosition(source.m_splitterPosition)
-    , m_timelineZoom(source.m_timelineZoom)
+    , m_data(source.m_data)
 {
+}
+
+bool CompositionAsset::SharesContentWith(const AbstractAsset& source, unsigned) const
+{
+    return m_data.SharesWith(static_cast<const CompositionAsset&>(source).m_data);
 }
 
 QString CompositionAsset::ElementName() const
@@ -47,12 +48,13 @@ std::shared_ptr<AbstractAsset> CompositionAsset::Copy(const std::shared_ptr<Abst
 
 void CompositionAsset::WriteContent(XmlNode& element) const
 {
-    ValueXml::Append(element, QStringLiteral("AudioVideoSettings"), m_settings);
-    if (!m_thumbnailPath.empty())
-        XmlHelper::Append(element, QStringLiteral("ThumbnailPath"), m_thumbnailPath);
-    XmlHelper::Append(element, QStringLiteral("TimelineSnapMode"), static_cast<int>(m_snapMode));
-    XmlHelper::Append(element, QStringLiteral("SplitterPosition"), m_splitterPosition);
-    XmlHelper::Append(element, QStringLiteral("TimelineZoom"), m_timelineZoom);
+    const Data& data = *m_data;
+    ValueXml::Append(element, QStringLiteral("AudioVideoSettings"), data.settings);
+    if (!data.thumbnailPath.empty())
+        XmlHelper::Append(element, QStringLiteral("ThumbnailPath"), data.thumbnailPath);
+    XmlHelper::Append(element, QStringLiteral("TimelineSnapMode"), static_cast<int>(data.snapMode));
+    XmlHelper::Append(element, QStringLiteral("SplitterPosition"), data.splitterPosition);
+    XmlHelper::Append(element, QStringLiteral("TimelineZoom"), data.timelineZoom);
     element.AppendElementNode(QStringLiteral("Layers"));
 }
 
@@ -60,16 +62,17 @@ void CompositionAsset::ReadContent(const XmlNode& element, const std::shared_ptr
                                    const std::shared_ptr<AbstractPluginManager>&,
                                    const std::shared_ptr<AbstractEffect3DEngine>&, int)
 {
-    m_settings = ValueXml::ReadAudioVideoSettings(XmlHelper::RequiredChild(element, QStringLiteral("AudioVideoSettings")));
+    Data& data = m_data.Mutable();
+    data.settings = ValueXml::ReadAudioVideoSettings(XmlHelper::RequiredChild(element, QStringLiteral("AudioVideoSettings")));
     const XmlNode thumbnail = element.ChildNode(QStringLiteral("ThumbnailPath"));
-    m_thumbnailPath = thumbnail.IsNull() ? std::wstring() : thumbnail.Text().toStdWString();
+    data.thumbnailPath = thumbnail.IsNull() ? std::wstring() : thumbnail.Text().toStdWString();
     const XmlNode snap = XmlHelper::RequiredChild(element, QStringLiteral("TimelineSnapMode"));
     const int snapMode = XmlHelper::ToInt(snap);
     if (snapMode != SnapMode_On && snapMode != SnapMode_Off)
         XmlHelper::ThrowInvalidValue(snap);
-    m_snapMode = static_cast<SnapMode>(snapMode);
-    m_splitterPosition = XmlHelper::ReadInt(element, QStringLiteral("SplitterPosition"));
-    m_timelineZoom = XmlHelper::ReadDouble(element, QStringLiteral("TimelineZoom"));
+    data.snapMode = static_cast<SnapMode>(snapMode);
+    data.splitterPosition = XmlHelper::ReadInt(element, QStringLiteral("SplitterPosition"));
+    data.timelineZoom = XmlHelper::ReadDouble(element, QStringLiteral("TimelineZoom"));
     XmlHelper::RequiredChild(element, QStringLiteral("Layers"));
 }
 

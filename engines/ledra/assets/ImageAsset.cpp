@@ -10,18 +10,27 @@ std::shared_ptr<ImageAsset> ImageAsset::Create(const std::wstring& path)
 {
     std::shared_ptr<ImageAsset> asset(new ImageAsset());
     asset->AssignNewID();
-    asset->m_filename = path;
+    asset->m_data.Mutable().filename = path;
     asset->SetName(QFileInfo(QString::fromStdWString(path)).fileName().toStdWString());
     return asset;
 }
 
 ImageAsset::ImageAsset(const ImageAsset& source, unsigned options)
     : AbstractAsset(source, options)
-    , m_filename(source.m_filename)
-    , m_width(source.m_width)
-    , m_height(source.m_height)
-    , m_pixelAspectRatio(source.m_pixelAspectRatio)
+    , m_data(source.m_data)
 {
+}
+
+void ImageAsset::SetSize(int width, int height)
+{
+    Data& data = m_data.Mutable();
+    data.width = width;
+    data.height = height;
+}
+
+bool ImageAsset::SharesContentWith(const AbstractAsset& source, unsigned) const
+{
+    return m_data.SharesWith(static_cast<const ImageAsset&>(source).m_data);
 }
 
 QString ImageAsset::ElementName() const
@@ -36,20 +45,21 @@ std::shared_ptr<AbstractAsset> ImageAsset::Copy(const std::shared_ptr<AbstractMe
 
 void ImageAsset::WriteContent(XmlNode& element) const
 {
-    XmlHelper::Append(element, QStringLiteral("Filename"), m_filename);
-    XmlHelper::Append(element, QStringLiteral("Width"), m_width);
-    XmlHelper::Append(element, QStringLiteral("Height"), m_height);
-    XmlHelper::Append(element, QStringLiteral("PixelAspectRatio"), m_pixelAspectRatio);
+    XmlHelper::Append(element, QStringLiteral("Filename"), m_data->filename);
+    XmlHelper::Append(element, QStringLiteral("Width"), m_data->width);
+    XmlHelper::Append(element, QStringLiteral("Height"), m_data->height);
+    XmlHelper::Append(element, QStringLiteral("PixelAspectRatio"), m_data->pixelAspectRatio);
 }
 
 void ImageAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>&,
                              const std::shared_ptr<AbstractPluginManager>&,
                              const std::shared_ptr<AbstractEffect3DEngine>&, int)
 {
-    m_filename = XmlHelper::ReadWString(element, QStringLiteral("Filename"));
-    m_width = XmlHelper::ReadInt(element, QStringLiteral("Width"));
-    m_height = XmlHelper::ReadInt(element, QStringLiteral("Height"));
-    m_pixelAspectRatio = XmlHelper::ReadDouble(element, QStringLiteral("PixelAspectRatio"));
+    Data& data = m_data.Mutable();
+    data.filename = XmlHelper::ReadWString(element, QStringLiteral("Filename"));
+    data.width = XmlHelper::ReadInt(element, QStringLiteral("Width"));
+    data.height = XmlHelper::ReadInt(element, QStringLiteral("Height"));
+    data.pixelAspectRatio = XmlHelper::ReadDouble(element, QStringLiteral("PixelAspectRatio"));
 }
 
 } // namespace kesp::ledra

@@ -14,20 +14,21 @@ public:
     AssetType Type() const override { return AssetType_Image; }
     QString ElementName() const override;
 
-    const std::wstring& Filename() const { return m_filename; }
-    void SetFilename(const std::wstring& path) { m_filename = path; }
+    const std::wstring& Filename() const { return m_data->filename; }
+    void SetFilename(const std::wstring& path) { m_data.Mutable().filename = path; }
 
-    int Width() const override { return m_width; }
-    int Height() const override { return m_height; }
-    double PixelAspectRatioValue() const override { return m_pixelAspectRatio; }
+    int Width() const override { return m_data->width; }
+    int Height() const override { return m_data->height; }
+    double PixelAspectRatioValue() const override { return m_data->pixelAspectRatio; }
     bool HasVideo() const override { return true; }
-    void SetSize(int width, int height) { m_width = width; m_height = height; }
-    void SetPixelAspectRatio(double ratio) { m_pixelAspectRatio = ratio; }
+    void SetSize(int width, int height);
+    void SetPixelAspectRatio(double ratio) { m_data.Mutable().pixelAspectRatio = ratio; }
 
     std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
                                         unsigned options) const override;
 
 protected:
+    bool SharesContentWith(const AbstractAsset& source, unsigned options) const override;
     void WriteContent(XmlNode& element) const override;
     void ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
                      const std::shared_ptr<AbstractPluginManager>& plugins,
@@ -38,10 +39,14 @@ private:
     ImageAsset() = default;
     ImageAsset(const ImageAsset& source, unsigned options);
 
-    std::wstring m_filename;
-    int m_width = 0;
-    int m_height = 0;
-    double m_pixelAspectRatio = 1.0;
+    struct Data {
+        std::wstring filename;
+        int width = 0;
+        int height = 0;
+        double pixelAspectRatio = 1.0;
+    };
+
+    SharedData<Data> m_data;
 };
 
 } // namespace kesp::ledra

@@ -12,26 +12,15 @@ std::shared_ptr<MediaAsset> MediaAsset::Create(const std::wstring& path, const s
 {
     std::shared_ptr<MediaAsset> asset(new MediaAsset());
     asset->AssignNewID();
-    asset->m_filename = path;
-    asset->m_lastFilename = lastPath;
+    asset->m_data.Mutable().filename = path;
+    asset->m_data.Mutable().lastFilename = lastPath;
     asset->SetName(QFileInfo(QString::fromStdWString(path)).fileName().toStdWString());
     return asset;
 }
 
 MediaAsset::MediaAsset(const MediaAsset& source, unsigned options)
     : AbstractAsset(source, options)
-    , m_filename(source.m_filename)
-    , m_lastFilename(source.m_lastFilename)
-    , m_mergedAudioFilename(source.m_mergedAudioFilename)
-    , m_hasVideo(source.m_hasVideo)
-    , m_hasAudio(source.m_hasAudio)
-    , m_width(source.m_width)
-    , m_height(source.m_height)
-    , m_frameRate(source.m_frameRate)
-    , m_frameCount(source.m_frameCount)
-    , m_pixelAspectRatio(source.m_pixelAspectRatio)
-    , m_trimmerIn(source.m_trimmerIn)
-    , m_trimmerOut(source.m_trimmerOut)
+    , m_data(source.m_data)
 {
     if (options & CopyOption_ShareMediaReaders)
         m_reader = source.m_reader;
@@ -44,26 +33,28 @@ QString MediaAsset::ElementName() const
 
 void MediaAsset::Relink(const std::wstring& path, const std::wstring& lastPath)
 {
-    m_filename = path;
-    m_lastFilename = lastPath;
+    Data& data = m_data.Mutable();
+    data.filename = path;
+    data.lastFilename = lastPath;
     m_reader.reset();
 }
 
 void MediaAsset::SetMediaInfo(bool hasVideo, bool hasAudio, int width, int height, double frameRate, int frameCount,
                               double pixelAspectRatio)
 {
-    m_hasVideo = hasVideo;
-    m_hasAudio = hasAudio;
-    m_width = width;
-    m_height = height;
-    m_frameRate = frameRate;
-    m_frameCount = frameCount;
-    m_pixelAspectRatio = pixelAspectRatio;
+    Data& data = m_data.Mutable();
+    data.hasVideo = hasVideo;
+    data.hasAudio = hasAudio;
+    data.width = width;
+    data.height = height;
+    data.frameRate = frameRate;
+    data.frameCount = frameCount;
+    data.pixelAspectRatio = pixelAspectRatio;
 }
 
 void MediaAsset::Open(const std::shared_ptr<AbstractMediaBackend>& media)
 {
-    m_reader = media ? media->OpenReader(m_filename, m_lastFilename) : nullptr;
+    m_reader = media ? media->OpenReader(m_data->filename, m_data->lastFilename) : nullptr;
 }
 
 bool MediaAsset::IsOffline() const
@@ -80,42 +71,51 @@ std::shared_ptr<AbstractAsset> MediaAsset::Copy(const std::shared_ptr<AbstractMe
     return copy;
 }
 
+bool MediaAsset::SharesContentWith(const AbstractAsset& source, unsigned options) const
+{
+    const auto& media = static_cast<const MediaAsset&>(source);
+    // A copy that opened its own reader is never the same as its source's.
+    return m_data.SharesWith(media.m_data) && (options & CopyOption_ShareMediaReaders) && m_reader == media.m_reader;
+}
+
 void MediaAsset::WriteContent(XmlNode& element) const
 {
-    XmlHelper::Append(element, QStringLiteral("Filename"), m_filename);
-    if (!m_lastFilename.empty())
-        XmlHelper::Append(element, QStringLiteral("LastFilename"), m_lastFilename);
-    if (!m_mergedAudioFilename.empty())
-        XmlHelper::Append(element, QStringLiteral("MergedAudioFilename"), m_mergedAudioFilename);
-    XmlHelper::Append(element, QStringLiteral("HasVideo"), m_hasVideo);
-    XmlHelper::Append(element, QStringLiteral("HasAudio"), m_hasAudio);
-    XmlHelper::Append(element, QStringLiteral("Width"), m_width);
-    XmlHelper::Append(element, QStringLiteral("Height"), m_height);
-    XmlHelper::Append(element, QStringLiteral("FrameRate"), m_frameRate);
-    XmlHelper::Append(element, QStringLiteral("FrameCount"), m_frameCount);
-    XmlHelper::Append(element, QStringLiteral("PixelAspectRatio"), m_pixelAspectRatio);
-    XmlHelper::Append(element, QStringLiteral("TrimmerInPoint"), m_trimmerIn);
-    XmlHelper::Append(element, QStringLiteral("TrimmerOutPoint"), m_trimmerOut);
+    const Data& d = *m_data;
+    XmlHelper::Append(element, QStringLiteral("Filename"), d.filename);
+    if (!d.lastFilename.empty())
+        XmlHelper::Append(element, QStringLiteral("LastFilename"), d.lastFilename);
+    if (!d.mergedAudioFilename.empty())
+        XmlHelper::Append(element, QStringLiteral("MergedAudioFilename"), d.mergedAudioFilename);
+    XmlHelper::Append(element, QStringLiteral("HasVideo"), d.hasVideo);
+    XmlHelper::Append(element, QStringLiteral("HasAudio"), d.hasAudio);
+    XmlHelper::Append(element, QStringLiteral("Width"), d.width);
+    XmlHelper::Append(element, QStringLiteral("Height"), d.height);
+    XmlHelper::Append(element, QStringLiteral("FrameRate"), d.frameRate);
+    XmlHelper::Append(element, QStringLiteral("FrameCount"), d.frameCount);
+    XmlHelper::Append(element, QStringLiteral("PixelAspectRatio"), d.pixelAspectRatio);
+    XmlHelper::Append(element, QStringLiteral("TrimmerInPoint"), d.trimmerIn);
+    XmlHelper::Append(element, QStringLiteral("TrimmerOutPoint"), d.trimmerOut);
 }
 
 void MediaAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
                              const std::shared_ptr<AbstractPluginManager>&,
                              const std::shared_ptr<AbstractEffect3DEngine>&, int creationOption)
 {
-    m_filename = XmlHelper::ReadWString(element, QStringLiteral("Filename"));
+    Data& d = m_data.Mutable();
+    d.filename = XmlHelper::ReadWString(element, QStringLiteral("Filename"));
     const XmlNode last = element.ChildNode(QStringLiteral("LastFilename"));
-    m_lastFilename = last.IsNull() ? std::wstring() : last.Text().toStdWString();
+    d.lastFilename = last.IsNull() ? std::wstring() : last.Text().toStdWString();
     const XmlNode merged = element.ChildNode(QStringLiteral("MergedAudioFilename"));
-    m_mergedAudioFilename = merged.IsNull() ? std::wstring() : merged.Text().toStdWString();
-    m_hasVideo = XmlHelper::ReadBool(element, QStringLiteral("HasVideo"));
-    m_hasAudio = XmlHelper::ReadBool(element, QStringLiteral("HasAudio"));
-    m_width = XmlHelper::ReadInt(element, QStringLiteral("Width"));
-    m_height = XmlHelper::ReadInt(element, QStringLiteral("Height"));
-    m_frameRate = XmlHelper::ReadDouble(element, QStringLiteral("FrameRate"));
-    m_frameCount = XmlHelper::ReadInt(element, QStringLiteral("FrameCount"));
-    m_pixelAspectRatio = XmlHelper::ReadDouble(element, QStringLiteral("PixelAspectRatio"));
-    m_trimmerIn = XmlHelper::ReadInt(element, QStringLiteral("TrimmerInPoint"));
-    m_trimmerOut = XmlHelper::ReadInt(element, QStringLiteral("TrimmerOutPoint"));
+    d.mergedAudioFilename = merged.IsNull() ? std::wstring() : merged.Text().toStdWString();
+    d.hasVideo = XmlHelper::ReadBool(element, QStringLiteral("HasVideo"));
+    d.hasAudio = XmlHelper::ReadBool(element, QStringLiteral("HasAudio"));
+    d.width = XmlHelper::ReadInt(element, QStringLiteral("Width"));
+    d.height = XmlHelper::ReadInt(element, QStringLiteral("Height"));
+    d.frameRate = XmlHelper::ReadDouble(element, QStringLiteral("FrameRate"));
+    d.frameCount = XmlHelper::ReadInt(element, QStringLiteral("FrameCount"));
+    d.pixelAspectRatio = XmlHelper::ReadDouble(element, QStringLiteral("PixelAspectRatio"));
+    d.trimmerIn = XmlHelper::ReadInt(element, QStringLiteral("TrimmerInPoint"));
+    d.trimmerOut = XmlHelper::ReadInt(element, QStringLiteral("TrimmerOutPoint"));
     if (creationOption == CreationOption_OpenProject && media)
         Open(media);
 }

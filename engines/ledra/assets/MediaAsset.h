@@ -20,32 +20,32 @@ public:
     AssetType Type() const override { return AssetType_Media; }
     QString ElementName() const override;
 
-    const std::wstring& Filename() const { return m_filename; }
+    const std::wstring& Filename() const { return m_data->filename; }
     /// The last file of a numbered image sequence; empty for a single file.
-    const std::wstring& LastFilename() const { return m_lastFilename; }
-    bool IsImageSequence() const { return !m_lastFilename.empty(); }
+    const std::wstring& LastFilename() const { return m_data->lastFilename; }
+    bool IsImageSequence() const { return !m_data->lastFilename.empty(); }
     /// Points the asset at another file (or range); the reader is dropped until `Open`.
     void Relink(const std::wstring& path, const std::wstring& lastPath = std::wstring());
 
-    const std::wstring& MergedAudioFilename() const { return m_mergedAudioFilename; }
-    bool IsMerged() const { return !m_mergedAudioFilename.empty(); }
-    void RelinkMergedAudio(const std::wstring& path) { m_mergedAudioFilename = path; }
+    const std::wstring& MergedAudioFilename() const { return m_data->mergedAudioFilename; }
+    bool IsMerged() const { return !m_data->mergedAudioFilename.empty(); }
+    void RelinkMergedAudio(const std::wstring& path) { m_data.Mutable().mergedAudioFilename = path; }
 
-    int Width() const override { return m_width; }
-    int Height() const override { return m_height; }
-    double PixelAspectRatioValue() const override { return m_pixelAspectRatio; }
-    bool HasVideo() const override { return m_hasVideo; }
-    bool HasAudio() const override { return m_hasAudio; }
-    double FrameRate() const { return m_frameRate; }
-    int FrameCount() const { return m_frameCount; }
+    int Width() const override { return m_data->width; }
+    int Height() const override { return m_data->height; }
+    double PixelAspectRatioValue() const override { return m_data->pixelAspectRatio; }
+    bool HasVideo() const override { return m_data->hasVideo; }
+    bool HasAudio() const override { return m_data->hasAudio; }
+    double FrameRate() const { return m_data->frameRate; }
+    int FrameCount() const { return m_data->frameCount; }
     void SetMediaInfo(bool hasVideo, bool hasAudio, int width, int height, double frameRate, int frameCount,
                       double pixelAspectRatio = 1.0);
 
     /// -1 when unset.
-    int TrimmerInPoint() const { return m_trimmerIn; }
-    int TrimmerOutPoint() const { return m_trimmerOut; }
-    void SetTrimmerInPoint(int frame) { m_trimmerIn = frame; }
-    void SetTrimmerOutPoint(int frame) { m_trimmerOut = frame; }
+    int TrimmerInPoint() const { return m_data->trimmerIn; }
+    int TrimmerOutPoint() const { return m_data->trimmerOut; }
+    void SetTrimmerInPoint(int frame) { m_data.Mutable().trimmerIn = frame; }
+    void SetTrimmerOutPoint(int frame) { m_data.Mutable().trimmerOut = frame; }
 
     /// Opens the file through the backend; a null backend leaves the asset offline.
     void Open(const std::shared_ptr<AbstractMediaBackend>& media);
@@ -57,6 +57,7 @@ public:
                                         unsigned options) const override;
 
 protected:
+    bool SharesContentWith(const AbstractAsset& source, unsigned options) const override;
     void WriteContent(XmlNode& element) const override;
     void ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
                      const std::shared_ptr<AbstractPluginManager>& plugins,
@@ -67,18 +68,22 @@ private:
     MediaAsset() = default;
     MediaAsset(const MediaAsset& source, unsigned options);
 
-    std::wstring m_filename;
-    std::wstring m_lastFilename;
-    std::wstring m_mergedAudioFilename;
-    bool m_hasVideo = false;
-    bool m_hasAudio = false;
-    int m_width = 0;
-    int m_height = 0;
-    double m_frameRate = 0.0;
-    int m_frameCount = 0;
-    double m_pixelAspectRatio = 1.0;
-    int m_trimmerIn = -1;
-    int m_trimmerOut = -1;
+    struct Data {
+        std::wstring filename;
+        std::wstring lastFilename;
+        std::wstring mergedAudioFilename;
+        bool hasVideo = false;
+        bool hasAudio = false;
+        int width = 0;
+        int height = 0;
+        double frameRate = 0.0;
+        int frameCount = 0;
+        double pixelAspectRatio = 1.0;
+        int trimmerIn = -1;
+        int trimmerOut = -1;
+    };
+
+    SharedData<Data> m_data;
     std::shared_ptr<MediaAssetReader> m_reader;
 };
 

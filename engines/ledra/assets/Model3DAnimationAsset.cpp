@@ -10,17 +10,27 @@ std::shared_ptr<Model3DAnimationAsset> Model3DAnimationAsset::Create(const std::
 {
     std::shared_ptr<Model3DAnimationAsset> asset(new Model3DAnimationAsset());
     asset->AssignNewID();
-    asset->m_filename = path;
+    asset->m_data.Mutable().filename = path;
     asset->SetName(QFileInfo(QString::fromStdWString(path)).fileName().toStdWString());
     return asset;
 }
 
 Model3DAnimationAsset::Model3DAnimationAsset(const Model3DAnimationAsset& source, unsigned options)
     : AbstractAsset(source, options)
-    , m_filename(source.m_filename)
-    , m_frameRate(source.m_frameRate)
-    , m_frameCount(source.m_frameCount)
+    , m_data(source.m_data)
 {
+}
+
+void Model3DAnimationAsset::SetTiming(double frameRate, int frameCount)
+{
+    Data& data = m_data.Mutable();
+    data.frameRate = frameRate;
+    data.frameCount = frameCount;
+}
+
+bool Model3DAnimationAsset::SharesContentWith(const AbstractAsset& source, unsigned) const
+{
+    return m_data.SharesWith(static_cast<const Model3DAnimationAsset&>(source).m_data);
 }
 
 QString Model3DAnimationAsset::ElementName() const
@@ -36,18 +46,19 @@ std::shared_ptr<AbstractAsset> Model3DAnimationAsset::Copy(const std::shared_ptr
 
 void Model3DAnimationAsset::WriteContent(XmlNode& element) const
 {
-    XmlHelper::Append(element, QStringLiteral("Filename"), m_filename);
-    XmlHelper::Append(element, QStringLiteral("FrameRate"), m_frameRate);
-    XmlHelper::Append(element, QStringLiteral("FrameCount"), m_frameCount);
+    XmlHelper::Append(element, QStringLiteral("Filename"), m_data->filename);
+    XmlHelper::Append(element, QStringLiteral("FrameRate"), m_data->frameRate);
+    XmlHelper::Append(element, QStringLiteral("FrameCount"), m_data->frameCount);
 }
 
 void Model3DAnimationAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>&,
                                         const std::shared_ptr<AbstractPluginManager>&,
                                         const std::shared_ptr<AbstractEffect3DEngine>&, int)
 {
-    m_filename = XmlHelper::ReadWString(element, QStringLiteral("Filename"));
-    m_frameRate = XmlHelper::ReadDouble(element, QStringLiteral("FrameRate"));
-    m_frameCount = XmlHelper::ReadInt(element, QStringLiteral("FrameCount"));
+    Data& data = m_data.Mutable();
+    data.filename = XmlHelper::ReadWString(element, QStringLiteral("Filename"));
+    data.frameRate = XmlHelper::ReadDouble(element, QStringLiteral("FrameRate"));
+    data.frameCount = XmlHelper::ReadInt(element, QStringLiteral("FrameCount"));
 }
 
 } // namespace kesp::ledra

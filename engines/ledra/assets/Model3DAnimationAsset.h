@@ -14,16 +14,17 @@ public:
     AssetType Type() const override { return AssetType_Model3DAnimation; }
     QString ElementName() const override;
 
-    const std::wstring& Filename() const { return m_filename; }
-    void SetFilename(const std::wstring& path) { m_filename = path; }
-    double FrameRate() const { return m_frameRate; }
-    int FrameCount() const { return m_frameCount; }
-    void SetTiming(double frameRate, int frameCount) { m_frameRate = frameRate; m_frameCount = frameCount; }
+    const std::wstring& Filename() const { return m_data->filename; }
+    void SetFilename(const std::wstring& path) { m_data.Mutable().filename = path; }
+    double FrameRate() const { return m_data->frameRate; }
+    int FrameCount() const { return m_data->frameCount; }
+    void SetTiming(double frameRate, int frameCount);
 
     std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
                                         unsigned options) const override;
 
 protected:
+    bool SharesContentWith(const AbstractAsset& source, unsigned options) const override;
     void WriteContent(XmlNode& element) const override;
     void ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
                      const std::shared_ptr<AbstractPluginManager>& plugins,
@@ -34,9 +35,13 @@ private:
     Model3DAnimationAsset() = default;
     Model3DAnimationAsset(const Model3DAnimationAsset& source, unsigned options);
 
-    std::wstring m_filename;
-    double m_frameRate = 30.0;
-    int m_frameCount = 0;
+    struct Data {
+        std::wstring filename;
+        double frameRate = 30.0;
+        int frameCount = 0;
+    };
+
+    SharedData<Data> m_data;
 };
 
 } // namespace kesp::ledra

@@ -1,5 +1,6 @@
 #include "engines/ledra/assets/Model3DAsset.h"
 
+#include "engines/ledra/assets/Model3DChangeCounter.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
@@ -29,6 +30,27 @@ Model3DAsset::Model3DAsset(const Model3DAsset& source, unsigned options)
     m_materials.reserve(source.m_materials.size());
     for (const auto& material : source.m_materials)
         m_materials.push_back(Model3DMaterial::Copy(*material));
+    // Copying changes nothing, so it does not move the counter.
+    m_copiedAtChange = Model3DChangeCounter::Value();
+}
+
+void Model3DAsset::SetFilename(const std::wstring& path)
+{
+    m_filename = path;
+    Model3DChangeCounter::Bump();
+}
+
+void Model3DAsset::AppendMaterial(const std::shared_ptr<Model3DMaterial>& material)
+{
+    m_materials.push_back(material);
+    Model3DChangeCounter::Bump();
+}
+
+bool Model3DAsset::SharesContentWith(const AbstractAsset&, unsigned) const
+{
+    // Materials and groups are objects of their own that callers change in place; every such
+    // change, here or in any other model, moves the counter on.
+    return m_copiedAtChange != 0 && m_copiedAtChange == Model3DChangeCounter::Value();
 }
 
 QString Model3DAsset::ElementName() const

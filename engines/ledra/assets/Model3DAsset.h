@@ -20,9 +20,9 @@ public:
     QString ElementName() const override;
 
     const std::wstring& Filename() const { return m_filename; }
-    void SetFilename(const std::wstring& path) { m_filename = path; }
+    void SetFilename(const std::wstring& path);
     const std::vector<std::shared_ptr<Model3DMaterial>>& Materials() const { return m_materials; }
-    void AppendMaterial(const std::shared_ptr<Model3DMaterial>& material) { m_materials.push_back(material); }
+    void AppendMaterial(const std::shared_ptr<Model3DMaterial>& material);
     const std::shared_ptr<Model3DGroup>& RootGroup() const { return m_rootGroup; }
     bool HasVideo() const override { return true; }
 
@@ -32,6 +32,7 @@ public:
                                         unsigned options) const override;
 
 protected:
+    bool SharesContentWith(const AbstractAsset& source, unsigned options) const override;
     void WriteContent(XmlNode& element) const override;
     void ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
                      const std::shared_ptr<AbstractPluginManager>& plugins,
@@ -45,6 +46,9 @@ private:
     std::wstring m_filename;
     std::vector<std::shared_ptr<Model3DMaterial>> m_materials;
     std::shared_ptr<Model3DGroup> m_rootGroup;
+    /// `Model3DChangeCounter` when this asset was made as a copy; 0 for an original (a copy
+    /// made before any change counts as changed, which only costs a new copy).
+    std::uint64_t m_copiedAtChange = 0;
 };
 
 } // namespace kesp::ledra

@@ -1,5 +1,6 @@
 #include "engines/ledra/assets/Model3DGroup.h"
 
+#include "engines/ledra/assets/Model3DChangeCounter.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 namespace kesp::ledra {
@@ -27,6 +28,12 @@ std::shared_ptr<Model3DGroup> Model3DGroup::Copy(const Model3DGroup& source, boo
     for (const auto& child : source.m_children)
         copy->m_children.push_back(Copy(*child, keepIdentifiers));
     return copy;
+}
+
+void Model3DGroup::AppendChildGroup(const std::shared_ptr<Model3DGroup>& group)
+{
+    m_children.push_back(group);
+    Model3DChangeCounter::Bump();
 }
 
 XmlNode Model3DGroup::Serialize(XmlNode& parent) const

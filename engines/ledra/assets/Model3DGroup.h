@@ -25,7 +25,7 @@ public:
     const qvtl::QvID& ID() const { return m_id; }
     const std::wstring& Name() const { return m_name; }
     const std::vector<std::shared_ptr<Model3DGroup>>& ChildGroups() const { return m_children; }
-    void AppendChildGroup(const std::shared_ptr<Model3DGroup>& group) { m_children.push_back(group); }
+    void AppendChildGroup(const std::shared_ptr<Model3DGroup>& group);
 
 private:
     Model3DGroup() = default;

@@ -1,5 +1,6 @@
 #include "engines/ledra/assets/Model3DMaterial.h"
 
+#include "engines/ledra/assets/Model3DChangeCounter.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 namespace kesp::ledra {
@@ -29,6 +30,24 @@ std::shared_ptr<Model3DMaterial> Model3DMaterial::Create(const std::wstring& nam
 std::shared_ptr<Model3DMaterial> Model3DMaterial::Copy(const Model3DMaterial& source)
 {
     return std::shared_ptr<Model3DMaterial>(new Model3DMaterial(source));
+}
+
+void Model3DMaterial::SetName(const std::wstring& name)
+{
+    m_name = name;
+    Model3DChangeCounter::Bump();
+}
+
+void Model3DMaterial::SetIlluminationModel(int model)
+{
+    m_illuminationModel = model;
+    Model3DChangeCounter::Bump();
+}
+
+void Model3DMaterial::SetTextureMapFilename(TextureMap map, const std::wstring& path)
+{
+    m_textures[map] = path;
+    Model3DChangeCounter::Bump();
 }
 
 QString Model3DMaterial::TextureElementName(TextureMap map)

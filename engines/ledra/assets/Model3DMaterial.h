@@ -32,11 +32,11 @@ public:
 
     const qvtl::QvID& ID() const { return m_id; }
     const std::wstring& Name() const { return m_name; }
-    void SetName(const std::wstring& name) { m_name = name; }
+    void SetName(const std::wstring& name);
     int IlluminationModel() const { return m_illuminationModel; }
-    void SetIlluminationModel(int model) { m_illuminationModel = model; }
+    void SetIlluminationModel(int model);
     const std::wstring& TextureMapFilename(TextureMap map) const { return m_textures[map]; }
-    void SetTextureMapFilename(TextureMap map, const std::wstring& path) { m_textures[map] = path; }
+    void SetTextureMapFilename(TextureMap map, const std::wstring& path);
 
 private:
     Model3DMaterial() = default;

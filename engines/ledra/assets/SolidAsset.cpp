@@ -11,20 +11,23 @@ std::shared_ptr<SolidAsset> SolidAsset::Create(const std::wstring& name, const K
     std::shared_ptr<SolidAsset> asset(new SolidAsset());
     asset->AssignNewID();
     asset->SetName(name);
-    asset->m_color = color;
-    asset->m_width = width;
-    asset->m_height = height;
-    asset->m_pixelAspectRatio = pixelAspectRatio;
+    Data& data = asset->m_data.Mutable();
+    data.color = color;
+    data.width = width;
+    data.height = height;
+    data.pixelAspectRatio = pixelAspectRatio;
     return asset;
 }
 
 SolidAsset::SolidAsset(const SolidAsset& source, unsigned options)
     : AbstractAsset(source, options)
-    , m_color(source.m_color)
-    , m_width(source.m_width)
-    , m_height(source.m_height)
-    , m_pixelAspectRatio(source.m_pixelAspectRatio)
+    , m_data(source.m_data)
 {
+}
+
+bool SolidAsset::SharesContentWith(const AbstractAsset& source, unsigned) const
+{
+    return m_data.SharesWith(static_cast<const SolidAsset&>(source).m_data);
 }
 
 QString SolidAsset::ElementName() const
@@ -39,20 +42,21 @@ std::shared_ptr<AbstractAsset> SolidAsset::Copy(const std::shared_ptr<AbstractMe
 
 void SolidAsset::WriteContent(XmlNode& element) const
 {
-    ValueXml::Append(element, QStringLiteral("Color"), m_color);
-    XmlHelper::Append(element, QStringLiteral("Width"), m_width);
-    XmlHelper::Append(element, QStringLiteral("Height"), m_height);
-    XmlHelper::Append(element, QStringLiteral("PixelAspectRatio"), m_pixelAspectRatio);
+    ValueXml::Append(element, QStringLiteral("Color"), m_data->color);
+    XmlHelper::Append(element, QStringLiteral("Width"), m_data->width);
+    XmlHelper::Append(element, QStringLiteral("Height"), m_data->height);
+    XmlHelper::Append(element, QStringLiteral("PixelAspectRatio"), m_data->pixelAspectRatio);
 }
 
 void SolidAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>&,
                              const std::shared_ptr<AbstractPluginManager>&,
                              const std::shared_ptr<AbstractEffect3DEngine>&, int)
 {
-    m_color = ValueXml::ReadColor(XmlHelper::RequiredChild(element, QStringLiteral("Color")));
-    m_width = XmlHelper::ReadInt(element, QStringLiteral("Width"));
-    m_height = XmlHelper::ReadInt(element, QStringLiteral("Height"));
-    m_pixelAspectRatio = XmlHelper::ReadDouble(element, QStringLiteral("PixelAspectRatio"));
+    Data& data = m_data.Mutable();
+    data.color = ValueXml::ReadColor(XmlHelper::RequiredChild(element, QStringLiteral("Color")));
+    data.width = XmlHelper::ReadInt(element, QStringLiteral("Width"));
+    data.height = XmlHelper::ReadInt(element, QStringLiteral("Height"));
+    data.pixelAspectRatio = XmlHelper::ReadDouble(element, QStringLiteral("PixelAspectRatio"));
 }
 
 } // namespace kesp::ledra

@@ -16,21 +16,22 @@ public:
     AssetType Type() const override { return AssetType_Solid; }
     QString ElementName() const override;
 
-    const KespColor& Color() const { return m_color; }
-    void SetColor(const KespColor& color) { m_color = color; }
-    int Width() const override { return m_width; }
-    int Height() const override { return m_height; }
-    void SetWidth(int width) { m_width = width; }
-    void SetHeight(int height) { m_height = height; }
-    double PixelAspectRatio() const { return m_pixelAspectRatio; }
-    double PixelAspectRatioValue() const override { return m_pixelAspectRatio; }
-    void SetPixelAspectRatio(double ratio) { m_pixelAspectRatio = ratio; }
+    const KespColor& Color() const { return m_data->color; }
+    void SetColor(const KespColor& color) { m_data.Mutable().color = color; }
+    int Width() const override { return m_data->width; }
+    int Height() const override { return m_data->height; }
+    void SetWidth(int width) { m_data.Mutable().width = width; }
+    void SetHeight(int height) { m_data.Mutable().height = height; }
+    double PixelAspectRatio() const { return m_data->pixelAspectRatio; }
+    double PixelAspectRatioValue() const override { return m_data->pixelAspectRatio; }
+    void SetPixelAspectRatio(double ratio) { m_data.Mutable().pixelAspectRatio = ratio; }
     bool HasVideo() const override { return true; }
 
     std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
                                         unsigned options) const override;
 
 protected:
+    bool SharesContentWith(const AbstractAsset& source, unsigned options) const override;
     void WriteContent(XmlNode& element) const override;
     void ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
                      const std::shared_ptr<AbstractPluginManager>& plugins,
@@ -41,10 +42,14 @@ private:
     SolidAsset() = default;
     SolidAsset(const SolidAsset& source, unsigned options);
 
-    KespColor m_color;
-    int m_width = 0;
-    int m_height = 0;
-    double m_pixelAspectRatio = 1.0;
+    struct Data {
+        KespColor color;
+        int width = 0;
+        int height = 0;
+        double pixelAspectRatio = 1.0;
+    };
+
+    SharedData<Data> m_data;
 };
 
 } // namespace kesp::ledra

@@ -80,7 +80,7 @@ std::shared_ptr<Project> Project::Copy(const std::shared_ptr<const Project>& sou
 {
     std::shared_ptr<Project> copy(new Project());
     std::vector<std::shared_ptr<AbstractAsset>> assets;
-    CopyInto(*source, *copy, options, assets);
+    CopyInto(*source, *copy, options, nullptr, assets);
     for (const auto& asset : assets)
         copy->m_assets.All().PushBack(asset);
     return copy;
@@ -93,7 +93,7 @@ void Project::TakeCopyOf(const Project& source, unsigned options)
     // Everything is copied before anything of this project changes.
     Project copy;
     std::vector<std::shared_ptr<AbstractAsset>> assets;
-    CopyInto(source, copy, options, assets);
+    CopyInto(source, copy, options, &m_assets, assets);
 
     std::swap(m_id, copy.m_id);
     m_name.swap(copy.m_name);
@@ -103,13 +103,33 @@ void Project::TakeCopyOf(const Project& source, unsigned options)
     m_bin.swap(copy.m_bin);
     m_sequence.swap(copy.m_sequence);
     m_media.swap(copy.m_media);
-    // The asset list stays the same object (its observers stay connected); its content is replaced.
-    m_assets.All().Clear();
-    for (const auto& asset : assets)
-        m_assets.All().PushBack(asset);
+    // The asset list stays the same object (its observers stay connected); its content is
+    // replaced unless every asset of it was reused in its place.
+    AssetList::List& list = m_assets.All();
+    const auto& current = list.Items().Items();
+    std::vector<std::size_t> replaced;
+    bool sameOrder = current.size() == assets.size();
+    for (std::size_t i = 0; sameOrder && i < assets.size(); ++i) {
+        if (current[i] != assets[i]) {
+            sameOrder = current[i]->ID() == assets[i]->ID();
+            replaced.push_back(i);
+        }
+    }
+    // A few new copies in the same order are swapped in one by one; otherwise the list is refilled.
+    constexpr std::size_t kMaxReplacements = 64;
+    if (sameOrder && replaced.size() <= kMaxReplacements) {
+        for (const std::size_t i : replaced) {
+            list.Erase(i);
+            list.Insert(i, assets[i]);
+        }
+    } else {
+        list.Clear();
+        for (const auto& asset : assets)
+            list.PushBack(asset);
+    }
 }
 
-void Project::CopyInto(const Project& source, Project& target, unsigned options,
+void Project::CopyInto(const Project& source, Project& target, unsigned options, const AssetList* previous,
                        std::vector<std::shared_ptr<AbstractAsset>>& assets)
 {
     const bool keepIds = (options & CopyOption_KeepIdentifiers) != 0;
@@ -128,7 +148,9 @@ void Project::CopyInto(const Project& source, Project& target, unsigned options,
         copies.reserve(source.m_assets.Count());
     assets.reserve(source.m_assets.Count());
     for (const auto& asset : source.m_assets.All()) {
-        std::shared_ptr<AbstractAsset> copy = asset->Copy(source.m_media, options);
+        std::shared_ptr<AbstractAsset> copy = previous && keepIds ? previous->GetByID(asset->ID()) : nullptr;
+        if (!copy || !copy->IsUnchangedCopyOf(*asset, options))
+            copy = asset->Copy(source.m_media, options);
         if (copyBin)
             copies.emplace(asset.get(), copy);
         if (!keepIds)

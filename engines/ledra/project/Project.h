@@ -42,7 +42,9 @@ public:
                                                   int creationOption);
     /// A copy of the project (see `CopyOption`; 31 is the render thread's copy).
     static std::shared_ptr<Project> Copy(const std::shared_ptr<const Project>& source, unsigned options);
-    /// Makes this project a copy of `source` (as `Copy`). Copying a project into itself does nothing.
+    /// Makes this project a copy of `source` (as `Copy`). With `CopyOption_KeepIdentifiers`, assets
+    /// of this project that are unchanged copies of the source's are kept, so repeating the copy
+    /// (before every render request) costs little. Copying a project into itself does nothing.
     void TakeCopyOf(const Project& source, unsigned options);
 
     /// Appends the "Project" element to `parent` and returns it.
@@ -72,7 +74,8 @@ public:
 private:
     Project();
     /// Copies everything but the asset list into `target`; the asset copies go to `assets`.
-    static void CopyInto(const Project& source, Project& target, unsigned options,
+    /// An asset of `previous` that is an unchanged copy of its source is taken instead of a new copy.
+    static void CopyInto(const Project& source, Project& target, unsigned options, const AssetList* previous,
                          std::vector<std::shared_ptr<AbstractAsset>>& assets);
 
     qvtl::QvID m_id = qvtl::QvID::Null();

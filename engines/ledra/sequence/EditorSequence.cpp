@@ -116,10 +116,16 @@ std::shared_ptr<EditorSequence> EditorSequence::CreateFromXml(const XmlNode& ele
         sequence->m_videoTracks.push_back(VideoTrack::CreateFromXml(track));
     const XmlNode audio = XmlHelper::RequiredChild(element, QStringLiteral("AudioTracks"));
     for (XmlNode track = audio.ChildNode(QStringLiteral("AudioTrack")); !track.IsNull();
-         track = track.NextSiblingNode(QStringLiteral("AudioTrack")))
+         track = track.NextSiblingNode(QStringLiteral("AudioTrack"))) {
         sequence->m_audioTracks.push_back(AudioTrack::CreateFromXml(track));
+        if (sequence->m_audioTracks.back()->IsMaster())
+            XmlHelper::ThrowInvalidValue(track.ChildNode(QStringLiteral("IsMaster")));
+    }
     const XmlNode master = XmlHelper::RequiredChild(element, QStringLiteral("AudioMasterTrack"));
-    sequence->m_masterTrack = AudioTrack::CreateFromXml(XmlHelper::RequiredChild(master, QStringLiteral("AudioTrack")));
+    const XmlNode masterTrack = XmlHelper::RequiredChild(master, QStringLiteral("AudioTrack"));
+    sequence->m_masterTrack = AudioTrack::CreateFromXml(masterTrack);
+    if (!sequence->m_masterTrack->IsMaster())
+        XmlHelper::ThrowInvalidValue(masterTrack.ChildNode(QStringLiteral("IsMaster")));
     return sequence;
 }
 

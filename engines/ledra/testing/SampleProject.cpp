@@ -104,7 +104,7 @@ std::shared_ptr<Project> SampleProject::Create()
             nested->AppendAsset(asset);
         else if (kind == AssetType_Composition) {
             asset->SetHidden(true);
-            asset->SetParentFolderID(qvtl::QvID("ffffffff-ffff-ffff-ffff-ffffffffffff"));
+            asset->SetParentFolderID(BinFolder::HiddenFolderID());
         } else
             project->Bin()->AppendAsset(asset);
     }

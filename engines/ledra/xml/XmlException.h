@@ -10,7 +10,7 @@ namespace kesp::ledra {
 /// 2: an effect needs a newer version of its plug-in (the text then names the plug-in).
 class XmlException : public std::exception {
 public:
-    enum Kind { ParseError = 0, NewerFileVersion = 1, NewerPluginVersion = 2 };
+    enum ExceptionKind { ParseError = 0, NewerFileVersion = 1, NewerPluginVersion = 2 };
 
     XmlException(int kind, std::wstring text);
 

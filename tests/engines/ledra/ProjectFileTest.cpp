@@ -1,4 +1,5 @@
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/testing/SampleProject.h"
 #include "engines/ledra/testing/TestPluginManager.h"
@@ -138,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileRow{"project-model-without-materials.zavpx", 0, 5, "Expected: Materials"},
                       BadFileRow{"project-bad-identifier.zavpx", 0, 7, "not-an-identifier"},
                       BadFileRow{"project-bad-frame-rate.zavpx", 0, 7, "FrameRate"},
+                      BadFileRow{"project-master-not-master.zavpx", 0, 7, "IsMaster"},
                       BadFileRow{"project-truncated.zavpx", 0, 3, "line"}),
     [](const auto& info) {
         std::string name = info.param.file;
@@ -171,4 +173,20 @@ TEST(ProjectFileTest, AnElementThatIsNoProjectIsRefused)
         EXPECT_EQ(e.NarrowText(), "Expected: Project\nFound: ProjectRef");
     }
     EXPECT_THROW(Project::CreateFromXml(XmlNode(), nullptr, nullptr, 1), XmlParseException);
+}
+
+TEST(ProjectFileTest, APathElementMovedToTheEndStillReads)
+{
+    // The editor rewrites a path by removing its element and appending a new one last.
+    XmlDocument document;
+    ASSERT_EQ(document.ReadFile(FixturePath("project-v1.zavpx")), XmlDocument::ReadOk);
+    const XmlNode projectElement = document.RootElementNode().ChildNode(QStringLiteral("Project"));
+    XmlNode media = projectElement.ChildNode(QStringLiteral("AssetList"))
+                        .ChildNode(QStringLiteral("Assets"))
+                        .ChildNode(QStringLiteral("MediaAsset"));
+    media.RemoveChildNode(media.ChildNode(QStringLiteral("Filename")));
+    media.AppendTextElementNode(QStringLiteral("Filename"), QStringLiteral("../relinked/clip.mov"));
+    const auto project = Project::CreateFromXml(projectElement, nullptr, nullptr, CreationOption_OpenProject);
+    const auto asset = std::static_pointer_cast<MediaAsset>(project->Assets().GetByType(AssetType_Media).at(0));
+    EXPECT_EQ(asset->Filename(), L"../relinked/clip.mov");
 }

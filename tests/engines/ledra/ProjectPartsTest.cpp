@@ -113,7 +113,7 @@ TEST(BinFolderTest, ReadingKeepsOnlyTheAssetsItIsGiven)
     EXPECT_TRUE(read->Folders()[0]->Assets().empty()) << "an asset that was not read is left out";
 }
 
-TEST(AssetListTest, ASecondAssetOfOneIdentifierIsSkipped)
+TEST(AssetListTest, RepeatedAndAllOnesIdentifiersAreSkipped)
 {
     const auto image = ImageAsset::Create(L"/x.png");
     XmlDocument document;
@@ -123,8 +123,11 @@ TEST(AssetListTest, ASecondAssetOfOneIdentifierIsSkipped)
     XmlNode second = image->Serialize(document, assets);
     second.RemoveChildNode(second.ChildNode(QStringLiteral("Name")));
     second.AppendTextElementNode(QStringLiteral("Name"), QStringLiteral("second"));
+    XmlNode allOnes = ImageAsset::Create(L"/y.png")->Serialize(document, assets);
+    allOnes.RemoveChildNode(allOnes.ChildNode(QStringLiteral("ID")));
+    XmlHelper::Append(allOnes, QStringLiteral("ID"), BinFolder::HiddenFolderID());
     const AssetList list = AssetList::CreateFromXml(root, nullptr, nullptr, nullptr, 0);
-    ASSERT_EQ(list.Count(), 1u);
+    ASSERT_EQ(list.Count(), 1u) << "a second entry of one identifier and an all-ones entry are skipped";
     EXPECT_EQ(list.All()[0]->Name(), L"x.png");
 }
 

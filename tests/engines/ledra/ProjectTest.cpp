@@ -305,3 +305,95 @@ TEST(ProjectTest, AssetListFindsByIdentifierAndType)
     ASSERT_EQ(assets.GetByType(AssetType_Composition).size(), 1u);
     EXPECT_EQ(assets.GetByType(AssetType_Composition).front()->Width(), 1280);
 }
+
+namespace {
+
+struct MutationRow {
+    const char* name;
+    AssetType type;
+    std::function<void(AbstractAsset&)> change;
+};
+
+std::vector<MutationRow> MutationRows()
+{
+    return {
+        {"Name", AssetType_Image, [](AbstractAsset& a) { a.SetName(L"renamed"); }},
+        {"Hidden", AssetType_Solid, [](AbstractAsset& a) { a.SetHidden(true); }},
+        {"ParentFolder", AssetType_Media, [](AbstractAsset& a) { a.SetParentFolderID(qvtl::QvID()); }},
+        {"MediaRelink", AssetType_Media, [](AbstractAsset& a) { static_cast<MediaAsset&>(a).Relink(L"/new.mov"); }},
+        {"MediaTrimmer", AssetType_Media, [](AbstractAsset& a) { static_cast<MediaAsset&>(a).SetTrimmerInPoint(99); }},
+        {"ImageSize", AssetType_Image, [](AbstractAsset& a) { static_cast<ImageAsset&>(a).SetSize(1, 2); }},
+        {"SolidColor", AssetType_Solid,
+         [](AbstractAsset& a) { static_cast<SolidAsset&>(a).SetColor(KespColor(1, 0, 0, 1, false)); }},
+        {"CompositionSettings", AssetType_Composition,
+         [](AbstractAsset& a) { static_cast<CompositionAsset&>(a).Settings().SetWidth(8192); }},
+        {"CompositionZoom", AssetType_Composition,
+         [](AbstractAsset& a) { static_cast<CompositionAsset&>(a).SetTimelineZoom(9.0); }},
+        {"ModelTexture", AssetType_Model3D,
+         [](AbstractAsset& a) {
+             static_cast<Model3DAsset&>(a).Materials()[1]->SetTextureMapFilename(Model3DMaterial::Normal, L"/n.png");
+         }},
+        {"ModelGroup", AssetType_Model3D,
+         [](AbstractAsset& a) { static_cast<Model3DAsset&>(a).RootGroup()->AppendChildGroup(Model3DGroup::Create(L"Leg")); }},
+        {"AnimationTiming", AssetType_Model3DAnimation,
+         [](AbstractAsset& a) { static_cast<Model3DAnimationAsset&>(a).SetTiming(60.0, 1); }},
+    };
+}
+
+class AssetMutationTest : public ::testing::TestWithParam<MutationRow> {};
+
+std::shared_ptr<AbstractAsset> FirstOfType(const Project& project, AssetType type)
+{
+    return project.Assets().GetByType(type).at(0);
+}
+
+} // namespace
+
+TEST_P(AssetMutationTest, ACopyAndItsSourceChangeApart)
+{
+    const MutationRow& row = GetParam();
+    const auto source = SampleAsset(row.type);
+    const QString original = AssetText(*source);
+    const auto copy = source->Copy(nullptr, CopyOption_KeepIdentifiers);
+    row.change(*copy);
+    EXPECT_EQ(AssetText(*source), original) << "the source does not see the copy's change";
+    EXPECT_NE(AssetText(*copy), original);
+    const auto other = source->Copy(nullptr, CopyOption_KeepIdentifiers);
+    row.change(*source);
+    EXPECT_EQ(AssetText(*other), original) << "a copy does not see its source's change";
+}
+
+TEST_P(AssetMutationTest, TheRenderCopyFollowsAChangeAndKeepsEverythingElse)
+{
+    const MutationRow& row = GetParam();
+    const auto live = testkit::SampleProject::Create();
+    const auto render = Project::Create(AudioVideoSettings());
+    render->TakeCopyOf(*live, CopyOption_RenderCopy);
+    const std::vector<std::shared_ptr<AbstractAsset>> before = render->Assets().All().Items().Items();
+
+    render->TakeCopyOf(*live, CopyOption_RenderCopy);
+    EXPECT_EQ(render->Assets().All().Items().Items(), before) << "unchanged assets are kept";
+
+    const auto changed = FirstOfType(*live, row.type);
+    row.change(*changed);
+    render->TakeCopyOf(*live, CopyOption_RenderCopy);
+    EXPECT_EQ(ProjectText(*render), ProjectText(*live));
+    const auto& after = render->Assets().All().Items().Items();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (after[i]->ID() == changed->ID()) {
+            EXPECT_NE(after[i], before[i]) << "the changed asset is copied again";
+        } else if (row.type != AssetType_Model3D) {
+            EXPECT_EQ(after[i], before[i]);
+        }
+    }
+
+    // A change made to the render copy itself is undone by the next copy.
+    row.change(*FirstOfType(*render, row.type));
+    render->Assets().All()[0]->SetName(L"changed by the render thread");
+    render->TakeCopyOf(*live, CopyOption_RenderCopy);
+    EXPECT_EQ(ProjectText(*render), ProjectText(*live));
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySetterKind, AssetMutationTest, ::testing::ValuesIn(MutationRows()),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -262,3 +262,15 @@ TEST(XmlHelperTest, DoublesAndIdentifiersSurviveText)
     EXPECT_EQ(XmlHelper::ReadQvID(root, QStringLiteral("ID")), id);
     EXPECT_EQ(XmlHelper::ReadText(root, QStringLiteral("Literal")), QStringLiteral("text"));
 }
+
+TEST(XmlDocumentTest, ScratchFilesAreWrittenWithoutIndentation)
+{
+    XmlDocument document;
+    document.AppendXmlDeclaration();
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    root.AppendTextElementNode(QStringLiteral("A"), QStringLiteral("1"));
+    EXPECT_EQ(document.ToByteArray(XmlDocument::ScratchFile).toStdString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><A>1</A></Root>\n");
+    EXPECT_EQ(document.ToByteArray(XmlDocument::UserFile),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n  <A>1</A>\n</Root>\n"));
+}

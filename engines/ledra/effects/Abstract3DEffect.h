@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/xml/XmlNode.h"
+#include "qvtl/QvID.h"
+
+#include <QDomDocument>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kesp::ledra {
+
+class Abstract3DEffect;
+using Abstract3DEffectPtr = std::shared_ptr<Abstract3DEffect>;
+
+/// The effect of a 3D effect layer. Its kind is named by a type identifier; the engine that
+/// implements a kind registers a factory for it (`RegisterType`) and derives from this class.
+/// An effect whose kind has no factory is read as this base class, which keeps the kind's
+/// content element as it was read and writes it back unchanged.
+///
+///   <Effect3D> <ID/> <ParentLayerID/> <TypeID/> <Name/> <PropertyManager/> <Content>...</Content> </Effect3D>
+class Abstract3DEffect {
+public:
+    using Factory = std::function<Abstract3DEffectPtr()>;
+
+    virtual ~Abstract3DEffect() = default;
+
+    /// Makes `factory` the maker of effects of a type (replacing an earlier one). Registration
+    /// is meant for start-up, before any project is read.
+    static void RegisterType(const qvtl::QvID& typeId, Factory factory);
+    /// A new effect of a registered type, or of the base class when the type has none.
+    static Abstract3DEffectPtr Create(const qvtl::QvID& typeId, const std::wstring& name);
+    static Abstract3DEffectPtr Copy(const Abstract3DEffect& source, unsigned options);
+    static Abstract3DEffectPtr CreateFromXml(const XmlNode& element);
+    XmlNode Serialize(XmlNode& parent) const;
+
+    const qvtl::QvID& ID() const { return m_id; }
+    const qvtl::QvID& ParentLayerID() const { return m_parentLayerId; }
+    void SetParentLayerID(const qvtl::QvID& id) { m_parentLayerId = id; }
+    /// The kind of effect, compared whole with the identifiers the engines export.
+    const qvtl::QvID& TypeID() const { return m_typeId; }
+    const std::wstring& Name() const { return m_name; }
+    void SetName(const std::wstring& name) { m_name = name; }
+    const PropertyManagerPtr& Properties() const { return m_properties; }
+
+protected:
+    Abstract3DEffect();
+    /// Copies the kind's own data from `source` (same dynamic type); options as `Copy`.
+    virtual void CopyContent(const Abstract3DEffect& source, unsigned options);
+    /// Writes the kind's own data into the "Content" element.
+    virtual void WriteContent(XmlNode& content) const;
+    /// Reads what `WriteContent` wrote.
+    virtual void ReadContent(const XmlNode& content);
+    /// Called once after the base parts are set, to define the kind's properties.
+    virtual void DefineProperties(PropertyManager& properties);
+
+private:
+    static Abstract3DEffectPtr Make(const qvtl::QvID& typeId);
+
+    qvtl::QvID m_id;
+    qvtl::QvID m_parentLayerId = qvtl::QvID::Null();
+    qvtl::QvID m_typeId = qvtl::QvID::Null();
+    std::wstring m_name;
+    PropertyManagerPtr m_properties;
+    QDomDocument m_keptContent;
+};
+
+} // namespace kesp::ledra

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/xml/XmlNode.h"
+#include "qvtl/QvID.h"
+
+#include <memory>
+#include <string>
+
+namespace kesp::ledra {
+
+class EffectInstance;
+using EffectInstancePtr = std::shared_ptr<EffectInstance>;
+
+/// One use of a plug-in effect on a layer or clip: which plug-in, its name, whether it is on,
+/// and the plug-in's animatable parameters.
+///
+///   <EffectInstance> <ID/> <ParentID/> <ParentTimelineID/> <PluginID/> <PluginType/>
+///     <PluginVersion/> <Name/> <Enabled/> <PropertyManager/> </EffectInstance>
+class EffectInstance {
+public:
+    /// Plug-in types of effects (the values of the plug-in interface).
+    enum PluginType : int { VisualEffect = 0, AudioEffect = 1, GeometryEffect = 4, BehaviorEffect = 5 };
+    /// Where an effect sits in its owner: 0 picture, 1 sound, 2 geometry, 3 behaviour.
+    enum Category : int { CategoryVisual = 0, CategoryAudio = 1, CategoryGeometry = 2, CategoryBehavior = 3 };
+
+    /// A new effect with a fresh identifier and an empty property manager (the plug-in defines
+    /// its parameters). Throws std::invalid_argument "Unknown plugin type" for a type other
+    /// than 0, 1, 4 and 5.
+    static EffectInstancePtr Create(const qvtl::QvID& pluginId, int pluginType, unsigned pluginVersion,
+                                    const std::wstring& name);
+    static EffectInstancePtr Copy(const EffectInstance& source, unsigned options);
+    static EffectInstancePtr CreateFromXml(const XmlNode& element);
+    XmlNode Serialize(XmlNode& parent) const;
+
+    const qvtl::QvID& ID() const { return m_id; }
+    /// The layer or clip that holds the effect.
+    const qvtl::QvID& ParentID() const { return m_parentId; }
+    void SetParentID(const qvtl::QvID& id) { m_parentId = id; }
+    /// The composite shot or sequence of the owner.
+    const qvtl::QvID& ParentTimelineID() const { return m_parentTimelineId; }
+    void SetParentTimelineID(const qvtl::QvID& id) { m_parentTimelineId = id; }
+
+    const qvtl::QvID& PluginID() const { return m_pluginId; }
+    int Type() const { return m_pluginType; }
+    int PluginType() const { return m_pluginType; }
+    Category EffectCategory() const;
+    unsigned PluginVersion() const { return m_pluginVersion; }
+
+    const std::wstring& Name() const { return m_name; }
+    void SetName(const std::wstring& name) { m_name = name; }
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+
+    const PropertyManagerPtr& Properties() const { return m_properties; }
+
+    static bool IsEffectPluginType(int type);
+
+private:
+    EffectInstance() = default;
+
+    qvtl::QvID m_id;
+    qvtl::QvID m_parentId = qvtl::QvID::Null();
+    qvtl::QvID m_parentTimelineId = qvtl::QvID::Null();
+    qvtl::QvID m_pluginId = qvtl::QvID::Null();
+    int m_pluginType = VisualEffect;
+    unsigned m_pluginVersion = 0;
+    std::wstring m_name;
+    bool m_enabled = true;
+    PropertyManagerPtr m_properties;
+};
+
+} // namespace kesp::ledra

@@ -1,0 +1,405 @@
+#include "engines/ledra/layers/AbstractLayer.h"
+
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/KespTime.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/layers/GradeLayer.h"
+#include "engines/ledra/layers/LightLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/layers/ObjectXml.h"
+#include "engines/ledra/layers/PointLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlParseException.h"
+
+#include <boost/variant/get.hpp>
+
+#include <unordered_set>
+#include <vector>
+
+namespace kesp::ledra {
+
+namespace {
+
+using Point3 = qvtl::matl::QvPoint<3, float>;
+
+int ReadCode(const XmlNode& element, const QString& name, std::initializer_list<int> allowed)
+{
+    const XmlNode node = XmlHelper::RequiredChild(element, name);
+    const int value = XmlHelper::ToInt(node);
+    for (int code : allowed) {
+        if (code == value)
+            return value;
+    }
+    XmlHelper::ThrowInvalidValue(node);
+}
+
+int ReadRange(const XmlNode& element, const QString& name, int first, int last)
+{
+    const XmlNode node = XmlHelper::RequiredChild(element, name);
+    const int value = XmlHelper::ToInt(node);
+    if (value < first || value > last)
+        XmlHelper::ThrowInvalidValue(node);
+    return value;
+}
+
+template <typename List, typename Reader>
+void ReadList(const XmlNode& element, const QString& name, List& list, Reader read)
+{
+    const XmlNode holder = XmlHelper::RequiredChild(element, name);
+    for (XmlNode child = holder.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
+        list.PushBack(read(child));
+}
+
+template <typename List>
+void WriteList(XmlNode& element, const QString& name, const List& list)
+{
+    XmlNode holder = element.AppendElementNode(name);
+    for (const auto& item : list)
+        item->Serialize(holder);
+}
+
+bool HasType(LayerType type, std::initializer_list<LayerType> types)
+{
+    for (LayerType t : types) {
+        if (t == type)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+AbstractLayer::AbstractLayer() = default;
+
+AbstractLayer::AbstractLayer(const AbstractLayer& source, unsigned options)
+    : enable_shared_from_this(source)
+    , m_id(ObjectXml::KeepsIdentifiers(options) ? source.m_id : qvtl::QvID::Generate())
+    , m_name(source.m_name)
+    , m_parentCompositionId(source.m_parentCompositionId)
+    , m_parentLayerId(source.m_parentLayerId)
+    , m_container(source.m_container)
+    , m_startFrame(source.m_startFrame)
+    , m_endFrame(source.m_endFrame)
+    , m_visible(source.m_visible)
+    , m_muted(source.m_muted)
+    , m_locked(source.m_locked)
+    , m_dimensions(source.m_dimensions)
+    , m_motionBlur(source.m_motionBlur)
+    , m_blendMode(source.m_blendMode)
+    , m_autoOrient(source.m_autoOrient)
+    , m_autoOrientAxis(source.m_autoOrientAxis)
+    , m_autoOrientLayerId(source.m_autoOrientLayerId)
+    , m_label(source.m_label)
+    , m_properties(ObjectXml::CopyProperties(*source.m_properties, options))
+{
+}
+
+AbstractLayer::~AbstractLayer() = default;
+
+void AbstractLayer::InitializeProperties()
+{
+    m_properties = PropertyManager::Create();
+    DefineProperties(*m_properties);
+}
+
+void AbstractLayer::DefineProperties(PropertyManager& p) const
+{
+    const LayerType type = Type();
+    const int animated = PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender
+        | PropertyManager::Flag_CanAnimate;
+    const PropertyValueRange percent(PropertyValue(0.0f), PropertyValue(100.0f));
+    const PropertyValueRange space(PropertyValue(Point3 { -1.0e6f, -1.0e6f, -1.0e6f }),
+                                   PropertyValue(Point3 { 1.0e6f, 1.0e6f, 1.0e6f }));
+    const PropertyValueRange angle(PropertyValue(-36000.0f), PropertyValue(36000.0f));
+    const bool hasSize = !HasType(type, { LayerType_Camera, LayerType_Light });
+
+    if (HasType(type, { LayerType_Asset, LayerType_Effect3D, LayerType_Grade, LayerType_Text, LayerType_Model3D }))
+        p.CreateProperty("opacity", PropertyValue(100.0f), animated, &percent);
+    if (hasSize)
+        p.CreateProperty("anchorPoint", PropertyValue(Point3()), animated, &space);
+    p.CreateProperty("position", PropertyValue(Point3()), animated | PropertyManager::Flag_Spatial, &space);
+    if (HasType(type, { LayerType_Camera, LayerType_Light, LayerType_Point }))
+        p.CreateProperty("target", PropertyValue(Point3()), animated | PropertyManager::Flag_Spatial, &space);
+    if (hasSize) {
+        p.CreateProperty("scale", PropertyValue(Scale3D(100.0, 100.0, 100.0)), animated);
+        p.CreateProperty("scaleLinked", PropertyValue(true), 0);
+    }
+    p.CreateProperty("orientation", PropertyValue(Orientation3D()), animated);
+    p.CreateProperty("rotationX", PropertyValue(0.0f), animated, &angle);
+    p.CreateProperty("rotationY", PropertyValue(0.0f), animated, &angle);
+    p.CreateProperty("rotationZ", PropertyValue(0.0f), animated, &angle);
+}
+
+void AbstractLayer::WriteContent(XmlNode&) const { }
+
+void AbstractLayer::ReadContent(const XmlNode&) { }
+
+bool AbstractLayer::IsLayerElementName(const QString& name)
+{
+    return name == QLatin1String("AssetLayer") || name == QLatin1String("Effect3DLayer")
+        || name == QLatin1String("CameraLayer") || name == QLatin1String("LightLayer")
+        || name == QLatin1String("GradeLayer") || name == QLatin1String("PointLayer")
+        || name == QLatin1String("TextLayer") || name == QLatin1String("Model3DLayer");
+}
+
+XmlNode AbstractLayer::Serialize(XmlNode& parent) const
+{
+    XmlNode element = parent.AppendElementNode(ElementName());
+    XmlHelper::Append(element, QStringLiteral("ID"), m_id);
+    XmlHelper::Append(element, QStringLiteral("Name"), m_name);
+    XmlHelper::Append(element, QStringLiteral("ParentCompositionID"), m_parentCompositionId);
+    XmlHelper::Append(element, QStringLiteral("ParentLayerID"), m_parentLayerId);
+    XmlHelper::Append(element, QStringLiteral("StartFrame"), m_startFrame);
+    XmlHelper::Append(element, QStringLiteral("EndFrame"), m_endFrame);
+    XmlHelper::Append(element, QStringLiteral("Visible"), m_visible);
+    XmlHelper::Append(element, QStringLiteral("Muted"), m_muted);
+    XmlHelper::Append(element, QStringLiteral("Locked"), m_locked);
+    XmlHelper::Append(element, QStringLiteral("Dimensions"), static_cast<int>(m_dimensions));
+    XmlHelper::Append(element, QStringLiteral("MotionBlur"), m_motionBlur);
+    XmlHelper::Append(element, QStringLiteral("BlendMode"), static_cast<int>(m_blendMode));
+    XmlHelper::Append(element, QStringLiteral("AutoOrient"), static_cast<int>(m_autoOrient));
+    XmlHelper::Append(element, QStringLiteral("AutoOrientPathAxis"), static_cast<int>(m_autoOrientAxis));
+    XmlHelper::Append(element, QStringLiteral("AutoOrientLayerID"), m_autoOrientLayerId);
+    XmlHelper::Append(element, QStringLiteral("Label"), static_cast<int>(m_label));
+    ObjectXml::AppendProperties(element, *m_properties);
+    WriteList(element, QStringLiteral("Masks"), m_masks);
+    WriteList(element, QStringLiteral("Trackers"), m_trackers);
+    WriteList(element, QStringLiteral("Dazezov"), m_effects);
+    WriteList(element, QStringLiteral("GeometryDazezov"), m_geometryEffects);
+    WriteList(element, QStringLiteral("BehaviorDazezov"), m_behaviorEffects);
+    WriteContent(element);
+    return element;
+}
+
+LayerPtr AbstractLayer::CreateFromXml(const XmlNode& element)
+{
+    XmlHelper::ExpectNode(element, QStringLiteral("Layer"));
+    const QString name = element.Name();
+    LayerPtr layer;
+    if (name == QLatin1String("AssetLayer"))
+        layer.reset(new AssetLayer());
+    else if (name == QLatin1String("Effect3DLayer"))
+        layer.reset(new Effect3DLayer());
+    else if (name == QLatin1String("CameraLayer"))
+        layer.reset(new CameraLayer());
+    else if (name == QLatin1String("LightLayer"))
+        layer.reset(new LightLayer());
+    else if (name == QLatin1String("GradeLayer"))
+        layer.reset(new GradeLayer());
+    else if (name == QLatin1String("PointLayer"))
+        layer.reset(new PointLayer());
+    else if (name == QLatin1String("TextLayer"))
+        layer.reset(new TextLayer());
+    else if (name == QLatin1String("Model3DLayer"))
+        layer.reset(new Model3DLayer());
+    else
+        throw XmlParseException(XmlParseException::UnexpectedElement,
+                                ("Expected: a layer\nFound: " + name).toStdString());
+    layer->ReadCommon(element);
+    layer->ReadContent(element);
+    return layer;
+}
+
+void AbstractLayer::ReadCommon(const XmlNode& element)
+{
+    m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
+    m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
+    m_parentCompositionId = XmlHelper::ReadQvID(element, QStringLiteral("ParentCompositionID"));
+    m_parentLayerId = XmlHelper::ReadQvID(element, QStringLiteral("ParentLayerID"));
+    m_startFrame = XmlHelper::ReadInt(element, QStringLiteral("StartFrame"));
+    const XmlNode end = XmlHelper::RequiredChild(element, QStringLiteral("EndFrame"));
+    m_endFrame = XmlHelper::ToInt(end);
+    if (m_endFrame < m_startFrame)
+        XmlHelper::ThrowInvalidValue(end);
+    m_visible = XmlHelper::ReadBool(element, QStringLiteral("Visible"));
+    m_muted = XmlHelper::ReadBool(element, QStringLiteral("Muted"));
+    m_locked = XmlHelper::ReadBool(element, QStringLiteral("Locked"));
+    m_dimensions = static_cast<LayerDimensions>(ReadRange(element, QStringLiteral("Dimensions"), 0, 2));
+    m_motionBlur = XmlHelper::ReadBool(element, QStringLiteral("MotionBlur"));
+    m_blendMode = static_cast<Blend>(ReadRange(element, QStringLiteral("BlendMode"), Blend_Normal, Blend_Luminosity));
+    m_autoOrient = static_cast<AutoOrient>(ReadCode(element, QStringLiteral("AutoOrient"), { 0, 1, 2, 4, 5 }));
+    m_autoOrientAxis = static_cast<AutoOrientPathAxis>(ReadRange(element, QStringLiteral("AutoOrientPathAxis"), 1, 3));
+    m_autoOrientLayerId = XmlHelper::ReadQvID(element, QStringLiteral("AutoOrientLayerID"));
+    m_label = static_cast<LabelNumber>(ReadRange(element, QStringLiteral("Label"), -1, 15));
+    m_properties = ObjectXml::ReadProperties(element, [this](PropertyManager& p) { DefineProperties(p); });
+    ReadList(element, QStringLiteral("Masks"), m_masks, &Mask::CreateFromXml);
+    ReadList(element, QStringLiteral("Trackers"), m_trackers, &Tracker::CreateFromXml);
+    ReadList(element, QStringLiteral("Dazezov"), m_effects, &EffectInstance::CreateFromXml);
+    ReadList(element, QStringLiteral("GeometryDazezov"), m_geometryEffects, &EffectInstance::CreateFromXml);
+    ReadList(element, QStringLiteral("BehaviorDazezov"), m_behaviorEffects, &EffectInstance::CreateFromXml);
+}
+
+LayerPtr AbstractLayer::Copy(const AbstractLayer& source, unsigned options)
+{
+    LayerPtr layer = source.Clone(options);
+    layer->CopyListsFrom(source, options);
+    return layer;
+}
+
+void AbstractLayer::CopyListsFrom(const AbstractLayer& source, unsigned options)
+{
+    for (const MaskPtr& mask : source.m_masks) {
+        MaskPtr copy = Mask::Copy(*mask, options);
+        copy->SetParentID(m_id);
+        m_masks.PushBack(copy);
+    }
+    for (const TrackerPtr& tracker : source.m_trackers) {
+        TrackerPtr copy = Tracker::Copy(*tracker, options);
+        copy->SetParentLayerID(m_id);
+        m_trackers.PushBack(copy);
+    }
+    const auto copyEffects = [this, options](const EffectList& from, EffectList& to) {
+        for (const EffectInstancePtr& effect : from) {
+            EffectInstancePtr copy = EffectInstance::Copy(*effect, options);
+            copy->SetParentID(m_id);
+            to.PushBack(copy);
+        }
+    };
+    copyEffects(source.m_effects, m_effects);
+    copyEffects(source.m_geometryEffects, m_geometryEffects);
+    copyEffects(source.m_behaviorEffects, m_behaviorEffects);
+}
+
+void AbstractLayer::MoveLayer(FrameNumber frames)
+{
+    m_startFrame += frames;
+    m_endFrame += frames;
+}
+
+FrameNumber AbstractLayer::RelativeTimeToGlobalFrame(RelativeTime time, double frameRate) const
+{
+    return m_startFrame + KespTime::MillisecondsToFrame(time, frameRate);
+}
+
+RelativeTime AbstractLayer::GlobalFrameToRelativeTime(FrameNumber frame, double frameRate) const
+{
+    return KespTime::FrameToMilliseconds(frame - m_startFrame, frameRate);
+}
+
+RelativeTime AbstractLayer::PlayheadRelativeTime() const
+{
+    const std::shared_ptr<LayerContainer> container = ParentContainer();
+    if (!container)
+        return 0;
+    return GlobalFrameToRelativeTime(container->LayerPlayheadFrame(), container->LayerFrameRate());
+}
+
+void AbstractLayer::SetParentComposition(const qvtl::QvID& compositionId, const std::weak_ptr<LayerContainer>& container)
+{
+    m_parentCompositionId = compositionId;
+    m_container = container;
+}
+
+std::shared_ptr<CompositionAsset> AbstractLayer::ParentComposition(const AssetList& assets) const
+{
+    const std::shared_ptr<AbstractAsset> asset = assets.GetByID(m_parentCompositionId);
+    if (!asset || asset->Type() != AssetType_Composition)
+        return nullptr;
+    return std::static_pointer_cast<CompositionAsset>(asset);
+}
+
+LayerPtr AbstractLayer::ParentLayer() const
+{
+    const std::shared_ptr<LayerContainer> container = ParentContainer();
+    if (!container || m_parentLayerId.IsNull())
+        return nullptr;
+    return container->FindLayerByID(m_parentLayerId);
+}
+
+std::shared_ptr<LayerContainer> AbstractLayer::ResolveContainer(const std::shared_ptr<Project>& project) const
+{
+    if (project) {
+        if (auto container = std::dynamic_pointer_cast<LayerContainer>(project->Assets().GetByID(m_parentCompositionId)))
+            return container;
+    }
+    return ParentContainer();
+}
+
+bool AbstractLayer::HasProperty(const char* key) const
+{
+    return m_properties->HasProperty(key);
+}
+
+Matrix4 AbstractLayer::TransformationAtTime(RelativeTime time, bool) const
+{
+    const PropertyManager& p = *m_properties;
+    const auto floatAt = [&p, time](const char* key) { return boost::get<float>(p.ValueAtTime(key, false, time)); };
+    const Point3 anchor = HasProperty("anchorPoint") ? boost::get<Point3>(p.ValueAtTime("anchorPoint", false, time))
+                                                     : Point3();
+    const Scale3D scale = HasProperty("scale") ? boost::get<Scale3D>(p.ValueAtTime("scale", false, time))
+                                               : Scale3D(100.0, 100.0, 100.0);
+    return TransformMath::Placement(anchor, boost::get<Point3>(p.ValueAtTime("position", false, time)), scale,
+                                    boost::get<Orientation3D>(p.ValueAtTime("orientation", false, time)),
+                                    floatAt("rotationX"), floatAt("rotationY"), floatAt("rotationZ"));
+}
+
+Matrix4 AbstractLayer::ParentTransformationAtTime(RelativeTime time, const std::shared_ptr<Project>& project, bool flag,
+                                                  bool includeParents, const qvtl::QvID& stopAtLayerId,
+                                                  bool* chainCut, bool) const
+{
+    if (chainCut)
+        *chainCut = false;
+    Matrix4 result;
+    if (!includeParents || m_parentLayerId.IsNull())
+        return result;
+    const std::shared_ptr<LayerContainer> container = ResolveContainer(project);
+    if (!container) {
+        if (chainCut)
+            *chainCut = true;
+        return result;
+    }
+    const double rate = container->LayerFrameRate();
+
+    // Walk up, keeping each parent with the time at which it is read.
+    std::vector<std::pair<LayerPtr, RelativeTime>> chain;
+    std::unordered_set<qvtl::QvID> seen { m_id };
+    const AbstractLayer* current = this;
+    RelativeTime currentTime = time;
+    while (!current->m_parentLayerId.IsNull() && current->m_parentLayerId != stopAtLayerId) {
+        LayerPtr parent = container->FindLayerByID(current->m_parentLayerId);
+        if (!parent || !seen.insert(parent->m_id).second) {
+            if (chainCut)
+                *chainCut = true;
+            break;
+        }
+        const RelativeTime parentTime = currentTime
+            + (rate > 0.0 ? KespTime::FrameToMilliseconds(current->m_startFrame - parent->m_startFrame, rate) : 0);
+        chain.emplace_back(parent, parentTime);
+        current = parent.get();
+        currentTime = parentTime;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        result *= it->first->TransformationAtTime(it->second, flag);
+    return result;
+}
+
+Matrix4 AbstractLayer::WorldTransformationAtTime(RelativeTime time, const std::shared_ptr<Project>& project, bool flag,
+                                                 bool includeParents, const qvtl::QvID& stopAtLayerId,
+                                                 bool simulate) const
+{
+    Matrix4 world = ParentTransformationAtTime(time, project, flag, includeParents, stopAtLayerId, nullptr, simulate);
+    world *= TransformationAtTime(time, flag);
+    return world;
+}
+
+Matrix4 AbstractLayer::OtherLayerWorldAtTime(const qvtl::QvID& layerId, RelativeTime time,
+                                             const std::shared_ptr<Project>& project) const
+{
+    const std::shared_ptr<LayerContainer> container = ResolveContainer(project);
+    if (layerId.IsNull() || !container || layerId == m_id)
+        return Matrix4();
+    const LayerPtr other = container->FindLayerByID(layerId);
+    if (!other)
+        return Matrix4();
+    const double rate = container->LayerFrameRate();
+    const RelativeTime otherTime
+        = time + (rate > 0.0 ? KespTime::FrameToMilliseconds(m_startFrame - other->m_startFrame, rate) : 0);
+    return other->WorldTransformationAtTime(otherTime, project, true);
+}
+
+} // namespace kesp::ledra

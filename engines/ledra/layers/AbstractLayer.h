@@ -1,0 +1,220 @@
+#pragma once
+
+#include "engines/ledra/core/Enumerations.h"
+#include "engines/ledra/core/LedraTypes.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/LayerContainer.h"
+#include "engines/ledra/layers/TransformMath.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/observe/ListChangeObserver.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/tracking/Tracker.h"
+#include "engines/ledra/xml/XmlNode.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+namespace kesp::ledra {
+
+class AbstractLayer;
+class AssetList;
+class CompositionAsset;
+class Project;
+using LayerPtr = std::shared_ptr<AbstractLayer>;
+
+/// The base of the layers of a composite shot. A layer travels as a shared pointer to this
+/// class; operations narrow it by `Type()` (0 asset, 1 3D effect, 2 camera, 3 light, 4 grade,
+/// 5 point, 6 text, 7 3D model).
+///
+/// Times: `StartFrame` and `EndFrame` (exclusive) are frames of the composite shot; property
+/// values and transforms are asked at owner-local whole milliseconds (`RelativeTime`, 0 at the
+/// layer's start).
+///
+/// Transform properties by layer type: "opacity" (0, 1, 4, 6, 7), "anchorPoint" (all but 2, 3),
+/// "position" (all), "target" (2, 3, 5), "scale" and "scaleLinked" (all but 2, 3),
+/// "orientation", "rotationX", "rotationY", "rotationZ" (all).
+///
+/// Every layer element holds, before its type's own children:
+///   <ID/> <Name/> <ParentCompositionID/> <ParentLayerID/> <StartFrame/> <EndFrame/> <Visible/>
+///   <Muted/> <Locked/> <Dimensions/> <MotionBlur/> <BlendMode/> <AutoOrient/>
+///   <AutoOrientPathAxis/> <AutoOrientLayerID/> <Label/> <PropertyManager/> <Masks/>
+///   <Trackers/> <Dazezov/> <GeometryDazezov/> <BehaviorDazezov/>
+class AbstractLayer : public std::enable_shared_from_this<AbstractLayer> {
+public:
+    using MaskList = ListChangeObserver<MaskPtr>;
+    using TrackerList = ListChangeObserver<TrackerPtr>;
+    using EffectList = ListChangeObserver<EffectInstancePtr>;
+
+    virtual ~AbstractLayer();
+
+    virtual LayerType Type() const = 0;
+    /// The element name the layer is written under ("AssetLayer", "CameraLayer", ...).
+    virtual QString ElementName() const = 0;
+
+    /// Appends the layer's element to `parent` and returns it.
+    XmlNode Serialize(XmlNode& parent) const;
+    /// A layer of the type that the element's name gives. Throws `XmlParseException` code 4 for
+    /// an element that names no layer type, 5 and 7 for missing or bad parts.
+    static LayerPtr CreateFromXml(const XmlNode& element);
+    static bool IsLayerElementName(const QString& name);
+    /// An independent layer of the same type and content: copies of its property manager, masks,
+    /// trackers, effects and type-specific parts. Option 0 gives every object a fresh
+    /// identifier; `CopyOption_KeepIdentifiers` (2) keeps them.
+    static LayerPtr Copy(const AbstractLayer& source, unsigned options);
+
+    const qvtl::QvID& ID() const { return m_id; }
+    const std::wstring& Name() const { return m_name; }
+    void SetName(const std::wstring& name) { m_name = name; }
+    bool IsVisible() const { return m_visible; }
+    void SetVisible(bool visible) { m_visible = visible; }
+    bool IsMuted() const { return m_muted; }
+    void SetMuted(bool muted) { m_muted = muted; }
+    bool IsLocked() const { return m_locked; }
+    void SetLocked(bool locked) { m_locked = locked; }
+    bool IsMotionBlurEnabled() const { return m_motionBlur; }
+    void SetMotionBlur(bool enabled) { m_motionBlur = enabled; }
+    Blend BlendMode() const { return m_blendMode; }
+    void SetBlendMode(Blend mode) { m_blendMode = mode; }
+    LabelNumber Label() const { return m_label; }
+    void SetLabel(LabelNumber label) { m_label = label; }
+
+    virtual LayerDimensions Dimension() const { return m_dimensions; }
+    virtual void SetDimension(LayerDimensions dimensions) { m_dimensions = dimensions; }
+    virtual AutoOrient AutoOrientation() const { return m_autoOrient; }
+    virtual void SetAutoOrientation(AutoOrient mode) { m_autoOrient = mode; }
+    virtual AutoOrientPathAxis AutoOrientationAxis() const { return m_autoOrientAxis; }
+    virtual void SetAutoOrientationAxis(AutoOrientPathAxis axis) { m_autoOrientAxis = axis; }
+    /// The layer that the layer turns towards (alignment mode 5); null for none.
+    virtual qvtl::QvID AutoOrientationLayerID() const { return m_autoOrientLayerId; }
+    virtual void SetAutoOrientationLayerID(const qvtl::QvID& id) { m_autoOrientLayerId = id; }
+
+    // Span on the composite shot's timeline.
+    FrameNumber StartFrame() const { return m_startFrame; }
+    void SetStartFrame(FrameNumber frame) { m_startFrame = frame; }
+    /// The first frame after the layer (exclusive end).
+    FrameNumber EndFrame() const { return m_endFrame; }
+    void SetEndFrame(FrameNumber frame) { m_endFrame = frame; }
+    FrameCount_t Length() const { return m_endFrame - m_startFrame; }
+    /// Moves start and end by `frames`; the content keeps its timing relative to the layer.
+    void MoveLayer(FrameNumber frames);
+
+    /// The composite-shot frame of an owner-local time (frames counted down).
+    FrameNumber RelativeTimeToGlobalFrame(RelativeTime time, double frameRate) const;
+    /// The owner-local time of a composite-shot frame.
+    RelativeTime GlobalFrameToRelativeTime(FrameNumber frame, double frameRate) const;
+    /// The owner-local time of the container's playhead; 0 without a container.
+    RelativeTime PlayheadRelativeTime() const;
+
+    // Owners.
+    const qvtl::QvID& ParentCompositionID() const { return m_parentCompositionId; }
+    void SetParentCompositionID(const qvtl::QvID& id) { m_parentCompositionId = id; }
+    /// Sets the composite shot that holds the layer (kept weakly) and its identifier.
+    void SetParentComposition(const qvtl::QvID& compositionId, const std::weak_ptr<LayerContainer>& container);
+    bool HasParentComposition() const { return !m_container.expired(); }
+    /// The holder set with `SetParentComposition`; null when none is alive.
+    std::shared_ptr<LayerContainer> ParentContainer() const { return m_container.lock(); }
+    /// The composite shot of `ParentCompositionID` in the project's assets; null when none.
+    std::shared_ptr<CompositionAsset> ParentComposition(const AssetList& assets) const;
+    /// The parent layer; null for none.
+    const qvtl::QvID& ParentLayerID() const { return m_parentLayerId; }
+    void SetParentLayerID(const qvtl::QvID& id) { m_parentLayerId = id; }
+    /// The parent layer looked up in the container; null when there is none or it is not found.
+    LayerPtr ParentLayer() const;
+
+    /// The animatable properties; never null.
+    const PropertyManagerPtr& Properties() const { return m_properties; }
+
+    // Sub-objects, each list in its order.
+    MaskList& Masks() { return m_masks; }
+    const MaskList& Masks() const { return m_masks; }
+    TrackerList& Trackers() { return m_trackers; }
+    const TrackerList& Trackers() const { return m_trackers; }
+    /// True for the layer types that can be tracked (asset and grade layers).
+    virtual bool SupportsTrackers() const { return false; }
+    bool HasTrackers() const { return SupportsTrackers() && !m_trackers.IsEmpty(); }
+    EffectList& Dazezov() { return m_effects; }
+    const EffectList& Dazezov() const { return m_effects; }
+    EffectList& GeometryDazezov() { return m_geometryEffects; }
+    const EffectList& GeometryDazezov() const { return m_geometryEffects; }
+    EffectList& BehaviorDazezov() { return m_behaviorEffects; }
+    const EffectList& BehaviorDazezov() const { return m_behaviorEffects; }
+
+    // Transforms (see TransformMath::Placement for the composition of the local matrix).
+    /// The layer's placement in its parent's space at an owner-local time. The flag is kept for
+    /// the callers of the controls and changes nothing here.
+    virtual Matrix4 TransformationAtTime(RelativeTime time, bool flag) const;
+    /// The product of the placements of the parent chain, top-most parent first, each read at
+    /// its own time. Identity when `includeParents` is false. The chain stops before a layer
+    /// whose identifier is `stopAtLayerId`, and at a parent that is missing or that closes a
+    /// loop; `chainCut` (when given) tells whether it stopped for one of those two reasons.
+    /// `project` names where the composite shot is looked up (the container set with
+    /// `SetParentComposition` is used when it is null); `flag` and `simulate` are kept for the
+    /// callers and change nothing here.
+    Matrix4 ParentTransformationAtTime(RelativeTime time, const std::shared_ptr<Project>& project, bool flag,
+                                       bool includeParents, const qvtl::QvID& stopAtLayerId, bool* chainCut,
+                                       bool simulate) const;
+    /// Parent chain times the own placement: from the layer's space to the composite shot's world.
+    Matrix4 WorldTransformationAtTime(RelativeTime time, const std::shared_ptr<Project>& project, bool flag,
+                                      bool includeParents, const qvtl::QvID& stopAtLayerId, bool simulate) const;
+    Matrix4 WorldTransformationAtTime(RelativeTime time, const std::shared_ptr<Project>& project, bool flag) const
+    {
+        return WorldTransformationAtTime(time, project, flag, true, qvtl::QvID::Null(), true);
+    }
+
+protected:
+    AbstractLayer();
+    /// Copies the common parts; the caller copies the lists with `CopyListsFrom`.
+    AbstractLayer(const AbstractLayer& source, unsigned options);
+    AbstractLayer& operator=(const AbstractLayer&) = delete;
+
+    /// Creates the layer's properties; called once on a new layer and to complete one read
+    /// from a file. Overrides call the base first.
+    virtual void DefineProperties(PropertyManager& properties) const;
+    virtual void WriteContent(XmlNode& element) const;
+    virtual void ReadContent(const XmlNode& element);
+    /// A new layer of the same type holding copies of the type's own parts.
+    virtual LayerPtr Clone(unsigned options) const = 0;
+
+    /// To be called by the creators of every new layer.
+    void InitializeProperties();
+    /// The container that answers for the layer: the project's composite shot of
+    /// `ParentCompositionID` when a project is given and holds one, else `ParentContainer()`.
+    std::shared_ptr<LayerContainer> ResolveContainer(const std::shared_ptr<Project>& project) const;
+    /// World matrix of another layer of the same container, read at the time that matches
+    /// `time` of this layer; identity when it is not found.
+    Matrix4 OtherLayerWorldAtTime(const qvtl::QvID& layerId, RelativeTime time,
+                                  const std::shared_ptr<Project>& project) const;
+
+private:
+    void ReadCommon(const XmlNode& element);
+    void CopyListsFrom(const AbstractLayer& source, unsigned options);
+    bool HasProperty(const char* key) const;
+
+    qvtl::QvID m_id;
+    std::wstring m_name;
+    qvtl::QvID m_parentCompositionId = qvtl::QvID::Null();
+    qvtl::QvID m_parentLayerId = qvtl::QvID::Null();
+    std::weak_ptr<LayerContainer> m_container;
+    FrameNumber m_startFrame = 0;
+    FrameNumber m_endFrame = 0;
+    bool m_visible = true;
+    bool m_muted = false;
+    bool m_locked = false;
+    LayerDimensions m_dimensions = LayerDimensions_2D;
+    bool m_motionBlur = false;
+    Blend m_blendMode = Blend_Normal;
+    AutoOrient m_autoOrient = AutoOrient_None;
+    AutoOrientPathAxis m_autoOrientAxis = AutoOrientPathAxis_X;
+    qvtl::QvID m_autoOrientLayerId = qvtl::QvID::Null();
+    LabelNumber m_label = LabelNumber_None;
+    PropertyManagerPtr m_properties;
+    MaskList m_masks;
+    TrackerList m_trackers;
+    EffectList m_effects;
+    EffectList m_geometryEffects;
+    EffectList m_behaviorEffects;
+};
+
+} // namespace kesp::ledra

@@ -1,0 +1,77 @@
+#include "engines/ledra/layers/AssetLayer.h"
+
+#include "engines/ledra/xml/XmlHelper.h"
+
+namespace kesp::ledra {
+
+std::shared_ptr<AssetLayer> AssetLayer::Create(const qvtl::QvID& assetId, const std::wstring& name,
+                                               FrameNumber startFrame, FrameNumber endFrame, bool hasVideo,
+                                               bool hasAudio)
+{
+    std::shared_ptr<AssetLayer> layer(new AssetLayer());
+    layer->SetName(name);
+    layer->SetStartFrame(startFrame);
+    layer->SetEndFrame(endFrame);
+    layer->m_assetId = assetId;
+    layer->m_hadVideo = hasVideo;
+    layer->m_hadAudio = hasAudio;
+    layer->InitializeProperties();
+    return layer;
+}
+
+AssetLayer::AssetLayer(const AssetLayer& source, unsigned options)
+    : AbstractLayer(source, options)
+    , m_assetId(source.m_assetId)
+    , m_instanceStart(source.m_instanceStart)
+    , m_useProxyMedia(source.m_useProxyMedia)
+    , m_promoteLights(source.m_promoteLights)
+    , m_includeInDepthMap(source.m_includeInDepthMap)
+    , m_waveformVisible(source.m_waveformVisible)
+    , m_hadVideo(source.m_hadVideo)
+    , m_hadAudio(source.m_hadAudio)
+{
+}
+
+QString AssetLayer::ElementName() const
+{
+    return QStringLiteral("AssetLayer");
+}
+
+LayerPtr AssetLayer::Clone(unsigned options) const
+{
+    return LayerPtr(new AssetLayer(*this, options));
+}
+
+void AssetLayer::DefineProperties(PropertyManager& p) const
+{
+    AbstractLayer::DefineProperties(p);
+    const PropertyValueRange decibels(PropertyValue(-96.0f), PropertyValue(24.0f));
+    p.CreateProperty("audioLevel", PropertyValue(0.0f),
+                     PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_CanAnimate, &decibels);
+}
+
+void AssetLayer::WriteContent(XmlNode& element) const
+{
+    XmlHelper::Append(element, QStringLiteral("AssetID"), m_assetId);
+    XmlHelper::Append(element, QStringLiteral("InstanceStart"), m_instanceStart);
+    XmlHelper::Append(element, QStringLiteral("UseProxyMedia"), m_useProxyMedia);
+    XmlHelper::Append(element, QStringLiteral("PromoteLights"), m_promoteLights);
+    XmlHelper::Append(element, QStringLiteral("IncludeInDepthMap"), m_includeInDepthMap);
+    XmlHelper::Append(element, QStringLiteral("WaveformIsVisible"), m_waveformVisible);
+    XmlHelper::Append(element, QStringLiteral("AssetHadVideo"), m_hadVideo);
+    XmlHelper::Append(element, QStringLiteral("AssetHadAudio"), m_hadAudio);
+}
+
+void AssetLayer::ReadContent(const XmlNode& element)
+{
+    m_assetId = XmlHelper::ReadQvID(element, QStringLiteral("AssetID"));
+    m_instanceStart = XmlHelper::ReadInt(element, QStringLiteral("InstanceStart"));
+    m_useProxyMedia = XmlHelper::ReadBool(element, QStringLiteral("UseProxyMedia"));
+    m_promoteLights = XmlHelper::ReadBool(element, QStringLiteral("PromoteLights"));
+    m_includeInDepthMap = XmlHelper::ReadBool(element, QStringLiteral("IncludeInDepthMap"));
+    m_waveformVisible = XmlHelper::ReadBool(element, QStringLiteral("WaveformIsVisible"));
+    m_hadVideo = XmlHelper::ReadBool(element, QStringLiteral("AssetHadVideo"));
+    m_hadAudio = XmlHelper::ReadBool(element, QStringLiteral("AssetHadAudio"));
+}
+
+} // namespace kesp::ledra

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engines/ledra/layers/AbstractLayer.h"
+
+namespace kesp::ledra {
+
+/// A layer that shows an asset of the project (layer type 0). Besides the transform it has
+/// the property "audioLevel" (dB).
+///
+///   <AssetLayer> common parts, <AssetID/> <InstanceStart/> <UseProxyMedia/> <PromoteLights/>
+///     <IncludeInDepthMap/> <WaveformIsVisible/> <AssetHadVideo/> <AssetHadAudio/> </AssetLayer>
+class AssetLayer : public AbstractLayer {
+public:
+    static std::shared_ptr<AssetLayer> Create(const qvtl::QvID& assetId, const std::wstring& name,
+                                              FrameNumber startFrame, FrameNumber endFrame, bool hasVideo,
+                                              bool hasAudio);
+
+    LayerType Type() const override { return LayerType_Asset; }
+    QString ElementName() const override;
+    bool SupportsTrackers() const override { return true; }
+
+    const qvtl::QvID& AssetID() const { return m_assetId; }
+    void SetAssetID(const qvtl::QvID& id) { m_assetId = id; }
+    /// The asset-instance part: the frame of the asset shown at the layer's start.
+    FrameNumber InstanceStart() const { return m_instanceStart; }
+    void SetInstanceStart(FrameNumber frame) { m_instanceStart = frame; }
+    bool UseProxyMedia() const { return m_useProxyMedia; }
+    void SetUseProxyMedia(bool use) { m_useProxyMedia = use; }
+    bool PromoteLights() const { return m_promoteLights; }
+    void SetPromoteLights(bool promote) { m_promoteLights = promote; }
+    bool IncludeInDepthMap() const { return m_includeInDepthMap; }
+    void SetIncludeInDepthMap(bool include) { m_includeInDepthMap = include; }
+    bool WaveformIsVisible() const { return m_waveformVisible; }
+    void SetWaveformIsVisible(bool visible) { m_waveformVisible = visible; }
+    /// Whether the asset had a picture (and sound) when the layer was made or last saw it, so
+    /// that the answer holds while the asset is offline.
+    bool AssetHadVideo() const { return m_hadVideo; }
+    void SetAssetHadVideo(bool had) { m_hadVideo = had; }
+    bool AssetHadAudio() const { return m_hadAudio; }
+    void SetAssetHadAudio(bool had) { m_hadAudio = had; }
+
+protected:
+    void DefineProperties(PropertyManager& properties) const override;
+    void WriteContent(XmlNode& element) const override;
+    void ReadContent(const XmlNode& element) override;
+    LayerPtr Clone(unsigned options) const override;
+
+private:
+    friend class AbstractLayer;
+    AssetLayer() = default;
+    AssetLayer(const AssetLayer& source, unsigned options);
+
+    qvtl::QvID m_assetId = qvtl::QvID::Null();
+    FrameNumber m_instanceStart = 0;
+    bool m_useProxyMedia = false;
+    bool m_promoteLights = false;
+    bool m_includeInDepthMap = true;
+    bool m_waveformVisible = false;
+    bool m_hadVideo = true;
+    bool m_hadAudio = false;
+};
+
+} // namespace kesp::ledra

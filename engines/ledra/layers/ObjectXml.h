@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/xml/XmlNode.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace kesp::ledra {
+
+/// XML and copy helpers shared by the objects of compositions (layers, masks, effects,
+/// trackers and the parts of 3D model layers).
+class ObjectXml {
+public:
+    /// Appends the manager's "PropertyManager" element to `parent`.
+    static void AppendProperties(XmlNode& parent, const PropertyManager& properties);
+    /// Reads the required "PropertyManager" child. Throws `XmlParseException` code 5 when it is
+    /// missing and code 7 when its content does not read.
+    static PropertyManagerPtr ReadProperties(const XmlNode& parent);
+    /// The same; then every property that `define` creates and the file lacks is added with its
+    /// default, so that an object read from an older or damaged file answers every key.
+    static PropertyManagerPtr ReadProperties(const XmlNode& parent,
+                                             const std::function<void(PropertyManager&)>& define);
+
+    /// True when the copy option keeps identifiers (the `CopyOption_KeepIdentifiers` bit, 2).
+    static bool KeepsIdentifiers(unsigned options) { return (options & 2u) != 0; }
+    /// An independent copy of a manager; its key frames keep their identifiers only when the
+    /// copy option keeps identifiers.
+    static PropertyManagerPtr CopyProperties(const PropertyManager& source, unsigned options);
+
+    /// Throws `XmlParseException` code 4 unless the element is named `name`.
+    static void ExpectElement(const XmlNode& element, const QString& name);
+};
+
+} // namespace kesp::ledra

@@ -1,0 +1,68 @@
+#include "engines/ledra/masks/MotionPath.h"
+
+#include "engines/ledra/layers/ObjectXml.h"
+#include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlParseException.h"
+
+namespace kesp::ledra {
+
+MotionPathPtr MotionPath::Create(PathType type, const qvtl::QvID& parentId)
+{
+    MotionPathPtr path(new MotionPath());
+    path->m_type = type;
+    path->m_parentId = parentId;
+    path->m_closed = type == MaskShape;
+    return path;
+}
+
+MotionPathPtr MotionPath::Copy(const MotionPath& source, unsigned options)
+{
+    MotionPathPtr path(new MotionPath());
+    if (ObjectXml::KeepsIdentifiers(options))
+        path->m_id = source.m_id;
+    path->m_parentId = source.m_parentId;
+    path->m_type = source.m_type;
+    path->m_closed = source.m_closed;
+    for (const PathPointPtr& point : source.m_points) {
+        PathPointPtr copy = PathPoint::Copy(*point, options);
+        copy->SetParentPathID(path->m_id);
+        path->m_points.PushBack(copy);
+    }
+    return path;
+}
+
+XmlNode MotionPath::Serialize(XmlNode& parent) const
+{
+    XmlNode element = parent.AppendElementNode(QStringLiteral("MotionPath"));
+    XmlHelper::Append(element, QStringLiteral("ID"), m_id);
+    XmlHelper::Append(element, QStringLiteral("ParentID"), m_parentId);
+    XmlHelper::Append(element, QStringLiteral("Type"), static_cast<int>(m_type));
+    XmlHelper::Append(element, QStringLiteral("Closed"), m_closed);
+    XmlNode points = element.AppendElementNode(QStringLiteral("Points"));
+    for (const PathPointPtr& point : m_points)
+        point->Serialize(points);
+    return element;
+}
+
+MotionPathPtr MotionPath::CreateFromXml(const XmlNode& element)
+{
+    ObjectXml::ExpectElement(element, QStringLiteral("MotionPath"));
+    MotionPathPtr path(new MotionPath());
+    path->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
+    path->m_parentId = XmlHelper::ReadQvID(element, QStringLiteral("ParentID"));
+    const XmlNode typeNode = XmlHelper::RequiredChild(element, QStringLiteral("Type"));
+    const int type = XmlHelper::ToInt(typeNode);
+    if (type != MaskShape && type != Curve)
+        XmlHelper::ThrowInvalidValue(typeNode);
+    path->m_type = static_cast<PathType>(type);
+    path->m_closed = XmlHelper::ReadBool(element, QStringLiteral("Closed"));
+    const XmlNode points = XmlHelper::RequiredChild(element, QStringLiteral("Points"));
+    for (XmlNode child = points.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
+        PathPointPtr point = PathPoint::CreateFromXml(child);
+        point->SetParentPathID(path->m_id);
+        path->m_points.PushBack(point);
+    }
+    return path;
+}
+
+} // namespace kesp::ledra

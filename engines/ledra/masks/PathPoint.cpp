@@ -1,0 +1,62 @@
+#include "engines/ledra/masks/PathPoint.h"
+
+#include "engines/ledra/layers/ObjectXml.h"
+#include "engines/ledra/xml/XmlHelper.h"
+
+namespace kesp::ledra {
+
+void PathPoint::DefineProperties(PropertyManager& properties, const qvtl::matl::QvPoint<2, float>& position)
+{
+    const int flags = PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender
+        | PropertyManager::Flag_CanAnimate;
+    properties.CreateProperty("position", PropertyValue(position), flags | PropertyManager::Flag_Spatial);
+    properties.CreateProperty("leftHandle", PropertyValue(qvtl::matl::QvVector<2, float>()), flags);
+    properties.CreateProperty("rightHandle", PropertyValue(qvtl::matl::QvVector<2, float>()), flags);
+}
+
+PathPointPtr PathPoint::Create(const qvtl::QvID& parentPathId, const qvtl::matl::QvPoint<2, float>& position)
+{
+    PathPointPtr point(new PathPoint());
+    point->m_parentPathId = parentPathId;
+    point->m_properties = PropertyManager::Create();
+    DefineProperties(*point->m_properties, qvtl::matl::QvPoint<2, float>());
+    point->m_properties->SetStaticValue("position", PropertyValue(position));
+    return point;
+}
+
+PathPointPtr PathPoint::Copy(const PathPoint& source, unsigned options)
+{
+    PathPointPtr point(new PathPoint());
+    if (ObjectXml::KeepsIdentifiers(options))
+        point->m_id = source.m_id;
+    point->m_parentPathId = source.m_parentPathId;
+    point->m_linear = source.m_linear;
+    point->m_locked = source.m_locked;
+    point->m_properties = ObjectXml::CopyProperties(*source.m_properties, options);
+    return point;
+}
+
+XmlNode PathPoint::Serialize(XmlNode& parent) const
+{
+    XmlNode element = parent.AppendElementNode(QStringLiteral("PathPoint"));
+    XmlHelper::Append(element, QStringLiteral("ID"), m_id);
+    XmlHelper::Append(element, QStringLiteral("ParentPathID"), m_parentPathId);
+    XmlHelper::Append(element, QStringLiteral("Linear"), m_linear);
+    XmlHelper::Append(element, QStringLiteral("Locked"), m_locked);
+    ObjectXml::AppendProperties(element, *m_properties);
+    return element;
+}
+
+PathPointPtr PathPoint::CreateFromXml(const XmlNode& element)
+{
+    ObjectXml::ExpectElement(element, QStringLiteral("PathPoint"));
+    PathPointPtr point(new PathPoint());
+    point->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
+    point->m_parentPathId = XmlHelper::ReadQvID(element, QStringLiteral("ParentPathID"));
+    point->m_linear = XmlHelper::ReadBool(element, QStringLiteral("Linear"));
+    point->m_locked = XmlHelper::ReadBool(element, QStringLiteral("Locked"));
+    point->m_properties = ObjectXml::ReadProperties(element);
+    return point;
+}
+
+} // namespace kesp::ledra

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/xml/XmlNode.h"
+#include "qvtl/QvID.h"
+
+#include <memory>
+#include <string>
+
+namespace kesp::ledra {
+
+class Model3DAnimationAssetInstance;
+using Model3DAnimationAssetInstancePtr = std::shared_ptr<Model3DAnimationAssetInstance>;
+
+/// An animation asset applied to a model instance. Properties: "strength" (percent),
+/// "customPlayback", "loop" and "playback" (percent of the natural speed).
+///
+///   <Model3DAnimationAssetInstance> <ID/> <AssetID/> <Name/> <ParentCompositionID/>
+///     <ParentInstanceID/> <PropertyManager/> </Model3DAnimationAssetInstance>
+class Model3DAnimationAssetInstance {
+public:
+    virtual ~Model3DAnimationAssetInstance() = default;
+
+    static Model3DAnimationAssetInstancePtr Create(const qvtl::QvID& animationAssetId, const std::wstring& name);
+    static Model3DAnimationAssetInstancePtr Copy(const Model3DAnimationAssetInstance& source, unsigned options);
+    static Model3DAnimationAssetInstancePtr CreateFromXml(const XmlNode& element);
+    XmlNode Serialize(XmlNode& parent) const;
+
+    const qvtl::QvID& ID() const { return m_id; }
+    /// The animation asset.
+    const qvtl::QvID& AssetID() const { return m_assetId; }
+    virtual std::wstring Name() const { return m_name; }
+    virtual void SetName(const std::wstring& name) { m_name = name; }
+    const qvtl::QvID& ParentCompositionID() const { return m_parentCompositionId; }
+    void SetParentCompositionID(const qvtl::QvID& id) { m_parentCompositionId = id; }
+    /// The model instance that plays the animation.
+    const qvtl::QvID& ParentInstanceID() const { return m_parentInstanceId; }
+    void SetParentInstanceID(const qvtl::QvID& id) { m_parentInstanceId = id; }
+    const PropertyManagerPtr& Properties() const { return m_properties; }
+
+private:
+    Model3DAnimationAssetInstance() = default;
+    static void DefineProperties(PropertyManager& properties);
+
+    qvtl::QvID m_id;
+    qvtl::QvID m_assetId = qvtl::QvID::Null();
+    std::wstring m_name;
+    qvtl::QvID m_parentCompositionId = qvtl::QvID::Null();
+    qvtl::QvID m_parentInstanceId = qvtl::QvID::Null();
+    PropertyManagerPtr m_properties;
+};
+
+} // namespace kesp::ledra

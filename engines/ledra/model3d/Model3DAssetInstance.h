@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
+#include "engines/ledra/model3d/Model3DMaterialOverride.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
+#include "engines/ledra/observe/ListChangeObserver.h"
+
+#include <memory>
+#include <string>
+
+namespace kesp::ledra {
+
+class Model3DAssetInstance;
+using Model3DAssetInstancePtr = std::shared_ptr<Model3DAssetInstance>;
+
+/// One 3D model placed in a 3D model layer: the tree of transform nodes of its groups, the
+/// animations it plays and the materials it overrides.
+///
+///   <Model3DAssetInstance> <ID/> <AssetID/> <Name/> <ParentCompositionID/> <ParentLayerID/>
+///     <Model3DTransformNode/> <AnimationInstances/> <OverriddenMaterials/> </Model3DAssetInstance>
+class Model3DAssetInstance {
+public:
+    using AnimationList = ListChangeObserver<Model3DAnimationAssetInstancePtr>;
+    using MaterialOverrideList = ListChangeObserver<Model3DMaterialOverridePtr>;
+
+    virtual ~Model3DAssetInstance() = default;
+
+    /// An instance of a model whose root group is `rootGroupId`; the root node places it.
+    static Model3DAssetInstancePtr Create(const qvtl::QvID& modelAssetId, const std::wstring& name,
+                                          const qvtl::QvID& rootGroupId, const std::wstring& rootGroupName);
+    /// A copy with copies of its nodes, animations and overrides (fresh identifiers with option 0;
+    /// the copied animations name the copy as their instance).
+    static Model3DAssetInstancePtr Copy(const Model3DAssetInstance& source, unsigned options);
+    static Model3DAssetInstancePtr CreateFromXml(const XmlNode& element);
+    XmlNode Serialize(XmlNode& parent) const;
+
+    const qvtl::QvID& ID() const { return m_id; }
+    /// The 3D model asset.
+    const qvtl::QvID& AssetID() const { return m_assetId; }
+    virtual std::wstring Name() const { return m_name; }
+    virtual void SetName(const std::wstring& name) { m_name = name; }
+    const qvtl::QvID& ParentCompositionID() const { return m_parentCompositionId; }
+    void SetParentCompositionID(const qvtl::QvID& id);
+    const qvtl::QvID& ParentLayerID() const { return m_parentLayerId; }
+    void SetParentLayerID(const qvtl::QvID& id) { m_parentLayerId = id; }
+
+    /// The root of the node tree; never null.
+    const Model3DTransformNodePtr& TransformNode() const { return m_rootNode; }
+    AnimationList& AnimationInstances() { return m_animations; }
+    const AnimationList& AnimationInstances() const { return m_animations; }
+    MaterialOverrideList& OverriddenModel3DMaterialList() { return m_overrides; }
+    const MaterialOverrideList& OverriddenModel3DMaterialList() const { return m_overrides; }
+
+private:
+    Model3DAssetInstance() = default;
+
+    qvtl::QvID m_id;
+    qvtl::QvID m_assetId = qvtl::QvID::Null();
+    std::wstring m_name;
+    qvtl::QvID m_parentCompositionId = qvtl::QvID::Null();
+    qvtl::QvID m_parentLayerId = qvtl::QvID::Null();
+    Model3DTransformNodePtr m_rootNode;
+    AnimationList m_animations;
+    MaterialOverrideList m_overrides;
+};
+
+} // namespace kesp::ledra

@@ -1,0 +1,404 @@
+#include "CompositionFixtures.h"
+
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/layers/GradeLayer.h"
+#include "engines/ledra/layers/LightLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/layers/PointLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlParseException.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/variant/get.hpp>
+
+#include <functional>
+#include <set>
+
+using namespace kesp::ledra;
+using namespace zdtest::ledra;
+
+namespace {
+
+/// Serialises `write` into a fresh document and returns its text.
+QString Text(const std::function<void(XmlNode&)>& write)
+{
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    write(root);
+    return document.ToXmlString();
+}
+
+/// The first element below the root of a document made by `write`, kept alive with its document.
+struct Written {
+    XmlDocument document;
+    XmlNode element;
+};
+
+std::unique_ptr<Written> Write(const std::function<void(XmlNode&)>& write)
+{
+    auto written = std::make_unique<Written>();
+    XmlNode root = written->document.AppendRootElementNode(QStringLiteral("Root"));
+    write(root);
+    written->element = root.FirstChildNode();
+    return written;
+}
+
+LayerPtr MakeLayer(LayerType type)
+{
+    LayerPtr layer;
+    switch (type) {
+    case LayerType_Asset:
+        layer = AssetLayer::Create(qvtl::QvID::Generate(), L"Clip", 5, 105, true, true);
+        break;
+    case LayerType_Effect3D:
+        layer = Effect3DLayer::Create(L"Sparks", Abstract3DEffect::Create(qvtl::QvID::Generate(), L"Sparks"), 1920,
+                                      1080, 0, 50);
+        break;
+    case LayerType_Camera:
+        layer = CameraLayer::Create(L"Camera", 0, 250);
+        break;
+    case LayerType_Light:
+        layer = LightLayer::Create(L"Spot", LightType_Spot, 10, 20);
+        break;
+    case LayerType_Grade:
+        layer = GradeLayer::Create(L"Grade", 1280, 720, 0, 10);
+        break;
+    case LayerType_Point:
+        layer = PointLayer::Create(L"Point", 3, 4);
+        break;
+    case LayerType_Text:
+        layer = TextLayer::Create(L"Title", 412.5f, 80.25f, 0, 100);
+        break;
+    case LayerType_Model3D: {
+        auto model = Model3DLayer::Create(L"Model", 800, 600, 0, 100);
+        Model3DAssetInstancePtr instance = MakeModelInstance();
+        instance->SetParentLayerID(model->ID());
+        model->Model3DAssetInstances().PushBack(instance);
+        layer = model;
+        break;
+    }
+    }
+    Populate(*layer);
+    return layer;
+}
+
+const LayerType kLayerTypes[] = { LayerType_Asset, LayerType_Effect3D, LayerType_Camera, LayerType_Light,
+                                  LayerType_Grade, LayerType_Point,    LayerType_Text,   LayerType_Model3D };
+
+// ---- Serialize -> CreateFromXml -> Serialize gives the same text, one row per class ----
+
+struct RoundTripRow {
+    const char* name;
+    const char* elementName;
+    /// Writes a populated object into the parent.
+    std::function<void(XmlNode&)> write;
+    /// Reads the element back and writes the result into the parent.
+    std::function<void(const XmlNode&, XmlNode&)> reread;
+};
+
+template <typename T>
+std::function<void(const XmlNode&, XmlNode&)> Reread()
+{
+    return [](const XmlNode& element, XmlNode& parent) { T::CreateFromXml(element)->Serialize(parent); };
+}
+
+std::function<void(XmlNode&)> WriteLayer(LayerType type)
+{
+    return [type](XmlNode& parent) { MakeLayer(type)->Serialize(parent); };
+}
+
+std::vector<RoundTripRow> RoundTripRows()
+{
+    return {
+        { "PathPoint", "PathPoint",
+          [](XmlNode& p) { PathPoint::Create(qvtl::QvID::Generate(), { 1.5f, -2.0f })->Serialize(p); },
+          Reread<PathPoint>() },
+        { "MotionPath", "MotionPath", [](XmlNode& p) { MakeMask(qvtl::QvID::Generate(), 5)->Path()->Serialize(p); },
+          Reread<MotionPath>() },
+        { "Mask", "Mask", [](XmlNode& p) { MakeMask(qvtl::QvID::Generate(), 3)->Serialize(p); }, Reread<Mask>() },
+        { "TrackingPoint", "TrackingPoint",
+          [](XmlNode& p) { MakeTracker(qvtl::QvID::Generate())->PrimaryTrackingPoint()->Serialize(p); },
+          Reread<TrackingPoint>() },
+        { "Tracker", "Tracker", [](XmlNode& p) { MakeTracker(qvtl::QvID::Generate())->Serialize(p); },
+          Reread<Tracker>() },
+        { "EffectInstance", "EffectInstance", [](XmlNode& p) { MakeEffect(EffectInstance::AudioEffect)->Serialize(p); },
+          Reread<EffectInstance>() },
+        { "Abstract3DEffect", "Effect3D",
+          [](XmlNode& p) {
+              Abstract3DEffectPtr effect = Abstract3DEffect::Create(qvtl::QvID::Generate(), L"Rain");
+              effect->Properties()->CreateProperty("density", PropertyValue(3.0));
+              XmlNode element = effect->Serialize(p);
+              // Content of a kind this library does not know comes back unchanged.
+              XmlNode content = element.ChildNode(QStringLiteral("Content"));
+              XmlHelper::Append(content, QStringLiteral("Emitter"), 7);
+              XmlHelper::Append(content, QStringLiteral("Wind"), L"north");
+          },
+          Reread<Abstract3DEffect>() },
+        { "Model3DTransformNode", "Model3DTransformNode",
+          [](XmlNode& p) { MakeModelInstance()->TransformNode()->Serialize(p); }, Reread<Model3DTransformNode>() },
+        { "Model3DMaterialOverride", "Model3DMaterialOverride",
+          [](XmlNode& p) { MakeModelInstance()->OverriddenModel3DMaterialList().At(0)->Serialize(p); },
+          Reread<Model3DMaterialOverride>() },
+        { "Model3DAnimationAssetInstance", "Model3DAnimationAssetInstance",
+          [](XmlNode& p) { MakeModelInstance()->AnimationInstances().At(0)->Serialize(p); },
+          Reread<Model3DAnimationAssetInstance>() },
+        { "Model3DAssetInstance", "Model3DAssetInstance", [](XmlNode& p) { MakeModelInstance()->Serialize(p); },
+          Reread<Model3DAssetInstance>() },
+        { "AssetLayer", "AssetLayer", WriteLayer(LayerType_Asset), Reread<AbstractLayer>() },
+        { "Effect3DLayer", "Effect3DLayer", WriteLayer(LayerType_Effect3D), Reread<AbstractLayer>() },
+        { "CameraLayer", "CameraLayer", WriteLayer(LayerType_Camera), Reread<AbstractLayer>() },
+        { "LightLayer", "LightLayer", WriteLayer(LayerType_Light), Reread<AbstractLayer>() },
+        { "GradeLayer", "GradeLayer", WriteLayer(LayerType_Grade), Reread<AbstractLayer>() },
+        { "PointLayer", "PointLayer", WriteLayer(LayerType_Point), Reread<AbstractLayer>() },
+        { "TextLayer", "TextLayer", WriteLayer(LayerType_Text), Reread<AbstractLayer>() },
+        { "Model3DLayer", "Model3DLayer", WriteLayer(LayerType_Model3D), Reread<AbstractLayer>() },
+    };
+}
+
+class CompositionRoundTripTest : public ::testing::TestWithParam<RoundTripRow> { };
+
+TEST_P(CompositionRoundTripTest, SerializeReadSerializeGivesTheSameText)
+{
+    const RoundTripRow& row = GetParam();
+    const std::unique_ptr<Written> first = Write(row.write);
+    ASSERT_EQ(first->element.Name(), QString::fromLatin1(row.elementName));
+    const QString second = Text([&](XmlNode& parent) { row.reread(first->element, parent); });
+    EXPECT_EQ(first->document.ToXmlString(), second);
+}
+
+INSTANTIATE_TEST_SUITE_P(CompositionObjects, CompositionRoundTripTest, ::testing::ValuesIn(RoundTripRows()),
+                         [](const ::testing::TestParamInfo<RoundTripRow>& info) { return info.param.name; });
+
+// ---- Layers ----
+
+TEST(LayerTest, ReadLayersKeepTheirTypeAndContent)
+{
+    for (LayerType type : kLayerTypes) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const LayerPtr layer = MakeLayer(type);
+        const std::unique_ptr<Written> written = Write([&](XmlNode& p) { layer->Serialize(p); });
+        const LayerPtr read = AbstractLayer::CreateFromXml(written->element);
+        EXPECT_EQ(read->Type(), type);
+        EXPECT_EQ(read->ID(), layer->ID());
+        EXPECT_EQ(read->StartFrame(), layer->StartFrame());
+        EXPECT_EQ(read->EndFrame(), layer->EndFrame());
+        EXPECT_EQ(read->ParentLayerID(), layer->ParentLayerID());
+        EXPECT_EQ(read->Label(), LabelNumber_3);
+        EXPECT_EQ(read->BlendMode(), Blend_Screen);
+        ASSERT_EQ(read->Masks().Count(), 2u);
+        EXPECT_EQ(read->Masks().At(0)->ID(), layer->Masks().At(0)->ID());
+        EXPECT_EQ(read->Masks().At(1)->Path()->Points().Count(), 4u);
+        EXPECT_EQ(read->Trackers().Count(), layer->Trackers().Count());
+        EXPECT_EQ(read->Properties()->PropertyNames(), layer->Properties()->PropertyNames());
+        EXPECT_EQ(read->Properties()->KeyFrames("position").Count(), 2);
+    }
+}
+
+TEST(LayerTest, TransformPropertiesFollowTheLayerType)
+{
+    struct Row {
+        LayerType type;
+        bool opacity, anchor, target, scale;
+    };
+    const Row rows[] = {
+        { LayerType_Asset, true, true, false, true },     { LayerType_Effect3D, true, true, false, true },
+        { LayerType_Camera, false, false, true, false },  { LayerType_Light, false, false, true, false },
+        { LayerType_Grade, true, true, false, true },     { LayerType_Point, false, true, true, true },
+        { LayerType_Text, true, true, false, true },      { LayerType_Model3D, true, true, false, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.type));
+        const LayerPtr layer = MakeLayer(row.type);
+        const PropertyManager& p = *layer->Properties();
+        EXPECT_EQ(p.HasProperty("opacity"), row.opacity);
+        EXPECT_EQ(p.HasProperty("anchorPoint"), row.anchor);
+        EXPECT_EQ(p.HasProperty("target"), row.target);
+        EXPECT_EQ(p.HasProperty("scale"), row.scale);
+        EXPECT_EQ(p.HasProperty("scaleLinked"), row.scale);
+        for (const char* key : { "position", "orientation", "rotationX", "rotationY", "rotationZ" })
+            EXPECT_TRUE(p.HasProperty(key)) << key;
+        // The editors read these ranges as floats and 3D points.
+        EXPECT_NO_THROW(boost::get<float>(p.Range("rotationZ").Maximum()));
+        using Point3 = qvtl::matl::QvPoint<3, float>;
+        EXPECT_NO_THROW(boost::get<Point3>(p.Range("position").Minimum()));
+    }
+}
+
+TEST(LayerTest, CopiesGetFreshIdentifiersEverywhereAndIndependentProperties)
+{
+    for (LayerType type : kLayerTypes) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const LayerPtr source = MakeLayer(type);
+        const LayerPtr copy = AbstractLayer::Copy(*source, 0);
+        ASSERT_EQ(copy->Type(), type);
+        EXPECT_NE(copy->ID(), source->ID());
+        EXPECT_EQ(copy->Name(), source->Name());
+        EXPECT_EQ(copy->ParentLayerID(), source->ParentLayerID());
+
+        // Every identifier that appears in the copy's text is new, apart from the references
+        // to other objects (parent layer, plug-in, asset, group and destination identifiers).
+        const QString sourceText = Text([&](XmlNode& p) { source->Serialize(p); });
+        const QString copyText = Text([&](XmlNode& p) { copy->Serialize(p); });
+        std::set<QString> ownIds { source->ID().ToStdString().c_str() };
+        for (const MaskPtr& mask : source->Masks()) {
+            ownIds.insert(mask->ID().ToStdString().c_str());
+            ownIds.insert(mask->Path()->ID().ToStdString().c_str());
+            for (const PathPointPtr& point : mask->Path()->Points())
+                ownIds.insert(point->ID().ToStdString().c_str());
+        }
+        for (const TrackerPtr& tracker : source->Trackers()) {
+            ownIds.insert(tracker->ID().ToStdString().c_str());
+            ownIds.insert(tracker->PrimaryTrackingPoint()->ID().ToStdString().c_str());
+        }
+        for (const EffectInstancePtr& effect : source->Dazezov())
+            ownIds.insert(effect->ID().ToStdString().c_str());
+        for (const QString& id : ownIds)
+            EXPECT_FALSE(copyText.contains(id, Qt::CaseInsensitive)) << id.toStdString();
+        EXPECT_NE(sourceText, copyText);
+
+        // Sub-objects name the copy as their owner.
+        EXPECT_EQ(copy->Masks().At(0)->ParentID(), copy->ID());
+        EXPECT_EQ(copy->Masks().At(0)->Path()->Points().At(0)->ParentPathID(), copy->Masks().At(0)->Path()->ID());
+        EXPECT_EQ(copy->Dazezov().At(0)->ParentID(), copy->ID());
+
+        // Independent property managers, down to the key frames.
+        ASSERT_NE(copy->Properties(), source->Properties());
+        EXPECT_NE(copy->Properties()->KeyFrames("position").At(0)->ID(),
+                  source->Properties()->KeyFrames("position").At(0)->ID());
+        copy->Properties()->SetStaticValue("rotationZ", PropertyValue(45.0f));
+        copy->Masks().At(0)->Properties()->SetStaticValue("opacity", PropertyValue(10.0f));
+        copy->Masks().At(0)->Path()->Points().PushBack(PathPoint::Create(copy->Masks().At(0)->Path()->ID(), {}));
+        EXPECT_EQ(boost::get<float>(source->Properties()->StaticValue("rotationZ")), 0.0f);
+        EXPECT_EQ(boost::get<float>(source->Masks().At(0)->Properties()->StaticValue("opacity")), 100.0f);
+        EXPECT_EQ(source->Masks().At(0)->Path()->Points().Count(), 3u);
+    }
+}
+
+TEST(LayerTest, CopyKeepingIdentifiersWritesTheSameText)
+{
+    for (LayerType type : kLayerTypes) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const LayerPtr source = MakeLayer(type);
+        const LayerPtr copy = AbstractLayer::Copy(*source, 2u);
+        EXPECT_EQ(Text([&](XmlNode& p) { source->Serialize(p); }).toStdString(),
+                  Text([&](XmlNode& p) { copy->Serialize(p); }).toStdString());
+        EXPECT_NE(copy->Properties(), source->Properties());
+    }
+}
+
+TEST(LayerTest, TypeSpecificPartsAreCopiedDeeply)
+{
+    const LayerPtr model = MakeLayer(LayerType_Model3D);
+    const LayerPtr modelCopy = AbstractLayer::Copy(*model, 0);
+    const auto& source = static_cast<Model3DLayer&>(*model).Model3DAssetInstances().At(0);
+    const auto& copy = static_cast<Model3DLayer&>(*modelCopy).Model3DAssetInstances().At(0);
+    EXPECT_NE(copy->ID(), source->ID());
+    EXPECT_EQ(copy->ParentLayerID(), modelCopy->ID());
+    EXPECT_NE(copy->TransformNode()->ID(), source->TransformNode()->ID());
+    EXPECT_NE(copy->TransformNode()->Properties(), source->TransformNode()->Properties());
+    ASSERT_EQ(copy->TransformNode()->ChildNodes().Count(), 1u);
+    EXPECT_EQ(copy->TransformNode()->ChildNodes().At(0)->ParentNode(), copy->TransformNode());
+    EXPECT_EQ(copy->AnimationInstances().At(0)->ParentInstanceID(), copy->ID());
+    EXPECT_NE(copy->OverriddenModel3DMaterialList().At(0)->ID(), source->OverriddenModel3DMaterialList().At(0)->ID());
+
+    const LayerPtr effect = MakeLayer(LayerType_Effect3D);
+    const LayerPtr effectCopy = AbstractLayer::Copy(*effect, 0);
+    const auto& effectSource = static_cast<Effect3DLayer&>(*effect).Effect();
+    const auto& effectCopied = static_cast<Effect3DLayer&>(*effectCopy).Effect();
+    EXPECT_NE(effectCopied->ID(), effectSource->ID());
+    EXPECT_EQ(effectCopied->TypeID(), effectSource->TypeID());
+    EXPECT_EQ(effectCopied->ParentLayerID(), effectCopy->ID());
+}
+
+TEST(LayerTest, MoveLayerShiftsTheSpanAndTimesConvert)
+{
+    const LayerPtr layer = MakeLayer(LayerType_Asset);  // frames 5 to 105
+    layer->MoveLayer(10);
+    EXPECT_EQ(layer->StartFrame(), 15);
+    EXPECT_EQ(layer->EndFrame(), 115);
+    EXPECT_EQ(layer->Length(), 100);
+    EXPECT_EQ(layer->GlobalFrameToRelativeTime(25, 25.0), 400);
+    EXPECT_EQ(layer->RelativeTimeToGlobalFrame(400, 25.0), 25);
+
+    auto container = std::make_shared<TestLayerContainer>(25.0);
+    container->layers.push_back(layer);
+    container->playhead = 20;
+    EXPECT_EQ(layer->PlayheadRelativeTime(), 0);
+    layer->SetParentComposition(qvtl::QvID::Generate(), container);
+    EXPECT_TRUE(layer->HasParentComposition());
+    EXPECT_EQ(layer->PlayheadRelativeTime(), 200);
+}
+
+// ---- Bad input ----
+
+struct BadLayerRow {
+    const char* name;
+    const char* child;     // element to change, or to remove when `text` is null
+    const char* text;
+    int code;
+};
+
+class BadLayerTest : public ::testing::TestWithParam<BadLayerRow> { };
+
+TEST_P(BadLayerTest, ReadFailsWithTheParseCode)
+{
+    const BadLayerRow& row = GetParam();
+    const std::unique_ptr<Written> written = Write([](XmlNode& p) { MakeLayer(LayerType_Asset)->Serialize(p); });
+    XmlNode child = written->element.ChildNode(QString::fromLatin1(row.child));
+    ASSERT_FALSE(child.IsNull());
+    if (row.text)
+        child.SetText(QString::fromLatin1(row.text));
+    else
+        written->element.RemoveChildNode(child);
+    try {
+        AbstractLayer::CreateFromXml(written->element);
+        FAIL() << "no exception";
+    } catch (const XmlParseException& error) {
+        EXPECT_EQ(error.Code(), row.code) << error.NarrowText();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, BadLayerTest,
+    ::testing::Values(BadLayerRow { "MissingProperties", "PropertyManager", nullptr, XmlParseException::MissingElement },
+                      BadLayerRow { "MissingMasks", "Masks", nullptr, XmlParseException::MissingElement },
+                      BadLayerRow { "DimensionOutOfRange", "Dimensions", "3", XmlParseException::InvalidValue },
+                      BadLayerRow { "UnknownAlignment", "AutoOrient", "3", XmlParseException::InvalidValue },
+                      BadLayerRow { "LabelOutOfRange", "Label", "16", XmlParseException::InvalidValue },
+                      BadLayerRow { "EndBeforeStart", "EndFrame", "1", XmlParseException::InvalidValue },
+                      BadLayerRow { "StartNotANumber", "StartFrame", "ten", XmlParseException::InvalidValue }),
+    [](const ::testing::TestParamInfo<BadLayerRow>& info) { return info.param.name; });
+
+TEST(LayerTest, UnknownLayerElementIsRejected)
+{
+    const std::unique_ptr<Written> written = Write([](XmlNode& p) { p.AppendElementNode(QStringLiteral("FogLayer")); });
+    try {
+        AbstractLayer::CreateFromXml(written->element);
+        FAIL() << "no exception";
+    } catch (const XmlParseException& error) {
+        EXPECT_EQ(error.Code(), XmlParseException::UnexpectedElement);
+    }
+}
+
+TEST(LayerTest, PropertiesMissingFromAFileGetTheirDefaults)
+{
+    const std::unique_ptr<Written> written = Write([](XmlNode& p) { MakeLayer(LayerType_Camera)->Serialize(p); });
+    // Drop the "zoom" property from the file.
+    XmlNode manager = written->element.ChildNode(QStringLiteral("PropertyManager"));
+    for (XmlNode property = manager.FirstChildNode(); !property.IsNull(); property = property.NextSiblingNode()) {
+        if (property.Attribute(QStringLiteral("Key")) == QLatin1String("zoom")) {
+            manager.RemoveChildNode(property);
+            break;
+        }
+    }
+    const LayerPtr read = AbstractLayer::CreateFromXml(written->element);
+    ASSERT_TRUE(read->Properties()->HasProperty("zoom"));
+    EXPECT_EQ(boost::get<float>(read->Properties()->StaticValue("zoom")), 1000.0f);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "CompositionFixtures.h"
+
+#include "engines/ledra/xml/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/variant/get.hpp>
+
+using namespace kesp::ledra;
+using namespace zdtest::ledra;
+
+namespace {
+
+using Point2 = qvtl::matl::QvPoint<2, float>;
+using Point3 = qvtl::matl::QvPoint<3, float>;
+
+// Single-precision rotation by 90 degrees leaves residues near 1e-6 on unit values.
+constexpr float kTolerance = 1e-4f;
+
+std::vector<qvtl::QvID> PointIds(const MotionPath& path)
+{
+    std::vector<qvtl::QvID> ids;
+    for (const PathPointPtr& point : path.Points())
+        ids.push_back(point->ID());
+    return ids;
+}
+
+std::vector<float> PointXs(const MotionPath& path)
+{
+    std::vector<float> xs;
+    for (const PathPointPtr& point : path.Points())
+        xs.push_back(boost::get<Point2>(point->Properties()->StaticValue("position")).x);
+    return xs;
+}
+
+TEST(MaskTest, PathPointsKeepTheirOrderThroughFilesAndCopies)
+{
+    MaskPtr mask = MakeMask(qvtl::QvID::Generate(), 5);
+    mask->Path()->Points().Move(0, 4);  // x: 10 20 30 40 0
+    const std::vector<float> expected { 10, 20, 30, 40, 0 };
+    ASSERT_EQ(PointXs(*mask->Path()), expected);
+
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    const MaskPtr read = Mask::CreateFromXml(mask->Serialize(root));
+    EXPECT_EQ(PointIds(*read->Path()), PointIds(*mask->Path()));
+    EXPECT_EQ(PointXs(*read->Path()), expected);
+    EXPECT_EQ(read->Path()->ParentID(), read->ID());
+
+    const MaskPtr copy = Mask::Copy(*mask, 0);
+    EXPECT_EQ(PointXs(*copy->Path()), expected);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_NE(copy->Path()->Points().At(i)->ID(), mask->Path()->Points().At(i)->ID());
+        EXPECT_EQ(copy->Path()->Points().At(i)->ParentPathID(), copy->Path()->ID());
+    }
+    EXPECT_EQ(copy->Path()->ParentID(), copy->ID());
+}
+
+TEST(MaskTest, MasksKeepTheirOrderInTheLayer)
+{
+    AbstractLayer::MaskList masks;
+    const qvtl::QvID owner = qvtl::QvID::Generate();
+    for (int i = 0; i < 3; ++i) {
+        MaskPtr mask = Mask::Create(owner, L"Mask " + std::to_wstring(i));
+        masks.PushBack(mask);
+    }
+    masks.Move(2, 0);
+    EXPECT_EQ(masks.At(0)->Name(), L"Mask 2");
+    EXPECT_EQ(masks.At(1)->Name(), L"Mask 0");
+    EXPECT_TRUE(masks.Remove(masks.At(1)->ID()));
+    EXPECT_EQ(masks.At(1)->Name(), L"Mask 1");
+}
+
+TEST(MaskTest, TransformationPlacesTheAnchorOnThePosition)
+{
+    MaskPtr mask = Mask::Create(qvtl::QvID::Generate(), L"M");
+    PropertyManager& p = *mask->Properties();
+    p.SetStaticValue("anchorPoint", PropertyValue(Point2 { 2, 0 }));
+    p.SetStaticValue("position", PropertyValue(Point2 { 10, 10 }));
+    p.SetStaticValue("scale", PropertyValue(Scale3D(300.0, 100.0, 100.0)));
+    p.KeyFrames("rotationZ").Add(KeyFrame::Create(0, PropertyValue(0.0f), KeyFrame::TemporalLinear));
+    p.KeyFrames("rotationZ").Add(KeyFrame::Create(1000, PropertyValue(180.0f), KeyFrame::TemporalLinear));
+
+    // At 500 ms the mask turns by 90 degrees: (3, 0) is one unit right of the anchor, scaled
+    // to 3 units and turned to (0, 3) around the position.
+    const Matrix4 m = mask->TransformationAtTime(500, false);
+    const Point3 anchor = m.TransformPoint(Point3 { 2, 0, 0 });
+    const Point3 right = m.TransformPoint(Point3 { 3, 0, 0 });
+    EXPECT_NEAR(anchor.x, 10, kTolerance);
+    EXPECT_NEAR(anchor.y, 10, kTolerance);
+    EXPECT_NEAR(right.x, 10, kTolerance);
+    EXPECT_NEAR(right.y, 13, kTolerance);
+
+    // The extra transform applies first, in mask space.
+    Matrix4 shift;
+    shift(0, 3) = 1.0f;
+    p.SetStaticValue("extraTransform", PropertyValue(shift));
+    const Point3 shifted = mask->TransformationAtTime(500, true).TransformPoint(Point3 { 2, 0, 0 });
+    EXPECT_NEAR(shifted.x, 10, kTolerance);
+    EXPECT_NEAR(shifted.y, 13, kTolerance);
+    const Point3 unshifted = mask->TransformationAtTime(500, false).TransformPoint(Point3 { 2, 0, 0 });
+    EXPECT_NEAR(unshifted.y, 10, kTolerance);
+}
+
+TEST(MaskTest, ColorIsTheStaticValueOfColor)
+{
+    MaskPtr mask = Mask::Create(qvtl::QvID::Generate(), L"M");
+    mask->SetColor(KespColor(0.1f, 0.2f, 0.3f, 0.4f, false));
+    EXPECT_EQ(boost::get<KespColor>(mask->Properties()->StaticValue("color")), mask->Color());
+    EXPECT_FLOAT_EQ(mask->Color().A(), 0.4f);
+    EXPECT_EQ(mask->Path()->Type(), MotionPath::MaskShape);
+    EXPECT_TRUE(mask->Path()->IsClosed());
+}
+
+TEST(TrackerTest, PointsBelongToTheirTrackerAndStartCentred)
+{
+    TrackerPtr tracker = Tracker::Create(qvtl::QvID::Generate(), L"T", 40.0f, 10.0f);
+    EXPECT_EQ(tracker->PrimaryTrackingPoint()->ParentTrackerID(), tracker->ID());
+    EXPECT_TRUE(tracker->PrimaryTrackingPoint()->IsVisible());
+    EXPECT_FALSE(tracker->SecondaryTrackingPoint()->IsVisible());
+    const PropertyManager& p = *tracker->PrimaryTrackingPoint()->Properties();
+    EXPECT_EQ(boost::get<Point2>(p.StaticValue("featureDimensions")), (Point2 { 40, 40 }));
+    EXPECT_EQ(boost::get<Point2>(p.StaticValue("searchDimensions")), (Point2 { 60, 60 }));
+    EXPECT_EQ(boost::get<Point2>(p.StaticValue("searchPosition")), (Point2 { 0, 0 }));
+
+    const TrackerPtr copy = Tracker::Copy(*tracker, 0);
+    EXPECT_NE(copy->PrimaryTrackingPoint()->ID(), tracker->PrimaryTrackingPoint()->ID());
+    EXPECT_EQ(copy->SecondaryTrackingPoint()->ParentTrackerID(), copy->ID());
+    EXPECT_NE(copy->PrimaryTrackingPoint()->Properties(), tracker->PrimaryTrackingPoint()->Properties());
+}
+
+class Rain3DEffect : public Abstract3DEffect {
+public:
+    int drops = 0;
+
+protected:
+    void DefineProperties(PropertyManager& properties) override { properties.CreateProperty("density", PropertyValue(1.0f)); }
+    void WriteContent(XmlNode& content) const override { content.AppendTextElementNode(QStringLiteral("Drops"), QString::number(drops)); }
+    void ReadContent(const XmlNode& content) override { drops = content.ChildNode(QStringLiteral("Drops")).Text().toInt(); }
+    void CopyContent(const Abstract3DEffect& source, unsigned) override { drops = static_cast<const Rain3DEffect&>(source).drops; }
+};
+
+TEST(Effect3DTest, RegisteredKindsAreReadAsTheirOwnClass)
+{
+    const qvtl::QvID rainType = qvtl::QvID::Generate();
+    Abstract3DEffect::RegisterType(rainType, [] { return std::make_shared<Rain3DEffect>(); });
+    Abstract3DEffectPtr effect = Abstract3DEffect::Create(rainType, L"Rain");
+    ASSERT_NE(std::dynamic_pointer_cast<Rain3DEffect>(effect), nullptr);
+    EXPECT_TRUE(effect->Properties()->HasProperty("density"));
+    std::static_pointer_cast<Rain3DEffect>(effect)->drops = 42;
+
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    const Abstract3DEffectPtr read = Abstract3DEffect::CreateFromXml(effect->Serialize(root));
+    ASSERT_NE(std::dynamic_pointer_cast<Rain3DEffect>(read), nullptr);
+    EXPECT_EQ(std::static_pointer_cast<Rain3DEffect>(read)->drops, 42);
+    const Abstract3DEffectPtr copy = Abstract3DEffect::Copy(*effect, 0);
+    EXPECT_EQ(std::static_pointer_cast<Rain3DEffect>(copy)->drops, 42);
+    EXPECT_NE(copy->ID(), effect->ID());
+}
+
+TEST(EffectInstanceTest, PluginTypesAndCategories)
+{
+    EXPECT_THROW(EffectInstance::Create(qvtl::QvID::Generate(), 2, 1, L"Cut"), std::invalid_argument);
+    EXPECT_EQ(MakeEffect(EffectInstance::GeometryEffect)->EffectCategory(), EffectInstance::CategoryGeometry);
+    EXPECT_EQ(MakeEffect(EffectInstance::BehaviorEffect)->EffectCategory(), EffectInstance::CategoryBehavior);
+    EXPECT_EQ(MakeEffect(EffectInstance::AudioEffect)->EffectCategory(), EffectInstance::CategoryAudio);
+    const EffectInstancePtr effect = MakeEffect(EffectInstance::VisualEffect);
+    const EffectInstancePtr copy = EffectInstance::Copy(*effect, 0);
+    EXPECT_NE(copy->ID(), effect->ID());
+    EXPECT_EQ(copy->PluginID(), effect->PluginID());
+    EXPECT_FALSE(copy->Enabled());
+    EXPECT_NE(copy->Properties()->KeyFrames("amount").At(0)->ID(), effect->Properties()->KeyFrames("amount").At(0)->ID());
+}
+
+} // namespace
