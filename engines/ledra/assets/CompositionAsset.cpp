@@ -27,12 +27,21 @@ std::shared_ptr<CompositionAsset> CompositionAsset::CreateFromXml(const XmlNode&
 CompositionAsset::CompositionAsset(const CompositionAsset& source, unsigned options)
     : AbstractAsset(source, options)
     , m_data(source.m_data)
+    , m_currentFrame(source.m_currentFrame)
 {
+    for (const LayerPtr& layer : source.m_layers) {
+        LayerPtr copy = AbstractLayer::Copy(*layer, options);
+        copy->SetParentCompositionID(ID());
+        m_layers.PushBack(copy);
+    }
 }
 
 bool CompositionAsset::SharesContentWith(const AbstractAsset& source, unsigned) const
 {
-    return m_data.SharesWith(static_cast<const CompositionAsset&>(source).m_data);
+    // Layers are copied, never shared, and may change after the copy: only a composite shot
+    // without layers can be taken as unchanged.
+    const auto& composition = static_cast<const CompositionAsset&>(source);
+    return m_data.SharesWith(composition.m_data) && m_layers.IsEmpty() && composition.m_layers.IsEmpty();
 }
 
 QString CompositionAsset::ElementName() const
@@ -55,11 +64,13 @@ void CompositionAsset::WriteContent(XmlNode& element) const
     XmlHelper::Append(element, QStringLiteral("TimelineSnapMode"), static_cast<int>(data.snapMode));
     XmlHelper::Append(element, QStringLiteral("SplitterPosition"), data.splitterPosition);
     XmlHelper::Append(element, QStringLiteral("TimelineZoom"), data.timelineZoom);
-    element.AppendElementNode(QStringLiteral("Layers"));
+    XmlNode layers = element.AppendElementNode(QStringLiteral("Layers"));
+    for (const LayerPtr& layer : m_layers)
+        layer->Serialize(layers);
 }
 
 void CompositionAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>&,
-                                   const std::shared_ptr<AbstractPluginManager>&,
+                                   const std::shared_ptr<AbstractPluginManager>& plugins,
                                    const std::shared_ptr<AbstractEffect3DEngine>&, int)
 {
     Data& data = m_data.Mutable();
@@ -73,7 +84,9 @@ void CompositionAsset::ReadContent(const XmlNode& element, const std::shared_ptr
     data.snapMode = static_cast<SnapMode>(snapMode);
     data.splitterPosition = XmlHelper::ReadInt(element, QStringLiteral("SplitterPosition"));
     data.timelineZoom = XmlHelper::ReadDouble(element, QStringLiteral("TimelineZoom"));
-    XmlHelper::RequiredChild(element, QStringLiteral("Layers"));
+    const XmlNode layers = XmlHelper::RequiredChild(element, QStringLiteral("Layers"));
+    for (XmlNode child = layers.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
+        m_layers.PushBack(AbstractLayer::CreateFromXml(child, plugins));
 }
 
 } // namespace kesp::ledra

@@ -3,6 +3,9 @@
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/Enumerations.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/LayerContainer.h"
+#include "engines/ledra/observe/ListChangeObserver.h"
 
 namespace kesp::ledra {
 
@@ -13,8 +16,11 @@ namespace kesp::ledra {
 ///
 /// The editor reads "ID", "Name", "ParentFolderID", "IsHidden", "AudioVideoSettings"
 /// ("Width", "Height"), "ThumbnailPath" and "Layers" by name.
-class CompositionAsset : public AbstractAsset {
+/// The layers, top first, are written inside "Layers" (see `AbstractLayer`).
+class CompositionAsset : public AbstractAsset, public LayerContainer {
 public:
+    using LayerList = ListChangeObserver<LayerPtr>;
+
     static std::shared_ptr<CompositionAsset> Create(const std::wstring& name, const AudioVideoSettings& settings);
     static std::shared_ptr<CompositionAsset> CreateFromXml(const XmlNode& element,
                                                            const std::shared_ptr<AbstractPluginManager>& plugins,
@@ -42,6 +48,18 @@ public:
     double TimelineZoom() const { return m_data->timelineZoom; }
     void SetTimelineZoom(double zoom) { m_data.Mutable().timelineZoom = zoom; }
 
+    /// The layers, top first. A layer added here should be told its composite shot with
+    /// `AbstractLayer::SetParentComposition`.
+    LayerList& Layers() { return m_layers; }
+    const LayerList& Layers() const { return m_layers; }
+    LayerPtr FindLayerByID(const qvtl::QvID& id) const override { return m_layers.GetByID(id); }
+    double LayerFrameRate() const override { return m_data->settings.FrameRate(); }
+    FrameNumber LayerPlayheadFrame() const override { return m_currentFrame; }
+    /// The playhead (not saved).
+    FrameNumber CurrentFrame() const { return m_currentFrame; }
+    void SetCurrentFrame(FrameNumber frame) { m_currentFrame = frame; }
+
+    /// Copies hold copies of the layers (see `AbstractLayer::Copy`).
     std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
                                         unsigned options) const override;
 
@@ -66,6 +84,8 @@ private:
     };
 
     SharedData<Data> m_data;
+    LayerList m_layers;
+    FrameNumber m_currentFrame = 0;
 };
 
 } // namespace kesp::ledra

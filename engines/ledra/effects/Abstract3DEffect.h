@@ -33,6 +33,10 @@ public:
     /// A new effect of a registered type, or of the base class when the type has none.
     static Abstract3DEffectPtr Create(const qvtl::QvID& typeId, const std::wstring& name);
     static Abstract3DEffectPtr Copy(const Abstract3DEffect& source, unsigned options);
+    static Abstract3DEffectPtr Copy(const std::shared_ptr<const Abstract3DEffect>& source, unsigned options)
+    {
+        return Copy(*source, options);
+    }
     static Abstract3DEffectPtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
 

@@ -1,6 +1,8 @@
 #include "engines/ledra/effects/EffectInstance.h"
 
 #include "engines/ledra/layers/ObjectXml.h"
+#include "engines/ledra/plugin/AbstractPluginManager.h"
+#include "engines/ledra/xml/XmlException.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <stdexcept>
@@ -24,6 +26,14 @@ EffectInstancePtr EffectInstance::Create(const qvtl::QvID& pluginId, int pluginT
     effect->m_name = name;
     effect->m_properties = PropertyManager::Create();
     return effect;
+}
+
+EffectInstancePtr EffectInstance::Create(const AbstractPluginManager& plugins, const qvtl::QvID& pluginId)
+{
+    const std::shared_ptr<AbstractPlugin> plugin = plugins.FindPlugin(pluginId);
+    if (!plugin)
+        return nullptr;
+    return Create(pluginId, static_cast<int>(plugin->Type()), plugin->Version(), plugin->Name());
 }
 
 EffectInstance::Category EffectInstance::EffectCategory() const
@@ -71,7 +81,8 @@ XmlNode EffectInstance::Serialize(XmlNode& parent) const
     return element;
 }
 
-EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element)
+EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element,
+                                                const std::shared_ptr<AbstractPluginManager>& plugins)
 {
     ObjectXml::ExpectElement(element, QStringLiteral("EffectInstance"));
     EffectInstancePtr effect(new EffectInstance());
@@ -87,6 +98,13 @@ EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element)
     effect->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
     effect->m_enabled = XmlHelper::ReadBool(element, QStringLiteral("Enabled"));
     effect->m_properties = ObjectXml::ReadProperties(element);
+    if (plugins) {
+        const std::shared_ptr<AbstractPlugin> plugin = plugins->FindPlugin(effect->m_pluginId);
+        if (!plugin)
+            plugins->AddMissingPlugin(effect->m_name);
+        else if (plugin->Version() < effect->m_pluginVersion)
+            throw XmlException(XmlException::NewerPluginVersion, plugin->Name());
+    }
     return effect;
 }
 

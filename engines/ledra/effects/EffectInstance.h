@@ -9,6 +9,7 @@
 
 namespace kesp::ledra {
 
+class AbstractPluginManager;
 class EffectInstance;
 using EffectInstancePtr = std::shared_ptr<EffectInstance>;
 
@@ -29,8 +30,20 @@ public:
     /// than 0, 1, 4 and 5.
     static EffectInstancePtr Create(const qvtl::QvID& pluginId, int pluginType, unsigned pluginVersion,
                                     const std::wstring& name);
+    /// A new effect of an installed plug-in (its name, type and version); null when the manager
+    /// knows no plug-in of that identifier. Throws like the other `Create` for a plug-in that is
+    /// not an effect.
+    static EffectInstancePtr Create(const AbstractPluginManager& plugins, const qvtl::QvID& pluginId);
     static EffectInstancePtr Copy(const EffectInstance& source, unsigned options);
-    static EffectInstancePtr CreateFromXml(const XmlNode& element);
+    static EffectInstancePtr Copy(const std::shared_ptr<const EffectInstance>& source, unsigned options)
+    {
+        return Copy(*source, options);
+    }
+    /// With a plug-in manager, an effect whose plug-in is not installed is kept (so that saving
+    /// the project again loses nothing) and its name is recorded as missing; an effect saved by a
+    /// newer version of its plug-in throws `XmlException` kind 2 naming the plug-in.
+    static EffectInstancePtr CreateFromXml(const XmlNode& element,
+                                           const std::shared_ptr<AbstractPluginManager>& plugins = nullptr);
     XmlNode Serialize(XmlNode& parent) const;
 
     const qvtl::QvID& ID() const { return m_id; }

@@ -176,7 +176,7 @@ XmlNode AbstractLayer::Serialize(XmlNode& parent) const
     return element;
 }
 
-LayerPtr AbstractLayer::CreateFromXml(const XmlNode& element)
+LayerPtr AbstractLayer::CreateFromXml(const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins)
 {
     XmlHelper::ExpectNode(element, QStringLiteral("Layer"));
     const QString name = element.Name();
@@ -200,12 +200,12 @@ LayerPtr AbstractLayer::CreateFromXml(const XmlNode& element)
     else
         throw XmlParseException(XmlParseException::UnexpectedElement,
                                 ("Expected: a layer\nFound: " + name).toStdString());
-    layer->ReadCommon(element);
+    layer->ReadCommon(element, plugins);
     layer->ReadContent(element);
     return layer;
 }
 
-void AbstractLayer::ReadCommon(const XmlNode& element)
+void AbstractLayer::ReadCommon(const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins)
 {
     m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
     m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
@@ -229,9 +229,10 @@ void AbstractLayer::ReadCommon(const XmlNode& element)
     m_properties = ObjectXml::ReadProperties(element, [this](PropertyManager& p) { DefineProperties(p); });
     ReadList(element, QStringLiteral("Masks"), m_masks, &Mask::CreateFromXml);
     ReadList(element, QStringLiteral("Trackers"), m_trackers, &Tracker::CreateFromXml);
-    ReadList(element, QStringLiteral("Dazezov"), m_effects, &EffectInstance::CreateFromXml);
-    ReadList(element, QStringLiteral("GeometryDazezov"), m_geometryEffects, &EffectInstance::CreateFromXml);
-    ReadList(element, QStringLiteral("BehaviorDazezov"), m_behaviorEffects, &EffectInstance::CreateFromXml);
+    const auto readEffect = [&plugins](const XmlNode& child) { return EffectInstance::CreateFromXml(child, plugins); };
+    ReadList(element, QStringLiteral("Dazezov"), m_effects, readEffect);
+    ReadList(element, QStringLiteral("GeometryDazezov"), m_geometryEffects, readEffect);
+    ReadList(element, QStringLiteral("BehaviorDazezov"), m_behaviorEffects, readEffect);
 }
 
 LayerPtr AbstractLayer::Copy(const AbstractLayer& source, unsigned options)
@@ -273,12 +274,36 @@ void AbstractLayer::MoveLayer(FrameNumber frames)
 
 FrameNumber AbstractLayer::RelativeTimeToGlobalFrame(RelativeTime time, double frameRate) const
 {
+    if (!(frameRate > 0.0))
+        return m_startFrame;
     return m_startFrame + KespTime::MillisecondsToFrame(time, frameRate);
+}
+
+FrameNumber AbstractLayer::RelativeTimeToGlobalFrame(RelativeTime time, const AssetList& assets) const
+{
+    const std::shared_ptr<CompositionAsset> composition = ParentComposition(assets);
+    return RelativeTimeToGlobalFrame(time, composition ? composition->Settings().FrameRate() : 0.0);
 }
 
 RelativeTime AbstractLayer::GlobalFrameToRelativeTime(FrameNumber frame, double frameRate) const
 {
+    if (!(frameRate > 0.0))
+        return 0;
     return KespTime::FrameToMilliseconds(frame - m_startFrame, frameRate);
+}
+
+RelativeTime AbstractLayer::GlobalFrameToRelativeTime(FrameNumber frame, const AssetList& assets) const
+{
+    const std::shared_ptr<CompositionAsset> composition = ParentComposition(assets);
+    return GlobalFrameToRelativeTime(frame, composition ? composition->Settings().FrameRate() : 0.0);
+}
+
+RelativeTime AbstractLayer::PlayheadRelativeTime(const AssetList& assets) const
+{
+    const std::shared_ptr<CompositionAsset> composition = ParentComposition(assets);
+    if (!composition)
+        return 0;
+    return GlobalFrameToRelativeTime(composition->CurrentFrame(), composition->Settings().FrameRate());
 }
 
 RelativeTime AbstractLayer::PlayheadRelativeTime() const

@@ -19,6 +19,7 @@
 namespace kesp::ledra {
 
 class AbstractLayer;
+class AbstractPluginManager;
 class AssetList;
 class CompositionAsset;
 class Project;
@@ -56,13 +57,19 @@ public:
     /// Appends the layer's element to `parent` and returns it.
     XmlNode Serialize(XmlNode& parent) const;
     /// A layer of the type that the element's name gives. Throws `XmlParseException` code 4 for
-    /// an element that names no layer type, 5 and 7 for missing or bad parts.
-    static LayerPtr CreateFromXml(const XmlNode& element);
+    /// an element that names no layer type, 5 and 7 for missing or bad parts. Effects are read as
+    /// `EffectInstance::CreateFromXml` reads them with `plugins`.
+    static LayerPtr CreateFromXml(const XmlNode& element,
+                                  const std::shared_ptr<AbstractPluginManager>& plugins = nullptr);
     static bool IsLayerElementName(const QString& name);
     /// An independent layer of the same type and content: copies of its property manager, masks,
     /// trackers, effects and type-specific parts. Option 0 gives every object a fresh
     /// identifier; `CopyOption_KeepIdentifiers` (2) keeps them.
     static LayerPtr Copy(const AbstractLayer& source, unsigned options);
+    static LayerPtr Copy(const std::shared_ptr<const AbstractLayer>& source, unsigned options)
+    {
+        return Copy(*source, options);
+    }
 
     const qvtl::QvID& ID() const { return m_id; }
     const std::wstring& Name() const { return m_name; }
@@ -100,12 +107,19 @@ public:
     /// Moves start and end by `frames`; the content keeps its timing relative to the layer.
     void MoveLayer(FrameNumber frames);
 
-    /// The composite-shot frame of an owner-local time (frames counted down).
+    /// The composite-shot frame of an owner-local time (frames counted down). Without a frame
+    /// rate (0 or less) every time maps to the start frame.
     FrameNumber RelativeTimeToGlobalFrame(RelativeTime time, double frameRate) const;
-    /// The owner-local time of a composite-shot frame.
+    /// The same at the frame rate of the parent composite shot found in `assets`.
+    FrameNumber RelativeTimeToGlobalFrame(RelativeTime time, const AssetList& assets) const;
+    /// The owner-local time of a composite-shot frame; 0 without a frame rate.
     RelativeTime GlobalFrameToRelativeTime(FrameNumber frame, double frameRate) const;
+    RelativeTime GlobalFrameToRelativeTime(FrameNumber frame, const AssetList& assets) const;
     /// The owner-local time of the container's playhead; 0 without a container.
     RelativeTime PlayheadRelativeTime() const;
+    /// The owner-local time of the playhead of the parent composite shot found in `assets`;
+    /// 0 when there is none.
+    RelativeTime PlayheadRelativeTime(const AssetList& assets) const;
 
     // Owners.
     const qvtl::QvID& ParentCompositionID() const { return m_parentCompositionId; }
@@ -188,7 +202,7 @@ protected:
                                   const std::shared_ptr<Project>& project) const;
 
 private:
-    void ReadCommon(const XmlNode& element);
+    void ReadCommon(const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins);
     void CopyListsFrom(const AbstractLayer& source, unsigned options);
     bool HasProperty(const char* key) const;
 

@@ -1,6 +1,13 @@
 #include "engines/ledra/layers/AssetLayer.h"
 
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/xml/XmlHelper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace kesp::ledra {
 
@@ -30,6 +37,34 @@ AssetLayer::AssetLayer(const AssetLayer& source, unsigned options)
     , m_hadVideo(source.m_hadVideo)
     , m_hadAudio(source.m_hadAudio)
 {
+}
+
+FrameCount_t AssetLayer::MaxLength(const AssetList& assets, double frameRate, bool) const
+{
+    const std::shared_ptr<AbstractAsset> asset = assets.GetByID(m_assetId);
+    if (!asset)
+        return 0;
+    double frames = 0.0;
+    double assetRate = 0.0;
+    switch (asset->Type()) {
+    case AssetType_Media: {
+        const auto& media = static_cast<const MediaAsset&>(*asset);
+        frames = media.FrameCount();
+        assetRate = media.FrameRate();
+        break;
+    }
+    case AssetType_Composition: {
+        const auto& composition = static_cast<const CompositionAsset&>(*asset);
+        frames = composition.Settings().FrameCount();
+        assetRate = composition.Settings().FrameRate();
+        break;
+    }
+    default:
+        return std::numeric_limits<FrameCount_t>::max();
+    }
+    if (assetRate > 0.0 && frameRate > 0.0)
+        frames = std::floor(frames * frameRate / assetRate + 1e-9);
+    return std::max(0, static_cast<FrameCount_t>(frames) - m_instanceStart);
 }
 
 QString AssetLayer::ElementName() const

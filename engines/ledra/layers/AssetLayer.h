@@ -21,7 +21,13 @@ public:
 
     const qvtl::QvID& AssetID() const { return m_assetId; }
     void SetAssetID(const qvtl::QvID& id) { m_assetId = id; }
-    /// The asset-instance part: the frame of the asset shown at the layer's start.
+    /// The most frames the asset can supply from the layer's start at `frameRate` (frames of the
+    /// composite shot): a clip's or composite shot's length, converted to that rate, minus the
+    /// instance start; unlimited (the largest int) for still pictures, planes and 3D models; 0
+    /// when the asset is not in the list. The flag is kept for callers and changes nothing.
+    FrameCount_t MaxLength(const AssetList& assets, double frameRate, bool flag) const;
+    /// The asset-instance part: the frame (at the composite shot's rate) of the asset shown at
+    /// the layer's start.
     FrameNumber InstanceStart() const { return m_instanceStart; }
     void SetInstanceStart(FrameNumber frame) { m_instanceStart = frame; }
     bool UseProxyMedia() const { return m_useProxyMedia; }

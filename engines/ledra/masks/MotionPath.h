@@ -21,6 +21,10 @@ public:
     static MotionPathPtr Create(PathType type, const qvtl::QvID& parentId);
     /// An independent copy with copies of every point (fresh identifiers with option 0).
     static MotionPathPtr Copy(const MotionPath& source, unsigned options);
+    static MotionPathPtr Copy(const std::shared_ptr<const MotionPath>& source, unsigned options)
+    {
+        return Copy(*source, options);
+    }
     static MotionPathPtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
 

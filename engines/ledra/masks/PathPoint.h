@@ -21,6 +21,10 @@ public:
     static PathPointPtr Create(const qvtl::QvID& parentPathId, const qvtl::matl::QvPoint<2, float>& position);
     /// An independent copy; option 0 gives it (and its key frames) fresh identifiers.
     static PathPointPtr Copy(const PathPoint& source, unsigned options);
+    static PathPointPtr Copy(const std::shared_ptr<const PathPoint>& source, unsigned options)
+    {
+        return Copy(*source, options);
+    }
     static PathPointPtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
 

@@ -23,6 +23,10 @@ public:
 
     static Model3DAnimationAssetInstancePtr Create(const qvtl::QvID& animationAssetId, const std::wstring& name);
     static Model3DAnimationAssetInstancePtr Copy(const Model3DAnimationAssetInstance& source, unsigned options);
+    static Model3DAnimationAssetInstancePtr Copy(const std::shared_ptr<const Model3DAnimationAssetInstance>& source, unsigned options)
+    {
+        return Copy(*source, options);
+    }
     static Model3DAnimationAssetInstancePtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
 

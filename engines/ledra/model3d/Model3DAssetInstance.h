@@ -31,6 +31,10 @@ public:
     /// A copy with copies of its nodes, animations and overrides (fresh identifiers with option 0;
     /// the copied animations name the copy as their instance).
     static Model3DAssetInstancePtr Copy(const Model3DAssetInstance& source, unsigned options);
+    static Model3DAssetInstancePtr Copy(const std::shared_ptr<const Model3DAssetInstance>& source, unsigned options)
+    {
+        return Copy(*source, options);
+    }
     static Model3DAssetInstancePtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
 

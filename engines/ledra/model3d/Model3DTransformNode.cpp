@@ -1,5 +1,8 @@
 #include "engines/ledra/model3d/Model3DTransformNode.h"
 
+#include "engines/ledra/core/KespTime.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/LayerContainer.h"
 #include "engines/ledra/layers/ObjectXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
@@ -141,6 +144,44 @@ Matrix4 Model3DTransformNode::WorldTransformationAtTime(RelativeTime time, const
     Matrix4 m = modelWorld;
     m *= ParentTransformationAtTime(time);
     m *= TransformationAtTime(time, true);
+    return m;
+}
+
+qvtl::QvID Model3DTransformNode::ParentLayerID() const
+{
+    return boost::get<qvtl::QvID>(m_properties->StaticValue("parentLayerID"));
+}
+
+Matrix4 Model3DTransformNode::ParentTransformationAtTime(RelativeTime time, const std::shared_ptr<Project>& project,
+                                                         const std::shared_ptr<LayerContainer>& composition,
+                                                         const AbstractLayer& layer, bool flag) const
+{
+    const qvtl::QvID attachedId = ParentLayerID();
+    if (!attachedId.IsNull() && composition && attachedId != layer.ID()) {
+        const std::shared_ptr<AbstractLayer> attached = composition->FindLayerByID(attachedId);
+        Matrix4 layerWorld = layer.WorldTransformationAtTime(time, project, flag);
+        if (attached && layerWorld.IsInvertible()) {
+            const double rate = composition->LayerFrameRate();
+            const RelativeTime attachedTime = time
+                + (rate > 0.0 ? KespTime::FrameToMilliseconds(layer.StartFrame() - attached->StartFrame(), rate) : 0);
+            layerWorld.Invert();
+            layerWorld *= attached->WorldTransformationAtTime(attachedTime, project, flag);
+            return layerWorld;
+        }
+    }
+    return ParentTransformationAtTime(time);
+}
+
+Matrix4 Model3DTransformNode::WorldTransformationAtTime(RelativeTime time, const std::shared_ptr<Project>& project,
+                                                        const std::shared_ptr<LayerContainer>& composition,
+                                                        const AbstractLayer& layer, bool flag, bool includeParents,
+                                                        bool includeOwn) const
+{
+    Matrix4 m = layer.WorldTransformationAtTime(time, project, flag);
+    if (includeParents)
+        m *= ParentTransformationAtTime(time, project, composition, layer, flag);
+    if (includeOwn)
+        m *= TransformationAtTime(time, flag);
     return m;
 }
 

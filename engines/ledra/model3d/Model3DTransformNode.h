@@ -12,6 +12,9 @@
 
 namespace kesp::ledra {
 
+class AbstractLayer;
+class LayerContainer;
+class Project;
 class Model3DTransformNode;
 using Model3DTransformNodePtr = std::shared_ptr<Model3DTransformNode>;
 
@@ -29,6 +32,10 @@ public:
     static Model3DTransformNodePtr Create(const qvtl::QvID& groupId, const std::wstring& groupName);
     /// A copy of the node and everything below it.
     static Model3DTransformNodePtr Copy(const Model3DTransformNode& source, unsigned options);
+    static Model3DTransformNodePtr Copy(const std::shared_ptr<const Model3DTransformNode>& source, unsigned options)
+    {
+        return Copy(*source, options);
+    }
     static Model3DTransformNodePtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
 
@@ -54,6 +61,22 @@ public:
     /// `modelWorld` (the model's placement in the world) times the parent chain times the
     /// node's own placement.
     Matrix4 WorldTransformationAtTime(RelativeTime time, const Matrix4& modelWorld) const;
+
+    /// The layer the node is attached to ("parentLayerID"); null for none.
+    qvtl::QvID ParentLayerID() const;
+    /// The space the node is placed in, relative to its 3D model layer `layer` of `composition`
+    /// at the layer's owner-local time: the parent node chain, or, for a node attached to
+    /// another layer of the composite shot, that layer's world matrix taken back into the model
+    /// layer's space (the parent chain when the model layer's matrix cannot be inverted or the
+    /// attached layer is not found). The flag is kept for callers.
+    Matrix4 ParentTransformationAtTime(RelativeTime time, const std::shared_ptr<Project>& project,
+                                       const std::shared_ptr<LayerContainer>& composition, const AbstractLayer& layer,
+                                       bool flag) const;
+    /// The model layer's world matrix, then (with `includeParents`) the parent part above,
+    /// then (with `includeOwn`) the node's own placement.
+    Matrix4 WorldTransformationAtTime(RelativeTime time, const std::shared_ptr<Project>& project,
+                                      const std::shared_ptr<LayerContainer>& composition, const AbstractLayer& layer,
+                                      bool flag, bool includeParents, bool includeOwn) const;
 
 private:
     Model3DTransformNode() = default;

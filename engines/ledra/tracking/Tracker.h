@@ -27,6 +27,10 @@ public:
     static TrackerPtr Create(const qvtl::QvID& parentLayerId, const std::wstring& name, float featureSize,
                              float searchMargin);
     static TrackerPtr Copy(const Tracker& source, unsigned options);
+    static TrackerPtr Copy(const std::shared_ptr<const Tracker>& source, unsigned options)
+    {
+        return Copy(*source, options);
+    }
     static TrackerPtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
 

@@ -22,6 +22,10 @@ public:
     /// `featureSize + 2 * searchMargin` pixels around it.
     static TrackingPointPtr Create(const qvtl::QvID& parentTrackerId, float featureSize, float searchMargin);
     static TrackingPointPtr Copy(const TrackingPoint& source, unsigned options);
+    static TrackingPointPtr Copy(const std::shared_ptr<const TrackingPoint>& source, unsigned options)
+    {
+        return Copy(*source, options);
+    }
     static TrackingPointPtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
 

@@ -146,6 +146,34 @@ TEST_F(ParentChain, ModelNodesChainFromTheLayerWorld)
     ExpectPoint(hand->ParentTransformationAtTime(200).TransformPoint(Point3 {}), 1, 2, 0);
 }
 
+TEST_F(ParentChain, ModelNodesAttachedToALayerFollowThatLayer)
+{
+    auto model = Model3DLayer::Create(L"Model", 100, 100, 20, 200);
+    model->SetParentLayerID(parent->ID());
+    model->SetParentComposition(parent->ParentCompositionID(), container);
+    auto holder = PointLayer::Create(L"Holder", 0, 200);
+    holder->Properties()->SetStaticValue("position", PropertyValue(Point3 { 0, 0, -20 }));
+    container->layers.push_back(model);
+    container->layers.push_back(holder);
+    auto instance = MakeModelInstance();
+    model->Model3DAssetInstances().PushBack(instance);
+    const Model3DTransformNodePtr& hand = instance->TransformNode()->ChildNodes().At(0)->ChildNodes().At(0);
+    hand->Properties()->SetStaticValue("position", PropertyValue(Point3 { 1, 1, 1 }));
+
+    // Not attached: the layer's world, then the node chain (all at rest), then the node. P
+    // scales (1, 1, 1) to (2, 2, 1) (z at 100 %), turns it to (-2, 2, 1) and moves it by 60.
+    ExpectPoint(hand->WorldTransformationAtTime(200, nullptr, container, *model, true, true, true).TransformPoint(Point3 {}),
+                58, 2, 1);
+    hand->Properties()->SetStaticValue("parentLayerID", PropertyValue(holder->ID()));
+    EXPECT_EQ(hand->ParentLayerID(), holder->ID());
+    ExpectPoint(hand->WorldTransformationAtTime(200, nullptr, container, *model, true, true, true).TransformPoint(Point3 {}),
+                1, 1, -19);
+    // A layer that is not in the composite shot leaves the node in its chain.
+    hand->Properties()->SetStaticValue("parentLayerID", PropertyValue(qvtl::QvID::Generate()));
+    ExpectPoint(hand->WorldTransformationAtTime(200, nullptr, container, *model, true, true, true).TransformPoint(Point3 {}),
+                58, 2, 1);
+}
+
 TEST(ClipWindowTest, ClipWindowFollowsItsParentLayer)
 {
     auto container = std::make_shared<TestLayerContainer>(30.0);

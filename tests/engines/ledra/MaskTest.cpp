@@ -1,6 +1,9 @@
 #include "CompositionFixtures.h"
 
+#include "engines/ledra/layers/PointLayer.h"
+#include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlException.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,38 @@ TEST(EffectInstanceTest, PluginTypesAndCategories)
     EXPECT_EQ(copy->PluginID(), effect->PluginID());
     EXPECT_FALSE(copy->Enabled());
     EXPECT_NE(copy->Properties()->KeyFrames("amount").At(0)->ID(), effect->Properties()->KeyFrames("amount").At(0)->ID());
+}
+
+TEST(EffectInstanceTest, ReadingWithThePluginsKeepsMissingOnesAndRefusesNewerData)
+{
+    auto plugins = std::make_shared<testkit::TestPluginManager>();
+    const EffectInstancePtr blur = EffectInstance::Create(*plugins, testkit::TestPluginManager::BlurID);
+    ASSERT_NE(blur, nullptr);
+    EXPECT_EQ(blur->Name(), L"Test Blur");
+    EXPECT_EQ(blur->PluginVersion(), 1u);
+    EXPECT_EQ(EffectInstance::Create(*plugins, qvtl::QvID::Generate()), nullptr);
+    EXPECT_THROW(EffectInstance::Create(*plugins, testkit::TestPluginManager::DissolveID), std::invalid_argument);
+
+    auto layer = PointLayer::Create(L"P", 0, 10);
+    layer->Dazezov().PushBack(blur);
+    layer->Dazezov().PushBack(MakeEffect(EffectInstance::VisualEffect));  // a plug-in nobody has
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    XmlNode element = layer->Serialize(root);
+    const LayerPtr read = AbstractLayer::CreateFromXml(element, plugins);
+    EXPECT_EQ(read->Dazezov().Count(), 2u);
+    EXPECT_EQ(plugins->MissingPlugins(), std::vector<std::wstring> { L"Glow \u00e9" });
+
+    // Data saved by version 2 of a plug-in that is installed in version 1.
+    XmlNode version = element.ChildNode(QStringLiteral("Dazezov")).FirstChildNode().ChildNode(QStringLiteral("PluginVersion"));
+    version.SetText(QStringLiteral("2"));
+    try {
+        AbstractLayer::CreateFromXml(element, plugins);
+        FAIL() << "no exception";
+    } catch (const XmlException& error) {
+        EXPECT_EQ(error.Kind(), XmlException::NewerPluginVersion);
+        EXPECT_EQ(error.Text(), L"Test Blur");
+    }
 }
 
 } // namespace
