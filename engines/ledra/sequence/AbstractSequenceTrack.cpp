@@ -2,9 +2,13 @@
 
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/SequenceXml.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
+
+#include <algorithm>
+#include <map>
 
 namespace kesp::ledra {
 
@@ -18,7 +22,99 @@ AbstractSequenceTrack::AbstractSequenceTrack(const AbstractSequenceTrack& source
     : m_id((options & CopyOption_KeepIdentifiers) ? source.m_id : qvtl::QvID::Generate())
     , m_name(source.m_name)
     , m_locked(source.m_locked)
+    , m_properties(PropertyManager::Copy(*source.m_properties, (options & CopyOption_KeepIdentifiers) ? 1 : 0))
 {
+    std::map<const AbstractSequenceObject*, SequenceObjectPtr> copies;
+    for (const auto& object : source.m_objects) {
+        SequenceObjectPtr copy = object->Copy(options);
+        copies[object.get()] = copy;
+        InsertObject(copy);
+    }
+    for (const auto& transition : source.m_transitions) {
+        const auto from = transition->FromObject();
+        const auto to = transition->ToObject();
+        const auto fromCopy = from ? copies.find(from.get()) : copies.end();
+        const auto toCopy = to ? copies.find(to.get()) : copies.end();
+        AddTransition(transition->Copy(options), fromCopy != copies.end() ? fromCopy->second : nullptr,
+                      toCopy != copies.end() ? toCopy->second : nullptr);
+    }
+}
+
+void AbstractSequenceTrack::CreateDefaultProperties(TrackType type)
+{
+    m_properties = PropertyManager::Create();
+    const int flags = PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput;
+    if (type == Video) {
+        PropertyValueRange opacity(PropertyValue(0.0f), PropertyValue(1.0f));
+        m_properties->CreateProperty("opacity", PropertyValue(1.0f), flags | PropertyManager::Flag_RequestRender,
+                                     &opacity);
+    } else {
+        PropertyValueRange volume(PropertyValue(0.0f), PropertyValue(4.0f));
+        m_properties->CreateProperty("volume", PropertyValue(1.0f), flags, &volume);
+        PropertyValueRange pan(PropertyValue(-1.0f), PropertyValue(1.0f));
+        m_properties->CreateProperty("pan", PropertyValue(0.0f), flags, &pan);
+    }
+}
+
+void AbstractSequenceTrack::SetParentSequenceID(const qvtl::QvID& id)
+{
+    m_sequenceId = id;
+    for (const auto& object : m_objects)
+        object->SetParentSequenceID(id);
+}
+
+void AbstractSequenceTrack::InsertObject(const SequenceObjectPtr& object)
+{
+    if (!object)
+        return;
+    object->SetParentTrackID(m_id);
+    object->SetParentSequenceID(m_sequenceId);
+    m_objects.Insert(object);
+}
+
+bool AbstractSequenceTrack::RemoveObject(const SequenceObjectPtr& object)
+{
+    if (!m_objects.Remove(object))
+        return false;
+    object->SetParentTrackID(qvtl::QvID::Null());
+    object->SetParentSequenceID(qvtl::QvID::Null());
+    return true;
+}
+
+void AbstractSequenceTrack::AddTransition(const TransitionPtr& transition, const SequenceObjectPtr& from,
+                                          const SequenceObjectPtr& to)
+{
+    if (!transition)
+        return;
+    transition->SetObjects(from, to);
+    if (from)
+        from->SetOutgoingTransition(transition);
+    if (to)
+        to->SetIncomingTransition(transition);
+    if (std::find(m_transitions.begin(), m_transitions.end(), transition) == m_transitions.end())
+        m_transitions.push_back(transition);
+}
+
+bool AbstractSequenceTrack::RemoveTransition(const TransitionPtr& transition)
+{
+    const auto found = std::find(m_transitions.begin(), m_transitions.end(), transition);
+    if (found == m_transitions.end())
+        return false;
+    if (const auto from = transition->FromObject(); from && from->OutgoingTransition() == transition)
+        from->SetOutgoingTransition(nullptr);
+    if (const auto to = transition->ToObject(); to && to->IncomingTransition() == transition)
+        to->SetIncomingTransition(nullptr);
+    m_transitions.erase(found);
+    return true;
+}
+
+TransitionPtr AbstractSequenceTrack::FindTransitionByID(const qvtl::QvID& id) const
+{
+    for (const auto& transition : m_transitions) {
+        if (transition->ID() == id)
+            return transition;
+    }
+    return nullptr;
 }
 
 XmlNode AbstractSequenceTrack::SerializeCommon(XmlNode& parent, const QString& elementName) const
@@ -27,6 +123,22 @@ XmlNode AbstractSequenceTrack::SerializeCommon(XmlNode& parent, const QString& e
     XmlHelper::Append(element, QStringLiteral("ID"), m_id);
     XmlHelper::Append(element, QStringLiteral("Name"), m_name);
     XmlHelper::Append(element, QStringLiteral("IsLocked"), m_locked);
+    if (!m_objects.IsEmpty()) {
+        XmlNode objects = element.AppendElementNode(QStringLiteral("Objects"));
+        for (const auto& object : m_objects)
+            object->Serialize(objects);
+    }
+    if (!m_transitions.empty()) {
+        XmlNode transitions = element.AppendElementNode(QStringLiteral("Transitions"));
+        for (const auto& transition : m_transitions)
+            transition->Serialize(transitions);
+    }
+    const auto names = m_properties->PropertyNames();
+    const bool allDefault = std::all_of(names.begin(), names.end(), [this](const std::string& name) {
+        return m_properties->IsDefault(name);
+    });
+    if (!allDefault)
+        SequenceXml::AppendProperties(element, *m_properties);
     return element;
 }
 
@@ -35,6 +147,26 @@ void AbstractSequenceTrack::ReadCommon(const XmlNode& element)
     m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
     m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
     m_locked = XmlHelper::ReadBool(element, QStringLiteral("IsLocked"));
+    if (const XmlNode objects = element.ChildNode(QStringLiteral("Objects")); !objects.IsNull()) {
+        for (XmlNode node = objects.FirstChildNode(); !node.IsNull(); node = node.NextSiblingNode())
+            InsertObject(AbstractSequenceObject::CreateFromXml(node));
+    }
+    if (const XmlNode transitions = element.ChildNode(QStringLiteral("Transitions")); !transitions.IsNull()) {
+        for (XmlNode node = transitions.ChildNode(QStringLiteral("Transition")); !node.IsNull();
+             node = node.NextSiblingNode(QStringLiteral("Transition"))) {
+            const TransitionPtr transition = Transition::CreateFromXml(node);
+            const SequenceObjectPtr from =
+                transition->FromObjectID().IsNull() ? nullptr : m_objects.GetByID(transition->FromObjectID());
+            const SequenceObjectPtr to =
+                transition->ToObjectID().IsNull() ? nullptr : m_objects.GetByID(transition->ToObjectID());
+            if ((!transition->FromObjectID().IsNull() && !from) || (!transition->ToObjectID().IsNull() && !to))
+                throw XmlParseException(XmlParseException::InvalidValue,
+                                        "Transition names a clip the track does not hold");
+            AddTransition(transition, from, to);
+        }
+    }
+    if (!element.ChildNode(QStringLiteral("PropertyManager")).IsNull())
+        m_properties = SequenceXml::ReadProperties(element);
 }
 
 std::shared_ptr<AbstractSequenceTrack> AbstractSequenceTrack::CreateFromXml(const XmlNode& element)

@@ -1,5 +1,6 @@
 #include "engines/ledra/sequence/AudioTrack.h"
 
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 namespace kesp::ledra {
@@ -7,6 +8,15 @@ namespace kesp::ledra {
 std::shared_ptr<AudioTrack> AudioTrack::Create(const std::wstring& name)
 {
     return std::shared_ptr<AudioTrack>(new AudioTrack(name, false, true));
+}
+
+std::shared_ptr<AudioTrack> AudioTrack::Create(const std::shared_ptr<EditorSequence>& sequence,
+                                               const std::wstring& name)
+{
+    auto track = Create(name);
+    if (sequence)
+        track->SetParentSequenceID(sequence->ID());
+    return track;
 }
 
 std::shared_ptr<AudioTrack> AudioTrack::CreateMaster(const std::wstring& name)
@@ -18,6 +28,7 @@ AudioTrack::AudioTrack(const AudioTrack& source, unsigned options)
     : AbstractSequenceTrack(source, options)
     , m_master(source.m_master)
     , m_muted(source.m_muted)
+    , m_solo(source.m_solo)
     , m_graphMode(source.m_graphMode)
 {
 }
@@ -28,6 +39,8 @@ XmlNode AudioTrack::Serialize(XmlNode& parent) const
     XmlHelper::Append(element, QStringLiteral("IsMaster"), m_master);
     XmlHelper::Append(element, QStringLiteral("IsMuted"), m_muted);
     XmlHelper::Append(element, QStringLiteral("GraphMode"), m_graphMode);
+    if (m_solo)
+        XmlHelper::Append(element, QStringLiteral("IsSolo"), m_solo);
     return element;
 }
 
@@ -38,6 +51,8 @@ std::shared_ptr<AudioTrack> AudioTrack::CreateFromXml(const XmlNode& element)
     track->ReadCommon(element);
     track->m_master = XmlHelper::ReadBool(element, QStringLiteral("IsMaster"));
     track->m_muted = XmlHelper::ReadBool(element, QStringLiteral("IsMuted"));
+    if (!element.ChildNode(QStringLiteral("IsSolo")).IsNull())
+        track->m_solo = XmlHelper::ReadBool(element, QStringLiteral("IsSolo"));
     const XmlNode mode = XmlHelper::RequiredChild(element, QStringLiteral("GraphMode"));
     track->m_graphMode = XmlHelper::ToInt(mode);
     if (track->m_graphMode != ClipGraphs && track->m_graphMode != TrackGraph)

@@ -4,8 +4,10 @@
 
 namespace kesp::ledra {
 
+class EditorSequence;
+
 /// An audio track, or the sequence's master track: <AudioTrack> common parts,
-/// <IsMaster/> <IsMuted/> <GraphMode/>
+/// <IsMaster/> <IsMuted/> <GraphMode/> [<IsSolo/>] (written only while the track is solo)
 class AudioTrack : public AbstractSequenceTrack {
 public:
     /// 1 the clips' graphs, 2 the track's graph.
@@ -13,12 +15,16 @@ public:
 
     /// A track outside any sequence.
     static std::shared_ptr<AudioTrack> Create(const std::wstring& name);
+    /// A track for the sequence, not yet in it (its parent sequence is set).
+    static std::shared_ptr<AudioTrack> Create(const std::shared_ptr<EditorSequence>& sequence, const std::wstring& name);
     static std::shared_ptr<AudioTrack> CreateMaster(const std::wstring& name);
 
     TrackType Type() const override { return Audio; }
     bool IsMaster() const { return m_master; }
     bool IsMuted() const { return m_muted; }
     void SetMuted(bool muted) { m_muted = muted; }
+    bool IsSolo() const { return m_solo; }
+    void SetSolo(bool solo) { m_solo = solo; }
     int GraphMode() const { return m_graphMode; }
     void SetGraphMode(int mode) { m_graphMode = mode; }
 
@@ -31,11 +37,13 @@ private:
         : AbstractSequenceTrack(name, fresh)
         , m_master(master)
     {
+        CreateDefaultProperties(Audio);
     }
     AudioTrack(const AudioTrack& source, unsigned options);
 
     bool m_master = false;
     bool m_muted = false;
+    bool m_solo = false;
     int m_graphMode = ClipGraphs;
 };
 

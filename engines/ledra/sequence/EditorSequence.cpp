@@ -5,6 +5,7 @@
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace kesp::ledra {
 
@@ -41,6 +42,7 @@ std::shared_ptr<EditorSequence> EditorSequence::Create(const std::wstring& name,
     sequence->m_masterTrack = AudioTrack::CreateMaster(L"Master");
     sequence->m_videoTracks.push_back(VideoTrack::Create(L"Video 1"));
     sequence->m_audioTracks.push_back(AudioTrack::Create(L"Audio 1"));
+    sequence->AdoptTracks();
     return sequence;
 }
 
@@ -64,6 +66,28 @@ std::shared_ptr<EditorSequence> EditorSequence::Copy(unsigned options) const
     copy->m_videoPreviewSize = m_videoPreviewSize;
     copy->m_audioPreviewSize = m_audioPreviewSize;
     copy->m_previewMode = m_previewMode;
+    copy->m_timelineZoom = m_timelineZoom;
+    copy->m_scrollSync = m_scrollSync;
+    copy->AdoptTracks();
+    // Linked clips name each other: give the copies the identifiers of the copied partners.
+    std::unordered_map<qvtl::QvID, qvtl::QvID> copiedIds;
+    std::vector<std::pair<SequenceObjectPtr, SequenceObjectPtr>> pairs;
+    std::vector<std::shared_ptr<AbstractSequenceTrack>> sourceTracks;
+    std::vector<std::shared_ptr<AbstractSequenceTrack>> copyTracks;
+    ForEachTrack([&](const auto& track) { sourceTracks.push_back(track); });
+    copy->ForEachTrack([&](const auto& track) { copyTracks.push_back(track); });
+    for (std::size_t t = 0; t < sourceTracks.size() && t < copyTracks.size(); ++t) {
+        const auto& from = sourceTracks[t]->Objects().Items();
+        const auto& to = copyTracks[t]->Objects().Items();
+        for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) {
+            copiedIds[from[i]->ID()] = to[i]->ID();
+            pairs.emplace_back(from[i], to[i]);
+        }
+    }
+    for (const auto& [source, target] : pairs) {
+        const auto partner = copiedIds.find(source->LinkedObjectID());
+        target->SetLinkedObjectID(partner != copiedIds.end() ? partner->second : qvtl::QvID::Null());
+    }
     return copy;
 }
 
@@ -80,6 +104,11 @@ XmlNode EditorSequence::Serialize(XmlNode& parent) const
     XmlHelper::Append(element, QStringLiteral("VideoTrackPreviewSize"), m_videoPreviewSize);
     XmlHelper::Append(element, QStringLiteral("AudioTrackPreviewSize"), m_audioPreviewSize);
     XmlHelper::Append(element, QStringLiteral("TrackPreviewMode"), m_previewMode);
+    // Written only when changed, so files of the first format write back unchanged.
+    if (m_timelineZoom != 0.5)
+        XmlHelper::Append(element, QStringLiteral("TimelineZoom"), m_timelineZoom);
+    if (m_scrollSync)
+        XmlHelper::Append(element, QStringLiteral("TimelineScrollSyncMode"), m_scrollSync);
     XmlNode video = element.AppendElementNode(QStringLiteral("VideoTracks"));
     for (const auto& track : m_videoTracks)
         track->Serialize(video);
@@ -110,6 +139,10 @@ std::shared_ptr<EditorSequence> EditorSequence::CreateFromXml(const XmlNode& ele
                                               PreviewSize_ExtraLarge);
     sequence->m_previewMode =
         ReadRanged(element, QStringLiteral("TrackPreviewMode"), PreviewMode_None, PreviewMode_Full);
+    if (!element.ChildNode(QStringLiteral("TimelineZoom")).IsNull())
+        sequence->m_timelineZoom = XmlHelper::ReadDouble(element, QStringLiteral("TimelineZoom"));
+    if (!element.ChildNode(QStringLiteral("TimelineScrollSyncMode")).IsNull())
+        sequence->m_scrollSync = XmlHelper::ReadBool(element, QStringLiteral("TimelineScrollSyncMode"));
     const XmlNode video = XmlHelper::RequiredChild(element, QStringLiteral("VideoTracks"));
     for (XmlNode track = video.ChildNode(QStringLiteral("VideoTrack")); !track.IsNull();
          track = track.NextSiblingNode(QStringLiteral("VideoTrack")))
@@ -126,17 +159,93 @@ std::shared_ptr<EditorSequence> EditorSequence::CreateFromXml(const XmlNode& ele
     sequence->m_masterTrack = AudioTrack::CreateFromXml(masterTrack);
     if (!sequence->m_masterTrack->IsMaster())
         XmlHelper::ThrowInvalidValue(masterTrack.ChildNode(QStringLiteral("IsMaster")));
+    sequence->AdoptTracks();
     return sequence;
+}
+
+void EditorSequence::AdoptTracks()
+{
+    ForEachTrack([this](const auto& track) { track->SetParentSequenceID(m_id); });
+}
+
+bool EditorSequence::IsEmpty() const
+{
+    bool empty = true;
+    ForEachTrack([&empty](const auto& track) { empty = empty && track->IsEmpty(); });
+    return empty;
+}
+
+int EditorSequence::TrackIndex(const qvtl::QvID& id) const
+{
+    for (std::size_t i = 0; i < m_videoTracks.size(); ++i) {
+        if (m_videoTracks[i]->ID() == id)
+            return static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < m_audioTracks.size(); ++i) {
+        if (m_audioTracks[i]->ID() == id)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+SequenceObjectPtr EditorSequence::FindSequenceObjectByID(const qvtl::QvID& id) const
+{
+    SequenceObjectPtr found;
+    ForEachTrack([&](const auto& track) {
+        if (!found)
+            found = track->FindObjectByID(id);
+    });
+    return found;
+}
+
+SequenceObjectPtr EditorSequence::FindVisualObjectByID(const qvtl::QvID& id) const
+{
+    for (const auto& track : m_videoTracks) {
+        if (auto found = track->FindObjectByID(id))
+            return found;
+    }
+    return nullptr;
+}
+
+SequenceObjectPtr EditorSequence::FindAudioObjectByID(const qvtl::QvID& id) const
+{
+    for (const auto& track : m_audioTracks) {
+        if (auto found = track->FindObjectByID(id))
+            return found;
+    }
+    return m_masterTrack ? m_masterTrack->FindObjectByID(id) : nullptr;
+}
+
+TransitionPtr EditorSequence::FindTransitionByID(const qvtl::QvID& id) const
+{
+    TransitionPtr found;
+    ForEachTrack([&](const auto& track) {
+        if (!found)
+            found = track->FindTransitionByID(id);
+    });
+    return found;
+}
+
+void EditorSequence::ForEachTrack(const std::function<void(const std::shared_ptr<AbstractSequenceTrack>&)>& visit) const
+{
+    for (const auto& track : m_videoTracks)
+        visit(track);
+    for (const auto& track : m_audioTracks)
+        visit(track);
+    if (m_masterTrack)
+        visit(m_masterTrack);
 }
 
 void EditorSequence::InsertVideoTrack(std::size_t index, const std::shared_ptr<VideoTrack>& track)
 {
+    track->SetParentSequenceID(m_id);
     m_videoTracks.insert(m_videoTracks.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_videoTracks.size())),
                          track);
 }
 
 void EditorSequence::InsertAudioTrack(std::size_t index, const std::shared_ptr<AudioTrack>& track)
 {
+    track->SetParentSequenceID(m_id);
     m_audioTracks.insert(m_audioTracks.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_audioTracks.size())),
                          track);
 }

@@ -5,6 +5,7 @@
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace kesp::ledra {
 ///
 ///   <EditorSequence> <ID/> <Name/> <AudioVideoSettings/> <CurrentFrame/> <InPoint/>
 ///     <OutPoint/> <TimelineSnapMode/> <VideoTrackPreviewSize/> <AudioTrackPreviewSize/>
-///     <TrackPreviewMode/> <VideoTracks/> <AudioTracks/> <AudioMasterTrack> <AudioTrack/>
+///     <TrackPreviewMode/> [<TimelineZoom/>] [<TimelineScrollSyncMode/>] <VideoTracks/> <AudioTracks/> <AudioMasterTrack> <AudioTrack/>
 ///   </AudioMasterTrack> </EditorSequence>
 class EditorSequence {
 public:
@@ -40,14 +41,29 @@ public:
     const std::vector<std::shared_ptr<VideoTrack>>& VideoTracks() const { return m_videoTracks; }
     const std::vector<std::shared_ptr<AudioTrack>>& AudioTracks() const { return m_audioTracks; }
     const std::shared_ptr<AudioTrack>& AudioMasterTrack() const { return m_masterTrack; }
+    /// Inserts at the index (past the end appends) and makes the sequence the track's parent.
     void InsertVideoTrack(std::size_t index, const std::shared_ptr<VideoTrack>& track);
     void InsertAudioTrack(std::size_t index, const std::shared_ptr<AudioTrack>& track);
     /// Removes a video or audio track (never the master); false when there is none.
     bool RemoveTrack(const qvtl::QvID& id);
     /// A video, audio or master track of that identifier, or null.
     std::shared_ptr<AbstractSequenceTrack> FindSequenceTrackByID(const qvtl::QvID& id) const;
-    /// True while no track holds a clip.
-    bool IsEmpty() const { return true; }
+    /// True while no track (the master track included) holds a clip.
+    bool IsEmpty() const;
+    /// The position of a video or audio track in its list (0 the bottom video track, the top
+    /// audio track); -1 for the master track and for tracks the sequence does not hold.
+    int TrackIndex(const qvtl::QvID& id) const;
+    /// The clip of that identifier on any track, or null.
+    SequenceObjectPtr FindSequenceObjectByID(const qvtl::QvID& id) const;
+    SequenceObjectPtr FindObjectByID(const qvtl::QvID& id) const { return FindSequenceObjectByID(id); }
+    /// The clip of that identifier on a video track, or null.
+    SequenceObjectPtr FindVisualObjectByID(const qvtl::QvID& id) const;
+    /// The clip of that identifier on an audio track or the master track, or null.
+    SequenceObjectPtr FindAudioObjectByID(const qvtl::QvID& id) const;
+    /// The transition of that identifier on any track, or null.
+    TransitionPtr FindTransitionByID(const qvtl::QvID& id) const;
+    /// Calls `visit` for every track: video tracks bottom up, audio tracks top down, then the master.
+    void ForEachTrack(const std::function<void(const std::shared_ptr<AbstractSequenceTrack>&)>& visit) const;
 
     int CurrentFrame() const { return m_currentFrame; }
     void SetCurrentFrame(int frame) { m_currentFrame = frame; }
@@ -64,9 +80,17 @@ public:
     void SetSequenceAudioTrackPreviewSize(int size) { m_audioPreviewSize = size; }
     int SequenceTrackPreviewMode() const { return m_previewMode; }
     void SetSequenceTrackPreviewMode(int mode) { m_previewMode = mode; }
+    /// The timeline's zoom, 0 to 1, as the sequence panel last left it.
+    double TimelineZoom() const { return m_timelineZoom; }
+    void SetTimelineZoom(double zoom) { m_timelineZoom = zoom; }
+    /// Whether the audio tracks scroll with the video tracks.
+    bool TimelineScrollSyncMode() const { return m_scrollSync; }
+    void SetTimelineScrollSyncMode(bool sync) { m_scrollSync = sync; }
 
 private:
     EditorSequence() = default;
+    /// Makes this sequence the parent of every track and clip.
+    void AdoptTracks();
 
     qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
@@ -81,6 +105,8 @@ private:
     int m_videoPreviewSize = PreviewSize_Medium;
     int m_audioPreviewSize = PreviewSize_Medium;
     int m_previewMode = PreviewMode_StartEnd;
+    double m_timelineZoom = 0.5;
+    bool m_scrollSync = false;
 };
 
 } // namespace kesp::ledra

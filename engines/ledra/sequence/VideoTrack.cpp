@@ -1,5 +1,6 @@
 #include "engines/ledra/sequence/VideoTrack.h"
 
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 namespace kesp::ledra {
@@ -7,6 +8,15 @@ namespace kesp::ledra {
 std::shared_ptr<VideoTrack> VideoTrack::Create(const std::wstring& name)
 {
     return std::shared_ptr<VideoTrack>(new VideoTrack(name, true));
+}
+
+std::shared_ptr<VideoTrack> VideoTrack::Create(const std::shared_ptr<EditorSequence>& sequence,
+                                               const std::wstring& name)
+{
+    auto track = Create(name);
+    if (sequence)
+        track->SetParentSequenceID(sequence->ID());
+    return track;
 }
 
 VideoTrack::VideoTrack(const VideoTrack& source, unsigned options)

@@ -4,11 +4,15 @@
 
 namespace kesp::ledra {
 
+class EditorSequence;
+
 /// A video track: <VideoTrack> common parts, <IsVisible/>
 class VideoTrack : public AbstractSequenceTrack {
 public:
     /// A track outside any sequence.
     static std::shared_ptr<VideoTrack> Create(const std::wstring& name);
+    /// A track for the sequence, not yet in it (its parent sequence is set).
+    static std::shared_ptr<VideoTrack> Create(const std::shared_ptr<EditorSequence>& sequence, const std::wstring& name);
 
     TrackType Type() const override { return Video; }
     bool IsVisible() const { return m_visible; }
@@ -19,7 +23,10 @@ public:
     std::shared_ptr<AbstractSequenceTrack> Copy(unsigned options) const override;
 
 private:
-    VideoTrack(const std::wstring& name, bool fresh) : AbstractSequenceTrack(name, fresh) {}
+    VideoTrack(const std::wstring& name, bool fresh) : AbstractSequenceTrack(name, fresh)
+    {
+        CreateDefaultProperties(Video);
+    }
     VideoTrack(const VideoTrack& source, unsigned options);
 
     bool m_visible = true;

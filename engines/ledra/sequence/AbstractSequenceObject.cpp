@@ -1,0 +1,197 @@
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+
+#include "engines/ledra/core/KespTime.h"
+#include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/GradeVisualObject.h"
+#include "engines/ledra/sequence/SequenceXml.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlParseException.h"
+
+#include <boost/variant/get.hpp>
+
+#include <climits>
+
+namespace kesp::ledra {
+
+AbstractSequenceObject::AbstractSequenceObject() : m_properties(PropertyManager::Create())
+{
+    CreateCommonProperties(*m_properties);
+}
+
+AbstractSequenceObject::AbstractSequenceObject(const AbstractSequenceObject& source, unsigned options)
+    : std::enable_shared_from_this<AbstractSequenceObject>()
+    , m_id((options & CopyOption_KeepIdentifiers) ? source.m_id : qvtl::QvID::Generate())
+    , m_name(source.m_name)
+    , m_label(source.m_label)
+    , m_startFrame(source.m_startFrame)
+    , m_endFrame(source.m_endFrame)
+    , m_properties(PropertyManager::Copy(*source.m_properties, (options & CopyOption_KeepIdentifiers) ? 1 : 0))
+{
+    for (const auto& effect : source.m_effects) {
+        EffectInstancePtr copy = EffectInstance::Copy(*effect, options);
+        AdoptEffect(copy);
+        m_effects.PushBack(copy);
+    }
+    for (const auto& effect : source.m_behaviorEffects) {
+        EffectInstancePtr copy = EffectInstance::Copy(*effect, options);
+        AdoptEffect(copy);
+        m_behaviorEffects.PushBack(copy);
+    }
+}
+
+void AbstractSequenceObject::AdoptEffect(const EffectInstancePtr& effect) const
+{
+    effect->SetParentID(m_id);
+    effect->SetParentTimelineID(m_parentSequenceId);
+}
+
+void AbstractSequenceObject::SetParentSequenceID(const qvtl::QvID& id)
+{
+    m_parentSequenceId = id;
+    for (const auto& effect : m_effects)
+        effect->SetParentTimelineID(id);
+    for (const auto& effect : m_behaviorEffects)
+        effect->SetParentTimelineID(id);
+}
+
+AbstractSequenceObject::~AbstractSequenceObject() = default;
+
+void AbstractSequenceObject::CreateCommonProperties(PropertyManager& properties)
+{
+    properties.CreateProperty("speed", PropertyValue(1.0), PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender);
+}
+
+void AbstractSequenceObject::SetEndFrame(FrameNumber frame)
+{
+    m_endFrame = frame < m_startFrame ? m_startFrame : frame;
+}
+
+void AbstractSequenceObject::SetFrames(FrameNumber start, FrameNumber end)
+{
+    m_startFrame = start;
+    m_endFrame = end < start ? start : end;
+}
+
+bool AbstractSequenceObject::AreLinked(const AbstractSequenceObject& a, const AbstractSequenceObject& b)
+{
+    return !a.m_linkedObjectId.IsNull() && a.m_linkedObjectId == b.m_id && b.m_linkedObjectId == a.m_id;
+}
+
+double AbstractSequenceObject::Speed() const
+{
+    if (!m_properties->HasProperty("speed"))
+        return 1.0;
+    const double* speed = boost::get<double>(&m_properties->StaticValue("speed"));
+    return speed && *speed > 0.0 ? *speed : 1.0;
+}
+
+TimeMs AbstractSequenceObject::GlobalFrameToRelativeTime(FrameNumber frame, double frameRate) const
+{
+    return KespTime::FrameToMilliseconds(frame - m_startFrame, frameRate);
+}
+
+FrameCount_t AbstractSequenceObject::SourceLength(const AssetList&, double, int) const
+{
+    return INT_MAX;
+}
+
+bool AbstractSequenceObject::IsClipElementName(const QString& name)
+{
+    return name == QLatin1String("AssetVisualObject") || name == QLatin1String("TextVisualObject")
+        || name == QLatin1String("GradeVisualObject") || name == QLatin1String("AssetAudioObject");
+}
+
+XmlNode AbstractSequenceObject::Serialize(XmlNode& parent) const
+{
+    XmlNode element = parent.AppendElementNode(ElementName());
+    XmlHelper::Append(element, QStringLiteral("ID"), m_id);
+    XmlHelper::Append(element, QStringLiteral("Name"), m_name);
+    XmlHelper::Append(element, QStringLiteral("Label"), int(m_label));
+    XmlHelper::Append(element, QStringLiteral("StartFrame"), m_startFrame);
+    XmlHelper::Append(element, QStringLiteral("EndFrame"), m_endFrame);
+    XmlHelper::Append(element, QStringLiteral("LinkedObjectID"), m_linkedObjectId);
+    SequenceXml::AppendProperties(element, *m_properties);
+    XmlNode effects = element.AppendElementNode(QStringLiteral("Dazezov"));
+    // The effects' parent references follow the clip, also for effects that callers put in
+    // the lists without setting them.
+    for (const auto& effect : m_effects) {
+        AdoptEffect(effect);
+        effect->Serialize(effects);
+    }
+    if (SupportsBehaviorDazezov()) {
+        XmlNode behaviors = element.AppendElementNode(QStringLiteral("BehaviorDazezov"));
+        for (const auto& effect : m_behaviorEffects) {
+            AdoptEffect(effect);
+            effect->Serialize(behaviors);
+        }
+    }
+    WriteContent(element);
+    return element;
+}
+
+void AbstractSequenceObject::ReadCommon(const XmlNode& element)
+{
+    m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
+    m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
+    m_label = LabelNumber(SequenceXml::ReadRanged(element, QStringLiteral("Label"), LabelNumber_None, LabelNumber_15));
+    m_startFrame = XmlHelper::ReadInt(element, QStringLiteral("StartFrame"));
+    const XmlNode end = XmlHelper::RequiredChild(element, QStringLiteral("EndFrame"));
+    m_endFrame = XmlHelper::ToInt(end);
+    if (m_endFrame < m_startFrame)
+        XmlHelper::ThrowInvalidValue(end);
+    m_linkedObjectId = XmlHelper::ReadQvID(element, QStringLiteral("LinkedObjectID"));
+    m_properties = SequenceXml::ReadProperties(element);
+    if (!m_properties->HasProperty("speed"))
+        CreateCommonProperties(*m_properties);
+}
+
+void AbstractSequenceObject::ReadEffects(const XmlNode& element)
+{
+    const auto read = [this](const XmlNode& list, EffectList& effects) {
+        for (XmlNode node = list.ChildNode(QStringLiteral("EffectInstance")); !node.IsNull();
+             node = node.NextSiblingNode(QStringLiteral("EffectInstance"))) {
+            EffectInstancePtr effect = EffectInstance::CreateFromXml(node);
+            AdoptEffect(effect);
+            effects.PushBack(effect);
+        }
+    };
+    read(XmlHelper::RequiredChild(element, QStringLiteral("Dazezov")), m_effects);
+    if (SupportsBehaviorDazezov())
+        read(XmlHelper::RequiredChild(element, QStringLiteral("BehaviorDazezov")), m_behaviorEffects);
+}
+
+std::shared_ptr<AbstractSequenceObject> AbstractSequenceObject::CreateFromXml(const XmlNode& element)
+{
+    XmlHelper::ExpectNode(element, QStringLiteral("AssetVisualObject"));
+    std::shared_ptr<AbstractSequenceObject> clip;
+    const QString name = element.Name();
+    if (name == QLatin1String("AssetVisualObject"))
+        clip = AssetVisualObject::CreateEmpty();
+    else if (name == QLatin1String("TextVisualObject"))
+        clip = TextVisualObject::CreateEmpty();
+    else if (name == QLatin1String("GradeVisualObject"))
+        clip = GradeVisualObject::Create(0, 0);
+    else if (name == QLatin1String("AssetAudioObject"))
+        clip = AssetAudioObject::CreateEmpty();
+    else
+        throw XmlParseException(XmlParseException::UnexpectedElement,
+                                ("Expected: a clip\nFound: " + name).toStdString());
+    clip->ReadCommon(element);
+    clip->ReadEffects(element);
+    clip->ReadContent(element);
+    return clip;
+}
+
+std::shared_ptr<AbstractSequenceObject> AbstractSequenceObject::Copy(
+    unsigned options, const std::shared_ptr<AbstractAsset>& replacementAsset) const
+{
+    auto copy = Clone(options);
+    if (replacementAsset)
+        copy->ReplaceAsset(replacementAsset);
+    return copy;
+}
+
+} // namespace kesp::ledra

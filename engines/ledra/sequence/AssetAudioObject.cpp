@@ -1,0 +1,81 @@
+#include "engines/ledra/sequence/AssetAudioObject.h"
+
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/SequenceXml.h"
+#include "engines/ledra/xml/XmlHelper.h"
+
+#include <climits>
+
+namespace kesp::ledra {
+
+AssetAudioObject::AssetAudioObject(const qvtl::QvID& assetId, AssetType assetType)
+    : m_assetId(assetId)
+    , m_instance(std::make_shared<SequenceAssetInstance>(*this, assetId, assetType))
+{
+    const int flags = PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput;
+    PropertyValueRange volume(PropertyValue(0.0f), PropertyValue(4.0f));
+    Properties()->CreateProperty("volume", PropertyValue(1.0f), flags, &volume);
+    PropertyValueRange pan(PropertyValue(-1.0f), PropertyValue(1.0f));
+    Properties()->CreateProperty("pan", PropertyValue(0.0f), flags, &pan);
+}
+
+AssetAudioObject::AssetAudioObject(const AssetAudioObject& source, unsigned options)
+    : AbstractSequenceObject(source, options)
+    , m_assetId(source.m_assetId)
+    , m_instance(std::make_shared<SequenceAssetInstance>(*this, source.m_assetId, source.GetAssetType()))
+{
+    m_instance->SetInstanceStart(source.InstanceStart());
+    m_instance->SetTemplate(source.IsTemplate());
+}
+
+std::shared_ptr<AssetAudioObject> AssetAudioObject::Create(const std::shared_ptr<AbstractAsset>& asset)
+{
+    auto clip = std::make_shared<AssetAudioObject>(asset ? asset->ID() : qvtl::QvID::Null(),
+                                                   asset ? asset->Type() : AssetType_Media);
+    if (asset)
+        clip->SetName(asset->Name());
+    return clip;
+}
+
+std::shared_ptr<AssetAudioObject> AssetAudioObject::CreateEmpty()
+{
+    return std::make_shared<AssetAudioObject>(qvtl::QvID::Null(), AssetType_Media);
+}
+
+std::shared_ptr<AbstractSequenceObject> AssetAudioObject::Clone(unsigned options) const
+{
+    return std::make_shared<AssetAudioObject>(*this, options);
+}
+
+void AssetAudioObject::ReplaceAsset(const std::shared_ptr<AbstractAsset>& asset)
+{
+    m_assetId = asset->ID();
+    m_instance->SetAsset(asset->ID(), asset->Type());
+}
+
+FrameCount_t AssetAudioObject::SourceLength(const AssetList& assets, double frameRate, int) const
+{
+    const auto asset = Asset(assets);
+    return asset ? AssetSourceLength(*asset, frameRate, Speed()) : INT_MAX;
+}
+
+void AssetAudioObject::WriteContent(XmlNode& element) const
+{
+    XmlHelper::Append(element, QStringLiteral("AssetID"), m_assetId);
+    XmlHelper::Append(element, QStringLiteral("AssetType"), int(GetAssetType()));
+    XmlHelper::Append(element, QStringLiteral("InstanceStart"), InstanceStart());
+    XmlHelper::Append(element, QStringLiteral("IsTemplate"), IsTemplate());
+}
+
+void AssetAudioObject::ReadContent(const XmlNode& element)
+{
+    m_assetId = XmlHelper::ReadQvID(element, QStringLiteral("AssetID"));
+    const auto type = AssetType(
+        SequenceXml::ReadRanged(element, QStringLiteral("AssetType"), AssetType_Media, AssetType_Model3DAnimation));
+    m_instance->SetAsset(m_assetId, type);
+    m_instance->SetInstanceStart(XmlHelper::ReadInt(element, QStringLiteral("InstanceStart")));
+    m_instance->SetTemplate(XmlHelper::ReadBool(element, QStringLiteral("IsTemplate")));
+}
+
+} // namespace kesp::ledra

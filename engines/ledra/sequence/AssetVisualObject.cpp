@@ -1,0 +1,119 @@
+#include "engines/ledra/sequence/AssetVisualObject.h"
+
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/sequence/SequenceXml.h"
+#include "engines/ledra/xml/XmlHelper.h"
+
+#include <climits>
+#include <cmath>
+
+namespace kesp::ledra {
+
+FrameCount_t AssetSourceLength(const AbstractAsset& asset, double frameRate, double speed)
+{
+    double frames = 0.0;
+    double rate = 0.0;
+    switch (asset.Type()) {
+    case AssetType_Media: {
+        const auto& media = static_cast<const MediaAsset&>(asset);
+        if (!media.HasVideo() && !media.HasAudio())
+            return INT_MAX;
+        frames = media.FrameCount();
+        rate = media.FrameRate();
+        break;
+    }
+    case AssetType_Composition: {
+        const auto& composition = static_cast<const CompositionAsset&>(asset);
+        frames = composition.Settings().FrameCount();
+        rate = composition.Settings().FrameRate();
+        break;
+    }
+    case AssetType_Model3DAnimation: {
+        const auto& animation = static_cast<const Model3DAnimationAsset&>(asset);
+        frames = animation.FrameCount();
+        rate = animation.FrameRate();
+        break;
+    }
+    default:
+        return INT_MAX; // stills, planes and models have no length of their own
+    }
+    if (rate <= 0.0 || frameRate <= 0.0 || speed <= 0.0)
+        return static_cast<FrameCount_t>(frames);
+    const double length = std::floor(frames * frameRate / rate / speed + 1e-9);
+    return length >= double(INT_MAX) ? INT_MAX : static_cast<FrameCount_t>(length);
+}
+
+AssetVisualObject::AssetVisualObject(const qvtl::QvID& assetId, AssetType assetType)
+    : m_assetId(assetId)
+    , m_instance(std::make_shared<SequenceAssetInstance>(*this, assetId, assetType))
+{
+}
+
+AssetVisualObject::AssetVisualObject(const AssetVisualObject& source, unsigned options)
+    : VisualObject(source, options)
+    , m_assetId(source.m_assetId)
+    , m_instance(std::make_shared<SequenceAssetInstance>(*this, source.m_assetId, source.GetAssetType()))
+    , m_useProxyMedia(source.m_useProxyMedia)
+{
+    m_instance->SetInstanceStart(source.InstanceStart());
+    m_instance->SetTemplate(source.IsTemplate());
+}
+
+std::shared_ptr<AssetVisualObject> AssetVisualObject::Create(const std::shared_ptr<AbstractAsset>& asset)
+{
+    auto clip = std::make_shared<AssetVisualObject>(asset ? asset->ID() : qvtl::QvID::Null(),
+                                                    asset ? asset->Type() : AssetType_Media);
+    if (asset)
+        clip->SetName(asset->Name());
+    return clip;
+}
+
+std::shared_ptr<AssetVisualObject> AssetVisualObject::CreateEmpty()
+{
+    return std::make_shared<AssetVisualObject>(qvtl::QvID::Null(), AssetType_Media);
+}
+
+std::shared_ptr<AbstractSequenceObject> AssetVisualObject::Clone(unsigned options) const
+{
+    return std::make_shared<AssetVisualObject>(*this, options);
+}
+
+void AssetVisualObject::ReplaceAsset(const std::shared_ptr<AbstractAsset>& asset)
+{
+    m_assetId = asset->ID();
+    m_instance->SetAsset(asset->ID(), asset->Type());
+}
+
+FrameCount_t AssetVisualObject::SourceLength(const AssetList& assets, double frameRate, int) const
+{
+    const auto asset = Asset(assets);
+    return asset ? AssetSourceLength(*asset, frameRate, Speed()) : INT_MAX;
+}
+
+void AssetVisualObject::WriteContent(XmlNode& element) const
+{
+    WriteVisual(element);
+    XmlHelper::Append(element, QStringLiteral("AssetID"), m_assetId);
+    XmlHelper::Append(element, QStringLiteral("AssetType"), int(GetAssetType()));
+    XmlHelper::Append(element, QStringLiteral("InstanceStart"), InstanceStart());
+    XmlHelper::Append(element, QStringLiteral("IsTemplate"), IsTemplate());
+    XmlHelper::Append(element, QStringLiteral("UseProxyMedia"), m_useProxyMedia);
+}
+
+void AssetVisualObject::ReadContent(const XmlNode& element)
+{
+    ReadVisual(element);
+    m_assetId = XmlHelper::ReadQvID(element, QStringLiteral("AssetID"));
+    const auto type = AssetType(
+        SequenceXml::ReadRanged(element, QStringLiteral("AssetType"), AssetType_Media, AssetType_Model3DAnimation));
+    m_instance->SetAsset(m_assetId, type);
+    m_instance->SetInstanceStart(XmlHelper::ReadInt(element, QStringLiteral("InstanceStart")));
+    m_instance->SetTemplate(XmlHelper::ReadBool(element, QStringLiteral("IsTemplate")));
+    m_useProxyMedia = XmlHelper::ReadBool(element, QStringLiteral("UseProxyMedia"));
+}
+
+} // namespace kesp::ledra

@@ -1,0 +1,69 @@
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+
+#include <cmath>
+
+namespace kesp::ledra {
+
+SequenceAssetInstance::SequenceAssetInstance(const AbstractSequenceObject& owner, const qvtl::QvID& assetId,
+                                             AssetType assetType)
+    : m_owner(owner)
+    , m_assetId(assetId)
+    , m_assetType(assetType)
+{
+}
+
+qvtl::QvID SequenceAssetInstance::ID() const
+{
+    return m_owner.ID();
+}
+
+qvtl::QvID SequenceAssetInstance::ParentTimelineID() const
+{
+    return m_owner.ParentSequenceID();
+}
+
+void SequenceAssetInstance::SetAsset(const qvtl::QvID& assetId, AssetType assetType)
+{
+    m_assetId = assetId;
+    m_assetType = assetType;
+}
+
+FrameNumber SequenceAssetInstance::InstanceEnd() const
+{
+    const double shown = std::round(m_owner.Length() * m_owner.Speed());
+    return m_instanceStart + static_cast<FrameNumber>(shown) - 1;
+}
+
+std::shared_ptr<AbstractAsset> SequenceAssetInstance::Asset(const AssetList& assets) const
+{
+    return assets.GetByID(m_assetId);
+}
+
+bool SequenceAssetInstance::Register(const AssetList& assets, const std::shared_ptr<SequenceAssetInstance>& self) const
+{
+    const auto asset = Asset(assets);
+    if (!asset)
+        return false;
+    std::size_t index = 0;
+    if (!asset->Instances().Find(index, [this](const auto& instance) { return instance.get() == this; }))
+        asset->Instances().Append(self);
+    return true;
+}
+
+bool SequenceAssetInstance::Unregister(const AssetList& assets) const
+{
+    const auto asset = Asset(assets);
+    if (!asset)
+        return false;
+    std::size_t index = 0;
+    if (!asset->Instances().Find(index, [this](const auto& instance) { return instance.get() == this; }))
+        return false;
+    asset->Instances().RemoveByIndex(index);
+    return true;
+}
+
+} // namespace kesp::ledra

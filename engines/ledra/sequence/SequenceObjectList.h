@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+
+#include <memory>
+#include <vector>
+
+namespace kesp::ledra {
+
+class ChangeObserver;
+
+/// The clips of one track in time order (by start frame; clips with the same start keep the
+/// order they were inserted in). Every change notifies the list's hub with the frames it touched.
+class SequenceObjectList {
+public:
+    using const_iterator = std::vector<SequenceObjectPtr>::const_iterator;
+
+    SequenceObjectList();
+    SequenceObjectList(const SequenceObjectList&) = delete;
+    SequenceObjectList& operator=(const SequenceObjectList&) = delete;
+
+    const_iterator Begin() const { return m_objects.begin(); }
+    const_iterator End() const { return m_objects.end(); }
+    const_iterator begin() const { return m_objects.begin(); }
+    const_iterator end() const { return m_objects.end(); }
+    std::size_t Count() const { return m_objects.size(); }
+    bool IsEmpty() const { return m_objects.empty(); }
+    const SequenceObjectPtr& At(std::size_t index) const { return m_objects.at(index); }
+    const std::vector<SequenceObjectPtr>& Items() const { return m_objects; }
+
+    /// Inserts in time order (after clips with the same start). A clip already listed is not added again.
+    void Insert(const SequenceObjectPtr& object);
+    /// False when the clip is not listed.
+    bool Remove(const SequenceObjectPtr& object);
+    /// Removes the clip of that identifier and returns it, or null.
+    SequenceObjectPtr Remove(const qvtl::QvID& id);
+    void Clear();
+    /// Moves a listed clip to a new start, keeping its length, and restores the time order.
+    /// With `notify` false the hub hears nothing (previews of planned edits).
+    /// False when the clip is not listed.
+    bool Move(const SequenceObjectPtr& object, FrameNumber newStart, bool notify);
+
+    SequenceObjectPtr GetByID(const qvtl::QvID& id) const;
+    bool Contains(const SequenceObjectPtr& object) const;
+
+    /// The clip covering the frame (start <= frame < end), or null.
+    SequenceObjectPtr FindOnFrame(FrameNumber frame) const;
+    /// The clips that meet first .. last - 1, in time order.
+    std::vector<SequenceObjectPtr> FindInRange(FrameNumber first, FrameNumber last) const;
+    /// The nearest clip ending at or before the frame and the nearest starting at or after it
+    /// (not necessarily touching it), leaving out `excluded`; either may come back null.
+    void FindAdjacentObjects(FrameNumber frame, SequenceObjectPtr& before, SequenceObjectPtr& after,
+                             const SequenceObjectPtr& excluded = nullptr) const;
+    /// The first clip starting at or after the frame; with `includeCovering` a clip covering the
+    /// frame counts too.
+    SequenceObjectPtr FindAfterFrame(FrameNumber frame, bool includeCovering) const;
+    /// The last clip ending at or before the frame; with `includeCovering` a clip covering the
+    /// frame counts too.
+    SequenceObjectPtr FindBeforeFrame(FrameNumber frame, bool includeCovering) const;
+    SequenceObjectPtr FirstByTime() const;
+    /// The clip that ends last (the last in time order among equal ends).
+    SequenceObjectPtr LastByTime() const;
+
+    const std::shared_ptr<ChangeObserver>& Observer() const { return m_observer; }
+
+private:
+    std::vector<SequenceObjectPtr>::iterator InsertPosition(FrameNumber start);
+    void Notify(FrameNumber start, FrameNumber end) const;
+
+    std::vector<SequenceObjectPtr> m_objects;
+    std::shared_ptr<ChangeObserver> m_observer;
+};
+
+} // namespace kesp::ledra

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/observe/ResponseDelegate.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+
+namespace kesp::ledra {
+
+/// A clip of the video tracks (clip kind 0): its blend mode, motion blur, masks and the
+/// "opacity" property. Children: <BlendMode/> <MotionBlur/> <Masks/>
+class VisualObject : public AbstractSequenceObject {
+public:
+    using MaskList = ListChangeObserver<MaskPtr, ResponseDelegate::RecordChanges>;
+
+    ObjectType Type() const override { return Visual; }
+    /// False for clips that show no asset (text and grade clips).
+    virtual bool IsBasedOnAsset() const { return false; }
+
+    Blend BlendMode() const { return m_blendMode; }
+    void SetBlendMode(Blend mode) { m_blendMode = mode; }
+    bool IsMotionBlurEnabled() const { return m_motionBlur; }
+    void SetMotionBlurEnabled(bool enabled) { m_motionBlur = enabled; }
+
+    bool SupportsPlugin(int pluginType) const override { return pluginType == 0; }
+
+    MaskList& Masks() { return m_masks; }
+    const MaskList& Masks() const { return m_masks; }
+
+    /// The part of the clip picked in the viewer (a mask, an effect), null for none; not saved.
+    const qvtl::QvID& SubSelectionID() const { return m_subSelection; }
+    void SetSubSelectionID(const qvtl::QvID& id) { m_subSelection = id; }
+
+protected:
+    VisualObject();
+    VisualObject(const VisualObject& source, unsigned options);
+
+    void WriteVisual(XmlNode& element) const;
+    void ReadVisual(const XmlNode& element);
+
+private:
+    Blend m_blendMode = Blend_Normal;
+    bool m_motionBlur = false;
+    MaskList m_masks;
+    qvtl::QvID m_subSelection = qvtl::QvID::Null();
+};
+
+} // namespace kesp::ledra
