@@ -2,6 +2,11 @@
 
 #include "app/KespUserPref.h"
 #include "common/DataType.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -57,6 +62,26 @@ const BuiltInDefault kBuiltInDefaults[] = {
     { TypeEffect3DLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "3D Effect") },
     { TypeModel3DLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "3D Model") },
 };
+
+// The object kind of an asset of the given type; TypeNone for an unknown type.
+int AssetKind(ledra::AssetType type)
+{
+    switch (type) {
+    case ledra::AssetType_Media:
+        return TypeMediaAsset;
+    case ledra::AssetType_Image:
+        return TypeImageAsset;
+    case ledra::AssetType_Solid:
+        return TypeSolidAsset;
+    case ledra::AssetType_Composition:
+        return TypeCompositionAsset;
+    case ledra::AssetType_Model3D:
+        return TypeModel3DAsset;
+    case ledra::AssetType_Model3DAnimation:
+        return TypeModel3DAnimationAsset;
+    }
+    return TypeNone;
+}
 
 } // namespace
 
@@ -191,6 +216,46 @@ ColorLabelPtr ColorLabelManager::DefaultLabel(int kind) const
 ColorLabelPtr ColorLabelManager::LabelFor(int labelNumber, int kind) const
 {
     return labelNumber != -1 ? Label(labelNumber) : DefaultLabel(kind);
+}
+
+ColorLabelPtr ColorLabelManager::LabelForLayer(
+    const std::shared_ptr<ledra::AbstractLayer>& layer, const ledra::AssetList& assets) const
+{
+    if (!layer)
+        return nullptr;
+    const int own = layer->Label();
+    if (own != ledra::LabelNumber_None)
+        return Label(own);
+    const ledra::LayerType type = layer->Type();
+    if (type == ledra::LayerType_Asset) {
+        const auto* assetLayer = static_cast<const ledra::AssetLayer*>(layer.get());
+        const std::shared_ptr<ledra::AbstractAsset> asset = assets.GetByID(assetLayer->AssetID());
+        return asset ? DefaultLabel(AssetKind(asset->Type())) : nullptr;
+    }
+    if (type >= ledra::LayerType_Effect3D && type <= ledra::LayerType_Model3D)
+        return DefaultLabel(TypeAssetLayer + int(type));
+    return nullptr;
+}
+
+ColorLabelPtr ColorLabelManager::LabelForSequenceObject(
+    const std::shared_ptr<ledra::AbstractSequenceObject>& object) const
+{
+    if (!object)
+        return nullptr;
+    const int own = object->Label();
+    if (own != ledra::LabelNumber_None)
+        return Label(own);
+    using Object = ledra::AbstractSequenceObject;
+    if (object->Type() == Object::Visual) {
+        if (object->ContentType() == Object::Content_Text)
+            return DefaultLabel(TypeTextLayer);
+        if (object->ContentType() == Object::Content_Grade)
+            return DefaultLabel(TypeGradeLayer);
+    } else if (object->Type() != Object::Audio) {
+        return nullptr;
+    }
+    const std::shared_ptr<ledra::SequenceAssetInstance> instance = object->AssetInstance();
+    return instance ? DefaultLabel(AssetKind(instance->GetAssetType())) : nullptr;
 }
 
 std::vector<ColorLabelPtr>& ColorLabelManager::Labels()

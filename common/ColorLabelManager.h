@@ -6,8 +6,15 @@
 #include <QObject>
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
+
+namespace kesp::ledra {
+class AbstractLayer;
+class AbstractSequenceObject;
+class AssetList;
+} // namespace kesp::ledra
 
 namespace kesp::ui::common {
 
@@ -41,6 +48,14 @@ public:
     /// What an object shows: its own label when `labelNumber` is not -1, else the default of
     /// `kind`.
     ColorLabelPtr LabelFor(int labelNumber, int kind) const;
+
+    /// The label a layer shows: its own, else the default of its kind (for an asset layer the
+    /// kind of its asset, found in `assets`); null for none.
+    ColorLabelPtr LabelForLayer(
+        const std::shared_ptr<ledra::AbstractLayer>& layer, const ledra::AssetList& assets) const;
+    /// The label a clip of an editing sequence shows: its own, else the default of its content
+    /// (text, grade, or its asset's kind); null for none.
+    ColorLabelPtr LabelForSequenceObject(const std::shared_ptr<ledra::AbstractSequenceObject>& object) const;
 
     /// The labels in index order, edited in place by the options page.
     std::vector<ColorLabelPtr>& Labels();

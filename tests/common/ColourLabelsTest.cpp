@@ -1,5 +1,16 @@
 #include "app/KespUserPref.h"
 #include "common/ColorLabelManager.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/GradeLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/GradeVisualObject.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
 #include "support/QtTestEnvironment.h"
 
 #include <QCoreApplication>
@@ -285,4 +296,96 @@ TEST_F(ColourLabelsTest, EditRequestSignal)
     QSignalSpy edit(&manager, &ColorLabelManager::EditColorLabels);
     emit manager.EditColorLabels();
     EXPECT_EQ(edit.count(), 1);
+}
+
+// The label layers of a composite shot show, from their own number or their kind's default.
+TEST_F(ColourLabelsTest, LayersShowOwnLabelElseDefaultOfTheirKind)
+{
+    namespace ledra = kesp::ledra;
+    ColorLabelManager manager;
+    const auto kindEntry = [&manager](int kind) {
+        for (auto& [entryKind, entry] : manager.DefaultLabels())
+            if (entryKind == kind)
+                return entry;
+        return kesp::ui::common::DefaultTypeLabelPtr();
+    };
+    kindEntry(1506)->SetLabel(manager.Label(3)); // text
+    kindEntry(1402)->SetLabel(manager.Label(7)); // image
+    kindEntry(1502)->SetLabel(manager.Label(12)); // camera
+
+    ledra::AssetList assets;
+    const auto image = ledra::ImageAsset::Create(L"/nowhere/still.png");
+    const auto plane = ledra::SolidAsset::Create(L"Plane", ledra::KespColor(), 64, 64, 1.0);
+    assets.All().PushBack(image);
+    assets.All().PushBack(plane);
+
+    const auto text = ledra::TextLayer::Create(L"Title", 100.f, 50.f, 0, 100);
+    const auto grade = ledra::GradeLayer::Create(L"Grade", 64, 64, 0, 100);
+    const auto camera = ledra::CameraLayer::Create(L"Camera", 0, 100);
+    const auto imageLayer = ledra::AssetLayer::Create(image->ID(), L"Still", 0, 100, true, false);
+    const auto planeLayer = ledra::AssetLayer::Create(plane->ID(), L"Plane", 0, 100, true, false);
+    const auto orphanLayer = ledra::AssetLayer::Create(qvtl::QvID(), L"Gone", 0, 100, true, false);
+
+    struct Row {
+        const char* name;
+        ledra::LayerPtr layer;
+        int own;
+        int shown; // -1: no label
+    };
+    const Row rows[] = {
+        { "text", text, -1, 3 },
+        { "text with its own", text, 9, 9 },
+        { "text with one outside the table", text, 16, -1 },
+        { "grade without default", grade, -1, -1 },
+        { "camera", camera, -1, 12 },
+        { "image asset layer uses the image default", imageLayer, -1, 7 },
+        { "plane asset layer", planeLayer, -1, -1 },
+        { "asset layer of a missing asset", orphanLayer, -1, -1 },
+        { "asset layer with its own", orphanLayer, 0, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.layer->SetLabel(ledra::LabelNumber(row.own));
+        const ColorLabelPtr label = manager.LabelForLayer(row.layer, assets);
+        EXPECT_EQ(label ? label->Index() : -1, row.shown);
+    }
+    EXPECT_FALSE(manager.LabelForLayer(nullptr, assets));
+
+    // Defaults follow the table: after the user picks a plane default, plane layers show it.
+    kindEntry(1403)->SetLabel(manager.Label(1));
+    planeLayer->SetLabel(ledra::LabelNumber_None);
+    EXPECT_EQ(manager.LabelForLayer(planeLayer, assets)->Name(), "Dark Khaki");
+}
+
+TEST_F(ColourLabelsTest, ClipsShowOwnLabelElseDefaultOfTheirContent)
+{
+    namespace ledra = kesp::ledra;
+    ColorLabelManager manager;
+    manager.DefaultLabels()[4].second->SetLabel(manager.Label(3)); // text
+    manager.DefaultLabels()[5].second->SetLabel(manager.Label(4)); // grade
+    manager.DefaultLabels()[1].second->SetLabel(manager.Label(7)); // image
+    manager.DefaultLabels()[2].second->SetLabel(manager.Label(8)); // media
+
+    const auto image = ledra::ImageAsset::Create(L"/nowhere/still.png");
+    struct Row {
+        const char* name;
+        ledra::SequenceObjectPtr clip;
+        int own;
+        int shown;
+    };
+    const Row rows[] = {
+        { "text clip", ledra::TextVisualObject::Create(), -1, 3 },
+        { "grade clip", ledra::GradeVisualObject::Create(64, 64), -1, 4 },
+        { "image clip", ledra::AssetVisualObject::Create(image), -1, 7 },
+        { "audio clip", ledra::AssetAudioObject::CreateEmpty(), -1, 8 },
+        { "own label wins", ledra::TextVisualObject::Create(), 15, 15 },
+        { "own label outside the table", ledra::TextVisualObject::Create(), 20, -1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.clip->SetLabel(ledra::LabelNumber(row.own));
+        const ColorLabelPtr label = manager.LabelForSequenceObject(row.clip);
+        EXPECT_EQ(label ? label->Index() : -1, row.shown);
+    }
+    EXPECT_FALSE(manager.LabelForSequenceObject(nullptr));
 }
