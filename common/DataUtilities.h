@@ -15,7 +15,9 @@
 
 namespace kesp::ledra {
 class AbstractLayer;
+class AbstractSequenceObject;
 class AssetList;
+class CompositionAsset;
 class PropertyManager;
 class TrackingPoint;
 struct TrackingOptions;
@@ -58,6 +60,10 @@ public:
     /// rows under that top-level row.
     static std::set<std::shared_ptr<ledra::AbstractLayer>> SelectionOwningLayers(
         const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& compositionId);
+    /// The visual clips above the selected rows of an editing-sequence model; a non-null
+    /// `sequenceId` keeps only rows under that top-level row.
+    static std::set<std::shared_ptr<ledra::AbstractSequenceObject>> SelectionOwningVisualObjects(
+        const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& sequenceId);
     /// Merges `changes` into `selection` (mode 0 adds, mode 1 toggles); returns the identifiers
     /// removed.
     static QList<qvtl::QvID> MergeSelection(Selection& selection, const Selection& changes, int mode);
@@ -71,6 +77,13 @@ public:
                                         const ledra::AssetList& assets);
     static QList<std::shared_ptr<ledra::AbstractLayer>> LayersWithParentIn(
         const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, const QList<qvtl::QvID>& parentIds);
+
+    using LayerIdSet = std::unordered_set<qvtl::QvID>;
+    /// Every layer of the composite shot, and the layers that are "3D Unrolled".
+    static std::pair<LayerIdSet, LayerIdSet> CompositionLayerSets(
+        const std::shared_ptr<ledra::CompositionAsset>& composition);
+    /// The same for the composite shot of the model, looked up in the project by the model's ID().
+    static std::pair<LayerIdSet, LayerIdSet> CompositionLayerIDs(const std::shared_ptr<CommonModel>& model);
 
     /// 30 times the device pixel ratio.
     static float HandleSize();

@@ -11,6 +11,7 @@
 #include "common/TimelineModel.h"
 #include "dazezov/TreeItemIndex.h"
 #include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/GradeLayer.h"
@@ -19,6 +20,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/tracking/TrackingOptions.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
 #include "inspector/TreeItem.h"
@@ -91,6 +93,32 @@ const ledra::AssetList& AssetsOf(const std::shared_ptr<KespDocument>& document)
     return document->Project()->Assets();
 }
 
+/// For every selected identifier with a row (under the top-level row `topId` unless it is
+/// null), the first row at or above it whose kind `isOwner` accepts.
+template <class IsOwner, class Visit>
+void ForEachOwningRow(const TimelineModel& model, const qvtl::QvID& topId, IsOwner isOwner, Visit visit)
+{
+    const DataUtilities::Selection& selection = model.Selection();
+    for (auto it = selection.cbegin(); it != selection.cend(); ++it) {
+        for (const qvtl::QvID& id : it.value()) {
+            const std::shared_ptr<TreeItem> row = model.Rows().Find(id);
+            if (!row)
+                continue;
+            if (!topId.IsNull()) {
+                const std::shared_ptr<TreeItem> top = TreeItem::TopLevelItem(row);
+                if (!top || top->ID() != topId)
+                    continue;
+            }
+            for (std::shared_ptr<TreeItem> up = row; up; up = up->Parent()) {
+                if (isOwner(up->Kind())) {
+                    visit(up);
+                    break;
+                }
+            }
+        }
+    }
+}
+
 const QString kTrackingGroup = QStringLiteral("TrackingOptions");
 
 } // namespace
@@ -128,26 +156,23 @@ std::set<std::shared_ptr<ledra::AbstractLayer>> DataUtilities::SelectionOwningLa
     const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& compositionId)
 {
     std::set<std::shared_ptr<ledra::AbstractLayer>> layers;
-    const Selection& selection = model->Selection();
-    for (auto it = selection.cbegin(); it != selection.cend(); ++it) {
-        for (const qvtl::QvID& id : it.value()) {
-            const std::shared_ptr<TreeItem> row = model->Rows().Find(id);
-            if (!row)
-                continue;
-            if (!compositionId.IsNull()) {
-                const std::shared_ptr<TreeItem> top = TreeItem::TopLevelItem(row);
-                if (!top || top->ID() != compositionId)
-                    continue;
-            }
-            for (std::shared_ptr<TreeItem> up = row; up; up = up->Parent()) {
-                if (up->Kind() >= 1500 && up->Kind() <= 1507) {
-                    layers.insert(boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(model->Object(up->ID(), 1000)));
-                    break;
-                }
-            }
-        }
-    }
+    ForEachOwningRow(*model, compositionId, [](int kind) { return kind >= 1500 && kind <= 1507; },
+                     [&](const std::shared_ptr<TreeItem>& row) {
+                         layers.insert(boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(
+                             model->Object(row->ID(), 1000)));
+                     });
     return layers;
+}
+
+std::set<std::shared_ptr<ledra::AbstractSequenceObject>> DataUtilities::SelectionOwningVisualObjects(
+    const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& sequenceId)
+{
+    std::set<std::shared_ptr<ledra::AbstractSequenceObject>> clips;
+    ForEachOwningRow(*model, sequenceId, [](int kind) { return kind == 1203; },
+                     [&](const std::shared_ptr<TreeItem>& row) {
+                         clips.insert(model->ObjectAs<ledra::AbstractSequenceObject>(row->ID(), 1206));
+                     });
+    return clips;
 }
 
 QList<qvtl::QvID> DataUtilities::MergeSelection(Selection& selection, const Selection& changes, int mode)
@@ -234,6 +259,30 @@ QList<std::shared_ptr<ledra::AbstractLayer>> DataUtilities::LayersWithParentIn(
             result.append(layer);
     }
     return result;
+}
+
+std::pair<DataUtilities::LayerIdSet, DataUtilities::LayerIdSet> DataUtilities::CompositionLayerSets(
+    const std::shared_ptr<ledra::CompositionAsset>& composition)
+{
+    std::pair<LayerIdSet, LayerIdSet> sets;
+    if (!composition)
+        return sets;
+    for (const ledra::LayerPtr& layer : composition->Layers()) {
+        sets.first.insert(layer->ID());
+        if (layer->Dimension() == ledra::LayerDimensions_3DUnrolled)
+            sets.second.insert(layer->ID());
+    }
+    return sets;
+}
+
+std::pair<DataUtilities::LayerIdSet, DataUtilities::LayerIdSet> DataUtilities::CompositionLayerIDs(
+    const std::shared_ptr<CommonModel>& model)
+{
+    const std::shared_ptr<ledra::Project>& project = model->Project();
+    const auto asset = project ? project->Assets().GetByID(model->ID()) : nullptr;
+    if (!asset || asset->Type() != ledra::AssetType_Composition)
+        return {};
+    return CompositionLayerSets(std::static_pointer_cast<ledra::CompositionAsset>(asset));
 }
 
 float DataUtilities::HandleSize()

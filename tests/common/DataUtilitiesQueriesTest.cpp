@@ -8,12 +8,14 @@
 #include "common/RemoveKeyFrameMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "dazezov/TreeItemIndex.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/GradeLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/tracking/TrackingOptions.h"
@@ -315,6 +317,69 @@ TEST(DataUtilitiesQueriesTest, KeyFrameAnnouncementsAndOwningLayers)
     EXPECT_EQ(DataUtilities::SelectionOwningLayers(model, qvtl::QvID::Null()), Layers{layer});
     EXPECT_EQ(DataUtilities::SelectionOwningLayers(model, model->ID()), Layers{layer});
     EXPECT_TRUE(DataUtilities::SelectionOwningLayers(model, otherTop->ID()).empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DataUtilitiesQueriesTest, CompositionLayerSetsAndLookupByModel)
+{
+    auto document = std::make_shared<KespDocument>();
+    auto project = ledra::Project::Create(ledra::AudioVideoSettings());
+    auto shot = ledra::CompositionAsset::Create(L"Shot", ledra::AudioVideoSettings());
+    auto flat = ledra::GradeLayer::Create(L"Flat", 10, 10, 0, 10);
+    auto unrolled = ledra::GradeLayer::Create(L"Unrolled", 10, 10, 0, 10);
+    auto plane = ledra::GradeLayer::Create(L"Plane", 10, 10, 0, 10);
+    unrolled->SetDimension(ledra::LayerDimensions_3DUnrolled);
+    plane->SetDimension(ledra::LayerDimensions_3DPlane);
+    for (const auto& layer : {flat, unrolled, plane})
+        shot->Layers().PushBack(layer);
+    project->Assets().All().PushBack(shot);
+    document->SetProject(project);
+
+    const auto [all, unrolledOnly] = DataUtilities::CompositionLayerSets(shot);
+    EXPECT_EQ(all, (DataUtilities::LayerIdSet{flat->ID(), unrolled->ID(), plane->ID()}));
+    EXPECT_EQ(unrolledOnly, (DataUtilities::LayerIdSet{unrolled->ID()}));
+
+    auto model = std::make_shared<zdtest::TestTimelineModel>(document, 10);
+    model->id = shot->ID();
+    EXPECT_EQ(DataUtilities::CompositionLayerIDs(model).first.size(), 3u);
+    model->id = qvtl::QvID();
+    EXPECT_TRUE(DataUtilities::CompositionLayerIDs(model).first.empty());
+}
+
+TEST(DataUtilitiesQueriesTest, SelectionOwningVisualObjectsWalksUpToTheClipRow)
+{
+    auto document = std::make_shared<KespDocument>();
+    std::shared_ptr<ledra::AbstractSequenceObject> clip = ledra::AssetVisualObject::CreateEmpty();
+
+    // The test model answers kind 1206 through its kind-1000 table.
+    struct ClipModel : zdtest::TestTimelineModel {
+        using TestTimelineModel::TestTimelineModel;
+        boost::any Object(const qvtl::QvID& id, int dataType) const override
+        {
+            return TestTimelineModel::Object(id, dataType == 1206 ? 1000 : dataType);
+        }
+    };
+    auto sequenceModel = std::make_shared<ClipModel>(document, 100);
+    sequenceModel->Reset();
+    auto top = std::make_shared<TreeItem>(qvtl::QvID(), 1200, QStringLiteral("sequence"));
+    auto clipRow = std::make_shared<TreeItem>(clip->ID(), 1203, QStringLiteral("clip"));
+    auto property = std::make_shared<TreeItem>(qvtl::QvID(), 2111, QStringLiteral("opacity"));
+    sequenceModel->PropertyTreeModel().Root()->AppendChild(top);
+    top->AppendChild(clipRow);
+    clipRow->AppendChild(property);
+    for (const auto& row : {top, clipRow, property})
+        sequenceModel->Rows().Add(row);
+    sequenceModel->objects[clip->ID()] = boost::any(clip);
+    SelectionChangedMsg select({{2111, {property->ID()}}}, 1000, qvtl::QvID::Null(), 0, 2);
+    sequenceModel->Notify(select);
+
+    using Clips = std::set<std::shared_ptr<ledra::AbstractSequenceObject>>;
+    EXPECT_EQ(DataUtilities::SelectionOwningVisualObjects(sequenceModel, qvtl::QvID::Null()), Clips{clip});
+    EXPECT_EQ(DataUtilities::SelectionOwningVisualObjects(sequenceModel, top->ID()), Clips{clip});
+    EXPECT_TRUE(DataUtilities::SelectionOwningVisualObjects(sequenceModel, qvtl::QvID()).empty());
 }
 
 } // namespace
