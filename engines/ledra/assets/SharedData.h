@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 namespace kesp::ledra {
@@ -23,6 +24,8 @@ public:
     {
         if (m_data.use_count() > 1)
             m_data = std::make_shared<T>(*m_data);
+        else
+            std::atomic_thread_fence(std::memory_order_acquire); // after another thread let go of the block
         return *m_data;
     }
 

@@ -171,3 +171,24 @@ TEST(TestDoublesTest, TheOfflineBackendLeavesMediaOffline)
     EXPECT_NE(reopened->GetReader(), opened->GetReader());
     EXPECT_EQ(backend->OpenedPaths().size(), 2u);
 }
+
+TEST(BinFolderTest, AnEndlesslyNestedTreeIsRefused)
+{
+    QString text;
+    const QString open = QStringLiteral("<BinFolder><ID>00000000-0000-0000-0000-000000000001</ID><Name/>"
+                                        "<ParentFolderID>00000000-0000-0000-0000-000000000000</ParentFolderID>"
+                                        "<IsExpanded>0</IsExpanded><AssetIDs/><Folders>");
+    const QString close = QStringLiteral("</Folders></BinFolder>");
+    for (int i = 0; i < 400; ++i)
+        text += open;
+    for (int i = 0; i < 400; ++i)
+        text += close;
+    XmlDocument document;
+    ASSERT_TRUE(document.Read(text));
+    try {
+        BinFolder::CreateFromXml(document.RootElementNode(), std::vector<std::shared_ptr<AbstractAsset>>());
+        FAIL();
+    } catch (const XmlParseException& e) {
+        EXPECT_EQ(e.Code(), XmlParseException::InvalidValue);
+    }
+}

@@ -13,7 +13,9 @@
 #include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <set>
+#include <thread>
 
 using namespace kesp::ledra;
 
@@ -397,3 +399,24 @@ TEST_P(AssetMutationTest, TheRenderCopyFollowsAChangeAndKeepsEverythingElse)
 
 INSTANTIATE_TEST_SUITE_P(EverySetterKind, AssetMutationTest, ::testing::ValuesIn(MutationRows()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProjectTest, ARenderCopyIsReadOnItsThreadWhileTheLiveProjectChanges)
+{
+    const auto live = testkit::SampleProject::Create();
+    const std::shared_ptr<const Project> render = Project::Copy(live, CopyOption_RenderCopy);
+    const QString expected = ProjectText(*render);
+    std::atomic<bool> same{true};
+    std::thread reader([&] {
+        for (int i = 0; i < 50; ++i) {
+            if (ProjectText(*render) != expected)
+                same = false;
+        }
+    });
+    for (int i = 0; i < 500; ++i) {
+        for (const auto& asset : live->Assets().All())
+            asset->SetName(L"live " + std::to_wstring(i));
+        std::static_pointer_cast<CompositionAsset>(FirstOfType(*live, AssetType_Composition))->Settings().SetWidth(i + 1);
+    }
+    reader.join();
+    EXPECT_TRUE(same);
+}

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace kesp::ledra;
 
@@ -67,7 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadFileCase{"Truncated", "<?xml version=\"1.0\"?><Root><A>1</A><B>", 3},
                       ReadFileCase{"Malformed", "<Root><A>1</B></Root>", 3},
                       ReadFileCase{"NotXml", "PK\x03\x04 binary", 3},
-                      ReadFileCase{"TwoRoots", "<Root/><Root/>", 3}),
+                      ReadFileCase{"TwoRoots", "<Root/><Root/>", 3},
+                      ReadFileCase{"EntityBomb",
+                                   "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                                   "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                                   "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                                   "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                                   "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]><r>&e;&e;&e;</r>",
+                                   3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmlDocumentTest, AFolderCannotBeOpenedAsAFile)
@@ -79,12 +85,12 @@ TEST(XmlDocumentTest, AFolderCannotBeOpenedAsAFile)
 
 TEST(XmlDocumentTest, AFileWithoutReadPermissionCannotBeOpened)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     zdtest::TempFolder folder;
     const QString path = folder.Path(QStringLiteral("locked.xml"));
     WriteBytes(path, "<Root/>");
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+    if (QFileInfo(path).isReadable())
+        GTEST_SKIP() << "permissions do not bind the superuser";
     XmlDocument document;
     EXPECT_EQ(document.ReadFile(path), XmlDocument::FileNotOpened);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -153,12 +159,14 @@ TEST(XmlDocumentTest, WriteReplacesTheFileAndAFailedWriteLeavesNoFile)
 
 TEST(XmlDocumentTest, AFailedWriteKeepsThePreviousFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     zdtest::TempFolder folder;
     const QString path = folder.Path(QStringLiteral("kept.xml"));
     WriteBytes(path, "<Old/>");
     ASSERT_TRUE(QFile::setPermissions(folder.Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    if (QFileInfo(folder.Path()).isWritable()) {
+        QFile::setPermissions(folder.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    }
     XmlDocument document;
     document.AppendRootElementNode(QStringLiteral("New"));
     EXPECT_NE(document.WriteFile(path), XmlDocument::WriteOk);
