@@ -53,27 +53,30 @@ namespace kesp::ui::common {
 
 namespace {
 
-/// The object held in the any as std::shared_ptr<T>; boost::bad_any_cast for an empty any,
-/// another holder type or a null pointer.
+/// The object held in the any as std::shared_ptr<T> (possibly null); boost::bad_any_cast for an
+/// empty any or another holder type.
 template <typename T>
-std::shared_ptr<T> Held(const boost::any& object)
+const std::shared_ptr<T>& Held(const boost::any& object)
 {
-    std::shared_ptr<T> held = boost::any_cast<std::shared_ptr<T>>(object);
+    const auto* held = boost::any_cast<std::shared_ptr<T>>(&object);
     if (!held)
         throw boost::bad_any_cast();
-    return held;
+    return *held;
 }
 
+// A null pointer of the declared class stands for no object: the null identifier, no manager.
 template <typename T>
 qvtl::QvID IdOf(const boost::any& object)
 {
-    return Held<T>(object)->ID();
+    const std::shared_ptr<T>& held = Held<T>(object);
+    return held ? qvtl::QvID(held->ID()) : qvtl::QvID::Null();
 }
 
 template <typename T>
 std::shared_ptr<kesp::ledra::PropertyManager> PropertiesOf(const boost::any& object)
 {
-    return Held<T>(object)->Properties();
+    const std::shared_ptr<T>& held = Held<T>(object);
+    return held ? held->Properties() : nullptr;
 }
 
 } // namespace
@@ -206,7 +209,8 @@ qvtl::QvID DataUtilities::ObjectID(int type, const boost::any& object)
     case 1802: return IdOf<pyxa::ForceStrategy>(object);
     case 1900: case 1901: case 1902: case 1903: case 1904: case 1905: return IdOf<EffectInstance>(object);
     case 2204: {
-        const auto model = Held<viewer::TimelineProxy>(object)->Model();
+        const auto& proxy = Held<viewer::TimelineProxy>(object);
+        const auto model = proxy ? proxy->Model() : nullptr;
         return model ? model->ID() : qvtl::QvID::Null();
     }
     case 2300: return IdOf<KeyFrame>(object);
@@ -249,7 +253,8 @@ std::shared_ptr<kesp::ledra::PropertyManager> DataUtilities::PropertyManager(int
     case 1900: case 1901: case 1902: case 1903: case 1904: case 1905: return PropertiesOf<EffectInstance>(object);
     case 2401: return PropertiesOf<TrackingPoint>(object);
     case 2700: {
-        const auto node = Held<Model3DAssetInstance>(object)->TransformNode();
+        const auto& instance = Held<Model3DAssetInstance>(object);
+        const auto node = instance ? instance->TransformNode() : nullptr;
         return node ? node->Properties() : nullptr;
     }
     case 2702: return PropertiesOf<Model3DTransformNode>(object);

@@ -32,13 +32,11 @@ namespace kesp::ui::common {
 
 namespace {
 
+/// The held object (null when the handle holds a null pointer); boost::bad_any_cast for another holder.
 template <typename T>
 std::shared_ptr<T> Held(const boost::any& object)
 {
-    std::shared_ptr<T> held = boost::any_cast<std::shared_ptr<T>>(object);
-    if (!held)
-        throw boost::bad_any_cast();
-    return held;
+    return boost::any_cast<std::shared_ptr<T>>(object);
 }
 
 /// Walks one child under its declared class; a missing (null) child is passed over.
@@ -128,6 +126,8 @@ void ObjectWalk::WalkChildren(int type, const boost::any& object, const DataUtil
     case TypeAssetLayer:
     case TypeGradeLayer: {
         const auto layer = Held<AbstractLayer>(object);
+        if (!layer)
+            break;
         if (layer->HasTrackers()) {
             for (const TrackerPtr& tracker : layer->Trackers()) {
                 if (!tracker)
@@ -141,12 +141,16 @@ void ObjectWalk::WalkChildren(int type, const boost::any& object, const DataUtil
     }
     case TypeEffect3DLayer: {
         const auto layer = Held<AbstractLayer>(object);
+        if (!layer)
+            break;
         Child(TypeEffect3D, static_cast<const Effect3DLayer&>(*layer).Effect(), visitor);
         MasksAndEffects(*layer, visitor);
         break;
     }
     case TypeTextLayer: {
         const auto layer = Held<AbstractLayer>(object);
+        if (!layer)
+            break;
         MasksAndEffects(*layer, visitor);
         Children(TypeAnyEffect, layer->GeometryDazezov(), visitor);
         Children(TypeAnyEffect, layer->BehaviorDazezov(), visitor);
@@ -154,6 +158,8 @@ void ObjectWalk::WalkChildren(int type, const boost::any& object, const DataUtil
     }
     case TypeModel3DLayer: {
         const auto layer = Held<AbstractLayer>(object);
+        if (!layer)
+            break;
         for (const auto& instance : static_cast<const Model3DLayer&>(*layer).Model3DAssetInstances()) {
             if (!instance)
                 continue;
@@ -163,35 +169,46 @@ void ObjectWalk::WalkChildren(int type, const boost::any& object, const DataUtil
         break;
     }
     case TypeEffect3D:
-        WalkEffect3D(Held<Abstract3DEffect>(object), visitor);
+        if (const auto effect = Held<Abstract3DEffect>(object))
+            WalkEffect3D(effect, visitor);
         break;
     case TypeModel3DTransformNode:
-        Children(TypeModel3DTransformNode, Held<Model3DTransformNode>(object)->ChildNodes(), visitor);
+        if (const auto node = Held<Model3DTransformNode>(object))
+            Children(TypeModel3DTransformNode, node->ChildNodes(), visitor);
         break;
     case TypeEmitter: {
         const auto emitter = Held<pyxa::RootEmitterSystem>(object);
+        if (!emitter)
+            break;
         EmitterParts(*emitter, visitor);
         Children(TypeParticleSystem, emitter->ParticleSystems(), visitor);
         Children(TypeMobileEmitter, emitter->FreeEmitterSystems(), visitor);
         break;
     }
     case TypeParticleSystem:
-        Child(TypeParticleTexture, Held<pyxa::ParticleSystem>(object)->Texture(), visitor);
+        if (const auto system = Held<pyxa::ParticleSystem>(object))
+            Child(TypeParticleTexture, system->Texture(), visitor);
         break;
     case TypeDeflector:
-        Child(TypeDeflectorShape, Held<pyxa::Deflector>(object)->Shape(), visitor);
+        if (const auto deflector = Held<pyxa::Deflector>(object))
+            Child(TypeDeflectorShape, deflector->Shape(), visitor);
         break;
     case TypeForce: {
         const auto force = Held<pyxa::Force>(object);
+        if (!force)
+            break;
         Child(TypeForceShape, force->Shape(), visitor);
         Child(TypeForceType, force->Strategy(), visitor);
         break;
     }
     case TypeParticleTexture:
-        Child(TypeTextureFrame, Held<pyxa::ParticleTexture>(object)->FrameStrategy(), visitor);
+        if (const auto texture = Held<pyxa::ParticleTexture>(object))
+            Child(TypeTextureFrame, texture->FrameStrategy(), visitor);
         break;
     case TypeMobileEmitter: {
         const auto emitter = Held<pyxa::FreeEmitterSystem>(object);
+        if (!emitter)
+            break;
         EmitterParts(*emitter, visitor);
         Child(TypeParticleTexture, emitter->Texture(), visitor);
         Children(TypeParticleSystem, emitter->ParticleSystems(), visitor);

@@ -308,8 +308,12 @@ void TimelineModel::BeforeNotify(const Message& message)
             break;
         const qvtl::QvID& keyFrameId = move.keyFrame->ID();
         const auto recorded = d->keyFrameTimes.find(keyFrameId);
-        if (recorded != d->keyFrameTimes.end())
-            rowTimes->second.erase(recorded->second);
+        // One entry per key frame: another key frame of the row at the same time keeps its own.
+        if (recorded != d->keyFrameTimes.end()) {
+            const auto entry = rowTimes->second.find(recorded->second);
+            if (entry != rowTimes->second.end())
+                rowTimes->second.erase(entry);
+        }
         rowTimes->second.insert(move.keyFrame->Time());
         d->keyFrameTimes[keyFrameId] = move.keyFrame->Time();
         break;

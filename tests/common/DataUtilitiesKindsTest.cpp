@@ -252,8 +252,9 @@ TEST(DataUtilitiesKinds, AnyOtherHolderTypeIsATypeError)
         EXPECT_THROW(DataUtilities::ObjectID(row.kind, boost::any()), boost::bad_any_cast);
         EXPECT_THROW(DataUtilities::ObjectID(row.kind, boost::any(42)), boost::bad_any_cast);
     }
-    // A null pointer of the declared class is no object either.
-    EXPECT_THROW(DataUtilities::ObjectID(1500, boost::any(std::shared_ptr<AbstractLayer>())), boost::bad_any_cast);
+    // A null pointer of the declared class stands for no object.
+    EXPECT_TRUE(DataUtilities::ObjectID(1500, boost::any(std::shared_ptr<AbstractLayer>())).IsNull());
+    EXPECT_EQ(DataUtilities::PropertyManager(1500, boost::any(std::shared_ptr<AbstractLayer>())), nullptr);
 }
 
 TEST(DataUtilitiesKinds, UnhandledKindsDoNotLookAtTheObject)
