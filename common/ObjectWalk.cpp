@@ -10,6 +10,7 @@
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
 #include "engines/pyxa/core/EffectGUID.h"
@@ -123,6 +124,14 @@ void ObjectWalk::WalkChildren(int type, const boost::any& object, const DataUtil
 {
     using namespace kesp::ledra;
     switch (type) {
+    case TypeVisualClip:
+    case TypeAudioClip: {
+        const auto clip = Held<AbstractSequenceObject>(object);
+        if (!clip)
+            break;
+        Children(TypeAnyEffect, clip->Dazezov(), visitor);
+        break;
+    }
     case TypeAssetLayer:
     case TypeGradeLayer: {
         const auto layer = Held<AbstractLayer>(object);

@@ -234,17 +234,17 @@ TEST(ObjectWalk, TracksCameraLayersAndScopeEffects)
     EXPECT_TRUE(Walk(1903, Effect(0)).empty());
 }
 
-TEST(ObjectWalk, ClipIsReported)
+TEST(ObjectWalk, ClipsReportTheirEffectsButNotTheAnyClipKind)
 {
     std::shared_ptr<AbstractSequenceObject> clip =
         AssetVisualObject::Create(SolidAsset::Create(L"Plane", KespColor(), 8, 8, 1.0));
-    EXPECT_EQ(Walk(1203, clip), (std::vector<Visit>{{1203, clip->ID()}}));
-}
-
-TEST(ObjectWalk, ClipEffectsAreReported)
-{
-    GTEST_SKIP() << "the data model lacks AbstractSequenceObject::Dazezov() (the clip's effect list), so the "
-                    "effects of clips are not walked";
+    auto first = Effect(0);
+    auto second = Effect(0);
+    clip->Dazezov().PushBack(first);
+    clip->Dazezov().PushBack(second);
+    EXPECT_EQ(Walk(1203, clip),
+              (std::vector<Visit>{{1203, clip->ID()}, {1902, first->ID()}, {1902, second->ID()}}));
+    EXPECT_EQ(Walk(1206, clip), (std::vector<Visit>{{1206, clip->ID()}}));
 }
 
 TEST(ObjectWalk, WrongHolderFailsBeforeTheVisitor)
