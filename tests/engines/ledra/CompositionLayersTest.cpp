@@ -86,6 +86,9 @@ TEST_F(CompositionLayers, LayersTravelWithTheCompositeShot)
     EXPECT_EQ(copy->Layers().At(0)->ParentCompositionID(), copy->ID());
     EXPECT_NE(copy->Layers().At(0)->Properties(), child->Properties());
     EXPECT_FALSE(copy->IsUnchangedCopyOf(*composition, 0));
+    // The copied child is parented to the copied parent.
+    EXPECT_EQ(copy->Layers().At(0)->ParentLayerID(), copy->Layers().At(1)->ID());
+    EXPECT_EQ(copy->Layers().At(0)->ParentContainer(), nullptr);
 }
 
 TEST_F(CompositionLayers, PlayheadGivesTheLayersTime)
