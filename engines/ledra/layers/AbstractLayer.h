@@ -94,6 +94,8 @@ public:
 
     virtual LayerDimensions Dimension() const { return m_dimensions; }
     virtual void SetDimension(LayerDimensions dimensions) { m_dimensions = dimensions; }
+    LayerDimensions Dimensions() const { return Dimension(); }
+    void SetDimensions(LayerDimensions dimensions) { SetDimension(dimensions); }
     virtual AutoOrient AutoOrientation() const { return m_autoOrient; }
     virtual void SetAutoOrientation(AutoOrient mode) { m_autoOrient = mode; }
     virtual AutoOrientPathAxis AutoOrientationAxis() const { return m_autoOrientAxis; }
