@@ -44,6 +44,25 @@ bool CompositionAsset::SharesContentWith(const AbstractAsset& source, unsigned) 
     return m_data.SharesWith(composition.m_data) && m_layers.IsEmpty() && composition.m_layers.IsEmpty();
 }
 
+std::shared_ptr<CameraLayer> CompositionAsset::ActiveCameraLayer(FrameNumber frame) const
+{
+    for (const LayerPtr& layer : m_layers) {
+        if (layer->Type() == LayerType_Camera && layer->IsVisible() && layer->StartFrame() <= frame
+            && frame < layer->EndFrame())
+            return std::static_pointer_cast<CameraLayer>(layer);
+    }
+    return nullptr;
+}
+
+bool CompositionAsset::Is3D() const
+{
+    for (const LayerPtr& layer : m_layers) {
+        if (layer->Type() == LayerType_Camera)
+            return true;
+    }
+    return false;
+}
+
 QString CompositionAsset::ElementName() const
 {
     return QStringLiteral("CompositionAsset");

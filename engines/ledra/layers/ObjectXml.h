@@ -19,7 +19,8 @@ public:
     /// missing and code 7 when its content does not read.
     static PropertyManagerPtr ReadProperties(const XmlNode& parent);
     /// The same; then every property that `define` creates and the file lacks is added with its
-    /// default, so that an object read from an older or damaged file answers every key.
+    /// default, so that an object read from an older or damaged file answers every key. A
+    /// property of `define` that the file holds with a value of another type throws code 7.
     static PropertyManagerPtr ReadProperties(const XmlNode& parent,
                                              const std::function<void(PropertyManager&)>& define);
 

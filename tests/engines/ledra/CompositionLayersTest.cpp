@@ -3,6 +3,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
@@ -105,6 +106,24 @@ TEST_F(CompositionLayers, TimesFollowTheCompositeShotFoundInTheAssets)
     child->SetParentCompositionID(qvtl::QvID::Generate());
     EXPECT_EQ(child->PlayheadRelativeTime(project->Assets()), 0);
     EXPECT_EQ(child->RelativeTimeToGlobalFrame(400, project->Assets()), child->StartFrame());
+}
+
+TEST_F(CompositionLayers, ActiveCameraIsTheTopVisibleCameraOfTheFrame)
+{
+    EXPECT_FALSE(composition->Is3D());
+    EXPECT_EQ(composition->ActiveCameraLayer(20), nullptr);
+    auto early = CameraLayer::Create(L"Early", 0, 20);
+    auto top = CameraLayer::Create(L"Top", 10, 40);
+    auto below = CameraLayer::Create(L"Below", 0, 100);
+    composition->Layers().Insert(0, top);
+    composition->Layers().PushBack(early);
+    composition->Layers().PushBack(below);
+    EXPECT_TRUE(composition->Is3D());
+    EXPECT_EQ(composition->ActiveCameraLayer(5), early);
+    EXPECT_EQ(composition->ActiveCameraLayer(15), top);
+    EXPECT_EQ(composition->ActiveCameraLayer(40), below);  // the end frame is outside the span
+    top->SetVisible(false);
+    EXPECT_EQ(composition->ActiveCameraLayer(15), early);
 }
 
 TEST_F(CompositionLayers, MaxLengthIsWhatTheAssetCanSupply)

@@ -385,6 +385,21 @@ TEST(LayerTest, UnknownLayerElementIsRejected)
     }
 }
 
+TEST(LayerTest, APropertyOfTheWrongTypeIsABadFile)
+{
+    // A point layer whose "position" is written as a 2D point.
+    const LayerPtr layer = MakeLayer(LayerType_Point);
+    layer->Properties()->RemoveProperty("position");
+    layer->Properties()->CreateProperty("position", PropertyValue(qvtl::matl::QvPoint<2, float> { 1, 2 }));
+    const std::unique_ptr<Written> written = Write([&](XmlNode& p) { layer->Serialize(p); });
+    try {
+        AbstractLayer::CreateFromXml(written->element);
+        FAIL() << "no exception";
+    } catch (const XmlParseException& error) {
+        EXPECT_EQ(error.Code(), XmlParseException::InvalidValue);
+    }
+}
+
 TEST(LayerTest, PropertiesMissingFromAFileGetTheirDefaults)
 {
     const std::unique_ptr<Written> written = Write([](XmlNode& p) { MakeLayer(LayerType_Camera)->Serialize(p); });

@@ -1,0 +1,97 @@
+#include "engines/pyxa/objects/EmitterSystem.h"
+
+#include "engines/ledra/xml/XmlHelper.h"
+
+#include <stdexcept>
+
+namespace kesp::pyxa {
+
+using ledra::XmlHelper;
+using ledra::XmlNode;
+
+EmitterSystem::EmitterSystem(const std::wstring& name, const PropertyTable& table) : ParticleObject(name, table)
+{
+    Follow(m_systems.Observer());
+    SetShape(EmitterShape::Create(EmitterShapePoint));
+    SetDirectionStrategy(DirectionStrategy::Create(DirectionCone));
+}
+
+EmitterSystem::EmitterSystem(const XmlNode& element, const QString& elementName, const PropertyTable& table)
+    : ParticleObject(element, elementName, table)
+{
+    Follow(m_systems.Observer());
+    SetShape(EmitterShape::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("EmitterShape"))));
+    SetDirectionStrategy(
+        DirectionStrategy::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("DirectionStrategy"))));
+    const XmlNode systems = XmlHelper::RequiredChild(element, QStringLiteral("ParticleSystems"));
+    for (XmlNode child = systems.ChildNode(QStringLiteral("ParticleSystem")); !child.IsNull();
+         child = child.NextSiblingNode(QStringLiteral("ParticleSystem"))) {
+        auto system = ParticleSystem::CreateFromXml(child);
+        system->SetParentID(ID());
+        m_systems.PushBack(system);
+    }
+}
+
+EmitterSystem::EmitterSystem(const EmitterSystem& source, unsigned options) : ParticleObject(source, options)
+{
+    Follow(m_systems.Observer());
+    SetShape(EmitterShape::Copy(source.m_shape, options));
+    SetDirectionStrategy(DirectionStrategy::Copy(source.m_direction, options));
+    for (const auto& system : source.m_systems) {
+        auto copy = ParticleSystem::Copy(system, options);
+        copy->SetParentID(ID());
+        m_systems.PushBack(copy);
+    }
+}
+
+void EmitterSystem::SetShape(const std::shared_ptr<EmitterShape>& shape)
+{
+    if (!shape)
+        throw std::invalid_argument("An emitter needs a shape");
+    if (m_shape)
+        Unfollow(m_shape->Observer());
+    m_shape = shape;
+    m_shape->SetParentID(ID());
+    Follow(m_shape->Observer());
+    Notify();
+}
+
+void EmitterSystem::SetDirectionStrategy(const std::shared_ptr<pyxa::DirectionStrategy>& strategy)
+{
+    if (!strategy)
+        throw std::invalid_argument("An emitter needs a direction strategy");
+    if (m_direction)
+        Unfollow(m_direction->Observer());
+    m_direction = strategy;
+    m_direction->SetParentID(ID());
+    Follow(m_direction->Observer());
+    Notify();
+}
+
+void EmitterSystem::SerializeParts(XmlNode& element) const
+{
+    m_shape->Serialize(element);
+    m_direction->Serialize(element);
+    XmlNode systems = element.AppendElementNode(QStringLiteral("ParticleSystems"));
+    for (const auto& system : m_systems)
+        system->Serialize(systems);
+}
+
+void EmitterSystem::LayerPickerPropertyNames(int selector, std::vector<LayerPickerEntry>& list) const
+{
+    // "Attach to Layer" takes layers of every dimension; a layer shape's source does not.
+    const bool shapeRefusesUnrolled = m_shape->Type() == EmitterShapeLayer;
+    if (selector == PickersOfRemovedLayer || shapeRefusesUnrolled)
+        list.push_back({m_shape->ID(), m_shape->LayerPickerKeys()});
+    for (const auto& system : m_systems)
+        list.push_back({system->Texture()->ID(), system->Texture()->LayerPickerKeys()});
+}
+
+void EmitterSystem::ClearInvalidLayerPickerValues(const LayerIDSet& valid)
+{
+    m_shape->ClearInvalidLayerPickerValues(valid);
+    for (const auto& system : m_systems)
+        system->ClearInvalidLayerPickerValues(valid);
+}
+
+} // namespace kesp::pyxa

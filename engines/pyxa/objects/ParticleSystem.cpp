@@ -1,0 +1,78 @@
+#include "engines/pyxa/objects/ParticleSystem.h"
+
+#include "engines/pyxa/core/PropertyTables.h"
+
+#include "engines/ledra/xml/XmlHelper.h"
+
+#include <stdexcept>
+
+namespace kesp::pyxa {
+
+namespace {
+const QString kElement = QStringLiteral("ParticleSystem");
+}
+
+ParticleSystem::ParticleSystem(const std::wstring& name) : ParticleObject(name, PropertyTables::ParticleSystem())
+{
+    SetTexture(ParticleTexture::Create());
+}
+
+ParticleSystem::ParticleSystem(const ledra::XmlNode& element)
+    : ParticleObject(element, kElement, PropertyTables::ParticleSystem()),
+      m_color(ColorSettings::CreateFromXml(element))
+{
+    SetTexture(ParticleTexture::CreateFromXml(
+        ledra::XmlHelper::RequiredChild(element, QStringLiteral("ParticleTexture"))));
+}
+
+ParticleSystem::ParticleSystem(const ParticleSystem& source, unsigned options)
+    : ParticleObject(source, options), m_color(source.m_color)
+{
+    SetTexture(ParticleTexture::Copy(source.m_texture, options));
+}
+
+std::shared_ptr<ParticleSystem> ParticleSystem::Create(const std::wstring& name)
+{
+    return std::make_shared<ParticleSystem>(name);
+}
+
+std::shared_ptr<ParticleSystem> ParticleSystem::CreateFromXml(const ledra::XmlNode& element,
+                                                              const LayerIDSet& validLayers)
+{
+    auto system = std::make_shared<ParticleSystem>(element);
+    system->ClearInvalidLayerPickerValues(validLayers);
+    return system;
+}
+
+std::shared_ptr<ParticleSystem> ParticleSystem::Copy(const std::shared_ptr<const ParticleSystem>& source,
+                                                     unsigned options)
+{
+    return std::make_shared<ParticleSystem>(*source, options);
+}
+
+void ParticleSystem::SetTexture(const std::shared_ptr<ParticleTexture>& texture)
+{
+    if (!texture)
+        throw std::invalid_argument("A particle system needs a texture");
+    if (m_texture)
+        Unfollow(m_texture->Observer());
+    m_texture = texture;
+    m_texture->SetParentID(ID());
+    Follow(m_texture->Observer());
+    Notify();
+}
+
+ledra::XmlNode ParticleSystem::Serialize(ledra::XmlNode parent) const
+{
+    ledra::XmlNode element = SerializeCommon(parent, kElement);
+    m_color.Serialize(element);
+    m_texture->Serialize(element);
+    return element;
+}
+
+void ParticleSystem::ClearInvalidLayerPickerValues(const LayerIDSet& valid)
+{
+    m_texture->ClearInvalidLayerPickerValues(valid);
+}
+
+} // namespace kesp::pyxa

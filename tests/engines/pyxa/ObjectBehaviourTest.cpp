@@ -1,0 +1,144 @@
+#include "PyxaTestObjects.h"
+
+#include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/effects/Builtin3DEffect.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace pyxatest;
+
+namespace {
+
+qvtl::QvID LayerOf(const kesp::ledra::PropertyManagerPtr& properties)
+{
+    return boost::get<qvtl::QvID>(properties->StaticValue("layerID"));
+}
+
+TEST(LayerPickerTest, ReadingClearsPickersOfLayersOutsideTheTargetShot)
+{
+    const qvtl::QvID layer;
+    const QString text = XmlText(*BusyEffect(layer));
+
+    // Pasted into a shot that has the layer: kept.
+    auto kept = std::dynamic_pointer_cast<Particle3DEffect>(kesp::ledra::Abstract3DEffect::CreateFromXml(Parse(text)));
+    EffectTypes::ClearInvalidLayerPickerValues(*kept, {layer, qvtl::QvID()});
+    const auto& keptMobile = kept->RootEmitterSystems().Front()->FreeEmitterSystems().Front();
+    EXPECT_EQ(LayerOf(keptMobile->Shape()->Properties()), layer);
+    EXPECT_EQ(LayerOf(keptMobile->Texture()->Properties()), layer);
+    EXPECT_EQ(LayerOf(kept->Deflectors().Front()->Shape()->Properties()), layer);
+
+    // Into a shot without it: every picker naming it is cleared.
+    auto cleared =
+        std::dynamic_pointer_cast<Particle3DEffect>(kesp::ledra::Abstract3DEffect::CreateFromXml(Parse(text)));
+    EffectTypes::ClearInvalidLayerPickerValues(*cleared, {qvtl::QvID()});
+    const auto& clearedMobile = cleared->RootEmitterSystems().Front()->FreeEmitterSystems().Front();
+    EXPECT_TRUE(LayerOf(clearedMobile->Shape()->Properties()).IsNull());
+    EXPECT_TRUE(LayerOf(clearedMobile->Texture()->Properties()).IsNull());
+    EXPECT_TRUE(LayerOf(cleared->Deflectors().Front()->Shape()->Properties()).IsNull());
+
+    // A list object read on its own follows the same rule; an empty set checks nothing.
+    const QString deflectorText = XmlText(*BusyEffect(layer)->Deflectors().Front());
+    EXPECT_TRUE(LayerOf(Deflector::CreateFromXml(Parse(deflectorText), {qvtl::QvID()})->Shape()->Properties()).IsNull());
+    EXPECT_EQ(LayerOf(Deflector::CreateFromXml(Parse(deflectorText))->Shape()->Properties()), layer);
+}
+
+bool Lists(const std::vector<LayerPickerEntry>& list, const qvtl::QvID& id)
+{
+    return std::any_of(list.begin(), list.end(), [&id](const LayerPickerEntry& entry) {
+        return entry.id == id && entry.names.size() == 1 && std::string(entry.names.front()) == "layerID";
+    });
+}
+
+TEST(LayerPickerTest, SelectorsListPickersByTheLayersTheyAccept)
+{
+    const auto effect = BusyEffect();
+    const auto& root = effect->RootEmitterSystems().Front();
+    const auto& mobile = root->FreeEmitterSystems().Front();
+
+    std::vector<LayerPickerEntry> removed;
+    EffectTypes::LayerPickerPropertyNames(*effect, PickersOfRemovedLayer, removed);
+    EXPECT_TRUE(Lists(removed, root->Shape()->ID())) << "attach-to-layer of a sphere";
+    EXPECT_TRUE(Lists(removed, mobile->Shape()->ID()));
+    EXPECT_TRUE(Lists(removed, mobile->Texture()->ID()));
+    EXPECT_TRUE(Lists(removed, root->ParticleSystems().Front()->Texture()->ID()));
+    EXPECT_TRUE(Lists(removed, effect->Deflectors().Front()->Shape()->ID()));
+
+    std::vector<LayerPickerEntry> unrolled;
+    effect->LayerPickerPropertyNames(PickersRefusingUnrolled, unrolled);
+    EXPECT_FALSE(Lists(unrolled, root->Shape()->ID())) << "attach-to-layer takes 3D unrolled layers";
+    EXPECT_TRUE(Lists(unrolled, mobile->Shape()->ID())) << "a layer shape's source does not";
+    EXPECT_TRUE(Lists(unrolled, mobile->Texture()->ID()));
+    EXPECT_TRUE(Lists(unrolled, effect->Deflectors().Front()->Shape()->ID()));
+}
+
+TEST(EmitterTest, SettingAShapeTypeReplacesTheShape)
+{
+    auto emitter = RootEmitterSystem::Create(L"e");
+    const auto old = emitter->Shape();
+    EXPECT_EQ(old->Type(), EmitterShapePoint);
+    EXPECT_EQ(emitter->DirectionStrategy()->Type(), DirectionCone);
+    emitter->SetShape(EmitterShapeQuad);
+    EXPECT_EQ(emitter->Shape()->Type(), EmitterShapeQuad);
+    EXPECT_NE(emitter->Shape()->ID(), old->ID());
+    EXPECT_EQ(emitter->Shape()->ParentID(), emitter->ID());
+    EXPECT_TRUE(emitter->Shape()->Properties()->HasProperty("width"));
+    EXPECT_THROW(emitter->SetShape(static_cast<EmitterShapeType>(7)), std::invalid_argument);
+    EXPECT_EQ(emitter->Shape()->Type(), EmitterShapeQuad) << "a refused type leaves the shape";
+    EXPECT_THROW(emitter->SetShape(std::shared_ptr<EmitterShape>()), std::invalid_argument);
+}
+
+TEST(EmitterTest, ChangesReachTheEffectsHubAndReplacedPartsNoLonger)
+{
+    const auto effect = BusyEffect();
+    int heard = 0;
+    effect->Observer()->AddObserver([&heard](const kesp::ledra::NotificationData&) { ++heard; });
+
+    const auto& root = effect->RootEmitterSystems().Front();
+    root->ParticleSystems().Front()->SetName(L"Renamed");
+    EXPECT_EQ(heard, 1) << "a name change deep in the tree";
+
+    const auto oldShape = root->Shape();
+    root->SetShape(EmitterShapeCube);
+    EXPECT_EQ(heard, 2);
+    oldShape->Observer()->NotifyObservers(kesp::ledra::NotificationData::AllChanged());
+    EXPECT_EQ(heard, 2) << "the replaced shape is no longer heard";
+    root->Shape()->Observer()->NotifyObservers(kesp::ledra::NotificationData::AllChanged());
+    EXPECT_EQ(heard, 3);
+
+    effect->Forces().Erase(0);
+    EXPECT_EQ(heard, 4);
+    root->SetName(L"Renamed");
+    root->SetName(L"Renamed");
+    EXPECT_EQ(heard, 5) << "setting the same name again changes nothing";
+}
+
+TEST(EmitterTest, ListsAreTheSameObjectsOnEveryCall)
+{
+    auto effect = Particle3DEffect::Create();
+    EXPECT_EQ(&effect->RootEmitterSystems(), &effect->RootEmitterSystems());
+    auto emitter = RootEmitterSystem::Create(L"e");
+    effect->RootEmitterSystems().PushBack(emitter);
+    EXPECT_EQ(effect->RootEmitterSystems().GetByID(emitter->ID()), emitter);
+    EXPECT_EQ(&emitter->FreeEmitterSystems(), &emitter->FreeEmitterSystems());
+    EXPECT_EQ(&emitter->ParticleSystems(), &emitter->ParticleSystems());
+}
+
+TEST(EffectTest, MuzzleFlashHoldsItsTexture)
+{
+    auto flash = MuzzleFlash3DEffect::Create();
+    EXPECT_EQ(flash->TypeID(), EffectGUID::MuzzleFlash3DEffect);
+    EXPECT_EQ(flash->Texture()->ParentID(), flash->ID());
+    EXPECT_EQ(flash->Texture()->FrameStrategy()->ParentID(), flash->Texture()->ID());
+    EXPECT_TRUE(EffectTypes::IsEffectType(EffectGUID::Rain3DEffect));
+    EXPECT_FALSE(EffectTypes::IsEffectType(qvtl::QvID::Null()));
+    const auto particles = EffectTypes::Create(EffectGUID::Particle3DEffect, L"Particles");
+    EXPECT_EQ(particles->TypeID(), EffectGUID::Particle3DEffect);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Particle3DEffect>(particles));
+    // Once registered, the data model's own factory makes this library's classes.
+    EXPECT_TRUE(std::dynamic_pointer_cast<Builtin3DEffect>(
+        kesp::ledra::Abstract3DEffect::Create(EffectGUID::StormCloud3DEffect, L"Storm")));
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "PyxaTestObjects.h"
+
+#include "engines/pyxa/core/EffectGUID.h"
+
+#include "engines/ledra/xml/InvalidProjectVersionException.h"
+#include "engines/ledra/xml/XmlParseException.h"
+
+#include <gtest/gtest.h>
+
+#include <QDomElement>
+#include <QDomNodeList>
+
+using namespace pyxatest;
+using kesp::ledra::XmlParseException;
+
+namespace {
+
+/// A written text, changed by `edit`, read by `read`; the read must fail with XmlParseException `code`.
+struct BadElementCase {
+    const char* name;
+    std::function<QString()> text;
+    std::function<QString(QString)> edit;
+    std::function<void(const QString&)> read;
+    int code;
+};
+
+QString Replace(QString text, const QString& from, const QString& to)
+{
+    EXPECT_TRUE(text.contains(from)) << from.toStdString();
+    return text.replace(from, to);
+}
+
+template <typename Class>
+std::function<void(const QString&)> Read()
+{
+    return [](const QString& text) { Class::CreateFromXml(Parse(text)); };
+}
+
+std::vector<BadElementCase> Cases()
+{
+    const auto emitterText = [] { return XmlText(*BusyEmitter()); };
+    const auto sphere = [] { return XmlText(*EmitterShape::Create(EmitterShapeSphere)); };
+    return {
+        {"AnotherObjectsElement", emitterText, [](QString t) { return t; }, Read<Deflector>(),
+         XmlParseException::UnexpectedElement},
+        {"ShapeTypeOutOfRange", sphere,
+         [](QString t) { return Replace(t, QStringLiteral("<Type>3</Type>"), QStringLiteral("<Type>6</Type>")); },
+         Read<EmitterShape>(), XmlParseException::InvalidValue},
+        {"ShapeTypeNotANumber", sphere,
+         [](QString t) { return Replace(t, QStringLiteral("<Type>3</Type>"), QStringLiteral("<Type>ball</Type>")); },
+         Read<EmitterShape>(), XmlParseException::InvalidValue},
+        {"MissingShape", emitterText,
+         [](QString t) { return Replace(t, QStringLiteral("EmitterShape"), QStringLiteral("LostShape")); },
+         Read<RootEmitterSystem>(), XmlParseException::MissingElement},
+        {"BadColourMix", [] { return XmlText(*BusySystem(L"s")); },
+         [](QString t) {
+             return Replace(t, QStringLiteral("<AlphaMix>3</AlphaMix>"), QStringLiteral("<AlphaMix>1</AlphaMix>"));
+         },
+         Read<ParticleSystem>(), XmlParseException::InvalidValue},
+        {"MissingVersion", [] { return XmlText(*Force::Create(L"f")); },
+         [](QString t) { return Replace(t, QStringLiteral("<Force Version=\"1\">"), QStringLiteral("<Force>")); },
+         Read<Force>(), XmlParseException::MissingAttribute},
+    };
+}
+
+class BadElementTest : public testing::TestWithParam<BadElementCase> {};
+
+TEST_P(BadElementTest, IsRefusedWithItsCode)
+{
+    const QString text = GetParam().edit(GetParam().text());
+    try {
+        GetParam().read(text);
+        FAIL() << "read without error";
+    } catch (const XmlParseException& error) {
+        EXPECT_EQ(error.Code(), GetParam().code);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Particles, BadElementTest, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<BadElementCase>& info) { return std::string(info.param.name); });
+
+TEST(ReadErrorTest, ANewerVersionIsRefused)
+{
+    const QString text = Replace(XmlText(*BusyEmitter()), QStringLiteral("<RootEmitterSystem Version=\"1\">"),
+                                 QStringLiteral("<RootEmitterSystem Version=\"2\">"));
+    EXPECT_THROW(RootEmitterSystem::CreateFromXml(Parse(text)), kesp::ledra::InvalidProjectVersionException);
+}
+
+QDomElement PropertyElement(const kesp::ledra::XmlNode& root, const QString& key)
+{
+    const QDomNodeList properties = root.DomElement().elementsByTagName(QStringLiteral("Property"));
+    for (int i = 0; i < properties.count(); ++i) {
+        const QDomElement element = properties.at(i).toElement();
+        if (element.attribute(QStringLiteral("Key")) == key)
+            return element;
+    }
+    return {};
+}
+
+TEST(ReadErrorTest, APropertyStoredWithAnotherValueKindIsAnInvalidValue)
+{
+    kesp::ledra::XmlNode root = Parse(XmlText(*ParticleTexture::Create()));
+    QDomElement source = PropertyElement(root, QStringLiteral("source"));
+    ASSERT_FALSE(source.isNull());
+    // "source" is a choice (int); store it as a float.
+    for (const QString& tag : {QStringLiteral("Default"), QStringLiteral("Static"), QStringLiteral("Minimum"),
+                               QStringLiteral("Maximum")}) {
+        const QDomNodeList found = source.elementsByTagName(tag);
+        for (int i = 0; i < found.count(); ++i)
+            found.at(i).toElement().setAttribute(QStringLiteral("Type"), 2);
+    }
+    try {
+        ParticleTexture::CreateFromXml(root);
+        FAIL() << "read without error";
+    } catch (const XmlParseException& error) {
+        EXPECT_EQ(error.Code(), XmlParseException::InvalidValue);
+    }
+}
+
+TEST(ReadErrorTest, APropertyMissingFromAnOlderFileIsAddedAtItsDefault)
+{
+    auto system = BusySystem(L"Old");
+    kesp::ledra::XmlNode root = Parse(XmlText(*system));
+    QDomElement alpha = PropertyElement(root, QStringLiteral("alphaOverlife"));
+    ASSERT_FALSE(alpha.isNull());
+    alpha.parentNode().removeChild(alpha);
+    const auto read = ParticleSystem::CreateFromXml(root);
+    ASSERT_TRUE(read->Properties()->HasProperty("alphaOverlife"));
+    EXPECT_EQ(boost::get<float>(read->Properties()->StaticValue("alphaOverlife")), 1.0f);
+    EXPECT_EQ(boost::get<float>(read->Properties()->Range("alphaOverlife").maximum), 1.0f);
+    EXPECT_EQ(read->Properties()->KeyFrames("scaleOverlife").Count(), 2);
+}
+
+} // namespace
