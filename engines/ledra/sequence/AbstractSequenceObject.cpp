@@ -30,6 +30,31 @@ AbstractSequenceObject::AbstractSequenceObject(const AbstractSequenceObject& sou
     , m_endFrame(source.m_endFrame)
     , m_properties(PropertyManager::Copy(*source.m_properties, (options & CopyOption_KeepIdentifiers) ? 1 : 0))
 {
+    for (const auto& effect : source.m_effects) {
+        EffectInstancePtr copy = EffectInstance::Copy(*effect, options);
+        AdoptEffect(copy);
+        m_effects.PushBack(copy);
+    }
+    for (const auto& effect : source.m_behaviorEffects) {
+        EffectInstancePtr copy = EffectInstance::Copy(*effect, options);
+        AdoptEffect(copy);
+        m_behaviorEffects.PushBack(copy);
+    }
+}
+
+void AbstractSequenceObject::AdoptEffect(const EffectInstancePtr& effect) const
+{
+    effect->SetParentID(m_id);
+    effect->SetParentTimelineID(m_parentSequenceId);
+}
+
+void AbstractSequenceObject::SetParentSequenceID(const qvtl::QvID& id)
+{
+    m_parentSequenceId = id;
+    for (const auto& effect : m_effects)
+        effect->SetParentTimelineID(id);
+    for (const auto& effect : m_behaviorEffects)
+        effect->SetParentTimelineID(id);
 }
 
 AbstractSequenceObject::~AbstractSequenceObject() = default;
@@ -89,6 +114,20 @@ XmlNode AbstractSequenceObject::Serialize(XmlNode& parent) const
     XmlHelper::Append(element, QStringLiteral("EndFrame"), m_endFrame);
     XmlHelper::Append(element, QStringLiteral("LinkedObjectID"), m_linkedObjectId);
     SequenceXml::AppendProperties(element, *m_properties);
+    XmlNode effects = element.AppendElementNode(QStringLiteral("Dazezov"));
+    // The effects' parent references follow the clip, also for effects that callers put in
+    // the lists without setting them.
+    for (const auto& effect : m_effects) {
+        AdoptEffect(effect);
+        effect->Serialize(effects);
+    }
+    if (SupportsBehaviorDazezov()) {
+        XmlNode behaviors = element.AppendElementNode(QStringLiteral("BehaviorDazezov"));
+        for (const auto& effect : m_behaviorEffects) {
+            AdoptEffect(effect);
+            effect->Serialize(behaviors);
+        }
+    }
     WriteContent(element);
     return element;
 }
@@ -109,6 +148,21 @@ void AbstractSequenceObject::ReadCommon(const XmlNode& element)
         CreateCommonProperties(*m_properties);
 }
 
+void AbstractSequenceObject::ReadEffects(const XmlNode& element)
+{
+    const auto read = [this](const XmlNode& list, EffectList& effects) {
+        for (XmlNode node = list.ChildNode(QStringLiteral("EffectInstance")); !node.IsNull();
+             node = node.NextSiblingNode(QStringLiteral("EffectInstance"))) {
+            EffectInstancePtr effect = EffectInstance::CreateFromXml(node);
+            AdoptEffect(effect);
+            effects.PushBack(effect);
+        }
+    };
+    read(XmlHelper::RequiredChild(element, QStringLiteral("Dazezov")), m_effects);
+    if (SupportsBehaviorDazezov())
+        read(XmlHelper::RequiredChild(element, QStringLiteral("BehaviorDazezov")), m_behaviorEffects);
+}
+
 std::shared_ptr<AbstractSequenceObject> AbstractSequenceObject::CreateFromXml(const XmlNode& element)
 {
     XmlHelper::ExpectNode(element, QStringLiteral("AssetVisualObject"));
@@ -126,6 +180,7 @@ std::shared_ptr<AbstractSequenceObject> AbstractSequenceObject::CreateFromXml(co
         throw XmlParseException(XmlParseException::UnexpectedElement,
                                 ("Expected: a clip\nFound: " + name).toStdString());
     clip->ReadCommon(element);
+    clip->ReadEffects(element);
     clip->ReadContent(element);
     return clip;
 }

@@ -2,6 +2,8 @@
 
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/core/LedraTypes.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/observe/ListChangeObserver.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlNode.h"
 
@@ -24,12 +26,14 @@ class Transition;
 /// Every clip element (AssetVisualObject, TextVisualObject, GradeVisualObject, AssetAudioObject)
 /// holds, before its own children:
 ///   <ID/> <Name/> <Label/> <StartFrame/> <EndFrame/> <LinkedObjectID/> <PropertyManager/>
+///   <Dazezov/> [<BehaviorDazezov/>] (the behaviour effects only on clips that support them)
 class AbstractSequenceObject : public std::enable_shared_from_this<AbstractSequenceObject> {
 public:
     /// Clip kinds; the object kind of a clip is 1203 plus its kind.
     enum ObjectType : int { Visual = 0, Audio = 1 };
     /// What a clip shows.
     enum ContentKind : int { Content_Asset = 0, Content_Text = 1, Content_Grade = 2 };
+    using EffectList = ListChangeObserver<EffectInstancePtr>;
 
     virtual ~AbstractSequenceObject();
 
@@ -59,7 +63,8 @@ public:
     const qvtl::QvID& ParentTrackID() const { return m_parentTrackId; }
     void SetParentTrackID(const qvtl::QvID& id) { m_parentTrackId = id; }
     const qvtl::QvID& ParentSequenceID() const { return m_parentSequenceId; }
-    void SetParentSequenceID(const qvtl::QvID& id) { m_parentSequenceId = id; }
+    /// Also becomes the parent timeline of the clip's effects.
+    void SetParentSequenceID(const qvtl::QvID& id);
     /// The clip of the other kind this one is linked to; null when unlinked.
     const qvtl::QvID& LinkedObjectID() const { return m_linkedObjectId; }
     void SetLinkedObjectID(const qvtl::QvID& id) { m_linkedObjectId = id; }
@@ -76,6 +81,13 @@ public:
     /// The clip's animatable properties; every clip has "speed" (double, 1 is natural speed).
     const PropertyManagerPtr& Properties() const { return m_properties; }
     double Speed() const;
+
+    /// The clip's effects in the order they apply.
+    EffectList& Dazezov() { return m_effects; }
+    const EffectList& Dazezov() const { return m_effects; }
+    /// Behaviour effects; only clips for which `SupportsBehaviorDazezov` is true keep them.
+    EffectList& BehaviorDazezov() { return m_behaviorEffects; }
+    const EffectList& BehaviorDazezov() const { return m_behaviorEffects; }
 
     /// The asset instance of a clip that shows an asset; null for text and grade clips.
     virtual std::shared_ptr<SequenceAssetInstance> AssetInstance() const { return nullptr; }
@@ -121,6 +133,8 @@ protected:
 
 private:
     void ReadCommon(const XmlNode& element);
+    void ReadEffects(const XmlNode& element);
+    void AdoptEffect(const EffectInstancePtr& effect) const;
 
     qvtl::QvID m_id;
     std::wstring m_name;
@@ -133,6 +147,8 @@ private:
     std::shared_ptr<Transition> m_incoming;
     std::shared_ptr<Transition> m_outgoing;
     PropertyManagerPtr m_properties;
+    EffectList m_effects;
+    EffectList m_behaviorEffects;
 };
 
 using SequenceObjectPtr = std::shared_ptr<AbstractSequenceObject>;

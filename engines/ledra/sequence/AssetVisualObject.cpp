@@ -47,7 +47,7 @@ FrameCount_t AssetSourceLength(const AbstractAsset& asset, double frameRate, dou
     return length >= double(INT_MAX) ? INT_MAX : static_cast<FrameCount_t>(length);
 }
 
-AssetVisualObject::AssetVisualObject(const qvtl::QvID& assetId, AssetType assetType)
+AssetVisualObject::AssetVisualObject(const qvtl::QvID& assetId, ::kesp::ledra::AssetType assetType)
     : m_assetId(assetId)
     , m_instance(std::make_shared<SequenceAssetInstance>(*this, assetId, assetType))
 {
@@ -60,6 +60,7 @@ AssetVisualObject::AssetVisualObject(const AssetVisualObject& source, unsigned o
     , m_useProxyMedia(source.m_useProxyMedia)
 {
     m_instance->SetInstanceStart(source.InstanceStart());
+    m_instance->SetTemplate(source.IsTemplate());
 }
 
 std::shared_ptr<AssetVisualObject> AssetVisualObject::Create(const std::shared_ptr<AbstractAsset>& asset)
@@ -99,6 +100,7 @@ void AssetVisualObject::WriteContent(XmlNode& element) const
     XmlHelper::Append(element, QStringLiteral("AssetID"), m_assetId);
     XmlHelper::Append(element, QStringLiteral("AssetType"), int(GetAssetType()));
     XmlHelper::Append(element, QStringLiteral("InstanceStart"), InstanceStart());
+    XmlHelper::Append(element, QStringLiteral("IsTemplate"), IsTemplate());
     XmlHelper::Append(element, QStringLiteral("UseProxyMedia"), m_useProxyMedia);
 }
 
@@ -106,10 +108,11 @@ void AssetVisualObject::ReadContent(const XmlNode& element)
 {
     ReadVisual(element);
     m_assetId = XmlHelper::ReadQvID(element, QStringLiteral("AssetID"));
-    const auto type = AssetType(
+    const auto type = static_cast<::kesp::ledra::AssetType>(
         SequenceXml::ReadRanged(element, QStringLiteral("AssetType"), AssetType_Media, AssetType_Model3DAnimation));
     m_instance->SetAsset(m_assetId, type);
     m_instance->SetInstanceStart(XmlHelper::ReadInt(element, QStringLiteral("InstanceStart")));
+    m_instance->SetTemplate(XmlHelper::ReadBool(element, QStringLiteral("IsTemplate")));
     m_useProxyMedia = XmlHelper::ReadBool(element, QStringLiteral("UseProxyMedia"));
 }
 

@@ -7,7 +7,7 @@
 namespace kesp::ledra {
 
 /// A visual clip that shows an asset (content type 0).
-/// Children after the visual parts: <AssetID/> <AssetType/> <InstanceStart/> <UseProxyMedia/>
+/// Children after the visual parts: <AssetID/> <AssetType/> <InstanceStart/> <IsTemplate/> <UseProxyMedia/>
 class AssetVisualObject : public VisualObject {
 public:
     /// A clip of the asset (named after it) outside any sequence, frames 0 .. 0.
@@ -21,10 +21,14 @@ public:
 
     std::shared_ptr<SequenceAssetInstance> AssetInstance() const override { return m_instance; }
     const qvtl::QvID& AssetID() const { return m_assetId; }
-    AssetType GetAssetType() const { return m_instance->GetAssetType(); }
+    ::kesp::ledra::AssetType GetAssetType() const { return m_instance->GetAssetType(); }
+    /// The kind of the shown asset: 0 media, 1 image, 2 plane, 3 composite shot, 4 3D model, 5 animation.
+    ::kesp::ledra::AssetType AssetType() const { return GetAssetType(); }
     /// The shown asset in the list, or null.
     std::shared_ptr<AbstractAsset> Asset(const AssetList& assets) const { return m_instance->Asset(assets); }
     std::shared_ptr<AbstractAsset> FindAsset(const AssetList& assets) const { return Asset(assets); }
+    bool IsTemplate() const { return m_instance->IsTemplate(); }
+    void SetTemplate(bool isTemplate) { m_instance->SetTemplate(isTemplate); }
     FrameNumber InstanceStart() const { return m_instance->InstanceStart(); }
     void SetInstanceStart(FrameNumber frame) { m_instance->SetInstanceStart(frame); }
     FrameNumber InstanceEnd() const { return m_instance->InstanceEnd(); }
@@ -36,7 +40,7 @@ public:
 
     FrameCount_t SourceLength(const AssetList& assets, double frameRate, int option) const override;
 
-    AssetVisualObject(const qvtl::QvID& assetId, AssetType assetType);
+    AssetVisualObject(const qvtl::QvID& assetId, ::kesp::ledra::AssetType assetType);
     AssetVisualObject(const AssetVisualObject& source, unsigned options);
 
 protected:

@@ -66,6 +66,8 @@ std::shared_ptr<EditorSequence> EditorSequence::Copy(unsigned options) const
     copy->m_videoPreviewSize = m_videoPreviewSize;
     copy->m_audioPreviewSize = m_audioPreviewSize;
     copy->m_previewMode = m_previewMode;
+    copy->m_timelineZoom = m_timelineZoom;
+    copy->m_scrollSync = m_scrollSync;
     copy->AdoptTracks();
     // Linked clips name each other: give the copies the identifiers of the copied partners.
     std::unordered_map<qvtl::QvID, qvtl::QvID> copiedIds;
@@ -102,6 +104,11 @@ XmlNode EditorSequence::Serialize(XmlNode& parent) const
     XmlHelper::Append(element, QStringLiteral("VideoTrackPreviewSize"), m_videoPreviewSize);
     XmlHelper::Append(element, QStringLiteral("AudioTrackPreviewSize"), m_audioPreviewSize);
     XmlHelper::Append(element, QStringLiteral("TrackPreviewMode"), m_previewMode);
+    // Written only when changed, so files of the first format write back unchanged.
+    if (m_timelineZoom != 0.5)
+        XmlHelper::Append(element, QStringLiteral("TimelineZoom"), m_timelineZoom);
+    if (m_scrollSync)
+        XmlHelper::Append(element, QStringLiteral("TimelineScrollSyncMode"), m_scrollSync);
     XmlNode video = element.AppendElementNode(QStringLiteral("VideoTracks"));
     for (const auto& track : m_videoTracks)
         track->Serialize(video);
@@ -132,6 +139,10 @@ std::shared_ptr<EditorSequence> EditorSequence::CreateFromXml(const XmlNode& ele
                                               PreviewSize_ExtraLarge);
     sequence->m_previewMode =
         ReadRanged(element, QStringLiteral("TrackPreviewMode"), PreviewMode_None, PreviewMode_Full);
+    if (!element.ChildNode(QStringLiteral("TimelineZoom")).IsNull())
+        sequence->m_timelineZoom = XmlHelper::ReadDouble(element, QStringLiteral("TimelineZoom"));
+    if (!element.ChildNode(QStringLiteral("TimelineScrollSyncMode")).IsNull())
+        sequence->m_scrollSync = XmlHelper::ReadBool(element, QStringLiteral("TimelineScrollSyncMode"));
     const XmlNode video = XmlHelper::RequiredChild(element, QStringLiteral("VideoTracks"));
     for (XmlNode track = video.ChildNode(QStringLiteral("VideoTrack")); !track.IsNull();
          track = track.NextSiblingNode(QStringLiteral("VideoTrack")))
@@ -185,6 +196,24 @@ SequenceObjectPtr EditorSequence::FindSequenceObjectByID(const qvtl::QvID& id) c
             found = track->FindObjectByID(id);
     });
     return found;
+}
+
+SequenceObjectPtr EditorSequence::FindVisualObjectByID(const qvtl::QvID& id) const
+{
+    for (const auto& track : m_videoTracks) {
+        if (auto found = track->FindObjectByID(id))
+            return found;
+    }
+    return nullptr;
+}
+
+SequenceObjectPtr EditorSequence::FindAudioObjectByID(const qvtl::QvID& id) const
+{
+    for (const auto& track : m_audioTracks) {
+        if (auto found = track->FindObjectByID(id))
+            return found;
+    }
+    return m_masterTrack ? m_masterTrack->FindObjectByID(id) : nullptr;
 }
 
 TransitionPtr EditorSequence::FindTransitionByID(const qvtl::QvID& id) const

@@ -16,7 +16,7 @@ namespace kesp::ledra {
 ///
 ///   <EditorSequence> <ID/> <Name/> <AudioVideoSettings/> <CurrentFrame/> <InPoint/>
 ///     <OutPoint/> <TimelineSnapMode/> <VideoTrackPreviewSize/> <AudioTrackPreviewSize/>
-///     <TrackPreviewMode/> <VideoTracks/> <AudioTracks/> <AudioMasterTrack> <AudioTrack/>
+///     <TrackPreviewMode/> [<TimelineZoom/>] [<TimelineScrollSyncMode/>] <VideoTracks/> <AudioTracks/> <AudioMasterTrack> <AudioTrack/>
 ///   </AudioMasterTrack> </EditorSequence>
 class EditorSequence {
 public:
@@ -55,6 +55,11 @@ public:
     int TrackIndex(const qvtl::QvID& id) const;
     /// The clip of that identifier on any track, or null.
     SequenceObjectPtr FindSequenceObjectByID(const qvtl::QvID& id) const;
+    SequenceObjectPtr FindObjectByID(const qvtl::QvID& id) const { return FindSequenceObjectByID(id); }
+    /// The clip of that identifier on a video track, or null.
+    SequenceObjectPtr FindVisualObjectByID(const qvtl::QvID& id) const;
+    /// The clip of that identifier on an audio track or the master track, or null.
+    SequenceObjectPtr FindAudioObjectByID(const qvtl::QvID& id) const;
     /// The transition of that identifier on any track, or null.
     TransitionPtr FindTransitionByID(const qvtl::QvID& id) const;
     /// Calls `visit` for every track: video tracks bottom up, audio tracks top down, then the master.
@@ -75,6 +80,12 @@ public:
     void SetSequenceAudioTrackPreviewSize(int size) { m_audioPreviewSize = size; }
     int SequenceTrackPreviewMode() const { return m_previewMode; }
     void SetSequenceTrackPreviewMode(int mode) { m_previewMode = mode; }
+    /// The timeline's zoom, 0 to 1, as the sequence panel last left it.
+    double TimelineZoom() const { return m_timelineZoom; }
+    void SetTimelineZoom(double zoom) { m_timelineZoom = zoom; }
+    /// Whether the audio tracks scroll with the video tracks.
+    bool TimelineScrollSyncMode() const { return m_scrollSync; }
+    void SetTimelineScrollSyncMode(bool sync) { m_scrollSync = sync; }
 
 private:
     EditorSequence() = default;
@@ -94,6 +105,8 @@ private:
     int m_videoPreviewSize = PreviewSize_Medium;
     int m_audioPreviewSize = PreviewSize_Medium;
     int m_previewMode = PreviewMode_StartEnd;
+    double m_timelineZoom = 0.5;
+    bool m_scrollSync = false;
 };
 
 } // namespace kesp::ledra

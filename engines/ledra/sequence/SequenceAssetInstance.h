@@ -30,6 +30,11 @@ public:
     AssetType GetAssetType() const { return m_assetType; }
     void SetAsset(const qvtl::QvID& assetId, AssetType assetType);
 
+    /// True when the clip shows its own copy of a composite shot whose template publishes
+    /// properties (a template instance); removing the clip then removes that asset too.
+    bool IsTemplate() const { return m_template; }
+    void SetTemplate(bool isTemplate) { m_template = isTemplate; }
+
     FrameNumber InstanceStart() const { return m_instanceStart; }
     void SetInstanceStart(FrameNumber frame) { m_instanceStart = frame; }
     /// The last asset frame the clip shows (inclusive), at the clip's speed.
@@ -47,6 +52,7 @@ private:
     qvtl::QvID m_assetId;
     AssetType m_assetType;
     FrameNumber m_instanceStart = 0;
+    bool m_template = false;
 };
 
 } // namespace kesp::ledra

@@ -3,15 +3,44 @@
 #include "engines/ledra/sequence/SequenceXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
+#include <boost/variant/get.hpp>
+
 namespace kesp::ledra {
 
 VisualObject::VisualObject()
 {
-    PropertyValueRange range(PropertyValue(0.0f), PropertyValue(1.0f));
-    Properties()->CreateProperty("opacity", PropertyValue(1.0f),
-                                 PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput
-                                     | PropertyManager::Flag_RequestRender,
-                                 &range);
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    PropertyManager& p = *Properties();
+    const int animated = PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput
+                       | PropertyManager::Flag_RequestRender;
+    const PropertyValueRange plane(PropertyValue(Point2{-100000.0f, -100000.0f}),
+                                   PropertyValue(Point2{100000.0f, 100000.0f}));
+    const PropertyValueRange angle(PropertyValue(-36000.0f), PropertyValue(36000.0f));
+    const PropertyValueRange percent(PropertyValue(0.0f), PropertyValue(100.0f));
+    p.CreateProperty("anchorPoint", PropertyValue(Point2()), animated, &plane);
+    p.CreateProperty("position", PropertyValue(Point2()), animated | PropertyManager::Flag_Spatial, &plane);
+    p.CreateProperty("scale", PropertyValue(Scale3D(100.0, 100.0, 100.0)), animated);
+    p.CreateProperty("scaleLinked", PropertyValue(true), 0);
+    p.CreateProperty("rotationZ", PropertyValue(0.0f), animated, &angle);
+    p.CreateProperty("opacity", PropertyValue(100.0f), animated, &percent);
+}
+
+Matrix4 VisualObject::TransformationAtTime(RelativeTime time) const
+{
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    const PropertyManager& p = *Properties();
+    const auto anchor = boost::get<Point2>(p.ValueAtTime("anchorPoint", false, time));
+    const auto position = boost::get<Point2>(p.ValueAtTime("position", false, time));
+    const auto scale = boost::get<Scale3D>(p.ValueAtTime("scale", false, time));
+    const float rotation = boost::get<float>(p.ValueAtTime("rotationZ", false, time));
+    return TransformMath::Placement({anchor.x, anchor.y, 0.0f}, {position.x, position.y, 0.0f},
+                                    Scale3D(scale.x, scale.y, 100.0), Orientation3D(), 0.0f, 0.0f, rotation);
+}
+
+Matrix4 VisualObject::WorldTransformationAtTime(const std::shared_ptr<Project>&, RelativeTime time, bool,
+                                                const qvtl::QvID&) const
+{
+    return TransformationAtTime(time);
 }
 
 VisualObject::VisualObject(const VisualObject& source, unsigned options)
@@ -19,18 +48,35 @@ VisualObject::VisualObject(const VisualObject& source, unsigned options)
     , m_blendMode(source.m_blendMode)
     , m_motionBlur(source.m_motionBlur)
 {
+    for (const MaskPtr& mask : source.m_masks) {
+        MaskPtr copy = Mask::Copy(*mask, options);
+        copy->SetParentID(ID());
+        m_masks.PushBack(copy);
+    }
 }
 
 void VisualObject::WriteVisual(XmlNode& element) const
 {
     XmlHelper::Append(element, QStringLiteral("BlendMode"), int(m_blendMode));
     XmlHelper::Append(element, QStringLiteral("MotionBlur"), m_motionBlur);
+    XmlNode masks = element.AppendElementNode(QStringLiteral("Masks"));
+    for (const MaskPtr& mask : m_masks) {
+        mask->SetParentID(ID());
+        mask->Serialize(masks);
+    }
 }
 
 void VisualObject::ReadVisual(const XmlNode& element)
 {
     m_blendMode = Blend(SequenceXml::ReadRanged(element, QStringLiteral("BlendMode"), Blend_Normal, Blend_Luminosity));
     m_motionBlur = XmlHelper::ReadBool(element, QStringLiteral("MotionBlur"));
+    const XmlNode masks = XmlHelper::RequiredChild(element, QStringLiteral("Masks"));
+    for (XmlNode node = masks.ChildNode(QStringLiteral("Mask")); !node.IsNull();
+         node = node.NextSiblingNode(QStringLiteral("Mask"))) {
+        MaskPtr mask = Mask::CreateFromXml(node);
+        mask->SetParentID(ID());
+        m_masks.PushBack(mask);
+    }
 }
 
 } // namespace kesp::ledra

@@ -1,0 +1,687 @@
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/GradeVisualObject.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/sequence/Transition.h"
+#include "engines/ledra/observe/ChangeObserver.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlParseException.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+
+using namespace kesp::ledra;
+
+namespace {
+
+const qvtl::QvID kDissolve = qvtl::QvID::Generate();
+const qvtl::QvID kBlur = qvtl::QvID::Generate();
+
+template <typename T>
+QString SerializedText(const T& object)
+{
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    return object.Serialize(root).ToXmlString();
+}
+
+XmlDocument Parse(const QString& text)
+{
+    XmlDocument document;
+    EXPECT_TRUE(document.Read(text)) << document.ErrorText().toStdString();
+    return document;
+}
+
+std::shared_ptr<MediaAsset> Media(double rate = 25.0, int frames = 250)
+{
+    auto media = MediaAsset::Create(L"/clips/beach.mov");
+    media->SetName(L"beach");
+    media->SetMediaInfo(true, true, 1920, 1080, rate, frames);
+    return media;
+}
+
+template <typename Clip>
+std::shared_ptr<Clip> Placed(std::shared_ptr<Clip> clip, FrameNumber start, FrameNumber end, const wchar_t* name)
+{
+    clip->SetFrames(start, end);
+    clip->SetName(name);
+    return clip;
+}
+
+std::shared_ptr<AssetVisualObject> VisualClip(FrameNumber start, FrameNumber end, const wchar_t* name = L"clip")
+{
+    auto clip = Placed(AssetVisualObject::Create(Media()), start, end, name);
+    clip->SetInstanceStart(12);
+    clip->SetBlendMode(Blend_Screen);
+    clip->SetMotionBlurEnabled(true);
+    clip->SetUseProxyMedia(false);
+    clip->SetLabel(LabelNumber_3);
+    clip->Properties()->SetStaticValue("speed", PropertyValue(2.0));
+    clip->Properties()->KeyFrames("opacity").Add(KeyFrame::Create(400, PropertyValue(50.0f), KeyFrame::TemporalLinear));
+    clip->Dazezov().PushBack(EffectInstance::Create(kBlur, EffectInstance::VisualEffect, 2, L"Blur"));
+    clip->Masks().PushBack(Mask::Create(clip->ID(), L"Mask 1"));
+    clip->SetTemplate(true);
+    return clip;
+}
+
+std::shared_ptr<TextVisualObject> TextClip()
+{
+    auto box = TextBox::Create();
+    box->SetText(L"Title\nline two");
+    auto clip = Placed(TextVisualObject::Create(box), 5, 50, L"title");
+    clip->BehaviorDazezov().PushBack(EffectInstance::Create(kBlur, EffectInstance::BehaviorEffect, 1, L"Typewriter"));
+    return clip;
+}
+
+std::shared_ptr<AssetAudioObject> AudioClip()
+{
+    auto clip = Placed(AssetAudioObject::Create(Media()), 0, 100, L"sound");
+    clip->SetInstanceStart(3);
+    clip->Properties()->SetStaticValue("audioLevel", PropertyValue(-6.0f));
+    return clip;
+}
+
+std::shared_ptr<VideoTrack> FilledVideoTrack()
+{
+    auto track = VideoTrack::Create(L"V");
+    auto a = VisualClip(0, 50, L"a");
+    auto b = VisualClip(50, 120, L"b");
+    track->InsertObject(a);
+    track->InsertObject(b);
+    track->InsertObject(TextClip());
+    track->InsertObject(Placed(GradeVisualObject::Create(1280, 720), 200, 260, L"grade"));
+    track->AddTransition(Transition::Create(kDissolve, Transition::VideoTransition, 10, -5), a, b);
+    track->AddTransition(Transition::Create(kDissolve, Transition::VideoTransition, 8, 0), nullptr, a);
+    track->Properties()->SetStaticValue("opacity", PropertyValue(0.75f));
+    track->SetVisible(false);
+    return track;
+}
+
+std::shared_ptr<EditorSequence> FilledSequence()
+{
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    auto sequence = EditorSequence::Create(L"Edit", settings);
+    auto video = sequence->VideoTracks().front();
+    auto audio = sequence->AudioTracks().front();
+    auto picture = VisualClip(0, 100, L"picture");
+    auto sound = AudioClip();
+    picture->SetLinkedObjectID(sound->ID());
+    sound->SetLinkedObjectID(picture->ID());
+    video->InsertObject(picture);
+    audio->InsertObject(sound);
+    audio->AddTransition(Transition::Create(kDissolve, Transition::AudioTransition, 12, -12), sound, nullptr);
+    auto upper = VideoTrack::Create(sequence, L"Video 2");
+    upper->InsertObject(TextClip());
+    sequence->InsertVideoTrack(1, upper);
+    sequence->AudioMasterTrack()->SetSolo(true);
+    sequence->SetTimelineZoom(0.25);
+    sequence->SetTimelineScrollSyncMode(true);
+    return sequence;
+}
+
+// ---- Serialize -> CreateFromXml -> Serialize, one row per class ----
+
+struct RoundTripCase {
+    const char* name;
+    std::function<QString()> serialize;
+    std::function<QString(const XmlNode&)> reserialize;
+};
+
+QString ClipText(const XmlNode& node)
+{
+    return SerializedText(*AbstractSequenceObject::CreateFromXml(node));
+}
+
+class SequenceRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(SequenceRoundTrip, SerializeReadSerializeGivesTheSameText)
+{
+    const QString first = GetParam().serialize();
+    XmlDocument document = Parse(first);
+    const QString second = GetParam().reserialize(document.RootElementNode());
+    EXPECT_EQ(first.toStdString(), second.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, SequenceRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"AssetVisualObject", [] { return SerializedText(*VisualClip(10, 90)); }, ClipText},
+        RoundTripCase{"TextVisualObject", [] { return SerializedText(*TextClip()); }, ClipText},
+        RoundTripCase{"GradeVisualObject",
+                      [] { return SerializedText(*Placed(GradeVisualObject::Create(640, 480), 1, 2, L"g")); }, ClipText},
+        RoundTripCase{"AssetAudioObject", [] { return SerializedText(*AudioClip()); }, ClipText},
+        RoundTripCase{"Transition",
+                      [] { return SerializedText(*Transition::Create(kDissolve, Transition::AudioTransition, 7, -3)); },
+                      [](const XmlNode& node) { return SerializedText(*Transition::CreateFromXml(node)); }},
+        RoundTripCase{"VideoTrack", [] { return SerializedText(*FilledVideoTrack()); },
+                      [](const XmlNode& node) { return SerializedText(*AbstractSequenceTrack::CreateFromXml(node)); }},
+        RoundTripCase{"AudioTrack",
+                      [] {
+                          auto track = AudioTrack::Create(L"A");
+                          track->InsertObject(AudioClip());
+                          track->SetSolo(true);
+                          return SerializedText(*track);
+                      },
+                      [](const XmlNode& node) { return SerializedText(*AbstractSequenceTrack::CreateFromXml(node)); }},
+        RoundTripCase{"EditorSequence", [] { return SerializedText(*FilledSequence()); },
+                      [](const XmlNode& node) { return SerializedText(*EditorSequence::CreateFromXml(node)); }}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+
+// ---- Reading ----
+
+TEST(SequenceRead, ReadTrackReattachesTransitionsAndParents)
+{
+    auto source = FilledVideoTrack();
+    XmlDocument document = Parse(SerializedText(*source));
+    auto track = AbstractSequenceTrack::CreateFromXml(document.RootElementNode());
+    ASSERT_EQ(track->Objects().Count(), 4u);
+    ASSERT_EQ(track->Transitions().size(), 2u);
+    const auto a = track->Objects().At(0);
+    const auto b = track->Objects().FindOnFrame(60);
+    EXPECT_EQ(a->Name(), L"a");
+    EXPECT_EQ(a->OutgoingTransition(), track->Transitions()[0]);
+    EXPECT_EQ(b->IncomingTransition(), track->Transitions()[0]);
+    EXPECT_EQ(a->IncomingTransition(), track->Transitions()[1]);
+    EXPECT_EQ(track->Transitions()[1]->FromObject(), nullptr);
+    EXPECT_EQ(a->ParentTrackID(), track->ID());
+    EXPECT_DOUBLE_EQ(a->Speed(), 2.0);
+    EXPECT_EQ(a->Properties()->KeyFrames("opacity").Count(), 1);
+    ASSERT_EQ(a->Dazezov().Count(), 1u);
+    EXPECT_EQ(a->Dazezov()[0]->ParentID(), a->ID());
+    EXPECT_EQ(a->Dazezov()[0]->Name(), L"Blur");
+    const auto& visual = static_cast<const AssetVisualObject&>(*a);
+    ASSERT_EQ(visual.Masks().Count(), 1u);
+    EXPECT_EQ(visual.Masks()[0]->ParentID(), a->ID());
+    EXPECT_TRUE(visual.IsTemplate());
+    const auto& text = static_cast<const TextVisualObject&>(*track->Objects().FindOnFrame(20));
+    ASSERT_EQ(text.BehaviorDazezov().Count(), 1u);
+    EXPECT_EQ(text.BehaviorDazezov()[0]->PluginType(), EffectInstance::BehaviorEffect);
+    EXPECT_EQ(text.ContentType(), AbstractSequenceObject::Content_Text);
+    EXPECT_EQ(text.Text()->Text(), L"Title\nline two");
+}
+
+struct BadClipCase {
+    const char* name;
+    const char* find;
+    const char* replace;
+    int code;
+};
+
+class SequenceBadXml : public ::testing::TestWithParam<BadClipCase> {};
+
+TEST_P(SequenceBadXml, TrackReadFailsWithTheReadCode)
+{
+    QString text = SerializedText(*FilledVideoTrack());
+    const QString find = QString::fromUtf8(GetParam().find);
+    ASSERT_TRUE(text.contains(find)) << GetParam().find;
+    text.replace(find, QString::fromUtf8(GetParam().replace));
+    XmlDocument document = Parse(text);
+    try {
+        AbstractSequenceTrack::CreateFromXml(document.RootElementNode());
+        FAIL() << "no exception";
+    } catch (const XmlParseException& error) {
+        EXPECT_EQ(error.Code(), GetParam().code) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SequenceBadXml,
+    ::testing::Values(
+        BadClipCase{"EndBeforeStart", "<EndFrame>50</EndFrame>", "<EndFrame>-1</EndFrame>", XmlParseException::InvalidValue},
+        BadClipCase{"UnknownClipKind", "GradeVisualObject>", "SoundObject>", XmlParseException::UnexpectedElement},
+        BadClipCase{"BadBlendMode", "<BlendMode>4</BlendMode>", "<BlendMode>99</BlendMode>",
+                    XmlParseException::InvalidValue},
+        BadClipCase{"TransitionOfAnUnknownClip", "<FromObjectID>00000000-0000-0000-0000-000000000000</FromObjectID>",
+                    "<FromObjectID>00000000-0000-4000-8000-00000000000a</FromObjectID>", XmlParseException::InvalidValue},
+        BadClipCase{"BadTransitionType", "<PluginType>2</PluginType>", "<PluginType>0</PluginType>",
+                    XmlParseException::InvalidValue},
+        BadClipCase{"MissingAsset", "AssetID>", "AssetIdentifier>", XmlParseException::MissingElement}),
+    [](const ::testing::TestParamInfo<BadClipCase>& info) { return std::string(info.param.name); });
+
+// ---- Copies ----
+
+TEST(SequenceCopy, ClipCopyIsIndependentWithoutTransitions)
+{
+    auto track = FilledVideoTrack();
+    const auto source = track->Objects().At(0);
+    ASSERT_TRUE(source->OutgoingTransition());
+    const auto copy = source->Copy(CopyOption_None);
+    EXPECT_NE(copy->ID(), source->ID());
+    EXPECT_FALSE(copy->IncomingTransition());
+    EXPECT_FALSE(copy->OutgoingTransition());
+    EXPECT_TRUE(copy->ParentTrackID().IsNull());
+    EXPECT_EQ(copy->StartFrame(), source->StartFrame());
+    EXPECT_NE(copy->Properties(), source->Properties());
+    ASSERT_EQ(copy->Dazezov().Count(), 1u);
+    EXPECT_NE(copy->Dazezov()[0], source->Dazezov()[0]);
+    EXPECT_NE(copy->Dazezov()[0]->ID(), source->Dazezov()[0]->ID());
+    EXPECT_EQ(copy->Dazezov()[0]->ParentID(), copy->ID());
+    const auto& copiedMasks = static_cast<const VisualObject&>(*copy).Masks();
+    ASSERT_EQ(copiedMasks.Count(), 1u);
+    EXPECT_NE(copiedMasks[0]->ID(), static_cast<const VisualObject&>(*source).Masks()[0]->ID());
+    EXPECT_EQ(copiedMasks[0]->ParentID(), copy->ID());
+    EXPECT_TRUE(static_cast<const AssetVisualObject&>(*copy).IsTemplate());
+    EXPECT_NE(copy->Properties()->KeyFrames("opacity").At(400)->ID(), source->Properties()->KeyFrames("opacity").At(400)->ID());
+    copy->Properties()->SetStaticValue("speed", PropertyValue(4.0));
+    EXPECT_DOUBLE_EQ(source->Speed(), 2.0);
+    // The same asset, unless a replacement is given.
+    const auto& visual = static_cast<const AssetVisualObject&>(*source);
+    EXPECT_EQ(static_cast<const AssetVisualObject&>(*copy).AssetID(), visual.AssetID());
+    const auto other = Media();
+    const auto replaced = source->Copy(CopyOption_None, other);
+    EXPECT_EQ(static_cast<const AssetVisualObject&>(*replaced).AssetID(), other->ID());
+    EXPECT_EQ(replaced->AssetInstance()->InstanceStart(), 12);
+    const auto image = ImageAsset::Create(L"/stills/b.png");
+    const auto asImage = std::static_pointer_cast<AssetVisualObject>(source->Copy(CopyOption_None, image));
+    EXPECT_EQ(asImage->AssetType(), AssetType_Image);
+    EXPECT_EQ(visual.AssetType(), AssetType_Media);
+    const auto kept = source->Copy(CopyOption_KeepIdentifiers);
+    EXPECT_EQ(kept->ID(), source->ID());
+}
+
+TEST(SequenceCopy, TransitionCopyIsDetachedWithFreshIdentifiers)
+{
+    auto track = FilledVideoTrack();
+    const auto& source = track->Transitions()[0];
+    source->Properties()->CreateProperty("softness", PropertyValue(0.5f));
+    const auto copy = source->Copy(CopyOption_None);
+    EXPECT_NE(copy->ID(), source->ID());
+    EXPECT_EQ(copy->PluginID(), source->PluginID());
+    EXPECT_EQ(copy->Length(), 10);
+    EXPECT_EQ(copy->RelativeStartFrame(), -5);
+    EXPECT_FALSE(copy->FromObject());
+    EXPECT_FALSE(copy->ToObject());
+    EXPECT_TRUE(copy->FromObjectID().IsNull());
+    ASSERT_TRUE(copy->Properties()->HasProperty("softness"));
+    EXPECT_NE(copy->Properties(), source->Properties());
+    EXPECT_EQ(source->Copy(CopyOption_KeepIdentifiers)->ID(), source->ID());
+}
+
+TEST(SequenceCopy, TextClipCopyHasItsOwnTextBox)
+{
+    const auto source = TextClip();
+    const auto copy = std::static_pointer_cast<TextVisualObject>(source->Copy(CopyOption_None));
+    EXPECT_NE(copy->Text(), source->Text());
+    EXPECT_NE(copy->Text()->ID(), source->Text()->ID());
+    EXPECT_EQ(copy->Text()->Text(), source->Text()->Text());
+}
+
+TEST(SequenceCopy, TrackCopyRelinksTransitionsToTheCopiedClips)
+{
+    auto source = FilledVideoTrack();
+    auto copy = std::static_pointer_cast<VideoTrack>(source->Copy(CopyOption_None));
+    EXPECT_NE(copy->ID(), source->ID());
+    ASSERT_EQ(copy->Objects().Count(), source->Objects().Count());
+    for (std::size_t i = 0; i < copy->Objects().Count(); ++i) {
+        EXPECT_NE(copy->Objects().At(i)->ID(), source->Objects().At(i)->ID());
+        EXPECT_EQ(copy->Objects().At(i)->ParentTrackID(), copy->ID());
+    }
+    ASSERT_EQ(copy->Transitions().size(), 2u);
+    const auto& transition = copy->Transitions()[0];
+    EXPECT_NE(transition->ID(), source->Transitions()[0]->ID());
+    EXPECT_EQ(transition->FromObject(), copy->Objects().At(0));
+    EXPECT_EQ(transition->ToObject()->Name(), L"b");
+    EXPECT_EQ(transition->ToObject()->IncomingTransition(), transition);
+    EXPECT_FALSE(copy->IsVisible());
+    EXPECT_NE(copy->Properties(), source->Properties());
+}
+
+TEST(SequenceCopy, SequenceCopyGivesFreshIdentifiersAndKeepsLinksBetweenCopies)
+{
+    auto source = FilledSequence();
+    auto copy = source->Copy(CopyOption_None);
+    EXPECT_NE(copy->ID(), source->ID());
+    const auto picture = copy->VideoTracks().front()->Objects().At(0);
+    const auto sound = copy->AudioTracks().front()->Objects().At(0);
+    EXPECT_NE(picture->ID(), source->VideoTracks().front()->Objects().At(0)->ID());
+    EXPECT_TRUE(AbstractSequenceObject::AreLinked(*picture, *sound));
+    EXPECT_EQ(picture->ParentSequenceID(), copy->ID());
+    EXPECT_EQ(picture->Dazezov()[0]->ParentTimelineID(), copy->ID());
+    EXPECT_EQ(copy->FindSequenceObjectByID(sound->ID()), sound);
+    EXPECT_EQ(copy->FindObjectByID(picture->ID()), picture);
+    EXPECT_EQ(copy->FindAudioObjectByID(sound->ID()), sound);
+    EXPECT_FALSE(copy->FindVisualObjectByID(sound->ID()));
+    EXPECT_EQ(copy->FindVisualObjectByID(picture->ID()), picture);
+    EXPECT_DOUBLE_EQ(copy->TimelineZoom(), 0.25);
+    EXPECT_TRUE(copy->TimelineScrollSyncMode());
+    EXPECT_FALSE(source->FindSequenceObjectByID(sound->ID()));
+    EXPECT_TRUE(copy->AudioMasterTrack()->IsSolo());
+    const auto kept = source->Copy(CopyOption_KeepIdentifiers);
+    EXPECT_EQ(kept->AudioTracks().front()->Objects().At(0)->LinkedObjectID(),
+              source->AudioTracks().front()->Objects().At(0)->LinkedObjectID());
+}
+
+TEST(SequenceRead, ViewStateIsWrittenOnlyWhenChanged)
+{
+    AudioVideoSettings settings;
+    auto sequence = EditorSequence::Create(L"S", settings);
+    EXPECT_FALSE(SerializedText(*sequence).contains(QStringLiteral("TimelineZoom")));
+    EXPECT_FALSE(SerializedText(*sequence).contains(QStringLiteral("<Objects>")));
+    sequence->SetTimelineZoom(0.75);
+    XmlDocument document = Parse(SerializedText(*sequence));
+    EXPECT_DOUBLE_EQ(EditorSequence::CreateFromXml(document.RootElementNode())->TimelineZoom(), 0.75);
+}
+
+// ---- Track order and membership ----
+
+TEST(SequenceTracks, VideoTracksCountFromTheBottomAudioTracksFromTheTop)
+{
+    AudioVideoSettings settings;
+    auto sequence = EditorSequence::Create(L"S", settings);
+    const auto v1 = sequence->VideoTracks().front();
+    const auto a1 = sequence->AudioTracks().front();
+    auto v0 = VideoTrack::Create(sequence, L"below");
+    auto v2 = VideoTrack::Create(sequence, L"above");
+    sequence->InsertVideoTrack(0, v0);
+    sequence->InsertVideoTrack(99, v2);
+    auto a2 = AudioTrack::Create(L"lower");
+    sequence->InsertAudioTrack(1, a2);
+    EXPECT_EQ(sequence->TrackIndex(v0->ID()), 0);
+    EXPECT_EQ(sequence->TrackIndex(v1->ID()), 1);
+    EXPECT_EQ(sequence->TrackIndex(v2->ID()), 2);
+    EXPECT_EQ(sequence->TrackIndex(a1->ID()), 0);
+    EXPECT_EQ(sequence->TrackIndex(a2->ID()), 1);
+    EXPECT_EQ(sequence->TrackIndex(sequence->AudioMasterTrack()->ID()), -1);
+    EXPECT_EQ(a2->ParentSequenceID(), sequence->ID());
+    EXPECT_EQ(sequence->FindSequenceTrackByID(v2->ID()), v2);
+    EXPECT_TRUE(sequence->RemoveTrack(v0->ID()));
+    EXPECT_EQ(sequence->TrackIndex(v1->ID()), 0);
+}
+
+TEST(SequenceTracks, InsertingAndRemovingAClipSetsAndClearsItsParents)
+{
+    AudioVideoSettings settings;
+    auto sequence = EditorSequence::Create(L"S", settings);
+    EXPECT_TRUE(sequence->IsEmpty());
+    const auto track = sequence->VideoTracks().front();
+    auto clip = VisualClip(0, 10);
+    track->InsertObject(clip);
+    EXPECT_FALSE(sequence->IsEmpty());
+    EXPECT_EQ(clip->ParentTrackID(), track->ID());
+    EXPECT_EQ(clip->ParentSequenceID(), sequence->ID());
+    EXPECT_EQ(clip->AssetInstance()->ParentTimelineID(), sequence->ID());
+    EXPECT_TRUE(track->RemoveObject(clip));
+    EXPECT_TRUE(clip->ParentTrackID().IsNull());
+    EXPECT_TRUE(clip->ParentSequenceID().IsNull());
+    EXPECT_FALSE(track->RemoveObject(clip));
+    EXPECT_TRUE(sequence->IsEmpty());
+}
+
+TEST(SequenceTracks, RemovingATransitionDetachesItFromItsClips)
+{
+    auto track = FilledVideoTrack();
+    const auto transition = track->Transitions()[0];
+    const auto from = transition->FromObject();
+    const auto to = transition->ToObject();
+    EXPECT_TRUE(track->RemoveTransition(transition));
+    EXPECT_FALSE(from->OutgoingTransition());
+    EXPECT_FALSE(to->IncomingTransition());
+    EXPECT_FALSE(track->RemoveTransition(transition));
+    EXPECT_EQ(track->Transitions().size(), 1u);
+}
+
+// ---- Clip lookup by frame ----
+
+class ClipLookup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // |a 0-10|   gap   |b 20-30|c 30-45|      |d 60-61|
+        for (const auto& [start, end, name] : {std::make_tuple(30, 45, L"c"), std::make_tuple(0, 10, L"a"),
+                                               std::make_tuple(60, 61, L"d"), std::make_tuple(20, 30, L"b")})
+            list.Insert(Placed(GradeVisualObject::Create(1, 1), start, end, name));
+    }
+    static std::wstring NameOf(const SequenceObjectPtr& clip) { return clip ? clip->Name() : L"-"; }
+    SequenceObjectList list;
+};
+
+TEST_F(ClipLookup, KeepsTimeOrder)
+{
+    std::wstring order;
+    for (const auto& clip : list)
+        order += clip->Name();
+    EXPECT_EQ(order, L"abcd");
+    EXPECT_EQ(NameOf(list.FirstByTime()), L"a");
+    EXPECT_EQ(NameOf(list.LastByTime()), L"d");
+}
+
+TEST_F(ClipLookup, FindOnFrame)
+{
+    const std::pair<FrameNumber, const wchar_t*> rows[] = {{-1, L"-"}, {0, L"a"}, {9, L"a"}, {10, L"-"}, {19, L"-"},
+                                                           {20, L"b"}, {29, L"b"}, {30, L"c"}, {44, L"c"}, {45, L"-"},
+                                                           {60, L"d"}, {61, L"-"}};
+    for (const auto& [frame, name] : rows)
+        EXPECT_EQ(NameOf(list.FindOnFrame(frame)), name) << "frame " << frame;
+}
+
+TEST_F(ClipLookup, FindInRangeMeetsFirstToLastExclusive)
+{
+    const std::tuple<FrameNumber, FrameNumber, const wchar_t*> rows[] = {
+        {0, 100, L"abcd"}, {10, 20, L""}, {9, 21, L"ab"}, {30, 31, L"c"}, {29, 30, L"b"}, {45, 60, L""}, {44, 61, L"cd"}};
+    for (const auto& [first, last, names] : rows) {
+        std::wstring found;
+        for (const auto& clip : list.FindInRange(first, last))
+            found += clip->Name();
+        EXPECT_EQ(found, names) << first << ".." << last;
+    }
+}
+
+TEST_F(ClipLookup, AdjacentAndNeighbourQueries)
+{
+    const std::tuple<FrameNumber, const wchar_t*, const wchar_t*> adjacent[] = {
+        {15, L"a", L"b"}, {10, L"a", L"b"}, {30, L"b", L"c"}, {50, L"c", L"d"}, {70, L"d", L"-"}, {-5, L"-", L"a"},
+        {25, L"a", L"c"}};
+    for (const auto& [frame, before, after] : adjacent) {
+        SequenceObjectPtr b, a;
+        list.FindAdjacentObjects(frame, b, a);
+        EXPECT_EQ(NameOf(b), before) << "frame " << frame;
+        EXPECT_EQ(NameOf(a), after) << "frame " << frame;
+    }
+    SequenceObjectPtr before, after;
+    list.FindAdjacentObjects(30, before, after, list.At(2));
+    EXPECT_EQ(NameOf(before), L"b");
+    EXPECT_EQ(NameOf(after), L"d");
+
+    EXPECT_EQ(NameOf(list.FindAfterFrame(25, false)), L"c");
+    EXPECT_EQ(NameOf(list.FindAfterFrame(25, true)), L"b");
+    EXPECT_EQ(NameOf(list.FindAfterFrame(62, true)), L"-");
+    EXPECT_EQ(NameOf(list.FindBeforeFrame(25, false)), L"a");
+    EXPECT_EQ(NameOf(list.FindBeforeFrame(25, true)), L"b");
+    EXPECT_EQ(NameOf(list.FindBeforeFrame(0, false)), L"-");
+}
+
+TEST_F(ClipLookup, MoveKeepsLengthAndOrderAndNotifiesOnRequest)
+{
+    int notifications = 0;
+    list.Observer()->AddObserver([&](const NotificationData& data) {
+        ++notifications;
+        EXPECT_TRUE(data.structureChanged);
+    });
+    const auto a = list.At(0);
+    EXPECT_TRUE(list.Move(a, 50, false));
+    EXPECT_EQ(notifications, 0);
+    EXPECT_EQ(a->StartFrame(), 50);
+    EXPECT_EQ(a->EndFrame(), 60);
+    std::wstring order;
+    for (const auto& clip : list)
+        order += clip->Name();
+    EXPECT_EQ(order, L"bcad");
+    EXPECT_TRUE(list.Move(a, 0, true));
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(NameOf(list.FirstByTime()), L"a");
+    EXPECT_FALSE(list.Move(GradeVisualObject::Create(1, 1), 5, true));
+}
+
+// ---- Planned edits applied to a copy and taken back ----
+
+TEST(SequenceEdits, ResizeAndRemoveAppliedAndRevertedLeaveTheTrackAsItWas)
+{
+    auto track = FilledVideoTrack();
+    const QString before = SerializedText(*track);
+    const auto a = track->Objects().At(0); // 0-50
+    const auto b = track->Objects().FindOnFrame(60); // 50-120
+    // Apply: resize a to 10-40 (start and end changed), remove b.
+    const FrameNumber aStart = a->StartFrame(), aEnd = a->EndFrame();
+    const FrameNumber bStart = b->StartFrame(), bEnd = b->EndFrame();
+    ASSERT_TRUE(track->Objects().Move(a, 10, false));
+    a->SetEndFrame(40);
+    ASSERT_TRUE(track->RemoveObject(b));
+    EXPECT_EQ(a->Length(), 30);
+    EXPECT_FALSE(track->Objects().FindOnFrame(60));
+    // Revert in reverse order: b back between its frames, then a back to its frames.
+    b->SetFrames(bStart, bEnd);
+    track->InsertObject(b);
+    ASSERT_TRUE(track->Objects().Move(a, aStart, false));
+    a->SetEndFrame(aEnd);
+    EXPECT_EQ(SerializedText(*track).toStdString(), before.toStdString());
+}
+
+TEST(SequenceEdits, SpeedAndInstanceStartWriteBack)
+{
+    auto clip = VisualClip(0, 10);
+    clip->Properties()->SetStaticValue("speed", PropertyValue(1.0));
+    const double previous = clip->Speed();
+    clip->Properties()->SetStaticValue("speed", PropertyValue(2.0));
+    EXPECT_DOUBLE_EQ(clip->Speed(), 2.0);
+    clip->Properties()->SetStaticValue("speed", PropertyValue(previous));
+    EXPECT_DOUBLE_EQ(clip->Speed(), 1.0);
+    clip->AssetInstance()->SetInstanceStart(30);
+    EXPECT_EQ(clip->InstanceStart(), 30);
+    EXPECT_FALSE(TextClip()->AssetInstance());
+}
+
+// ---- Transitions, kinds and asset instances ----
+
+TEST(SequenceTransition, PlaceFollowsTheCut)
+{
+    auto track = FilledVideoTrack();
+    const auto& between = track->Transitions()[0]; // a 0-50 -> b 50-120, relative -5, length 10
+    EXPECT_EQ(between->CutFrame(), 50);
+    EXPECT_EQ(between->StartFrame(), 45);
+    EXPECT_EQ(between->EndFrame(), 55);
+    const auto& fadeIn = track->Transitions()[1]; // onto a, from nothing
+    EXPECT_EQ(fadeIn->CutFrame(), 0);
+    EXPECT_EQ(fadeIn->EndFrame(), 8);
+    between->FromObject()->SetEndFrame(40);
+    EXPECT_EQ(between->StartFrame(), 35);
+    EXPECT_THROW(Transition::Create(kDissolve, 1, 5, 0), std::invalid_argument);
+    auto transition = Transition::Create(kDissolve, Transition::VideoTransition, 5, 0);
+    transition->SetLength(-3);
+    EXPECT_EQ(transition->Length(), 0);
+}
+
+TEST(SequenceClip, KindsAndPluginSupport)
+{
+    struct Row {
+        SequenceObjectPtr clip;
+        int type;
+        int content;
+        bool visual;
+        bool audio;
+        bool behavior;
+    };
+    const Row rows[] = {{VisualClip(0, 1), 0, 0, true, false, false},
+                        {TextClip(), 0, 1, true, false, true},
+                        {GradeVisualObject::Create(1, 1), 0, 2, true, false, false},
+                        {AudioClip(), 1, 0, false, true, false}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.clip->Type(), row.type);
+        EXPECT_EQ(row.clip->ObjectKind(), row.type);
+        EXPECT_EQ(row.clip->ContentType(), row.content);
+        EXPECT_EQ(row.clip->SourceKind(), row.content);
+        EXPECT_EQ(row.clip->SupportsPlugin(0), row.visual);
+        EXPECT_EQ(row.clip->SupportsPlugin(1), row.audio);
+        EXPECT_EQ(row.clip->SupportsBehaviorDazezov(), row.behavior);
+        EXPECT_EQ(row.clip->AssetInstance() != nullptr, row.content == 0);
+        EXPECT_TRUE(row.clip->Properties()->HasProperty("speed"));
+    }
+}
+
+TEST(SequenceClip, EndBeforeStartMakesAnEmptyClip)
+{
+    auto clip = GradeVisualObject::Create(1, 1);
+    clip->SetFrames(10, 20);
+    clip->SetEndFrame(5);
+    EXPECT_EQ(clip->EndFrame(), 10);
+    EXPECT_EQ(clip->Length(), 0);
+}
+
+TEST(SequenceClip, SourceLengthInSequenceFramesAtTheClipsSpeed)
+{
+    AssetList assets;
+    auto media = Media(50.0, 500); // ten seconds
+    assets.All().PushBack(media);
+    auto clip = AssetVisualObject::Create(media);
+    EXPECT_EQ(clip->SourceLength(assets, 25.0, 0), 250);
+    clip->Properties()->SetStaticValue("speed", PropertyValue(2.0));
+    EXPECT_EQ(clip->SourceLength(assets, 25.0, 0), 125);
+    auto still = AssetVisualObject::Create(ImageAsset::Create(L"/stills/a.png"));
+    EXPECT_EQ(still->SourceLength(assets, 25.0, 0), INT_MAX);
+    EXPECT_EQ(TextClip()->SourceLength(assets, 25.0, 0), INT_MAX);
+    AudioVideoSettings settings;
+    settings.SetFrameRate(30.0);
+    settings.SetFrameCount(90);
+    auto shot = CompositionAsset::Create(L"shot", settings);
+    assets.All().PushBack(shot);
+    EXPECT_EQ(AssetAudioObject::Create(shot)->SourceLength(assets, 60.0, 0), 180);
+}
+
+TEST(SequenceClip, AssetInstanceRegistersOnceWithItsAsset)
+{
+    AssetList assets;
+    auto media = Media();
+    assets.All().PushBack(media);
+    auto clip = Placed(AssetVisualObject::Create(media), 100, 140, L"c");
+    clip->SetInstanceStart(10);
+    EXPECT_EQ(clip->InstanceEnd(), 49);
+    clip->Properties()->SetStaticValue("speed", PropertyValue(0.5));
+    EXPECT_EQ(clip->InstanceEnd(), 29);
+    const auto instance = clip->AssetInstance();
+    EXPECT_TRUE(instance->Register(assets, instance));
+    EXPECT_TRUE(instance->Register(assets, instance));
+    EXPECT_EQ(media->Instances().Count(), 1u);
+    EXPECT_EQ(clip->Asset(assets), media);
+    EXPECT_TRUE(instance->Unregister(assets));
+    EXPECT_EQ(media->Instances().Count(), 0u);
+    EXPECT_FALSE(instance->Unregister(assets));
+    AssetList empty;
+    EXPECT_FALSE(clip->FindAsset(empty));
+    EXPECT_FALSE(instance->Register(empty, instance));
+}
+
+TEST(SequenceClip, PlacementFollowsTheTransformProperties)
+{
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    auto clip = GradeVisualObject::Create(100, 100);
+    EXPECT_EQ(clip->TransformationAtTime(0), Matrix4());
+    clip->Properties()->SetStaticValue("position", PropertyValue(Point2{10.0f, -4.0f}));
+    clip->Properties()->SetStaticValue("scale", PropertyValue(Scale3D(200.0, 50.0, 100.0)));
+    const Matrix4 m = clip->WorldTransformationAtTime(nullptr, 0, true, qvtl::QvID::Null());
+    EXPECT_EQ(m, clip->TransformationAtTime(0));
+    // A point one unit right and up of the anchor lands at position + (2, 0.5).
+    const auto moved = m.TransformPoint(qvtl::matl::QvPoint<3, float>{1.0f, 1.0f, 0.0f});
+    EXPECT_FLOAT_EQ(moved.x, 12.0f);
+    EXPECT_FLOAT_EQ(moved.y, -3.5f);
+}
+
+TEST(SequenceClip, RelativeTimeFromTheClipStart)
+{
+    auto clip = Placed(GradeVisualObject::Create(1, 1), 100, 200, L"g");
+    EXPECT_EQ(clip->GlobalFrameToRelativeTime(100, 25.0), 0);
+    EXPECT_EQ(clip->PlayheadRelativeTime(125, 25.0), 1000);
+    EXPECT_EQ(clip->GlobalFrameToRelativeTime(99, 25.0), -40);
+}
+
+} // namespace
