@@ -7,10 +7,13 @@
 #include "engines/ledra/layers/LightLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
 
+
 #include <gtest/gtest.h>
+
 
 using namespace kesp::ledra;
 using namespace zdtest::ledra;
@@ -187,6 +190,20 @@ TEST(CompositionLayersFile, Version1FileReadsAndWritesBackUnchanged)
     XmlDocument reread;
     ASSERT_TRUE(reread.Read(again.ToByteArray()));
     EXPECT_EQ(reread.ToXmlString().toStdString(), file.ToXmlString().toStdString());
+}
+
+// Files written before text layers held their text read with an empty text box.
+TEST(CompositionLayersFile, TextLayerWithoutTextReadsWithAnEmptyBox)
+{
+    XmlDocument file;
+    ASSERT_EQ(file.ReadFile(QStringLiteral(ZD_TEST_DATA_DIR "/composition-layers-without-text.xml")), 0)
+        << file.ErrorText().toStdString();
+    const XmlNode element = file.RootElementNode().ChildNode(QStringLiteral("CompositionAsset"));
+    const auto composition = CompositionAsset::CreateFromXml(element, nullptr, nullptr);
+    ASSERT_EQ(composition->Layers().Count(), 8u);
+    const auto& text = static_cast<const TextLayer&>(*composition->Layers().At(6));
+    ASSERT_NE(text.Text(), nullptr);
+    EXPECT_TRUE(text.Text()->Text().empty());
 }
 
 } // namespace
