@@ -11,9 +11,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
 
-
 #include <gtest/gtest.h>
-
 
 using namespace kesp::ledra;
 using namespace zdtest::ledra;
