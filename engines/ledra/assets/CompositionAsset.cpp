@@ -29,11 +29,16 @@ CompositionAsset::CompositionAsset(const CompositionAsset& source, unsigned opti
     , m_data(source.m_data)
     , m_currentFrame(source.m_currentFrame)
 {
+    LayerIdMap copiedIds;
     for (const LayerPtr& layer : source.m_layers) {
         LayerPtr copy = AbstractLayer::Copy(*layer, options);
         copy->SetParentCompositionID(ID());
+        copiedIds.emplace(layer->ID(), copy->ID());
         m_layers.PushBack(copy);
     }
+    // Layers of the copy refer to each other, not to the layers of the source.
+    for (const LayerPtr& layer : m_layers)
+        layer->RemapLayerReferences(copiedIds);
 }
 
 bool CompositionAsset::SharesContentWith(const AbstractAsset& source, unsigned) const
@@ -42,6 +47,25 @@ bool CompositionAsset::SharesContentWith(const AbstractAsset& source, unsigned) 
     // without layers can be taken as unchanged.
     const auto& composition = static_cast<const CompositionAsset&>(source);
     return m_data.SharesWith(composition.m_data) && m_layers.IsEmpty() && composition.m_layers.IsEmpty();
+}
+
+std::shared_ptr<CameraLayer> CompositionAsset::ActiveCameraLayer(FrameNumber frame) const
+{
+    for (const LayerPtr& layer : m_layers) {
+        if (layer->Type() == LayerType_Camera && layer->IsVisible() && layer->StartFrame() <= frame
+            && frame < layer->EndFrame())
+            return std::static_pointer_cast<CameraLayer>(layer);
+    }
+    return nullptr;
+}
+
+bool CompositionAsset::Is3D() const
+{
+    for (const LayerPtr& layer : m_layers) {
+        if (layer->Type() == LayerType_Camera)
+            return true;
+    }
+    return false;
 }
 
 QString CompositionAsset::ElementName() const

@@ -4,6 +4,7 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/LayerContainer.h"
 #include "engines/ledra/observe/ListChangeObserver.h"
 
@@ -53,6 +54,10 @@ public:
     LayerList& Layers() { return m_layers; }
     const LayerList& Layers() const { return m_layers; }
     LayerPtr FindLayerByID(const qvtl::QvID& id) const override { return m_layers.GetByID(id); }
+    /// The top-most visible camera layer whose span holds `frame`; null when there is none.
+    std::shared_ptr<CameraLayer> ActiveCameraLayer(FrameNumber frame) const;
+    /// True when the composite shot holds a camera layer.
+    bool Is3D() const;
     double LayerFrameRate() const override { return m_data->settings.FrameRate(); }
     FrameNumber LayerPlayheadFrame() const override { return m_currentFrame; }
     /// The playhead (not saved).

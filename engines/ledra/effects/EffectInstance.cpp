@@ -9,6 +9,27 @@
 
 namespace kesp::ledra {
 
+namespace {
+
+void WriteKeys(XmlNode& element, const QString& name, const std::vector<std::string>& keys)
+{
+    XmlNode holder = element.AppendElementNode(name);
+    for (const std::string& key : keys)
+        holder.AppendTextElementNode(QStringLiteral("Key"), QString::fromStdString(key));
+}
+
+std::vector<std::string> ReadKeys(const XmlNode& element, const QString& name)
+{
+    std::vector<std::string> keys;
+    const XmlNode holder = XmlHelper::RequiredChild(element, name);
+    for (XmlNode key = holder.ChildNode(QStringLiteral("Key")); !key.IsNull();
+         key = key.NextSiblingNode(QStringLiteral("Key")))
+        keys.push_back(key.Text().toStdString());
+    return keys;
+}
+
+} // namespace
+
 bool EffectInstance::IsEffectPluginType(int type)
 {
     return type == VisualEffect || type == AudioEffect || type == GeometryEffect || type == BehaviorEffect;
@@ -34,6 +55,55 @@ EffectInstancePtr EffectInstance::Create(const AbstractPluginManager& plugins, c
     if (!plugin)
         return nullptr;
     return Create(pluginId, static_cast<int>(plugin->Type()), plugin->Version(), plugin->Name());
+}
+
+EffectInstancePtr EffectInstance::Create(const std::shared_ptr<AbstractPluginManager>&,
+                                         const std::shared_ptr<AbstractPlugin>& plugin)
+{
+    if (!plugin)
+        return nullptr;
+    return Create(plugin->ID(), static_cast<int>(plugin->Type()), plugin->Version(), plugin->Name());
+}
+
+void EffectInstance::SetParent(const qvtl::QvID& parentId, const qvtl::QvID& timelineId, int location)
+{
+    m_parentId = parentId;
+    m_parentTimelineId = timelineId;
+    m_location = location;
+}
+
+std::vector<const char*> EffectInstance::LayerPickerPropertyNames() const
+{
+    std::vector<const char*> names;
+    for (const std::string& key : m_layerPickers)
+        names.push_back(key.c_str());
+    return names;
+}
+
+std::vector<const char*> EffectInstance::MaskPickerPropertyNames() const
+{
+    std::vector<const char*> names;
+    for (const std::string& key : m_maskPickers)
+        names.push_back(key.c_str());
+    return names;
+}
+
+void EffectInstance::SetPickerPropertyNames(std::vector<std::string> layerPickers, std::vector<std::string> maskPickers)
+{
+    m_layerPickers = std::move(layerPickers);
+    m_maskPickers = std::move(maskPickers);
+}
+
+void EffectInstance::PropertyChanged(const std::string& key, int reason) const
+{
+    if (m_propertyChanged)
+        m_propertyChanged(*this, key, reason);
+}
+
+void EffectInstance::EndInteractiveChange()
+{
+    if (m_interactiveChanges > 0)
+        --m_interactiveChanges;
 }
 
 EffectInstance::Category EffectInstance::EffectCategory() const
@@ -62,6 +132,9 @@ EffectInstancePtr EffectInstance::Copy(const EffectInstance& source, unsigned op
     effect->m_pluginVersion = source.m_pluginVersion;
     effect->m_name = source.m_name;
     effect->m_enabled = source.m_enabled;
+    effect->m_location = source.m_location;
+    effect->m_layerPickers = source.m_layerPickers;
+    effect->m_maskPickers = source.m_maskPickers;
     effect->m_properties = ObjectXml::CopyProperties(*source.m_properties, options);
     return effect;
 }
@@ -72,11 +145,14 @@ XmlNode EffectInstance::Serialize(XmlNode& parent) const
     XmlHelper::Append(element, QStringLiteral("ID"), m_id);
     XmlHelper::Append(element, QStringLiteral("ParentID"), m_parentId);
     XmlHelper::Append(element, QStringLiteral("ParentTimelineID"), m_parentTimelineId);
+    XmlHelper::Append(element, QStringLiteral("PluginLocation"), m_location);
     XmlHelper::Append(element, QStringLiteral("PluginID"), m_pluginId);
     XmlHelper::Append(element, QStringLiteral("PluginType"), m_pluginType);
     XmlHelper::Append(element, QStringLiteral("PluginVersion"), m_pluginVersion);
     XmlHelper::Append(element, QStringLiteral("Name"), m_name);
     XmlHelper::Append(element, QStringLiteral("Enabled"), m_enabled);
+    WriteKeys(element, QStringLiteral("LayerPickerProperties"), m_layerPickers);
+    WriteKeys(element, QStringLiteral("MaskPickerProperties"), m_maskPickers);
     ObjectXml::AppendProperties(element, *m_properties);
     return element;
 }
@@ -89,6 +165,10 @@ EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element,
     effect->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
     effect->m_parentId = XmlHelper::ReadQvID(element, QStringLiteral("ParentID"));
     effect->m_parentTimelineId = XmlHelper::ReadQvID(element, QStringLiteral("ParentTimelineID"));
+    const XmlNode location = XmlHelper::RequiredChild(element, QStringLiteral("PluginLocation"));
+    effect->m_location = XmlHelper::ToInt(location);
+    if (effect->m_location != 0 && effect->m_location != 1)
+        XmlHelper::ThrowInvalidValue(location);
     effect->m_pluginId = XmlHelper::ReadQvID(element, QStringLiteral("PluginID"));
     const XmlNode typeNode = XmlHelper::RequiredChild(element, QStringLiteral("PluginType"));
     effect->m_pluginType = XmlHelper::ToInt(typeNode);
@@ -97,6 +177,8 @@ EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element,
     effect->m_pluginVersion = XmlHelper::ReadUInt(element, QStringLiteral("PluginVersion"));
     effect->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
     effect->m_enabled = XmlHelper::ReadBool(element, QStringLiteral("Enabled"));
+    effect->m_layerPickers = ReadKeys(element, QStringLiteral("LayerPickerProperties"));
+    effect->m_maskPickers = ReadKeys(element, QStringLiteral("MaskPickerProperties"));
     effect->m_properties = ObjectXml::ReadProperties(element);
     if (plugins) {
         const std::shared_ptr<AbstractPlugin> plugin = plugins->FindPlugin(effect->m_pluginId);

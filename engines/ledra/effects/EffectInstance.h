@@ -4,11 +4,14 @@
 #include "engines/ledra/xml/XmlNode.h"
 #include "qvtl/QvID.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kesp::ledra {
 
+class AbstractPlugin;
 class AbstractPluginManager;
 class EffectInstance;
 using EffectInstancePtr = std::shared_ptr<EffectInstance>;
@@ -16,8 +19,9 @@ using EffectInstancePtr = std::shared_ptr<EffectInstance>;
 /// One use of a plug-in effect on a layer or clip: which plug-in, its name, whether it is on,
 /// and the plug-in's animatable parameters.
 ///
-///   <EffectInstance> <ID/> <ParentID/> <ParentTimelineID/> <PluginID/> <PluginType/>
-///     <PluginVersion/> <Name/> <Enabled/> <PropertyManager/> </EffectInstance>
+///   <EffectInstance> <ID/> <ParentID/> <ParentTimelineID/> <PluginLocation/> <PluginID/> <PluginType/>
+///     <PluginVersion/> <Name/> <Enabled/> <LayerPickerProperties> <Key/>... </LayerPickerProperties>
+///     <MaskPickerProperties> <Key/>... </MaskPickerProperties> <PropertyManager/> </EffectInstance>
 class EffectInstance {
 public:
     /// Plug-in types of effects (the values of the plug-in interface).
@@ -34,6 +38,9 @@ public:
     /// knows no plug-in of that identifier. Throws like the other `Create` for a plug-in that is
     /// not an effect.
     static EffectInstancePtr Create(const AbstractPluginManager& plugins, const qvtl::QvID& pluginId);
+    /// The same for a plug-in at hand; null for a null plug-in.
+    static EffectInstancePtr Create(const std::shared_ptr<AbstractPluginManager>& plugins,
+                                    const std::shared_ptr<AbstractPlugin>& plugin);
     static EffectInstancePtr Copy(const EffectInstance& source, unsigned options);
     static EffectInstancePtr Copy(const std::shared_ptr<const EffectInstance>& source, unsigned options)
     {
@@ -53,6 +60,12 @@ public:
     /// The composite shot or sequence of the owner.
     const qvtl::QvID& ParentTimelineID() const { return m_parentTimelineId; }
     void SetParentTimelineID(const qvtl::QvID& id) { m_parentTimelineId = id; }
+    /// Where the owner lives: 0 a layer of a composite shot, 1 a clip of the editing sequence.
+    int PluginLocation() const { return m_location; }
+    /// Sets owner, timeline and location at once.
+    void SetParent(const qvtl::QvID& parentId, const qvtl::QvID& timelineId, int location);
+    /// Leaves the effect without owner (null identifiers, location 0).
+    void ClearParent() { SetParent(qvtl::QvID::Null(), qvtl::QvID::Null(), 0); }
 
     const qvtl::QvID& PluginID() const { return m_pluginId; }
     int Type() const { return m_pluginType; }
@@ -66,6 +79,22 @@ public:
     void SetEnabled(bool enabled) { m_enabled = enabled; }
 
     const PropertyManagerPtr& Properties() const { return m_properties; }
+
+    /// The keys of the properties whose static value (a `QvID`) picks a layer, or a mask; the
+    /// effect runtime names them when it defines the properties.
+    std::vector<const char*> LayerPickerPropertyNames() const;
+    std::vector<const char*> MaskPickerPropertyNames() const;
+    void SetPickerPropertyNames(std::vector<std::string> layerPickers, std::vector<std::string> maskPickers);
+
+    /// Tells the effect runtime (through the handler it set) that a property changed; `reason`
+    /// is passed on unchanged. Nothing happens without a handler.
+    using PropertyChangedHandler = std::function<void(const EffectInstance&, const std::string& key, int reason)>;
+    void SetPropertyChangedHandler(PropertyChangedHandler handler) { m_propertyChanged = std::move(handler); }
+    void PropertyChanged(const std::string& key, int reason) const;
+    /// An interactive change (a drag on a control) begins or ends; the calls nest.
+    void BeginInteractiveChange() { ++m_interactiveChanges; }
+    void EndInteractiveChange();
+    bool IsInInteractiveChange() const { return m_interactiveChanges > 0; }
 
     static bool IsEffectPluginType(int type);
 
@@ -81,6 +110,11 @@ private:
     std::wstring m_name;
     bool m_enabled = true;
     PropertyManagerPtr m_properties;
+    int m_location = 0;
+    std::vector<std::string> m_layerPickers;
+    std::vector<std::string> m_maskPickers;
+    PropertyChangedHandler m_propertyChanged;
+    int m_interactiveChanges = 0;
 };
 
 } // namespace kesp::ledra

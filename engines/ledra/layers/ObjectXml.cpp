@@ -34,8 +34,12 @@ PropertyManagerPtr ObjectXml::ReadProperties(const XmlNode& parent,
     PropertyManager defaults;
     define(defaults);
     for (const std::string& key : defaults.PropertyNames()) {
-        if (properties->HasProperty(key))
+        if (properties->HasProperty(key)) {
+            if (properties->ValueType(key) != defaults.ValueType(key))
+                throw XmlParseException(XmlParseException::InvalidValue,
+                                        "Property " + key + " holds a value of another type");
             continue;
+        }
         const PropertyValueRange* range = nullptr;
         PropertyValueRange ownRange;
         if (defaults.HasRange(key)) {

@@ -31,7 +31,7 @@ void Mask::DefineProperties(PropertyManager& p)
     p.CreateProperty("featherMode", PropertyValue(static_cast<int>(FeatherBoth)), output);
     p.CreateProperty("feather", PropertyValue(0.0f), animated, &featherPixels);
     p.CreateProperty("roundness", PropertyValue(0.0f), animated, &featherPixels);
-    p.CreateProperty("motionPath", PropertyValue(CustomProperty(L"MotionPath", L"")), output);
+    p.CreateProperty("motionPath", PropertyValue(CustomProperty(L"MotionPath", L"")), animated);
     p.CreateProperty("opacity", PropertyValue(100.0f), animated, &percent);
     p.CreateProperty("anchorPoint", PropertyValue(Point2()), animated, &plane);
     p.CreateProperty("position", PropertyValue(Point2()), animated | PropertyManager::Flag_Spatial, &plane);

@@ -16,7 +16,9 @@ using MaskPtr = std::shared_ptr<Mask>;
 
 /// A mask of a layer or clip: a closed path with its look ("color", "inverted", "blendMode",
 /// "expansion", "featherMode", "feather", "roundness", "opacity") and its own 2D transform
-/// ("anchorPoint", "position", "scale", "scaleLinked", "rotationZ", "extraTransform").
+/// ("anchorPoint", "position", "scale", "scaleLinked", "rotationZ", "extraTransform"). The
+/// shape's animation is keyed on "motionPath": a key frame of it stands for key frames at the
+/// same time on the properties of every path point.
 ///
 ///   <Mask> <ID/> <ParentID/> <Name/> <Visible/> <PropertyManager/> <MotionPath/> </Mask>
 class Mask {

@@ -9,15 +9,13 @@
 
 namespace kesp::ledra {
 
-AssetAudioObject::AssetAudioObject(const qvtl::QvID& assetId, AssetType assetType)
+AssetAudioObject::AssetAudioObject(const qvtl::QvID& assetId, ::kesp::ledra::AssetType assetType)
     : m_assetId(assetId)
     , m_instance(std::make_shared<SequenceAssetInstance>(*this, assetId, assetType))
 {
     const int flags = PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput;
-    PropertyValueRange volume(PropertyValue(0.0f), PropertyValue(4.0f));
-    Properties()->CreateProperty("volume", PropertyValue(1.0f), flags, &volume);
-    PropertyValueRange pan(PropertyValue(-1.0f), PropertyValue(1.0f));
-    Properties()->CreateProperty("pan", PropertyValue(0.0f), flags, &pan);
+    const PropertyValueRange level(PropertyValue(-96.0f), PropertyValue(12.0f));
+    Properties()->CreateProperty("audioLevel", PropertyValue(0.0f), flags, &level);
 }
 
 AssetAudioObject::AssetAudioObject(const AssetAudioObject& source, unsigned options)
@@ -71,7 +69,7 @@ void AssetAudioObject::WriteContent(XmlNode& element) const
 void AssetAudioObject::ReadContent(const XmlNode& element)
 {
     m_assetId = XmlHelper::ReadQvID(element, QStringLiteral("AssetID"));
-    const auto type = AssetType(
+    const auto type = static_cast<::kesp::ledra::AssetType>(
         SequenceXml::ReadRanged(element, QStringLiteral("AssetType"), AssetType_Media, AssetType_Model3DAnimation));
     m_instance->SetAsset(m_assetId, type);
     m_instance->SetInstanceStart(XmlHelper::ReadInt(element, QStringLiteral("InstanceStart")));

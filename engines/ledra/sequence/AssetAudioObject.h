@@ -6,7 +6,7 @@
 
 namespace kesp::ledra {
 
-/// An audio clip (clip kind 1) of an asset's sound, with "volume" and "pan" properties.
+/// An audio clip (clip kind 1) of an asset's sound, with the property "audioLevel" (dB).
 /// Children: <AssetID/> <AssetType/> <InstanceStart/> <IsTemplate/>
 class AssetAudioObject : public AbstractSequenceObject {
 public:
@@ -21,7 +21,9 @@ public:
 
     std::shared_ptr<SequenceAssetInstance> AssetInstance() const override { return m_instance; }
     const qvtl::QvID& AssetID() const { return m_assetId; }
-    AssetType GetAssetType() const { return m_instance->GetAssetType(); }
+    ::kesp::ledra::AssetType GetAssetType() const { return m_instance->GetAssetType(); }
+    /// The kind of the shown asset: 0 media, 1 image, 2 plane, 3 composite shot, 4 3D model, 5 animation.
+    ::kesp::ledra::AssetType AssetType() const { return GetAssetType(); }
     std::shared_ptr<AbstractAsset> Asset(const AssetList& assets) const { return m_instance->Asset(assets); }
     std::shared_ptr<AbstractAsset> FindAsset(const AssetList& assets) const { return Asset(assets); }
     bool IsTemplate() const { return m_instance->IsTemplate(); }
@@ -34,7 +36,7 @@ public:
 
     FrameCount_t SourceLength(const AssetList& assets, double frameRate, int option) const override;
 
-    AssetAudioObject(const qvtl::QvID& assetId, AssetType assetType);
+    AssetAudioObject(const qvtl::QvID& assetId, ::kesp::ledra::AssetType assetType);
     AssetAudioObject(const AssetAudioObject& source, unsigned options);
 
 protected:

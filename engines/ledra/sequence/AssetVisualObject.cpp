@@ -47,7 +47,7 @@ FrameCount_t AssetSourceLength(const AbstractAsset& asset, double frameRate, dou
     return length >= double(INT_MAX) ? INT_MAX : static_cast<FrameCount_t>(length);
 }
 
-AssetVisualObject::AssetVisualObject(const qvtl::QvID& assetId, AssetType assetType)
+AssetVisualObject::AssetVisualObject(const qvtl::QvID& assetId, ::kesp::ledra::AssetType assetType)
     : m_assetId(assetId)
     , m_instance(std::make_shared<SequenceAssetInstance>(*this, assetId, assetType))
 {
@@ -108,7 +108,7 @@ void AssetVisualObject::ReadContent(const XmlNode& element)
 {
     ReadVisual(element);
     m_assetId = XmlHelper::ReadQvID(element, QStringLiteral("AssetID"));
-    const auto type = AssetType(
+    const auto type = static_cast<::kesp::ledra::AssetType>(
         SequenceXml::ReadRanged(element, QStringLiteral("AssetType"), AssetType_Media, AssetType_Model3DAnimation));
     m_instance->SetAsset(m_assetId, type);
     m_instance->SetInstanceStart(XmlHelper::ReadInt(element, QStringLiteral("InstanceStart")));

@@ -21,7 +21,9 @@ public:
 
     std::shared_ptr<SequenceAssetInstance> AssetInstance() const override { return m_instance; }
     const qvtl::QvID& AssetID() const { return m_assetId; }
-    AssetType GetAssetType() const { return m_instance->GetAssetType(); }
+    ::kesp::ledra::AssetType GetAssetType() const { return m_instance->GetAssetType(); }
+    /// The kind of the shown asset: 0 media, 1 image, 2 plane, 3 composite shot, 4 3D model, 5 animation.
+    ::kesp::ledra::AssetType AssetType() const { return GetAssetType(); }
     /// The shown asset in the list, or null.
     std::shared_ptr<AbstractAsset> Asset(const AssetList& assets) const { return m_instance->Asset(assets); }
     std::shared_ptr<AbstractAsset> FindAsset(const AssetList& assets) const { return Asset(assets); }
@@ -38,7 +40,7 @@ public:
 
     FrameCount_t SourceLength(const AssetList& assets, double frameRate, int option) const override;
 
-    AssetVisualObject(const qvtl::QvID& assetId, AssetType assetType);
+    AssetVisualObject(const qvtl::QvID& assetId, ::kesp::ledra::AssetType assetType);
     AssetVisualObject(const AssetVisualObject& source, unsigned options);
 
 protected:

@@ -3,15 +3,44 @@
 #include "engines/ledra/sequence/SequenceXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
+#include <boost/variant/get.hpp>
+
 namespace kesp::ledra {
 
 VisualObject::VisualObject()
 {
-    PropertyValueRange range(PropertyValue(0.0f), PropertyValue(1.0f));
-    Properties()->CreateProperty("opacity", PropertyValue(1.0f),
-                                 PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput
-                                     | PropertyManager::Flag_RequestRender,
-                                 &range);
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    PropertyManager& p = *Properties();
+    const int animated = PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput
+                       | PropertyManager::Flag_RequestRender;
+    const PropertyValueRange plane(PropertyValue(Point2{-100000.0f, -100000.0f}),
+                                   PropertyValue(Point2{100000.0f, 100000.0f}));
+    const PropertyValueRange angle(PropertyValue(-36000.0f), PropertyValue(36000.0f));
+    const PropertyValueRange percent(PropertyValue(0.0f), PropertyValue(100.0f));
+    p.CreateProperty("anchorPoint", PropertyValue(Point2()), animated, &plane);
+    p.CreateProperty("position", PropertyValue(Point2()), animated | PropertyManager::Flag_Spatial, &plane);
+    p.CreateProperty("scale", PropertyValue(Scale3D(100.0, 100.0, 100.0)), animated);
+    p.CreateProperty("scaleLinked", PropertyValue(true), 0);
+    p.CreateProperty("rotationZ", PropertyValue(0.0f), animated, &angle);
+    p.CreateProperty("opacity", PropertyValue(100.0f), animated, &percent);
+}
+
+Matrix4 VisualObject::TransformationAtTime(RelativeTime time) const
+{
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    const PropertyManager& p = *Properties();
+    const auto anchor = boost::get<Point2>(p.ValueAtTime("anchorPoint", false, time));
+    const auto position = boost::get<Point2>(p.ValueAtTime("position", false, time));
+    const auto scale = boost::get<Scale3D>(p.ValueAtTime("scale", false, time));
+    const float rotation = boost::get<float>(p.ValueAtTime("rotationZ", false, time));
+    return TransformMath::Placement({anchor.x, anchor.y, 0.0f}, {position.x, position.y, 0.0f},
+                                    Scale3D(scale.x, scale.y, 100.0), Orientation3D(), 0.0f, 0.0f, rotation);
+}
+
+Matrix4 VisualObject::WorldTransformationAtTime(const std::shared_ptr<Project>&, RelativeTime time, bool,
+                                                const qvtl::QvID&) const
+{
+    return TransformationAtTime(time);
 }
 
 VisualObject::VisualObject(const VisualObject& source, unsigned options)

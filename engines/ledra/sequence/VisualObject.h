@@ -1,13 +1,18 @@
 #pragma once
 
+#include "engines/ledra/layers/TransformMath.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/observe/ResponseDelegate.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 
 namespace kesp::ledra {
 
-/// A clip of the video tracks (clip kind 0): its blend mode, motion blur, masks and the
-/// "opacity" property. Children: <BlendMode/> <MotionBlur/> <Masks/>
+class Project;
+
+/// A clip of the video tracks (clip kind 0): its blend mode, motion blur, masks and its
+/// placement in the frame: properties "anchorPoint" and "position" (2D points, pixels from the
+/// frame's centre), "scale" (percent), "scaleLinked", "rotationZ" (degrees) and "opacity"
+/// (percent). Children: <BlendMode/> <MotionBlur/> <Masks/>
 class VisualObject : public AbstractSequenceObject {
 public:
     using MaskList = ListChangeObserver<MaskPtr, ResponseDelegate::RecordChanges>;
@@ -22,6 +27,14 @@ public:
     void SetMotionBlurEnabled(bool enabled) { m_motionBlur = enabled; }
 
     bool SupportsPlugin(int pluginType) const override { return pluginType == 0; }
+
+    /// The clip's placement at a time relative to its start (milliseconds).
+    Matrix4 TransformationAtTime(RelativeTime time) const;
+    /// The placement in the sequence's frame; clips have no parents, so this is
+    /// `TransformationAtTime`. The project, flag and identifier are those of the layer query
+    /// and are not needed here.
+    Matrix4 WorldTransformationAtTime(const std::shared_ptr<Project>& project, RelativeTime time, bool flag,
+                                      const qvtl::QvID& excluded) const;
 
     MaskList& Masks() { return m_masks; }
     const MaskList& Masks() const { return m_masks; }

@@ -25,6 +25,8 @@ inline EffectInstancePtr MakeEffect(int pluginType)
     effect->Properties()->CreateProperty("amount", PropertyValue(0.5f));
     effect->Properties()->KeyFrames("amount").Add(KeyFrame::Create(0, PropertyValue(0.0f), KeyFrame::TemporalLinear));
     effect->Properties()->KeyFrames("amount").Add(KeyFrame::Create(400, PropertyValue(1.0f), KeyFrame::TemporalSmooth));
+    effect->Properties()->CreateProperty("sourceLayer", PropertyValue(qvtl::QvID::Null()), 0);
+    effect->SetPickerPropertyNames({ "sourceLayer" }, {});
     effect->SetEnabled(false);
     return effect;
 }

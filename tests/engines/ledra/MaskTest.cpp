@@ -176,6 +176,47 @@ TEST(EffectInstanceTest, PluginTypesAndCategories)
     EXPECT_NE(copy->Properties()->KeyFrames("amount").At(0)->ID(), effect->Properties()->KeyFrames("amount").At(0)->ID());
 }
 
+TEST(EffectInstanceTest, ParentsPickersAndChangeNotices)
+{
+    const EffectInstancePtr effect = MakeEffect(EffectInstance::VisualEffect);
+    const qvtl::QvID clip = qvtl::QvID::Generate();
+    const qvtl::QvID sequence = qvtl::QvID::Generate();
+    effect->SetParent(clip, sequence, 1);
+    EXPECT_EQ(effect->ParentID(), clip);
+    EXPECT_EQ(effect->ParentTimelineID(), sequence);
+    EXPECT_EQ(effect->PluginLocation(), 1);
+
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    const EffectInstancePtr read = EffectInstance::CreateFromXml(effect->Serialize(root));
+    EXPECT_EQ(read->PluginLocation(), 1);
+    ASSERT_EQ(read->LayerPickerPropertyNames().size(), 1u);
+    EXPECT_STREQ(read->LayerPickerPropertyNames()[0], "sourceLayer");
+    EXPECT_TRUE(read->MaskPickerPropertyNames().empty());
+    EXPECT_STREQ(EffectInstance::Copy(*effect, 0)->LayerPickerPropertyNames()[0], "sourceLayer");
+
+    effect->ClearParent();
+    EXPECT_TRUE(effect->ParentID().IsNull());
+    EXPECT_TRUE(effect->ParentTimelineID().IsNull());
+    EXPECT_EQ(effect->PluginLocation(), 0);
+
+    std::vector<std::pair<std::string, int>> notices;
+    effect->PropertyChanged("amount", 0);  // no handler: nothing happens
+    effect->SetPropertyChangedHandler(
+        [&notices](const EffectInstance&, const std::string& key, int reason) { notices.emplace_back(key, reason); });
+    effect->PropertyChanged("amount", 0);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, "amount");
+
+    effect->BeginInteractiveChange();
+    effect->BeginInteractiveChange();
+    effect->EndInteractiveChange();
+    EXPECT_TRUE(effect->IsInInteractiveChange());
+    effect->EndInteractiveChange();
+    effect->EndInteractiveChange();  // one end too many changes nothing
+    EXPECT_FALSE(effect->IsInInteractiveChange());
+}
+
 TEST(EffectInstanceTest, ReadingWithThePluginsKeepsMissingOnesAndRefusesNewerData)
 {
     auto plugins = std::make_shared<testkit::TestPluginManager>();

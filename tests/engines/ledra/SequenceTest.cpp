@@ -68,7 +68,7 @@ std::shared_ptr<AssetVisualObject> VisualClip(FrameNumber start, FrameNumber end
     clip->SetUseProxyMedia(false);
     clip->SetLabel(LabelNumber_3);
     clip->Properties()->SetStaticValue("speed", PropertyValue(2.0));
-    clip->Properties()->KeyFrames("opacity").Add(KeyFrame::Create(400, PropertyValue(0.5f), KeyFrame::TemporalLinear));
+    clip->Properties()->KeyFrames("opacity").Add(KeyFrame::Create(400, PropertyValue(50.0f), KeyFrame::TemporalLinear));
     clip->Dazezov().PushBack(EffectInstance::Create(kBlur, EffectInstance::VisualEffect, 2, L"Blur"));
     clip->Masks().PushBack(Mask::Create(clip->ID(), L"Mask 1"));
     clip->SetTemplate(true);
@@ -88,7 +88,7 @@ std::shared_ptr<AssetAudioObject> AudioClip()
 {
     auto clip = Placed(AssetAudioObject::Create(Media()), 0, 100, L"sound");
     clip->SetInstanceStart(3);
-    clip->Properties()->SetStaticValue("volume", PropertyValue(0.5f));
+    clip->Properties()->SetStaticValue("audioLevel", PropertyValue(-6.0f));
     return clip;
 }
 
@@ -283,8 +283,30 @@ TEST(SequenceCopy, ClipCopyIsIndependentWithoutTransitions)
     const auto replaced = source->Copy(CopyOption_None, other);
     EXPECT_EQ(static_cast<const AssetVisualObject&>(*replaced).AssetID(), other->ID());
     EXPECT_EQ(replaced->AssetInstance()->InstanceStart(), 12);
+    const auto image = ImageAsset::Create(L"/stills/b.png");
+    const auto asImage = std::static_pointer_cast<AssetVisualObject>(source->Copy(CopyOption_None, image));
+    EXPECT_EQ(asImage->AssetType(), AssetType_Image);
+    EXPECT_EQ(visual.AssetType(), AssetType_Media);
     const auto kept = source->Copy(CopyOption_KeepIdentifiers);
     EXPECT_EQ(kept->ID(), source->ID());
+}
+
+TEST(SequenceCopy, TransitionCopyIsDetachedWithFreshIdentifiers)
+{
+    auto track = FilledVideoTrack();
+    const auto& source = track->Transitions()[0];
+    source->Properties()->CreateProperty("softness", PropertyValue(0.5f));
+    const auto copy = source->Copy(CopyOption_None);
+    EXPECT_NE(copy->ID(), source->ID());
+    EXPECT_EQ(copy->PluginID(), source->PluginID());
+    EXPECT_EQ(copy->Length(), 10);
+    EXPECT_EQ(copy->RelativeStartFrame(), -5);
+    EXPECT_FALSE(copy->FromObject());
+    EXPECT_FALSE(copy->ToObject());
+    EXPECT_TRUE(copy->FromObjectID().IsNull());
+    ASSERT_TRUE(copy->Properties()->HasProperty("softness"));
+    EXPECT_NE(copy->Properties(), source->Properties());
+    EXPECT_EQ(source->Copy(CopyOption_KeepIdentifiers)->ID(), source->ID());
 }
 
 TEST(SequenceCopy, TextClipCopyHasItsOwnTextBox)
@@ -637,6 +659,21 @@ TEST(SequenceClip, AssetInstanceRegistersOnceWithItsAsset)
     AssetList empty;
     EXPECT_FALSE(clip->FindAsset(empty));
     EXPECT_FALSE(instance->Register(empty, instance));
+}
+
+TEST(SequenceClip, PlacementFollowsTheTransformProperties)
+{
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    auto clip = GradeVisualObject::Create(100, 100);
+    EXPECT_EQ(clip->TransformationAtTime(0), Matrix4());
+    clip->Properties()->SetStaticValue("position", PropertyValue(Point2{10.0f, -4.0f}));
+    clip->Properties()->SetStaticValue("scale", PropertyValue(Scale3D(200.0, 50.0, 100.0)));
+    const Matrix4 m = clip->WorldTransformationAtTime(nullptr, 0, true, qvtl::QvID::Null());
+    EXPECT_EQ(m, clip->TransformationAtTime(0));
+    // A point one unit right and up of the anchor lands at position + (2, 0.5).
+    const auto moved = m.TransformPoint(qvtl::matl::QvPoint<3, float>{1.0f, 1.0f, 0.0f});
+    EXPECT_FLOAT_EQ(moved.x, 12.0f);
+    EXPECT_FLOAT_EQ(moved.y, -3.5f);
 }
 
 TEST(SequenceClip, RelativeTimeFromTheClipStart)

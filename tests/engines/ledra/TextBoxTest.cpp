@@ -179,6 +179,18 @@ TEST(TextBox, GetOrAddFormatReturnsTheBoxsOwnEqualFormat)
     EXPECT_EQ(made, other);
 }
 
+TEST(TextBox, FormatCopyHasAFreshIdentifierAndTheSameFields)
+{
+    const auto format = MakeFormat(20, true);
+    const auto copy = format->Copy();
+    EXPECT_NE(copy->ID(), format->ID());
+    EXPECT_NE(copy, format);
+    EXPECT_TRUE(copy->IsSameFormat(*format));
+    copy->SetSize(21);
+    EXPECT_FALSE(copy->IsSameFormat(*format));
+    EXPECT_EQ(format->Size(), 20);
+}
+
 TEST(TextBox, OutlinesCompareWithRelativeTolerance)
 {
     TextTokenFormat::Outline a;
