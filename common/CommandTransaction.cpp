@@ -1,6 +1,7 @@
 #include "common/CommandTransaction.h"
 
 #include "common/CommandProcessor.h"
+#include "common/CommonModelCmd.h"
 
 namespace kesp::ui::common {
 
@@ -8,6 +9,11 @@ CommandTransaction::CommandTransaction(CommandProcessor* processor, const QStrin
     : m_processor(processor)
 {
     m_processor->BeginTransaction(text);
+}
+
+CommandTransaction::CommandTransaction(const std::shared_ptr<CommonModel>& model, const QString& text)
+    : CommandTransaction(CommonModelCmd::ProcessorOf(model), text)
+{
 }
 
 CommandTransaction::~CommandTransaction()

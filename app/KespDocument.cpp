@@ -1,0 +1,215 @@
+#include "app/KespDocument.h"
+
+#include "app/KespRenderContext.h"
+#include "app/KespUserPref.h"
+#include "common/CommandProcessor.h"
+#include "common/KespSignals.h"
+#include "common/ModelManager.h"
+#include "dazezov/DazezovFavoritesManager.h"
+#include "engines/ledra/plugin/AbstractPluginManager.h"
+#include "engines/ledra/text/FontCache.h"
+#include "exporter/ExportPresetManager.h"
+#include "exporter/ExportTaskManager.h"
+#include "prerender/PreRenderManager.h"
+#include "prerender/ProxyMediaManager.h"
+#include "projectio/MediaHandler.h"
+#include "viewer/FullScreenPreviewWidget.h"
+
+#include <QPointer>
+#include <QUndoStack>
+
+namespace kesp::ui::common {
+
+// The members are released in the reverse order of their declaration.
+struct KespDocument::Private {
+    KespUserPref preferences;
+    common::CommandProcessor commandProcessor;
+    QPointer<QWidget> mainWindow;
+    std::shared_ptr<common::SignalSlotController> signalSlotController;
+    std::shared_ptr<common::ShortcutsController> shortcutsController;
+    std::shared_ptr<ledra::FontCache> fontCache;
+    std::shared_ptr<KespRenderContext> renderContext;
+    bool trackingInProgress = false;
+    bool fileDialogOpen = false;
+    bool restartRequested = false;
+    std::shared_ptr<ledra::Project> project;
+    std::shared_ptr<ledra::AbstractPluginManager> pluginManager;
+    std::shared_ptr<KespSignals> signalHub;
+    std::shared_ptr<prerender::PreRenderManager> preRenderManager;
+    std::shared_ptr<proxy::ProxyMediaManager> proxyMediaManager;
+    std::shared_ptr<common::MediaHandler> mediaHandler;
+    std::shared_ptr<effects::DazezovFavoritesManager> favorites;
+    std::weak_ptr<timeline::PlaybackEngine> playbackEngine;
+    std::unique_ptr<FullScreenPreviewWidget> fullScreenPreview;
+    std::shared_ptr<exporter::ExportPresetManager> exportPresets;
+    std::shared_ptr<exporter::ExportTaskManager> exportQueue;
+    std::shared_ptr<common::ColorLabelManager> colorLabels;
+    std::shared_ptr<common::ModelManager> modelManager;
+};
+
+KespDocument::KespDocument()
+    : d(std::make_unique<Private>())
+{
+    d->signalHub = std::make_shared<KespSignals>();
+    d->favorites = std::make_shared<effects::DazezovFavoritesManager>(d->signalHub);
+    QUndoStack* stack = d->commandProcessor.UndoStack();
+    stack->clear();
+    stack->setUndoLimit(KespUserPref::MaxUndo());
+}
+
+KespDocument::~KespDocument()
+{
+    // The models go before the services they observe.
+    d->modelManager.reset();
+    d.reset();
+}
+
+KespUserPref& KespDocument::UserPref() const { return d->preferences; }
+CommandProcessor& KespDocument::CommandProcessor() const { return d->commandProcessor; }
+const std::shared_ptr<SignalSlotController>& KespDocument::SignalSlotController() const { return d->signalSlotController; }
+const std::shared_ptr<ShortcutsController>& KespDocument::ShortcutsController() const { return d->shortcutsController; }
+const std::shared_ptr<ledra::FontCache>& KespDocument::FontCache() const { return d->fontCache; }
+const std::shared_ptr<KespRenderContext>& KespDocument::RenderContext() const { return d->renderContext; }
+const std::shared_ptr<ledra::Project>& KespDocument::Project() const { return d->project; }
+const std::shared_ptr<ledra::AbstractPluginManager>& KespDocument::PluginManager() const { return d->pluginManager; }
+const std::shared_ptr<KespSignals>& KespDocument::Signals() const { return d->signalHub; }
+const std::shared_ptr<prerender::PreRenderManager>& KespDocument::PreRenderManager() const { return d->preRenderManager; }
+const std::shared_ptr<proxy::ProxyMediaManager>& KespDocument::ProxyMediaManager() const { return d->proxyMediaManager; }
+const std::shared_ptr<MediaHandler>& KespDocument::MediaHandler() const { return d->mediaHandler; }
+const std::shared_ptr<effects::DazezovFavoritesManager>& KespDocument::DazezovFavoritesManager() const { return d->favorites; }
+std::shared_ptr<timeline::PlaybackEngine> KespDocument::PlaybackEngine() const { return d->playbackEngine.lock(); }
+FullScreenPreviewWidget* KespDocument::FullScreenPreview() const { return d->fullScreenPreview.get(); }
+const std::shared_ptr<exporter::ExportPresetManager>& KespDocument::ExportPresetManager() const { return d->exportPresets; }
+const std::shared_ptr<exporter::ExportTaskManager>& KespDocument::ExportTaskManager() const { return d->exportQueue; }
+const std::shared_ptr<ColorLabelManager>& KespDocument::ColorLabelManager() const { return d->colorLabels; }
+const std::shared_ptr<ModelManager>& KespDocument::ModelManager() const { return d->modelManager; }
+QWidget* KespDocument::MainWindow() const { return d->mainWindow.data(); }
+
+bool KespDocument::TrackingInProgress() const { return d->trackingInProgress; }
+void KespDocument::SetTrackingInProgress(bool inProgress) { d->trackingInProgress = inProgress; }
+bool KespDocument::FileDialogOpen() const { return d->fileDialogOpen; }
+void KespDocument::SetFileDialogOpen(bool open) { d->fileDialogOpen = open; }
+bool KespDocument::RestartRequested() const { return d->restartRequested; }
+void KespDocument::SetRestartRequested(bool requested) { d->restartRequested = requested; }
+
+void KespDocument::SetMainWindow(QWidget* window)
+{
+    d->mainWindow = window;
+}
+
+void KespDocument::SetSignalSlotController(const std::shared_ptr<common::SignalSlotController>& controller)
+{
+    if (!d->signalSlotController)
+        d->signalSlotController = controller;
+}
+
+void KespDocument::SetShortcutsController(const std::shared_ptr<common::ShortcutsController>& controller)
+{
+    if (!d->shortcutsController)
+        d->shortcutsController = controller;
+}
+
+void KespDocument::SetRenderContext(const std::shared_ptr<KespRenderContext>& context)
+{
+    if (!d->renderContext)
+        d->renderContext = context;
+}
+
+void KespDocument::SetPluginManager(const std::shared_ptr<ledra::AbstractPluginManager>& manager)
+{
+    if (d->pluginManager || !manager)
+        return;
+    d->pluginManager = manager;
+    if (d->project)
+        manager->SetProject(d->project);
+}
+
+void KespDocument::SetMediaHandler(const std::shared_ptr<common::MediaHandler>& handler)
+{
+    if (d->mediaHandler || !handler)
+        return;
+    d->mediaHandler = handler;
+    handler->SetSignals(d->signalHub);
+    if (d->project)
+        handler->SetProject(d->project);
+}
+
+void KespDocument::SetExportTaskManager(const std::shared_ptr<exporter::ExportTaskManager>& taskManager)
+{
+    if (d->exportQueue || !taskManager)
+        return;
+    d->exportPresets = std::make_shared<exporter::ExportPresetManager>();
+    d->exportQueue = taskManager;
+    taskManager->SetPresetManager(d->exportPresets);
+}
+
+void KespDocument::SetModelManager(const std::shared_ptr<common::ModelManager>& manager)
+{
+    if (d->modelManager || !manager)
+        return;
+    d->modelManager = manager;
+    if (d->project)
+        manager->Rebuild();
+}
+
+void KespDocument::SetPreRenderManager(const std::shared_ptr<prerender::PreRenderManager>& manager)
+{
+    d->preRenderManager = manager;
+}
+
+void KespDocument::SetProxyMediaManager(const std::shared_ptr<proxy::ProxyMediaManager>& manager)
+{
+    d->proxyMediaManager = manager;
+}
+
+void KespDocument::SetColorLabelManager(const std::shared_ptr<common::ColorLabelManager>& manager)
+{
+    d->colorLabels = manager;
+}
+
+void KespDocument::SetFullScreenPreview(FullScreenPreviewWidget* widget)
+{
+    if (d->fullScreenPreview.get() == widget)
+        return;
+    d->fullScreenPreview.reset(widget);
+}
+
+void KespDocument::SetPlaybackEngine(const std::shared_ptr<timeline::PlaybackEngine>& engine)
+{
+    d->playbackEngine = engine;
+}
+
+void KespDocument::CreateFontCache()
+{
+    if (!d->fontCache)
+        d->fontCache = ledra::FontCache::Create();
+}
+
+void KespDocument::InitializeGraphics()
+{
+    CreateFontCache();
+}
+
+void KespDocument::SetProject(const std::shared_ptr<ledra::Project>& project)
+{
+    emit d->signalHub->WillSetNewProject();
+    if (d->project) {
+        if (d->preRenderManager)
+            d->preRenderManager->CancelAll();
+        if (d->proxyMediaManager)
+            d->proxyMediaManager->CancelAll();
+    }
+    d->project = project;
+    if (d->modelManager)
+        d->modelManager->Rebuild();
+    if (d->pluginManager)
+        d->pluginManager->SetProject(project);
+    if (d->mediaHandler)
+        d->mediaHandler->SetProject(project);
+    if (d->exportQueue) {
+        d->exportQueue->SetProject(project);
+        d->exportQueue->SetPluginManager(d->pluginManager);
+    }
+}
+
+} // namespace kesp::ui::common

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace kesp::ledra {
+class AbstractPluginManager;
+class FontCache;
+class Project;
+} // namespace kesp::ledra
+
+namespace kesp::ui::effects {
+class DazezovFavoritesManager;
+} // namespace kesp::ui::effects
+
+namespace kesp::ui::exporter {
+class ExportPresetManager;
+class ExportTaskManager;
+} // namespace kesp::ui::exporter
+
+namespace kesp::ui::prerender {
+class PreRenderManager;
+} // namespace kesp::ui::prerender
+
+namespace kesp::ui::proxy {
+class ProxyMediaManager;
+} // namespace kesp::ui::proxy
+
+namespace kesp::ui::timeline {
+class PlaybackEngine;
+} // namespace kesp::ui::timeline
+
+namespace kesp::ui::common {
+
+class ColorLabelManager;
+class CommandProcessor;
+class FullScreenPreviewWidget;
+class KespRenderContext;
+class KespSignals;
+class KespUserPref;
+class MediaHandler;
+class ModelManager;
+class ShortcutsController;
+class SignalSlotController;
+
+/// The one object through which the editor reaches its long-lived services. It owns them and
+/// releases them in the reverse order of their members when its last strong reference goes;
+/// only the start-up sequence keeps a lasting strong reference, everything else a weak one.
+/// GUI thread only.
+class KespDocument {
+public:
+    KespDocument();
+    KespDocument(const KespDocument&) = delete;
+    KespDocument& operator=(const KespDocument&) = delete;
+    ~KespDocument();
+
+    KespUserPref& UserPref() const;
+    common::CommandProcessor& CommandProcessor() const;
+    const std::shared_ptr<common::SignalSlotController>& SignalSlotController() const;
+    const std::shared_ptr<common::ShortcutsController>& ShortcutsController() const;
+    const std::shared_ptr<ledra::FontCache>& FontCache() const;
+    const std::shared_ptr<KespRenderContext>& RenderContext() const;
+    const std::shared_ptr<ledra::Project>& Project() const;
+    const std::shared_ptr<ledra::AbstractPluginManager>& PluginManager() const;
+    const std::shared_ptr<KespSignals>& Signals() const;
+    const std::shared_ptr<prerender::PreRenderManager>& PreRenderManager() const;
+    const std::shared_ptr<proxy::ProxyMediaManager>& ProxyMediaManager() const;
+    const std::shared_ptr<common::MediaHandler>& MediaHandler() const;
+    const std::shared_ptr<effects::DazezovFavoritesManager>& DazezovFavoritesManager() const;
+    /// Empty when none was set or the engine has gone.
+    std::shared_ptr<timeline::PlaybackEngine> PlaybackEngine() const;
+    FullScreenPreviewWidget* FullScreenPreview() const;
+    const std::shared_ptr<exporter::ExportPresetManager>& ExportPresetManager() const;
+    const std::shared_ptr<exporter::ExportTaskManager>& ExportTaskManager() const;
+    const std::shared_ptr<common::ColorLabelManager>& ColorLabelManager() const;
+    const std::shared_ptr<common::ModelManager>& ModelManager() const;
+    /// Null when none was set or the window has been destroyed.
+    QWidget* MainWindow() const;
+
+    bool TrackingInProgress() const;
+    void SetTrackingInProgress(bool inProgress);
+    bool FileDialogOpen() const;
+    void SetFileDialogOpen(bool open);
+    bool RestartRequested() const;
+    void SetRestartRequested(bool requested);
+
+    void SetMainWindow(QWidget* window);
+    // Set once: a second call is ignored and the first service stays.
+    void SetSignalSlotController(const std::shared_ptr<common::SignalSlotController>& controller);
+    void SetShortcutsController(const std::shared_ptr<common::ShortcutsController>& controller);
+    void SetRenderContext(const std::shared_ptr<KespRenderContext>& context);
+    void SetPluginManager(const std::shared_ptr<ledra::AbstractPluginManager>& manager);
+    void SetMediaHandler(const std::shared_ptr<common::MediaHandler>& handler);
+    void SetExportTaskManager(const std::shared_ptr<exporter::ExportTaskManager>& taskManager);
+    /// Rebuilds the manager's models when a project is current.
+    void SetModelManager(const std::shared_ptr<common::ModelManager>& manager);
+    // Replaced when set again.
+    void SetPreRenderManager(const std::shared_ptr<prerender::PreRenderManager>& manager);
+    void SetProxyMediaManager(const std::shared_ptr<proxy::ProxyMediaManager>& manager);
+    void SetColorLabelManager(const std::shared_ptr<common::ColorLabelManager>& manager);
+    /// Takes ownership; the previous widget is deleted.
+    void SetFullScreenPreview(FullScreenPreviewWidget* widget);
+    /// Keeps a weak reference.
+    void SetPlaybackEngine(const std::shared_ptr<timeline::PlaybackEngine>& engine);
+
+    /// Creates the font cache once; later calls do nothing.
+    void CreateFontCache();
+    /// Creates the graphics services the document owns; called with the render context current.
+    void InitializeGraphics();
+
+    /// Replaces the current project (which may be empty) and hands it to every service.
+    void SetProject(const std::shared_ptr<ledra::Project>& project);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kesp::ui::common

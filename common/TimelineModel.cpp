@@ -1,0 +1,405 @@
+#include "common/TimelineModel.h"
+
+#include "app/KespDocument.h"
+#include "common/CommandTransaction.h"
+#include "common/ExpandMsg.h"
+#include "common/FieldChangeMsg.h"
+#include "common/InsertKeyFrameMsg.h"
+#include "common/KespSignals.h"
+#include "common/MoveKeyFrameMsg.h"
+#include "common/RemoveKeyFrameMsg.h"
+#include "common/RemoveMsg.h"
+#include "common/SelectionChangedMsg.h"
+#include "dazezov/TreeItemIndex.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/text/TextTokenFormat.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+#include "text/MakeTextTokenFormat.h"
+#include "timeline/TovelPlaybackData.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace kesp::ui::common {
+
+struct TimelineModel::Private {
+    TreeItemIndex rows;
+    std::map<std::string, std::multiset<int>> keyFrameTimesByRow;
+    std::unordered_map<qvtl::QvID, int> keyFrameTimes;
+    std::unordered_map<qvtl::QvID, std::shared_ptr<TreeItem>> keyFrameRows;
+    std::unordered_map<qvtl::QvID, std::shared_ptr<ledra::KeyFrame>> keyFrames;
+    std::shared_ptr<TreeItem> ownerRow;
+    QHash<int, QList<qvtl::QvID>> storedSelection;
+    bool busy = false;
+    int timelineTool = 1000;
+    std::shared_ptr<timeline::TovelPlaybackData> playbackData;
+    TimelinePropertyTreeItemModel propertyTreeModel;
+    std::shared_ptr<ledra::TextTokenFormat> textFormat = text::MakeTextTokenFormat(ledra::TextTokenFormat());
+    QKeyEvent keyEvent{QEvent::None, 0, Qt::NoModifier, QString(), false, 1};
+};
+
+TimelineModel::TimelineModel(int modelKind, const std::shared_ptr<KespDocument>& document)
+    : CommonModel(modelKind, document)
+    , d(std::make_unique<Private>())
+{
+    if (document && document->Signals())
+        connect(document->Signals().get(), &KespSignals::RevealInstance, this, &TimelineModel::OnRevealInstance);
+}
+
+TimelineModel::~TimelineModel() = default;
+
+void TimelineModel::Reset()
+{
+    d->rows.Clear();
+    d->keyFrameTimesByRow.clear();
+    d->keyFrameTimes.clear();
+    d->keyFrameRows.clear();
+    d->keyFrames.clear();
+    d->storedSelection.clear();
+    d->ownerRow.reset();
+    d->playbackData = std::make_shared<timeline::TovelPlaybackData>();
+    d->playbackData->mode = 2;
+    d->propertyTreeModel.ResetRoot(TreeItem::CreateRoot());
+}
+
+bool TimelineModel::IsRecordedTimeline() const
+{
+    return false;
+}
+
+bool TimelineModel::OwnsObject(const boost::any&) const
+{
+    return false;
+}
+
+std::shared_ptr<ledra::AbstractLayer> TimelineModel::ActiveCamera() const
+{
+    return nullptr;
+}
+
+boost::any TimelineModel::Object(const qvtl::QvID& id, int dataType) const
+{
+    switch (dataType) {
+    case 2101: case 2102: case 2110: case 2111:
+        return boost::any(d->rows.Find(id));
+    case 2300:
+        return boost::any(d->keyFrames.at(id));
+    default:
+        throw std::runtime_error("unknown object type");
+    }
+}
+
+int TimelineModel::TimelineTool() const
+{
+    return d->timelineTool;
+}
+
+void TimelineModel::SetTimelineTool(int tool)
+{
+    d->timelineTool = tool;
+    const int kind = ModelKind();
+    if (kind != ModelEditingSequence && kind != ModelCompositeShot)
+        return;
+    const std::shared_ptr<ledra::Project>& project = Project();
+    FieldChangeMsg message;
+    if (kind == ModelEditingSequence) {
+        std::shared_ptr<ledra::EditorSequence> sequence = project ? project->Sequence() : nullptr;
+        message.type = 1200;
+        message.id = sequence ? sequence->ID() : qvtl::QvID::Null();
+        message.object = sequence;
+        message.field = 4500;
+    } else {
+        message.type = 1404;
+        message.id = ID();
+        message.object = project ? project->Assets().GetByID(ID()) : std::shared_ptr<ledra::AbstractAsset>();
+        message.field = 5013;
+    }
+    Notify(message);
+}
+
+void TimelineModel::StoreSelection(const QHash<int, QList<qvtl::QvID>>& selection)
+{
+    d->storedSelection = selection;
+}
+
+const QHash<int, QList<qvtl::QvID>>& TimelineModel::StoredSelection() const
+{
+    return d->storedSelection;
+}
+
+std::shared_ptr<TreeItem> TimelineModel::FindKeyFrameEntry(const std::shared_ptr<ledra::KeyFrame>& keyFrame) const
+{
+    if (!keyFrame)
+        return nullptr;
+    const auto it = d->keyFrameRows.find(keyFrame->ID());
+    return it == d->keyFrameRows.end() ? nullptr : it->second;
+}
+
+void TimelineModel::MovePlayheadBy(int delta)
+{
+    const int frameCount = Settings().FrameCount();
+    const long long wanted = static_cast<long long>(PlayheadFrame()) + delta;
+    const int frame = static_cast<int>(std::max<long long>(0, std::min<long long>(wanted, frameCount)));
+    SetPlayheadFrame(frame, false);
+}
+
+void TimelineModel::SetInPointAtPlayhead()
+{
+    const std::shared_ptr<CommonModel> self = shared_from_this();
+    CommandTransaction transaction(self, QCoreApplication::translate("TimelineModel", "Set In/Out Points"));
+    const int oldIn = InPoint();
+    const int oldOut = OutPoint();
+    const int playhead = PlayheadFrame();
+    const int frameCount = Settings().FrameCount();
+    int newIn = std::max(0, std::min(playhead, frameCount));
+    int newOut = 0;
+    if (newIn >= frameCount) {
+        newIn = frameCount - 1;
+        newOut = frameCount;
+    } else {
+        newOut = oldOut > newIn ? oldOut : newIn + 1;
+    }
+    if (newIn != oldIn)
+        SetInPoint(newIn);
+    if (newOut != oldOut)
+        SetOutPoint(newOut);
+}
+
+void TimelineModel::SetOutPointAtPlayhead()
+{
+    const std::shared_ptr<CommonModel> self = shared_from_this();
+    CommandTransaction transaction(self, QCoreApplication::translate("TimelineModel", "Set In/Out Points"));
+    const int oldIn = InPoint();
+    const int oldOut = OutPoint();
+    const int frameCount = Settings().FrameCount();
+    const int newOut = std::max(0, std::min(PlayheadFrame() + 1, frameCount));
+    const int newIn = oldIn < newOut ? oldIn : newOut - 1;
+    if (newIn != oldIn)
+        SetInPoint(newIn);
+    if (newOut != oldOut)
+        SetOutPoint(newOut);
+}
+
+bool TimelineModel::IsBusy() const
+{
+    return d->busy;
+}
+
+std::shared_ptr<TreeItem> TimelineModel::OwnerRow() const
+{
+    return d->ownerRow;
+}
+
+std::multiset<int> TimelineModel::KeyFrameTimes(const std::string& rowKey) const
+{
+    const auto it = d->keyFrameTimesByRow.find(rowKey);
+    return it == d->keyFrameTimesByRow.end() ? std::multiset<int>() : it->second;
+}
+
+TreeItemIndex& TimelineModel::Rows()
+{
+    return d->rows;
+}
+
+const TreeItemIndex& TimelineModel::Rows() const
+{
+    return d->rows;
+}
+
+TimelinePropertyTreeItemModel& TimelineModel::PropertyTreeModel() const
+{
+    return d->propertyTreeModel;
+}
+
+const std::shared_ptr<timeline::TovelPlaybackData>& TimelineModel::PlaybackData() const
+{
+    return d->playbackData;
+}
+
+const std::shared_ptr<ledra::TextTokenFormat>& TimelineModel::TextFormat() const
+{
+    return d->textFormat;
+}
+
+QKeyEvent& TimelineModel::KeyEvent() const
+{
+    return d->keyEvent;
+}
+
+void TimelineModel::PostSelection(const QHash<int, QList<qvtl::QvID>>& selection)
+{
+    SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 0);
+    Notify(message);
+}
+
+void TimelineModel::BeforeNotify(const Message& message)
+{
+    switch (message.Type()) {
+    case 2: { // RemoveMsg
+        const auto& remove = static_cast<const RemoveMsg&>(message);
+        if (remove.type == 2501 || Selection().isEmpty())
+            break;
+        QHash<int, QList<qvtl::QvID>> selection;
+        if (remove.flags & 1) {
+            selection = Selection();
+            for (auto it = selection.begin(); it != selection.end();) {
+                it->removeAll(remove.id);
+                it = it->isEmpty() ? selection.erase(it) : std::next(it);
+            }
+        }
+        PostSelection(selection);
+        break;
+    }
+    case 6: { // InsertKeyFrameMsg
+        const auto& insert = static_cast<const InsertKeyFrameMsg&>(message);
+        if (!insert.keyFrame)
+            break;
+        const std::string key = TreeItem::MakePropertyKey(insert.id, insert.property);
+        const std::shared_ptr<TreeItem> row = d->rows.FindByKey(key);
+        if (!row || row->Kind() == 1000)
+            break;
+        const qvtl::QvID& keyFrameId = insert.keyFrame->ID();
+        d->keyFrames[keyFrameId] = insert.keyFrame;
+        d->keyFrameRows[keyFrameId] = row;
+        d->keyFrameTimesByRow[key].insert(insert.keyFrame->Time());
+        d->keyFrameTimes[keyFrameId] = insert.keyFrame->Time();
+        break;
+    }
+    case 7: { // RemoveKeyFrameMsg
+        const auto& remove = static_cast<const RemoveKeyFrameMsg&>(message);
+        if (!remove.keyFrame || d->keyFrameRows.count(remove.keyFrame->ID()) == 0)
+            break;
+        const qvtl::QvID& keyFrameId = remove.keyFrame->ID();
+        const std::string key = TreeItem::MakePropertyKey(remove.id, remove.property);
+        const auto recorded = d->keyFrameTimes.find(keyFrameId);
+        const int time = recorded != d->keyFrameTimes.end() ? recorded->second : remove.keyFrame->Time();
+        if (recorded != d->keyFrameTimes.end())
+            d->keyFrameTimes.erase(recorded);
+        const auto rowTimes = d->keyFrameTimesByRow.find(key);
+        if (rowTimes != d->keyFrameTimesByRow.end()) {
+            const auto entry = rowTimes->second.find(time);
+            if (entry != rowTimes->second.end())
+                rowTimes->second.erase(entry);
+        }
+        if (Selection().contains(2300)) {
+            QHash<int, QList<qvtl::QvID>> selection = Selection();
+            selection.remove(2300);
+            PostSelection(selection);
+        }
+        break;
+    }
+    case 8: { // MoveKeyFrameMsg
+        const auto& move = static_cast<const MoveKeyFrameMsg&>(message);
+        if (!move.keyFrame)
+            break;
+        const std::string key = TreeItem::MakePropertyKey(move.id, move.property);
+        const auto rowTimes = d->keyFrameTimesByRow.find(key);
+        if (rowTimes == d->keyFrameTimesByRow.end())
+            break;
+        const qvtl::QvID& keyFrameId = move.keyFrame->ID();
+        const auto recorded = d->keyFrameTimes.find(keyFrameId);
+        // One entry per key frame: another key frame of the row at the same time keeps its own.
+        if (recorded != d->keyFrameTimes.end()) {
+            const auto entry = rowTimes->second.find(recorded->second);
+            if (entry != rowTimes->second.end())
+                rowTimes->second.erase(entry);
+        }
+        rowTimes->second.insert(move.keyFrame->Time());
+        d->keyFrameTimes[keyFrameId] = move.keyFrame->Time();
+        break;
+    }
+    case 10: { // SelectionChangedMsg
+        const auto& selectionMsg = static_cast<const SelectionChangedMsg&>(message);
+        std::vector<std::shared_ptr<TreeItem>> owners;
+        for (auto it = selectionMsg.selection.cbegin(); it != selectionMsg.selection.cend(); ++it) {
+            for (const qvtl::QvID& id : it.value()) {
+                const std::shared_ptr<TreeItem> row = d->rows.Find(id);
+                if (!row)
+                    continue;
+                const std::shared_ptr<TreeItem> top = TreeItem::TopLevelItem(row);
+                if (!top || std::find(owners.begin(), owners.end(), top) != owners.end())
+                    continue;
+                const auto& children = top->Children();
+                const bool hasVisibleChild = std::any_of(children.begin(), children.end(),
+                    [](const std::shared_ptr<TreeItem>& child) { return child->IsVisible(); });
+                if (hasVisibleChild)
+                    owners.push_back(top);
+            }
+        }
+        d->ownerRow = owners.size() == 1 ? owners.front() : nullptr;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TimelineModel::AfterNotify(const Message& message)
+{
+    switch (message.Type()) {
+    case 7: { // RemoveKeyFrameMsg
+        const auto& remove = static_cast<const RemoveKeyFrameMsg&>(message);
+        if (!remove.keyFrame)
+            break;
+        const qvtl::QvID& keyFrameId = remove.keyFrame->ID();
+        if (d->keyFrameRows.erase(keyFrameId) > 0)
+            d->keyFrames.erase(keyFrameId);
+        break;
+    }
+    case 11: { // ExpandMsg
+        const auto& expand = static_cast<const ExpandMsg&>(message);
+        const std::shared_ptr<CommonModel> self = shared_from_this();
+        for (auto it = expand.items.cbegin(); it != expand.items.cend(); ++it) {
+            if (it.key() == 2300)
+                continue;
+            for (const qvtl::QvID& id : it.value()) {
+                if (const std::shared_ptr<TreeItem> row = d->rows.Find(id))
+                    TreeItem::SetAncestorStates(row, TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline, self);
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TimelineModel::OnRevealInstance(const qvtl::QvID& timelineID, const qvtl::QvID& instanceID)
+{
+    if (timelineID != ID())
+        return;
+    const std::shared_ptr<TreeItem> row = d->rows.Find(instanceID);
+    if (!row)
+        return;
+    const ObjectTimes times = ObjectTimeRange(row->ID());
+    ReentrancyGuard guard(std::static_pointer_cast<TimelineModel>(shared_from_this()));
+    SetPlayheadFrame(times.startFrame, false);
+}
+
+// ---- ReentrancyGuard -----------------------------------------------------------------------
+
+TimelineModel::ReentrancyGuard::ReentrancyGuard(const std::shared_ptr<TimelineModel>& model)
+{
+    if (model && !model->d->busy) {
+        model->d->busy = true;
+        m_model = model;
+    }
+}
+
+TimelineModel::ReentrancyGuard::~ReentrancyGuard()
+{
+    if (m_model)
+        m_model->d->busy = false;
+}
+
+} // namespace kesp::ui::common

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "common/CommonModel.h"
+
+#include <QHash>
+#include <QList>
+
+#include <memory>
+#include <set>
+#include <string>
+
+class QKeyEvent;
+
+namespace kesp::ledra {
+class AbstractLayer;
+class AudioVideoSettings;
+class KeyFrame;
+class TextTokenFormat;
+} // namespace kesp::ledra
+
+namespace kesp::ui::timeline {
+struct TovelPlaybackData;
+} // namespace kesp::ui::timeline
+
+namespace kesp::ui::common {
+
+class TimelinePropertyTreeItemModel;
+class TreeItem;
+class TreeItemIndex;
+
+/// The common model of anything with a timeline: settings, playhead, in and out points (the
+/// out point is exclusive), edit points and the property-tree bookkeeping that the sequence and
+/// composite-shot models share. Created in dispatch mode 0.
+class TimelineModel : public CommonModel {
+    Q_OBJECT
+
+public:
+    /// Three values of an object's time: start frame, end frame and the playhead inside it.
+    struct ObjectTimes {
+        int startFrame = 0;
+        int endFrame = 0;
+        int playheadTime = 0;
+    };
+
+    /// Marks the model busy while a navigation moves the playhead; a guard taken on a model that
+    /// is already busy does nothing.
+    class ReentrancyGuard {
+    public:
+        explicit ReentrancyGuard(const std::shared_ptr<TimelineModel>& model);
+        ReentrancyGuard(const ReentrancyGuard&) = delete;
+        ReentrancyGuard& operator=(const ReentrancyGuard&) = delete;
+        ~ReentrancyGuard();
+
+    private:
+        std::shared_ptr<TimelineModel> m_model;
+    };
+
+    TimelineModel(int modelKind, const std::shared_ptr<KespDocument>& document);
+    ~TimelineModel() override;
+
+    /// Rebuilds the caches and the property tree; subclasses call it first in their own Reset.
+    virtual void Reset();
+    virtual ledra::AudioVideoSettings Settings() const = 0;
+    virtual int PlayheadFrame() const = 0;
+    virtual void SetPlayheadFrame(int frame, bool fromPlayback) = 0;
+    virtual int InPoint() const = 0;
+    virtual void SetInPoint(int frame) = 0;
+    /// The exclusive end of the in-out range.
+    virtual int OutPoint() const = 0;
+    virtual void SetOutPoint(int frame) = 0;
+    virtual int PreviousEditPoint(int frame) const = 0;
+    virtual int NextEditPoint(int frame) const = 0;
+    /// 1000 shows times as time code, other values as frame numbers.
+    virtual int TimeDisplayFormat() const = 0;
+    virtual void SetTimeDisplayFormat(int format) = 0;
+    virtual int ObjectPlayheadTime(const qvtl::QvID& id) const = 0;
+    virtual ObjectTimes ObjectTimeRange(const qvtl::QvID& id) const = 0;
+    virtual bool IsRecordedTimeline() const;
+    virtual bool OwnsObject(const boost::any& object) const;
+    virtual std::shared_ptr<ledra::AbstractLayer> ActiveCamera() const;
+
+    /// Tree rows (kinds 2101, 2102, 2110, 2111) and recorded key frames (2300); throws
+    /// std::runtime_error "unknown object type" for other kinds.
+    boost::any Object(const qvtl::QvID& id, int dataType) const override;
+
+    int TimelineTool() const;
+    /// Stores the tool and announces it on the timeline's object (sequence field 4500,
+    /// composite-shot field 5013).
+    void SetTimelineTool(int tool);
+    void StoreSelection(const QHash<int, QList<qvtl::QvID>>& selection);
+    const QHash<int, QList<qvtl::QvID>>& StoredSelection() const;
+    /// The property row that shows the key frame; empty when none is recorded.
+    std::shared_ptr<TreeItem> FindKeyFrameEntry(const std::shared_ptr<ledra::KeyFrame>& keyFrame) const;
+    /// The playhead moved by `delta`, kept within 0 .. frame count.
+    void MovePlayheadBy(int delta);
+    /// One undo step "Set In/Out Points"; the model must be held by std::shared_ptr.
+    void SetInPointAtPlayhead();
+    void SetOutPointAtPlayhead();
+
+    bool IsBusy() const;
+    /// The top-level row under which the current selection lies; empty when none or several.
+    std::shared_ptr<TreeItem> OwnerRow() const;
+    /// The sorted key-frame times recorded for a property row key (a time may repeat).
+    std::multiset<int> KeyFrameTimes(const std::string& rowKey) const;
+    TreeItemIndex& Rows();
+    const TreeItemIndex& Rows() const;
+    TimelinePropertyTreeItemModel& PropertyTreeModel() const;
+    const std::shared_ptr<timeline::TovelPlaybackData>& PlaybackData() const;
+    const std::shared_ptr<ledra::TextTokenFormat>& TextFormat() const;
+    QKeyEvent& KeyEvent() const;
+
+protected:
+    void BeforeNotify(const Message& message) override;
+    void AfterNotify(const Message& message) override;
+
+private:
+    void OnRevealInstance(const qvtl::QvID& timelineID, const qvtl::QvID& instanceID);
+    void PostSelection(const QHash<int, QList<qvtl::QvID>>& selection);
+
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kesp::ui::common

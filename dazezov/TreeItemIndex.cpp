@@ -1,0 +1,35 @@
+#include "dazezov/TreeItemIndex.h"
+
+#include "inspector/TreeItem.h"
+
+namespace kesp::ui::common {
+
+std::shared_ptr<TreeItem> TreeItemIndex::Find(const qvtl::QvID& id) const
+{
+    const auto it = byId.find(id);
+    return it == byId.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<TreeItem> TreeItemIndex::FindByKey(const std::string& key) const
+{
+    const auto it = byKey.find(key);
+    return it == byKey.end() ? nullptr : it->second.lock();
+}
+
+void TreeItemIndex::Add(const std::shared_ptr<TreeItem>& row)
+{
+    byId[row->ID()] = row;
+}
+
+void TreeItemIndex::AddKey(const std::string& key, const std::shared_ptr<TreeItem>& row)
+{
+    byKey[key] = row;
+}
+
+void TreeItemIndex::Clear()
+{
+    byId.clear();
+    byKey.clear();
+}
+
+} // namespace kesp::ui::common

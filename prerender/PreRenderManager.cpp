@@ -1,0 +1,19 @@
+#include "prerender/PreRenderManager.h"
+
+namespace kesp::ui::prerender {
+
+PreRenderManager::PreRenderManager(const std::shared_ptr<common::KespDocument>& document, Delegate* delegate)
+    : QObject(nullptr)
+    , m_document(document)
+    , m_delegate(delegate)
+{
+}
+
+PreRenderManager::~PreRenderManager() = default;
+
+void PreRenderManager::CancelAll()
+{
+    // No pre-render task can be started yet, so none runs.
+}
+
+} // namespace kesp::ui::prerender

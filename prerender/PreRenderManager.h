@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace kesp::ui::common {
+class KespDocument;
+} // namespace kesp::ui::common
+
+namespace kesp::ui::prerender {
+
+/// Owns the pre-render tasks. So far it runs none, so there is never anything to cancel.
+class PreRenderManager : public QObject {
+    Q_OBJECT
+
+public:
+    class Delegate {
+    public:
+        virtual ~Delegate() = default;
+    };
+
+    PreRenderManager(const std::shared_ptr<common::KespDocument>& document, Delegate* delegate);
+    ~PreRenderManager() override;
+
+    /// Cancels the running pre-renders; with no task running it returns at once.
+    void CancelAll();
+    int RunningCount() const { return 0; }
+
+private:
+    std::weak_ptr<common::KespDocument> m_document;
+    Delegate* m_delegate = nullptr;
+};
+
+} // namespace kesp::ui::prerender
