@@ -228,3 +228,19 @@ TEST(KespDocumentTest, FlagsAndMainWindowGuard)
 }
 
 } // namespace
+
+namespace {
+
+TEST(KespDocumentTest, FontCacheIsCreatedOnce)
+{
+    KespDocument document;
+    EXPECT_EQ(document.FontCache(), nullptr);
+    document.InitializeGraphics();
+    const auto first = document.FontCache();
+    ASSERT_NE(first, nullptr);
+    document.CreateFontCache();
+    document.InitializeGraphics();
+    EXPECT_EQ(document.FontCache(), first);
+}
+
+} // namespace

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,29 @@ TEST_F(CommonModelTest, ObserverThatLeavesAndComesBackDuringDeliveryIsCalledOnce
     FieldChangeMsg message;
     model->Notify(message);
     EXPECT_EQ(log, (Log{"m.before", "o1", "o2", "o1", "m.after"}));
+}
+
+TEST_F(CommonModelTest, ExceptionFromAnObserverPassesAndLeavesTheListUsable)
+{
+    auto model = MakeModel("m");
+    LoggingObserver first(log, "o1"), second(log, "o2");
+    auto leaving = std::make_unique<LoggingObserver>(log, "gone");
+    first.SetModel(model);
+    leaving->SetModel(model);
+    second.SetModel(model);
+    first.onMessage = [&] {
+        leaving.reset();
+        throw std::runtime_error("observer failed");
+    };
+    FieldChangeMsg message;
+    EXPECT_THROW(model->Notify(message), std::runtime_error);
+    EXPECT_EQ(log, (Log{"m.before", "o1"}));
+
+    log.clear();
+    first.onMessage = nullptr;
+    FieldChangeMsg again;
+    model->Notify(again);
+    EXPECT_EQ(log, (Log{"m.before", "o1", "o2", "m.after"}));
 }
 
 TEST_F(CommonModelTest, SilentModeReachesNobodyButSetsOrigin)

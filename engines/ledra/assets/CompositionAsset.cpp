@@ -29,11 +29,16 @@ CompositionAsset::CompositionAsset(const CompositionAsset& source, unsigned opti
     , m_data(source.m_data)
     , m_currentFrame(source.m_currentFrame)
 {
+    LayerIdMap copiedIds;
     for (const LayerPtr& layer : source.m_layers) {
         LayerPtr copy = AbstractLayer::Copy(*layer, options);
         copy->SetParentCompositionID(ID());
+        copiedIds.emplace(layer->ID(), copy->ID());
         m_layers.PushBack(copy);
     }
+    // Layers of the copy refer to each other, not to the layers of the source.
+    for (const LayerPtr& layer : m_layers)
+        layer->RemapLayerReferences(copiedIds);
 }
 
 bool CompositionAsset::SharesContentWith(const AbstractAsset& source, unsigned) const

@@ -82,7 +82,6 @@ AbstractLayer::AbstractLayer(const AbstractLayer& source, unsigned options)
     , m_name(source.m_name)
     , m_parentCompositionId(source.m_parentCompositionId)
     , m_parentLayerId(source.m_parentLayerId)
-    , m_container(source.m_container)
     , m_startFrame(source.m_startFrame)
     , m_endFrame(source.m_endFrame)
     , m_visible(source.m_visible)
@@ -265,6 +264,53 @@ void AbstractLayer::CopyListsFrom(const AbstractLayer& source, unsigned options)
     copyEffects(source.m_geometryEffects, m_geometryEffects);
     copyEffects(source.m_behaviorEffects, m_behaviorEffects);
 }
+
+void AbstractLayer::RemapID(qvtl::QvID& id, const LayerIdMap& map)
+{
+    const auto it = map.find(id);
+    if (it != map.end())
+        id = it->second;
+}
+
+void AbstractLayer::RemapIDProperties(PropertyManager& properties, const LayerIdMap& map)
+{
+    for (const std::string& key : properties.PropertyNames()) {
+        if (properties.ValueType(key) != PropertyValueType_ID)
+            continue;
+        qvtl::QvID id = boost::get<qvtl::QvID>(properties.StaticValue(key));
+        const qvtl::QvID before = id;
+        RemapID(id, map);
+        if (id != before)
+            properties.SetStaticValue(key, PropertyValue(id));
+    }
+}
+
+void AbstractLayer::RemapLayerReferences(const LayerIdMap& map)
+{
+    RemapID(m_parentLayerId, map);
+    RemapID(m_autoOrientLayerId, map);
+    RemapIDProperties(*m_properties, map);
+    for (const TrackerPtr& tracker : m_trackers) {
+        qvtl::QvID destination = tracker->DestinationLayerID();
+        RemapID(destination, map);
+        tracker->SetDestinationLayerID(destination);
+    }
+    for (const EffectList* list : { &m_effects, &m_geometryEffects, &m_behaviorEffects }) {
+        for (const EffectInstancePtr& effect : *list) {
+            PropertyManager& properties = *effect->Properties();
+            for (const char* key : effect->LayerPickerPropertyNames()) {
+                if (!properties.HasProperty(key) || properties.ValueType(key) != PropertyValueType_ID)
+                    continue;
+                qvtl::QvID id = boost::get<qvtl::QvID>(properties.StaticValue(key));
+                RemapID(id, map);
+                properties.SetStaticValue(key, PropertyValue(id));
+            }
+        }
+    }
+    RemapOwnLayerReferences(map);
+}
+
+void AbstractLayer::RemapOwnLayerReferences(const LayerIdMap&) { }
 
 void AbstractLayer::MoveLayer(FrameNumber frames)
 {

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace kesp::ledra {
 
@@ -24,6 +25,8 @@ class AssetList;
 class CompositionAsset;
 class Project;
 using LayerPtr = std::shared_ptr<AbstractLayer>;
+/// Old to new layer identifiers, for copies of several layers that refer to each other.
+using LayerIdMap = std::unordered_map<qvtl::QvID, qvtl::QvID>;
 
 /// The base of the layers of a composite shot. A layer travels as a shared pointer to this
 /// class; operations narrow it by `Type()` (0 asset, 1 3D effect, 2 camera, 3 light, 4 grade,
@@ -65,6 +68,8 @@ public:
     /// An independent layer of the same type and content: copies of its property manager, masks,
     /// trackers, effects and type-specific parts. Option 0 gives every object a fresh
     /// identifier; `CopyOption_KeepIdentifiers` (2) keeps them.
+    /// The copy refers to the same other layers as its source and belongs to no composite shot
+    /// until it is added to one; see `RemapLayerReferences` for copies of several layers.
     static LayerPtr Copy(const AbstractLayer& source, unsigned options);
     static LayerPtr Copy(const std::shared_ptr<const AbstractLayer>& source, unsigned options)
     {
@@ -89,6 +94,8 @@ public:
 
     virtual LayerDimensions Dimension() const { return m_dimensions; }
     virtual void SetDimension(LayerDimensions dimensions) { m_dimensions = dimensions; }
+    LayerDimensions Dimensions() const { return Dimension(); }
+    void SetDimensions(LayerDimensions dimensions) { SetDimension(dimensions); }
     virtual AutoOrient AutoOrientation() const { return m_autoOrient; }
     virtual void SetAutoOrientation(AutoOrient mode) { m_autoOrient = mode; }
     virtual AutoOrientPathAxis AutoOrientationAxis() const { return m_autoOrientAxis; }
@@ -120,6 +127,13 @@ public:
     /// The owner-local time of the playhead of the parent composite shot found in `assets`;
     /// 0 when there is none.
     RelativeTime PlayheadRelativeTime(const AssetList& assets) const;
+
+    /// Replaces every reference to a layer of `map` by its new identifier: the parent layer, the
+    /// alignment layer, the identifiers held by the layer's properties (such as
+    /// "clipWindowParentLayerID"), its effects' layer pickers, its trackers' destinations and
+    /// the type's own references (focus and depth layers, the layers 3D model nodes are attached
+    /// to). References to layers outside the map are kept.
+    void RemapLayerReferences(const LayerIdMap& map);
 
     // Owners.
     const qvtl::QvID& ParentCompositionID() const { return m_parentCompositionId; }
@@ -190,6 +204,11 @@ protected:
     virtual void ReadContent(const XmlNode& element);
     /// A new layer of the same type holding copies of the type's own parts.
     virtual LayerPtr Clone(unsigned options) const = 0;
+    /// The type's own part of `RemapLayerReferences`.
+    virtual void RemapOwnLayerReferences(const LayerIdMap& map);
+    static void RemapID(qvtl::QvID& id, const LayerIdMap& map);
+    /// Remaps the static values of the manager's identifier properties.
+    static void RemapIDProperties(PropertyManager& properties, const LayerIdMap& map);
 
     /// To be called by the creators of every new layer.
     void InitializeProperties();

@@ -30,6 +30,8 @@ public:
     /// the layer's start.
     FrameNumber InstanceStart() const { return m_instanceStart; }
     void SetInstanceStart(FrameNumber frame) { m_instanceStart = frame; }
+    FrameNumber AssetStartFrame() const { return m_instanceStart; }
+    void SetAssetStartFrame(FrameNumber frame) { m_instanceStart = frame; }
     bool UseProxyMedia() const { return m_useProxyMedia; }
     void SetUseProxyMedia(bool use) { m_useProxyMedia = use; }
     bool PromoteLights() const { return m_promoteLights; }

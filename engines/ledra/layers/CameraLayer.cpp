@@ -63,4 +63,9 @@ void CameraLayer::ReadContent(const XmlNode& element)
     m_focusLayerId = XmlHelper::ReadQvID(element, QStringLiteral("FocusDistanceLayerID"));
 }
 
+void CameraLayer::RemapOwnLayerReferences(const LayerIdMap& map)
+{
+    RemapID(m_focusLayerId, map);
+}
+
 } // namespace kesp::ledra

@@ -90,4 +90,10 @@ Matrix4 Effect3DLayer::ClipWorldTransformationAtTime(RelativeTime time, const st
     return m;
 }
 
+void Effect3DLayer::RemapOwnLayerReferences(const LayerIdMap& map)
+{
+    RemapID(m_depthLayerId, map);
+    RemapIDProperties(*m_effect->Properties(), map);
+}
+
 } // namespace kesp::ledra

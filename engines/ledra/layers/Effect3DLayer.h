@@ -23,6 +23,9 @@ public:
     void SetWidth(int width) { m_width = width; }
     int Height() const { return m_height; }
     void SetHeight(int height) { m_height = height; }
+    /// The size does not depend on the project's assets; these forms serve callers that pass them.
+    int Width(const AssetList&) const { return m_width; }
+    int Height(const AssetList&) const { return m_height; }
     bool IncludeInDepthMap() const { return m_includeInDepthMap; }
     void SetIncludeInDepthMap(bool include) { m_includeInDepthMap = include; }
     /// The layer whose depth the effect respects; null for none.
@@ -41,6 +44,7 @@ protected:
     void WriteContent(XmlNode& element) const override;
     void ReadContent(const XmlNode& element) override;
     LayerPtr Clone(unsigned options) const override;
+    void RemapOwnLayerReferences(const LayerIdMap& map) override;
 
 private:
     friend class AbstractLayer;

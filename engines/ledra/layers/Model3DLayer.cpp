@@ -3,6 +3,8 @@
 #include "engines/ledra/layers/ClipWindow.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
+#include <vector>
+
 namespace kesp::ledra {
 
 std::shared_ptr<Model3DLayer> Model3DLayer::Create(const std::wstring& name, int width, int height,
@@ -88,6 +90,24 @@ Matrix4 Model3DLayer::ClipWorldTransformationAtTime(RelativeTime time, const std
     Matrix4 m = ClipWindowParentTransformationAtTime(time, project, flag);
     m *= ClipTransformationAtTime(time, project, flag);
     return m;
+}
+
+void Model3DLayer::RemapOwnLayerReferences(const LayerIdMap& map)
+{
+    RemapID(m_depthLayerId, map);
+    std::vector<Model3DTransformNodePtr> nodes;
+    for (const Model3DAssetInstancePtr& instance : m_instances) {
+        nodes.push_back(instance->TransformNode());
+        for (const Model3DMaterialOverridePtr& material : instance->OverriddenModel3DMaterialList())
+            RemapIDProperties(*material->Properties(), map);
+    }
+    while (!nodes.empty()) {
+        const Model3DTransformNodePtr node = nodes.back();
+        nodes.pop_back();
+        RemapIDProperties(*node->Properties(), map);
+        for (const Model3DTransformNodePtr& child : node->ChildNodes())
+            nodes.push_back(child);
+    }
 }
 
 } // namespace kesp::ledra

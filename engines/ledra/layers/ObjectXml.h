@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlNode.h"
 
@@ -24,8 +25,8 @@ public:
     static PropertyManagerPtr ReadProperties(const XmlNode& parent,
                                              const std::function<void(PropertyManager&)>& define);
 
-    /// True when the copy option keeps identifiers (the `CopyOption_KeepIdentifiers` bit, 2).
-    static bool KeepsIdentifiers(unsigned options) { return (options & 2u) != 0; }
+    /// True when the copy option keeps identifiers.
+    static bool KeepsIdentifiers(unsigned options) { return (options & CopyOption_KeepIdentifiers) != 0; }
     /// An independent copy of a manager; its key frames keep their identifiers only when the
     /// copy option keeps identifiers.
     static PropertyManagerPtr CopyProperties(const PropertyManager& source, unsigned options);

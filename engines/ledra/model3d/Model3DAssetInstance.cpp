@@ -1,5 +1,6 @@
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/layers/ObjectXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
@@ -12,6 +13,34 @@ Model3DAssetInstancePtr Model3DAssetInstance::Create(const qvtl::QvID& modelAsse
     instance->m_assetId = modelAssetId;
     instance->m_name = name;
     instance->m_rootNode = Model3DTransformNode::Create(rootGroupId, rootGroupName);
+    return instance;
+}
+
+namespace {
+
+// Group trees deeper than this are cut rather than followed by recursion.
+constexpr int kMaxGroupDepth = 256;
+
+void AddChildNodes(Model3DTransformNode& node, const Model3DGroup& group, int depth)
+{
+    if (depth >= kMaxGroupDepth)
+        return;
+    for (const std::shared_ptr<Model3DGroup>& child : group.ChildGroups()) {
+        Model3DTransformNodePtr childNode = Model3DTransformNode::Create(child->ID(), child->Name());
+        node.AppendChildNode(childNode);
+        AddChildNodes(*childNode, *child, depth + 1);
+    }
+}
+
+} // namespace
+
+Model3DAssetInstancePtr Model3DAssetInstance::Create(const Model3DAsset& asset)
+{
+    const std::shared_ptr<Model3DGroup>& root = asset.RootGroup();
+    Model3DAssetInstancePtr instance
+        = Create(asset.ID(), asset.Name(), root ? root->ID() : qvtl::QvID::Null(), root ? root->Name() : std::wstring());
+    if (root)
+        AddChildNodes(*instance->m_rootNode, *root, 0);
     return instance;
 }
 

@@ -10,6 +10,8 @@
 
 namespace kesp::ledra {
 
+class Model3DAsset;
+class Model3DGroup;
 class Model3DAssetInstance;
 using Model3DAssetInstancePtr = std::shared_ptr<Model3DAssetInstance>;
 
@@ -28,6 +30,9 @@ public:
     /// An instance of a model whose root group is `rootGroupId`; the root node places it.
     static Model3DAssetInstancePtr Create(const qvtl::QvID& modelAssetId, const std::wstring& name,
                                           const qvtl::QvID& rootGroupId, const std::wstring& rootGroupName);
+    /// An instance of a model asset named after it, with one transform node per group of the
+    /// asset's group tree, in the same shape (a single root node when the asset has no groups).
+    static Model3DAssetInstancePtr Create(const Model3DAsset& asset);
     /// A copy with copies of its nodes, animations and overrides (fresh identifiers with option 0;
     /// the copied animations name the copy as their instance).
     static Model3DAssetInstancePtr Copy(const Model3DAssetInstance& source, unsigned options);

@@ -4,7 +4,10 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/LightLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
 
@@ -86,6 +89,9 @@ TEST_F(CompositionLayers, LayersTravelWithTheCompositeShot)
     EXPECT_EQ(copy->Layers().At(0)->ParentCompositionID(), copy->ID());
     EXPECT_NE(copy->Layers().At(0)->Properties(), child->Properties());
     EXPECT_FALSE(copy->IsUnchangedCopyOf(*composition, 0));
+    // The copied child is parented to the copied parent.
+    EXPECT_EQ(copy->Layers().At(0)->ParentLayerID(), copy->Layers().At(1)->ID());
+    EXPECT_EQ(copy->Layers().At(0)->ParentContainer(), nullptr);
 }
 
 TEST_F(CompositionLayers, PlayheadGivesTheLayersTime)
@@ -146,6 +152,56 @@ TEST_F(CompositionLayers, MaxLengthIsWhatTheAssetCanSupply)
     EXPECT_EQ(layer->MaxLength(project->Assets(), 50.0, false), std::numeric_limits<int>::max());
     layer->SetAssetID(qvtl::QvID::Generate());
     EXPECT_EQ(layer->MaxLength(project->Assets(), 50.0, false), 0);
+}
+
+// A composite shot with one layer of every type, as this version writes it. Reading it must
+// keep working, and writing what was read must give the same file.
+TEST(CompositionLayersFile, Version1FileReadsAndWritesBackUnchanged)
+{
+    XmlDocument file;
+    ASSERT_EQ(file.ReadFile(QStringLiteral(ZD_TEST_DATA_DIR "/composition-layers-v1.xml")), 0) << file.ErrorText().toStdString();
+    const XmlNode element = file.RootElementNode().ChildNode(QStringLiteral("CompositionAsset"));
+    const auto composition = CompositionAsset::CreateFromXml(element, nullptr, nullptr);
+
+    ASSERT_EQ(composition->Layers().Count(), 8u);
+    for (int type = 0; type < 8; ++type)
+        EXPECT_EQ(composition->Layers().At(static_cast<std::size_t>(type))->Type(), type);
+    const LayerPtr& point = composition->Layers().At(5);
+    for (const LayerPtr& layer : composition->Layers()) {
+        EXPECT_EQ(layer->ParentCompositionID(), composition->ID());
+        if (layer != point) {
+            EXPECT_EQ(layer->ParentLayerID(), point->ID());
+        }
+    }
+    const LayerPtr& clip = composition->Layers().At(0);
+    EXPECT_EQ(clip->Masks().Count(), 2u);
+    EXPECT_EQ(clip->Trackers().Count(), 1u);
+    EXPECT_EQ(clip->GeometryDazezov().Count(), 1u);
+    EXPECT_EQ(static_cast<const Model3DLayer&>(*composition->Layers().At(7)).Model3DAssetInstances().Count(), 1u);
+    EXPECT_EQ(static_cast<const LightLayer&>(*composition->Layers().At(3)).LightSourceType(), LightType_Spot);
+
+    XmlDocument again;
+    again.AppendXmlDeclaration();
+    XmlNode root = again.AppendRootElementNode(QStringLiteral("Composition"));
+    composition->Serialize(again, root);
+    // Compared as read back, so that an empty text and no text look the same.
+    XmlDocument reread;
+    ASSERT_TRUE(reread.Read(again.ToByteArray()));
+    EXPECT_EQ(reread.ToXmlString().toStdString(), file.ToXmlString().toStdString());
+}
+
+// Files written before text layers held their text read with an empty text box.
+TEST(CompositionLayersFile, TextLayerWithoutTextReadsWithAnEmptyBox)
+{
+    XmlDocument file;
+    ASSERT_EQ(file.ReadFile(QStringLiteral(ZD_TEST_DATA_DIR "/composition-layers-without-text.xml")), 0)
+        << file.ErrorText().toStdString();
+    const XmlNode element = file.RootElementNode().ChildNode(QStringLiteral("CompositionAsset"));
+    const auto composition = CompositionAsset::CreateFromXml(element, nullptr, nullptr);
+    ASSERT_EQ(composition->Layers().Count(), 8u);
+    const auto& text = static_cast<const TextLayer&>(*composition->Layers().At(6));
+    ASSERT_NE(text.Text(), nullptr);
+    EXPECT_TRUE(text.Text()->Text().empty());
 }
 
 } // namespace

@@ -291,6 +291,41 @@ TEST(LayerTest, CopyKeepingIdentifiersWritesTheSameText)
     }
 }
 
+TEST(LayerTest, RemappingFollowsCopiedLayersAndKeepsOthers)
+{
+    const qvtl::QvID oldParent = qvtl::QvID::Generate();
+    const qvtl::QvID newParent = qvtl::QvID::Generate();
+    const qvtl::QvID outside = qvtl::QvID::Generate();
+    const LayerIdMap map { { oldParent, newParent } };
+
+    const LayerPtr asset = MakeLayer(LayerType_Asset);
+    asset->SetParentLayerID(oldParent);
+    asset->SetAutoOrientationLayerID(outside);
+    asset->Trackers().At(0)->SetDestinationLayerID(oldParent);
+    asset->Dazezov().At(0)->Properties()->SetStaticValue("sourceLayer", PropertyValue(oldParent));
+    asset->RemapLayerReferences(map);
+    EXPECT_EQ(asset->ParentLayerID(), newParent);
+    EXPECT_EQ(asset->AutoOrientationLayerID(), outside);
+    EXPECT_EQ(asset->Trackers().At(0)->DestinationLayerID(), newParent);
+    EXPECT_EQ(boost::get<qvtl::QvID>(asset->Dazezov().At(0)->Properties()->StaticValue("sourceLayer")), newParent);
+
+    const LayerPtr model = MakeLayer(LayerType_Model3D);
+    model->Properties()->SetStaticValue("clipWindowParentLayerID", PropertyValue(oldParent));
+    auto& modelLayer = static_cast<Model3DLayer&>(*model);
+    const Model3DTransformNodePtr hand = modelLayer.Model3DAssetInstances().At(0)->TransformNode()->ChildNodes().At(0)->ChildNodes().At(0);
+    hand->Properties()->SetStaticValue("parentLayerID", PropertyValue(oldParent));
+    modelLayer.SetDepthLayer(oldParent);
+    model->RemapLayerReferences(map);
+    EXPECT_EQ(boost::get<qvtl::QvID>(model->Properties()->StaticValue("clipWindowParentLayerID")), newParent);
+    EXPECT_EQ(hand->ParentLayerID(), newParent);
+    EXPECT_EQ(modelLayer.DepthLayerID(), newParent);
+
+    const LayerPtr camera = MakeLayer(LayerType_Camera);
+    static_cast<CameraLayer&>(*camera).SetFocusDistanceLayer(oldParent);
+    camera->RemapLayerReferences(map);
+    EXPECT_EQ(static_cast<CameraLayer&>(*camera).FocusDistanceLayerID(), newParent);
+}
+
 TEST(LayerTest, TypeSpecificPartsAreCopiedDeeply)
 {
     const LayerPtr model = MakeLayer(LayerType_Model3D);

@@ -1,5 +1,6 @@
 #include "CompositionFixtures.h"
 
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
@@ -172,6 +173,27 @@ TEST_F(ParentChain, ModelNodesAttachedToALayerFollowThatLayer)
     hand->Properties()->SetStaticValue("parentLayerID", PropertyValue(qvtl::QvID::Generate()));
     ExpectPoint(hand->WorldTransformationAtTime(200, nullptr, container, *model, true, true, true).TransformPoint(Point3 {}),
                 58, 2, 1);
+}
+
+TEST(Model3DInstanceTest, NodesFollowTheGroupTreeOfTheModel)
+{
+    auto asset = Model3DAsset::Create(L"/tmp/robot.obj");
+    ASSERT_NE(asset->RootGroup(), nullptr);
+    auto arm = Model3DGroup::Create(L"arm");
+    arm->AppendChildGroup(Model3DGroup::Create(L"hand"));
+    asset->RootGroup()->AppendChildGroup(arm);
+    asset->RootGroup()->AppendChildGroup(Model3DGroup::Create(L"head"));
+
+    const Model3DAssetInstancePtr instance = Model3DAssetInstance::Create(*asset);
+    EXPECT_EQ(instance->AssetID(), asset->ID());
+    const Model3DTransformNodePtr& root = instance->TransformNode();
+    EXPECT_EQ(root->GroupID(), asset->RootGroup()->ID());
+    ASSERT_EQ(root->ChildNodes().Count(), 2u);
+    EXPECT_EQ(root->ChildNodes().At(0)->GroupName(), L"arm");
+    EXPECT_EQ(root->ChildNodes().At(0)->GroupID(), arm->ID());
+    EXPECT_EQ(root->ChildNodes().At(1)->GroupName(), L"head");
+    ASSERT_EQ(root->ChildNodes().At(0)->ChildNodes().Count(), 1u);
+    EXPECT_EQ(root->ChildNodes().At(0)->ChildNodes().At(0)->ParentNode(), root->ChildNodes().At(0));
 }
 
 TEST(ClipWindowTest, ClipWindowFollowsItsParentLayer)
