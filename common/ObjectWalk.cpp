@@ -65,8 +65,8 @@ void MasksAndEffects(const kesp::ledra::AbstractLayer& layer, const DataUtilitie
 
 void WalkEffect3D(const std::shared_ptr<kesp::ledra::Abstract3DEffect>& effect, const DataUtilities::ChildVisitor& visitor)
 {
-    // The type identifier picks the engine's class; an effect object that is not of that class
-    // (its engine is not registered) has no children to show.
+    // The type identifier picks the particle library's class; an effect read while that library
+    // had not registered its kinds is of the base class and has no children to show.
     const qvtl::QvID& typeId = effect->TypeID();
     if (typeId == pyxa::EffectGUID::Particle3DEffect) {
         const auto particles = std::dynamic_pointer_cast<pyxa::Particle3DEffect>(effect);

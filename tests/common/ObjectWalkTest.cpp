@@ -22,6 +22,8 @@
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
 #include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/effects/EffectTypes.h"
+#include "engines/pyxa/effects/MuzzleFlash3DEffect.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
 #include "engines/pyxa/objects/Deflector.h"
 #include "engines/pyxa/objects/Force.h"
@@ -112,11 +114,10 @@ TEST(ObjectWalk, ThreeDEffectOfAnotherKindHasNoChildren)
 
 TEST(ObjectWalk, ParticleEffectReachesItsEmitters)
 {
+    pyxa::EffectTypes::Register();
     const auto effect = Abstract3DEffect::Create(pyxa::EffectGUID::Particle3DEffect, L"Particles");
     const auto particles = std::dynamic_pointer_cast<pyxa::Particle3DEffect>(effect);
-    if (!particles)
-        GTEST_SKIP() << "pyxa::Particle3DEffect does not derive from kesp::ledra::Abstract3DEffect (nor registers "
-                        "its factory) yet, so a particle 3D effect cannot be held as a layer's effect";
+    ASSERT_NE(particles, nullptr);
 
     auto first = pyxa::RootEmitterSystem::Create(L"First");
     auto second = pyxa::RootEmitterSystem::Create(L"Second");
@@ -138,6 +139,27 @@ TEST(ObjectWalk, ParticleEffectReachesItsEmitters)
     expected.emplace_back(1801, force->Shape()->ID());
     expected.emplace_back(1802, force->Strategy()->ID());
     EXPECT_EQ(Walk(1603, effect), expected);
+}
+
+TEST(ObjectWalk, MuzzleFlashReachesItsTexture)
+{
+    pyxa::EffectTypes::Register();
+    const auto effect = Abstract3DEffect::Create(pyxa::EffectGUID::MuzzleFlash3DEffect, L"Flash");
+    const auto flash = std::dynamic_pointer_cast<pyxa::MuzzleFlash3DEffect>(effect);
+    ASSERT_NE(flash, nullptr);
+    std::vector<Visit> expected = {{1603, effect->ID()}};
+    if (const auto texture = flash->Texture()) {
+        expected.emplace_back(1710, texture->ID());
+        expected.emplace_back(1711, texture->FrameStrategy()->ID());
+    }
+    EXPECT_EQ(Walk(1603, effect), expected);
+}
+
+TEST(ObjectWalk, AnotherBuiltInEffectHasNoChildren)
+{
+    pyxa::EffectTypes::Register();
+    const auto effect = Abstract3DEffect::Create(pyxa::EffectGUID::Smoke3DEffect, L"Smoke");
+    EXPECT_EQ(Walk(1603, effect), (std::vector<Visit>{{1603, effect->ID()}}));
 }
 
 TEST(ObjectWalk, AssetLayerWithoutTrackers)
