@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace kesp::pyxa {
@@ -43,6 +45,22 @@ protected:
     void Follow(const std::shared_ptr<ledra::ChangeObserver>& hub);
     void Unfollow(const std::shared_ptr<ledra::ChangeObserver>& hub);
     void Notify();
+
+    /// Makes `part` the object's part held in `slot`: a null part is refused with
+    /// std::invalid_argument(`nullMessage`); the old part's hub is let go, the new part
+    /// takes this object as its holder and its hub is followed; observers are notified.
+    template <class Part>
+    void ReplacePart(std::shared_ptr<Part>& slot, const std::shared_ptr<Part>& part, const char* nullMessage)
+    {
+        if (!part)
+            throw std::invalid_argument(nullMessage);
+        if (slot)
+            Unfollow(slot->Observer());
+        slot = part;
+        slot->SetParentID(ID());
+        Follow(slot->Observer());
+        Notify();
+    }
 
 private:
     qvtl::QvID m_id;
