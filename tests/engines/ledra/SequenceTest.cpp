@@ -291,6 +291,18 @@ TEST(SequenceCopy, ClipCopyIsIndependentWithoutTransitions)
     EXPECT_EQ(kept->ID(), source->ID());
 }
 
+TEST(SequenceCopy, AudioClipCopyKeepsItsUseOfTheAsset)
+{
+    const auto source = AudioClip();
+    source->SetTemplate(true);
+    const auto copy = std::static_pointer_cast<AssetAudioObject>(source->Copy(CopyOption_None));
+    EXPECT_EQ(copy->AssetID(), source->AssetID());
+    EXPECT_EQ(copy->AssetType(), source->AssetType());
+    EXPECT_EQ(copy->InstanceStart(), 3);
+    EXPECT_TRUE(copy->IsTemplate());
+    EXPECT_NE(copy->AssetInstance(), source->AssetInstance());
+}
+
 TEST(SequenceCopy, TransitionCopyIsDetachedWithFreshIdentifiers)
 {
     auto track = FilledVideoTrack();
