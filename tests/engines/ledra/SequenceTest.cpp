@@ -15,6 +15,8 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
+#include "XmlTextHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -22,26 +24,12 @@
 #include <string>
 
 using namespace kesp::ledra;
+using namespace zdtest::ledra;
 
 namespace {
 
 const qvtl::QvID kDissolve = qvtl::QvID::Generate();
 const qvtl::QvID kBlur = qvtl::QvID::Generate();
-
-template <typename T>
-QString SerializedText(const T& object)
-{
-    XmlDocument document;
-    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
-    return object.Serialize(root).ToXmlString();
-}
-
-XmlDocument Parse(const QString& text)
-{
-    XmlDocument document;
-    EXPECT_TRUE(document.Read(text)) << document.ErrorText().toStdString();
-    return document;
-}
 
 std::shared_ptr<MediaAsset> Media(double rate = 25.0, int frames = 250)
 {
