@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/pyxa/core/HeldPart.h"
 #include "engines/pyxa/core/PropertySets.h"
 
 #include "engines/ledra/observe/ChangeObserver.h"
@@ -7,7 +8,6 @@
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace kesp::pyxa {
@@ -46,20 +46,11 @@ protected:
     void Unfollow(const std::shared_ptr<ledra::ChangeObserver>& hub);
     void Notify();
 
-    /// Makes `part` the object's part held in `slot`: a null part is refused with
-    /// std::invalid_argument(`nullMessage`); the old part's hub is let go, the new part
-    /// takes this object as its holder and its hub is followed; observers are notified.
+    /// Makes `part` the object's part held in `slot` (see `ReplaceHeldPart`).
     template <class Part>
     void ReplacePart(std::shared_ptr<Part>& slot, const std::shared_ptr<Part>& part, const char* nullMessage)
     {
-        if (!part)
-            throw std::invalid_argument(nullMessage);
-        if (slot)
-            Unfollow(slot->Observer());
-        slot = part;
-        slot->SetParentID(ID());
-        Follow(slot->Observer());
-        Notify();
+        ReplaceHeldPart(slot, part, nullMessage, m_id, m_observer);
     }
 
 private:
