@@ -1,7 +1,5 @@
 #include "common/InsertKeyFrameMsg.h"
 
-#include <QTextStream>
-
 namespace kesp::ui::common {
 
 InsertKeyFrameMsg::InsertKeyFrameMsg() = default;
@@ -15,12 +13,7 @@ int InsertKeyFrameMsg::Type() const
 
 QString InsertKeyFrameMsg::ToString() const
 {
-    QString text;
-    QTextStream stream(&text);
-    stream << "InsertKeyFrameMsg" << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
-    stream << " property: " << QString::fromStdString(property);
-    stream.flush();
-    return text;
+    return FieldsText("InsertKeyFrameMsg");
 }
 
 } // namespace kesp::ui::common

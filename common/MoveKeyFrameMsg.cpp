@@ -1,6 +1,6 @@
 #include "common/MoveKeyFrameMsg.h"
 
-#include <QTextStream>
+#include "qvtl/QvID.h"
 
 namespace kesp::ui::common {
 
@@ -26,13 +26,7 @@ int MoveKeyFrameMsg::Type() const
 
 QString MoveKeyFrameMsg::ToString() const
 {
-    QString text;
-    QTextStream stream(&text);
-    stream << "MoveKeyFrameMsg" << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
-    stream << " property: " << QString::fromStdString(property);
-    stream << " keyFrame: " << KeyFrameIdText(keyFrame);
-    stream.flush();
-    return text;
+    return FieldsText("MoveKeyFrameMsg") + " keyFrame: " + KeyFrameIdText(keyFrame);
 }
 
 } // namespace kesp::ui::common

@@ -1,7 +1,5 @@
 #include "common/RemoveKeyFrameMsg.h"
 
-#include <QTextStream>
-
 namespace kesp::ui::common {
 
 RemoveKeyFrameMsg::RemoveKeyFrameMsg() = default;
@@ -15,12 +13,7 @@ int RemoveKeyFrameMsg::Type() const
 
 QString RemoveKeyFrameMsg::ToString() const
 {
-    QString text;
-    QTextStream stream(&text);
-    stream << "RemoveKeyFrameMsg" << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
-    stream << " property: " << QString::fromStdString(property);
-    stream.flush();
-    return text;
+    return FieldsText("RemoveKeyFrameMsg");
 }
 
 } // namespace kesp::ui::common

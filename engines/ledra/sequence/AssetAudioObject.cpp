@@ -2,8 +2,6 @@
 
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
-#include "engines/ledra/sequence/SequenceXml.h"
-#include "engines/ledra/xml/XmlHelper.h"
 
 #include <climits>
 
@@ -23,8 +21,7 @@ AssetAudioObject::AssetAudioObject(const AssetAudioObject& source, unsigned opti
     , m_assetId(source.m_assetId)
     , m_instance(std::make_shared<SequenceAssetInstance>(*this, source.m_assetId, source.GetAssetType()))
 {
-    m_instance->SetInstanceStart(source.InstanceStart());
-    m_instance->SetTemplate(source.IsTemplate());
+    m_instance->CopyUseFrom(*source.m_instance);
 }
 
 std::shared_ptr<AssetAudioObject> AssetAudioObject::Create(const std::shared_ptr<AbstractAsset>& asset)
@@ -60,20 +57,13 @@ FrameCount_t AssetAudioObject::SourceLength(const AssetList& assets, double fram
 
 void AssetAudioObject::WriteContent(XmlNode& element) const
 {
-    XmlHelper::Append(element, QStringLiteral("AssetID"), m_assetId);
-    XmlHelper::Append(element, QStringLiteral("AssetType"), int(GetAssetType()));
-    XmlHelper::Append(element, QStringLiteral("InstanceStart"), InstanceStart());
-    XmlHelper::Append(element, QStringLiteral("IsTemplate"), IsTemplate());
+    m_instance->WriteXml(element);
 }
 
 void AssetAudioObject::ReadContent(const XmlNode& element)
 {
-    m_assetId = XmlHelper::ReadQvID(element, QStringLiteral("AssetID"));
-    const auto type = static_cast<::kesp::ledra::AssetType>(
-        SequenceXml::ReadRanged(element, QStringLiteral("AssetType"), AssetType_Media, AssetType_Model3DAnimation));
-    m_instance->SetAsset(m_assetId, type);
-    m_instance->SetInstanceStart(XmlHelper::ReadInt(element, QStringLiteral("InstanceStart")));
-    m_instance->SetTemplate(XmlHelper::ReadBool(element, QStringLiteral("IsTemplate")));
+    m_instance->ReadXml(element);
+    m_assetId = m_instance->AssetID();
 }
 
 } // namespace kesp::ledra

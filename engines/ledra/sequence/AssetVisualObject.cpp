@@ -5,7 +5,6 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
-#include "engines/ledra/sequence/SequenceXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <climits>
@@ -59,8 +58,7 @@ AssetVisualObject::AssetVisualObject(const AssetVisualObject& source, unsigned o
     , m_instance(std::make_shared<SequenceAssetInstance>(*this, source.m_assetId, source.GetAssetType()))
     , m_useProxyMedia(source.m_useProxyMedia)
 {
-    m_instance->SetInstanceStart(source.InstanceStart());
-    m_instance->SetTemplate(source.IsTemplate());
+    m_instance->CopyUseFrom(*source.m_instance);
 }
 
 std::shared_ptr<AssetVisualObject> AssetVisualObject::Create(const std::shared_ptr<AbstractAsset>& asset)
@@ -97,22 +95,15 @@ FrameCount_t AssetVisualObject::SourceLength(const AssetList& assets, double fra
 void AssetVisualObject::WriteContent(XmlNode& element) const
 {
     WriteVisual(element);
-    XmlHelper::Append(element, QStringLiteral("AssetID"), m_assetId);
-    XmlHelper::Append(element, QStringLiteral("AssetType"), int(GetAssetType()));
-    XmlHelper::Append(element, QStringLiteral("InstanceStart"), InstanceStart());
-    XmlHelper::Append(element, QStringLiteral("IsTemplate"), IsTemplate());
+    m_instance->WriteXml(element);
     XmlHelper::Append(element, QStringLiteral("UseProxyMedia"), m_useProxyMedia);
 }
 
 void AssetVisualObject::ReadContent(const XmlNode& element)
 {
     ReadVisual(element);
-    m_assetId = XmlHelper::ReadQvID(element, QStringLiteral("AssetID"));
-    const auto type = static_cast<::kesp::ledra::AssetType>(
-        SequenceXml::ReadRanged(element, QStringLiteral("AssetType"), AssetType_Media, AssetType_Model3DAnimation));
-    m_instance->SetAsset(m_assetId, type);
-    m_instance->SetInstanceStart(XmlHelper::ReadInt(element, QStringLiteral("InstanceStart")));
-    m_instance->SetTemplate(XmlHelper::ReadBool(element, QStringLiteral("IsTemplate")));
+    m_instance->ReadXml(element);
+    m_assetId = m_instance->AssetID();
     m_useProxyMedia = XmlHelper::ReadBool(element, QStringLiteral("UseProxyMedia"));
 }
 

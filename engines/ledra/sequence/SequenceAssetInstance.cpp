@@ -3,6 +3,8 @@
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/SequenceXml.h"
+#include "engines/ledra/xml/XmlHelper.h"
 
 #include <cmath>
 
@@ -30,6 +32,30 @@ void SequenceAssetInstance::SetAsset(const qvtl::QvID& assetId, AssetType assetT
 {
     m_assetId = assetId;
     m_assetType = assetType;
+}
+
+void SequenceAssetInstance::CopyUseFrom(const SequenceAssetInstance& source)
+{
+    m_instanceStart = source.m_instanceStart;
+    m_template = source.m_template;
+}
+
+void SequenceAssetInstance::WriteXml(XmlNode& element) const
+{
+    XmlHelper::Append(element, QStringLiteral("AssetID"), m_assetId);
+    XmlHelper::Append(element, QStringLiteral("AssetType"), int(m_assetType));
+    XmlHelper::Append(element, QStringLiteral("InstanceStart"), m_instanceStart);
+    XmlHelper::Append(element, QStringLiteral("IsTemplate"), m_template);
+}
+
+void SequenceAssetInstance::ReadXml(const XmlNode& element)
+{
+    const qvtl::QvID assetId = XmlHelper::ReadQvID(element, QStringLiteral("AssetID"));
+    const auto type = static_cast<AssetType>(
+        SequenceXml::ReadRanged(element, QStringLiteral("AssetType"), AssetType_Media, AssetType_Model3DAnimation));
+    SetAsset(assetId, type);
+    m_instanceStart = XmlHelper::ReadInt(element, QStringLiteral("InstanceStart"));
+    m_template = XmlHelper::ReadBool(element, QStringLiteral("IsTemplate"));
 }
 
 FrameNumber SequenceAssetInstance::InstanceEnd() const

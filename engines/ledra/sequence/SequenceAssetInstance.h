@@ -11,6 +11,7 @@ namespace kesp::ledra {
 class AbstractAsset;
 class AbstractSequenceObject;
 class AssetList;
+class XmlNode;
 
 /// The use of an asset by a clip: which asset, and which of its frames the clip shows first
 /// (`InstanceStart`, in sequence frames). Owned by its clip and alive exactly as long as it;
@@ -39,6 +40,13 @@ public:
     void SetInstanceStart(FrameNumber frame) { m_instanceStart = frame; }
     /// The last asset frame the clip shows (inclusive), at the clip's speed.
     FrameNumber InstanceEnd() const;
+
+    /// Takes the first shown frame and the template mark of `source` (the asset is the constructor's).
+    void CopyUseFrom(const SequenceAssetInstance& source);
+    /// Appends <AssetID/> <AssetType/> <InstanceStart/> <IsTemplate/> to the clip's element.
+    void WriteXml(XmlNode& element) const;
+    /// Reads what WriteXml wrote; an asset type out of range is a bad file.
+    void ReadXml(const XmlNode& element);
 
     /// The asset in the list; null when the list does not hold it.
     std::shared_ptr<AbstractAsset> Asset(const AssetList& assets) const;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engines/pyxa/core/HeldPart.h"
 #include "engines/pyxa/core/PropertySets.h"
 
 #include "engines/ledra/observe/ChangeObserver.h"
 
 #include <QString>
 
+#include <memory>
 #include <string>
 
 namespace kesp::pyxa {
@@ -43,6 +45,13 @@ protected:
     void Follow(const std::shared_ptr<ledra::ChangeObserver>& hub);
     void Unfollow(const std::shared_ptr<ledra::ChangeObserver>& hub);
     void Notify();
+
+    /// Makes `part` the object's part held in `slot` (see `ReplaceHeldPart`).
+    template <class Part>
+    void ReplacePart(std::shared_ptr<Part>& slot, const std::shared_ptr<Part>& part, const char* nullMessage)
+    {
+        ReplaceHeldPart(slot, part, nullMessage, m_id, m_observer);
+    }
 
 private:
     qvtl::QvID m_id;

@@ -4,8 +4,6 @@
 
 #include "engines/ledra/xml/XmlHelper.h"
 
-#include <stdexcept>
-
 namespace kesp::pyxa {
 
 namespace {
@@ -46,14 +44,7 @@ std::shared_ptr<Deflector> Deflector::Copy(const std::shared_ptr<const Deflector
 
 void Deflector::SetShape(const std::shared_ptr<DeflectorShape>& shape)
 {
-    if (!shape)
-        throw std::invalid_argument("A deflector needs a shape");
-    if (m_shape)
-        Unfollow(m_shape->Observer());
-    m_shape = shape;
-    m_shape->SetParentID(ID());
-    Follow(m_shape->Observer());
-    Notify();
+    ReplacePart(m_shape, shape, "A deflector needs a shape");
 }
 
 ledra::XmlNode Deflector::Serialize(ledra::XmlNode parent) const

@@ -2,8 +2,6 @@
 
 #include "engines/ledra/xml/XmlHelper.h"
 
-#include <stdexcept>
-
 namespace kesp::pyxa {
 
 using ledra::XmlHelper;
@@ -46,26 +44,12 @@ EmitterSystem::EmitterSystem(const EmitterSystem& source, unsigned options) : Pa
 
 void EmitterSystem::SetShape(const std::shared_ptr<EmitterShape>& shape)
 {
-    if (!shape)
-        throw std::invalid_argument("An emitter needs a shape");
-    if (m_shape)
-        Unfollow(m_shape->Observer());
-    m_shape = shape;
-    m_shape->SetParentID(ID());
-    Follow(m_shape->Observer());
-    Notify();
+    ReplacePart(m_shape, shape, "An emitter needs a shape");
 }
 
 void EmitterSystem::SetDirectionStrategy(const std::shared_ptr<pyxa::DirectionStrategy>& strategy)
 {
-    if (!strategy)
-        throw std::invalid_argument("An emitter needs a direction strategy");
-    if (m_direction)
-        Unfollow(m_direction->Observer());
-    m_direction = strategy;
-    m_direction->SetParentID(ID());
-    Follow(m_direction->Observer());
-    Notify();
+    ReplacePart(m_direction, strategy, "An emitter needs a direction strategy");
 }
 
 void EmitterSystem::SerializeParts(XmlNode& element) const

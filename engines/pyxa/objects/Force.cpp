@@ -4,8 +4,6 @@
 
 #include "engines/ledra/xml/XmlHelper.h"
 
-#include <stdexcept>
-
 namespace kesp::pyxa {
 
 using ledra::XmlHelper;
@@ -49,26 +47,12 @@ std::shared_ptr<Force> Force::Copy(const std::shared_ptr<const Force>& source, u
 
 void Force::SetShape(const std::shared_ptr<ForceShape>& shape)
 {
-    if (!shape)
-        throw std::invalid_argument("A force needs a shape");
-    if (m_shape)
-        Unfollow(m_shape->Observer());
-    m_shape = shape;
-    m_shape->SetParentID(ID());
-    Follow(m_shape->Observer());
-    Notify();
+    ReplacePart(m_shape, shape, "A force needs a shape");
 }
 
 void Force::SetStrategy(const std::shared_ptr<ForceStrategy>& strategy)
 {
-    if (!strategy)
-        throw std::invalid_argument("A force needs a strategy");
-    if (m_strategy)
-        Unfollow(m_strategy->Observer());
-    m_strategy = strategy;
-    m_strategy->SetParentID(ID());
-    Follow(m_strategy->Observer());
-    Notify();
+    ReplacePart(m_strategy, strategy, "A force needs a strategy");
 }
 
 ledra::XmlNode Force::Serialize(ledra::XmlNode parent) const

@@ -4,8 +4,6 @@
 
 #include "engines/ledra/xml/XmlHelper.h"
 
-#include <stdexcept>
-
 namespace kesp::pyxa {
 
 namespace {
@@ -53,14 +51,7 @@ std::shared_ptr<FreeEmitterSystem> FreeEmitterSystem::Copy(const std::shared_ptr
 
 void FreeEmitterSystem::SetTexture(const std::shared_ptr<ParticleTexture>& texture)
 {
-    if (!texture)
-        throw std::invalid_argument("A mobile emitter needs a texture");
-    if (m_texture)
-        Unfollow(m_texture->Observer());
-    m_texture = texture;
-    m_texture->SetParentID(ID());
-    Follow(m_texture->Observer());
-    Notify();
+    ReplacePart(m_texture, texture, "A mobile emitter needs a texture");
 }
 
 ledra::XmlNode FreeEmitterSystem::Serialize(ledra::XmlNode parent) const

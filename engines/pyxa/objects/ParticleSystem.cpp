@@ -4,8 +4,6 @@
 
 #include "engines/ledra/xml/XmlHelper.h"
 
-#include <stdexcept>
-
 namespace kesp::pyxa {
 
 namespace {
@@ -52,14 +50,7 @@ std::shared_ptr<ParticleSystem> ParticleSystem::Copy(const std::shared_ptr<const
 
 void ParticleSystem::SetTexture(const std::shared_ptr<ParticleTexture>& texture)
 {
-    if (!texture)
-        throw std::invalid_argument("A particle system needs a texture");
-    if (m_texture)
-        Unfollow(m_texture->Observer());
-    m_texture = texture;
-    m_texture->SetParentID(ID());
-    Follow(m_texture->Observer());
-    Notify();
+    ReplacePart(m_texture, texture, "A particle system needs a texture");
 }
 
 ledra::XmlNode ParticleSystem::Serialize(ledra::XmlNode parent) const

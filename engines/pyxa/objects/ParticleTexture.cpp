@@ -1,12 +1,11 @@
 #include "engines/pyxa/objects/ParticleTexture.h"
 
+#include "engines/pyxa/core/HeldPart.h"
 #include "engines/pyxa/core/PropertyTables.h"
 #include "engines/pyxa/core/PyxaXml.h"
 
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/xml/XmlHelper.h"
-
-#include <stdexcept>
 
 namespace kesp::pyxa {
 
@@ -50,14 +49,7 @@ std::shared_ptr<ParticleTexture> ParticleTexture::Copy(const std::shared_ptr<con
 
 void ParticleTexture::SetFrameStrategy(const std::shared_ptr<pyxa::FrameStrategy>& strategy)
 {
-    if (!strategy)
-        throw std::invalid_argument("A particle texture needs a frame strategy");
-    if (m_frameStrategy)
-        m_frameStrategy->Observer()->SetConnection(m_observer, ledra::ChangeObserver::Disconnect);
-    m_frameStrategy = strategy;
-    m_frameStrategy->SetParentID(m_id);
-    m_frameStrategy->Observer()->SetConnection(m_observer, ledra::ChangeObserver::Connect);
-    m_observer->NotifyObservers(ledra::NotificationData::AllChanged());
+    ReplaceHeldPart(m_frameStrategy, strategy, "A particle texture needs a frame strategy", m_id, m_observer);
 }
 
 ledra::XmlNode ParticleTexture::Serialize(ledra::XmlNode parent) const

@@ -452,3 +452,30 @@ TEST(LayerTest, PropertiesMissingFromAFileGetTheirDefaults)
 }
 
 } // namespace
+
+TEST(LayerTest, ClipWindowLayersCopyAndRemapTheirSizeDepthAndClipParent)
+{
+    const qvtl::QvID oldParent = qvtl::QvID::Generate();
+    const qvtl::QvID newParent = qvtl::QvID::Generate();
+    const LayerIdMap map { { oldParent, newParent } };
+    for (const LayerType type : { LayerType_Effect3D, LayerType_Model3D }) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const LayerPtr layer = MakeLayer(type);
+        auto& clipped = static_cast<ClipWindowLayer&>(*layer);
+        clipped.SetWidth(640);
+        clipped.SetHeight(360);
+        clipped.SetIncludeInDepthMap(false);
+        clipped.SetDepthLayer(oldParent);
+        layer->Properties()->SetStaticValue("clipWindowParentLayerID", PropertyValue(oldParent));
+
+        const LayerPtr copy = AbstractLayer::Copy(*layer, 2u);
+        copy->RemapLayerReferences(map);
+        const auto& copied = static_cast<const ClipWindowLayer&>(*copy);
+        EXPECT_EQ(copied.Width(), 640);
+        EXPECT_EQ(copied.Height(), 360);
+        EXPECT_FALSE(copied.IncludeInDepthMap());
+        EXPECT_EQ(copied.DepthLayerID(), newParent);
+        EXPECT_EQ(boost::get<qvtl::QvID>(copy->Properties()->StaticValue("clipWindowParentLayerID")), newParent);
+        EXPECT_EQ(clipped.DepthLayerID(), oldParent);
+    }
+}

@@ -15,6 +15,8 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
+#include "XmlTextHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -22,26 +24,12 @@
 #include <string>
 
 using namespace kesp::ledra;
+using namespace zdtest::ledra;
 
 namespace {
 
 const qvtl::QvID kDissolve = qvtl::QvID::Generate();
 const qvtl::QvID kBlur = qvtl::QvID::Generate();
-
-template <typename T>
-QString SerializedText(const T& object)
-{
-    XmlDocument document;
-    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
-    return object.Serialize(root).ToXmlString();
-}
-
-XmlDocument Parse(const QString& text)
-{
-    XmlDocument document;
-    EXPECT_TRUE(document.Read(text)) << document.ErrorText().toStdString();
-    return document;
-}
 
 std::shared_ptr<MediaAsset> Media(double rate = 25.0, int frames = 250)
 {
@@ -289,6 +277,18 @@ TEST(SequenceCopy, ClipCopyIsIndependentWithoutTransitions)
     EXPECT_EQ(visual.AssetType(), AssetType_Media);
     const auto kept = source->Copy(CopyOption_KeepIdentifiers);
     EXPECT_EQ(kept->ID(), source->ID());
+}
+
+TEST(SequenceCopy, AudioClipCopyKeepsItsUseOfTheAsset)
+{
+    const auto source = AudioClip();
+    source->SetTemplate(true);
+    const auto copy = std::static_pointer_cast<AssetAudioObject>(source->Copy(CopyOption_None));
+    EXPECT_EQ(copy->AssetID(), source->AssetID());
+    EXPECT_EQ(copy->AssetType(), source->AssetType());
+    EXPECT_EQ(copy->InstanceStart(), 3);
+    EXPECT_TRUE(copy->IsTemplate());
+    EXPECT_NE(copy->AssetInstance(), source->AssetInstance());
 }
 
 TEST(SequenceCopy, TransitionCopyIsDetachedWithFreshIdentifiers)

@@ -3,6 +3,8 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
+#include "XmlTextHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,23 +12,9 @@
 #include <vector>
 
 using namespace kesp::ledra;
+using namespace zdtest::ledra;
 
 namespace {
-
-template <typename T>
-QString SerializedText(const T& object)
-{
-    XmlDocument document;
-    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
-    return object.Serialize(root).ToXmlString();
-}
-
-XmlDocument Parse(const QString& text)
-{
-    XmlDocument document;
-    EXPECT_TRUE(document.Read(text)) << document.ErrorText().toStdString();
-    return document;
-}
 
 TextTokenFormatPtr MakeFormat(int size, bool underline = false)
 {

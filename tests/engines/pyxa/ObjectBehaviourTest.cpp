@@ -142,3 +142,116 @@ TEST(EffectTest, MuzzleFlashHoldsItsTexture)
 }
 
 } // namespace
+
+namespace {
+
+/// One part slot of a holder: the holder's identifier and hub, the part held now and a way to
+/// replace it (null to test the refusal).
+struct PartSlotCase {
+    const char* name;
+    std::function<qvtl::QvID()> holderId;
+    std::function<std::shared_ptr<kesp::ledra::ChangeObserver>()> holderHub;
+    std::function<std::shared_ptr<kesp::ledra::ChangeObserver>()> heldHub;
+    std::function<qvtl::QvID()> heldParent;
+    std::function<void(bool null)> replace;
+    const char* refusal;
+};
+
+template <class Holder>
+PartSlotCase SlotOf(const char* name, const std::shared_ptr<Holder>& holder,
+                    std::function<std::shared_ptr<kesp::ledra::ChangeObserver>()> heldHub,
+                    std::function<qvtl::QvID()> heldParent, std::function<void(bool)> replace, const char* refusal)
+{
+    return {name,
+            [holder] { return holder->ID(); },
+            [holder] { return holder->Observer(); },
+            std::move(heldHub),
+            std::move(heldParent),
+            std::move(replace),
+            refusal};
+}
+
+std::vector<PartSlotCase> PartSlots()
+{
+    // One holder a row: each row listens to its holder's hub.
+    auto root = RootEmitterSystem::Create(L"root");
+    auto directed = RootEmitterSystem::Create(L"directed");
+    auto mobile = FreeEmitterSystem::Create(L"mobile");
+    auto system = ParticleSystem::Create(L"system");
+    auto force = Force::Create(L"force");
+    auto pushing = Force::Create(L"pushing");
+    auto deflector = Deflector::Create(L"deflector");
+    auto texture = ParticleTexture::Create();
+    return {
+        SlotOf("emitter shape", root, [root] { return root->Shape()->Observer(); },
+               [root] { return root->Shape()->ParentID(); },
+               [root](bool null) { root->SetShape(null ? nullptr : EmitterShape::Create(EmitterShapeCube)); },
+               "An emitter needs a shape"),
+        SlotOf("emitter direction", directed, [directed] { return directed->DirectionStrategy()->Observer(); },
+               [directed] { return directed->DirectionStrategy()->ParentID(); },
+               [directed](bool null) {
+                   directed->SetDirectionStrategy(null ? nullptr : DirectionStrategy::Create(DirectionCone));
+               },
+               "An emitter needs a direction strategy"),
+        SlotOf("mobile emitter texture", mobile, [mobile] { return mobile->Texture()->Observer(); },
+               [mobile] { return mobile->Texture()->ParentID(); },
+               [mobile](bool null) { mobile->SetTexture(null ? nullptr : ParticleTexture::Create()); },
+               "A mobile emitter needs a texture"),
+        SlotOf("particle system texture", system, [system] { return system->Texture()->Observer(); },
+               [system] { return system->Texture()->ParentID(); },
+               [system](bool null) { system->SetTexture(null ? nullptr : ParticleTexture::Create()); },
+               "A particle system needs a texture"),
+        SlotOf("force shape", force, [force] { return force->Shape()->Observer(); },
+               [force] { return force->Shape()->ParentID(); },
+               [force](bool null) { force->SetShape(null ? nullptr : ForceShape::Create(ForceShapeGlobal)); },
+               "A force needs a shape"),
+        SlotOf("force strategy", pushing, [pushing] { return pushing->Strategy()->Observer(); },
+               [pushing] { return pushing->Strategy()->ParentID(); },
+               [pushing](bool null) { pushing->SetStrategy(null ? nullptr : ForceStrategy::Create(ForceDirection)); },
+               "A force needs a strategy"),
+        SlotOf("deflector shape", deflector, [deflector] { return deflector->Shape()->Observer(); },
+               [deflector] { return deflector->Shape()->ParentID(); },
+               [deflector](bool null) {
+                   deflector->SetShape(null ? nullptr : DeflectorShape::Create(DeflectorShapeCuboid));
+               },
+               "A deflector needs a shape"),
+        SlotOf("texture frame strategy", texture, [texture] { return texture->FrameStrategy()->Observer(); },
+               [texture] { return texture->FrameStrategy()->ParentID(); },
+               [texture](bool null) {
+                   const int type = texture->FrameStrategy()->TypeCode();
+                   texture->SetFrameStrategy(null ? nullptr : FrameStrategy::Create(type));
+               },
+               "A particle texture needs a frame strategy"),
+    };
+}
+
+} // namespace
+
+TEST(PartSlotTest, ReplacingAPartMovesTheHolderToTheNewPartAndRefusesNull)
+{
+    for (const PartSlotCase& slot : PartSlots()) {
+        SCOPED_TRACE(slot.name);
+        int heard = 0;
+        slot.holderHub()->AddObserver([&heard](const kesp::ledra::NotificationData&) { ++heard; });
+        const auto oldHub = slot.heldHub();
+
+        slot.replace(false);
+        EXPECT_EQ(heard, 1) << "the replacement is announced";
+        EXPECT_NE(slot.heldHub(), oldHub);
+        EXPECT_EQ(slot.heldParent(), slot.holderId());
+        oldHub->NotifyObservers(kesp::ledra::NotificationData::AllChanged());
+        EXPECT_EQ(heard, 1) << "the replaced part is no longer heard";
+        slot.heldHub()->NotifyObservers(kesp::ledra::NotificationData::AllChanged());
+        EXPECT_EQ(heard, 2) << "the new part is heard";
+
+        const auto keptHub = slot.heldHub();
+        try {
+            slot.replace(true);
+            ADD_FAILURE() << "a null part was taken";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), slot.refusal);
+        }
+        EXPECT_EQ(slot.heldHub(), keptHub) << "a refused part leaves the held one";
+        EXPECT_EQ(heard, 2);
+    }
+}
