@@ -35,6 +35,15 @@ const FieldTable<Project>& ProjectTable()
             1102, QT_TRANSLATE_NOOP("DataUtilities", "Set Antialiasing"),
             [](Project& p) { return static_cast<qvtl::gl::QvAntialiasingMode>(p.Settings().AntialiasingMode()); },
             [](Project& p, qvtl::gl::QvAntialiasingMode v) { p.Settings().SetAntialiasingMode(static_cast<int>(v)); });
+        t.Add<int>(1103, QT_TRANSLATE_NOOP("DataUtilities", "Set Reflection Map Size"),
+                   [](Project& p) { return p.Settings().ReflectionMapSize(); },
+                   [](Project& p, int v) { p.Settings().SetReflectionMapSize(v); });
+        t.Add<int>(1104, QT_TRANSLATE_NOOP("DataUtilities", "Set Model Texture Max Size"),
+                   [](Project& p) { return p.Settings().ModelTextureMaxSize(); },
+                   [](Project& p, int v) { p.Settings().SetModelTextureMaxSize(v); });
+        t.Add<int>(1105, QT_TRANSLATE_NOOP("DataUtilities", "Set Shadow Map Size"),
+                   [](Project& p) { return p.Settings().ShadowMapSize(); },
+                   [](Project& p, int v) { p.Settings().SetShadowMapSize(v); });
         t.Add<bool>(1106, QT_TRANSLATE_NOOP("DataUtilities", "Set Use Linear Color"),
                     [](Project& p) { return p.Settings().UseLinearColor(); },
                     [](Project& p, bool v) { p.Settings().SetUseLinearColor(v); });

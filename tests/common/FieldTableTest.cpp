@@ -51,6 +51,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -140,7 +141,6 @@ struct FieldRow {
     boost::any value;       // a value of the row's type that differs from the object's current one
     const char* text = nullptr; // null: read-only
     std::function<bool(const boost::any&, const boost::any&)> equal;
-    std::string skip;       // why the row cannot be tested yet
 };
 
 template <typename T>
@@ -161,15 +161,6 @@ FieldRow Row(int kind, int field, std::function<boost::any()> make, T value, con
     return row;
 }
 
-FieldRow Missing(int kind, int field, std::string accessor)
-{
-    FieldRow row;
-    row.kind = kind;
-    row.field = field;
-    row.skip = "the data model lacks " + std::move(accessor);
-    return row;
-}
-
 const QvID kOtherLayer(L"0a1b2c3d-0000-4000-8000-00000000abcd");
 const KespColor kRed(1.0f, 0.0f, 0.0f, 1.0f, false);
 using Vector2 = qvtl::matl::QvVector<2, float>;
@@ -181,9 +172,9 @@ std::vector<FieldRow> Rows()
         // Project.
         Row(1100, 1101, MakeProject, BPC_32BitFloat, "Set Color Bit Depth"),
         Row(1100, 1102, MakeProject, qvtl::gl::QvAntialiasingMode::MSAA8x, "Set Antialiasing"),
-        Missing(1100, 1103, "ProjectSettings::ReflectionMapSize / SetReflectionMapSize (int)"),
-        Missing(1100, 1104, "ProjectSettings::ModelTextureMaxSize / SetModelTextureMaxSize (int)"),
-        Missing(1100, 1105, "ProjectSettings::ShadowMapSize / SetShadowMapSize (int)"),
+        Row(1100, 1103, MakeProject, 1024, "Set Reflection Map Size"),
+        Row(1100, 1104, MakeProject, 2048, "Set Model Texture Max Size"),
+        Row(1100, 1105, MakeProject, 4096, "Set Shadow Map Size"),
         Row(1100, 1106, MakeProject, true, "Set Use Linear Color"),
         // Editing sequence.
         Row(1200, 1200, MakeSequence, std::wstring(L"Edit"), "Set Sequence Name"),
@@ -235,44 +226,44 @@ std::vector<FieldRow> Rows()
         Row(1404, 2505, MakeComposition, std::wstring(L"Shot 2"), "Set Asset Name"),
         Row(1405, 2505, MakeModel, std::wstring(L"Robot"), "Set Asset Name"),
         Row(1408, 2505, MakeAnimation, std::wstring(L"Run"), "Set Asset Name"),
-        Missing(1401, 2801, "MediaAsset::Override (MediaOverrideOptions with FrameRate / SetFrameRate)"),
-        Missing(1401, 2802, "MediaOverrideOptions::PixelAspectRatio / SetPixelAspectRatio"),
+        Row(1401, 2801, MakeMedia, std::make_pair(true, 24.0), "Set Media Frame Rate"),
+        Row(1401, 2802, MakeMedia, std::make_pair(true, PAR_DVPAL), "Set Media Pixel Aspect Ratio"),
         Row(1401, 2805, MakeMedia, 5, "Set Trimmer In Point"),
         Row(1401, 2806, MakeMedia, 50, "Set Trimmer Out Point"),
-        Missing(1401, 2807, "MediaOverrideOptions::Alpha / SetAlpha and the AlphaMode enumeration"),
-        Missing(1401, 2809, "MediaOverrideOptions::ColorLevels / SetColorLevels and the YUVColorLevels enumeration"),
-        Missing(1401, 2810, "MediaAsset::HardwareAccelerationPermitted / SetHardwareAccelerationPermitted"),
-        Missing(1401, 2812, "MediaAsset::AudioStreamIndex / SetAudioStreamIndex (unsigned 64-bit)"),
-        Missing(1401, 2813, "MediaOverrideOptions::ColorSpace / SetColorSpace and the ColorSpaceStd enumeration"),
-        Missing(1402, 2901, "ImageAsset::PixelAspectRatio / SetPixelAspectRatio taking the PAR code"),
-        Missing(1402, 2903, "ImageAsset::OverriddenAlpha / SetOverriddenAlpha (std::pair<bool, AlphaMode>)"),
+        Row(1401, 2807, MakeMedia, std::make_pair(true, AlphaMode_Premultiplied), "Set Media Alpha"),
+        Row(1401, 2809, MakeMedia, std::make_pair(true, YUVColorLevels_Full), "Set Media Color Levels"),
+        Row(1401, 2810, MakeMedia, false, "Set Media Hardware Acceleration"),
+        Row(1401, 2812, MakeMedia, std::uint64_t(2), "Set Media Audio Stream"),
+        Row(1401, 2813, MakeMedia, std::make_pair(true, ColorSpaceStd_Rec709), "Set Media Color Space"),
+        Row(1402, 2901, MakeImage, PAR_DVPAL, "Set Image Pixel Aspect Ratio"),
+        Row(1402, 2903, MakeImage, std::make_pair(true, AlphaMode_Premultiplied), "Set Image Alpha"),
         Row(1403, 2506, MakeSolid, 1024, "Set Plane Asset Width"),
         Row(1403, 2507, MakeSolid, 768, "Set Plane Asset Height"),
         Row(1403, 2701, MakeSolid, kRed, "Set Plane Asset Color"),
-        Missing(1403, 2704, "SolidAsset::PixelAspectRatio / SetPixelAspectRatio taking the PAR code"),
+        Row(1403, 2704, MakeSolid, PAR_Anamorphic2To1, "Set Plane Pixel Aspect Ratio"),
         Row(1404, 2506, MakeComposition, 1280, "Set Composite Shot Asset Width"),
         Row(1404, 2507, MakeComposition, 720, "Set Composite Shot Asset Height"),
         Row(1404, 2601, MakeComposition, 480, "Set Composite Shot Duration"),
         Row(1404, 2604, MakeComposition, 24.0, "Set Composite Shot Asset Frame Rate"),
         Row(1404, 2605, MakeComposition, PAR_Anamorphic2To1, "Set Composite Shot Asset Pixel Aspect Ratio"),
         Row(1404, 2606, MakeComposition, AudioSamplingRate_96000, "Set Composite Shot Audio Sample Rate"),
-        Missing(1404, 2607, "CompositionAsset in point accessors (InPoint / SetInPoint)"),
-        Missing(1404, 2608, "CompositionAsset out point accessors (OutPoint / SetOutPoint)"),
-        Missing(1404, 2609, "CompositionAsset current time accessors (CurrentFrame / SetCurrentFrame)"),
-        Missing(1404, 2610, "CompositionAsset::RenderSettings (CompositionRenderSettings::FogEnabled)"),
-        Missing(1404, 2611, "CompositionRenderSettings::FogNearDistance / SetFogNearDistance"),
-        Missing(1404, 2612, "CompositionRenderSettings::FogFarDistance / SetFogFarDistance"),
-        Missing(1404, 2613, "CompositionRenderSettings::FogDensity / SetFogDensity"),
-        Missing(1404, 2614, "CompositionRenderSettings::FogFalloff / SetFogFalloff and FalloffType"),
-        Missing(1404, 2615, "CompositionRenderSettings::MotionBlurEnabled / SetMotionBlurEnabled"),
-        Missing(1404, 2616, "CompositionRenderSettings::ShutterAngle / SetShutterAngle"),
-        Missing(1404, 2617, "CompositionRenderSettings::ShutterPhase / SetShutterPhase"),
-        Missing(1404, 2620, "CompositionRenderSettings::FogColor / SetFogColor"),
-        Missing(1404, 2621, "CompositionRenderSettings::MaxNumOfSamples / SetMaxNumOfSamples"),
-        Missing(1404, 2622, "CompositionRenderSettings::UseAdaptiveSamples / SetUseAdaptiveSamples"),
-        Missing(1404, 2624, "CompositionAsset::IsPrimary / SetPrimary"),
-        Missing(1408, 9301, "Model3DAnimationAsset::SetOverriddenFrameRate"),
-        Missing(1408, 9302, "Model3DAnimationAsset::IsFrameRateOverridden / SetFrameRateOverridden"),
+        Row(1404, 2607, MakeComposition, 12, "Set Composite Shot In Point"),
+        Row(1404, 2608, MakeComposition, 96, "Set Composite Shot Out Point"),
+        Row(1404, 2609, MakeComposition, 40, "Set Composite Shot CTI"),
+        Row(1404, 2610, MakeComposition, true, "Set Composite Shot Asset Fog Enabled"),
+        Row(1404, 2611, MakeComposition, 10.0f, "Set Composite Shot Asset Fog Near Distance"),
+        Row(1404, 2612, MakeComposition, 500.0f, "Set Composite Shot Asset Fog Far Distance"),
+        Row(1404, 2613, MakeComposition, 0.5f, "Set Composite Shot Asset Fog Density"),
+        Row(1404, 2614, MakeComposition, CompositionRenderSettings::Exponential, "Set Composite Shot Asset Fog FallOff"),
+        Row(1404, 2615, MakeComposition, true, "Set Composite Shot Asset Motion Blur Enabled"),
+        Row(1404, 2616, MakeComposition, 90.0f, "Set Composite Shot Asset Shutter Angle"),
+        Row(1404, 2617, MakeComposition, -45.0f, "Set Composite Shot Asset Shutter Phase"),
+        Row(1404, 2620, MakeComposition, kRed, "Set Composite Shot Asset Fog Color"),
+        Row(1404, 2621, MakeComposition, 32, "Set Composite Shot Asset Maximum Number of Samples"),
+        Row(1404, 2622, MakeComposition, false, "Set Composite Shot Asset Use Adaptive Samples"),
+        Row(1404, 2624, MakeComposition, true, "Set Composite Shot Asset Primary"),
+        Row(1408, 9301, MakeAnimation, 24.0, "Set 3D Model Animation Frame Rate"),
+        Row(1408, 9302, MakeAnimation, true, "Set 3D Model Animation Frame Rate Overridden"),
         // Materials of 3D models.
         Row(1407, 9500, MakeMaterial, std::wstring(L"Chrome"), "Set 3D Model Material Name"),
         Row(1407, 9501, MakeMaterial, std::wstring(L"d.png"), "Set 3D Model Material Diffuse Texture Filename"),
@@ -346,11 +337,48 @@ std::vector<FieldRow> Rows()
         Row(3150, 9751, MakeMaterialOverride, std::wstring(L"Gold"), "Set 3D Model Material Override Name"),
     };
 
-    for (int field : {9203, 9204, 9205, 9206, 9207, 9208, 9209, 9210, 9211, 9212})
-        rows.push_back(Missing(1405, field, "Model3DAsset::SessionOptions (Model3DImportOptions)"));
-    for (int field : {9503, 9504, 9505, 9506, 9507, 9508, 9509, 9510, 9513, 9514, 9515, 9516, 9517, 9518, 9519, 9520,
-                      9521, 9524, 9527, 9528, 9529, 9530, 9531, 9533, 9538})
-        rows.push_back(Missing(1407, field, "the Model3DMaterial colour, factor and settings-record accessors"));
+    // The import options of 3D model assets.
+    rows.push_back(Row(1405, 9203, MakeModel, true, "Set 3D Model Asset Flip ZY Axis"));
+    rows.push_back(Row(1405, 9204, MakeModel, false, "Set 3D Model Asset Center Anchor Point"));
+    rows.push_back(Row(1405, 9205, MakeModel, false, "Set 3D Model Asset Auto Normalize"));
+    rows.push_back(Row(1405, 9206, MakeModel, 2.5f, "Set 3D Model Asset Model Scale"));
+    rows.push_back(Row(1405, 9207, MakeModel, LinearType_Centimeter, "Set 3D Model Asset Model Units"));
+    rows.push_back(Row(1405, 9208, MakeModel, Model3DImportOptions::GenerateFaceted,
+                       "Set 3D Model Asset Normal Generation Mode"));
+    rows.push_back(Row(1405, 9209, MakeModel, 45.0f, "Set 3D Model Asset Auto Smoothing Angle"));
+    rows.push_back(Row(1405, 9210, MakeModel, true, "Set 3D Model Asset Flip Normals"));
+    rows.push_back(Row(1405, 9211, MakeModel, true, "Set 3D Model Asset Flip UV Coordinates"));
+    rows.push_back(Row(1405, 9212, MakeModel, true, "Set 3D Model Asset Unify Normals"));
+
+    // Colours, factors and settings of materials.
+    const auto material = [&rows](int field, auto value, const char* text) {
+        rows.push_back(Row(1407, field, MakeMaterial, value, text));
+    };
+    material(9503, kRed, "Set 3D Model Material Diffuse Color");
+    material(9504, kRed, "Set 3D Model Material Specular Color");
+    material(9505, kRed, "Set 3D Model Material Ambient Color");
+    material(9506, kRed, "Set 3D Model Material Emissive Color");
+    material(9507, 64.0f, "Set 3D Model Material Shininess");
+    material(9508, 75.0f, "Set 3D Model Material Diffuse Reflectivity");
+    material(9509, 25.0f, "Set 3D Model Material Specular Reflectivity");
+    material(9510, 60.0f, "Set 3D Model Material Opacity");
+    material(9513, 5.0f, "Set 3D Model Material Maximum Bump Depth");
+    material(9514, 1.5f, "Set 3D Model Material Refraction Index");
+    material(9515, 40.0f, "Set 3D Model Material Refraction Amount");
+    material(9516, IlluminationType_CookTorrance, "Set 3D Model Material Illumination Model");
+    material(9517, qvtl::matl::QvPoint3_32f{0.5f, 0.25f, 0.125f}, "Set 3D Model Material Fresnel");
+    material(9518, 80.0f, "Set 3D Model Material Roughness");
+    material(9519, 20.0f, "Set 3D Model Material Specular Reflectance");
+    material(9520, ReflectionType_Planar, "Set 3D Model Material Reflection Mode");
+    material(9521, true, "Set 3D Model Material Override");
+    material(9524, 30.0f, "Set 3D Model Material Occlusion strength");
+    material(9527, 45.0f, "Set 3D Model Material Metallic-Roughness Roughness Factor");
+    material(9528, 55.0f, "Set 3D Model Material Metallic-Roughness Metallic Factor");
+    material(9529, 10.0f, "Set 3D Model Material Alpha Cut Off");
+    material(9530, Model3DMaterial::Blend, "Set 3D Model Material Alpha Mode");
+    material(9531, 65.0f, "Set 3D Model Material Metallic-Roughness Clear Coat Factor");
+    material(9533, 35.0f, "Set 3D Model Material Metallic-Roughness Clear Coat Roughness Factor");
+    material(9538, 15.0f, "Set 3D Model Material Specular-Glossiness Glossiness Factor");
 
     // The common layer rows, under every layer kind.
     const std::vector<std::pair<int, std::function<boost::any()>>> layers = {
@@ -433,8 +461,6 @@ boost::any WrongType(const boost::any& value)
 TEST_P(FieldTableTest, ReadsWritesAndNamesTheChange)
 {
     const FieldRow& row = GetParam();
-    if (!row.skip.empty())
-        GTEST_SKIP() << row.skip;
 
     boost::any object = row.make();
     const boost::any before = DataUtilities::GetField(row.kind, object, row.field);

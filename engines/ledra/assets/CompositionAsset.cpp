@@ -1,5 +1,6 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 
+#include "engines/ledra/assets/OptionalValueXml.h"
 #include "engines/ledra/xml/ValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
@@ -91,6 +92,11 @@ void CompositionAsset::WriteContent(XmlNode& element) const
     XmlNode layers = element.AppendElementNode(QStringLiteral("Layers"));
     for (const LayerPtr& layer : m_layers)
         layer->Serialize(layers);
+    OptionalValueXml::Append(element, QStringLiteral("InPoint"), data.inPoint, 0);
+    OptionalValueXml::Append(element, QStringLiteral("OutPoint"), data.outPoint, 0);
+    OptionalValueXml::Append(element, QStringLiteral("CurrentFrame"), m_currentFrame, 0);
+    data.renderSettings.Serialize(element);
+    OptionalValueXml::Append(element, QStringLiteral("IsPrimary"), data.primary, false);
 }
 
 void CompositionAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>&,
@@ -111,6 +117,11 @@ void CompositionAsset::ReadContent(const XmlNode& element, const std::shared_ptr
     const XmlNode layers = XmlHelper::RequiredChild(element, QStringLiteral("Layers"));
     for (XmlNode child = layers.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
         m_layers.PushBack(AbstractLayer::CreateFromXml(child, plugins));
+    data.inPoint = OptionalValueXml::ReadInt(element, QStringLiteral("InPoint"), 0);
+    data.outPoint = OptionalValueXml::ReadInt(element, QStringLiteral("OutPoint"), 0);
+    m_currentFrame = OptionalValueXml::ReadInt(element, QStringLiteral("CurrentFrame"), 0);
+    data.renderSettings = CompositionRenderSettings::CreateFromXml(element);
+    data.primary = OptionalValueXml::ReadBool(element, QStringLiteral("IsPrimary"), false);
 }
 
 } // namespace kesp::ledra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/CompositionRenderSettings.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -13,7 +14,9 @@ namespace kesp::ledra {
 /// A composite shot.
 ///
 ///   <CompositionAsset> common parts, <AudioVideoSettings/>, [<ThumbnailPath/>],
-///   <TimelineSnapMode/> <SplitterPosition/> <TimelineZoom/> <Layers/>
+///   <TimelineSnapMode/> <SplitterPosition/> <TimelineZoom/> <Layers/>, then, each only when
+///   it differs from its default, [<InPoint/>] [<OutPoint/>] [<CurrentFrame/>]
+///   [<RenderSettings/>] [<IsPrimary/>]
 ///
 /// The editor reads "ID", "Name", "ParentFolderID", "IsHidden", "AudioVideoSettings"
 /// ("Width", "Height"), "ThumbnailPath" and "Layers" by name.
@@ -60,9 +63,22 @@ public:
     bool Is3D() const;
     double LayerFrameRate() const override { return m_data->settings.FrameRate(); }
     FrameNumber LayerPlayheadFrame() const override { return m_currentFrame; }
-    /// The playhead (not saved).
+    /// The playhead.
     FrameNumber CurrentFrame() const { return m_currentFrame; }
     void SetCurrentFrame(FrameNumber frame) { m_currentFrame = frame; }
+    /// The first frame of the in-out range.
+    FrameNumber InPoint() const { return m_data->inPoint; }
+    void SetInPoint(FrameNumber frame) { m_data.Mutable().inPoint = frame; }
+    /// The end of the in-out range (exclusive).
+    FrameNumber OutPoint() const { return m_data->outPoint; }
+    void SetOutPoint(FrameNumber frame) { m_data.Mutable().outPoint = frame; }
+
+    const CompositionRenderSettings& RenderSettings() const { return m_data->renderSettings; }
+    /// The render settings to change in place.
+    CompositionRenderSettings& RenderSettings() { return m_data.Mutable().renderSettings; }
+    /// True for the composite shot that the project presents first.
+    bool IsPrimary() const { return m_data->primary; }
+    void SetPrimary(bool primary) { m_data.Mutable().primary = primary; }
 
     /// Copies hold copies of the layers (see `AbstractLayer::Copy`).
     std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
@@ -86,6 +102,10 @@ private:
         SnapMode snapMode = SnapMode_On;
         int splitterPosition = -1;
         double timelineZoom = 1.0;
+        FrameNumber inPoint = 0;
+        FrameNumber outPoint = 0;
+        CompositionRenderSettings renderSettings;
+        bool primary = false;
     };
 
     SharedData<Data> m_data;

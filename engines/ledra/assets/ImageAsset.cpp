@@ -1,5 +1,6 @@
 #include "engines/ledra/assets/ImageAsset.h"
 
+#include "engines/ledra/assets/OptionalValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <QFileInfo>
@@ -33,6 +34,21 @@ bool ImageAsset::SharesContentWith(const AbstractAsset& source, unsigned) const
     return m_data.SharesWith(static_cast<const ImageAsset&>(source).m_data);
 }
 
+void ImageAsset::SetPixelAspectRatio(double ratio)
+{
+    Data& data = m_data.Mutable();
+    data.pixelAspectRatio = ratio;
+    data.par = AudioVideoSettings::PARFromValue(ratio);
+}
+
+void ImageAsset::SetPixelAspectRatio(PAR par)
+{
+    Data& data = m_data.Mutable();
+    data.par = par;
+    if (par != PAR_Custom)
+        data.pixelAspectRatio = AudioVideoSettings::PARValue(par);
+}
+
 QString ImageAsset::ElementName() const
 {
     return QStringLiteral("ImageAsset");
@@ -49,6 +65,11 @@ void ImageAsset::WriteContent(XmlNode& element) const
     XmlHelper::Append(element, QStringLiteral("Width"), m_data->width);
     XmlHelper::Append(element, QStringLiteral("Height"), m_data->height);
     XmlHelper::Append(element, QStringLiteral("PixelAspectRatio"), m_data->pixelAspectRatio);
+    OptionalValueXml::Append(element, QStringLiteral("PixelAspectRatioCode"), static_cast<int>(m_data->par),
+                             static_cast<int>(AudioVideoSettings::PARFromValue(m_data->pixelAspectRatio)));
+    OptionalValueXml::Append(element, QStringLiteral("AlphaOverridden"), m_data->overriddenAlpha.first, false);
+    OptionalValueXml::Append(element, QStringLiteral("Alpha"), static_cast<int>(m_data->overriddenAlpha.second),
+                             static_cast<int>(AlphaMode_Straight));
 }
 
 void ImageAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>&,
@@ -60,6 +81,13 @@ void ImageAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
     data.width = XmlHelper::ReadInt(element, QStringLiteral("Width"));
     data.height = XmlHelper::ReadInt(element, QStringLiteral("Height"));
     data.pixelAspectRatio = XmlHelper::ReadDouble(element, QStringLiteral("PixelAspectRatio"));
+    data.par = static_cast<PAR>(
+        OptionalValueXml::ReadInt(element, QStringLiteral("PixelAspectRatioCode"),
+                                  static_cast<int>(AudioVideoSettings::PARFromValue(data.pixelAspectRatio)), 0, PAR_Custom));
+    data.overriddenAlpha = {OptionalValueXml::ReadBool(element, QStringLiteral("AlphaOverridden"), false),
+                            static_cast<AlphaMode>(OptionalValueXml::ReadInt(element, QStringLiteral("Alpha"),
+                                                                             AlphaMode_Straight, 0,
+                                                                             AlphaMode_Premultiplied))};
 }
 
 } // namespace kesp::ledra

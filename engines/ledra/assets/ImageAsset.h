@@ -1,12 +1,18 @@
 #pragma once
 
 #include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/MediaOverrideOptions.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+
+#include <utility>
 
 namespace kesp::ledra {
 
 /// A still image file.
 ///
 ///   <ImageAsset> common parts, <Filename/> <Width/> <Height/> <PixelAspectRatio/>
+///   [<PixelAspectRatioCode/>] (only when the ratio alone does not give the code)
+///   [<AlphaOverridden/>] [<Alpha/>] (only when they differ from their defaults)
 class ImageAsset : public AbstractAsset {
 public:
     static std::shared_ptr<ImageAsset> Create(const std::wstring& path);
@@ -22,7 +28,14 @@ public:
     double PixelAspectRatioValue() const override { return m_data->pixelAspectRatio; }
     bool HasVideo() const override { return true; }
     void SetSize(int width, int height);
-    void SetPixelAspectRatio(double ratio) { m_data.Mutable().pixelAspectRatio = ratio; }
+    /// Sets the ratio and the code whose ratio it is (custom for none).
+    void SetPixelAspectRatio(double ratio);
+    PAR PixelAspectRatio() const { return m_data->par; }
+    /// A listed code sets its ratio; the custom code keeps the ratio there is.
+    void SetPixelAspectRatio(PAR par);
+    /// The alpha mode that replaces the file's, when the flag is set.
+    const std::pair<bool, AlphaMode>& OverriddenAlpha() const { return m_data->overriddenAlpha; }
+    void SetOverriddenAlpha(const std::pair<bool, AlphaMode>& alpha) { m_data.Mutable().overriddenAlpha = alpha; }
 
     std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
                                         unsigned options) const override;
@@ -44,6 +57,8 @@ private:
         int width = 0;
         int height = 0;
         double pixelAspectRatio = 1.0;
+        PAR par = PAR_Square;
+        std::pair<bool, AlphaMode> overriddenAlpha{false, AlphaMode_Straight};
     };
 
     SharedData<Data> m_data;

@@ -1,6 +1,7 @@
 #include "engines/ledra/assets/MediaAsset.h"
 
 #include "engines/ledra/assets/AbstractMediaBackend.h"
+#include "engines/ledra/assets/OptionalValueXml.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
@@ -95,6 +96,9 @@ void MediaAsset::WriteContent(XmlNode& element) const
     XmlHelper::Append(element, QStringLiteral("PixelAspectRatio"), d.pixelAspectRatio);
     XmlHelper::Append(element, QStringLiteral("TrimmerInPoint"), d.trimmerIn);
     XmlHelper::Append(element, QStringLiteral("TrimmerOutPoint"), d.trimmerOut);
+    d.overrides.Serialize(element);
+    OptionalValueXml::Append(element, QStringLiteral("HardwareAccelerationPermitted"), d.hardwareAcceleration, true);
+    OptionalValueXml::Append(element, QStringLiteral("AudioStreamIndex"), d.audioStreamIndex, std::uint64_t(0));
 }
 
 void MediaAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>& media,
@@ -116,6 +120,9 @@ void MediaAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
     d.pixelAspectRatio = XmlHelper::ReadDouble(element, QStringLiteral("PixelAspectRatio"));
     d.trimmerIn = XmlHelper::ReadInt(element, QStringLiteral("TrimmerInPoint"));
     d.trimmerOut = XmlHelper::ReadInt(element, QStringLiteral("TrimmerOutPoint"));
+    d.overrides = MediaOverrideOptions::CreateFromXml(element);
+    d.hardwareAcceleration = OptionalValueXml::ReadBool(element, QStringLiteral("HardwareAccelerationPermitted"), true);
+    d.audioStreamIndex = OptionalValueXml::ReadUInt64(element, QStringLiteral("AudioStreamIndex"), 0);
     if (creationOption == CreationOption_OpenProject && media)
         Open(media);
 }

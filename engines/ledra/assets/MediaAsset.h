@@ -2,6 +2,9 @@
 
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
+#include "engines/ledra/assets/MediaOverrideOptions.h"
+
+#include <cstdint>
 
 namespace kesp::ledra {
 
@@ -10,6 +13,8 @@ namespace kesp::ledra {
 ///   <MediaAsset> common parts, <Filename/>, [<LastFilename/>] (last file of a numbered
 ///   range), [<MergedAudioFilename/>], <HasVideo/> <HasAudio/> <Width/> <Height/>
 ///   <FrameRate/> <FrameCount/> <PixelAspectRatio/> <TrimmerInPoint/> <TrimmerOutPoint/>
+///   [<Override/>] [<HardwareAccelerationPermitted/>] [<AudioStreamIndex/>] (the last three
+///   only when they differ from their defaults)
 ///
 /// The media facts are kept from the last time the file was opened, so an offline asset
 /// still has its size and length.
@@ -47,6 +52,16 @@ public:
     void SetTrimmerInPoint(int frame) { m_data.Mutable().trimmerIn = frame; }
     void SetTrimmerOutPoint(int frame) { m_data.Mutable().trimmerOut = frame; }
 
+    /// The user's replacements for facts of the file.
+    const MediaOverrideOptions& Override() const { return m_data->overrides; }
+    MediaOverrideOptions& Override() { return m_data.Mutable().overrides; }
+    /// True unless the user turned hardware decoding off for this file.
+    bool HardwareAccelerationPermitted() const { return m_data->hardwareAcceleration; }
+    void SetHardwareAccelerationPermitted(bool permitted) { m_data.Mutable().hardwareAcceleration = permitted; }
+    /// The audio stream in use among the file's audio streams.
+    std::uint64_t AudioStreamIndex() const { return m_data->audioStreamIndex; }
+    void SetAudioStreamIndex(std::uint64_t index) { m_data.Mutable().audioStreamIndex = index; }
+
     /// Opens the file through the backend; a null backend leaves the asset offline.
     void Open(const std::shared_ptr<AbstractMediaBackend>& media);
     std::shared_ptr<MediaAssetReader> GetReader() const { return m_reader; }
@@ -81,6 +96,9 @@ private:
         double pixelAspectRatio = 1.0;
         int trimmerIn = -1;
         int trimmerOut = -1;
+        MediaOverrideOptions overrides;
+        bool hardwareAcceleration = true;
+        std::uint64_t audioStreamIndex = 0;
     };
 
     SharedData<Data> m_data;

@@ -1,5 +1,6 @@
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 
+#include "engines/ledra/assets/OptionalValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <QFileInfo>
@@ -28,6 +29,18 @@ void Model3DAnimationAsset::SetTiming(double frameRate, int frameCount)
     data.frameCount = frameCount;
 }
 
+double Model3DAnimationAsset::FrameRate() const
+{
+    return m_data->frameRateOverridden ? m_data->overriddenFrameRate : m_data->frameRate;
+}
+
+void Model3DAnimationAsset::SetOverriddenFrameRate(double frameRate)
+{
+    Data& data = m_data.Mutable();
+    data.overriddenFrameRate = frameRate;
+    data.frameRateOverridden = true;
+}
+
 bool Model3DAnimationAsset::SharesContentWith(const AbstractAsset& source, unsigned) const
 {
     return m_data.SharesWith(static_cast<const Model3DAnimationAsset&>(source).m_data);
@@ -49,6 +62,8 @@ void Model3DAnimationAsset::WriteContent(XmlNode& element) const
     XmlHelper::Append(element, QStringLiteral("Filename"), m_data->filename);
     XmlHelper::Append(element, QStringLiteral("FrameRate"), m_data->frameRate);
     XmlHelper::Append(element, QStringLiteral("FrameCount"), m_data->frameCount);
+    OptionalValueXml::Append(element, QStringLiteral("FrameRateOverridden"), m_data->frameRateOverridden, false);
+    OptionalValueXml::Append(element, QStringLiteral("OverriddenFrameRate"), m_data->overriddenFrameRate, 0.0);
 }
 
 void Model3DAnimationAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>&,
@@ -59,6 +74,8 @@ void Model3DAnimationAsset::ReadContent(const XmlNode& element, const std::share
     data.filename = XmlHelper::ReadWString(element, QStringLiteral("Filename"));
     data.frameRate = XmlHelper::ReadDouble(element, QStringLiteral("FrameRate"));
     data.frameCount = XmlHelper::ReadInt(element, QStringLiteral("FrameCount"));
+    data.frameRateOverridden = OptionalValueXml::ReadBool(element, QStringLiteral("FrameRateOverridden"), false);
+    data.overriddenFrameRate = OptionalValueXml::ReadDouble(element, QStringLiteral("OverriddenFrameRate"), 0.0);
 }
 
 } // namespace kesp::ledra

@@ -7,6 +7,7 @@ namespace kesp::ledra {
 /// An animation file for 3D models.
 ///
 ///   <Model3DAnimationAsset> common parts, <Filename/> <FrameRate/> <FrameCount/>
+///   [<FrameRateOverridden/>] [<OverriddenFrameRate/>] (only when they differ from their defaults)
 class Model3DAnimationAsset : public AbstractAsset {
 public:
     static std::shared_ptr<Model3DAnimationAsset> Create(const std::wstring& path, int options = 0);
@@ -16,9 +17,17 @@ public:
 
     const std::wstring& Filename() const { return m_data->filename; }
     void SetFilename(const std::wstring& path) { m_data.Mutable().filename = path; }
-    double FrameRate() const { return m_data->frameRate; }
+    /// The rate in force: the overridden rate when the override is on, else the file's.
+    double FrameRate() const;
+    /// The file's rate.
+    double FileFrameRate() const { return m_data->frameRate; }
     int FrameCount() const { return m_data->frameCount; }
     void SetTiming(double frameRate, int frameCount);
+    bool IsFrameRateOverridden() const { return m_data->frameRateOverridden; }
+    void SetFrameRateOverridden(bool overridden) { m_data.Mutable().frameRateOverridden = overridden; }
+    /// 0 until set. Setting a rate turns the override on.
+    double OverriddenFrameRate() const { return m_data->overriddenFrameRate; }
+    void SetOverriddenFrameRate(double frameRate);
 
     std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
                                         unsigned options) const override;
@@ -39,6 +48,8 @@ private:
         std::wstring filename;
         double frameRate = 30.0;
         int frameCount = 0;
+        bool frameRateOverridden = false;
+        double overriddenFrameRate = 0.0;
     };
 
     SharedData<Data> m_data;

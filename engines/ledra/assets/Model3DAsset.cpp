@@ -26,6 +26,7 @@ Model3DAsset::Model3DAsset(const Model3DAsset& source, unsigned options)
     : AbstractAsset(source, options)
     , m_filename(source.m_filename)
     , m_rootGroup(Model3DGroup::Copy(*source.m_rootGroup, (options & CopyOption_KeepIdentifiers) != 0))
+    , m_sessionOptions(std::make_shared<Model3DImportOptions>(*source.m_sessionOptions))
 {
     m_materials.reserve(source.m_materials.size());
     for (const auto& material : source.m_materials)
@@ -71,6 +72,7 @@ void Model3DAsset::WriteContent(XmlNode& element) const
         material->Serialize(materials);
     XmlNode root = element.AppendElementNode(QStringLiteral("RootGroup"));
     m_rootGroup->Serialize(root);
+    m_sessionOptions->Serialize(element);
 }
 
 void Model3DAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>&,
@@ -84,6 +86,7 @@ void Model3DAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abs
         m_materials.push_back(Model3DMaterial::CreateFromXml(material));
     const XmlNode root = XmlHelper::RequiredChild(element, QStringLiteral("RootGroup"));
     m_rootGroup = Model3DGroup::CreateFromXml(XmlHelper::RequiredChild(root, QStringLiteral("Model3DGroup")));
+    m_sessionOptions = Model3DImportOptions::CreateFromXml(element);
 }
 
 } // namespace kesp::ledra

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/Model3DGroup.h"
+#include "engines/ledra/assets/Model3DImportOptions.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
 
 #include <vector>
@@ -11,7 +12,7 @@ namespace kesp::ledra {
 /// A 3D model file with its materials and group tree.
 ///
 ///   <Model3DAsset> common parts, <Filename/>, <Materials> <Material/>... </Materials>
-///   (required), <RootGroup> <Model3DGroup/> </RootGroup>
+///   (required), <RootGroup> <Model3DGroup/> </RootGroup>, [<ImportOptions/>]
 class Model3DAsset : public AbstractAsset {
 public:
     static std::shared_ptr<Model3DAsset> Create(const std::wstring& path);
@@ -25,6 +26,9 @@ public:
     void AppendMaterial(const std::shared_ptr<Model3DMaterial>& material);
     const std::shared_ptr<Model3DGroup>& RootGroup() const { return m_rootGroup; }
     bool HasVideo() const override { return true; }
+    /// The options the geometry is brought in with; copies get their own.
+    const Model3DImportOptions& SessionOptions() const { return *m_sessionOptions; }
+    Model3DImportOptions& SessionOptions() { return *m_sessionOptions; }
 
     /// Option 0 gives the copy and every group of its tree fresh identifiers; materials
     /// keep theirs (they are named within the model).
@@ -46,6 +50,7 @@ private:
     std::wstring m_filename;
     std::vector<std::shared_ptr<Model3DMaterial>> m_materials;
     std::shared_ptr<Model3DGroup> m_rootGroup;
+    Model3DImportOptionsPtr m_sessionOptions = Model3DImportOptions::Create();
     /// `Model3DChangeCounter` when this asset was made as a copy; 0 for an original (a copy
     /// made before any change counts as changed, which only costs a new copy).
     std::uint64_t m_copiedAtChange = 0;

@@ -1,6 +1,7 @@
 #include "engines/ledra/assets/Model3DMaterial.h"
 
 #include "engines/ledra/assets/Model3DChangeCounter.h"
+#include "engines/ledra/assets/OptionalValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 namespace kesp::ledra {
@@ -16,6 +17,13 @@ const char* const kTextureElements[Model3DMaterial::TextureMapCount] = {
     "ClearCoatNormalTextureFilename",  "SG_SpecularTextureFilename",
     "SG_GlossinessTextureFilename",
 };
+
+template <typename T>
+void Store(T& member, const T& value)
+{
+    member = value;
+    Model3DChangeCounter::Bump();
+}
 
 } // namespace
 
@@ -38,11 +46,56 @@ void Model3DMaterial::SetName(const std::wstring& name)
     Model3DChangeCounter::Bump();
 }
 
+void Model3DMaterial::SetIlluminationModel(IlluminationType model)
+{
+    Store(m_illuminationModel, model);
+}
+
 void Model3DMaterial::SetIlluminationModel(int model)
 {
-    m_illuminationModel = model;
-    Model3DChangeCounter::Bump();
+    if (model >= IlluminationType_Phong && model <= IlluminationType_SpecularGlossiness)
+        SetIlluminationModel(static_cast<IlluminationType>(model));
 }
+
+void Model3DMaterial::SetDiffuseColor(const KespColor& color) { Store(m_diffuseColor, color); }
+void Model3DMaterial::SetSpecularColor(const KespColor& color) { Store(m_specularColor, color); }
+void Model3DMaterial::SetAmbientColor(const KespColor& color) { Store(m_ambientColor, color); }
+void Model3DMaterial::SetEmissiveColor(const KespColor& color) { Store(m_emissiveColor, color); }
+void Model3DMaterial::SetShininess(float shininess) { Store(m_shininess, shininess); }
+void Model3DMaterial::SetDiffuseReflectivity(float reflectivity) { Store(m_diffuseReflectivity, reflectivity); }
+void Model3DMaterial::SetSpecularReflectivity(float reflectivity) { Store(m_specularReflectivity, reflectivity); }
+void Model3DMaterial::SetOpacity(float opacity) { Store(m_opacity, opacity); }
+void Model3DMaterial::SetMaxBumpDepth(float depth) { Store(m_maxBumpDepth, depth); }
+void Model3DMaterial::SetRefractionIndex(float index) { Store(m_refractionIndex, index); }
+void Model3DMaterial::SetRefractionAmount(float amount) { Store(m_refractionAmount, amount); }
+void Model3DMaterial::SetReflectionMode(ReflectionType mode) { Store(m_reflectionMode, mode); }
+void Model3DMaterial::SetOverrideMaterial(bool enabled) { Store(m_overrideMaterial, enabled); }
+void Model3DMaterial::SetOcclusionStrength(float strength) { Store(m_occlusionStrength, strength); }
+
+void Model3DMaterial::SetCookTorranceSpecularReflectance(float reflectance)
+{
+    Store(m_cookTorrance.specularReflectance, reflectance);
+}
+
+void Model3DMaterial::SetCookTorranceRoughness(float roughness) { Store(m_cookTorrance.roughness, roughness); }
+
+void Model3DMaterial::SetCookTorranceFresnel(const qvtl::matl::QvPoint3_32f& fresnel)
+{
+    Store(m_cookTorrance.fresnel, fresnel);
+}
+
+void Model3DMaterial::SetMRMetallicFactor(float factor) { Store(m_metallicRoughness.metallicFactor, factor); }
+void Model3DMaterial::SetMRRoughnessFactor(float factor) { Store(m_metallicRoughness.roughnessFactor, factor); }
+void Model3DMaterial::SetMRClearCoatFactor(float factor) { Store(m_metallicRoughness.clearCoatFactor, factor); }
+
+void Model3DMaterial::SetMRClearCoatRoughnessFactor(float factor)
+{
+    Store(m_metallicRoughness.clearCoatRoughnessFactor, factor);
+}
+
+void Model3DMaterial::SetSGGlossinessFactor(float factor) { Store(m_specularGlossiness.glossinessFactor, factor); }
+void Model3DMaterial::SetAlphaCutOff(float cutOff) { Store(m_alphaCutOff, cutOff); }
+void Model3DMaterial::SetAlphaMode(AlphaMode mode) { Store(m_alphaMode, mode); }
 
 void Model3DMaterial::SetTextureMapFilename(TextureMap map, const std::wstring& path)
 {
@@ -60,11 +113,50 @@ XmlNode Model3DMaterial::Serialize(XmlNode& parent) const
     XmlNode element = parent.AppendElementNode(QStringLiteral("Material"));
     XmlHelper::Append(element, QStringLiteral("ID"), m_id);
     XmlHelper::Append(element, QStringLiteral("Name"), m_name);
-    XmlHelper::Append(element, QStringLiteral("IlluminationModel"), m_illuminationModel);
+    XmlHelper::Append(element, QStringLiteral("IlluminationModel"), static_cast<int>(m_illuminationModel));
     for (int map = 0; map < TextureMapCount; ++map) {
         if (!m_textures[map].empty())
             XmlHelper::Append(element, TextureElementName(static_cast<TextureMap>(map)), m_textures[map]);
     }
+    const Model3DMaterial d;
+    OptionalValueXml::Append(element, QStringLiteral("DiffuseColor"), m_diffuseColor, d.m_diffuseColor);
+    OptionalValueXml::Append(element, QStringLiteral("SpecularColor"), m_specularColor, d.m_specularColor);
+    OptionalValueXml::Append(element, QStringLiteral("AmbientColor"), m_ambientColor, d.m_ambientColor);
+    OptionalValueXml::Append(element, QStringLiteral("EmissiveColor"), m_emissiveColor, d.m_emissiveColor);
+    OptionalValueXml::Append(element, QStringLiteral("Shininess"), m_shininess, d.m_shininess);
+    OptionalValueXml::Append(element, QStringLiteral("DiffuseReflectivity"), m_diffuseReflectivity,
+                             d.m_diffuseReflectivity);
+    OptionalValueXml::Append(element, QStringLiteral("SpecularReflectivity"), m_specularReflectivity,
+                             d.m_specularReflectivity);
+    OptionalValueXml::Append(element, QStringLiteral("Opacity"), m_opacity, d.m_opacity);
+    OptionalValueXml::Append(element, QStringLiteral("MaxBumpDepth"), m_maxBumpDepth, d.m_maxBumpDepth);
+    OptionalValueXml::Append(element, QStringLiteral("RefractionIndex"), m_refractionIndex, d.m_refractionIndex);
+    OptionalValueXml::Append(element, QStringLiteral("RefractionAmount"), m_refractionAmount, d.m_refractionAmount);
+    OptionalValueXml::Append(element, QStringLiteral("CookTorranceSpecularReflectance"),
+                             m_cookTorrance.specularReflectance, d.m_cookTorrance.specularReflectance);
+    OptionalValueXml::Append(element, QStringLiteral("CookTorranceRoughness"), m_cookTorrance.roughness,
+                             d.m_cookTorrance.roughness);
+    OptionalValueXml::Append(element, QStringLiteral("CookTorranceFresnel"), m_cookTorrance.fresnel,
+                             d.m_cookTorrance.fresnel);
+    OptionalValueXml::Append(element, QStringLiteral("ReflectionMode"), static_cast<int>(m_reflectionMode),
+                             static_cast<int>(d.m_reflectionMode));
+    OptionalValueXml::Append(element, QStringLiteral("OverrideMaterial"), m_overrideMaterial, d.m_overrideMaterial);
+    OptionalValueXml::Append(element, QStringLiteral("OcclusionStrength"), m_occlusionStrength,
+                             d.m_occlusionStrength);
+    OptionalValueXml::Append(element, QStringLiteral("MRMetallicFactor"), m_metallicRoughness.metallicFactor,
+                             d.m_metallicRoughness.metallicFactor);
+    OptionalValueXml::Append(element, QStringLiteral("MRRoughnessFactor"), m_metallicRoughness.roughnessFactor,
+                             d.m_metallicRoughness.roughnessFactor);
+    OptionalValueXml::Append(element, QStringLiteral("MRClearCoatFactor"), m_metallicRoughness.clearCoatFactor,
+                             d.m_metallicRoughness.clearCoatFactor);
+    OptionalValueXml::Append(element, QStringLiteral("MRClearCoatRoughnessFactor"),
+                             m_metallicRoughness.clearCoatRoughnessFactor,
+                             d.m_metallicRoughness.clearCoatRoughnessFactor);
+    OptionalValueXml::Append(element, QStringLiteral("AlphaCutOff"), m_alphaCutOff, d.m_alphaCutOff);
+    OptionalValueXml::Append(element, QStringLiteral("AlphaMode"), static_cast<int>(m_alphaMode),
+                             static_cast<int>(d.m_alphaMode));
+    OptionalValueXml::Append(element, QStringLiteral("SGGlossinessFactor"), m_specularGlossiness.glossinessFactor,
+                             d.m_specularGlossiness.glossinessFactor);
     return element;
 }
 
@@ -74,12 +166,51 @@ std::shared_ptr<Model3DMaterial> Model3DMaterial::CreateFromXml(const XmlNode& e
     std::shared_ptr<Model3DMaterial> material(new Model3DMaterial());
     material->m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
     material->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
-    material->m_illuminationModel = XmlHelper::ReadInt(element, QStringLiteral("IlluminationModel"));
+    const XmlNode illumination = XmlHelper::RequiredChild(element, QStringLiteral("IlluminationModel"));
+    const int model = XmlHelper::ToInt(illumination);
+    if (model < IlluminationType_Phong || model > IlluminationType_SpecularGlossiness)
+        XmlHelper::ThrowInvalidValue(illumination);
+    material->m_illuminationModel = static_cast<IlluminationType>(model);
     for (int map = 0; map < TextureMapCount; ++map) {
         const XmlNode texture = element.ChildNode(TextureElementName(static_cast<TextureMap>(map)));
         if (!texture.IsNull())
             material->m_textures[map] = texture.Text().toStdWString();
     }
+    Model3DMaterial& m = *material;
+    using X = OptionalValueXml;
+    m.m_diffuseColor = X::ReadColor(element, QStringLiteral("DiffuseColor"), m.m_diffuseColor);
+    m.m_specularColor = X::ReadColor(element, QStringLiteral("SpecularColor"), m.m_specularColor);
+    m.m_ambientColor = X::ReadColor(element, QStringLiteral("AmbientColor"), m.m_ambientColor);
+    m.m_emissiveColor = X::ReadColor(element, QStringLiteral("EmissiveColor"), m.m_emissiveColor);
+    m.m_shininess = X::ReadFloat(element, QStringLiteral("Shininess"), m.m_shininess);
+    m.m_diffuseReflectivity = X::ReadFloat(element, QStringLiteral("DiffuseReflectivity"), m.m_diffuseReflectivity);
+    m.m_specularReflectivity = X::ReadFloat(element, QStringLiteral("SpecularReflectivity"), m.m_specularReflectivity);
+    m.m_opacity = X::ReadFloat(element, QStringLiteral("Opacity"), m.m_opacity);
+    m.m_maxBumpDepth = X::ReadFloat(element, QStringLiteral("MaxBumpDepth"), m.m_maxBumpDepth);
+    m.m_refractionIndex = X::ReadFloat(element, QStringLiteral("RefractionIndex"), m.m_refractionIndex);
+    m.m_refractionAmount = X::ReadFloat(element, QStringLiteral("RefractionAmount"), m.m_refractionAmount);
+    m.m_cookTorrance.specularReflectance = X::ReadFloat(element, QStringLiteral("CookTorranceSpecularReflectance"),
+                                                        m.m_cookTorrance.specularReflectance);
+    m.m_cookTorrance.roughness =
+        X::ReadFloat(element, QStringLiteral("CookTorranceRoughness"), m.m_cookTorrance.roughness);
+    m.m_cookTorrance.fresnel = X::ReadPoint3(element, QStringLiteral("CookTorranceFresnel"), m.m_cookTorrance.fresnel);
+    m.m_reflectionMode = static_cast<ReflectionType>(X::ReadInt(element, QStringLiteral("ReflectionMode"),
+                                                                m.m_reflectionMode, ReflectionType_Planar,
+                                                                ReflectionType_Spherical));
+    m.m_overrideMaterial = X::ReadBool(element, QStringLiteral("OverrideMaterial"), m.m_overrideMaterial);
+    m.m_occlusionStrength = X::ReadFloat(element, QStringLiteral("OcclusionStrength"), m.m_occlusionStrength);
+    m.m_metallicRoughness.metallicFactor =
+        X::ReadFloat(element, QStringLiteral("MRMetallicFactor"), m.m_metallicRoughness.metallicFactor);
+    m.m_metallicRoughness.roughnessFactor =
+        X::ReadFloat(element, QStringLiteral("MRRoughnessFactor"), m.m_metallicRoughness.roughnessFactor);
+    m.m_metallicRoughness.clearCoatFactor =
+        X::ReadFloat(element, QStringLiteral("MRClearCoatFactor"), m.m_metallicRoughness.clearCoatFactor);
+    m.m_metallicRoughness.clearCoatRoughnessFactor = X::ReadFloat(
+        element, QStringLiteral("MRClearCoatRoughnessFactor"), m.m_metallicRoughness.clearCoatRoughnessFactor);
+    m.m_alphaCutOff = X::ReadFloat(element, QStringLiteral("AlphaCutOff"), m.m_alphaCutOff);
+    m.m_alphaMode = static_cast<AlphaMode>(X::ReadInt(element, QStringLiteral("AlphaMode"), m.m_alphaMode, Guess, Mask));
+    m.m_specularGlossiness.glossinessFactor =
+        X::ReadFloat(element, QStringLiteral("SGGlossinessFactor"), m.m_specularGlossiness.glossinessFactor);
     return material;
 }
 

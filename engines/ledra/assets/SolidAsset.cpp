@@ -1,6 +1,7 @@
 #include "engines/ledra/assets/SolidAsset.h"
 
 #include "engines/ledra/xml/ValueXml.h"
+#include "engines/ledra/assets/OptionalValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 namespace kesp::ledra {
@@ -16,6 +17,7 @@ std::shared_ptr<SolidAsset> SolidAsset::Create(const std::wstring& name, const K
     data.width = width;
     data.height = height;
     data.pixelAspectRatio = pixelAspectRatio;
+    data.par = AudioVideoSettings::PARFromValue(pixelAspectRatio);
     return asset;
 }
 
@@ -28,6 +30,21 @@ SolidAsset::SolidAsset(const SolidAsset& source, unsigned options)
 bool SolidAsset::SharesContentWith(const AbstractAsset& source, unsigned) const
 {
     return m_data.SharesWith(static_cast<const SolidAsset&>(source).m_data);
+}
+
+void SolidAsset::SetPixelAspectRatio(double ratio)
+{
+    Data& data = m_data.Mutable();
+    data.pixelAspectRatio = ratio;
+    data.par = AudioVideoSettings::PARFromValue(ratio);
+}
+
+void SolidAsset::SetPixelAspectRatio(PAR par)
+{
+    Data& data = m_data.Mutable();
+    data.par = par;
+    if (par != PAR_Custom)
+        data.pixelAspectRatio = AudioVideoSettings::PARValue(par);
 }
 
 QString SolidAsset::ElementName() const
@@ -46,6 +63,8 @@ void SolidAsset::WriteContent(XmlNode& element) const
     XmlHelper::Append(element, QStringLiteral("Width"), m_data->width);
     XmlHelper::Append(element, QStringLiteral("Height"), m_data->height);
     XmlHelper::Append(element, QStringLiteral("PixelAspectRatio"), m_data->pixelAspectRatio);
+    OptionalValueXml::Append(element, QStringLiteral("PixelAspectRatioCode"), static_cast<int>(m_data->par),
+                             static_cast<int>(AudioVideoSettings::PARFromValue(m_data->pixelAspectRatio)));
 }
 
 void SolidAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>&,
@@ -57,6 +76,9 @@ void SolidAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
     data.width = XmlHelper::ReadInt(element, QStringLiteral("Width"));
     data.height = XmlHelper::ReadInt(element, QStringLiteral("Height"));
     data.pixelAspectRatio = XmlHelper::ReadDouble(element, QStringLiteral("PixelAspectRatio"));
+    data.par = static_cast<PAR>(
+        OptionalValueXml::ReadInt(element, QStringLiteral("PixelAspectRatioCode"),
+                                  static_cast<int>(AudioVideoSettings::PARFromValue(data.pixelAspectRatio)), 0, PAR_Custom));
 }
 
 } // namespace kesp::ledra

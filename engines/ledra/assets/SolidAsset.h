@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/KespColor.h"
 
 namespace kesp::ledra {
@@ -8,6 +9,7 @@ namespace kesp::ledra {
 /// A plane of one colour (asset type 2).
 ///
 ///   <SolidAsset> common parts, <Color/> <Width/> <Height/> <PixelAspectRatio/>
+///   [<PixelAspectRatioCode/>] (only when the ratio alone does not give the code)
 class SolidAsset : public AbstractAsset {
 public:
     static std::shared_ptr<SolidAsset> Create(const std::wstring& name, const KespColor& color, int width, int height,
@@ -22,9 +24,12 @@ public:
     int Height() const override { return m_data->height; }
     void SetWidth(int width) { m_data.Mutable().width = width; }
     void SetHeight(int height) { m_data.Mutable().height = height; }
-    double PixelAspectRatio() const { return m_data->pixelAspectRatio; }
     double PixelAspectRatioValue() const override { return m_data->pixelAspectRatio; }
-    void SetPixelAspectRatio(double ratio) { m_data.Mutable().pixelAspectRatio = ratio; }
+    /// Sets the ratio and the code whose ratio it is (custom for none).
+    void SetPixelAspectRatio(double ratio);
+    PAR PixelAspectRatio() const { return m_data->par; }
+    /// A listed code sets its ratio; the custom code keeps the ratio there is.
+    void SetPixelAspectRatio(PAR par);
     bool HasVideo() const override { return true; }
 
     std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
@@ -47,6 +52,7 @@ private:
         int width = 0;
         int height = 0;
         double pixelAspectRatio = 1.0;
+        PAR par = PAR_Square;
     };
 
     SharedData<Data> m_data;

@@ -8,7 +8,10 @@ namespace kesp::ledra {
 /// Rendering settings of a whole project.
 ///
 ///   <ProjectSettings> <ColorBitDepth/> <AntialiasingMode/> <UseLinearColor/>
-///     <LimitVideoDecodingTo8bit/> </ProjectSettings>
+///     <LimitVideoDecodingTo8bit/> [<ReflectionMapSize/>] [<ShadowMapSize/>]
+///     [<ModelTextureMaxSize/>] </ProjectSettings>
+///
+/// The three map sizes are written only when they differ from their defaults.
 class ProjectSettings {
 public:
     BPC ColorBitDepth() const { return m_bitDepth; }
@@ -20,6 +23,17 @@ public:
     void SetUseLinearColor(bool linear) { m_linearColor = linear; }
     bool LimitVideoDecodingTo8bit() const { return m_limit8bit; }
     void SetLimitVideoDecodingTo8bit(bool limit) { m_limit8bit = limit; }
+    /// Sizes in pixels of the reflection and shadow maps and the largest 3D model texture.
+    int ReflectionMapSize() const { return m_reflectionMapSize; }
+    void SetReflectionMapSize(int size) { m_reflectionMapSize = size; }
+    int ShadowMapSize() const { return m_shadowMapSize; }
+    void SetShadowMapSize(int size) { m_shadowMapSize = size; }
+    int ModelTextureMaxSize() const { return m_modelTextureMaxSize; }
+    void SetModelTextureMaxSize(int size) { m_modelTextureMaxSize = size; }
+
+    static constexpr int DefaultReflectionMapSize = 512;
+    static constexpr int DefaultShadowMapSize = 2048;
+    static constexpr int DefaultModelTextureMaxSize = 4096;
 
     XmlNode Serialize(XmlNode& parent) const;
     static ProjectSettings CreateFromXml(const XmlNode& element);
@@ -31,6 +45,9 @@ private:
     int m_antialiasing = 0;
     bool m_linearColor = false;
     bool m_limit8bit = false;
+    int m_reflectionMapSize = DefaultReflectionMapSize;
+    int m_shadowMapSize = DefaultShadowMapSize;
+    int m_modelTextureMaxSize = DefaultModelTextureMaxSize;
 };
 
 } // namespace kesp::ledra
