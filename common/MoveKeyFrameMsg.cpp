@@ -1,16 +1,17 @@
 #include "common/MoveKeyFrameMsg.h"
 
+#include "engines/ledra/properties/KeyFrame.h"
 #include "qvtl/QvID.h"
 
 namespace kesp::ui::common {
 
 namespace {
 
-/// The identifier text of the key frame. The key-frame class belongs to the data model, which
-/// this library does not see yet: the null identifier stands in until it does.
+/// The identifier text of the moved key frame; the null identifier when the message has none.
 QString KeyFrameIdText(const std::shared_ptr<ledra::KeyFrame>& keyFrame)
 {
-    return QString::fromStdString(qvtl::QvID::Null().ToStdString());
+    const qvtl::QvID id = keyFrame ? keyFrame->ID() : qvtl::QvID::Null();
+    return QString::fromStdString(id.ToStdString());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "common/RemoveKeyFrameMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "engines/ledra/properties/KeyFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,8 @@ TEST(MessageTest, ToStringWritesTheFieldsOfEachKind)
     MoveKeyFrameMsg moveKey;
     fill(moveKey);
     moveKey.property = "scale";
+    MoveKeyFrameMsg moveKeyWithKeyFrame = moveKey;
+    moveKeyWithKeyFrame.keyFrame = kesp::ledra::KeyFrame::Create(400, 1.5f, 1);
     KeyFrameFieldChangeMsg keyField;
     fill(keyField);
     keyField.property = "scale";
@@ -241,6 +244,8 @@ TEST(MessageTest, ToStringWritesTheFieldsOfEachKind)
         {&insertKey, "InsertKeyFrameMsg" + head + " property: scale"},
         {&removeKey, "RemoveKeyFrameMsg" + head + " property: scale"},
         {&moveKey, "MoveKeyFrameMsg" + head + " property: scale keyFrame: " + Text(QvID::Null())},
+        {&moveKeyWithKeyFrame, "MoveKeyFrameMsg" + head + " property: scale keyFrame: "
+                + Text(moveKeyWithKeyFrame.keyFrame->ID())},
         {&keyField, "KeyFrameFieldChangeMsg" + head + " property: scale keyframeId: " + Text(other) + " field: 4001"},
         {&selection, "SelectionChangedMsg primaryType: 1500 primaryID: " + Text(id)},
     };
