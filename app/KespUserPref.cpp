@@ -365,6 +365,20 @@ QColor KespUserPref::BackgroundColor()
     return Convert<QColor>(Value(kOptions, QStringLiteral("BackgroundColor"), DefaultBackgroundColor()));
 }
 
+ledra::PanelRenderState::RenderOptionsDefaults KespUserPref::ViewRenderOptionsDefaults()
+{
+    const QColor c = BackgroundColor();
+    ledra::PanelRenderState::RenderOptionsDefaults defaults;
+    defaults.showCheckerboard2D = ShowCheckerboard2D();
+    defaults.showCheckerboard3D = ShowCheckerboard3D();
+    defaults.showFloorPlane = ShowFloorPlane();
+    defaults.showMotionPath = ShowMotionPath();
+    defaults.showEffectControls = ShowEffectControls();
+    defaults.backgroundColor = ledra::KespColor(float(c.redF()), float(c.greenF()), float(c.blueF()),
+                                                float(c.alphaF()), false);
+    return defaults;
+}
+
 bool KespUserPref::ShowMouseCoordinates() { return ReadBool(QStringLiteral("ShowMouseCoordinates"), false); }
 bool KespUserPref::ShowControlDuringPlayback() { return ReadBool(QStringLiteral("ShowControlDuringPlayback"), false); }
 int KespUserPref::MotionPathKeyFrames() { return ReadIntInRange(QStringLiteral("MotionPathKeyFrames"), 100, 1, 1000); }

@@ -3,6 +3,7 @@
 #include "app/ProjectFileInfo.h"
 #include "app/RenderQualityProfile.h"
 #include "common/TimeDisplayFormat.h"
+#include "engines/ledra/view/PanelRenderState.h"
 
 #include <QColor>
 #include <QObject>
@@ -86,6 +87,9 @@ public:
     static bool ShowMotionPath();
     static bool ShowEffectControls();
     static QColor BackgroundColor();
+    /// The defaults of a new view state, read from the preferences above on every call.
+    static ledra::PanelRenderState::RenderOptionsDefaults ViewRenderOptionsDefaults();
+    static ledra::PanelRenderState::RenderOptionsDefaults RenderOptionsDefaults() { return ViewRenderOptionsDefaults(); }
     static bool ShowMouseCoordinates();
     static bool ShowControlDuringPlayback();
     static int MotionPathKeyFrames();

@@ -462,3 +462,19 @@ TEST_F(UserPrefs, GettersMayRunOnOtherThreadsWhileTheGuiThreadWrites)
 }
 
 } // namespace
+
+TEST_F(UserPrefs, ViewRenderOptionsDefaultsFollowTheStoredPreferences)
+{
+    auto defaults = KespUserPref::RenderOptionsDefaults();
+    EXPECT_FALSE(defaults.showCheckerboard2D);
+    EXPECT_TRUE(defaults.showFloorPlane);
+    EXPECT_EQ(defaults.backgroundColor, kesp::ledra::KespColor(0.0f, 0.0f, 0.0f, 1.0f, false));
+
+    Store(QStringLiteral("ShowCheckerboard2D"), true);
+    Store(QStringLiteral("ShowFloorPlane"), false);
+    Store(QStringLiteral("BackgroundColor"), QColor(255, 0, 51));
+    defaults = KespUserPref::ViewRenderOptionsDefaults();
+    EXPECT_TRUE(defaults.showCheckerboard2D);
+    EXPECT_FALSE(defaults.showFloorPlane);
+    EXPECT_EQ(defaults.backgroundColor, kesp::ledra::KespColor(1.0f, 0.0f, 0.2f, 1.0f, false));
+}
