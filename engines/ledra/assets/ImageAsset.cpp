@@ -36,17 +36,12 @@ bool ImageAsset::SharesContentWith(const AbstractAsset& source, unsigned) const
 
 void ImageAsset::SetPixelAspectRatio(double ratio)
 {
-    Data& data = m_data.Mutable();
-    data.pixelAspectRatio = ratio;
-    data.par = AudioVideoSettings::PARFromValue(ratio);
+    m_data.Mutable().aspect.SetRatio(ratio);
 }
 
 void ImageAsset::SetPixelAspectRatio(PAR par)
 {
-    Data& data = m_data.Mutable();
-    data.par = par;
-    if (par != PAR_Custom)
-        data.pixelAspectRatio = AudioVideoSettings::PARValue(par);
+    m_data.Mutable().aspect.SetCode(par);
 }
 
 QString ImageAsset::ElementName() const
@@ -64,9 +59,7 @@ void ImageAsset::WriteContent(XmlNode& element) const
     XmlHelper::Append(element, QStringLiteral("Filename"), m_data->filename);
     XmlHelper::Append(element, QStringLiteral("Width"), m_data->width);
     XmlHelper::Append(element, QStringLiteral("Height"), m_data->height);
-    XmlHelper::Append(element, QStringLiteral("PixelAspectRatio"), m_data->pixelAspectRatio);
-    OptionalValueXml::Append(element, QStringLiteral("PixelAspectRatioCode"), static_cast<int>(m_data->par),
-                             static_cast<int>(AudioVideoSettings::PARFromValue(m_data->pixelAspectRatio)));
+    m_data->aspect.Write(element);
     OptionalValueXml::Append(element, QStringLiteral("AlphaOverridden"), m_data->overriddenAlpha.first, false);
     OptionalValueXml::Append(element, QStringLiteral("Alpha"), static_cast<int>(m_data->overriddenAlpha.second),
                              static_cast<int>(AlphaMode_Straight));
@@ -80,10 +73,7 @@ void ImageAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
     data.filename = XmlHelper::ReadWString(element, QStringLiteral("Filename"));
     data.width = XmlHelper::ReadInt(element, QStringLiteral("Width"));
     data.height = XmlHelper::ReadInt(element, QStringLiteral("Height"));
-    data.pixelAspectRatio = XmlHelper::ReadDouble(element, QStringLiteral("PixelAspectRatio"));
-    data.par = static_cast<PAR>(
-        OptionalValueXml::ReadInt(element, QStringLiteral("PixelAspectRatioCode"),
-                                  static_cast<int>(AudioVideoSettings::PARFromValue(data.pixelAspectRatio)), 0, PAR_Custom));
+    data.aspect = PixelAspect::Read(element);
     data.overriddenAlpha = {OptionalValueXml::ReadBool(element, QStringLiteral("AlphaOverridden"), false),
                             static_cast<AlphaMode>(OptionalValueXml::ReadInt(element, QStringLiteral("Alpha"),
                                                                              AlphaMode_Straight, 0,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/PixelAspect.h"
 #include "engines/ledra/assets/MediaOverrideOptions.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 
@@ -25,12 +26,12 @@ public:
 
     int Width() const override { return m_data->width; }
     int Height() const override { return m_data->height; }
-    double PixelAspectRatioValue() const override { return m_data->pixelAspectRatio; }
+    double PixelAspectRatioValue() const override { return m_data->aspect.ratio; }
     bool HasVideo() const override { return true; }
     void SetSize(int width, int height);
     /// Sets the ratio and the code whose ratio it is (custom for none).
     void SetPixelAspectRatio(double ratio);
-    PAR PixelAspectRatio() const { return m_data->par; }
+    PAR PixelAspectRatio() const { return m_data->aspect.code; }
     /// A listed code sets its ratio; the custom code keeps the ratio there is.
     void SetPixelAspectRatio(PAR par);
     /// The alpha mode that replaces the file's, when the flag is set.
@@ -56,8 +57,7 @@ private:
         std::wstring filename;
         int width = 0;
         int height = 0;
-        double pixelAspectRatio = 1.0;
-        PAR par = PAR_Square;
+        PixelAspect aspect;
         std::pair<bool, AlphaMode> overriddenAlpha{false, AlphaMode_Straight};
     };
 

@@ -1,7 +1,6 @@
 #include "engines/ledra/assets/SolidAsset.h"
 
 #include "engines/ledra/xml/ValueXml.h"
-#include "engines/ledra/assets/OptionalValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 namespace kesp::ledra {
@@ -16,8 +15,7 @@ std::shared_ptr<SolidAsset> SolidAsset::Create(const std::wstring& name, const K
     data.color = color;
     data.width = width;
     data.height = height;
-    data.pixelAspectRatio = pixelAspectRatio;
-    data.par = AudioVideoSettings::PARFromValue(pixelAspectRatio);
+    data.aspect.SetRatio(pixelAspectRatio);
     return asset;
 }
 
@@ -34,17 +32,12 @@ bool SolidAsset::SharesContentWith(const AbstractAsset& source, unsigned) const
 
 void SolidAsset::SetPixelAspectRatio(double ratio)
 {
-    Data& data = m_data.Mutable();
-    data.pixelAspectRatio = ratio;
-    data.par = AudioVideoSettings::PARFromValue(ratio);
+    m_data.Mutable().aspect.SetRatio(ratio);
 }
 
 void SolidAsset::SetPixelAspectRatio(PAR par)
 {
-    Data& data = m_data.Mutable();
-    data.par = par;
-    if (par != PAR_Custom)
-        data.pixelAspectRatio = AudioVideoSettings::PARValue(par);
+    m_data.Mutable().aspect.SetCode(par);
 }
 
 QString SolidAsset::ElementName() const
@@ -62,9 +55,7 @@ void SolidAsset::WriteContent(XmlNode& element) const
     ValueXml::Append(element, QStringLiteral("Color"), m_data->color);
     XmlHelper::Append(element, QStringLiteral("Width"), m_data->width);
     XmlHelper::Append(element, QStringLiteral("Height"), m_data->height);
-    XmlHelper::Append(element, QStringLiteral("PixelAspectRatio"), m_data->pixelAspectRatio);
-    OptionalValueXml::Append(element, QStringLiteral("PixelAspectRatioCode"), static_cast<int>(m_data->par),
-                             static_cast<int>(AudioVideoSettings::PARFromValue(m_data->pixelAspectRatio)));
+    m_data->aspect.Write(element);
 }
 
 void SolidAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>&,
@@ -75,10 +66,7 @@ void SolidAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
     data.color = ValueXml::ReadColor(XmlHelper::RequiredChild(element, QStringLiteral("Color")));
     data.width = XmlHelper::ReadInt(element, QStringLiteral("Width"));
     data.height = XmlHelper::ReadInt(element, QStringLiteral("Height"));
-    data.pixelAspectRatio = XmlHelper::ReadDouble(element, QStringLiteral("PixelAspectRatio"));
-    data.par = static_cast<PAR>(
-        OptionalValueXml::ReadInt(element, QStringLiteral("PixelAspectRatioCode"),
-                                  static_cast<int>(AudioVideoSettings::PARFromValue(data.pixelAspectRatio)), 0, PAR_Custom));
+    data.aspect = PixelAspect::Read(element);
 }
 
 } // namespace kesp::ledra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/PixelAspect.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/KespColor.h"
 
@@ -24,10 +25,10 @@ public:
     int Height() const override { return m_data->height; }
     void SetWidth(int width) { m_data.Mutable().width = width; }
     void SetHeight(int height) { m_data.Mutable().height = height; }
-    double PixelAspectRatioValue() const override { return m_data->pixelAspectRatio; }
+    double PixelAspectRatioValue() const override { return m_data->aspect.ratio; }
     /// Sets the ratio and the code whose ratio it is (custom for none).
     void SetPixelAspectRatio(double ratio);
-    PAR PixelAspectRatio() const { return m_data->par; }
+    PAR PixelAspectRatio() const { return m_data->aspect.code; }
     /// A listed code sets its ratio; the custom code keeps the ratio there is.
     void SetPixelAspectRatio(PAR par);
     bool HasVideo() const override { return true; }
@@ -51,8 +52,7 @@ private:
         KespColor color;
         int width = 0;
         int height = 0;
-        double pixelAspectRatio = 1.0;
-        PAR par = PAR_Square;
+        PixelAspect aspect;
     };
 
     SharedData<Data> m_data;
