@@ -167,6 +167,33 @@ double KespTime::Seconds() const
     return SubFrame() * static_cast<double>(m_rateDenominator) / static_cast<double>(m_rateNumerator);
 }
 
+std::int64_t KespTime::SampleNumber() const
+{
+    const std::int64_t rate = m_sampleRate;
+    switch (m_source) {
+    case Source::Frame:
+    {
+        // frame * rate * denominator / numerator, split so that the product cannot overflow.
+        const std::int64_t scaled = m_whole * m_rateDenominator;
+        const std::int64_t whole = FloorDiv(scaled, m_rateNumerator);
+        const std::int64_t rest = scaled - whole * m_rateNumerator;
+        return whole * rate + FloorDiv(rest * rate, m_rateNumerator);
+    }
+    case Source::Milliseconds:
+        return FloorDiv(m_whole * rate, 1000);
+    case Source::SubFrame:
+        break;
+    }
+    const double samples = m_subFrame * static_cast<double>(rate) * static_cast<double>(m_rateDenominator)
+        / static_cast<double>(m_rateNumerator);
+    const double whole = std::floor(samples + kWholeFrameTolerance * static_cast<double>(rate));
+    if (!(whole < 9.0e18))
+        return std::numeric_limits<std::int64_t>::max();
+    if (!(whole > -9.0e18))
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(whole);
+}
+
 TimeMs KespTime::FrameToMilliseconds(FrameNumber frame, double frameRate)
 {
     KespTime time(frameRate, 0);

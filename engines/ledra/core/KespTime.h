@@ -35,6 +35,8 @@ public:
     SubFrameNumber SubFrame() const;
     TimeMs Milliseconds() const;
     double Seconds() const;
+    /// The audio sample that holds the time at the sample rate (0 is the first sample of frame 0).
+    std::int64_t SampleNumber() const;
 
     static TimeMs FrameToMilliseconds(FrameNumber frame, double frameRate);
     static FrameNumber MillisecondsToFrame(TimeMs milliseconds, double frameRate);
