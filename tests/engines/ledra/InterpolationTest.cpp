@@ -242,3 +242,60 @@ TEST(KeyFrameHelper, HandleComputations)
     EXPECT_FLOAT_EQ(spatial.x, -6.0f);
     EXPECT_FLOAT_EQ(spatial.y, -8.0f);
 }
+
+TEST(KeyFrameHelper, WhichSideOfAKeyFrameEachTemporalTypeShapes)
+{
+    // 0 at 0 ms, the keyframe under test 10 at 100 ms, 50 at 300 ms: the chords rise 0.1 and 0.2 per ms.
+    struct Row {
+        KeyFrame::KeyFrameTemporalType type;
+        float inSlope;  // value per ms of the incoming handle
+        float outSlope; // value per ms of the outgoing handle; NAN for none
+    };
+    const float smooth = 50.0f / 300.0f;
+    const Row rows[] = {
+        {KeyFrame::TemporalLinear, 0.1f, 0.2f},
+        {KeyFrame::TemporalConstant, 0.1f, NAN},
+        {KeyFrame::TemporalSmooth, smooth, smooth},
+        {KeyFrame::TemporalSmoothIn, 0.0f, 0.2f},
+        {KeyFrame::TemporalSmoothOut, 0.1f, 0.0f},
+    };
+    for (const Row& row : rows) {
+        KeyFrameList list(PropertyValueType_Float);
+        list.Add(KeyFrame::Create(0, 0.0f, KeyFrame::TemporalLinear));
+        KeyFramePtr k = KeyFrame::Create(100, 10.0f, row.type);
+        list.Add(k);
+        list.Add(KeyFrame::Create(300, 50.0f, KeyFrame::TemporalLinear));
+        const auto handles = KeyFrameHelper::CalculateTemporalControlPoints(k, list);
+        EXPECT_LT(handles.first.x, 0.0f) << row.type;
+        EXPECT_NEAR(handles.first.y / handles.first.x, row.inSlope, 1e-6f) << row.type; // float division
+        if (std::isnan(row.outSlope)) {
+            EXPECT_EQ(handles.second, (KeyFrame::TemporalControlPoint{0.0f, 0.0f})) << row.type;
+        } else {
+            EXPECT_GT(handles.second.x, 0.0f) << row.type;
+            EXPECT_NEAR(handles.second.y / handles.second.x, row.outSlope, 1e-6f) << row.type;
+        }
+        // The curve is flat next to an eased side; a constant keyframe holds to the next one.
+        const auto at = [&](int t) { return boost::get<float>(KeyFrameHelper::ValueAtTime(list, t, false)); };
+        if (row.type == KeyFrame::TemporalSmoothIn) {
+            EXPECT_LT(10.0f - at(99), 0.05f);
+        }
+        if (row.type == KeyFrame::TemporalSmoothOut) {
+            EXPECT_LT(at(101) - 10.0f, 0.05f);
+        }
+        if (row.type == KeyFrame::TemporalConstant) {
+            EXPECT_EQ(at(299), 10.0f);
+        }
+    }
+
+    // A manual Bézier keyframe keeps its stored handles.
+    KeyFrameList list(PropertyValueType_Float);
+    list.Add(KeyFrame::Create(-300, 0.0f, KeyFrame::TemporalLinear));
+    KeyFramePtr manual = KeyFrame::Create(-100, 10.0f, KeyFrame::TemporalManualBezier);
+    manual->SetTemporalIncomingControlPoint({-20.0f, 7.0f});
+    manual->SetTemporalOutgoingControlPoint({40.0f, -3.0f});
+    list.Add(manual);
+    list.Add(KeyFrame::Create(0, 50.0f, KeyFrame::TemporalLinear));
+    const auto stored = KeyFrameHelper::CalculateTemporalControlPoints(manual, list);
+    EXPECT_EQ(stored.first, (KeyFrame::TemporalControlPoint{-20.0f, 7.0f}));
+    EXPECT_EQ(stored.second, (KeyFrame::TemporalControlPoint{40.0f, -3.0f}));
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -94,6 +95,39 @@ TEST(KespTime, KnownValues)
     EXPECT_EQ(KespTime::MillisecondsToFrame(-1, 30.0), -1);
     EXPECT_EQ(KespTime::MillisecondsToFrame(1001000, 29.97), 30000);
     EXPECT_EQ(KespTime::MillisecondsToFrame(1000999, 29.97), 29999);
+}
+
+TEST(KespTime, SampleNumberIsTheSampleThatHoldsTheTime)
+{
+    struct Row {
+        const char* name;
+        double rate;
+        int sampleRate;
+        int source; // 0 frame, 1 sub-frame, 2 milliseconds
+        double value;
+        std::int64_t expected;
+    };
+    const Row rows[] = {
+        {"frame 0", 25.0, 48000, 0, 0, 0},
+        {"frame 1 at 25", 25.0, 48000, 0, 1, 1920},
+        {"frame 1 at 29.97", 29.97, 48000, 0, 1, 1601}, // 1601.6 samples
+        {"frame -1 at 29.97", 29.97, 48000, 0, -1, -1602},
+        {"half frame at 25", 25.0, 44100, 1, 0.5, 882},
+        {"1 ms", 30.0, 48000, 2, 1, 48},
+        {"-1 ms", 30.0, 44100, 2, -1, -45}, // -44.1 samples
+        {"an hour of frames", 30.0, 96000, 0, 30 * 3600, std::int64_t(96000) * 3600},
+        {"far frame at an uneven rate", 12.345678, 192000, 0, 2000000000, 31104002550528},
+    };
+    for (const Row& row : rows) {
+        KespTime time(row.rate, row.sampleRate);
+        if (row.source == 0)
+            time.SetFrame(static_cast<FrameNumber>(row.value));
+        else if (row.source == 1)
+            time.SetSubFrame(row.value);
+        else
+            time.SetMilliseconds(static_cast<TimeMs>(row.value));
+        EXPECT_EQ(time.SampleNumber(), row.expected) << row.name;
+    }
 }
 
 TEST(KespTime, RejectsRatesThatAreNotPositive)
