@@ -15,6 +15,7 @@ QUndoCommand* AbstractCommand::CheckedParent(CommandProcessor* processor, QUndoC
 AbstractCommand::AbstractCommand(CommandProcessor* processor, QUndoCommand* parent)
     : QUndoCommand(CheckedParent(processor, parent))
     , m_processor(processor)
+    , m_hasParent(parent || (processor && processor->OpenTransaction()))
 {
 }
 
@@ -26,9 +27,16 @@ void AbstractCommand::redo()
     if (m_processor)
         m_processor->EnterRedo(this);
     if (m_enabled) {
-        QUndoCommand::redo();
-        OnRedo();
-        AfterRedo();
+        try {
+            QUndoCommand::redo();
+            OnRedo();
+            AfterRedo();
+        } catch (...) {
+            // A failed hook must not leave this command recorded as running.
+            if (m_processor)
+                m_processor->AbandonRedo(this);
+            throw;
+        }
     }
     if (m_processor)
         m_processor->LeaveRedo(this);
@@ -41,9 +49,15 @@ void AbstractCommand::undo()
     if (m_processor)
         m_processor->EnterUndo(this);
     if (m_enabled) {
-        OnUndo();
-        QUndoCommand::undo();
-        AfterUndo();
+        try {
+            OnUndo();
+            QUndoCommand::undo();
+            AfterUndo();
+        } catch (...) {
+            if (m_processor)
+                m_processor->AbandonUndo(this);
+            throw;
+        }
     }
     if (m_processor)
         m_processor->LeaveUndo(this);

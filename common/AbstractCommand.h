@@ -58,6 +58,8 @@ private:
     CommandProcessor* m_processor;
     bool m_enabled = true;
     int32_t m_state = StateNew;
+    /// False when the command was built with no parent and outside any transaction.
+    bool m_hasParent;
 };
 
 } // namespace kesp::ui::common

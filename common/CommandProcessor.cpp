@@ -11,6 +11,27 @@
 
 namespace kesp::ui::common {
 
+namespace {
+
+/// Carries a command that was built before the transaction opened (so it is not one of the
+/// transaction's children) as part of the transaction's step, which then owns it.
+class AdoptedCommand : public QUndoCommand {
+public:
+    AdoptedCommand(QUndoCommand* transaction, QUndoCommand* command)
+        : QUndoCommand(command->text(), transaction)
+        , m_command(command)
+    {
+    }
+
+    void undo() override { m_command->undo(); }
+    void redo() override { m_command->redo(); }
+
+private:
+    std::unique_ptr<QUndoCommand> m_command;
+};
+
+} // namespace
+
 struct CommandProcessor::Private {
     QUndoStack undoStack;
     /// Owned here until it is pushed on the stack or deleted.
@@ -71,10 +92,17 @@ void CommandProcessor::Push(AbstractCommand* command)
     d->CheckKeys(command);
 
     if (d->transaction) {
+        if (!command->m_hasParent)
+            new AdoptedCommand(d->transaction, command);
         command->redo();
         return;
     }
-    d->undoStack.push(command);
+    try {
+        d->undoStack.push(command);
+    } catch (...) {
+        d->keys.clear();
+        throw;
+    }
     d->keys.clear();
 }
 
@@ -168,6 +196,18 @@ void CommandProcessor::LeaveUndo(AbstractCommand* command)
         throw UndoException();
     }
     d->undoProgress.pop_back();
+}
+
+void CommandProcessor::AbandonRedo(AbstractCommand* command)
+{
+    if (!d->redoProgress.empty() && d->redoProgress.back() == command)
+        d->redoProgress.pop_back();
+}
+
+void CommandProcessor::AbandonUndo(AbstractCommand* command)
+{
+    if (!d->undoProgress.empty() && d->undoProgress.back() == command)
+        d->undoProgress.pop_back();
 }
 
 } // namespace kesp::ui::common

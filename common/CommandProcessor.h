@@ -61,6 +61,9 @@ private:
     void LeaveRedo(AbstractCommand* command);
     void EnterUndo(AbstractCommand* command);
     void LeaveUndo(AbstractCommand* command);
+    // Drop the command's own entry when an exception leaves its redo or undo.
+    void AbandonRedo(AbstractCommand* command);
+    void AbandonUndo(AbstractCommand* command);
 
     struct Private;
     std::unique_ptr<Private> d;

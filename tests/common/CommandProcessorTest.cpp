@@ -476,3 +476,96 @@ TEST_F(CommandProcessorTest, CommandBuiltInsideATransactionBelongsToIt)
     ASSERT_EQ(stack.count(), 1);
     EXPECT_EQ(stack.command(0)->child(0), command);
 }
+
+namespace {
+
+/// Where a command's hook fails with an ordinary exception (an observer of the model that the
+/// command notifies, for example).
+struct HookFailure {
+    const char* name;
+    bool inTransaction;
+    bool failOnUndo;
+};
+
+class HookFailureTest : public CommandProcessorTest, public ::testing::WithParamInterface<HookFailure> {};
+
+} // namespace
+
+TEST_P(HookFailureTest, FailedHookLeavesNoRunningCommandNorStaleKeys)
+{
+    const HookFailure& row = GetParam();
+    LoggingCmd* failing = nullptr;
+    const auto makeFailing = [&] {
+        failing = Make("failing");
+        failing->key = "object-1";
+        failing->keyKind = 4;
+        if (row.failOnUndo)
+            failing->onUndo = [](LoggingCmd&) { throw std::runtime_error("hook failed"); };
+        else
+            failing->onRedo = [](LoggingCmd&) { throw std::runtime_error("hook failed"); };
+    };
+
+    std::unique_ptr<LoggingCmd> notTaken;
+    if (row.inTransaction) {
+        try {
+            CommandTransaction guard(&processor, "Delete");
+            makeFailing();
+            processor.Push(failing);
+        } catch (const std::runtime_error&) {
+        }
+    } else {
+        makeFailing();
+        try {
+            processor.Push(failing);
+        } catch (const std::runtime_error&) {
+            notTaken.reset(failing); // the stack never took it
+        }
+    }
+    ASSERT_EQ(stack.count(), row.inTransaction || row.failOnUndo ? 1 : 0);
+    if (row.failOnUndo) {
+        EXPECT_THROW(stack.undo(), std::runtime_error);
+    }
+    EXPECT_EQ(processor.CurrentCommand(), nullptr);
+
+    // Dropping the failed step must leave nothing that points at it.
+    stack.clear();
+    notTaken.reset();
+
+    // The next edit of the same object is built, runs and is recorded.
+    log.clear();
+    LoggingCmd* next = nullptr;
+    ASSERT_NO_THROW(next = Make("next"));
+    next->key = "object-1";
+    next->keyKind = 4;
+    ASSERT_NO_THROW(processor.Push(next));
+    EXPECT_TRUE(next->IsEnabled());
+    EXPECT_EQ(log, (Log{"next.OnRedo", "next.AfterRedo"}));
+    EXPECT_EQ(stack.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HookFailureTest,
+                         ::testing::Values(HookFailure{"RedoAlone", false, false},
+                                           HookFailure{"RedoInTransaction", true, false},
+                                           HookFailure{"UndoAlone", false, true},
+                                           HookFailure{"UndoInTransaction", true, true}),
+                         [](const ::testing::TestParamInfo<HookFailure>& info) { return info.param.name; });
+
+TEST_F(CommandProcessorTest, CommandBuiltBeforeTheTransactionOpenedBelongsToItsStep)
+{
+    LoggingCmd* early = Make("early");
+    {
+        CommandTransaction guard(&processor, "Move");
+        processor.Push(early);
+        processor.Push(Make("late"));
+    }
+    ASSERT_EQ(stack.count(), 1);
+    EXPECT_EQ(stack.text(0), "Move");
+    EXPECT_EQ(stack.command(0)->childCount(), 2);
+
+    log.clear();
+    stack.undo();
+    EXPECT_EQ(log, (Log{"late.OnUndo", "late.AfterUndo", "early.OnUndo", "early.AfterUndo"}));
+    log.clear();
+    stack.redo();
+    EXPECT_EQ(log, (Log{"early.OnRedo", "early.AfterRedo", "late.OnRedo", "late.AfterRedo"}));
+}
