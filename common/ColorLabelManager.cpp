@@ -165,8 +165,16 @@ bool ColorLabelManager::ReadStoredForm(const QByteArray& data)
     for (qint32 i = 0; i < labelCount && in.status() == QDataStream::Ok; ++i) {
         QString name;
         QColor color;
-        in >> name >> color;
-        if (size_t(i) < m_labels.size())
+        in >> name;
+        // A damaged value can name a colour kind QColor does not know; such a colour is refused.
+        char spec = 0;
+        if (in.status() == QDataStream::Ok && in.device()->peek(&spec, 1) == 1
+            && (qint8(spec) < QColor::Invalid || qint8(spec) > QColor::ExtendedRgb))
+            in.setStatus(QDataStream::ReadCorruptData);
+        if (in.status() != QDataStream::Ok)
+            break;
+        in >> color;
+        if (in.status() == QDataStream::Ok && size_t(i) < m_labels.size())
             labels.emplace_back(name, color);
     }
     qint32 entryCount = 0;

@@ -220,3 +220,18 @@ TEST_F(StoredLabelMutationTest, DamagedValuesReadOrKeepTheTables)
     EXPECT_GT(loaded, 0);
     EXPECT_GT(kept, 0);
 }
+
+// A stored value whose first colour names a colour kind QColor does not know.
+TEST_F(StoredLabelMutationTest, AnUnknownColourKindIsRefused)
+{
+    QFile file(QStringLiteral(ZD_TEST_DATA_DIR "/labels-unknown-colour-kind.bin"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    KespUserPref::SetValue("Options", "Labels", file.readAll());
+    ColorLabelManager manager;
+    const QColor before = manager.Label(0)->Color();
+    zdtest::ExpectQtMessage expected("The stored colour labels could not be read");
+    EXPECT_FALSE(manager.Load());
+    EXPECT_EQ(expected.Count(), 1);
+    EXPECT_EQ(manager.Label(0)->Color(), before);
+    EXPECT_EQ(manager.Label(0)->Color().spec(), QColor::Rgb);
+}

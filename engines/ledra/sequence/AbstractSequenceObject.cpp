@@ -13,6 +13,7 @@
 #include <boost/variant/get.hpp>
 
 #include <climits>
+#include <limits>
 
 namespace kesp::ledra {
 
@@ -140,7 +141,9 @@ void AbstractSequenceObject::ReadCommon(const XmlNode& element)
     m_startFrame = XmlHelper::ReadInt(element, QStringLiteral("StartFrame"));
     const XmlNode end = XmlHelper::RequiredChild(element, QStringLiteral("EndFrame"));
     m_endFrame = XmlHelper::ToInt(end);
-    if (m_endFrame < m_startFrame)
+    // The length must be a frame number too.
+    if (m_endFrame < m_startFrame
+        || qint64(m_endFrame) - m_startFrame > std::numeric_limits<FrameNumber>::max())
         XmlHelper::ThrowInvalidValue(end);
     m_linkedObjectId = XmlHelper::ReadQvID(element, QStringLiteral("LinkedObjectID"));
     m_properties = SequenceXml::ReadProperties(element);

@@ -292,3 +292,10 @@ TEST(BadInputMutationTest, MutatedCompositeShotsReadOrFailCleanly)
     MutateAndRead(seed, ReadShot, 1217u, 100,
                   { QStringLiteral("garbage"), QStringLiteral("-1"), QStringLiteral("99999999999999999999") });
 }
+// Inputs the mutations found faults with, replayed.
+TEST(BadInputMutationTest, AClipLongerThanAnyFrameNumberIsRefused)
+{
+    const ReadResult result = ReadText(QString::fromUtf8(FixtureBytes(QStringLiteral("project-clip-too-long.zavpx"))));
+    EXPECT_EQ(result.outcome, Outcome::Documented);
+    EXPECT_NE(result.detail.find("EndFrame"), std::string::npos) << result.detail;
+}
