@@ -22,8 +22,8 @@ QString CommonAppDataFolder()
     const QString common = platform::KnownFolders::Path(platform::KnownFolder::CommonAppData);
     if (common.isEmpty())
         return QString();
-    return common + QLatin1Char('/') + QCoreApplication::organizationName() + QLatin1Char('/') +
-           QCoreApplication::applicationName();
+    return common + QLatin1Char('/') + QCoreApplication::organizationName() + QLatin1Char('/')
+        + QCoreApplication::applicationName();
 }
 
 bool ConfigFileExists()

@@ -23,15 +23,9 @@ constexpr mode_t kTypeMask = 0170000;
 constexpr mode_t kDirectory = 0040000;
 constexpr mode_t kRegular = 0100000;
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("ContentInstaller", text);
-}
+QString Tr(const char* text) { return QCoreApplication::translate("ContentInstaller", text); }
 
-int KiB(la_int64_t size)
-{
-    return size <= 0 ? 0 : static_cast<int>((size + 1023) / 1024);
-}
+int KiB(la_int64_t size) { return size <= 0 ? 0 : static_cast<int>((size + 1023) / 1024); }
 
 struct ReaderDeleter {
     void operator()(archive* a) const { archive_read_free(a); }
@@ -41,8 +35,8 @@ using Reader = std::unique_ptr<archive, ReaderDeleter>;
 Reader OpenReader(const QString& path)
 {
     Reader reader(archive_read_new());
-    if (!reader || archive_read_support_filter_all(reader.get()) != ARCHIVE_OK ||
-        archive_read_support_format_all(reader.get()) != ARCHIVE_OK)
+    if (!reader || archive_read_support_filter_all(reader.get()) != ARCHIVE_OK
+        || archive_read_support_format_all(reader.get()) != ARCHIVE_OK)
         return nullptr;
     if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), kBlockSize) != ARCHIVE_OK)
         return nullptr;
@@ -62,8 +56,8 @@ QString EntryName(archive_entry* entry)
 // component, whichever separator the archive used.
 bool IsSafeName(const QString& name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
-        (name.size() > 1 && name.at(1) == QLatin1Char(':')))
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))
+        || (name.size() > 1 && name.at(1) == QLatin1Char(':')))
         return false;
     const QStringList parts = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
     return !parts.contains(QStringLiteral(".."));
@@ -121,9 +115,8 @@ bool ContentInstaller::Extract(const QString& archivePath, const QString& destin
     return Extract(archivePath, destinationFolder, progress, fontInstalled, installedFiles, errorText);
 }
 
-bool ContentInstaller::Extract(const QString& archivePath, const QString& destinationFolder,
-                               ExtractProgress& progress, bool* fontInstalled, std::vector<QString>* installedFiles,
-                               QString* errorText)
+bool ContentInstaller::Extract(const QString& archivePath, const QString& destinationFolder, ExtractProgress& progress,
+                               bool* fontInstalled, std::vector<QString>* installedFiles, QString* errorText)
 {
     // Sizing pass.
     int totalKiB = 0;
@@ -139,7 +132,8 @@ bool ContentInstaller::Extract(const QString& archivePath, const QString& destin
         return false;
     }
     if (!QDir().mkpath(destinationFolder)) {
-        AddError(errorText, Tr("The folder \"%1\" could not be created.").arg(QDir::toNativeSeparators(destinationFolder)));
+        AddError(errorText,
+                 Tr("The folder \"%1\" could not be created.").arg(QDir::toNativeSeparators(destinationFolder)));
         return false;
     }
     const QString canonicalDestination = QFileInfo(destinationFolder).canonicalFilePath();
@@ -153,8 +147,8 @@ bool ContentInstaller::Extract(const QString& archivePath, const QString& destin
 
     bool stoppedOnDamage = false;
     int headerResult = ARCHIVE_OK;
-    while ((headerResult = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK ||
-           headerResult == ARCHIVE_WARN) {
+    while ((headerResult = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK
+           || headerResult == ARCHIVE_WARN) {
         progress.SetValue(finishedKiB);
         if (progress.WasCanceled()) {
             canceled = true;
@@ -166,9 +160,10 @@ bool ContentInstaller::Extract(const QString& archivePath, const QString& destin
         const QString target = destinationFolder + QLatin1Char('/') + name;
         const bool isLink = archive_entry_hardlink(entry) != nullptr || archive_entry_symlink(entry) != nullptr;
         if (!IsSafeName(name) || isLink || !ResolvesInside(target, canonicalDestination)) {
-            AddError(errorText, Tr("The archive entry \"%1\" was not installed because it points outside the "
-                                   "destination folder.")
-                                    .arg(name));
+            AddError(errorText,
+                     Tr("The archive entry \"%1\" was not installed because it points outside the "
+                        "destination folder.")
+                         .arg(name));
             finishedKiB += entryKiB;
             continue;
         }
@@ -262,8 +257,9 @@ bool ContentInstaller::Extract(const QString& archivePath, const QString& destin
     }
 
     if (!canceled && !stoppedOnDamage && headerResult != ARCHIVE_EOF)
-        AddError(errorText, Tr("The archive \"%1\" is damaged; the rest of it was not installed.")
-                                .arg(QDir::toNativeSeparators(archivePath)));
+        AddError(errorText,
+                 Tr("The archive \"%1\" is damaged; the rest of it was not installed.")
+                     .arg(QDir::toNativeSeparators(archivePath)));
     if (installedFiles && !canceled)
         installedFiles->insert(installedFiles->end(), written.begin(), written.end());
     progress.SetValue(totalKiB);

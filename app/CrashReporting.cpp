@@ -1,7 +1,7 @@
 #include "app/CrashReporting.h"
 
-#include "app/GpuChecks.h"
 #include "app/EditionConstants.h"
+#include "app/GpuChecks.h"
 #include "app/KespApplication.h"
 #include "app/ProductConstants.h"
 #include "platform/CrashHandler.h"
@@ -11,11 +11,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSysInfo>
 #include <QTemporaryFile>
 #include <QTextStream>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -34,9 +34,9 @@ QTemporaryFile& SystemInfoFile()
 
 QString CrashReportFolder()
 {
-    return platform::KnownFolders::Path(platform::KnownFolder::LocalAppData) + QLatin1Char('/') +
-           QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName() +
-           QStringLiteral("/CrashReports");
+    return platform::KnownFolders::Path(platform::KnownFolder::LocalAppData) + QLatin1Char('/')
+        + QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName()
+        + QStringLiteral("/CrashReports");
 }
 
 bool WriteSystemInfo(const QString& gpuName, QTemporaryFile& file)
@@ -81,14 +81,8 @@ bool SetUpCrashReporting(const std::vector<std::string>& adapterNames)
     return true;
 }
 
-void SetUpCrashReporting()
-{
-    SetUpCrashReporting(AvailableGpuNames());
-}
+void SetUpCrashReporting() { SetUpCrashReporting(AvailableGpuNames()); }
 
-void FatalErrorHandler()
-{
-    platform::CrashHandler::Fatal("fatal run-time error");
-}
+void FatalErrorHandler() { platform::CrashHandler::Fatal("fatal run-time error"); }
 
 } // namespace kesp::ui::common

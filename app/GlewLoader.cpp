@@ -10,8 +10,7 @@ bool InitializeGlew()
     glewExperimental = GL_TRUE;
     const GLenum result = glewInit();
     // Drain whatever glewInit left behind (GL_INVALID_ENUM on core profiles).
-    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) { }
     return result == GLEW_OK;
 }
 

@@ -27,10 +27,7 @@ std::string Lower(std::string text)
     return text;
 }
 
-bool Has(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 const std::regex& AnyNumber()
 {
@@ -38,10 +35,7 @@ const std::regex& AnyNumber()
     return pattern;
 }
 
-bool FirstNumberAtLeast(const std::string& r, int min)
-{
-    return FirstNumberInRange(r, AnyNumber(), min, INT_MAX);
-}
+bool FirstNumberAtLeast(const std::string& r, int min) { return FirstNumberInRange(r, AnyNumber(), min, INT_MAX); }
 
 std::string CurrentString(GLenum name)
 {
@@ -49,10 +43,7 @@ std::string CurrentString(GLenum name)
     return text ? std::string(text) : std::string();
 }
 
-bool IsSoftwareRenderer(const std::string& r)
-{
-    return Has(r, "llvmpipe") || Has(r, "softpipe") || Has(r, "swrast");
-}
+bool IsSoftwareRenderer(const std::string& r) { return Has(r, "llvmpipe") || Has(r, "softpipe") || Has(r, "swrast"); }
 
 bool IsNvidiaName(const std::string& r) { return Has(r, "nvidia") || Has(r, "quadro"); }
 bool IsAmdName(const std::string& r) { return Has(r, "radeon") || Has(r, "vega"); }
@@ -68,10 +59,10 @@ bool IsNvidiaSupported(const std::string& r)
         if (std::regex_search(r, match, mx) && FirstNumberAtLeast(match.str(), 230))
             return true;
     }
-    static const char* const professional[] = {
-        "quadro m",     "quadro p",     "quadro gp",     "quadro gv",     "quadro t",     "quadro rtx",
-        "nvidia rtx",   "nvidia titan", "quadro(r) m",   "quadro(r) p",   "quadro(r) gp", "quadro(r) gv",
-        "quadro(r) t",  "quadro(r) rtx", "nvidia(r) rtx", "nvidia(r) titan"};
+    static const char* const professional[] = {"quadro m",    "quadro p",      "quadro gp",     "quadro gv",
+                                               "quadro t",    "quadro rtx",    "nvidia rtx",    "nvidia titan",
+                                               "quadro(r) m", "quadro(r) p",   "quadro(r) gp",  "quadro(r) gv",
+                                               "quadro(r) t", "quadro(r) rtx", "nvidia(r) rtx", "nvidia(r) titan"};
     for (const char* word : professional) {
         if (Has(r, word))
             return FirstNumberAtLeast(r, 100);
@@ -83,15 +74,14 @@ bool IsAmdSupported(const std::string& r)
 {
     if ((Has(r, "radeon r") || Has(r, "radeon(r) r")) && FirstNumberAtLeast(r, 400))
         return true;
-    if ((Has(r, "radeon ") || Has(r, "radeon(r) ")) && !Has(r, "radeon hd") && !Has(r, "radeon x") &&
-        FirstNumberInRange(r, AnyNumber(), 500, 600))
+    if ((Has(r, "radeon ") || Has(r, "radeon(r) ")) && !Has(r, "radeon hd") && !Has(r, "radeon x")
+        && FirstNumberInRange(r, AnyNumber(), 500, 600))
         return true;
     if (Has(r, "vega") || Has(r, "vii"))
         return true;
     if ((Has(r, "radeon rx ") || Has(r, "radeon(r) rx ")) && FirstNumberAtLeast(r, 5000))
         return true;
-    return Has(r, "radeon pro") || Has(r, "radeon vega") || Has(r, "radeon(r) pro") ||
-           Has(r, "radeon(r) vega");
+    return Has(r, "radeon pro") || Has(r, "radeon vega") || Has(r, "radeon(r) pro") || Has(r, "radeon(r) vega");
 }
 
 bool IsIntelSupported(const std::string& r)
@@ -116,21 +106,44 @@ struct CategoryRow {
 // Integrated GPUs by class; the first row whose vendor starts and whose model ends the
 // renderer string wins.
 const CategoryRow kCategoryRows[] = {
-    {7, " UHD Graphics 605", "Intel"}, {7, " UHD Graphics 620", "Intel"}, {7, " UHD Graphics 630", "Intel"},
-    {7, "RX Vega M GH Graphics", "Radeon"}, {7, "RX Vega M GL Graphics", "Radeon"},
-    {6, " HD Graphics 500", "Intel"}, {6, " HD Graphics 505", "Intel"}, {6, " HD Graphics 610", "Intel"},
-    {6, " HD Graphics 615", "Intel"}, {6, " HD Graphics 620", "Intel"}, {6, " HD Graphics 630", "Intel"},
-    {6, " HD Graphics P630", "Intel"}, {6, "Plus Graphics 640", "Intel"}, {6, "Plus Graphics 650", "Intel"},
-    {5, " HD Graphics 510", "Intel"}, {5, " HD Graphics 515", "Intel"}, {5, " HD Graphics 520", "Intel"},
-    {5, " HD Graphics 530", "Intel"}, {5, "Graphics 540", "Intel"}, {5, "Graphics 550", "Intel"},
+    {7, " UHD Graphics 605", "Intel"},
+    {7, " UHD Graphics 620", "Intel"},
+    {7, " UHD Graphics 630", "Intel"},
+    {7, "RX Vega M GH Graphics", "Radeon"},
+    {7, "RX Vega M GL Graphics", "Radeon"},
+    {6, " HD Graphics 500", "Intel"},
+    {6, " HD Graphics 505", "Intel"},
+    {6, " HD Graphics 610", "Intel"},
+    {6, " HD Graphics 615", "Intel"},
+    {6, " HD Graphics 620", "Intel"},
+    {6, " HD Graphics 630", "Intel"},
+    {6, " HD Graphics P630", "Intel"},
+    {6, "Plus Graphics 640", "Intel"},
+    {6, "Plus Graphics 650", "Intel"},
+    {5, " HD Graphics 510", "Intel"},
+    {5, " HD Graphics 515", "Intel"},
+    {5, " HD Graphics 520", "Intel"},
+    {5, " HD Graphics 530", "Intel"},
+    {5, "Graphics 540", "Intel"},
+    {5, "Graphics 550", "Intel"},
     {5, "Pro Graphics 580", "Intel"},
-    {4, " HD Graphics 5300", "Intel"}, {4, " HD Graphics 5500", "Intel"}, {4, " HD Graphics 6000", "Intel"},
-    {4, "Graphics 6100", "Intel"}, {4, "Pro Graphics 6200", "Intel"},
-    {3, " HD Graphics 4200", "Intel"}, {3, " HD Graphics 4400", "Intel"}, {3, " HD Graphics 4600", "Intel"},
-    {3, " HD Graphics 5000", "Intel"}, {3, "Graphics 5100", "Intel"}, {3, "Pro Graphics 520", "Intel"},
-    {2, " HD Graphics 4000", "Intel"}, {2, " HD Graphics 2500", "Intel"},
-    {1, " HD Graphics 2000", "Intel"}, {1, " HD Graphics 3000", "Intel"},
-    {0, " GMA 3150)", "Intel"}, {0, " GMA 600)", "Intel"},
+    {4, " HD Graphics 5300", "Intel"},
+    {4, " HD Graphics 5500", "Intel"},
+    {4, " HD Graphics 6000", "Intel"},
+    {4, "Graphics 6100", "Intel"},
+    {4, "Pro Graphics 6200", "Intel"},
+    {3, " HD Graphics 4200", "Intel"},
+    {3, " HD Graphics 4400", "Intel"},
+    {3, " HD Graphics 4600", "Intel"},
+    {3, " HD Graphics 5000", "Intel"},
+    {3, "Graphics 5100", "Intel"},
+    {3, "Pro Graphics 520", "Intel"},
+    {2, " HD Graphics 4000", "Intel"},
+    {2, " HD Graphics 2500", "Intel"},
+    {1, " HD Graphics 2000", "Intel"},
+    {1, " HD Graphics 3000", "Intel"},
+    {0, " GMA 3150)", "Intel"},
+    {0, " GMA 600)", "Intel"},
     {0, "Express Chipset Family", "Graphics Drivers for Mobile Intel"},
     {0, "Express Chipset", "Graphics Drivers for Intel"},
     {0, "Express Chipset Family", "Graphics Drivers for Intel"},
@@ -154,10 +167,7 @@ bool EndsWithNoCase(const std::string& text, const char* suffix)
     return text.size() >= n && ::strncasecmp(text.c_str() + text.size() - n, suffix, n) == 0;
 }
 
-std::wstring LowerWide(const std::string& text)
-{
-    return QString::fromStdString(text).toLower().toStdWString();
-}
+std::wstring LowerWide(const std::string& text) { return QString::fromStdString(text).toLower().toStdWString(); }
 
 } // namespace
 
@@ -278,8 +288,8 @@ std::string PreferredSupportedGpu(const std::vector<std::string>& adapterNames)
             kept.push_back(name);
     }
     using Test = bool (*)(const std::string&);
-    const Test preference[] = {
-        IsNvidiaName, IsAmdName, [](const std::string& r) { return Has(r, "intel"); }, IsSoftwareRenderer};
+    const Test preference[] = {IsNvidiaName, IsAmdName, [](const std::string& r) { return Has(r, "intel"); },
+                               IsSoftwareRenderer};
     for (Test test : preference) {
         for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
             if (test(Lower(*it)))
@@ -310,10 +320,7 @@ int GpuCategory(const std::string& renderer)
     return 8;
 }
 
-int KnownGpuCategory()
-{
-    return GpuCategory(CurrentString(GL_RENDERER));
-}
+int KnownGpuCategory() { return GpuCategory(CurrentString(GL_RENDERER)); }
 
 GpuDriverInfo ReadGpuDriverInfo(const std::string& renderer)
 {
@@ -328,8 +335,8 @@ GpuDriverInfo ReadGpuDriverInfo(const std::string& renderer)
     }
     bool found = false;
     for (const platform::DisplayDriverRecord& record : *records) {
-        if (wideRenderer.find(record.description) != std::wstring::npos ||
-            record.description.find(wideRenderer) != std::wstring::npos) {
+        if (wideRenderer.find(record.description) != std::wstring::npos
+            || record.description.find(wideRenderer) != std::wstring::npos) {
             info.version = record.version;
             info.date = record.date;
             info.description = record.description;
@@ -359,10 +366,7 @@ bool HasDisplayAdapter(const std::vector<platform::DisplayAdapter>& adapters, co
     return false;
 }
 
-bool HasDisplayAdapter(const std::wstring& name)
-{
-    return HasDisplayAdapter(platform::DisplayAdapters(), name);
-}
+bool HasDisplayAdapter(const std::wstring& name) { return HasDisplayAdapter(platform::DisplayAdapters(), name); }
 
 bool HasHybridGpu(const std::vector<platform::DisplayAdapter>& adapters)
 {
@@ -370,10 +374,7 @@ bool HasHybridGpu(const std::vector<platform::DisplayAdapter>& adapters)
     return discrete && HasDisplayAdapter(adapters, L"intel");
 }
 
-bool HasHybridGpu()
-{
-    return HasHybridGpu(platform::DisplayAdapters());
-}
+bool HasHybridGpu() { return HasHybridGpu(platform::DisplayAdapters()); }
 
 bool HasDisplayLinkDisplay(const std::vector<platform::DisplayAdapter>& adapters)
 {
@@ -386,10 +387,7 @@ bool HasDisplayLinkDisplay(const std::vector<platform::DisplayAdapter>& adapters
     return false;
 }
 
-bool HasDisplayLinkDisplay()
-{
-    return HasDisplayLinkDisplay(platform::DisplayAdapters());
-}
+bool HasDisplayLinkDisplay() { return HasDisplayLinkDisplay(platform::DisplayAdapters()); }
 
 QSize ClampToTextureLimits(int width, int height, int maxTextureWidth, int maxTextureHeight)
 {
@@ -399,9 +397,12 @@ QSize ClampToTextureLimits(int width, int height, int maxTextureWidth, int maxTe
     height = std::max(height, 1);
     if (width <= widthLimit && height <= heightLimit)
         return QSize(width, height);
-    const int w = static_cast<int>(static_cast<float>(width) / static_cast<float>(height) * static_cast<float>(heightLimit));
+    const int w =
+        static_cast<int>(static_cast<float>(width) / static_cast<float>(height) * static_cast<float>(heightLimit));
     if (w > widthLimit)
-        return QSize(widthLimit, static_cast<int>(static_cast<float>(widthLimit) * static_cast<float>(height) / static_cast<float>(width)));
+        return QSize(
+            widthLimit,
+            static_cast<int>(static_cast<float>(widthLimit) * static_cast<float>(height) / static_cast<float>(width)));
     return QSize(w, heightLimit);
 }
 

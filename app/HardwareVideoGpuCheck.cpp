@@ -77,7 +77,8 @@ bool HardwareVideoGpuCheck::CurrentGpuIsSuitable()
     static std::once_flag once;
     static bool amd = false;
     std::call_once(once, [&] { amd = IsAmdGpu(vendor, renderer); });
-    return IsSuitable(amd, vendor, renderer, amd ? QString::fromStdWString(ReadGpuDriverInfo(rawRenderer.toStdString()).version) : QString());
+    return IsSuitable(amd, vendor, renderer,
+                      amd ? QString::fromStdWString(ReadGpuDriverInfo(rawRenderer.toStdString()).version) : QString());
 }
 
 } // namespace kesp::ui::common

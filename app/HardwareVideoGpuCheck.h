@@ -2,7 +2,6 @@
 
 #include <QString>
 
-
 namespace kesp::ui::common {
 
 /// Decides whether the GPU of the current OpenGL context may use hardware video decoding and

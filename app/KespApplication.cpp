@@ -15,7 +15,6 @@
 #include <QStandardPaths>
 #include <QUrlQuery>
 
-
 namespace kesp::ui::common {
 namespace {
 
@@ -25,9 +24,9 @@ struct FolderType {
 };
 
 const FolderType kFolderTypes[] = {
-    {"Translations", ""}, {"Templates", "/AV"}, {"EnvironmentMaps", ""}, {"ExportPresets", ""},
-    {"PluginPresets", ""}, {"Plugins", ""},     {"Presets", ""},         {"Textures", ""},
-    {"Templates", "/Workspaces"}, {"Objects", ""}, {"Tutorials", ""},
+    {"Translations", ""},         {"Templates", "/AV"}, {"EnvironmentMaps", ""}, {"ExportPresets", ""},
+    {"PluginPresets", ""},        {"Plugins", ""},      {"Presets", ""},         {"Textures", ""},
+    {"Templates", "/Workspaces"}, {"Objects", ""},      {"Tutorials", ""},
 };
 
 // What a machine without an installation uses: the compiled-in translations, then the

@@ -66,20 +66,35 @@ KespDocument::~KespDocument()
 
 KespUserPref& KespDocument::UserPref() const { return d->preferences; }
 CommandProcessor& KespDocument::CommandProcessor() const { return d->commandProcessor; }
-const std::shared_ptr<SignalSlotController>& KespDocument::SignalSlotController() const { return d->signalSlotController; }
+const std::shared_ptr<SignalSlotController>& KespDocument::SignalSlotController() const
+{
+    return d->signalSlotController;
+}
 const std::shared_ptr<ShortcutsController>& KespDocument::ShortcutsController() const { return d->shortcutsController; }
 const std::shared_ptr<ledra::FontCache>& KespDocument::FontCache() const { return d->fontCache; }
 const std::shared_ptr<KespRenderContext>& KespDocument::RenderContext() const { return d->renderContext; }
 const std::shared_ptr<ledra::Project>& KespDocument::Project() const { return d->project; }
 const std::shared_ptr<ledra::AbstractPluginManager>& KespDocument::PluginManager() const { return d->pluginManager; }
 const std::shared_ptr<KespSignals>& KespDocument::Signals() const { return d->signalHub; }
-const std::shared_ptr<prerender::PreRenderManager>& KespDocument::PreRenderManager() const { return d->preRenderManager; }
-const std::shared_ptr<proxy::ProxyMediaManager>& KespDocument::ProxyMediaManager() const { return d->proxyMediaManager; }
+const std::shared_ptr<prerender::PreRenderManager>& KespDocument::PreRenderManager() const
+{
+    return d->preRenderManager;
+}
+const std::shared_ptr<proxy::ProxyMediaManager>& KespDocument::ProxyMediaManager() const
+{
+    return d->proxyMediaManager;
+}
 const std::shared_ptr<MediaHandler>& KespDocument::MediaHandler() const { return d->mediaHandler; }
-const std::shared_ptr<effects::DazezovFavoritesManager>& KespDocument::DazezovFavoritesManager() const { return d->favorites; }
+const std::shared_ptr<effects::DazezovFavoritesManager>& KespDocument::DazezovFavoritesManager() const
+{
+    return d->favorites;
+}
 std::shared_ptr<timeline::PlaybackEngine> KespDocument::PlaybackEngine() const { return d->playbackEngine.lock(); }
 FullScreenPreviewWidget* KespDocument::FullScreenPreview() const { return d->fullScreenPreview.get(); }
-const std::shared_ptr<exporter::ExportPresetManager>& KespDocument::ExportPresetManager() const { return d->exportPresets; }
+const std::shared_ptr<exporter::ExportPresetManager>& KespDocument::ExportPresetManager() const
+{
+    return d->exportPresets;
+}
 const std::shared_ptr<exporter::ExportTaskManager>& KespDocument::ExportTaskManager() const { return d->exportQueue; }
 const std::shared_ptr<ColorLabelManager>& KespDocument::ColorLabelManager() const { return d->colorLabels; }
 const std::shared_ptr<ModelManager>& KespDocument::ModelManager() const { return d->modelManager; }
@@ -92,10 +107,7 @@ void KespDocument::SetFileDialogOpen(bool open) { d->fileDialogOpen = open; }
 bool KespDocument::RestartRequested() const { return d->restartRequested; }
 void KespDocument::SetRestartRequested(bool requested) { d->restartRequested = requested; }
 
-void KespDocument::SetMainWindow(QWidget* window)
-{
-    d->mainWindow = window;
-}
+void KespDocument::SetMainWindow(QWidget* window) { d->mainWindow = window; }
 
 void KespDocument::SetSignalSlotController(const std::shared_ptr<common::SignalSlotController>& controller)
 {
@@ -185,10 +197,7 @@ void KespDocument::CreateFontCache()
         d->fontCache = ledra::FontCache::Create();
 }
 
-void KespDocument::InitializeGraphics()
-{
-    CreateFontCache();
-}
+void KespDocument::InitializeGraphics() { CreateFontCache(); }
 
 void KespDocument::SetProject(const std::shared_ptr<ledra::Project>& project)
 {

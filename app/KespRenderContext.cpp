@@ -11,22 +11,16 @@
 
 namespace kesp::ui::common {
 
-KespRenderContext::KespRenderContext(Token)
-{
-}
+KespRenderContext::KespRenderContext(Token) { }
 
-KespRenderContext::~KespRenderContext()
-{
-    delete m_widget;
-}
+KespRenderContext::~KespRenderContext() { delete m_widget; }
 
 std::shared_ptr<KespRenderContext> KespRenderContext::Create(bool initializeGlew)
 {
     auto context = std::make_shared<KespRenderContext>(Token{});
     auto* widget = new QOpenGLWidget(nullptr, Qt::WindowFlags());
     context->m_widget = widget;
-    widget->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
-                           Qt::WindowStaysOnBottomHint);
+    widget->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowStaysOnBottomHint);
     widget->setAttribute(Qt::WA_ShowWithoutActivating);
     widget->setFocusPolicy(Qt::NoFocus);
     widget->resize(1, 1);
@@ -40,10 +34,7 @@ std::shared_ptr<KespRenderContext> KespRenderContext::Create(bool initializeGlew
     return context;
 }
 
-QOpenGLContext* KespRenderContext::Context() const
-{
-    return m_widget ? m_widget->context() : nullptr;
-}
+QOpenGLContext* KespRenderContext::Context() const { return m_widget ? m_widget->context() : nullptr; }
 
 void KespRenderContext::InitializeGlewOnce()
 {

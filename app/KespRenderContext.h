@@ -31,7 +31,7 @@ public:
     bool GlewInitialized() const { return m_glewInitialized; }
 
 private:
-    struct Token {};
+    struct Token { };
 
 public:
     explicit KespRenderContext(Token);

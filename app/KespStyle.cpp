@@ -16,9 +16,8 @@ namespace {
 const QPixmap& MenuIndicator(bool radio, bool enabled, const QWidget* widget)
 {
     static QPixmap images[4];
-    static const char* const paths[4] = {
-        ":/images/images/check-only.png", ":/images/images/check-only-disabled.png",
-        ":/images/images/radio-only.png", ":/images/images/radio-only-disabled.png"};
+    static const char* const paths[4] = {":/images/images/check-only.png", ":/images/images/check-only-disabled.png",
+                                         ":/images/images/radio-only.png", ":/images/images/radio-only-disabled.png"};
     const int index = (radio ? 2 : 0) + (enabled ? 0 : 1);
     if (images[index].isNull()) {
         InitResources();
@@ -30,7 +29,8 @@ const QPixmap& MenuIndicator(bool radio, bool enabled, const QWidget* widget)
 
 } // namespace
 
-KespStyle::KespStyle() : QProxyStyle()
+KespStyle::KespStyle()
+    : QProxyStyle()
 {
 }
 
@@ -38,25 +38,19 @@ int KespStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidg
                          QStyleHintReturn* returnData) const
 {
     switch (hint) {
-    case SH_Slider_AbsoluteSetButtons:
-        return Qt::AllButtons;
+    case SH_Slider_AbsoluteSetButtons: return Qt::AllButtons;
     case SH_ScrollBar_MiddleClickAbsolutePosition:
-    case SH_ScrollBar_LeftClickAbsolutePosition:
-        return 1;
+    case SH_ScrollBar_LeftClickAbsolutePosition: return 1;
     case SH_Menu_Mask:
     case SH_ComboBox_Popup:
     case SH_EtchDisabledText:
     case SH_RubberBand_Mask:
     case SH_MainWindow_SpaceBelowMenuBar:
     case SH_DialogButtonLayout:
-    case SH_MessageBox_CenterButtons:
-        return 0;
-    case SH_ToolButton_PopupDelay:
-        return 300;
-    case SH_ComboBox_AllowWheelScrolling:
-        return m_comboBoxWheelScrolling ? 1 : 0;
-    default:
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    case SH_MessageBox_CenterButtons: return 0;
+    case SH_ToolButton_PopupDelay: return 300;
+    case SH_ComboBox_AllowWheelScrolling: return m_comboBoxWheelScrolling ? 1 : 0;
+    default: return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 }
 

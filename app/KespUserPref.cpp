@@ -111,10 +111,7 @@ void Apply(std::function<void(bool)>& (*applier)(), bool value)
 
 // --- folders ---
 
-QString Native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString OrganisationAndApplication()
 {
@@ -129,10 +126,7 @@ QString MakeFolder(const QString& base, const QString& relative)
     return Native(QFileInfo(path).absoluteFilePath());
 }
 
-QString Location(QStandardPaths::StandardLocation location)
-{
-    return QStandardPaths::writableLocation(location);
-}
+QString Location(QStandardPaths::StandardLocation location) { return QStandardPaths::writableLocation(location); }
 
 bool IsWritableFolder(const QString& path)
 {
@@ -250,15 +244,9 @@ bool KespUserPref::SetValue(const QString& group, const QString& key, const QVar
     return settings.status() != QSettings::AccessError;
 }
 
-bool KespUserPref::RestartRequired() const
-{
-    return m_restartRequired;
-}
+bool KespUserPref::RestartRequired() const { return m_restartRequired; }
 
-void KespUserPref::SetRestartRequired(bool required)
-{
-    m_restartRequired = required;
-}
+void KespUserPref::SetRestartRequired(bool required) { m_restartRequired = required; }
 
 // ---------------------------------------------------------------- editing
 
@@ -327,7 +315,10 @@ void KespUserPref::SetOpenOnboardingProject(bool open)
     SetValue(kOptions, QStringLiteral("OpenOnboardingProject"), open);
 }
 
-bool KespUserPref::EnableEffectPresetCreation() { return ReadBool(QStringLiteral("EnableEffectPresetCreation"), false); }
+bool KespUserPref::EnableEffectPresetCreation()
+{
+    return ReadBool(QStringLiteral("EnableEffectPresetCreation"), false);
+}
 bool KespUserPref::ShowRenderTimings() { return ReadBool(QStringLiteral("ShowRenderTimings"), false); }
 
 // ---------------------------------------------------------------- render defaults
@@ -374,8 +365,8 @@ ledra::PanelRenderState::RenderOptionsDefaults KespUserPref::ViewRenderOptionsDe
     defaults.showFloorPlane = ShowFloorPlane();
     defaults.showMotionPath = ShowMotionPath();
     defaults.showEffectControls = ShowEffectControls();
-    defaults.backgroundColor = ledra::KespColor(float(c.redF()), float(c.greenF()), float(c.blueF()),
-                                                float(c.alphaF()), false);
+    defaults.backgroundColor =
+        ledra::KespColor(float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF()), false);
     return defaults;
 }
 
@@ -400,14 +391,20 @@ int KespUserPref::FullScreenPreviewScreen() { return ReadInt(QStringLiteral("Ful
 int KespUserPref::DefaultVideoTrackSize() { return ReadInt(QStringLiteral("DefaultVideoTrackSize"), 1002); }
 int KespUserPref::DefaultAudioTrackSize() { return ReadInt(QStringLiteral("DefaultAudioTrackSize"), 1002); }
 int KespUserPref::DefaultTrackPreviewMode() { return ReadInt(QStringLiteral("DefaultTrackPreviewMode"), 1002); }
-int KespUserPref::DefaultMediaPanelDisplayMode() { return ReadInt(QStringLiteral("DefaultMediaPanelDisplayMode"), 1001); }
+int KespUserPref::DefaultMediaPanelDisplayMode()
+{
+    return ReadInt(QStringLiteral("DefaultMediaPanelDisplayMode"), 1001);
+}
 
 int KespUserPref::DefaultMediaPanelArrangeByMode()
 {
     return ReadInt(QStringLiteral("DefaultMediaPanelArrangeByMode"), 1000);
 }
 
-int KespUserPref::DefaultMediaPanelGroupByMode() { return ReadInt(QStringLiteral("DefaultMediaPanelGroupByMode"), 1001); }
+int KespUserPref::DefaultMediaPanelGroupByMode()
+{
+    return ReadInt(QStringLiteral("DefaultMediaPanelGroupByMode"), 1001);
+}
 int KespUserPref::AudioWaveformStyle() { return ReadInt(QStringLiteral("AudioWaveformStyle"), 2); }
 int KespUserPref::WaveformScaleType() { return ReadInt(QStringLiteral("WaveformScaleType"), 1); }
 
@@ -532,14 +529,18 @@ void KespUserPref::SetStylingTheme(int theme)
 
 bool KespUserPref::ShowQuickTimeDialog() { return ReadBool(QStringLiteral("ShowQuickTimeDialog"), true); }
 bool KespUserPref::ShowProjectSettingsDialog() { return ReadBool(QStringLiteral("ShowProjectSettingsDialog"), true); }
-bool KespUserPref::EnableRenderClientStdoutLog() { return ReadBool(QStringLiteral("EnableRenderClientStdoutLog"), false); }
+bool KespUserPref::EnableRenderClientStdoutLog()
+{
+    return ReadBool(QStringLiteral("EnableRenderClientStdoutLog"), false);
+}
 
 // ---------------------------------------------------------------- quality profiles
 
 RenderQualityProfile KespUserPref::QualityProfile(int mode)
 {
     if (mode == 0 || mode == 1) {
-        const QString key = mode == 0 ? QStringLiteral("PlaybackQualityProfile") : QStringLiteral("PausedQualityProfile");
+        const QString key =
+            mode == 0 ? QStringLiteral("PlaybackQualityProfile") : QStringLiteral("PausedQualityProfile");
         if (!Contains(kProfiles, key))
             return mode == 0 ? RenderQualityProfile::Draft() : RenderQualityProfile::Final();
         return RenderProfileSettings(mode, ReadGroupText(kProfiles, key));
@@ -596,17 +597,20 @@ int KespUserPref::DownsampleMode(int mode)
 
 QString KespUserPref::DefaultAutoSavePath()
 {
-    return MakeFolder(Location(QStandardPaths::DocumentsLocation), OrganisationAndApplication() + QStringLiteral("/AutoSave"));
+    return MakeFolder(Location(QStandardPaths::DocumentsLocation),
+                      OrganisationAndApplication() + QStringLiteral("/AutoSave"));
 }
 
 QString KespUserPref::DefaultVoiceoverPath()
 {
-    return MakeFolder(Location(QStandardPaths::DocumentsLocation), OrganisationAndApplication() + QStringLiteral("/Voiceover"));
+    return MakeFolder(Location(QStandardPaths::DocumentsLocation),
+                      OrganisationAndApplication() + QStringLiteral("/Voiceover"));
 }
 
 QString KespUserPref::DefaultDocumentsSubfolder(const QString& name)
 {
-    return MakeFolder(Location(QStandardPaths::DocumentsLocation), OrganisationAndApplication() + QLatin1Char('/') + name);
+    return MakeFolder(Location(QStandardPaths::DocumentsLocation),
+                      OrganisationAndApplication() + QLatin1Char('/') + name);
 }
 
 QString KespUserPref::DefaultMediaCacheDB()
@@ -658,26 +662,29 @@ QString KespUserPref::VoiceoverPath()
 
 QString KespUserPref::PresetsPath()
 {
-    return CheckedFolder(QStringLiteral("PresetsPath"), [] { return DefaultDocumentsSubfolder(QStringLiteral("Presets")); }, true);
+    return CheckedFolder(
+        QStringLiteral("PresetsPath"), [] { return DefaultDocumentsSubfolder(QStringLiteral("Presets")); }, true);
 }
 
 QString KespUserPref::TutorialsPath()
 {
-    return CheckedFolder(QStringLiteral("TutorialsPath"), [] { return DefaultDocumentsSubfolder(QStringLiteral("Tutorials")); }, true);
+    return CheckedFolder(
+        QStringLiteral("TutorialsPath"), [] { return DefaultDocumentsSubfolder(QStringLiteral("Tutorials")); }, true);
 }
 
 QString KespUserPref::LibraryMediaPath()
 {
-    return CheckedFolder(QStringLiteral("LibraryMediaPath"), [] {
-        return DefaultDocumentsSubfolder(QStringLiteral("Library")) + Native(QStringLiteral("/Media"));
-    }, true);
+    return CheckedFolder(
+        QStringLiteral("LibraryMediaPath"),
+        [] { return DefaultDocumentsSubfolder(QStringLiteral("Library")) + Native(QStringLiteral("/Media")); }, true);
 }
 
 QString KespUserPref::LibraryTemplatePath()
 {
-    return CheckedFolder(QStringLiteral("LibraryTemplatePath"), [] {
-        return DefaultDocumentsSubfolder(QStringLiteral("Library")) + Native(QStringLiteral("/Templates"));
-    }, true);
+    return CheckedFolder(
+        QStringLiteral("LibraryTemplatePath"),
+        [] { return DefaultDocumentsSubfolder(QStringLiteral("Library")) + Native(QStringLiteral("/Templates")); },
+        true);
 }
 
 QString KespUserPref::PreRenderDirectoryPath()
@@ -694,10 +701,22 @@ QString KespUserPref::ProxyDirectoryPath()
 
 QString KespUserPref::MediaCacheDB() { return CachePath(QStringLiteral("MediaCacheDB"), &DefaultMediaCacheDB); }
 void KespUserPref::SetMediaCacheDB(const QString& path) { SetValue(kOptions, QStringLiteral("MediaCacheDB"), path); }
-QString KespUserPref::MediaCacheFiles() { return CachePath(QStringLiteral("MediaCacheFiles"), &DefaultMediaCacheFiles); }
-void KespUserPref::SetMediaCacheFiles(const QString& path) { SetValue(kOptions, QStringLiteral("MediaCacheFiles"), path); }
-QString KespUserPref::TimelineCacheDB() { return CachePath(QStringLiteral("TimelineCacheDB"), &DefaultTimelineCacheDB); }
-void KespUserPref::SetTimelineCacheDB(const QString& path) { SetValue(kOptions, QStringLiteral("TimelineCacheDB"), path); }
+QString KespUserPref::MediaCacheFiles()
+{
+    return CachePath(QStringLiteral("MediaCacheFiles"), &DefaultMediaCacheFiles);
+}
+void KespUserPref::SetMediaCacheFiles(const QString& path)
+{
+    SetValue(kOptions, QStringLiteral("MediaCacheFiles"), path);
+}
+QString KespUserPref::TimelineCacheDB()
+{
+    return CachePath(QStringLiteral("TimelineCacheDB"), &DefaultTimelineCacheDB);
+}
+void KespUserPref::SetTimelineCacheDB(const QString& path)
+{
+    SetValue(kOptions, QStringLiteral("TimelineCacheDB"), path);
+}
 
 QString KespUserPref::TimelineCacheFiles()
 {
@@ -709,8 +728,14 @@ void KespUserPref::SetTimelineCacheFiles(const QString& path)
     SetValue(kOptions, QStringLiteral("TimelineCacheFiles"), path);
 }
 
-QString KespUserPref::ExportDirectory() { return ReadText(QStringLiteral("ExportDirectory"), DefaultExportDirectory()); }
-void KespUserPref::SetExportDirectory(const QString& path) { SetValue(kOptions, QStringLiteral("ExportDirectory"), path); }
+QString KespUserPref::ExportDirectory()
+{
+    return ReadText(QStringLiteral("ExportDirectory"), DefaultExportDirectory());
+}
+void KespUserPref::SetExportDirectory(const QString& path)
+{
+    SetValue(kOptions, QStringLiteral("ExportDirectory"), path);
+}
 
 QString KespUserPref::SnapshotDirectory()
 {
@@ -718,8 +743,14 @@ QString KespUserPref::SnapshotDirectory()
 }
 
 int KespUserPref::DaysToKeepMediaCacheFiles() { return RetentionDays(QStringLiteral("DaysToKeepMediaCacheFiles")); }
-void KespUserPref::SetDaysToKeepMediaCacheFiles(int days) { SetRetentionDays(QStringLiteral("DaysToKeepMediaCacheFiles"), days); }
-int KespUserPref::DaysToKeepTimelineCacheFiles() { return RetentionDays(QStringLiteral("DaysToKeepTimelineCacheFiles")); }
+void KespUserPref::SetDaysToKeepMediaCacheFiles(int days)
+{
+    SetRetentionDays(QStringLiteral("DaysToKeepMediaCacheFiles"), days);
+}
+int KespUserPref::DaysToKeepTimelineCacheFiles()
+{
+    return RetentionDays(QStringLiteral("DaysToKeepTimelineCacheFiles"));
+}
 
 void KespUserPref::SetDaysToKeepTimelineCacheFiles(int days)
 {
@@ -735,8 +766,8 @@ ProjectFileInfoList KespUserPref::RecentProjects()
         return {};
     const QVariant stored = Value(kOptions, key);
     // The settings file keeps a one-element list as a plain text.
-    const QStringList texts = stored.userType() == QMetaType::QString ? QStringList{stored.toString()}
-                                                                       : Convert<QStringList>(stored);
+    const QStringList texts =
+        stored.userType() == QMetaType::QString ? QStringList{stored.toString()} : Convert<QStringList>(stored);
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));
     ProjectFileInfoList list;
     for (const QString& text : texts) {

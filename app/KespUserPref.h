@@ -89,7 +89,10 @@ public:
     static QColor BackgroundColor();
     /// The defaults of a new view state, read from the preferences above on every call.
     static ledra::PanelRenderState::RenderOptionsDefaults ViewRenderOptionsDefaults();
-    static ledra::PanelRenderState::RenderOptionsDefaults RenderOptionsDefaults() { return ViewRenderOptionsDefaults(); }
+    static ledra::PanelRenderState::RenderOptionsDefaults RenderOptionsDefaults()
+    {
+        return ViewRenderOptionsDefaults();
+    }
     static bool ShowMouseCoordinates();
     static bool ShowControlDuringPlayback();
     static int MotionPathKeyFrames();

@@ -2,8 +2,8 @@
 
 #include "app/RegistryValues.h"
 
-#include <QCoreApplication>
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -31,14 +31,11 @@ void ApplyOpenGLApplicationSettings(bool debugContext)
 
 bool IsUsableContextFormat(const QSurfaceFormat& format)
 {
-    return format.renderableType() != QSurfaceFormat::OpenGLES &&
-           (format.majorVersion() > 3 || (format.majorVersion() == 3 && format.minorVersion() >= 2));
+    return format.renderableType() != QSurfaceFormat::OpenGLES
+        && (format.majorVersion() > 3 || (format.majorVersion() == 3 && format.minorVersion() >= 2));
 }
 
-bool IsEnableGLDebugValue(const QString& value)
-{
-    return !value.isNull() && value.toUpper() == QStringLiteral("TRUE");
-}
+bool IsEnableGLDebugValue(const QString& value) { return !value.isNull() && value.toUpper() == QStringLiteral("TRUE"); }
 
 bool EnableGLDebug()
 {
@@ -47,13 +44,11 @@ bool EnableGLDebug()
     return IsEnableGLDebugValue(UserRegistryString(key, QStringLiteral("EnableGLDebug")));
 }
 
-void GLDebugCallback(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
-                     const void*)
+void GLDebugCallback(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message, const void*)
 {
     constexpr GLenum kDebugTypeError = 0x824C;
     std::printf("GL CALLBACK: %s type = 0x%x, severity = 0x%x, message = %s\n",
-                type == kDebugTypeError ? "** GL ERROR **" : "", type, severity,
-                message ? message : "");
+                type == kDebugTypeError ? "** GL ERROR **" : "", type, severity, message ? message : "");
     std::fflush(stdout);
 }
 
@@ -67,15 +62,15 @@ void ShowInvalidContextMessage(const QUrl& supportPage)
     box.setDefaultButton(QMessageBox::Abort);
     box.button(QMessageBox::Abort)->setText(QCoreApplication::translate("QObject", "Exit"));
     box.setTextFormat(Qt::RichText);
-    box.setText(QCoreApplication::translate(
-                    "QObject",
-                    "Your computer does not appear to meet the minimum requirements to run %1.<br><br>"
-                    "<a href=\"%2\">Click here to see the minimum system requirements.</a><br><br>"
-                    "If you already meet the minimum system requirements, please ensure that you have "
-                    "the latest GPU drivers installed and try again.<br><br>"
-                    "%1 does not support running inside a virtual machine or over a network "
-                    "connection.<br><br>%1 will now exit.")
-                    .arg(name, supportPage.toString()));
+    box.setText(
+        QCoreApplication::translate("QObject",
+                                    "Your computer does not appear to meet the minimum requirements to run %1.<br><br>"
+                                    "<a href=\"%2\">Click here to see the minimum system requirements.</a><br><br>"
+                                    "If you already meet the minimum system requirements, please ensure that you have "
+                                    "the latest GPU drivers installed and try again.<br><br>"
+                                    "%1 does not support running inside a virtual machine or over a network "
+                                    "connection.<br><br>%1 will now exit.")
+            .arg(name, supportPage.toString()));
     box.exec();
 }
 

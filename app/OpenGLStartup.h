@@ -27,8 +27,8 @@ bool EnableGLDebug();
 bool IsEnableGLDebugValue(const QString& value);
 
 /// OpenGL debug-output callback: one line per driver message on standard output.
-void GLDebugCallback(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length,
-                     const GLchar* message, const void* userParam);
+void GLDebugCallback(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length, const GLchar* message,
+                     const void* userParam);
 
 /// The modal "Invalid OpenGL Context" message; returns once the user closed it.
 void ShowInvalidContextMessage(const QUrl& supportPage);

@@ -21,20 +21,20 @@ std::vector<BuiltInExportPreset> BuiltInExportPresets()
         const char* context;
     };
     static const Row rows[] = {
-        { "MP4", QT_TRANSLATE_NOOP("MP4ExportPreset", ".mp4"), QT_TRANSLATE_NOOP("MP4ExportPreset", "MPEG-4 (.mp4)"),
-            "MP4ExportPreset" },
-        { "AVI", QT_TRANSLATE_NOOP("AVIExportPreset", ".avi"),
-            QT_TRANSLATE_NOOP("AVIExportPreset", "Audio Video Interleave (.avi)"), "AVIExportPreset" },
-        { "MOV", QT_TRANSLATE_NOOP("MOVExportPreset", ".mov"), QT_TRANSLATE_NOOP("MOVExportPreset", "QuickTime (.mov)"),
-            "MOVExportPreset" },
-        { "WAV", QT_TRANSLATE_NOOP("WAVExportPreset", ".wav"),
-            QT_TRANSLATE_NOOP("WAVExportPreset", "Waveform Audio File Format (.WAV)"), "WAVExportPreset" },
+        {"MP4", QT_TRANSLATE_NOOP("MP4ExportPreset", ".mp4"), QT_TRANSLATE_NOOP("MP4ExportPreset", "MPEG-4 (.mp4)"),
+         "MP4ExportPreset"},
+        {"AVI", QT_TRANSLATE_NOOP("AVIExportPreset", ".avi"),
+         QT_TRANSLATE_NOOP("AVIExportPreset", "Audio Video Interleave (.avi)"), "AVIExportPreset"},
+        {"MOV", QT_TRANSLATE_NOOP("MOVExportPreset", ".mov"), QT_TRANSLATE_NOOP("MOVExportPreset", "QuickTime (.mov)"),
+         "MOVExportPreset"},
+        {"WAV", QT_TRANSLATE_NOOP("WAVExportPreset", ".wav"),
+         QT_TRANSLATE_NOOP("WAVExportPreset", "Waveform Audio File Format (.WAV)"), "WAVExportPreset"},
     };
     std::vector<BuiltInExportPreset> presets;
     presets.reserve(std::size(rows));
     for (const Row& row : rows) {
-        presets.push_back({ QString::fromLatin1(row.identifier), QCoreApplication::translate(row.context, row.extension),
-            QCoreApplication::translate(row.context, row.displayName) });
+        presets.push_back({QString::fromLatin1(row.identifier), QCoreApplication::translate(row.context, row.extension),
+                           QCoreApplication::translate(row.context, row.displayName)});
     }
     return presets;
 }
@@ -55,9 +55,9 @@ const KespColor LightRed(1.0f, 0.5f, 0.5f, 1.0f, false);
 const KespColor LightGreen(0.5f, 1.0f, 0.5f, 1.0f, false);
 const KespColor TimeCodeBarGrey(0.8f, 0.8f, 0.8f, 1.0f, false);
 const KespColor TimeCodeBarBlue(0.26f, 0.52f, 1.0f, 1.0f, false);
-const std::array<KespColor, 4> RenderDebugSquare { KespColor(255.0f, 0.0f, 0.0f, 1.0f, false),
-    KespColor(128.0f, 0.0f, 0.0f, 1.0f, false), KespColor(0.0f, 0.0f, 255.0f, 1.0f, false),
-    KespColor(0.0f, 0.0f, 128.0f, 1.0f, false) };
+const std::array<KespColor, 4> RenderDebugSquare{
+    KespColor(255.0f, 0.0f, 0.0f, 1.0f, false), KespColor(128.0f, 0.0f, 0.0f, 1.0f, false),
+    KespColor(0.0f, 0.0f, 255.0f, 1.0f, false), KespColor(0.0f, 0.0f, 128.0f, 1.0f, false)};
 } // namespace ProductColors
 
 qvtl::QvID AllOnesId() { return qvtl::QvID("FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF"); }

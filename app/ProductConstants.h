@@ -33,10 +33,11 @@ constexpr char kTabSpacerClassName[] = "kesp::ui::TabSpacer";
 /// Class name of the panel base, for QObject::inherits.
 constexpr char kAbstractPanelClassName[] = "kesp::ui::AbstractPanel";
 
-constexpr std::array<const char*, 4> kQualityProfileKeys { "fastest", "quick", "draft", "final" };
+constexpr std::array<const char*, 4> kQualityProfileKeys{"fastest", "quick", "draft", "final"};
 /// The switches of the render profiles, in the order of the quality settings page.
-constexpr std::array<const char*, 6> kRenderProfileSwitchKeys { "profile-2d-effects-rendering", "profile-lights",
-    "profile-shadows", "profile-reflections", "profile-motion-blur", "profile-depth-of-field" };
+constexpr std::array<const char*, 6> kRenderProfileSwitchKeys{
+    "profile-2d-effects-rendering", "profile-lights",      "profile-shadows",
+    "profile-reflections",          "profile-motion-blur", "profile-depth-of-field"};
 
 /// Time-code texts of the default lengths of new composite shots and editing sequences.
 constexpr char kDefaultCompositionLength[] = "00:00:30:00";
@@ -77,8 +78,7 @@ constexpr char kAlphaOverlifeKind[] = "alphaOverlife";
 constexpr char kTrackingOptionsGroup[] = "TrackingOptions";
 
 /// The zoom menu of the viewer's scale button, in menu order.
-constexpr std::array<double, 14> kZoomFactors { 64, 32, 16, 8, 4, 2, 1, 0.667, 0.5, 0.25, 0.125, 0.063, 0.031,
-    0.015 };
+constexpr std::array<double, 14> kZoomFactors{64, 32, 16, 8, 4, 2, 1, 0.667, 0.5, 0.25, 0.125, 0.063, 0.031, 0.015};
 
 constexpr wchar_t kTimeCodeBarFont[] = L"Trebuchet MS";
 

@@ -9,7 +9,7 @@ namespace kesp::ui::common {
 
 /// One entry of the recent-projects list.
 struct ProjectFileInfo {
-    QString path;   ///< "/" separators, real spaces
+    QString path; ///< "/" separators, real spaces
     QDateTime time; ///< when the project was added (local time)
 };
 

@@ -7,8 +7,8 @@
 namespace kesp::ui::common {
 namespace {
 
-RenderQualityProfile Make(const char* id, const char* key, const char* name,
-                          bool twoD, bool lights, bool shadows, bool reflections, bool motionBlur, bool depthOfField)
+RenderQualityProfile Make(const char* id, const char* key, const char* name, bool twoD, bool lights, bool shadows,
+                          bool reflections, bool motionBlur, bool depthOfField)
 {
     RenderQualityProfile p;
     p.id = qvtl::QvID(id);

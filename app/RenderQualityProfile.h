@@ -10,7 +10,7 @@ namespace kesp::ui::common {
 /// A record made without a built-in has the null identifier, empty texts and every switch on.
 struct RenderQualityProfile {
     qvtl::QvID id = qvtl::QvID::Null();
-    QString key;  ///< stored name: "fastest", "quick", "draft" or "final"
+    QString key; ///< stored name: "fastest", "quick", "draft" or "final"
     QString name; ///< translated display name
     bool twoDDazezov = true;
     bool lights = true;

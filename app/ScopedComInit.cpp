@@ -4,7 +4,10 @@
 
 namespace kesp::ui::common {
 
-ScopedComInit::ScopedComInit() : m_succeeded(kesp::platform::ComInit::Initialize()) { }
+ScopedComInit::ScopedComInit()
+    : m_succeeded(kesp::platform::ComInit::Initialize())
+{
+}
 
 ScopedComInit::~ScopedComInit()
 {

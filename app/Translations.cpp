@@ -17,10 +17,7 @@ bool IsFolder(const QString& root, const QString& name)
     return !name.isEmpty() && QFileInfo(root + QLatin1Char('/') + name).isDir();
 }
 
-QString Underscored(QString name)
-{
-    return name.replace(QLatin1Char('-'), QLatin1Char('_'));
-}
+QString Underscored(QString name) { return name.replace(QLatin1Char('-'), QLatin1Char('_')); }
 
 } // namespace
 

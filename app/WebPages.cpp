@@ -20,20 +20,11 @@ QUrl ConfiguredOrBuilt(const QString& key, const QString& page)
 
 } // namespace
 
-QUrl LoginPageUrl()
-{
-    return ConfiguredOrBuilt(QStringLiteral("login/url"), QStringLiteral("login"));
-}
+QUrl LoginPageUrl() { return ConfiguredOrBuilt(QStringLiteral("login/url"), QStringLiteral("login")); }
 
-QUrl HomePageUrl()
-{
-    return ConfiguredOrBuilt(QStringLiteral("homescreen/url"), QStringLiteral("home"));
-}
+QUrl HomePageUrl() { return ConfiguredOrBuilt(QStringLiteral("homescreen/url"), QStringLiteral("home")); }
 
-QUrl LibraryPageUrl()
-{
-    return ConfiguredOrBuilt(QStringLiteral("library/url"), QStringLiteral("library"));
-}
+QUrl LibraryPageUrl() { return ConfiguredOrBuilt(QStringLiteral("library/url"), QStringLiteral("library")); }
 
 QUrl WebServiceBaseUrl()
 {
@@ -46,13 +37,10 @@ QUrl WebServiceBaseUrl()
 bool IsBrowsableUrl(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-bool OpenWebPage(const QUrl& url)
-{
-    return IsBrowsableUrl(url) && QDesktopServices::openUrl(url);
-}
+bool OpenWebPage(const QUrl& url) { return IsBrowsableUrl(url) && QDesktopServices::openUrl(url); }
 
 } // namespace kesp::ui::common

@@ -64,30 +64,16 @@ void AbstractCommand::undo()
     m_state = StateIdle;
 }
 
-QString AbstractCommand::Key() const
-{
-    return QString();
-}
+QString AbstractCommand::Key() const { return QString(); }
 
-int AbstractCommand::KeyKind() const
-{
-    return -1;
-}
+int AbstractCommand::KeyKind() const { return -1; }
 
-void AbstractCommand::OnRedo()
-{
-}
+void AbstractCommand::OnRedo() { }
 
-void AbstractCommand::OnUndo()
-{
-}
+void AbstractCommand::OnUndo() { }
 
-void AbstractCommand::AfterRedo()
-{
-}
+void AbstractCommand::AfterRedo() { }
 
-void AbstractCommand::AfterUndo()
-{
-}
+void AbstractCommand::AfterUndo() { }
 
 } // namespace kesp::ui::common

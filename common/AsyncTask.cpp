@@ -14,7 +14,8 @@ struct AsyncTask::Private {
     quint8 progressValue = 0;
 };
 
-AsyncTask::AsyncTask() : d(std::make_unique<Private>())
+AsyncTask::AsyncTask()
+    : d(std::make_unique<Private>())
 {
     static const int registered = (qRegisterMetaType<AsyncTask::State>("kesp::ui::common::AsyncTask::State"),
                                    qRegisterMetaType<AsyncTaskPtr>("kesp::ui::common::AsyncTaskPtr"),
@@ -69,44 +70,27 @@ AsyncTask::AsyncTask() : d(std::make_unique<Private>())
 
 AsyncTask::~AsyncTask() = default;
 
-AsyncTask::State AsyncTask::CurrentState() const
-{
-    return d->currentState;
-}
+AsyncTask::State AsyncTask::CurrentState() const { return d->currentState; }
 
 QString AsyncTask::StateName(State state)
 {
     switch (state) {
-    case State_Inactive:
-        return tr("Ready");
-    case State_Starting:
-        return tr("Starting");
-    case State_Started:
-        return tr("Started");
-    case State_Suspending:
-        return tr("Suspending");
-    case State_Suspended:
-        return tr("Suspended");
-    case State_Resuming:
-        return tr("Resuming");
-    case State_Canceling:
-        return tr("Canceling");
-    case State_Cancelled:
-        return tr("Cancelled");
-    case State_Finishing:
-        return tr("Finishing");
-    case State_Finished:
-        return tr("Finished");
-    case State_Error:
-        return tr("Error");
+    case State_Inactive: return tr("Ready");
+    case State_Starting: return tr("Starting");
+    case State_Started: return tr("Started");
+    case State_Suspending: return tr("Suspending");
+    case State_Suspended: return tr("Suspended");
+    case State_Resuming: return tr("Resuming");
+    case State_Canceling: return tr("Canceling");
+    case State_Cancelled: return tr("Cancelled");
+    case State_Finishing: return tr("Finishing");
+    case State_Finished: return tr("Finished");
+    case State_Error: return tr("Error");
     }
     return QString();
 }
 
-bool AsyncTask::IsRunning() const
-{
-    return d->machine.isRunning();
-}
+bool AsyncTask::IsRunning() const { return d->machine.isRunning(); }
 
 void AsyncTask::Start()
 {
@@ -159,10 +143,7 @@ void AsyncTask::Cancel()
     SetCurrentState(State_Cancelled);
 }
 
-quint8 AsyncTask::ProgressValue() const
-{
-    return d->progressValue;
-}
+quint8 AsyncTask::ProgressValue() const { return d->progressValue; }
 
 void AsyncTask::SetProgressValue(quint8 percent)
 {
@@ -180,23 +161,12 @@ void AsyncTask::SetCurrentState(State state)
     emit StateHasChanged(state);
 
     switch (d->currentState) {
-    case State_Starting:
-        OnStarting();
-        break;
-    case State_Suspending:
-        OnSuspending();
-        break;
-    case State_Resuming:
-        OnResuming();
-        break;
-    case State_Canceling:
-        OnCanceling();
-        break;
-    case State_Finishing:
-        OnFinishing();
-        break;
-    default:
-        break;
+    case State_Starting: OnStarting(); break;
+    case State_Suspending: OnSuspending(); break;
+    case State_Resuming: OnResuming(); break;
+    case State_Canceling: OnCanceling(); break;
+    case State_Finishing: OnFinishing(); break;
+    default: break;
     }
 }
 

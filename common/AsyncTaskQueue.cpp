@@ -13,22 +13,22 @@ namespace {
 
 using S = AsyncTask::State;
 
-const std::set<S> kWaiting { AsyncTask::State_Inactive };
-const std::set<S> kActive { AsyncTask::State_Starting, AsyncTask::State_Started, AsyncTask::State_Suspending,
-    AsyncTask::State_Suspended, AsyncTask::State_Resuming, AsyncTask::State_Canceling,
-    AsyncTask::State_Finishing };
-const std::set<S> kPending { AsyncTask::State_Inactive, AsyncTask::State_Starting, AsyncTask::State_Started,
-    AsyncTask::State_Suspending, AsyncTask::State_Suspended, AsyncTask::State_Resuming,
-    AsyncTask::State_Canceling, AsyncTask::State_Finishing };
-const std::set<S> kToCancel { AsyncTask::State_Inactive, AsyncTask::State_Starting, AsyncTask::State_Started,
-    AsyncTask::State_Suspending, AsyncTask::State_Suspended, AsyncTask::State_Resuming,
-    AsyncTask::State_Canceling, AsyncTask::State_Finishing, AsyncTask::State_Error };
-const std::set<S> kToSuspend { AsyncTask::State_Starting, AsyncTask::State_Started, AsyncTask::State_Resuming,
-    AsyncTask::State_Canceling, AsyncTask::State_Cancelled, AsyncTask::State_Finishing };
-const std::set<S> kSettledSuspending { AsyncTask::State_Inactive, AsyncTask::State_Suspended,
-    AsyncTask::State_Cancelled, AsyncTask::State_Finished, AsyncTask::State_Error };
-const std::set<S> kSettledResuming { AsyncTask::State_Inactive, AsyncTask::State_Started,
-    AsyncTask::State_Cancelled, AsyncTask::State_Finished, AsyncTask::State_Error };
+const std::set<S> kWaiting{AsyncTask::State_Inactive};
+const std::set<S> kActive{AsyncTask::State_Starting,  AsyncTask::State_Started,  AsyncTask::State_Suspending,
+                          AsyncTask::State_Suspended, AsyncTask::State_Resuming, AsyncTask::State_Canceling,
+                          AsyncTask::State_Finishing};
+const std::set<S> kPending{AsyncTask::State_Inactive,   AsyncTask::State_Starting,  AsyncTask::State_Started,
+                           AsyncTask::State_Suspending, AsyncTask::State_Suspended, AsyncTask::State_Resuming,
+                           AsyncTask::State_Canceling,  AsyncTask::State_Finishing};
+const std::set<S> kToCancel{AsyncTask::State_Inactive,   AsyncTask::State_Starting,  AsyncTask::State_Started,
+                            AsyncTask::State_Suspending, AsyncTask::State_Suspended, AsyncTask::State_Resuming,
+                            AsyncTask::State_Canceling,  AsyncTask::State_Finishing, AsyncTask::State_Error};
+const std::set<S> kToSuspend{AsyncTask::State_Starting,  AsyncTask::State_Started,   AsyncTask::State_Resuming,
+                             AsyncTask::State_Canceling, AsyncTask::State_Cancelled, AsyncTask::State_Finishing};
+const std::set<S> kSettledSuspending{AsyncTask::State_Inactive, AsyncTask::State_Suspended, AsyncTask::State_Cancelled,
+                                     AsyncTask::State_Finished, AsyncTask::State_Error};
+const std::set<S> kSettledResuming{AsyncTask::State_Inactive, AsyncTask::State_Started, AsyncTask::State_Cancelled,
+                                   AsyncTask::State_Finished, AsyncTask::State_Error};
 
 } // namespace
 
@@ -40,11 +40,11 @@ struct AsyncTaskQueue::Private {
     bool startGuard = true;
 };
 
-AsyncTaskQueue::AsyncTaskQueue() : d(std::make_unique<Private>())
+AsyncTaskQueue::AsyncTaskQueue()
+    : d(std::make_unique<Private>())
 {
-    static const int registered
-        = (qRegisterMetaType<AsyncTaskQueue::State>("kesp::ui::common::AsyncTaskQueue::State"),
-            qRegisterMetaType<AsyncTaskPtr>("kesp::ui::common::AsyncTaskPtr"), 0);
+    static const int registered = (qRegisterMetaType<AsyncTaskQueue::State>("kesp::ui::common::AsyncTaskQueue::State"),
+                                   qRegisterMetaType<AsyncTaskPtr>("kesp::ui::common::AsyncTaskPtr"), 0);
     (void)registered;
 
     QStateMachine& machine = d->machine;
@@ -93,8 +93,8 @@ void AsyncTaskQueue::Add(AsyncTaskPtr task)
     d->tasks.push_back(task);
     AsyncTask* raw = task.get();
     connect(
-        raw, &AsyncTask::StateHasChanged, this,
-        [this, raw](AsyncTask::State state) { OnTaskStateChanged(raw, state); }, Qt::DirectConnection);
+        raw, &AsyncTask::StateHasChanged, this, [this, raw](AsyncTask::State state) { OnTaskStateChanged(raw, state); },
+        Qt::DirectConnection);
     emit TaskWasAdded(task);
     StartStep();
 }
@@ -115,10 +115,7 @@ void AsyncTaskQueue::Resume()
         emit ResumeSelf(QPrivateSignal());
 }
 
-void AsyncTaskQueue::Cancel()
-{
-    emit CancelSelf(QPrivateSignal());
-}
+void AsyncTaskQueue::Cancel() { emit CancelSelf(QPrivateSignal()); }
 
 std::vector<AsyncTaskPtr> AsyncTaskQueue::TasksInStates(std::set<AsyncTask::State> states) const
 {
@@ -130,20 +127,11 @@ std::vector<AsyncTaskPtr> AsyncTaskQueue::TasksInStates(std::set<AsyncTask::Stat
     return result;
 }
 
-quint8 AsyncTaskQueue::MaximumActiveTasks() const
-{
-    return d->maximumActiveTasks;
-}
+quint8 AsyncTaskQueue::MaximumActiveTasks() const { return d->maximumActiveTasks; }
 
-void AsyncTaskQueue::SetMaximumActiveTasks(quint8 count)
-{
-    d->maximumActiveTasks = count;
-}
+void AsyncTaskQueue::SetMaximumActiveTasks(quint8 count) { d->maximumActiveTasks = count; }
 
-AsyncTaskQueue::State AsyncTaskQueue::CurrentState() const
-{
-    return d->currentState;
-}
+AsyncTaskQueue::State AsyncTaskQueue::CurrentState() const { return d->currentState; }
 
 void AsyncTaskQueue::SetCurrentState(State state)
 {
@@ -153,9 +141,7 @@ void AsyncTaskQueue::SetCurrentState(State state)
     emit StateHasChanged(state);
 
     switch (state) {
-    case State_Ready:
-        StartStep();
-        break;
+    case State_Ready: StartStep(); break;
     case State_Canceling:
         if (d->tasks.empty()) {
             emit AllTasksHaveCancelled();
@@ -175,7 +161,7 @@ void AsyncTaskQueue::SetCurrentState(State state)
         break;
     }
     case State_Resuming: {
-        const std::vector<AsyncTaskPtr> suspendedTasks = TasksInStates({ AsyncTask::State_Suspended });
+        const std::vector<AsyncTaskPtr> suspendedTasks = TasksInStates({AsyncTask::State_Suspended});
         if (suspendedTasks.empty()) {
             if (TasksInStates(kWaiting).empty())
                 emit AllTasksHaveResumed();
@@ -190,8 +176,7 @@ void AsyncTaskQueue::SetCurrentState(State state)
         break;
     }
     case State_Inactive:
-    case State_Suspended:
-        break;
+    case State_Suspended: break;
     }
 }
 
@@ -217,7 +202,7 @@ void AsyncTaskQueue::StartStep()
 void AsyncTaskQueue::OnTaskStateChanged(AsyncTask* sender, AsyncTask::State state)
 {
     auto found = std::find_if(d->tasks.begin(), d->tasks.end(),
-        [sender](const AsyncTaskPtr& task) { return task->ID() == sender->ID(); });
+                              [sender](const AsyncTaskPtr& task) { return task->ID() == sender->ID(); });
     if (found == d->tasks.end())
         return;
     const AsyncTaskPtr task = *found;
@@ -239,17 +224,14 @@ void AsyncTaskQueue::OnTaskStateChanged(AsyncTask* sender, AsyncTask::State stat
             if (d->tasks.empty())
                 emit AllTasksHaveCancelled();
             break;
-        case State_Suspending:
-            CheckSuspended();
-            break;
+        case State_Suspending: CheckSuspended(); break;
         case State_Ready:
         case State_Resuming:
             if (d->tasks.empty())
                 emit AllTasksHaveCancelled();
             StartStep();
             break;
-        case State_Inactive:
-            break;
+        case State_Inactive: break;
         }
         break;
     case AsyncTask::State_Finished:
@@ -266,9 +248,7 @@ void AsyncTaskQueue::OnTaskStateChanged(AsyncTask* sender, AsyncTask::State stat
             if (d->tasks.empty())
                 emit AllTasksHaveCancelled();
             break;
-        case State_Suspending:
-            CheckSuspended();
-            break;
+        case State_Suspending: CheckSuspended(); break;
         case State_Resuming:
             CheckResumed();
             if (!HasPendingTasks())
@@ -281,12 +261,10 @@ void AsyncTaskQueue::OnTaskStateChanged(AsyncTask* sender, AsyncTask::State stat
                 StartStep();
             break;
         case State_Suspended:
-        case State_Inactive:
-            break;
+        case State_Inactive: break;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -302,13 +280,10 @@ void AsyncTaskQueue::RemoveTask(const AsyncTaskPtr& task)
 bool AsyncTaskQueue::AllTasksIn(const std::set<AsyncTask::State>& states) const
 {
     return std::all_of(d->tasks.begin(), d->tasks.end(),
-        [&states](const AsyncTaskPtr& task) { return states.count(task->CurrentState()) != 0; });
+                       [&states](const AsyncTaskPtr& task) { return states.count(task->CurrentState()) != 0; });
 }
 
-bool AsyncTaskQueue::HasPendingTasks() const
-{
-    return !TasksInStates(kPending).empty();
-}
+bool AsyncTaskQueue::HasPendingTasks() const { return !TasksInStates(kPending).empty(); }
 
 void AsyncTaskQueue::CheckSuspended()
 {

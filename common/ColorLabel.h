@@ -10,7 +10,12 @@ namespace kesp::ui::common {
 /// One of the sixteen colour labels that layers and clips refer to by index.
 class ColorLabel {
 public:
-    ColorLabel(int index, const QString& name, const QColor& color) : m_index(index), m_name(name), m_color(color) {}
+    ColorLabel(int index, const QString& name, const QColor& color)
+        : m_index(index)
+        , m_name(name)
+        , m_color(color)
+    {
+    }
 
     /// 0 to 15: the label number layers and clips store.
     int Index() const { return m_index; }

@@ -26,22 +26,22 @@ struct BuiltInLabel {
 };
 
 const BuiltInLabel kBuiltInLabels[16] = {
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Tomato"), 240, 101, 67 },
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Dark Khaki"), 187, 190, 100 },
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Saffron"), 247, 179, 43 },
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Sapphire Blue"), 0, 107, 166 },
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Opera Mauve"), 188, 141, 167 },
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Dark Medium Gray"), 153, 180, 169 },
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Nickel"), 110, 114, 113 },
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Pewter Blue"), 143, 173, 194 },
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Vivid Tangerine"), 255, 173, 146 },
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Maya Blue"), 94, 207, 255 },
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Citron"), 152, 145, 40 },
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Glaucous"), 114, 129, 182 },
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Hunter Green"), 57, 109, 57 },
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Rose Vale"), 168, 77, 61 },
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Chamoisee"), 161, 134, 88 },
-    { QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Dark Raspberry"), 130, 35, 82 },
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Tomato"), 240, 101, 67},
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Dark Khaki"), 187, 190, 100},
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Saffron"), 247, 179, 43},
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Sapphire Blue"), 0, 107, 166},
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Opera Mauve"), 188, 141, 167},
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Dark Medium Gray"), 153, 180, 169},
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Nickel"), 110, 114, 113},
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Pewter Blue"), 143, 173, 194},
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Vivid Tangerine"), 255, 173, 146},
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Maya Blue"), 94, 207, 255},
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Citron"), 152, 145, 40},
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Glaucous"), 114, 129, 182},
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Hunter Green"), 57, 109, 57},
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Rose Vale"), 168, 77, 61},
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Chamoisee"), 161, 134, 88},
+    {QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Dark Raspberry"), 130, 35, 82},
 };
 
 struct BuiltInDefault {
@@ -50,35 +50,29 @@ struct BuiltInDefault {
 };
 
 const BuiltInDefault kBuiltInDefaults[] = {
-    { TypeSolidAsset, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Plane") },
-    { TypeImageAsset, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Image") },
-    { TypeMediaAsset, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Media") },
-    { TypeCompositionAsset, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Composite Shot") },
-    { TypeTextLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Text") },
-    { TypeGradeLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Grade") },
-    { TypeCameraLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Camera") },
-    { TypeLightLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Light") },
-    { TypePointLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Point") },
-    { TypeEffect3DLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "3D Effect") },
-    { TypeModel3DLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "3D Model") },
+    {TypeSolidAsset, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Plane")},
+    {TypeImageAsset, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Image")},
+    {TypeMediaAsset, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Media")},
+    {TypeCompositionAsset, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Composite Shot")},
+    {TypeTextLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Text")},
+    {TypeGradeLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Grade")},
+    {TypeCameraLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Camera")},
+    {TypeLightLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Light")},
+    {TypePointLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "Point")},
+    {TypeEffect3DLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "3D Effect")},
+    {TypeModel3DLayer, QT_TRANSLATE_NOOP("kesp::ui::common::ColorLabelManager", "3D Model")},
 };
 
 // The object kind of an asset of the given type; TypeNone for an unknown type.
 int AssetKind(ledra::AssetType type)
 {
     switch (type) {
-    case ledra::AssetType_Media:
-        return TypeMediaAsset;
-    case ledra::AssetType_Image:
-        return TypeImageAsset;
-    case ledra::AssetType_Solid:
-        return TypeSolidAsset;
-    case ledra::AssetType_Composition:
-        return TypeCompositionAsset;
-    case ledra::AssetType_Model3D:
-        return TypeModel3DAsset;
-    case ledra::AssetType_Model3DAnimation:
-        return TypeModel3DAnimationAsset;
+    case ledra::AssetType_Media: return TypeMediaAsset;
+    case ledra::AssetType_Image: return TypeImageAsset;
+    case ledra::AssetType_Solid: return TypeSolidAsset;
+    case ledra::AssetType_Composition: return TypeCompositionAsset;
+    case ledra::AssetType_Model3D: return TypeModel3DAsset;
+    case ledra::AssetType_Model3DAnimation: return TypeModel3DAnimationAsset;
     }
     return TypeNone;
 }
@@ -132,10 +126,7 @@ QByteArray ColorLabelManager::StoredForm() const
     return data;
 }
 
-bool ColorLabelManager::Save() const
-{
-    return KespUserPref::SetValue(kGroup, kKey, StoredForm());
-}
+bool ColorLabelManager::Save() const { return KespUserPref::SetValue(kGroup, kKey, StoredForm()); }
 
 bool ColorLabelManager::Load()
 {
@@ -195,8 +186,8 @@ bool ColorLabelManager::ReadStoredForm(const QByteArray& data)
             m_labels[i]->SetName(labels[i].first);
     }
     for (const auto& [kind, index] : entries) {
-        auto entry = std::find_if(
-            m_defaults.begin(), m_defaults.end(), [kind = kind](const auto& e) { return e.first == kind; });
+        auto entry = std::find_if(m_defaults.begin(), m_defaults.end(),
+                                  [kind = kind](const auto& e) { return e.first == kind; });
         if (entry == m_defaults.end() || index == -1)
             continue;
         if (index >= 0 && size_t(index) < m_labels.size())
@@ -226,8 +217,8 @@ ColorLabelPtr ColorLabelManager::LabelFor(int labelNumber, int kind) const
     return labelNumber != -1 ? Label(labelNumber) : DefaultLabel(kind);
 }
 
-ColorLabelPtr ColorLabelManager::LabelForLayer(
-    const std::shared_ptr<ledra::AbstractLayer>& layer, const ledra::AssetList& assets) const
+ColorLabelPtr ColorLabelManager::LabelForLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
+                                               const ledra::AssetList& assets) const
 {
     if (!layer)
         return nullptr;
@@ -266,24 +257,12 @@ ColorLabelPtr ColorLabelManager::LabelForSequenceObject(
     return instance ? DefaultLabel(AssetKind(instance->GetAssetType())) : nullptr;
 }
 
-std::vector<ColorLabelPtr>& ColorLabelManager::Labels()
-{
-    return m_labels;
-}
+std::vector<ColorLabelPtr>& ColorLabelManager::Labels() { return m_labels; }
 
-const std::vector<ColorLabelPtr>& ColorLabelManager::Labels() const
-{
-    return m_labels;
-}
+const std::vector<ColorLabelPtr>& ColorLabelManager::Labels() const { return m_labels; }
 
-ColorLabelManager::DefaultTable& ColorLabelManager::DefaultLabels()
-{
-    return m_defaults;
-}
+ColorLabelManager::DefaultTable& ColorLabelManager::DefaultLabels() { return m_defaults; }
 
-const ColorLabelManager::DefaultTable& ColorLabelManager::DefaultLabels() const
-{
-    return m_defaults;
-}
+const ColorLabelManager::DefaultTable& ColorLabelManager::DefaultLabels() const { return m_defaults; }
 
 } // namespace kesp::ui::common

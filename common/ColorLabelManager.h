@@ -51,8 +51,8 @@ public:
 
     /// The label a layer shows: its own, else the default of its kind (for an asset layer the
     /// kind of its asset, found in `assets`); null for none.
-    ColorLabelPtr LabelForLayer(
-        const std::shared_ptr<ledra::AbstractLayer>& layer, const ledra::AssetList& assets) const;
+    ColorLabelPtr LabelForLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
+                                const ledra::AssetList& assets) const;
     /// The label a clip of an editing sequence shows: its own, else the default of its content
     /// (text, grade, or its asset's kind); null for none.
     ColorLabelPtr LabelForSequenceObject(const std::shared_ptr<ledra::AbstractSequenceObject>& object) const;

@@ -60,15 +60,9 @@ struct CommandProcessor::Private {
     }
 };
 
-const char* CommandProcessor::UndoException::what() const noexcept
-{
-    return "Undo stack corruption detected";
-}
+const char* CommandProcessor::UndoException::what() const noexcept { return "Undo stack corruption detected"; }
 
-const char* CommandProcessor::RedoException::what() const noexcept
-{
-    return "Redo stack corruption detected";
-}
+const char* CommandProcessor::RedoException::what() const noexcept { return "Redo stack corruption detected"; }
 
 CommandProcessor::CommandProcessor()
     : d(std::make_unique<Private>())
@@ -77,10 +71,7 @@ CommandProcessor::CommandProcessor()
 
 CommandProcessor::~CommandProcessor() = default;
 
-QUndoStack* CommandProcessor::UndoStack() const
-{
-    return &d->undoStack;
-}
+QUndoStack* CommandProcessor::UndoStack() const { return &d->undoStack; }
 
 void CommandProcessor::Push(AbstractCommand* command)
 {
@@ -157,10 +148,7 @@ void CommandProcessor::CheckCommandCreation()
     }
 }
 
-QUndoCommand* CommandProcessor::OpenTransaction() const
-{
-    return d->transaction;
-}
+QUndoCommand* CommandProcessor::OpenTransaction() const { return d->transaction; }
 
 void CommandProcessor::EnterRedo(AbstractCommand* command)
 {

@@ -16,9 +16,6 @@ CommandTransaction::CommandTransaction(const std::shared_ptr<CommonModel>& model
 {
 }
 
-CommandTransaction::~CommandTransaction()
-{
-    m_processor->EndTransaction();
-}
+CommandTransaction::~CommandTransaction() { m_processor->EndTransaction(); }
 
 } // namespace kesp::ui::common

@@ -43,20 +43,11 @@ CommonModel::CommonModel(int modelKind, const std::shared_ptr<KespDocument>& doc
 
 CommonModel::~CommonModel() = default;
 
-qvtl::QvID CommonModel::ID() const
-{
-    return qvtl::QvID::Null();
-}
+qvtl::QvID CommonModel::ID() const { return qvtl::QvID::Null(); }
 
-boost::any CommonModel::Object(const qvtl::QvID&, int) const
-{
-    return boost::any();
-}
+boost::any CommonModel::Object(const qvtl::QvID&, int) const { return boost::any(); }
 
-boost::any CommonModel::OwnerObject(const qvtl::QvID&, int) const
-{
-    return boost::any();
-}
+boost::any CommonModel::OwnerObject(const qvtl::QvID&, int) const { return boost::any(); }
 
 void CommonModel::Notify(Message& message)
 {
@@ -68,7 +59,11 @@ void CommonModel::Notify(Message& message)
         if (kind >= 1 && kind <= 10) {
             struct DepthGuard {
                 Private* p;
-                explicit DepthGuard(Private* p_) : p(p_) { ++p->deliveryDepth; }
+                explicit DepthGuard(Private* p_)
+                    : p(p_)
+                {
+                    ++p->deliveryDepth;
+                }
                 ~DepthGuard()
                 {
                     if (--p->deliveryDepth == 0 && p->hasEmptySlots) {
@@ -108,10 +103,7 @@ void CommonModel::Push(const std::shared_ptr<CommonModel>& model, AbstractComman
     document->CommandProcessor().Push(command);
 }
 
-std::shared_ptr<KespDocument> CommonModel::Document() const
-{
-    return d->document.lock();
-}
+std::shared_ptr<KespDocument> CommonModel::Document() const { return d->document.lock(); }
 
 const std::shared_ptr<ledra::Project>& CommonModel::Project() const
 {
@@ -122,37 +114,19 @@ const std::shared_ptr<ledra::Project>& CommonModel::Project() const
     return document->Project();
 }
 
-int CommonModel::ModelKind() const
-{
-    return d->modelKind;
-}
+int CommonModel::ModelKind() const { return d->modelKind; }
 
-int CommonModel::DispatchMode() const
-{
-    return d->dispatchMode;
-}
+int CommonModel::DispatchMode() const { return d->dispatchMode; }
 
-void CommonModel::SetDispatchMode(int mode)
-{
-    d->dispatchMode = mode;
-}
+void CommonModel::SetDispatchMode(int mode) { d->dispatchMode = mode; }
 
-const QHash<int, QList<qvtl::QvID>>& CommonModel::Selection() const
-{
-    return d->selection;
-}
+const QHash<int, QList<qvtl::QvID>>& CommonModel::Selection() const { return d->selection; }
 
-void CommonModel::BeforeNotify(const Message&)
-{
-}
+void CommonModel::BeforeNotify(const Message&) { }
 
-void CommonModel::AfterNotify(const Message&)
-{
-}
+void CommonModel::AfterNotify(const Message&) { }
 
-void CommonModel::OnBroadcastMessage(const Message&)
-{
-}
+void CommonModel::OnBroadcastMessage(const Message&) { }
 
 void CommonModel::HandleBroadcast(const Message& message)
 {
@@ -209,15 +183,9 @@ void CommonModel::Observer::Detach()
     ObservedModelChanged(oldModel, nullptr);
 }
 
-bool CommonModel::Observer::IsBlocked() const
-{
-    return d->blocked;
-}
+bool CommonModel::Observer::IsBlocked() const { return d->blocked; }
 
-void CommonModel::Observer::SetBlocked(bool blocked)
-{
-    d->blocked = blocked;
-}
+void CommonModel::Observer::SetBlocked(bool blocked) { d->blocked = blocked; }
 
 void CommonModel::Observer::SetObservedModel(const std::shared_ptr<CommonModel>& model)
 {
@@ -232,10 +200,7 @@ void CommonModel::Observer::SetObservedModel(const std::shared_ptr<CommonModel>&
     ObservedModelChanged(oldModel, model);
 }
 
-std::shared_ptr<CommonModel> CommonModel::Observer::ObservedModel() const
-{
-    return d->model.lock();
-}
+std::shared_ptr<CommonModel> CommonModel::Observer::ObservedModel() const { return d->model.lock(); }
 
 // ---- CommonModel::Observer::BlockGuard -----------------------------------------------------
 

@@ -1,13 +1,13 @@
 #include "common/DataUtilities.h"
 
 #include "common/AssetFields.h"
+#include "common/CommonModel.h"
 #include "common/CompositionFields.h"
 #include "common/ObjectWalk.h"
 #include "common/ParticleFields.h"
 #include "common/ProjectFields.h"
 #include "common/PropertyValueConverter.h"
 #include "common/TimelineItem.h"
-#include "common/CommonModel.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/Model3DGroup.h"
@@ -179,18 +179,34 @@ qvtl::QvID DataUtilities::ObjectID(int type, const boost::any& object)
 {
     using namespace kesp::ledra;
     switch (type) {
-    case 1100: case 2203: case 2205: return IdOf<Project>(object);
+    case 1100:
+    case 2203:
+    case 2205: return IdOf<Project>(object);
     case 1200: return IdOf<EditorSequence>(object);
-    case 1201: case 1202: return IdOf<AbstractSequenceTrack>(object);
-    case 1203: case 1204: case 1206: return IdOf<AbstractSequenceObject>(object);
+    case 1201:
+    case 1202: return IdOf<AbstractSequenceTrack>(object);
+    case 1203:
+    case 1204:
+    case 1206: return IdOf<AbstractSequenceObject>(object);
     case 1205: return IdOf<Transition>(object);
     case 1208: return IdOf<TextBox>(object);
     case 1400: return IdOf<BinFolder>(object);
-    case 1401: case 1402: case 1403: case 1404: case 1405: case 1408: return IdOf<AbstractAsset>(object);
+    case 1401:
+    case 1402:
+    case 1403:
+    case 1404:
+    case 1405:
+    case 1408: return IdOf<AbstractAsset>(object);
     case 1406: return IdOf<Model3DGroup>(object);
     case 1407: return IdOf<Model3DMaterial>(object);
-    case 1500: case 1501: case 1502: case 1503: case 1504: case 1505: case 1506: case 1507:
-        return IdOf<AbstractLayer>(object);
+    case 1500:
+    case 1501:
+    case 1502:
+    case 1503:
+    case 1504:
+    case 1505:
+    case 1506:
+    case 1507: return IdOf<AbstractLayer>(object);
     case 1600: return IdOf<Mask>(object);
     case 1602: return IdOf<PathPoint>(object);
     case 1603: return IdOf<Abstract3DEffect>(object);
@@ -207,7 +223,12 @@ qvtl::QvID DataUtilities::ObjectID(int type, const boost::any& object)
     case 1800: return IdOf<pyxa::DeflectorShape>(object);
     case 1801: return IdOf<pyxa::ForceShape>(object);
     case 1802: return IdOf<pyxa::ForceStrategy>(object);
-    case 1900: case 1901: case 1902: case 1903: case 1904: case 1905: return IdOf<EffectInstance>(object);
+    case 1900:
+    case 1901:
+    case 1902:
+    case 1903:
+    case 1904:
+    case 1905: return IdOf<EffectInstance>(object);
     case 2204: {
         const auto& proxy = Held<viewer::TimelineProxy>(object);
         const auto model = proxy ? proxy->Model() : nullptr;
@@ -230,11 +251,20 @@ std::shared_ptr<kesp::ledra::PropertyManager> DataUtilities::PropertyManager(int
 {
     using namespace kesp::ledra;
     switch (type) {
-    case 1201: case 1202: return PropertiesOf<AbstractSequenceTrack>(object);
-    case 1203: case 1204: case 1206: return PropertiesOf<AbstractSequenceObject>(object);
+    case 1201:
+    case 1202: return PropertiesOf<AbstractSequenceTrack>(object);
+    case 1203:
+    case 1204:
+    case 1206: return PropertiesOf<AbstractSequenceObject>(object);
     case 1205: return PropertiesOf<Transition>(object);
-    case 1500: case 1501: case 1502: case 1503: case 1504: case 1505: case 1506: case 1507:
-        return PropertiesOf<AbstractLayer>(object);
+    case 1500:
+    case 1501:
+    case 1502:
+    case 1503:
+    case 1504:
+    case 1505:
+    case 1506:
+    case 1507: return PropertiesOf<AbstractLayer>(object);
     case 1600: return PropertiesOf<Mask>(object);
     case 1602: return PropertiesOf<PathPoint>(object);
     case 1603: return PropertiesOf<Abstract3DEffect>(object);
@@ -250,7 +280,12 @@ std::shared_ptr<kesp::ledra::PropertyManager> DataUtilities::PropertyManager(int
     case 1800: return PropertiesOf<pyxa::DeflectorShape>(object);
     case 1801: return PropertiesOf<pyxa::ForceShape>(object);
     case 1802: return PropertiesOf<pyxa::ForceStrategy>(object);
-    case 1900: case 1901: case 1902: case 1903: case 1904: case 1905: return PropertiesOf<EffectInstance>(object);
+    case 1900:
+    case 1901:
+    case 1902:
+    case 1903:
+    case 1904:
+    case 1905: return PropertiesOf<EffectInstance>(object);
     case 2401: return PropertiesOf<TrackingPoint>(object);
     case 2700: {
         const auto& instance = Held<Model3DAssetInstance>(object);

@@ -39,14 +39,13 @@ namespace {
 
 /// Field identifiers whose change needs no new render, as closed ranges.
 constexpr std::pair<int, int> kNoRenderFields[] = {
-    {1000, 1000}, {1200, 1202}, {1209, 1211}, {1213, 1216}, {1301, 1301}, {1400, 1404}, {1502, 1502},
-    {2001, 2003}, {2050, 2050}, {2052, 2052}, {2250, 2250}, {2254, 2254}, {2258, 2259}, {2400, 2401},
-    {2500, 2500}, {2505, 2505}, {2606, 2608}, {2618, 2619}, {2623, 2626}, {2628, 2628}, {2805, 2806},
-    {2814, 2815}, {3000, 3000}, {3002, 3002}, {3014, 3014}, {3105, 3105}, {3500, 3500}, {3800, 3800},
-    {4005, 4005}, {4007, 4007}, {4100, 4100}, {4200, 4200}, {4300, 4300}, {4400, 4400}, {4500, 4500},
-    {4600, 4604}, {4700, 4700}, {4800, 4800}, {4900, 4902}, {5000, 5018}, {5200, 5202}, {5400, 5402},
-    {5451, 5454}, {5560, 5560}, {5600, 5602}, {5605, 5607}, {5650, 5654}, {6000, 6000}, {7000, 7006},
-    {9201, 9201}, {9302, 9302}, {9401, 9401}, {9500, 9500}, {9701, 9701}, {9751, 9751}, {10000, 10000},
+    {1000, 1000},   {1200, 1202}, {1209, 1211}, {1213, 1216}, {1301, 1301}, {1400, 1404}, {1502, 1502}, {2001, 2003},
+    {2050, 2050},   {2052, 2052}, {2250, 2250}, {2254, 2254}, {2258, 2259}, {2400, 2401}, {2500, 2500}, {2505, 2505},
+    {2606, 2608},   {2618, 2619}, {2623, 2626}, {2628, 2628}, {2805, 2806}, {2814, 2815}, {3000, 3000}, {3002, 3002},
+    {3014, 3014},   {3105, 3105}, {3500, 3500}, {3800, 3800}, {4005, 4005}, {4007, 4007}, {4100, 4100}, {4200, 4200},
+    {4300, 4300},   {4400, 4400}, {4500, 4500}, {4600, 4604}, {4700, 4700}, {4800, 4800}, {4900, 4902}, {5000, 5018},
+    {5200, 5202},   {5400, 5402}, {5451, 5454}, {5560, 5560}, {5600, 5602}, {5605, 5607}, {5650, 5654}, {6000, 6000},
+    {7000, 7006},   {9201, 9201}, {9302, 9302}, {9401, 9401}, {9500, 9500}, {9701, 9701}, {9751, 9751}, {10000, 10000},
     {11000, 11001},
 };
 
@@ -125,8 +124,9 @@ const QString kTrackingGroup = QStringLiteral("TrackingOptions");
 
 bool DataUtilities::IsRenderRelevantField(int field)
 {
-    return std::none_of(std::begin(kNoRenderFields), std::end(kNoRenderFields),
-                        [field](const std::pair<int, int>& range) { return field >= range.first && field <= range.second; });
+    return std::none_of(
+        std::begin(kNoRenderFields), std::end(kNoRenderFields),
+        [field](const std::pair<int, int>& range) { return field >= range.first && field <= range.second; });
 }
 
 void DataUtilities::NotifyKeyFramesInserted(const std::shared_ptr<CommonModel>& model, int type,
@@ -156,11 +156,11 @@ std::set<std::shared_ptr<ledra::AbstractLayer>> DataUtilities::SelectionOwningLa
     const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& compositionId)
 {
     std::set<std::shared_ptr<ledra::AbstractLayer>> layers;
-    ForEachOwningRow(*model, compositionId, [](int kind) { return kind >= 1500 && kind <= 1507; },
-                     [&](const std::shared_ptr<TreeItem>& row) {
-                         layers.insert(boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(
-                             model->Object(row->ID(), 1000)));
-                     });
+    ForEachOwningRow(
+        *model, compositionId, [](int kind) { return kind >= 1500 && kind <= 1507; },
+        [&](const std::shared_ptr<TreeItem>& row) {
+            layers.insert(boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(model->Object(row->ID(), 1000)));
+        });
     return layers;
 }
 
@@ -168,10 +168,11 @@ std::set<std::shared_ptr<ledra::AbstractSequenceObject>> DataUtilities::Selectio
     const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& sequenceId)
 {
     std::set<std::shared_ptr<ledra::AbstractSequenceObject>> clips;
-    ForEachOwningRow(*model, sequenceId, [](int kind) { return kind == 1203; },
-                     [&](const std::shared_ptr<TreeItem>& row) {
-                         clips.insert(model->ObjectAs<ledra::AbstractSequenceObject>(row->ID(), 1206));
-                     });
+    ForEachOwningRow(
+        *model, sequenceId, [](int kind) { return kind == 1203; },
+        [&](const std::shared_ptr<TreeItem>& row) {
+            clips.insert(model->ObjectAs<ledra::AbstractSequenceObject>(row->ID(), 1206));
+        });
     return clips;
 }
 
@@ -236,8 +237,7 @@ std::pair<int, int> DataUtilities::LayerDimensions(const std::shared_ptr<ledra::
         const auto& text = static_cast<const ledra::TextLayer&>(*layer);
         return {static_cast<int>(text.Width()), static_cast<int>(text.Height())};
     }
-    default:
-        throw std::logic_error("Invalid layer type");
+    default: throw std::logic_error("Invalid layer type");
     }
 }
 

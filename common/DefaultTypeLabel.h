@@ -11,7 +11,11 @@ namespace kesp::ui::common {
 /// The label that objects of one kind show when they have none of their own.
 class DefaultTypeLabel {
 public:
-    explicit DefaultTypeLabel(const QString& name, ColorLabelWeakPtr label = {}) : m_name(name), m_label(std::move(label)) {}
+    explicit DefaultTypeLabel(const QString& name, ColorLabelWeakPtr label = {})
+        : m_name(name)
+        , m_label(std::move(label))
+    {
+    }
 
     /// The translated name of the object kind.
     const QString& Name() const { return m_name; }

@@ -8,16 +8,14 @@ FieldChangeMsg::FieldChangeMsg() = default;
 
 FieldChangeMsg::~FieldChangeMsg() = default;
 
-int FieldChangeMsg::Type() const
-{
-    return 4;
-}
+int FieldChangeMsg::Type() const { return 4; }
 
 QString FieldChangeMsg::ToString() const
 {
     QString text;
     QTextStream stream(&text);
-    stream << "FieldChangeMsg" << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
+    stream << "FieldChangeMsg"
+           << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
     stream << " field: " << field;
     stream.flush();
     return text;

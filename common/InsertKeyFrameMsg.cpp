@@ -6,14 +6,8 @@ InsertKeyFrameMsg::InsertKeyFrameMsg() = default;
 
 InsertKeyFrameMsg::~InsertKeyFrameMsg() = default;
 
-int InsertKeyFrameMsg::Type() const
-{
-    return 6;
-}
+int InsertKeyFrameMsg::Type() const { return 6; }
 
-QString InsertKeyFrameMsg::ToString() const
-{
-    return FieldsText("InsertKeyFrameMsg");
-}
+QString InsertKeyFrameMsg::ToString() const { return FieldsText("InsertKeyFrameMsg"); }
 
 } // namespace kesp::ui::common

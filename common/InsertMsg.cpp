@@ -17,16 +17,14 @@ InsertMsg::InsertMsg(int type_, const boost::any& object_, const qvtl::QvID& par
 
 InsertMsg::~InsertMsg() = default;
 
-int InsertMsg::Type() const
-{
-    return 1;
-}
+int InsertMsg::Type() const { return 1; }
 
 QString InsertMsg::ToString() const
 {
     QString text;
     QTextStream stream(&text);
-    stream << "InsertMsg" << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
+    stream << "InsertMsg"
+           << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
     stream << " parentId: " << IdText(parentId);
     stream << " index: " << index;
     stream.flush();

@@ -8,16 +8,14 @@ KeyFrameFieldChangeMsg::KeyFrameFieldChangeMsg() = default;
 
 KeyFrameFieldChangeMsg::~KeyFrameFieldChangeMsg() = default;
 
-int KeyFrameFieldChangeMsg::Type() const
-{
-    return 9;
-}
+int KeyFrameFieldChangeMsg::Type() const { return 9; }
 
 QString KeyFrameFieldChangeMsg::ToString() const
 {
     QString text;
     QTextStream stream(&text);
-    stream << "KeyFrameFieldChangeMsg" << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
+    stream << "KeyFrameFieldChangeMsg"
+           << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
     stream << " property: " << QString::fromStdString(property);
     stream << " keyframeId: " << IdText(keyframeId);
     stream << " field: " << field;

@@ -52,19 +52,10 @@ const std::shared_ptr<composition::CompositionModel>& ModelManager::At(const qvt
     return it->second;
 }
 
-bool ModelManager::Contains(const qvtl::QvID& id) const
-{
-    return m_models.count(id) != 0;
-}
+bool ModelManager::Contains(const qvtl::QvID& id) const { return m_models.count(id) != 0; }
 
-bool ModelManager::Remove(const qvtl::QvID& id)
-{
-    return m_models.erase(id) != 0;
-}
+bool ModelManager::Remove(const qvtl::QvID& id) { return m_models.erase(id) != 0; }
 
-const ModelManager::Models& ModelManager::All() const
-{
-    return m_models;
-}
+const ModelManager::Models& ModelManager::All() const { return m_models; }
 
 } // namespace kesp::ui::common

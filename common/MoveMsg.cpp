@@ -8,16 +8,14 @@ MoveMsg::MoveMsg() = default;
 
 MoveMsg::~MoveMsg() = default;
 
-int MoveMsg::Type() const
-{
-    return 3;
-}
+int MoveMsg::Type() const { return 3; }
 
 QString MoveMsg::ToString() const
 {
     QString text;
     QTextStream stream(&text);
-    stream << "MoveMsg" << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
+    stream << "MoveMsg"
+           << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
     stream << " field: " << field;
     stream << " oldParentID: " << IdText(oldParentID);
     stream << " oldIndex: " << oldIndex;

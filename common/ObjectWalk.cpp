@@ -63,7 +63,8 @@ void MasksAndEffects(const kesp::ledra::AbstractLayer& layer, const DataUtilitie
     Children(TypeAnyEffect, layer.Dazezov(), visitor);
 }
 
-void WalkEffect3D(const std::shared_ptr<kesp::ledra::Abstract3DEffect>& effect, const DataUtilities::ChildVisitor& visitor)
+void WalkEffect3D(const std::shared_ptr<kesp::ledra::Abstract3DEffect>& effect,
+                  const DataUtilities::ChildVisitor& visitor)
 {
     // The type identifier picks the particle library's class; an effect read while that library
     // had not registered its kinds is of the base class and has no children to show.
@@ -97,11 +98,17 @@ bool ObjectWalk::IsReported(int type)
         || (type >= 1900 && type <= 1902))
         return true;
     switch (type) {
-    case 1408: case 1600: case 1705: case 1706: case 1904: case 1905:
-    case 2401: case 2700: case 2702: case 3100:
-        return true;
-    default:
-        return false;
+    case 1408:
+    case 1600:
+    case 1705:
+    case 1706:
+    case 1904:
+    case 1905:
+    case 2401:
+    case 2700:
+    case 2702:
+    case 3100: return true;
+    default: return false;
     }
 }
 
@@ -223,8 +230,7 @@ void ObjectWalk::WalkChildren(int type, const boost::any& object, const DataUtil
         Children(TypeParticleSystem, emitter->ParticleSystems(), visitor);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

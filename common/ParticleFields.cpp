@@ -23,8 +23,8 @@ using namespace kesp::pyxa;
 template <typename Object>
 void AddNameRow(FieldTable<Object>& t, int field, const char* text)
 {
-    t.template Add<std::wstring>(field, text, [](Object& o) { return o.Name(); },
-                                 [](Object& o, const std::wstring& v) { o.SetName(v); });
+    t.template Add<std::wstring>(
+        field, text, [](Object& o) { return o.Name(); }, [](Object& o, const std::wstring& v) { o.SetName(v); });
 }
 
 // The shape type is the type that the current shape reports; a write makes a new shape of the type.

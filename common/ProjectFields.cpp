@@ -27,26 +27,31 @@ const FieldTable<Project>& ProjectTable()
 {
     static const FieldTable<Project> table = [] {
         FieldTable<Project> t;
-        t.Add<BPC>(1101, QT_TRANSLATE_NOOP("DataUtilities", "Set Color Bit Depth"),
-                   [](Project& p) { return p.Settings().ColorBitDepth(); },
-                   [](Project& p, BPC v) { p.Settings().SetColorBitDepth(v); });
+        t.Add<BPC>(
+            1101, QT_TRANSLATE_NOOP("DataUtilities", "Set Color Bit Depth"),
+            [](Project& p) { return p.Settings().ColorBitDepth(); },
+            [](Project& p, BPC v) { p.Settings().SetColorBitDepth(v); });
         // The settings keep the mode as its number.
         t.Add<qvtl::gl::QvAntialiasingMode>(
             1102, QT_TRANSLATE_NOOP("DataUtilities", "Set Antialiasing"),
             [](Project& p) { return static_cast<qvtl::gl::QvAntialiasingMode>(p.Settings().AntialiasingMode()); },
             [](Project& p, qvtl::gl::QvAntialiasingMode v) { p.Settings().SetAntialiasingMode(static_cast<int>(v)); });
-        t.Add<int>(1103, QT_TRANSLATE_NOOP("DataUtilities", "Set Reflection Map Size"),
-                   [](Project& p) { return p.Settings().ReflectionMapSize(); },
-                   [](Project& p, int v) { p.Settings().SetReflectionMapSize(v); });
-        t.Add<int>(1104, QT_TRANSLATE_NOOP("DataUtilities", "Set Model Texture Max Size"),
-                   [](Project& p) { return p.Settings().ModelTextureMaxSize(); },
-                   [](Project& p, int v) { p.Settings().SetModelTextureMaxSize(v); });
-        t.Add<int>(1105, QT_TRANSLATE_NOOP("DataUtilities", "Set Shadow Map Size"),
-                   [](Project& p) { return p.Settings().ShadowMapSize(); },
-                   [](Project& p, int v) { p.Settings().SetShadowMapSize(v); });
-        t.Add<bool>(1106, QT_TRANSLATE_NOOP("DataUtilities", "Set Use Linear Color"),
-                    [](Project& p) { return p.Settings().UseLinearColor(); },
-                    [](Project& p, bool v) { p.Settings().SetUseLinearColor(v); });
+        t.Add<int>(
+            1103, QT_TRANSLATE_NOOP("DataUtilities", "Set Reflection Map Size"),
+            [](Project& p) { return p.Settings().ReflectionMapSize(); },
+            [](Project& p, int v) { p.Settings().SetReflectionMapSize(v); });
+        t.Add<int>(
+            1104, QT_TRANSLATE_NOOP("DataUtilities", "Set Model Texture Max Size"),
+            [](Project& p) { return p.Settings().ModelTextureMaxSize(); },
+            [](Project& p, int v) { p.Settings().SetModelTextureMaxSize(v); });
+        t.Add<int>(
+            1105, QT_TRANSLATE_NOOP("DataUtilities", "Set Shadow Map Size"),
+            [](Project& p) { return p.Settings().ShadowMapSize(); },
+            [](Project& p, int v) { p.Settings().SetShadowMapSize(v); });
+        t.Add<bool>(
+            1106, QT_TRANSLATE_NOOP("DataUtilities", "Set Use Linear Color"),
+            [](Project& p) { return p.Settings().UseLinearColor(); },
+            [](Project& p, bool v) { p.Settings().SetUseLinearColor(v); });
         return t;
     }();
     return table;
@@ -56,39 +61,46 @@ const FieldTable<EditorSequence>& SequenceTable()
 {
     static const FieldTable<EditorSequence> table = [] {
         FieldTable<EditorSequence> t;
-        t.Add<std::wstring>(1200, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Name"),
-                            [](EditorSequence& s) { return s.Name(); },
-                            [](EditorSequence& s, const std::wstring& v) { s.SetName(v); });
-        t.Add<int>(1201, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence In Point"),
-                   [](EditorSequence& s) { return s.InPoint(); },
-                   [](EditorSequence& s, int v) { s.SetInPoint(v); });
-        t.Add<int>(1202, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Out Point"),
-                   [](EditorSequence& s) { return s.OutPoint(); },
-                   [](EditorSequence& s, int v) { s.SetOutPoint(v); });
-        t.Add<int>(1203, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence CTI"),
-                   [](EditorSequence& s) { return s.CurrentFrame(); },
-                   [](EditorSequence& s, int v) { s.SetCurrentFrame(v); });
-        t.Add<double>(1204, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Frame Rate"),
-                      [](EditorSequence& s) { return s.Settings().FrameRate(); },
-                      [](EditorSequence& s, double v) { s.Settings().SetFrameRate(v); });
-        t.Add<int>(1205, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Length"),
-                   [](EditorSequence& s) { return s.Settings().FrameCount(); },
-                   [](EditorSequence& s, int v) { s.Settings().SetFrameCount(v); });
-        t.Add<int>(1206, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Width"),
-                   [](EditorSequence& s) { return s.Settings().Width(); },
-                   [](EditorSequence& s, int v) { s.Settings().SetWidth(v); });
-        t.Add<int>(1207, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Height"),
-                   [](EditorSequence& s) { return s.Settings().Height(); },
-                   [](EditorSequence& s, int v) { s.Settings().SetHeight(v); });
-        t.Add<PAR>(1208, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Pixel Aspect Ratio"),
-                   [](EditorSequence& s) { return s.Settings().PixelAspectRatio(); },
-                   [](EditorSequence& s, PAR v) { s.Settings().SetPixelAspectRatio(v); });
-        t.Add<AudioSamplingRate>(1209, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Audio Sample Rate"),
-                                 [](EditorSequence& s) { return s.Settings().AudioSampleRate(); },
-                                 [](EditorSequence& s, AudioSamplingRate v) { s.Settings().SetAudioSampleRate(v); });
-        t.Add<double>(1217, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Custom Pixel Aspect Ratio"),
-                      [](EditorSequence& s) { return s.Settings().PixelAspectRatioValue(); },
-                      [](EditorSequence& s, double v) { s.Settings().SetCustomPixelAspectRatio(v); });
+        t.Add<std::wstring>(
+            1200, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Name"), [](EditorSequence& s) { return s.Name(); },
+            [](EditorSequence& s, const std::wstring& v) { s.SetName(v); });
+        t.Add<int>(
+            1201, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence In Point"),
+            [](EditorSequence& s) { return s.InPoint(); }, [](EditorSequence& s, int v) { s.SetInPoint(v); });
+        t.Add<int>(
+            1202, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Out Point"),
+            [](EditorSequence& s) { return s.OutPoint(); }, [](EditorSequence& s, int v) { s.SetOutPoint(v); });
+        t.Add<int>(
+            1203, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence CTI"),
+            [](EditorSequence& s) { return s.CurrentFrame(); }, [](EditorSequence& s, int v) { s.SetCurrentFrame(v); });
+        t.Add<double>(
+            1204, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Frame Rate"),
+            [](EditorSequence& s) { return s.Settings().FrameRate(); },
+            [](EditorSequence& s, double v) { s.Settings().SetFrameRate(v); });
+        t.Add<int>(
+            1205, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Length"),
+            [](EditorSequence& s) { return s.Settings().FrameCount(); },
+            [](EditorSequence& s, int v) { s.Settings().SetFrameCount(v); });
+        t.Add<int>(
+            1206, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Width"),
+            [](EditorSequence& s) { return s.Settings().Width(); },
+            [](EditorSequence& s, int v) { s.Settings().SetWidth(v); });
+        t.Add<int>(
+            1207, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Height"),
+            [](EditorSequence& s) { return s.Settings().Height(); },
+            [](EditorSequence& s, int v) { s.Settings().SetHeight(v); });
+        t.Add<PAR>(
+            1208, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Pixel Aspect Ratio"),
+            [](EditorSequence& s) { return s.Settings().PixelAspectRatio(); },
+            [](EditorSequence& s, PAR v) { s.Settings().SetPixelAspectRatio(v); });
+        t.Add<AudioSamplingRate>(
+            1209, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Audio Sample Rate"),
+            [](EditorSequence& s) { return s.Settings().AudioSampleRate(); },
+            [](EditorSequence& s, AudioSamplingRate v) { s.Settings().SetAudioSampleRate(v); });
+        t.Add<double>(
+            1217, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Custom Pixel Aspect Ratio"),
+            [](EditorSequence& s) { return s.Settings().PixelAspectRatioValue(); },
+            [](EditorSequence& s, double v) { s.Settings().SetCustomPixelAspectRatio(v); });
         return t;
     }();
     return table;
@@ -97,9 +109,9 @@ const FieldTable<EditorSequence>& SequenceTable()
 FieldTable<AbstractSequenceTrack> CommonTrackRows()
 {
     FieldTable<AbstractSequenceTrack> t;
-    t.Add<std::wstring>(2050, QT_TRANSLATE_NOOP("DataUtilities", "Set Track Name"),
-                        [](AbstractSequenceTrack& k) { return k.Name(); },
-                        [](AbstractSequenceTrack& k, const std::wstring& v) { k.SetName(v); });
+    t.Add<std::wstring>(
+        2050, QT_TRANSLATE_NOOP("DataUtilities", "Set Track Name"), [](AbstractSequenceTrack& k) { return k.Name(); },
+        [](AbstractSequenceTrack& k, const std::wstring& v) { k.SetName(v); });
     return t;
 }
 
@@ -107,9 +119,10 @@ const FieldTable<AbstractSequenceTrack>& VideoTrackTable()
 {
     static const FieldTable<AbstractSequenceTrack> table = [] {
         FieldTable<AbstractSequenceTrack> t = CommonTrackRows();
-        t.Add<bool>(1901, QT_TRANSLATE_NOOP("DataUtilities", "Set Video Track Visible"),
-                    [](AbstractSequenceTrack& k) { return static_cast<VideoTrack&>(k).IsVisible(); },
-                    [](AbstractSequenceTrack& k, bool v) { static_cast<VideoTrack&>(k).SetVisible(v); });
+        t.Add<bool>(
+            1901, QT_TRANSLATE_NOOP("DataUtilities", "Set Video Track Visible"),
+            [](AbstractSequenceTrack& k) { return static_cast<VideoTrack&>(k).IsVisible(); },
+            [](AbstractSequenceTrack& k, bool v) { static_cast<VideoTrack&>(k).SetVisible(v); });
         return t;
     }();
     return table;
@@ -119,12 +132,14 @@ const FieldTable<AbstractSequenceTrack>& AudioTrackTable()
 {
     static const FieldTable<AbstractSequenceTrack> table = [] {
         FieldTable<AbstractSequenceTrack> t = CommonTrackRows();
-        t.Add<bool>(2001, QT_TRANSLATE_NOOP("DataUtilities", "Set Audio Track Muted"),
-                    [](AbstractSequenceTrack& k) { return static_cast<AudioTrack&>(k).IsMuted(); },
-                    [](AbstractSequenceTrack& k, bool v) { static_cast<AudioTrack&>(k).SetMuted(v); });
-        t.Add<bool>(2002, QT_TRANSLATE_NOOP("DataUtilities", "Set Audio Track Solo"),
-                    [](AbstractSequenceTrack& k) { return static_cast<AudioTrack&>(k).IsSolo(); },
-                    [](AbstractSequenceTrack& k, bool v) { static_cast<AudioTrack&>(k).SetSolo(v); });
+        t.Add<bool>(
+            2001, QT_TRANSLATE_NOOP("DataUtilities", "Set Audio Track Muted"),
+            [](AbstractSequenceTrack& k) { return static_cast<AudioTrack&>(k).IsMuted(); },
+            [](AbstractSequenceTrack& k, bool v) { static_cast<AudioTrack&>(k).SetMuted(v); });
+        t.Add<bool>(
+            2002, QT_TRANSLATE_NOOP("DataUtilities", "Set Audio Track Solo"),
+            [](AbstractSequenceTrack& k) { return static_cast<AudioTrack&>(k).IsSolo(); },
+            [](AbstractSequenceTrack& k, bool v) { static_cast<AudioTrack&>(k).SetSolo(v); });
         return t;
     }();
     return table;
@@ -141,26 +156,28 @@ std::shared_ptr<SequenceAssetInstance> InstanceOf(AbstractSequenceObject& clip)
 FieldTable<AbstractSequenceObject> CommonClipRows()
 {
     FieldTable<AbstractSequenceObject> t;
-    t.Add<std::wstring>(2250, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Name"),
-                        [](AbstractSequenceObject& c) { return c.Name(); },
-                        [](AbstractSequenceObject& c, const std::wstring& v) { c.SetName(v); });
+    t.Add<std::wstring>(
+        2250, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Name"), [](AbstractSequenceObject& c) { return c.Name(); },
+        [](AbstractSequenceObject& c, const std::wstring& v) { c.SetName(v); });
     t.AddReadOnly<int>(2251, [](AbstractSequenceObject& c) { return c.StartFrame(); });
-    t.Add<int>(2252, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip End"),
-               [](AbstractSequenceObject& c) { return c.EndFrame(); },
-               [](AbstractSequenceObject& c, int v) { c.SetEndFrame(v); });
+    t.Add<int>(
+        2252, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip End"),
+        [](AbstractSequenceObject& c) { return c.EndFrame(); },
+        [](AbstractSequenceObject& c, int v) { c.SetEndFrame(v); });
     // Without an asset instance the field reads 0 and a write stores nothing.
-    t.Add<int>(2253, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Instance Start"),
-               [](AbstractSequenceObject& c) {
-                   const auto instance = InstanceOf(c);
-                   return instance ? instance->InstanceStart() : 0;
-               },
-               [](AbstractSequenceObject& c, int v) {
-                   if (const auto instance = InstanceOf(c))
-                       instance->SetInstanceStart(v);
-               });
-    t.Add<LabelNumber>(2259, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Label"),
-                       [](AbstractSequenceObject& c) { return c.Label(); },
-                       [](AbstractSequenceObject& c, LabelNumber v) { c.SetLabel(v); });
+    t.Add<int>(
+        2253, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Instance Start"),
+        [](AbstractSequenceObject& c) {
+            const auto instance = InstanceOf(c);
+            return instance ? instance->InstanceStart() : 0;
+        },
+        [](AbstractSequenceObject& c, int v) {
+            if (const auto instance = InstanceOf(c))
+                instance->SetInstanceStart(v);
+        });
+    t.Add<LabelNumber>(
+        2259, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Label"), [](AbstractSequenceObject& c) { return c.Label(); },
+        [](AbstractSequenceObject& c, LabelNumber v) { c.SetLabel(v); });
     return t;
 }
 
@@ -169,21 +186,24 @@ const FieldTable<AbstractSequenceObject>& VisualClipTable()
     static const FieldTable<AbstractSequenceObject> table = [] {
         FieldTable<AbstractSequenceObject> t = CommonClipRows();
         // Blend mode and motion blur belong to visual objects: an audio clip has neither.
-        t.Add<Blend>(2256, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Blend Mode"),
-                     [](AbstractSequenceObject& c) { return static_cast<VisualObject&>(c).BlendMode(); },
-                     [](AbstractSequenceObject& c, Blend v) { static_cast<VisualObject&>(c).SetBlendMode(v); });
-        t.Add<bool>(2257, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Motion Blur"),
-                    [](AbstractSequenceObject& c) { return static_cast<VisualObject&>(c).IsMotionBlurEnabled(); },
-                    [](AbstractSequenceObject& c, bool v) { static_cast<VisualObject&>(c).SetMotionBlurEnabled(v); });
+        t.Add<Blend>(
+            2256, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Blend Mode"),
+            [](AbstractSequenceObject& c) { return static_cast<VisualObject&>(c).BlendMode(); },
+            [](AbstractSequenceObject& c, Blend v) { static_cast<VisualObject&>(c).SetBlendMode(v); });
+        t.Add<bool>(
+            2257, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Motion Blur"),
+            [](AbstractSequenceObject& c) { return static_cast<VisualObject&>(c).IsMotionBlurEnabled(); },
+            [](AbstractSequenceObject& c, bool v) { static_cast<VisualObject&>(c).SetMotionBlurEnabled(v); });
         // Proxy media belongs to asset-based visual clips; other visual clips read false and store nothing.
-        t.Add<bool>(2270, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Use Proxy Media"),
-                    [](AbstractSequenceObject& c) {
-                        return InstanceOf(c) != nullptr && static_cast<AssetVisualObject&>(c).UseProxyMedia();
-                    },
-                    [](AbstractSequenceObject& c, bool v) {
-                        if (InstanceOf(c))
-                            static_cast<AssetVisualObject&>(c).SetUseProxyMedia(v);
-                    });
+        t.Add<bool>(
+            2270, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Use Proxy Media"),
+            [](AbstractSequenceObject& c) {
+                return InstanceOf(c) != nullptr && static_cast<AssetVisualObject&>(c).UseProxyMedia();
+            },
+            [](AbstractSequenceObject& c, bool v) {
+                if (InstanceOf(c))
+                    static_cast<AssetVisualObject&>(c).SetUseProxyMedia(v);
+            });
         return t;
     }();
     return table;
@@ -199,11 +219,13 @@ const FieldTable<Transition>& TransitionTable()
 {
     static const FieldTable<Transition> table = [] {
         FieldTable<Transition> t;
-        t.Add<int>(2300, QT_TRANSLATE_NOOP("DataUtilities", "Set Transition Length"),
-                   [](Transition& x) { return x.Length(); }, [](Transition& x, int v) { x.SetLength(v); });
-        t.Add<int>(2301, QT_TRANSLATE_NOOP("DataUtilities", "Set Transition Relative Start Frame"),
-                   [](Transition& x) { return x.RelativeStartFrame(); },
-                   [](Transition& x, int v) { x.SetRelativeStartFrame(v); });
+        t.Add<int>(
+            2300, QT_TRANSLATE_NOOP("DataUtilities", "Set Transition Length"), [](Transition& x) { return x.Length(); },
+            [](Transition& x, int v) { x.SetLength(v); });
+        t.Add<int>(
+            2301, QT_TRANSLATE_NOOP("DataUtilities", "Set Transition Relative Start Frame"),
+            [](Transition& x) { return x.RelativeStartFrame(); },
+            [](Transition& x, int v) { x.SetRelativeStartFrame(v); });
         return t;
     }();
     return table;
@@ -213,21 +235,26 @@ const FieldTable<TextBox>& TextBoxTable()
 {
     static const FieldTable<TextBox> table = [] {
         FieldTable<TextBox> t;
-        t.Add<float>(3401, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MinX"),
-                     [](TextBox& b) { return b.MinX(); }, [](TextBox& b, float v) { b.SetMinX(v); });
-        t.Add<float>(3402, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MaxX"),
-                     [](TextBox& b) { return b.MaxX(); }, [](TextBox& b, float v) { b.SetMaxX(v); });
-        t.Add<float>(3403, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MinY"),
-                     [](TextBox& b) { return b.MinY(); }, [](TextBox& b, float v) { b.SetMinY(v); });
-        t.Add<float>(3404, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MaxY"),
-                     [](TextBox& b) { return b.MaxY(); }, [](TextBox& b, float v) { b.SetMaxY(v); });
-        t.Add<bool>(3406, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box Enable"),
-                    [](TextBox& b) { return b.BackgroundEnable(); },
-                    [](TextBox& b, bool v) { b.SetBackgroundEnabled(v); });
+        t.Add<float>(
+            3401, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MinX"), [](TextBox& b) { return b.MinX(); },
+            [](TextBox& b, float v) { b.SetMinX(v); });
+        t.Add<float>(
+            3402, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MaxX"), [](TextBox& b) { return b.MaxX(); },
+            [](TextBox& b, float v) { b.SetMaxX(v); });
+        t.Add<float>(
+            3403, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MinY"), [](TextBox& b) { return b.MinY(); },
+            [](TextBox& b, float v) { b.SetMinY(v); });
+        t.Add<float>(
+            3404, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MaxY"), [](TextBox& b) { return b.MaxY(); },
+            [](TextBox& b, float v) { b.SetMaxY(v); });
+        t.Add<bool>(
+            3406, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box Enable"),
+            [](TextBox& b) { return b.BackgroundEnable(); }, [](TextBox& b, bool v) { b.SetBackgroundEnabled(v); });
         // The unlinked state travels unchanged in both directions.
-        t.Add<bool>(3410, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box Unlinked"),
-                    [](TextBox& b) { return b.BackgroundExpandUnlinked(); },
-                    [](TextBox& b, bool v) { b.SetBackgroundExpandLink(v); });
+        t.Add<bool>(
+            3410, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box Unlinked"),
+            [](TextBox& b) { return b.BackgroundExpandUnlinked(); },
+            [](TextBox& b, bool v) { b.SetBackgroundExpandLink(v); });
         return t;
     }();
     return table;
@@ -237,9 +264,9 @@ const FieldTable<BinFolder>& BinFolderTable()
 {
     static const FieldTable<BinFolder> table = [] {
         FieldTable<BinFolder> t;
-        t.Add<std::wstring>(2401, QT_TRANSLATE_NOOP("DataUtilities", "Set Folder Name"),
-                            [](BinFolder& f) { return f.Name(); },
-                            [](BinFolder& f, const std::wstring& v) { f.SetName(v); });
+        t.Add<std::wstring>(
+            2401, QT_TRANSLATE_NOOP("DataUtilities", "Set Folder Name"), [](BinFolder& f) { return f.Name(); },
+            [](BinFolder& f, const std::wstring& v) { f.SetName(v); });
         return t;
     }();
     return table;
@@ -250,10 +277,16 @@ const FieldTable<BinFolder>& BinFolderTable()
 bool ProjectFields::Handles(int type)
 {
     switch (type) {
-    case 1100: case 1200: case 1201: case 1202: case 1203: case 1204: case 1205: case 1208: case 1400:
-        return true;
-    default:
-        return false;
+    case 1100:
+    case 1200:
+    case 1201:
+    case 1202:
+    case 1203:
+    case 1204:
+    case 1205:
+    case 1208:
+    case 1400: return true;
+    default: return false;
     }
 }
 

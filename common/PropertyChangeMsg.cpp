@@ -8,16 +8,14 @@ PropertyChangeMsg::PropertyChangeMsg() = default;
 
 PropertyChangeMsg::~PropertyChangeMsg() = default;
 
-int PropertyChangeMsg::Type() const
-{
-    return 5;
-}
+int PropertyChangeMsg::Type() const { return 5; }
 
 QString PropertyChangeMsg::ToString() const
 {
     QString text;
     QTextStream stream(&text);
-    stream << "PropertyChangeMsg" << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
+    stream << "PropertyChangeMsg"
+           << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
     stream << " property: " << QString::fromStdString(property);
     stream.flush();
     return text;

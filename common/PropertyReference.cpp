@@ -25,30 +25,15 @@ std::shared_ptr<kesp::ledra::PropertyManager> PropertyReference::Manager() const
     return manager;
 }
 
-bool PropertyReference::CanAnimate() const
-{
-    return Manager()->CanAnimate(property);
-}
+bool PropertyReference::CanAnimate() const { return Manager()->CanAnimate(property); }
 
-bool PropertyReference::IsStatic() const
-{
-    return Manager()->IsStatic(property);
-}
+bool PropertyReference::IsStatic() const { return Manager()->IsStatic(property); }
 
-kesp::ledra::PropertyValueRange PropertyReference::Range() const
-{
-    return Manager()->Range(property);
-}
+kesp::ledra::PropertyValueRange PropertyReference::Range() const { return Manager()->Range(property); }
 
-const kesp::ledra::PropertyValue& PropertyReference::DefaultValue() const
-{
-    return Manager()->DefaultValue(property);
-}
+const kesp::ledra::PropertyValue& PropertyReference::DefaultValue() const { return Manager()->DefaultValue(property); }
 
-const kesp::ledra::PropertyValue& PropertyReference::StaticValue() const
-{
-    return Manager()->StaticValue(property);
-}
+const kesp::ledra::PropertyValue& PropertyReference::StaticValue() const { return Manager()->StaticValue(property); }
 
 kesp::ledra::PropertyValue PropertyReference::ValueAtTime(int frame) const
 {
@@ -57,10 +42,7 @@ kesp::ledra::PropertyValue PropertyReference::ValueAtTime(int frame) const
     return Manager()->ValueAtTime(property, linearColor, frame);
 }
 
-kesp::ledra::KeyFrameList& PropertyReference::KeyFrames() const
-{
-    return Manager()->KeyFrames(property);
-}
+kesp::ledra::KeyFrameList& PropertyReference::KeyFrames() const { return Manager()->KeyFrames(property); }
 
 std::vector<std::shared_ptr<kesp::ledra::KeyFrame>> PropertyReference::KeyFrameVector() const
 {

@@ -13,7 +13,7 @@
 namespace kesp::ledra {
 class Project;
 class PropertyManager;
-}
+} // namespace kesp::ledra
 
 namespace kesp::ui::common {
 

@@ -19,10 +19,7 @@ using Point3 = qvtl::matl::QvPoint<3, float>;
 using Vector2 = qvtl::matl::QvVector<2, float>;
 using Vector3 = qvtl::matl::QvVector<3, float>;
 
-[[noreturn]] void InvalidConversion()
-{
-    throw std::logic_error("invalid conversion");
-}
+[[noreturn]] void InvalidConversion() { throw std::logic_error("invalid conversion"); }
 
 // Truncation toward zero of a float or double into an int; values beyond the range of int
 // saturate instead of being undefined.
@@ -93,20 +90,17 @@ PropertyValue FromNumber(const PropertyValue& value)
         else
             return static_cast<Target>(v);
     }
-    default:
-        InvalidConversion();
+    default: InvalidConversion();
     }
 }
 
 // The alternatives 0 to 14, in index order.
-using AcceptedAlternatives = boost::mp11::mp_list<int, unsigned int, float, double, bool, kesp::ledra::Scale3D,
-    kesp::ledra::Orientation3D, kesp::ledra::KespColor, Point2, Point3, Vector2, Vector3, qvtl::QvID,
-    qvtl::matl::QvMatrix<4, 4, float>, std::wstring>;
+using AcceptedAlternatives =
+    boost::mp11::mp_list<int, unsigned int, float, double, bool, kesp::ledra::Scale3D, kesp::ledra::Orientation3D,
+                         kesp::ledra::KespColor, Point2, Point3, Vector2, Vector3, qvtl::QvID,
+                         qvtl::matl::QvMatrix<4, 4, float>, std::wstring>;
 
-bool IsNumber(const PropertyValue& value)
-{
-    return value.which() <= kesp::ledra::PropertyValueType_Double;
-}
+bool IsNumber(const PropertyValue& value) { return value.which() <= kesp::ledra::PropertyValueType_Double; }
 
 } // namespace
 

@@ -6,14 +6,8 @@ RemoveKeyFrameMsg::RemoveKeyFrameMsg() = default;
 
 RemoveKeyFrameMsg::~RemoveKeyFrameMsg() = default;
 
-int RemoveKeyFrameMsg::Type() const
-{
-    return 7;
-}
+int RemoveKeyFrameMsg::Type() const { return 7; }
 
-QString RemoveKeyFrameMsg::ToString() const
-{
-    return FieldsText("RemoveKeyFrameMsg");
-}
+QString RemoveKeyFrameMsg::ToString() const { return FieldsText("RemoveKeyFrameMsg"); }
 
 } // namespace kesp::ui::common

@@ -25,16 +25,14 @@ RemoveMsg::RemoveMsg(int type_, const qvtl::QvID& id_, const boost::any& object_
 
 RemoveMsg::~RemoveMsg() = default;
 
-int RemoveMsg::Type() const
-{
-    return 2;
-}
+int RemoveMsg::Type() const { return 2; }
 
 QString RemoveMsg::ToString() const
 {
     QString text;
     QTextStream stream(&text);
-    stream << "RemoveMsg" << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
+    stream << "RemoveMsg"
+           << " type: " << type << " id: " << IdText(id) << " object: " << HeldTypeName(object);
     stream << " parentId: " << IdText(parentId);
     stream << " index: " << index;
     stream.flush();

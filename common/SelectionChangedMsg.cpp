@@ -23,16 +23,14 @@ SelectionChangedMsg::SelectionChangedMsg(int type, const qvtl::QvID& id, const q
 
 SelectionChangedMsg::~SelectionChangedMsg() = default;
 
-int SelectionChangedMsg::Type() const
-{
-    return 10;
-}
+int SelectionChangedMsg::Type() const { return 10; }
 
 QString SelectionChangedMsg::ToString() const
 {
     QString text;
     QTextStream stream(&text);
-    stream << "SelectionChangedMsg" << " primaryType: " << primaryType << " primaryID: " << IdText(primaryID);
+    stream << "SelectionChangedMsg"
+           << " primaryType: " << primaryType << " primaryID: " << IdText(primaryID);
     stream.flush();
     return text;
 }

@@ -15,8 +15,8 @@ class SelectionChangedMsg : public Message {
 public:
     /// `primaryType` 1000 and a null `primaryID` mean no primary object; `command` holds the
     /// selection command bits that the receiving models interpret (a plain selection sends 2).
-    SelectionChangedMsg(const QHash<int, QList<qvtl::QvID>>& selection, int primaryType,
-                        const qvtl::QvID& primaryID, int modifiers, int command);
+    SelectionChangedMsg(const QHash<int, QList<qvtl::QvID>>& selection, int primaryType, const qvtl::QvID& primaryID,
+                        int modifiers, int command);
     /// A selection of exactly the one object `id` of kind `type`; primary kind 1000.
     SelectionChangedMsg(int type, const qvtl::QvID& id, const qvtl::QvID& primaryID);
     SelectionChangedMsg(const SelectionChangedMsg& other) = default;

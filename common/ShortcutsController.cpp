@@ -27,144 +27,141 @@ struct CommandName {
 
 // Every command of the editor with its name (translated in the controller's context).
 const CommandName kCommandNames[] = {
-    { 1, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Undo") },
-    { 2, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Redo") },
-    { 3, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Project") },
-    { 4, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Open Project") },
-    { 5, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Save Project") },
-    { 6, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Save As") },
-    { 7, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Exit") },
-    { 9, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Delete") },
-    { 10, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Rename") },
-    { 11, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Cut") },
-    { 12, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Copy") },
-    { 13, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Paste") },
-    { 14, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Duplicate") },
-    { 15, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Select All") },
-    { 16, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Reset") },
-    { 20, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Set In Point") },
-    { 21, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Set Out Point") },
-    { 22, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Previous Frame") },
-    { 23, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Next Frame") },
-    { 24, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Jump Back by 10 Frames") },
-    { 25, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Jump Forward by 10 Frames") },
-    { 26, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Playhead to Start") },
-    { 27, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Playhead to End") },
-    { 28, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Playhead to In Point") },
-    { 29, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Playhead to Out Point") },
-    { 30, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Play/Pause") },
-    { 31, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Toggle Loop Playback") },
-    { 32, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Shuttle Left") },
-    { 33, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Shuttle Right") },
-    { 34, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Shuttle Stop") },
-    { 35, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Toggle Learn Sidebar") },
-    { 40, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Zoom to Fit") },
-    { 41, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Zoom In") },
-    { 42, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Zoom Out") },
-    { 50, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Create New Composite Shot") },
-    { 51, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Create New Plane") },
-    { 52, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Import Media") },
-    { 53, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Convert to Composite Shot") },
-    { 55, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Close Active Panel") },
-    { 56, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Close All Open Composite Shot Panels") },
-    { 57, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Create New Voiceover Recording") },
-    { 100, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Export to File") },
-    { 101, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Export In-to-Out Area") },
-    { 102, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Export Contents Area") },
-    { 103, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Add In-to-Out Area to Export Queue") },
-    { 104, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Add Contents Area to Export Queue") },
-    { 105, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Export Frame") },
-    { 1000, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Jump to Time") },
-    { 1100, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Previous Edit Point") },
-    { 1101, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Next Edit Point") },
-    { 1102, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Set In and Out Points to Content") },
-    { 1103, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Set In and Out Points to View") },
-    { 1104, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Increase Timeline Scale") },
-    { 1105, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Decrease Timeline Scale") },
-    { 1106, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Scroll to Playhead") },
-    { 1107, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Left by 1 Pixel") },
-    { 1108, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Right by 1 Pixel") },
-    { 1109, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Up by 1 Pixel") },
-    { 1110, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Down by 1 Pixel") },
-    { 1111, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Left by 10 Pixels") },
-    { 1112, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Right by 10 Pixels") },
-    { 1113, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Up by 10 Pixels") },
-    { 1114, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Down by 10 Pixels") },
-    { 1115, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Previous Keyframe") },
-    { 1116, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Next Keyframe") },
-    { 1117, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Add/Remove Keyframe") },
-    { 1118, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Slice Selected Clips/Layers") },
-    { 1120, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Remove Attributes") },
-    { 1121, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Paste Attributes") },
-    { 1122, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Remove Dazezov") },
-    { 1123, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Fit to Frame") },
-    { 1134, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Fit to Frame Width") },
-    { 1135, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Fit to Frame Height") },
-    { 1136, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Center in Frame") },
-    { 1137, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Cycle Properties Filter") },
-    { 2005, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Select Tool") },
-    { 2006, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Hand Tool") },
-    { 2007, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Snap On/Off") },
-    { 2008, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Slice Tool") },
-    { 2009, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Slip Edit Tool") },
-    { 2010, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Slide Edit Tool") },
-    { 2011, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Ripple Edit Tool") },
-    { 2012, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Roll Edit Tool") },
-    { 2013, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Ripple Delete") },
-    { 2014, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Rate Stretch Tool") },
-    { 2015, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Track Select Forwards Tool") },
-    { 2016, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Track Select Backwards Tool") },
-    { 2100, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Link video and audio clips") },
-    { 2101, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Unlink video and audio clips") },
-    { 2102, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Plane Clip") },
-    { 2103, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Text Clip") },
-    { 2104, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Grade Clip") },
-    { 2110, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Open in Trimmer") },
-    { 3000, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Select Tool") },
-    { 3001, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Hand Tool") },
-    { 3002, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Slice Tool") },
-    { 3003, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Snap On/Off") },
-    { 3004, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Open New Layer Menu") },
-    { 3005, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Plane Layer") },
-    { 3006, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Camera Layer") },
-    { 3007, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Light Layer") },
-    { 3008, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Grade Layer") },
-    { 3009, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Text Layer") },
-    { 3010, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Point Layer") },
-    { 3014, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Layer(s) to Playhead") },
-    { 3015, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Rate Stretch Tool") },
-    { 3016, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Publish") },
-    { 3017, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Unpublish") },
-    { 3018, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Lock") },
-    { 3019, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Lock All") },
-    { 3020, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Unlock All") },
-    { 4000, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Insert Media on the Current Timeline") },
-    { 4001, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Overlay Media on the Current Timeline") },
-    { 5000, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Select Tool") },
-    { 5001, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Hand Tool") },
-    { 5006, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Text Tool") },
-    { 5007, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Rectangle Mask Tool") },
-    { 5008, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Ellipse Mask Tool") },
-    { 5009, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Freehand Mask Tool") },
-    { 5010, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Orbit Tool") },
-    { 5011, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Rounded Rect Mask Tool") },
-    { 5012, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Polygon Mask Tool") },
-    { 5013, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Star Mask Tool") },
-    { 5014, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Freehand Path Tool") },
-    { 5024, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Set Mask Point(s) to Linear") },
-    { 5025, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Set Mask Point(s) to Curved") },
-    { 5026, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Toggle Full Screen Preview") },
-    { 6000, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Switch to Home Screen") },
-    { 6003, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Switch to Edit Screen") },
+    {1, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Undo")},
+    {2, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Redo")},
+    {3, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Project")},
+    {4, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Open Project")},
+    {5, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Save Project")},
+    {6, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Save As")},
+    {7, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Exit")},
+    {9, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Delete")},
+    {10, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Rename")},
+    {11, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Cut")},
+    {12, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Copy")},
+    {13, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Paste")},
+    {14, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Duplicate")},
+    {15, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Select All")},
+    {16, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Reset")},
+    {20, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Set In Point")},
+    {21, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Set Out Point")},
+    {22, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Previous Frame")},
+    {23, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Next Frame")},
+    {24, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Jump Back by 10 Frames")},
+    {25, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Jump Forward by 10 Frames")},
+    {26, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Playhead to Start")},
+    {27, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Playhead to End")},
+    {28, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Playhead to In Point")},
+    {29, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Playhead to Out Point")},
+    {30, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Play/Pause")},
+    {31, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Toggle Loop Playback")},
+    {32, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Shuttle Left")},
+    {33, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Shuttle Right")},
+    {34, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Shuttle Stop")},
+    {35, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Toggle Learn Sidebar")},
+    {40, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Zoom to Fit")},
+    {41, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Zoom In")},
+    {42, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Zoom Out")},
+    {50, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Create New Composite Shot")},
+    {51, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Create New Plane")},
+    {52, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Import Media")},
+    {53, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Convert to Composite Shot")},
+    {55, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Close Active Panel")},
+    {56, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Close All Open Composite Shot Panels")},
+    {57, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Create New Voiceover Recording")},
+    {100, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Export to File")},
+    {101, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Export In-to-Out Area")},
+    {102, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Export Contents Area")},
+    {103, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Add In-to-Out Area to Export Queue")},
+    {104, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Add Contents Area to Export Queue")},
+    {105, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Export Frame")},
+    {1000, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Jump to Time")},
+    {1100, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Previous Edit Point")},
+    {1101, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Next Edit Point")},
+    {1102, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Set In and Out Points to Content")},
+    {1103, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Set In and Out Points to View")},
+    {1104, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Increase Timeline Scale")},
+    {1105, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Decrease Timeline Scale")},
+    {1106, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Scroll to Playhead")},
+    {1107, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Left by 1 Pixel")},
+    {1108, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Right by 1 Pixel")},
+    {1109, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Up by 1 Pixel")},
+    {1110, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Down by 1 Pixel")},
+    {1111, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Left by 10 Pixels")},
+    {1112, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Right by 10 Pixels")},
+    {1113, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Up by 10 Pixels")},
+    {1114, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Position Down by 10 Pixels")},
+    {1115, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Previous Keyframe")},
+    {1116, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Next Keyframe")},
+    {1117, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Add/Remove Keyframe")},
+    {1118, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Slice Selected Clips/Layers")},
+    {1120, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Remove Attributes")},
+    {1121, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Paste Attributes")},
+    {1122, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Remove Dazezov")},
+    {1123, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Fit to Frame")},
+    {1134, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Fit to Frame Width")},
+    {1135, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Fit to Frame Height")},
+    {1136, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Center in Frame")},
+    {1137, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Cycle Properties Filter")},
+    {2005, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Select Tool")},
+    {2006, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Hand Tool")},
+    {2007, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Snap On/Off")},
+    {2008, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Slice Tool")},
+    {2009, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Slip Edit Tool")},
+    {2010, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Slide Edit Tool")},
+    {2011, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Ripple Edit Tool")},
+    {2012, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Roll Edit Tool")},
+    {2013, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Ripple Delete")},
+    {2014, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Rate Stretch Tool")},
+    {2015, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Track Select Forwards Tool")},
+    {2016, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Track Select Backwards Tool")},
+    {2100, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Link video and audio clips")},
+    {2101, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Unlink video and audio clips")},
+    {2102, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Plane Clip")},
+    {2103, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Text Clip")},
+    {2104, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Grade Clip")},
+    {2110, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Open in Trimmer")},
+    {3000, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Select Tool")},
+    {3001, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Hand Tool")},
+    {3002, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Slice Tool")},
+    {3003, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Snap On/Off")},
+    {3004, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Open New Layer Menu")},
+    {3005, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Plane Layer")},
+    {3006, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Camera Layer")},
+    {3007, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Light Layer")},
+    {3008, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Grade Layer")},
+    {3009, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Text Layer")},
+    {3010, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "New Point Layer")},
+    {3014, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Move Layer(s) to Playhead")},
+    {3015, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Rate Stretch Tool")},
+    {3016, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Publish")},
+    {3017, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Unpublish")},
+    {3018, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Lock")},
+    {3019, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Lock All")},
+    {3020, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Unlock All")},
+    {4000, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Insert Media on the Current Timeline")},
+    {4001, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Overlay Media on the Current Timeline")},
+    {5000, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Select Tool")},
+    {5001, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Hand Tool")},
+    {5006, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Text Tool")},
+    {5007, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Rectangle Mask Tool")},
+    {5008, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Ellipse Mask Tool")},
+    {5009, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Freehand Mask Tool")},
+    {5010, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Orbit Tool")},
+    {5011, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Rounded Rect Mask Tool")},
+    {5012, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Polygon Mask Tool")},
+    {5013, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Star Mask Tool")},
+    {5014, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Freehand Path Tool")},
+    {5024, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Set Mask Point(s) to Linear")},
+    {5025, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Set Mask Point(s) to Curved")},
+    {5026, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Toggle Full Screen Preview")},
+    {6000, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Switch to Home Screen")},
+    {6003, QT_TRANSLATE_NOOP("kesp::ui::common::ShortcutsController", "Switch to Edit Screen")},
 };
 
 const QString kCustomFileName = QStringLiteral("CustomShortcuts.xml");
 
 // An "id" attribute that is missing or not a number counts as 0.
-qint32 IdOf(const QDomElement& element)
-{
-    return element.attribute(QStringLiteral("id")).toInt();
-}
+qint32 IdOf(const QDomElement& element) { return element.attribute(QStringLiteral("id")).toInt(); }
 
 QList<ShortcutEntry> EntriesOf(const QDomElement& command)
 {
@@ -197,12 +194,13 @@ struct ShortcutsController::Private {
     bool defaultsOnly = false;
 };
 
-ShortcutsController::ShortcutsController(int edition, bool defaultsOnly) : d(std::make_unique<Private>())
+ShortcutsController::ShortcutsController(int edition, bool defaultsOnly)
+    : d(std::make_unique<Private>())
 {
     for (const CommandName& command : kCommandNames)
         d->commandNames.insert(command.id, tr(command.name));
-    d->customFilePath = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/')
-        + kCustomFileName;
+    d->customFilePath =
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/') + kCustomFileName;
     d->edition = edition;
     d->defaultsOnly = defaultsOnly;
     LoadKeySequences();
@@ -220,15 +218,16 @@ std::shared_ptr<ShortcutSet> ShortcutsController::Load() const
     std::shared_ptr<ShortcutSet> set;
     if (!d->defaultsOnly && !ReadShortcutFile(d->customFilePath, set) && QFile::exists(d->customFilePath)) {
         qWarning("%s",
-            qPrintable(tr("The shortcut file \"%1\" could not be read; the default shortcuts are used instead.")
-                           .arg(QDir::toNativeSeparators(d->customFilePath))));
+                 qPrintable(tr("The shortcut file \"%1\" could not be read; the default shortcuts are used instead.")
+                                .arg(QDir::toNativeSeparators(d->customFilePath))));
     }
     if (!set) {
         const QString defaultPath = DefaultFilePath();
         if (!ReadShortcutFile(defaultPath, set) && QFile::exists(defaultPath)) {
-            qWarning("%s",
-                qPrintable(tr("The built-in shortcut file \"%1\" could not be read; no shortcuts are set.")
-                               .arg(defaultPath)));
+            qWarning(
+                "%s",
+                qPrintable(
+                    tr("The built-in shortcut file \"%1\" could not be read; no shortcuts are set.").arg(defaultPath)));
         }
     }
     return set;
@@ -303,18 +302,13 @@ void ShortcutsController::RemoveContextActions()
 
 QString ShortcutsController::DefaultFilePath() const
 {
-    return QStringLiteral(":/XML/") + EditionConstants::ShortcutSetResourceFolder(d->edition) + QStringLiteral("/DefaultShortcutsWin.xml");
+    return QStringLiteral(":/XML/") + EditionConstants::ShortcutSetResourceFolder(d->edition)
+        + QStringLiteral("/DefaultShortcutsWin.xml");
 }
 
-const QString& ShortcutsController::CustomFilePath() const
-{
-    return d->customFilePath;
-}
+const QString& ShortcutsController::CustomFilePath() const { return d->customFilePath; }
 
-const QHash<quint32, QString>& ShortcutsController::CommandNames() const
-{
-    return d->commandNames;
-}
+const QHash<quint32, QString>& ShortcutsController::CommandNames() const { return d->commandNames; }
 
 QList<QKeySequence> ShortcutsController::KeySequences(quint32 commandId) const
 {
@@ -372,11 +366,12 @@ bool ShortcutsController::ReadShortcutFile(const QString& path, std::shared_ptr<
     return true;
 }
 
-bool ShortcutsController::ReadCategory(const QDomElement& element, const std::shared_ptr<ShortcutSet>& set, bool creating)
+bool ShortcutsController::ReadCategory(const QDomElement& element, const std::shared_ptr<ShortcutSet>& set,
+                                       bool creating)
 {
     const qint32 id = IdOf(element);
-    const QString name = QCoreApplication::translate(
-        "ShortcutCategory", element.attribute(QStringLiteral("name")).toUtf8().constData());
+    const QString name =
+        QCoreApplication::translate("ShortcutCategory", element.attribute(QStringLiteral("name")).toUtf8().constData());
     ShortcutCategoryPtr category;
     if (creating) {
         category = std::make_shared<ShortcutCategory>(id, name, set);
@@ -394,8 +389,8 @@ bool ShortcutsController::ReadCategory(const QDomElement& element, const std::sh
     return true;
 }
 
-bool ShortcutsController::ReadCommand(
-    const QDomElement& element, const std::shared_ptr<ShortcutCategory>& category, bool creating)
+bool ShortcutsController::ReadCommand(const QDomElement& element, const std::shared_ptr<ShortcutCategory>& category,
+                                      bool creating)
 {
     const qint32 id = IdOf(element);
     const QList<ShortcutEntry> entries = EntriesOf(element);
@@ -408,8 +403,8 @@ bool ShortcutsController::ReadCommand(
     return true;
 }
 
-bool ShortcutsController::WriteShortcutFile(
-    const QString& path, const std::shared_ptr<ShortcutSet>& set, ShortcutsController& controller)
+bool ShortcutsController::WriteShortcutFile(const QString& path, const std::shared_ptr<ShortcutSet>& set,
+                                            ShortcutsController& controller)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -433,7 +428,7 @@ bool ShortcutsController::WriteShortcutFile(
                 for (const ShortcutEntry& entry : command->CurrentShortcuts()) {
                     xml.writeStartElement(QStringLiteral("shortcut"));
                     xml.writeAttribute(QStringLiteral("editable"),
-                        entry.editable ? QStringLiteral("true") : QStringLiteral("false"));
+                                       entry.editable ? QStringLiteral("true") : QStringLiteral("false"));
                     xml.writeAttribute(QStringLiteral("value"), entry.sequence.toString(QKeySequence::PortableText));
                     xml.writeEndElement();
                 }
@@ -452,8 +447,8 @@ bool ShortcutsController::WriteShortcutFile(
     return file.commit();
 }
 
-std::shared_ptr<ShortcutCommand> ShortcutsController::FindConflict(
-    const std::shared_ptr<ShortcutSet>& set, qint32 categoryId, const QKeySequence& sequence)
+std::shared_ptr<ShortcutCommand> ShortcutsController::FindConflict(const std::shared_ptr<ShortcutSet>& set,
+                                                                   qint32 categoryId, const QKeySequence& sequence)
 {
     if (!set || sequence.isEmpty())
         return nullptr;
@@ -483,8 +478,7 @@ std::shared_ptr<ShortcutCommand> ShortcutsController::FindConflict(
         if (auto hit = LookIn(*set, 2, sequence))
             return hit;
         return LookIn(*set, categoryId, sequence);
-    default:
-        return LookIn(*set, categoryId, sequence);
+    default: return LookIn(*set, categoryId, sequence);
     }
 }
 
@@ -498,9 +492,6 @@ QList<std::shared_ptr<ShortcutCommand>> ShortcutsController::Commands(const std:
     return commands;
 }
 
-bool ShortcutsController::IsDefaultSet(const std::shared_ptr<ShortcutSet>& set)
-{
-    return !set || set->IsDefault();
-}
+bool ShortcutsController::IsDefaultSet(const std::shared_ptr<ShortcutSet>& set) { return !set || set->IsDefault(); }
 
 } // namespace kesp::ui::common

@@ -76,16 +76,16 @@ public:
     /// version, or a category that cannot be read.
     static bool ReadShortcutFile(const QString& path, std::shared_ptr<ShortcutSet>& set);
     static bool ReadCategory(const QDomElement& element, const std::shared_ptr<ShortcutSet>& set, bool creating);
-    static bool ReadCommand(
-        const QDomElement& element, const std::shared_ptr<ShortcutCategory>& category, bool creating);
+    static bool ReadCommand(const QDomElement& element, const std::shared_ptr<ShortcutCategory>& category,
+                            bool creating);
     /// Writes the whole set, replacing the file; each command's name from the controller's table
     /// goes into a comment before it. False when the file cannot be written.
-    static bool WriteShortcutFile(
-        const QString& path, const std::shared_ptr<ShortcutSet>& set, ShortcutsController& controller);
+    static bool WriteShortcutFile(const QString& path, const std::shared_ptr<ShortcutSet>& set,
+                                  ShortcutsController& controller);
     /// The command that already answers to `sequence` where a command of category `categoryId`
     /// would; null when none (always for an empty sequence).
-    static std::shared_ptr<ShortcutCommand> FindConflict(
-        const std::shared_ptr<ShortcutSet>& set, qint32 categoryId, const QKeySequence& sequence);
+    static std::shared_ptr<ShortcutCommand> FindConflict(const std::shared_ptr<ShortcutSet>& set, qint32 categoryId,
+                                                         const QKeySequence& sequence);
     /// Every command of the set, category by category in ascending identifier.
     static QList<std::shared_ptr<ShortcutCommand>> Commands(const std::shared_ptr<ShortcutSet>& set);
     static bool IsDefaultSet(const std::shared_ptr<ShortcutSet>& set);

@@ -52,12 +52,17 @@ QString ApproximateText(quint64 milliseconds)
         const char* many;
     };
     static const Unit units[] = {
-        {31536000, QT_TRANSLATE_NOOP("TimeFormatUtilities", "1 year"), QT_TRANSLATE_NOOP("TimeFormatUtilities", "%1 years")},
-        {2592000, QT_TRANSLATE_NOOP("TimeFormatUtilities", "1 month"), QT_TRANSLATE_NOOP("TimeFormatUtilities", "%1 months")},
-        {604800, QT_TRANSLATE_NOOP("TimeFormatUtilities", "1 week"), QT_TRANSLATE_NOOP("TimeFormatUtilities", "%1 weeks")},
+        {31536000, QT_TRANSLATE_NOOP("TimeFormatUtilities", "1 year"),
+         QT_TRANSLATE_NOOP("TimeFormatUtilities", "%1 years")},
+        {2592000, QT_TRANSLATE_NOOP("TimeFormatUtilities", "1 month"),
+         QT_TRANSLATE_NOOP("TimeFormatUtilities", "%1 months")},
+        {604800, QT_TRANSLATE_NOOP("TimeFormatUtilities", "1 week"),
+         QT_TRANSLATE_NOOP("TimeFormatUtilities", "%1 weeks")},
         {86400, QT_TRANSLATE_NOOP("TimeFormatUtilities", "1 day"), QT_TRANSLATE_NOOP("TimeFormatUtilities", "%1 days")},
-        {3600, QT_TRANSLATE_NOOP("TimeFormatUtilities", "1 hour"), QT_TRANSLATE_NOOP("TimeFormatUtilities", "%1 hours")},
-        {60, QT_TRANSLATE_NOOP("TimeFormatUtilities", "1 minute"), QT_TRANSLATE_NOOP("TimeFormatUtilities", "%1 minutes")},
+        {3600, QT_TRANSLATE_NOOP("TimeFormatUtilities", "1 hour"),
+         QT_TRANSLATE_NOOP("TimeFormatUtilities", "%1 hours")},
+        {60, QT_TRANSLATE_NOOP("TimeFormatUtilities", "1 minute"),
+         QT_TRANSLATE_NOOP("TimeFormatUtilities", "%1 minutes")},
     };
     quint64 rest = milliseconds / 1000 + 1;
     for (const Unit& unit : units) {
@@ -87,16 +92,11 @@ QString TimecodeText(quint64 milliseconds)
 QString TimeFormatUtilities::DurationText(int format, quint64 milliseconds)
 {
     switch (format) {
-    case TimeDisplayNatural:
-        return NaturalText(milliseconds);
-    case TimeDisplayApproximate:
-        return ApproximateText(milliseconds);
-    case TimeDisplayTimecode:
-        return TimecodeText(milliseconds);
-    case TimeDisplaySeconds:
-        return Tr("%n second(s)", int(milliseconds / 1000));
-    default:
-        return QString();
+    case TimeDisplayNatural: return NaturalText(milliseconds);
+    case TimeDisplayApproximate: return ApproximateText(milliseconds);
+    case TimeDisplayTimecode: return TimecodeText(milliseconds);
+    case TimeDisplaySeconds: return Tr("%n second(s)", int(milliseconds / 1000));
+    default: return QString();
     }
 }
 

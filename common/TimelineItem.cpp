@@ -36,8 +36,8 @@ TimelineItem::TimelineItem(int itemKind, int objectKind, const qvtl::QvID& id, c
 
 TimelineItem::~TimelineItem() = default;
 
-std::shared_ptr<TimelineItem> TimelineItem::CreateForClip(const std::shared_ptr<kesp::ledra::AbstractSequenceObject>& clip,
-                                                          std::int64_t trackIndex)
+std::shared_ptr<TimelineItem> TimelineItem::CreateForClip(
+    const std::shared_ptr<kesp::ledra::AbstractSequenceObject>& clip, std::int64_t trackIndex)
 {
     if (!clip)
         throw std::invalid_argument("Unknown object type");
@@ -52,8 +52,7 @@ std::shared_ptr<TimelineItem> TimelineItem::CreateForClip(const std::shared_ptr<
         lane = AudioLane;
         objectKind = TypeAudioClip;
         break;
-    default:
-        throw std::invalid_argument("Unknown object type");
+    default: throw std::invalid_argument("Unknown object type");
     }
     RegisterLedraMetaTypes();
     const QVariant object = QVariant::fromValue<kesp::ledra::SequenceObjectPtr>(clip);

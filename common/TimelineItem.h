@@ -25,8 +25,8 @@ public:
     enum Flag : int { Visible = 0x1, Initial = 0x2, DraggedIn = 0x4 };
 
     /// Both copies of length, start frame and track index take the given values; flags are 3.
-    TimelineItem(int itemKind, int objectKind, const qvtl::QvID& id, const QVariant& object, int length,
-                 int startFrame, std::int64_t trackIndex, int lane);
+    TimelineItem(int itemKind, int objectKind, const qvtl::QvID& id, const QVariant& object, int length, int startFrame,
+                 std::int64_t trackIndex, int lane);
     ~TimelineItem();
     TimelineItem(const TimelineItem&) = delete;
     TimelineItem& operator=(const TimelineItem&) = delete;

@@ -72,37 +72,25 @@ void TimelineModel::Reset()
     d->propertyTreeModel.ResetRoot(TreeItem::CreateRoot());
 }
 
-bool TimelineModel::IsRecordedTimeline() const
-{
-    return false;
-}
+bool TimelineModel::IsRecordedTimeline() const { return false; }
 
-bool TimelineModel::OwnsObject(const boost::any&) const
-{
-    return false;
-}
+bool TimelineModel::OwnsObject(const boost::any&) const { return false; }
 
-std::shared_ptr<ledra::AbstractLayer> TimelineModel::ActiveCamera() const
-{
-    return nullptr;
-}
+std::shared_ptr<ledra::AbstractLayer> TimelineModel::ActiveCamera() const { return nullptr; }
 
 boost::any TimelineModel::Object(const qvtl::QvID& id, int dataType) const
 {
     switch (dataType) {
-    case 2101: case 2102: case 2110: case 2111:
-        return boost::any(d->rows.Find(id));
-    case 2300:
-        return boost::any(d->keyFrames.at(id));
-    default:
-        throw std::runtime_error("unknown object type");
+    case 2101:
+    case 2102:
+    case 2110:
+    case 2111: return boost::any(d->rows.Find(id));
+    case 2300: return boost::any(d->keyFrames.at(id));
+    default: throw std::runtime_error("unknown object type");
     }
 }
 
-int TimelineModel::TimelineTool() const
-{
-    return d->timelineTool;
-}
+int TimelineModel::TimelineTool() const { return d->timelineTool; }
 
 void TimelineModel::SetTimelineTool(int tool)
 {
@@ -127,15 +115,9 @@ void TimelineModel::SetTimelineTool(int tool)
     Notify(message);
 }
 
-void TimelineModel::StoreSelection(const QHash<int, QList<qvtl::QvID>>& selection)
-{
-    d->storedSelection = selection;
-}
+void TimelineModel::StoreSelection(const QHash<int, QList<qvtl::QvID>>& selection) { d->storedSelection = selection; }
 
-const QHash<int, QList<qvtl::QvID>>& TimelineModel::StoredSelection() const
-{
-    return d->storedSelection;
-}
+const QHash<int, QList<qvtl::QvID>>& TimelineModel::StoredSelection() const { return d->storedSelection; }
 
 std::shared_ptr<TreeItem> TimelineModel::FindKeyFrameEntry(const std::shared_ptr<ledra::KeyFrame>& keyFrame) const
 {
@@ -190,15 +172,9 @@ void TimelineModel::SetOutPointAtPlayhead()
         SetOutPoint(newOut);
 }
 
-bool TimelineModel::IsBusy() const
-{
-    return d->busy;
-}
+bool TimelineModel::IsBusy() const { return d->busy; }
 
-std::shared_ptr<TreeItem> TimelineModel::OwnerRow() const
-{
-    return d->ownerRow;
-}
+std::shared_ptr<TreeItem> TimelineModel::OwnerRow() const { return d->ownerRow; }
 
 std::multiset<int> TimelineModel::KeyFrameTimes(const std::string& rowKey) const
 {
@@ -206,35 +182,17 @@ std::multiset<int> TimelineModel::KeyFrameTimes(const std::string& rowKey) const
     return it == d->keyFrameTimesByRow.end() ? std::multiset<int>() : it->second;
 }
 
-TreeItemIndex& TimelineModel::Rows()
-{
-    return d->rows;
-}
+TreeItemIndex& TimelineModel::Rows() { return d->rows; }
 
-const TreeItemIndex& TimelineModel::Rows() const
-{
-    return d->rows;
-}
+const TreeItemIndex& TimelineModel::Rows() const { return d->rows; }
 
-TimelinePropertyTreeItemModel& TimelineModel::PropertyTreeModel() const
-{
-    return d->propertyTreeModel;
-}
+TimelinePropertyTreeItemModel& TimelineModel::PropertyTreeModel() const { return d->propertyTreeModel; }
 
-const std::shared_ptr<timeline::TovelPlaybackData>& TimelineModel::PlaybackData() const
-{
-    return d->playbackData;
-}
+const std::shared_ptr<timeline::TovelPlaybackData>& TimelineModel::PlaybackData() const { return d->playbackData; }
 
-const std::shared_ptr<ledra::TextTokenFormat>& TimelineModel::TextFormat() const
-{
-    return d->textFormat;
-}
+const std::shared_ptr<ledra::TextTokenFormat>& TimelineModel::TextFormat() const { return d->textFormat; }
 
-QKeyEvent& TimelineModel::KeyEvent() const
-{
-    return d->keyEvent;
-}
+QKeyEvent& TimelineModel::KeyEvent() const { return d->keyEvent; }
 
 void TimelineModel::PostSelection(const QHash<int, QList<qvtl::QvID>>& selection)
 {
@@ -330,8 +288,9 @@ void TimelineModel::BeforeNotify(const Message& message)
                 if (!top || std::find(owners.begin(), owners.end(), top) != owners.end())
                     continue;
                 const auto& children = top->Children();
-                const bool hasVisibleChild = std::any_of(children.begin(), children.end(),
-                    [](const std::shared_ptr<TreeItem>& child) { return child->IsVisible(); });
+                const bool hasVisibleChild =
+                    std::any_of(children.begin(), children.end(),
+                                [](const std::shared_ptr<TreeItem>& child) { return child->IsVisible(); });
                 if (hasVisibleChild)
                     owners.push_back(top);
             }
@@ -339,8 +298,7 @@ void TimelineModel::BeforeNotify(const Message& message)
         d->ownerRow = owners.size() == 1 ? owners.front() : nullptr;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -369,8 +327,7 @@ void TimelineModel::AfterNotify(const Message& message)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

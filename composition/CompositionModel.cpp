@@ -24,15 +24,9 @@ CompositionModel::CompositionModel(const std::shared_ptr<common::KespDocument>& 
 
 CompositionModel::~CompositionModel() = default;
 
-void CompositionModel::NotAvailable()
-{
-    throw std::logic_error("The composite-shot timeline is not available yet.");
-}
+void CompositionModel::NotAvailable() { throw std::logic_error("The composite-shot timeline is not available yet."); }
 
-qvtl::QvID CompositionModel::ID() const
-{
-    return m_id;
-}
+qvtl::QvID CompositionModel::ID() const { return m_id; }
 
 std::shared_ptr<ledra::CompositionAsset> CompositionModel::Composition() const
 {

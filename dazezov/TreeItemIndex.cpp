@@ -16,15 +16,9 @@ std::shared_ptr<TreeItem> TreeItemIndex::FindByKey(const std::string& key) const
     return it == byKey.end() ? nullptr : it->second.lock();
 }
 
-void TreeItemIndex::Add(const std::shared_ptr<TreeItem>& row)
-{
-    byId[row->ID()] = row;
-}
+void TreeItemIndex::Add(const std::shared_ptr<TreeItem>& row) { byId[row->ID()] = row; }
 
-void TreeItemIndex::AddKey(const std::string& key, const std::shared_ptr<TreeItem>& row)
-{
-    byKey[key] = row;
-}
+void TreeItemIndex::AddKey(const std::string& key, const std::shared_ptr<TreeItem>& row) { byKey[key] = row; }
 
 void TreeItemIndex::Clear()
 {

@@ -55,10 +55,7 @@ int PropertyTreeItemModel::rowCount(const QModelIndex& parent) const
     return item ? static_cast<int>(item->Children().size()) : 0;
 }
 
-int PropertyTreeItemModel::columnCount(const QModelIndex&) const
-{
-    return 1;
-}
+int PropertyTreeItemModel::columnCount(const QModelIndex&) const { return 1; }
 
 QVariant PropertyTreeItemModel::data(const QModelIndex& index, int role) const
 {

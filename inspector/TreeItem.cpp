@@ -73,10 +73,7 @@ void TreeItem::AppendChild(const std::shared_ptr<TreeItem>& child)
     m_children.push_back(child);
 }
 
-void TreeItem::ClearChildren()
-{
-    m_children.clear();
-}
+void TreeItem::ClearChildren() { m_children.clear(); }
 
 int TreeItem::IndexOf(const TreeItem* child) const
 {

@@ -25,30 +25,15 @@ ShortcutCategory::ShortcutCategory(qint32 id, const QString& name, std::weak_ptr
 
 ShortcutCategory::~ShortcutCategory() = default;
 
-qint32 ShortcutCategory::ID() const
-{
-    return d->id;
-}
+qint32 ShortcutCategory::ID() const { return d->id; }
 
-const QString& ShortcutCategory::Name() const
-{
-    return d->name;
-}
+const QString& ShortcutCategory::Name() const { return d->name; }
 
-void ShortcutCategory::SetName(const QString& name)
-{
-    d->name = name;
-}
+void ShortcutCategory::SetName(const QString& name) { d->name = name; }
 
-std::shared_ptr<ShortcutSet> ShortcutCategory::Set() const
-{
-    return d->set.lock();
-}
+std::shared_ptr<ShortcutSet> ShortcutCategory::Set() const { return d->set.lock(); }
 
-ShortcutCommandPtr ShortcutCategory::FindCommand(qint32 id) const
-{
-    return d->commands.value(id);
-}
+ShortcutCommandPtr ShortcutCategory::FindCommand(qint32 id) const { return d->commands.value(id); }
 
 ShortcutCommandPtr ShortcutCategory::FindCommandByShortcut(const QKeySequence& sequence) const
 {

@@ -24,40 +24,22 @@ ShortcutCommand::ShortcutCommand(qint32 id, std::weak_ptr<ShortcutCategory> cate
 
 ShortcutCommand::~ShortcutCommand() = default;
 
-qint32 ShortcutCommand::ID() const
-{
-    return d->id;
-}
+qint32 ShortcutCommand::ID() const { return d->id; }
 
-std::shared_ptr<ShortcutCategory> ShortcutCommand::Category() const
-{
-    return d->category.lock();
-}
+std::shared_ptr<ShortcutCategory> ShortcutCommand::Category() const { return d->category.lock(); }
 
-const QList<ShortcutEntry>& ShortcutCommand::DefaultShortcuts() const
-{
-    return d->defaults;
-}
+const QList<ShortcutEntry>& ShortcutCommand::DefaultShortcuts() const { return d->defaults; }
 
-const QList<ShortcutEntry>& ShortcutCommand::CurrentShortcuts() const
-{
-    return d->current;
-}
+const QList<ShortcutEntry>& ShortcutCommand::CurrentShortcuts() const { return d->current; }
 
-void ShortcutCommand::SetCurrentShortcuts(const QList<ShortcutEntry>& shortcuts)
-{
-    d->current = shortcuts;
-}
+void ShortcutCommand::SetCurrentShortcuts(const QList<ShortcutEntry>& shortcuts) { d->current = shortcuts; }
 
 bool ShortcutCommand::HasShortcut(const QKeySequence& sequence) const
 {
     return std::any_of(d->current.begin(), d->current.end(),
-        [&sequence](const ShortcutEntry& entry) { return entry.sequence == sequence; });
+                       [&sequence](const ShortcutEntry& entry) { return entry.sequence == sequence; });
 }
 
-bool ShortcutCommand::IsDefault() const
-{
-    return d->current == d->defaults;
-}
+bool ShortcutCommand::IsDefault() const { return d->current == d->defaults; }
 
 } // namespace kesp::ui::common

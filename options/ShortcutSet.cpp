@@ -6,14 +6,14 @@ struct ShortcutSet::Private {
     std::map<qint32, ShortcutCategoryPtr> categories;
 };
 
-ShortcutSet::ShortcutSet() : d(std::make_unique<Private>()) {}
+ShortcutSet::ShortcutSet()
+    : d(std::make_unique<Private>())
+{
+}
 
 ShortcutSet::~ShortcutSet() = default;
 
-const std::map<qint32, ShortcutCategoryPtr>& ShortcutSet::Categories() const
-{
-    return d->categories;
-}
+const std::map<qint32, ShortcutCategoryPtr>& ShortcutSet::Categories() const { return d->categories; }
 
 void ShortcutSet::SetCategory(const ShortcutCategoryPtr& category)
 {
@@ -36,10 +36,7 @@ ShortcutCommandPtr ShortcutSet::FindCommand(qint32 id) const
     return nullptr;
 }
 
-bool ShortcutSet::HasCommand(qint32 id) const
-{
-    return FindCommand(id) != nullptr;
-}
+bool ShortcutSet::HasCommand(qint32 id) const { return FindCommand(id) != nullptr; }
 
 bool ShortcutSet::IsDefault() const
 {

@@ -5,7 +5,7 @@
 namespace kesp::platform {
 namespace {
 
-std::atomic<bool> g_forceFailure { false };
+std::atomic<bool> g_forceFailure{false};
 thread_local int t_depth = 0;
 
 } // namespace

@@ -46,10 +46,7 @@ void WriteAll(int fd, const char* data, size_t size)
     }
 }
 
-void WriteText(int fd, const char* text)
-{
-    WriteAll(fd, text, std::strlen(text));
-}
+void WriteText(int fd, const char* text) { WriteAll(fd, text, std::strlen(text)); }
 
 // Decimal or hexadecimal text of an unsigned number without any library call.
 void WriteNumber(int fd, unsigned long long value, unsigned base)
@@ -243,10 +240,9 @@ bool CrashHandler::Install(const CrashReportSettings& settings, std::string* err
 
     g_state.fd = fd;
     g_state.path = path;
-    g_state.header = "Crash report\nApplication: " + settings.applicationName + "\nVersion: " +
-                     settings.versionText + "\nIdentifier: " + settings.identifier + "\nUser: " +
-                     settings.userName + "\nProcess: " + std::to_string(::getpid()) +
-                     "\nSystem information: " + settings.attachmentPath + "\n";
+    g_state.header = "Crash report\nApplication: " + settings.applicationName + "\nVersion: " + settings.versionText
+        + "\nIdentifier: " + settings.identifier + "\nUser: " + settings.userName
+        + "\nProcess: " + std::to_string(::getpid()) + "\nSystem information: " + settings.attachmentPath + "\n";
 
     for (int sig : kSignals) {
         struct sigaction sa;
@@ -262,15 +258,9 @@ bool CrashHandler::Install(const CrashReportSettings& settings, std::string* err
     return true;
 }
 
-bool CrashHandler::Installed()
-{
-    return g_state.installed;
-}
+bool CrashHandler::Installed() { return g_state.installed; }
 
-std::string CrashHandler::ReportPath()
-{
-    return g_state.path;
-}
+std::string CrashHandler::ReportPath() { return g_state.path; }
 
 void CrashHandler::Fatal(const char* reason)
 {

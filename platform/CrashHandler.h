@@ -6,12 +6,12 @@ namespace kesp::platform {
 
 /// What a crash report carries besides the signal and the stack.
 struct CrashReportSettings {
-    std::string folder;          ///< created with mode 0700 when missing
+    std::string folder; ///< created with mode 0700 when missing
     std::string applicationName;
     std::string versionText;
-    std::string identifier;      ///< e.g. the graphics adapter in use
+    std::string identifier; ///< e.g. the graphics adapter in use
     std::string userName;
-    std::string attachmentPath;  ///< a machine-description file named in the report
+    std::string attachmentPath; ///< a machine-description file named in the report
 };
 
 /// The process-wide fatal-error handler: signal handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE

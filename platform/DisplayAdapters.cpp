@@ -95,10 +95,7 @@ std::vector<DisplayAdapter> DisplayAdapters(const std::string& sysfsRoot)
     return adapters;
 }
 
-std::optional<std::vector<DisplayDriverRecord>> DisplayDriverRecords()
-{
-    return std::nullopt;
-}
+std::optional<std::vector<DisplayDriverRecord>> DisplayDriverRecords() { return std::nullopt; }
 
 int ScreenBitsPerPixel()
 {

@@ -11,8 +11,8 @@ struct DisplayAdapter {
     std::string description; ///< vendor name, PCI ids and kernel driver, e.g. "NVIDIA (10de:1b80) nvidia"
     unsigned vendorId = 0;
     unsigned deviceId = 0;
-    std::string driver;      ///< kernel driver name, empty when unknown
-    bool primary = false;    ///< the adapter the firmware booted the display on
+    std::string driver; ///< kernel driver name, empty when unknown
+    bool primary = false; ///< the adapter the firmware booted the display on
 };
 
 /// The display adapters under `<sysfsRoot>/class/drm/card<N>`; empty when there is no DRM

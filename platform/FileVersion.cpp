@@ -6,8 +6,8 @@ namespace kesp::platform {
 
 // An empty part of the project version expands to nothing; "+ 0" makes it 0.
 static_assert(ZD_VERSION_MAJOR + 0 <= 0xFFFF && ZD_VERSION_MINOR + 0 <= 0xFFFF && ZD_VERSION_PATCH + 0 <= 0xFFFF
-        && ZD_VERSION_TWEAK + 0 <= 0xFFFF,
-    "each part of the product version must fit 16 bits");
+                  && ZD_VERSION_TWEAK + 0 <= 0xFFFF,
+              "each part of the product version must fit 16 bits");
 
 QString FileVersion::ToText() const
 {

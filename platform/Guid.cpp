@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <type_traits>
 #include <sys/random.h>
+#include <type_traits>
 
 namespace kesp::platform {
 namespace {
@@ -51,8 +51,8 @@ bool Parse(const Char* text, Guid& out)
     if (text[36] != 0)
         return false;
     Guid g;
-    g.Data1 = (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8)
-        | bytes[3];
+    g.Data1 =
+        (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) | bytes[3];
     g.Data2 = std::uint16_t((bytes[4] << 8) | bytes[5]);
     g.Data3 = std::uint16_t((bytes[6] << 8) | bytes[7]);
     std::memcpy(g.Data4, bytes + 8, 8);

@@ -33,16 +33,16 @@ QString RuntimeFolder()
 {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) {
-        struct stat st {};
+        struct stat st { };
         if (::stat(QFile::encodeName(xdg).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
             return xdg;
     }
-    const QString fallback
-        = QDir(QDir::tempPath()).filePath(QStringLiteral("runtime-%1").arg(static_cast<qulonglong>(::geteuid())));
+    const QString fallback =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("runtime-%1").arg(static_cast<qulonglong>(::geteuid())));
     const QByteArray native = QFile::encodeName(fallback);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return QString();
-    struct stat st {};
+    struct stat st { };
     if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         return QString();
     if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
@@ -64,16 +64,11 @@ QString KnownFolders::Path(KnownFolder folder)
         const QString fromEnvironment = qEnvironmentVariable("ZD_COMMON_APPDATA_DIR");
         return Clean(fromEnvironment.isEmpty() ? FirstSystemDataFolder() : fromEnvironment);
     }
-    case KnownFolder::LocalAppData:
-        return Clean(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    case KnownFolder::UserConfig:
-        return Clean(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    case KnownFolder::Documents:
-        return Clean(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    case KnownFolder::Temp:
-        return Clean(QDir::tempPath());
-    case KnownFolder::Runtime:
-        return Clean(RuntimeFolder());
+    case KnownFolder::LocalAppData: return Clean(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    case KnownFolder::UserConfig: return Clean(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    case KnownFolder::Documents: return Clean(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    case KnownFolder::Temp: return Clean(QDir::tempPath());
+    case KnownFolder::Runtime: return Clean(RuntimeFolder());
     }
     return QString();
 }

@@ -6,11 +6,11 @@ namespace kesp::platform {
 
 enum class KnownFolder {
     CommonAppData, ///< machine-wide program data, shared by every user
-    LocalAppData,  ///< the user's own program data
-    UserConfig,    ///< the user's configuration folder
-    Documents,     ///< the user's documents
-    Temp,          ///< temporary files
-    Runtime,       ///< the user's private runtime folder (sockets, locks); mode 0700
+    LocalAppData, ///< the user's own program data
+    UserConfig, ///< the user's configuration folder
+    Documents, ///< the user's documents
+    Temp, ///< temporary files
+    Runtime, ///< the user's private runtime folder (sockets, locks); mode 0700
 };
 
 /// The folders the system keeps for programs, taken from the XDG base directories.

@@ -101,7 +101,7 @@ std::map<QString, FileStamp> g_corruptFiles;
 FileStamp StampOf(const QString& file)
 {
     const QFileInfo info(file);
-    return FileStamp { info.size(), info.lastModified() };
+    return FileStamp{info.size(), info.lastModified()};
 }
 
 // Reads the whole file once so that a parse failure shows in the status.
@@ -145,7 +145,7 @@ void RegistryKey::Close()
 }
 
 RegistryStatus RegistryKey::OpenOrCreate(RegistryHive hive, const QString& keyPath, RegistryAccess access,
-    RegistryView view, bool create)
+                                         RegistryView view, bool create)
 {
     Close();
     QStringList parts;
@@ -252,7 +252,7 @@ RegistryStatus RegistryKey::WriteString(const QString& valueName, const QString&
 }
 
 RegistryStatus RegistryKey::ReadMachineString(const QString& keyPath, const QString& valueName, QString& out,
-    int maxChars)
+                                              int maxChars)
 {
     RegistryKey key;
     RegistryStatus status = key.Open(RegistryHive::LocalMachine, keyPath, RegistryAccess::Read);
@@ -263,8 +263,7 @@ RegistryStatus RegistryKey::ReadMachineString(const QString& keyPath, const QStr
     return key.ReadString(valueName, out, maxChars);
 }
 
-RegistryStatus RegistryKey::ReadUserString(const QString& keyPath, const QString& valueName, QString& out,
-    int maxChars)
+RegistryStatus RegistryKey::ReadUserString(const QString& keyPath, const QString& valueName, QString& out, int maxChars)
 {
     RegistryKey key;
     const RegistryStatus status = key.Open(RegistryHive::CurrentUser, keyPath, RegistryAccess::Read);

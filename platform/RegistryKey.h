@@ -22,11 +22,11 @@ enum class RegistryAccess {
 
 enum class RegistryStatus {
     Ok,
-    NotFound,     ///< no hive file, no such key or no such value
+    NotFound, ///< no hive file, no such key or no such value
     AccessDenied, ///< the hive cannot be written by this process
-    MoreData,     ///< the value is longer than the caller's buffer
-    InvalidName,  ///< a key path or value name the registry cannot hold
-    Corrupt,      ///< the hive file cannot be parsed; it is never rewritten
+    MoreData, ///< the value is longer than the caller's buffer
+    InvalidName, ///< a key path or value name the registry cannot hold
+    Corrupt, ///< the hive file cannot be parsed; it is never rewritten
 };
 
 /// Longest string value, in UTF-16 units, that fits the 520-byte read buffers of the callers
@@ -43,7 +43,7 @@ public:
 
     /// Opens an existing key. NotFound when the hive file or the key does not exist.
     RegistryStatus Open(RegistryHive hive, const QString& keyPath, RegistryAccess access,
-        RegistryView view = RegistryView::Default);
+                        RegistryView view = RegistryView::Default);
     /// Opens a key for writing, creating it (and its parents) when it does not exist.
     RegistryStatus Create(RegistryHive hive, const QString& keyPath, RegistryView view = RegistryView::Default);
 
@@ -59,14 +59,14 @@ public:
     /// Reads a string value of the machine hive: the key is opened in the 64-bit view first and,
     /// when it is not there, in the 32-bit view.
     static RegistryStatus ReadMachineString(const QString& keyPath, const QString& valueName, QString& out,
-        int maxChars = kRegistryMaxValueChars);
+                                            int maxChars = kRegistryMaxValueChars);
     /// Reads a string value of the current user's hive.
     static RegistryStatus ReadUserString(const QString& keyPath, const QString& valueName, QString& out,
-        int maxChars = kRegistryMaxValueChars);
+                                         int maxChars = kRegistryMaxValueChars);
 
 private:
-    RegistryStatus OpenOrCreate(RegistryHive hive, const QString& keyPath, RegistryAccess access,
-        RegistryView view, bool create);
+    RegistryStatus OpenOrCreate(RegistryHive hive, const QString& keyPath, RegistryAccess access, RegistryView view,
+                                bool create);
 
     bool m_open = false;
     RegistryAccess m_access = RegistryAccess::Read;

@@ -14,7 +14,10 @@
 
 namespace kesp::platform {
 
-SingleInstanceLock::SingleInstanceLock(const QString& key) : m_key(key) { }
+SingleInstanceLock::SingleInstanceLock(const QString& key)
+    : m_key(key)
+{
+}
 
 SingleInstanceLock::~SingleInstanceLock() { Release(); }
 
@@ -34,9 +37,9 @@ QString SingleInstanceLock::LockFilePath(const QString& key)
     QString name;
     bool replaced = false;
     for (const QChar c : key) {
-        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('_')
-            || c == QLatin1Char('.');
+        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.');
         name += plain ? c : QLatin1Char('_');
         replaced = replaced || !plain;
     }

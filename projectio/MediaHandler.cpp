@@ -4,10 +4,7 @@
 
 namespace kesp::ui::common {
 
-std::shared_ptr<MediaHandler> MediaHandler::Create()
-{
-    return std::shared_ptr<MediaHandler>(new MediaHandler());
-}
+std::shared_ptr<MediaHandler> MediaHandler::Create() { return std::shared_ptr<MediaHandler>(new MediaHandler()); }
 
 MediaHandler::MediaHandler()
     : QObject(nullptr)
@@ -22,19 +19,10 @@ void MediaHandler::SetSignals(const std::shared_ptr<KespSignals>& hub)
         m_signals = hub;
 }
 
-std::shared_ptr<KespSignals> MediaHandler::Signals() const
-{
-    return m_signals.lock();
-}
+std::shared_ptr<KespSignals> MediaHandler::Signals() const { return m_signals.lock(); }
 
-void MediaHandler::SetProject(const std::shared_ptr<ledra::Project>& project)
-{
-    m_project = project;
-}
+void MediaHandler::SetProject(const std::shared_ptr<ledra::Project>& project) { m_project = project; }
 
-std::shared_ptr<ledra::Project> MediaHandler::Project() const
-{
-    return m_project.lock();
-}
+std::shared_ptr<ledra::Project> MediaHandler::Project() const { return m_project.lock(); }
 
 } // namespace kesp::ui::common

@@ -48,9 +48,15 @@ QvID::QvID()
 QvID::QvID(const char* text) { ParseInto(text, *this); }
 QvID::QvID(const wchar_t* text) { ParseInto(text, *this); }
 
-QvID::QvID(NullTag) : Data1(0), Data2(0), Data3(0), Data4 {} { }
+QvID::QvID(NullTag)
+    : Data1(0)
+    , Data2(0)
+    , Data3(0)
+    , Data4{}
+{
+}
 
-QvID QvID::Null() { return QvID(NullTag {}); }
+QvID QvID::Null() { return QvID(NullTag{}); }
 
 bool QvID::IsNull() const
 {

@@ -41,7 +41,7 @@ public:
     std::uint8_t Data4[8];
 
 private:
-    struct NullTag {};
+    struct NullTag { };
     explicit QvID(NullTag);
 };
 
@@ -51,5 +51,6 @@ static_assert(sizeof(QvID) == 16, "QvID must have the layout of the system GUID"
 
 namespace std {
 template <>
-struct hash<qvtl::QvID> : qvtl::QvID::Hash {};
+struct hash<qvtl::QvID> : qvtl::QvID::Hash {
+};
 } // namespace std

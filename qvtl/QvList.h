@@ -17,10 +17,12 @@ namespace detail {
 
 // Whether an item has an identifier: a QvID itself, or a (smart) pointer to an object with ID().
 template <typename T, typename = void>
-struct HasPointerID : std::false_type {};
+struct HasPointerID : std::false_type {
+};
 template <typename T>
 struct HasPointerID<T, std::void_t<decltype(std::declval<const T&>()->ID())>>
-    : std::is_convertible<decltype(std::declval<const T&>()->ID()), QvID> {};
+    : std::is_convertible<decltype(std::declval<const T&>()->ID()), QvID> {
+};
 
 template <typename T>
 constexpr bool kItemHasID = HasPointerID<T>::value;
@@ -42,7 +44,8 @@ bool ItemID(const T& item, QvID& id)
 
 // Weak pointers are read through lock().
 template <typename T>
-struct HasPointerID<std::weak_ptr<T>, void> : HasPointerID<std::shared_ptr<T>> {};
+struct HasPointerID<std::weak_ptr<T>, void> : HasPointerID<std::shared_ptr<T>> {
+};
 
 template <typename T>
 bool ItemID(const std::weak_ptr<T>& item, QvID& id)
@@ -57,9 +60,13 @@ struct QvListItemDelegate {
     /// No hook.
     struct Null {
         template <typename T>
-        static void Inserted(const T&) {}
+        static void Inserted(const T&)
+        {
+        }
         template <typename T>
-        static void Removed(const T&) {}
+        static void Removed(const T&)
+        {
+        }
     };
 };
 

@@ -16,9 +16,6 @@ TimelineProxy::TimelineProxy(const std::shared_ptr<common::CommonModel>& model)
 
 TimelineProxy::~TimelineProxy() = default;
 
-std::shared_ptr<common::CommonModel> TimelineProxy::Model() const
-{
-    return d->model;
-}
+std::shared_ptr<common::CommonModel> TimelineProxy::Model() const { return d->model; }
 
 } // namespace kesp::ui::viewer

@@ -50,9 +50,8 @@ void BM_PropertyChangeToCopyingObservers(benchmark::State& state)
     std::vector<std::vector<PropertyChangeMsg>> kept(kObservers);
     std::vector<std::function<void(const Message&)>> observers;
     for (int i = 0; i < kObservers; ++i)
-        observers.emplace_back([&kept, i](const Message& message) {
-            kept[i].push_back(static_cast<const PropertyChangeMsg&>(message));
-        });
+        observers.emplace_back(
+            [&kept, i](const Message& message) { kept[i].push_back(static_cast<const PropertyChangeMsg&>(message)); });
     const boost::any object = std::make_shared<int>(0);
     const qvtl::QvID id;
 

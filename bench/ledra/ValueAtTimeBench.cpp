@@ -21,8 +21,8 @@ PropertyManagerPtr MakeManager(KeyFrame::KeyFrameTemporalType type)
     for (int i = 0; i < kKeyFrames; ++i) {
         const float v = static_cast<float>((i * 7919) % 101);
         manager->KeyFrames("opacity").Add(KeyFrame::Create(i * kSpacingMs, v, type));
-        manager->KeyFrames("position").Add(
-            KeyFrame::Create(i * kSpacingMs, qvtl::matl::QvPoint<3, float>{v, -v, v * 0.5f}, type));
+        manager->KeyFrames("position")
+            .Add(KeyFrame::Create(i * kSpacingMs, qvtl::matl::QvPoint<3, float>{v, -v, v * 0.5f}, type));
     }
     return manager;
 }

@@ -49,7 +49,7 @@ static void TransformPoint(benchmark::State& state)
 {
     QvMatrix4_32f m;
     m.Ortho(0, 1920, 1080, 0, -1, 1);
-    QvPoint3_32f p { 10, 20, 0 };
+    QvPoint3_32f p{10, 20, 0};
     for (auto _ : state) {
         p = m.TransformPoint(p);
         benchmark::DoNotOptimize(p);

@@ -28,15 +28,9 @@ const char* ErrorName(GLenum code)
 
 } // namespace
 
-void SetRuntimeErrorChecking(bool enabled)
-{
-    g_checking = enabled;
-}
+void SetRuntimeErrorChecking(bool enabled) { g_checking = enabled; }
 
-bool RuntimeErrorChecking()
-{
-    return g_checking;
-}
+bool RuntimeErrorChecking() { return g_checking; }
 
 void CheckGLError()
 {

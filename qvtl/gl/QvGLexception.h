@@ -9,7 +9,8 @@ namespace qvtl::gl {
 class QvGLexception : public std::runtime_error {
 public:
     QvGLexception(unsigned int errorCode, const std::string& what)
-        : std::runtime_error(what), m_errorCode(errorCode)
+        : std::runtime_error(what)
+        , m_errorCode(errorCode)
     {
     }
     unsigned int ErrorCode() const { return m_errorCode; }

@@ -11,7 +11,9 @@ QvRenderContext::QvRenderContext()
 }
 
 QvRenderContext::QvRenderContext(QSurface* surface, QOpenGLContext* context, bool owned)
-    : m_surface(surface), m_context(context), m_owned(owned)
+    : m_surface(surface)
+    , m_context(context)
+    , m_owned(owned)
 {
 }
 

@@ -22,7 +22,10 @@ class QvMatrix;
 template <typename T>
 class QvMatrix<4, 4, T> {
 public:
-    QvMatrix() : m { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } { }
+    QvMatrix()
+        : m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
+    {
+    }
     /// From 16 elements in column-major order.
     explicit QvMatrix(const T (&elements)[16])
     {
@@ -139,8 +142,8 @@ public:
                 cofactor[row][col] = Cofactor(row, col);
         }
         // The same expansion as Determinant(), from the cofactors already at hand.
-        const T determinant = m[0] * cofactor[0][0] + m[4] * cofactor[0][1] + m[8] * cofactor[0][2]
-            + m[12] * cofactor[0][3];
+        const T determinant =
+            m[0] * cofactor[0][0] + m[4] * cofactor[0][1] + m[8] * cofactor[0][2] + m[12] * cofactor[0][3];
         const T inverseDeterminant = T(1) / determinant;
         for (int row = 0; row < 4; ++row) {
             for (int col = 0; col < 4; ++col)
@@ -157,8 +160,8 @@ public:
         const U y = U(m[1]) * p.x + U(m[5]) * p.y + U(m[9]) * p.z + U(m[13]);
         const U z = U(m[2]) * p.x + U(m[6]) * p.y + U(m[10]) * p.z + U(m[14]);
         if (w == U(0))
-            return { x, y, z };
-        return { x / w, y / w, z / w };
+            return {x, y, z};
+        return {x / w, y / w, z / w};
     }
 
     /// Rotates v in place by the rotation part only: translation, perspective and scale are

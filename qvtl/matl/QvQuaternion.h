@@ -47,7 +47,7 @@ inline QvQuaternion QuaternionFromAxisAngle(const QvVector<3, float>& axis, floa
     const float az = axis.z / axisLength;
     const float h = angle / 2.0f;
     const float s = std::sin(h);
-    QvQuaternion q { std::cos(h), ax * s, ay * s, az * s };
+    QvQuaternion q{std::cos(h), ax * s, ay * s, az * s};
     detail::Normalize(q);
     return q;
 }
@@ -87,13 +87,13 @@ inline QvQuaternion QuaternionFromMatrix(const QvMatrix<4, 4, float>& m)
     const float t = m(0, 0) + m(1, 1) + m(2, 2);
     QvQuaternion q;
     if (t > 0.0f) {
-        q = { t + 1.0f, m(2, 1) - m(1, 2), m(0, 2) - m(2, 0), m(1, 0) - m(0, 1) };
+        q = {t + 1.0f, m(2, 1) - m(1, 2), m(0, 2) - m(2, 0), m(1, 0) - m(0, 1)};
     } else if (m(0, 0) > m(1, 1) && m(0, 0) > m(2, 2)) {
-        q = { m(2, 1) - m(1, 2), 1.0f + m(0, 0) - m(1, 1) - m(2, 2), m(0, 1) + m(1, 0), m(0, 2) + m(2, 0) };
+        q = {m(2, 1) - m(1, 2), 1.0f + m(0, 0) - m(1, 1) - m(2, 2), m(0, 1) + m(1, 0), m(0, 2) + m(2, 0)};
     } else if (m(1, 1) > m(2, 2)) {
-        q = { m(0, 2) - m(2, 0), m(0, 1) + m(1, 0), 1.0f + m(1, 1) - m(0, 0) - m(2, 2), m(1, 2) + m(2, 1) };
+        q = {m(0, 2) - m(2, 0), m(0, 1) + m(1, 0), 1.0f + m(1, 1) - m(0, 0) - m(2, 2), m(1, 2) + m(2, 1)};
     } else {
-        q = { m(1, 0) - m(0, 1), m(0, 2) + m(2, 0), m(1, 2) + m(2, 1), 1.0f + m(2, 2) - m(0, 0) - m(1, 1) };
+        q = {m(1, 0) - m(0, 1), m(0, 2) + m(2, 0), m(1, 2) + m(2, 1), 1.0f + m(2, 2) - m(0, 0) - m(1, 1)};
     }
     detail::Normalize(q);
     return q;
@@ -123,7 +123,7 @@ inline QvPoint<3, float> QuaternionToEulerAngles(const QvQuaternion& q)
     }
     if (a1 < 0.0f)
         a1 += 2.0f * detail::kPi;
-    return { a1, a2, a3 };
+    return {a1, a2, a3};
 }
 
 } // namespace qvtl::matl

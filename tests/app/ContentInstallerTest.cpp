@@ -125,11 +125,12 @@ protected:
 
 TEST_F(ContentInstallerTest, InstallsFilesWithTheirTimesAndReportsFonts)
 {
-    WriteArchive(Archive(), {{"Project/", {}, Entry::Folder},
-                             {"Project/scene.txt", "scene", Entry::File, 1500000000},
-                             {"Project/Fonts/Title.ttf", Random(3000), Entry::File},
-                             {"Project/empty.txt", {}, Entry::File},
-                             {"Project/Media/", {}, Entry::Folder}});
+    WriteArchive(Archive(),
+                 {{"Project/", {}, Entry::Folder},
+                  {"Project/scene.txt", "scene", Entry::File, 1500000000},
+                  {"Project/Fonts/Title.ttf", Random(3000), Entry::File},
+                  {"Project/empty.txt", {}, Entry::File},
+                  {"Project/Media/", {}, Entry::Folder}});
     RecordingProgress progress;
     bool font = false;
     std::vector<QString> files;
@@ -184,13 +185,14 @@ TEST_F(ContentInstallerTest, EntriesPointingOutsideAreRefusedAndNothingLandsOuts
     zdtest::TempFolder outside;
     QDir().mkpath(Destination());
     ASSERT_TRUE(QFile::link(outside.Path(), Target("escape")));
-    WriteArchive(Archive(), {{"../parent.txt", "x"},
-                             {"/tmp/absolute-zd-test.txt", "x"},
-                             {"ok/../../up.txt", "x"},
-                             {"link", {}, Entry::SymLink, 1600000000, outside.Path()},
-                             {"hard", {}, Entry::HardLink, 1600000000, "/etc/passwd"},
-                             {"escape/through-link.txt", "x"},
-                             {"good.txt", "good"}},
+    WriteArchive(Archive(),
+                 {{"../parent.txt", "x"},
+                  {"/tmp/absolute-zd-test.txt", "x"},
+                  {"ok/../../up.txt", "x"},
+                  {"link", {}, Entry::SymLink, 1600000000, outside.Path()},
+                  {"hard", {}, Entry::HardLink, 1600000000, "/etc/passwd"},
+                  {"escape/through-link.txt", "x"},
+                  {"good.txt", "good"}},
                  /*tarGz=*/true);
     RecordingProgress progress;
     std::vector<QString> files;
@@ -198,8 +200,8 @@ TEST_F(ContentInstallerTest, EntriesPointingOutsideAreRefusedAndNothingLandsOuts
     ASSERT_TRUE(ContentInstaller::Extract(Archive(), Destination(), progress, nullptr, &files, &error));
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(Read(Target("good.txt")), "good");
-    for (const char* name : {"../parent.txt", "/tmp/absolute-zd-test.txt", "ok/../../up.txt", "link", "hard",
-                             "escape/through-link.txt"})
+    for (const char* name :
+         {"../parent.txt", "/tmp/absolute-zd-test.txt", "ok/../../up.txt", "link", "hard", "escape/through-link.txt"})
         EXPECT_TRUE(error.contains(QString("\"%1\" was not installed").arg(name))) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_folder.Path("parent.txt")));
     EXPECT_FALSE(QFileInfo::exists("/tmp/absolute-zd-test.txt"));

@@ -1,6 +1,6 @@
 #include "app/CrashReporting.h"
-#include "platform/CrashHandler.h"
 #include "ScopedApplicationNames.h"
+#include "platform/CrashHandler.h"
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
@@ -55,10 +55,7 @@ QString CrashChildAndReadReport(const std::vector<std::string>& adapters)
 
 class CrashReporting : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_names = std::make_unique<ScopedApplicationNames>();
-    }
+    void SetUp() override { m_names = std::make_unique<ScopedApplicationNames>(); }
     void TearDown() override { QSettings().remove("BugSplat"); }
 
     std::unique_ptr<ScopedApplicationNames> m_names;

@@ -28,10 +28,7 @@ QString AppData(const QString& tail)
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/') + tail;
 }
 
-bool IsFolder(const QString& path)
-{
-    return QFileInfo(path).isDir();
-}
+bool IsFolder(const QString& path) { return QFileInfo(path).isDir(); }
 
 // Keys whose stored folder must exist and be writable.
 struct FolderRow {
@@ -42,12 +39,9 @@ struct FolderRow {
     bool storesRepair;
 };
 
-void PrintTo(const FolderRow& row, std::ostream* os)
-{
-    *os << row.key;
-}
+void PrintTo(const FolderRow& row, std::ostream* os) { *os << row.key; }
 
-class CheckedFolders : public zdtest::UserPrefTest, public ::testing::WithParamInterface<FolderRow> {};
+class CheckedFolders : public zdtest::UserPrefTest, public ::testing::WithParamInterface<FolderRow> { };
 
 TEST_P(CheckedFolders, DefaultValidFolderAndRepair)
 {
@@ -134,12 +128,9 @@ struct CacheRow {
     QString defaultTail; // below the cache location
 };
 
-void PrintTo(const CacheRow& row, std::ostream* os)
-{
-    *os << row.key;
-}
+void PrintTo(const CacheRow& row, std::ostream* os) { *os << row.key; }
 
-class CachePaths : public zdtest::UserPrefTest, public ::testing::WithParamInterface<CacheRow> {};
+class CachePaths : public zdtest::UserPrefTest, public ::testing::WithParamInterface<CacheRow> { };
 
 TEST_P(CachePaths, DefaultStoredAndRepair)
 {
@@ -166,15 +157,15 @@ TEST_P(CachePaths, DefaultStoredAndRepair)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CachePaths,
-    ::testing::Values(
-        CacheRow{"MediaCacheDB", &KespUserPref::MediaCacheDB, &KespUserPref::SetMediaCacheDB, "Media/cache.db"},
-        CacheRow{"MediaCacheFiles", &KespUserPref::MediaCacheFiles, &KespUserPref::SetMediaCacheFiles, "Media/Files"},
-        CacheRow{"TimelineCacheDB", &KespUserPref::TimelineCacheDB, &KespUserPref::SetTimelineCacheDB,
-                 "Timeline/cache.db"},
-        CacheRow{"TimelineCacheFiles", &KespUserPref::TimelineCacheFiles, &KespUserPref::SetTimelineCacheFiles,
-                 "Timeline/Files"}));
+INSTANTIATE_TEST_SUITE_P(Table, CachePaths,
+                         ::testing::Values(CacheRow{"MediaCacheDB", &KespUserPref::MediaCacheDB,
+                                                    &KespUserPref::SetMediaCacheDB, "Media/cache.db"},
+                                           CacheRow{"MediaCacheFiles", &KespUserPref::MediaCacheFiles,
+                                                    &KespUserPref::SetMediaCacheFiles, "Media/Files"},
+                                           CacheRow{"TimelineCacheDB", &KespUserPref::TimelineCacheDB,
+                                                    &KespUserPref::SetTimelineCacheDB, "Timeline/cache.db"},
+                                           CacheRow{"TimelineCacheFiles", &KespUserPref::TimelineCacheFiles,
+                                                    &KespUserPref::SetTimelineCacheFiles, "Timeline/Files"}));
 
 TEST_F(FolderPrefs, CacheFilesFolderIsCreatedByItsDefault)
 {
@@ -190,12 +181,9 @@ struct RetentionRow {
     const char* key;
 };
 
-void PrintTo(const RetentionRow& row, std::ostream* os)
-{
-    *os << row.key;
-}
+void PrintTo(const RetentionRow& row, std::ostream* os) { *os << row.key; }
 
-class RetentionDays : public zdtest::UserPrefTest, public ::testing::WithParamInterface<RetentionRow> {};
+class RetentionDays : public zdtest::UserPrefTest, public ::testing::WithParamInterface<RetentionRow> { };
 
 TEST_P(RetentionDays, RangeAndRepair)
 {
@@ -218,13 +206,12 @@ TEST_P(RetentionDays, RangeAndRepair)
     EXPECT_EQ(Stored(key).toInt(), 200) << "the setter refuses out-of-range days";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RetentionDays,
-                         ::testing::Values(RetentionRow{&KespUserPref::DaysToKeepMediaCacheFiles,
-                                                        &KespUserPref::SetDaysToKeepMediaCacheFiles,
-                                                        "DaysToKeepMediaCacheFiles"},
-                                           RetentionRow{&KespUserPref::DaysToKeepTimelineCacheFiles,
-                                                        &KespUserPref::SetDaysToKeepTimelineCacheFiles,
-                                                        "DaysToKeepTimelineCacheFiles"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, RetentionDays,
+    ::testing::Values(RetentionRow{&KespUserPref::DaysToKeepMediaCacheFiles,
+                                   &KespUserPref::SetDaysToKeepMediaCacheFiles, "DaysToKeepMediaCacheFiles"},
+                      RetentionRow{&KespUserPref::DaysToKeepTimelineCacheFiles,
+                                   &KespUserPref::SetDaysToKeepTimelineCacheFiles, "DaysToKeepTimelineCacheFiles"}));
 
 TEST_F(FolderPrefs, UncheckedFoldersReturnWhatIsStored)
 {
@@ -239,8 +226,8 @@ TEST_F(FolderPrefs, UncheckedFoldersReturnWhatIsStored)
 
 TEST_F(FolderPrefs, ExportDirectoryIsNotCreated)
 {
-    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-        + QStringLiteral("/Zavora Dazezov");
+    const QString fallback =
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QStringLiteral("/Zavora Dazezov");
     EXPECT_EQ(KespUserPref::DefaultExportDirectory(), fallback);
     EXPECT_EQ(KespUserPref::ExportDirectory(), fallback);
     EXPECT_FALSE(IsFolder(fallback));

@@ -1,9 +1,9 @@
 // GLEW comes first: the debug-output entry points are loaded through it, as in the editor.
 #include <GL/glew.h>
 
+#include "ScopedDebugContext.h"
 #include "app/GlewLoader.h"
 #include "app/OpenGLStartup.h"
-#include "ScopedDebugContext.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +39,7 @@ TEST(GLDebugOutput, DriverErrorsReachTheCallbackInADebugContext)
     ::dup2(saved, 1);
     ::close(saved);
     std::fclose(file);
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) { }
 
     std::ifstream in(path);
     std::stringstream text;

@@ -15,12 +15,9 @@ struct RendererRow {
     int category;
 };
 
-void PrintTo(const RendererRow& row, std::ostream* out)
-{
-    *out << '"' << row.renderer << '"';
-}
+void PrintTo(const RendererRow& row, std::ostream* out) { *out << '"' << row.renderer << '"'; }
 
-class RendererTable : public ::testing::TestWithParam<RendererRow> {};
+class RendererTable : public ::testing::TestWithParam<RendererRow> { };
 
 } // namespace
 
@@ -31,45 +28,29 @@ TEST_P(RendererTable, SupportAndClass)
     EXPECT_EQ(GpuCategory(row.renderer), row.category) << row.renderer;
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, RendererTable, ::testing::Values(
-    RendererRow{"NVIDIA GeForce GTX 1080/PCIe/SSE2", true, 8},
-    RendererRow{"NVIDIA GeForce GTX 980/PCIe/SSE2", false, 8},
-    RendererRow{"NVIDIA GeForce MX250", true, 8},
-    RendererRow{"NVIDIA GeForce MX150", false, 8},
-    RendererRow{"NVIDIA GeForce RTX 3060", true, 8},
-    RendererRow{"NVIDIA GeForce FX 5200", false, 8},
-    RendererRow{"Quadro P2000", true, 8},
-    RendererRow{"Quadro(R) M40", false, 8},
-    RendererRow{"NVIDIA TITAN V", false, 8},
-    RendererRow{"AMD Radeon RX 580 Series", true, 8},
-    RendererRow{"AMD Radeon HD 7700", false, 8},
-    RendererRow{"AMD Radeon Pro 560", true, 8},
-    RendererRow{"Radeon RX Vega M GH Graphics", true, 7},
-    RendererRow{"Radeon RX Vega M GL Graphics", true, 7},
-    RendererRow{"Intel(R) HD Graphics 4600", false, 3},
-    RendererRow{"Intel(R) HD Graphics 4000", false, 2},
-    RendererRow{"Intel(R) HD Graphics 3000", false, 1},
-    RendererRow{"Intel(R) HD Graphics 620", true, 6},
-    RendererRow{"Intel(R) HD Graphics 530", false, 5},
-    RendererRow{"Intel(R) UHD Graphics 620", true, 7},
-    RendererRow{"Intel(R) Iris(R) Plus Graphics 640", true, 6},
-    RendererRow{"Intel(R) Iris(R) Xe Graphics", true, 8},
-    RendererRow{"Intel(R) Arc(TM) A770 Graphics", true, 8},
-    RendererRow{"Intel(R) HD Graphics 5500", false, 4},
-    RendererRow{"Intel(R) Iris(R) Pro Graphics 6200", false, 4},
-    RendererRow{"Intel(R) Graphics Media Accelerator 3600 Series", false, 0},
-    RendererRow{"Graphics Drivers for Mobile Intel(R) 4 Series Express Chipset Family", false, 0},
-    RendererRow{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true, 8},
-    RendererRow{"llvmpipe (LLVM 15.0.6, 256 bits)", true, 8},
-    RendererRow{"softpipe", true, 8},
-    RendererRow{"Mesa DRI swrast", true, 8},
-    RendererRow{"virgl", false, 8},
-    RendererRow{"", false, 8}));
+INSTANTIATE_TEST_SUITE_P(
+    Renderers, RendererTable,
+    ::testing::Values(
+        RendererRow{"NVIDIA GeForce GTX 1080/PCIe/SSE2", true, 8},
+        RendererRow{"NVIDIA GeForce GTX 980/PCIe/SSE2", false, 8}, RendererRow{"NVIDIA GeForce MX250", true, 8},
+        RendererRow{"NVIDIA GeForce MX150", false, 8}, RendererRow{"NVIDIA GeForce RTX 3060", true, 8},
+        RendererRow{"NVIDIA GeForce FX 5200", false, 8}, RendererRow{"Quadro P2000", true, 8},
+        RendererRow{"Quadro(R) M40", false, 8}, RendererRow{"NVIDIA TITAN V", false, 8},
+        RendererRow{"AMD Radeon RX 580 Series", true, 8}, RendererRow{"AMD Radeon HD 7700", false, 8},
+        RendererRow{"AMD Radeon Pro 560", true, 8}, RendererRow{"Radeon RX Vega M GH Graphics", true, 7},
+        RendererRow{"Radeon RX Vega M GL Graphics", true, 7}, RendererRow{"Intel(R) HD Graphics 4600", false, 3},
+        RendererRow{"Intel(R) HD Graphics 4000", false, 2}, RendererRow{"Intel(R) HD Graphics 3000", false, 1},
+        RendererRow{"Intel(R) HD Graphics 620", true, 6}, RendererRow{"Intel(R) HD Graphics 530", false, 5},
+        RendererRow{"Intel(R) UHD Graphics 620", true, 7}, RendererRow{"Intel(R) Iris(R) Plus Graphics 640", true, 6},
+        RendererRow{"Intel(R) Iris(R) Xe Graphics", true, 8}, RendererRow{"Intel(R) Arc(TM) A770 Graphics", true, 8},
+        RendererRow{"Intel(R) HD Graphics 5500", false, 4}, RendererRow{"Intel(R) Iris(R) Pro Graphics 6200", false, 4},
+        RendererRow{"Intel(R) Graphics Media Accelerator 3600 Series", false, 0},
+        RendererRow{"Graphics Drivers for Mobile Intel(R) 4 Series Express Chipset Family", false, 0},
+        RendererRow{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true, 8},
+        RendererRow{"llvmpipe (LLVM 15.0.6, 256 bits)", true, 8}, RendererRow{"softpipe", true, 8},
+        RendererRow{"Mesa DRI swrast", true, 8}, RendererRow{"virgl", false, 8}, RendererRow{"", false, 8}));
 
-TEST(GpuChecks, CategoryComparesWithoutLetterCase)
-{
-    EXPECT_EQ(GpuCategory("INTEL(R) uhd graphics 630"), 7);
-}
+TEST(GpuChecks, CategoryComparesWithoutLetterCase) { EXPECT_EQ(GpuCategory("INTEL(R) uhd graphics 630"), 7); }
 
 TEST(GpuChecks, FirstNumberInRangeLooksAtTheFirstMatchOnly)
 {
@@ -82,10 +63,12 @@ TEST(GpuChecks, FirstNumberInRangeLooksAtTheFirstMatchOnly)
 
 TEST(GpuChecks, PreferredSupportedGpuTakesTheLastOfTheBestVendor)
 {
-    EXPECT_EQ(PreferredSupportedGpu({"Intel(R) UHD Graphics 630", "NVIDIA GeForce GTX 1080", "NVIDIA GeForce RTX 2070"}),
-              "NVIDIA GeForce RTX 2070");
+    EXPECT_EQ(
+        PreferredSupportedGpu({"Intel(R) UHD Graphics 630", "NVIDIA GeForce GTX 1080", "NVIDIA GeForce RTX 2070"}),
+        "NVIDIA GeForce RTX 2070");
     EXPECT_EQ(PreferredSupportedGpu({"AMD Radeon RX 580", "Intel(R) UHD Graphics 630"}), "AMD Radeon RX 580");
-    EXPECT_EQ(PreferredSupportedGpu({"NVIDIA GeForce GTX 980", "Intel(R) UHD Graphics 630"}), "Intel(R) UHD Graphics 630");
+    EXPECT_EQ(PreferredSupportedGpu({"NVIDIA GeForce GTX 980", "Intel(R) UHD Graphics 630"}),
+              "Intel(R) UHD Graphics 630");
     EXPECT_EQ(PreferredSupportedGpu({"NVIDIA GeForce GTX 980", "Intel(R) HD Graphics 4000"}), "");
     EXPECT_EQ(PreferredSupportedGpu({"llvmpipe (Mesa software rasteriser)"}), "llvmpipe (Mesa software rasteriser)");
     EXPECT_EQ(PreferredSupportedGpu({}), "");
@@ -150,7 +133,8 @@ TEST(GpuChecks, OpenGLLimitsBelowTheirMinimumAreReported)
     };
     const Row rows[] = {
         {[](OpenGLCapabilities& c) { c.maxTextureSize = 2048; }, " MaxTextureSize is insufficient: 2048\n"},
-        {[](OpenGLCapabilities& c) { c.maxFragmentUniformComponents = 1023; }, "MaxUniforms is insufficient: 4096 1023\n"},
+        {[](OpenGLCapabilities& c) { c.maxFragmentUniformComponents = 1023; },
+         "MaxUniforms is insufficient: 4096 1023\n"},
         {[](OpenGLCapabilities& c) { c.maxVertexUniformComponents = 511; }, "MaxUniforms is insufficient: 511 4096\n"},
         {[](OpenGLCapabilities& c) { c.maxVertexAttribs = 15; }, "MaxVertexAttributes is insufficient: 15\n"},
         {[](OpenGLCapabilities& c) { c.maxTextureImageUnits = 8; }, "MaxTextureImageUnits is insufficient: 8\n"},

@@ -23,7 +23,7 @@ void PrintTo(const GpuRow& row, std::ostream* os)
     *os << row.vendor << " / " << row.renderer << " / " << row.driverVersion;
 }
 
-class GpuCheck : public ::testing::TestWithParam<GpuRow> {};
+class GpuCheck : public ::testing::TestWithParam<GpuRow> { };
 
 TEST_P(GpuCheck, DecidesFromVendorRendererAndDriver)
 {
@@ -37,25 +37,23 @@ TEST_P(GpuCheck, DecidesFromVendorRendererAndDriver)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GpuCheck,
-    ::testing::Values(
-        GpuRow{"Intel", "Intel(R) Iris(R) Xe Graphics", "", false, false},
-        GpuRow{"Intel", "Intel(R) UHD Graphics 630", "", false, true},
-        GpuRow{"Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", "", false, true},
-        GpuRow{"NVIDIA Corporation", "NVIDIA GeForce RTX 3080/PCIe/SSE2", "", false, true},
-        GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "31.0.14001", true, true},
-        GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "31.0.14000", true, false},
-        GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "31.1.0", true, true},
-        GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "32.0.0", true, true},
-        GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "30.0.15022", true, false},
-        GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "30.0.15021", true, true},
-        GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "30.1.1", true, false},
-        GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "27.20.1", true, true},
-        GpuRow{"AMD", "Radeon", "0", true, true},
-        GpuRow{"AMD", "Radeon", "garbage.text.here", true, true},
-        GpuRow{"AMD", "Radeon", "31", true, false},
-        GpuRow{"AMD", "Radeon", "31.0.14001beta", true, true},
-        GpuRow{"AMD", "Radeon", "99999999999999999999.0.0", true, true},
-        GpuRow{"X.Org", "AMD Radeon Pro (radeonsi, navi10)", "30.0.15022", true, false}));
+    ::testing::Values(GpuRow{"Intel", "Intel(R) Iris(R) Xe Graphics", "", false, false},
+                      GpuRow{"Intel", "Intel(R) UHD Graphics 630", "", false, true},
+                      GpuRow{"Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", "", false, true},
+                      GpuRow{"NVIDIA Corporation", "NVIDIA GeForce RTX 3080/PCIe/SSE2", "", false, true},
+                      GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "31.0.14001", true, true},
+                      GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "31.0.14000", true, false},
+                      GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "31.1.0", true, true},
+                      GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "32.0.0", true, true},
+                      GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "30.0.15022", true, false},
+                      GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "30.0.15021", true, true},
+                      GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "30.1.1", true, false},
+                      GpuRow{"ATI Technologies Inc.", "AMD Radeon RX 6800", "27.20.1", true, true},
+                      GpuRow{"AMD", "Radeon", "0", true, true},
+                      GpuRow{"AMD", "Radeon", "garbage.text.here", true, true},
+                      GpuRow{"AMD", "Radeon", "31", true, false}, GpuRow{"AMD", "Radeon", "31.0.14001beta", true, true},
+                      GpuRow{"AMD", "Radeon", "99999999999999999999.0.0", true, true},
+                      GpuRow{"X.Org", "AMD Radeon Pro (radeonsi, navi10)", "30.0.15022", true, false}));
 
 // The only adapter the test machine has is Mesa's software renderer.
 class HardwareVideoPrefs : public zdtest::UserPrefTest {

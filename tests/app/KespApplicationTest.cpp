@@ -1,11 +1,11 @@
-#include "app/ConfigFile.h"
 #include "app/KespApplication.h"
+#include "ScopedApplicationNames.h"
+#include "app/ConfigFile.h"
 #include "app/WebPages.h"
 #include "platform/FileVersion.h"
 #include "platform/KnownFolders.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
-#include "ScopedApplicationNames.h"
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>

@@ -73,7 +73,8 @@ TEST(KespDocumentTest, TeardownReleasesServicesInReverseOrderOfCreation)
     RecordDestroyed(document->DazezovFavoritesManager().get(), log, "favourites");
 
     // The start-up order of installation.
-    document->SetSignalSlotController(Recorded(std::make_shared<SignalSlotController>(), log, "signal-slot controller"));
+    document->SetSignalSlotController(
+        Recorded(std::make_shared<SignalSlotController>(), log, "signal-slot controller"));
     document->SetShortcutsController(Recorded(ShortcutsController::Create(0, true), log, "shortcuts controller"));
     document->SetModelManager(Recorded(std::make_shared<ModelManager>(document), log, "model manager"));
     document->SetPreRenderManager(
@@ -95,9 +96,10 @@ TEST(KespDocumentTest, TeardownReleasesServicesInReverseOrderOfCreation)
     document->SetProject(Recorded(ProjectWithCompositeShots(1), log, "project"));
 
     const Log expected{
-        "model manager", "colour labels", "export queue", "export presets", "full-screen preview", "favourites",
-        "media handler", "proxy manager", "pre-render manager", "signal hub", "plug-in manager", "project",
-        "shortcuts controller", "signal-slot controller", "command processor", "preferences",
+        "model manager",   "colour labels", "export queue",         "export presets",         "full-screen preview",
+        "favourites",      "media handler", "proxy manager",        "pre-render manager",     "signal hub",
+        "plug-in manager", "project",       "shortcuts controller", "signal-slot controller", "command processor",
+        "preferences",
     };
     EXPECT_TRUE(log.empty());
     document.reset();

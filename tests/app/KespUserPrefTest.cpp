@@ -144,17 +144,14 @@ std::vector<PrefRow> Rows()
          QStringLiteral("00:05:00:00"), false},
         {"EditorSequenceLength", Get(&P::EditorSequenceLength), QStringLiteral("00:05:00:00"),
          QStringLiteral("00:00:01:00"), QStringLiteral("00:00:01:00"), kNotBool, QStringLiteral("00:05:00:00"), false},
-        {"BackgroundColor", Get(&P::BackgroundColor), QColor(Qt::black), QColor(10, 20, 30, 40),
-         QColor(10, 20, 30, 40), QStringLiteral("no colour"), QColor(), false},
+        {"BackgroundColor", Get(&P::BackgroundColor), QColor(Qt::black), QColor(10, 20, 30, 40), QColor(10, 20, 30, 40),
+         QStringLiteral("no colour"), QColor(), false},
     };
 }
 
-void PrintTo(const PrefRow& row, std::ostream* os)
-{
-    *os << row.key;
-}
+void PrintTo(const PrefRow& row, std::ostream* os) { *os << row.key; }
 
-class PreferenceTable : public zdtest::UserPrefTest, public ::testing::WithParamInterface<PrefRow> {};
+class PreferenceTable : public zdtest::UserPrefTest, public ::testing::WithParamInterface<PrefRow> { };
 
 TEST_P(PreferenceTable, DefaultValidValueAndRepair)
 {
@@ -245,7 +242,7 @@ struct ChangeRow {
     bool setsRestartFlag;
 };
 
-class OnChangeSetters : public zdtest::UserPrefTest, public ::testing::WithParamInterface<ChangeRow> {};
+class OnChangeSetters : public zdtest::UserPrefTest, public ::testing::WithParamInterface<ChangeRow> { };
 
 TEST_P(OnChangeSetters, ActOnlyOnChange)
 {
@@ -278,35 +275,30 @@ TEST_P(OnChangeSetters, ActOnlyOnChange)
     }
 }
 
-void PrintTo(const ChangeRow& row, std::ostream* os)
-{
-    *os << row.key;
-}
+void PrintTo(const ChangeRow& row, std::ostream* os) { *os << row.key; }
 
-std::string ChangeRowName(const ::testing::TestParamInfo<ChangeRow>& info)
-{
-    return info.param.key;
-}
+std::string ChangeRowName(const ::testing::TestParamInfo<ChangeRow>& info) { return info.param.key; }
 
 INSTANTIATE_TEST_SUITE_P(
     Setters, OnChangeSetters,
-    ::testing::Values(
-        ChangeRow{"EnableHighDpiScaling", true, false,
-                  [](KespUserPref& p, const QVariant& v) { p.SetEnableHighDpiScaling(v.toBool()); },
-                  SIGNAL(HighDpiScalingIsEnabledWasChanged(bool)), true},
-        ChangeRow{"HideFullScreenPreview", true, false,
-                  [](KespUserPref& p, const QVariant& v) { p.SetHideFullScreenPreview(v.toBool()); },
-                  SIGNAL(HideFullScreenPreviewWhenAppInactiveWasChanged(bool)), false},
-        ChangeRow{"ShowMenuBarQuickActions", false, true,
-                  [](KespUserPref& p, const QVariant& v) { p.SetShowMenuBarQuickActions(v.toBool()); },
-                  SIGNAL(ShowMenuBarQuickActionsWasChanged(bool)), false},
-        ChangeRow{"ExportTimeDisplayFormat", 2, 0,
-                  [](KespUserPref& p, const QVariant& v) { p.SetExportTimeDisplayFormat(v.toInt()); },
-                  SIGNAL(ExportTimeDisplayFormatWasChanged(kesp::ui::common::TimeDisplayFormat)), false},
-        ChangeRow{"StylingTheme", 5000, 5001,
-                  [](KespUserPref& p, const QVariant& v) { p.SetStylingTheme(v.toInt()); }, nullptr, true},
-        ChangeRow{"OverrideLanguage", QString(), QStringLiteral("de"),
-                  [](KespUserPref& p, const QVariant& v) { p.SetOverrideLanguage(v.toString()); }, nullptr, true}),
+    ::testing::Values(ChangeRow{"EnableHighDpiScaling", true, false,
+                                [](KespUserPref& p, const QVariant& v) { p.SetEnableHighDpiScaling(v.toBool()); },
+                                SIGNAL(HighDpiScalingIsEnabledWasChanged(bool)), true},
+                      ChangeRow{"HideFullScreenPreview", true, false,
+                                [](KespUserPref& p, const QVariant& v) { p.SetHideFullScreenPreview(v.toBool()); },
+                                SIGNAL(HideFullScreenPreviewWhenAppInactiveWasChanged(bool)), false},
+                      ChangeRow{"ShowMenuBarQuickActions", false, true,
+                                [](KespUserPref& p, const QVariant& v) { p.SetShowMenuBarQuickActions(v.toBool()); },
+                                SIGNAL(ShowMenuBarQuickActionsWasChanged(bool)), false},
+                      ChangeRow{"ExportTimeDisplayFormat", 2, 0,
+                                [](KespUserPref& p, const QVariant& v) { p.SetExportTimeDisplayFormat(v.toInt()); },
+                                SIGNAL(ExportTimeDisplayFormatWasChanged(kesp::ui::common::TimeDisplayFormat)), false},
+                      ChangeRow{"StylingTheme", 5000, 5001,
+                                [](KespUserPref& p, const QVariant& v) { p.SetStylingTheme(v.toInt()); }, nullptr,
+                                true},
+                      ChangeRow{"OverrideLanguage", QString(), QStringLiteral("de"),
+                                [](KespUserPref& p, const QVariant& v) { p.SetOverrideLanguage(v.toString()); },
+                                nullptr, true}),
     ChangeRowName);
 
 TEST_F(UserPrefs, HighDpiSignalComesBeforeTheRestartFlag)

@@ -1,7 +1,7 @@
 #include "app/OpenGLStartup.h"
+#include "ScopedApplicationNames.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
-#include "ScopedApplicationNames.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -38,9 +38,9 @@ protected:
     void Write(const QString& value)
     {
         RegistryKey key;
-        ASSERT_EQ(key.Create(kesp::platform::RegistryHive::CurrentUser,
-                             "SOFTWARE\\Tessaro\\ZavoraDazezov\\GlobalOptions"),
-                  kesp::platform::RegistryStatus::Ok);
+        ASSERT_EQ(
+            key.Create(kesp::platform::RegistryHive::CurrentUser, "SOFTWARE\\Tessaro\\ZavoraDazezov\\GlobalOptions"),
+            kesp::platform::RegistryStatus::Ok);
         ASSERT_EQ(key.WriteString("EnableGLDebug", value), kesp::platform::RegistryStatus::Ok);
     }
 
@@ -71,15 +71,12 @@ std::string CaptureStdout(F call)
 
 } // namespace
 
-TEST_F(GlobalOptions, EnableGLDebugIsOffWithoutTheValue)
-{
-    EXPECT_FALSE(EnableGLDebug());
-}
+TEST_F(GlobalOptions, EnableGLDebugIsOffWithoutTheValue) { EXPECT_FALSE(EnableGLDebug()); }
 
 TEST_F(GlobalOptions, EnableGLDebugAcceptsTrueInAnyCaseOnly)
 {
-    const std::pair<const char*, bool> rows[] = {
-        {"true", true}, {"TRUE", true}, {"True", true}, {"true ", false}, {"1", false}, {"yes", false}, {"", false}};
+    const std::pair<const char*, bool> rows[] = {{"true", true}, {"TRUE", true}, {"True", true}, {"true ", false},
+                                                 {"1", false},   {"yes", false}, {"", false}};
     for (const auto& [text, on] : rows) {
         Write(text);
         EXPECT_EQ(EnableGLDebug(), on) << '"' << text << '"';

@@ -1,5 +1,5 @@
-#include "app/EditionConstants.h"
 #include "app/ProductConstants.h"
+#include "app/EditionConstants.h"
 #include "app/ScopedComInit.h"
 #include "platform/ComInit.h"
 
@@ -44,10 +44,10 @@ TEST(EditionConstants, ValuesByEdition)
         int host;
         bool onboarding;
     } rows[] = {
-        { 5000, "Zavora Dazezov", "zavora-effects", "ZavoraDazezovRenderClient", "ZavoraDazezovServer",
-            "ZavoraDazezovProject", "5.0.2.00000", "ZavoraDazezov", "ZavoraDazezov", 2500, false },
-        { 6000, "Corvel", "corvel", "CorvelRenderClient", "", "KespProject", "21.1.2.00000", "Corvel", "Corvel", 2200,
-            true },
+        {5000, "Zavora Dazezov", "zavora-effects", "ZavoraDazezovRenderClient", "ZavoraDazezovServer",
+         "ZavoraDazezovProject", "5.0.2.00000", "ZavoraDazezov", "ZavoraDazezov", 2500, false},
+        {6000, "Corvel", "corvel", "CorvelRenderClient", "", "KespProject", "21.1.2.00000", "Corvel", "Corvel", 2200,
+         true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.edition);
@@ -66,7 +66,7 @@ TEST(EditionConstants, ValuesByEdition)
 
 TEST(EditionConstants, OtherCodesThrowOrFallBack)
 {
-    for (const KespProductEdition edition : { 7000, 0, -5000, 4999 }) {
+    for (const KespProductEdition edition : {7000, 0, -5000, 4999}) {
         SCOPED_TRACE(edition);
         EXPECT_EQ(ThrownText([&] { EditionConstants::ProductName(edition); }), "invalid product edition");
         EXPECT_EQ(ThrownText([&] { EditionConstants::ProductIdentifier(edition); }), "invalid product edition");
@@ -87,9 +87,16 @@ TEST(EditionConstants, ProjectRootIgnoresLetterCase)
         const char* element;
         bool project;
     } rows[] = {
-        { "KespProject", true }, { "kespproject", true }, { "KESPPROJECT", true }, { "ZavoraDazezovProject", true },
-        { "zavoradazezovproject", true }, { "ZAVORADAZEZOVPROJECT", true }, { "KespCompositeShot", false },
-        { "KespProject ", false }, { "Project", false }, { "", false },
+        {"KespProject", true},
+        {"kespproject", true},
+        {"KESPPROJECT", true},
+        {"ZavoraDazezovProject", true},
+        {"zavoradazezovproject", true},
+        {"ZAVORADAZEZOVPROJECT", true},
+        {"KespCompositeShot", false},
+        {"KespProject ", false},
+        {"Project", false},
+        {"", false},
     };
     for (const Row& r : rows)
         EXPECT_EQ(EditionConstants::IsProjectRootElement(QString::fromLatin1(r.element)), r.project) << r.element;
@@ -137,7 +144,7 @@ TEST(ProductConstants, ExportPresetsAreTranslatedInTheirContexts)
     QCoreApplication::installTranslator(&translator);
     const auto translated = BuiltInExportPresets();
     QCoreApplication::removeTranslator(&translator);
-    const char* contexts[] = { "MP4ExportPreset", "AVIExportPreset", "MOVExportPreset", "WAVExportPreset" };
+    const char* contexts[] = {"MP4ExportPreset", "AVIExportPreset", "MOVExportPreset", "WAVExportPreset"};
     for (std::size_t i = 0; i < 4; ++i) {
         const QString prefix = QString::fromLatin1(contexts[i]) + QLatin1Char('|');
         EXPECT_EQ(translated[i].identifier, plain[i].identifier);
@@ -180,11 +187,11 @@ TEST(ProductConstants, ControlColoursAreStoredAsGiven)
         float r, g, b, a;
     };
     const Row rows[] = {
-        { &pc::White, 1, 1, 1, 1 },
-        { &pc::HighlightBlue, 0.25f, 0.5f, 1, 1 },
-        { &pc::TranslucentWhite, 1, 1, 1, 0.75f },
-        { &pc::TimeCodeBarBlue, 0.26f, 0.52f, 1, 1 },
-        { &pc::RenderDebugSquare[1], 128, 0, 0, 1 },
+        {&pc::White, 1, 1, 1, 1},
+        {&pc::HighlightBlue, 0.25f, 0.5f, 1, 1},
+        {&pc::TranslucentWhite, 1, 1, 1, 0.75f},
+        {&pc::TimeCodeBarBlue, 0.26f, 0.52f, 1, 1},
+        {&pc::RenderDebugSquare[1], 128, 0, 0, 1},
     };
     for (const Row& row : rows) {
         EXPECT_FLOAT_EQ(row.colour->R(false), row.r);

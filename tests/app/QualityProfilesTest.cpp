@@ -23,12 +23,9 @@ struct BuiltInRow {
     Switches switches;
 };
 
-void PrintTo(const BuiltInRow& row, std::ostream* os)
-{
-    *os << row.key;
-}
+void PrintTo(const BuiltInRow& row, std::ostream* os) { *os << row.key; }
 
-class BuiltInProfiles : public ::testing::TestWithParam<BuiltInRow> {};
+class BuiltInProfiles : public ::testing::TestWithParam<BuiltInRow> { };
 
 TEST_P(BuiltInProfiles, HaveTheirConstantIdentifierKeyNameAndSwitches)
 {
@@ -40,17 +37,27 @@ TEST_P(BuiltInProfiles, HaveTheirConstantIdentifierKeyNameAndSwitches)
     EXPECT_EQ(SwitchesOf(profile), row.switches);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BuiltInProfiles,
-    ::testing::Values(
-        BuiltInRow{&RenderQualityProfile::Fastest, "3372E10A-F85D-4711-8012-20E83328C4E6", "fastest", "Fastest",
-                   {false, false, false, false, false, false}},
-        BuiltInRow{&RenderQualityProfile::Quick, "D18B9FF1-1A38-46AC-A90A-EA954118CED8", "quick", "Quick",
-                   {true, false, false, false, false, false}},
-        BuiltInRow{&RenderQualityProfile::Draft, "51317187-4EF6-4277-A102-3B0EF56B1E85", "draft", "Draft",
-                   {true, true, true, false, false, false}},
-        BuiltInRow{&RenderQualityProfile::Final, "0C88D65E-403E-4CCF-9B63-3B4D844DFB31", "final", "Final",
-                   {true, true, true, true, true, true}}));
+INSTANTIATE_TEST_SUITE_P(Table, BuiltInProfiles,
+                         ::testing::Values(BuiltInRow{&RenderQualityProfile::Fastest,
+                                                      "3372E10A-F85D-4711-8012-20E83328C4E6",
+                                                      "fastest",
+                                                      "Fastest",
+                                                      {false, false, false, false, false, false}},
+                                           BuiltInRow{&RenderQualityProfile::Quick,
+                                                      "D18B9FF1-1A38-46AC-A90A-EA954118CED8",
+                                                      "quick",
+                                                      "Quick",
+                                                      {true, false, false, false, false, false}},
+                                           BuiltInRow{&RenderQualityProfile::Draft,
+                                                      "51317187-4EF6-4277-A102-3B0EF56B1E85",
+                                                      "draft",
+                                                      "Draft",
+                                                      {true, true, true, false, false, false}},
+                                           BuiltInRow{&RenderQualityProfile::Final,
+                                                      "0C88D65E-403E-4CCF-9B63-3B4D844DFB31",
+                                                      "final",
+                                                      "Final",
+                                                      {true, true, true, true, true, true}}));
 
 TEST(RenderQualityProfileRecord, MadeWithoutABuiltInIsNullAndAllOn)
 {

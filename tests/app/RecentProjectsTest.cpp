@@ -35,10 +35,7 @@ protected:
     zdtest::TempFolder m_projects;
 };
 
-TEST_F(RecentProjects, FreshStoreIsEmpty)
-{
-    EXPECT_TRUE(KespUserPref::RecentProjects().isEmpty());
-}
+TEST_F(RecentProjects, FreshStoreIsEmpty) { EXPECT_TRUE(KespUserPref::RecentProjects().isEmpty()); }
 
 TEST_F(RecentProjects, AddingPutsTheProjectFirstAndSignals)
 {
@@ -77,8 +74,9 @@ TEST_F(RecentProjects, ReAddingMovesToTheFrontWithTheNewTime)
     const QString a = MakeProject(QStringLiteral("dir/a.zdp"));
     const QString b = MakeProject(QStringLiteral("b.zdp"));
     // An entry from yesterday, so that re-adding shows the new time.
-    Store(QStringLiteral("RecentProjects"),
-          QStringList{QStringLiteral("0 %1 %2").arg(a, QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate))});
+    Store(
+        QStringLiteral("RecentProjects"),
+        QStringList{QStringLiteral("0 %1 %2").arg(a, QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate))});
     ASSERT_TRUE(pref.AddRecentProject(b));
     ASSERT_TRUE(pref.AddRecentProject(a));
     const ProjectFileInfoList list = KespUserPref::RecentProjects();
@@ -128,10 +126,10 @@ TEST_F(RecentProjects, OtherFormatNumberEndsTheReading)
     const QString b = MakeProject(QStringLiteral("b.zdp"));
     const QString c = MakeProject(QStringLiteral("c.zdp"));
     // Stored oldest first: a format stop returns what was gathered without sorting it.
-    Store(QStringLiteral("RecentProjects"), QStringList{QStringLiteral("0 %1 2020-01-01T10:00:00").arg(a),
-                                                        QStringLiteral("0 %1 2021-01-01T10:00:00").arg(b),
-                                                        QStringLiteral("1 %1 2022-01-01T10:00:00").arg(c),
-                                                        QStringLiteral("0 %1 2023-01-01T10:00:00").arg(c)});
+    Store(QStringLiteral("RecentProjects"),
+          QStringList{
+              QStringLiteral("0 %1 2020-01-01T10:00:00").arg(a), QStringLiteral("0 %1 2021-01-01T10:00:00").arg(b),
+              QStringLiteral("1 %1 2022-01-01T10:00:00").arg(c), QStringLiteral("0 %1 2023-01-01T10:00:00").arg(c)});
     EXPECT_EQ(Paths(KespUserPref::RecentProjects()), (QStringList{a, b}));
 }
 
@@ -142,11 +140,11 @@ TEST_F(RecentProjects, DamagedEntriesAreSkipped)
     const QString tabbed = MakeProject(QStringLiteral("tab\tname.zdp"));
     Store(QStringLiteral("RecentProjects"),
           QStringList{QStringLiteral("0 %1 2020-01-01T10:00:00").arg(a),
-                      QStringLiteral("0 %1").arg(b),                                // no time
-                      QStringLiteral("0 %1 yesterday").arg(b),                      // bad time
+                      QStringLiteral("0 %1").arg(b), // no time
+                      QStringLiteral("0 %1 yesterday").arg(b), // bad time
                       QStringLiteral("0 %1 2024-01-01T10:00:00").arg(m_projects.Path()), // a folder
-                      QStringLiteral("0 %1 2024-01-01T10:00:00").arg(tabbed),       // cut at the tab
-                      QStringLiteral("x %1 2021-01-01T10:00:00").arg(b),            // not a number: 0
+                      QStringLiteral("0 %1 2024-01-01T10:00:00").arg(tabbed), // cut at the tab
+                      QStringLiteral("x %1 2021-01-01T10:00:00").arg(b), // not a number: 0
                       QString()});
     EXPECT_EQ(Paths(KespUserPref::RecentProjects()), (QStringList{b, a}));
 }
@@ -166,9 +164,10 @@ TEST_F(RecentProjects, SortedNewestFirst)
     const QString a = MakeProject(QStringLiteral("a.zdp"));
     const QString b = MakeProject(QStringLiteral("b.zdp"));
     const QString c = MakeProject(QStringLiteral("c.zdp"));
-    Store(QStringLiteral("RecentProjects"), QStringList{QStringLiteral("0 %1 2020-01-01T10:00:00").arg(a),
-                                                        QStringLiteral("0 %1 2023-06-01T10:00:00").arg(b),
-                                                        QStringLiteral("0 %1 2021-01-01T10:00:00").arg(c)});
+    Store(QStringLiteral("RecentProjects"),
+          QStringList{QStringLiteral("0 %1 2020-01-01T10:00:00").arg(a),
+                      QStringLiteral("0 %1 2023-06-01T10:00:00").arg(b),
+                      QStringLiteral("0 %1 2021-01-01T10:00:00").arg(c)});
     const ProjectFileInfoList list = KespUserPref::RecentProjects();
     EXPECT_EQ(Paths(list), (QStringList{b, c, a}));
     EXPECT_EQ(list.first().time, QDateTime(QDate(2023, 6, 1), QTime(10, 0)));

@@ -5,10 +5,10 @@
 #include "qvtl/gl/QvRenderContext.h"
 
 #include <QOffscreenSurface>
-#include <QPointer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QPointer>
 #include <QSurfaceFormat>
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ public:
     std::shared_ptr<KespRenderContext> context;
 };
 
-SharedContextEnvironment* const g_environment = static_cast<SharedContextEnvironment*>(
-    ::testing::AddGlobalTestEnvironment(new SharedContextEnvironment));
+SharedContextEnvironment* const g_environment =
+    static_cast<SharedContextEnvironment*>(::testing::AddGlobalTestEnvironment(new SharedContextEnvironment));
 
 std::shared_ptr<KespRenderContext> SharedContext()
 {
@@ -119,8 +119,8 @@ TEST(RenderContext, ContextsBelow32AreNotUsable)
         bool usable;
     };
     const Row rows[] = {
-        {3, 2, QSurfaceFormat::CoreProfile, true},      {4, 5, QSurfaceFormat::CoreProfile, true},
-        {4, 5, QSurfaceFormat::CompatibilityProfile, true}, {3, 1, QSurfaceFormat::NoProfile, false},
+        {3, 2, QSurfaceFormat::CoreProfile, true},           {4, 5, QSurfaceFormat::CoreProfile, true},
+        {4, 5, QSurfaceFormat::CompatibilityProfile, true},  {3, 1, QSurfaceFormat::NoProfile, false},
         {3, 0, QSurfaceFormat::CompatibilityProfile, false}, {2, 1, QSurfaceFormat::NoProfile, false},
     };
     for (const Row& row : rows) {

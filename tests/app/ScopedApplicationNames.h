@@ -8,7 +8,8 @@
 class ScopedApplicationNames {
 public:
     explicit ScopedApplicationNames(const QString& application = QStringLiteral("Zavora Dazezov"))
-        : m_organisation(QCoreApplication::organizationName()), m_application(QCoreApplication::applicationName())
+        : m_organisation(QCoreApplication::organizationName())
+        , m_application(QCoreApplication::applicationName())
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Tessaro"));
         QCoreApplication::setApplicationName(application);

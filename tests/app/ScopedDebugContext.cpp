@@ -11,7 +11,8 @@ struct ScopedDebugContext::Data {
     bool current = false;
 };
 
-ScopedDebugContext::ScopedDebugContext() : m_data(std::make_unique<Data>())
+ScopedDebugContext::ScopedDebugContext()
+    : m_data(std::make_unique<Data>())
 {
     m_data->context.setFormat(kesp::ui::common::DefaultSurfaceFormat(true));
     if (!m_data->context.create())
@@ -27,10 +28,7 @@ ScopedDebugContext::~ScopedDebugContext()
         m_data->context.doneCurrent();
 }
 
-bool ScopedDebugContext::IsCurrent() const
-{
-    return m_data->current;
-}
+bool ScopedDebugContext::IsCurrent() const { return m_data->current; }
 
 bool ScopedDebugContext::IsDebugContext() const
 {

@@ -1,3 +1,4 @@
+#include "ScopedApplicationNames.h"
 #include "app/KespApplication.h"
 #include "app/KespStyle.h"
 #include "app/KespUserPref.h"
@@ -5,7 +6,6 @@
 #include "app/Translations.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
-#include "ScopedApplicationNames.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -80,12 +80,9 @@ TEST_F(TranslationFolders, FindsTheClosestInstalledLanguage)
         QString found;
     };
     const Row rows[] = {
-        {{"pt_BR"}, {"pt-BR"}, "pt_BR"},
-        {{"pt"}, {"pt-BR"}, "pt"},
-        {{"de", "fr"}, {"it", "fr-CA"}, "fr"},
-        {{"de"}, {"en-US", "de"}, ""},
-        {{"zh_Hant"}, {"zh_Hant_TW"}, "zh_Hant"},
-        {{}, {"de"}, ""},
+        {{"pt_BR"}, {"pt-BR"}, "pt_BR"},          {{"pt"}, {"pt-BR"}, "pt"},
+        {{"de", "fr"}, {"it", "fr-CA"}, "fr"},    {{"de"}, {"en-US", "de"}, ""},
+        {{"zh_Hant"}, {"zh_Hant_TW"}, "zh_Hant"}, {{}, {"de"}, ""},
     };
     for (const Row& row : rows) {
         zdtest::TempFolder fresh;
@@ -166,7 +163,8 @@ TEST(StyleSheet, UserImagesReplaceOnlyTheirOwnReferences)
     ASSERT_TRUE(image.save(userStyle + "/images/check-only.png"));
 
     const QString sheet = KespApplication::StyleSheet(QString(), false);
-    EXPECT_TRUE(sheet.contains(QString("url(\"%1\");").arg(QFileInfo(userStyle + "/images/check-only.png").absoluteFilePath())));
+    EXPECT_TRUE(sheet.contains(
+        QString("url(\"%1\");").arg(QFileInfo(userStyle + "/images/check-only.png").absoluteFilePath())));
     EXPECT_FALSE(sheet.contains("url(:/images/images/check-only.png);"));
     EXPECT_TRUE(sheet.contains("url(:/images/images/radio-only.png);"));
 
@@ -202,15 +200,16 @@ TEST(KespStyleTest, StyleHints)
     EXPECT_EQ(style.styleHint(QStyle::SH_Slider_AbsoluteSetButtons), int(Qt::AllButtons));
     EXPECT_EQ(style.styleHint(QStyle::SH_ScrollBar_LeftClickAbsolutePosition), 1);
     EXPECT_EQ(style.styleHint(QStyle::SH_ScrollBar_MiddleClickAbsolutePosition), 1);
-    for (QStyle::StyleHint hint : {QStyle::SH_Menu_Mask, QStyle::SH_ComboBox_Popup, QStyle::SH_EtchDisabledText,
-                                   QStyle::SH_RubberBand_Mask, QStyle::SH_MainWindow_SpaceBelowMenuBar,
-                                   QStyle::SH_DialogButtonLayout, QStyle::SH_MessageBox_CenterButtons})
+    for (QStyle::StyleHint hint :
+         {QStyle::SH_Menu_Mask, QStyle::SH_ComboBox_Popup, QStyle::SH_EtchDisabledText, QStyle::SH_RubberBand_Mask,
+          QStyle::SH_MainWindow_SpaceBelowMenuBar, QStyle::SH_DialogButtonLayout, QStyle::SH_MessageBox_CenterButtons})
         EXPECT_EQ(style.styleHint(hint), 0) << hint;
     EXPECT_EQ(style.styleHint(QStyle::SH_ToolButton_PopupDelay), 300);
     EXPECT_EQ(style.styleHint(QStyle::SH_ComboBox_AllowWheelScrolling), 0);
     style.SetComboBoxWheelScrolling(true);
     EXPECT_EQ(style.styleHint(QStyle::SH_ComboBox_AllowWheelScrolling), 1);
-    EXPECT_EQ(style.styleHint(QStyle::SH_Table_GridLineColor), style.baseStyle()->styleHint(QStyle::SH_Table_GridLineColor));
+    EXPECT_EQ(style.styleHint(QStyle::SH_Table_GridLineColor),
+              style.baseStyle()->styleHint(QStyle::SH_Table_GridLineColor));
 }
 
 TEST(KespStyleTest, MenuIndicatorsUseTheirImages)

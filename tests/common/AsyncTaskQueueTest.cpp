@@ -53,7 +53,7 @@ TEST(AsyncTaskQueue, SuspendOfEmptyQueueEndsSuspendedWithinTheCall)
     QSignalSpy suspended(&queue, &AsyncTaskQueue::AllTasksHaveSuspended);
     queue.Suspend();
     EXPECT_EQ(queue.CurrentState(), Q::State_Suspended);
-    EXPECT_EQ(QueueStates(states), (std::vector<Q> { Q::State_Suspending, Q::State_Suspended }));
+    EXPECT_EQ(QueueStates(states), (std::vector<Q>{Q::State_Suspending, Q::State_Suspended}));
     EXPECT_EQ(suspended.count(), 1);
 
     // A second Suspend only reports.
@@ -90,7 +90,7 @@ TEST(AsyncTaskQueue, CancelOfEmptyQueueReportsAtOnce)
     QSignalSpy states(&queue, &AsyncTaskQueue::StateHasChanged);
     queue.Cancel();
     EXPECT_EQ(cancelled.count(), 1);
-    EXPECT_EQ(QueueStates(states), (std::vector<Q> { Q::State_Canceling, Q::State_Ready }));
+    EXPECT_EQ(QueueStates(states), (std::vector<Q>{Q::State_Canceling, Q::State_Ready}));
 }
 
 TEST(AsyncTaskQueue, MaximumOfZeroNeverStarts)
@@ -118,7 +118,7 @@ TEST(AsyncTaskQueue, DefaultMaximumStartsThree)
     // A failed task no longer counts as active: the next waiting one starts.
     emit tasks[1]->Error();
     EXPECT_EQ(tasks[3]->CurrentState(), S::State_Starting);
-    EXPECT_EQ(queue.TasksInStates({ S::State_Error }).size(), 1u);
+    EXPECT_EQ(queue.TasksInStates({S::State_Error}).size(), 1u);
 }
 
 // With the editor's maximum of 1, tasks run strictly one after another in order of addition.
@@ -131,8 +131,8 @@ TEST(AsyncTaskQueue, EditorQueueRunsOneAtATimeInOrder)
     int mostActive = 0;
     std::vector<std::string> events;
     QObject::connect(&queue, &AsyncTaskQueue::TaskWillStart,
-        [&](const AsyncTaskPtr& task) { events.push_back("will start " + task->Name().toStdString()); });
-    for (const char* name : { "a", "b", "c" }) {
+                     [&](const AsyncTaskPtr& task) { events.push_back("will start " + task->Name().toStdString()); });
+    for (const char* name : {"a", "b", "c"}) {
         auto task = std::make_shared<TimedTask>(name, 3);
         QObject::connect(task.get(), &AsyncTask::StateHasChanged, [&, name](S state) {
             if (state == S::State_Started)
@@ -155,9 +155,9 @@ TEST(AsyncTaskQueue, EditorQueueRunsOneAtATimeInOrder)
     EXPECT_EQ(allFinished.count(), 1);
     EXPECT_EQ(mostActive, 1);
     EXPECT_EQ(events,
-        (std::vector<std::string> {
-            "will start a", "finished a", "will start b", "finished b", "will start c", "finished c" }));
-    EXPECT_TRUE(queue.TasksInStates({ S::State_Finished }).empty()) << "finished tasks leave the queue";
+              (std::vector<std::string>{"will start a", "finished a", "will start b", "finished b", "will start c",
+                                        "finished c"}));
+    EXPECT_TRUE(queue.TasksInStates({S::State_Finished}).empty()) << "finished tasks leave the queue";
     for (const auto& task : tasks)
         EXPECT_EQ(task->CurrentState(), S::State_Finished);
 }
@@ -167,12 +167,12 @@ TEST(AsyncTaskQueue, SuspendAndResumeRunningTasksThroughEventLoop)
     AsyncTaskQueue queue;
     queue.SetMaximumActiveTasks(2);
     std::vector<std::shared_ptr<TimedTask>> tasks;
-    for (const char* name : { "a", "b", "c" }) {
+    for (const char* name : {"a", "b", "c"}) {
         tasks.push_back(std::make_shared<TimedTask>(name, 100000));
         queue.Add(tasks.back());
     }
     QTest::qWait(5);
-    ASSERT_EQ(queue.TasksInStates({ S::State_Started }).size(), 2u);
+    ASSERT_EQ(queue.TasksInStates({S::State_Started}).size(), 2u);
 
     QSignalSpy suspended(&queue, &AsyncTaskQueue::AllTasksHaveSuspended);
     queue.Suspend();
@@ -186,7 +186,7 @@ TEST(AsyncTaskQueue, SuspendAndResumeRunningTasksThroughEventLoop)
     QSignalSpy willResume(&queue, &AsyncTaskQueue::TaskWillResume);
     QSignalSpy resumed(&queue, &AsyncTaskQueue::AllTasksHaveResumed);
     queue.Resume();
-    EXPECT_EQ(Names(willResume), (std::vector<std::string> { "a", "b" }));
+    EXPECT_EQ(Names(willResume), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(queue.CurrentState(), Q::State_Resuming);
     ASSERT_TRUE(resumed.wait(5000));
     EXPECT_EQ(queue.CurrentState(), Q::State_Ready);
@@ -199,7 +199,7 @@ TEST(AsyncTaskQueue, SuspendAndResumeRunningTasksThroughEventLoop)
     ASSERT_TRUE(cancelled.wait(5000));
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_EQ(queue.CurrentState(), Q::State_Ready);
-    EXPECT_TRUE(queue.TasksInStates({ S::State_Cancelled }).empty());
+    EXPECT_TRUE(queue.TasksInStates({S::State_Cancelled}).empty());
     for (const auto& task : tasks)
         EXPECT_EQ(task->CurrentState(), S::State_Cancelled);
 }
@@ -236,13 +236,13 @@ TEST(AsyncTaskQueue, LastPendingTaskFailingFinishesTheQueueAndStays)
     ASSERT_TRUE(allFinished.wait(5000));
     EXPECT_EQ(task->CurrentState(), S::State_Error);
     EXPECT_EQ(warnings.count(), 1);
-    EXPECT_EQ(queue.TasksInStates({ S::State_Error }), std::vector<AsyncTaskPtr> { task });
+    EXPECT_EQ(queue.TasksInStates({S::State_Error}), std::vector<AsyncTaskPtr>{task});
 
     // Its owner cancels it later; the queue then drops it.
     QSignalSpy cancelled(&queue, &AsyncTaskQueue::AllTasksHaveCancelled);
     task->Cancel();
     EXPECT_EQ(cancelled.count(), 1);
-    EXPECT_TRUE(queue.TasksInStates({ S::State_Error, S::State_Cancelled }).empty());
+    EXPECT_TRUE(queue.TasksInStates({S::State_Error, S::State_Cancelled}).empty());
 }
 
 TEST(AsyncTaskQueue, FailureWhileCancelingRemovesTask)
@@ -258,7 +258,7 @@ TEST(AsyncTaskQueue, FailureWhileCancelingRemovesTask)
     EXPECT_EQ(task->CurrentState(), S::State_Error);
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_EQ(queue.CurrentState(), Q::State_Ready);
-    EXPECT_TRUE(queue.TasksInStates({ S::State_Error }).empty());
+    EXPECT_TRUE(queue.TasksInStates({S::State_Error}).empty());
 }
 
 TEST(AsyncTaskQueue, TaskKeptAliveByOwnerAfterRemoval)
@@ -286,35 +286,51 @@ TEST(AsyncTaskQueue, StateTable)
         std::function<void(AsyncTaskQueue&, ManualTask&)> apply;
     };
     const Route routes[] = {
-        { "Ready", Q::State_Ready, [](AsyncTaskQueue&, ManualTask&) {} },
-        { "Suspending", Q::State_Suspending, [](AsyncTaskQueue& q, ManualTask&) { q.Suspend(); } },
-        { "Suspended", Q::State_Suspended,
-            [](AsyncTaskQueue& q, ManualTask& t) { q.Suspend(); emit t.HasSuspended(); } },
-        { "Resuming", Q::State_Resuming,
-            [](AsyncTaskQueue& q, ManualTask& t) { q.Suspend(); emit t.HasSuspended(); q.Resume(); } },
-        { "Canceling", Q::State_Canceling, [](AsyncTaskQueue& q, ManualTask&) { q.Cancel(); } },
+        {"Ready", Q::State_Ready, [](AsyncTaskQueue&, ManualTask&) {}},
+        {"Suspending", Q::State_Suspending, [](AsyncTaskQueue& q, ManualTask&) { q.Suspend(); }},
+        {"Suspended", Q::State_Suspended,
+         [](AsyncTaskQueue& q, ManualTask& t) {
+             q.Suspend();
+             emit t.HasSuspended();
+         }},
+        {"Resuming", Q::State_Resuming,
+         [](AsyncTaskQueue& q, ManualTask& t) {
+             q.Suspend();
+             emit t.HasSuspended();
+             q.Resume();
+         }},
+        {"Canceling", Q::State_Canceling, [](AsyncTaskQueue& q, ManualTask&) { q.Cancel(); }},
     };
     struct Request {
         const char* name;
         std::function<void(AsyncTaskQueue&)> apply;
     };
     const Request requests[] = {
-        { "Suspend", [](AsyncTaskQueue& q) { q.Suspend(); } },
-        { "Resume", [](AsyncTaskQueue& q) { q.Resume(); } },
-        { "Cancel", [](AsyncTaskQueue& q) { q.Cancel(); } },
+        {"Suspend", [](AsyncTaskQueue& q) { q.Suspend(); }},
+        {"Resume", [](AsyncTaskQueue& q) { q.Resume(); }},
+        {"Cancel", [](AsyncTaskQueue& q) { q.Cancel(); }},
     };
     // Resulting queue state and task state per route (rows) and request (columns).
     const std::pair<Q, S> expected[5][3] = {
-        /* Ready      */ { { Q::State_Suspending, S::State_Suspending }, { Q::State_Ready, S::State_Started },
-            { Q::State_Canceling, S::State_Canceling } },
-        /* Suspending */ { { Q::State_Suspending, S::State_Suspending },
-            { Q::State_Suspending, S::State_Suspending }, { Q::State_Canceling, S::State_Canceling } },
-        /* Suspended  */ { { Q::State_Suspended, S::State_Suspended }, { Q::State_Resuming, S::State_Resuming },
-            { Q::State_Canceling, S::State_Canceling } },
-        /* Resuming   */ { { Q::State_Suspending, S::State_Suspending }, { Q::State_Resuming, S::State_Resuming },
-            { Q::State_Canceling, S::State_Canceling } },
-        /* Canceling  */ { { Q::State_Canceling, S::State_Canceling }, { Q::State_Canceling, S::State_Canceling },
-            { Q::State_Canceling, S::State_Canceling } },
+        /* Ready      */ {{Q::State_Suspending, S::State_Suspending},
+                          {Q::State_Ready, S::State_Started},
+                          {Q::State_Canceling, S::State_Canceling}},
+        /* Suspending */
+        {{Q::State_Suspending, S::State_Suspending},
+         {Q::State_Suspending, S::State_Suspending},
+         {Q::State_Canceling, S::State_Canceling}},
+        /* Suspended  */
+        {{Q::State_Suspended, S::State_Suspended},
+         {Q::State_Resuming, S::State_Resuming},
+         {Q::State_Canceling, S::State_Canceling}},
+        /* Resuming   */
+        {{Q::State_Suspending, S::State_Suspending},
+         {Q::State_Resuming, S::State_Resuming},
+         {Q::State_Canceling, S::State_Canceling}},
+        /* Canceling  */
+        {{Q::State_Canceling, S::State_Canceling},
+         {Q::State_Canceling, S::State_Canceling},
+         {Q::State_Canceling, S::State_Canceling}},
     };
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 3; ++c) {
@@ -354,14 +370,14 @@ TEST(AsyncTaskQueue, QueuedObserverSeesStateChangesInOrder)
     QSignalSpy finished(&queue, &AsyncTaskQueue::AllTasksHaveFinished);
     ASSERT_TRUE(finished.wait(5000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(seen, (std::vector<Q> { Q::State_Suspending, Q::State_Suspended, Q::State_Resuming, Q::State_Ready }));
-    EXPECT_EQ(added, std::vector<std::string> { "queued" });
+    EXPECT_EQ(seen, (std::vector<Q>{Q::State_Suspending, Q::State_Suspended, Q::State_Resuming, Q::State_Ready}));
+    EXPECT_EQ(added, std::vector<std::string>{"queued"});
 }
 
 // Jobs on worker threads: the queue's maximum holds across threads.
 TEST(AsyncTaskQueue, WorkerThreadJobsRespectTheMaximum)
 {
-    for (int maximum : { 1, 3 }) {
+    for (int maximum : {1, 3}) {
         SCOPED_TRACE(maximum);
         zdtest::WorkerTask::mostRunning = 0;
         AsyncTaskQueue queue;

@@ -27,29 +27,66 @@ struct Route {
 const std::vector<Route>& Routes()
 {
     static const std::vector<Route> routes = {
-        { "Inactive", S::State_Inactive, [](ManualTask&) {} },
-        { "Starting", S::State_Starting, [](ManualTask& t) { t.Start(); } },
-        { "Started", S::State_Started, [](ManualTask& t) { t.Start(); emit t.HasStarted(); } },
-        { "Suspending", S::State_Suspending,
-            [](ManualTask& t) { t.Start(); emit t.HasStarted(); t.Suspend(); } },
-        { "Suspended", S::State_Suspended,
-            [](ManualTask& t) { t.Start(); emit t.HasStarted(); t.Suspend(); emit t.HasSuspended(); } },
-        { "Resuming", S::State_Resuming,
-            [](ManualTask& t) {
-                t.Start();
-                emit t.HasStarted();
-                t.Suspend();
-                emit t.HasSuspended();
-                t.Resume();
-            } },
-        { "Canceling", S::State_Canceling, [](ManualTask& t) { t.Start(); emit t.HasStarted(); t.Cancel(); } },
-        { "Cancelled", S::State_Cancelled,
-            [](ManualTask& t) { t.Start(); emit t.HasStarted(); t.Cancel(); emit t.HasCancelled(); } },
-        { "CancelledNeverRan", S::State_Cancelled, [](ManualTask& t) { t.Cancel(); } },
-        { "Finishing", S::State_Finishing, [](ManualTask& t) { t.Start(); emit t.HasStarted(); emit t.WillFinish(); } },
-        { "Finished", S::State_Finished,
-            [](ManualTask& t) { t.Start(); emit t.HasStarted(); emit t.WillFinish(); emit t.HasFinished(); } },
-        { "Error", S::State_Error, [](ManualTask& t) { t.Start(); emit t.Error(); } },
+        {"Inactive", S::State_Inactive, [](ManualTask&) {}},
+        {"Starting", S::State_Starting, [](ManualTask& t) { t.Start(); }},
+        {"Started", S::State_Started,
+         [](ManualTask& t) {
+             t.Start();
+             emit t.HasStarted();
+         }},
+        {"Suspending", S::State_Suspending,
+         [](ManualTask& t) {
+             t.Start();
+             emit t.HasStarted();
+             t.Suspend();
+         }},
+        {"Suspended", S::State_Suspended,
+         [](ManualTask& t) {
+             t.Start();
+             emit t.HasStarted();
+             t.Suspend();
+             emit t.HasSuspended();
+         }},
+        {"Resuming", S::State_Resuming,
+         [](ManualTask& t) {
+             t.Start();
+             emit t.HasStarted();
+             t.Suspend();
+             emit t.HasSuspended();
+             t.Resume();
+         }},
+        {"Canceling", S::State_Canceling,
+         [](ManualTask& t) {
+             t.Start();
+             emit t.HasStarted();
+             t.Cancel();
+         }},
+        {"Cancelled", S::State_Cancelled,
+         [](ManualTask& t) {
+             t.Start();
+             emit t.HasStarted();
+             t.Cancel();
+             emit t.HasCancelled();
+         }},
+        {"CancelledNeverRan", S::State_Cancelled, [](ManualTask& t) { t.Cancel(); }},
+        {"Finishing", S::State_Finishing,
+         [](ManualTask& t) {
+             t.Start();
+             emit t.HasStarted();
+             emit t.WillFinish();
+         }},
+        {"Finished", S::State_Finished,
+         [](ManualTask& t) {
+             t.Start();
+             emit t.HasStarted();
+             emit t.WillFinish();
+             emit t.HasFinished();
+         }},
+        {"Error", S::State_Error,
+         [](ManualTask& t) {
+             t.Start();
+             emit t.Error();
+         }},
     };
     return routes;
 }
@@ -62,17 +99,17 @@ struct Request {
 const std::vector<Request>& Requests()
 {
     static const std::vector<Request> requests = {
-        { "Start", [](ManualTask& t) { t.Start(); } },
-        { "Suspend", [](ManualTask& t) { t.Suspend(); } },
-        { "Resume", [](ManualTask& t) { t.Resume(); } },
-        { "Cancel", [](ManualTask& t) { t.Cancel(); } },
-        { "HasStarted", [](ManualTask& t) { emit t.HasStarted(); } },
-        { "HasSuspended", [](ManualTask& t) { emit t.HasSuspended(); } },
-        { "HasResumed", [](ManualTask& t) { emit t.HasResumed(); } },
-        { "HasCancelled", [](ManualTask& t) { emit t.HasCancelled(); } },
-        { "WillFinish", [](ManualTask& t) { emit t.WillFinish(); } },
-        { "HasFinished", [](ManualTask& t) { emit t.HasFinished(); } },
-        { "Error", [](ManualTask& t) { emit t.Error(); } },
+        {"Start", [](ManualTask& t) { t.Start(); }},
+        {"Suspend", [](ManualTask& t) { t.Suspend(); }},
+        {"Resume", [](ManualTask& t) { t.Resume(); }},
+        {"Cancel", [](ManualTask& t) { t.Cancel(); }},
+        {"HasStarted", [](ManualTask& t) { emit t.HasStarted(); }},
+        {"HasSuspended", [](ManualTask& t) { emit t.HasSuspended(); }},
+        {"HasResumed", [](ManualTask& t) { emit t.HasResumed(); }},
+        {"HasCancelled", [](ManualTask& t) { emit t.HasCancelled(); }},
+        {"WillFinish", [](ManualTask& t) { emit t.WillFinish(); }},
+        {"HasFinished", [](ManualTask& t) { emit t.HasFinished(); }},
+        {"Error", [](ManualTask& t) { emit t.Error(); }},
     };
     return requests;
 }
@@ -80,18 +117,18 @@ const std::vector<Request>& Requests()
 // The resulting state of every (state, request) pair; columns in the order of Requests().
 //                    Start Susp  Res   Canc  HStar HSusp HRes  HCanc WillF HFin  Error
 const int kExpected[12][11] = {
-    /* Inactive   */ { 1, 10, 10, 7, 0, 0, 0, 0, 0, 0, 0 },
-    /* Starting   */ { 10, 3, 1, 6, 2, 1, 1, 1, 1, 1, 10 },
-    /* Started    */ { 10, 3, 2, 6, 2, 2, 2, 2, 8, 2, 10 },
-    /* Suspending */ { 10, 3, 3, 6, 3, 4, 3, 3, 3, 3, 10 },
-    /* Suspended  */ { 10, 4, 5, 6, 4, 4, 4, 4, 4, 4, 10 },
-    /* Resuming   */ { 10, 3, 5, 6, 5, 5, 2, 5, 5, 5, 10 },
-    /* Canceling  */ { 10, 6, 6, 6, 6, 6, 6, 7, 6, 6, 10 },
-    /* Cancelled  */ { 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7 },
-    /* Canc.never */ { 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7 },
-    /* Finishing  */ { 10, 3, 8, 6, 8, 8, 8, 8, 8, 9, 10 },
-    /* Finished   */ { 1, 10, 10, 7, 9, 9, 9, 9, 9, 9, 9 },
-    /* Error      */ { 10, 10, 10, 7, 10, 10, 10, 10, 10, 10, 10 },
+    /* Inactive   */ {1, 10, 10, 7, 0, 0, 0, 0, 0, 0, 0},
+    /* Starting   */ {10, 3, 1, 6, 2, 1, 1, 1, 1, 1, 10},
+    /* Started    */ {10, 3, 2, 6, 2, 2, 2, 2, 8, 2, 10},
+    /* Suspending */ {10, 3, 3, 6, 3, 4, 3, 3, 3, 3, 10},
+    /* Suspended  */ {10, 4, 5, 6, 4, 4, 4, 4, 4, 4, 10},
+    /* Resuming   */ {10, 3, 5, 6, 5, 5, 2, 5, 5, 5, 10},
+    /* Canceling  */ {10, 6, 6, 6, 6, 6, 6, 7, 6, 6, 10},
+    /* Cancelled  */ {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7},
+    /* Canc.never */ {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7},
+    /* Finishing  */ {10, 3, 8, 6, 8, 8, 8, 8, 8, 9, 10},
+    /* Finished   */ {1, 10, 10, 7, 9, 9, 9, 9, 9, 9, 9},
+    /* Error      */ {10, 10, 10, 7, 10, 10, 10, 10, 10, 10, 10},
 };
 
 // The handler that entering each state runs.
@@ -102,14 +139,12 @@ S HandlerOf(S state)
     case S::State_Suspending:
     case S::State_Resuming:
     case S::State_Canceling:
-    case S::State_Finishing:
-        return state;
-    default:
-        return S::State_Inactive;
+    case S::State_Finishing: return state;
+    default: return S::State_Inactive;
     }
 }
 
-class TaskTransition : public ::testing::TestWithParam<std::tuple<size_t, size_t>> {};
+class TaskTransition : public ::testing::TestWithParam<std::tuple<size_t, size_t>> { };
 
 TEST_P(TaskTransition, ResultingStateSignalAndHandler)
 {
@@ -135,17 +170,17 @@ TEST_P(TaskTransition, ResultingStateSignalAndHandler)
     // Exactly the handler of a newly entered busy state ran.
     std::vector<S> handled(task.handled.begin() + handledBefore, task.handled.end());
     if (expected != route.state && HandlerOf(expected) != S::State_Inactive)
-        EXPECT_EQ(handled, std::vector<S> { expected });
+        EXPECT_EQ(handled, std::vector<S>{expected});
     else
         EXPECT_TRUE(handled.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPairs, TaskTransition,
-    ::testing::Combine(::testing::Range<size_t>(0, 12), ::testing::Range<size_t>(0, 11)),
-    [](const ::testing::TestParamInfo<TaskTransition::ParamType>& info) {
-        return std::string(Routes()[std::get<0>(info.param)].name) + "_"
-            + Requests()[std::get<1>(info.param)].name;
-    });
+                         ::testing::Combine(::testing::Range<size_t>(0, 12), ::testing::Range<size_t>(0, 11)),
+                         [](const ::testing::TestParamInfo<TaskTransition::ParamType>& info) {
+                             return std::string(Routes()[std::get<0>(info.param)].name) + "_"
+                                 + Requests()[std::get<1>(info.param)].name;
+                         });
 
 } // namespace
 
@@ -161,8 +196,8 @@ TEST(AsyncTask, NewTaskIsReady)
 
 TEST(AsyncTask, StateNames)
 {
-    const char* names[] = { "Ready", "Starting", "Started", "Suspending", "Suspended", "Resuming", "Canceling",
-        "Cancelled", "Finishing", "Finished", "Error" };
+    const char* names[] = {"Ready",     "Starting",  "Started",   "Suspending", "Suspended", "Resuming",
+                           "Canceling", "Cancelled", "Finishing", "Finished",   "Error"};
     for (int i = 0; i <= 10; ++i)
         EXPECT_EQ(AsyncTask::StateName(S(i)), names[i]) << i;
     EXPECT_TRUE(AsyncTask::StateName(S(11)).isEmpty());
@@ -190,9 +225,9 @@ TEST(AsyncTask, MisuseWarnsThenFails)
         const char* warning;
     };
     const Row rows[] = {
-        { [](ManualTask& t) { t.Start(); }, [](ManualTask& t) { t.Start(); }, "Start called for active AsyncTask" },
-        { [](ManualTask&) {}, [](ManualTask& t) { t.Suspend(); }, "Suspend called for inactive AsyncTask" },
-        { [](ManualTask&) {}, [](ManualTask& t) { t.Resume(); }, "Resume called for inactive AsyncTask" },
+        {[](ManualTask& t) { t.Start(); }, [](ManualTask& t) { t.Start(); }, "Start called for active AsyncTask"},
+        {[](ManualTask&) {}, [](ManualTask& t) { t.Suspend(); }, "Suspend called for inactive AsyncTask"},
+        {[](ManualTask&) {}, [](ManualTask& t) { t.Resume(); }, "Resume called for inactive AsyncTask"},
     };
     for (const Row& row : rows) {
         ManualTask task;
@@ -201,7 +236,7 @@ TEST(AsyncTask, MisuseWarnsThenFails)
         QObject::connect(&task, &AsyncTask::Warning, [&](const QString& text) { order.push_back(text.toStdString()); });
         QObject::connect(&task, &AsyncTask::Error, [&] { order.push_back("Error"); });
         row.request(task);
-        EXPECT_EQ(order, (std::vector<std::string> { row.warning, "Error" }));
+        EXPECT_EQ(order, (std::vector<std::string>{row.warning, "Error"}));
         EXPECT_EQ(task.CurrentState(), S::State_Error);
     }
 }
@@ -261,7 +296,7 @@ TEST(AsyncTask, HandlerFollowsStateChangedByReceiver)
     });
     task.Start();
     EXPECT_EQ(task.CurrentState(), S::State_Suspending);
-    EXPECT_EQ(task.handled, (std::vector<S> { S::State_Suspending, S::State_Suspending }));
+    EXPECT_EQ(task.handled, (std::vector<S>{S::State_Suspending, S::State_Suspending}));
 }
 
 // A job confirming every step later through the event loop, observed through a queued connection.
@@ -280,7 +315,7 @@ TEST(AsyncTask, RunsThroughEventLoopWithQueuedObserver)
     EXPECT_TRUE(seen.empty()) << "queued deliveries wait for the event loop";
     ASSERT_TRUE(finished.wait(5000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(seen, (std::vector<S> { S::State_Starting, S::State_Started, S::State_Finishing, S::State_Finished }));
+    EXPECT_EQ(seen, (std::vector<S>{S::State_Starting, S::State_Started, S::State_Finishing, S::State_Finished}));
     EXPECT_EQ(task->done, 4);
     EXPECT_EQ(task->ProgressValue(), 100);
     EXPECT_FALSE(task->IsRunning());
@@ -323,7 +358,7 @@ TEST(AsyncTask, FailingJobWarnsThenStaysInErrorUntilCancelled)
     task->Start();
     ASSERT_TRUE(error.wait(5000));
     EXPECT_EQ(task->CurrentState(), S::State_Error);
-    EXPECT_EQ(task->Warnings(), QStringList { "step 2 failed" });
+    EXPECT_EQ(task->Warnings(), QStringList{"step 2 failed"});
     EXPECT_TRUE(task->IsRunning());
     task->Cancel();
     EXPECT_EQ(task->CurrentState(), S::State_Cancelled);

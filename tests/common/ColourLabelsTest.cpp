@@ -62,7 +62,7 @@ Stored ReadStored()
 
 // A stored value written by hand.
 QByteArray Form(const std::vector<std::pair<QString, QColor>>& labels,
-    const std::vector<std::pair<qint32, qint32>>& entries)
+                const std::vector<std::pair<qint32, qint32>>& entries)
 {
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
@@ -106,12 +106,13 @@ TEST_F(ColourLabelsTest, BuiltInLabels)
         const char* name;
         int r, g, b;
     };
-    const Row rows[16] = { { "Tomato", 240, 101, 67 }, { "Dark Khaki", 187, 190, 100 }, { "Saffron", 247, 179, 43 },
-        { "Sapphire Blue", 0, 107, 166 }, { "Opera Mauve", 188, 141, 167 }, { "Dark Medium Gray", 153, 180, 169 },
-        { "Nickel", 110, 114, 113 }, { "Pewter Blue", 143, 173, 194 }, { "Vivid Tangerine", 255, 173, 146 },
-        { "Maya Blue", 94, 207, 255 }, { "Citron", 152, 145, 40 }, { "Glaucous", 114, 129, 182 },
-        { "Hunter Green", 57, 109, 57 }, { "Rose Vale", 168, 77, 61 }, { "Chamoisee", 161, 134, 88 },
-        { "Dark Raspberry", 130, 35, 82 } };
+    const Row rows[16] = {
+        {"Tomato", 240, 101, 67},       {"Dark Khaki", 187, 190, 100},  {"Saffron", 247, 179, 43},
+        {"Sapphire Blue", 0, 107, 166}, {"Opera Mauve", 188, 141, 167}, {"Dark Medium Gray", 153, 180, 169},
+        {"Nickel", 110, 114, 113},      {"Pewter Blue", 143, 173, 194}, {"Vivid Tangerine", 255, 173, 146},
+        {"Maya Blue", 94, 207, 255},    {"Citron", 152, 145, 40},       {"Glaucous", 114, 129, 182},
+        {"Hunter Green", 57, 109, 57},  {"Rose Vale", 168, 77, 61},     {"Chamoisee", 161, 134, 88},
+        {"Dark Raspberry", 130, 35, 82}};
     ColorLabelManager manager;
     ASSERT_EQ(manager.Labels().size(), 16u);
     for (int i = 0; i < 16; ++i) {
@@ -122,15 +123,16 @@ TEST_F(ColourLabelsTest, BuiltInLabels)
         EXPECT_EQ(label->Color(), QColor(rows[i].r, rows[i].g, rows[i].b)) << i;
         EXPECT_EQ(label->Color().alpha(), 255);
     }
-    for (int outside : { -1, 16, 100, -2 })
+    for (int outside : {-1, 16, 100, -2})
         EXPECT_FALSE(manager.Label(outside)) << outside;
 }
 
 TEST_F(ColourLabelsTest, BuiltInDefaultTableHasNoLabels)
 {
-    const std::pair<int, const char*> rows[] = { { 1403, "Plane" }, { 1402, "Image" }, { 1401, "Media" },
-        { 1404, "Composite Shot" }, { 1506, "Text" }, { 1504, "Grade" }, { 1502, "Camera" }, { 1503, "Light" },
-        { 1505, "Point" }, { 1501, "3D Effect" }, { 1507, "3D Model" } };
+    const std::pair<int, const char*> rows[] = {{1403, "Plane"},          {1402, "Image"},   {1401, "Media"},
+                                                {1404, "Composite Shot"}, {1506, "Text"},    {1504, "Grade"},
+                                                {1502, "Camera"},         {1503, "Light"},   {1505, "Point"},
+                                                {1501, "3D Effect"},      {1507, "3D Model"}};
     ColorLabelManager manager;
     const auto& table = manager.DefaultLabels();
     ASSERT_EQ(table.size(), 11u);
@@ -154,14 +156,14 @@ TEST_F(ColourLabelsTest, LookupByNumberThenKind)
         const char* shown; // nullptr: no label
     };
     const Row rows[] = {
-        { -1, 1506, "Sapphire Blue" }, // unlabelled text layer
-        { 5, 1506, "Dark Medium Gray" }, // its own label wins
-        { -1, 1402, "Pewter Blue" }, // image asset layer uses the image default...
-        { -1, 1500, nullptr }, // ...not one of the asset-layer kind
-        { -1, 1504, nullptr }, // grade default is none
-        { 16, 1506, nullptr }, // outside the table: no label, no fallback
-        { -1, 1205, nullptr }, // a transition has no entry
-        { 0, 1205, "Tomato" },
+        {-1, 1506, "Sapphire Blue"}, // unlabelled text layer
+        {5, 1506, "Dark Medium Gray"}, // its own label wins
+        {-1, 1402, "Pewter Blue"}, // image asset layer uses the image default...
+        {-1, 1500, nullptr}, // ...not one of the asset-layer kind
+        {-1, 1504, nullptr}, // grade default is none
+        {16, 1506, nullptr}, // outside the table: no label, no fallback
+        {-1, 1205, nullptr}, // a transition has no entry
+        {0, 1205, "Tomato"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.number) + " " + std::to_string(row.kind));
@@ -243,13 +245,13 @@ TEST_F(ColourLabelsTest, ReadingSkipsUnknownKindsAndExtraLabels)
     for (int i = 0; i < 18; ++i)
         labels.emplace_back(i == 1 ? QString("Second") : QString(), QColor(i, i, i));
     const QByteArray form = Form(labels,
-        {
-            { 1500, 4 }, // no entry for asset layers: skipped
-            { 1506, 5 },
-            { 1402, 16 }, // index outside the table: ignored
-            { 1403, 2 },
-            { 1404, -1 },
-        });
+                                 {
+                                     {1500, 4}, // no entry for asset layers: skipped
+                                     {1506, 5},
+                                     {1402, 16}, // index outside the table: ignored
+                                     {1403, 2},
+                                     {1404, -1},
+                                 });
     KespUserPref::SetValue("Options", "Labels", form);
 
     ColorLabelManager manager;
@@ -269,8 +271,8 @@ TEST_F(ColourLabelsTest, ReadingSkipsUnknownKindsAndExtraLabels)
 // A damaged stored value changes nothing and is reported.
 TEST_F(ColourLabelsTest, DamagedStoredValueKeepsCurrentTables)
 {
-    std::vector<std::pair<QString, QColor>> labels(16, { QString("X"), QColor(9, 9, 9) });
-    const QByteArray full = Form(labels, { { 1506, 3 } });
+    std::vector<std::pair<QString, QColor>> labels(16, {QString("X"), QColor(9, 9, 9)});
+    const QByteArray full = Form(labels, {{1506, 3}});
     const QByteArray damaged[] = {
         full.left(full.size() - 3), // cut inside the entries
         full.left(40), // cut inside the labels
@@ -333,15 +335,15 @@ TEST_F(ColourLabelsTest, LayersShowOwnLabelElseDefaultOfTheirKind)
         int shown; // -1: no label
     };
     const Row rows[] = {
-        { "text", text, -1, 3 },
-        { "text with its own", text, 9, 9 },
-        { "text with one outside the table", text, 16, -1 },
-        { "grade without default", grade, -1, -1 },
-        { "camera", camera, -1, 12 },
-        { "image asset layer uses the image default", imageLayer, -1, 7 },
-        { "plane asset layer", planeLayer, -1, -1 },
-        { "asset layer of a missing asset", orphanLayer, -1, -1 },
-        { "asset layer with its own", orphanLayer, 0, 0 },
+        {"text", text, -1, 3},
+        {"text with its own", text, 9, 9},
+        {"text with one outside the table", text, 16, -1},
+        {"grade without default", grade, -1, -1},
+        {"camera", camera, -1, 12},
+        {"image asset layer uses the image default", imageLayer, -1, 7},
+        {"plane asset layer", planeLayer, -1, -1},
+        {"asset layer of a missing asset", orphanLayer, -1, -1},
+        {"asset layer with its own", orphanLayer, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -374,12 +376,12 @@ TEST_F(ColourLabelsTest, ClipsShowOwnLabelElseDefaultOfTheirContent)
         int shown;
     };
     const Row rows[] = {
-        { "text clip", ledra::TextVisualObject::Create(), -1, 3 },
-        { "grade clip", ledra::GradeVisualObject::Create(64, 64), -1, 4 },
-        { "image clip", ledra::AssetVisualObject::Create(image), -1, 7 },
-        { "audio clip", ledra::AssetAudioObject::CreateEmpty(), -1, 8 },
-        { "own label wins", ledra::TextVisualObject::Create(), 15, 15 },
-        { "own label outside the table", ledra::TextVisualObject::Create(), 20, -1 },
+        {"text clip", ledra::TextVisualObject::Create(), -1, 3},
+        {"grade clip", ledra::GradeVisualObject::Create(64, 64), -1, 4},
+        {"image clip", ledra::AssetVisualObject::Create(image), -1, 7},
+        {"audio clip", ledra::AssetAudioObject::CreateEmpty(), -1, 8},
+        {"own label wins", ledra::TextVisualObject::Create(), 15, 15},
+        {"own label outside the table", ledra::TextVisualObject::Create(), 20, -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,5 +1,5 @@
-#include "common/AbstractCommand.h"
 #include "common/CommandProcessor.h"
+#include "common/AbstractCommand.h"
 #include "common/CommandTransaction.h"
 #include "common/CommonModelCmd.h"
 
@@ -403,7 +403,7 @@ TEST_F(CommandProcessorTest, ProgressOutOfOrderAfterARunIsDetected)
     EXPECT_THROW(stack.undo(), CommandProcessor::UndoException);
 }
 
-class MergeIdTest : public CommandProcessorTest, public ::testing::WithParamInterface<int> {};
+class MergeIdTest : public CommandProcessorTest, public ::testing::WithParamInterface<int> { };
 
 TEST_P(MergeIdTest, ConsecutiveDragStepsBecomeOneUndoStep)
 {
@@ -487,7 +487,7 @@ struct HookFailure {
     bool failOnUndo;
 };
 
-class HookFailureTest : public CommandProcessorTest, public ::testing::WithParamInterface<HookFailure> {};
+class HookFailureTest : public CommandProcessorTest, public ::testing::WithParamInterface<HookFailure> { };
 
 } // namespace
 

@@ -1,7 +1,7 @@
+#include "common/CommonModel.h"
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
-#include "common/CommonModel.h"
 #include "common/CommonModelCmd.h"
 #include "common/ExpandMsg.h"
 #include "common/FieldChangeMsg.h"

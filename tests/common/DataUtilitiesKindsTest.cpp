@@ -72,17 +72,49 @@ std::string ErrorText(Call&& call)
 TEST(DataUtilitiesKinds, DisplayNamesOfEveryNamedKind)
 {
     const std::map<int, const char*> names = {
-        {1200, "Sequence"}, {1201, "Video Track"}, {1202, "Audio Track"}, {1203, "Visual Clip"},
-        {1204, "Audio Clip"}, {1205, "Transition"}, {1208, "Text Box"}, {1400, "Bin Folder"},
-        {1500, "Asset Layer"}, {1501, "3D Effect Layer"}, {1502, "Camera Layer"}, {1503, "Light Layer"},
-        {1504, "Grade Layer"}, {1505, "Point Layer"}, {1506, "Text Layer"}, {1507, "3D Model Layer"},
-        {1600, "Mask"}, {1602, "Path Point"}, {1603, "3D Effect"}, {1604, "Motion Path"}, {1700, "Emitter"},
-        {1701, "Emitter Shape"}, {1702, "Emitter Trajectory"}, {1703, "Particle System"}, {1705, "Deflector"},
-        {1706, "Force"}, {1710, "Particle Texture"}, {1711, "Texture Frame"}, {1712, "Mobile Emitter"},
-        {1800, "Deflector Shape"}, {1801, "Force Shape"}, {1802, "Force Type"}, {1900, "Visual Effect"},
-        {1901, "Audio Effect"}, {1904, "Geometry Effect"}, {1905, "Behavior Effect"}, {2300, "KeyFrame"},
-        {2400, "Tracker"}, {2401, "Tracking Point"}, {2700, "3D Model Instance"}, {2702, "3D Model Transform Node"},
-        {3100, "3D Model Animation Instance"}, {3150, "3D Model Material Override"},
+        {1200, "Sequence"},
+        {1201, "Video Track"},
+        {1202, "Audio Track"},
+        {1203, "Visual Clip"},
+        {1204, "Audio Clip"},
+        {1205, "Transition"},
+        {1208, "Text Box"},
+        {1400, "Bin Folder"},
+        {1500, "Asset Layer"},
+        {1501, "3D Effect Layer"},
+        {1502, "Camera Layer"},
+        {1503, "Light Layer"},
+        {1504, "Grade Layer"},
+        {1505, "Point Layer"},
+        {1506, "Text Layer"},
+        {1507, "3D Model Layer"},
+        {1600, "Mask"},
+        {1602, "Path Point"},
+        {1603, "3D Effect"},
+        {1604, "Motion Path"},
+        {1700, "Emitter"},
+        {1701, "Emitter Shape"},
+        {1702, "Emitter Trajectory"},
+        {1703, "Particle System"},
+        {1705, "Deflector"},
+        {1706, "Force"},
+        {1710, "Particle Texture"},
+        {1711, "Texture Frame"},
+        {1712, "Mobile Emitter"},
+        {1800, "Deflector Shape"},
+        {1801, "Force Shape"},
+        {1802, "Force Type"},
+        {1900, "Visual Effect"},
+        {1901, "Audio Effect"},
+        {1904, "Geometry Effect"},
+        {1905, "Behavior Effect"},
+        {2300, "KeyFrame"},
+        {2400, "Tracker"},
+        {2401, "Tracking Point"},
+        {2700, "3D Model Instance"},
+        {2702, "3D Model Transform Node"},
+        {3100, "3D Model Animation Instance"},
+        {3150, "3D Model Material Override"},
     };
     for (const auto& [kind, name] : names)
         EXPECT_EQ(DataUtilities::TypeName(kind), QString::fromLatin1(name)) << kind;
@@ -90,8 +122,8 @@ TEST(DataUtilitiesKinds, DisplayNamesOfEveryNamedKind)
 
 TEST(DataUtilitiesKinds, KindsWithoutDisplayNameAreRefused)
 {
-    for (int kind : {1000, 1100, 1206, 1401, 1402, 1403, 1404, 1405, 1406, 1407, 1408, 1508, 1902, 1903, 2203, 2204,
-                     2205, 2500, 2501, 2110, 1713, 1150, 0, -1})
+    for (int kind : {1000, 1100, 1206, 1401, 1402, 1403, 1404, 1405, 1406, 1407, 1408, 1508,
+                     1902, 1903, 2203, 2204, 2205, 2500, 2501, 2110, 1713, 1150, 0,    -1})
         EXPECT_EQ(ErrorText([&] { DataUtilities::TypeName(kind); }), "Unknown object type") << kind;
 }
 
@@ -121,7 +153,11 @@ TEST(DataUtilitiesKinds, LibraryTypeValuesMapToKinds)
 // A timeline model whose root object has a fixed identifier.
 class RootModel : public CommonModel {
 public:
-    explicit RootModel(const QvID& id) : CommonModel(3, nullptr), m_id(id) {}
+    explicit RootModel(const QvID& id)
+        : CommonModel(3, nullptr)
+        , m_id(id)
+    {
+    }
     QvID ID() const override { return m_id; }
 
 private:

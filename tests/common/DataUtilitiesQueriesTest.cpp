@@ -15,9 +15,9 @@
 #include "engines/ledra/layers/GradeLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
-#include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/tracking/TrackingOptions.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
@@ -93,8 +93,8 @@ class LayerGeometryTest : public ::testing::Test {
 protected:
     std::shared_ptr<ledra::AbstractLayer> SolidLayer(int width, int height, double aspect)
     {
-        auto solid = ledra::SolidAsset::Create(L"Solid", ledra::KespColor(1.0f, 1.0f, 1.0f, 1.0f, false), width,
-                                               height, aspect);
+        auto solid =
+            ledra::SolidAsset::Create(L"Solid", ledra::KespColor(1.0f, 1.0f, 1.0f, 1.0f, false), width, height, aspect);
         document->Project()->Assets().All().PushBack(solid);
         return ledra::AssetLayer::Create(solid->ID(), L"Layer", 0, 100, true, false);
     }
@@ -142,7 +142,7 @@ struct TrackingCase {
     int expected;
 };
 
-class TrackingProblemsTest : public LayerGeometryTest, public ::testing::WithParamInterface<TrackingCase> {};
+class TrackingProblemsTest : public LayerGeometryTest, public ::testing::WithParamInterface<TrackingCase> { };
 
 TEST_P(TrackingProblemsTest, Flags)
 {
@@ -279,8 +279,10 @@ TEST(DataUtilitiesQueriesTest, KeyFrameAnnouncementsAndOwningLayers)
     std::shared_ptr<ledra::AbstractLayer> layer = ledra::GradeLayer::Create(L"Grade", 10, 10, 0, 10);
     const auto names = layer->Properties()->PropertyNames();
     ASSERT_GE(names.size(), 2u);
-    layer->Properties()->KeyFrames(names[1]).Set(200, ledra::PropertyValue(layer->Properties()->DefaultValue(names[1])));
-    layer->Properties()->KeyFrames(names[1]).Set(100, ledra::PropertyValue(layer->Properties()->DefaultValue(names[1])));
+    layer->Properties()->KeyFrames(names[1]).Set(200,
+                                                 ledra::PropertyValue(layer->Properties()->DefaultValue(names[1])));
+    layer->Properties()->KeyFrames(names[1]).Set(100,
+                                                 ledra::PropertyValue(layer->Properties()->DefaultValue(names[1])));
     layer->Properties()->KeyFrames(names[0]).Set(50, ledra::PropertyValue(layer->Properties()->DefaultValue(names[0])));
 
     DataUtilities::NotifyKeyFramesInserted(model, 1504, boost::any(layer));
@@ -310,8 +312,8 @@ TEST(DataUtilitiesQueriesTest, KeyFrameAnnouncementsAndOwningLayers)
         model->Rows().Add(row);
     model->objects[layer->ID()] = boost::any(layer);
 
-    SelectionChangedMsg select({{2111, {property->ID(), loose->ID()}}, {2102, {group->ID()}}}, 1000,
-                               qvtl::QvID::Null(), 0, 2);
+    SelectionChangedMsg select({{2111, {property->ID(), loose->ID()}}, {2102, {group->ID()}}}, 1000, qvtl::QvID::Null(),
+                               0, 2);
     model->Notify(select);
     using Layers = std::set<std::shared_ptr<ledra::AbstractLayer>>;
     EXPECT_EQ(DataUtilities::SelectionOwningLayers(model, qvtl::QvID::Null()), Layers{layer});

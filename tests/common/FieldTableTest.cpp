@@ -34,7 +34,6 @@
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
-#include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/text/TextBox.h"
@@ -111,7 +110,8 @@ boost::any MakeMaterial() { return Model3DMaterial::Create(L"Steel"); }
 boost::any MakeAssetLayer() { return Hold<AbstractLayer>(AssetLayer::Create(QvID(), L"Layer", 0, 100, true, true)); }
 boost::any MakeEffect3DLayer()
 {
-    return Hold<AbstractLayer>(Effect3DLayer::Create(L"Fx", Abstract3DEffect::Create(QvID(), L"Effect"), 640, 480, 0, 100));
+    return Hold<AbstractLayer>(
+        Effect3DLayer::Create(L"Fx", Abstract3DEffect::Create(QvID(), L"Effect"), 640, 480, 0, 100));
 }
 boost::any MakeCameraLayer() { return Hold<AbstractLayer>(CameraLayer::Create(L"Camera", 0, 100)); }
 boost::any MakeLightLayer() { return Hold<AbstractLayer>(LightLayer::Create(L"Light", LightType_Point, 0, 100)); }
@@ -138,7 +138,7 @@ struct FieldRow {
     int kind = 0;
     int field = 0;
     std::function<boost::any()> make;
-    boost::any value;       // a value of the row's type that differs from the object's current one
+    boost::any value; // a value of the row's type that differs from the object's current one
     const char* text = nullptr; // null: read-only
     std::function<bool(const boost::any&, const boost::any&)> equal;
 };
@@ -254,7 +254,8 @@ std::vector<FieldRow> Rows()
         Row(1404, 2611, MakeComposition, 10.0f, "Set Composite Shot Asset Fog Near Distance"),
         Row(1404, 2612, MakeComposition, 500.0f, "Set Composite Shot Asset Fog Far Distance"),
         Row(1404, 2613, MakeComposition, 0.5f, "Set Composite Shot Asset Fog Density"),
-        Row(1404, 2614, MakeComposition, CompositionRenderSettings::Exponential, "Set Composite Shot Asset Fog FallOff"),
+        Row(1404, 2614, MakeComposition, CompositionRenderSettings::Exponential,
+            "Set Composite Shot Asset Fog FallOff"),
         Row(1404, 2615, MakeComposition, true, "Set Composite Shot Asset Motion Blur Enabled"),
         Row(1404, 2616, MakeComposition, 90.0f, "Set Composite Shot Asset Shutter Angle"),
         Row(1404, 2617, MakeComposition, -45.0f, "Set Composite Shot Asset Shutter Phase"),
@@ -278,7 +279,8 @@ std::vector<FieldRow> Rows()
             "Set 3D Model Material Clear Coat Intensity Texture Filename"),
         Row(1407, 9534, MakeMaterial, std::wstring(L"cr.png"),
             "Set 3D Model Material Clear Coat Roughness Texture Filename"),
-        Row(1407, 9535, MakeMaterial, std::wstring(L"cn.png"), "Set 3D Model Material Clear Coat Normal Texture Filename"),
+        Row(1407, 9535, MakeMaterial, std::wstring(L"cn.png"),
+            "Set 3D Model Material Clear Coat Normal Texture Filename"),
         Row(1407, 9536, MakeMaterial, std::wstring(L"sgs.png"),
             "Set 3D Model Material Specular-Glossiness Specular Texture Filename"),
         Row(1407, 9537, MakeMaterial, std::wstring(L"sgg.png"),
@@ -343,8 +345,8 @@ std::vector<FieldRow> Rows()
     rows.push_back(Row(1405, 9205, MakeModel, false, "Set 3D Model Asset Auto Normalize"));
     rows.push_back(Row(1405, 9206, MakeModel, 2.5f, "Set 3D Model Asset Model Scale"));
     rows.push_back(Row(1405, 9207, MakeModel, LinearType_Centimeter, "Set 3D Model Asset Model Units"));
-    rows.push_back(Row(1405, 9208, MakeModel, Model3DImportOptions::GenerateFaceted,
-                       "Set 3D Model Asset Normal Generation Mode"));
+    rows.push_back(
+        Row(1405, 9208, MakeModel, Model3DImportOptions::GenerateFaceted, "Set 3D Model Asset Normal Generation Mode"));
     rows.push_back(Row(1405, 9209, MakeModel, 45.0f, "Set 3D Model Asset Auto Smoothing Angle"));
     rows.push_back(Row(1405, 9210, MakeModel, true, "Set 3D Model Asset Flip Normals"));
     rows.push_back(Row(1405, 9211, MakeModel, true, "Set 3D Model Asset Flip UV Coordinates"));
@@ -404,11 +406,13 @@ std::vector<FieldRow> Rows()
     }
 
     // Effects of every kind that has fields.
-    for (const auto& [kind, pluginType] : std::vector<std::pair<int, int>>{{1900, 0}, {1901, 1}, {1902, 0}, {1904, 4},
-                                                                           {1905, 5}}) {
+    for (const auto& [kind, pluginType] :
+         std::vector<std::pair<int, int>>{{1900, 0}, {1901, 1}, {1902, 0}, {1904, 4}, {1905, 5}}) {
         const int type = pluginType;
-        rows.push_back(Row(kind, 3800, [type] { return MakeEffect(type); }, std::wstring(L"Glow"), "Set Effect Name"));
-        rows.push_back(Row(kind, 3801, [type] { return MakeEffect(type); }, false, "Set Effect Enabled"));
+        rows.push_back(Row(
+            kind, 3800, [type] { return MakeEffect(type); }, std::wstring(L"Glow"), "Set Effect Name"));
+        rows.push_back(Row(
+            kind, 3801, [type] { return MakeEffect(type); }, false, "Set Effect Enabled"));
     }
 
     // The colour rows of particle systems and mobile emitters, each with its own texts.
@@ -433,9 +437,12 @@ std::vector<FieldRow> Rows()
                                            : std::function<boost::any()>(MakeMobileEmitter);
             const char* text = kind == 1703 ? c.particleText : c.mobileText;
             switch (c.field) {
-            case 4402: case 4403: rows.push_back(Row(kind, c.field, make, pyxa::ColorSettings::Random, text)); break;
-            case 4404: case 4405: rows.push_back(Row(kind, c.field, make, pyxa::ColorSettings::MixLastKeyFrame, text)); break;
-            case 4406: case 4407: rows.push_back(Row(kind, c.field, make, 4u, text)); break;
+            case 4402:
+            case 4403: rows.push_back(Row(kind, c.field, make, pyxa::ColorSettings::Random, text)); break;
+            case 4404:
+            case 4405: rows.push_back(Row(kind, c.field, make, pyxa::ColorSettings::MixLastKeyFrame, text)); break;
+            case 4406:
+            case 4407: rows.push_back(Row(kind, c.field, make, 4u, text)); break;
             default: rows.push_back(Row(kind, c.field, make, true, text)); break;
             }
         }
@@ -443,12 +450,9 @@ std::vector<FieldRow> Rows()
     return rows;
 }
 
-void PrintTo(const FieldRow& row, std::ostream* out)
-{
-    *out << "kind " << row.kind << ", field " << row.field;
-}
+void PrintTo(const FieldRow& row, std::ostream* out) { *out << "kind " << row.kind << ", field " << row.field; }
 
-class FieldTableTest : public ::testing::TestWithParam<FieldRow> {};
+class FieldTableTest : public ::testing::TestWithParam<FieldRow> { };
 
 /// A value of another type than the row's.
 boost::any WrongType(const boost::any& value)
@@ -523,14 +527,14 @@ TEST(FieldAccess, FieldsOutsideTheKindAreRefused)
         int field;
     };
     const Case cases[] = {
-        {1402, MakeImage, 2506},          // width belongs to planes and composite shots
-        {1500, MakeCameraLayer, 3202},    // a camera field under the asset-layer kind
-        {1504, MakeGradeLayer, 3050},     // grade layers have the common fields only
-        {1700, MakeEmitter, 4400},        // the name of a root emitter is 4100
+        {1402, MakeImage, 2506}, // width belongs to planes and composite shots
+        {1500, MakeCameraLayer, 3202}, // a camera field under the asset-layer kind
+        {1504, MakeGradeLayer, 3050}, // grade layers have the common fields only
+        {1700, MakeEmitter, 4400}, // the name of a root emitter is 4100
         {1703, MakeParticleSystem, 4100}, // and 4400 that of a particle system
-        {1204, MakeAudioClip, 2270},      // proxy use is a field of visual clips
-        {1204, MakeAudioClip, 2256},      // an audio clip has no blend mode
-        {1100, MakeProject, 1200},        // the sequence's name is not the project's
+        {1204, MakeAudioClip, 2270}, // proxy use is a field of visual clips
+        {1204, MakeAudioClip, 2256}, // an audio clip has no blend mode
+        {1100, MakeProject, 1200}, // the sequence's name is not the project's
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.field));
@@ -545,13 +549,15 @@ TEST(FieldAccess, KindsWithoutFieldsFailBeforeLookingAtTheObject)
 {
     for (int kind : {1000, 1206, 1406, 1508, 1603, 1701, 1702, 1710, 1711, 1800, 1801, 1802, 1903, 2401, 2702, 2204}) {
         SCOPED_TRACE(kind);
-        EXPECT_EQ(ErrorText([&] { DataUtilities::GetField(kind, boost::any(), 2250); }), "Unknown object type or field");
+        EXPECT_EQ(ErrorText([&] { DataUtilities::GetField(kind, boost::any(), 2250); }),
+                  "Unknown object type or field");
         EXPECT_EQ(ErrorText([&] { DataUtilities::SetField(kind, boost::any(), 2250, boost::any(0)); }),
                   "Unknown object type");
     }
     // The scope-effect kind holds an effect instance like the others, yet has no fields.
     const boost::any effect = MakeEffect(0);
-    EXPECT_EQ(ErrorText([&] { DataUtilities::SetField(1903, effect, 3801, boost::any(false)); }), "Unknown object type");
+    EXPECT_EQ(ErrorText([&] { DataUtilities::SetField(1903, effect, 3801, boost::any(false)); }),
+              "Unknown object type");
     EXPECT_EQ(ErrorText([&] { DataUtilities::SetField(1206, MakeVisualClip(), 2250, boost::any(std::wstring(L"x"))); }),
               "Unknown object type");
 }
@@ -562,7 +568,8 @@ TEST(FieldAccess, ObjectOfAnotherClassIsATypeError)
     EXPECT_THROW(DataUtilities::GetField(1502, derived, 3000), boost::bad_any_cast);
     EXPECT_THROW(DataUtilities::SetField(1502, derived, 3000, boost::any(std::wstring(L"x"))), boost::bad_any_cast);
     EXPECT_THROW(DataUtilities::GetField(1100, boost::any(), 1101), boost::bad_any_cast);
-    EXPECT_THROW(DataUtilities::GetField(1401, boost::any(std::shared_ptr<AbstractAsset>()), 2505), boost::bad_any_cast);
+    EXPECT_THROW(DataUtilities::GetField(1401, boost::any(std::shared_ptr<AbstractAsset>()), 2505),
+                 boost::bad_any_cast);
 }
 
 TEST(FieldAccess, WrongValueTypesLeaveTheObjectAlone)

@@ -27,10 +27,7 @@ namespace {
 // Kinds without an identifier of their own: the identifier of their messages is the null one.
 constexpr int kInterfaceKind = 2200;
 
-QString Text(const QvID& id)
-{
-    return QString::fromStdString(id.ToStdString());
-}
+QString Text(const QvID& id) { return QString::fromStdString(id.ToStdString()); }
 
 CommonModel* FakeModel(int& storage)
 {
@@ -61,7 +58,8 @@ std::vector<Row> AllKinds()
         {"removeKey", 7, [] { return std::make_unique<RemoveKeyFrameMsg>(); }},
         {"moveKey", 8, [] { return std::make_unique<MoveKeyFrameMsg>(); }},
         {"keyField", 9, [] { return std::make_unique<KeyFrameFieldChangeMsg>(); }},
-        {"selection", 10, [=] { return std::make_unique<SelectionChangedMsg>(QHash<int, QList<QvID>>(), 1000, parent, 0, 2); }},
+        {"selection", 10,
+         [=] { return std::make_unique<SelectionChangedMsg>(QHash<int, QList<QvID>>(), 1000, parent, 0, 2); }},
         {"selectionOne", 10, [=] { return std::make_unique<SelectionChangedMsg>(1500, parent, QvID::Null()); }},
         {"expand", 11, [] { return std::make_unique<ExpandMsg>(); }},
     };
@@ -237,15 +235,16 @@ TEST(MessageTest, ToStringWritesTheFieldsOfEachKind)
     const std::vector<std::pair<const Message*, QString>> rows = {
         {&insert, "InsertMsg" + head + " parentId: " + Text(other) + " index: 4"},
         {&remove, "RemoveMsg" + head + " parentId: " + Text(other) + " index: 9"},
-        {&move, "MoveMsg" + head + " field: 3010 oldParentID: " + Text(other) + " oldIndex: 1 newParentID: " + Text(id)
-                    + " newIndex: 2"},
+        {&move,
+         "MoveMsg" + head + " field: 3010 oldParentID: " + Text(other) + " oldIndex: 1 newParentID: " + Text(id)
+             + " newIndex: 2"},
         {&field, "FieldChangeMsg" + head + " field: 42"},
         {&property, "PropertyChangeMsg" + head + " property: opacity"},
         {&insertKey, "InsertKeyFrameMsg" + head + " property: scale"},
         {&removeKey, "RemoveKeyFrameMsg" + head + " property: scale"},
         {&moveKey, "MoveKeyFrameMsg" + head + " property: scale keyFrame: " + Text(QvID::Null())},
-        {&moveKeyWithKeyFrame, "MoveKeyFrameMsg" + head + " property: scale keyFrame: "
-                + Text(moveKeyWithKeyFrame.keyFrame->ID())},
+        {&moveKeyWithKeyFrame,
+         "MoveKeyFrameMsg" + head + " property: scale keyFrame: " + Text(moveKeyWithKeyFrame.keyFrame->ID())},
         {&keyField, "KeyFrameFieldChangeMsg" + head + " property: scale keyframeId: " + Text(other) + " field: 4001"},
         {&selection, "SelectionChangedMsg primaryType: 1500 primaryID: " + Text(id)},
     };
@@ -261,7 +260,7 @@ TEST(MessageTest, ToStringNamesVoidForAnEmptyHolder)
     FieldChangeMsg message;
     message.type = 1150;
     message.field = 11000;
-    const QString expected = "FieldChangeMsg type: 1150 id: " + Text(QvID::Null()) + " object: "
-                             + QString::fromLatin1(typeid(void).name()) + " field: 11000";
+    const QString expected = "FieldChangeMsg type: 1150 id: " + Text(QvID::Null())
+        + " object: " + QString::fromLatin1(typeid(void).name()) + " field: 11000";
     EXPECT_EQ(message.ToString(), expected);
 }

@@ -1,5 +1,5 @@
-#include "app/KespDocument.h"
 #include "common/ModelManager.h"
+#include "app/KespDocument.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -114,7 +114,8 @@ TEST_F(ModelManagerTest, CompositionModelAnswersTheShotSettingsAndRefusesTheRest
 {
     document->SetModelManager(manager);
     auto project = MakeProject(1);
-    auto shot = std::static_pointer_cast<ledra::CompositionAsset>(project->Assets().GetByType(ledra::AssetType_Composition)[0]);
+    auto shot =
+        std::static_pointer_cast<ledra::CompositionAsset>(project->Assets().GetByType(ledra::AssetType_Composition)[0]);
     shot->Settings().SetFrameCount(77);
     document->SetProject(project);
     auto model = manager->At(shot->ID());

@@ -57,18 +57,15 @@ using Visit = std::pair<int, QvID>;
 std::vector<Visit> Walk(int kind, boost::any object)
 {
     std::vector<Visit> visits;
-    DataUtilities::ForEachChild(kind, object,
-                                [&visits](DataType type, boost::any& child, const std::shared_ptr<PropertyManager>& pm) {
-                                    EXPECT_EQ(pm, DataUtilities::PropertyManager(type, child)) << type;
-                                    visits.emplace_back(type, DataUtilities::ObjectID(type, child));
-                                });
+    DataUtilities::ForEachChild(
+        kind, object, [&visits](DataType type, boost::any& child, const std::shared_ptr<PropertyManager>& pm) {
+            EXPECT_EQ(pm, DataUtilities::PropertyManager(type, child)) << type;
+            visits.emplace_back(type, DataUtilities::ObjectID(type, child));
+        });
     return visits;
 }
 
-EffectInstancePtr Effect(int pluginType)
-{
-    return EffectInstance::Create(QvID(), pluginType, 1, L"Effect");
-}
+EffectInstancePtr Effect(int pluginType) { return EffectInstance::Create(QvID(), pluginType, 1, L"Effect"); }
 
 TEST(ObjectWalk, EmitterSubtreeInOrder)
 {
@@ -173,8 +170,8 @@ TEST(ObjectWalk, AssetLayerWithoutTrackers)
     layer->Dazezov().PushBack(audio);
     layer->GeometryDazezov().PushBack(Effect(4)); // not walked for asset layers
 
-    EXPECT_EQ(Walk(1500, layer), (std::vector<Visit>{{1500, layer->ID()}, {1600, mask->ID()}, {1902, visual->ID()},
-                                                     {1902, audio->ID()}}));
+    EXPECT_EQ(Walk(1500, layer),
+              (std::vector<Visit>{{1500, layer->ID()}, {1600, mask->ID()}, {1902, visual->ID()}, {1902, audio->ID()}}));
 }
 
 TEST(ObjectWalk, AssetLayerTrackingPointsComeFirst)
@@ -204,8 +201,12 @@ TEST(ObjectWalk, TextLayerReportsEveryEffectListUnderTheAnyEffectKind)
     layer->GeometryDazezov().PushBack(geometry);
     layer->BehaviorDazezov().PushBack(behavior);
 
-    EXPECT_EQ(Walk(1506, layer), (std::vector<Visit>{{1506, layer->ID()}, {1600, mask->ID()}, {1902, effect->ID()},
-                                                     {1902, geometry->ID()}, {1902, behavior->ID()}}));
+    EXPECT_EQ(Walk(1506, layer),
+              (std::vector<Visit>{{1506, layer->ID()},
+                                  {1600, mask->ID()},
+                                  {1902, effect->ID()},
+                                  {1902, geometry->ID()},
+                                  {1902, behavior->ID()}}));
 }
 
 TEST(ObjectWalk, EffectLayerReportsItsEffectFirst)
@@ -214,8 +215,7 @@ TEST(ObjectWalk, EffectLayerReportsItsEffectFirst)
     std::shared_ptr<AbstractLayer> layer = Effect3DLayer::Create(L"Fx", effect3D, 64, 64, 0, 10);
     auto mask = Mask::Create(layer->ID(), L"Mask");
     layer->Masks().PushBack(mask);
-    EXPECT_EQ(Walk(1501, layer),
-              (std::vector<Visit>{{1501, layer->ID()}, {1603, effect3D->ID()}, {1600, mask->ID()}}));
+    EXPECT_EQ(Walk(1501, layer), (std::vector<Visit>{{1501, layer->ID()}, {1603, effect3D->ID()}, {1600, mask->ID()}}));
 }
 
 TEST(ObjectWalk, ModelLayerReportsNodesDepthFirstThenAnimations)
@@ -264,8 +264,7 @@ TEST(ObjectWalk, ClipsReportTheirEffectsButNotTheAnyClipKind)
     auto second = Effect(0);
     clip->Dazezov().PushBack(first);
     clip->Dazezov().PushBack(second);
-    EXPECT_EQ(Walk(1203, clip),
-              (std::vector<Visit>{{1203, clip->ID()}, {1902, first->ID()}, {1902, second->ID()}}));
+    EXPECT_EQ(Walk(1203, clip), (std::vector<Visit>{{1203, clip->ID()}, {1902, first->ID()}, {1902, second->ID()}}));
     EXPECT_EQ(Walk(1206, clip), (std::vector<Visit>{{1206, clip->ID()}}));
 }
 
@@ -273,13 +272,15 @@ TEST(ObjectWalk, WrongHolderFailsBeforeTheVisitor)
 {
     int calls = 0;
     boost::any derived = AssetLayer::Create(QvID(), L"Layer", 0, 10, true, true);
-    EXPECT_THROW(DataUtilities::ForEachChild(1500, derived, [&calls](DataType, boost::any&,
-                                                                     const std::shared_ptr<PropertyManager>&) { ++calls; }),
-                 boost::bad_any_cast);
+    EXPECT_THROW(
+        DataUtilities::ForEachChild(
+            1500, derived, [&calls](DataType, boost::any&, const std::shared_ptr<PropertyManager>&) { ++calls; }),
+        boost::bad_any_cast);
     boost::any empty;
-    EXPECT_THROW(DataUtilities::ForEachChild(1508, empty, [&calls](DataType, boost::any&,
-                                                                   const std::shared_ptr<PropertyManager>&) { ++calls; }),
-                 boost::bad_any_cast);
+    EXPECT_THROW(
+        DataUtilities::ForEachChild(
+            1508, empty, [&calls](DataType, boost::any&, const std::shared_ptr<PropertyManager>&) { ++calls; }),
+        boost::bad_any_cast);
     EXPECT_EQ(calls, 0);
 }
 

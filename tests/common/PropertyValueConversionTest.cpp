@@ -46,10 +46,7 @@ std::vector<PropertyValue> OneOfEach()
     };
 }
 
-const std::type_info& TypeOf(int index)
-{
-    return OneOfEach().at(static_cast<std::size_t>(index)).type();
-}
+const std::type_info& TypeOf(int index) { return OneOfEach().at(static_cast<std::size_t>(index)).type(); }
 
 struct NumericCase {
     PropertyValue from;
@@ -96,7 +93,8 @@ TEST(PropertyValueConversion, PointsAndVectorsChangeTheirComponentCount)
     EXPECT_EQ(p2, (Point2{1, 2}));
     const Vector3 v3 = boost::get<Vector3>(DataUtilities::ConvertValue(PropertyValue(Vector2{1, 2}), typeid(Vector3)));
     EXPECT_EQ(v3, (Vector3{1, 2, 0}));
-    const Vector2 v2 = boost::get<Vector2>(DataUtilities::ConvertValue(PropertyValue(Vector3{1, 2, 3}), typeid(Vector2)));
+    const Vector2 v2 =
+        boost::get<Vector2>(DataUtilities::ConvertValue(PropertyValue(Vector3{1, 2, 3}), typeid(Vector2)));
     EXPECT_EQ(v2, (Vector2{1, 2}));
 }
 
@@ -157,8 +155,13 @@ TEST(PropertyValueConversion, AnyRoundTripOfEveryAlternativeButTheCustomOne)
 TEST(PropertyValueConversion, OtherHeldTypesAreUnsupported)
 {
     const std::vector<boost::any> others = {
-        boost::any(), boost::any(QString("text")), boost::any(std::string("text")), boost::any(7L),
-        boost::any(std::int64_t(7)), boost::any(static_cast<short>(7)), boost::any(kesp::ledra::BPC_32BitFloat),
+        boost::any(),
+        boost::any(QString("text")),
+        boost::any(std::string("text")),
+        boost::any(7L),
+        boost::any(std::int64_t(7)),
+        boost::any(static_cast<short>(7)),
+        boost::any(kesp::ledra::BPC_32BitFloat),
     };
     for (const boost::any& other : others) {
         try {

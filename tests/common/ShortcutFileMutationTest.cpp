@@ -26,8 +26,8 @@
 using kesp::ui::common::ColorLabelManager;
 using kesp::ui::common::KespUserPref;
 using kesp::ui::common::kZavoraEdition;
-using kesp::ui::common::ShortcutSet;
 using kesp::ui::common::ShortcutsController;
+using kesp::ui::common::ShortcutSet;
 
 namespace {
 
@@ -47,10 +47,7 @@ void WriteAll(const QString& path, const QByteArray& bytes)
 
 using zdtest::XmlMutator;
 
-size_t Pick(std::mt19937& random, size_t count)
-{
-    return XmlMutator::Pick(random, count);
-}
+size_t Pick(std::mt19937& random, size_t count) { return XmlMutator::Pick(random, count); }
 
 const std::vector<QString> kGarbage = {
     QString(),
@@ -93,8 +90,8 @@ protected:
         if (ShortcutsController::ReadShortcutFile(path, set)) {
             ASSERT_TRUE(set) << what;
             ShortcutsController controller(kZavoraEdition, true);
-            EXPECT_TRUE(ShortcutsController::WriteShortcutFile(m_folder.Path() + QStringLiteral("/again.xml"), set,
-                                                               controller))
+            EXPECT_TRUE(
+                ShortcutsController::WriteShortcutFile(m_folder.Path() + QStringLiteral("/again.xml"), set, controller))
                 << what;
             ++m_reads;
         } else {
@@ -130,7 +127,8 @@ TEST_F(ShortcutFileMutationTest, MutatedFilesReadOrAreRefused)
     const QByteArray seed = ReadAll(controller.DefaultFilePath());
     std::mt19937 random(1712u);
     for (int i = 0; i < 600; ++i)
-        ExpectCleanRead(MutateShortcutFile(seed, random, i % zdtest::XmlMutator::KindCount), "mutation " + std::to_string(i));
+        ExpectCleanRead(MutateShortcutFile(seed, random, i % zdtest::XmlMutator::KindCount),
+                        "mutation " + std::to_string(i));
     EXPECT_GT(m_reads, 0);
     EXPECT_GT(m_refusals, 0);
 }
@@ -182,26 +180,20 @@ TEST_F(StoredLabelMutationTest, DamagedValuesReadOrKeepTheTables)
     }
     ASSERT_FALSE(seed.isEmpty());
     std::mt19937 random(1606u);
-    const char hugeCounts[][4] = { { '\x7f', '\xff', '\xff', '\xff' }, { '\xff', '\xff', '\xff', '\xff' },
-                                   { '\x80', '\x00', '\x00', '\x00' }, { '\x00', '\x00', '\x01', '\x00' } };
+    const char hugeCounts[][4] = {{'\x7f', '\xff', '\xff', '\xff'},
+                                  {'\xff', '\xff', '\xff', '\xff'},
+                                  {'\x80', '\x00', '\x00', '\x00'},
+                                  {'\x00', '\x00', '\x01', '\x00'}};
     int loaded = 0;
     int kept = 0;
     for (int i = 0; i < 500; ++i) {
         QByteArray value = seed;
         const int at = int(Pick(random, size_t(seed.size())));
         switch (i % 4) {
-        case 0:
-            value.truncate(at);
-            break;
-        case 1:
-            value[at] = char(Pick(random, 256));
-            break;
-        case 2:
-            value.replace(at & ~3, 4, hugeCounts[Pick(random, 4)], 4);
-            break;
-        default:
-            value.insert(at, value.mid(int(Pick(random, size_t(seed.size()))), 8));
-            break;
+        case 0: value.truncate(at); break;
+        case 1: value[at] = char(Pick(random, 256)); break;
+        case 2: value.replace(at & ~3, 4, hugeCounts[Pick(random, 4)], 4); break;
+        default: value.insert(at, value.mid(int(Pick(random, size_t(seed.size()))), 8)); break;
         }
         KespUserPref::SetValue("Options", "Labels", value);
         ColorLabelManager manager;

@@ -1,5 +1,5 @@
-#include "app/EditionConstants.h"
 #include "common/ShortcutsController.h"
+#include "app/EditionConstants.h"
 #include "options/ShortcutSet.h"
 #include "resources/Resources.h"
 #include "support/QtTestEnvironment.h"
@@ -18,8 +18,8 @@ using kesp::ui::common::kCorvelEdition;
 using kesp::ui::common::kZavoraEdition;
 using kesp::ui::common::ShortcutCommand;
 using kesp::ui::common::ShortcutEntry;
-using kesp::ui::common::ShortcutSet;
 using kesp::ui::common::ShortcutsController;
+using kesp::ui::common::ShortcutSet;
 using qvtl::QvID;
 
 namespace {
@@ -60,7 +60,7 @@ protected:
         ASSERT_TRUE(ShortcutsController::ReadShortcutFile(controller.DefaultFilePath(), set));
         QList<ShortcutEntry> entries;
         for (const QKeySequence& k : keys)
-            entries.append({ k, true });
+            entries.append({k, true});
         set->FindCommand(qint32(commandId))->SetCurrentShortcuts(entries);
         ASSERT_TRUE(QDir().mkpath(QFileInfo(controller.CustomFilePath()).absolutePath()));
         ASSERT_TRUE(ShortcutsController::WriteShortcutFile(controller.CustomFilePath(), set, controller));
@@ -87,9 +87,9 @@ TEST_F(ShortcutsControllerTest, DefaultFilePerEdition)
         int commands;
     };
     const Row rows[] = {
-        { kZavoraEdition, ":/XML/ZavoraDazezov/DefaultShortcutsWin.xml", 105 },
-        { kCorvelEdition, ":/XML/Corvel/DefaultShortcutsWin.xml", 129 },
-        { 0, ":/XML//DefaultShortcutsWin.xml", 0 },
+        {kZavoraEdition, ":/XML/ZavoraDazezov/DefaultShortcutsWin.xml", 105},
+        {kCorvelEdition, ":/XML/Corvel/DefaultShortcutsWin.xml", 129},
+        {0, ":/XML//DefaultShortcutsWin.xml", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.edition);
@@ -103,20 +103,20 @@ TEST_F(ShortcutsControllerTest, DefaultFilePerEdition)
 TEST_F(ShortcutsControllerTest, DefaultKeysOfBothEditions)
 {
     ShortcutsController zd(kZavoraEdition, false);
-    EXPECT_EQ(zd.KeySequences(22), Keys({ ",", "Ctrl+Left" }));
-    EXPECT_EQ(zd.KeySequences(1104), Keys({ "Ctrl++", "Ctrl+=" }));
-    EXPECT_EQ(zd.KeySequences(7), Keys({ "Alt+F4" }));
-    EXPECT_EQ(zd.KeySequences(9), Keys({ "Del" }));
-    EXPECT_EQ(zd.KeySequences(40), QList<QKeySequence> { QKeySequence(Qt::Key_QuoteLeft) });
-    EXPECT_EQ(zd.KeySequences(1113), Keys({ "Shift+Up" }));
-    EXPECT_EQ(zd.KeySequences(1123), QList<QKeySequence> { QKeySequence() }) << "one empty entry";
+    EXPECT_EQ(zd.KeySequences(22), Keys({",", "Ctrl+Left"}));
+    EXPECT_EQ(zd.KeySequences(1104), Keys({"Ctrl++", "Ctrl+="}));
+    EXPECT_EQ(zd.KeySequences(7), Keys({"Alt+F4"}));
+    EXPECT_EQ(zd.KeySequences(9), Keys({"Del"}));
+    EXPECT_EQ(zd.KeySequences(40), QList<QKeySequence>{QKeySequence(Qt::Key_QuoteLeft)});
+    EXPECT_EQ(zd.KeySequences(1113), Keys({"Shift+Up"}));
+    EXPECT_EQ(zd.KeySequences(1123), QList<QKeySequence>{QKeySequence()}) << "one empty entry";
     EXPECT_TRUE(zd.KeySequences(1103).isEmpty()) << "no entry";
     EXPECT_TRUE(zd.KeySequences(4001).isEmpty()) << "not in this edition";
 
     ShortcutsController corvel(kCorvelEdition, false);
-    EXPECT_EQ(corvel.KeySequences(4001), Keys({ "N" }));
-    EXPECT_EQ(corvel.KeySequences(6000), Keys({ "Ctrl+1" }));
-    EXPECT_EQ(corvel.KeySequences(2005), Keys({ "V" }));
+    EXPECT_EQ(corvel.KeySequences(4001), Keys({"N"}));
+    EXPECT_EQ(corvel.KeySequences(6000), Keys({"Ctrl+1"}));
+    EXPECT_EQ(corvel.KeySequences(2005), Keys({"V"}));
 }
 
 // The name table covers exactly the commands of the sibling edition's file, which holds all 129.
@@ -130,10 +130,15 @@ TEST_F(ShortcutsControllerTest, CommandNamesCoverEveryCommand)
         fileIds.insert(quint32(command->ID()));
     EXPECT_EQ(fileIds, QSet<quint32>(names.keyBegin(), names.keyEnd()));
 
-    const std::pair<quint32, const char*> samples[] = { { 1, "Undo" }, { 3, "New Project" },
-        { 31, "Toggle Loop Playback" }, { 1137, "Cycle Properties Filter" },
-        { 4000, "Insert Media on the Current Timeline" }, { 2005, "Select Tool" }, { 3000, "Select Tool" },
-        { 5000, "Select Tool" }, { 6003, "Switch to Edit Screen" } };
+    const std::pair<quint32, const char*> samples[] = {{1, "Undo"},
+                                                       {3, "New Project"},
+                                                       {31, "Toggle Loop Playback"},
+                                                       {1137, "Cycle Properties Filter"},
+                                                       {4000, "Insert Media on the Current Timeline"},
+                                                       {2005, "Select Tool"},
+                                                       {3000, "Select Tool"},
+                                                       {5000, "Select Tool"},
+                                                       {6003, "Switch to Edit Screen"}};
     for (const auto& [id, name] : samples)
         EXPECT_EQ(names.value(id), name) << id;
 }
@@ -148,11 +153,11 @@ TEST_F(ShortcutsControllerTest, ToolTipShowsFirstKey)
         int keys;
     };
     const Row rows[] = {
-        { 5, "&Save", "Save (Ctrl+S)", 1 },
-        { 22, "Previous &Frame", "Previous Frame (,)", 2 },
-        { 1123, "Fit to &Frame", "Fit to Frame", 0 }, // one empty entry, which QAction drops
-        { 1103, "&View", "View", 0 }, // no entry
-        { 99999, "&Save", "Save", 0 }, // not in the set
+        {5, "&Save", "Save (Ctrl+S)", 1},
+        {22, "Previous &Frame", "Previous Frame (,)", 2},
+        {1123, "Fit to &Frame", "Fit to Frame", 0}, // one empty entry, which QAction drops
+        {1103, "&View", "View", 0}, // no entry
+        {99999, "&Save", "Save", 0}, // not in the set
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);
@@ -211,29 +216,29 @@ TEST_F(ShortcutsControllerTest, ReloadAppliesChangedFileToEveryContext)
     controller.RegisterAction(5, &panel, context);
     EXPECT_EQ(panel.toolTip(), "Save (Ctrl+S)");
 
-    WriteCustomSet(controller, 5, Keys({ "Ctrl+Alt+S", "F12" }));
+    WriteCustomSet(controller, 5, Keys({"Ctrl+Alt+S", "F12"}));
     controller.Reload();
-    EXPECT_EQ(global.shortcuts(), Keys({ "Ctrl+Alt+S", "F12" }));
-    EXPECT_EQ(panel.shortcuts(), Keys({ "Ctrl+Alt+S", "F12" }));
+    EXPECT_EQ(global.shortcuts(), Keys({"Ctrl+Alt+S", "F12"}));
+    EXPECT_EQ(panel.shortcuts(), Keys({"Ctrl+Alt+S", "F12"}));
     EXPECT_EQ(global.toolTip(), "Save (Ctrl+Alt+S)");
     EXPECT_EQ(panel.toolTip(), "Save (Ctrl+S)") << "only global actions get a new tool tip";
 
     // Deleting the custom file brings the defaults back.
     ASSERT_TRUE(QFile::remove(controller.CustomFilePath()));
     controller.Reload();
-    EXPECT_EQ(global.shortcuts(), Keys({ "Ctrl+S" }));
+    EXPECT_EQ(global.shortcuts(), Keys({"Ctrl+S"}));
 }
 
 TEST_F(ShortcutsControllerTest, CustomFileAppliedUnlessDefaultsOnly)
 {
     {
         ShortcutsController writer(kZavoraEdition, true);
-        WriteCustomSet(writer, 1, Keys({ "Ctrl+Alt+Z" }));
+        WriteCustomSet(writer, 1, Keys({"Ctrl+Alt+Z"}));
     }
     ShortcutsController custom(kZavoraEdition, false);
-    EXPECT_EQ(custom.KeySequences(1), Keys({ "Ctrl+Alt+Z" }));
+    EXPECT_EQ(custom.KeySequences(1), Keys({"Ctrl+Alt+Z"}));
     ShortcutsController defaults(kZavoraEdition, true);
-    EXPECT_EQ(defaults.KeySequences(1), Keys({ "Ctrl+Z" }));
+    EXPECT_EQ(defaults.KeySequences(1), Keys({"Ctrl+Z"}));
 }
 
 // A custom file that cannot be used is reported, and the built-in set stays in force.
@@ -244,21 +249,21 @@ TEST_F(ShortcutsControllerTest, MalformedCustomFileIsReportedAndDefaultsApply)
         QByteArray text;
     };
     const Row rows[] = {
-        { "not XML", "<set version=\"7\"><category id=\"1\"" },
-        { "binary", QByteArray("\x00\xff\xfe garbage", 12) },
-        { "empty", "" },
-        { "other version", "<set version=\"6\"><category id=\"1\" name=\"General\"/></set>" },
-        { "other root", "<shortcuts version=\"7\"/>" },
-        { "duplicate id",
-            "<set version=\"7\"><category id=\"1\" name=\"General\">"
-            "<command id=\"1\"><shortcut editable=\"true\" value=\"Ctrl+Alt+Z\"/></command>"
-            "<command id=\"1\"><shortcut editable=\"true\" value=\"Ctrl+Alt+Y\"/></command>"
-            "</category></set>" },
-        { "conflicting keys",
-            "<set version=\"7\"><category id=\"1\" name=\"General\">"
-            "<command id=\"1\"><shortcut editable=\"true\" value=\"Ctrl+Alt+Z\"/></command>"
-            "<command id=\"2\"><shortcut editable=\"true\" value=\"Ctrl+Alt+Z\"/></command>"
-            "</category></set>" },
+        {"not XML", "<set version=\"7\"><category id=\"1\""},
+        {"binary", QByteArray("\x00\xff\xfe garbage", 12)},
+        {"empty", ""},
+        {"other version", "<set version=\"6\"><category id=\"1\" name=\"General\"/></set>"},
+        {"other root", "<shortcuts version=\"7\"/>"},
+        {"duplicate id",
+         "<set version=\"7\"><category id=\"1\" name=\"General\">"
+         "<command id=\"1\"><shortcut editable=\"true\" value=\"Ctrl+Alt+Z\"/></command>"
+         "<command id=\"1\"><shortcut editable=\"true\" value=\"Ctrl+Alt+Y\"/></command>"
+         "</category></set>"},
+        {"conflicting keys",
+         "<set version=\"7\"><category id=\"1\" name=\"General\">"
+         "<command id=\"1\"><shortcut editable=\"true\" value=\"Ctrl+Alt+Z\"/></command>"
+         "<command id=\"2\"><shortcut editable=\"true\" value=\"Ctrl+Alt+Z\"/></command>"
+         "</category></set>"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -269,8 +274,8 @@ TEST_F(ShortcutsControllerTest, MalformedCustomFileIsReportedAndDefaultsApply)
         zdtest::ExpectQtMessage expected("could not be read; the default shortcuts are used instead");
         ShortcutsController controller(kZavoraEdition, false);
         EXPECT_EQ(expected.Count(), 1);
-        EXPECT_EQ(controller.KeySequences(1), Keys({ "Ctrl+Z" }));
-        EXPECT_EQ(controller.KeySequences(2), Keys({ "Ctrl+Y" }));
+        EXPECT_EQ(controller.KeySequences(1), Keys({"Ctrl+Z"}));
+        EXPECT_EQ(controller.KeySequences(2), Keys({"Ctrl+Y"}));
         EXPECT_EQ(ShortcutsController::Commands(controller.Load()).size(), 105);
     }
 }
@@ -279,12 +284,12 @@ TEST_F(ShortcutsControllerTest, MissingCustomFileIsNotReported)
 {
     ShortcutsController controller(kZavoraEdition, false);
     EXPECT_FALSE(QFile::exists(controller.CustomFilePath()));
-    EXPECT_EQ(controller.KeySequences(5), Keys({ "Ctrl+S" }));
+    EXPECT_EQ(controller.KeySequences(5), Keys({"Ctrl+S"}));
 }
 
 TEST_F(ShortcutsControllerTest, CreateGivesSharedController)
 {
     const auto controller = ShortcutsController::Create(kCorvelEdition, false);
     ASSERT_TRUE(controller);
-    EXPECT_EQ(controller->KeySequences(6003), Keys({ "Ctrl+2" }));
+    EXPECT_EQ(controller->KeySequences(6003), Keys({"Ctrl+2"}));
 }

@@ -78,16 +78,42 @@ void ConnectByName(QObject* sender, const char* signal, QObject* receiver, const
 TEST(SignalHubTest, ApplicationHubDeclaresItsSignalsInOrder)
 {
     const QMetaObject& meta = KespSignals::staticMetaObject;
-    const std::vector<QByteArray> expected = {
-        "RequestRender", "RenderControls", "RenderCompleted", "AudioWaveformStyleChanged", "RenderQualityChanged",
-        "DownsampleResolutionChanged", "InsertTrimmerAsset", "OverlayTrimmerAsset", "InsertEffectOnTimeline",
-        "InsertEffectOnTimeline", "PresetInserted", "TrimSequenceObjectStart", "TrimSequenceObjectEnd",
-        "CreateNewProject", "OpenProject", "ChangeScreen", "ScreenChanged", "WillSetNewProject",
-        "ActiveViewChanged", "SetTextEditToolMode", "FontCacheReloaded", "SetHardwareVideoDecodingEnabled",
-        "SetHardwareVideoEncodingEnabled", "WillDeleteMediaFiles", "RequestRestart", "ShowOptionsDialog",
-        "RevealAssets", "RequestTimelineAutoCache", "RequestTimelineManualCache", "AudioRecordingStateChanged",
-        "OverlayAudioRecording", "PluginListChanged", "InsertMediaAsset", "InsertCompShot", "RevealInstance",
-        "BroadcastMessage"};
+    const std::vector<QByteArray> expected = {"RequestRender",
+                                              "RenderControls",
+                                              "RenderCompleted",
+                                              "AudioWaveformStyleChanged",
+                                              "RenderQualityChanged",
+                                              "DownsampleResolutionChanged",
+                                              "InsertTrimmerAsset",
+                                              "OverlayTrimmerAsset",
+                                              "InsertEffectOnTimeline",
+                                              "InsertEffectOnTimeline",
+                                              "PresetInserted",
+                                              "TrimSequenceObjectStart",
+                                              "TrimSequenceObjectEnd",
+                                              "CreateNewProject",
+                                              "OpenProject",
+                                              "ChangeScreen",
+                                              "ScreenChanged",
+                                              "WillSetNewProject",
+                                              "ActiveViewChanged",
+                                              "SetTextEditToolMode",
+                                              "FontCacheReloaded",
+                                              "SetHardwareVideoDecodingEnabled",
+                                              "SetHardwareVideoEncodingEnabled",
+                                              "WillDeleteMediaFiles",
+                                              "RequestRestart",
+                                              "ShowOptionsDialog",
+                                              "RevealAssets",
+                                              "RequestTimelineAutoCache",
+                                              "RequestTimelineManualCache",
+                                              "AudioRecordingStateChanged",
+                                              "OverlayAudioRecording",
+                                              "PluginListChanged",
+                                              "InsertMediaAsset",
+                                              "InsertCompShot",
+                                              "RevealInstance",
+                                              "BroadcastMessage"};
     EXPECT_EQ(OwnMethodNames(meta), expected);
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
         const QMetaMethod method = meta.method(i);
@@ -101,14 +127,31 @@ TEST(SignalHubTest, ApplicationHubDeclaresItsSignalsInOrder)
 TEST(SignalHubTest, LayoutHubDeclaresItsSignalsInOrder)
 {
     const QMetaObject& meta = SignalSlotController::staticMetaObject;
-    const std::vector<QByteArray> expected = {
-        "SignalExternalDragComplete", "SignalSetPanelActive", "SignalSetPanelActive", "SignalSetPanelActive",
-        "SignalSetCurrentPanel", "SignalOpenComposition", "SignalOpenComposition", "SignalRemovePanel",
-        "SignalInsertPanel", "SignalCreateNewContainer", "SignalMoveContainer", "SignalOpenPanelFromType",
-        "SignalClosePanel", "SignalCloseCompositionPanel", "SignalUndockPanel", "SignalUndockContainer",
-        "SignalWindowDocked", "SignalWindowClosed", "SignalSetControlPanelActiveItem",
-        "SignalTextEditingModeChanged", "SignalTextEditingBegin", "SignalTextEditingEnd", "SignalTextEditingPause",
-        "SignalTextEditingResume", "SignalRefreshViewerTools"};
+    const std::vector<QByteArray> expected = {"SignalExternalDragComplete",
+                                              "SignalSetPanelActive",
+                                              "SignalSetPanelActive",
+                                              "SignalSetPanelActive",
+                                              "SignalSetCurrentPanel",
+                                              "SignalOpenComposition",
+                                              "SignalOpenComposition",
+                                              "SignalRemovePanel",
+                                              "SignalInsertPanel",
+                                              "SignalCreateNewContainer",
+                                              "SignalMoveContainer",
+                                              "SignalOpenPanelFromType",
+                                              "SignalClosePanel",
+                                              "SignalCloseCompositionPanel",
+                                              "SignalUndockPanel",
+                                              "SignalUndockContainer",
+                                              "SignalWindowDocked",
+                                              "SignalWindowClosed",
+                                              "SignalSetControlPanelActiveItem",
+                                              "SignalTextEditingModeChanged",
+                                              "SignalTextEditingBegin",
+                                              "SignalTextEditingEnd",
+                                              "SignalTextEditingPause",
+                                              "SignalTextEditingResume",
+                                              "SignalRefreshViewerTools"};
     EXPECT_EQ(OwnMethodNames(meta), expected);
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
         EXPECT_EQ(meta.method(i).methodType(), QMetaMethod::Signal);
@@ -153,7 +196,8 @@ TEST(SignalHubTest, DirectReceiversGetTheArgumentsAtOnce)
     EXPECT_EQ(trimmedAt, 250);
 
     std::vector<kesp::ledra::AssetPtr> revealed;
-    QObject::connect(&hub, &KespSignals::RevealAssets, [&](std::vector<kesp::ledra::AssetPtr> assets) { revealed = assets; });
+    QObject::connect(&hub, &KespSignals::RevealAssets,
+                     [&](std::vector<kesp::ledra::AssetPtr> assets) { revealed = assets; });
     emit hub.RevealAssets({asset, asset});
     EXPECT_EQ(revealed.size(), 2u);
 
@@ -187,8 +231,9 @@ TEST(SignalHubTest, IdentifierSignalsCanBeQueued)
     const QvID timeline;
     const QvID instance;
     std::vector<std::pair<QvID, QvID>> revealed;
-    QObject::connect(&hub, &KespSignals::RevealInstance, &receiver,
-                     [&](QvID a, QvID b) { revealed.emplace_back(a, b); }, Qt::QueuedConnection);
+    QObject::connect(
+        &hub, &KespSignals::RevealInstance, &receiver, [&](QvID a, QvID b) { revealed.emplace_back(a, b); },
+        Qt::QueuedConnection);
     QSignalSpy completed(&hub, &KespSignals::RenderCompleted);
 
     emit hub.RevealInstance(timeline, instance);
@@ -218,8 +263,8 @@ TEST(SignalHubTest, BroadcastPassesTheMessageByReference)
     const QMetaObject& meta = KespSignals::staticMetaObject;
     const QMetaMethod signal = meta.method(meta.indexOfSignal("BroadcastMessage(kesp::ui::common::Message)"));
     ASSERT_TRUE(signal.isValid());
-    const QMetaMethod slot =
-        MessageReceiver::staticMetaObject.method(MessageReceiver::staticMetaObject.indexOfSlot("OnBroadcast(kesp::ui::common::Message)"));
+    const QMetaMethod slot = MessageReceiver::staticMetaObject.method(
+        MessageReceiver::staticMetaObject.indexOfSlot("OnBroadcast(kesp::ui::common::Message)"));
     ASSERT_TRUE(QObject::connect(&hub, signal, &first, slot));
     ASSERT_TRUE(QObject::connect(&hub, signal, &second, slot));
 
@@ -259,11 +304,12 @@ TEST(SignalHubTest, LayoutRequestsReachTheReceiverUnchanged)
     ConnectByName(&controller, "SignalSetPanelActive(AbstractPanel*)", &screen, "OnSetPanelActive(AbstractPanel*)");
     ConnectByName(&controller, "SignalInsertPanel(int,qvtl::QvID,AbstractPanel*)", &screen,
                   "OnInsertPanel(int,qvtl::QvID,AbstractPanel*)");
-    QObject::connect(&controller, &SignalSlotController::SignalMoveContainer, [&](QvID dropped, int32_t zone, QvID movingId) {
-        EXPECT_EQ(dropped, container);
-        EXPECT_EQ(movingId, moving);
-        log.push_back(zone);
-    });
+    QObject::connect(&controller, &SignalSlotController::SignalMoveContainer,
+                     [&](QvID dropped, int32_t zone, QvID movingId) {
+                         EXPECT_EQ(dropped, container);
+                         EXPECT_EQ(movingId, moving);
+                         log.push_back(zone);
+                     });
     emit controller.SignalSetPanelActive(PanelTypeViewer);
     emit controller.SignalSetPanelActive(panel);
     emit controller.SignalInsertPanel(-1, container, panel);
@@ -282,8 +328,9 @@ TEST(SignalHubTest, LayoutRequestsReachTheReceiverUnchanged)
     QSignalSpy closed(&controller, &SignalSlotController::SignalClosePanel);
     QObject receiver;
     std::vector<QvID> undocked;
-    QObject::connect(&controller, &SignalSlotController::SignalUndockPanel, &receiver,
-                     [&](QvID id) { undocked.push_back(id); }, Qt::QueuedConnection);
+    QObject::connect(
+        &controller, &SignalSlotController::SignalUndockPanel, &receiver, [&](QvID id) { undocked.push_back(id); },
+        Qt::QueuedConnection);
     emit controller.SignalClosePanel(container);
     emit controller.SignalUndockPanel(moving);
     ASSERT_EQ(closed.count(), 1);

@@ -18,7 +18,11 @@ namespace zdtest {
 class ManualTask : public kesp::ui::common::AsyncTask {
     Q_OBJECT
 public:
-    explicit ManualTask(const QString& name = QStringLiteral("manual")) : m_id(QUuid::createUuid()), m_name(name) {}
+    explicit ManualTask(const QString& name = QStringLiteral("manual"))
+        : m_id(QUuid::createUuid())
+        , m_name(name)
+    {
+    }
 
     const QUuid& ID() const override { return m_id; }
     const QString& Name() const override { return m_name; }
@@ -46,7 +50,10 @@ class TimedTask : public kesp::ui::common::AsyncTask {
     Q_OBJECT
 public:
     explicit TimedTask(const QString& name, int steps = 3, int failAt = -1)
-        : m_id(QUuid::createUuid()), m_name(name), m_steps(steps), m_failAt(failAt)
+        : m_id(QUuid::createUuid())
+        , m_name(name)
+        , m_steps(steps)
+        , m_failAt(failAt)
     {
         m_timer.setInterval(1);
         connect(&m_timer, &QTimer::timeout, this, &TimedTask::Tick);
@@ -60,11 +67,41 @@ public:
     int done = 0;
 
 protected:
-    void OnStarting() override { Later([this] { m_timer.start(); emit HasStarted(); }); }
-    void OnFinishing() override { Later([this] { SetProgressValue(100); emit HasFinished(); }); }
-    void OnSuspending() override { Later([this] { m_timer.stop(); emit HasSuspended(); }); }
-    void OnResuming() override { Later([this] { m_timer.start(); emit HasResumed(); }); }
-    void OnCanceling() override { Later([this] { m_timer.stop(); emit HasCancelled(); }); }
+    void OnStarting() override
+    {
+        Later([this] {
+            m_timer.start();
+            emit HasStarted();
+        });
+    }
+    void OnFinishing() override
+    {
+        Later([this] {
+            SetProgressValue(100);
+            emit HasFinished();
+        });
+    }
+    void OnSuspending() override
+    {
+        Later([this] {
+            m_timer.stop();
+            emit HasSuspended();
+        });
+    }
+    void OnResuming() override
+    {
+        Later([this] {
+            m_timer.start();
+            emit HasResumed();
+        });
+    }
+    void OnCanceling() override
+    {
+        Later([this] {
+            m_timer.stop();
+            emit HasCancelled();
+        });
+    }
 
 private:
     template <typename F>
@@ -103,7 +140,9 @@ class WorkerTask : public kesp::ui::common::AsyncTask {
     Q_OBJECT
 public:
     explicit WorkerTask(const QString& name, int milliseconds = 20)
-        : m_id(QUuid::createUuid()), m_name(name), m_milliseconds(milliseconds)
+        : m_id(QUuid::createUuid())
+        , m_name(name)
+        , m_milliseconds(milliseconds)
     {
         connect(&m_watcher, &QFutureWatcher<bool>::finished, this, [this] {
             workerThreadDiffers = m_watcher.result();
@@ -129,8 +168,7 @@ protected:
         m_watcher.setFuture(QtConcurrent::run([this, gui] {
             const int now = ++running;
             int seen = mostRunning.load();
-            while (now > seen && !mostRunning.compare_exchange_weak(seen, now)) {
-            }
+            while (now > seen && !mostRunning.compare_exchange_weak(seen, now)) { }
             for (int i = 0; i < m_milliseconds && !m_stop; ++i)
                 QThread::msleep(1);
             --running;
@@ -148,11 +186,11 @@ private:
     QString m_name;
     QStringList m_warnings;
     int m_milliseconds;
-    std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_stop{false};
     QFutureWatcher<bool> m_watcher;
 };
 
-inline std::atomic<int> WorkerTask::running { 0 };
-inline std::atomic<int> WorkerTask::mostRunning { 0 };
+inline std::atomic<int> WorkerTask::running{0};
+inline std::atomic<int> WorkerTask::mostRunning{0};
 
 } // namespace zdtest

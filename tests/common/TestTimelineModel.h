@@ -44,7 +44,7 @@ public:
     int PreviousEditPoint(int frame) const override { return frame; }
     int NextEditPoint(int frame) const override { return frame; }
     int TimeDisplayFormat() const override { return 1000; }
-    void SetTimeDisplayFormat(int) override {}
+    void SetTimeDisplayFormat(int) override { }
     int ObjectPlayheadTime(const qvtl::QvID&) const override { return 0; }
     ObjectTimes ObjectTimeRange(const qvtl::QvID& objectId) const override
     {
@@ -97,12 +97,14 @@ private:
 
 inline void TestTimelineModel::SetInPoint(int frame)
 {
-    Push(shared_from_this(), new SetPointCmd(std::static_pointer_cast<TestTimelineModel>(shared_from_this()), true, frame));
+    Push(shared_from_this(),
+         new SetPointCmd(std::static_pointer_cast<TestTimelineModel>(shared_from_this()), true, frame));
 }
 
 inline void TestTimelineModel::SetOutPoint(int frame)
 {
-    Push(shared_from_this(), new SetPointCmd(std::static_pointer_cast<TestTimelineModel>(shared_from_this()), false, frame));
+    Push(shared_from_this(),
+         new SetPointCmd(std::static_pointer_cast<TestTimelineModel>(shared_from_this()), false, frame));
 }
 
 } // namespace zdtest

@@ -1,7 +1,7 @@
 // Items of the sequence timeline view.
 
-#include "common/DataUtilities.h"
 #include "common/TimelineItem.h"
+#include "common/DataUtilities.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
@@ -15,10 +15,7 @@ using namespace kesp::ledra;
 
 namespace {
 
-std::shared_ptr<AbstractAsset> Plane()
-{
-    return SolidAsset::Create(L"Plane", KespColor(), 64, 64, 1.0);
-}
+std::shared_ptr<AbstractAsset> Plane() { return SolidAsset::Create(L"Plane", KespColor(), 64, 64, 1.0); }
 
 TEST(TimelineItem, ItemOfAnAudioClip)
 {
@@ -59,10 +56,7 @@ TEST(TimelineItem, ItemOfAVisualClipHoldsTheClip)
     EXPECT_FALSE(watch.expired());
 }
 
-TEST(TimelineItem, NoClipMakesNoItem)
-{
-    EXPECT_THROW(TimelineItem::CreateForClip(nullptr, 0), std::invalid_argument);
-}
+TEST(TimelineItem, NoClipMakesNoItem) { EXPECT_THROW(TimelineItem::CreateForClip(nullptr, 0), std::invalid_argument); }
 
 TEST(TimelineItem, DraggedAssetItem)
 {

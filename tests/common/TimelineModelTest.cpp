@@ -88,7 +88,7 @@ struct InOutCase {
     int expectedIn, expectedOut, undoSteps;
 };
 
-class InOutAtPlayheadTest : public TimelineModelTest, public ::testing::WithParamInterface<InOutCase> {};
+class InOutAtPlayheadTest : public TimelineModelTest, public ::testing::WithParamInterface<InOutCase> { };
 
 TEST_P(InOutAtPlayheadTest, SetsPointsInOneUndoStep)
 {
@@ -112,18 +112,17 @@ TEST_P(InOutAtPlayheadTest, SetsPointsInOneUndoStep)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InOutAtPlayheadTest,
-    ::testing::Values(InOutCase{"InAtLastFrame", 0, 100, 99, true, 99, 100, 1},
-                      InOutCase{"InBeyondEnd", 0, 100, 150, true, 99, 100, 1},
-                      InOutCase{"InAfterOut", 0, 20, 30, true, 30, 31, 1},
-                      InOutCase{"InKeepsLaterOut", 0, 80, 30, true, 30, 80, 1},
-                      InOutCase{"InUnchanged", 10, 100, 10, true, 10, 100, 0},
-                      InOutCase{"OutBeforeIn", 50, 100, 20, false, 20, 21, 1},
-                      InOutCase{"OutAtLastFrame", 0, 50, 99, false, 0, 100, 1},
-                      InOutCase{"OutBeyondEnd", 10, 50, 500, false, 10, 100, 1},
-                      InOutCase{"OutUnchanged", 0, 100, 99, false, 0, 100, 0}),
-    [](const ::testing::TestParamInfo<InOutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, InOutAtPlayheadTest,
+                         ::testing::Values(InOutCase{"InAtLastFrame", 0, 100, 99, true, 99, 100, 1},
+                                           InOutCase{"InBeyondEnd", 0, 100, 150, true, 99, 100, 1},
+                                           InOutCase{"InAfterOut", 0, 20, 30, true, 30, 31, 1},
+                                           InOutCase{"InKeepsLaterOut", 0, 80, 30, true, 30, 80, 1},
+                                           InOutCase{"InUnchanged", 10, 100, 10, true, 10, 100, 0},
+                                           InOutCase{"OutBeforeIn", 50, 100, 20, false, 20, 21, 1},
+                                           InOutCase{"OutAtLastFrame", 0, 50, 99, false, 0, 100, 1},
+                                           InOutCase{"OutBeyondEnd", 10, 50, 500, false, 10, 100, 1},
+                                           InOutCase{"OutUnchanged", 0, 100, 99, false, 0, 100, 0}),
+                         [](const ::testing::TestParamInfo<InOutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TimelineModelTest, InOutOperationsNeedTheModelHeldBySharedPointer)
 {

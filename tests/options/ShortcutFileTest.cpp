@@ -10,9 +10,9 @@
 
 using kesp::ui::common::ShortcutCommandPtr;
 using kesp::ui::common::ShortcutEntry;
+using kesp::ui::common::ShortcutsController;
 using kesp::ui::common::ShortcutSet;
 using kesp::ui::common::ShortcutSetPtr;
-using kesp::ui::common::ShortcutsController;
 
 namespace {
 
@@ -67,12 +67,12 @@ TEST_F(ShortcutFileTest, RejectedFilesLeaveSetUntouched)
         QByteArray text;
     };
     const Row rows[] = {
-        { "version 6", "<set version=\"6\"/>" },
-        { "version with blank", "<set version=\" 7\"/>" },
-        { "no version", "<set/>" },
-        { "other root", "<shortcuts version=\"7\"/>" },
-        { "not XML", "version 7" },
-        { "truncated", kSmall.left(kSmall.size() / 2) },
+        {"version 6", "<set version=\"6\"/>"},
+        {"version with blank", "<set version=\" 7\"/>"},
+        {"no version", "<set/>"},
+        {"other root", "<shortcuts version=\"7\"/>"},
+        {"not XML", "version 7"},
+        {"truncated", kSmall.left(kSmall.size() / 2)},
     };
     const ShortcutSetPtr existing = DefaultSet(5000);
     for (const Row& row : rows) {
@@ -100,8 +100,7 @@ TEST_F(ShortcutFileTest, CreatingReadBuildsSetFromFile)
     const ShortcutCommandPtr del = set->FindCommand(9);
     ASSERT_TRUE(del);
     EXPECT_EQ(del->Category(), set->FindCategory(1));
-    EXPECT_EQ(del->CurrentShortcuts(),
-        (QList<ShortcutEntry> { { Key("Del"), false }, { Key("Backspace"), false } }))
+    EXPECT_EQ(del->CurrentShortcuts(), (QList<ShortcutEntry>{{Key("Del"), false}, {Key("Backspace"), false}}))
         << "editable only for the exact text \"true\"";
     EXPECT_TRUE(set->IsDefault());
     EXPECT_FALSE(set->HasCommand(2));
@@ -114,8 +113,8 @@ TEST_F(ShortcutFileTest, UpdatingReadChangesOnlyKnownCommands)
     ASSERT_TRUE(ShortcutsController::ReadShortcutFile(Write("small.xml", kSmall), set));
     EXPECT_EQ(set, before) << "an update keeps the set object";
     EXPECT_EQ(set->FindCommand(9)->CurrentShortcuts().size(), 2);
-    EXPECT_EQ(set->FindCommand(9)->DefaultShortcuts(), (QList<ShortcutEntry> { { Key("Del"), true } }));
-    EXPECT_EQ(set->FindCommand(2)->CurrentShortcuts(), (QList<ShortcutEntry> { { Key("Ctrl+Y"), true } }))
+    EXPECT_EQ(set->FindCommand(9)->DefaultShortcuts(), (QList<ShortcutEntry>{{Key("Del"), true}}));
+    EXPECT_EQ(set->FindCommand(2)->CurrentShortcuts(), (QList<ShortcutEntry>{{Key("Ctrl+Y"), true}}))
         << "commands missing from the file keep their keys";
     EXPECT_FALSE(set->IsDefault());
     EXPECT_FALSE(ShortcutsController::IsDefaultSet(set));
@@ -158,26 +157,27 @@ TEST_F(ShortcutFileTest, ConflictSearchFollowsCategoryRules)
         qint32 found; // 0: no conflict
     };
     const Row rows[] = {
-        { 5000, 2, "V", 0 }, // a composite-shot key is free for the common timeline
-        { 5000, 4, "X", 1102 }, // the reverse is a conflict
-        { 6000, 2, "V", 2005 }, // with both timeline categories, the common one looks into both
-        { 5000, 1, "Ctrl+Z", 1 },
-        { 5000, 2, "Ctrl+Z", 1 },
-        { 5000, 4, "Ctrl+Z", 1 },
-        { 5000, 5, "Ctrl+Z", 1 },
-        { 5000, 6, "Ctrl+Z", 1 },
-        { 5000, 1, "B", 4000 }, // General looks into every category
-        { 5000, 2, "B", 0 },
-        { 5000, 4, "B", 0 },
-        { 5000, 5, "B", 4000 },
-        { 5000, 6, "B", 5010 },
-        { 5000, 1, ",", 22 },
-        { 5000, 1, "Ctrl+Left", 22 },
-        { 5000, 3, "Ctrl+Z", 1 }, // a category hit in General wins even for a missing category
-        { 5000, 3, "V", 0 }, // otherwise a missing category conflicts with nothing
-        { 5000, 6, "", 0 },
+        {5000, 2, "V", 0}, // a composite-shot key is free for the common timeline
+        {5000, 4, "X", 1102}, // the reverse is a conflict
+        {6000, 2, "V", 2005}, // with both timeline categories, the common one looks into both
+        {5000, 1, "Ctrl+Z", 1},
+        {5000, 2, "Ctrl+Z", 1},
+        {5000, 4, "Ctrl+Z", 1},
+        {5000, 5, "Ctrl+Z", 1},
+        {5000, 6, "Ctrl+Z", 1},
+        {5000, 1, "B", 4000}, // General looks into every category
+        {5000, 2, "B", 0},
+        {5000, 4, "B", 0},
+        {5000, 5, "B", 4000},
+        {5000, 6, "B", 5010},
+        {5000, 1, ",", 22},
+        {5000, 1, "Ctrl+Left", 22},
+        {5000, 3, "Ctrl+Z", 1}, // a category hit in General wins
+                                // even for a missing category
+        {5000, 3, "V", 0}, // otherwise a missing category conflicts with nothing
+        {5000, 6, "", 0},
     };
-    const ShortcutSetPtr sets[] = { DefaultSet(5000), DefaultSet(6000) };
+    const ShortcutSetPtr sets[] = {DefaultSet(5000), DefaultSet(6000)};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.edition) + " " + std::to_string(row.category) + " " + row.key);
         const ShortcutSetPtr& set = sets[row.edition == 5000 ? 0 : 1];
@@ -190,7 +190,7 @@ TEST_F(ShortcutFileTest, WriteThenReadGivesSameSet)
 {
     ShortcutsController controller(6000, true);
     ShortcutSetPtr set = DefaultSet(6000);
-    set->FindCommand(3)->SetCurrentShortcuts({ { Key("Ctrl+Shift+F9"), false }, { QKeySequence(), true } });
+    set->FindCommand(3)->SetCurrentShortcuts({{Key("Ctrl+Shift+F9"), false}, {QKeySequence(), true}});
     const QString path = m_folder.Path("CustomShortcuts.xml");
     ASSERT_TRUE(ShortcutsController::WriteShortcutFile(path, set, controller));
 
@@ -232,6 +232,6 @@ TEST_F(ShortcutFileTest, CommentIsEmptyForUnnamedCommand)
 TEST_F(ShortcutFileTest, WriteToUnwritablePathFails)
 {
     ShortcutsController controller(5000, true);
-    EXPECT_FALSE(ShortcutsController::WriteShortcutFile(
-        m_folder.Path("no/such/folder/CustomShortcuts.xml"), DefaultSet(5000), controller));
+    EXPECT_FALSE(ShortcutsController::WriteShortcutFile(m_folder.Path("no/such/folder/CustomShortcuts.xml"),
+                                                        DefaultSet(5000), controller));
 }

@@ -9,11 +9,11 @@
 #include <csignal>
 #include <fcntl.h>
 #include <stdexcept>
-#include <thread>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using kesp::platform::CrashHandler;
@@ -35,16 +35,10 @@ int Recurse(int depth)
     return Recurse(depth + 1) + block[0];
 }
 
-void Throw()
-{
-    throw std::runtime_error("disk on fire");
-}
+void Throw() { throw std::runtime_error("disk on fire"); }
 void (*volatile g_thrower)() = Throw;
 
-void ThrowPastNoexcept() noexcept
-{
-    g_thrower();
-}
+void ThrowPastNoexcept() noexcept { g_thrower(); }
 
 struct CrashRow {
     const char* name;
@@ -53,10 +47,7 @@ struct CrashRow {
     const char* reportLine;
 };
 
-void PrintTo(const CrashRow& row, std::ostream* out)
-{
-    *out << row.name;
-}
+void PrintTo(const CrashRow& row, std::ostream* out) { *out << row.name; }
 
 const CrashRow kRows[] = {
     {"NullPointer", SIGSEGV, [](const std::string&) { *g_null = 1; }, "Signal: 11 (SIGSEGV)"},
@@ -85,7 +76,7 @@ const CrashRow kRows[] = {
     {"FatalError", SIGABRT, [](const std::string&) { CrashHandler::Fatal("out of memory"); }, "Reason: out of memory"},
 };
 
-class CrashHandlerTest : public ::testing::TestWithParam<CrashRow> {};
+class CrashHandlerTest : public ::testing::TestWithParam<CrashRow> { };
 
 CrashReportSettings Settings(const std::string& folder)
 {
@@ -116,10 +107,7 @@ int RunChild(const std::string& folder, void (*body)(const std::string&))
     return status;
 }
 
-QStringList Reports(const QString& folder)
-{
-    return QDir(folder + "/reports").entryList({"crash-*.txt"}, QDir::Files);
-}
+QStringList Reports(const QString& folder) { return QDir(folder + "/reports").entryList({"crash-*.txt"}, QDir::Files); }
 
 } // namespace
 

@@ -62,10 +62,7 @@ TEST(DisplayAdapters, NoDrmMeansNoAdapters)
     EXPECT_TRUE(DisplayAdapters(root.Path().toStdString()).empty());
 }
 
-TEST(DisplayAdapters, DriverDatabaseIsUnknown)
-{
-    EXPECT_FALSE(DisplayDriverRecords().has_value());
-}
+TEST(DisplayAdapters, DriverDatabaseIsUnknown) { EXPECT_FALSE(DisplayDriverRecords().has_value()); }
 
 TEST(DisplayAdapters, ScreenBitsPerPixel)
 {

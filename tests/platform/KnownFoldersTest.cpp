@@ -39,7 +39,7 @@ TEST(KnownFolders, RuntimeFolderIsPrivate)
     const QFileInfo info(runtime);
     EXPECT_TRUE(info.isDir());
     EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
-        QFile::Permissions());
+              QFile::Permissions());
 
     qputenv("XDG_RUNTIME_DIR", temp.Path().toUtf8());
     EXPECT_EQ(KnownFolders::Path(KnownFolder::Runtime), QDir::cleanPath(temp.Path()));
@@ -48,8 +48,8 @@ TEST(KnownFolders, RuntimeFolderIsPrivate)
 
 TEST(KnownFolders, UserFoldersAreAbsolute)
 {
-    for (KnownFolder folder : { KnownFolder::LocalAppData, KnownFolder::UserConfig, KnownFolder::Documents,
-             KnownFolder::Temp }) {
+    for (KnownFolder folder :
+         {KnownFolder::LocalAppData, KnownFolder::UserConfig, KnownFolder::Documents, KnownFolder::Temp}) {
         const QString path = KnownFolders::Path(folder);
         EXPECT_TRUE(QDir::isAbsolutePath(path)) << path.toStdString();
         EXPECT_FALSE(path.endsWith(QLatin1Char('/')));

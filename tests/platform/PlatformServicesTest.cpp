@@ -27,10 +27,7 @@ TEST(ComInit, SucceedsAndBalancesUnlessForcedToFail)
     ComInit::SetForceFailure(false);
 }
 
-TEST(Console, StandardOutputIsTheConsole)
-{
-    EXPECT_TRUE(Console::Attach());
-}
+TEST(Console, StandardOutputIsTheConsole) { EXPECT_TRUE(Console::Attach()); }
 
 TEST(FileVersion, CompiledFromTheProjectVersion)
 {
@@ -43,18 +40,15 @@ TEST(FileVersion, TextIsFourPlainDecimalParts)
         FileVersion version;
         const char* text;
     } rows[] = {
-        { { 5, 0, 2, 123 }, "5.0.2.123" },
-        { { 21, 1, 2, 0 }, "21.1.2.0" },
-        { { 65535, 65535, 0, 7 }, "65535.65535.0.7" },
+        {{5, 0, 2, 123}, "5.0.2.123"},
+        {{21, 1, 2, 0}, "21.1.2.0"},
+        {{65535, 65535, 0, 7}, "65535.65535.0.7"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.version.ToText(), QString::fromLatin1(row.text));
 }
 
-TEST(Platform, ExecutableSuffixIsEmpty)
-{
-    EXPECT_TRUE(ExecutableSuffix().isEmpty());
-}
+TEST(Platform, ExecutableSuffixIsEmpty) { EXPECT_TRUE(ExecutableSuffix().isEmpty()); }
 
 TEST(Platform, DiscreteGpuRequestIsPlaced)
 {

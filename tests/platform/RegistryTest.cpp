@@ -63,7 +63,7 @@ TEST_F(Registry, MissingHiveFileAnswersNotFoundAndCreatesNothing)
     QString out = QStringLiteral("unchanged");
     EXPECT_EQ(RegistryKey::ReadMachineString(kPaths, QStringLiteral("Plugins"), out), RegistryStatus::NotFound);
     EXPECT_EQ(RegistryKey::ReadUserString(kGlobalOptions, QStringLiteral("EnableGLDebug"), out),
-        RegistryStatus::NotFound);
+              RegistryStatus::NotFound);
     RegistryKey key;
     EXPECT_EQ(key.Open(RegistryHive::CurrentUser, kGpuPreferences, RegistryAccess::Write), RegistryStatus::NotFound);
     EXPECT_FALSE(key.IsOpen());
@@ -82,28 +82,29 @@ struct ViewRow {
     const char* expected;
 };
 
-class RegistryViews : public Registry, public ::testing::WithParamInterface<ViewRow> {};
+class RegistryViews : public Registry, public ::testing::WithParamInterface<ViewRow> { };
 
 TEST_P(RegistryViews, SixtyFourBitViewFirstThenThirtyTwo)
 {
     const ViewRow& row = GetParam();
     if (row.key64)
         InstallMachineValue(RegistryView::Default, kPaths, row.value64 ? "Plugins" : "Other",
-            QString::fromUtf8(row.value64 ? row.value64 : "x"));
+                            QString::fromUtf8(row.value64 ? row.value64 : "x"));
     if (row.key32)
         InstallMachineValue(RegistryView::Registry32, kPaths, row.value32 ? "Plugins" : "Other",
-            QString::fromUtf8(row.value32 ? row.value32 : "x"));
+                            QString::fromUtf8(row.value32 ? row.value32 : "x"));
     QString out;
     EXPECT_EQ(RegistryKey::ReadMachineString(kPaths, QStringLiteral("Plugins"), out), row.status);
     EXPECT_EQ(out, QString::fromUtf8(row.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RegistryViews,
-    ::testing::Values(ViewRow { "Both", true, "/opt/64", true, "/opt/32", RegistryStatus::Ok, "/opt/64" },
-        ViewRow { "Only32", false, nullptr, true, "/opt/32", RegistryStatus::Ok, "/opt/32" },
-        // The 64-bit key opens, so its missing value is the answer; the 32-bit view is not asked.
-        ViewRow { "KeyIn64WithoutValue", true, nullptr, true, "/opt/32", RegistryStatus::NotFound, "" },
-        ViewRow { "Neither", false, nullptr, false, nullptr, RegistryStatus::NotFound, "" }),
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RegistryViews,
+    ::testing::Values(ViewRow{"Both", true, "/opt/64", true, "/opt/32", RegistryStatus::Ok, "/opt/64"},
+                      ViewRow{"Only32", false, nullptr, true, "/opt/32", RegistryStatus::Ok, "/opt/32"},
+                      // The 64-bit key opens, so its missing value is the answer; the 32-bit view is not asked.
+                      ViewRow{"KeyIn64WithoutValue", true, nullptr, true, "/opt/32", RegistryStatus::NotFound, ""},
+                      ViewRow{"Neither", false, nullptr, false, nullptr, RegistryStatus::NotFound, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Registry, ValueLengthLimitIs259Characters)
@@ -114,7 +115,7 @@ TEST_F(Registry, ValueLengthLimitIs259Characters)
     ASSERT_EQ(key.WriteString("TooLong", QString(260, QLatin1Char('a'))), RegistryStatus::Ok);
     // A character outside the basic plane takes two UTF-16 units, as in the system's buffers.
     ASSERT_EQ(key.WriteString("Wide", QString(258, QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600")),
-        RegistryStatus::Ok);
+              RegistryStatus::Ok);
 
     QString out = QStringLiteral("before");
     EXPECT_EQ(RegistryKey::ReadUserString(kGlobalOptions, "Fits", out), RegistryStatus::Ok);
@@ -154,26 +155,29 @@ TEST_F(Registry, NamesIgnoreLetterCaseAndMayHoldSeparators)
 
     RegistryKey again;
     ASSERT_EQ(again.Open(RegistryHive::CurrentUser, kGpuPreferences.toLower(), RegistryAccess::Write),
-        RegistryStatus::Ok);
+              RegistryStatus::Ok);
     ASSERT_EQ(again.WriteString(program.toUpper(), "GpuPreference=0"), RegistryStatus::Ok);
 
     QString out;
     EXPECT_EQ(RegistryKey::ReadUserString(kGpuPreferences, program, out), RegistryStatus::Ok);
     EXPECT_EQ(out, QStringLiteral("GpuPreference=0"));
     EXPECT_EQ(RegistryKey::ReadUserString(kGpuPreferences, QStringLiteral("/opt/Zavora 5%"), out),
-        RegistryStatus::NotFound);
+              RegistryStatus::NotFound);
 
     // One value, one key: the second write reused the stored names.
     QSettings file(RegistryHives::HiveFile(RegistryHive::CurrentUser, RegistryView::Default), QSettings::IniFormat);
     EXPECT_EQ(file.allKeys().size(), 1);
-    EXPECT_EQ(file.childGroups(), QStringList { "SOFTWARE" });
+    EXPECT_EQ(file.childGroups(), QStringList{"SOFTWARE"});
 }
 
 TEST_F(Registry, BadNamesAreRefused)
 {
-    const QString badPaths[] = { QString(), QStringLiteral("\\SOFTWARE"), QStringLiteral("SOFTWARE\\"),
-        QStringLiteral("SOFTWARE\\\\Tessaro"), QStringLiteral("SOFTWARE\\") + QString(256, QLatin1Char('k')),
-        QStringLiteral("SOFT") + QChar(0) + QStringLiteral("WARE") };
+    const QString badPaths[] = {QString(),
+                                QStringLiteral("\\SOFTWARE"),
+                                QStringLiteral("SOFTWARE\\"),
+                                QStringLiteral("SOFTWARE\\\\Tessaro"),
+                                QStringLiteral("SOFTWARE\\") + QString(256, QLatin1Char('k')),
+                                QStringLiteral("SOFT") + QChar(0) + QStringLiteral("WARE")};
     for (const QString& path : badPaths) {
         RegistryKey key;
         EXPECT_EQ(key.Create(RegistryHive::CurrentUser, path), RegistryStatus::InvalidName) << path.toStdString();
@@ -205,8 +209,8 @@ TEST_F(Registry, CorruptHiveIsReportedAndNeverRewritten)
 TEST_F(Registry, HandWrittenValuesReadAsText)
 {
     WriteFile(RegistryHives::HiveFile(RegistryHive::LocalMachine, RegistryView::Default),
-        "[SOFTWARE]\nTessaro\\Zavora%20Dazezov\\Paths\\Presets=/srv/a,b\n"
-        "Tessaro\\Zavora%20Dazezov\\Paths\\Quoted=\"/srv/c,d\"\n");
+              "[SOFTWARE]\nTessaro\\Zavora%20Dazezov\\Paths\\Presets=/srv/a,b\n"
+              "Tessaro\\Zavora%20Dazezov\\Paths\\Quoted=\"/srv/c,d\"\n");
     QString out;
     EXPECT_EQ(RegistryKey::ReadMachineString(kPaths, "presets", out), RegistryStatus::Ok);
     EXPECT_EQ(out, QStringLiteral("/srv/a,b"));

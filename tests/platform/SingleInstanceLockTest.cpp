@@ -1,5 +1,5 @@
-#include "platform/KnownFolders.h"
 #include "platform/SingleInstanceLock.h"
+#include "platform/KnownFolders.h"
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
@@ -36,8 +36,8 @@ protected:
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--gtest_also_run_disabled_tests"),
-                QStringLiteral("--gtest_filter=SingleInstanceChild.DISABLED_HoldKey") });
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=SingleInstanceChild.DISABLED_HoldKey")});
         return child.waitForStarted(10000);
     }
 

@@ -45,7 +45,7 @@ void ExpectSameRotation(const QvQuaternion& a, const QvQuaternion& b)
 
 QvMatrix4_32f Sample()
 {
-    const float e[16] = { 2, 1, 0, 0, 0.5f, 3, 1, 0, 0, -1, 4, 0.25f, 7, -2, 5, 1 };
+    const float e[16] = {2, 1, 0, 0, 0.5f, 3, 1, 0, 0, -1, 4, 0.25f, 7, -2, 5, 1};
     return QvMatrix4_32f(e);
 }
 
@@ -101,7 +101,7 @@ TEST(Matl, ProductComposesRightToLeftAndMatchesGenericForm)
     scale[0] = 2.0f;
     QvMatrix4_32f m = translate;
     m *= scale; // scale first, then translate
-    EXPECT_EQ(m.TransformPoint(QvPoint3_32f { 1, 0, 0 }), (QvPoint3_32f { 12, 0, 0 }));
+    EXPECT_EQ(m.TransformPoint(QvPoint3_32f{1, 0, 0}), (QvPoint3_32f{12, 0, 0}));
 
     // The float product and the double product agree on values exact in both.
     const QvMatrix4_32f a = Sample();
@@ -127,7 +127,7 @@ TEST(Matl, ProductComposesRightToLeftAndMatchesGenericForm)
 
 TEST(Matl, OrthoWithAnEmptyRangeChangesNothing)
 {
-    const float ranges[][6] = { { 0, 0, -1, 1, -1, 1 }, { -1, 1, 2, 2, -1, 1 }, { -1, 1, -1, 1, 3, 3 } };
+    const float ranges[][6] = {{0, 0, -1, 1, -1, 1}, {-1, 1, 2, 2, -1, 1}, {-1, 1, -1, 1, 3, 3}};
     for (const auto& r : ranges) {
         QvMatrix4_32f m = Sample();
         m.Ortho(r[0], r[1], r[2], r[3], r[4], r[5]);
@@ -139,8 +139,8 @@ TEST(Matl, OrthoMapsTheBoxToTheUnitCube)
 {
     QvMatrix4_32f m;
     m.Ortho(0, 1920, 1080, 0, -1, 1);
-    EXPECT_EQ(m.TransformPoint(QvPoint3_32f { 0, 1080, 0 }), (QvPoint3_32f { -1, -1, 0 }));
-    EXPECT_EQ(m.TransformPoint(QvPoint3_32f { 1920, 0, 1 }), (QvPoint3_32f { 1, 1, -1 }));
+    EXPECT_EQ(m.TransformPoint(QvPoint3_32f{0, 1080, 0}), (QvPoint3_32f{-1, -1, 0}));
+    EXPECT_EQ(m.TransformPoint(QvPoint3_32f{1920, 0, 1}), (QvPoint3_32f{1, 1, -1}));
 }
 
 TEST(Matl, AxisRotationsAreRightHanded)
@@ -150,9 +150,9 @@ TEST(Matl, AxisRotationsAreRightHanded)
         int axis;
         QvPoint3_32f in, out;
     } rows[] = {
-        { 2, { 1, 0, 0 }, { 0, 1, 0 } },
-        { 0, { 0, 1, 0 }, { 0, 0, 1 } },
-        { 1, { 0, 0, 1 }, { 1, 0, 0 } },
+        {2, {1, 0, 0}, {0, 1, 0}},
+        {0, {0, 1, 0}, {0, 0, 1}},
+        {1, {0, 0, 1}, {1, 0, 0}},
     };
     for (const Row& row : rows) {
         QvMatrix4_32f m;
@@ -205,14 +205,14 @@ TEST(Matl, TransformPointDividesByWUnlessZero)
     QvMatrix4_32f perspective;
     perspective[11] = 1.0f; // w = z
     perspective[15] = 0.0f;
-    EXPECT_EQ(perspective.TransformPoint(QvPoint3_32f { 2, 4, 2 }), (QvPoint3_32f { 1, 2, 1 }));
-    EXPECT_EQ(perspective.TransformPoint(QvPoint3_32f { 2, 4, 0 }), (QvPoint3_32f { 2, 4, 0 }));
-    EXPECT_EQ(perspective.TransformPoint(QvPoint3_32f { 2, 4, -0.0f }), (QvPoint3_32f { 2, 4, 0 }));
+    EXPECT_EQ(perspective.TransformPoint(QvPoint3_32f{2, 4, 2}), (QvPoint3_32f{1, 2, 1}));
+    EXPECT_EQ(perspective.TransformPoint(QvPoint3_32f{2, 4, 0}), (QvPoint3_32f{2, 4, 0}));
+    EXPECT_EQ(perspective.TransformPoint(QvPoint3_32f{2, 4, -0.0f}), (QvPoint3_32f{2, 4, 0}));
 
     // The double form keeps double precision.
     QvMatrix4_32f shift;
     shift[12] = 1.0f;
-    const QvPoint<3, double> p = shift.TransformPoint(QvPoint<3, double> { 1e-12, 0, 0 });
+    const QvPoint<3, double> p = shift.TransformPoint(QvPoint<3, double>{1e-12, 0, 0});
     EXPECT_EQ(p.x, 1.0 + 1e-12);
 }
 
@@ -225,7 +225,7 @@ TEST(Matl, RotateVectorIgnoresScaleTranslationAndZeroColumns)
     m *= scale;
     m[12] = 100.0f;
     m[3] = 5.0f; // perspective row
-    QvVector3_32f v { 1, 2, 2 };
+    QvVector3_32f v{1, 2, 2};
     m.RotateVector(v);
     EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 3.0f, kFloatTolerance);
     EXPECT_NEAR(v.x, std::cos(0.7f) - 2 * std::sin(0.7f), kFloatTolerance);
@@ -234,7 +234,7 @@ TEST(Matl, RotateVectorIgnoresScaleTranslationAndZeroColumns)
     QvMatrix4_32f flat;
     flat[10] = 0.0f;
     flat[8] = 1e-5f; // within the threshold: used as it is, not scaled up
-    QvVector3_32f w { 1, 1, 1 };
+    QvVector3_32f w{1, 1, 1};
     flat.RotateVector(w);
     EXPECT_EQ(w.x, 1.0f + 1e-5f);
     EXPECT_EQ(w.y, 1.0f);
@@ -248,10 +248,10 @@ TEST(Matl, QuaternionFromMatrixBranches)
         QvMatrix4_32f m;
         QvQuaternion expected;
     } rows[] = {
-        { "identity", QvMatrix4_32f(), { 1, 0, 0, 0 } },
-        { "pi about Z", Rotation(0, 0, 3.14159265f), { 0, 0, 0, 1 } },
-        { "pi about X", Rotation(3.14159265f, 0, 0), { 0, 1, 0, 0 } },
-        { "pi about Y", Rotation(0, 3.14159265f, 0), { 0, 0, 1, 0 } },
+        {"identity", QvMatrix4_32f(), {1, 0, 0, 0}},
+        {"pi about Z", Rotation(0, 0, 3.14159265f), {0, 0, 0, 1}},
+        {"pi about X", Rotation(3.14159265f, 0, 0), {0, 1, 0, 0}},
+        {"pi about Y", Rotation(0, 3.14159265f, 0), {0, 0, 1, 0}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -265,9 +265,9 @@ TEST(Matl, QuaternionFromMatrixBranches)
 TEST(Matl, QuaternionMatrixAndProductAgree)
 {
     const float a1 = -0.3f, a2 = 0.2f, a3 = 0.1f;
-    QvQuaternion q = QuaternionFromAxisAngle({ 1, 0, 0 }, a1);
-    QuaternionMultiply(q, QuaternionFromAxisAngle({ 0, 1, 0 }, a2));
-    QuaternionMultiply(q, QuaternionFromAxisAngle({ 0, 0, 1 }, a3));
+    QvQuaternion q = QuaternionFromAxisAngle({1, 0, 0}, a1);
+    QuaternionMultiply(q, QuaternionFromAxisAngle({0, 1, 0}, a2));
+    QuaternionMultiply(q, QuaternionFromAxisAngle({0, 0, 1}, a3));
 
     QvMatrix4_32f fromQuaternion;
     QuaternionToMatrix(fromQuaternion, q);
@@ -275,16 +275,16 @@ TEST(Matl, QuaternionMatrixAndProductAgree)
     ExpectSameRotation(QuaternionFromMatrix(Rotation(a1, a2, a3)), q);
 
     // The axis need not be of unit length.
-    ExpectSameRotation(QuaternionFromAxisAngle({ 0, 0, 5 }, a3), QuaternionFromAxisAngle({ 0, 0, 1 }, a3));
+    ExpectSameRotation(QuaternionFromAxisAngle({0, 0, 5}, a3), QuaternionFromAxisAngle({0, 0, 1}, a3));
 }
 
 struct EulerRow {
     const char* name;
-    float a1, a2, a3;         // angles the rotation is built from
-    float e1, e2, e3;         // angles expected back
+    float a1, a2, a3; // angles the rotation is built from
+    float e1, e2, e3; // angles expected back
 };
 
-class MatlEuler : public ::testing::TestWithParam<EulerRow> {};
+class MatlEuler : public ::testing::TestWithParam<EulerRow> { };
 
 TEST_P(MatlEuler, AnglesOfTheRotation)
 {
@@ -298,19 +298,20 @@ TEST_P(MatlEuler, AnglesOfTheRotation)
     EXPECT_LT(e.x, kTwoPi);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, MatlEuler,
-    ::testing::Values(EulerRow { "Identity", 0, 0, 0, 0, 0, 0 },
-        EulerRow { "Wrapped", -0.3f, 0.2f, 0.1f, kTwoPi - 0.3f, 0.2f, 0.1f },
-        EulerRow { "General", 1.0f, -0.5f, -2.5f, 1.0f, -0.5f, -2.5f },
-        // At the upper pole only a1 + a3 is fixed; it all goes to a1.
-        EulerRow { "UpperPole", 0.4f, 3.14159265f / 2, 0.3f, 0.7f, 3.14159265f / 2, 0 },
-        // At the lower pole a1 = 2 atan2(x, w), which is a1 - a3 of the building angles.
-        EulerRow { "LowerPole", 0.4f, -3.14159265f / 2, 0.3f, 0.1f, -3.14159265f / 2, 0 }),
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MatlEuler,
+    ::testing::Values(EulerRow{"Identity", 0, 0, 0, 0, 0, 0},
+                      EulerRow{"Wrapped", -0.3f, 0.2f, 0.1f, kTwoPi - 0.3f, 0.2f, 0.1f},
+                      EulerRow{"General", 1.0f, -0.5f, -2.5f, 1.0f, -0.5f, -2.5f},
+                      // At the upper pole only a1 + a3 is fixed; it all goes to a1.
+                      EulerRow{"UpperPole", 0.4f, 3.14159265f / 2, 0.3f, 0.7f, 3.14159265f / 2, 0},
+                      // At the lower pole a1 = 2 atan2(x, w), which is a1 - a3 of the building angles.
+                      EulerRow{"LowerPole", 0.4f, -3.14159265f / 2, 0.3f, 0.1f, -3.14159265f / 2, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Matl, EulerAnglesRebuildTheRotationAtThePoles)
 {
-    for (const float a2 : { 3.14159265f / 2, -3.14159265f / 2 }) {
+    for (const float a2 : {3.14159265f / 2, -3.14159265f / 2}) {
         const QvMatrix4_32f m = Rotation(-2.0f, a2, 0.9f);
         const QvPoint3_32f e = QuaternionToEulerAngles(QuaternionFromMatrix(m));
         ExpectNear(Rotation(e.x, e.y, e.z), m, 1e-4f);
@@ -323,13 +324,13 @@ TEST(Matl, AlmostEqual)
         double a, b;
         bool expected;
     } rows[] = {
-        { 1e-13, 0, true },
-        { 1000, 1000.000001, false },
-        { 1e20, 1e20 + 1e7, true },
-        { 0, 2e-12, false },
-        { -5, -5 - 5e-12, true },
-        { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(), false },
-        { std::numeric_limits<double>::quiet_NaN(), 1, false },
+        {1e-13, 0, true},
+        {1000, 1000.000001, false},
+        {1e20, 1e20 + 1e7, true},
+        {0, 2e-12, false},
+        {-5, -5 - 5e-12, true},
+        {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(), false},
+        {std::numeric_limits<double>::quiet_NaN(), 1, false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(AlmostEqual(row.a, row.b), row.expected) << row.a << " " << row.b;

@@ -44,18 +44,16 @@ TEST(QvID, TextRoundTripIsLowerCaseAndCaseInsensitive)
     EXPECT_EQ(upper.Data4[7], 0xE6);
 }
 
-class QvIDBadText : public ::testing::TestWithParam<const char*> {};
+class QvIDBadText : public ::testing::TestWithParam<const char*> { };
 
-TEST_P(QvIDBadText, Throws)
-{
-    EXPECT_EQ(ThrownMessage(GetParam()), "Cannot construct QvID from string");
-}
+TEST_P(QvIDBadText, Throws) { EXPECT_EQ(ThrownMessage(GetParam()), "Cannot construct QvID from string"); }
 
-INSTANTIATE_TEST_SUITE_P(Texts, QvIDBadText,
+INSTANTIATE_TEST_SUITE_P(
+    Texts, QvIDBadText,
     ::testing::Values("{3372E10A-F85D-4711-8012-20E83328C4E6}", "3372E10AF85D4711801220E83328C4E6",
-        "3372E10A-F85D-4711-8012-20E83328C4E", "3372E10A-F85D-4711-8012-20E83328C4E6A",
-        "3372E10AF-85D-4711-8012-20E83328C4E6", "3372E10G-F85D-4711-8012-20E83328C4E6",
-        "3372E10A-F85D-4711-8012+20E83328C4E6", " 3372E10A-F85D-4711-8012-20E83328C4E6", "", nullptr));
+                      "3372E10A-F85D-4711-8012-20E83328C4E", "3372E10A-F85D-4711-8012-20E83328C4E6A",
+                      "3372E10AF-85D-4711-8012-20E83328C4E6", "3372E10G-F85D-4711-8012-20E83328C4E6",
+                      "3372E10A-F85D-4711-8012+20E83328C4E6", " 3372E10A-F85D-4711-8012-20E83328C4E6", "", nullptr));
 
 TEST(QvID, WideTextWithCharactersBeyondLatinIsRejected)
 {

@@ -56,12 +56,10 @@ void Handler(QtMsgType type, const QMessageLogContext&, const QString& text)
 
 } // namespace
 
-void InstallQtMessageGuard()
-{
-    qInstallMessageHandler(Handler);
-}
+void InstallQtMessageGuard() { qInstallMessageHandler(Handler); }
 
-ExpectQtMessage::ExpectQtMessage(const QString& fragment) : m_fragment(fragment)
+ExpectQtMessage::ExpectQtMessage(const QString& fragment)
+    : m_fragment(fragment)
 {
     QMutexLocker lock(&g_mutex);
     Allowed()[m_fragment] = 0;

@@ -22,7 +22,8 @@ public:
     static constexpr int KindCount = 7;
 
     XmlMutator(QString seed, std::vector<QString> garbage, QString newAttribute)
-        : m_garbage(std::move(garbage)), m_newAttribute(std::move(newAttribute))
+        : m_garbage(std::move(garbage))
+        , m_newAttribute(std::move(newAttribute))
     {
         m_seed.setContent(seed);
     }
@@ -65,9 +66,7 @@ public:
                 target.setAttribute(m_newAttribute, garbage);
             break;
         }
-        case 5:
-            target.setTagName(QStringLiteral("Unexpected"));
-            break;
+        case 5: target.setTagName(QStringLiteral("Unexpected")); break;
         default: {
             QDomElement other = elements[Pick(random, elements.size())];
             bool inside = false;

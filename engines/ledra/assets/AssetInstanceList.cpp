@@ -29,9 +29,9 @@ void AssetInstanceList::RemoveByIndex(std::size_t index)
 
 void AssetInstanceList::Prune()
 {
-    m_instances.erase(std::remove_if(m_instances.begin(), m_instances.end(),
-                                     [](const auto& instance) { return instance.expired(); }),
-                      m_instances.end());
+    m_instances.erase(
+        std::remove_if(m_instances.begin(), m_instances.end(), [](const auto& instance) { return instance.expired(); }),
+        m_instances.end());
 }
 
 std::size_t AssetInstanceList::Count() const

@@ -27,10 +27,7 @@ std::shared_ptr<BinFolder> BinFolder::Create(const std::wstring& name)
     return folder;
 }
 
-std::shared_ptr<BinFolder> BinFolder::CreateRoot()
-{
-    return std::shared_ptr<BinFolder>(new BinFolder());
-}
+std::shared_ptr<BinFolder> BinFolder::CreateRoot() { return std::shared_ptr<BinFolder>(new BinFolder()); }
 
 std::shared_ptr<BinFolder> BinFolder::Copy(const std::shared_ptr<const BinFolder>& source, unsigned options,
                                            const AssetMap& mapAsset)

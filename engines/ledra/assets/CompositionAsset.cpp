@@ -6,8 +6,7 @@
 
 namespace kesp::ledra {
 
-std::shared_ptr<CompositionAsset> CompositionAsset::Create(const std::wstring& name,
-                                                           const AudioVideoSettings& settings)
+std::shared_ptr<CompositionAsset> CompositionAsset::Create(const std::wstring& name, const AudioVideoSettings& settings)
 {
     std::shared_ptr<CompositionAsset> asset(new CompositionAsset());
     asset->AssignNewID();
@@ -16,9 +15,9 @@ std::shared_ptr<CompositionAsset> CompositionAsset::Create(const std::wstring& n
     return asset;
 }
 
-std::shared_ptr<CompositionAsset> CompositionAsset::CreateFromXml(const XmlNode& element,
-                                                                  const std::shared_ptr<AbstractPluginManager>& plugins,
-                                                                  const std::shared_ptr<AbstractEffect3DEngine>& effects)
+std::shared_ptr<CompositionAsset> CompositionAsset::CreateFromXml(
+    const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins,
+    const std::shared_ptr<AbstractEffect3DEngine>& effects)
 {
     XmlHelper::ExpectNodeName(element, QStringLiteral("CompositionAsset"));
     return std::static_pointer_cast<CompositionAsset>(
@@ -69,10 +68,7 @@ bool CompositionAsset::Is3D() const
     return false;
 }
 
-QString CompositionAsset::ElementName() const
-{
-    return QStringLiteral("CompositionAsset");
-}
+QString CompositionAsset::ElementName() const { return QStringLiteral("CompositionAsset"); }
 
 std::shared_ptr<AbstractAsset> CompositionAsset::Copy(const std::shared_ptr<AbstractMediaBackend>&,
                                                       unsigned options) const
@@ -104,7 +100,8 @@ void CompositionAsset::ReadContent(const XmlNode& element, const std::shared_ptr
                                    const std::shared_ptr<AbstractEffect3DEngine>&, int)
 {
     Data& data = m_data.Mutable();
-    data.settings = ValueXml::ReadAudioVideoSettings(XmlHelper::RequiredChild(element, QStringLiteral("AudioVideoSettings")));
+    data.settings =
+        ValueXml::ReadAudioVideoSettings(XmlHelper::RequiredChild(element, QStringLiteral("AudioVideoSettings")));
     const XmlNode thumbnail = element.ChildNode(QStringLiteral("ThumbnailPath"));
     data.thumbnailPath = thumbnail.IsNull() ? std::wstring() : thumbnail.Text().toStdWString();
     const XmlNode snap = XmlHelper::RequiredChild(element, QStringLiteral("TimelineSnapMode"));

@@ -34,20 +34,11 @@ bool ImageAsset::SharesContentWith(const AbstractAsset& source, unsigned) const
     return m_data.SharesWith(static_cast<const ImageAsset&>(source).m_data);
 }
 
-void ImageAsset::SetPixelAspectRatio(double ratio)
-{
-    m_data.Mutable().aspect.SetRatio(ratio);
-}
+void ImageAsset::SetPixelAspectRatio(double ratio) { m_data.Mutable().aspect.SetRatio(ratio); }
 
-void ImageAsset::SetPixelAspectRatio(PAR par)
-{
-    m_data.Mutable().aspect.SetCode(par);
-}
+void ImageAsset::SetPixelAspectRatio(PAR par) { m_data.Mutable().aspect.SetCode(par); }
 
-QString ImageAsset::ElementName() const
-{
-    return QStringLiteral("ImageAsset");
-}
+QString ImageAsset::ElementName() const { return QStringLiteral("ImageAsset"); }
 
 std::shared_ptr<AbstractAsset> ImageAsset::Copy(const std::shared_ptr<AbstractMediaBackend>&, unsigned options) const
 {
@@ -75,9 +66,8 @@ void ImageAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
     data.height = XmlHelper::ReadInt(element, QStringLiteral("Height"));
     data.aspect = PixelAspect::Read(element);
     data.overriddenAlpha = {OptionalValueXml::ReadBool(element, QStringLiteral("AlphaOverridden"), false),
-                            static_cast<AlphaMode>(OptionalValueXml::ReadInt(element, QStringLiteral("Alpha"),
-                                                                             AlphaMode_Straight, 0,
-                                                                             AlphaMode_Premultiplied))};
+                            static_cast<AlphaMode>(OptionalValueXml::ReadInt(
+                                element, QStringLiteral("Alpha"), AlphaMode_Straight, 0, AlphaMode_Premultiplied))};
 }
 
 } // namespace kesp::ledra

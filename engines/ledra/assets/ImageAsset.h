@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engines/ledra/assets/AbstractAsset.h"
-#include "engines/ledra/assets/PixelAspect.h"
 #include "engines/ledra/assets/MediaOverrideOptions.h"
+#include "engines/ledra/assets/PixelAspect.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 
 #include <utility>

@@ -27,10 +27,7 @@ MediaAsset::MediaAsset(const MediaAsset& source, unsigned options)
         m_reader = source.m_reader;
 }
 
-QString MediaAsset::ElementName() const
-{
-    return QStringLiteral("MediaAsset");
-}
+QString MediaAsset::ElementName() const { return QStringLiteral("MediaAsset"); }
 
 void MediaAsset::Relink(const std::wstring& path, const std::wstring& lastPath)
 {
@@ -58,10 +55,7 @@ void MediaAsset::Open(const std::shared_ptr<AbstractMediaBackend>& media)
     m_reader = media ? media->OpenReader(m_data->filename, m_data->lastFilename) : nullptr;
 }
 
-bool MediaAsset::IsOffline() const
-{
-    return !m_reader || m_reader->Status() != MediaAssetReader::Usable;
-}
+bool MediaAsset::IsOffline() const { return !m_reader || m_reader->Status() != MediaAssetReader::Usable; }
 
 std::shared_ptr<AbstractAsset> MediaAsset::Copy(const std::shared_ptr<AbstractMediaBackend>& media,
                                                 unsigned options) const

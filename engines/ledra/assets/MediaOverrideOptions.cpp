@@ -20,8 +20,9 @@ template <typename E>
 std::pair<bool, E> ReadEnumPair(const XmlNode& element, const QString& name, const std::pair<bool, E>& defaultValue,
                                 int maximum)
 {
-    return {OptionalValueXml::ReadBool(element, name + QStringLiteral("Overridden"), defaultValue.first),
-            static_cast<E>(OptionalValueXml::ReadInt(element, name, static_cast<int>(defaultValue.second), 0, maximum))};
+    return {
+        OptionalValueXml::ReadBool(element, name + QStringLiteral("Overridden"), defaultValue.first),
+        static_cast<E>(OptionalValueXml::ReadInt(element, name, static_cast<int>(defaultValue.second), 0, maximum))};
 }
 
 } // namespace
@@ -55,7 +56,8 @@ MediaOverrideOptions MediaOverrideOptions::CreateFromXml(const XmlNode& parent)
     options.m_alpha = ReadEnumPair(element, QStringLiteral("Alpha"), options.m_alpha, AlphaMode_Premultiplied);
     options.m_colorLevels =
         ReadEnumPair(element, QStringLiteral("ColorLevels"), options.m_colorLevels, YUVColorLevels_Full);
-    options.m_colorSpace = ReadEnumPair(element, QStringLiteral("ColorSpace"), options.m_colorSpace, ColorSpaceStd_Rec709);
+    options.m_colorSpace =
+        ReadEnumPair(element, QStringLiteral("ColorSpace"), options.m_colorSpace, ColorSpaceStd_Rec709);
     return options;
 }
 

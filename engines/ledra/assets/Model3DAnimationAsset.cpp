@@ -46,10 +46,7 @@ bool Model3DAnimationAsset::SharesContentWith(const AbstractAsset& source, unsig
     return m_data.SharesWith(static_cast<const Model3DAnimationAsset&>(source).m_data);
 }
 
-QString Model3DAnimationAsset::ElementName() const
-{
-    return QStringLiteral("Model3DAnimationAsset");
-}
+QString Model3DAnimationAsset::ElementName() const { return QStringLiteral("Model3DAnimationAsset"); }
 
 std::shared_ptr<AbstractAsset> Model3DAnimationAsset::Copy(const std::shared_ptr<AbstractMediaBackend>&,
                                                            unsigned options) const

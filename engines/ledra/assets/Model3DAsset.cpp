@@ -54,10 +54,7 @@ bool Model3DAsset::SharesContentWith(const AbstractAsset&, unsigned) const
     return m_copiedAtChange != 0 && m_copiedAtChange == Model3DChangeCounter::Value();
 }
 
-QString Model3DAsset::ElementName() const
-{
-    return QStringLiteral("Model3DAsset");
-}
+QString Model3DAsset::ElementName() const { return QStringLiteral("Model3DAsset"); }
 
 std::shared_ptr<AbstractAsset> Model3DAsset::Copy(const std::shared_ptr<AbstractMediaBackend>&, unsigned options) const
 {

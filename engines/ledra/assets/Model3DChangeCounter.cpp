@@ -8,14 +8,8 @@ namespace {
 std::atomic<std::uint64_t> g_changes{0};
 } // namespace
 
-void Model3DChangeCounter::Bump()
-{
-    g_changes.fetch_add(1, std::memory_order_relaxed);
-}
+void Model3DChangeCounter::Bump() { g_changes.fetch_add(1, std::memory_order_relaxed); }
 
-std::uint64_t Model3DChangeCounter::Value()
-{
-    return g_changes.load(std::memory_order_relaxed);
-}
+std::uint64_t Model3DChangeCounter::Value() { return g_changes.load(std::memory_order_relaxed); }
 
 } // namespace kesp::ledra

@@ -47,10 +47,7 @@ XmlNode Model3DGroup::Serialize(XmlNode& parent) const
     return element;
 }
 
-std::shared_ptr<Model3DGroup> Model3DGroup::CreateFromXml(const XmlNode& element)
-{
-    return Read(element, 0);
-}
+std::shared_ptr<Model3DGroup> Model3DGroup::CreateFromXml(const XmlNode& element) { return Read(element, 0); }
 
 std::shared_ptr<Model3DGroup> Model3DGroup::Read(const XmlNode& element, int depth)
 {

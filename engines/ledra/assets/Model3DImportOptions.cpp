@@ -64,8 +64,8 @@ std::shared_ptr<Model3DImportOptions> Model3DImportOptions::CreateFromXml(const 
     o.m_centerAnchor = OptionalValueXml::ReadBool(e, QStringLiteral("CenterAnchorPoint"), o.m_centerAnchor);
     o.m_autoNormalize = OptionalValueXml::ReadBool(e, QStringLiteral("AutoNormalize"), o.m_autoNormalize);
     o.m_scale = OptionalValueXml::ReadFloat(e, QStringLiteral("ModelScale"), o.m_scale);
-    o.m_units = static_cast<LinearType>(OptionalValueXml::ReadInt(e, QStringLiteral("ModelUnits"), o.m_units,
-                                                                  LinearType_Millimeter, LinearType_Pixel));
+    o.m_units = static_cast<LinearType>(
+        OptionalValueXml::ReadInt(e, QStringLiteral("ModelUnits"), o.m_units, LinearType_Millimeter, LinearType_Pixel));
     o.m_normalGeneration = static_cast<NormalGenerationType>(OptionalValueXml::ReadInt(
         e, QStringLiteral("NormalGenerationMode"), o.m_normalGeneration, FromFile, FromFileAutoSmoothing));
     o.m_smoothingAngle = OptionalValueXml::ReadFloat(e, QStringLiteral("AutoSmoothingAngle"), o.m_smoothingAngle);

@@ -9,12 +9,18 @@ namespace kesp::ledra {
 namespace {
 
 const char* const kTextureElements[Model3DMaterial::TextureMapCount] = {
-    "DiffuseTextureFilename",          "SpecularTextureFilename",
-    "BumpTextureFilename",             "NormalTextureFilename",
-    "EmissiveTextureFilename",         "OcclusionTextureFilename",
-    "MetallicTextureFilename",         "RoughnessTextureFilename",
-    "ClearCoatIntensityTextureFilename", "ClearCoatRoughnessTextureFilename",
-    "ClearCoatNormalTextureFilename",  "SG_SpecularTextureFilename",
+    "DiffuseTextureFilename",
+    "SpecularTextureFilename",
+    "BumpTextureFilename",
+    "NormalTextureFilename",
+    "EmissiveTextureFilename",
+    "OcclusionTextureFilename",
+    "MetallicTextureFilename",
+    "RoughnessTextureFilename",
+    "ClearCoatIntensityTextureFilename",
+    "ClearCoatRoughnessTextureFilename",
+    "ClearCoatNormalTextureFilename",
+    "SG_SpecularTextureFilename",
     "SG_GlossinessTextureFilename",
 };
 
@@ -46,10 +52,7 @@ void Model3DMaterial::SetName(const std::wstring& name)
     Model3DChangeCounter::Bump();
 }
 
-void Model3DMaterial::SetIlluminationModel(IlluminationType model)
-{
-    Store(m_illuminationModel, model);
-}
+void Model3DMaterial::SetIlluminationModel(IlluminationType model) { Store(m_illuminationModel, model); }
 
 void Model3DMaterial::SetIlluminationModel(int model)
 {
@@ -103,10 +106,7 @@ void Model3DMaterial::SetTextureMapFilename(TextureMap map, const std::wstring& 
     Model3DChangeCounter::Bump();
 }
 
-QString Model3DMaterial::TextureElementName(TextureMap map)
-{
-    return QString::fromLatin1(kTextureElements[map]);
-}
+QString Model3DMaterial::TextureElementName(TextureMap map) { return QString::fromLatin1(kTextureElements[map]); }
 
 XmlNode Model3DMaterial::Serialize(XmlNode& parent) const
 {
@@ -141,8 +141,7 @@ XmlNode Model3DMaterial::Serialize(XmlNode& parent) const
     OptionalValueXml::Append(element, QStringLiteral("ReflectionMode"), static_cast<int>(m_reflectionMode),
                              static_cast<int>(d.m_reflectionMode));
     OptionalValueXml::Append(element, QStringLiteral("OverrideMaterial"), m_overrideMaterial, d.m_overrideMaterial);
-    OptionalValueXml::Append(element, QStringLiteral("OcclusionStrength"), m_occlusionStrength,
-                             d.m_occlusionStrength);
+    OptionalValueXml::Append(element, QStringLiteral("OcclusionStrength"), m_occlusionStrength, d.m_occlusionStrength);
     OptionalValueXml::Append(element, QStringLiteral("MRMetallicFactor"), m_metallicRoughness.metallicFactor,
                              d.m_metallicRoughness.metallicFactor);
     OptionalValueXml::Append(element, QStringLiteral("MRRoughnessFactor"), m_metallicRoughness.roughnessFactor,
@@ -189,14 +188,14 @@ std::shared_ptr<Model3DMaterial> Model3DMaterial::CreateFromXml(const XmlNode& e
     m.m_maxBumpDepth = X::ReadFloat(element, QStringLiteral("MaxBumpDepth"), m.m_maxBumpDepth);
     m.m_refractionIndex = X::ReadFloat(element, QStringLiteral("RefractionIndex"), m.m_refractionIndex);
     m.m_refractionAmount = X::ReadFloat(element, QStringLiteral("RefractionAmount"), m.m_refractionAmount);
-    m.m_cookTorrance.specularReflectance = X::ReadFloat(element, QStringLiteral("CookTorranceSpecularReflectance"),
-                                                        m.m_cookTorrance.specularReflectance);
+    m.m_cookTorrance.specularReflectance =
+        X::ReadFloat(element, QStringLiteral("CookTorranceSpecularReflectance"), m.m_cookTorrance.specularReflectance);
     m.m_cookTorrance.roughness =
         X::ReadFloat(element, QStringLiteral("CookTorranceRoughness"), m.m_cookTorrance.roughness);
     m.m_cookTorrance.fresnel = X::ReadPoint3(element, QStringLiteral("CookTorranceFresnel"), m.m_cookTorrance.fresnel);
-    m.m_reflectionMode = static_cast<ReflectionType>(X::ReadInt(element, QStringLiteral("ReflectionMode"),
-                                                                m.m_reflectionMode, ReflectionType_Planar,
-                                                                ReflectionType_Spherical));
+    m.m_reflectionMode =
+        static_cast<ReflectionType>(X::ReadInt(element, QStringLiteral("ReflectionMode"), m.m_reflectionMode,
+                                               ReflectionType_Planar, ReflectionType_Spherical));
     m.m_overrideMaterial = X::ReadBool(element, QStringLiteral("OverrideMaterial"), m.m_overrideMaterial);
     m.m_occlusionStrength = X::ReadFloat(element, QStringLiteral("OcclusionStrength"), m.m_occlusionStrength);
     m.m_metallicRoughness.metallicFactor =
@@ -205,10 +204,11 @@ std::shared_ptr<Model3DMaterial> Model3DMaterial::CreateFromXml(const XmlNode& e
         X::ReadFloat(element, QStringLiteral("MRRoughnessFactor"), m.m_metallicRoughness.roughnessFactor);
     m.m_metallicRoughness.clearCoatFactor =
         X::ReadFloat(element, QStringLiteral("MRClearCoatFactor"), m.m_metallicRoughness.clearCoatFactor);
-    m.m_metallicRoughness.clearCoatRoughnessFactor = X::ReadFloat(
-        element, QStringLiteral("MRClearCoatRoughnessFactor"), m.m_metallicRoughness.clearCoatRoughnessFactor);
+    m.m_metallicRoughness.clearCoatRoughnessFactor = X::ReadFloat(element, QStringLiteral("MRClearCoatRoughnessFactor"),
+                                                                  m.m_metallicRoughness.clearCoatRoughnessFactor);
     m.m_alphaCutOff = X::ReadFloat(element, QStringLiteral("AlphaCutOff"), m.m_alphaCutOff);
-    m.m_alphaMode = static_cast<AlphaMode>(X::ReadInt(element, QStringLiteral("AlphaMode"), m.m_alphaMode, Guess, Mask));
+    m.m_alphaMode =
+        static_cast<AlphaMode>(X::ReadInt(element, QStringLiteral("AlphaMode"), m.m_alphaMode, Guess, Mask));
     m.m_specularGlossiness.glossinessFactor =
         X::ReadFloat(element, QStringLiteral("SGGlossinessFactor"), m.m_specularGlossiness.glossinessFactor);
     return material;

@@ -65,8 +65,20 @@ public:
     };
 
     enum TextureMap {
-        Diffuse, Specular, Bump, Normal, Emissive, Occlusion, Metallic, Roughness, ClearCoatIntensity,
-        ClearCoatRoughness, ClearCoatNormal, SG_Specular, SG_Glossiness, TextureMapCount
+        Diffuse,
+        Specular,
+        Bump,
+        Normal,
+        Emissive,
+        Occlusion,
+        Metallic,
+        Roughness,
+        ClearCoatIntensity,
+        ClearCoatRoughness,
+        ClearCoatNormal,
+        SG_Specular,
+        SG_Glossiness,
+        TextureMapCount
     };
 
     static std::shared_ptr<Model3DMaterial> Create(const std::wstring& name);

@@ -29,9 +29,9 @@ PixelAspect PixelAspect::Read(const XmlNode& element)
 {
     PixelAspect aspect;
     aspect.ratio = XmlHelper::ReadDouble(element, QStringLiteral("PixelAspectRatio"));
-    aspect.code = static_cast<PAR>(OptionalValueXml::ReadInt(element, QStringLiteral("PixelAspectRatioCode"),
-                                                            static_cast<int>(AudioVideoSettings::PARFromValue(aspect.ratio)),
-                                                            0, PAR_Custom));
+    aspect.code = static_cast<PAR>(
+        OptionalValueXml::ReadInt(element, QStringLiteral("PixelAspectRatioCode"),
+                                  static_cast<int>(AudioVideoSettings::PARFromValue(aspect.ratio)), 0, PAR_Custom));
     return aspect;
 }
 

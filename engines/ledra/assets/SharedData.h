@@ -15,7 +15,10 @@ namespace kesp::ledra {
 template <typename T>
 class SharedData {
 public:
-    SharedData() : m_data(std::make_shared<T>()) {}
+    SharedData()
+        : m_data(std::make_shared<T>())
+    {
+    }
 
     const T& operator*() const { return *m_data; }
     const T* operator->() const { return m_data.get(); }

@@ -30,20 +30,11 @@ bool SolidAsset::SharesContentWith(const AbstractAsset& source, unsigned) const
     return m_data.SharesWith(static_cast<const SolidAsset&>(source).m_data);
 }
 
-void SolidAsset::SetPixelAspectRatio(double ratio)
-{
-    m_data.Mutable().aspect.SetRatio(ratio);
-}
+void SolidAsset::SetPixelAspectRatio(double ratio) { m_data.Mutable().aspect.SetRatio(ratio); }
 
-void SolidAsset::SetPixelAspectRatio(PAR par)
-{
-    m_data.Mutable().aspect.SetCode(par);
-}
+void SolidAsset::SetPixelAspectRatio(PAR par) { m_data.Mutable().aspect.SetCode(par); }
 
-QString SolidAsset::ElementName() const
-{
-    return QStringLiteral("SolidAsset");
-}
+QString SolidAsset::ElementName() const { return QStringLiteral("SolidAsset"); }
 
 std::shared_ptr<AbstractAsset> SolidAsset::Copy(const std::shared_ptr<AbstractMediaBackend>&, unsigned options) const
 {

@@ -27,10 +27,7 @@ void AudioVideoSettings::SetFrameRate(double frameRate)
     m_frameRate = frameRate;
 }
 
-double AudioVideoSettings::PixelAspectRatioValue() const
-{
-    return m_par == PAR_Custom ? m_customPar : PARValue(m_par);
-}
+double AudioVideoSettings::PixelAspectRatioValue() const { return m_par == PAR_Custom ? m_customPar : PARValue(m_par); }
 
 bool AudioVideoSettings::operator==(const AudioVideoSettings& other) const
 {
@@ -61,10 +58,7 @@ double AudioVideoSettings::NormalizeFrameRate(double frameRate)
     return code == VideoFrameRate_Custom ? frameRate : FrameRateFromEnum(code);
 }
 
-double AudioVideoSettings::MsPerFrame(double frameRate)
-{
-    return 1000.0 / frameRate;
-}
+double AudioVideoSettings::MsPerFrame(double frameRate) { return 1000.0 / frameRate; }
 
 double AudioVideoSettings::PARValue(PAR par)
 {

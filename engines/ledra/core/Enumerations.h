@@ -36,9 +36,22 @@ enum Blend : int {
 /// Colour label of a layer or clip: 0 to 15, -1 for none.
 enum LabelNumber : int {
     LabelNumber_None = -1,
-    LabelNumber_0 = 0, LabelNumber_1, LabelNumber_2, LabelNumber_3, LabelNumber_4, LabelNumber_5,
-    LabelNumber_6, LabelNumber_7, LabelNumber_8, LabelNumber_9, LabelNumber_10, LabelNumber_11,
-    LabelNumber_12, LabelNumber_13, LabelNumber_14, LabelNumber_15,
+    LabelNumber_0 = 0,
+    LabelNumber_1,
+    LabelNumber_2,
+    LabelNumber_3,
+    LabelNumber_4,
+    LabelNumber_5,
+    LabelNumber_6,
+    LabelNumber_7,
+    LabelNumber_8,
+    LabelNumber_9,
+    LabelNumber_10,
+    LabelNumber_11,
+    LabelNumber_12,
+    LabelNumber_13,
+    LabelNumber_14,
+    LabelNumber_15,
 };
 
 enum LayerDimensions : int {

@@ -10,7 +10,11 @@ struct FrameBlock {
     FrameCount_t count = 0;
 
     FrameBlock() = default;
-    FrameBlock(FrameNumber s, FrameCount_t c) : start(s), count(c) {}
+    FrameBlock(FrameNumber s, FrameCount_t c)
+        : start(s)
+        , count(c)
+    {
+    }
 
     FrameNumber Start() const { return start; }
     FrameCount_t Count() const { return count; }

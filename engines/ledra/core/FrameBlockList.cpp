@@ -136,10 +136,7 @@ bool FrameBlockList::Contains(FrameNumber frame) const
     return static_cast<std::int64_t>(frame) < static_cast<std::int64_t>(it->start) + it->count;
 }
 
-bool FrameBlockList::Intersects(const FrameBlockList& other) const
-{
-    return !Intersection(other).IsEmpty();
-}
+bool FrameBlockList::Intersects(const FrameBlockList& other) const { return !Intersection(other).IsEmpty(); }
 
 long long FrameBlockList::FrameCount() const
 {

@@ -6,10 +6,7 @@ namespace kesp::ledra {
 
 namespace {
 
-bool ChannelEqual(float a, float b)
-{
-    return std::fabs(a - b) <= 1e-5f;
-}
+bool ChannelEqual(float a, float b) { return std::fabs(a - b) <= 1e-5f; }
 
 } // namespace
 

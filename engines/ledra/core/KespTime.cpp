@@ -47,10 +47,7 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
     return q;
 }
 
-std::int64_t CeilDiv(std::int64_t a, std::int64_t b)
-{
-    return -FloorDiv(-a, b);
-}
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
 
 TimeMs ClampToMs(std::int64_t value)
 {
@@ -117,12 +114,10 @@ void KespTime::SetSeconds(double seconds)
 FrameNumber KespTime::Frame() const
 {
     switch (m_source) {
-    case Source::Frame:
-        return static_cast<FrameNumber>(m_whole);
+    case Source::Frame: return static_cast<FrameNumber>(m_whole);
     case Source::Milliseconds:
         return static_cast<FrameNumber>(FloorDiv(m_whole * m_rateNumerator, 1000 * m_rateDenominator));
-    case Source::SubFrame:
-        break;
+    case Source::SubFrame: break;
     }
     return ClampToFrame(std::floor(m_subFrame + kWholeFrameTolerance));
 }
@@ -130,12 +125,10 @@ FrameNumber KespTime::Frame() const
 SubFrameNumber KespTime::SubFrame() const
 {
     switch (m_source) {
-    case Source::Frame:
-        return static_cast<double>(m_whole);
+    case Source::Frame: return static_cast<double>(m_whole);
     case Source::Milliseconds:
         return static_cast<double>(m_whole * m_rateNumerator) / static_cast<double>(1000 * m_rateDenominator);
-    case Source::SubFrame:
-        break;
+    case Source::SubFrame: break;
     }
     return m_subFrame;
 }
@@ -143,15 +136,12 @@ SubFrameNumber KespTime::SubFrame() const
 TimeMs KespTime::Milliseconds() const
 {
     switch (m_source) {
-    case Source::Frame:
-        return ClampToMs(CeilDiv(m_whole * 1000 * m_rateDenominator, m_rateNumerator));
-    case Source::Milliseconds:
-        return static_cast<TimeMs>(m_whole);
-    case Source::SubFrame:
-        break;
+    case Source::Frame: return ClampToMs(CeilDiv(m_whole * 1000 * m_rateDenominator, m_rateNumerator));
+    case Source::Milliseconds: return static_cast<TimeMs>(m_whole);
+    case Source::SubFrame: break;
     }
-    const double ms = m_subFrame * 1000.0 * static_cast<double>(m_rateDenominator)
-        / static_cast<double>(m_rateNumerator);
+    const double ms =
+        m_subFrame * 1000.0 * static_cast<double>(m_rateDenominator) / static_cast<double>(m_rateNumerator);
     const double whole = std::ceil(ms - kWholeFrameTolerance);
     if (!(whole < 2147483647.0))
         return std::numeric_limits<TimeMs>::max();
@@ -171,18 +161,15 @@ std::int64_t KespTime::SampleNumber() const
 {
     const std::int64_t rate = m_sampleRate;
     switch (m_source) {
-    case Source::Frame:
-    {
+    case Source::Frame: {
         // frame * rate * denominator / numerator, split so that the product cannot overflow.
         const std::int64_t scaled = m_whole * m_rateDenominator;
         const std::int64_t whole = FloorDiv(scaled, m_rateNumerator);
         const std::int64_t rest = scaled - whole * m_rateNumerator;
         return whole * rate + FloorDiv(rest * rate, m_rateNumerator);
     }
-    case Source::Milliseconds:
-        return FloorDiv(m_whole * rate, 1000);
-    case Source::SubFrame:
-        break;
+    case Source::Milliseconds: return FloorDiv(m_whole * rate, 1000);
+    case Source::SubFrame: break;
     }
     const double samples = m_subFrame * static_cast<double>(rate) * static_cast<double>(m_rateDenominator)
         / static_cast<double>(m_rateNumerator);

@@ -46,10 +46,10 @@ private:
 
     double m_frameRate;
     int m_sampleRate;
-    std::int64_t m_rateNumerator;   // frames per second = numerator / denominator
+    std::int64_t m_rateNumerator; // frames per second = numerator / denominator
     std::int64_t m_rateDenominator;
     Source m_source = Source::Frame;
-    std::int64_t m_whole = 0;       // the frame or the milliseconds, by source
+    std::int64_t m_whole = 0; // the frame or the milliseconds, by source
     double m_subFrame = 0.0;
 };
 

@@ -9,7 +9,12 @@ struct Orientation3D {
     float z = 0.0f;
 
     Orientation3D() = default;
-    Orientation3D(float ox, float oy, float oz) : x(ox), y(oy), z(oz) {}
+    Orientation3D(float ox, float oy, float oz)
+        : x(ox)
+        , y(oy)
+        , z(oz)
+    {
+    }
 
     /// Components compare with a tolerance of 1e-5 times the smaller magnitude plus one.
     bool operator==(const Orientation3D& other) const;

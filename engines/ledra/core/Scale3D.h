@@ -9,7 +9,12 @@ struct Scale3D {
     double z = 100.0;
 
     Scale3D() = default;
-    Scale3D(double sx, double sy, double sz) : x(sx), y(sy), z(sz) {}
+    Scale3D(double sx, double sy, double sz)
+        : x(sx)
+        , y(sy)
+        , z(sz)
+    {
+    }
 
     /// Components compare with a tolerance of 1e-12 times the smaller magnitude plus one.
     bool operator==(const Scale3D& other) const;

@@ -9,10 +9,7 @@ namespace kesp::ledra {
 
 namespace {
 
-bool IsBlank(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
-}
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 template <typename Char>
 bool Parse(const std::basic_string<Char>& text, double frameRate, bool& negative, std::int64_t fields[4])
@@ -100,7 +97,8 @@ bool TimeCode::FromString(const std::string& text, double frameRate, TimeCode& t
     code.m_seconds = static_cast<int>(fields[2]);
     code.m_frames = static_cast<int>(fields[3]);
     const std::int64_t total = ((static_cast<std::int64_t>(code.m_hours) * 60 + code.m_minutes) * 60 + code.m_seconds)
-            * NominalFrameRate(frameRate) + code.m_frames;
+            * NominalFrameRate(frameRate)
+        + code.m_frames;
     if (total > std::numeric_limits<FrameNumber>::max())
         return false;
     code.m_negative = negative && total != 0;
@@ -122,8 +120,9 @@ bool TimeCode::FromString(const std::wstring& text, double frameRate, TimeCode& 
 
 FrameNumber TimeCode::ToFrame() const
 {
-    const std::int64_t total = ((static_cast<std::int64_t>(m_hours) * 60 + m_minutes) * 60 + m_seconds)
-            * NominalFrameRate(m_frameRate) + m_frames;
+    const std::int64_t total =
+        ((static_cast<std::int64_t>(m_hours) * 60 + m_minutes) * 60 + m_seconds) * NominalFrameRate(m_frameRate)
+        + m_frames;
     return static_cast<FrameNumber>(m_negative ? -total : total);
 }
 
@@ -131,8 +130,8 @@ std::string TimeCode::ToString() const
 {
     char buffer[64];
     const int frameDigits = NominalFrameRate(m_frameRate) > 100 ? 3 : 2;
-    std::snprintf(buffer, sizeof buffer, "%s%02d:%02d:%02d:%0*d", m_negative ? "-" : "", m_hours, m_minutes,
-                  m_seconds, frameDigits, m_frames);
+    std::snprintf(buffer, sizeof buffer, "%s%02d:%02d:%02d:%0*d", m_negative ? "-" : "", m_hours, m_minutes, m_seconds,
+                  frameDigits, m_frames);
     return buffer;
 }
 

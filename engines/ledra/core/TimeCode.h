@@ -36,7 +36,10 @@ public:
     /// Frames per second of the frame numbering at a rate: the rate rounded to a whole number, at least 1.
     static int NominalFrameRate(double frameRate);
 
-    bool operator==(const TimeCode& other) const { return ToFrame() == other.ToFrame() && m_frameRate == other.m_frameRate; }
+    bool operator==(const TimeCode& other) const
+    {
+        return ToFrame() == other.ToFrame() && m_frameRate == other.m_frameRate;
+    }
     bool operator!=(const TimeCode& other) const { return !(*this == other); }
 
 private:

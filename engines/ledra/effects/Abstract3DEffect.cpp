@@ -19,10 +19,7 @@ const QString kContent = QStringLiteral("Content");
 
 } // namespace
 
-Abstract3DEffect::Abstract3DEffect()
-{
-    m_keptContent.appendChild(m_keptContent.createElement(kContent));
-}
+Abstract3DEffect::Abstract3DEffect() { m_keptContent.appendChild(m_keptContent.createElement(kContent)); }
 
 void Abstract3DEffect::RegisterType(const qvtl::QvID& typeId, Factory factory)
 {
@@ -101,8 +98,8 @@ Abstract3DEffectPtr Abstract3DEffect::CreateFromXml(const XmlNode& element)
     effect->m_parentLayerId = XmlHelper::ReadQvID(element, QStringLiteral("ParentLayerID"));
     effect->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
     Abstract3DEffect* raw = effect.get();
-    effect->m_properties
-        = ObjectXml::ReadProperties(element, [raw](PropertyManager& properties) { raw->DefineProperties(properties); });
+    effect->m_properties =
+        ObjectXml::ReadProperties(element, [raw](PropertyManager& properties) { raw->DefineProperties(properties); });
     effect->ReadContent(XmlHelper::RequiredChild(element, kContent));
     return effect;
 }

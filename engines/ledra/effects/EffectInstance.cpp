@@ -109,14 +109,10 @@ void EffectInstance::EndInteractiveChange()
 EffectInstance::Category EffectInstance::EffectCategory() const
 {
     switch (m_pluginType) {
-    case AudioEffect:
-        return CategoryAudio;
-    case GeometryEffect:
-        return CategoryGeometry;
-    case BehaviorEffect:
-        return CategoryBehavior;
-    default:
-        return CategoryVisual;
+    case AudioEffect: return CategoryAudio;
+    case GeometryEffect: return CategoryGeometry;
+    case BehaviorEffect: return CategoryBehavior;
+    default: return CategoryVisual;
     }
 }
 

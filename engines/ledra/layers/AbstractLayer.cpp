@@ -109,20 +109,20 @@ void AbstractLayer::InitializeProperties()
 void AbstractLayer::DefineProperties(PropertyManager& p) const
 {
     const LayerType type = Type();
-    const int animated = PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender
-        | PropertyManager::Flag_CanAnimate;
+    const int animated =
+        PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender | PropertyManager::Flag_CanAnimate;
     const PropertyValueRange percent(PropertyValue(0.0f), PropertyValue(100.0f));
-    const PropertyValueRange space(PropertyValue(Point3 { -1.0e6f, -1.0e6f, -1.0e6f }),
-                                   PropertyValue(Point3 { 1.0e6f, 1.0e6f, 1.0e6f }));
+    const PropertyValueRange space(PropertyValue(Point3{-1.0e6f, -1.0e6f, -1.0e6f}),
+                                   PropertyValue(Point3{1.0e6f, 1.0e6f, 1.0e6f}));
     const PropertyValueRange angle(PropertyValue(-36000.0f), PropertyValue(36000.0f));
-    const bool hasSize = !HasType(type, { LayerType_Camera, LayerType_Light });
+    const bool hasSize = !HasType(type, {LayerType_Camera, LayerType_Light});
 
-    if (HasType(type, { LayerType_Asset, LayerType_Effect3D, LayerType_Grade, LayerType_Text, LayerType_Model3D }))
+    if (HasType(type, {LayerType_Asset, LayerType_Effect3D, LayerType_Grade, LayerType_Text, LayerType_Model3D}))
         p.CreateProperty("opacity", PropertyValue(100.0f), animated, &percent);
     if (hasSize)
         p.CreateProperty("anchorPoint", PropertyValue(Point3()), animated, &space);
     p.CreateProperty("position", PropertyValue(Point3()), animated | PropertyManager::Flag_Spatial, &space);
-    if (HasType(type, { LayerType_Camera, LayerType_Light, LayerType_Point }))
+    if (HasType(type, {LayerType_Camera, LayerType_Light, LayerType_Point}))
         p.CreateProperty("target", PropertyValue(Point3()), animated | PropertyManager::Flag_Spatial, &space);
     if (hasSize) {
         p.CreateProperty("scale", PropertyValue(Scale3D(100.0, 100.0, 100.0)), animated);
@@ -221,7 +221,7 @@ void AbstractLayer::ReadCommon(const XmlNode& element, const std::shared_ptr<Abs
     m_dimensions = static_cast<LayerDimensions>(ReadRange(element, QStringLiteral("Dimensions"), 0, 2));
     m_motionBlur = XmlHelper::ReadBool(element, QStringLiteral("MotionBlur"));
     m_blendMode = static_cast<Blend>(ReadRange(element, QStringLiteral("BlendMode"), Blend_Normal, Blend_Luminosity));
-    m_autoOrient = static_cast<AutoOrient>(ReadCode(element, QStringLiteral("AutoOrient"), { 0, 1, 2, 4, 5 }));
+    m_autoOrient = static_cast<AutoOrient>(ReadCode(element, QStringLiteral("AutoOrient"), {0, 1, 2, 4, 5}));
     m_autoOrientAxis = static_cast<AutoOrientPathAxis>(ReadRange(element, QStringLiteral("AutoOrientPathAxis"), 1, 3));
     m_autoOrientLayerId = XmlHelper::ReadQvID(element, QStringLiteral("AutoOrientLayerID"));
     m_label = static_cast<LabelNumber>(ReadRange(element, QStringLiteral("Label"), -1, 15));
@@ -295,7 +295,7 @@ void AbstractLayer::RemapLayerReferences(const LayerIdMap& map)
         RemapID(destination, map);
         tracker->SetDestinationLayerID(destination);
     }
-    for (const EffectList* list : { &m_effects, &m_geometryEffects, &m_behaviorEffects }) {
+    for (const EffectList* list : {&m_effects, &m_geometryEffects, &m_behaviorEffects}) {
         for (const EffectInstancePtr& effect : *list) {
             PropertyManager& properties = *effect->Properties();
             for (const char* key : effect->LayerPickerPropertyNames()) {
@@ -360,7 +360,8 @@ RelativeTime AbstractLayer::PlayheadRelativeTime() const
     return GlobalFrameToRelativeTime(container->LayerPlayheadFrame(), container->LayerFrameRate());
 }
 
-void AbstractLayer::SetParentComposition(const qvtl::QvID& compositionId, const std::weak_ptr<LayerContainer>& container)
+void AbstractLayer::SetParentComposition(const qvtl::QvID& compositionId,
+                                         const std::weak_ptr<LayerContainer>& container)
 {
     m_parentCompositionId = compositionId;
     m_container = container;
@@ -385,33 +386,31 @@ LayerPtr AbstractLayer::ParentLayer() const
 std::shared_ptr<LayerContainer> AbstractLayer::ResolveContainer(const std::shared_ptr<Project>& project) const
 {
     if (project) {
-        if (auto container = std::dynamic_pointer_cast<LayerContainer>(project->Assets().GetByID(m_parentCompositionId)))
+        if (auto container =
+                std::dynamic_pointer_cast<LayerContainer>(project->Assets().GetByID(m_parentCompositionId)))
             return container;
     }
     return ParentContainer();
 }
 
-bool AbstractLayer::HasProperty(const char* key) const
-{
-    return m_properties->HasProperty(key);
-}
+bool AbstractLayer::HasProperty(const char* key) const { return m_properties->HasProperty(key); }
 
 Matrix4 AbstractLayer::TransformationAtTime(RelativeTime time, bool) const
 {
     const PropertyManager& p = *m_properties;
     const auto floatAt = [&p, time](const char* key) { return boost::get<float>(p.ValueAtTime(key, false, time)); };
-    const Point3 anchor = HasProperty("anchorPoint") ? boost::get<Point3>(p.ValueAtTime("anchorPoint", false, time))
-                                                     : Point3();
-    const Scale3D scale = HasProperty("scale") ? boost::get<Scale3D>(p.ValueAtTime("scale", false, time))
-                                               : Scale3D(100.0, 100.0, 100.0);
+    const Point3 anchor =
+        HasProperty("anchorPoint") ? boost::get<Point3>(p.ValueAtTime("anchorPoint", false, time)) : Point3();
+    const Scale3D scale =
+        HasProperty("scale") ? boost::get<Scale3D>(p.ValueAtTime("scale", false, time)) : Scale3D(100.0, 100.0, 100.0);
     return TransformMath::Placement(anchor, boost::get<Point3>(p.ValueAtTime("position", false, time)), scale,
                                     boost::get<Orientation3D>(p.ValueAtTime("orientation", false, time)),
                                     floatAt("rotationX"), floatAt("rotationY"), floatAt("rotationZ"));
 }
 
 Matrix4 AbstractLayer::ParentTransformationAtTime(RelativeTime time, const std::shared_ptr<Project>& project, bool flag,
-                                                  bool includeParents, const qvtl::QvID& stopAtLayerId,
-                                                  bool* chainCut, bool) const
+                                                  bool includeParents, const qvtl::QvID& stopAtLayerId, bool* chainCut,
+                                                  bool) const
 {
     if (chainCut)
         *chainCut = false;
@@ -428,7 +427,7 @@ Matrix4 AbstractLayer::ParentTransformationAtTime(RelativeTime time, const std::
 
     // Walk up, keeping each parent with the time at which it is read.
     std::vector<std::pair<LayerPtr, RelativeTime>> chain;
-    std::unordered_set<qvtl::QvID> seen { m_id };
+    std::unordered_set<qvtl::QvID> seen{m_id};
     const AbstractLayer* current = this;
     RelativeTime currentTime = time;
     while (!current->m_parentLayerId.IsNull() && current->m_parentLayerId != stopAtLayerId) {
@@ -468,8 +467,8 @@ Matrix4 AbstractLayer::OtherLayerWorldAtTime(const qvtl::QvID& layerId, Relative
     if (!other)
         return Matrix4();
     const double rate = container->LayerFrameRate();
-    const RelativeTime otherTime
-        = time + (rate > 0.0 ? KespTime::FrameToMilliseconds(m_startFrame - other->m_startFrame, rate) : 0);
+    const RelativeTime otherTime =
+        time + (rate > 0.0 ? KespTime::FrameToMilliseconds(m_startFrame - other->m_startFrame, rate) : 0);
     return other->WorldTransformationAtTime(otherTime, project, true);
 }
 

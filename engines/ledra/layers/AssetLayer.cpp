@@ -59,23 +59,16 @@ FrameCount_t AssetLayer::MaxLength(const AssetList& assets, double frameRate, bo
         assetRate = composition.Settings().FrameRate();
         break;
     }
-    default:
-        return std::numeric_limits<FrameCount_t>::max();
+    default: return std::numeric_limits<FrameCount_t>::max();
     }
     if (assetRate > 0.0 && frameRate > 0.0)
         frames = std::floor(frames * frameRate / assetRate + 1e-9);
     return std::max(0, static_cast<FrameCount_t>(frames) - m_instanceStart);
 }
 
-QString AssetLayer::ElementName() const
-{
-    return QStringLiteral("AssetLayer");
-}
+QString AssetLayer::ElementName() const { return QStringLiteral("AssetLayer"); }
 
-LayerPtr AssetLayer::Clone(unsigned options) const
-{
-    return LayerPtr(new AssetLayer(*this, options));
-}
+LayerPtr AssetLayer::Clone(unsigned options) const { return LayerPtr(new AssetLayer(*this, options)); }
 
 void AssetLayer::DefineProperties(PropertyManager& p) const
 {

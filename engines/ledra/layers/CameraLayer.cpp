@@ -24,21 +24,15 @@ CameraLayer::CameraLayer(const CameraLayer& source, unsigned options)
 {
 }
 
-QString CameraLayer::ElementName() const
-{
-    return QStringLiteral("CameraLayer");
-}
+QString CameraLayer::ElementName() const { return QStringLiteral("CameraLayer"); }
 
-LayerPtr CameraLayer::Clone(unsigned options) const
-{
-    return LayerPtr(new CameraLayer(*this, options));
-}
+LayerPtr CameraLayer::Clone(unsigned options) const { return LayerPtr(new CameraLayer(*this, options)); }
 
 void CameraLayer::DefineProperties(PropertyManager& p) const
 {
     AbstractLayer::DefineProperties(p);
-    const int animated = PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender
-        | PropertyManager::Flag_CanAnimate;
+    const int animated =
+        PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender | PropertyManager::Flag_CanAnimate;
     const PropertyValueRange distance(PropertyValue(0.0f), PropertyValue(1.0e6f));
     const PropertyValueRange percent(PropertyValue(0.0f), PropertyValue(100.0f));
     p.CreateProperty("aperture", PropertyValue(25.0f), animated, &distance);
@@ -63,9 +57,6 @@ void CameraLayer::ReadContent(const XmlNode& element)
     m_focusLayerId = XmlHelper::ReadQvID(element, QStringLiteral("FocusDistanceLayerID"));
 }
 
-void CameraLayer::RemapOwnLayerReferences(const LayerIdMap& map)
-{
-    RemapID(m_focusLayerId, map);
-}
+void CameraLayer::RemapOwnLayerReferences(const LayerIdMap& map) { RemapID(m_focusLayerId, map); }
 
 } // namespace kesp::ledra

@@ -12,10 +12,10 @@ using Point3 = qvtl::matl::QvPoint<3, float>;
 
 void ClipWindow::DefineProperties(PropertyManager& p)
 {
-    const int animated = PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender
-        | PropertyManager::Flag_CanAnimate;
-    const PropertyValueRange space(PropertyValue(Point3 { -1.0e6f, -1.0e6f, -1.0e6f }),
-                                   PropertyValue(Point3 { 1.0e6f, 1.0e6f, 1.0e6f }));
+    const int animated =
+        PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender | PropertyManager::Flag_CanAnimate;
+    const PropertyValueRange space(PropertyValue(Point3{-1.0e6f, -1.0e6f, -1.0e6f}),
+                                   PropertyValue(Point3{1.0e6f, 1.0e6f, 1.0e6f}));
     const PropertyValueRange angle(PropertyValue(-36000.0f), PropertyValue(36000.0f));
     p.CreateProperty("clipAnchorPoint", PropertyValue(Point3()), animated, &space);
     p.CreateProperty("clipPosition", PropertyValue(Point3()), animated | PropertyManager::Flag_Spatial, &space);

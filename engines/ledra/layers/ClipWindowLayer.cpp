@@ -66,9 +66,6 @@ Matrix4 ClipWindowLayer::ClipWorldTransformationAtTime(RelativeTime time, const 
     return m;
 }
 
-void ClipWindowLayer::RemapOwnLayerReferences(const LayerIdMap& map)
-{
-    RemapID(m_depthLayerId, map);
-}
+void ClipWindowLayer::RemapOwnLayerReferences(const LayerIdMap& map) { RemapID(m_depthLayerId, map); }
 
 } // namespace kesp::ledra

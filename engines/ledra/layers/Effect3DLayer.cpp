@@ -27,15 +27,9 @@ Effect3DLayer::Effect3DLayer(const Effect3DLayer& source, unsigned options)
     m_effect->SetParentLayerID(ID());
 }
 
-QString Effect3DLayer::ElementName() const
-{
-    return QStringLiteral("Effect3DLayer");
-}
+QString Effect3DLayer::ElementName() const { return QStringLiteral("Effect3DLayer"); }
 
-LayerPtr Effect3DLayer::Clone(unsigned options) const
-{
-    return LayerPtr(new Effect3DLayer(*this, options));
-}
+LayerPtr Effect3DLayer::Clone(unsigned options) const { return LayerPtr(new Effect3DLayer(*this, options)); }
 
 void Effect3DLayer::WriteContent(XmlNode& element) const
 {

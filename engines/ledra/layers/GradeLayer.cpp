@@ -24,15 +24,9 @@ GradeLayer::GradeLayer(const GradeLayer& source, unsigned options)
 {
 }
 
-QString GradeLayer::ElementName() const
-{
-    return QStringLiteral("GradeLayer");
-}
+QString GradeLayer::ElementName() const { return QStringLiteral("GradeLayer"); }
 
-LayerPtr GradeLayer::Clone(unsigned options) const
-{
-    return LayerPtr(new GradeLayer(*this, options));
-}
+LayerPtr GradeLayer::Clone(unsigned options) const { return LayerPtr(new GradeLayer(*this, options)); }
 
 void GradeLayer::WriteContent(XmlNode& element) const
 {

@@ -23,15 +23,9 @@ LightLayer::LightLayer(const LightLayer& source, unsigned options)
 {
 }
 
-QString LightLayer::ElementName() const
-{
-    return QStringLiteral("LightLayer");
-}
+QString LightLayer::ElementName() const { return QStringLiteral("LightLayer"); }
 
-LayerPtr LightLayer::Clone(unsigned options) const
-{
-    return LayerPtr(new LightLayer(*this, options));
-}
+LayerPtr LightLayer::Clone(unsigned options) const { return LayerPtr(new LightLayer(*this, options)); }
 
 void LightLayer::DefineProperties(PropertyManager& p) const
 {

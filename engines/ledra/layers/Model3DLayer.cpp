@@ -25,15 +25,9 @@ Model3DLayer::Model3DLayer(const Model3DLayer& source, unsigned options)
     }
 }
 
-QString Model3DLayer::ElementName() const
-{
-    return QStringLiteral("Model3DLayer");
-}
+QString Model3DLayer::ElementName() const { return QStringLiteral("Model3DLayer"); }
 
-LayerPtr Model3DLayer::Clone(unsigned options) const
-{
-    return LayerPtr(new Model3DLayer(*this, options));
-}
+LayerPtr Model3DLayer::Clone(unsigned options) const { return LayerPtr(new Model3DLayer(*this, options)); }
 
 void Model3DLayer::WriteContent(XmlNode& element) const
 {

@@ -13,8 +13,8 @@ class Model3DLayer : public ClipWindowLayer {
 public:
     using InstanceList = ListChangeObserver<Model3DAssetInstancePtr>;
 
-    static std::shared_ptr<Model3DLayer> Create(const std::wstring& name, int width, int height,
-                                                FrameNumber startFrame, FrameNumber endFrame);
+    static std::shared_ptr<Model3DLayer> Create(const std::wstring& name, int width, int height, FrameNumber startFrame,
+                                                FrameNumber endFrame);
 
     LayerType Type() const override { return LayerType_Model3D; }
     QString ElementName() const override;

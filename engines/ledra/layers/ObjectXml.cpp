@@ -27,8 +27,7 @@ PropertyManagerPtr ObjectXml::ReadProperties(const XmlNode& parent)
     }
 }
 
-PropertyManagerPtr ObjectXml::ReadProperties(const XmlNode& parent,
-                                             const std::function<void(PropertyManager&)>& define)
+PropertyManagerPtr ObjectXml::ReadProperties(const XmlNode& parent, const std::function<void(PropertyManager&)>& define)
 {
     PropertyManagerPtr properties = ReadProperties(parent);
     PropertyManager defaults;

@@ -12,14 +12,8 @@ std::shared_ptr<PointLayer> PointLayer::Create(const std::wstring& name, FrameNu
     return layer;
 }
 
-QString PointLayer::ElementName() const
-{
-    return QStringLiteral("PointLayer");
-}
+QString PointLayer::ElementName() const { return QStringLiteral("PointLayer"); }
 
-LayerPtr PointLayer::Clone(unsigned options) const
-{
-    return LayerPtr(new PointLayer(*this, options));
-}
+LayerPtr PointLayer::Clone(unsigned options) const { return LayerPtr(new PointLayer(*this, options)); }
 
 } // namespace kesp::ledra

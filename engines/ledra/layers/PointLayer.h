@@ -20,7 +20,10 @@ protected:
 private:
     friend class AbstractLayer;
     PointLayer() = default;
-    PointLayer(const PointLayer& source, unsigned options) : AbstractLayer(source, options) { }
+    PointLayer(const PointLayer& source, unsigned options)
+        : AbstractLayer(source, options)
+    {
+    }
 };
 
 } // namespace kesp::ledra

@@ -42,15 +42,9 @@ TextLayer::TextLayer(const TextLayer& source, unsigned options)
 {
 }
 
-QString TextLayer::ElementName() const
-{
-    return QStringLiteral("TextLayer");
-}
+QString TextLayer::ElementName() const { return QStringLiteral("TextLayer"); }
 
-LayerPtr TextLayer::Clone(unsigned options) const
-{
-    return LayerPtr(new TextLayer(*this, options));
-}
+LayerPtr TextLayer::Clone(unsigned options) const { return LayerPtr(new TextLayer(*this, options)); }
 
 void TextLayer::WriteContent(XmlNode& element) const
 {

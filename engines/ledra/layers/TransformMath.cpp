@@ -20,10 +20,7 @@ Matrix4 TransformMath::Scaling(float x, float y, float z)
     return m;
 }
 
-float TransformMath::Radians(float degrees)
-{
-    return degrees * 3.14159265358979323846f / 180.0f;
-}
+float TransformMath::Radians(float degrees) { return degrees * 3.14159265358979323846f / 180.0f; }
 
 Matrix4 TransformMath::Placement(const qvtl::matl::QvPoint<3, float>& anchor,
                                  const qvtl::matl::QvPoint<3, float>& position, const Scale3D& scale,

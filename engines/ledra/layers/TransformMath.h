@@ -18,9 +18,9 @@ public:
     /// The placement of an object in its parent's space:
     ///   T(position) * Rx(o.x) Ry(o.y) Rz(o.z) * Rx(rotX) Ry(rotY) Rz(rotZ) * S(scale / 100) * T(-anchor)
     /// so the anchor point lands on the position, and the orientation turns after the rotations.
-    static Matrix4 Placement(const qvtl::matl::QvPoint<3, float>& anchor,
-                             const qvtl::matl::QvPoint<3, float>& position, const Scale3D& scale,
-                             const Orientation3D& orientation, float rotationX, float rotationY, float rotationZ);
+    static Matrix4 Placement(const qvtl::matl::QvPoint<3, float>& anchor, const qvtl::matl::QvPoint<3, float>& position,
+                             const Scale3D& scale, const Orientation3D& orientation, float rotationX, float rotationY,
+                             float rotationZ);
 
     static float Radians(float degrees);
 };

@@ -20,8 +20,8 @@ void Mask::DefineProperties(PropertyManager& p)
     const PropertyValueRange percent(PropertyValue(0.0f), PropertyValue(100.0f));
     const PropertyValueRange pixels(PropertyValue(-10000.0f), PropertyValue(10000.0f));
     const PropertyValueRange featherPixels(PropertyValue(0.0f), PropertyValue(1000.0f));
-    const PropertyValueRange plane(PropertyValue(Point2 { -100000.0f, -100000.0f }),
-                                   PropertyValue(Point2 { 100000.0f, 100000.0f }));
+    const PropertyValueRange plane(PropertyValue(Point2{-100000.0f, -100000.0f}),
+                                   PropertyValue(Point2{100000.0f, 100000.0f}));
     const PropertyValueRange angle(PropertyValue(-36000.0f), PropertyValue(36000.0f));
 
     p.CreateProperty("color", PropertyValue(KespColor(1.0f, 1.0f, 0.0f, 1.0f, false)), 0);
@@ -91,15 +91,9 @@ MaskPtr Mask::CreateFromXml(const XmlNode& element)
     return mask;
 }
 
-KespColor Mask::Color() const
-{
-    return boost::get<KespColor>(m_properties->StaticValue("color"));
-}
+KespColor Mask::Color() const { return boost::get<KespColor>(m_properties->StaticValue("color")); }
 
-void Mask::SetColor(const KespColor& color)
-{
-    m_properties->SetStaticValue("color", PropertyValue(color));
-}
+void Mask::SetColor(const KespColor& color) { m_properties->SetStaticValue("color", PropertyValue(color)); }
 
 Matrix4 Mask::TransformationAtTime(RelativeTime time, bool withExtraTransform) const
 {
@@ -107,7 +101,7 @@ Matrix4 Mask::TransformationAtTime(RelativeTime time, bool withExtraTransform) c
     const auto position = boost::get<Point2>(m_properties->ValueAtTime("position", false, time));
     const auto scale = boost::get<Scale3D>(m_properties->ValueAtTime("scale", false, time));
     const float rotation = boost::get<float>(m_properties->ValueAtTime("rotationZ", false, time));
-    Matrix4 m = TransformMath::Placement({ anchor.x, anchor.y, 0.0f }, { position.x, position.y, 0.0f },
+    Matrix4 m = TransformMath::Placement({anchor.x, anchor.y, 0.0f}, {position.x, position.y, 0.0f},
                                          Scale3D(scale.x, scale.y, 100.0), Orientation3D(), 0.0f, 0.0f, rotation);
     if (withExtraTransform)
         m *= boost::get<Matrix4>(m_properties->ValueAtTime("extraTransform", false, time));

@@ -29,10 +29,7 @@ public:
     static MaskPtr Create(const qvtl::QvID& parentId, const std::wstring& name);
     /// An independent copy with a copy of the path; option 0 gives everything fresh identifiers.
     static MaskPtr Copy(const Mask& source, unsigned options);
-    static MaskPtr Copy(const std::shared_ptr<const Mask>& source, unsigned options)
-    {
-        return Copy(*source, options);
-    }
+    static MaskPtr Copy(const std::shared_ptr<const Mask>& source, unsigned options) { return Copy(*source, options); }
     static MaskPtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
 

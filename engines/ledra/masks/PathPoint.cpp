@@ -7,8 +7,8 @@ namespace kesp::ledra {
 
 void PathPoint::DefineProperties(PropertyManager& properties, const qvtl::matl::QvPoint<2, float>& position)
 {
-    const int flags = PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender
-        | PropertyManager::Flag_CanAnimate;
+    const int flags =
+        PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender | PropertyManager::Flag_CanAnimate;
     properties.CreateProperty("position", PropertyValue(position), flags | PropertyManager::Flag_Spatial);
     properties.CreateProperty("leftHandle", PropertyValue(qvtl::matl::QvVector<2, float>()), flags);
     properties.CreateProperty("rightHandle", PropertyValue(qvtl::matl::QvVector<2, float>()), flags);

@@ -23,7 +23,8 @@ public:
 
     static Model3DAnimationAssetInstancePtr Create(const qvtl::QvID& animationAssetId, const std::wstring& name);
     static Model3DAnimationAssetInstancePtr Copy(const Model3DAnimationAssetInstance& source, unsigned options);
-    static Model3DAnimationAssetInstancePtr Copy(const std::shared_ptr<const Model3DAnimationAssetInstance>& source, unsigned options)
+    static Model3DAnimationAssetInstancePtr Copy(const std::shared_ptr<const Model3DAnimationAssetInstance>& source,
+                                                 unsigned options)
     {
         return Copy(*source, options);
     }

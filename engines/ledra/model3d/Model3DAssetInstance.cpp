@@ -37,8 +37,8 @@ void AddChildNodes(Model3DTransformNode& node, const Model3DGroup& group, int de
 Model3DAssetInstancePtr Model3DAssetInstance::Create(const Model3DAsset& asset)
 {
     const std::shared_ptr<Model3DGroup>& root = asset.RootGroup();
-    Model3DAssetInstancePtr instance
-        = Create(asset.ID(), asset.Name(), root ? root->ID() : qvtl::QvID::Null(), root ? root->Name() : std::wstring());
+    Model3DAssetInstancePtr instance =
+        Create(asset.ID(), asset.Name(), root ? root->ID() : qvtl::QvID::Null(), root ? root->Name() : std::wstring());
     if (root)
         AddChildNodes(*instance->m_rootNode, *root, 0);
     return instance;
@@ -98,8 +98,8 @@ Model3DAssetInstancePtr Model3DAssetInstance::CreateFromXml(const XmlNode& eleme
     instance->m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
     instance->m_parentCompositionId = XmlHelper::ReadQvID(element, QStringLiteral("ParentCompositionID"));
     instance->m_parentLayerId = XmlHelper::ReadQvID(element, QStringLiteral("ParentLayerID"));
-    instance->m_rootNode
-        = Model3DTransformNode::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("Model3DTransformNode")));
+    instance->m_rootNode =
+        Model3DTransformNode::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("Model3DTransformNode")));
     const XmlNode animations = XmlHelper::RequiredChild(element, QStringLiteral("AnimationInstances"));
     for (XmlNode child = animations.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
         instance->m_animations.PushBack(Model3DAnimationAssetInstance::CreateFromXml(child));

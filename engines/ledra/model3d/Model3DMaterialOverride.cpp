@@ -10,8 +10,8 @@ namespace kesp::ledra {
 void Model3DMaterialOverride::DefineProperties(PropertyManager& p)
 {
     const int output = PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender;
-    static const char* const maps[] = { "diffuse",   "specular", "normal",    "bump",       "emissive",
-                                        "occlusion", "metallic", "roughness", "sgSpecular", "sgGlossiness" };
+    static const char* const maps[] = {"diffuse",   "specular", "normal",    "bump",       "emissive",
+                                       "occlusion", "metallic", "roughness", "sgSpecular", "sgGlossiness"};
     for (const char* map : maps) {
         p.CreateProperty(std::string(map) + "MapSource", PropertyValue(static_cast<int>(MapSourceMaterial)), output);
         p.CreateProperty(std::string(map) + "MapLayerID", PropertyValue(qvtl::QvID::Null()), output);

@@ -27,7 +27,8 @@ public:
     static Model3DMaterialOverridePtr Create(const qvtl::QvID& assetId, const qvtl::QvID& materialId,
                                              const std::wstring& name);
     static Model3DMaterialOverridePtr Copy(const Model3DMaterialOverride& source, unsigned options);
-    static Model3DMaterialOverridePtr Copy(const std::shared_ptr<const Model3DMaterialOverride>& source, unsigned options)
+    static Model3DMaterialOverridePtr Copy(const std::shared_ptr<const Model3DMaterialOverride>& source,
+                                           unsigned options)
     {
         return Copy(*source, options);
     }

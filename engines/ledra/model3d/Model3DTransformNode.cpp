@@ -27,10 +27,10 @@ float FloatAt(const PropertyManager& p, const char* key, RelativeTime time)
 
 void Model3DTransformNode::DefineProperties(PropertyManager& p)
 {
-    const int animated = PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender
-        | PropertyManager::Flag_CanAnimate;
-    const PropertyValueRange space(PropertyValue(Point3 { -1.0e6f, -1.0e6f, -1.0e6f }),
-                                   PropertyValue(Point3 { 1.0e6f, 1.0e6f, 1.0e6f }));
+    const int animated =
+        PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender | PropertyManager::Flag_CanAnimate;
+    const PropertyValueRange space(PropertyValue(Point3{-1.0e6f, -1.0e6f, -1.0e6f}),
+                                   PropertyValue(Point3{1.0e6f, 1.0e6f, 1.0e6f}));
     const PropertyValueRange angle(PropertyValue(-36000.0f), PropertyValue(36000.0f));
     p.CreateProperty("anchorPoint", PropertyValue(Point3()), animated, &space);
     p.CreateProperty("anchorPointOrientation", PropertyValue(Orientation3D()), animated);
@@ -86,10 +86,7 @@ XmlNode Model3DTransformNode::Serialize(XmlNode& parent) const
     return element;
 }
 
-Model3DTransformNodePtr Model3DTransformNode::CreateFromXml(const XmlNode& element)
-{
-    return Read(element, 0);
-}
+Model3DTransformNodePtr Model3DTransformNode::CreateFromXml(const XmlNode& element) { return Read(element, 0); }
 
 Model3DTransformNodePtr Model3DTransformNode::Read(const XmlNode& element, int depth)
 {

@@ -13,9 +13,9 @@ ChangeObserver::Token ChangeObserver::AddObserver(Callback callback)
 
 void ChangeObserver::RemoveObserver(Token token)
 {
-    m_callbacks.erase(std::remove_if(m_callbacks.begin(), m_callbacks.end(),
-                                     [token](const Entry& e) { return e.token == token; }),
-                      m_callbacks.end());
+    m_callbacks.erase(
+        std::remove_if(m_callbacks.begin(), m_callbacks.end(), [token](const Entry& e) { return e.token == token; }),
+        m_callbacks.end());
 }
 
 void ChangeObserver::SetConnection(const std::shared_ptr<ChangeObserver>& target, ConnectionType type)

@@ -13,9 +13,11 @@ namespace kesp::ledra {
 namespace detail {
 
 template <typename T, typename = void>
-struct HasItemObserver : std::false_type {};
+struct HasItemObserver : std::false_type {
+};
 template <typename T>
-struct HasItemObserver<T, std::void_t<decltype(std::declval<const T&>()->Observer())>> : std::true_type {};
+struct HasItemObserver<T, std::void_t<decltype(std::declval<const T&>()->Observer())>> : std::true_type {
+};
 
 template <typename T>
 std::shared_ptr<ChangeObserver> ItemObserver(const T& item)
@@ -40,9 +42,14 @@ public:
     using const_iterator = typename qvtl::QvList<T>::const_iterator;
     static constexpr size_type npos = qvtl::QvList<T>::npos;
 
-    ListChangeObserver() : m_observer(ChangeObserver::Create()) {}
+    ListChangeObserver()
+        : m_observer(ChangeObserver::Create())
+    {
+    }
     /// A copy holds the same items under a hub of its own.
-    ListChangeObserver(const ListChangeObserver& other) : m_items(other.m_items), m_observer(ChangeObserver::Create())
+    ListChangeObserver(const ListChangeObserver& other)
+        : m_items(other.m_items)
+        , m_observer(ChangeObserver::Create())
     {
         for (const T& item : m_items)
             Connect(item, ChangeObserver::Connect);

@@ -8,8 +8,8 @@ namespace kesp::ledra {
 /// rendered frames it made dirty (empty when no frame is known to be affected).
 struct NotificationData {
     bool structureChanged = false; ///< items were inserted, removed or moved
-    bool valueChanged = false;     ///< a stored value changed
-    bool renderChanged = false;    ///< the rendered picture or sound may differ
+    bool valueChanged = false; ///< a stored value changed
+    bool renderChanged = false; ///< the rendered picture or sound may differ
     FrameBlockList dirtyFrames;
 
     /// All three change flags set, no frames.

@@ -10,10 +10,13 @@ namespace kesp::ledra {
 namespace detail {
 
 template <typename T, typename = void>
-struct HasFrameRange : std::false_type {};
+struct HasFrameRange : std::false_type {
+};
 template <typename T>
-struct HasFrameRange<T, std::void_t<decltype(std::declval<const T&>()->StartFrame()),
-                                    decltype(std::declval<const T&>()->EndFrame())>> : std::true_type {};
+struct HasFrameRange<
+    T, std::void_t<decltype(std::declval<const T&>()->StartFrame()), decltype(std::declval<const T&>()->EndFrame())>>
+    : std::true_type {
+};
 
 } // namespace detail
 

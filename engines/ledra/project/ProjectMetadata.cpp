@@ -106,10 +106,7 @@ bool ProjectMetadata::GetOrSetBooleanValue(const qvtl::QvID& owner, int key, boo
     return defaultValue;
 }
 
-bool ProjectMetadata::Remove(const qvtl::QvID& owner, int key)
-{
-    return m_values.erase(Key{owner, key}) > 0;
-}
+bool ProjectMetadata::Remove(const qvtl::QvID& owner, int key) { return m_values.erase(Key{owner, key}) > 0; }
 
 void ProjectMetadata::RemoveOwner(const qvtl::QvID& owner)
 {
@@ -141,15 +138,9 @@ XmlNode ProjectMetadata::Serialize(XmlNode& parent) const
         XmlHelper::Append(entry, QStringLiteral("Owner"), key.owner);
         XmlHelper::Append(entry, QStringLiteral("Key"), key.key);
         switch (value.type) {
-        case Integer:
-            XmlHelper::Append(entry, QStringLiteral("Integer"), value.integer);
-            break;
-        case Identifier:
-            XmlHelper::Append(entry, QStringLiteral("QvID"), value.id);
-            break;
-        case Boolean:
-            XmlHelper::Append(entry, QStringLiteral("Boolean"), value.integer != 0);
-            break;
+        case Integer: XmlHelper::Append(entry, QStringLiteral("Integer"), value.integer); break;
+        case Identifier: XmlHelper::Append(entry, QStringLiteral("QvID"), value.id); break;
+        case Boolean: XmlHelper::Append(entry, QStringLiteral("Boolean"), value.integer != 0); break;
         }
     }
     return element;

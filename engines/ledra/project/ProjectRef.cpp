@@ -29,8 +29,8 @@ ProjectRef::ProjectRef(const XmlNode& element)
     const XmlNode timeline = XmlHelper::RequiredChild(element, QStringLiteral("Timeline"));
     m_width = ReadSize(timeline, QStringLiteral("Width"));
     m_height = ReadSize(timeline, QStringLiteral("Height"));
-    m_filename = XmlHelper::ReadWString(XmlHelper::RequiredChild(element, QStringLiteral("Media")),
-                                        QStringLiteral("Filename"));
+    m_filename =
+        XmlHelper::ReadWString(XmlHelper::RequiredChild(element, QStringLiteral("Media")), QStringLiteral("Filename"));
 }
 
 std::shared_ptr<Project> ProjectRef::CreateProject(int timelineType, int creationOption,

@@ -34,7 +34,8 @@ ProjectSettings ProjectSettings::CreateFromXml(const XmlNode& element)
     settings.m_limit8bit = XmlHelper::ReadBool(element, QStringLiteral("LimitVideoDecodingTo8bit"));
     settings.m_reflectionMapSize =
         OptionalValueXml::ReadInt(element, QStringLiteral("ReflectionMapSize"), DefaultReflectionMapSize);
-    settings.m_shadowMapSize = OptionalValueXml::ReadInt(element, QStringLiteral("ShadowMapSize"), DefaultShadowMapSize);
+    settings.m_shadowMapSize =
+        OptionalValueXml::ReadInt(element, QStringLiteral("ShadowMapSize"), DefaultShadowMapSize);
     settings.m_modelTextureMaxSize =
         OptionalValueXml::ReadInt(element, QStringLiteral("ModelTextureMaxSize"), DefaultModelTextureMaxSize);
     return settings;

@@ -35,15 +35,9 @@ KeyFramePtr KeyFrame::Copy(TimeMs time, const KeyFrameConstPtr& keyFrame, int op
     return copy;
 }
 
-float KeyFrame::DefaultTemporalIncomingInfluence(KeyFrameTemporalType)
-{
-    return 100.0f / 3.0f;
-}
+float KeyFrame::DefaultTemporalIncomingInfluence(KeyFrameTemporalType) { return 100.0f / 3.0f; }
 
-float KeyFrame::DefaultTemporalOutgoingInfluence(KeyFrameTemporalType)
-{
-    return 100.0f / 3.0f;
-}
+float KeyFrame::DefaultTemporalOutgoingInfluence(KeyFrameTemporalType) { return 100.0f / 3.0f; }
 
 bool KeyFrame::IsStraight() const
 {

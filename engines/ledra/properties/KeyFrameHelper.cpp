@@ -22,7 +22,11 @@ struct Channels {
 // Reads the numbers of an alternative that can be interpolated; false for the others.
 class ToChannels : public boost::static_visitor<bool> {
 public:
-    ToChannels(Channels& out, bool linearColor) : m_out(out), m_linear(linearColor) {}
+    ToChannels(Channels& out, bool linearColor)
+        : m_out(out)
+        , m_linear(linearColor)
+    {
+    }
 
     bool operator()(int x) const { return Set({double(x)}); }
     bool operator()(unsigned int x) const { return Set({double(x)}); }
@@ -72,30 +76,18 @@ PropertyValue FromChannels(const PropertyValue& like, const Channels& c, bool li
 {
     const double* v = c.v;
     switch (like.which()) {
-    case PropertyValueType_Int:
-        return RoundToInteger<int>(v[0]);
-    case PropertyValueType_UnsignedInt:
-        return RoundToInteger<unsigned int>(v[0]);
-    case PropertyValueType_Float:
-        return static_cast<float>(v[0]);
-    case PropertyValueType_Double:
-        return v[0];
-    case PropertyValueType_Scale3D:
-        return Scale3D(v[0], v[1], v[2]);
-    case PropertyValueType_Orientation3D:
-        return Orientation3D(float(v[0]), float(v[1]), float(v[2]));
-    case PropertyValueType_Color:
-        return KespColor(float(v[0]), float(v[1]), float(v[2]), float(v[3]), linearColor);
-    case PropertyValueType_Point2:
-        return QvPoint<2, float>{float(v[0]), float(v[1])};
-    case PropertyValueType_Point3:
-        return QvPoint<3, float>{float(v[0]), float(v[1]), float(v[2])};
-    case PropertyValueType_Vector2:
-        return QvVector<2, float>{float(v[0]), float(v[1])};
-    case PropertyValueType_Vector3:
-        return QvVector<3, float>{float(v[0]), float(v[1]), float(v[2])};
-    default:
-        return like;
+    case PropertyValueType_Int: return RoundToInteger<int>(v[0]);
+    case PropertyValueType_UnsignedInt: return RoundToInteger<unsigned int>(v[0]);
+    case PropertyValueType_Float: return static_cast<float>(v[0]);
+    case PropertyValueType_Double: return v[0];
+    case PropertyValueType_Scale3D: return Scale3D(v[0], v[1], v[2]);
+    case PropertyValueType_Orientation3D: return Orientation3D(float(v[0]), float(v[1]), float(v[2]));
+    case PropertyValueType_Color: return KespColor(float(v[0]), float(v[1]), float(v[2]), float(v[3]), linearColor);
+    case PropertyValueType_Point2: return QvPoint<2, float>{float(v[0]), float(v[1])};
+    case PropertyValueType_Point3: return QvPoint<3, float>{float(v[0]), float(v[1]), float(v[2])};
+    case PropertyValueType_Vector2: return QvVector<2, float>{float(v[0]), float(v[1])};
+    case PropertyValueType_Vector3: return QvVector<3, float>{float(v[0]), float(v[1]), float(v[2])};
+    default: return like;
     }
 }
 
@@ -117,7 +109,7 @@ double Change(const Channels& a, const Channels& b)
 
 struct Side {
     bool present = false;
-    double dt = 0.0;     // duration of the segment on that side (positive)
+    double dt = 0.0; // duration of the segment on that side (positive)
     double change = 0.0; // change of the segment in the direction of time
 };
 
@@ -128,7 +120,8 @@ Side MakeSide(const KeyFrame& from, const KeyFrame& to, bool linearColor = false
     Channels b;
     side.present = true;
     side.dt = static_cast<double>(to.Time()) - static_cast<double>(from.Time());
-    if (from.Value().which() == to.Value().which() && Read(from.Value(), a, linearColor) && Read(to.Value(), b, linearColor))
+    if (from.Value().which() == to.Value().which() && Read(from.Value(), a, linearColor)
+        && Read(to.Value(), b, linearColor))
         side.change = Change(a, b);
     return side;
 }
@@ -158,14 +151,9 @@ KeyFrameHelper::TemporalControlPoints HandlesFor(KeyFrame::KeyFrameTemporalType 
             inSlope = outSlope = 0.0;
         }
         break;
-    case KeyFrame::TemporalSmoothIn:
-        inSlope = 0.0;
-        break;
-    case KeyFrame::TemporalSmoothOut:
-        outSlope = 0.0;
-        break;
-    default:
-        break;
+    case KeyFrame::TemporalSmoothIn: inSlope = 0.0; break;
+    case KeyFrame::TemporalSmoothOut: outSlope = 0.0; break;
+    default: break;
     }
     TCP incoming{};
     TCP outgoing{};
@@ -301,7 +289,8 @@ PropertyValue KeyFrameHelper::ValueAtTime(const KeyFrameList& list, TimeMs time,
         const KeyFrame* after = i + 1 < last ? keyFrames[static_cast<std::size_t>(i + 2)].get() : nullptr;
         const Side segment = MakeSide(k0, k1, linearColor);
         const TemporalControlPoint out =
-            HandlesFor(k0.TemporalType(), before ? MakeSide(*before, k0, linearColor) : Side{}, segment, k0, true).second;
+            HandlesFor(k0.TemporalType(), before ? MakeSide(*before, k0, linearColor) : Side{}, segment, k0, true)
+                .second;
         const TemporalControlPoint in =
             HandlesFor(k1.TemporalType(), segment, after ? MakeSide(k1, *after, linearColor) : Side{}, k1, true).first;
         double ox = out.x;
@@ -338,7 +327,7 @@ PropertyValue KeyFrameHelper::ValueAtTime(const KeyFrameList& list, TimeMs time,
 }
 
 KeyFrameHelper::TemporalControlPoints KeyFrameHelper::CalculateTemporalControlPoints(const KeyFrameConstPtr& keyFrame,
-                                                                                    const KeyFrameList& list)
+                                                                                     const KeyFrameList& list)
 {
     if (!keyFrame)
         return {};
@@ -349,8 +338,8 @@ KeyFrameHelper::TemporalControlPoints KeyFrameHelper::CalculateTemporalControlPo
 }
 
 KeyFrameHelper::TemporalControlPoints KeyFrameHelper::CalculateTemporalControlPoints(const KeyFrameConstPtr& keyFrame,
-                                                                                    const KeyFrameConstPtr& previous,
-                                                                                    const KeyFrameConstPtr& next)
+                                                                                     const KeyFrameConstPtr& previous,
+                                                                                     const KeyFrameConstPtr& next)
 {
     if (!keyFrame)
         return {};
@@ -399,11 +388,11 @@ float KeyFrameHelper::CalculateTemporalInfluence(const KeyFrameConstPtr& neighbo
     return static_cast<float>(std::min(100.0, std::fabs(static_cast<double>(controlPoint.x)) / span * 100.0));
 }
 
-KeyFrameHelper::SpatialControlPoint KeyFrameHelper::CalculateLockedSpatialControlPoint(const SpatialControlPoint& changed,
-                                                                                      const SpatialControlPoint& other)
+KeyFrameHelper::SpatialControlPoint KeyFrameHelper::CalculateLockedSpatialControlPoint(
+    const SpatialControlPoint& changed, const SpatialControlPoint& other)
 {
-    const double changedLength = std::sqrt(double(changed.x) * changed.x + double(changed.y) * changed.y
-                                           + double(changed.z) * changed.z);
+    const double changedLength =
+        std::sqrt(double(changed.x) * changed.x + double(changed.y) * changed.y + double(changed.z) * changed.z);
     if (changedLength == 0.0)
         return other;
     double length = std::sqrt(double(other.x) * other.x + double(other.y) * other.y + double(other.z) * other.z);

@@ -29,7 +29,8 @@ public:
     static PropertyValue ValueAtTime(const KeyFrameList& list, TimeMs time, bool linearColor);
 
     /// The handles the keyframe's temporal type gives it between its neighbours in the list.
-    static TemporalControlPoints CalculateTemporalControlPoints(const KeyFrameConstPtr& keyFrame, const KeyFrameList& list);
+    static TemporalControlPoints CalculateTemporalControlPoints(const KeyFrameConstPtr& keyFrame,
+                                                                const KeyFrameList& list);
     /// The same with the neighbours given (either may be null).
     static TemporalControlPoints CalculateTemporalControlPoints(const KeyFrameConstPtr& keyFrame,
                                                                 const KeyFrameConstPtr& previous,
@@ -41,7 +42,8 @@ public:
     /// The handle opposite a changed one when the two are locked: the changed handle's slope mirrored
     /// to the other side, keeping the other handle's length in time (a third of neighbourDelta when it
     /// had none). neighbourDelta is the signed time from the keyframe to the neighbour on the other side, 0 for none.
-    static TemporalControlPoint CalculateLockedTemporalControlPoint(int neighbourDelta, const TemporalControlPoint& changed,
+    static TemporalControlPoint CalculateLockedTemporalControlPoint(int neighbourDelta,
+                                                                    const TemporalControlPoint& changed,
                                                                     const TemporalControlPoint& other);
     /// The influence (percent of the time to the neighbour) of a handle; the current influence without a neighbour.
     static float CalculateTemporalInfluence(const KeyFrameConstPtr& neighbour, TimeMs time, float currentInfluence,

@@ -70,10 +70,7 @@ int KeyFrameList::IndexOf(const qvtl::QvID& id) const
     return -1;
 }
 
-std::vector<int> KeyFrameList::Locations() const
-{
-    return std::vector<int>(m_times.begin(), m_times.end());
-}
+std::vector<int> KeyFrameList::Locations() const { return std::vector<int>(m_times.begin(), m_times.end()); }
 
 std::vector<qvtl::QvID> KeyFrameList::Identifiers() const
 {
@@ -84,15 +81,9 @@ std::vector<qvtl::QvID> KeyFrameList::Identifiers() const
     return ids;
 }
 
-KeyFramePtr KeyFrameList::FirstByTime() const
-{
-    return m_keyFrames.empty() ? nullptr : m_keyFrames.front();
-}
+KeyFramePtr KeyFrameList::FirstByTime() const { return m_keyFrames.empty() ? nullptr : m_keyFrames.front(); }
 
-KeyFramePtr KeyFrameList::LastByTime() const
-{
-    return m_keyFrames.empty() ? nullptr : m_keyFrames.back();
-}
+KeyFramePtr KeyFrameList::LastByTime() const { return m_keyFrames.empty() ? nullptr : m_keyFrames.back(); }
 
 void KeyFrameList::AdjacentKeyFrames(TimeMs time, KeyFramePtr& before, KeyFramePtr& after) const
 {
@@ -116,10 +107,7 @@ KeyFramePtr KeyFrameList::NearestToTime(TimeMs time) const
     return toBefore <= toAfter ? m_keyFrames[i - 1] : m_keyFrames[i];
 }
 
-int KeyFrameList::IndexAtOrBefore(TimeMs time) const
-{
-    return static_cast<int>(UpperBound(time)) - 1;
-}
+int KeyFrameList::IndexAtOrBefore(TimeMs time) const { return static_cast<int>(UpperBound(time)) - 1; }
 
 void KeyFrameList::InsertSorted(const KeyFramePtr& keyFrame)
 {
@@ -201,24 +189,18 @@ bool KeyFrameList::CanTemporallyInterpolate() const
     case PropertyValueType_Point2:
     case PropertyValueType_Point3:
     case PropertyValueType_Vector2:
-    case PropertyValueType_Vector3:
-        return true;
-    default:
-        return false;
+    case PropertyValueType_Vector3: return true;
+    default: return false;
     }
 }
 
 KeyFrameList::SpatialDataKind KeyFrameList::SpatialDataType() const
 {
     switch (m_valueType) {
-    case PropertyValueType_Point2:
-        return SpatialData_2D;
-    case PropertyValueType_Point3:
-        return SpatialData_3D;
-    case PropertyValueType_Orientation3D:
-        return SpatialData_Orientation;
-    default:
-        return SpatialData_None;
+    case PropertyValueType_Point2: return SpatialData_2D;
+    case PropertyValueType_Point3: return SpatialData_3D;
+    case PropertyValueType_Orientation3D: return SpatialData_Orientation;
+    default: return SpatialData_None;
     }
 }
 

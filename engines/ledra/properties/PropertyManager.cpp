@@ -20,10 +20,7 @@ const QString kPropertyTag = QStringLiteral("Property");
     throw std::invalid_argument("Unknown property: " + std::string(key));
 }
 
-[[noreturn]] void BadXml(const std::string& detail)
-{
-    throw std::runtime_error("Invalid property manager: " + detail);
-}
+[[noreturn]] void BadXml(const std::string& detail) { throw std::runtime_error("Invalid property manager: " + detail); }
 
 PropertyValueRange WidestRange(const PropertyValue& like)
 {
@@ -34,32 +31,19 @@ PropertyValueRange WidestRange(const PropertyValue& like)
     constexpr double dl = std::numeric_limits<double>::lowest();
     constexpr double dh = std::numeric_limits<double>::max();
     switch (like.which()) {
-    case PropertyValueType_Int:
-        return {std::numeric_limits<int>::lowest(), std::numeric_limits<int>::max()};
-    case PropertyValueType_UnsignedInt:
-        return {0u, std::numeric_limits<unsigned int>::max()};
-    case PropertyValueType_Float:
-        return {fl, fh};
-    case PropertyValueType_Double:
-        return {dl, dh};
-    case PropertyValueType_Bool:
-        return {false, true};
-    case PropertyValueType_Scale3D:
-        return {Scale3D(dl, dl, dl), Scale3D(dh, dh, dh)};
-    case PropertyValueType_Orientation3D:
-        return {Orientation3D(fl, fl, fl), Orientation3D(fh, fh, fh)};
-    case PropertyValueType_Color:
-        return {KespColor(0, 0, 0, 0, false), KespColor(1, 1, 1, 1, false)};
-    case PropertyValueType_Point2:
-        return {QvPoint<2, float>{fl, fl}, QvPoint<2, float>{fh, fh}};
-    case PropertyValueType_Point3:
-        return {QvPoint<3, float>{fl, fl, fl}, QvPoint<3, float>{fh, fh, fh}};
-    case PropertyValueType_Vector2:
-        return {QvVector<2, float>{fl, fl}, QvVector<2, float>{fh, fh}};
-    case PropertyValueType_Vector3:
-        return {QvVector<3, float>{fl, fl, fl}, QvVector<3, float>{fh, fh, fh}};
-    default:
-        return {like, like};
+    case PropertyValueType_Int: return {std::numeric_limits<int>::lowest(), std::numeric_limits<int>::max()};
+    case PropertyValueType_UnsignedInt: return {0u, std::numeric_limits<unsigned int>::max()};
+    case PropertyValueType_Float: return {fl, fh};
+    case PropertyValueType_Double: return {dl, dh};
+    case PropertyValueType_Bool: return {false, true};
+    case PropertyValueType_Scale3D: return {Scale3D(dl, dl, dl), Scale3D(dh, dh, dh)};
+    case PropertyValueType_Orientation3D: return {Orientation3D(fl, fl, fl), Orientation3D(fh, fh, fh)};
+    case PropertyValueType_Color: return {KespColor(0, 0, 0, 0, false), KespColor(1, 1, 1, 1, false)};
+    case PropertyValueType_Point2: return {QvPoint<2, float>{fl, fl}, QvPoint<2, float>{fh, fh}};
+    case PropertyValueType_Point3: return {QvPoint<3, float>{fl, fl, fl}, QvPoint<3, float>{fh, fh, fh}};
+    case PropertyValueType_Vector2: return {QvVector<2, float>{fl, fl}, QvVector<2, float>{fh, fh}};
+    case PropertyValueType_Vector3: return {QvVector<3, float>{fl, fl, fl}, QvVector<3, float>{fh, fh, fh}};
+    default: return {like, like};
     }
 }
 
@@ -195,10 +179,7 @@ void PropertyManager::CreateProperty(std::string_view key, const PropertyValue& 
     property->range = range ? *range : PropertyValueRange();
 }
 
-bool PropertyManager::HasProperty(std::string_view key) const
-{
-    return m_byKey.find(key) != m_byKey.end();
-}
+bool PropertyManager::HasProperty(std::string_view key) const { return m_byKey.find(key) != m_byKey.end(); }
 
 void PropertyManager::RemoveProperty(std::string_view key)
 {
@@ -224,10 +205,7 @@ std::vector<std::string> PropertyManager::PropertyNames() const
     return names;
 }
 
-const PropertyValue& PropertyManager::StaticValue(std::string_view key) const
-{
-    return Get(key).staticValue;
-}
+const PropertyValue& PropertyManager::StaticValue(std::string_view key) const { return Get(key).staticValue; }
 
 void PropertyManager::SetStaticValue(std::string_view key, const PropertyValue& value)
 {
@@ -236,10 +214,7 @@ void PropertyManager::SetStaticValue(std::string_view key, const PropertyValue& 
     property.staticValue = value;
 }
 
-const PropertyValue& PropertyManager::DefaultValue(std::string_view key) const
-{
-    return Get(key).defaultValue;
-}
+const PropertyValue& PropertyManager::DefaultValue(std::string_view key) const { return Get(key).defaultValue; }
 
 void PropertyManager::SetDefaultValue(std::string_view key, const PropertyValue& value)
 {
@@ -256,20 +231,11 @@ PropertyValue PropertyManager::ValueAtTime(std::string_view key, bool linearColo
     return KeyFrameHelper::ValueAtTime(*property.keyFrames, time, linearColor);
 }
 
-KeyFrameList& PropertyManager::KeyFrames(std::string_view key)
-{
-    return *Get(key).keyFrames;
-}
+KeyFrameList& PropertyManager::KeyFrames(std::string_view key) { return *Get(key).keyFrames; }
 
-const KeyFrameList& PropertyManager::KeyFrames(std::string_view key) const
-{
-    return *Get(key).keyFrames;
-}
+const KeyFrameList& PropertyManager::KeyFrames(std::string_view key) const { return *Get(key).keyFrames; }
 
-bool PropertyManager::IsStatic(std::string_view key) const
-{
-    return Get(key).keyFrames->IsEmpty();
-}
+bool PropertyManager::IsStatic(std::string_view key) const { return Get(key).keyFrames->IsEmpty(); }
 
 bool PropertyManager::IsDefault(std::string_view key) const
 {
@@ -277,10 +243,7 @@ bool PropertyManager::IsDefault(std::string_view key) const
     return property.keyFrames->IsEmpty() && PropertyValuesEqual(property.staticValue, property.defaultValue);
 }
 
-int PropertyManager::ValueType(std::string_view key) const
-{
-    return Get(key).defaultValue.which();
-}
+int PropertyManager::ValueType(std::string_view key) const { return Get(key).defaultValue.which(); }
 
 PropertyValueRange PropertyManager::Range(std::string_view key) const
 {
@@ -288,10 +251,7 @@ PropertyValueRange PropertyManager::Range(std::string_view key) const
     return property.hasRange ? property.range : WidestRange(property.defaultValue);
 }
 
-bool PropertyManager::HasRange(std::string_view key) const
-{
-    return Get(key).hasRange;
-}
+bool PropertyManager::HasRange(std::string_view key) const { return Get(key).hasRange; }
 
 void PropertyManager::SetRange(std::string_view key, const PropertyValue& minimum, const PropertyValue& maximum)
 {
@@ -302,15 +262,9 @@ void PropertyManager::SetRange(std::string_view key, const PropertyValue& minimu
     property.hasRange = true;
 }
 
-int PropertyManager::Flags(std::string_view key) const
-{
-    return Get(key).flags;
-}
+int PropertyManager::Flags(std::string_view key) const { return Get(key).flags; }
 
-void PropertyManager::SetFlags(std::string_view key, int flags)
-{
-    Get(key).flags = flags;
-}
+void PropertyManager::SetFlags(std::string_view key, int flags) { Get(key).flags = flags; }
 
 void PropertyManager::Reset()
 {
@@ -454,7 +408,8 @@ void PropertyManager::Deserialize(const QDomElement& element)
         if (keyFrames.isNull())
             continue;
         KeyFrameList& list = *property.keyFrames;
-        const int defaultType = IntAttribute(keyFrames, QStringLiteral("DefaultTemporalType"), KeyFrame::TemporalLinear);
+        const int defaultType =
+            IntAttribute(keyFrames, QStringLiteral("DefaultTemporalType"), KeyFrame::TemporalLinear);
         if (defaultType < KeyFrame::TemporalLinear || defaultType > KeyFrame::TemporalManualBezier)
             BadXml("unknown temporal type " + std::to_string(defaultType));
         list.SetDefaultTemporalType(static_cast<KeyFrame::KeyFrameTemporalType>(defaultType));

@@ -83,7 +83,10 @@ public:
     PropertyValueRange Range(std::string_view key) const;
     bool HasRange(std::string_view key) const;
     void SetRange(std::string_view key, const PropertyValue& minimum, const PropertyValue& maximum);
-    void SetRange(std::string_view key, const PropertyValueRange& range) { SetRange(key, range.minimum, range.maximum); }
+    void SetRange(std::string_view key, const PropertyValueRange& range)
+    {
+        SetRange(key, range.minimum, range.maximum);
+    }
 
     int Flags(std::string_view key) const;
     void SetFlags(std::string_view key, int flags);

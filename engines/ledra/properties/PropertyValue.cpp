@@ -6,14 +6,14 @@ namespace kesp::ledra {
 
 namespace {
 
-bool Near(float a, float b)
-{
-    return qvtl::matl::AlmostEqual(a, b);
-}
+bool Near(float a, float b) { return qvtl::matl::AlmostEqual(a, b); }
 
 class EqualTo : public boost::static_visitor<bool> {
 public:
-    explicit EqualTo(const PropertyValue& other) : m_other(other) {}
+    explicit EqualTo(const PropertyValue& other)
+        : m_other(other)
+    {
+    }
 
     template <typename T>
     bool operator()(const T& value) const

@@ -17,23 +17,22 @@ namespace kesp::ledra {
 
 /// The value of a property or keyframe. The order of the alternatives is fixed: their index
 /// (`which()`) is stored in project files and compared by callers.
-using PropertyValue = boost::variant<
-    int,                                // 0
-    unsigned int,                       // 1
-    float,                              // 2
-    double,                             // 3
-    bool,                               // 4
-    Scale3D,                            // 5
-    Orientation3D,                      // 6
-    KespColor,                          // 7
-    qvtl::matl::QvPoint<2, float>,      // 8
-    qvtl::matl::QvPoint<3, float>,      // 9
-    qvtl::matl::QvVector<2, float>,     // 10
-    qvtl::matl::QvVector<3, float>,     // 11
-    qvtl::QvID,                         // 12
-    qvtl::matl::QvMatrix<4, 4, float>,  // 13
-    std::wstring,                       // 14
-    CustomProperty>;                    // 15
+using PropertyValue = boost::variant<int, // 0
+                                     unsigned int, // 1
+                                     float, // 2
+                                     double, // 3
+                                     bool, // 4
+                                     Scale3D, // 5
+                                     Orientation3D, // 6
+                                     KespColor, // 7
+                                     qvtl::matl::QvPoint<2, float>, // 8
+                                     qvtl::matl::QvPoint<3, float>, // 9
+                                     qvtl::matl::QvVector<2, float>, // 10
+                                     qvtl::matl::QvVector<3, float>, // 11
+                                     qvtl::QvID, // 12
+                                     qvtl::matl::QvMatrix<4, 4, float>, // 13
+                                     std::wstring, // 14
+                                     CustomProperty>; // 15
 
 /// Alternative indices of PropertyValue.
 enum PropertyValueType : int {
@@ -66,7 +65,11 @@ struct PropertyValueRange {
     PropertyValue maximum;
 
     PropertyValueRange() = default;
-    PropertyValueRange(PropertyValue min, PropertyValue max) : minimum(std::move(min)), maximum(std::move(max)) {}
+    PropertyValueRange(PropertyValue min, PropertyValue max)
+        : minimum(std::move(min))
+        , maximum(std::move(max))
+    {
+    }
     const PropertyValue& Minimum() const { return minimum; }
     const PropertyValue& Maximum() const { return maximum; }
 };

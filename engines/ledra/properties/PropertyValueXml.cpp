@@ -21,15 +21,9 @@ using qvtl::matl::QvVector;
     throw std::runtime_error(std::string("Invalid property value: ") + detail.toStdString());
 }
 
-QString Number(double x)
-{
-    return QString::number(x, 'g', 17);
-}
+QString Number(double x) { return QString::number(x, 'g', 17); }
 
-QString Number(float x)
-{
-    return QString::number(static_cast<double>(x), 'g', 9);
-}
+QString Number(float x) { return QString::number(static_cast<double>(x), 'g', 9); }
 
 QString Join(std::initializer_list<QString> parts)
 {
@@ -85,17 +79,11 @@ std::vector<double> Numbers(const QString& text, int count, bool integral)
     return numbers;
 }
 
-float F(double x)
-{
-    return static_cast<float>(x);
-}
+float F(double x) { return static_cast<float>(x); }
 
 } // namespace
 
-QString PropertyValueXml::ToText(const PropertyValue& value)
-{
-    return boost::apply_visitor(ToTextVisitor(), value);
-}
+QString PropertyValueXml::ToText(const PropertyValue& value) { return boost::apply_visitor(ToTextVisitor(), value); }
 
 PropertyValue PropertyValueXml::FromText(int type, const QString& text)
 {
@@ -114,10 +102,8 @@ PropertyValue PropertyValueXml::FromText(int type, const QString& text)
             Fail(QStringLiteral("\"%1\" is not an unsigned integer").arg(text.left(64)));
         return x;
     }
-    case PropertyValueType_Float:
-        return F(Numbers(text, 1, false)[0]);
-    case PropertyValueType_Double:
-        return Numbers(text, 1, false)[0];
+    case PropertyValueType_Float: return F(Numbers(text, 1, false)[0]);
+    case PropertyValueType_Double: return Numbers(text, 1, false)[0];
     case PropertyValueType_Bool: {
         const QString t = text.trimmed();
         if (t == QLatin1String("1") || t == QLatin1String("true"))
@@ -169,12 +155,9 @@ PropertyValue PropertyValueXml::FromText(int type, const QString& text)
             elements[i] = F(n[static_cast<std::size_t>(i)]);
         return QvMatrix<4, 4, float>(elements);
     }
-    case PropertyValueType_String:
-        return text.toStdWString();
-    case PropertyValueType_Custom:
-        return CustomProperty(std::wstring(), text.toStdWString());
-    default:
-        Fail(QStringLiteral("unknown value type %1").arg(type));
+    case PropertyValueType_String: return text.toStdWString();
+    case PropertyValueType_Custom: return CustomProperty(std::wstring(), text.toStdWString());
+    default: Fail(QStringLiteral("unknown value type %1").arg(type));
     }
 }
 

@@ -17,7 +17,8 @@
 
 namespace kesp::ledra {
 
-AbstractSequenceObject::AbstractSequenceObject() : m_properties(PropertyManager::Create())
+AbstractSequenceObject::AbstractSequenceObject()
+    : m_properties(PropertyManager::Create())
 {
     CreateCommonProperties(*m_properties);
 }
@@ -62,7 +63,8 @@ AbstractSequenceObject::~AbstractSequenceObject() = default;
 
 void AbstractSequenceObject::CreateCommonProperties(PropertyManager& properties)
 {
-    properties.CreateProperty("speed", PropertyValue(1.0), PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender);
+    properties.CreateProperty("speed", PropertyValue(1.0),
+                              PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender);
 }
 
 void AbstractSequenceObject::SetEndFrame(FrameNumber frame)
@@ -94,10 +96,7 @@ TimeMs AbstractSequenceObject::GlobalFrameToRelativeTime(FrameNumber frame, doub
     return KespTime::FrameToMilliseconds(frame - m_startFrame, frameRate);
 }
 
-FrameCount_t AbstractSequenceObject::SourceLength(const AssetList&, double, int) const
-{
-    return INT_MAX;
-}
+FrameCount_t AbstractSequenceObject::SourceLength(const AssetList&, double, int) const { return INT_MAX; }
 
 bool AbstractSequenceObject::IsClipElementName(const QString& name)
 {
@@ -142,8 +141,7 @@ void AbstractSequenceObject::ReadCommon(const XmlNode& element)
     const XmlNode end = XmlHelper::RequiredChild(element, QStringLiteral("EndFrame"));
     m_endFrame = XmlHelper::ToInt(end);
     // The length must be a frame number too.
-    if (m_endFrame < m_startFrame
-        || qint64(m_endFrame) - m_startFrame > std::numeric_limits<FrameNumber>::max())
+    if (m_endFrame < m_startFrame || qint64(m_endFrame) - m_startFrame > std::numeric_limits<FrameNumber>::max())
         XmlHelper::ThrowInvalidValue(end);
     m_linkedObjectId = XmlHelper::ReadQvID(element, QStringLiteral("LinkedObjectID"));
     m_properties = SequenceXml::ReadProperties(element);

@@ -115,8 +115,8 @@ public:
     /// An independent clip: its own identifier (unless `CopyOption_KeepIdentifiers`), copied
     /// properties, no transitions, no parent, unlinked. A clip that shows an asset shows
     /// `replacementAsset` when one is given, else the source's asset.
-    std::shared_ptr<AbstractSequenceObject> Copy(unsigned options,
-                                                 const std::shared_ptr<AbstractAsset>& replacementAsset = nullptr) const;
+    std::shared_ptr<AbstractSequenceObject> Copy(
+        unsigned options, const std::shared_ptr<AbstractAsset>& replacementAsset = nullptr) const;
 
 protected:
     AbstractSequenceObject();
@@ -127,7 +127,7 @@ protected:
     virtual void WriteContent(XmlNode& element) const = 0;
     virtual void ReadContent(const XmlNode& element) = 0;
     /// Replaces the asset of a clip that shows one (used by Copy).
-    virtual void ReplaceAsset(const std::shared_ptr<AbstractAsset>& asset) {}
+    virtual void ReplaceAsset(const std::shared_ptr<AbstractAsset>& asset) { }
     /// Adds the kind's own properties to the manager of a new clip.
     static void CreateCommonProperties(PropertyManager& properties);
 

@@ -134,9 +134,8 @@ XmlNode AbstractSequenceTrack::SerializeCommon(XmlNode& parent, const QString& e
             transition->Serialize(transitions);
     }
     const auto names = m_properties->PropertyNames();
-    const bool allDefault = std::all_of(names.begin(), names.end(), [this](const std::string& name) {
-        return m_properties->IsDefault(name);
-    });
+    const bool allDefault = std::all_of(names.begin(), names.end(),
+                                        [this](const std::string& name) { return m_properties->IsDefault(name); });
     if (!allDefault)
         SequenceXml::AppendProperties(element, *m_properties);
     return element;

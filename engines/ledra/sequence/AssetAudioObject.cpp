@@ -55,10 +55,7 @@ FrameCount_t AssetAudioObject::SourceLength(const AssetList& assets, double fram
     return asset ? AssetSourceLength(*asset, frameRate, Speed()) : INT_MAX;
 }
 
-void AssetAudioObject::WriteContent(XmlNode& element) const
-{
-    m_instance->WriteXml(element);
-}
+void AssetAudioObject::WriteContent(XmlNode& element) const { m_instance->WriteXml(element); }
 
 void AssetAudioObject::ReadContent(const XmlNode& element)
 {

@@ -37,8 +37,7 @@ FrameCount_t AssetSourceLength(const AbstractAsset& asset, double frameRate, dou
         rate = animation.FrameRate();
         break;
     }
-    default:
-        return INT_MAX; // stills, planes and models have no length of their own
+    default: return INT_MAX; // stills, planes and models have no length of their own
     }
     if (rate <= 0.0 || frameRate <= 0.0 || speed <= 0.0)
         return static_cast<FrameCount_t>(frames);

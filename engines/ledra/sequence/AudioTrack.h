@@ -16,7 +16,8 @@ public:
     /// A track outside any sequence.
     static std::shared_ptr<AudioTrack> Create(const std::wstring& name);
     /// A track for the sequence, not yet in it (its parent sequence is set).
-    static std::shared_ptr<AudioTrack> Create(const std::shared_ptr<EditorSequence>& sequence, const std::wstring& name);
+    static std::shared_ptr<AudioTrack> Create(const std::shared_ptr<EditorSequence>& sequence,
+                                              const std::wstring& name);
     static std::shared_ptr<AudioTrack> CreateMaster(const std::wstring& name);
 
     TrackType Type() const override { return Audio; }

@@ -133,10 +133,10 @@ std::shared_ptr<EditorSequence> EditorSequence::CreateFromXml(const XmlNode& ele
     sequence->m_outPoint = XmlHelper::ReadInt(element, QStringLiteral("OutPoint"));
     sequence->m_snapMode =
         static_cast<SnapMode>(ReadRanged(element, QStringLiteral("TimelineSnapMode"), SnapMode_On, SnapMode_Off));
-    sequence->m_videoPreviewSize = ReadRanged(element, QStringLiteral("VideoTrackPreviewSize"), PreviewSize_Small,
-                                              PreviewSize_ExtraLarge);
-    sequence->m_audioPreviewSize = ReadRanged(element, QStringLiteral("AudioTrackPreviewSize"), PreviewSize_Small,
-                                              PreviewSize_ExtraLarge);
+    sequence->m_videoPreviewSize =
+        ReadRanged(element, QStringLiteral("VideoTrackPreviewSize"), PreviewSize_Small, PreviewSize_ExtraLarge);
+    sequence->m_audioPreviewSize =
+        ReadRanged(element, QStringLiteral("AudioTrackPreviewSize"), PreviewSize_Small, PreviewSize_ExtraLarge);
     sequence->m_previewMode =
         ReadRanged(element, QStringLiteral("TrackPreviewMode"), PreviewMode_None, PreviewMode_Full);
     if (!element.ChildNode(QStringLiteral("TimelineZoom")).IsNull())

@@ -16,7 +16,8 @@ namespace kesp::ledra {
 ///
 ///   <EditorSequence> <ID/> <Name/> <AudioVideoSettings/> <CurrentFrame/> <InPoint/>
 ///     <OutPoint/> <TimelineSnapMode/> <VideoTrackPreviewSize/> <AudioTrackPreviewSize/>
-///     <TrackPreviewMode/> [<TimelineZoom/>] [<TimelineScrollSyncMode/>] <VideoTracks/> <AudioTracks/> <AudioMasterTrack> <AudioTrack/>
+///     <TrackPreviewMode/> [<TimelineZoom/>] [<TimelineScrollSyncMode/>] <VideoTracks/> <AudioTracks/>
+///     <AudioMasterTrack> <AudioTrack/>
 ///   </AudioMasterTrack> </EditorSequence>
 class EditorSequence {
 public:

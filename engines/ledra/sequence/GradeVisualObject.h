@@ -17,7 +17,11 @@ public:
     int Height() const { return m_height; }
     void SetHeight(int height) { m_height = height; }
 
-    GradeVisualObject(int width, int height) : m_width(width), m_height(height) {}
+    GradeVisualObject(int width, int height)
+        : m_width(width)
+        , m_height(height)
+    {
+    }
     GradeVisualObject(const GradeVisualObject& source, unsigned options);
 
 protected:

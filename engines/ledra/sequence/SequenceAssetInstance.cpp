@@ -18,15 +18,9 @@ SequenceAssetInstance::SequenceAssetInstance(const AbstractSequenceObject& owner
 {
 }
 
-qvtl::QvID SequenceAssetInstance::ID() const
-{
-    return m_owner.ID();
-}
+qvtl::QvID SequenceAssetInstance::ID() const { return m_owner.ID(); }
 
-qvtl::QvID SequenceAssetInstance::ParentTimelineID() const
-{
-    return m_owner.ParentSequenceID();
-}
+qvtl::QvID SequenceAssetInstance::ParentTimelineID() const { return m_owner.ParentSequenceID(); }
 
 void SequenceAssetInstance::SetAsset(const qvtl::QvID& assetId, AssetType assetType)
 {

@@ -6,12 +6,16 @@
 
 namespace kesp::ledra {
 
-SequenceObjectList::SequenceObjectList() : m_observer(ChangeObserver::Create()) {}
+SequenceObjectList::SequenceObjectList()
+    : m_observer(ChangeObserver::Create())
+{
+}
 
 std::vector<SequenceObjectPtr>::iterator SequenceObjectList::InsertPosition(FrameNumber start)
 {
-    return std::upper_bound(m_objects.begin(), m_objects.end(), start,
-                            [](FrameNumber frame, const SequenceObjectPtr& object) { return frame < object->StartFrame(); });
+    return std::upper_bound(
+        m_objects.begin(), m_objects.end(), start,
+        [](FrameNumber frame, const SequenceObjectPtr& object) { return frame < object->StartFrame(); });
 }
 
 void SequenceObjectList::Notify(FrameNumber start, FrameNumber end) const
@@ -151,10 +155,7 @@ SequenceObjectPtr SequenceObjectList::FindBeforeFrame(FrameNumber frame, bool in
     return best;
 }
 
-SequenceObjectPtr SequenceObjectList::FirstByTime() const
-{
-    return m_objects.empty() ? nullptr : m_objects.front();
-}
+SequenceObjectPtr SequenceObjectList::FirstByTime() const { return m_objects.empty() ? nullptr : m_objects.front(); }
 
 SequenceObjectPtr SequenceObjectList::LastByTime() const
 {

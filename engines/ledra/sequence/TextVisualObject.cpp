@@ -5,7 +5,10 @@
 
 namespace kesp::ledra {
 
-TextVisualObject::TextVisualObject(const TextBoxPtr& text) : m_text(text ? text : TextBox::Create()) {}
+TextVisualObject::TextVisualObject(const TextBoxPtr& text)
+    : m_text(text ? text : TextBox::Create())
+{
+}
 
 TextVisualObject::TextVisualObject(const TextVisualObject& source, unsigned options)
     : VisualObject(source, options)

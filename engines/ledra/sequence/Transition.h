@@ -56,7 +56,8 @@ public:
     const qvtl::QvID& FromObjectID() const { return m_fromId; }
     const qvtl::QvID& ToObjectID() const { return m_toId; }
     /// Names the clips; the track's `AddTransition` also tells the clips.
-    void SetObjects(const std::shared_ptr<AbstractSequenceObject>& from, const std::shared_ptr<AbstractSequenceObject>& to);
+    void SetObjects(const std::shared_ptr<AbstractSequenceObject>& from,
+                    const std::shared_ptr<AbstractSequenceObject>& to);
 
     const PropertyManagerPtr& Properties() const { return m_properties; }
 

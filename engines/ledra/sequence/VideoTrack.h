@@ -12,7 +12,8 @@ public:
     /// A track outside any sequence.
     static std::shared_ptr<VideoTrack> Create(const std::wstring& name);
     /// A track for the sequence, not yet in it (its parent sequence is set).
-    static std::shared_ptr<VideoTrack> Create(const std::shared_ptr<EditorSequence>& sequence, const std::wstring& name);
+    static std::shared_ptr<VideoTrack> Create(const std::shared_ptr<EditorSequence>& sequence,
+                                              const std::wstring& name);
 
     TrackType Type() const override { return Video; }
     bool IsVisible() const { return m_visible; }
@@ -23,7 +24,8 @@ public:
     std::shared_ptr<AbstractSequenceTrack> Copy(unsigned options) const override;
 
 private:
-    VideoTrack(const std::wstring& name, bool fresh) : AbstractSequenceTrack(name, fresh)
+    VideoTrack(const std::wstring& name, bool fresh)
+        : AbstractSequenceTrack(name, fresh)
     {
         CreateDefaultProperties(Video);
     }

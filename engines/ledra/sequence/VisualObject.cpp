@@ -11,8 +11,8 @@ VisualObject::VisualObject()
 {
     using Point2 = qvtl::matl::QvPoint<2, float>;
     PropertyManager& p = *Properties();
-    const int animated = PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput
-                       | PropertyManager::Flag_RequestRender;
+    const int animated =
+        PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender;
     const PropertyValueRange plane(PropertyValue(Point2{-100000.0f, -100000.0f}),
                                    PropertyValue(Point2{100000.0f, 100000.0f}));
     const PropertyValueRange angle(PropertyValue(-36000.0f), PropertyValue(36000.0f));

@@ -16,11 +16,10 @@ const QString kFormat = QStringLiteral("Format");
 
 TextTokenFormatPtr DefaultFormat()
 {
-    return std::make_shared<TextTokenFormat>(L"DejaVu Sans", L"DejaVu Sans", L"Book", 48,
-                                             KespColor(1.0f, 1.0f, 1.0f, 1.0f, false),
-                                             std::vector<TextTokenFormat::Outline>{}, 0.0f, 1.0f,
-                                             TextTokenFormat::Capitalization_None, TextTokenFormat::Script_None,
-                                             false, false, 1.0f, 1.0f, 0.0f, TextTokenFormat::StrokeLocation_Behind);
+    return std::make_shared<TextTokenFormat>(
+        L"DejaVu Sans", L"DejaVu Sans", L"Book", 48, KespColor(1.0f, 1.0f, 1.0f, 1.0f, false),
+        std::vector<TextTokenFormat::Outline>{}, 0.0f, 1.0f, TextTokenFormat::Capitalization_None,
+        TextTokenFormat::Script_None, false, false, 1.0f, 1.0f, 0.0f, TextTokenFormat::StrokeLocation_Behind);
 }
 
 float FloatAttribute(const XmlNode& node, const QString& name)
@@ -54,7 +53,8 @@ TextTokenFormatPtr FindFormat(const std::vector<TextTokenFormatPtr>& formats, co
 
 } // namespace
 
-TextBox::TextBox(Private) : m_observer(ChangeObserver::Create())
+TextBox::TextBox(Private)
+    : m_observer(ChangeObserver::Create())
 {
     m_tokens.Observer()->SetConnection(m_observer, ChangeObserver::Connect);
 }
@@ -481,15 +481,9 @@ TextTokenPtr TextBox::SelectionEnd(bool ordered) const
     return m_selectionEnd;
 }
 
-void TextBox::SetSelectionStart(const TextTokenPtr& token)
-{
-    m_selectionStart = token;
-}
+void TextBox::SetSelectionStart(const TextTokenPtr& token) { m_selectionStart = token; }
 
-void TextBox::SetSelectionEnd(const TextTokenPtr& token)
-{
-    m_selectionEnd = token;
-}
+void TextBox::SetSelectionEnd(const TextTokenPtr& token) { m_selectionEnd = token; }
 
 void TextBox::ClearSelection()
 {

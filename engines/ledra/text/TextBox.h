@@ -151,7 +151,7 @@ public:
     void ClearPreEdit();
 
     /// Public for make_shared; use `Create`.
-    struct Private {};
+    struct Private { };
     explicit TextBox(Private);
 
 private:

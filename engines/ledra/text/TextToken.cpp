@@ -4,10 +4,7 @@
 
 namespace kesp::ledra {
 
-std::shared_ptr<TextToken> TextToken::Create(int kind)
-{
-    return std::make_shared<TextToken>(kind);
-}
+std::shared_ptr<TextToken> TextToken::Create(int kind) { return std::make_shared<TextToken>(kind); }
 
 std::shared_ptr<TextToken> TextToken::CreateCharacter(char32_t codePoint, const TextTokenFormatPtr& format)
 {
@@ -25,7 +22,10 @@ std::shared_ptr<TextToken> TextToken::CreateParagraph(int justification, const T
     return token;
 }
 
-TextToken::TextToken(int kind) : m_kind(kind == Paragraph ? Paragraph : Character) {}
+TextToken::TextToken(int kind)
+    : m_kind(kind == Paragraph ? Paragraph : Character)
+{
+}
 
 TextToken::~TextToken()
 {
@@ -66,7 +66,8 @@ void TextToken::SetFormat(const TextTokenFormatPtr& format)
 {
     m_format = format;
     if (m_kind == Character) {
-        if (auto previous = m_previous.lock(); previous && previous->m_kind == Paragraph && previous->m_next.get() == this)
+        if (auto previous = m_previous.lock();
+            previous && previous->m_kind == Paragraph && previous->m_next.get() == this)
             previous->m_format = format;
     }
     NotifyChanged();

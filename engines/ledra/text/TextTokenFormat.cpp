@@ -36,8 +36,8 @@ TextTokenFormat::TextTokenFormat(const std::wstring& familyName, const std::wstr
                                  const std::wstring& faceKey, int size, const KespColor& color,
                                  const std::vector<Outline>& outlines, float characterSpacing, float lineSpacing,
                                  CapitalizationType capitalization, ScriptType script, bool underline,
-                                 bool strikethrough, float verticalScale, float horizontalScale,
-                                 float baselineShift, StrokeLocation strokeLocation)
+                                 bool strikethrough, float verticalScale, float horizontalScale, float baselineShift,
+                                 StrokeLocation strokeLocation)
     : m_familyName(familyName)
     , m_faceName(faceName)
     , m_faceKey(faceKey)
@@ -69,10 +69,10 @@ bool TextTokenFormat::IsSameFormat(const TextTokenFormat& other) const
     return m_familyName == other.m_familyName && m_faceName == other.m_faceName && m_faceKey == other.m_faceKey
         && m_size == other.m_size && m_color == other.m_color && m_characterSpacing == other.m_characterSpacing
         && m_lineSpacing == other.m_lineSpacing && m_capitalization == other.m_capitalization
-        && m_script == other.m_script && m_underline == other.m_underline
-        && m_strikethrough == other.m_strikethrough && m_verticalScale == other.m_verticalScale
-        && m_horizontalScale == other.m_horizontalScale && m_baselineShift == other.m_baselineShift
-        && m_strokeLocation == other.m_strokeLocation && m_outlines == other.m_outlines;
+        && m_script == other.m_script && m_underline == other.m_underline && m_strikethrough == other.m_strikethrough
+        && m_verticalScale == other.m_verticalScale && m_horizontalScale == other.m_horizontalScale
+        && m_baselineShift == other.m_baselineShift && m_strokeLocation == other.m_strokeLocation
+        && m_outlines == other.m_outlines;
 }
 
 void TextTokenFormat::WriteColor(XmlNode& parent, const QString& name, const KespColor& color)
@@ -148,9 +148,9 @@ std::shared_ptr<TextTokenFormat> TextTokenFormat::CreateFromXml(const XmlNode& e
          node = node.NextSiblingNode(QStringLiteral("Outline"))) {
         Outline outline;
         outline.size = ReadFloatAttribute(node, QStringLiteral("Size"));
-        outline.color = KespColor(ReadFloatAttribute(node, QStringLiteral("R")), ReadFloatAttribute(node, QStringLiteral("G")),
-                                  ReadFloatAttribute(node, QStringLiteral("B")), ReadFloatAttribute(node, QStringLiteral("A")),
-                                  false);
+        outline.color = KespColor(
+            ReadFloatAttribute(node, QStringLiteral("R")), ReadFloatAttribute(node, QStringLiteral("G")),
+            ReadFloatAttribute(node, QStringLiteral("B")), ReadFloatAttribute(node, QStringLiteral("A")), false);
         format->m_outlines.push_back(outline);
     }
     return format;

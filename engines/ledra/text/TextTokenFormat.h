@@ -43,8 +43,8 @@ public:
     };
 
     TextTokenFormat();
-    TextTokenFormat(const std::wstring& familyName, const std::wstring& faceName, const std::wstring& faceKey,
-                    int size, const KespColor& color, const std::vector<Outline>& outlines, float characterSpacing,
+    TextTokenFormat(const std::wstring& familyName, const std::wstring& faceName, const std::wstring& faceKey, int size,
+                    const KespColor& color, const std::vector<Outline>& outlines, float characterSpacing,
                     float lineSpacing, CapitalizationType capitalization, ScriptType script, bool underline,
                     bool strikethrough, float verticalScale, float horizontalScale, float baselineShift,
                     StrokeLocation strokeLocation);

@@ -6,7 +6,10 @@
 
 namespace kesp::ledra {
 
-TextTokenList::TextTokenList() : m_observer(ChangeObserver::Create()) {}
+TextTokenList::TextTokenList()
+    : m_observer(ChangeObserver::Create())
+{
+}
 
 TextTokenList::~TextTokenList()
 {
@@ -36,10 +39,7 @@ void TextTokenList::ForEach(const std::function<void(const TextTokenPtr&)>& visi
         visit(token);
 }
 
-bool TextTokenList::Contains(const TextTokenPtr& token) const
-{
-    return IndexOf(token) >= 0;
-}
+bool TextTokenList::Contains(const TextTokenPtr& token) const { return IndexOf(token) >= 0; }
 
 int TextTokenList::IndexOf(const TextTokenPtr& token) const
 {
@@ -51,15 +51,9 @@ int TextTokenList::IndexOf(const TextTokenPtr& token) const
     return -1;
 }
 
-void TextTokenList::Adopt(const TextTokenPtr& token)
-{
-    token->SetObserver(m_observer);
-}
+void TextTokenList::Adopt(const TextTokenPtr& token) { token->SetObserver(m_observer); }
 
-void TextTokenList::NotifyStructure() const
-{
-    m_observer->NotifyObservers(NotificationData::AllChanged());
-}
+void TextTokenList::NotifyStructure() const { m_observer->NotifyObservers(NotificationData::AllChanged()); }
 
 void TextTokenList::InsertAfter(const TextTokenPtr& previous, const TextTokenPtr& token)
 {
@@ -96,10 +90,7 @@ void TextTokenList::InsertBefore(const TextTokenPtr& next, const TextTokenPtr& t
     InsertAfter(next->Previous(), token);
 }
 
-void TextTokenList::Append(const TextTokenPtr& token)
-{
-    InsertAfter(Tail(), token);
-}
+void TextTokenList::Append(const TextTokenPtr& token) { InsertAfter(Tail(), token); }
 
 void TextTokenList::Remove(const TextTokenPtr& token)
 {

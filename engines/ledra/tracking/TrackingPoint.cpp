@@ -14,9 +14,9 @@ using Point2 = qvtl::matl::QvPoint<2, float>;
 void TrackingPoint::DefineProperties(PropertyManager& p)
 {
     const int animated = PropertyManager::Flag_CanAnimate;
-    const PropertyValueRange plane(PropertyValue(Point2 { -100000.0f, -100000.0f }),
-                                   PropertyValue(Point2 { 100000.0f, 100000.0f }));
-    const PropertyValueRange sizes(PropertyValue(Point2 { 0.0f, 0.0f }), PropertyValue(Point2 { 100000.0f, 100000.0f }));
+    const PropertyValueRange plane(PropertyValue(Point2{-100000.0f, -100000.0f}),
+                                   PropertyValue(Point2{100000.0f, 100000.0f}));
+    const PropertyValueRange sizes(PropertyValue(Point2{0.0f, 0.0f}), PropertyValue(Point2{100000.0f, 100000.0f}));
     p.CreateProperty("featureOffset", PropertyValue(Point2()), animated, &plane);
     p.CreateProperty("featurePosition", PropertyValue(Point2()), animated | PropertyManager::Flag_Spatial, &plane);
     p.CreateProperty("featureDimensions", PropertyValue(Point2()), animated, &sizes);
@@ -30,9 +30,9 @@ TrackingPointPtr TrackingPoint::Create(const qvtl::QvID& parentTrackerId, float 
     point->m_parentTrackerId = parentTrackerId;
     point->m_properties = PropertyManager::Create();
     DefineProperties(*point->m_properties);
-    point->m_properties->SetStaticValue("featureDimensions", PropertyValue(Point2 { featureSize, featureSize }));
+    point->m_properties->SetStaticValue("featureDimensions", PropertyValue(Point2{featureSize, featureSize}));
     const float search = featureSize + 2.0f * searchMargin;
-    point->m_properties->SetStaticValue("searchDimensions", PropertyValue(Point2 { search, search }));
+    point->m_properties->SetStaticValue("searchDimensions", PropertyValue(Point2{search, search}));
     return point;
 }
 

@@ -15,7 +15,7 @@ public:
         bool showFloorPlane = false;
         bool showMotionPath = false;
         bool showEffectControls = false;
-        KespColor backgroundColor { 0.0f, 0.0f, 0.0f, 1.0f, false };
+        KespColor backgroundColor{0.0f, 0.0f, 0.0f, 1.0f, false};
     };
 };
 

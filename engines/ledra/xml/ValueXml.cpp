@@ -8,10 +8,7 @@ namespace kesp::ledra {
 
 namespace {
 
-QString FloatText(float value)
-{
-    return QString::number(static_cast<double>(value), 'g', 9);
-}
+QString FloatText(float value) { return QString::number(static_cast<double>(value), 'g', 9); }
 
 float ReadFloat(const XmlNode& parent, const QString& name)
 {

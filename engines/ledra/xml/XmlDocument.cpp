@@ -40,10 +40,7 @@ int XmlDocument::ReadFile(const QString& path)
     return Parse(bytes) ? ReadOk : ContentUnreadable;
 }
 
-bool XmlDocument::Read(const QString& text)
-{
-    return Read(text.toUtf8());
-}
+bool XmlDocument::Read(const QString& text) { return Read(text.toUtf8()); }
 
 bool XmlDocument::Read(const QByteArray& bytes)
 {
@@ -115,8 +112,7 @@ bool BuildTree(QXmlStreamReader& reader, QDomDocument& document)
         case QXmlStreamReader::EntityReference:
             reader.raiseError(QStringLiteral("Undeclared entity: %1").arg(reader.name().toString()));
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return !reader.hasError();
@@ -168,10 +164,7 @@ int XmlDocument::WriteFile(const QString& path, int purpose) const
     return WriteOk;
 }
 
-void XmlDocument::AppendXmlDeclaration()
-{
-    m_hasDeclaration = true;
-}
+void XmlDocument::AppendXmlDeclaration() { m_hasDeclaration = true; }
 
 XmlNode XmlDocument::AppendRootElementNode(const QString& name)
 {
@@ -184,19 +177,13 @@ XmlNode XmlDocument::AppendRootElementNode(const QString& name)
     return XmlNode(root);
 }
 
-XmlNode XmlDocument::RootElementNode() const
-{
-    return XmlNode(m_document.documentElement());
-}
+XmlNode XmlDocument::RootElementNode() const { return XmlNode(m_document.documentElement()); }
 
 QByteArray XmlDocument::ToByteArray(int purpose) const
 {
     return XmlWriter::Write(m_document.documentElement(), m_hasDeclaration, purpose != ScratchFile);
 }
 
-QString XmlDocument::ToXmlString(int purpose) const
-{
-    return QString::fromUtf8(ToByteArray(purpose));
-}
+QString XmlDocument::ToXmlString(int purpose) const { return QString::fromUtf8(ToByteArray(purpose)); }
 
 } // namespace kesp::ledra

@@ -11,9 +11,6 @@ XmlException::XmlException(int kind, std::wstring text)
 {
 }
 
-const char* XmlException::what() const noexcept
-{
-    return m_what.c_str();
-}
+const char* XmlException::what() const noexcept { return m_what.c_str(); }
 
 } // namespace kesp::ledra

@@ -53,35 +53,23 @@ void XmlHelper::ThrowInvalidValue(const XmlNode& element)
                             ("Invalid value of " + element.Name() + ": \"" + element.Text() + "\"").toStdString());
 }
 
-QString XmlHelper::ReadText(const XmlNode& parent, const QString& name)
-{
-    return RequiredChild(parent, name).Text();
-}
+QString XmlHelper::ReadText(const XmlNode& parent, const QString& name) { return RequiredChild(parent, name).Text(); }
 
 std::wstring XmlHelper::ReadWString(const XmlNode& parent, const QString& name)
 {
     return ReadText(parent, name).toStdWString();
 }
 
-int XmlHelper::ReadInt(const XmlNode& parent, const QString& name)
-{
-    return ToInt(RequiredChild(parent, name));
-}
+int XmlHelper::ReadInt(const XmlNode& parent, const QString& name) { return ToInt(RequiredChild(parent, name)); }
 
-unsigned XmlHelper::ReadUInt(const XmlNode& parent, const QString& name)
-{
-    return ToUInt(RequiredChild(parent, name));
-}
+unsigned XmlHelper::ReadUInt(const XmlNode& parent, const QString& name) { return ToUInt(RequiredChild(parent, name)); }
 
 double XmlHelper::ReadDouble(const XmlNode& parent, const QString& name)
 {
     return ToDouble(RequiredChild(parent, name));
 }
 
-bool XmlHelper::ReadBool(const XmlNode& parent, const QString& name)
-{
-    return ToBool(RequiredChild(parent, name));
-}
+bool XmlHelper::ReadBool(const XmlNode& parent, const QString& name) { return ToBool(RequiredChild(parent, name)); }
 
 qvtl::QvID XmlHelper::ReadQvID(const XmlNode& parent, const QString& name)
 {
@@ -175,14 +163,8 @@ XmlNode XmlHelper::Append(XmlNode& parent, const QString& name, const qvtl::QvID
     return parent.AppendTextElementNode(name, QvIDText(value));
 }
 
-QString XmlHelper::DoubleText(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
+QString XmlHelper::DoubleText(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
 
-QString XmlHelper::QvIDText(const qvtl::QvID& id)
-{
-    return QString::fromStdString(id.ToStdString());
-}
+QString XmlHelper::QvIDText(const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); }
 
 } // namespace kesp::ledra

@@ -9,10 +9,7 @@ XmlNode::XmlNode(const QDomElement& element)
 {
 }
 
-QString XmlNode::Name() const
-{
-    return m_element.tagName();
-}
+QString XmlNode::Name() const { return m_element.tagName(); }
 
 QString XmlNode::Text() const
 {
@@ -34,40 +31,19 @@ void XmlNode::SetText(const QString& text)
         m_element.appendChild(m_element.ownerDocument().createTextNode(text));
 }
 
-bool XmlNode::HasAttribute(const QString& name) const
-{
-    return m_element.hasAttribute(name);
-}
+bool XmlNode::HasAttribute(const QString& name) const { return m_element.hasAttribute(name); }
 
-QString XmlNode::Attribute(const QString& name) const
-{
-    return m_element.attribute(name);
-}
+QString XmlNode::Attribute(const QString& name) const { return m_element.attribute(name); }
 
-void XmlNode::SetAttribute(const QString& name, const QString& value)
-{
-    m_element.setAttribute(name, value);
-}
+void XmlNode::SetAttribute(const QString& name, const QString& value) { m_element.setAttribute(name, value); }
 
-XmlNode XmlNode::ChildNode(const QString& name) const
-{
-    return XmlNode(m_element.firstChildElement(name));
-}
+XmlNode XmlNode::ChildNode(const QString& name) const { return XmlNode(m_element.firstChildElement(name)); }
 
-XmlNode XmlNode::FirstChildNode() const
-{
-    return XmlNode(m_element.firstChildElement());
-}
+XmlNode XmlNode::FirstChildNode() const { return XmlNode(m_element.firstChildElement()); }
 
-XmlNode XmlNode::NextSiblingNode() const
-{
-    return XmlNode(m_element.nextSiblingElement());
-}
+XmlNode XmlNode::NextSiblingNode() const { return XmlNode(m_element.nextSiblingElement()); }
 
-XmlNode XmlNode::NextSiblingNode(const QString& name) const
-{
-    return XmlNode(m_element.nextSiblingElement(name));
-}
+XmlNode XmlNode::NextSiblingNode(const QString& name) const { return XmlNode(m_element.nextSiblingElement(name)); }
 
 int XmlNode::ChildNodeCount() const
 {

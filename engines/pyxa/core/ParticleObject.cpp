@@ -10,23 +10,24 @@ namespace kesp::pyxa {
 using ledra::XmlHelper;
 
 ParticleObject::ParticleObject(const std::wstring& name, const PropertyTable& table)
-    : m_name(name), m_properties(PropertySets::Create(table))
+    : m_name(name)
+    , m_properties(PropertySets::Create(table))
 {
 }
 
 ParticleObject::ParticleObject(const ledra::XmlNode& element, const QString& name, const PropertyTable& table)
-    : m_id(XmlHelper::ReadQvID(PyxaXml::Checked(element, name), QStringLiteral("ID"))),
-      m_parentId(XmlHelper::ReadQvID(element, QStringLiteral("ParentID"))),
-      m_name(XmlHelper::ReadWString(element, QStringLiteral("Name"))),
-      m_properties(PropertySets::CreateFromXml(element, table))
+    : m_id(XmlHelper::ReadQvID(PyxaXml::Checked(element, name), QStringLiteral("ID")))
+    , m_parentId(XmlHelper::ReadQvID(element, QStringLiteral("ParentID")))
+    , m_name(XmlHelper::ReadWString(element, QStringLiteral("Name")))
+    , m_properties(PropertySets::CreateFromXml(element, table))
 {
 }
 
 ParticleObject::ParticleObject(const ParticleObject& source, unsigned options)
-    : m_id((options & ledra::CopyOption_KeepIdentifiers) ? source.m_id : qvtl::QvID::Generate()),
-      m_parentId(source.m_parentId),
-      m_name(source.m_name),
-      m_properties(PropertySets::Copy(source.m_properties, options))
+    : m_id((options & ledra::CopyOption_KeepIdentifiers) ? source.m_id : qvtl::QvID::Generate())
+    , m_parentId(source.m_parentId)
+    , m_name(source.m_name)
+    , m_properties(PropertySets::Copy(source.m_properties, options))
 {
 }
 
@@ -60,9 +61,6 @@ void ParticleObject::Unfollow(const std::shared_ptr<ledra::ChangeObserver>& hub)
         hub->SetConnection(m_observer, ledra::ChangeObserver::Disconnect);
 }
 
-void ParticleObject::Notify()
-{
-    m_observer->NotifyObservers(ledra::NotificationData::AllChanged());
-}
+void ParticleObject::Notify() { m_observer->NotifyObservers(ledra::NotificationData::AllChanged()); }
 
 } // namespace kesp::pyxa

@@ -13,7 +13,9 @@ namespace kesp::pyxa {
 
 ParticlePart::ParticlePart(const QString& elementName, TableFunction table, int typeCount, int type,
                            const ledra::XmlNode* node)
-    : m_elementName(elementName), m_table(table), m_type(type)
+    : m_elementName(elementName)
+    , m_table(table)
+    , m_type(type)
 {
     if (!node) {
         m_properties = PropertySets::Create(table(type));
@@ -30,12 +32,12 @@ ParticlePart::ParticlePart(const QString& elementName, TableFunction table, int 
 }
 
 ParticlePart::ParticlePart(const ParticlePart& source, unsigned options)
-    : m_elementName(source.m_elementName),
-      m_table(source.m_table),
-      m_id((options & ledra::CopyOption_KeepIdentifiers) ? source.m_id : qvtl::QvID::Generate()),
-      m_parentId(source.m_parentId),
-      m_type(source.m_type),
-      m_properties(PropertySets::Copy(source.m_properties, options))
+    : m_elementName(source.m_elementName)
+    , m_table(source.m_table)
+    , m_id((options & ledra::CopyOption_KeepIdentifiers) ? source.m_id : qvtl::QvID::Generate())
+    , m_parentId(source.m_parentId)
+    , m_type(source.m_type)
+    , m_properties(PropertySets::Copy(source.m_properties, options))
 {
 }
 
@@ -57,10 +59,11 @@ ledra::Matrix4 ParticlePart::PlacementAtTime(double time) const
     const auto floatAt = [&p, at](const char* key) { return boost::get<float>(p.ValueAtTime(key, false, at)); };
     const ledra::Scale3D scale = p.HasProperty("scale") ? boost::get<ledra::Scale3D>(p.ValueAtTime("scale", false, at))
                                                         : ledra::Scale3D(100.0, 100.0, 100.0);
-    return ledra::TransformMath::Placement(qvtl::matl::QvPoint<3, float>(),
-                                           boost::get<qvtl::matl::QvPoint<3, float>>(p.ValueAtTime("position", false, at)),
-                                           scale, boost::get<ledra::Orientation3D>(p.ValueAtTime("orientation", false, at)),
-                                           floatAt("rotationX"), floatAt("rotationY"), floatAt("rotationZ"));
+    return ledra::TransformMath::Placement(
+        qvtl::matl::QvPoint<3, float>(),
+        boost::get<qvtl::matl::QvPoint<3, float>>(p.ValueAtTime("position", false, at)), scale,
+        boost::get<ledra::Orientation3D>(p.ValueAtTime("orientation", false, at)), floatAt("rotationX"),
+        floatAt("rotationY"), floatAt("rotationZ"));
 }
 
 std::vector<const char*> ParticlePart::LayerPickerKeys() const

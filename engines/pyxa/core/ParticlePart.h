@@ -34,7 +34,10 @@ public:
 
     /// Appends the object's element to `parent` and returns it.
     ledra::XmlNode Serialize(ledra::XmlNode parent) const;
-    ledra::XmlNode Serialize(ledra::XmlDocument& /*document*/, ledra::XmlNode parent) const { return Serialize(parent); }
+    ledra::XmlNode Serialize(ledra::XmlDocument& /*document*/, ledra::XmlNode parent) const
+    {
+        return Serialize(parent);
+    }
 
     /// Keys of the part's properties that hold a layer's identifier.
     std::vector<const char*> LayerPickerKeys() const;

@@ -12,18 +12,12 @@ namespace {
 ledra::PropertyValue Component(const PropertySpec& spec, double value)
 {
     switch (spec.kind) {
-    case PropertyKind::Int:
-        return static_cast<int>(value);
-    case PropertyKind::UInt:
-        return static_cast<unsigned>(value);
-    case PropertyKind::Point3D:
-        return qvtl::matl::QvPoint<3, float>{float(value), float(value), float(value)};
-    case PropertyKind::Vector3D:
-        return qvtl::matl::QvVector<3, float>{float(value), float(value), float(value)};
-    case PropertyKind::Scale:
-        return ledra::Scale3D(value, value, value);
-    default:
-        return static_cast<float>(value);
+    case PropertyKind::Int: return static_cast<int>(value);
+    case PropertyKind::UInt: return static_cast<unsigned>(value);
+    case PropertyKind::Point3D: return qvtl::matl::QvPoint<3, float>{float(value), float(value), float(value)};
+    case PropertyKind::Vector3D: return qvtl::matl::QvVector<3, float>{float(value), float(value), float(value)};
+    case PropertyKind::Scale: return ledra::Scale3D(value, value, value);
+    default: return static_cast<float>(value);
     }
 }
 
@@ -33,26 +27,16 @@ ledra::PropertyValue PropertySets::DefaultValue(const PropertySpec& spec)
 {
     const double* v = spec.value;
     switch (spec.kind) {
-    case PropertyKind::Bool:
-        return v[0] != 0.0;
-    case PropertyKind::Int:
-        return static_cast<int>(v[0]);
-    case PropertyKind::UInt:
-        return static_cast<unsigned>(v[0]);
-    case PropertyKind::Float:
-        return static_cast<float>(v[0]);
-    case PropertyKind::Point3D:
-        return qvtl::matl::QvPoint<3, float>{float(v[0]), float(v[1]), float(v[2])};
-    case PropertyKind::Vector3D:
-        return qvtl::matl::QvVector<3, float>{float(v[0]), float(v[1]), float(v[2])};
-    case PropertyKind::Color:
-        return ledra::KespColor(float(v[0]), float(v[1]), float(v[2]), float(v[3]), false);
-    case PropertyKind::Orientation:
-        return ledra::Orientation3D(float(v[0]), float(v[1]), float(v[2]));
-    case PropertyKind::Scale:
-        return ledra::Scale3D(v[0], v[1], v[2]);
-    case PropertyKind::LayerID:
-        return qvtl::QvID::Null();
+    case PropertyKind::Bool: return v[0] != 0.0;
+    case PropertyKind::Int: return static_cast<int>(v[0]);
+    case PropertyKind::UInt: return static_cast<unsigned>(v[0]);
+    case PropertyKind::Float: return static_cast<float>(v[0]);
+    case PropertyKind::Point3D: return qvtl::matl::QvPoint<3, float>{float(v[0]), float(v[1]), float(v[2])};
+    case PropertyKind::Vector3D: return qvtl::matl::QvVector<3, float>{float(v[0]), float(v[1]), float(v[2])};
+    case PropertyKind::Color: return ledra::KespColor(float(v[0]), float(v[1]), float(v[2]), float(v[3]), false);
+    case PropertyKind::Orientation: return ledra::Orientation3D(float(v[0]), float(v[1]), float(v[2]));
+    case PropertyKind::Scale: return ledra::Scale3D(v[0], v[1], v[2]);
+    case PropertyKind::LayerID: return qvtl::QvID::Null();
     }
     return false;
 }

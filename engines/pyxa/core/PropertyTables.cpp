@@ -8,7 +8,7 @@ namespace kesp::pyxa {
 namespace {
 
 constexpr double kDistance = 100000.0; // pixels either way from the origin
-constexpr double kTurns = 36000.0;     // a hundred turns either way, in degrees
+constexpr double kTurns = 36000.0; // a hundred turns either way, in degrees
 constexpr double kSeedMax = 4294967295.0;
 
 PropertySpec Bool(const char* key, bool value) { return {key, PropertyKind::Bool, {value ? 1.0 : 0.0}, 0, 1}; }
@@ -63,7 +63,8 @@ PropertyTable Cuboid()
 {
     PropertyTable table = {Bool("mask", false)};
     Append(table, Placement());
-    Append(table, {Scale(), Bool("scaleLinked", true), Length("width", 100), Length("height", 100), Length("depth", 100)});
+    Append(table,
+           {Scale(), Bool("scaleLinked", true), Length("width", 100), Length("height", 100), Length("depth", 100)});
     return table;
 }
 
@@ -109,14 +110,24 @@ PropertySpec Curve(const char* key, double value) { return Float(key, value, -10
 
 const PropertyTable& PropertyTables::Overlife()
 {
-    static const PropertyTable table = {
-        Curve("scaleOverlife", 1),          Curve("speedOverlife", 1),          Curve("angleOverlife", 0),
-        Curve("spinOverlife", 0),           Curve("accelerationOverlifeX", 0),  Curve("accelerationOverlifeY", 0),
-        Curve("accelerationOverlifeZ", 0),  Curve("centerOfMassOverlifeX", 0),  Curve("centerOfMassOverlifeY", 0),
-        Curve("centerOfMassOverlifeZ", 0),  Curve("orientationOverlifeX", 0),   Curve("orientationOverlifeY", 0),
-        Curve("orientationOverlifeZ", 0),   Curve("orientationSpeedOverlifeX", 0),
-        Curve("orientationSpeedOverlifeY", 0), Curve("orientationSpeedOverlifeZ", 0),
-        Float("alphaOverlife", 1, 0, 1),    Color("colorOverlife", 1, 1, 1)};
+    static const PropertyTable table = {Curve("scaleOverlife", 1),
+                                        Curve("speedOverlife", 1),
+                                        Curve("angleOverlife", 0),
+                                        Curve("spinOverlife", 0),
+                                        Curve("accelerationOverlifeX", 0),
+                                        Curve("accelerationOverlifeY", 0),
+                                        Curve("accelerationOverlifeZ", 0),
+                                        Curve("centerOfMassOverlifeX", 0),
+                                        Curve("centerOfMassOverlifeY", 0),
+                                        Curve("centerOfMassOverlifeZ", 0),
+                                        Curve("orientationOverlifeX", 0),
+                                        Curve("orientationOverlifeY", 0),
+                                        Curve("orientationOverlifeZ", 0),
+                                        Curve("orientationSpeedOverlifeX", 0),
+                                        Curve("orientationSpeedOverlifeY", 0),
+                                        Curve("orientationSpeedOverlifeZ", 0),
+                                        Float("alphaOverlife", 1, 0, 1),
+                                        Color("colorOverlife", 1, 1, 1)};
     return table;
 }
 
@@ -147,7 +158,8 @@ const PropertyTable& PropertyTables::ParticleSystem()
 const PropertyTable& PropertyTables::FreeEmitterSystem()
 {
     static const PropertyTable table = [] {
-        PropertyTable t = {Int("freeEmitterActivationEvent", ActivateOnBirth, 0, 3), Bool("freeEmitterDeactivate", false)};
+        PropertyTable t = {Int("freeEmitterActivationEvent", ActivateOnBirth, 0, 3),
+                           Bool("freeEmitterDeactivate", false)};
         Append(t, ParticleGeneral());
         t.push_back(Bool("alignToFreeEmitter", false));
         Append(t, ParticleBody());
@@ -198,7 +210,8 @@ PropertyTable PropertyTables::EmitterShape(int type)
     if (type == EmitterShapeCube)
         table.push_back(Length("depth", 100));
     if (type != EmitterShapePoint) {
-        Append(table, {Bool("boundary", false), Bool("grid", false), UInt("gridX", 10, 1, 1000), UInt("gridY", 10, 1, 1000)});
+        Append(table,
+               {Bool("boundary", false), Bool("grid", false), UInt("gridX", 10, 1, 1000), UInt("gridY", 10, 1, 1000)});
     }
     if (type == EmitterShapeSphere || type == EmitterShapeCube)
         table.push_back(UInt("gridZ", 10, 1, 1000));
@@ -218,50 +231,38 @@ PropertyTable PropertyTables::DirectionStrategy(int type)
     case DirectionDisc:
         return {Orientation(), Angle("rotationX"), Angle("rotationY"), Angle("rotationZ"),
                 Float("radius", type == DirectionCone ? 30 : 0, 0, 180)};
-    case DirectionRandom:
-        return {Seed()};
-    case DirectionTarget:
-        return {Position("target")};
-    default:
-        return {};
+    case DirectionRandom: return {Seed()};
+    case DirectionTarget: return {Position("target")};
+    default: return {};
     }
 }
 
 PropertyTable PropertyTables::FrameStrategy(int type)
 {
     switch (type) {
-    case FrameSingle:
-        return {Int("frameNumber", 0, 0, 100000)};
-    case FrameRandom:
-        return {Seed()};
+    case FrameSingle: return {Int("frameNumber", 0, 0, 100000)};
+    case FrameRandom: return {Seed()};
     case FrameAnimated:
         return {Int("startFrameNumber", 0, 0, 100000), Int("numberOfFrames", 1, 1, 100000), Bool("loop", true)};
-    default:
-        return {};
+    default: return {};
     }
 }
 
 PropertyTable PropertyTables::DeflectorShape(int type)
 {
     switch (type) {
-    case DeflectorShapeCuboid:
-        return Cuboid();
-    case DeflectorShapeLayer:
-        return {Bool("mask", false), Layer(), Bool("infinite", false)};
-    default:
-        return {};
+    case DeflectorShapeCuboid: return Cuboid();
+    case DeflectorShapeLayer: return {Bool("mask", false), Layer(), Bool("infinite", false)};
+    default: return {};
     }
 }
 
 PropertyTable PropertyTables::ForceShape(int type)
 {
     switch (type) {
-    case ForceShapeGlobal:
-        return {Position("center")};
-    case ForceShapeCuboid:
-        return Cuboid();
-    default:
-        return {};
+    case ForceShapeGlobal: return {Position("center")};
+    case ForceShapeCuboid: return Cuboid();
+    default: return {};
     }
 }
 
@@ -269,15 +270,11 @@ PropertyTable PropertyTables::ForceStrategy(int type)
 {
     const PropertySpec strength = Float("strength", 100, -10000, 10000);
     switch (type) {
-    case ForceDirection:
-        return {Orientation(), Angle("rotationX"), Angle("rotationY"), Angle("rotationZ"), strength};
+    case ForceDirection: return {Orientation(), Angle("rotationX"), Angle("rotationY"), Angle("rotationZ"), strength};
     case ForceAttraction:
-    case ForceDetraction:
-        return {strength};
-    case ForceTurbulence:
-        return {Percent("smooth", 50), Seed(), strength};
-    default:
-        return {};
+    case ForceDetraction: return {strength};
+    case ForceTurbulence: return {Percent("smooth", 50), Seed(), strength};
+    default: return {};
     }
 }
 
@@ -307,43 +304,93 @@ PropertyTable PropertyTables::Builtin3DEffect(const qvtl::QvID& typeID)
     const PropertySpec preview = Bool("preview", true);
     const PropertySpec duration = Float("duration", 2, 0, 3600);
     if (typeID == EffectGUID::Smoke3DEffect) {
-        return {preview, Bool("active", true), Position("position"), Int("thickness", 8, 1, 100),
-                Float("density", 50, 0, 100), Float("gravityStrength", 0, -100, 100), Float("linger", 5, 0, 3600),
-                Float("lingerVariation", 0, 0, 3600), Float("size", 100, 0, kDistance), Float("speed", 50, 0, kDistance),
-                Float("speedVariation", 0, 0, kDistance), Float("turbulence", 50, 0, 100),
+        return {preview,
+                Bool("active", true),
+                Position("position"),
+                Int("thickness", 8, 1, 100),
+                Float("density", 50, 0, 100),
+                Float("gravityStrength", 0, -100, 100),
+                Float("linger", 5, 0, 3600),
+                Float("lingerVariation", 0, 0, 3600),
+                Float("size", 100, 0, kDistance),
+                Float("speed", 50, 0, kDistance),
+                Float("speedVariation", 0, 0, kDistance),
+                Float("turbulence", 50, 0, 100),
                 Color("color", 0.6, 0.6, 0.6)};
     }
     if (typeID == EffectGUID::Bonfire3DEffect) {
-        return {preview, Position("target"), Length("height", 200),
-                Bool("fireActive", true), Float("fireSpread", 50, 0, kDistance), Int("fireFerocity", 5, 0, 100),
-                Float("fireIntensity", 100, 0, 1000), Float("fireSize", 100, 0, kDistance), Color("fireColor", 1.0, 0.5, 0.1),
-                Bool("smokeActive", true), Float("smokeSpread", 50, 0, kDistance), Int("smokeThickness", 8, 1, 100),
-                Float("smokeDensity", 50, 0, 100), Float("smokeSize", 100, 0, kDistance),
-                Percent("smokeColorFromFire", 50), Color("smokeColor", 0.3, 0.3, 0.3),
-                Bool("emberActive", true), Float("emberSpread", 50, 0, kDistance), Int("emberVariation", 0, 0, 100),
-                Float("emberAmount", 50, 0, 10000), Float("emberTurbulence", 50, 0, 100), Float("emberSize", 2, 0, 1000),
+        return {preview,
+                Position("target"),
+                Length("height", 200),
+                Bool("fireActive", true),
+                Float("fireSpread", 50, 0, kDistance),
+                Int("fireFerocity", 5, 0, 100),
+                Float("fireIntensity", 100, 0, 1000),
+                Float("fireSize", 100, 0, kDistance),
+                Color("fireColor", 1.0, 0.5, 0.1),
+                Bool("smokeActive", true),
+                Float("smokeSpread", 50, 0, kDistance),
+                Int("smokeThickness", 8, 1, 100),
+                Float("smokeDensity", 50, 0, 100),
+                Float("smokeSize", 100, 0, kDistance),
+                Percent("smokeColorFromFire", 50),
+                Color("smokeColor", 0.3, 0.3, 0.3),
+                Bool("emberActive", true),
+                Float("emberSpread", 50, 0, kDistance),
+                Int("emberVariation", 0, 0, 100),
+                Float("emberAmount", 50, 0, 10000),
+                Float("emberTurbulence", 50, 0, 100),
+                Float("emberSize", 2, 0, 1000),
                 Color("emberColor", 1.0, 0.6, 0.2)};
     }
     if (typeID == EffectGUID::FlameExplosion3DEffect) {
-        return {preview, duration, Seed(), Float("ferocity", 50, 0, 100), Float("growth", 50, 0, 100),
-                Float("dirtyness", 50, 0, 100), Color("color", 1.0, 0.5, 0.1)};
+        return {preview,
+                duration,
+                Seed(),
+                Float("ferocity", 50, 0, 100),
+                Float("growth", 50, 0, 100),
+                Float("dirtyness", 50, 0, 100),
+                Color("color", 1.0, 0.5, 0.1)};
     }
     if (typeID == EffectGUID::SciFiShockwave3DEffect) {
-        return {preview, duration, Int("type", 0, 0, 2), Percent("width", 100, 10000), Percent("height", 100, 10000),
-                Float("speed", 100, 0, kDistance), Float("size", 100, 0, kDistance),
-                Color("bandColor", 0.4, 0.7, 1.0), Percent("bandColorVariation", 0),
-                Float("trailAmount", 50, 0, 100), Color("trailColor", 0.4, 0.7, 1.0), Percent("trailColorVariation", 0)};
+        return {preview,
+                duration,
+                Int("type", 0, 0, 2),
+                Percent("width", 100, 10000),
+                Percent("height", 100, 10000),
+                Float("speed", 100, 0, kDistance),
+                Float("size", 100, 0, kDistance),
+                Color("bandColor", 0.4, 0.7, 1.0),
+                Percent("bandColorVariation", 0),
+                Float("trailAmount", 50, 0, 100),
+                Color("trailColor", 0.4, 0.7, 1.0),
+                Percent("trailColorVariation", 0)};
     }
     if (typeID == EffectGUID::FallingDebris3DEffect) {
-        return {preview, Float("fallDuration", 3, 0, 3600), Scale("emitterScale"), Bool("emitterScaleLinked", true),
-                Layer("floorPlaneID"), Bool("infiniteFloorPlane", true), Float("gravityStrength", 100, 0, 1000),
+        return {preview,
+                Float("fallDuration", 3, 0, 3600),
+                Scale("emitterScale"),
+                Bool("emitterScaleLinked", true),
+                Layer("floorPlaneID"),
+                Bool("infiniteFloorPlane", true),
+                Float("gravityStrength", 100, 0, 1000),
                 Color("color", 0.6, 0.55, 0.5),
-                Bool("debrisActive", true), Float("debrisLife", 3, 0, 3600), Int("debrisType", 0, 0, 2),
-                Float("debrisAmount", 50, 0, 10000), Float("debrisMinSize", 2, 0, 1000), Float("debrisMaxSize", 10, 0, 1000),
-                Bool("dustActive", true), Float("dustLife", 3, 0, 3600), Float("dustDensity", 50, 0, 100)};
+                Bool("debrisActive", true),
+                Float("debrisLife", 3, 0, 3600),
+                Int("debrisType", 0, 0, 2),
+                Float("debrisAmount", 50, 0, 10000),
+                Float("debrisMinSize", 2, 0, 1000),
+                Float("debrisMaxSize", 10, 0, 1000),
+                Bool("dustActive", true),
+                Float("dustLife", 3, 0, 3600),
+                Float("dustDensity", 50, 0, 100)};
     }
     if (typeID == EffectGUID::Sparks3DEffect) {
-        return {preview, duration, Float("spread", 45, 0, 360), Float("amount", 50, 0, 10000), Percent("starRatio", 10),
+        return {preview,
+                duration,
+                Float("spread", 45, 0, 360),
+                Float("amount", 50, 0, 10000),
+                Percent("starRatio", 10),
                 Color("color", 1.0, 0.8, 0.4)};
     }
     if (typeID == EffectGUID::FluffyCloud3DEffect || typeID == EffectGUID::StormCloud3DEffect) {
@@ -352,14 +399,26 @@ PropertyTable PropertyTables::Builtin3DEffect(const qvtl::QvID& typeID)
                 storm ? Color("color", 0.35, 0.35, 0.4) : Color("color", 1.0, 1.0, 1.0)};
     }
     if (typeID == EffectGUID::Rain3DEffect) {
-        return {preview, Bool("billboard", true), Float("direction", 0, -360, 360), Float("spread", 5, 0, 360),
-                Float("amount", 50, 0, 10000), Color("color", 0.8, 0.85, 0.9)};
+        return {preview,
+                Bool("billboard", true),
+                Float("direction", 0, -360, 360),
+                Float("spread", 5, 0, 360),
+                Float("amount", 50, 0, 10000),
+                Color("color", 0.8, 0.85, 0.9)};
     }
     if (typeID == EffectGUID::MissileSmoke3DEffect) {
-        return {preview, Bool("active", true), Layer(), Position("position"), Float("density", 50, 0, 100),
-                Float("linger", 5, 0, 3600), Float("lingerVariation", 0, 0, 3600), Float("size", 50, 0, kDistance),
-                Float("sizeVariation", 0, 0, kDistance), Float("speed", 50, 0, kDistance),
-                Float("speedVariation", 0, 0, kDistance), Color("color", 0.8, 0.8, 0.8)};
+        return {preview,
+                Bool("active", true),
+                Layer(),
+                Position("position"),
+                Float("density", 50, 0, 100),
+                Float("linger", 5, 0, 3600),
+                Float("lingerVariation", 0, 0, 3600),
+                Float("size", 50, 0, kDistance),
+                Float("sizeVariation", 0, 0, kDistance),
+                Float("speed", 50, 0, kDistance),
+                Float("speedVariation", 0, 0, kDistance),
+                Color("color", 0.8, 0.8, 0.8)};
     }
     return {};
 }

@@ -10,11 +10,11 @@ bool Builtin3DEffect::IsBuiltinType(const qvtl::QvID& typeID)
     return !PropertyTables::Builtin3DEffect(typeID).empty();
 }
 
-void Builtin3DEffect::WriteContent(ledra::XmlNode&) const {}
+void Builtin3DEffect::WriteContent(ledra::XmlNode&) const { }
 
-void Builtin3DEffect::ReadContent(const ledra::XmlNode&) {}
+void Builtin3DEffect::ReadContent(const ledra::XmlNode&) { }
 
-void Builtin3DEffect::CopyContent(const ledra::Abstract3DEffect&, unsigned) {}
+void Builtin3DEffect::CopyContent(const ledra::Abstract3DEffect&, unsigned) { }
 
 void Builtin3DEffect::DefineProperties(ledra::PropertyManager& properties)
 {

@@ -30,8 +30,8 @@ void EffectTypes::Register()
 
 bool EffectTypes::IsEffectType(const qvtl::QvID& typeID)
 {
-    return typeID == EffectGUID::Particle3DEffect || typeID == EffectGUID::MuzzleFlash3DEffect ||
-           Builtin3DEffect::IsBuiltinType(typeID);
+    return typeID == EffectGUID::Particle3DEffect || typeID == EffectGUID::MuzzleFlash3DEffect
+        || Builtin3DEffect::IsBuiltinType(typeID);
 }
 
 ledra::Abstract3DEffectPtr EffectTypes::Create(const qvtl::QvID& typeID, const std::wstring& name)

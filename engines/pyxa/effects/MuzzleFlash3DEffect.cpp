@@ -15,10 +15,7 @@ std::shared_ptr<MuzzleFlash3DEffect> MuzzleFlash3DEffect::Create(const std::wstr
     return std::static_pointer_cast<MuzzleFlash3DEffect>(EffectTypes::Create(EffectGUID::MuzzleFlash3DEffect, name));
 }
 
-MuzzleFlash3DEffect::MuzzleFlash3DEffect()
-{
-    SetTexture(ParticleTexture::Create());
-}
+MuzzleFlash3DEffect::MuzzleFlash3DEffect() { SetTexture(ParticleTexture::Create()); }
 
 void MuzzleFlash3DEffect::SetTexture(const std::shared_ptr<ParticleTexture>& texture)
 {
@@ -38,15 +35,12 @@ void MuzzleFlash3DEffect::CopyContent(const ledra::Abstract3DEffect& source, uns
     SetTexture(ParticleTexture::Copy(static_cast<const MuzzleFlash3DEffect&>(source).m_texture, options));
 }
 
-void MuzzleFlash3DEffect::WriteContent(ledra::XmlNode& content) const
-{
-    m_texture->Serialize(content);
-}
+void MuzzleFlash3DEffect::WriteContent(ledra::XmlNode& content) const { m_texture->Serialize(content); }
 
 void MuzzleFlash3DEffect::ReadContent(const ledra::XmlNode& content)
 {
-    SetTexture(ParticleTexture::CreateFromXml(
-        ledra::XmlHelper::RequiredChild(content, QStringLiteral("ParticleTexture"))));
+    SetTexture(
+        ParticleTexture::CreateFromXml(ledra::XmlHelper::RequiredChild(content, QStringLiteral("ParticleTexture"))));
 }
 
 void MuzzleFlash3DEffect::DefineProperties(ledra::PropertyManager& properties)

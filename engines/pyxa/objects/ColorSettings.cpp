@@ -22,8 +22,8 @@ ColorSettings::Mix ReadMix(const XmlNode& parent, const QString& name)
 {
     const XmlNode node = XmlHelper::RequiredChild(parent, name);
     const int value = XmlHelper::ToInt(node);
-    if (value != ColorSettings::MixOff && value != ColorSettings::MixFirstKeyFrame &&
-        value != ColorSettings::MixLastKeyFrame)
+    if (value != ColorSettings::MixOff && value != ColorSettings::MixFirstKeyFrame
+        && value != ColorSettings::MixLastKeyFrame)
         XmlHelper::ThrowInvalidValue(node);
     return static_cast<ColorSettings::Mix>(value);
 }
@@ -60,10 +60,9 @@ ColorSettings ColorSettings::CreateFromXml(const XmlNode& owner)
 
 bool ColorSettings::operator==(const ColorSettings& other) const
 {
-    return m_colorType == other.m_colorType && m_alphaType == other.m_alphaType && m_colorMix == other.m_colorMix &&
-           m_alphaMix == other.m_alphaMix && m_colorLoops == other.m_colorLoops &&
-           m_alphaLoops == other.m_alphaLoops && m_colorUseKey == other.m_colorUseKey &&
-           m_alphaUseKey == other.m_alphaUseKey;
+    return m_colorType == other.m_colorType && m_alphaType == other.m_alphaType && m_colorMix == other.m_colorMix
+        && m_alphaMix == other.m_alphaMix && m_colorLoops == other.m_colorLoops && m_alphaLoops == other.m_alphaLoops
+        && m_colorUseKey == other.m_colorUseKey && m_alphaUseKey == other.m_alphaUseKey;
 }
 
 } // namespace kesp::pyxa

@@ -10,25 +10,25 @@ namespace {
 const QString kElement = QStringLiteral("Deflector");
 }
 
-Deflector::Deflector(const std::wstring& name) : ParticleObject(name, PropertyTables::Deflector())
+Deflector::Deflector(const std::wstring& name)
+    : ParticleObject(name, PropertyTables::Deflector())
 {
     SetShape(DeflectorShape::Create(DeflectorShapeCuboid));
 }
 
-Deflector::Deflector(const ledra::XmlNode& element) : ParticleObject(element, kElement, PropertyTables::Deflector())
+Deflector::Deflector(const ledra::XmlNode& element)
+    : ParticleObject(element, kElement, PropertyTables::Deflector())
 {
     SetShape(DeflectorShape::CreateFromXml(ledra::XmlHelper::RequiredChild(element, QStringLiteral("DeflectorShape"))));
 }
 
-Deflector::Deflector(const Deflector& source, unsigned options) : ParticleObject(source, options)
+Deflector::Deflector(const Deflector& source, unsigned options)
+    : ParticleObject(source, options)
 {
     SetShape(DeflectorShape::Copy(source.m_shape, options));
 }
 
-std::shared_ptr<Deflector> Deflector::Create(const std::wstring& name)
-{
-    return std::make_shared<Deflector>(name);
-}
+std::shared_ptr<Deflector> Deflector::Create(const std::wstring& name) { return std::make_shared<Deflector>(name); }
 
 std::shared_ptr<Deflector> Deflector::CreateFromXml(const ledra::XmlNode& element, const LayerIDSet& validLayers)
 {

@@ -7,7 +7,8 @@ namespace kesp::pyxa {
 using ledra::XmlHelper;
 using ledra::XmlNode;
 
-EmitterSystem::EmitterSystem(const std::wstring& name, const PropertyTable& table) : ParticleObject(name, table)
+EmitterSystem::EmitterSystem(const std::wstring& name, const PropertyTable& table)
+    : ParticleObject(name, table)
 {
     Follow(m_systems.Observer());
     SetShape(EmitterShape::Create(EmitterShapePoint));
@@ -30,7 +31,8 @@ EmitterSystem::EmitterSystem(const XmlNode& element, const QString& elementName,
     }
 }
 
-EmitterSystem::EmitterSystem(const EmitterSystem& source, unsigned options) : ParticleObject(source, options)
+EmitterSystem::EmitterSystem(const EmitterSystem& source, unsigned options)
+    : ParticleObject(source, options)
 {
     Follow(m_systems.Observer());
     SetShape(EmitterShape::Copy(source.m_shape, options));

@@ -27,7 +27,10 @@ public:
 
     /// Appends the object's element to `parent` and returns it.
     ledra::XmlNode Serialize(ledra::XmlNode parent) const;
-    ledra::XmlNode Serialize(ledra::XmlDocument& /*document*/, ledra::XmlNode parent) const { return Serialize(parent); }
+    ledra::XmlNode Serialize(ledra::XmlDocument& /*document*/, ledra::XmlNode parent) const
+    {
+        return Serialize(parent);
+    }
 
 private:
     std::shared_ptr<ForceShape> m_shape;

@@ -17,15 +17,16 @@ FreeEmitterSystem::FreeEmitterSystem(const std::wstring& name)
 }
 
 FreeEmitterSystem::FreeEmitterSystem(const ledra::XmlNode& element)
-    : EmitterSystem(element, kElement, PropertyTables::FreeEmitterSystem()),
-      m_color(ColorSettings::CreateFromXml(element))
+    : EmitterSystem(element, kElement, PropertyTables::FreeEmitterSystem())
+    , m_color(ColorSettings::CreateFromXml(element))
 {
-    SetTexture(ParticleTexture::CreateFromXml(
-        ledra::XmlHelper::RequiredChild(element, QStringLiteral("ParticleTexture"))));
+    SetTexture(
+        ParticleTexture::CreateFromXml(ledra::XmlHelper::RequiredChild(element, QStringLiteral("ParticleTexture"))));
 }
 
 FreeEmitterSystem::FreeEmitterSystem(const FreeEmitterSystem& source, unsigned options)
-    : EmitterSystem(source, options), m_color(source.m_color)
+    : EmitterSystem(source, options)
+    , m_color(source.m_color)
 {
     SetTexture(ParticleTexture::Copy(source.m_texture, options));
 }

@@ -10,21 +10,23 @@ namespace {
 const QString kElement = QStringLiteral("ParticleSystem");
 }
 
-ParticleSystem::ParticleSystem(const std::wstring& name) : ParticleObject(name, PropertyTables::ParticleSystem())
+ParticleSystem::ParticleSystem(const std::wstring& name)
+    : ParticleObject(name, PropertyTables::ParticleSystem())
 {
     SetTexture(ParticleTexture::Create());
 }
 
 ParticleSystem::ParticleSystem(const ledra::XmlNode& element)
-    : ParticleObject(element, kElement, PropertyTables::ParticleSystem()),
-      m_color(ColorSettings::CreateFromXml(element))
+    : ParticleObject(element, kElement, PropertyTables::ParticleSystem())
+    , m_color(ColorSettings::CreateFromXml(element))
 {
-    SetTexture(ParticleTexture::CreateFromXml(
-        ledra::XmlHelper::RequiredChild(element, QStringLiteral("ParticleTexture"))));
+    SetTexture(
+        ParticleTexture::CreateFromXml(ledra::XmlHelper::RequiredChild(element, QStringLiteral("ParticleTexture"))));
 }
 
 ParticleSystem::ParticleSystem(const ParticleSystem& source, unsigned options)
-    : ParticleObject(source, options), m_color(source.m_color)
+    : ParticleObject(source, options)
+    , m_color(source.m_color)
 {
     SetTexture(ParticleTexture::Copy(source.m_texture, options));
 }

@@ -19,8 +19,7 @@ public:
     /// Layer pickers naming a layer outside `validLayers` are cleared (an empty set keeps them).
     static std::shared_ptr<ParticleSystem> CreateFromXml(const ledra::XmlNode& element,
                                                          const LayerIDSet& validLayers = LayerIDSet());
-    static std::shared_ptr<ParticleSystem> Copy(const std::shared_ptr<const ParticleSystem>& source,
-                                                unsigned options);
+    static std::shared_ptr<ParticleSystem> Copy(const std::shared_ptr<const ParticleSystem>& source, unsigned options);
 
     explicit ParticleSystem(const std::wstring& name);
     explicit ParticleSystem(const ledra::XmlNode& element);
@@ -35,7 +34,10 @@ public:
 
     /// Appends the object's element to `parent` and returns it.
     ledra::XmlNode Serialize(ledra::XmlNode parent) const;
-    ledra::XmlNode Serialize(ledra::XmlDocument& /*document*/, ledra::XmlNode parent) const { return Serialize(parent); }
+    ledra::XmlNode Serialize(ledra::XmlDocument& /*document*/, ledra::XmlNode parent) const
+    {
+        return Serialize(parent);
+    }
     void ClearInvalidLayerPickerValues(const LayerIDSet& valid);
 
 private:

@@ -15,15 +15,13 @@ namespace {
 const QString kElement = QStringLiteral("ParticleTexture");
 }
 
-ParticleTexture::ParticleTexture() : m_properties(PropertySets::Create(PropertyTables::ParticleTexture()))
+ParticleTexture::ParticleTexture()
+    : m_properties(PropertySets::Create(PropertyTables::ParticleTexture()))
 {
     SetFrameStrategy(FrameStrategy::Create(FrameSingle));
 }
 
-std::shared_ptr<ParticleTexture> ParticleTexture::Create()
-{
-    return std::make_shared<ParticleTexture>();
-}
+std::shared_ptr<ParticleTexture> ParticleTexture::Create() { return std::make_shared<ParticleTexture>(); }
 
 std::shared_ptr<ParticleTexture> ParticleTexture::CreateFromXml(const ledra::XmlNode& element)
 {

@@ -30,7 +30,10 @@ public:
 
     /// Appends the object's element to `parent` and returns it.
     ledra::XmlNode Serialize(ledra::XmlNode parent) const;
-    ledra::XmlNode Serialize(ledra::XmlDocument& /*document*/, ledra::XmlNode parent) const { return Serialize(parent); }
+    ledra::XmlNode Serialize(ledra::XmlDocument& /*document*/, ledra::XmlNode parent) const
+    {
+        return Serialize(parent);
+    }
     void LayerPickerPropertyNames(int selector, std::vector<LayerPickerEntry>& list) const override;
     void ClearInvalidLayerPickerValues(const LayerIDSet& valid) override;
 

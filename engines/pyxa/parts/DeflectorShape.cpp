@@ -28,7 +28,8 @@ std::shared_ptr<DeflectorShape> DeflectorShape::CreateFromXml(const ledra::XmlNo
     return std::make_shared<DeflectorShape>(0, &element);
 }
 
-std::shared_ptr<DeflectorShape> DeflectorShape::Copy(const std::shared_ptr<const DeflectorShape>& source, unsigned options)
+std::shared_ptr<DeflectorShape> DeflectorShape::Copy(const std::shared_ptr<const DeflectorShape>& source,
+                                                     unsigned options)
 {
     return std::make_shared<DeflectorShape>(*source, options);
 }

@@ -35,7 +35,10 @@ public:
 
     /// Use Create, CreateFromXml or Copy; these are public for std::make_shared.
     DeflectorShape(int type, const ledra::XmlNode* element);
-    DeflectorShape(const DeflectorShape& source, unsigned options) : ParticlePart(source, options) {}
+    DeflectorShape(const DeflectorShape& source, unsigned options)
+        : ParticlePart(source, options)
+    {
+    }
 };
 
 } // namespace kesp::pyxa

@@ -28,7 +28,8 @@ std::shared_ptr<DirectionStrategy> DirectionStrategy::CreateFromXml(const ledra:
     return std::make_shared<DirectionStrategy>(0, &element);
 }
 
-std::shared_ptr<DirectionStrategy> DirectionStrategy::Copy(const std::shared_ptr<const DirectionStrategy>& source, unsigned options)
+std::shared_ptr<DirectionStrategy> DirectionStrategy::Copy(const std::shared_ptr<const DirectionStrategy>& source,
+                                                           unsigned options)
 {
     return std::make_shared<DirectionStrategy>(*source, options);
 }

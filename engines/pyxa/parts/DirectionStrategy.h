@@ -16,13 +16,17 @@ public:
     static std::shared_ptr<DirectionStrategy> Create(int type);
     static std::shared_ptr<DirectionStrategy> CreateFromXml(const ledra::XmlNode& element);
     /// A deep copy (fresh identifiers unless the options keep them).
-    static std::shared_ptr<DirectionStrategy> Copy(const std::shared_ptr<const DirectionStrategy>& source, unsigned options);
+    static std::shared_ptr<DirectionStrategy> Copy(const std::shared_ptr<const DirectionStrategy>& source,
+                                                   unsigned options);
 
     virtual DirectionStrategyType Type() const { return static_cast<DirectionStrategyType>(TypeCode()); }
 
     /// Use Create, CreateFromXml or Copy; these are public for std::make_shared.
     DirectionStrategy(int type, const ledra::XmlNode* element);
-    DirectionStrategy(const DirectionStrategy& source, unsigned options) : ParticlePart(source, options) {}
+    DirectionStrategy(const DirectionStrategy& source, unsigned options)
+        : ParticlePart(source, options)
+    {
+    }
 };
 
 } // namespace kesp::pyxa

@@ -37,7 +37,10 @@ public:
 
     /// Use Create, CreateFromXml or Copy; these are public for std::make_shared.
     EmitterShape(int type, const ledra::XmlNode* element);
-    EmitterShape(const EmitterShape& source, unsigned options) : ParticlePart(source, options) {}
+    EmitterShape(const EmitterShape& source, unsigned options)
+        : ParticlePart(source, options)
+    {
+    }
 };
 
 } // namespace kesp::pyxa

@@ -26,7 +26,10 @@ public:
 
     /// Use Create, CreateFromXml or Copy; these are public for std::make_shared.
     ForceShape(int type, const ledra::XmlNode* element);
-    ForceShape(const ForceShape& source, unsigned options) : ParticlePart(source, options) {}
+    ForceShape(const ForceShape& source, unsigned options)
+        : ParticlePart(source, options)
+    {
+    }
 };
 
 } // namespace kesp::pyxa

@@ -22,7 +22,10 @@ public:
 
     /// Use Create, CreateFromXml or Copy; these are public for std::make_shared.
     ForceStrategy(int type, const ledra::XmlNode* element);
-    ForceStrategy(const ForceStrategy& source, unsigned options) : ParticlePart(source, options) {}
+    ForceStrategy(const ForceStrategy& source, unsigned options)
+        : ParticlePart(source, options)
+    {
+    }
 };
 
 } // namespace kesp::pyxa

@@ -22,7 +22,10 @@ public:
 
     /// Use Create, CreateFromXml or Copy; these are public for std::make_shared.
     FrameStrategy(int type, const ledra::XmlNode* element);
-    FrameStrategy(const FrameStrategy& source, unsigned options) : ParticlePart(source, options) {}
+    FrameStrategy(const FrameStrategy& source, unsigned options)
+        : ParticlePart(source, options)
+    {
+    }
 };
 
 } // namespace kesp::pyxa

@@ -21,15 +21,9 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p) noexcept { std::free(p); }
 
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace kesp::ledra;
 
@@ -41,8 +35,8 @@ TEST(ValueAtTime, ReadsScalarsAndPointsWithoutAllocating)
     for (int i = 0; i < 100; ++i) {
         const auto type = static_cast<KeyFrame::KeyFrameTemporalType>(1 + i % 6);
         manager->KeyFrames("opacity").Add(KeyFrame::Create(i * 40, static_cast<float>(i % 7), type));
-        manager->KeyFrames("position").Add(
-            KeyFrame::Create(i * 40, qvtl::matl::QvPoint<3, float>{float(i), float(-i), 0.0f}, type));
+        manager->KeyFrames("position")
+            .Add(KeyFrame::Create(i * 40, qvtl::matl::QvPoint<3, float>{float(i), float(-i), 0.0f}, type));
     }
     const std::string key = "opacity";
     float sum = 0.0f;

@@ -46,9 +46,9 @@ std::shared_ptr<AbstractAsset> ReadBack(const AbstractAsset& asset)
 struct AssetCase {
     std::string name;
     std::function<std::shared_ptr<AbstractAsset>()> make;
-    std::function<void(AbstractAsset&)> change;  // sets every new value away from its default
+    std::function<void(AbstractAsset&)> change; // sets every new value away from its default
     std::function<void(const AbstractAsset&)> check; // the changed values are there
-    std::vector<QString> newElements;               // written only once changed
+    std::vector<QString> newElements; // written only once changed
 };
 
 template <typename T>
@@ -66,7 +66,8 @@ const T& As(const AbstractAsset& asset)
 std::vector<AssetCase> Cases()
 {
     return {
-        {"Media", [] { return MediaAsset::Create(L"/m/clip.mov"); },
+        {"Media",
+         [] { return MediaAsset::Create(L"/m/clip.mov"); },
          [](AbstractAsset& a) {
              auto& media = As<MediaAsset>(a);
              media.Override().SetFrameRate({true, 23.976});
@@ -88,7 +89,8 @@ std::vector<AssetCase> Cases()
              EXPECT_EQ(media.AudioStreamIndex(), 0x1'0000'0003ull) << "all 64 bits are kept";
          },
          {"Override", "HardwareAccelerationPermitted", "AudioStreamIndex"}},
-        {"Image", [] { return ImageAsset::Create(L"/m/still.png"); },
+        {"Image",
+         [] { return ImageAsset::Create(L"/m/still.png"); },
          [](AbstractAsset& a) {
              As<ImageAsset>(a).SetPixelAspectRatio(PAR_DVNTSC);
              As<ImageAsset>(a).SetPixelAspectRatio(PAR_Custom); // custom keeps the NTSC ratio
@@ -101,14 +103,16 @@ std::vector<AssetCase> Cases()
              EXPECT_EQ(image.OverriddenAlpha(), std::make_pair(true, AlphaMode_Premultiplied));
          },
          {"PixelAspectRatioCode", "AlphaOverridden", "Alpha"}},
-        {"Plane", [] { return SolidAsset::Create(L"Plane", kRed, 720, 576, 1.0); },
+        {"Plane",
+         [] { return SolidAsset::Create(L"Plane", kRed, 720, 576, 1.0); },
          [](AbstractAsset& a) { As<SolidAsset>(a).SetPixelAspectRatio(PAR_Custom); },
          [](const AbstractAsset& a) {
              EXPECT_EQ(As<SolidAsset>(a).PixelAspectRatio(), PAR_Custom);
              EXPECT_EQ(a.PixelAspectRatioValue(), 1.0);
          },
          {"PixelAspectRatioCode"}},
-        {"CompositeShot", [] { return CompositionAsset::Create(L"Shot", AudioVideoSettings()); },
+        {"CompositeShot",
+         [] { return CompositionAsset::Create(L"Shot", AudioVideoSettings()); },
          [](AbstractAsset& a) {
              auto& shot = As<CompositionAsset>(a);
              shot.SetInPoint(10);
@@ -148,7 +152,8 @@ std::vector<AssetCase> Cases()
              EXPECT_FALSE(r.UseAdaptiveSamples());
          },
          {"InPoint", "OutPoint", "CurrentFrame", "RenderSettings", "IsPrimary"}},
-        {"Model", [] { return Model3DAsset::Create(L"/m/robot.obj"); },
+        {"Model",
+         [] { return Model3DAsset::Create(L"/m/robot.obj"); },
          [](AbstractAsset& a) {
              Model3DImportOptions& o = As<Model3DAsset>(a).SessionOptions();
              o.SetFlipZYAxis(true);
@@ -176,7 +181,8 @@ std::vector<AssetCase> Cases()
              EXPECT_TRUE(o.UnifyNormals());
          },
          {"ImportOptions"}},
-        {"Animation", [] { return Model3DAnimationAsset::Create(L"/m/walk.fbx"); },
+        {"Animation",
+         [] { return Model3DAnimationAsset::Create(L"/m/walk.fbx"); },
          [](AbstractAsset& a) { As<Model3DAnimationAsset>(a).SetOverriddenFrameRate(24.0); },
          [](const AbstractAsset& a) {
              const auto& animation = As<Model3DAnimationAsset>(a);
@@ -188,7 +194,7 @@ std::vector<AssetCase> Cases()
     };
 }
 
-class AssetFieldValues : public ::testing::TestWithParam<AssetCase> {};
+class AssetFieldValues : public ::testing::TestWithParam<AssetCase> { };
 
 TEST_P(AssetFieldValues, DefaultsWriteNothingNew)
 {

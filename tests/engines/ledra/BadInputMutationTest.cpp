@@ -37,10 +37,7 @@ using namespace kesp::ledra;
 
 namespace {
 
-QString FixturePath(const QString& name)
-{
-    return QStringLiteral(ZD_TEST_DATA_DIR "/") + name;
-}
+QString FixturePath(const QString& name) { return QStringLiteral(ZD_TEST_DATA_DIR "/") + name; }
 
 QByteArray FixtureBytes(const QString& name)
 {
@@ -161,25 +158,25 @@ ReadResult ReadText(const QString& text, const ObjectReader& reader = ReadProjec
         XmlDocument document;
         if (!document.Read(text)) {
             if (document.ErrorText().isEmpty())
-                return { Outcome::Other, "a text that is no XML gave no reason" };
-            return { Outcome::Documented, document.ErrorText().toStdString() };
+                return {Outcome::Other, "a text that is no XML gave no reason"};
+            return {Outcome::Documented, document.ErrorText().toStdString()};
         }
         XmlDocument again;
         reader(document, again);
         XmlDocument reread;
         if (!reread.Read(again.ToXmlString()))
-            return { Outcome::Other, "the read project wrote text that does not parse" };
+            return {Outcome::Other, "the read project wrote text that does not parse"};
         result.outcome = Outcome::Read;
     } catch (const XmlException& e) {
-        result = { std::string(e.what()).empty() ? Outcome::Other : Outcome::Documented, e.what() };
+        result = {std::string(e.what()).empty() ? Outcome::Other : Outcome::Documented, e.what()};
     } catch (const std::runtime_error& e) {
-        result = { std::string(e.what()).empty() ? Outcome::Other : Outcome::Documented, e.what() };
+        result = {std::string(e.what()).empty() ? Outcome::Other : Outcome::Documented, e.what()};
     } catch (const std::logic_error& e) {
-        result = { Outcome::Other, e.what() };
+        result = {Outcome::Other, e.what()};
     } catch (const std::exception& e) {
-        result = { Outcome::Other, std::string("undocumented exception: ") + e.what() };
+        result = {Outcome::Other, std::string("undocumented exception: ") + e.what()};
     } catch (...) {
-        result = { Outcome::Other, "an exception of no known type" };
+        result = {Outcome::Other, "an exception of no known type"};
     }
     return result;
 }
@@ -281,8 +278,8 @@ void MutateAndRead(const QString& seed, const ObjectReader& reader, unsigned ran
 TEST(BadInputMutationTest, MutatedProjectsReadOrFailCleanly)
 {
     MutateAndRead(SeedProjectText(false), ReadProject, 20261217u, 800,
-                  { QString(), QStringLiteral("garbage"), QStringLiteral("-1"), QStringLiteral("-2147483648"),
-                    QStringLiteral("99999999999999999999"), QStringLiteral("nan") });
+                  {QString(), QStringLiteral("garbage"), QStringLiteral("-1"), QStringLiteral("-2147483648"),
+                   QStringLiteral("99999999999999999999"), QStringLiteral("nan")});
 }
 
 TEST(BadInputMutationTest, MutatedCompositeShotsReadOrFailCleanly)
@@ -290,7 +287,7 @@ TEST(BadInputMutationTest, MutatedCompositeShotsReadOrFailCleanly)
     const QString seed = QString::fromUtf8(FixtureBytes(QStringLiteral("composition-layers-v1.xml")));
     ASSERT_EQ(ReadText(seed, ReadShot).outcome, Outcome::Read);
     MutateAndRead(seed, ReadShot, 1217u, 100,
-                  { QStringLiteral("garbage"), QStringLiteral("-1"), QStringLiteral("99999999999999999999") });
+                  {QStringLiteral("garbage"), QStringLiteral("-1"), QStringLiteral("99999999999999999999")});
 }
 // Inputs the mutations found faults with, replayed.
 TEST(BadInputMutationTest, AClipLongerThanAnyFrameNumberIsRefused)

@@ -26,7 +26,7 @@ inline EffectInstancePtr MakeEffect(int pluginType)
     effect->Properties()->KeyFrames("amount").Add(KeyFrame::Create(0, PropertyValue(0.0f), KeyFrame::TemporalLinear));
     effect->Properties()->KeyFrames("amount").Add(KeyFrame::Create(400, PropertyValue(1.0f), KeyFrame::TemporalSmooth));
     effect->Properties()->CreateProperty("sourceLayer", PropertyValue(qvtl::QvID::Null()), 0);
-    effect->SetPickerPropertyNames({ "sourceLayer" }, {});
+    effect->SetPickerPropertyNames({"sourceLayer"}, {});
     effect->SetEnabled(false);
     return effect;
 }
@@ -35,14 +35,15 @@ inline MaskPtr MakeMask(const qvtl::QvID& parentId, int points)
 {
     MaskPtr mask = Mask::Create(parentId, L"Mask 1");
     for (int i = 0; i < points; ++i) {
-        PathPointPtr point = PathPoint::Create(mask->Path()->ID(), { float(10 * i), float(i * i) });
+        PathPointPtr point = PathPoint::Create(mask->Path()->ID(), {float(10 * i), float(i * i)});
         point->SetLinear(i % 2 == 0);
         mask->Path()->Points().PushBack(point);
     }
     mask->SetColor(KespColor(0.25f, 0.5f, 0.75f, 1.0f, false));
     mask->Properties()->KeyFrames("rotationZ").Add(KeyFrame::Create(0, PropertyValue(0.0f), KeyFrame::TemporalLinear));
-    mask->Properties()->KeyFrames("rotationZ").Add(
-        KeyFrame::Create(1000, PropertyValue(90.0f), KeyFrame::TemporalLinear));
+    mask->Properties()
+        ->KeyFrames("rotationZ")
+        .Add(KeyFrame::Create(1000, PropertyValue(90.0f), KeyFrame::TemporalLinear));
     return mask;
 }
 
@@ -53,15 +54,17 @@ inline TrackerPtr MakeTracker(const qvtl::QvID& layerId)
     tracker->SetPurpose(Tracker::Transform);
     tracker->SetDestinationLayerID(qvtl::QvID::Generate());
     tracker->SetTransformationOptions(Tracker::ApplyPositionX | Tracker::ApplyRotation);
-    tracker->PrimaryTrackingPoint()->Properties()->KeyFrames("featurePosition").Add(
-        KeyFrame::Create(40, PropertyValue(qvtl::matl::QvPoint<2, float> { 3.0f, 4.0f }), KeyFrame::TemporalLinear));
+    tracker->PrimaryTrackingPoint()
+        ->Properties()
+        ->KeyFrames("featurePosition")
+        .Add(KeyFrame::Create(40, PropertyValue(qvtl::matl::QvPoint<2, float>{3.0f, 4.0f}), KeyFrame::TemporalLinear));
     return tracker;
 }
 
 inline Model3DAssetInstancePtr MakeModelInstance()
 {
-    Model3DAssetInstancePtr instance
-        = Model3DAssetInstance::Create(qvtl::QvID::Generate(), L"Robot", qvtl::QvID::Generate(), L"root");
+    Model3DAssetInstancePtr instance =
+        Model3DAssetInstance::Create(qvtl::QvID::Generate(), L"Robot", qvtl::QvID::Generate(), L"root");
     Model3DTransformNodePtr arm = Model3DTransformNode::Create(qvtl::QvID::Generate(), L"arm");
     arm->AppendChildNode(Model3DTransformNode::Create(qvtl::QvID::Generate(), L"hand"));
     instance->TransformNode()->AppendChildNode(arm);
@@ -80,10 +83,14 @@ inline void Populate(AbstractLayer& layer)
     layer.SetBlendMode(Blend_Screen);
     layer.SetMotionBlur(true);
     layer.SetParentLayerID(qvtl::QvID::Generate());
-    layer.Properties()->KeyFrames("position").Add(KeyFrame::Create(
-        0, PropertyValue(qvtl::matl::QvPoint<3, float> { 1.0f, 2.0f, 3.0f }), KeyFrame::TemporalLinear));
-    layer.Properties()->KeyFrames("position").Add(KeyFrame::Create(
-        800, PropertyValue(qvtl::matl::QvPoint<3, float> { 5.0f, 6.0f, 7.0f }), KeyFrame::TemporalLinear));
+    layer.Properties()
+        ->KeyFrames("position")
+        .Add(KeyFrame::Create(0, PropertyValue(qvtl::matl::QvPoint<3, float>{1.0f, 2.0f, 3.0f}),
+                              KeyFrame::TemporalLinear));
+    layer.Properties()
+        ->KeyFrames("position")
+        .Add(KeyFrame::Create(800, PropertyValue(qvtl::matl::QvPoint<3, float>{5.0f, 6.0f, 7.0f}),
+                              KeyFrame::TemporalLinear));
     layer.Masks().PushBack(MakeMask(layer.ID(), 3));
     layer.Masks().PushBack(MakeMask(layer.ID(), 4));
     if (layer.SupportsTrackers())
@@ -101,7 +108,10 @@ inline void Populate(AbstractLayer& layer)
 /// A composite shot stand-in: a list of layers at a frame rate.
 class TestLayerContainer : public LayerContainer {
 public:
-    explicit TestLayerContainer(double frameRate) : m_frameRate(frameRate) { }
+    explicit TestLayerContainer(double frameRate)
+        : m_frameRate(frameRate)
+    {
+    }
 
     LayerPtr FindLayerByID(const qvtl::QvID& id) const override
     {

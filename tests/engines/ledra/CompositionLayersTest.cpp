@@ -35,14 +35,16 @@ struct CompositionLayers : ::testing::Test {
         project->Assets().All().PushBack(composition);
 
         parent = PointLayer::Create(L"P", 10, 100);
-        parent->Properties()->KeyFrames("position").Add(
-            KeyFrame::Create(0, PropertyValue(Point3 { 0, 0, 0 }), KeyFrame::TemporalLinear));
-        parent->Properties()->KeyFrames("position").Add(
-            KeyFrame::Create(1000, PropertyValue(Point3 { 100, 0, 0 }), KeyFrame::TemporalLinear));
+        parent->Properties()
+            ->KeyFrames("position")
+            .Add(KeyFrame::Create(0, PropertyValue(Point3{0, 0, 0}), KeyFrame::TemporalLinear));
+        parent->Properties()
+            ->KeyFrames("position")
+            .Add(KeyFrame::Create(1000, PropertyValue(Point3{100, 0, 0}), KeyFrame::TemporalLinear));
         child = AssetLayer::Create(qvtl::QvID::Generate(), L"C", 20, 100, true, false);
-        Populate(*child);  // keys the child's position from x 1 to x 5 over 800 ms
+        Populate(*child); // keys the child's position from x 1 to x 5 over 800 ms
         child->SetParentLayerID(parent->ID());
-        for (const LayerPtr& layer : { LayerPtr(child), LayerPtr(parent) }) {
+        for (const LayerPtr& layer : {LayerPtr(child), LayerPtr(parent)}) {
             layer->SetParentCompositionID(composition->ID());
             composition->Layers().PushBack(layer);
         }
@@ -60,7 +62,7 @@ TEST_F(CompositionLayers, ParentsAreFoundThroughTheProject)
     EXPECT_FALSE(child->HasParentComposition());
     EXPECT_EQ(child->ParentComposition(project->Assets()), composition);
     // At the child's 200 ms the parent is at 600 ms, x = 60, and the child at x = 2 within it.
-    const Point3 origin = child->WorldTransformationAtTime(200, project, true).TransformPoint(Point3 {});
+    const Point3 origin = child->WorldTransformationAtTime(200, project, true).TransformPoint(Point3{});
     EXPECT_NEAR(origin.x, 62.0f, kTolerance);
     // Without the project nothing is found and the parent part is left out.
     bool cut = false;
@@ -127,7 +129,7 @@ TEST_F(CompositionLayers, ActiveCameraIsTheTopVisibleCameraOfTheFrame)
     EXPECT_TRUE(composition->Is3D());
     EXPECT_EQ(composition->ActiveCameraLayer(5), early);
     EXPECT_EQ(composition->ActiveCameraLayer(15), top);
-    EXPECT_EQ(composition->ActiveCameraLayer(40), below);  // the end frame is outside the span
+    EXPECT_EQ(composition->ActiveCameraLayer(40), below); // the end frame is outside the span
     top->SetVisible(false);
     EXPECT_EQ(composition->ActiveCameraLayer(15), early);
 }
@@ -159,7 +161,8 @@ TEST_F(CompositionLayers, MaxLengthIsWhatTheAssetCanSupply)
 TEST(CompositionLayersFile, Version1FileReadsAndWritesBackUnchanged)
 {
     XmlDocument file;
-    ASSERT_EQ(file.ReadFile(QStringLiteral(ZD_TEST_DATA_DIR "/composition-layers-v1.xml")), 0) << file.ErrorText().toStdString();
+    ASSERT_EQ(file.ReadFile(QStringLiteral(ZD_TEST_DATA_DIR "/composition-layers-v1.xml")), 0)
+        << file.ErrorText().toStdString();
     const XmlNode element = file.RootElementNode().ChildNode(QStringLiteral("CompositionAsset"));
     const auto composition = CompositionAsset::CreateFromXml(element, nullptr, nullptr);
 

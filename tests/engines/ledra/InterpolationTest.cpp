@@ -32,7 +32,8 @@ protected:
             list.Add(KeyFrame::Create(times[i], values[i], GetParam().type));
         if (GetParam().type == KeyFrame::TemporalManualBezier) {
             for (const KeyFramePtr& k : list) {
-                const auto handles = KeyFrameHelper::CalculateDefaultTemporalControlPoints(k->Time(), k->TemporalType(), list);
+                const auto handles =
+                    KeyFrameHelper::CalculateDefaultTemporalControlPoints(k->Time(), k->TemporalType(), list);
                 k->SetTemporalIncomingControlPoint({handles.first.x * 1.5f, handles.first.y * 0.5f});
                 k->SetTemporalOutgoingControlPoint({handles.second.x * 2.5f, handles.second.y * 3.0f});
             }
@@ -78,11 +79,13 @@ TEST_P(EachTemporalType, IsContinuousUpToEachKeyFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, EachTemporalType,
-    ::testing::Values(TypeRow{"Linear", KeyFrame::TemporalLinear}, TypeRow{"Constant", KeyFrame::TemporalConstant},
-                      TypeRow{"Smooth", KeyFrame::TemporalSmooth}, TypeRow{"SmoothIn", KeyFrame::TemporalSmoothIn},
-                      TypeRow{"SmoothOut", KeyFrame::TemporalSmoothOut},
-                      TypeRow{"ManualBezier", KeyFrame::TemporalManualBezier}),
-    [](const ::testing::TestParamInfo<TypeRow>& info) { return std::string(info.param.name); });
+                         ::testing::Values(TypeRow{"Linear", KeyFrame::TemporalLinear},
+                                           TypeRow{"Constant", KeyFrame::TemporalConstant},
+                                           TypeRow{"Smooth", KeyFrame::TemporalSmooth},
+                                           TypeRow{"SmoothIn", KeyFrame::TemporalSmoothIn},
+                                           TypeRow{"SmoothOut", KeyFrame::TemporalSmoothOut},
+                                           TypeRow{"ManualBezier", KeyFrame::TemporalManualBezier}),
+                         [](const ::testing::TestParamInfo<TypeRow>& info) { return std::string(info.param.name); });
 
 TEST(Interpolation, ShapesBetweenKeyFrames)
 {
@@ -100,7 +103,8 @@ TEST(Interpolation, ShapesBetweenKeyFrames)
         {"linear quarter", KeyFrame::TemporalLinear, KeyFrame::TemporalLinear, 75, 7.5f, 0.0f},
         {"constant holds", KeyFrame::TemporalConstant, KeyFrame::TemporalLinear, 299, 0.0f, 0.0f},
         {"smooth symmetric middle", KeyFrame::TemporalSmooth, KeyFrame::TemporalSmooth, 150, 15.0f, 1e-4f},
-        {"manual without handles is linear", KeyFrame::TemporalManualBezier, KeyFrame::TemporalManualBezier, 75, 7.5f, 1e-4f},
+        {"manual without handles is linear", KeyFrame::TemporalManualBezier, KeyFrame::TemporalManualBezier, 75, 7.5f,
+         1e-4f},
         {"linear into constant", KeyFrame::TemporalLinear, KeyFrame::TemporalConstant, 150, 15.0f, 0.0f},
     };
     for (const Row& row : rows) {
@@ -248,15 +252,13 @@ TEST(KeyFrameHelper, WhichSideOfAKeyFrameEachTemporalTypeShapes)
     // 0 at 0 ms, the keyframe under test 10 at 100 ms, 50 at 300 ms: the chords rise 0.1 and 0.2 per ms.
     struct Row {
         KeyFrame::KeyFrameTemporalType type;
-        float inSlope;  // value per ms of the incoming handle
+        float inSlope; // value per ms of the incoming handle
         float outSlope; // value per ms of the outgoing handle; NAN for none
     };
     const float smooth = 50.0f / 300.0f;
     const Row rows[] = {
-        {KeyFrame::TemporalLinear, 0.1f, 0.2f},
-        {KeyFrame::TemporalConstant, 0.1f, NAN},
-        {KeyFrame::TemporalSmooth, smooth, smooth},
-        {KeyFrame::TemporalSmoothIn, 0.0f, 0.2f},
+        {KeyFrame::TemporalLinear, 0.1f, 0.2f},     {KeyFrame::TemporalConstant, 0.1f, NAN},
+        {KeyFrame::TemporalSmooth, smooth, smooth}, {KeyFrame::TemporalSmoothIn, 0.0f, 0.2f},
         {KeyFrame::TemporalSmoothOut, 0.1f, 0.0f},
     };
     for (const Row& row : rows) {

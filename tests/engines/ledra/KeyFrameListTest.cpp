@@ -6,10 +6,7 @@ using namespace kesp::ledra;
 
 namespace {
 
-KeyFramePtr Key(int time, float value)
-{
-    return KeyFrame::Create(time, value, KeyFrame::TemporalLinear);
-}
+KeyFramePtr Key(int time, float value) { return KeyFrame::Create(time, value, KeyFrame::TemporalLinear); }
 
 class KeyFrameListFixture : public ::testing::Test {
 protected:
@@ -50,7 +47,10 @@ TEST_F(KeyFrameListFixture, KeepsTimeOrderAndIndexes)
     list.ForEach([&](const KeyFramePtr& k) { visited.push_back(k->Time()); });
     EXPECT_EQ(visited, list.Locations());
     visited.clear();
-    list.ForEach([&](const KeyFramePtr& k) { visited.push_back(k->Time()); return k->Time() < 200; });
+    list.ForEach([&](const KeyFramePtr& k) {
+        visited.push_back(k->Time());
+        return k->Time() < 200;
+    });
     EXPECT_EQ(visited, (std::vector<int>{-100, 0, 200})) << "a false result stops the walk";
 }
 
@@ -63,9 +63,9 @@ TEST_F(KeyFrameListFixture, AdjacentAndNearest)
         int nearest;
     };
     const Row rows[] = {
-        {-500, -1, -100, -100}, {-100, -1, 0, -100}, {-50, -100, 0, -100}, {-49, -100, 0, 0},
-        {0, -100, 200, 0},      {250, 200, 300, 200}, {999, 300, 1000, 1000}, {1000, 300, -1, 1000},
-        {5000, 1000, -1, 1000},
+        {-500, -1, -100, -100}, {-100, -1, 0, -100},   {-50, -100, 0, -100},
+        {-49, -100, 0, 0},      {0, -100, 200, 0},     {250, 200, 300, 200},
+        {999, 300, 1000, 1000}, {1000, 300, -1, 1000}, {5000, 1000, -1, 1000},
     };
     for (const Row& row : rows) {
         KeyFramePtr before;

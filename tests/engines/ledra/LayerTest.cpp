@@ -52,28 +52,16 @@ LayerPtr MakeLayer(LayerType type)
 {
     LayerPtr layer;
     switch (type) {
-    case LayerType_Asset:
-        layer = AssetLayer::Create(qvtl::QvID::Generate(), L"Clip", 5, 105, true, true);
-        break;
+    case LayerType_Asset: layer = AssetLayer::Create(qvtl::QvID::Generate(), L"Clip", 5, 105, true, true); break;
     case LayerType_Effect3D:
         layer = Effect3DLayer::Create(L"Sparks", Abstract3DEffect::Create(qvtl::QvID::Generate(), L"Sparks"), 1920,
                                       1080, 0, 50);
         break;
-    case LayerType_Camera:
-        layer = CameraLayer::Create(L"Camera", 0, 250);
-        break;
-    case LayerType_Light:
-        layer = LightLayer::Create(L"Spot", LightType_Spot, 10, 20);
-        break;
-    case LayerType_Grade:
-        layer = GradeLayer::Create(L"Grade", 1280, 720, 0, 10);
-        break;
-    case LayerType_Point:
-        layer = PointLayer::Create(L"Point", 3, 4);
-        break;
-    case LayerType_Text:
-        layer = TextLayer::Create(L"Title", 412.5f, 80.25f, 0, 100);
-        break;
+    case LayerType_Camera: layer = CameraLayer::Create(L"Camera", 0, 250); break;
+    case LayerType_Light: layer = LightLayer::Create(L"Spot", LightType_Spot, 10, 20); break;
+    case LayerType_Grade: layer = GradeLayer::Create(L"Grade", 1280, 720, 0, 10); break;
+    case LayerType_Point: layer = PointLayer::Create(L"Point", 3, 4); break;
+    case LayerType_Text: layer = TextLayer::Create(L"Title", 412.5f, 80.25f, 0, 100); break;
     case LayerType_Model3D: {
         auto model = Model3DLayer::Create(L"Model", 800, 600, 0, 100);
         Model3DAssetInstancePtr instance = MakeModelInstance();
@@ -87,8 +75,8 @@ LayerPtr MakeLayer(LayerType type)
     return layer;
 }
 
-const LayerType kLayerTypes[] = { LayerType_Asset, LayerType_Effect3D, LayerType_Camera, LayerType_Light,
-                                  LayerType_Grade, LayerType_Point,    LayerType_Text,   LayerType_Model3D };
+const LayerType kLayerTypes[] = {LayerType_Asset, LayerType_Effect3D, LayerType_Camera, LayerType_Light,
+                                 LayerType_Grade, LayerType_Point,    LayerType_Text,   LayerType_Model3D};
 
 // ---- Serialize -> CreateFromXml -> Serialize gives the same text, one row per class ----
 
@@ -115,48 +103,50 @@ std::function<void(XmlNode&)> WriteLayer(LayerType type)
 std::vector<RoundTripRow> RoundTripRows()
 {
     return {
-        { "PathPoint", "PathPoint",
-          [](XmlNode& p) { PathPoint::Create(qvtl::QvID::Generate(), { 1.5f, -2.0f })->Serialize(p); },
-          Reread<PathPoint>() },
-        { "MotionPath", "MotionPath", [](XmlNode& p) { MakeMask(qvtl::QvID::Generate(), 5)->Path()->Serialize(p); },
-          Reread<MotionPath>() },
-        { "Mask", "Mask", [](XmlNode& p) { MakeMask(qvtl::QvID::Generate(), 3)->Serialize(p); }, Reread<Mask>() },
-        { "TrackingPoint", "TrackingPoint",
-          [](XmlNode& p) { MakeTracker(qvtl::QvID::Generate())->PrimaryTrackingPoint()->Serialize(p); },
-          Reread<TrackingPoint>() },
-        { "Tracker", "Tracker", [](XmlNode& p) { MakeTracker(qvtl::QvID::Generate())->Serialize(p); },
-          Reread<Tracker>() },
-        { "EffectInstance", "EffectInstance", [](XmlNode& p) { MakeEffect(EffectInstance::AudioEffect)->Serialize(p); },
-          Reread<EffectInstance>() },
-        { "Abstract3DEffect", "Effect3D",
-          [](XmlNode& p) {
-              Abstract3DEffectPtr effect = Abstract3DEffect::Create(qvtl::QvID::Generate(), L"Rain");
-              effect->Properties()->CreateProperty("density", PropertyValue(3.0));
-              XmlNode element = effect->Serialize(p);
-              // Content of a kind this library does not know comes back unchanged.
-              XmlNode content = element.ChildNode(QStringLiteral("Content"));
-              XmlHelper::Append(content, QStringLiteral("Emitter"), 7);
-              XmlHelper::Append(content, QStringLiteral("Wind"), L"north");
-          },
-          Reread<Abstract3DEffect>() },
-        { "Model3DTransformNode", "Model3DTransformNode",
-          [](XmlNode& p) { MakeModelInstance()->TransformNode()->Serialize(p); }, Reread<Model3DTransformNode>() },
-        { "Model3DMaterialOverride", "Model3DMaterialOverride",
-          [](XmlNode& p) { MakeModelInstance()->OverriddenModel3DMaterialList().At(0)->Serialize(p); },
-          Reread<Model3DMaterialOverride>() },
-        { "Model3DAnimationAssetInstance", "Model3DAnimationAssetInstance",
-          [](XmlNode& p) { MakeModelInstance()->AnimationInstances().At(0)->Serialize(p); },
-          Reread<Model3DAnimationAssetInstance>() },
-        { "Model3DAssetInstance", "Model3DAssetInstance", [](XmlNode& p) { MakeModelInstance()->Serialize(p); },
-          Reread<Model3DAssetInstance>() },
-        { "AssetLayer", "AssetLayer", WriteLayer(LayerType_Asset), Reread<AbstractLayer>() },
-        { "Effect3DLayer", "Effect3DLayer", WriteLayer(LayerType_Effect3D), Reread<AbstractLayer>() },
-        { "CameraLayer", "CameraLayer", WriteLayer(LayerType_Camera), Reread<AbstractLayer>() },
-        { "LightLayer", "LightLayer", WriteLayer(LayerType_Light), Reread<AbstractLayer>() },
-        { "GradeLayer", "GradeLayer", WriteLayer(LayerType_Grade), Reread<AbstractLayer>() },
-        { "PointLayer", "PointLayer", WriteLayer(LayerType_Point), Reread<AbstractLayer>() },
-        { "TextLayer", "TextLayer", WriteLayer(LayerType_Text), Reread<AbstractLayer>() },
-        { "Model3DLayer", "Model3DLayer", WriteLayer(LayerType_Model3D), Reread<AbstractLayer>() },
+        {"PathPoint", "PathPoint",
+         [](XmlNode& p) {
+             PathPoint::Create(qvtl::QvID::Generate(), {1.5f, -2.0f})->Serialize(p);
+         },
+         Reread<PathPoint>()},
+        {"MotionPath", "MotionPath", [](XmlNode& p) { MakeMask(qvtl::QvID::Generate(), 5)->Path()->Serialize(p); },
+         Reread<MotionPath>()},
+        {"Mask", "Mask", [](XmlNode& p) { MakeMask(qvtl::QvID::Generate(), 3)->Serialize(p); }, Reread<Mask>()},
+        {"TrackingPoint", "TrackingPoint",
+         [](XmlNode& p) { MakeTracker(qvtl::QvID::Generate())->PrimaryTrackingPoint()->Serialize(p); },
+         Reread<TrackingPoint>()},
+        {"Tracker", "Tracker", [](XmlNode& p) { MakeTracker(qvtl::QvID::Generate())->Serialize(p); },
+         Reread<Tracker>()},
+        {"EffectInstance", "EffectInstance", [](XmlNode& p) { MakeEffect(EffectInstance::AudioEffect)->Serialize(p); },
+         Reread<EffectInstance>()},
+        {"Abstract3DEffect", "Effect3D",
+         [](XmlNode& p) {
+             Abstract3DEffectPtr effect = Abstract3DEffect::Create(qvtl::QvID::Generate(), L"Rain");
+             effect->Properties()->CreateProperty("density", PropertyValue(3.0));
+             XmlNode element = effect->Serialize(p);
+             // Content of a kind this library does not know comes back unchanged.
+             XmlNode content = element.ChildNode(QStringLiteral("Content"));
+             XmlHelper::Append(content, QStringLiteral("Emitter"), 7);
+             XmlHelper::Append(content, QStringLiteral("Wind"), L"north");
+         },
+         Reread<Abstract3DEffect>()},
+        {"Model3DTransformNode", "Model3DTransformNode",
+         [](XmlNode& p) { MakeModelInstance()->TransformNode()->Serialize(p); }, Reread<Model3DTransformNode>()},
+        {"Model3DMaterialOverride", "Model3DMaterialOverride",
+         [](XmlNode& p) { MakeModelInstance()->OverriddenModel3DMaterialList().At(0)->Serialize(p); },
+         Reread<Model3DMaterialOverride>()},
+        {"Model3DAnimationAssetInstance", "Model3DAnimationAssetInstance",
+         [](XmlNode& p) { MakeModelInstance()->AnimationInstances().At(0)->Serialize(p); },
+         Reread<Model3DAnimationAssetInstance>()},
+        {"Model3DAssetInstance", "Model3DAssetInstance", [](XmlNode& p) { MakeModelInstance()->Serialize(p); },
+         Reread<Model3DAssetInstance>()},
+        {"AssetLayer", "AssetLayer", WriteLayer(LayerType_Asset), Reread<AbstractLayer>()},
+        {"Effect3DLayer", "Effect3DLayer", WriteLayer(LayerType_Effect3D), Reread<AbstractLayer>()},
+        {"CameraLayer", "CameraLayer", WriteLayer(LayerType_Camera), Reread<AbstractLayer>()},
+        {"LightLayer", "LightLayer", WriteLayer(LayerType_Light), Reread<AbstractLayer>()},
+        {"GradeLayer", "GradeLayer", WriteLayer(LayerType_Grade), Reread<AbstractLayer>()},
+        {"PointLayer", "PointLayer", WriteLayer(LayerType_Point), Reread<AbstractLayer>()},
+        {"TextLayer", "TextLayer", WriteLayer(LayerType_Text), Reread<AbstractLayer>()},
+        {"Model3DLayer", "Model3DLayer", WriteLayer(LayerType_Model3D), Reread<AbstractLayer>()},
     };
 }
 
@@ -206,10 +196,10 @@ TEST(LayerTest, TransformPropertiesFollowTheLayerType)
         bool opacity, anchor, target, scale;
     };
     const Row rows[] = {
-        { LayerType_Asset, true, true, false, true },     { LayerType_Effect3D, true, true, false, true },
-        { LayerType_Camera, false, false, true, false },  { LayerType_Light, false, false, true, false },
-        { LayerType_Grade, true, true, false, true },     { LayerType_Point, false, true, true, true },
-        { LayerType_Text, true, true, false, true },      { LayerType_Model3D, true, true, false, true },
+        {LayerType_Asset, true, true, false, true},    {LayerType_Effect3D, true, true, false, true},
+        {LayerType_Camera, false, false, true, false}, {LayerType_Light, false, false, true, false},
+        {LayerType_Grade, true, true, false, true},    {LayerType_Point, false, true, true, true},
+        {LayerType_Text, true, true, false, true},     {LayerType_Model3D, true, true, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.type));
@@ -220,7 +210,7 @@ TEST(LayerTest, TransformPropertiesFollowTheLayerType)
         EXPECT_EQ(p.HasProperty("target"), row.target);
         EXPECT_EQ(p.HasProperty("scale"), row.scale);
         EXPECT_EQ(p.HasProperty("scaleLinked"), row.scale);
-        for (const char* key : { "position", "orientation", "rotationX", "rotationY", "rotationZ" })
+        for (const char* key : {"position", "orientation", "rotationX", "rotationY", "rotationZ"})
             EXPECT_TRUE(p.HasProperty(key)) << key;
         // The editors read these ranges as floats and 3D points.
         EXPECT_NO_THROW(boost::get<float>(p.Range("rotationZ").Maximum()));
@@ -244,7 +234,7 @@ TEST(LayerTest, CopiesGetFreshIdentifiersEverywhereAndIndependentProperties)
         // to other objects (parent layer, plug-in, asset, group and destination identifiers).
         const QString sourceText = Text([&](XmlNode& p) { source->Serialize(p); });
         const QString copyText = Text([&](XmlNode& p) { copy->Serialize(p); });
-        std::set<QString> ownIds { source->ID().ToStdString().c_str() };
+        std::set<QString> ownIds{source->ID().ToStdString().c_str()};
         for (const MaskPtr& mask : source->Masks()) {
             ownIds.insert(mask->ID().ToStdString().c_str());
             ownIds.insert(mask->Path()->ID().ToStdString().c_str());
@@ -296,7 +286,7 @@ TEST(LayerTest, RemappingFollowsCopiedLayersAndKeepsOthers)
     const qvtl::QvID oldParent = qvtl::QvID::Generate();
     const qvtl::QvID newParent = qvtl::QvID::Generate();
     const qvtl::QvID outside = qvtl::QvID::Generate();
-    const LayerIdMap map { { oldParent, newParent } };
+    const LayerIdMap map{{oldParent, newParent}};
 
     const LayerPtr asset = MakeLayer(LayerType_Asset);
     asset->SetParentLayerID(oldParent);
@@ -312,7 +302,8 @@ TEST(LayerTest, RemappingFollowsCopiedLayersAndKeepsOthers)
     const LayerPtr model = MakeLayer(LayerType_Model3D);
     model->Properties()->SetStaticValue("clipWindowParentLayerID", PropertyValue(oldParent));
     auto& modelLayer = static_cast<Model3DLayer&>(*model);
-    const Model3DTransformNodePtr hand = modelLayer.Model3DAssetInstances().At(0)->TransformNode()->ChildNodes().At(0)->ChildNodes().At(0);
+    const Model3DTransformNodePtr hand =
+        modelLayer.Model3DAssetInstances().At(0)->TransformNode()->ChildNodes().At(0)->ChildNodes().At(0);
     hand->Properties()->SetStaticValue("parentLayerID", PropertyValue(oldParent));
     modelLayer.SetDepthLayer(oldParent);
     model->RemapLayerReferences(map);
@@ -352,7 +343,7 @@ TEST(LayerTest, TypeSpecificPartsAreCopiedDeeply)
 
 TEST(LayerTest, MoveLayerShiftsTheSpanAndTimesConvert)
 {
-    const LayerPtr layer = MakeLayer(LayerType_Asset);  // frames 5 to 105
+    const LayerPtr layer = MakeLayer(LayerType_Asset); // frames 5 to 105
     layer->MoveLayer(10);
     EXPECT_EQ(layer->StartFrame(), 15);
     EXPECT_EQ(layer->EndFrame(), 115);
@@ -373,7 +364,7 @@ TEST(LayerTest, MoveLayerShiftsTheSpanAndTimesConvert)
 
 struct BadLayerRow {
     const char* name;
-    const char* child;     // element to change, or to remove when `text` is null
+    const char* child; // element to change, or to remove when `text` is null
     const char* text;
     int code;
 };
@@ -400,13 +391,13 @@ TEST_P(BadLayerTest, ReadFailsWithTheParseCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Layers, BadLayerTest,
-    ::testing::Values(BadLayerRow { "MissingProperties", "PropertyManager", nullptr, XmlParseException::MissingElement },
-                      BadLayerRow { "MissingMasks", "Masks", nullptr, XmlParseException::MissingElement },
-                      BadLayerRow { "DimensionOutOfRange", "Dimensions", "3", XmlParseException::InvalidValue },
-                      BadLayerRow { "UnknownAlignment", "AutoOrient", "3", XmlParseException::InvalidValue },
-                      BadLayerRow { "LabelOutOfRange", "Label", "16", XmlParseException::InvalidValue },
-                      BadLayerRow { "EndBeforeStart", "EndFrame", "1", XmlParseException::InvalidValue },
-                      BadLayerRow { "StartNotANumber", "StartFrame", "ten", XmlParseException::InvalidValue }),
+    ::testing::Values(BadLayerRow{"MissingProperties", "PropertyManager", nullptr, XmlParseException::MissingElement},
+                      BadLayerRow{"MissingMasks", "Masks", nullptr, XmlParseException::MissingElement},
+                      BadLayerRow{"DimensionOutOfRange", "Dimensions", "3", XmlParseException::InvalidValue},
+                      BadLayerRow{"UnknownAlignment", "AutoOrient", "3", XmlParseException::InvalidValue},
+                      BadLayerRow{"LabelOutOfRange", "Label", "16", XmlParseException::InvalidValue},
+                      BadLayerRow{"EndBeforeStart", "EndFrame", "1", XmlParseException::InvalidValue},
+                      BadLayerRow{"StartNotANumber", "StartFrame", "ten", XmlParseException::InvalidValue}),
     [](const ::testing::TestParamInfo<BadLayerRow>& info) { return info.param.name; });
 
 TEST(LayerTest, UnknownLayerElementIsRejected)
@@ -425,7 +416,7 @@ TEST(LayerTest, APropertyOfTheWrongTypeIsABadFile)
     // A point layer whose "position" is written as a 2D point.
     const LayerPtr layer = MakeLayer(LayerType_Point);
     layer->Properties()->RemoveProperty("position");
-    layer->Properties()->CreateProperty("position", PropertyValue(qvtl::matl::QvPoint<2, float> { 1, 2 }));
+    layer->Properties()->CreateProperty("position", PropertyValue(qvtl::matl::QvPoint<2, float>{1, 2}));
     const std::unique_ptr<Written> written = Write([&](XmlNode& p) { layer->Serialize(p); });
     try {
         AbstractLayer::CreateFromXml(written->element);
@@ -457,8 +448,8 @@ TEST(LayerTest, ClipWindowLayersCopyAndRemapTheirSizeDepthAndClipParent)
 {
     const qvtl::QvID oldParent = qvtl::QvID::Generate();
     const qvtl::QvID newParent = qvtl::QvID::Generate();
-    const LayerIdMap map { { oldParent, newParent } };
-    for (const LayerType type : { LayerType_Effect3D, LayerType_Model3D }) {
+    const LayerIdMap map{{oldParent, newParent}};
+    for (const LayerType type : {LayerType_Effect3D, LayerType_Model3D}) {
         SCOPED_TRACE(static_cast<int>(type));
         const LayerPtr layer = MakeLayer(type);
         auto& clipped = static_cast<ClipWindowLayer&>(*layer);

@@ -33,19 +33,18 @@ struct ParentChain : ::testing::Test {
     {
         parent = PointLayer::Create(L"P", 10, 200);
         PropertyManager& p = *parent->Properties();
-        p.KeyFrames("position").Add(KeyFrame::Create(0, PropertyValue(Point3 { 0, 0, 0 }), KeyFrame::TemporalLinear));
-        p.KeyFrames("position").Add(
-            KeyFrame::Create(1000, PropertyValue(Point3 { 100, 0, 0 }), KeyFrame::TemporalLinear));
+        p.KeyFrames("position").Add(KeyFrame::Create(0, PropertyValue(Point3{0, 0, 0}), KeyFrame::TemporalLinear));
+        p.KeyFrames("position").Add(KeyFrame::Create(1000, PropertyValue(Point3{100, 0, 0}), KeyFrame::TemporalLinear));
         p.SetStaticValue("rotationZ", PropertyValue(90.0f));
         p.SetStaticValue("scale", PropertyValue(Scale3D(200.0, 200.0, 100.0)));
 
         child = AssetLayer::Create(qvtl::QvID::Generate(), L"C", 20, 200, true, false);
-        child->Properties()->SetStaticValue("position", PropertyValue(Point3 { 10, 0, 0 }));
-        child->Properties()->SetStaticValue("anchorPoint", PropertyValue(Point3 { 5, 5, 0 }));
+        child->Properties()->SetStaticValue("position", PropertyValue(Point3{10, 0, 0}));
+        child->Properties()->SetStaticValue("anchorPoint", PropertyValue(Point3{5, 5, 0}));
         child->SetParentLayerID(parent->ID());
 
         container = std::make_shared<TestLayerContainer>(25.0);
-        container->layers = { parent, child };
+        container->layers = {parent, child};
         parent->SetParentComposition(qvtl::QvID::Generate(), container);
         child->SetParentComposition(parent->ParentCompositionID(), container);
     }
@@ -61,29 +60,31 @@ TEST_F(ParentChain, WorldMatrixReadsEachLayerAtItsOwnTime)
     const Matrix4 world = child->WorldTransformationAtTime(200, nullptr, true);
     // C's anchor lands on C's position (10, 0, 0) in P's space; P scales it by 2 to (20, 0),
     // turns it by 90 degrees to (0, 20) and moves it by (60, 0).
-    ExpectPoint(world.TransformPoint(Point3 { 5, 5, 0 }), 60, 20, 0);
+    ExpectPoint(world.TransformPoint(Point3{5, 5, 0}), 60, 20, 0);
     // One unit along C's x: (11, 0) in P, (22, 0) scaled, (0, 22) turned.
-    ExpectPoint(world.TransformPoint(Point3 { 6, 5, 0 }), 60, 22, 0);
+    ExpectPoint(world.TransformPoint(Point3{6, 5, 0}), 60, 22, 0);
     // The parent part alone: P's placement at 600 ms.
-    const Matrix4 parentOnly = child->ParentTransformationAtTime(200, nullptr, true, true, qvtl::QvID::Null(), nullptr, true);
-    ExpectPoint(parentOnly.TransformPoint(Point3 { 1, 0, 0 }), 60, 2, 0);
+    const Matrix4 parentOnly =
+        child->ParentTransformationAtTime(200, nullptr, true, true, qvtl::QvID::Null(), nullptr, true);
+    ExpectPoint(parentOnly.TransformPoint(Point3{1, 0, 0}), 60, 2, 0);
 }
 
 TEST_F(ParentChain, KeyFramesMoveTheChildThroughTheParent)
 {
     // At C's 600 ms, P is at 1000 ms: the last key frame, (100, 0, 0).
-    ExpectPoint(child->WorldTransformationAtTime(600, nullptr, true).TransformPoint(Point3 { 5, 5, 0 }), 100, 20, 0);
+    ExpectPoint(child->WorldTransformationAtTime(600, nullptr, true).TransformPoint(Point3{5, 5, 0}), 100, 20, 0);
     // Past the last key frame the value holds.
-    ExpectPoint(child->WorldTransformationAtTime(2000, nullptr, true).TransformPoint(Point3 { 5, 5, 0 }), 100, 20, 0);
+    ExpectPoint(child->WorldTransformationAtTime(2000, nullptr, true).TransformPoint(Point3{5, 5, 0}), 100, 20, 0);
     // The child's own key frames are read at the child's time.
     child->Properties()->KeyFrames("rotationZ").Add(KeyFrame::Create(0, PropertyValue(0.0f), KeyFrame::TemporalLinear));
-    child->Properties()->KeyFrames("rotationZ").Add(
-        KeyFrame::Create(400, PropertyValue(-90.0f), KeyFrame::TemporalLinear));
+    child->Properties()
+        ->KeyFrames("rotationZ")
+        .Add(KeyFrame::Create(400, PropertyValue(-90.0f), KeyFrame::TemporalLinear));
     // At 200 ms C turns by -45 degrees: its x axis (1, 0) becomes (0.7071, -0.7071) in P, which
     // P scales to (1.4142, -1.4142) and turns to (1.4142, 1.4142) around P's origin.
     const Matrix4 world = child->WorldTransformationAtTime(200, nullptr, true);
-    const Point3 origin = world.TransformPoint(Point3 { 5, 5, 0 });
-    const Point3 alongX = world.TransformPoint(Point3 { 6, 5, 0 });
+    const Point3 origin = world.TransformPoint(Point3{5, 5, 0});
+    const Point3 alongX = world.TransformPoint(Point3{6, 5, 0});
     EXPECT_NEAR(alongX.x - origin.x, 1.41421f, kTolerance);
     EXPECT_NEAR(alongX.y - origin.y, 1.41421f, kTolerance);
 }
@@ -92,32 +93,33 @@ TEST_F(ParentChain, ChainStopsAtTheNamedLayerAndWithoutParents)
 {
     const Matrix4 own = child->TransformationAtTime(200, true);
     const Matrix4 stopped = child->WorldTransformationAtTime(200, nullptr, true, true, parent->ID(), true);
-    const Matrix4 withoutParents = child->WorldTransformationAtTime(200, nullptr, true, false, qvtl::QvID::Null(), true);
+    const Matrix4 withoutParents =
+        child->WorldTransformationAtTime(200, nullptr, true, false, qvtl::QvID::Null(), true);
     for (int i = 0; i < 16; ++i) {
         EXPECT_NEAR(stopped[i], own[i], kTolerance);
         EXPECT_NEAR(withoutParents[i], own[i], kTolerance);
     }
-    ExpectPoint(own.TransformPoint(Point3 { 5, 5, 0 }), 10, 0, 0);
+    ExpectPoint(own.TransformPoint(Point3{5, 5, 0}), 10, 0, 0);
 }
 
 TEST_F(ParentChain, GrandparentsChainInOrder)
 {
     auto top = PointLayer::Create(L"Top", 0, 200);
-    top->Properties()->SetStaticValue("position", PropertyValue(Point3 { 0, 0, 50 }));
+    top->Properties()->SetStaticValue("position", PropertyValue(Point3{0, 0, 50}));
     parent->SetParentLayerID(top->ID());
     container->layers.push_back(top);
-    ExpectPoint(child->WorldTransformationAtTime(200, nullptr, true).TransformPoint(Point3 { 5, 5, 0 }), 60, 20, 50);
+    ExpectPoint(child->WorldTransformationAtTime(200, nullptr, true).TransformPoint(Point3{5, 5, 0}), 60, 20, 50);
 }
 
 TEST_F(ParentChain, LoopsAndMissingParentsCutTheChainInsteadOfHanging)
 {
-    parent->SetParentLayerID(child->ID());  // C -> P -> C
+    parent->SetParentLayerID(child->ID()); // C -> P -> C
     bool cut = false;
     const Matrix4 m = child->ParentTransformationAtTime(200, nullptr, true, true, qvtl::QvID::Null(), &cut, true);
     EXPECT_TRUE(cut);
-    ExpectPoint(m.TransformPoint(Point3 { 1, 0, 0 }), 60, 2, 0);  // P alone
+    ExpectPoint(m.TransformPoint(Point3{1, 0, 0}), 60, 2, 0); // P alone
 
-    parent->SetParentLayerID(qvtl::QvID::Generate());  // a layer that is not in the composite shot
+    parent->SetParentLayerID(qvtl::QvID::Generate()); // a layer that is not in the composite shot
     child->ParentTransformationAtTime(200, nullptr, true, true, qvtl::QvID::Null(), &cut, true);
     EXPECT_TRUE(cut);
 
@@ -136,15 +138,15 @@ TEST_F(ParentChain, ModelNodesChainFromTheLayerWorld)
     auto instance = MakeModelInstance();
     model->Model3DAssetInstances().PushBack(instance);
     const Model3DTransformNodePtr& root = instance->TransformNode();
-    root->Properties()->SetStaticValue("position", PropertyValue(Point3 { 1, 0, 0 }));
+    root->Properties()->SetStaticValue("position", PropertyValue(Point3{1, 0, 0}));
     const Model3DTransformNodePtr& arm = root->ChildNodes().At(0);
-    arm->Properties()->SetStaticValue("position", PropertyValue(Point3 { 0, 2, 0 }));
+    arm->Properties()->SetStaticValue("position", PropertyValue(Point3{0, 2, 0}));
     const Model3DTransformNodePtr& hand = arm->ChildNodes().At(0);
 
     const Matrix4 layerWorld = model->WorldTransformationAtTime(200, nullptr, true);
     // The hand's origin: (1, 2, 0) in the layer, (2, 4) scaled by P, (-4, 2) turned, (56, 2) moved.
-    ExpectPoint(hand->WorldTransformationAtTime(200, layerWorld).TransformPoint(Point3 {}), 56, 2, 0);
-    ExpectPoint(hand->ParentTransformationAtTime(200).TransformPoint(Point3 {}), 1, 2, 0);
+    ExpectPoint(hand->WorldTransformationAtTime(200, layerWorld).TransformPoint(Point3{}), 56, 2, 0);
+    ExpectPoint(hand->ParentTransformationAtTime(200).TransformPoint(Point3{}), 1, 2, 0);
 }
 
 TEST_F(ParentChain, ModelNodesAttachedToALayerFollowThatLayer)
@@ -153,26 +155,29 @@ TEST_F(ParentChain, ModelNodesAttachedToALayerFollowThatLayer)
     model->SetParentLayerID(parent->ID());
     model->SetParentComposition(parent->ParentCompositionID(), container);
     auto holder = PointLayer::Create(L"Holder", 0, 200);
-    holder->Properties()->SetStaticValue("position", PropertyValue(Point3 { 0, 0, -20 }));
+    holder->Properties()->SetStaticValue("position", PropertyValue(Point3{0, 0, -20}));
     container->layers.push_back(model);
     container->layers.push_back(holder);
     auto instance = MakeModelInstance();
     model->Model3DAssetInstances().PushBack(instance);
     const Model3DTransformNodePtr& hand = instance->TransformNode()->ChildNodes().At(0)->ChildNodes().At(0);
-    hand->Properties()->SetStaticValue("position", PropertyValue(Point3 { 1, 1, 1 }));
+    hand->Properties()->SetStaticValue("position", PropertyValue(Point3{1, 1, 1}));
 
     // Not attached: the layer's world, then the node chain (all at rest), then the node. P
     // scales (1, 1, 1) to (2, 2, 1) (z at 100 %), turns it to (-2, 2, 1) and moves it by 60.
-    ExpectPoint(hand->WorldTransformationAtTime(200, nullptr, container, *model, true, true, true).TransformPoint(Point3 {}),
-                58, 2, 1);
+    ExpectPoint(
+        hand->WorldTransformationAtTime(200, nullptr, container, *model, true, true, true).TransformPoint(Point3{}), 58,
+        2, 1);
     hand->Properties()->SetStaticValue("parentLayerID", PropertyValue(holder->ID()));
     EXPECT_EQ(hand->ParentLayerID(), holder->ID());
-    ExpectPoint(hand->WorldTransformationAtTime(200, nullptr, container, *model, true, true, true).TransformPoint(Point3 {}),
-                1, 1, -19);
+    ExpectPoint(
+        hand->WorldTransformationAtTime(200, nullptr, container, *model, true, true, true).TransformPoint(Point3{}), 1,
+        1, -19);
     // A layer that is not in the composite shot leaves the node in its chain.
     hand->Properties()->SetStaticValue("parentLayerID", PropertyValue(qvtl::QvID::Generate()));
-    ExpectPoint(hand->WorldTransformationAtTime(200, nullptr, container, *model, true, true, true).TransformPoint(Point3 {}),
-                58, 2, 1);
+    ExpectPoint(
+        hand->WorldTransformationAtTime(200, nullptr, container, *model, true, true, true).TransformPoint(Point3{}), 58,
+        2, 1);
 }
 
 TEST(Model3DInstanceTest, NodesFollowTheGroupTreeOfTheModel)
@@ -200,14 +205,14 @@ TEST(ClipWindowTest, ClipWindowFollowsItsParentLayer)
 {
     auto container = std::make_shared<TestLayerContainer>(30.0);
     auto anchor = PointLayer::Create(L"Anchor", 0, 100);
-    anchor->Properties()->SetStaticValue("position", PropertyValue(Point3 { 0, 0, -20 }));
+    anchor->Properties()->SetStaticValue("position", PropertyValue(Point3{0, 0, -20}));
     auto model = Model3DLayer::Create(L"Model", 100, 100, 0, 100);
     model->Properties()->SetStaticValue("clipWindowParentLayerID", PropertyValue(anchor->ID()));
-    model->Properties()->SetStaticValue("clipPosition", PropertyValue(Point3 { 3, 0, 0 }));
-    container->layers = { anchor, model };
+    model->Properties()->SetStaticValue("clipPosition", PropertyValue(Point3{3, 0, 0}));
+    container->layers = {anchor, model};
     model->SetParentComposition(qvtl::QvID::Generate(), container);
-    ExpectPoint(model->ClipWorldTransformationAtTime(0, nullptr, true).TransformPoint(Point3 {}), 3, 0, -20);
-    ExpectPoint(model->ClipTransformationAtTime(0, nullptr, true).TransformPoint(Point3 {}), 3, 0, 0);
+    ExpectPoint(model->ClipWorldTransformationAtTime(0, nullptr, true).TransformPoint(Point3{}), 3, 0, -20);
+    ExpectPoint(model->ClipTransformationAtTime(0, nullptr, true).TransformPoint(Point3{}), 3, 0, 0);
 }
 
 } // namespace

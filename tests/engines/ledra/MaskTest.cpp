@@ -39,8 +39,8 @@ std::vector<float> PointXs(const MotionPath& path)
 TEST(MaskTest, PathPointsKeepTheirOrderThroughFilesAndCopies)
 {
     MaskPtr mask = MakeMask(qvtl::QvID::Generate(), 5);
-    mask->Path()->Points().Move(0, 4);  // x: 10 20 30 40 0
-    const std::vector<float> expected { 10, 20, 30, 40, 0 };
+    mask->Path()->Points().Move(0, 4); // x: 10 20 30 40 0
+    const std::vector<float> expected{10, 20, 30, 40, 0};
     ASSERT_EQ(PointXs(*mask->Path()), expected);
 
     XmlDocument document;
@@ -78,8 +78,8 @@ TEST(MaskTest, TransformationPlacesTheAnchorOnThePosition)
 {
     MaskPtr mask = Mask::Create(qvtl::QvID::Generate(), L"M");
     PropertyManager& p = *mask->Properties();
-    p.SetStaticValue("anchorPoint", PropertyValue(Point2 { 2, 0 }));
-    p.SetStaticValue("position", PropertyValue(Point2 { 10, 10 }));
+    p.SetStaticValue("anchorPoint", PropertyValue(Point2{2, 0}));
+    p.SetStaticValue("position", PropertyValue(Point2{10, 10}));
     p.SetStaticValue("scale", PropertyValue(Scale3D(300.0, 100.0, 100.0)));
     p.KeyFrames("rotationZ").Add(KeyFrame::Create(0, PropertyValue(0.0f), KeyFrame::TemporalLinear));
     p.KeyFrames("rotationZ").Add(KeyFrame::Create(1000, PropertyValue(180.0f), KeyFrame::TemporalLinear));
@@ -87,8 +87,8 @@ TEST(MaskTest, TransformationPlacesTheAnchorOnThePosition)
     // At 500 ms the mask turns by 90 degrees: (3, 0) is one unit right of the anchor, scaled
     // to 3 units and turned to (0, 3) around the position.
     const Matrix4 m = mask->TransformationAtTime(500, false);
-    const Point3 anchor = m.TransformPoint(Point3 { 2, 0, 0 });
-    const Point3 right = m.TransformPoint(Point3 { 3, 0, 0 });
+    const Point3 anchor = m.TransformPoint(Point3{2, 0, 0});
+    const Point3 right = m.TransformPoint(Point3{3, 0, 0});
     EXPECT_NEAR(anchor.x, 10, kTolerance);
     EXPECT_NEAR(anchor.y, 10, kTolerance);
     EXPECT_NEAR(right.x, 10, kTolerance);
@@ -98,10 +98,10 @@ TEST(MaskTest, TransformationPlacesTheAnchorOnThePosition)
     Matrix4 shift;
     shift(0, 3) = 1.0f;
     p.SetStaticValue("extraTransform", PropertyValue(shift));
-    const Point3 shifted = mask->TransformationAtTime(500, true).TransformPoint(Point3 { 2, 0, 0 });
+    const Point3 shifted = mask->TransformationAtTime(500, true).TransformPoint(Point3{2, 0, 0});
     EXPECT_NEAR(shifted.x, 10, kTolerance);
     EXPECT_NEAR(shifted.y, 13, kTolerance);
-    const Point3 unshifted = mask->TransformationAtTime(500, false).TransformPoint(Point3 { 2, 0, 0 });
+    const Point3 unshifted = mask->TransformationAtTime(500, false).TransformPoint(Point3{2, 0, 0});
     EXPECT_NEAR(unshifted.y, 10, kTolerance);
 }
 
@@ -122,9 +122,9 @@ TEST(TrackerTest, PointsBelongToTheirTrackerAndStartCentred)
     EXPECT_TRUE(tracker->PrimaryTrackingPoint()->IsVisible());
     EXPECT_FALSE(tracker->SecondaryTrackingPoint()->IsVisible());
     const PropertyManager& p = *tracker->PrimaryTrackingPoint()->Properties();
-    EXPECT_EQ(boost::get<Point2>(p.StaticValue("featureDimensions")), (Point2 { 40, 40 }));
-    EXPECT_EQ(boost::get<Point2>(p.StaticValue("searchDimensions")), (Point2 { 60, 60 }));
-    EXPECT_EQ(boost::get<Point2>(p.StaticValue("searchPosition")), (Point2 { 0, 0 }));
+    EXPECT_EQ(boost::get<Point2>(p.StaticValue("featureDimensions")), (Point2{40, 40}));
+    EXPECT_EQ(boost::get<Point2>(p.StaticValue("searchDimensions")), (Point2{60, 60}));
+    EXPECT_EQ(boost::get<Point2>(p.StaticValue("searchPosition")), (Point2{0, 0}));
 
     const TrackerPtr copy = Tracker::Copy(*tracker, 0);
     EXPECT_NE(copy->PrimaryTrackingPoint()->ID(), tracker->PrimaryTrackingPoint()->ID());
@@ -137,10 +137,22 @@ public:
     int drops = 0;
 
 protected:
-    void DefineProperties(PropertyManager& properties) override { properties.CreateProperty("density", PropertyValue(1.0f)); }
-    void WriteContent(XmlNode& content) const override { content.AppendTextElementNode(QStringLiteral("Drops"), QString::number(drops)); }
-    void ReadContent(const XmlNode& content) override { drops = content.ChildNode(QStringLiteral("Drops")).Text().toInt(); }
-    void CopyContent(const Abstract3DEffect& source, unsigned) override { drops = static_cast<const Rain3DEffect&>(source).drops; }
+    void DefineProperties(PropertyManager& properties) override
+    {
+        properties.CreateProperty("density", PropertyValue(1.0f));
+    }
+    void WriteContent(XmlNode& content) const override
+    {
+        content.AppendTextElementNode(QStringLiteral("Drops"), QString::number(drops));
+    }
+    void ReadContent(const XmlNode& content) override
+    {
+        drops = content.ChildNode(QStringLiteral("Drops")).Text().toInt();
+    }
+    void CopyContent(const Abstract3DEffect& source, unsigned) override
+    {
+        drops = static_cast<const Rain3DEffect&>(source).drops;
+    }
 };
 
 TEST(Effect3DTest, RegisteredKindsAreReadAsTheirOwnClass)
@@ -173,7 +185,8 @@ TEST(EffectInstanceTest, PluginTypesAndCategories)
     EXPECT_NE(copy->ID(), effect->ID());
     EXPECT_EQ(copy->PluginID(), effect->PluginID());
     EXPECT_FALSE(copy->Enabled());
-    EXPECT_NE(copy->Properties()->KeyFrames("amount").At(0)->ID(), effect->Properties()->KeyFrames("amount").At(0)->ID());
+    EXPECT_NE(copy->Properties()->KeyFrames("amount").At(0)->ID(),
+              effect->Properties()->KeyFrames("amount").At(0)->ID());
 }
 
 TEST(EffectInstanceTest, ParentsPickersAndChangeNotices)
@@ -201,7 +214,7 @@ TEST(EffectInstanceTest, ParentsPickersAndChangeNotices)
     EXPECT_EQ(effect->PluginLocation(), 0);
 
     std::vector<std::pair<std::string, int>> notices;
-    effect->PropertyChanged("amount", 0);  // no handler: nothing happens
+    effect->PropertyChanged("amount", 0); // no handler: nothing happens
     effect->SetPropertyChangedHandler(
         [&notices](const EffectInstance&, const std::string& key, int reason) { notices.emplace_back(key, reason); });
     effect->PropertyChanged("amount", 0);
@@ -213,7 +226,7 @@ TEST(EffectInstanceTest, ParentsPickersAndChangeNotices)
     effect->EndInteractiveChange();
     EXPECT_TRUE(effect->IsInInteractiveChange());
     effect->EndInteractiveChange();
-    effect->EndInteractiveChange();  // one end too many changes nothing
+    effect->EndInteractiveChange(); // one end too many changes nothing
     EXPECT_FALSE(effect->IsInInteractiveChange());
 }
 
@@ -229,16 +242,17 @@ TEST(EffectInstanceTest, ReadingWithThePluginsKeepsMissingOnesAndRefusesNewerDat
 
     auto layer = PointLayer::Create(L"P", 0, 10);
     layer->Dazezov().PushBack(blur);
-    layer->Dazezov().PushBack(MakeEffect(EffectInstance::VisualEffect));  // a plug-in nobody has
+    layer->Dazezov().PushBack(MakeEffect(EffectInstance::VisualEffect)); // a plug-in nobody has
     XmlDocument document;
     XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
     XmlNode element = layer->Serialize(root);
     const LayerPtr read = AbstractLayer::CreateFromXml(element, plugins);
     EXPECT_EQ(read->Dazezov().Count(), 2u);
-    EXPECT_EQ(plugins->MissingPlugins(), std::vector<std::wstring> { L"Glow \u00e9" });
+    EXPECT_EQ(plugins->MissingPlugins(), std::vector<std::wstring>{L"Glow \u00e9"});
 
     // Data saved by version 2 of a plug-in that is installed in version 1.
-    XmlNode version = element.ChildNode(QStringLiteral("Dazezov")).FirstChildNode().ChildNode(QStringLiteral("PluginVersion"));
+    XmlNode version =
+        element.ChildNode(QStringLiteral("Dazezov")).FirstChildNode().ChildNode(QStringLiteral("PluginVersion"));
     version.SetText(QStringLiteral("2"));
     try {
         AbstractLayer::CreateFromXml(element, plugins);

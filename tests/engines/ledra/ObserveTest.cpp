@@ -12,7 +12,11 @@ using namespace kesp::ledra;
 namespace {
 
 struct Item {
-    explicit Item(int s = 0, int e = 0) : start(s), end(e) {}
+    explicit Item(int s = 0, int e = 0)
+        : start(s)
+        , end(e)
+    {
+    }
     qvtl::QvID ID() const { return id; }
     std::shared_ptr<ChangeObserver> Observer() const { return observer; }
     int StartFrame() const { return start; }
@@ -154,7 +158,10 @@ TEST(ChangeObserver, SwitchedOffCyclesAndRemovalDuringNotify)
     int heardA = 0;
     int heardB = 0;
     ChangeObserver::Token second = 0;
-    a->AddObserver([&](const NotificationData&) { ++heardA; a->RemoveObserver(second); });
+    a->AddObserver([&](const NotificationData&) {
+        ++heardA;
+        a->RemoveObserver(second);
+    });
     second = a->AddObserver([&](const NotificationData&) { ++heardA; });
     b->AddObserver([&](const NotificationData&) { ++heardB; });
 
@@ -167,6 +174,6 @@ TEST(ChangeObserver, SwitchedOffCyclesAndRemovalDuringNotify)
     EXPECT_EQ(heardB, 1);
 
     b.reset();
-    a->NotifyObservers(NotificationData::AllChanged()) ; // a hub that is gone is skipped
+    a->NotifyObservers(NotificationData::AllChanged()); // a hub that is gone is skipped
     EXPECT_EQ(heardA, 3);
 }

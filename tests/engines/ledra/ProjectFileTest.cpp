@@ -13,10 +13,7 @@ using namespace kesp::ledra;
 
 namespace {
 
-QString FixturePath(const char* name)
-{
-    return QStringLiteral(ZD_TEST_DATA_DIR "/") + QString::fromLatin1(name);
-}
+QString FixturePath(const char* name) { return QStringLiteral(ZD_TEST_DATA_DIR "/") + QString::fromLatin1(name); }
 
 /// Reads a project file's "Project" element into a new project.
 std::shared_ptr<Project> LoadFixture(const char* name)
@@ -51,7 +48,7 @@ struct BadFileRow {
     const char* textPart;
 };
 
-class BadProjectFileTest : public ::testing::TestWithParam<BadFileRow> {};
+class BadProjectFileTest : public ::testing::TestWithParam<BadFileRow> { };
 
 } // namespace
 

@@ -1,7 +1,7 @@
+#include "engines/ledra/project/ProjectRef.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/FilePathHelper.h"
 #include "engines/ledra/project/Project.h"
-#include "engines/ledra/project/ProjectRef.h"
 #include "engines/ledra/testing/OfflineMediaBackend.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
@@ -86,7 +86,9 @@ TEST(FilePathHelperTest, RelativePathsTurnBackIntoTheSameAbsolutePaths)
         EXPECT_EQ(relative, QString::fromUtf8(row.relative));
         EXPECT_EQ(FilePathHelper::NativeAbsolutePath(relative, folder), QString::fromUtf8(row.absolute));
     }
-    EXPECT_EQ(FilePathHelper::NativeAbsolutePath(QStringLiteral("/a/./b/../c.png"), folder), QStringLiteral("/a/c.png"));
-    EXPECT_EQ(FilePathHelper::NativeRelativePath(QStringLiteral("media/./x.png"), folder), QStringLiteral("media/x.png"));
+    EXPECT_EQ(FilePathHelper::NativeAbsolutePath(QStringLiteral("/a/./b/../c.png"), folder),
+              QStringLiteral("/a/c.png"));
+    EXPECT_EQ(FilePathHelper::NativeRelativePath(QStringLiteral("media/./x.png"), folder),
+              QStringLiteral("media/x.png"));
     EXPECT_TRUE(FilePathHelper::NativeAbsolutePath(QString(), folder).isEmpty());
 }

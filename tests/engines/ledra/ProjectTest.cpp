@@ -1,3 +1,4 @@
+#include "engines/ledra/project/Project.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -5,15 +6,14 @@
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/CopyOptions.h"
-#include "engines/ledra/project/Project.h"
 #include "engines/ledra/testing/SampleProject.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <QRegularExpression>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
-#include <atomic>
 #include <set>
 #include <thread>
 
@@ -119,7 +119,8 @@ std::vector<RoundTripRow> RoundTripRows()
         AssetRow("Model3DAnimationAsset", AssetType_Model3DAnimation),
         {"BinFolder",
          [] {
-             return TextOf([](XmlDocument& d, XmlNode& r) { SharedSample()->Bin()->Folders().front()->Serialize(d, r); });
+             return TextOf(
+                 [](XmlDocument& d, XmlNode& r) { SharedSample()->Bin()->Folders().front()->Serialize(d, r); });
          },
          [](const XmlNode& element) {
              const auto& assets = SharedSample()->Assets().All().Items().Items();
@@ -127,17 +128,24 @@ std::vector<RoundTripRow> RoundTripRows()
              return TextOf([&](XmlDocument& d, XmlNode& r) { folder->Serialize(d, r); });
          }},
         {"ProjectSettings",
-         [] { return TextOf([](XmlDocument&, XmlNode& r) { testkit::SampleProject::Create()->Settings().Serialize(r); }); },
+         [] {
+             return TextOf([](XmlDocument&, XmlNode& r) { testkit::SampleProject::Create()->Settings().Serialize(r); });
+         },
          [](const XmlNode& element) {
              return TextOf([&](XmlDocument&, XmlNode& r) { ProjectSettings::CreateFromXml(element).Serialize(r); });
          }},
         {"ProjectMetadata",
-         [] { return TextOf([](XmlDocument&, XmlNode& r) { testkit::SampleProject::Create()->Metadata().Serialize(r); }); },
+         [] {
+             return TextOf([](XmlDocument&, XmlNode& r) { testkit::SampleProject::Create()->Metadata().Serialize(r); });
+         },
          [](const XmlNode& element) {
              return TextOf([&](XmlDocument&, XmlNode& r) { ProjectMetadata::CreateFromXml(element).Serialize(r); });
          }},
         {"EditorSequence",
-         [] { return TextOf([](XmlDocument&, XmlNode& r) { testkit::SampleProject::Create()->Sequence()->Serialize(r); }); },
+         [] {
+             return TextOf(
+                 [](XmlDocument&, XmlNode& r) { testkit::SampleProject::Create()->Sequence()->Serialize(r); });
+         },
          [](const XmlNode& element) {
              return TextOf([&](XmlDocument&, XmlNode& r) { EditorSequence::CreateFromXml(element)->Serialize(r); });
          }},
@@ -149,7 +157,7 @@ std::vector<RoundTripRow> RoundTripRows()
     };
 }
 
-class RoundTripTest : public ::testing::TestWithParam<RoundTripRow> {};
+class RoundTripTest : public ::testing::TestWithParam<RoundTripRow> { };
 
 } // namespace
 
@@ -336,13 +344,15 @@ std::vector<MutationRow> MutationRows()
              static_cast<Model3DAsset&>(a).Materials()[1]->SetTextureMapFilename(Model3DMaterial::Normal, L"/n.png");
          }},
         {"ModelGroup", AssetType_Model3D,
-         [](AbstractAsset& a) { static_cast<Model3DAsset&>(a).RootGroup()->AppendChildGroup(Model3DGroup::Create(L"Leg")); }},
+         [](AbstractAsset& a) {
+             static_cast<Model3DAsset&>(a).RootGroup()->AppendChildGroup(Model3DGroup::Create(L"Leg"));
+         }},
         {"AnimationTiming", AssetType_Model3DAnimation,
          [](AbstractAsset& a) { static_cast<Model3DAnimationAsset&>(a).SetTiming(60.0, 1); }},
     };
 }
 
-class AssetMutationTest : public ::testing::TestWithParam<MutationRow> {};
+class AssetMutationTest : public ::testing::TestWithParam<MutationRow> { };
 
 std::shared_ptr<AbstractAsset> FirstOfType(const Project& project, AssetType type)
 {
@@ -415,7 +425,9 @@ TEST(ProjectTest, ARenderCopyIsReadOnItsThreadWhileTheLiveProjectChanges)
     for (int i = 0; i < 500; ++i) {
         for (const auto& asset : live->Assets().All())
             asset->SetName(L"live " + std::to_wstring(i));
-        std::static_pointer_cast<CompositionAsset>(FirstOfType(*live, AssetType_Composition))->Settings().SetWidth(i + 1);
+        std::static_pointer_cast<CompositionAsset>(FirstOfType(*live, AssetType_Composition))
+            ->Settings()
+            .SetWidth(i + 1);
     }
     reader.join();
     EXPECT_TRUE(same);

@@ -180,23 +180,38 @@ TEST_F(PropertyManagerFixture, BadXmlIsRefusedAndChangesNothing)
     };
     const Row rows[] = {
         {"wrong root", "<Other/>"},
-        {"no key", "<PropertyManager><Property><Default Type='2'>1</Default><Static Type='2'>1</Static></Property></PropertyManager>"},
+        {"no key",
+         "<PropertyManager><Property><Default Type='2'>1</Default><Static "
+         "Type='2'>1</Static></Property></PropertyManager>"},
         {"no default", "<PropertyManager><Property Key='a'><Static Type='2'>1</Static></Property></PropertyManager>"},
-        {"static of another type", "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='3'>1</Static></Property></PropertyManager>"},
-        {"bad number", "<PropertyManager><Property Key='a'><Default Type='2'>one</Default><Static Type='2'>1</Static></Property></PropertyManager>"},
-        {"twice", "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static></Property>"
-                  "<Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static></Property></PropertyManager>"},
-        {"keyframe without time", "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static>"
-                                  "<KeyFrames><KeyFrame><Value Type='2'>1</Value></KeyFrame></KeyFrames></Property></PropertyManager>"},
-        {"keyframe of another type", "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static>"
-                                     "<KeyFrames><KeyFrame Time='0'><Value Type='0'>1</Value></KeyFrame></KeyFrames></Property></PropertyManager>"},
-        {"unknown temporal type", "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static>"
-                                  "<KeyFrames><KeyFrame Time='0' TemporalType='9'><Value Type='2'>1</Value></KeyFrame></KeyFrames></Property></PropertyManager>"},
-        {"two at one time", "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static><KeyFrames>"
-                            "<KeyFrame Time='0'><Value Type='2'>1</Value></KeyFrame><KeyFrame Time='0'><Value Type='2'>2</Value></KeyFrame>"
-                            "</KeyFrames></Property></PropertyManager>"},
-        {"bad handle", "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static><KeyFrames>"
-                       "<KeyFrame Time='0' TemporalIn='1'><Value Type='2'>1</Value></KeyFrame></KeyFrames></Property></PropertyManager>"},
+        {"static of another type",
+         "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static "
+         "Type='3'>1</Static></Property></PropertyManager>"},
+        {"bad number",
+         "<PropertyManager><Property Key='a'><Default Type='2'>one</Default><Static "
+         "Type='2'>1</Static></Property></PropertyManager>"},
+        {"twice",
+         "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static></Property>"
+         "<Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static></Property></PropertyManager>"},
+        {"keyframe without time",
+         "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static>"
+         "<KeyFrames><KeyFrame><Value Type='2'>1</Value></KeyFrame></KeyFrames></Property></PropertyManager>"},
+        {"keyframe of another type",
+         "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static>"
+         "<KeyFrames><KeyFrame Time='0'><Value Type='0'>1</Value></KeyFrame></KeyFrames></Property></PropertyManager>"},
+        {"unknown temporal type",
+         "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static>"
+         "<KeyFrames><KeyFrame Time='0' TemporalType='9'><Value "
+         "Type='2'>1</Value></KeyFrame></KeyFrames></Property></PropertyManager>"},
+        {"two at one time",
+         "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static><KeyFrames>"
+         "<KeyFrame Time='0'><Value Type='2'>1</Value></KeyFrame><KeyFrame Time='0'><Value "
+         "Type='2'>2</Value></KeyFrame>"
+         "</KeyFrames></Property></PropertyManager>"},
+        {"bad handle",
+         "<PropertyManager><Property Key='a'><Default Type='2'>1</Default><Static Type='2'>1</Static><KeyFrames>"
+         "<KeyFrame Time='0' TemporalIn='1'><Value "
+         "Type='2'>1</Value></KeyFrame></KeyFrames></Property></PropertyManager>"},
     };
     const std::vector<std::string> names = manager->PropertyNames();
     for (const Row& row : rows) {

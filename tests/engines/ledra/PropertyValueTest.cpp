@@ -81,8 +81,12 @@ TEST(PropertyValueXml, EveryAlternativeReadsBackEqual)
         QDomDocument reread;
         QDomElement root = document.createElement(QStringLiteral("Root"));
         root.appendChild(element);
-        ASSERT_TRUE(reread.setContent(QStringLiteral("<R>%1</R>").arg(
-            [&] { QString s; QTextStream t(&s); root.firstChildElement().save(t, 0); return s; }())));
+        ASSERT_TRUE(reread.setContent(QStringLiteral("<R>%1</R>").arg([&] {
+            QString s;
+            QTextStream t(&s);
+            root.firstChildElement().save(t, 0);
+            return s;
+        }())));
         const PropertyValue back = PropertyValueXml::Read(reread.documentElement().firstChildElement());
         EXPECT_TRUE(PropertyValuesEqual(back, value)) << value.which();
         EXPECT_TRUE(back == value) << "exact after the round trip: " << value.which();
@@ -96,11 +100,17 @@ TEST(PropertyValueXml, BadTextIsRefused)
         const char* text;
     };
     const Row rows[] = {
-        {PropertyValueType_Int, "x"},          {PropertyValueType_Int, "99999999999"},
-        {PropertyValueType_UnsignedInt, "-1"}, {PropertyValueType_Float, "1 2"},
-        {PropertyValueType_Bool, "yes"},       {PropertyValueType_Point3, "1 2"},
-        {PropertyValueType_ID, "not-an-id"},   {PropertyValueType_Matrix, "1 2 3"},
-        {PropertyValueType_Color, "1 1 1 nan?"}, {16, "0"}, {-1, "0"},
+        {PropertyValueType_Int, "x"},
+        {PropertyValueType_Int, "99999999999"},
+        {PropertyValueType_UnsignedInt, "-1"},
+        {PropertyValueType_Float, "1 2"},
+        {PropertyValueType_Bool, "yes"},
+        {PropertyValueType_Point3, "1 2"},
+        {PropertyValueType_ID, "not-an-id"},
+        {PropertyValueType_Matrix, "1 2 3"},
+        {PropertyValueType_Color, "1 1 1 nan?"},
+        {16, "0"},
+        {-1, "0"},
     };
     for (const Row& row : rows) {
         try {

@@ -3,6 +3,7 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/observe/ChangeObserver.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
@@ -11,7 +12,6 @@
 #include "engines/ledra/sequence/GradeVisualObject.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/Transition.h"
-#include "engines/ledra/observe/ChangeObserver.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
@@ -127,12 +127,9 @@ struct RoundTripCase {
     std::function<QString(const XmlNode&)> reserialize;
 };
 
-QString ClipText(const XmlNode& node)
-{
-    return SerializedText(*AbstractSequenceObject::CreateFromXml(node));
-}
+QString ClipText(const XmlNode& node) { return SerializedText(*AbstractSequenceObject::CreateFromXml(node)); }
 
-class SequenceRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+class SequenceRoundTrip : public ::testing::TestWithParam<RoundTripCase> { };
 
 TEST_P(SequenceRoundTrip, SerializeReadSerializeGivesTheSameText)
 {
@@ -148,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"AssetVisualObject", [] { return SerializedText(*VisualClip(10, 90)); }, ClipText},
         RoundTripCase{"TextVisualObject", [] { return SerializedText(*TextClip()); }, ClipText},
         RoundTripCase{"GradeVisualObject",
-                      [] { return SerializedText(*Placed(GradeVisualObject::Create(640, 480), 1, 2, L"g")); }, ClipText},
+                      [] { return SerializedText(*Placed(GradeVisualObject::Create(640, 480), 1, 2, L"g")); },
+                      ClipText},
         RoundTripCase{"AssetAudioObject", [] { return SerializedText(*AudioClip()); }, ClipText},
         RoundTripCase{"Transition",
                       [] { return SerializedText(*Transition::Create(kDissolve, Transition::AudioTransition, 7, -3)); },
@@ -207,7 +205,7 @@ struct BadClipCase {
     int code;
 };
 
-class SequenceBadXml : public ::testing::TestWithParam<BadClipCase> {};
+class SequenceBadXml : public ::testing::TestWithParam<BadClipCase> { };
 
 TEST_P(SequenceBadXml, TrackReadFailsWithTheReadCode)
 {
@@ -227,12 +225,14 @@ TEST_P(SequenceBadXml, TrackReadFailsWithTheReadCode)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SequenceBadXml,
     ::testing::Values(
-        BadClipCase{"EndBeforeStart", "<EndFrame>50</EndFrame>", "<EndFrame>-1</EndFrame>", XmlParseException::InvalidValue},
+        BadClipCase{"EndBeforeStart", "<EndFrame>50</EndFrame>", "<EndFrame>-1</EndFrame>",
+                    XmlParseException::InvalidValue},
         BadClipCase{"UnknownClipKind", "GradeVisualObject>", "SoundObject>", XmlParseException::UnexpectedElement},
         BadClipCase{"BadBlendMode", "<BlendMode>4</BlendMode>", "<BlendMode>99</BlendMode>",
                     XmlParseException::InvalidValue},
         BadClipCase{"TransitionOfAnUnknownClip", "<FromObjectID>00000000-0000-0000-0000-000000000000</FromObjectID>",
-                    "<FromObjectID>00000000-0000-4000-8000-00000000000a</FromObjectID>", XmlParseException::InvalidValue},
+                    "<FromObjectID>00000000-0000-4000-8000-00000000000a</FromObjectID>",
+                    XmlParseException::InvalidValue},
         BadClipCase{"BadTransitionType", "<PluginType>2</PluginType>", "<PluginType>0</PluginType>",
                     XmlParseException::InvalidValue},
         BadClipCase{"MissingAsset", "AssetID>", "AssetIdentifier>", XmlParseException::MissingElement}),
@@ -261,7 +261,8 @@ TEST(SequenceCopy, ClipCopyIsIndependentWithoutTransitions)
     EXPECT_NE(copiedMasks[0]->ID(), static_cast<const VisualObject&>(*source).Masks()[0]->ID());
     EXPECT_EQ(copiedMasks[0]->ParentID(), copy->ID());
     EXPECT_TRUE(static_cast<const AssetVisualObject&>(*copy).IsTemplate());
-    EXPECT_NE(copy->Properties()->KeyFrames("opacity").At(400)->ID(), source->Properties()->KeyFrames("opacity").At(400)->ID());
+    EXPECT_NE(copy->Properties()->KeyFrames("opacity").At(400)->ID(),
+              source->Properties()->KeyFrames("opacity").At(400)->ID());
     copy->Properties()->SetStaticValue("speed", PropertyValue(4.0));
     EXPECT_DOUBLE_EQ(source->Speed(), 2.0);
     // The same asset, unless a replacement is given.
@@ -459,9 +460,9 @@ TEST_F(ClipLookup, KeepsTimeOrder)
 
 TEST_F(ClipLookup, FindOnFrame)
 {
-    const std::pair<FrameNumber, const wchar_t*> rows[] = {{-1, L"-"}, {0, L"a"}, {9, L"a"}, {10, L"-"}, {19, L"-"},
-                                                           {20, L"b"}, {29, L"b"}, {30, L"c"}, {44, L"c"}, {45, L"-"},
-                                                           {60, L"d"}, {61, L"-"}};
+    const std::pair<FrameNumber, const wchar_t*> rows[] = {{-1, L"-"}, {0, L"a"},  {9, L"a"},  {10, L"-"},
+                                                           {19, L"-"}, {20, L"b"}, {29, L"b"}, {30, L"c"},
+                                                           {44, L"c"}, {45, L"-"}, {60, L"d"}, {61, L"-"}};
     for (const auto& [frame, name] : rows)
         EXPECT_EQ(NameOf(list.FindOnFrame(frame)), name) << "frame " << frame;
 }
@@ -469,7 +470,8 @@ TEST_F(ClipLookup, FindOnFrame)
 TEST_F(ClipLookup, FindInRangeMeetsFirstToLastExclusive)
 {
     const std::tuple<FrameNumber, FrameNumber, const wchar_t*> rows[] = {
-        {0, 100, L"abcd"}, {10, 20, L""}, {9, 21, L"ab"}, {30, 31, L"c"}, {29, 30, L"b"}, {45, 60, L""}, {44, 61, L"cd"}};
+        {0, 100, L"abcd"}, {10, 20, L""}, {9, 21, L"ab"}, {30, 31, L"c"},
+        {29, 30, L"b"},    {45, 60, L""}, {44, 61, L"cd"}};
     for (const auto& [first, last, names] : rows) {
         std::wstring found;
         for (const auto& clip : list.FindInRange(first, last))
@@ -481,8 +483,8 @@ TEST_F(ClipLookup, FindInRangeMeetsFirstToLastExclusive)
 TEST_F(ClipLookup, AdjacentAndNeighbourQueries)
 {
     const std::tuple<FrameNumber, const wchar_t*, const wchar_t*> adjacent[] = {
-        {15, L"a", L"b"}, {10, L"a", L"b"}, {30, L"b", L"c"}, {50, L"c", L"d"}, {70, L"d", L"-"}, {-5, L"-", L"a"},
-        {25, L"a", L"c"}};
+        {15, L"a", L"b"}, {10, L"a", L"b"}, {30, L"b", L"c"}, {50, L"c", L"d"},
+        {70, L"d", L"-"}, {-5, L"-", L"a"}, {25, L"a", L"c"}};
     for (const auto& [frame, before, after] : adjacent) {
         SequenceObjectPtr b, a;
         list.FindAdjacentObjects(frame, b, a);

@@ -1,5 +1,5 @@
-#include "engines/ledra/observe/ChangeObserver.h"
 #include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/observe/ChangeObserver.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
@@ -21,11 +21,10 @@ TextTokenFormatPtr MakeFormat(int size, bool underline = false)
     TextTokenFormat::Outline outline;
     outline.size = 2.5f;
     outline.color = KespColor(0.25f, 0.5f, 0.75f, 1.0f, false);
-    return std::make_shared<TextTokenFormat>(L"DejaVu Sans", L"DejaVu Sans Bold", L"Bold", size,
-                                             KespColor(0.1f, 0.2f, 0.3f, 0.4f, false),
-                                             std::vector<TextTokenFormat::Outline>{outline}, 0.05f, 1.5f,
-                                             TextTokenFormat::Capitalization_SmallCaps, TextTokenFormat::Script_Superscript,
-                                             underline, true, 1.25f, 0.75f, 0.1f, TextTokenFormat::StrokeLocation_Over);
+    return std::make_shared<TextTokenFormat>(
+        L"DejaVu Sans", L"DejaVu Sans Bold", L"Bold", size, KespColor(0.1f, 0.2f, 0.3f, 0.4f, false),
+        std::vector<TextTokenFormat::Outline>{outline}, 0.05f, 1.5f, TextTokenFormat::Capitalization_SmallCaps,
+        TextTokenFormat::Script_Superscript, underline, true, 1.25f, 0.75f, 0.1f, TextTokenFormat::StrokeLocation_Over);
 }
 
 std::shared_ptr<TextBox> SampleBox()
@@ -77,7 +76,7 @@ struct RoundTripCase {
     std::function<QString(const XmlNode&)> reserialize;
 };
 
-class TextRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+class TextRoundTrip : public ::testing::TestWithParam<RoundTripCase> { };
 
 TEST_P(TextRoundTrip, SerializeReadSerializeGivesTheSameText)
 {
@@ -89,13 +88,13 @@ TEST_P(TextRoundTrip, SerializeReadSerializeGivesTheSameText)
 
 INSTANTIATE_TEST_SUITE_P(
     Classes, TextRoundTrip,
-    ::testing::Values(
-        RoundTripCase{"TextTokenFormat", [] { return SerializedText(*MakeFormat(30)); },
-                      [](const XmlNode& node) { return SerializedText(*TextTokenFormat::CreateFromXml(node)); }},
-        RoundTripCase{"TextBox", [] { return SerializedText(*SampleBox()); },
-                      [](const XmlNode& node) { return SerializedText(*TextBox::CreateFromXml(node)); }},
-        RoundTripCase{"EmptyTextBox", [] { return SerializedText(*TextBox::Create()); },
-                      [](const XmlNode& node) { return SerializedText(*TextBox::CreateFromXml(node)); }}),
+    ::testing::Values(RoundTripCase{
+                          "TextTokenFormat", [] { return SerializedText(*MakeFormat(30)); },
+                          [](const XmlNode& node) { return SerializedText(*TextTokenFormat::CreateFromXml(node)); }},
+                      RoundTripCase{"TextBox", [] { return SerializedText(*SampleBox()); },
+                                    [](const XmlNode& node) { return SerializedText(*TextBox::CreateFromXml(node)); }},
+                      RoundTripCase{"EmptyTextBox", [] { return SerializedText(*TextBox::Create()); },
+                                    [](const XmlNode& node) { return SerializedText(*TextBox::CreateFromXml(node)); }}),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
 TEST(TextBox, NewBoxHoldsOneParagraphWithTheCaretAfterIt)
@@ -160,10 +159,10 @@ TEST(TextBox, GetOrAddFormatReturnsTheBoxsOwnEqualFormat)
     const auto other = MakeFormat(13);
     EXPECT_EQ(box->GetOrAddFormat(other), other);
     EXPECT_EQ(box->GetTextFormats().size(), 2u);
-    const auto made = box->TextFormat(L"DejaVu Sans", L"DejaVu Sans Bold", L"Bold", 13, other->Color(), other->Outlines(),
-                                      0.05f, 1.5f, TextTokenFormat::Capitalization_SmallCaps,
-                                      TextTokenFormat::Script_Superscript, false, true, 1.25f, 0.75f, 0.1f,
-                                      TextTokenFormat::StrokeLocation_Over);
+    const auto made =
+        box->TextFormat(L"DejaVu Sans", L"DejaVu Sans Bold", L"Bold", 13, other->Color(), other->Outlines(), 0.05f,
+                        1.5f, TextTokenFormat::Capitalization_SmallCaps, TextTokenFormat::Script_Superscript, false,
+                        true, 1.25f, 0.75f, 0.1f, TextTokenFormat::StrokeLocation_Over);
     EXPECT_EQ(made, other);
 }
 
@@ -348,7 +347,7 @@ struct BadBoxCase {
     int code;
 };
 
-class TextBoxBadXml : public ::testing::TestWithParam<BadBoxCase> {};
+class TextBoxBadXml : public ::testing::TestWithParam<BadBoxCase> { };
 
 TEST_P(TextBoxBadXml, ThrowsWithTheReadCode)
 {

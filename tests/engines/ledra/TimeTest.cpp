@@ -19,7 +19,7 @@ struct RateRow {
     double rate;
 };
 
-class KespTimeAtRate : public ::testing::TestWithParam<RateRow> {};
+class KespTimeAtRate : public ::testing::TestWithParam<RateRow> { };
 
 } // namespace
 
@@ -78,10 +78,11 @@ TEST_P(KespTimeAtRate, SubFramesAndSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(ListedRates, KespTimeAtRate,
-    ::testing::Values(RateRow{"23_976", 23.976}, RateRow{"23_976exact", 24000.0 / 1001.0}, RateRow{"24", 24.0},
-                      RateRow{"25", 25.0}, RateRow{"29_97", 29.97}, RateRow{"30", 30.0}, RateRow{"50", 50.0},
-                      RateRow{"59_94", 59.94}, RateRow{"60", 60.0}, RateRow{"12_5", 12.5}),
-    [](const ::testing::TestParamInfo<RateRow>& info) { return std::string(info.param.name); });
+                         ::testing::Values(RateRow{"23_976", 23.976}, RateRow{"23_976exact", 24000.0 / 1001.0},
+                                           RateRow{"24", 24.0}, RateRow{"25", 25.0}, RateRow{"29_97", 29.97},
+                                           RateRow{"30", 30.0}, RateRow{"50", 50.0}, RateRow{"59_94", 59.94},
+                                           RateRow{"60", 60.0}, RateRow{"12_5", 12.5}),
+                         [](const ::testing::TestParamInfo<RateRow>& info) { return std::string(info.param.name); });
 
 TEST(KespTime, KnownValues)
 {
@@ -153,8 +154,8 @@ TEST(AudioVideoSettings, Codes)
         int code;
         double rate;
     };
-    const Row rows[] = {{1, 24000.0 / 1001.0}, {2, 24.0}, {3, 25.0}, {4, 30000.0 / 1001.0}, {5, 30.0},
-                        {6, 50.0}, {7, 60000.0 / 1001.0}, {8, 60.0}};
+    const Row rows[] = {{1, 24000.0 / 1001.0}, {2, 24.0}, {3, 25.0}, {4, 30000.0 / 1001.0}, {5, 30.0}, {6, 50.0},
+                        {7, 60000.0 / 1001.0}, {8, 60.0}};
     for (const Row& row : rows) {
         EXPECT_EQ(AudioVideoSettings::FrameRateFromEnum(row.code), row.rate) << row.code;
         EXPECT_EQ(AudioVideoSettings::FrameRateToEnum(row.rate), row.code);
@@ -273,8 +274,7 @@ TEST(FrameBlockList, SetOperations)
         {"touching merge", {{0, 5}}, {{5, 5}}, {{0, 10}}, {{0, 5}}, {}},
         {"overlap", {{0, 10}}, {{5, 10}}, {{0, 15}}, {{0, 5}}, {{5, 5}}},
         {"hole punched", {{0, 10}}, {{3, 2}}, {{0, 10}}, {{0, 3}, {5, 5}}, {{3, 2}}},
-        {"spanning several", {{0, 2}, {4, 2}, {8, 2}}, {{1, 8}}, {{0, 10}}, {{0, 1}, {9, 1}},
-         {{1, 1}, {4, 2}, {8, 1}}},
+        {"spanning several", {{0, 2}, {4, 2}, {8, 2}}, {{1, 8}}, {{0, 10}}, {{0, 1}, {9, 1}}, {{1, 1}, {4, 2}, {8, 1}}},
         {"negative frames", {{-10, 5}}, {{-7, 10}}, {{-10, 13}}, {{-10, 3}}, {{-7, 2}}},
         {"same", {{2, 3}}, {{2, 3}}, {{2, 3}}, {}, {{2, 3}}},
     };

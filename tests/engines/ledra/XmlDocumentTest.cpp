@@ -1,5 +1,5 @@
-#include "engines/ledra/xml/InvalidProjectVersionException.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/InvalidProjectVersionException.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
@@ -13,10 +13,7 @@ using namespace kesp::ledra;
 
 namespace {
 
-QString FixturePath(const QString& name)
-{
-    return QStringLiteral(ZD_TEST_DATA_DIR "/") + name;
-}
+QString FixturePath(const QString& name) { return QStringLiteral(ZD_TEST_DATA_DIR "/") + name; }
 
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
@@ -37,7 +34,7 @@ struct ReadFileCase {
     int expected;
 };
 
-class ReadFileTest : public ::testing::TestWithParam<ReadFileCase> {};
+class ReadFileTest : public ::testing::TestWithParam<ReadFileCase> { };
 
 } // namespace
 
@@ -61,19 +58,18 @@ TEST_P(ReadFileTest, ReportsItsResultCode)
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadFileTest,
     ::testing::Values(ReadFileCase{"Ok", "<?xml version=\"1.0\"?><Root><A>1</A></Root>", 0},
-                      ReadFileCase{"Missing", nullptr, 1},
-                      ReadFileCase{"Empty", "", 3},
+                      ReadFileCase{"Missing", nullptr, 1}, ReadFileCase{"Empty", "", 3},
                       ReadFileCase{"Truncated", "<?xml version=\"1.0\"?><Root><A>1</A><B>", 3},
                       ReadFileCase{"Malformed", "<Root><A>1</B></Root>", 3},
-                      ReadFileCase{"NotXml", "PK\x03\x04 binary", 3},
-                      ReadFileCase{"TwoRoots", "<Root/><Root/>", 3},
-                      ReadFileCase{"EntityBomb",
-                                   "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
-                                   "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                                   "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
-                                   "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
-                                   "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]><r>&e;&e;&e;</r>",
-                                   3}),
+                      ReadFileCase{"NotXml", "PK\x03\x04 binary", 3}, ReadFileCase{"TwoRoots", "<Root/><Root/>", 3},
+                      ReadFileCase{
+                          "EntityBomb",
+                          "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                          "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                          "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                          "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]><r>&e;&e;&e;</r>",
+                          3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmlDocumentTest, AFolderCannotBeOpenedAsAFile)
@@ -99,7 +95,8 @@ TEST(XmlDocumentTest, AFileWithoutReadPermissionCannotBeOpened)
 TEST(XmlDocumentTest, TruncatedFixtureIsUnreadable)
 {
     XmlDocument document;
-    EXPECT_EQ(document.ReadFile(FixturePath(QStringLiteral("project-truncated.zavpx"))), XmlDocument::ContentUnreadable);
+    EXPECT_EQ(document.ReadFile(FixturePath(QStringLiteral("project-truncated.zavpx"))),
+              XmlDocument::ContentUnreadable);
     EXPECT_TRUE(document.ErrorText().contains(QStringLiteral("line"))) << document.ErrorText().toStdString();
 }
 
@@ -189,9 +186,10 @@ TEST(XmlDocumentTest, NodesFromAnotherDocumentAreCopiedAndRemovedChildrenVanish)
     root.AppendTextElementNode(QStringLiteral("B"), QStringLiteral("2"));
     root.RemoveChildNode(a);
     root.AppendTextElementNode(QStringLiteral("A"), QStringLiteral("3"));
-    EXPECT_EQ(root.ToXmlString(),
-              QStringLiteral("<Root>\n  <Screens>\n    <Screen Type=\"Dazezov\">\n      <Panel>1</Panel>\n    </Screen>\n"
-                             "  </Screens>\n  <B>2</B>\n  <A>3</A>\n</Root>\n"));
+    EXPECT_EQ(
+        root.ToXmlString(),
+        QStringLiteral("<Root>\n  <Screens>\n    <Screen Type=\"Dazezov\">\n      <Panel>1</Panel>\n    </Screen>\n"
+                       "  </Screens>\n  <B>2</B>\n  <A>3</A>\n</Root>\n"));
     EXPECT_EQ(root.ChildNodeCount(), 3);
 }
 

@@ -82,10 +82,7 @@ qvtl::QvID Holder(const Class& object)
 {
     return object.ParentID();
 }
-qvtl::QvID Holder(const kesp::ledra::Abstract3DEffect& effect)
-{
-    return effect.ParentLayerID();
-}
+qvtl::QvID Holder(const kesp::ledra::Abstract3DEffect& effect) { return effect.ParentLayerID(); }
 
 template <typename Class>
 std::shared_ptr<Class> CopyObject(const std::shared_ptr<Class>& source, unsigned options)
@@ -108,7 +105,7 @@ std::function<std::pair<Node, Node>()> CopyOf(Make make)
     };
 }
 
-class EveryClassCopyTest : public testing::TestWithParam<CopyCase> {};
+class EveryClassCopyTest : public testing::TestWithParam<CopyCase> { };
 
 TEST_P(EveryClassCopyTest, HasAFreshIdentifierAndItsOwnPropertyManager)
 {
@@ -118,8 +115,8 @@ TEST_P(EveryClassCopyTest, HasAFreshIdentifierAndItsOwnPropertyManager)
     ASSERT_NE(copy.properties, source.properties);
     EXPECT_EQ(copy.properties->PropertyNames(), source.properties->PropertyNames());
     for (const std::string& key : source.properties->PropertyNames()) {
-        EXPECT_TRUE(kesp::ledra::PropertyValuesEqual(copy.properties->StaticValue(key),
-                                                     source.properties->StaticValue(key)))
+        EXPECT_TRUE(
+            kesp::ledra::PropertyValuesEqual(copy.properties->StaticValue(key), source.properties->StaticValue(key)))
             << key;
     }
 }
@@ -136,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                  })},
         CopyCase{"DeflectorShape", CopyOf<DeflectorShape>([] { return DeflectorShape::Create(DeflectorShapeLayer); })},
         CopyCase{"ForceShape", CopyOf<ForceShape>([] { return ForceShape::Create(ForceShapeCuboid); })},
-        CopyCase{"DirectionStrategy", CopyOf<DirectionStrategy>([] { return DirectionStrategy::Create(DirectionDisc); })},
+        CopyCase{"DirectionStrategy",
+                 CopyOf<DirectionStrategy>([] { return DirectionStrategy::Create(DirectionDisc); })},
         CopyCase{"FrameStrategy", CopyOf<FrameStrategy>([] { return FrameStrategy::Create(FrameRandom); })},
         CopyCase{"ForceStrategy", CopyOf<ForceStrategy>([] { return ForceStrategy::Create(ForceDirection); })},
         CopyCase{"ParticleTexture", CopyOf<ParticleTexture>([] { return ParticleTexture::Create(); })},
@@ -150,10 +148,12 @@ INSTANTIATE_TEST_SUITE_P(
                  })},
         CopyCase{"Deflector", CopyOf<Deflector>([] { return BusyEffect()->Deflectors().Front(); })},
         CopyCase{"Force", CopyOf<Force>([] { return BusyEffect()->Forces().Front(); })},
-        CopyCase{"Particle3DEffect", CopyOf<kesp::ledra::Abstract3DEffect>([]() -> kesp::ledra::Abstract3DEffectPtr { return BusyEffect(); })},
-        CopyCase{"MuzzleFlash3DEffect",
-                 CopyOf<kesp::ledra::Abstract3DEffect>(
-                     []() -> kesp::ledra::Abstract3DEffectPtr { return MuzzleFlash3DEffect::Create(); })},
+        CopyCase{"Particle3DEffect", CopyOf<kesp::ledra::Abstract3DEffect>([]() -> kesp::ledra::Abstract3DEffectPtr {
+                     return BusyEffect();
+                 })},
+        CopyCase{"MuzzleFlash3DEffect", CopyOf<kesp::ledra::Abstract3DEffect>([]() -> kesp::ledra::Abstract3DEffectPtr {
+                     return MuzzleFlash3DEffect::Create();
+                 })},
         CopyCase{"Builtin3DEffect", CopyOf<kesp::ledra::Abstract3DEffect>([]() -> kesp::ledra::Abstract3DEffectPtr {
                      return EffectTypes::Create(EffectGUID::Bonfire3DEffect, L"Fire");
                  })}),

@@ -40,7 +40,8 @@ TEST(LayerPickerTest, ReadingClearsPickersOfLayersOutsideTheTargetShot)
 
     // A list object read on its own follows the same rule; an empty set checks nothing.
     const QString deflectorText = XmlText(*BusyEffect(layer)->Deflectors().Front());
-    EXPECT_TRUE(LayerOf(Deflector::CreateFromXml(Parse(deflectorText), {qvtl::QvID()})->Shape()->Properties()).IsNull());
+    EXPECT_TRUE(
+        LayerOf(Deflector::CreateFromXml(Parse(deflectorText), {qvtl::QvID()})->Shape()->Properties()).IsNull());
     EXPECT_EQ(LayerOf(Deflector::CreateFromXml(Parse(deflectorText))->Shape()->Properties()), layer);
 }
 
@@ -183,45 +184,53 @@ std::vector<PartSlotCase> PartSlots()
     auto deflector = Deflector::Create(L"deflector");
     auto texture = ParticleTexture::Create();
     return {
-        SlotOf("emitter shape", root, [root] { return root->Shape()->Observer(); },
-               [root] { return root->Shape()->ParentID(); },
-               [root](bool null) { root->SetShape(null ? nullptr : EmitterShape::Create(EmitterShapeCube)); },
-               "An emitter needs a shape"),
-        SlotOf("emitter direction", directed, [directed] { return directed->DirectionStrategy()->Observer(); },
-               [directed] { return directed->DirectionStrategy()->ParentID(); },
-               [directed](bool null) {
-                   directed->SetDirectionStrategy(null ? nullptr : DirectionStrategy::Create(DirectionCone));
-               },
-               "An emitter needs a direction strategy"),
-        SlotOf("mobile emitter texture", mobile, [mobile] { return mobile->Texture()->Observer(); },
-               [mobile] { return mobile->Texture()->ParentID(); },
-               [mobile](bool null) { mobile->SetTexture(null ? nullptr : ParticleTexture::Create()); },
-               "A mobile emitter needs a texture"),
-        SlotOf("particle system texture", system, [system] { return system->Texture()->Observer(); },
-               [system] { return system->Texture()->ParentID(); },
-               [system](bool null) { system->SetTexture(null ? nullptr : ParticleTexture::Create()); },
-               "A particle system needs a texture"),
-        SlotOf("force shape", force, [force] { return force->Shape()->Observer(); },
-               [force] { return force->Shape()->ParentID(); },
-               [force](bool null) { force->SetShape(null ? nullptr : ForceShape::Create(ForceShapeGlobal)); },
-               "A force needs a shape"),
-        SlotOf("force strategy", pushing, [pushing] { return pushing->Strategy()->Observer(); },
-               [pushing] { return pushing->Strategy()->ParentID(); },
-               [pushing](bool null) { pushing->SetStrategy(null ? nullptr : ForceStrategy::Create(ForceDirection)); },
-               "A force needs a strategy"),
-        SlotOf("deflector shape", deflector, [deflector] { return deflector->Shape()->Observer(); },
-               [deflector] { return deflector->Shape()->ParentID(); },
-               [deflector](bool null) {
-                   deflector->SetShape(null ? nullptr : DeflectorShape::Create(DeflectorShapeCuboid));
-               },
-               "A deflector needs a shape"),
-        SlotOf("texture frame strategy", texture, [texture] { return texture->FrameStrategy()->Observer(); },
-               [texture] { return texture->FrameStrategy()->ParentID(); },
-               [texture](bool null) {
-                   const int type = texture->FrameStrategy()->TypeCode();
-                   texture->SetFrameStrategy(null ? nullptr : FrameStrategy::Create(type));
-               },
-               "A particle texture needs a frame strategy"),
+        SlotOf(
+            "emitter shape", root, [root] { return root->Shape()->Observer(); },
+            [root] { return root->Shape()->ParentID(); },
+            [root](bool null) { root->SetShape(null ? nullptr : EmitterShape::Create(EmitterShapeCube)); },
+            "An emitter needs a shape"),
+        SlotOf(
+            "emitter direction", directed, [directed] { return directed->DirectionStrategy()->Observer(); },
+            [directed] { return directed->DirectionStrategy()->ParentID(); },
+            [directed](bool null) {
+                directed->SetDirectionStrategy(null ? nullptr : DirectionStrategy::Create(DirectionCone));
+            },
+            "An emitter needs a direction strategy"),
+        SlotOf(
+            "mobile emitter texture", mobile, [mobile] { return mobile->Texture()->Observer(); },
+            [mobile] { return mobile->Texture()->ParentID(); },
+            [mobile](bool null) { mobile->SetTexture(null ? nullptr : ParticleTexture::Create()); },
+            "A mobile emitter needs a texture"),
+        SlotOf(
+            "particle system texture", system, [system] { return system->Texture()->Observer(); },
+            [system] { return system->Texture()->ParentID(); },
+            [system](bool null) { system->SetTexture(null ? nullptr : ParticleTexture::Create()); },
+            "A particle system needs a texture"),
+        SlotOf(
+            "force shape", force, [force] { return force->Shape()->Observer(); },
+            [force] { return force->Shape()->ParentID(); },
+            [force](bool null) { force->SetShape(null ? nullptr : ForceShape::Create(ForceShapeGlobal)); },
+            "A force needs a shape"),
+        SlotOf(
+            "force strategy", pushing, [pushing] { return pushing->Strategy()->Observer(); },
+            [pushing] { return pushing->Strategy()->ParentID(); },
+            [pushing](bool null) { pushing->SetStrategy(null ? nullptr : ForceStrategy::Create(ForceDirection)); },
+            "A force needs a strategy"),
+        SlotOf(
+            "deflector shape", deflector, [deflector] { return deflector->Shape()->Observer(); },
+            [deflector] { return deflector->Shape()->ParentID(); },
+            [deflector](bool null) {
+                deflector->SetShape(null ? nullptr : DeflectorShape::Create(DeflectorShapeCuboid));
+            },
+            "A deflector needs a shape"),
+        SlotOf(
+            "texture frame strategy", texture, [texture] { return texture->FrameStrategy()->Observer(); },
+            [texture] { return texture->FrameStrategy()->ParentID(); },
+            [texture](bool null) {
+                const int type = texture->FrameStrategy()->TypeCode();
+                texture->SetFrameStrategy(null ? nullptr : FrameStrategy::Create(type));
+            },
+            "A particle texture needs a frame strategy"),
     };
 }
 

@@ -61,13 +61,12 @@ TEST(ParticleMutationTest, DamagedEffectsReadOrFailCleanly)
         EXPECT_FALSE(read) << "cut at " << offset;
     }
 
-    const zdtest::XmlMutator mutator(seed,
-                                     { QString(), QStringLiteral("garbage"), QStringLiteral("-1"),
-                                       QStringLiteral("-2147483648"), QStringLiteral("99999999999999999999"),
-                                       QStringLiteral("1e308"), QStringLiteral("nan"), QStringLiteral("0"),
-                                       QStringLiteral("00000000-0000-0000-0000-000000000000"),
-                                       QStringLiteral("{not-an-identifier}") },
-                                     QStringLiteral("Version"));
+    const zdtest::XmlMutator mutator(
+        seed,
+        {QString(), QStringLiteral("garbage"), QStringLiteral("-1"), QStringLiteral("-2147483648"),
+         QStringLiteral("99999999999999999999"), QStringLiteral("1e308"), QStringLiteral("nan"), QStringLiteral("0"),
+         QStringLiteral("00000000-0000-0000-0000-000000000000"), QStringLiteral("{not-an-identifier}")},
+        QStringLiteral("Version"));
     std::mt19937 random(4242u);
     int reads = 0;
     for (int i = 0; i < 300; ++i) {

@@ -16,8 +16,8 @@ namespace {
 // The value alternatives the inspector's descriptors need: B bool, F float (Float, Angle,
 // Color channel), U unsigned (Unsigned), I int (Integer, Choice, Texture list), P 3D point,
 // V 3D vector, C colour, O orientation, S 3D scale (Linked scale), L layer identifier.
-const std::map<char, int> kAlternative = {{'B', 4}, {'F', 2}, {'U', 1}, {'I', 0}, {'P', 9},
-                                           {'V', 11}, {'C', 7}, {'O', 6}, {'S', 5}, {'L', 12}};
+const std::map<char, int> kAlternative = {{'B', 4},  {'F', 2}, {'U', 1}, {'I', 0}, {'P', 9},
+                                          {'V', 11}, {'C', 7}, {'O', 6}, {'S', 5}, {'L', 12}};
 
 const char* const kGeneral = "active:B isDeflected:B isForced:B seed:U particlesPerSecond:F attachStrength:F "
                              "velocityFromMotion:F ";
@@ -87,14 +87,14 @@ std::vector<KeysCase> Cases()
         PartCase<EmitterShape>("EmitterShape", EmitterShapeCircle,
                                Cat({"layerID:L ", kPlaced}) + circleSphere + grid + "segments:U avoidPrevious:B"),
         PartCase<EmitterShape>("EmitterShape", EmitterShapeQuad,
-                               Cat({"layerID:L ", kPlaced}) + "scale:S scaleLinked:B width:F height:F " + grid +
-                                   "avoidPrevious:B"),
+                               Cat({"layerID:L ", kPlaced}) + "scale:S scaleLinked:B width:F height:F " + grid
+                                   + "avoidPrevious:B"),
         PartCase<EmitterShape>("EmitterShape", EmitterShapeSphere,
-                               Cat({"layerID:L ", kPlaced}) + circleSphere + grid +
-                                   "gridZ:U segments:U slices:U avoidPrevious:B"),
+                               Cat({"layerID:L ", kPlaced}) + circleSphere + grid
+                                   + "gridZ:U segments:U slices:U avoidPrevious:B"),
         PartCase<EmitterShape>("EmitterShape", EmitterShapeCube,
-                               Cat({"layerID:L ", kPlaced}) + "scale:S scaleLinked:B width:F height:F depth:F " +
-                                   grid + "gridZ:U avoidPrevious:B"),
+                               Cat({"layerID:L ", kPlaced}) + "scale:S scaleLinked:B width:F height:F depth:F " + grid
+                                   + "gridZ:U avoidPrevious:B"),
         PartCase<EmitterShape>("EmitterShape", EmitterShapeLayer,
                                "layerID:L useColor:B useAlpha:B alphaThreshold:F " + grid),
         PartCase<DirectionStrategy>("DirectionStrategy", DirectionCone, Cat({kPlaced + 11, "radius:F"})),
@@ -151,7 +151,7 @@ std::vector<KeysCase> Cases()
     };
 }
 
-class PropertyKeysTest : public testing::TestWithParam<KeysCase> {};
+class PropertyKeysTest : public testing::TestWithParam<KeysCase> { };
 
 TEST_P(PropertyKeysTest, HoldsExactlyTheKeysOfItsRowsWithTheirValueKinds)
 {

@@ -102,8 +102,8 @@ struct Node {
 inline void Collect(const std::shared_ptr<ParticleTexture>& texture, std::vector<Node>& out)
 {
     out.push_back({texture->ID(), texture->ParentID(), texture->Properties()});
-    out.push_back({texture->FrameStrategy()->ID(), texture->FrameStrategy()->ParentID(),
-                   texture->FrameStrategy()->Properties()});
+    out.push_back(
+        {texture->FrameStrategy()->ID(), texture->FrameStrategy()->ParentID(), texture->FrameStrategy()->Properties()});
 }
 
 inline void Collect(const std::shared_ptr<ParticleSystem>& system, std::vector<Node>& out)

@@ -63,7 +63,7 @@ std::vector<BadElementCase> Cases()
     };
 }
 
-class BadElementTest : public testing::TestWithParam<BadElementCase> {};
+class BadElementTest : public testing::TestWithParam<BadElementCase> { };
 
 TEST_P(BadElementTest, IsRefusedWithItsCode)
 {
@@ -77,7 +77,9 @@ TEST_P(BadElementTest, IsRefusedWithItsCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Particles, BadElementTest, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<BadElementCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BadElementCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ReadErrorTest, ANewerVersionIsRefused)
 {
@@ -103,8 +105,8 @@ TEST(ReadErrorTest, APropertyStoredWithAnotherValueKindIsAnInvalidValue)
     QDomElement source = PropertyElement(root, QStringLiteral("source"));
     ASSERT_FALSE(source.isNull());
     // "source" is a choice (int); store it as a float.
-    for (const QString& tag : {QStringLiteral("Default"), QStringLiteral("Static"), QStringLiteral("Minimum"),
-                               QStringLiteral("Maximum")}) {
+    for (const QString& tag :
+         {QStringLiteral("Default"), QStringLiteral("Static"), QStringLiteral("Minimum"), QStringLiteral("Maximum")}) {
         const QDomNodeList found = source.elementsByTagName(tag);
         for (int i = 0; i < found.count(); ++i)
             found.at(i).toElement().setAttribute(QStringLiteral("Type"), 2);

@@ -64,8 +64,8 @@ const std::vector<RoundTripCase>& Cases()
          },
          Reread<ParticleTexture>()},
         {"ParticleSystem", [] { return XmlText(*BusySystem(L"Sparks \u2728")); }, Reread<ParticleSystem>()},
-        {"FreeEmitterSystem",
-         [] { return XmlText(*BusyEmitter()->FreeEmitterSystems().Front()); }, Reread<FreeEmitterSystem>()},
+        {"FreeEmitterSystem", [] { return XmlText(*BusyEmitter()->FreeEmitterSystems().Front()); },
+         Reread<FreeEmitterSystem>()},
         {"RootEmitterSystem", [] { return XmlText(*BusyEmitter()); }, Reread<RootEmitterSystem>()},
         {"Deflector", [] { return XmlText(*BusyEffect()->Deflectors().Front()); }, Reread<Deflector>()},
         {"Force", [] { return XmlText(*BusyEffect()->Forces().Front()); }, Reread<Force>()},
@@ -94,7 +94,7 @@ const std::vector<RoundTripCase>& Cases()
     return cases;
 }
 
-class RoundTripTest : public testing::TestWithParam<RoundTripCase> {};
+class RoundTripTest : public testing::TestWithParam<RoundTripCase> { };
 
 TEST_P(RoundTripTest, ReadingWhatWasWrittenWritesTheSameText)
 {
@@ -105,7 +105,9 @@ TEST_P(RoundTripTest, ReadingWhatWasWrittenWritesTheSameText)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, RoundTripTest, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RoundTripCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(RoundTripTest, ReadingKeepsStructureValuesAndHolders)
 {
