@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -46,7 +47,10 @@ protected:
 TEST(Drag, DragInProgressFromTheFirstEnterUntilTheDrop)
 {
     auto window = std::make_unique<QWidget>();
-    window->setGeometry(120, 120, 300, 200);
+    // The drop target is found by the X server, which the other GUI test programs share:
+    // keep to a corner where their windows seldom are, and on top.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    window->setGeometry(QRect(screen.bottomRight() - QPoint(330, 230), QSize(300, 200)));
     auto* layout = new QVBoxLayout(window.get());
     auto* source = new QWidget(window.get());
     auto* target = new DropTarget;
@@ -54,6 +58,7 @@ TEST(Drag, DragInProgressFromTheFirstEnterUntilTheDrop)
     layout->addWidget(target);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->raise();
     qApp->setProperty("drag-in-progress", false);
 
     QPointer<Drag> drag = new Drag(source);
