@@ -244,7 +244,13 @@ void KespDialogTitleBar::mouseMoveEvent(QMouseEvent* event)
         QWidget::mouseMoveEvent(event);
         return;
     }
-    if (d->movingItself && (event->buttons() & Qt::LeftButton))
+    if (!(event->buttons() & Qt::LeftButton)) {
+        // The release went to the window manager during its system move.
+        d->dragging = false;
+        d->movingItself = false;
+        return;
+    }
+    if (d->movingItself)
         window()->move(d->pressWindowPos + event->globalPos() - d->pressGlobal);
 }
 
