@@ -8,7 +8,7 @@
 
 namespace kesp::ui::common {
 
-/// Runs one piece of work on a thread of its own behind a modal progress dialog.
+/// Runs one long task on a thread of its own behind a modal progress dialog.
 ///
 /// The work reports through the three signals, which it emits from the worker thread (they
 /// reach the widgets through queued connections), and polls `IsCancelled()`. `exec()` returns
