@@ -1,0 +1,33 @@
+#include "engines/kivo/CursorUtilities.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace kesp::ui::kivo {
+namespace {
+
+// Whether the top of the application's override-cursor stack is ours.
+bool g_cursorSet = false;
+
+} // namespace
+
+void CursorUtilities::SetMouseCursor(Qt::CursorShape shape)
+{
+    if (g_cursorSet)
+        QApplication::changeOverrideCursor(QCursor(shape));
+    else
+        QApplication::setOverrideCursor(QCursor(shape));
+    g_cursorSet = true;
+}
+
+void CursorUtilities::RevertMouseCursor()
+{
+    if (!g_cursorSet)
+        return;
+    g_cursorSet = false;
+    QApplication::restoreOverrideCursor();
+}
+
+bool CursorUtilities::IsMouseCursorSet() { return g_cursorSet; }
+
+} // namespace kesp::ui::kivo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <Qt>
+
+namespace kesp::ui::kivo {
+
+/// The application-wide mouse cursor. `SetMouseCursor` shows a shape over every window until
+/// `RevertMouseCursor`; setting again only changes the shape, so one revert always undoes any
+/// number of sets. GUI thread only.
+class CursorUtilities {
+public:
+    static void SetMouseCursor(Qt::CursorShape shape);
+    /// Restores the cursor that was shown before the first set; nothing when none is set.
+    static void RevertMouseCursor();
+    /// Whether a shape set here is being shown.
+    static bool IsMouseCursorSet();
+};
+
+} // namespace kesp::ui::kivo
