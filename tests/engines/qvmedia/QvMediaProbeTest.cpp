@@ -5,6 +5,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <QFile>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace tso::media;
@@ -163,4 +164,26 @@ TEST(QvMediaProbe, FileRangeLengthFromTheNumbersOfTheFirstAndLastFile)
         EXPECT_EQ(QvMediaProbe::FileRangeLength(QString::fromLatin1(row.first), QString::fromLatin1(row.last)),
                   row.length)
             << row.first << " " << row.last;
+}
+
+TEST(QvMediaProbe, NumberedImageRangeIsOneFramePerFile)
+{
+    zdtest::TempFolder folder;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(image.save(folder.Path(QStringLiteral("shot_%1.png").arg(i, 4, 10, QLatin1Char('0')))));
+    QvMediaBackend backend;
+    const auto reader = backend.OpenReader(folder.Path(QStringLiteral("shot_0001.png")).toStdWString(),
+                                           folder.Path(QStringLiteral("shot_0003.png")).toStdWString());
+    ASSERT_EQ(reader->Status(), kesp::ledra::MediaAssetReader::Usable);
+    const kesp::ledra::MediaInfo info = reader->Info();
+    EXPECT_TRUE(info.hasVideo);
+    EXPECT_FALSE(info.hasAudio);
+    EXPECT_EQ(info.width, 40);
+    EXPECT_EQ(info.height, 30);
+    EXPECT_EQ(info.frameCount, 3);
+    // A range has no frame times of its own: one frame per file.
+    std::vector<std::int64_t> times;
+    EXPECT_FALSE(reader->ReadFrameTimes(times));
 }
