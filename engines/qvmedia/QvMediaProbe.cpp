@@ -63,7 +63,8 @@ std::vector<std::int64_t> PacketTimes(AVFormatContext* context, int stream, int 
     if (!packet)
         return times;
     while ((limit == 0 || static_cast<int>(times.size()) < limit) && av_read_frame(context, packet.get()) >= 0) {
-        if (packet->stream_index == stream) {
+        // Packets an edit list cuts away are never shown: they are no frames.
+        if (packet->stream_index == stream && !(packet->flags & AV_PKT_FLAG_DISCARD)) {
             const std::int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
             if (time != AV_NOPTS_VALUE)
                 times.push_back(time);
