@@ -2,6 +2,7 @@
 
 #include "app/KespApplication.h"
 #include "app/KespUserPref.h"
+#include "resources/Resources.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -52,7 +53,11 @@ QString MessageBoxIconPath(QMessageBox::Icon icon)
 
 } // namespace
 
-KespEventFilter::KespEventFilter() = default;
+KespEventFilter::KespEventFilter()
+{
+    // The message-box icons are compiled-in images.
+    InitResources();
+}
 
 KespEventFilter::~KespEventFilter() = default;
 

@@ -6,6 +6,7 @@
 #include "common/ShortcutsController.h"
 #include "composition/CompositionModel.h"
 #include "dialogs/HistoryWidget.h"
+#include "dialogs/LibraryWebView.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/KespTime.h"
 #include "media/MediaModel.h"
@@ -137,6 +138,10 @@ AbstractPanel* DazezovPanelManager::CreatePanel(PanelType type)
         panel->SetModel(model);
     if (type == PanelTypeHistory)
         panel->layout()->addWidget(new HistoryWidget(document->CommandProcessor().UndoStack(), panel));
+    if (type == PanelTypeLibrary) {
+        if (LibraryWebView* library = LibraryWebView::Shared())
+            panel->layout()->addWidget(library);
+    }
     return panel;
 }
 

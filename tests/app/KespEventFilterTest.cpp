@@ -57,6 +57,16 @@ protected:
     KespEventFilter m_filter;
 };
 
+// Makes a shown window Qt's active window without waiting for the X server, whose input focus
+// other test programs on the same display may take at any moment.
+void ShowActive(QWidget& window)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    ASSERT_EQ(QApplication::activeWindow(), &window);
+}
+
 std::unique_ptr<QMessageBox> MakeBox(const char* property)
 {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Zavora Dazezov"),
@@ -155,6 +165,37 @@ TEST_F(FilterTest, BoxWithoutAKeyIsLeftAlone)
     EXPECT_EQ(box.exec(), int(QMessageBox::Ok));
 }
 
+struct IconCase {
+    const char* name;
+    QMessageBox::Icon icon;
+    const char* image; // null: no icon
+};
+
+class MessageBoxIcon : public FilterTest, public ::testing::WithParamInterface<IconCase> { };
+
+TEST_P(MessageBoxIcon, IsTheProgramsOwnImage)
+{
+    QMessageBox box(GetParam().icon, QString(), QStringLiteral("Saved."), QMessageBox::Ok);
+    box.ensurePolished();
+    if (!GetParam().image) {
+        EXPECT_TRUE(box.iconPixmap().isNull());
+        return;
+    }
+    const QImage expected(QString::fromLatin1(GetParam().image));
+    ASSERT_FALSE(expected.isNull());
+    const QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    EXPECT_EQ(box.iconPixmap().toImage().convertToFormat(format), expected.convertToFormat(format));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Icons, MessageBoxIcon,
+    ::testing::Values(IconCase{"Information", QMessageBox::Information, ":/images/images/dialog-information.png"},
+                      IconCase{"Warning", QMessageBox::Warning, ":/images/images/dialog-warning.png"},
+                      IconCase{"Critical", QMessageBox::Critical, ":/images/images/dialog-critical.png"},
+                      IconCase{"Question", QMessageBox::Question, ":/images/images/dialog-question.png"},
+                      IconCase{"None", QMessageBox::NoIcon, nullptr}),
+    [](const ::testing::TestParamInfo<IconCase>& info) { return std::string(info.param.name); });
+
 // A window with one widget of each kind that can take the focus, and two application
 // shortcuts: F7 and Up.
 class ShortcutWindow : public QWidget {
@@ -209,9 +250,7 @@ QWidget* FocusTarget(ShortcutWindow& window, const char* name)
 TEST_P(TypingShortcuts, NoApplicationShortcutWhileTyping)
 {
     ShortcutWindow window;
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ShowActive(window);
     QWidget* target = FocusTarget(window, GetParam().name);
     target->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), target);
@@ -235,9 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FilterTest, NoShortcutDuringADrag)
 {
     ShortcutWindow window;
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ShowActive(window);
     window.button->setFocus();
     int fired = 0;
     QObject::connect(window.f7, &QAction::triggered, [&] { ++fired; });
@@ -258,9 +295,7 @@ TEST_F(FilterTest, OnlyMarkedShortcutsFireWhileAButtonIsHeld)
     marked->setShortcut(QKeySequence(Qt::Key_F8));
     marked->setShortcutContext(Qt::ApplicationShortcut);
     window.addAction(marked);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ShowActive(window);
     window.button->setFocus();
     int plain = 0;
     int onMouseDown = 0;
@@ -294,9 +329,7 @@ TEST_F(FilterTest, ClickOnALinkedLabelTogglesItsCheckBox)
     layout->addWidget(check);
     layout->addWidget(other);
     label->setProperty("link-label-to-checkbox", QVariant::fromValue(QPointer<QCheckBox>(check)));
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ShowActive(window);
 
     QTest::mouseClick(label, Qt::LeftButton);
     EXPECT_TRUE(check->isChecked());

@@ -5,6 +5,7 @@
 #include "common/ShortcutsController.h"
 #include "composition/CompositionModel.h"
 #include "dialogs/HistoryWidget.h"
+#include "dialogs/LibraryWebView.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
@@ -145,6 +146,24 @@ TEST_F(PanelFactory, HistoryPanelShowsTheDocumentsUndoStack)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->contentsMargins(), QMargins());
     EXPECT_EQ(box->spacing(), 0);
+}
+
+TEST_F(PanelFactory, LibraryPanelShowsTheProgramsLibraryView)
+{
+    auto* view = new LibraryWebView(m_document);
+    LibraryWebView::SetShared(view);
+    AbstractPanel* panel = Manager().Panel(PanelTypeLibrary);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(view->parentWidget(), panel);
+    EXPECT_EQ(panel->layout()->indexOf(view), 0);
+    Manager().ClosePanel(PanelTypeLibrary);
+    delete LibraryWebView::Shared();
+
+    // Without a view the panel is empty.
+    LibraryWebView::SetShared(nullptr);
+    panel = Manager().Panel(PanelTypeLibrary);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->layout()->count(), 0);
 }
 
 TEST_F(PanelFactory, CloseThenReopenKeepsTheIdentifierAndRemembersTheContainer)
