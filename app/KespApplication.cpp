@@ -207,8 +207,6 @@ void KespApplication::SetMainWindow(QWidget* window) { d->mainWindow = window; }
 
 void KespApplication::SetDocument(std::weak_ptr<KespDocument> document) { d->document = std::move(document); }
 
-std::shared_ptr<KespDocument> KespApplication::Document() const { return d->document.lock(); }
-
 bool KespApplication::LeftDragInProgress() { return g_leftDrag; }
 
 bool KespApplication::event(QEvent* event) { return QApplication::event(event); }

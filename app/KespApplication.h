@@ -29,8 +29,8 @@ public:
     /// The main window; null when none was set or it has been destroyed.
     QWidget* MainWindow() const;
     void SetMainWindow(QWidget* window);
+    /// The start-up sequence sets it once the document's services are installed.
     void SetDocument(std::weak_ptr<KespDocument> document);
-    std::shared_ptr<KespDocument> Document() const;
 
     bool event(QEvent* event) override;
     /// Keeps a left-button gesture clean: while the left button is held after a left press,
