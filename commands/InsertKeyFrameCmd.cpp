@@ -1,7 +1,7 @@
 #include "commands/InsertKeyFrameCmd.h"
 
-#include "commands/ValidatedParent.h"
 #include "commands/PathKeyFrames.h"
+#include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "engines/ledra/masks/MotionPath.h"
@@ -23,9 +23,8 @@ std::shared_ptr<ledra::PropertyManager> CheckedPropertyManager(int kind, const b
 }
 
 InsertKeyFrameCmd::InsertKeyFrameCmd(const std::shared_ptr<CommonModel>& model, int kind, const boost::any& object,
-                                     const std::string& key, const ledra::KeyFramePtr& keyFrame,
-                                     QUndoCommand* parent, bool updateNeighbours,
-                                     const ledra::KeyFramePtr& previousSubstitute,
+                                     const std::string& key, const ledra::KeyFramePtr& keyFrame, QUndoCommand* parent,
+                                     bool updateNeighbours, const ledra::KeyFramePtr& previousSubstitute,
                                      const ledra::KeyFramePtr& nextSubstitute)
     : CommonModelCmd(model, ValidatedParent(parent, [&] { CheckedPropertyManager(kind, object, key); }))
     , m_reference(model->Project(), static_cast<DataType>(kind), object, key)
@@ -42,16 +41,14 @@ InsertKeyFrameCmd::InsertKeyFrameCmd(const std::shared_ptr<CommonModel>& model, 
     m_outgoingBefore = keyFrame->TemporalOutgoingControlPoint();
     const ledra::KeyFrameList& list = m_reference.KeyFrames();
     list.AdjacentKeyFrames(keyFrame->Time(), m_neighbours.previous, m_neighbours.next);
-    const auto own = KeyFrameHelper::CalculateTemporalControlPoints(keyFrame, m_neighbours.previous,
-                                                                    m_neighbours.next);
+    const auto own = KeyFrameHelper::CalculateTemporalControlPoints(keyFrame, m_neighbours.previous, m_neighbours.next);
     m_incomingAfter = own.first;
     m_outgoingAfter = own.second;
     if (const ledra::KeyFramePtr& previous = m_neighbours.previous) {
         m_neighbours.previousOutgoingBefore = previous->TemporalOutgoingControlPoint();
-        m_neighbours.previousOutgoingAfter =
-            KeyFrameHelper::CalculateTemporalControlPoints(previousSubstitute ? previousSubstitute : previous,
-                                                           nullptr, keyFrame)
-                .second;
+        m_neighbours.previousOutgoingAfter = KeyFrameHelper::CalculateTemporalControlPoints(
+                                                 previousSubstitute ? previousSubstitute : previous, nullptr, keyFrame)
+                                                 .second;
     }
     if (const ledra::KeyFramePtr& next = m_neighbours.next) {
         m_neighbours.nextIncomingBefore = next->TemporalIncomingControlPoint();

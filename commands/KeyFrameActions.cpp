@@ -171,15 +171,17 @@ KeyFrameActions::Selection KeyFrameActions::ToggleKeyFrames(const std::shared_pt
         const int time = CurrentTime(*model, *target);
         const ledra::KeyFrameList& list = target->List();
         if (list.Exists(time)) {
-            CommonModel::Push(model, new RemoveKeyFrameCmd(model, target->row.kind, target->row.object,
-                                                           target->row.key, list.At(time), nullptr, true));
+            CommonModel::Push(model,
+                              new RemoveKeyFrameCmd(model, target->row.kind, target->row.object, target->row.key,
+                                                    list.At(time), nullptr, true));
             continue;
         }
-        const ledra::KeyFramePtr keyFrame = ledra::KeyFrame::Create(
-            time, target->manager->ValueAtTime(target->row.key, UseLinearColor(*model), time),
-            list.DefaultTemporalType());
-        CommonModel::Push(model, new InsertKeyFrameCmd(model, target->row.kind, target->row.object, target->row.key,
-                                                       keyFrame, nullptr, true));
+        const ledra::KeyFramePtr keyFrame =
+            ledra::KeyFrame::Create(time, target->manager->ValueAtTime(target->row.key, UseLinearColor(*model), time),
+                                    list.DefaultTemporalType());
+        CommonModel::Push(model,
+                          new InsertKeyFrameCmd(model, target->row.kind, target->row.object, target->row.key, keyFrame,
+                                                nullptr, true));
         inserted.append(keyFrame->ID());
     }
     return MakeResult(rows, inserted);
@@ -199,10 +201,11 @@ KeyFrameActions::Selection KeyFrameActions::ToggleAnimation(const std::shared_pt
         const int time = CurrentTime(*model, *target);
         const bool isStatic = target->manager->IsStatic(key);
         if (on && isStatic) {
-            const ledra::KeyFramePtr keyFrame = ledra::KeyFrame::Create(time, target->manager->StaticValue(key),
-                                                                        target->List().DefaultTemporalType());
-            CommonModel::Push(model, new InsertKeyFrameCmd(model, target->row.kind, target->row.object, key, keyFrame,
-                                                           nullptr, true));
+            const ledra::KeyFramePtr keyFrame =
+                ledra::KeyFrame::Create(time, target->manager->StaticValue(key), target->List().DefaultTemporalType());
+            CommonModel::Push(
+                model,
+                new InsertKeyFrameCmd(model, target->row.kind, target->row.object, key, keyFrame, nullptr, true));
             inserted.append(keyFrame->ID());
         } else if (!on && !isStatic) {
             auto* command = new RemoveAllKeyFramesCmd(model, nullptr);
@@ -351,13 +354,13 @@ void KeyFrameActions::RemoveKeyFrames(const std::shared_ptr<TimelineModel>& mode
             continue;
         }
         for (const auto& entry : byTime)
-            CommonModel::Push(model, new RemoveKeyFrameCmd(model, target->row.kind, target->row.object,
-                                                           target->row.key, entry.second, nullptr, true));
+            CommonModel::Push(model,
+                              new RemoveKeyFrameCmd(model, target->row.kind, target->row.object, target->row.key,
+                                                    entry.second, nullptr, true));
     }
 }
 
-bool KeyFrameActions::GoToAdjacentKeyFrame(const std::shared_ptr<TimelineModel>& model, bool next,
-                                           Selection& selection)
+bool KeyFrameActions::GoToAdjacentKeyFrame(const std::shared_ptr<TimelineModel>& model, bool next, Selection& selection)
 {
     const QList<qvtl::QvID> rows = TimelineSelection::ItemsOfType(model->Selection(), TypePropertyRow);
     if (rows.isEmpty())
@@ -371,9 +374,8 @@ bool KeyFrameActions::GoToAdjacentKeyFrame(const std::shared_ptr<TimelineModel>&
         if (!target || target->manager->IsStatic(target->row.key))
             continue;
         const TimelineModel::ObjectTimes times = model->ObjectTimeRange(target->row.objectId);
-        const ledra::KeyFramePtr candidate = next
-            ? NextOnFrameKeyFrame(target->List(), times.playheadTime, rate)
-            : PreviousOnFrameKeyFrame(target->List(), times.playheadTime, rate);
+        const ledra::KeyFramePtr candidate = next ? NextOnFrameKeyFrame(target->List(), times.playheadTime, rate)
+                                                  : PreviousOnFrameKeyFrame(target->List(), times.playheadTime, rate);
         if (!candidate)
             continue;
         const int frame = timeline::KeyFrameTimeToFrame(candidate->Time(), times.startFrame, rate);
@@ -400,8 +402,7 @@ int KeyFrameActions::MovePlayheadToKeyFrame(const std::shared_ptr<TimelineModel>
     const ledra::AudioVideoSettings settings = model->Settings();
     ledra::KespTime time(settings);
     time.SetMilliseconds(keyFrame->Time());
-    const int frame =
-        ClampPlayhead(static_cast<int>(std::lround(time.SubFrame())) + start, settings.FrameCount());
+    const int frame = ClampPlayhead(static_cast<int>(std::lround(time.SubFrame())) + start, settings.FrameCount());
     model->SetPlayheadFrame(frame, false);
     return frame;
 }
@@ -462,8 +463,7 @@ ledra::KeyFramePtr KeyFrameActions::NextOnFrameKeyFrame(const ledra::KeyFrameLis
     }
 }
 
-ledra::KeyFramePtr KeyFrameActions::PreviousOnFrameKeyFrame(const ledra::KeyFrameList& list, int time,
-                                                            double frameRate)
+ledra::KeyFramePtr KeyFrameActions::PreviousOnFrameKeyFrame(const ledra::KeyFrameList& list, int time, double frameRate)
 {
     for (;;) {
         ledra::KeyFramePtr previous, next;

@@ -51,8 +51,7 @@ public:
     /// animated rows and moves the playhead there; false, with nothing changed, when none.
     static bool GoToAdjacentKeyFrame(const std::shared_ptr<TimelineModel>& model, bool next, Selection& selection);
     /// Moves the playhead onto the key frame's frame; returns that frame.
-    static int MovePlayheadToKeyFrame(const std::shared_ptr<TimelineModel>& model,
-                                      const ledra::KeyFramePtr& keyFrame);
+    static int MovePlayheadToKeyFrame(const std::shared_ptr<TimelineModel>& model, const ledra::KeyFramePtr& keyFrame);
 
     /// The time snapped to the frame below, else above, when it lies closer than `tolerance`
     /// frames to it (strictly); otherwise unchanged.

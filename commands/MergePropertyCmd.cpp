@@ -1,9 +1,9 @@
 #include "commands/MergePropertyCmd.h"
 
-#include "commands/ValidatedParent.h"
 #include "commands/EditingEventFilter.h"
 #include "commands/InsertKeyFrameCmd.h"
 #include "commands/SetPropertyCmd.h"
+#include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 
@@ -18,11 +18,10 @@ std::string MergePropertyCmd::RecordKey(const PropertyEditRecord& record)
 MergePropertyCmd::MergePropertyCmd(const std::shared_ptr<CommonModel>& model, int kind, const boost::any& object,
                                    const std::string& key, const QString& label, int time,
                                    const ledra::PropertyValue& value)
-    : CommonModelCmd(model, ValidatedParent(nullptr,
-                                          [&] {
-                                              SetPropertyCmd::MakeText(kind, label);
-                                              CheckedPropertyManager(kind, object, key);
-                                          }))
+    : CommonModelCmd(model, ValidatedParent(nullptr, [&] {
+                         SetPropertyCmd::MakeText(kind, label);
+                         CheckedPropertyManager(kind, object, key);
+                     }))
 {
     setText(SetPropertyCmd::MakeText(kind, label));
     m_filter = std::make_unique<EditingEventFilter>();
@@ -77,8 +76,7 @@ std::vector<ledra::KeyFramePtr> MergePropertyCmd::InsertedKeyFrames() const
 
 InsertAndMergePropertyCmd::InsertAndMergePropertyCmd(const std::shared_ptr<CommonModel>& model, int kind,
                                                      const boost::any& object, const std::string& key,
-                                                     const QString& label, int time,
-                                                     const ledra::PropertyValue& value,
+                                                     const QString& label, int time, const ledra::PropertyValue& value,
                                                      ledra::KeyFrame::KeyFrameTemporalType temporalType)
     : MergePropertyCmd(model, kind, object, key, label, time, value)
 {

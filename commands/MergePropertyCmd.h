@@ -57,8 +57,8 @@ private:
 class InsertAndMergePropertyCmd : public MergePropertyCmd {
 public:
     InsertAndMergePropertyCmd(const std::shared_ptr<CommonModel>& model, int kind, const boost::any& object,
-                              const std::string& key, const QString& label, int time,
-                              const ledra::PropertyValue& value, ledra::KeyFrame::KeyFrameTemporalType temporalType);
+                              const std::string& key, const QString& label, int time, const ledra::PropertyValue& value,
+                              ledra::KeyFrame::KeyFrameTemporalType temporalType);
 };
 
 } // namespace kesp::ui::common

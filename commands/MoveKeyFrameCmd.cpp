@@ -1,9 +1,9 @@
 #include "commands/MoveKeyFrameCmd.h"
 
-#include "commands/ValidatedParent.h"
 #include "commands/InsertKeyFrameCmd.h"
 #include "commands/PathKeyFrames.h"
 #include "commands/PropertyEditing.h"
+#include "commands/ValidatedParent.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"

@@ -19,9 +19,8 @@ class MoveKeyFrameCmd : public CommonModelCmd {
 
 public:
     /// Builds and validates: std::logic_error "property does not exist" or "keyframe ID not found".
-    MoveKeyFrameCmd(const std::shared_ptr<CommonModel>& model, QUndoCommand* parent, int kind,
-                    const boost::any& object, const std::string& key, const qvtl::QvID& keyFrameId, int newTime,
-                    int oldTime);
+    MoveKeyFrameCmd(const std::shared_ptr<CommonModel>& model, QUndoCommand* parent, int kind, const boost::any& object,
+                    const std::string& key, const qvtl::QvID& keyFrameId, int newTime, int oldTime);
     ~MoveKeyFrameCmd() override;
 
     void OnRedo() override;

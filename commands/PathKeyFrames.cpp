@@ -27,9 +27,8 @@ bool UseLinearColor(const std::shared_ptr<CommonModel>& model)
 
 bool IsCurvesPathProperty(const std::string& key) { return key.find("curvesPath_") != std::string::npos; }
 
-void InsertPathPointKeyFrame(const std::shared_ptr<CommonModel>& model,
-                             const std::shared_ptr<ledra::PathPoint>& point, const std::string& name, int time,
-                             QUndoCommand* parent)
+void InsertPathPointKeyFrame(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point,
+                             const std::string& name, int time, QUndoCommand* parent)
 {
     const ledra::PropertyManager& properties = *point->Properties();
     const ledra::KeyFrameList& list = properties.KeyFrames(name);
@@ -40,9 +39,8 @@ void InsertPathPointKeyFrame(const std::shared_ptr<CommonModel>& model,
     new InsertKeyFrameCmd(model, TypePathPoint, point, name, keyFrame, parent, true);
 }
 
-void RemovePathPointKeyFrame(const std::shared_ptr<CommonModel>& model,
-                             const std::shared_ptr<ledra::PathPoint>& point, const std::string& name, int time,
-                             QUndoCommand* parent)
+void RemovePathPointKeyFrame(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point,
+                             const std::string& name, int time, QUndoCommand* parent)
 {
     const ledra::KeyFrameList& list = point->Properties()->KeyFrames(name);
     if (!list.Exists(time))
@@ -59,9 +57,8 @@ void MovePathPointKeyFrame(const std::shared_ptr<CommonModel>& model, const std:
     new MoveKeyFrameCmd(model, parent, TypePathPoint, point, name, list.At(oldTime)->ID(), newTime, oldTime);
 }
 
-void SetPathPointValueAtTime(const std::shared_ptr<CommonModel>& model,
-                             const std::shared_ptr<ledra::PathPoint>& point, const std::string& name, int time,
-                             QUndoCommand* parent)
+void SetPathPointValueAtTime(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point,
+                             const std::string& name, int time, QUndoCommand* parent)
 {
     const ledra::PropertyManager& properties = *point->Properties();
     if (properties.IsDefault(name))

@@ -28,21 +28,18 @@ extern const char* const kPathPointProperties[3];
 bool IsCurvesPathProperty(const std::string& key);
 
 /// An InsertKeyFrameCmd with the point's value at `time`, unless the point has a key frame there.
-void InsertPathPointKeyFrame(const std::shared_ptr<CommonModel>& model,
-                             const std::shared_ptr<ledra::PathPoint>& point, const std::string& name, int time,
-                             QUndoCommand* parent);
+void InsertPathPointKeyFrame(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point,
+                             const std::string& name, int time, QUndoCommand* parent);
 /// A RemoveKeyFrameCmd for the point's key frame at `time`, when there is one.
-void RemovePathPointKeyFrame(const std::shared_ptr<CommonModel>& model,
-                             const std::shared_ptr<ledra::PathPoint>& point, const std::string& name, int time,
-                             QUndoCommand* parent);
+void RemovePathPointKeyFrame(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point,
+                             const std::string& name, int time, QUndoCommand* parent);
 /// A MoveKeyFrameCmd for the point's key frame at `oldTime`, when there is one.
 void MovePathPointKeyFrame(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point,
                            const std::string& name, int newTime, int oldTime, QUndoCommand* parent);
 /// A SetPropertyCmd setting the static value to the value at `time`, unless the property is at
 /// its default.
-void SetPathPointValueAtTime(const std::shared_ptr<CommonModel>& model,
-                             const std::shared_ptr<ledra::PathPoint>& point, const std::string& name, int time,
-                             QUndoCommand* parent);
+void SetPathPointValueAtTime(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::PathPoint>& point,
+                             const std::string& name, int time, QUndoCommand* parent);
 
 /// The same for the three properties of every point of the path, in path order.
 void InsertPathKeyFrames(const std::shared_ptr<CommonModel>& model, const ledra::MotionPath& path, int time,

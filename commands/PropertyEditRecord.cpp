@@ -35,16 +35,17 @@ PropertyEditRecord::PropertyEditRecord(const std::shared_ptr<ledra::Project>& pr
         ledra::KeyFramePtr beforePrevious, ignored;
         list.AdjacentKeyFrames(previous->Time(), beforePrevious, ignored);
         const auto after = KeyFrameHelper::CalculateTemporalControlPoints(previous, beforePrevious, edited);
-        m_neighbours.emplace(previous, NeighbourPoints{previous->TemporalIncomingControlPoint(),
-                                                       previous->TemporalOutgoingControlPoint(), after.first,
-                                                       after.second});
+        m_neighbours.emplace(previous,
+                             NeighbourPoints{previous->TemporalIncomingControlPoint(),
+                                             previous->TemporalOutgoingControlPoint(), after.first, after.second});
     }
     if (next && m_neighbours.count(next) == 0) {
         ledra::KeyFramePtr ignored, afterNext;
         list.AdjacentKeyFrames(next->Time(), ignored, afterNext);
         const auto after = KeyFrameHelper::CalculateTemporalControlPoints(next, edited, afterNext);
-        m_neighbours.emplace(next, NeighbourPoints{next->TemporalIncomingControlPoint(),
-                                                   next->TemporalOutgoingControlPoint(), after.first, after.second});
+        m_neighbours.emplace(next,
+                             NeighbourPoints{next->TemporalIncomingControlPoint(), next->TemporalOutgoingControlPoint(),
+                                             after.first, after.second});
     }
 }
 

@@ -37,8 +37,8 @@ void Fill(Msg& message, int kind, const boost::any& object)
 }
 
 template <class Msg>
-void PostKeyFrameMessage(int kind, const boost::any& object, const std::string& key,
-                         const ledra::KeyFramePtr& keyFrame, CommonModel& model)
+void PostKeyFrameMessage(int kind, const boost::any& object, const std::string& key, const ledra::KeyFramePtr& keyFrame,
+                         CommonModel& model)
 {
     Msg message;
     Fill(message, kind, object);

@@ -1,11 +1,11 @@
 #include "commands/RemoveAllKeyFramesCmd.h"
 
-#include "commands/ValidatedParent.h"
 #include "commands/InsertKeyFrameCmd.h"
 #include "commands/PathKeyFrames.h"
 #include "commands/PropertyRowTarget.h"
 #include "commands/RemoveKeyFrameCmd.h"
 #include "commands/SetPropertyCmd.h"
+#include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/TimelineModel.h"
 #include "engines/ledra/masks/MotionPath.h"
@@ -28,17 +28,18 @@ RemoveAllKeyFramesCmd::RemoveAllKeyFramesCmd(const std::shared_ptr<TimelineModel
 {
 }
 
-RemoveAllKeyFramesCmd::RemoveAllKeyFramesCmd(const std::shared_ptr<CommonModel>& model,
-                                             const PropertyRowTarget& target, QUndoCommand* parent)
-    : CommonModelCmd(model, ValidatedParent(parent, [&] { CheckedPropertyManager(target.kind, target.object, target.key); }))
+RemoveAllKeyFramesCmd::RemoveAllKeyFramesCmd(const std::shared_ptr<CommonModel>& model, const PropertyRowTarget& target,
+                                             QUndoCommand* parent)
+    : CommonModelCmd(model,
+                     ValidatedParent(parent, [&] { CheckedPropertyManager(target.kind, target.object, target.key); }))
 {
     Build(this, target.kind, target.object, target.key, DefaultValue, 0);
 }
 
 RemoveAllKeyFramesCmd::~RemoveAllKeyFramesCmd() = default;
 
-void RemoveAllKeyFramesCmd::Build(CommonModelCmd* command, int kind, const boost::any& object,
-                                  const std::string& key, int mode, int time)
+void RemoveAllKeyFramesCmd::Build(CommonModelCmd* command, int kind, const boost::any& object, const std::string& key,
+                                  int mode, int time)
 {
     command->setText(tr("Remove All Keyframes"));
     const std::shared_ptr<CommonModel>& model = command->Model();

@@ -1,8 +1,8 @@
 #include "commands/RemoveKeyFrameCmd.h"
 
-#include "commands/ValidatedParent.h"
 #include "commands/InsertKeyFrameCmd.h"
 #include "commands/PathKeyFrames.h"
+#include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/properties/KeyFrameHelper.h"
@@ -25,9 +25,8 @@ void CheckKeyFrame(int kind, const boost::any& object, const std::string& key, c
 } // namespace
 
 RemoveKeyFrameCmd::RemoveKeyFrameCmd(const std::shared_ptr<CommonModel>& model, int kind, const boost::any& object,
-                                     const std::string& key, const ledra::KeyFramePtr& keyFrame,
-                                     QUndoCommand* parent, bool updateNeighbours,
-                                     const ledra::KeyFramePtr& previousSubstitute,
+                                     const std::string& key, const ledra::KeyFramePtr& keyFrame, QUndoCommand* parent,
+                                     bool updateNeighbours, const ledra::KeyFramePtr& previousSubstitute,
                                      const ledra::KeyFramePtr& nextSubstitute)
     : CommonModelCmd(model, ValidatedParent(parent, [&] { CheckKeyFrame(kind, object, key, keyFrame); }))
     , m_reference(model->Project(), static_cast<DataType>(kind), object, key)
@@ -46,10 +45,9 @@ RemoveKeyFrameCmd::RemoveKeyFrameCmd(const std::shared_ptr<CommonModel>& model, 
     list.AdjacentKeyFrames(keyFrame->Time(), previous, next);
     if (previous) {
         m_neighbours.previousOutgoingBefore = previous->TemporalOutgoingControlPoint();
-        m_neighbours.previousOutgoingAfter =
-            KeyFrameHelper::CalculateTemporalControlPoints(previousSubstitute ? previousSubstitute : previous, nullptr,
-                                                           next)
-                .second;
+        m_neighbours.previousOutgoingAfter = KeyFrameHelper::CalculateTemporalControlPoints(
+                                                 previousSubstitute ? previousSubstitute : previous, nullptr, next)
+                                                 .second;
     }
     if (next) {
         m_neighbours.nextIncomingBefore = next->TemporalIncomingControlPoint();

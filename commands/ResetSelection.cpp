@@ -29,8 +29,8 @@ bool ResetSelection::ResetProperty(const std::shared_ptr<TimelineModel>& model, 
     if (!manager->IsStatic(key)) {
         const ledra::KeyFrameList& list = manager->KeyFrames(key);
         for (const qvtl::QvID& id : list.Identifiers()) {
-            CommonModel::Push(model, new RemoveKeyFrameCmd(model, target.kind, target.object, key,
-                                                           list.GetByID(id), nullptr, true));
+            CommonModel::Push(
+                model, new RemoveKeyFrameCmd(model, target.kind, target.object, key, list.GetByID(id), nullptr, true));
             pushed = true;
         }
     }
@@ -40,18 +40,21 @@ bool ResetSelection::ResetProperty(const std::shared_ptr<TimelineModel>& model, 
     const bool linkAtDefault = !linked || manager->IsDefault(linked->LinkKey());
     if (manager->IsDefault(key) && linkAtDefault)
         return pushed;
-    CommonModel::Push(model, new SetPropertyCmd(model, target.kind, target.object, key, target.label,
-                                                manager->DefaultValue(key), manager->StaticValue(key), nullptr));
+    CommonModel::Push(model,
+                      new SetPropertyCmd(model, target.kind, target.object, key, target.label,
+                                         manager->DefaultValue(key), manager->StaticValue(key), nullptr));
     if (linked)
-        CommonModel::Push(model, new SetPropertyCmd(model, target.kind, target.object, linked->LinkKey(),
-                                                    tr("Link Scale"), ledra::PropertyValue(true), nullptr, false));
+        CommonModel::Push(model,
+                          new SetPropertyCmd(model, target.kind, target.object, linked->LinkKey(), tr("Link Scale"),
+                                             ledra::PropertyValue(true), nullptr, false));
     return true;
 }
 
 void ResetSelection::ResetCamera(const std::shared_ptr<TimelineModel>& model,
                                  const std::shared_ptr<ledra::AbstractLayer>& camera)
 {
-    static const char* const kPlacement[] = {"position", "target", "orientation", "rotationX", "rotationY", "rotationZ"};
+    static const char* const kPlacement[] = {"position",  "target",    "orientation",
+                                             "rotationX", "rotationY", "rotationZ"};
     CommandTransaction transaction(model, tr("Reset Camera"));
     for (const char* name : kPlacement) {
         const std::shared_ptr<TreeItem> row = model->Rows().FindByKey(TreeItem::MakePropertyKey(camera->ID(), name));

@@ -32,13 +32,14 @@ void CheckLightTypeRule(const boost::any& object, int field, const boost::any& n
 
 SetFieldCmd::SetFieldCmd(const std::shared_ptr<CommonModel>& model, int kind, const boost::any& object, int field,
                          const boost::any& newValue, const boost::any& oldValue, QUndoCommand* parent)
-    : CommonModelCmd(model, ValidatedParent(parent,
-                                         [&] {
-                                             DataUtilities::ObjectID(kind, object);
-                                             if (oldValue.empty())
-                                                 DataUtilities::GetField(kind, object, field);
-                                             CheckLightTypeRule(object, field, newValue);
-                                         }))
+    : CommonModelCmd(model,
+                     ValidatedParent(parent,
+                                     [&] {
+                                         DataUtilities::ObjectID(kind, object);
+                                         if (oldValue.empty())
+                                             DataUtilities::GetField(kind, object, field);
+                                         CheckLightTypeRule(object, field, newValue);
+                                     }))
     , m_kind(kind)
     , m_objectId(DataUtilities::ObjectID(kind, object))
     , m_object(object)

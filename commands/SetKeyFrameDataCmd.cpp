@@ -1,9 +1,9 @@
 #include "commands/SetKeyFrameDataCmd.h"
 
-#include "commands/ValidatedParent.h"
 #include "commands/InsertKeyFrameCmd.h"
 #include "commands/PropertyEditing.h"
 #include "commands/PropertyRowTarget.h"
+#include "commands/ValidatedParent.h"
 #include "common/TimelineModel.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -38,9 +38,8 @@ PropertyRowTarget KeyFrameOwner(const TimelineModel& model, const qvtl::QvID& ke
 } // namespace
 
 SetKeyFrameDataCmd::SetKeyFrameDataCmd(const std::shared_ptr<CommonModel>& model, QUndoCommand* parent, int kind,
-                                       const boost::any& object, const std::string& key,
-                                       const qvtl::QvID& keyFrameId, int field, const boost::any& newValue,
-                                       const boost::any& oldValue)
+                                       const boost::any& object, const std::string& key, const qvtl::QvID& keyFrameId,
+                                       int field, const boost::any& newValue, const boost::any& oldValue)
     : CommonModelCmd(model, ValidatedParent(parent, [&] { CheckKeyFrameData(kind, object, key, keyFrameId); }))
     , m_kind(kind)
     , m_object(object)
@@ -69,15 +68,11 @@ SetKeyFrameDataCmd::SetKeyFrameDataCmd(const std::shared_ptr<TimelineModel>& mod
 
 SetKeyFrameDataCmd::~SetKeyFrameDataCmd() = default;
 
-void SetKeyFrameDataCmd::Validate()
-{
-    setText(tr("Set Keyframe Data"));
-}
+void SetKeyFrameDataCmd::Validate() { setText(tr("Set Keyframe Data")); }
 
 void SetKeyFrameDataCmd::OnRedo()
 {
-    setText(PropertyEditing::SetKeyFrameField(m_kind, m_object, m_key, m_keyFrameId, m_field, m_newValue,
-                                              model.get()));
+    setText(PropertyEditing::SetKeyFrameField(m_kind, m_object, m_key, m_keyFrameId, m_field, m_newValue, model.get()));
 }
 
 void SetKeyFrameDataCmd::OnUndo()

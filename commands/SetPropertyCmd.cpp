@@ -1,8 +1,8 @@
 #include "commands/SetPropertyCmd.h"
 
-#include "commands/ValidatedParent.h"
 #include "commands/PropertyEditing.h"
 #include "commands/PropertyRowTarget.h"
+#include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/PropertyReference.h"

@@ -22,8 +22,8 @@ const PropertyOwner& ClipOrLayer(const PropertyOwner& owner)
 SetStaticPropertyValueCmd::SetStaticPropertyValueCmd(const std::shared_ptr<TimelineModel>& model,
                                                      const PropertyOwner& owner, const std::string& key,
                                                      const ledra::PropertyValue& newValue)
-    : TimelineModelCmd(model, ValidatedParent(nullptr,
-                                            [&] { MakePropertyReference(ClipOrLayer(owner), model, key).StaticValue(); }))
+    : TimelineModelCmd(
+        model, ValidatedParent(nullptr, [&] { MakePropertyReference(ClipOrLayer(owner), model, key).StaticValue(); }))
     , m_reference(std::make_unique<PropertyReference>(MakePropertyReference(ClipOrLayer(owner), model, key)))
     , m_oldValue(m_reference->StaticValue())
     , m_newValue(newValue)

@@ -10,10 +10,10 @@
 #include "common/RemoveKeyFrameMsg.h"
 #include "dazezov/NearlyEqual.h"
 #include "engines/ledra/effects/EffectInstance.h"
-#include "engines/ledra/sequence/AbstractSequenceObject.h"
-#include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/Transition.h"
 
 #include <stdexcept>
 

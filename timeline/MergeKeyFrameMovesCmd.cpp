@@ -1,9 +1,9 @@
 #include "timeline/MergeKeyFrameMovesCmd.h"
 
-#include "commands/ValidatedParent.h"
 #include "commands/EditingEventFilter.h"
 #include "commands/InsertKeyFrameCmd.h"
 #include "commands/PathKeyFrames.h"
+#include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/PropertyReference.h"
 #include "engines/ledra/masks/MotionPath.h"
@@ -20,13 +20,13 @@ MergeKeyFrameMovesCmd::MergeKeyFrameMovesCmd(const std::shared_ptr<common::Commo
                                              const boost::any& object, const std::string& key,
                                              const ledra::KeyFramePtr& keyFrame, int newTime,
                                              const ledra::PropertyValue& value)
-    : CommonModelCmd(model, common::ValidatedParent(nullptr,
-                                                  [&] {
-                                                      const auto manager =
-                                                          common::CheckedPropertyManager(kind, object, key);
-                                                      if (!keyFrame || !manager->KeyFrames(key).Exists(keyFrame->ID()))
-                                                          throw std::logic_error("keyframe ID not found");
-                                                  }))
+    : CommonModelCmd(model,
+                     common::ValidatedParent(nullptr,
+                                             [&] {
+                                                 const auto manager = common::CheckedPropertyManager(kind, object, key);
+                                                 if (!keyFrame || !manager->KeyFrames(key).Exists(keyFrame->ID()))
+                                                     throw std::logic_error("keyframe ID not found");
+                                             }))
     , m_filter(std::make_unique<common::EditingEventFilter>())
 {
     setText(tr("Move Keyframe(s)"));

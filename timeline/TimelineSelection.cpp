@@ -9,10 +9,7 @@
 
 namespace kesp::ui::timeline {
 
-QList<qvtl::QvID> TimelineSelection::ItemsOfType(const Selection& selection, int kind)
-{
-    return selection.value(kind);
-}
+QList<qvtl::QvID> TimelineSelection::ItemsOfType(const Selection& selection, int kind) { return selection.value(kind); }
 
 std::set<std::shared_ptr<ledra::KeyFrame>> TimelineSelection::KeyFrames(const common::TimelineModel& model)
 {

@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -64,8 +65,9 @@ struct Scene {
     boost::any Object() const { return std::shared_ptr<AbstractLayer>(layer); }
     void Step(int step)
     {
-        CommonModel::Push(model, new MergePropertyCmd(model, TypeAssetLayer, Object(), "opacity", QString(), 0,
-                                                      PropertyValue(static_cast<float>(step % 100))));
+        CommonModel::Push(model,
+                          new MergePropertyCmd(model, TypeAssetLayer, Object(), "opacity", QString(), 0,
+                                               PropertyValue(static_cast<float>(step % 100))));
     }
 
     std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
@@ -85,24 +87,26 @@ QCoreApplication& Application()
     return application;
 }
 
-/// One merged step after `state.range(0) - 1` earlier steps of the same drag; only that step is timed.
+/// One merged step after `state.range(0) - 1` earlier steps of the same drag; only that step is
+/// timed (manual time, so that the earlier steps cost nothing in the figure).
 void BM_MergedDragStep(benchmark::State& state)
 {
     Application();
     const int step = static_cast<int>(state.range(0));
     Scene scene;
     for (auto _ : state) {
-        state.PauseTiming();
         scene.document->CommandProcessor().UndoStack()->clear();
         for (int i = 1; i < step; ++i)
             scene.Step(i);
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         scene.Step(step);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     if (scene.document->CommandProcessor().UndoStack()->count() != 1)
         state.SkipWithError("the drag did not merge into one entry");
 }
-BENCHMARK(BM_MergedDragStep)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MergedDragStep)->Arg(10)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 /// A whole 1,000-step drag.
 void BM_MergedDrag1000(benchmark::State& state)
@@ -151,8 +155,9 @@ void BM_InsertKeyFrameInLongList(benchmark::State& state)
     LongList scene;
     for (auto _ : state) {
         const KeyFramePtr keyFrame = KeyFrame::Create(200020, PropertyValue(1.0f), KeyFrame::TemporalSmooth);
-        CommonModel::Push(scene.model, new InsertKeyFrameCmd(scene.model, TypeAssetLayer, scene.Object(), "rotationZ",
-                                                             keyFrame, nullptr, true));
+        CommonModel::Push(
+            scene.model,
+            new InsertKeyFrameCmd(scene.model, TypeAssetLayer, scene.Object(), "rotationZ", keyFrame, nullptr, true));
         state.PauseTiming();
         scene.Stack().undo();
         scene.Stack().clear();
@@ -167,8 +172,9 @@ void BM_MoveKeyFrameInLongList(benchmark::State& state)
     LongList scene;
     const KeyFramePtr keyFrame = scene.layer->Properties()->KeyFrames("rotationZ").At(200000);
     for (auto _ : state) {
-        CommonModel::Push(scene.model, new MoveKeyFrameCmd(scene.model, nullptr, TypeAssetLayer, scene.Object(),
-                                                           "rotationZ", keyFrame->ID(), 200020, 200000));
+        CommonModel::Push(scene.model,
+                          new MoveKeyFrameCmd(scene.model, nullptr, TypeAssetLayer, scene.Object(), "rotationZ",
+                                              keyFrame->ID(), 200020, 200000));
         state.PauseTiming();
         scene.Stack().undo();
         scene.Stack().clear();
@@ -183,8 +189,9 @@ void BM_RemoveKeyFrameInLongList(benchmark::State& state)
     LongList scene;
     const KeyFramePtr keyFrame = scene.layer->Properties()->KeyFrames("rotationZ").At(200000);
     for (auto _ : state) {
-        CommonModel::Push(scene.model, new RemoveKeyFrameCmd(scene.model, TypeAssetLayer, scene.Object(), "rotationZ",
-                                                             keyFrame, nullptr, true));
+        CommonModel::Push(
+            scene.model,
+            new RemoveKeyFrameCmd(scene.model, TypeAssetLayer, scene.Object(), "rotationZ", keyFrame, nullptr, true));
         state.PauseTiming();
         scene.Stack().undo();
         scene.Stack().clear();

@@ -30,7 +30,7 @@ struct EndRow {
     bool ends;
 };
 
-class EditingEventFilterEnd : public ::testing::TestWithParam<EndRow> {};
+class EditingEventFilterEnd : public ::testing::TestWithParam<EndRow> { };
 
 } // namespace
 
@@ -45,30 +45,29 @@ TEST_P(EditingEventFilterEnd, ClosesOnlyOnTheEventsThatEndAnEdit)
 
 INSTANTIATE_TEST_SUITE_P(
     Events, EditingEventFilterEnd,
-    ::testing::Values(
-        EndRow{"MouseRelease", [](QWidget& w) { QTest::mouseRelease(&w, Qt::LeftButton); }, true},
-        EndRow{"MousePress", [](QWidget& w) { QTest::mousePress(&w, Qt::LeftButton); }, false},
-        EndRow{"ArrowRelease", [](QWidget& w) { QTest::keyRelease(&w, Qt::Key_Up); }, true},
-        EndRow{"LetterRelease", [](QWidget& w) { QTest::keyRelease(&w, Qt::Key_A); }, false},
-        EndRow{"AutoRepeatedArrow", [](QWidget& w) { SendAutoRepeat(w, Qt::Key_Right); }, false},
-        EndRow{"FocusOut",
-               [](QWidget& w) {
-                   QFocusEvent focus(QEvent::FocusOut);
-                   QApplication::sendEvent(&w, &focus);
-               },
-               true},
-        EndRow{"ContextMenu",
-               [](QWidget& w) {
-                   QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 1));
-                   QApplication::sendEvent(&w, &menu);
-               },
-               true},
-        EndRow{"ApplicationStateChange",
-               [](QWidget&) {
-                   QApplicationStateChangeEvent change(Qt::ApplicationInactive);
-                   QApplication::sendEvent(qApp, &change);
-               },
-               true}),
+    ::testing::Values(EndRow{"MouseRelease", [](QWidget& w) { QTest::mouseRelease(&w, Qt::LeftButton); }, true},
+                      EndRow{"MousePress", [](QWidget& w) { QTest::mousePress(&w, Qt::LeftButton); }, false},
+                      EndRow{"ArrowRelease", [](QWidget& w) { QTest::keyRelease(&w, Qt::Key_Up); }, true},
+                      EndRow{"LetterRelease", [](QWidget& w) { QTest::keyRelease(&w, Qt::Key_A); }, false},
+                      EndRow{"AutoRepeatedArrow", [](QWidget& w) { SendAutoRepeat(w, Qt::Key_Right); }, false},
+                      EndRow{"FocusOut",
+                             [](QWidget& w) {
+                                 QFocusEvent focus(QEvent::FocusOut);
+                                 QApplication::sendEvent(&w, &focus);
+                             },
+                             true},
+                      EndRow{"ContextMenu",
+                             [](QWidget& w) {
+                                 QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 1));
+                                 QApplication::sendEvent(&w, &menu);
+                             },
+                             true},
+                      EndRow{"ApplicationStateChange",
+                             [](QWidget&) {
+                                 QApplicationStateChangeEvent change(Qt::ApplicationInactive);
+                                 QApplication::sendEvent(qApp, &change);
+                             },
+                             true}),
     [](const ::testing::TestParamInfo<EndRow>& info) { return std::string(info.param.name); });
 
 TEST(EditingEventFilter, HeldArrowKeepsTheEditOpenUntilReleasedAndNeverReopens)

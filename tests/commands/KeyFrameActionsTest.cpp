@@ -123,9 +123,8 @@ TEST_F(KeyFrameActionsTest, TemporalTypeResetsHandlesAndLocksMirror)
 
     // The same type again still resets the handles to their defaults.
     KeyFrameActions::SetTemporalType(model, KeyFrame::TemporalManualBezier);
-    const auto defaults =
-        KeyFrameHelper::CalculateDefaultTemporalControlPoints(1000, KeyFrame::TemporalManualBezier,
-                                                              Layer().KeyFrames("rotationZ"));
+    const auto defaults = KeyFrameHelper::CalculateDefaultTemporalControlPoints(1000, KeyFrame::TemporalManualBezier,
+                                                                                Layer().KeyFrames("rotationZ"));
     EXPECT_EQ(Stack().count(), 2);
     EXPECT_EQ(middle->TemporalIncomingControlPoint(), defaults.first);
     Stack().undo();
@@ -195,7 +194,8 @@ TEST(KeyFrameActionTimes, SnapToFrameTriesTheLowerFrameFirst)
         int ms;
         int snapped;
     };
-    for (const Row& row : {Row{1001, 1000}, Row{1039, 1040}, Row{1020, 1020}, Row{1000, 1000}, Row{1003, 1000}, Row{1005, 1005}})
+    for (const Row& row :
+         {Row{1001, 1000}, Row{1039, 1040}, Row{1020, 1020}, Row{1000, 1000}, Row{1003, 1000}, Row{1005, 1005}})
         EXPECT_EQ(KeyFrameActions::SnapToFrame(row.ms, 25.0, 0.1f), row.snapped) << row.ms;
 }
 

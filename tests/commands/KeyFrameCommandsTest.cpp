@@ -124,8 +124,9 @@ TEST_F(KeyFrameCommands, MaskShapeKeyFramesCarryThePointKeyFrames)
 TEST_F(KeyFrameCommands, PointsThatAlreadyHaveAKeyFrameGetNoSecond)
 {
     const PathPointPtr point = mask->Path()->Points().At(0);
-    point->Properties()->KeyFrames("position").Add(
-        KeyFrame::Create(400, point->Properties()->StaticValue("position"), KeyFrame::TemporalLinear));
+    point->Properties()
+        ->KeyFrames("position")
+        .Add(KeyFrame::Create(400, point->Properties()->StaticValue("position"), KeyFrame::TemporalLinear));
     const KeyFramePtr shape =
         KeyFrame::Create(400, mask->Properties()->StaticValue("motionPath"), KeyFrame::TemporalLinear);
     Push(new InsertKeyFrameCmd(model, TypeMask, MaskObject(), "motionPath", shape, nullptr, true));
@@ -142,8 +143,8 @@ TEST_F(KeyFrameCommands, MovePostsTheMoveThenTheKeyFrameField)
     EXPECT_EQ(last->Time(), 1200);
     Stack().undo();
     EXPECT_EQ(last->Time(), 1000);
-    EXPECT_EQ(log.Take(), (Lines{"MoveKey 1500 rotationZ", "Field 2300 4000", "MoveKey 1500 rotationZ",
-                                 "Field 2300 4000"}));
+    EXPECT_EQ(log.Take(),
+              (Lines{"MoveKey 1500 rotationZ", "Field 2300 4000", "MoveKey 1500 rotationZ", "Field 2300 4000"}));
 }
 
 TEST_F(KeyFrameCommands, MissingPropertiesAndKeyFramesFailAtConstructionEvenInsideATransaction)
@@ -232,4 +233,30 @@ TEST_F(KeyFrameCommands, RemoveAllInModeOneKeepsTheValueAtTheTime)
     Push(new RemoveAllKeyFramesCmd(model, Row(layer->ID(), "rotationZ"), nullptr));
     EXPECT_TRUE(Layer().IsStatic("rotationZ"));
     EXPECT_EQ(boost::get<float>(Layer().StaticValue("rotationZ")), 0.0f);
+}
+
+TEST_F(KeyFrameCommands, AFailureInsideAnActionKeepsWhatWasPushedAsOneStep)
+{
+    KeyFrameList& list = TwoKeyFrames();
+    const KeyFramePtr stranger = KeyFrame::Create(10, PropertyValue(1.0f), 1);
+    const boost::any object = LayerObject();
+    try {
+        CommandTransaction transaction(model, QStringLiteral("Edit"));
+        Push(new InsertKeyFrameCmd(model, TypeAssetLayer, object, "rotationZ",
+                                   KeyFrame::Create(500, PropertyValue(3.0f), 1), nullptr, true));
+        Push(new MoveKeyFrameCmd(model, nullptr, TypeAssetLayer, object, "rotationZ", list.At(0)->ID(), 100, 0));
+        Push(new MoveKeyFrameCmd(model, nullptr, TypeAssetLayer, object, "rotationZ", stranger->ID(), 5, 10));
+        FAIL() << "the last command was built";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "keyframe ID not found");
+    }
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Edit"));
+    EXPECT_EQ(list.Count(), 3);
+    Stack().undo();
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.AtIndex(0)->Time(), 0);
+    Stack().redo();
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.AtIndex(0)->Time(), 100);
 }

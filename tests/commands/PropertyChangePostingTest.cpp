@@ -48,10 +48,11 @@ TEST_F(ChangePosting, KeyFrameOperationsPostTheirMessagesAfterTheChange)
     opacity.RemoveKeyFrame(keyFrame, *model);
     opacity.SetStaticValue(PropertyValue(20.0f), *model);
 
-    EXPECT_EQ(log.Take(), (Lines{"InsertKey 1500 opacity", "MoveKey 1500 opacity", "KeyField 1500 opacity 4001",
-                                 "Field 2300 4001", "KeyField 1500 opacity 4004", "Field 2300 4004",
-                                 "KeyField 1500 opacity 4002", "Field 2300 4002", "KeyField 1500 opacity 4003",
-                                 "Field 2300 4003", "RemoveKey 1500 opacity", "Property 1500 opacity"}));
+    EXPECT_EQ(
+        log.Take(),
+        (Lines{"InsertKey 1500 opacity", "MoveKey 1500 opacity", "KeyField 1500 opacity 4001", "Field 2300 4001",
+               "KeyField 1500 opacity 4004", "Field 2300 4004", "KeyField 1500 opacity 4002", "Field 2300 4002",
+               "KeyField 1500 opacity 4003", "Field 2300 4003", "RemoveKey 1500 opacity", "Property 1500 opacity"}));
     EXPECT_FALSE(Layer().KeyFrames("opacity").Exists(keyFrame->ID()));
     EXPECT_EQ(boost::get<float>(Layer().StaticValue("opacity")), 20.0f);
 }
@@ -83,7 +84,7 @@ struct EqualityRow {
     bool equal;
 };
 
-class ValueEquality : public ::testing::TestWithParam<EqualityRow> {};
+class ValueEquality : public ::testing::TestWithParam<EqualityRow> { };
 
 TEST_P(ValueEquality, FollowsTheRuleOfEachAlternative)
 {
@@ -102,18 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
         EqualityRow{"DoubleExact", PropertyValue(2.5), PropertyValue(2.5 + 1e-15), false},
         EqualityRow{"Point2WithinTolerance", PropertyValue(Point2{1.0f, 1.0f}),
                     PropertyValue(Point2{1.0f + 1e-7f, 1.0f}), true},
-        EqualityRow{"Point2BeyondTolerance", PropertyValue(Point2{1.0f, 1.0f}),
-                    PropertyValue(Point2{1.001f, 1.0f}), false},
+        EqualityRow{"Point2BeyondTolerance", PropertyValue(Point2{1.0f, 1.0f}), PropertyValue(Point2{1.001f, 1.0f}),
+                    false},
         EqualityRow{"Point3WithinTolerance", PropertyValue(Point3{1000.0f, 0.0f, 0.0f}),
                     PropertyValue(Point3{1000.005f, 0.0f, 0.0f}), true},
         EqualityRow{"ScaleWithin1e12", PropertyValue(Scale3D(100.0, 100.0, 100.0)),
                     PropertyValue(Scale3D(100.0 + 1e-11, 100.0, 100.0)), true},
         EqualityRow{"ScaleBeyond1e12", PropertyValue(Scale3D(100.0, 100.0, 100.0)),
                     PropertyValue(Scale3D(100.0 + 1e-6, 100.0, 100.0)), false},
-        EqualityRow{"StringsByCodeUnit", PropertyValue(std::wstring(L"a")), PropertyValue(std::wstring(L"a ")),
-                    false},
-        EqualityRow{"IdentifiersExact", PropertyValue(qvtl::QvID::Null()), PropertyValue(qvtl::QvID::Null()),
-                    true}),
+        EqualityRow{"StringsByCodeUnit", PropertyValue(std::wstring(L"a")), PropertyValue(std::wstring(L"a ")), false},
+        EqualityRow{"IdentifiersExact", PropertyValue(qvtl::QvID::Null()), PropertyValue(qvtl::QvID::Null()), true}),
     [](const ::testing::TestParamInfo<EqualityRow>& info) { return std::string(info.param.name); });
 
 TEST(NearlyEqualTest, IsRelativeForLargeValuesAndAbsoluteNearZero)
@@ -160,12 +159,12 @@ TEST_F(ChangePosting, KeyFrameFieldSetterNamesTheFieldAndRefusesWrongTypes)
     EXPECT_EQ(PropertyEditing::SetKeyFrameField(TypeAssetLayer, object, "rotationZ", second->ID(), 4004,
                                                 KeyFrame::TemporalConstant, model.get()),
               QStringLiteral("Set Keyframe Type"));
-    EXPECT_EQ(log.Take(), (Lines{"KeyField 1500 rotationZ 4001", "KeyField 1500 rotationZ 4002",
-                                 "KeyField 1500 rotationZ 4004"}));
+    EXPECT_EQ(log.Take(),
+              (Lines{"KeyField 1500 rotationZ 4001", "KeyField 1500 rotationZ 4002", "KeyField 1500 rotationZ 4004"}));
 
-    EXPECT_THROW(PropertyEditing::SetKeyFrameField(TypeAssetLayer, object, "rotationZ", second->ID(), 4004, 3,
-                                                   model.get()),
-                 boost::bad_any_cast);
+    EXPECT_THROW(
+        PropertyEditing::SetKeyFrameField(TypeAssetLayer, object, "rotationZ", second->ID(), 4004, 3, model.get()),
+        boost::bad_any_cast);
     EXPECT_EQ(second->TemporalType(), KeyFrame::TemporalConstant);
     EXPECT_TRUE(log.Take().empty());
 }

@@ -43,8 +43,7 @@ TEST_F(PropertyCommands, SetPropertyCommandSetsAndRestoresTheStaticValue)
     EXPECT_EQ(boost::get<float>(Layer().StaticValue("opacity")), 100.0f);
     Stack().redo();
     EXPECT_EQ(boost::get<float>(Layer().StaticValue("opacity")), 25.0f);
-    EXPECT_EQ(log.Take(),
-              (Lines{"Property 1500 opacity", "Property 1500 opacity", "Property 1500 opacity"}));
+    EXPECT_EQ(log.Take(), (Lines{"Property 1500 opacity", "Property 1500 opacity", "Property 1500 opacity"}));
 
     // From a property row of the model.
     Push(new SetPropertyCmd(model, Row(layer->ID(), "rotationZ"), PropertyValue(45.0f), PropertyValue(0.0f), nullptr));
@@ -169,8 +168,7 @@ TEST_F(PropertyCommands, MessagesOfAKeyFrameStepComeInsertFirstThenValueThenNeig
     list.Add(KeyFrame::Create(0, PropertyValue(0.0f), KeyFrame::TemporalSmooth));
     list.Add(KeyFrame::Create(1000, PropertyValue(90.0f), KeyFrame::TemporalSmooth));
     log.Take();
-    Push(new MergePropertyCmd(model, TypeAssetLayer, LayerObject(), "rotationZ", QString(), 400,
-                              PropertyValue(80.0f)));
+    Push(new MergePropertyCmd(model, TypeAssetLayer, LayerObject(), "rotationZ", QString(), 400, PropertyValue(80.0f)));
     const Lines lines = log.Take();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "InsertKey 1500 rotationZ");

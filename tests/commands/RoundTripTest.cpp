@@ -90,13 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandRow{"MergedDragOnKeyFrames",
                    [](RoundTrip& t) {
                        for (int step = 0; step < 5; ++step)
-                           t.Push(new MergePropertyCmd(t.model, TypeAssetLayer, t.Object(), "rotationZ", QString(),
-                                                       500, PropertyValue(float(step))));
+                           t.Push(new MergePropertyCmd(t.model, TypeAssetLayer, t.Object(), "rotationZ", QString(), 500,
+                                                       PropertyValue(float(step))));
                    }},
         CommandRow{"ForcedKeyFrame",
                    [](RoundTrip& t) {
-                       t.Push(new InsertAndMergePropertyCmd(t.model, TypeAssetLayer, t.Object(), "position",
-                                                            QString(), 300, PropertyValue(Point3{1, 2, 3}),
+                       t.Push(new InsertAndMergePropertyCmd(t.model, TypeAssetLayer, t.Object(), "position", QString(),
+                                                            300, PropertyValue(Point3{1, 2, 3}),
                                                             KeyFrame::TemporalConstant));
                    }},
         CommandRow{"InsertMaskShapeKeyFrame",
@@ -134,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         CommandRow{"ResetProperties",
                    [](RoundTrip& t) {
-                       t.Push(new ResetPropertiesCmd(t.model, {{t.layer->ID(), {"rotationZ", "opacity"}}},
-                                                     std::nullopt, nullptr));
+                       t.Push(new ResetPropertiesCmd(t.model, {{t.layer->ID(), {"rotationZ", "opacity"}}}, std::nullopt,
+                                                     nullptr));
                    }},
         CommandRow{"ResetPropertyValue",
                    [](RoundTrip& t) {
@@ -149,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandRow{"MergedKeyFrameMoves",
                    [](RoundTrip& t) {
                        for (int time : {1100, 1200, 1300})
-                           t.Push(new kesp::ui::timeline::MergeKeyFrameMovesCmd(t.model, TypeAssetLayer, t.Object(),
-                                                                                "rotationZ", t.Layer().KeyFrames("rotationZ").AtIndex(1),
-                                                                                time, PropertyValue(1.0f)));
+                           t.Push(new kesp::ui::timeline::MergeKeyFrameMovesCmd(
+                               t.model, TypeAssetLayer, t.Object(), "rotationZ",
+                               t.Layer().KeyFrames("rotationZ").AtIndex(1), time, PropertyValue(1.0f)));
                    }}),
     [](const ::testing::TestParamInfo<CommandRow>& info) { return std::string(info.param.name); });

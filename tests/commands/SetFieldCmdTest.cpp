@@ -12,7 +12,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class SetFieldCmdRows : public CommandFixture, public ::testing::WithParamInterface<FieldRow> {};
+class SetFieldCmdRows : public CommandFixture, public ::testing::WithParamInterface<FieldRow> { };
 
 std::string FieldRowName(const ::testing::TestParamInfo<FieldRow>& info)
 {
@@ -73,8 +73,8 @@ TEST_F(SetFieldCmdTest, GivenOldValueIsWhatUndoWrites)
     EXPECT_EQ(layer->Name(), L"Earlier");
 
     // Without one, the value at construction, whatever happened before the undo.
-    auto* command = new SetFieldCmd(model, TypeAssetLayer, object, 3000, std::wstring(L"Second"), boost::any(),
-                                    nullptr);
+    auto* command =
+        new SetFieldCmd(model, TypeAssetLayer, object, 3000, std::wstring(L"Second"), boost::any(), nullptr);
     layer->SetName(L"Changed meanwhile");
     Push(command);
     Stack().undo();
@@ -101,7 +101,7 @@ struct LightRow {
     AutoOrient after;
 };
 
-class LightTypeRule : public SetFieldCmdTest, public ::testing::WithParamInterface<LightRow> {};
+class LightTypeRule : public SetFieldCmdTest, public ::testing::WithParamInterface<LightRow> { };
 
 TEST_P(LightTypeRule, ChangesAutoOrientationInTheSameStep)
 {
@@ -126,17 +126,27 @@ TEST_P(LightTypeRule, ChangesAutoOrientationInTheSameStep)
     EXPECT_EQ(log.Take(), back);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, LightTypeRule,
-    ::testing::Values(
-        LightRow{"AmbientClearsTargetOrientation", LightType_Ambient, AutoOrient_TowardsTargetPosition, true,
-                 AutoOrient_None},
-        LightRow{"PointClearsLayerOrientation", LightType_Point, AutoOrient_TowardsLayer, true, AutoOrient_None},
-        LightRow{"PointWithoutOrientation", LightType_Point, AutoOrient_None, false, AutoOrient_None},
-        LightRow{"DirectionalGetsTargetOrientation", LightType_Directional, AutoOrient_None, true,
-                 AutoOrient_TowardsTargetPosition},
-        LightRow{"DirectionalKeepsLayerOrientation", LightType_Directional, AutoOrient_TowardsLayer, false,
-                 AutoOrient_TowardsLayer},
-        LightRow{"SpotNeverChangesIt", LightType_Spot, AutoOrient_AlongMotionPath, false,
-                 AutoOrient_AlongMotionPath}),
-    [](const ::testing::TestParamInfo<LightRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, LightTypeRule,
+                         ::testing::Values(LightRow{"AmbientClearsTargetOrientation", LightType_Ambient,
+                                                    AutoOrient_TowardsTargetPosition, true, AutoOrient_None},
+                                           LightRow{"PointClearsLayerOrientation", LightType_Point,
+                                                    AutoOrient_TowardsLayer, true, AutoOrient_None},
+                                           LightRow{"PointWithoutOrientation", LightType_Point, AutoOrient_None, false,
+                                                    AutoOrient_None},
+                                           LightRow{"DirectionalGetsTargetOrientation", LightType_Directional,
+                                                    AutoOrient_None, true, AutoOrient_TowardsTargetPosition},
+                                           LightRow{"DirectionalKeepsLayerOrientation", LightType_Directional,
+                                                    AutoOrient_TowardsLayer, false, AutoOrient_TowardsLayer},
+                                           LightRow{"SpotNeverChangesIt", LightType_Spot, AutoOrient_AlongMotionPath,
+                                                    false, AutoOrient_AlongMotionPath}),
+                         [](const ::testing::TestParamInfo<LightRow>& info) { return std::string(info.param.name); });
+
+TEST_F(SetFieldCmdTest, AValueOfTheWrongTypeChangesNothingAndLeavesNoStep)
+{
+    const boost::any object = LayerObject();
+    EXPECT_THROW(Push(new SetFieldCmd(model, TypeAssetLayer, object, 3000, 42, boost::any(), nullptr)),
+                 boost::bad_any_cast);
+    EXPECT_EQ(layer->Name(), L"Layer");
+    EXPECT_EQ(Stack().count(), 0);
+    EXPECT_TRUE(log.Take().empty());
+}

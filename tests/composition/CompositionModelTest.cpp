@@ -1,10 +1,10 @@
 // What the composition model answers of a real composite shot: playhead, objects, rows, timing.
 
+#include "composition/CompositionModel.h"
 #include "app/KespDocument.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/ModelObserverAdaptor.h"
-#include "composition/CompositionModel.h"
 #include "dazezov/TreeItemIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -73,8 +73,9 @@ TEST_F(CompositionModelTest, PlayheadIsClampedAndAnnouncedOnlyWhenItMoves)
     for (const Row& row : {Row{20, 20}, Row{500, 99}, Row{-3, 0}, Row{0, 0}})
         model->SetPlayheadFrame(row.asked, false);
     EXPECT_EQ(model->PlayheadFrame(), 0);
-    EXPECT_EQ(log.fields, (std::vector<int>{CompositionModel::FieldPlayhead, CompositionModel::FieldPlayhead,
-                                            CompositionModel::FieldPlayhead}));
+    EXPECT_EQ(log.fields,
+              (std::vector<int>{CompositionModel::FieldPlayhead, CompositionModel::FieldPlayhead,
+                                CompositionModel::FieldPlayhead}));
     EXPECT_THROW(model->InPoint(), std::logic_error);
 }
 

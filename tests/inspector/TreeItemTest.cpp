@@ -1,11 +1,11 @@
 // Building, walking, linking and notifying property-tree rows.
 
+#include "inspector/TreeItem.h"
 #include "app/KespDocument.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/ModelObserverAdaptor.h"
-#include "inspector/TreeItem.h"
 
 #include <gtest/gtest.h>
 

@@ -72,8 +72,8 @@ protected:
 TEST_F(TimelineHelpers, SelectionReadsOneKindAndSkipsUncachedKeyFrames)
 {
     const qvtl::QvID a = qvtl::QvID::Generate(), b = qvtl::QvID::Generate();
-    common::SelectionChangedMsg select({{2111, {a, b}}, {2300, {qvtl::QvID::Generate()}}}, 1000, qvtl::QvID::Null(),
-                                       0, 0);
+    common::SelectionChangedMsg select({{2111, {a, b}}, {2300, {qvtl::QvID::Generate()}}}, 1000, qvtl::QvID::Null(), 0,
+                                       0);
     model->Notify(select);
     EXPECT_EQ(timeline::TimelineSelection::ItemsOfType(model->Selection(), 2111), (QList<qvtl::QvID>{a, b}));
     EXPECT_TRUE(timeline::TimelineSelection::ItemsOfType(model->Selection(), 1500).isEmpty());
@@ -88,16 +88,17 @@ TEST_F(TimelineHelpers, KeyFrameMovesOfOneDragMergeAndUndoAsOne)
     const boost::any object = std::shared_ptr<AbstractLayer>(layer);
     QWidget widget;
     for (int time : {440, 480, 520})
-        common::CommonModel::Push(model, new timeline::MergeKeyFrameMovesCmd(model, common::TypeAssetLayer, object,
-                                                                             "rotationZ", keyFrame, time,
-                                                                             PropertyValue(6.0f)));
+        common::CommonModel::Push(model,
+                                  new timeline::MergeKeyFrameMovesCmd(model, common::TypeAssetLayer, object,
+                                                                      "rotationZ", keyFrame, time,
+                                                                      PropertyValue(6.0f)));
     ASSERT_EQ(Stack().count(), 1);
     EXPECT_EQ(Stack().text(0), QStringLiteral("Move Keyframe(s)"));
     EXPECT_EQ(keyFrame->Time(), 520);
     QTest::mouseRelease(&widget, Qt::LeftButton);
-    common::CommonModel::Push(model, new timeline::MergeKeyFrameMovesCmd(model, common::TypeAssetLayer, object,
-                                                                         "rotationZ", keyFrame, 600,
-                                                                         PropertyValue(6.0f)));
+    common::CommonModel::Push(model,
+                              new timeline::MergeKeyFrameMovesCmd(model, common::TypeAssetLayer, object, "rotationZ",
+                                                                  keyFrame, 600, PropertyValue(6.0f)));
     EXPECT_EQ(Stack().count(), 2);
     Stack().undo();
     Stack().undo();
