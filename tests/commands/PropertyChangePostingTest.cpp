@@ -6,6 +6,7 @@
 #include "commands/PropertyEditing.h"
 #include "common/PropertyReference.h"
 #include "dazezov/NearlyEqual.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/properties/KeyFrame.h"
 
 #include <cmath>
@@ -167,4 +168,23 @@ TEST_F(ChangePosting, KeyFrameFieldSetterNamesTheFieldAndRefusesWrongTypes)
         boost::bad_any_cast);
     EXPECT_EQ(second->TemporalType(), KeyFrame::TemporalConstant);
     EXPECT_TRUE(log.Take().empty());
+}
+
+TEST_F(ChangePosting, EffectInstancesHearOfChangesWithTheReason)
+{
+    const std::shared_ptr<EffectInstance> effect = EffectInstance::Create(qvtl::QvID::Null(), 0, 1, L"Blur");
+    std::vector<std::pair<std::string, int>> heard;
+    effect->SetPropertyChangedHandler(
+        [&heard](const EffectInstance&, const std::string& key, int reason) { heard.emplace_back(key, reason); });
+    const PropertyReference reference(project, TypeAnyEffect, effect, "amount");
+    reference.NotifyObjectOfChange(PropertyReference::ReasonUndo);
+    reference.NotifyObjectOfChange(PropertyReference::ReasonRedo);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, int>>{{"amount", 1}, {"amount", 2}}));
+
+    // Kinds that are not told; a handle of the wrong class is refused.
+    PropertyReference(project, TypeAssetLayer, LayerObject(), "opacity").NotifyObjectOfChange(0);
+    EXPECT_THROW(PropertyReference(project, TypeAnyEffect, LayerObject(), "opacity").NotifyObjectOfChange(0),
+                 boost::bad_any_cast);
+    EXPECT_THROW(PropertyReference(project, TypeTransition, boost::any(), "opacity").NotifyObjectOfChange(0),
+                 boost::bad_any_cast);
 }
