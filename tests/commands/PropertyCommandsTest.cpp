@@ -7,6 +7,8 @@
 #include "common/CommandTransaction.h"
 #include "common/TransactionCommand.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -177,4 +179,18 @@ TEST_F(PropertyCommands, MessagesOfAKeyFrameStepComeInsertFirstThenValueThenNeig
         ASSERT_LT(i + 1, lines.size());
         EXPECT_EQ(lines[i + 1].rfind("Field 2300 400", 0), 0u) << lines[i + 1];
     }
+}
+
+TEST_F(PropertyCommands, HeldArrowKeyStepsStayOneEntryUntilTheKeyIsReleased)
+{
+    for (int step = 1; step <= 5; ++step) {
+        Step("opacity", 400, PropertyValue(100.0f - step));
+        QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&widget, &repeat);
+        QTest::keyRelease(&widget, Qt::Key_A);
+    }
+    EXPECT_EQ(Stack().count(), 1);
+    QTest::keyRelease(&widget, Qt::Key_Down);
+    Step("opacity", 400, PropertyValue(50.0f));
+    EXPECT_EQ(Stack().count(), 2);
 }
