@@ -1,0 +1,58 @@
+#pragma once
+
+// The shared OpenGL context of a GUI test program: the editor's own hidden context
+// (KespRenderContext) on Mesa under Xvfb, with GLEW loaded and GL error checks on.
+// Only for test programs that link kesp_ui.
+
+#include <GL/glew.h>
+
+#include "app/KespRenderContext.h"
+#include "app/OpenGLStartup.h"
+#include "qvtl/gl/GLInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zdtest {
+
+// As at start-up, the default format is set before the application object exists.
+inline const bool g_glFormatSet = [] {
+    kesp::ui::common::ApplyOpenGLApplicationSettings(false);
+    return true;
+}();
+
+// Released while the application object still exists.
+class GLContextEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (context) {
+            context->MakeCurrent();
+            if (vertexArray)
+                glDeleteVertexArrays(1, &vertexArray);
+        }
+        context.reset();
+    }
+    std::shared_ptr<kesp::ui::common::KespRenderContext> context;
+    GLuint vertexArray = 0;
+};
+
+inline GLContextEnvironment* const g_glEnvironment =
+    static_cast<GLContextEnvironment*>(::testing::AddGlobalTestEnvironment(new GLContextEnvironment));
+
+/// Makes the shared context current (creating it on first use) with a vertex array bound, and
+/// switches the GL error checks on for the whole program.
+inline std::shared_ptr<kesp::ui::common::KespRenderContext> SharedGLContext()
+{
+    qvtl::gl::SetRuntimeErrorChecking(true);
+    if (!g_glEnvironment->context)
+        g_glEnvironment->context = kesp::ui::common::KespRenderContext::Create(true);
+    g_glEnvironment->context->MakeCurrent();
+    if (!g_glEnvironment->vertexArray)
+        glGenVertexArrays(1, &g_glEnvironment->vertexArray);
+    glBindVertexArray(g_glEnvironment->vertexArray);
+    return g_glEnvironment->context;
+}
+
+} // namespace zdtest
