@@ -1,12 +1,15 @@
 // Each program of the shader-program table is drawn on probe texels into an RGBA32F target and
 // compared with a CPU reference of its formula.
 
+#include <GL/glew.h>
+
 #include "support/GLTestContext.h"
 
 #include "qvtl/gl/GLDrawing.h"
 #include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
 #include "qvtl/gl/QvTexture.h"
+#include "qvtl/gl/QvVertexArrayObject.h"
 #include "qvtl/gl/QvVertexBufferObject.h"
 
 #include <algorithm>
@@ -253,13 +256,18 @@ protected:
     {
         zdtest::SharedGLContext();
         m_table = std::make_unique<Table>(false);
+        m_vertexArray = QvVertexArrayObject::Create();
+        glBindVertexArray(m_vertexArray->Name());
     }
     void TearDown() override
     {
         ProbeTarget::End();
+        glBindVertexArray(0);
+        m_vertexArray.reset();
         m_table.reset();
     }
     std::unique_ptr<Table> m_table;
+    std::shared_ptr<QvVertexArrayObject> m_vertexArray;
 };
 
 } // namespace

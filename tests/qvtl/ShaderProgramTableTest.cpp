@@ -1,3 +1,5 @@
+#include <GL/glew.h>
+
 #include "support/GLTestContext.h"
 
 #include "app/KespDocument.h"

@@ -2,17 +2,19 @@
 
 // The shared OpenGL context of a GUI test program: the editor's own hidden context
 // (KespRenderContext) on Mesa under Xvfb, with GLEW loaded and GL error checks on.
-// Only for test programs that link kesp_ui.
-
-#include <GL/glew.h>
+// Only for test programs that link kesp_ui. Includes no GL header, so a test may use GLEW or
+// Qt's OpenGL classes after it.
 
 #include "app/KespRenderContext.h"
-#include "app/OpenGLStartup.h"
 #include "qvtl/gl/GLInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+namespace kesp::ui::common {
+void ApplyOpenGLApplicationSettings(bool debugContext);
+} // namespace kesp::ui::common
 
 namespace zdtest {
 
@@ -25,33 +27,21 @@ inline const bool g_glFormatSet = [] {
 // Released while the application object still exists.
 class GLContextEnvironment : public ::testing::Environment {
 public:
-    void TearDown() override
-    {
-        if (context) {
-            context->MakeCurrent();
-            if (vertexArray)
-                glDeleteVertexArrays(1, &vertexArray);
-        }
-        context.reset();
-    }
+    void TearDown() override { context.reset(); }
     std::shared_ptr<kesp::ui::common::KespRenderContext> context;
-    GLuint vertexArray = 0;
 };
 
 inline GLContextEnvironment* const g_glEnvironment =
     static_cast<GLContextEnvironment*>(::testing::AddGlobalTestEnvironment(new GLContextEnvironment));
 
-/// Makes the shared context current (creating it on first use) with a vertex array bound, and
-/// switches the GL error checks on for the whole program.
+/// Makes the shared context current (creating it on first use) and switches the GL error
+/// checks on for the whole program. Drawing code binds a vertex array of its own.
 inline std::shared_ptr<kesp::ui::common::KespRenderContext> SharedGLContext()
 {
     qvtl::gl::SetRuntimeErrorChecking(true);
     if (!g_glEnvironment->context)
         g_glEnvironment->context = kesp::ui::common::KespRenderContext::Create(true);
     g_glEnvironment->context->MakeCurrent();
-    if (!g_glEnvironment->vertexArray)
-        glGenVertexArrays(1, &g_glEnvironment->vertexArray);
-    glBindVertexArray(g_glEnvironment->vertexArray);
     return g_glEnvironment->context;
 }
 
