@@ -57,17 +57,17 @@ int QvEncoderH264::InitializeFrameEncoder(int profile, int level, int width, int
     c->height = height;
     c->time_base = AVRational{1, 30};
     c->framerate = AVRational{30, 1};
-    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->pix_fmt = AV_PIX_FMT_YUV444P;
     c->bit_rate = bitrate;
     c->gop_size = 1; // every picture an intra picture
     c->max_b_frames = 0;
     c->thread_count = 0;
-    // The encoder picks the level the picture size needs; the caller's level is advisory.
+    // Rendered frames carry hard colour edges (titles, overlays): pictures keep full chroma
+    // (4:4:4, the High 4:4:4 profile), so the profile and level asked for are advisory and the
+    // encoder picks the level the picture size needs.
+    (void)profile;
     (void)level;
-    const char* profileName = profile == QvH264Profile_Baseline ? "baseline"
-        : profile == QvH264Profile_High                         ? "high"
-                                                                : "main";
-    av_opt_set(c->priv_data, "profile", profileName, 0);
+    av_opt_set(c->priv_data, "profile", "high444", 0);
     // The fastest preset writes CAVLC without deblocking, which also decodes fastest; the
     // zero-latency tune returns each picture from the call that encodes it (sliced threads).
     av_opt_set(c->priv_data, "preset", "ultrafast", 0);
@@ -77,7 +77,7 @@ int QvEncoderH264::InitializeFrameEncoder(int profile, int level, int width, int
         d->Release();
         return -4;
     }
-    d->frame->format = AV_PIX_FMT_YUV420P;
+    d->frame->format = AV_PIX_FMT_YUV444P;
     d->frame->width = width;
     d->frame->height = height;
     if (av_frame_get_buffer(d->frame, 0) < 0) {
@@ -102,7 +102,7 @@ int QvEncoderH264::EncodeFrame(int width, int height, int channelOrder, int chan
         source = AV_PIX_FMT_RGBA;
     else
         return -2;
-    d->scaler = sws_getCachedContext(d->scaler, width, height, source, width, height, AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR,
+    d->scaler = sws_getCachedContext(d->scaler, width, height, source, width, height, AV_PIX_FMT_YUV444P, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP,
                                      nullptr, nullptr, nullptr);
     if (!d->scaler || av_frame_make_writable(d->frame) < 0)
         return -3;

@@ -18,9 +18,9 @@ public:
     QvEncoderH264& operator=(const QvEncoderH264&) = delete;
 
     /// Opens the encoder for pictures of width x height (even, positive) at `bitrate` bits per
-    /// second of a 30 frames-per-second stream. 0 on success. `profile` is a `QvH264Profile`;
-    /// `level` is the level times ten (0 lets the encoder choose; a level too small for the
-    /// picture is raised).
+    /// second of a 30 frames-per-second stream. 0 on success. Pictures keep full chroma (4:4:4),
+    /// so `profile` (a `QvH264Profile`) and `level` (times ten) are advisory: the encoder
+    /// uses the High 4:4:4 profile and the level the picture size needs.
     int InitializeFrameEncoder(int profile, int level, int width, int height, std::int64_t bitrate);
 
     /// Encodes one picture of the initialised size from 8-bit pixels (`channelOrder` BGRA or

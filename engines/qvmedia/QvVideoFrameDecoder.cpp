@@ -90,7 +90,7 @@ int QvVideoFrameDecoder::DecodeFrame(const QvEncodedFrame& encoded, int imageCha
     const int width = d->frame->width;
     const int height = d->frame->height;
     d->scaler = sws_getCachedContext(d->scaler, width, height, static_cast<AVPixelFormat>(d->frame->format), width,
-                                     height, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+                                     height, AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
     if (!d->scaler) {
         av_frame_unref(d->frame);
         return -6;
