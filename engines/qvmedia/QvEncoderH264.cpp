@@ -17,6 +17,7 @@ struct QvEncoderH264::Private {
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     std::int64_t pts = 0;
+    std::int64_t bitrate = 0;
 
     ~Private() { Release(); }
     void Release()
@@ -40,6 +41,7 @@ QvEncoderH264::~QvEncoderH264() = default;
 int QvEncoderH264::InitializeFrameEncoder(int profile, int level, int width, int height, std::int64_t bitrate)
 {
     d->Release();
+    d->bitrate = bitrate;
     if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0 || bitrate <= 0)
         return -1;
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
@@ -86,6 +88,8 @@ int QvEncoderH264::InitializeFrameEncoder(int profile, int level, int width, int
     }
     return 0;
 }
+
+std::int64_t QvEncoderH264::Bitrate() const { return d->bitrate; }
 
 int QvEncoderH264::EncodeFrame(int width, int height, int channelOrder, int channelDataType, const void* pixels,
                                int stride, QvEncodedFrame& encoded)

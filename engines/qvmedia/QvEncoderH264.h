@@ -29,6 +29,9 @@ public:
     int EncodeFrame(int width, int height, int channelOrder, int channelDataType, const void* pixels, int stride,
                     QvEncodedFrame& encoded);
 
+    /// The bit rate the encoder was last initialised with (0 before).
+    std::int64_t Bitrate() const;
+
 private:
     struct Private;
     std::unique_ptr<Private> d;
