@@ -200,8 +200,10 @@ std::shared_ptr<qvtl::gl::QvTexture> EncodedFrameCacheItem::Decode(glarn::Glarn&
         state.softwareDecoder = std::make_unique<tso::media::QvVideoFrameDecoder>();
         state.softwareReady = state.softwareDecoder->Initialize(codec) == 0;
     }
+    // The decoder converts only the display region, so that the crop below has nothing to do.
     tso::media::QvDecodedFrame decoded;
-    if (!state.softwareReady || state.softwareDecoder->DecodeFrame(m_encodedFrame, 1, decoded) != 0)
+    if (!state.softwareReady
+        || state.softwareDecoder->DecodeFrame(m_encodedFrame, 1, m_displayWidth, m_displayHeight, decoded) != 0)
         return nullptr;
     auto texture = engine.CreateTextureFromLFUCache(decoded.width, decoded.height, GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE,
                                                     decoded.rowBytes, decoded.pixels.data(), true);

@@ -106,7 +106,7 @@ int QvEncoderH264::EncodeFrame(int width, int height, int channelOrder, int chan
         source = AV_PIX_FMT_RGBA;
     else
         return -2;
-    d->scaler = sws_getCachedContext(d->scaler, width, height, source, width, height, AV_PIX_FMT_YUV444P, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP,
+    d->scaler = sws_getCachedContext(d->scaler, width, height, source, width, height, AV_PIX_FMT_YUV444P, SWS_POINT,
                                      nullptr, nullptr, nullptr);
     if (!d->scaler || av_frame_make_writable(d->frame) < 0)
         return -3;

@@ -3,8 +3,12 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
+
+#include <algorithm>
+#include <cstdint>
 
 #include <cstring>
 
@@ -15,12 +19,21 @@ struct QvVideoFrameDecoder::Private {
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
+    int scalerWidth = 0;
+    int scalerHeight = 0;
+    int scalerFormat = -1;
+    AVFrame* target = av_frame_alloc(); ///< wraps the caller's pixels, owns nothing
 
-    ~Private() { Release(); }
+    ~Private()
+    {
+        Release();
+        av_frame_free(&target);
+    }
     void Release()
     {
         sws_freeContext(scaler);
         scaler = nullptr;
+        scalerFormat = -1;
         av_packet_free(&packet);
         av_frame_free(&frame);
         avcodec_free_context(&context);
@@ -67,6 +80,12 @@ int QvVideoFrameDecoder::Initialize(int codec)
 
 int QvVideoFrameDecoder::DecodeFrame(const QvEncodedFrame& encoded, int imageChannels, QvDecodedFrame& decoded)
 {
+    return DecodeFrame(encoded, imageChannels, INT32_MAX, INT32_MAX, decoded);
+}
+
+int QvVideoFrameDecoder::DecodeFrame(const QvEncodedFrame& encoded, int imageChannels, int regionWidth,
+                                     int regionHeight, QvDecodedFrame& decoded)
+{
     if (!d->context || imageChannels != 1)
         return -1;
     if (encoded.length <= 0 || static_cast<std::size_t>(encoded.length) > encoded.data.size())
@@ -87,23 +106,50 @@ int QvVideoFrameDecoder::DecodeFrame(const QvEncodedFrame& encoded, int imageCha
     }
     if (received < 0)
         return -5;
-    const int width = d->frame->width;
-    const int height = d->frame->height;
-    d->scaler = sws_getCachedContext(d->scaler, width, height, static_cast<AVPixelFormat>(d->frame->format), width,
-                                     height, AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
-    if (!d->scaler) {
-        av_frame_unref(d->frame);
-        return -6;
+    const int width = std::min(d->frame->width, std::max(regionWidth, 1));
+    const int height = std::min(d->frame->height, std::max(regionHeight, 1));
+    if (!d->scaler || d->scalerWidth != width || d->scalerHeight != height || d->scalerFormat != d->frame->format) {
+        // Converting in slices on several threads; the context is kept while the size stays.
+        sws_freeContext(d->scaler);
+        d->scaler = sws_alloc_context();
+        av_opt_set_int(d->scaler, "srcw", width, 0);
+        av_opt_set_int(d->scaler, "srch", height, 0);
+        av_opt_set_int(d->scaler, "src_format", d->frame->format, 0);
+        av_opt_set_int(d->scaler, "dstw", width, 0);
+        av_opt_set_int(d->scaler, "dsth", height, 0);
+        av_opt_set_int(d->scaler, "dst_format", AV_PIX_FMT_BGRA, 0);
+        av_opt_set_int(d->scaler, "sws_flags", SWS_POINT, 0);
+        av_opt_set_int(d->scaler, "threads", 0, 0);
+        if (sws_init_context(d->scaler, nullptr, nullptr) < 0) {
+            sws_freeContext(d->scaler);
+            d->scaler = nullptr;
+            av_frame_unref(d->frame);
+            return -6;
+        }
+        d->scalerWidth = width;
+        d->scalerHeight = height;
+        d->scalerFormat = d->frame->format;
     }
     decoded.width = width;
     decoded.height = height;
     decoded.rowBytes = width * 4;
     decoded.pixels.resize(static_cast<std::size_t>(decoded.rowBytes) * static_cast<std::size_t>(height));
-    std::uint8_t* target = decoded.pixels.data();
-    int targetStride = decoded.rowBytes;
-    sws_scale(d->scaler, d->frame->data, d->frame->linesize, 0, height, &target, &targetStride);
+    // The region starts at the picture's first row and column: the same planes, fewer of them.
+    d->frame->width = width;
+    d->frame->height = height;
+    AVFrame* target = d->target;
+    target->format = AV_PIX_FMT_BGRA;
+    target->width = width;
+    target->height = height;
+    target->data[0] = decoded.pixels.data();
+    target->linesize[0] = decoded.rowBytes;
+    // A buffer reference that frees nothing, so that the scaler writes into the caller's pixels.
+    target->buf[0] = av_buffer_create(decoded.pixels.data(), static_cast<int>(decoded.pixels.size()),
+                                      [](void*, std::uint8_t*) {}, nullptr, 0);
+    const int converted = target->buf[0] ? sws_scale_frame(d->scaler, target, d->frame) : -1;
+    av_frame_unref(target);
     av_frame_unref(d->frame);
-    return 0;
+    return converted < 0 ? -7 : 0;
 }
 
 } // namespace tso::media

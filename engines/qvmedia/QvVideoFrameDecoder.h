@@ -21,6 +21,10 @@ public:
     /// Decodes one picture into 8-bit BGRA rows (`imageChannels` 1 is the only layout: one
     /// interleaved plane). 0 on success; damaged or empty data fail.
     int DecodeFrame(const QvEncodedFrame& encoded, int imageChannels, QvDecodedFrame& decoded);
+    /// The same, converting only the first `width` columns of the first `height` rows of the
+    /// picture (the whole picture where it is smaller): a padded picture comes back at the size
+    /// it had before padding without a further copy.
+    int DecodeFrame(const QvEncodedFrame& encoded, int imageChannels, int width, int height, QvDecodedFrame& decoded);
 
 private:
     struct Private;
