@@ -1,7 +1,6 @@
 #include "app/KespDocument.h"
 
 #include "app/KespRenderContext.h"
-#include "qvtl/gl/QvShaderProgramTable.h"
 #include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/KespSignals.h"
@@ -14,6 +13,7 @@
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
+#include "qvtl/gl/QvShaderProgramTable.h"
 #include "viewer/FullScreenPreviewWidget.h"
 
 #include <QPointer>

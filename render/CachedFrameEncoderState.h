@@ -17,8 +17,7 @@ struct CachedFrameEncoderSettings {
     std::int32_t rate = 0;
     bool operator==(const CachedFrameEncoderSettings& o) const
     {
-        return codec == o.codec && width == o.width && height == o.height && frameRate == o.frameRate
-            && rate == o.rate;
+        return codec == o.codec && width == o.width && height == o.height && frameRate == o.frameRate && rate == o.rate;
     }
     bool operator!=(const CachedFrameEncoderSettings& o) const { return !(*this == o); }
 };

@@ -139,16 +139,15 @@ std::shared_ptr<EncodedFrameCacheItem> EncodeCachedFrame(glarn::Glarn& engine,
         const CachedFrameEncoderSettings settings{codec, w, h, kFrameRate, rate};
         if (settings != state.hardwareSettings) {
             state.hardwareSettings = settings;
-            state.hardwareReady = state.hardwareEncoder->Initialize(static_cast<tso::media::QvVideoCodec>(codec), w, h,
-                                                                    kFrameRate, rate)
+            state.hardwareReady =
+                state.hardwareEncoder->Initialize(static_cast<tso::media::QvVideoCodec>(codec), w, h, kFrameRate, rate)
                 == 0;
         }
         if (state.hardwareReady) {
             DrawCachedFrameDebugMark(engine, padded, CachedFramePath::HardwareEncode);
             tso::media::QvEncodedFrame encoded;
             if (state.hardwareEncoder->EncodeTexture(padded->Name(), w, h, encoded) == 0)
-                return std::make_shared<EncodedFrameCacheItem>(std::move(encoded), texture->Width(),
-                                                               texture->Height());
+                return std::make_shared<EncodedFrameCacheItem>(std::move(encoded), texture->Width(), texture->Height());
         }
     }
 
@@ -167,8 +166,8 @@ std::shared_ptr<EncodedFrameCacheItem> EncodeCachedFrame(glarn::Glarn& engine,
     if (settings != state.softwareSettings) {
         state.softwareEncoder = std::make_unique<tso::media::QvEncoderH264>();
         state.softwareSettings = settings;
-        state.softwareReady = state.softwareEncoder->InitializeFrameEncoder(
-                                  tso::media::QvH264Profile_Main, 15, w, h, static_cast<std::int64_t>(rate) * 1024)
+        state.softwareReady = state.softwareEncoder->InitializeFrameEncoder(tso::media::QvH264Profile_Main, 15, w, h,
+                                                                            static_cast<std::int64_t>(rate) * 1024)
             == 0;
     }
     if (!state.softwareReady)

@@ -160,8 +160,8 @@ std::shared_ptr<qvtl::gl::QvTexture> CropToDisplaySize(glarn::Glarn& engine,
 {
     if (displayWidth == decoded->Width() && displayHeight == decoded->Height())
         return decoded;
-    auto cropped =
-        engine.CreateTextureFromLFUCache(displayWidth, displayHeight, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 0, nullptr, true);
+    auto cropped = engine.CreateTextureFromLFUCache(displayWidth, displayHeight, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 0,
+                                                    nullptr, true);
     const std::array<float, 2> scale{static_cast<float>(displayWidth) / static_cast<float>(decoded->Width()),
                                      static_cast<float>(displayHeight) / static_cast<float>(decoded->Height())};
     engine.CopyTexture(false, displayWidth, displayHeight, cropped, decoded, 4, {0, 0, 0, 0}, false, scale);

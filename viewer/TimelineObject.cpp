@@ -144,10 +144,7 @@ const char* TimelineObject::PositionPropertyName() const { return PropertyName("
 
 const char* TimelineObject::RotationZPropertyName() const { return PropertyName("rotationZ", "clipRotationZ"); }
 
-const char* TimelineObject::OrientationPropertyName() const
-{
-    return PropertyName("orientation", "clipOrientation");
-}
+const char* TimelineObject::OrientationPropertyName() const { return PropertyName("orientation", "clipOrientation"); }
 
 const char* TimelineObject::ScalePropertyName() const { return PropertyName("scale", "clipScale"); }
 

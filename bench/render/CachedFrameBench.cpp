@@ -122,7 +122,8 @@ void BM_BareLibavcodecEncode1080p(benchmark::State& state)
     // The pixels as the read-back gives them (BGRA), encoded with the same settings.
     const auto pixels = FramePixels(kWidth, kHeight);
     tso::media::QvEncoderH264 encoder;
-    encoder.InitializeFrameEncoder(2, 15, kWidth, kHeight, static_cast<std::int64_t>(CachedFrameRate(kWidth, kHeight)) * 1024);
+    encoder.InitializeFrameEncoder(2, 15, kWidth, kHeight,
+                                   static_cast<std::int64_t>(CachedFrameRate(kWidth, kHeight)) * 1024);
     tso::media::QvEncodedFrame frame;
     for (auto _ : state)
         encoder.EncodeFrame(kWidth, kHeight, tso::media::QvChannelOrder_BGRA, tso::media::QvChannelDataType_UInt8,

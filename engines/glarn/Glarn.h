@@ -33,8 +33,8 @@ public:
     /// `GlarnTextureCache`): holding `pixels` (rows of `rowBytes` bytes) when given; `keep`
     /// keeps a newly made texture for reuse.
     std::shared_ptr<qvtl::gl::QvTexture> CreateTextureFromLFUCache(int width, int height, int internalFormat,
-                                                                   unsigned int format, unsigned int type,
-                                                                   int rowBytes, const void* pixels, bool keep);
+                                                                   unsigned int format, unsigned int type, int rowBytes,
+                                                                   const void* pixels, bool keep);
 
     /// Draws `source` into `target` over the rectangle from the target's origin to (width,
     /// height) with program `shaderType` of `Shaders()`, sampling the source at its texture

@@ -144,8 +144,8 @@ int QvVideoFrameDecoder::DecodeFrame(const QvEncodedFrame& encoded, int imageCha
     target->data[0] = decoded.pixels.data();
     target->linesize[0] = decoded.rowBytes;
     // A buffer reference that frees nothing, so that the scaler writes into the caller's pixels.
-    target->buf[0] = av_buffer_create(decoded.pixels.data(), static_cast<int>(decoded.pixels.size()),
-                                      [](void*, std::uint8_t*) {}, nullptr, 0);
+    target->buf[0] = av_buffer_create(
+        decoded.pixels.data(), static_cast<int>(decoded.pixels.size()), [](void*, std::uint8_t*) {}, nullptr, 0);
     const int converted = target->buf[0] ? sws_scale_frame(d->scaler, target, d->frame) : -1;
     av_frame_unref(target);
     av_frame_unref(d->frame);

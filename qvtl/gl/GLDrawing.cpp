@@ -31,8 +31,7 @@ matl::QvMatrix4_32f CanvasProjection(int width, int height, float pixelAspectRat
     return projection;
 }
 
-matl::QvMatrix4_32f ViewportMatrix(int width, int height, int viewportWidth, int viewportHeight,
-                                   float pixelAspectRatio)
+matl::QvMatrix4_32f ViewportMatrix(int width, int height, int viewportWidth, int viewportHeight, float pixelAspectRatio)
 {
     glViewport(0, 0, viewportWidth, viewportHeight);
     CheckGLError();

@@ -40,8 +40,8 @@ QvRenderBuffer::QvRenderBuffer(QvAntialiasingMode mode, int internalFormat, int 
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     CheckGLError();
-    static const bool coverage = glRenderbufferStorageMultisampleCoverageNV
-        && HasIndexedExtension("GL_NV_framebuffer_multisample_coverage");
+    static const bool coverage =
+        glRenderbufferStorageMultisampleCoverageNV && HasIndexedExtension("GL_NV_framebuffer_multisample_coverage");
     const RenderBufferSamples samples = SamplesForMode(mode, coverage, maxSamples);
     if (samples.allocate) {
         if (samples.coverageSamples > 0)

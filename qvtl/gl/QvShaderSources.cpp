@@ -248,9 +248,10 @@ std::string TextureFragment(const std::string& body) { return kTextureHeader + b
 std::string ChannelToSRGB(const char* channel, bool opaque)
 {
     const std::string c = channel;
-    return TextureFragment(std::string(kSample) + "    float v = t." + c + ";\n    if (t.a > 0.0)\n        v = v / t.a;\n"
-                           + EncodeLine("v") + "    v = v * t.a;\n" + (opaque ? "    FragColor = vec4(v, v, v, 1.0);\n"
-                                                                            : "    FragColor = vec4(v, v, v, t.a);\n"));
+    return TextureFragment(
+        std::string(kSample) + "    float v = t." + c + ";\n    if (t.a > 0.0)\n        v = v / t.a;\n"
+        + EncodeLine("v") + "    v = v * t.a;\n"
+        + (opaque ? "    FragColor = vec4(v, v, v, 1.0);\n" : "    FragColor = vec4(v, v, v, t.a);\n"));
 }
 
 struct SourceSet {
@@ -265,9 +266,9 @@ struct SourceSet {
     std::string colorLine = LineGeometry("in vec4 ex_Color[];\nout vec4 in_Color;\n", "    in_Color = ex_Color[0];\n",
                                          "    in_Color = ex_Color[1];\n");
     std::string line = LineGeometry("", "", "");
-    std::string dashedLine = LineGeometry("in float ex_dashLocation[];\nout float in_dashLocation;\n",
-                                          "    in_dashLocation = ex_dashLocation[0];\n",
-                                          "    in_dashLocation = ex_dashLocation[1];\n");
+    std::string dashedLine =
+        LineGeometry("in float ex_dashLocation[];\nout float in_dashLocation;\n",
+                     "    in_dashLocation = ex_dashLocation[0];\n", "    in_dashLocation = ex_dashLocation[1];\n");
     std::array<std::string, 44> fragments;
 
     SourceSet()
@@ -322,7 +323,8 @@ out vec4 FragColor;
 uniform sampler2D textureMap;
 in vec4 ex_Color;
 in vec2 ex_TexCoord;
-)") + kHSLBlock + R"(void main()
+)") + kHSLBlock
+            + R"(void main()
 {
     vec4 t = texture(textureMap, ex_TexCoord);
     float achromatic = 0.0;

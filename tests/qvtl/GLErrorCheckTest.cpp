@@ -11,12 +11,12 @@
 #include "qvtl/gl/QvTexture.h"
 #include "qvtl/gl/QvVertexBufferObject.h"
 
-#include <functional>
-#include <memory>
-#include <string>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using namespace qvtl::gl;
@@ -44,7 +44,8 @@ const ErrorRow kErrorRows[] = {
      "GL_INVALID_OPERATION - The specified operation is not allowed in the current state.\nThe offending command is "
      "ignored and has no other side effect than to set the error flag."},
     {0x503, 1283,
-     "GL_STACK_OVERFLOW - This command would cause a stack overflow.\nThe offending command is ignored and has no other "
+     "GL_STACK_OVERFLOW - This command would cause a stack overflow.\nThe offending command is ignored and has no "
+     "other "
      "side effect than to set the error flag."},
     {0x504, 1284,
      "GL_STACK_UNDERFLOW - This command would cause a stack underflow.\nThe offending command is ignored and has no "

@@ -297,7 +297,8 @@ TEST(GLWrappers, RenderBufferSamplesPerModeClampedToTheDriver)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode);
-        const RenderBufferSamples s = SamplesForMode(static_cast<QvAntialiasingMode>(row.mode), row.coverage, row.maxSamples);
+        const RenderBufferSamples s =
+            SamplesForMode(static_cast<QvAntialiasingMode>(row.mode), row.coverage, row.maxSamples);
         EXPECT_EQ(s.allocate, row.allocate);
         EXPECT_EQ(s.colorSamples, row.color);
         EXPECT_EQ(s.coverageSamples, row.coverageSamples);

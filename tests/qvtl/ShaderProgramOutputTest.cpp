@@ -187,9 +187,7 @@ Vec4 TextureReference(int program, const Vec4& t, bool& discarded)
     }
     case Table::TextureRGBStraightA: return Straighten(t);
     case Table::TextureRGBA: return t;
-    case Table::TextureRGBADiscard:
-        discarded = t[3] == 0.0f;
-        return t;
+    case Table::TextureRGBADiscard: discarded = t[3] == 0.0f; return t;
     case Table::TextureBGRA: return Bgra(t);
     case Table::TextureRGBAPreMult: return Premultiplied(t);
     case Table::TextureBGRAPreMult: return Premultiplied(Bgra(t));
@@ -294,8 +292,8 @@ TEST_F(ShaderProgramOutput, TextureProgramsMatchTheirFormulaOnEveryProbeTexel)
                 EXPECT_TRUE(Near(actual, {kSentinel, kSentinel, kSentinel, kSentinel}, 0.0f))
                     << Table::Name(program) << " on " << Text(texel) << " gave " << Text(actual);
             else
-                EXPECT_TRUE(Near(actual, expected, kTolerance)) << Table::Name(program) << " on " << Text(texel)
-                                                                << ": " << Text(actual) << " expected " << Text(expected);
+                EXPECT_TRUE(Near(actual, expected, kTolerance)) << Table::Name(program) << " on " << Text(texel) << ": "
+                                                                << Text(actual) << " expected " << Text(expected);
         }
         glBindTexture(GL_TEXTURE_2D, 0);
     }
@@ -311,15 +309,25 @@ TEST_F(ShaderProgramOutput, EdgeCasesOfTheConversions)
         Vec4 expected;
     } rows[] = {
         {"straight on alpha 0 is opaque black", Table::TextureRGBStraight, {0.3f, 0.6f, 0.9f, 0.0f}, {0, 0, 0, 1}},
-        {"decode on alpha 0 keeps the colour", Table::ConvertsRGBToLinearStraightA, {0.5f, 0.5f, 0.5f, 0.0f},
+        {"decode on alpha 0 keeps the colour",
+         Table::ConvertsRGBToLinearStraightA,
+         {0.5f, 0.5f, 0.5f, 0.0f},
          {Decode(0.5f), Decode(0.5f), Decode(0.5f), 0.0f}},
-        {"encode at the threshold is linear", Table::ConvertLinearTosRGBPreMult,
+        {"encode at the threshold is linear",
+         Table::ConvertLinearTosRGBPreMult,
          {0.0031308f, 0.0031308f, 0.0031308f, 1.0f},
          {0.0031308f * 12.92f, 0.0031308f * 12.92f, 0.0031308f * 12.92f, 1.0f}},
-        {"decode at the threshold is linear", Table::ConvertsRGBToLinearPreMult, {0.04045f, 0.04045f, 0.04045f, 1.0f},
+        {"decode at the threshold is linear",
+         Table::ConvertsRGBToLinearPreMult,
+         {0.04045f, 0.04045f, 0.04045f, 1.0f},
          {0.04045f / 12.92f, 0.04045f / 12.92f, 0.04045f / 12.92f, 1.0f}},
-        {"discard keeps alpha 0.001", Table::TextureRGBADiscard, {0.1f, 0.2f, 0.3f, 0.001f}, {0.1f, 0.2f, 0.3f, 0.001f}},
-        {"discard drops alpha 0", Table::TextureRGBADiscard, {0.1f, 0.2f, 0.3f, 0.0f},
+        {"discard keeps alpha 0.001",
+         Table::TextureRGBADiscard,
+         {0.1f, 0.2f, 0.3f, 0.001f},
+         {0.1f, 0.2f, 0.3f, 0.001f}},
+        {"discard drops alpha 0",
+         Table::TextureRGBADiscard,
+         {0.1f, 0.2f, 0.3f, 0.0f},
          {kSentinel, kSentinel, kSentinel, kSentinel}},
     };
     for (const auto& row : rows) {
@@ -354,9 +362,15 @@ TEST_F(ShaderProgramOutput, ColourAndTintPrograms)
         {"tint of white by red", Table::TextureColorRGBA, {1, 1, 1, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}},
         {"tint of black by red", Table::TextureColorRGBA, {0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 0, 1}},
         // lightness of (0.8, 0.2, 0.4) is 0.5; alpha 0.5 and colour alpha 0.5 both scale it
-        {"tint by lightness and both alphas", Table::TextureColorRGBA, {0.8f, 0.2f, 0.4f, 0.5f}, {0.2f, 0.4f, 1, 0.5f},
+        {"tint by lightness and both alphas",
+         Table::TextureColorRGBA,
+         {0.8f, 0.2f, 0.4f, 0.5f},
+         {0.2f, 0.4f, 1, 0.5f},
          {0.2f * 0.5f * 0.5f * 0.5f, 0.4f * 0.5f * 0.5f * 0.5f, 1.0f * 0.5f * 0.5f * 0.5f, 0.25f}},
-        {"texture times colour", Table::TextureMultColorRGBA, {0.5f, 0.25f, 1, 0.5f}, {0.5f, 1, 0.25f, 0.5f},
+        {"texture times colour",
+         Table::TextureMultColorRGBA,
+         {0.5f, 0.25f, 1, 0.5f},
+         {0.5f, 1, 0.25f, 0.5f},
          {0.25f, 0.25f, 0.25f, 0.25f}},
         {"vertex colour", Table::ColorRGBA, {0, 0, 0, 0}, {0.1f, 0.2f, 0.3f, 0.4f}, {0.1f, 0.2f, 0.3f, 0.4f}},
         {"default is white", Table::Default, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}},

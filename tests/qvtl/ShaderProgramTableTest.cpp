@@ -53,12 +53,18 @@ struct BindingRow {
     bool textureMap;
 };
 const BindingRow kSpecialRows[] = {
-    {Table::Default, false, false, false},          {Table::LineWidthTriangle, false, false, false},
-    {Table::ColorRGBA, true, true, false},           {Table::LineWidthColorRGBA, false, true, false},
-    {Table::LineWidthColorUniform, false, false, false}, {Table::TextureColorRGBA, true, true, true},
-    {Table::TextureMultColorRGBA, true, true, true}, {Table::FragCoord, false, false, true},
-    {Table::Checkerboard, false, false, false},      {Table::LineWidthColorUniformDashed, true, false, false},
-    {Table::TextureRGBA, true, false, true},         {Table::CubeTextureRGBA, true, false, true},
+    {Table::Default, false, false, false},
+    {Table::LineWidthTriangle, false, false, false},
+    {Table::ColorRGBA, true, true, false},
+    {Table::LineWidthColorRGBA, false, true, false},
+    {Table::LineWidthColorUniform, false, false, false},
+    {Table::TextureColorRGBA, true, true, true},
+    {Table::TextureMultColorRGBA, true, true, true},
+    {Table::FragCoord, false, false, true},
+    {Table::Checkerboard, false, false, false},
+    {Table::LineWidthColorUniformDashed, true, false, false},
+    {Table::TextureRGBA, true, false, true},
+    {Table::CubeTextureRGBA, true, false, true},
 };
 
 } // namespace

@@ -98,8 +98,8 @@ TEST(CachedFrameRates, RateGrowsWithTheAreaAboveItsFloor)
     const struct {
         int width, height;
         std::int32_t rate;
-    } rows[] = {{1280, 720, 50000}, {3840, 2160, 178967}, {4096, 2160, 200058}, {2560, 1440, 50000},
-                {642, 480, 50000},  {7680, 4320, 0}};
+    } rows[] = {{1280, 720, 50000},  {3840, 2160, 178967}, {4096, 2160, 200058},
+                {2560, 1440, 50000}, {642, 480, 50000},    {7680, 4320, 0}};
     for (const auto& row : rows) {
         if (row.rate == 0) {
             // Large pictures: the quadratic formula itself, on the area in whole thousands.
@@ -195,10 +195,22 @@ TEST_F(CachedFrames, CodecChoiceWithHardwareEncoders)
         int itemCodec;
     } rows[] = {
         {"intel, 1080p", {tso::media::QvVideoCodec_HEVC, tso::media::QvVideoCodec_H264}, true, true, 1920, 1080, 4, 4},
-        {"intel, wider than 1080p", {tso::media::QvVideoCodec_HEVC, tso::media::QvVideoCodec_H264}, true, true, 1921,
-         1080, 6, 6},
-        {"no hardware decoder", {tso::media::QvVideoCodec_HEVC, tso::media::QvVideoCodec_H264}, true, false, 1920, 1080,
-         6, 6},
+        {"intel, wider than 1080p",
+         {tso::media::QvVideoCodec_HEVC, tso::media::QvVideoCodec_H264},
+         true,
+         true,
+         1921,
+         1080,
+         6,
+         6},
+        {"no hardware decoder",
+         {tso::media::QvVideoCodec_HEVC, tso::media::QvVideoCodec_H264},
+         true,
+         false,
+         1920,
+         1080,
+         6,
+         6},
         {"not intel", {tso::media::QvVideoCodec_HEVC, tso::media::QvVideoCodec_H264}, false, true, 1280, 720, 6, 6},
         {"codec 6 unsupported", {tso::media::QvVideoCodec_HEVC}, false, true, 1280, 720, 0, 6},
     };

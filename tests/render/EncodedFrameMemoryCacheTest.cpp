@@ -1,5 +1,5 @@
-#include "render/EncodedFrameCacheItem.h"
 #include "render/EncodedFrameMemoryCache.h"
+#include "render/EncodedFrameCacheItem.h"
 
 #include <gtest/gtest.h>
 

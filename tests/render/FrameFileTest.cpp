@@ -139,13 +139,41 @@ TEST(FrameFiles, BadFilesReadAsNothing)
         {"last byte missing", [](QByteArray b) { return b.left(b.size() - 1); }},
         {"empty", [](QByteArray) { return QByteArray(); }},
         {"header only", [](QByteArray b) { return b.left(20); }},
-        {"wrong magic", [](QByteArray b) { b[3] = 'X'; return b; }},
-        {"negative length", [](QByteArray b) { PutInt(b, 8, -1); return b; }},
-        {"length beyond the file", [](QByteArray b) { PutInt(b, 8, 701); return b; }},
-        {"huge length", [](QByteArray b) { PutInt(b, 8, 0x7FFFFFFF); return b; }},
-        {"width 0", [](QByteArray b) { PutInt(b, 12, 0); return b; }},
-        {"height above 16384", [](QByteArray b) { PutInt(b, 16, 16385); return b; }},
-        {"display width negative", [](QByteArray b) { PutInt(b, b.size() - 8, -641); return b; }},
+        {"wrong magic",
+         [](QByteArray b) {
+             b[3] = 'X';
+             return b;
+         }},
+        {"negative length",
+         [](QByteArray b) {
+             PutInt(b, 8, -1);
+             return b;
+         }},
+        {"length beyond the file",
+         [](QByteArray b) {
+             PutInt(b, 8, 701);
+             return b;
+         }},
+        {"huge length",
+         [](QByteArray b) {
+             PutInt(b, 8, 0x7FFFFFFF);
+             return b;
+         }},
+        {"width 0",
+         [](QByteArray b) {
+             PutInt(b, 12, 0);
+             return b;
+         }},
+        {"height above 16384",
+         [](QByteArray b) {
+             PutInt(b, 16, 16385);
+             return b;
+         }},
+        {"display width negative",
+         [](QByteArray b) {
+             PutInt(b, b.size() - 8, -641);
+             return b;
+         }},
     };
     for (const auto& row : rows) {
         const QString path = folder.Path("bad.cvfr");

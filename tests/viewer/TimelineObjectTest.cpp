@@ -36,7 +36,12 @@ struct KindRow {
 const KindRow kKinds[] = {
     {"asset layer", [] { return ledra::AssetLayer::Create(qvtl::QvID::Generate(), L"a", 0, 100, true, false); }, 1500,
      false},
-    {"3D effect layer", [] { return ledra::Effect3DLayer::Create(L"e", ledra::Abstract3DEffect::Create(qvtl::QvID::Generate(), L"fx"), 64, 64, 0, 100); }, 1501, true},
+    {"3D effect layer",
+     [] {
+         return ledra::Effect3DLayer::Create(L"e", ledra::Abstract3DEffect::Create(qvtl::QvID::Generate(), L"fx"), 64,
+                                             64, 0, 100);
+     },
+     1501, true},
     {"camera layer", [] { return ledra::CameraLayer::Create(L"c", 0, 100); }, 1502, false},
     {"grade layer", [] { return ledra::GradeLayer::Create(L"g", 64, 64, 0, 100); }, 1504, false},
     {"point layer", [] { return ledra::PointLayer::Create(L"p", 0, 100); }, 1505, false},

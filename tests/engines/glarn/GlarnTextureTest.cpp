@@ -54,7 +54,8 @@ TEST(GlarnTextures, ReusesOnlyTexturesNobodyHolds)
     std::vector<std::uint8_t> pixels(64 * 64 * 4);
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<std::uint8_t>(i * 7);
-    auto filled = engine.CreateTextureFromLFUCache(64, 64, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 256, pixels.data(), true);
+    auto filled =
+        engine.CreateTextureFromLFUCache(64, 64, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 256, pixels.data(), true);
     EXPECT_EQ(filled->Name(), firstName);
     EXPECT_EQ(ReadRGBA(*filled), pixels);
 }
@@ -103,7 +104,8 @@ TEST(GlarnTextures, CopyTextureDrawsWithTheProgramOfTheShaderType)
     auto source = std::make_shared<QvTexture>(GL_TEXTURE_2D, GL_RGBA8, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, 16,
                                               pixels.data(), GL_NEAREST);
     const std::vector<std::uint8_t> zero(8 * 8 * 4, 0);
-    for (const int shader : {qvtl::gl::QvShaderProgramTable::TextureRGBA, qvtl::gl::QvShaderProgramTable::TextureBGRA}) {
+    for (const int shader :
+         {qvtl::gl::QvShaderProgramTable::TextureRGBA, qvtl::gl::QvShaderProgramTable::TextureBGRA}) {
         auto target = std::make_shared<QvTexture>(GL_TEXTURE_2D, GL_RGBA8, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE, 32,
                                                   zero.data(), GL_NEAREST);
         engine.CopyTexture(false, 4, 4, target, source, shader, {0, 0, 0, 0}, false, {1, 1});

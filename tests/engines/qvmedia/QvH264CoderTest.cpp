@@ -30,8 +30,8 @@ std::vector<std::uint8_t> TestPicture(int width, int height, int seed)
 }
 
 // PSNR of the colour channels (alpha ignored) over the top-left width x height texels.
-double Psnr(const std::vector<std::uint8_t>& a, int aStride, const std::vector<std::uint8_t>& b, int bStride,
-            int width, int height)
+double Psnr(const std::vector<std::uint8_t>& a, int aStride, const std::vector<std::uint8_t>& b, int bStride, int width,
+            int height)
 {
     double sum = 0.0;
     for (int y = 0; y < height; ++y)
@@ -74,8 +74,9 @@ TEST(QvH264Coder, EveryPictureComesBackAtOnceAndDecodesOnItsOwn)
         EXPECT_EQ(decoded.width, width);
         EXPECT_EQ(decoded.height, height);
         EXPECT_EQ(decoded.rowBytes, width * 4);
-        EXPECT_GE(Psnr(pictures[static_cast<std::size_t>(i)], width * 4, decoded.pixels, decoded.rowBytes, width, height),
-                  35.0)
+        EXPECT_GE(
+            Psnr(pictures[static_cast<std::size_t>(i)], width * 4, decoded.pixels, decoded.rowBytes, width, height),
+            35.0)
             << i;
     }
 }
@@ -85,19 +86,20 @@ TEST(QvH264Coder, RefusesWhatItCannotEncode)
     QvEncoderH264 encoder;
     const auto picture = TestPicture(640, 480, 0);
     QvEncodedFrame frame;
-    EXPECT_NE(encoder.EncodeFrame(640, 480, QvChannelOrder_BGRA, QvChannelDataType_UInt8, picture.data(), 640 * 4, frame),
-              0)
+    EXPECT_NE(
+        encoder.EncodeFrame(640, 480, QvChannelOrder_BGRA, QvChannelDataType_UInt8, picture.data(), 640 * 4, frame), 0)
         << "not initialised";
     EXPECT_NE(encoder.InitializeFrameEncoder(QvH264Profile_Main, 15, 641, 480, 1000000), 0) << "odd width";
     EXPECT_NE(encoder.InitializeFrameEncoder(QvH264Profile_Main, 15, 0, 480, 1000000), 0);
     ASSERT_EQ(encoder.InitializeFrameEncoder(QvH264Profile_Main, 15, 640, 480, 1000000), 0);
-    EXPECT_NE(encoder.EncodeFrame(642, 480, QvChannelOrder_BGRA, QvChannelDataType_UInt8, picture.data(), 640 * 4, frame),
-              0)
+    EXPECT_NE(
+        encoder.EncodeFrame(642, 480, QvChannelOrder_BGRA, QvChannelDataType_UInt8, picture.data(), 640 * 4, frame), 0)
         << "other size";
     EXPECT_NE(encoder.EncodeFrame(640, 480, QvChannelOrder_BGRA, 11, picture.data(), 640 * 4, frame), 0);
-    EXPECT_NE(encoder.EncodeFrame(640, 480, QvChannelOrder_BGRA, QvChannelDataType_UInt8, picture.data(), 100, frame), 0);
-    EXPECT_EQ(encoder.EncodeFrame(640, 480, QvChannelOrder_BGRA, QvChannelDataType_UInt8, picture.data(), 640 * 4, frame),
+    EXPECT_NE(encoder.EncodeFrame(640, 480, QvChannelOrder_BGRA, QvChannelDataType_UInt8, picture.data(), 100, frame),
               0);
+    EXPECT_EQ(
+        encoder.EncodeFrame(640, 480, QvChannelOrder_BGRA, QvChannelDataType_UInt8, picture.data(), 640 * 4, frame), 0);
 }
 
 TEST(QvH264Coder, DecoderRefusesOtherCodecsAndDamagedData)
