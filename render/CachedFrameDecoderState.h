@@ -28,6 +28,8 @@ struct CachedFrameDecoderState {
     bool hardwareReady = false;
     CachedFrameDecoderSettings softwareSettings;
     bool softwareReady = false;
+    /// The software decoder's pixels, kept so that a run of frames reuses one buffer.
+    tso::media::QvDecodedFrame decodedFrame;
 };
 
 } // namespace kesp::ui::viewer

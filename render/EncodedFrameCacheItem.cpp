@@ -201,7 +201,7 @@ std::shared_ptr<qvtl::gl::QvTexture> EncodedFrameCacheItem::Decode(glarn::Glarn&
         state.softwareReady = state.softwareDecoder->Initialize(codec) == 0;
     }
     // The decoder converts only the display region, so that the crop below has nothing to do.
-    tso::media::QvDecodedFrame decoded;
+    tso::media::QvDecodedFrame& decoded = state.decodedFrame;
     if (!state.softwareReady
         || state.softwareDecoder->DecodeFrame(m_encodedFrame, 1, m_displayWidth, m_displayHeight, decoded) != 0)
         return nullptr;

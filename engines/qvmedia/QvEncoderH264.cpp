@@ -44,7 +44,7 @@ int QvEncoderH264::InitializeFrameEncoder(int profile, int level, int width, int
     d->bitrate = bitrate;
     if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0 || bitrate <= 0)
         return -1;
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264rgb");
     if (!codec)
         return -2;
     d->context = avcodec_alloc_context3(codec);
@@ -59,17 +59,17 @@ int QvEncoderH264::InitializeFrameEncoder(int profile, int level, int width, int
     c->height = height;
     c->time_base = AVRational{1, 30};
     c->framerate = AVRational{30, 1};
-    c->pix_fmt = AV_PIX_FMT_YUV444P;
+    c->pix_fmt = AV_PIX_FMT_BGR0;
     c->bit_rate = bitrate;
     c->gop_size = 1; // every picture an intra picture
     c->max_b_frames = 0;
     c->thread_count = 0;
-    // Rendered frames carry hard colour edges (titles, overlays): pictures keep full chroma
-    // (4:4:4, the High 4:4:4 profile), so the profile and level asked for are advisory and the
+    // Rendered frames carry hard colour edges (titles, overlays): pictures are coded as RGB
+    // (libx264's RGB mode, High 4:4:4), which keeps full colour resolution and needs no colour
+    // conversion on either side. The profile and level asked for are therefore advisory; the
     // encoder picks the level the picture size needs.
     (void)profile;
     (void)level;
-    av_opt_set(c->priv_data, "profile", "high444", 0);
     // The fastest preset writes CAVLC without deblocking, which also decodes fastest; the
     // zero-latency tune returns each picture from the call that encodes it (sliced threads).
     av_opt_set(c->priv_data, "preset", "ultrafast", 0);
@@ -79,7 +79,7 @@ int QvEncoderH264::InitializeFrameEncoder(int profile, int level, int width, int
         d->Release();
         return -4;
     }
-    d->frame->format = AV_PIX_FMT_YUV444P;
+    d->frame->format = AV_PIX_FMT_BGR0;
     d->frame->width = width;
     d->frame->height = height;
     if (av_frame_get_buffer(d->frame, 0) < 0) {
@@ -106,12 +106,21 @@ int QvEncoderH264::EncodeFrame(int width, int height, int channelOrder, int chan
         source = AV_PIX_FMT_RGBA;
     else
         return -2;
-    d->scaler = sws_getCachedContext(d->scaler, width, height, source, width, height, AV_PIX_FMT_YUV444P, SWS_POINT,
-                                     nullptr, nullptr, nullptr);
-    if (!d->scaler || av_frame_make_writable(d->frame) < 0)
+    if (av_frame_make_writable(d->frame) < 0)
         return -3;
     const auto* sourceData = static_cast<const std::uint8_t*>(pixels);
-    sws_scale(d->scaler, &sourceData, &stride, 0, height, d->frame->data, d->frame->linesize);
+    if (source == AV_PIX_FMT_BGRA) {
+        // The encoder takes BGRA rows as they are (the alpha byte is ignored).
+        for (int y = 0; y < height; ++y)
+            std::memcpy(d->frame->data[0] + static_cast<std::ptrdiff_t>(y) * d->frame->linesize[0],
+                        sourceData + static_cast<std::ptrdiff_t>(y) * stride, static_cast<std::size_t>(width) * 4);
+    } else {
+        d->scaler = sws_getCachedContext(d->scaler, width, height, source, width, height, AV_PIX_FMT_BGR0, SWS_POINT,
+                                         nullptr, nullptr, nullptr);
+        if (!d->scaler)
+            return -3;
+        sws_scale(d->scaler, &sourceData, &stride, 0, height, d->frame->data, d->frame->linesize);
+    }
     d->frame->pts = d->pts++;
     d->frame->pict_type = AV_PICTURE_TYPE_I;
     if (avcodec_send_frame(c, d->frame) < 0)

@@ -7,9 +7,9 @@
 
 namespace tso::media {
 
-/// The software H.264 encoder of cached frames (libx264 through libavcodec). Every picture is
-/// a self-contained intra picture with its parameter sets, returned by the call that encodes it
-/// (no delay, no reordering).
+/// The software H.264 encoder of cached frames (libx264 through libavcodec, in its RGB mode).
+/// Every picture is a self-contained intra picture with its parameter sets, returned by the call
+/// that encodes it (no delay, no reordering).
 class QvEncoderH264 {
 public:
     QvEncoderH264();
@@ -18,9 +18,9 @@ public:
     QvEncoderH264& operator=(const QvEncoderH264&) = delete;
 
     /// Opens the encoder for pictures of width x height (even, positive) at `bitrate` bits per
-    /// second of a 30 frames-per-second stream. 0 on success. Pictures keep full chroma (4:4:4),
-    /// so `profile` (a `QvH264Profile`) and `level` (times ten) are advisory: the encoder
-    /// uses the High 4:4:4 profile and the level the picture size needs.
+    /// second of a 30 frames-per-second stream. 0 on success. Pictures are coded as RGB at full
+    /// resolution (High 4:4:4), so `profile` (a `QvH264Profile`) and `level` (times ten) are
+    /// advisory: the encoder picks the level the picture size needs.
     int InitializeFrameEncoder(int profile, int level, int width, int height, std::int64_t bitrate);
 
     /// Encodes one picture of the initialised size from 8-bit pixels (`channelOrder` BGRA or

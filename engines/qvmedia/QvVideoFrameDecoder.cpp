@@ -108,6 +108,27 @@ int QvVideoFrameDecoder::DecodeFrame(const QvEncodedFrame& encoded, int imageCha
         return -5;
     const int width = std::min(d->frame->width, std::max(regionWidth, 1));
     const int height = std::min(d->frame->height, std::max(regionHeight, 1));
+    decoded.width = width;
+    decoded.height = height;
+    decoded.rowBytes = width * 4;
+    decoded.pixels.resize(static_cast<std::size_t>(decoded.rowBytes) * static_cast<std::size_t>(height));
+    if (d->frame->format == AV_PIX_FMT_GBRP) {
+        // Cached pictures are coded as RGB: interleaving the planes is all that is left.
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* g = d->frame->data[0] + static_cast<std::ptrdiff_t>(y) * d->frame->linesize[0];
+            const std::uint8_t* b = d->frame->data[1] + static_cast<std::ptrdiff_t>(y) * d->frame->linesize[1];
+            const std::uint8_t* r = d->frame->data[2] + static_cast<std::ptrdiff_t>(y) * d->frame->linesize[2];
+            std::uint8_t* out = decoded.pixels.data() + static_cast<std::ptrdiff_t>(y) * decoded.rowBytes;
+            for (int x = 0; x < width; ++x) {
+                out[4 * x] = b[x];
+                out[4 * x + 1] = g[x];
+                out[4 * x + 2] = r[x];
+                out[4 * x + 3] = 255;
+            }
+        }
+        av_frame_unref(d->frame);
+        return 0;
+    }
     if (!d->scaler || d->scalerWidth != width || d->scalerHeight != height || d->scalerFormat != d->frame->format) {
         // Converting in slices on several threads; the context is kept while the size stays.
         sws_freeContext(d->scaler);
@@ -130,10 +151,6 @@ int QvVideoFrameDecoder::DecodeFrame(const QvEncodedFrame& encoded, int imageCha
         d->scalerHeight = height;
         d->scalerFormat = d->frame->format;
     }
-    decoded.width = width;
-    decoded.height = height;
-    decoded.rowBytes = width * 4;
-    decoded.pixels.resize(static_cast<std::size_t>(decoded.rowBytes) * static_cast<std::size_t>(height));
     // The region starts at the picture's first row and column: the same planes, fewer of them.
     d->frame->width = width;
     d->frame->height = height;
