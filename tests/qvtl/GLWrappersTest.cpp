@@ -414,3 +414,32 @@ TEST(GLWrappers, VersionQueryReadsMajorAndMinor)
     EXPECT_EQ(major, driverMajor);
     EXPECT_EQ(minor, driverMinor);
 }
+
+TEST(GLWrappers, MipmapsAreMadeOnlyWhenStaleAndKeepTheWrapModes)
+{
+    zdtest::SharedGLContext();
+    QvTexture texture(GL_TEXTURE_2D, GL_RGBA8, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE);
+    const auto parameter = [&](GLenum name) {
+        GLint value = 0;
+        glBindTexture(GL_TEXTURE_2D, texture.Name());
+        glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return value;
+    };
+    const auto set = [&](GLenum name, GLint value) {
+        glBindTexture(GL_TEXTURE_2D, texture.Name());
+        glTexParameteri(GL_TEXTURE_2D, name, value);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    set(GL_TEXTURE_WRAP_S, GL_REPEAT);
+    texture.GenerateMipmaps();
+    EXPECT_EQ(parameter(GL_TEXTURE_MAX_LEVEL), 1000);
+    EXPECT_EQ(parameter(GL_TEXTURE_WRAP_S), GL_REPEAT) << "wrap restored";
+    set(GL_TEXTURE_MAX_LEVEL, 3);
+    texture.GenerateMipmaps();
+    EXPECT_EQ(parameter(GL_TEXTURE_MAX_LEVEL), 3) << "made and current: nothing done";
+    texture.SetMipmapsCurrent(false);
+    texture.GenerateMipmaps();
+    EXPECT_EQ(parameter(GL_TEXTURE_MAX_LEVEL), 1000);
+    EXPECT_TRUE(texture.MipmapsCurrent());
+}
