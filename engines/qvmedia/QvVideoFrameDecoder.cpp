@@ -9,6 +9,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 #include <cstring>
 
@@ -113,19 +115,33 @@ int QvVideoFrameDecoder::DecodeFrame(const QvEncodedFrame& encoded, int imageCha
     decoded.rowBytes = width * 4;
     decoded.pixels.resize(static_cast<std::size_t>(decoded.rowBytes) * static_cast<std::size_t>(height));
     if (d->frame->format == AV_PIX_FMT_GBRP) {
-        // Cached pictures are coded as RGB: interleaving the planes is all that is left.
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* g = d->frame->data[0] + static_cast<std::ptrdiff_t>(y) * d->frame->linesize[0];
-            const std::uint8_t* b = d->frame->data[1] + static_cast<std::ptrdiff_t>(y) * d->frame->linesize[1];
-            const std::uint8_t* r = d->frame->data[2] + static_cast<std::ptrdiff_t>(y) * d->frame->linesize[2];
-            std::uint8_t* out = decoded.pixels.data() + static_cast<std::ptrdiff_t>(y) * decoded.rowBytes;
-            for (int x = 0; x < width; ++x) {
-                out[4 * x] = b[x];
-                out[4 * x + 1] = g[x];
-                out[4 * x + 2] = r[x];
-                out[4 * x + 3] = 255;
+        // Cached pictures are coded as RGB: interleaving the planes is all that is left, done in
+        // row bands on several threads as the decoder's slices are.
+        const AVFrame* frame = d->frame;
+        std::uint8_t* pixels = decoded.pixels.data();
+        const int rowBytes = decoded.rowBytes;
+        const auto interleave = [frame, pixels, rowBytes, width](int firstRow, int endRow) {
+            for (int y = firstRow; y < endRow; ++y) {
+                const std::uint8_t* g = frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0];
+                const std::uint8_t* b = frame->data[1] + static_cast<std::ptrdiff_t>(y) * frame->linesize[1];
+                const std::uint8_t* r = frame->data[2] + static_cast<std::ptrdiff_t>(y) * frame->linesize[2];
+                std::uint8_t* out = pixels + static_cast<std::ptrdiff_t>(y) * rowBytes;
+                for (int x = 0; x < width; ++x) {
+                    out[4 * x] = b[x];
+                    out[4 * x + 1] = g[x];
+                    out[4 * x + 2] = r[x];
+                    out[4 * x + 3] = 255;
+                }
             }
-        }
+        };
+        const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+        const int bandRows = (height + bands - 1) / bands;
+        std::vector<std::thread> workers;
+        for (int band = 1; band < bands && band * bandRows < height; ++band)
+            workers.emplace_back(interleave, band * bandRows, std::min(height, (band + 1) * bandRows));
+        interleave(0, std::min(height, bandRows));
+        for (std::thread& worker : workers)
+            worker.join();
         av_frame_unref(d->frame);
         return 0;
     }
