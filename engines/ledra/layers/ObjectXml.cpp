@@ -9,7 +9,7 @@ namespace kesp::ledra {
 
 void ObjectXml::AppendProperties(XmlNode& parent, const PropertyManager& properties)
 {
-    QDomDocument document = parent.DomElement().ownerDocument();
+    QDomDocument document;
     parent.AppendChildNode(XmlNode(properties.Serialize(document)));
 }
 

@@ -9,9 +9,8 @@ namespace kesp::ledra {
 
 void SequenceXml::AppendProperties(XmlNode& parent, const PropertyManager& properties)
 {
-    QDomDocument document = parent.DomElement().ownerDocument();
-    QDomElement element = parent.DomElement();
-    element.appendChild(properties.Serialize(document));
+    QDomDocument document;
+    parent.AppendChildNode(XmlNode(properties.Serialize(document)));
 }
 
 PropertyManagerPtr SequenceXml::ReadProperties(const XmlNode& parent)
