@@ -71,23 +71,38 @@ int Utf8Sequence(const unsigned char* p, const unsigned char* end, std::uint32_t
 
 /// The reference at `p` (just after '&'); its length up to and with ';', or 0 when it is
 /// not a predefined entity or a character reference to a character XML can hold.
-std::ptrdiff_t ReferenceLength(const char* p, const char* end, QString& name)
+std::ptrdiff_t ReferenceLength(const char* p, const char* end)
 {
-    const char* semicolon = static_cast<const char*>(std::memchr(p, ';', static_cast<std::size_t>(end - p)));
-    if (!semicolon || semicolon - p > 40) {
-        name = QString::fromUtf8(p, static_cast<int>(std::min<std::ptrdiff_t>(end - p, 40)));
+    const std::size_t room = static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - p, 12));
+    const char* semicolon = static_cast<const char*>(std::memchr(p, ';', room));
+    if (!semicolon)
         return 0;
-    }
     const std::ptrdiff_t length = semicolon - p + 1;
-    name = QString::fromUtf8(p, static_cast<int>(length - 1));
     if (*p == '#') {
-        bool ok = false;
-        const uint c = p[1] == 'x' ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
-        return ok && IsXmlChar(c) ? length : 0;
+        const bool hex = length > 2 && p[1] == 'x';
+        std::uint32_t c = 0;
+        const char* digit = p + (hex ? 2 : 1);
+        if (digit == semicolon)
+            return 0;
+        for (; digit < semicolon; ++digit) {
+            const char d = *digit;
+            int value = -1;
+            if (d >= '0' && d <= '9')
+                value = d - '0';
+            else if (hex && d >= 'a' && d <= 'f')
+                value = d - 'a' + 10;
+            else if (hex && d >= 'A' && d <= 'F')
+                value = d - 'A' + 10;
+            if (value < 0 || c > 0x10FFFF)
+                return 0;
+            c = c * (hex ? 16 : 10) + static_cast<std::uint32_t>(value);
+        }
+        return IsXmlChar(c) ? length : 0;
     }
     static const char* const predefined[] = {"lt", "gt", "amp", "apos", "quot"};
     for (const char* entity : predefined) {
-        if (name == QLatin1String(entity))
+        if (static_cast<std::size_t>(length - 1) == std::strlen(entity)
+            && std::memcmp(p, entity, static_cast<std::size_t>(length - 1)) == 0)
             return length;
     }
     return 0;
@@ -143,9 +158,13 @@ bool Scan(const char* begin, const char* end, Failure& failure)
             }
             p = reinterpret_cast<const unsigned char*>(close + skipLength);
         } else if (*p == '&') {
-            const std::ptrdiff_t length = ReferenceLength(at + 1, end, failure.detail);
+            const std::ptrdiff_t length = ReferenceLength(at + 1, end);
             if (length == 0) {
                 failure.reason = "Undeclared entity or bad character reference";
+                const char* stop = at + 1;
+                while (stop < end && stop - at < 40 && *stop != ';' && *stop != '<')
+                    ++stop;
+                failure.detail = QString::fromUtf8(at + 1, static_cast<int>(stop - at - 1));
                 return false;
             }
             p += 1 + length;
