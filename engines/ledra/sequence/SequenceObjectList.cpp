@@ -121,45 +121,47 @@ void SequenceObjectList::UpdateEnds() const
 
 std::ptrdiff_t SequenceObjectList::LastEndingAfter(std::size_t before, FrameNumber frame) const
 {
-    // Descend from the root, right subtree first, skipping subtrees that end too early.
-    struct Range {
-        std::size_t node, low, high;
-    };
-    Range stack[64];
-    int size = 0;
-    stack[size++] = {1, 0, m_leafCount};
-    while (size > 0) {
-        const Range r = stack[--size];
-        if (r.low >= before || m_latestEnds[r.node] <= frame)
-            continue;
-        if (r.high - r.low == 1)
-            return static_cast<std::ptrdiff_t>(r.low);
-        const std::size_t middle = (r.low + r.high) / 2;
-        stack[size++] = {2 * r.node, r.low, middle};
-        stack[size++] = {2 * r.node + 1, middle, r.high};
+    // From the leaf just before `before` upwards: the first left neighbour subtree holding a
+    // late enough end holds the answer, found again downwards keeping to the right. Clips that
+    // do not overlap are answered at the leaf itself.
+    if (before == 0)
+        return -1;
+    std::size_t node = m_leafCount + before - 1;
+    if (m_latestEnds[node] <= frame) {
+        for (;;) {
+            if (node == 1)
+                return -1;
+            if ((node & 1) != 0 && m_latestEnds[node - 1] > frame) {
+                --node;
+                break;
+            }
+            node /= 2;
+        }
+        while (node < m_leafCount)
+            node = m_latestEnds[2 * node + 1] > frame ? 2 * node + 1 : 2 * node;
     }
-    return -1;
+    return static_cast<std::ptrdiff_t>(node - m_leafCount);
 }
 
 std::size_t SequenceObjectList::FirstEndingAfter(std::size_t from, FrameNumber frame) const
 {
-    struct Range {
-        std::size_t node, low, high;
-    };
-    Range stack[64];
-    int size = 0;
-    stack[size++] = {1, 0, m_leafCount};
-    while (size > 0) {
-        const Range r = stack[--size];
-        if (r.high <= from || m_latestEnds[r.node] <= frame)
-            continue;
-        if (r.high - r.low == 1)
-            return r.low;
-        const std::size_t middle = (r.low + r.high) / 2;
-        stack[size++] = {2 * r.node + 1, middle, r.high};
-        stack[size++] = {2 * r.node, r.low, middle};
+    if (from >= m_objects.size())
+        return m_objects.size();
+    std::size_t node = m_leafCount + from;
+    if (m_latestEnds[node] <= frame) {
+        for (;;) {
+            if (node == 1)
+                return m_objects.size();
+            if ((node & 1) == 0 && m_latestEnds[node + 1] > frame) {
+                ++node;
+                break;
+            }
+            node /= 2;
+        }
+        while (node < m_leafCount)
+            node = m_latestEnds[2 * node] > frame ? 2 * node : 2 * node + 1;
     }
-    return m_objects.size();
+    return node - m_leafCount; // leaves past the clips hold no end, so this is a clip
 }
 
 SequenceObjectPtr SequenceObjectList::FindOnFrame(FrameNumber frame) const
