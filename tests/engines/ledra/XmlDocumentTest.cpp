@@ -568,3 +568,53 @@ TEST(XmlDocumentTest, DomElementsCrossIntoTheTreeAndBackAsCopies)
     back.setAttribute(QStringLiteral("Key"), QStringLiteral("other"));
     EXPECT_EQ(copy.Attribute(QStringLiteral("Key")), QStringLiteral("k"));
 }
+
+TEST(XmlHelperTest, NumbersReadTheSameWhateverTheirSpelling)
+{
+    struct Row {
+        const char* text;
+        bool intOk;
+        int intValue;
+        bool uintOk;
+        unsigned uintValue;
+    };
+    const Row rows[] = {
+        {"7", true, 7, true, 7u},
+        {"+5", true, 5, true, 5u},
+        {"-12", true, -12, false, 0u},
+        {"-0", true, 0, false, 0u},
+        {"007", true, 7, true, 7u},
+        {" 42\n", true, 42, true, 42u},
+        {"2147483647", true, 2147483647, true, 2147483647u},
+        {"2147483648", false, 0, true, 2147483648u},
+        {"-2147483648", true, -2147483647 - 1, false, 0u},
+        {"4294967296", false, 0, false, 0u},
+        {"", false, 0, false, 0u},
+        {"+", false, 0, false, 0u},
+        {"-", false, 0, false, 0u},
+        {"1.5", false, 0, false, 0u},
+        {"12a", false, 0, false, 0u},
+        {"\u0663", false, 0, false, 0u},
+    };
+    for (const Row& row : rows) {
+        XmlDocument document;
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("R"));
+        const XmlNode n = XmlHelper::Append(root, QStringLiteral("N"), QString::fromUtf8(row.text));
+        if (row.intOk)
+            EXPECT_EQ(XmlHelper::ToInt(n), row.intValue) << row.text;
+        else
+            EXPECT_THROW(XmlHelper::ToInt(n), XmlParseException) << row.text;
+        if (row.uintOk)
+            EXPECT_EQ(XmlHelper::ToUInt(n), row.uintValue) << row.text;
+        else
+            EXPECT_THROW(XmlHelper::ToUInt(n), XmlParseException) << row.text;
+    }
+    XmlDocument document;
+    ASSERT_TRUE(document.Read(QByteArray("<R><B> 1 </B><C>true</C><D>2</D><W> a b </W><U>caf\xC3\xA9</U></R>")));
+    const XmlNode root = document.RootElementNode();
+    EXPECT_TRUE(XmlHelper::ReadBool(root, QStringLiteral("B")));
+    EXPECT_TRUE(XmlHelper::ReadBool(root, QStringLiteral("C")));
+    EXPECT_THROW(XmlHelper::ReadBool(root, QStringLiteral("D")), XmlParseException);
+    EXPECT_EQ(XmlHelper::ReadWString(root, QStringLiteral("W")), L" a b ");
+    EXPECT_EQ(XmlHelper::ReadWString(root, QStringLiteral("U")), L"caf\u00e9");
+}
