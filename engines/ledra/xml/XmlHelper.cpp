@@ -44,9 +44,12 @@ bool ShortDecimal(const char* text, long long& value)
         ++p;
     const char* digits = p;
     long long result = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (p - digits == 9)
+            return false;
         result = result * 10 + (*p - '0');
-    if (*p != '\0' || p == digits || p - digits > 9)
+    }
+    if (*p != '\0' || p == digits)
         return false;
     value = negative ? -result : result;
     return true;
