@@ -589,6 +589,7 @@ TEST(XmlHelperTest, NumbersReadTheSameWhateverTheirSpelling)
         {"2147483648", false, 0, true, 2147483648u},
         {"-2147483648", true, -2147483647 - 1, false, 0u},
         {"4294967296", false, 0, false, 0u},
+        {"99999999999999999999999", false, 0, false, 0u},
         {"", false, 0, false, 0u},
         {"+", false, 0, false, 0u},
         {"-", false, 0, false, 0u},
