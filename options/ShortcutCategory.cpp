@@ -58,11 +58,13 @@ bool ShortcutCategory::ConflictsInSet(const std::shared_ptr<ShortcutSet>& set, c
 {
     if (sequence.isEmpty())
         return false;
+    // A category the set does not hold only looks, as the conflict check does.
+    const bool inSet = set->FindCategory(d->id).get() == this;
     const QList<qint32> looksInto = ShortcutsController::ConflictCategories(set, d->id);
     for (const auto& [id, other] : set->Categories()) {
         if (!looksInto.contains(id) || !other->FindCommandByShortcut(sequence))
             continue;
-        if (ShortcutsController::ConflictCategories(set, id).contains(d->id))
+        if (!inSet || ShortcutsController::ConflictCategories(set, id).contains(d->id))
             return true;
     }
     return false;
