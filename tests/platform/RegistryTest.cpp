@@ -263,6 +263,8 @@ TEST_F(Registry, ValuesWrittenWithCommasAndBlanksReadBackWhole)
     }
 }
 
+const char kJunk[] = "\x01\x02\xff\xfe[[[\n=\n\0\0junk";
+
 // A hive that cannot be read answers as it is, in either hive; the machine hive never falls
 // through to its 32-bit view, which here holds a value.
 enum class Damage { Corrupt, Junk, Folder, Unreadable };
@@ -279,7 +281,7 @@ protected:
     {
         switch (GetParam().damage) {
         case Damage::Corrupt: WriteFile(file, "[SOFTWARE\nTessaro\\Zavora%20Dazezov\\Paths\\Plugins=/x\n"); break;
-        case Damage::Junk: WriteFile(file, QByteArray("\x01\x02\xff\xfe[[[\n=\n\0\0junk", 18)); break;
+        case Damage::Junk: WriteFile(file, QByteArray(kJunk, sizeof kJunk - 1)); break;
         case Damage::Folder: QDir().mkpath(file); break;
         case Damage::Unreadable:
             WriteFile(file, "[SOFTWARE]\nTessaro\\Zavora%20Dazezov\\Paths\\Plugins=/x\n");
