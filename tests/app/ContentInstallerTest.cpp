@@ -475,11 +475,17 @@ TEST_F(ContentInstallerTest, SparseEntriesAreRefusedWithAMessage)
     holes.write("data in the middle");
     ASSERT_TRUE(holes.resize(qint64(3) << 30));
     holes.close();
+    // Two entries of 1.5 TiB each: together more KiB than an int counts.
+    for (const char* name : {"hole-a-1.5TiB.bin", "hole-b-1.5TiB.bin"}) {
+        QFile huge(source + "/" + name);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(3 * kTiB / 2));
+    }
     Write(source + "/plain.txt", "plain", QDateTime::fromSecsSinceEpoch(1600000000));
     const QString archive = m_folder.Path("sparse.tar");
     QProcess tar;
     tar.setWorkingDirectory(source);
-    tar.start("tar", {"--sparse", "--format=gnu", "-cf", archive, "zeros-1MiB.bin", "holes-3GiB.bin", "plain.txt"});
+    const QStringList sparse = {"zeros-1MiB.bin", "holes-3GiB.bin", "hole-a-1.5TiB.bin", "hole-b-1.5TiB.bin"};
+    tar.start("tar", QStringList{"--sparse", "--format=gnu", "-cf", archive} + sparse + QStringList{"plain.txt"});
     ASSERT_TRUE(tar.waitForFinished(60000) && tar.exitCode() == 0) << tar.readAllStandardError().toStdString();
     ASSERT_LT(QFileInfo(archive).size(), 1024 * 1024);
 
@@ -487,13 +493,16 @@ TEST_F(ContentInstallerTest, SparseEntriesAreRefusedWithAMessage)
     std::vector<QString> files;
     QString error;
     ASSERT_TRUE(ContentInstaller::Extract(archive, Destination(), progress, nullptr, &files, &error));
-    for (const char* name : {"zeros-1MiB.bin", "holes-3GiB.bin"}) {
+    for (const QString& name : sparse) {
         EXPECT_TRUE(Contains(error, QString("\"%1\" was not installed because it is a sparse file").arg(name)))
             << error.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(Target(name))) << name;
+        EXPECT_FALSE(QFileInfo::exists(Target(name))) << name.toStdString();
     }
     EXPECT_EQ(Read(Target("plain.txt")), "plain");
     EXPECT_EQ(files.size(), 1u);
+    EXPECT_EQ(progress.maximum, 1) << "only what is written counts";
+    for (qint64 value : progress.values)
+        EXPECT_TRUE(value >= 0 && value <= 1) << value;
 }
 
 TEST_F(ContentInstallerTest, LinksAndSpecialFilesGetTheirOwnMessages)
