@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The whole test run on a fresh Debian 12 machine: packages, configure, build, then every
-# test under a virtual X server with Mesa's OpenGL.
+# The whole test run on a fresh Debian 12 machine: packages, configure, build, a check that
+# every source is formatted, then every test under a virtual X server with Mesa's OpenGL.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
 
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$build"
+"$root/scripts/format.sh" --check
 
 export QT_QPA_PLATFORM=xcb
 export LIBGL_ALWAYS_SOFTWARE=1
