@@ -93,21 +93,48 @@ void EmitterParts(const Emitter& emitter, const DataUtilities::ChildVisitor& vis
 
 bool ObjectWalk::IsReported(int type)
 {
-    if ((type >= 1202 && type <= 1206) || (type >= 1500 && type <= 1508) || (type >= 1602 && type <= 1604)
-        || (type >= 1700 && type <= 1703) || (type >= 1710 && type <= 1713) || (type >= 1800 && type <= 1802)
-        || (type >= 1900 && type <= 1902))
-        return true;
     switch (type) {
-    case 1408:
-    case 1600:
-    case 1705:
-    case 1706:
-    case 1904:
-    case 1905:
-    case 2401:
-    case 2700:
-    case 2702:
-    case 3100: return true;
+    case TypeAudioTrack:
+    case TypeVisualClip:
+    case TypeAudioClip:
+    case TypeTransition:
+    case TypeSequenceObject:
+    case TypeModel3DAnimationAsset:
+    case TypeAssetLayer:
+    case TypeEffect3DLayer:
+    case TypeCameraLayer:
+    case TypeLightLayer:
+    case TypeGradeLayer:
+    case TypePointLayer:
+    case TypeTextLayer:
+    case TypeModel3DLayer:
+    case TypeAnyLayer:
+    case TypeMask:
+    case TypePathPoint:
+    case TypeEffect3D:
+    case TypeMotionPath:
+    case TypeEmitter:
+    case TypeEmitterShape:
+    case TypeEmitterTrajectory:
+    case TypeParticleSystem:
+    case TypeDeflector:
+    case TypeForce:
+    case TypeParticleTexture:
+    case TypeTextureFrame:
+    case TypeMobileEmitter:
+    case TypeClipWindowGroup:
+    case TypeDeflectorShape:
+    case TypeForceShape:
+    case TypeForceType:
+    case TypeVisualEffect:
+    case TypeAudioEffect:
+    case TypeAnyEffect:
+    case TypeGeometryEffect:
+    case TypeBehaviorEffect:
+    case TypeTrackingPoint:
+    case TypeModel3DInstance:
+    case TypeModel3DTransformNode:
+    case TypeModel3DAnimationInstance: return true;
     default: return false;
     }
 }
