@@ -2,6 +2,7 @@
 #include "app/EditionConstants.h"
 #include "options/ShortcutSet.h"
 #include "resources/Resources.h"
+#include "support/KeySequences.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -24,13 +25,7 @@ using qvtl::QvID;
 
 namespace {
 
-QList<QKeySequence> Keys(std::initializer_list<const char*> texts)
-{
-    QList<QKeySequence> keys;
-    for (const char* t : texts)
-        keys.append(QKeySequence::fromString(QString::fromLatin1(t), QKeySequence::PortableText));
-    return keys;
-}
+using zdtest::Keys;
 
 // Points the user's data folder at a fresh temporary folder for the test's lifetime.
 class ShortcutsControllerTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
 #include "support/TempFolder.h"
+#include "support/WriteFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,13 +22,7 @@ QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using zdtest::WriteFile;
 
 class Registry : public ::testing::Test {
 protected:
