@@ -6,13 +6,13 @@
 #include "app/Translations.h"
 #include "app/WebPages.h"
 #include "platform/FileVersion.h"
+#include "platform/KnownFolders.h"
 #include "resources/Resources.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QUrlQuery>
 
 namespace kesp::ui::common {
@@ -58,7 +58,7 @@ QString& StyleSheetCache()
 
 QString UserStyleFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/Style");
+    return platform::KnownFolders::Path(platform::KnownFolder::AppConfig) + QStringLiteral("/Style");
 }
 
 } // namespace
