@@ -13,5 +13,8 @@ export QT_QPA_PLATFORM=xcb
 export LIBGL_ALWAYS_SOFTWARE=1
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
-exec xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" \
+# -noreset: by default the X server resets whenever its last client leaves, and a test program
+# that connects during that reset is dropped ("could not connect to display", an abort). With
+# one process per test and several in parallel the server would reset thousands of times a run.
+exec xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" \
   ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
