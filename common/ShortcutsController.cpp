@@ -6,13 +6,13 @@
 #include "options/ShortcutCategory.h"
 #include "options/ShortcutCommand.h"
 #include "options/ShortcutSet.h"
+#include "platform/KnownFolders.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -249,7 +249,7 @@ ShortcutsController::ShortcutsController(int edition, bool defaultsOnly)
     for (const CommandName& command : kCommandNames)
         d->commandNames.insert(command.id, tr(command.name));
     d->customFilePath =
-        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/') + kCustomFileName;
+        platform::KnownFolders::Path(platform::KnownFolder::AppLocalData) + QLatin1Char('/') + kCustomFileName;
     d->edition = edition;
     d->defaultsOnly = defaultsOnly;
     LoadKeySequences();

@@ -25,5 +25,5 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
 export LD_PRELOAD="$keep${LD_PRELOAD:+ $LD_PRELOAD}"
-exec xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" \
+exec xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" \
   ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900

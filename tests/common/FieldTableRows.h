@@ -3,6 +3,7 @@
 // The rows of the field tables: per kind and field an object maker, a value that differs from the
 // made object's current one and the command text of a write (null for read-only fields).
 
+#include "common/DataField.h"
 #include "common/DataUtilities.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -171,249 +172,324 @@ std::vector<FieldRow> Rows()
 {
     std::vector<FieldRow> rows = {
         // Project.
-        Row(1100, 1101, MakeProject, BPC_32BitFloat, "Set Color Bit Depth"),
-        Row(1100, 1102, MakeProject, qvtl::gl::QvAntialiasingMode::MSAA8x, "Set Antialiasing"),
-        Row(1100, 1103, MakeProject, 1024, "Set Reflection Map Size"),
-        Row(1100, 1104, MakeProject, 2048, "Set Model Texture Max Size"),
-        Row(1100, 1105, MakeProject, 4096, "Set Shadow Map Size"),
-        Row(1100, 1106, MakeProject, true, "Set Use Linear Color"),
+        Row(TypeProject, FieldColorBitDepth, MakeProject, BPC_32BitFloat, "Set Color Bit Depth"),
+        Row(TypeProject, FieldAntialiasing, MakeProject, qvtl::gl::QvAntialiasingMode::MSAA8x, "Set Antialiasing"),
+        Row(TypeProject, FieldReflectionMapSize, MakeProject, 1024, "Set Reflection Map Size"),
+        Row(TypeProject, FieldModelTextureMaxSize, MakeProject, 2048, "Set Model Texture Max Size"),
+        Row(TypeProject, FieldShadowMapSize, MakeProject, 4096, "Set Shadow Map Size"),
+        Row(TypeProject, FieldUseLinearColor, MakeProject, true, "Set Use Linear Color"),
         // Editing sequence.
-        Row(1200, 1200, MakeSequence, std::wstring(L"Edit"), "Set Sequence Name"),
-        Row(1200, 1201, MakeSequence, 12, "Set Sequence In Point"),
-        Row(1200, 1202, MakeSequence, 90, "Set Sequence Out Point"),
-        Row(1200, 1203, MakeSequence, 33, "Set Sequence CTI"),
-        Row(1200, 1204, MakeSequence, 25.0, "Set Sequence Frame Rate"),
-        Row(1200, 1205, MakeSequence, 1234, "Set Sequence Length"),
-        Row(1200, 1206, MakeSequence, 1280, "Set Sequence Width"),
-        Row(1200, 1207, MakeSequence, 720, "Set Sequence Height"),
-        Row(1200, 1208, MakeSequence, PAR_DVPAL, "Set Sequence Pixel Aspect Ratio"),
-        Row(1200, 1209, MakeSequence, AudioSamplingRate_44100, "Set Sequence Audio Sample Rate"),
+        Row(TypeSequence, FieldSequenceName, MakeSequence, std::wstring(L"Edit"), "Set Sequence Name"),
+        Row(TypeSequence, FieldSequenceInPoint, MakeSequence, 12, "Set Sequence In Point"),
+        Row(TypeSequence, FieldSequenceOutPoint, MakeSequence, 90, "Set Sequence Out Point"),
+        Row(TypeSequence, FieldSequenceCTI, MakeSequence, 33, "Set Sequence CTI"),
+        Row(TypeSequence, FieldSequenceFrameRate, MakeSequence, 25.0, "Set Sequence Frame Rate"),
+        Row(TypeSequence, FieldSequenceLength, MakeSequence, 1234, "Set Sequence Length"),
+        Row(TypeSequence, FieldSequenceWidth, MakeSequence, 1280, "Set Sequence Width"),
+        Row(TypeSequence, FieldSequenceHeight, MakeSequence, 720, "Set Sequence Height"),
+        Row(TypeSequence, FieldSequencePixelAspectRatio, MakeSequence, PAR_DVPAL, "Set Sequence Pixel Aspect Ratio"),
+        Row(TypeSequence, FieldSequenceAudioSampleRate, MakeSequence, AudioSamplingRate_44100,
+            "Set Sequence Audio Sample Rate"),
         // The ratio in force reads back what was written while the code is the custom one.
-        Row(1200, 1217, MakeCustomRatioSequence, 1.5, "Set Sequence Custom Pixel Aspect Ratio"),
+        Row(TypeSequence, FieldSequenceCustomPixelAspectRatio, MakeCustomRatioSequence, 1.5,
+            "Set Sequence Custom Pixel Aspect Ratio"),
         // Tracks.
-        Row(1201, 2050, MakeVideoTrack, std::wstring(L"Video 9"), "Set Track Name"),
-        Row(1202, 2050, MakeAudioTrack, std::wstring(L"Audio 9"), "Set Track Name"),
-        Row(1201, 1901, MakeVideoTrack, false, "Set Video Track Visible"),
-        Row(1202, 2001, MakeAudioTrack, true, "Set Audio Track Muted"),
-        Row(1202, 2002, MakeAudioTrack, true, "Set Audio Track Solo"),
+        Row(TypeVideoTrack, FieldTrackName, MakeVideoTrack, std::wstring(L"Video 9"), "Set Track Name"),
+        Row(TypeAudioTrack, FieldTrackName, MakeAudioTrack, std::wstring(L"Audio 9"), "Set Track Name"),
+        Row(TypeVideoTrack, FieldVideoTrackVisible, MakeVideoTrack, false, "Set Video Track Visible"),
+        Row(TypeAudioTrack, FieldAudioTrackMuted, MakeAudioTrack, true, "Set Audio Track Muted"),
+        Row(TypeAudioTrack, FieldAudioTrackSolo, MakeAudioTrack, true, "Set Audio Track Solo"),
         // Clips.
-        Row(1203, 2250, MakeVisualClip, std::wstring(L"Shot A"), "Set Clip Name"),
-        Row(1204, 2250, MakeAudioClip, std::wstring(L"Dialogue"), "Set Clip Name"),
-        Row(1203, 2251, MakeVisualClip, 10, nullptr),
-        Row(1204, 2251, MakeAudioClip, 10, nullptr),
-        Row(1203, 2252, MakeVisualClip, 80, "Set Clip End"),
-        Row(1204, 2252, MakeAudioClip, 80, "Set Clip End"),
-        Row(1203, 2253, MakeVisualClip, 17, "Set Clip Instance Start"),
-        Row(1204, 2253, MakeAudioClip, 17, "Set Clip Instance Start"),
-        Row(1203, 2256, MakeVisualClip, Blend_Screen, "Set Clip Blend Mode"),
-        Row(1203, 2257, MakeVisualClip, true, "Set Clip Motion Blur"),
-        Row(1203, 2259, MakeVisualClip, LabelNumber_7, "Set Clip Label"),
-        Row(1204, 2259, MakeAudioClip, LabelNumber_7, "Set Clip Label"),
-        Row(1203, 2270, MakeVisualClip, false, "Set Clip Use Proxy Media"),
+        Row(TypeVisualClip, FieldClipName, MakeVisualClip, std::wstring(L"Shot A"), "Set Clip Name"),
+        Row(TypeAudioClip, FieldClipName, MakeAudioClip, std::wstring(L"Dialogue"), "Set Clip Name"),
+        Row(TypeVisualClip, FieldClipStartFrame, MakeVisualClip, 10, nullptr),
+        Row(TypeAudioClip, FieldClipStartFrame, MakeAudioClip, 10, nullptr),
+        Row(TypeVisualClip, FieldClipEnd, MakeVisualClip, 80, "Set Clip End"),
+        Row(TypeAudioClip, FieldClipEnd, MakeAudioClip, 80, "Set Clip End"),
+        Row(TypeVisualClip, FieldClipInstanceStart, MakeVisualClip, 17, "Set Clip Instance Start"),
+        Row(TypeAudioClip, FieldClipInstanceStart, MakeAudioClip, 17, "Set Clip Instance Start"),
+        Row(TypeVisualClip, FieldClipBlendMode, MakeVisualClip, Blend_Screen, "Set Clip Blend Mode"),
+        Row(TypeVisualClip, FieldClipMotionBlur, MakeVisualClip, true, "Set Clip Motion Blur"),
+        Row(TypeVisualClip, FieldClipLabel, MakeVisualClip, LabelNumber_7, "Set Clip Label"),
+        Row(TypeAudioClip, FieldClipLabel, MakeAudioClip, LabelNumber_7, "Set Clip Label"),
+        Row(TypeVisualClip, FieldClipUseProxyMedia, MakeVisualClip, false, "Set Clip Use Proxy Media"),
         // Transitions and text boxes.
-        Row(1205, 2300, MakeTransition, 24, "Set Transition Length"),
-        Row(1205, 2301, MakeTransition, -12, "Set Transition Relative Start Frame"),
-        Row(1208, 3401, MakeTextBox, -0.25f, "Set Text Box MinX"),
-        Row(1208, 3402, MakeTextBox, 0.75f, "Set Text Box MaxX"),
-        Row(1208, 3403, MakeTextBox, -0.5f, "Set Text Box MinY"),
-        Row(1208, 3404, MakeTextBox, 0.25f, "Set Text Box MaxY"),
-        Row(1208, 3406, MakeTextBox, true, "Set Text Box Enable"),
-        Row(1208, 3410, MakeTextBox, true, "Set Text Box Unlinked"),
-        Row(1400, 2401, MakeBinFolder, std::wstring(L"Renamed"), "Set Folder Name"),
+        Row(TypeTransition, FieldTransitionLength, MakeTransition, 24, "Set Transition Length"),
+        Row(TypeTransition, FieldTransitionRelativeStartFrame, MakeTransition, -12,
+            "Set Transition Relative Start Frame"),
+        Row(TypeTextBox, FieldTextBoxMinX, MakeTextBox, -0.25f, "Set Text Box MinX"),
+        Row(TypeTextBox, FieldTextBoxMaxX, MakeTextBox, 0.75f, "Set Text Box MaxX"),
+        Row(TypeTextBox, FieldTextBoxMinY, MakeTextBox, -0.5f, "Set Text Box MinY"),
+        Row(TypeTextBox, FieldTextBoxMaxY, MakeTextBox, 0.25f, "Set Text Box MaxY"),
+        Row(TypeTextBox, FieldTextBoxEnable, MakeTextBox, true, "Set Text Box Enable"),
+        Row(TypeTextBox, FieldTextBoxUnlinked, MakeTextBox, true, "Set Text Box Unlinked"),
+        Row(TypeBinFolder, FieldFolderName, MakeBinFolder, std::wstring(L"Renamed"), "Set Folder Name"),
         // Assets.
-        Row(1401, 2505, MakeMedia, std::wstring(L"Clip"), "Set Asset Name"),
-        Row(1402, 2505, MakeImage, std::wstring(L"Still"), "Set Asset Name"),
-        Row(1403, 2505, MakeSolid, std::wstring(L"Red"), "Set Asset Name"),
-        Row(1404, 2505, MakeComposition, std::wstring(L"Shot 2"), "Set Asset Name"),
-        Row(1405, 2505, MakeModel, std::wstring(L"Robot"), "Set Asset Name"),
-        Row(1408, 2505, MakeAnimation, std::wstring(L"Run"), "Set Asset Name"),
-        Row(1401, 2801, MakeMedia, std::make_pair(true, 24.0), "Set Media Frame Rate"),
-        Row(1401, 2802, MakeMedia, std::make_pair(true, PAR_DVPAL), "Set Media Pixel Aspect Ratio"),
-        Row(1401, 2805, MakeMedia, 5, "Set Trimmer In Point"),
-        Row(1401, 2806, MakeMedia, 50, "Set Trimmer Out Point"),
-        Row(1401, 2807, MakeMedia, std::make_pair(true, AlphaMode_Premultiplied), "Set Media Alpha"),
-        Row(1401, 2809, MakeMedia, std::make_pair(true, YUVColorLevels_Full), "Set Media Color Levels"),
-        Row(1401, 2810, MakeMedia, false, "Set Media Hardware Acceleration"),
-        Row(1401, 2812, MakeMedia, std::uint64_t(2), "Set Media Audio Stream"),
-        Row(1401, 2813, MakeMedia, std::make_pair(true, ColorSpaceStd_Rec709), "Set Media Color Space"),
-        Row(1402, 2901, MakeImage, PAR_DVPAL, "Set Image Pixel Aspect Ratio"),
-        Row(1402, 2903, MakeImage, std::make_pair(true, AlphaMode_Premultiplied), "Set Image Alpha"),
-        Row(1403, 2506, MakeSolid, 1024, "Set Plane Asset Width"),
-        Row(1403, 2507, MakeSolid, 768, "Set Plane Asset Height"),
-        Row(1403, 2701, MakeSolid, kRed, "Set Plane Asset Color"),
-        Row(1403, 2704, MakeSolid, PAR_Anamorphic2To1, "Set Plane Pixel Aspect Ratio"),
-        Row(1404, 2506, MakeComposition, 1280, "Set Composite Shot Asset Width"),
-        Row(1404, 2507, MakeComposition, 720, "Set Composite Shot Asset Height"),
-        Row(1404, 2601, MakeComposition, 480, "Set Composite Shot Duration"),
-        Row(1404, 2604, MakeComposition, 24.0, "Set Composite Shot Asset Frame Rate"),
-        Row(1404, 2605, MakeComposition, PAR_Anamorphic2To1, "Set Composite Shot Asset Pixel Aspect Ratio"),
-        Row(1404, 2606, MakeComposition, AudioSamplingRate_96000, "Set Composite Shot Audio Sample Rate"),
-        Row(1404, 2607, MakeComposition, 12, "Set Composite Shot In Point"),
-        Row(1404, 2608, MakeComposition, 96, "Set Composite Shot Out Point"),
-        Row(1404, 2609, MakeComposition, 40, "Set Composite Shot CTI"),
-        Row(1404, 2610, MakeComposition, true, "Set Composite Shot Asset Fog Enabled"),
-        Row(1404, 2611, MakeComposition, 10.0f, "Set Composite Shot Asset Fog Near Distance"),
-        Row(1404, 2612, MakeComposition, 500.0f, "Set Composite Shot Asset Fog Far Distance"),
-        Row(1404, 2613, MakeComposition, 0.5f, "Set Composite Shot Asset Fog Density"),
-        Row(1404, 2614, MakeComposition, CompositionRenderSettings::Exponential,
-            "Set Composite Shot Asset Fog FallOff"),
-        Row(1404, 2615, MakeComposition, true, "Set Composite Shot Asset Motion Blur Enabled"),
-        Row(1404, 2616, MakeComposition, 90.0f, "Set Composite Shot Asset Shutter Angle"),
-        Row(1404, 2617, MakeComposition, -45.0f, "Set Composite Shot Asset Shutter Phase"),
-        Row(1404, 2620, MakeComposition, kRed, "Set Composite Shot Asset Fog Color"),
-        Row(1404, 2621, MakeComposition, 32, "Set Composite Shot Asset Maximum Number of Samples"),
-        Row(1404, 2622, MakeComposition, false, "Set Composite Shot Asset Use Adaptive Samples"),
-        Row(1404, 2624, MakeComposition, true, "Set Composite Shot Asset Primary"),
-        Row(1408, 9301, MakeAnimation, 24.0, "Set 3D Model Animation Frame Rate"),
-        Row(1408, 9302, MakeAnimation, true, "Set 3D Model Animation Frame Rate Overridden"),
+        Row(TypeMediaAsset, FieldAssetName, MakeMedia, std::wstring(L"Clip"), "Set Asset Name"),
+        Row(TypeImageAsset, FieldAssetName, MakeImage, std::wstring(L"Still"), "Set Asset Name"),
+        Row(TypeSolidAsset, FieldAssetName, MakeSolid, std::wstring(L"Red"), "Set Asset Name"),
+        Row(TypeCompositionAsset, FieldAssetName, MakeComposition, std::wstring(L"Shot 2"), "Set Asset Name"),
+        Row(TypeModel3DAsset, FieldAssetName, MakeModel, std::wstring(L"Robot"), "Set Asset Name"),
+        Row(TypeModel3DAnimationAsset, FieldAssetName, MakeAnimation, std::wstring(L"Run"), "Set Asset Name"),
+        Row(TypeMediaAsset, FieldMediaFrameRate, MakeMedia, std::make_pair(true, 24.0), "Set Media Frame Rate"),
+        Row(TypeMediaAsset, FieldMediaPixelAspectRatio, MakeMedia, std::make_pair(true, PAR_DVPAL),
+            "Set Media Pixel Aspect Ratio"),
+        Row(TypeMediaAsset, FieldTrimmerInPoint, MakeMedia, 5, "Set Trimmer In Point"),
+        Row(TypeMediaAsset, FieldTrimmerOutPoint, MakeMedia, 50, "Set Trimmer Out Point"),
+        Row(TypeMediaAsset, FieldMediaAlpha, MakeMedia, std::make_pair(true, AlphaMode_Premultiplied),
+            "Set Media Alpha"),
+        Row(TypeMediaAsset, FieldMediaColorLevels, MakeMedia, std::make_pair(true, YUVColorLevels_Full),
+            "Set Media Color Levels"),
+        Row(TypeMediaAsset, FieldMediaHardwareAcceleration, MakeMedia, false, "Set Media Hardware Acceleration"),
+        Row(TypeMediaAsset, FieldMediaAudioStream, MakeMedia, std::uint64_t(2), "Set Media Audio Stream"),
+        Row(TypeMediaAsset, FieldMediaColorSpace, MakeMedia, std::make_pair(true, ColorSpaceStd_Rec709),
+            "Set Media Color Space"),
+        Row(TypeImageAsset, FieldImagePixelAspectRatio, MakeImage, PAR_DVPAL, "Set Image Pixel Aspect Ratio"),
+        Row(TypeImageAsset, FieldImageAlpha, MakeImage, std::make_pair(true, AlphaMode_Premultiplied),
+            "Set Image Alpha"),
+        Row(TypeSolidAsset, FieldAssetWidth, MakeSolid, 1024, "Set Plane Asset Width"),
+        Row(TypeSolidAsset, FieldAssetHeight, MakeSolid, 768, "Set Plane Asset Height"),
+        Row(TypeSolidAsset, FieldPlaneAssetColor, MakeSolid, kRed, "Set Plane Asset Color"),
+        Row(TypeSolidAsset, FieldPlanePixelAspectRatio, MakeSolid, PAR_Anamorphic2To1, "Set Plane Pixel Aspect Ratio"),
+        Row(TypeCompositionAsset, FieldAssetWidth, MakeComposition, 1280, "Set Composite Shot Asset Width"),
+        Row(TypeCompositionAsset, FieldAssetHeight, MakeComposition, 720, "Set Composite Shot Asset Height"),
+        Row(TypeCompositionAsset, FieldCompositeShotDuration, MakeComposition, 480, "Set Composite Shot Duration"),
+        Row(TypeCompositionAsset, FieldCompositeShotAssetFrameRate, MakeComposition, 24.0,
+            "Set Composite Shot Asset Frame Rate"),
+        Row(TypeCompositionAsset, FieldCompositeShotAssetPixelAspectRatio, MakeComposition, PAR_Anamorphic2To1,
+            "Set Composite Shot Asset Pixel Aspect Ratio"),
+        Row(TypeCompositionAsset, FieldCompositeShotAudioSampleRate, MakeComposition, AudioSamplingRate_96000,
+            "Set Composite Shot Audio Sample Rate"),
+        Row(TypeCompositionAsset, FieldCompositeShotInPoint, MakeComposition, 12, "Set Composite Shot In Point"),
+        Row(TypeCompositionAsset, FieldCompositeShotOutPoint, MakeComposition, 96, "Set Composite Shot Out Point"),
+        Row(TypeCompositionAsset, FieldCompositeShotCTI, MakeComposition, 40, "Set Composite Shot CTI"),
+        Row(TypeCompositionAsset, FieldCompositeShotAssetFogEnabled, MakeComposition, true,
+            "Set Composite Shot Asset Fog Enabled"),
+        Row(TypeCompositionAsset, FieldCompositeShotAssetFogNearDistance, MakeComposition, 10.0f,
+            "Set Composite Shot Asset Fog Near Distance"),
+        Row(TypeCompositionAsset, FieldCompositeShotAssetFogFarDistance, MakeComposition, 500.0f,
+            "Set Composite Shot Asset Fog Far Distance"),
+        Row(TypeCompositionAsset, FieldCompositeShotAssetFogDensity, MakeComposition, 0.5f,
+            "Set Composite Shot Asset Fog Density"),
+        Row(TypeCompositionAsset, FieldCompositeShotAssetFogFallOff, MakeComposition,
+            CompositionRenderSettings::Exponential, "Set Composite Shot Asset Fog FallOff"),
+        Row(TypeCompositionAsset, FieldCompositeShotAssetMotionBlurEnabled, MakeComposition, true,
+            "Set Composite Shot Asset Motion Blur Enabled"),
+        Row(TypeCompositionAsset, FieldCompositeShotAssetShutterAngle, MakeComposition, 90.0f,
+            "Set Composite Shot Asset Shutter Angle"),
+        Row(TypeCompositionAsset, FieldCompositeShotAssetShutterPhase, MakeComposition, -45.0f,
+            "Set Composite Shot Asset Shutter Phase"),
+        Row(TypeCompositionAsset, FieldCompositeShotAssetFogColor, MakeComposition, kRed,
+            "Set Composite Shot Asset Fog Color"),
+        Row(TypeCompositionAsset, FieldCompositeShotAssetMaximumNumberOfSamples, MakeComposition, 32,
+            "Set Composite Shot Asset Maximum Number of Samples"),
+        Row(TypeCompositionAsset, FieldCompositeShotAssetUseAdaptiveSamples, MakeComposition, false,
+            "Set Composite Shot Asset Use Adaptive Samples"),
+        Row(TypeCompositionAsset, FieldCompositeShotAssetPrimary, MakeComposition, true,
+            "Set Composite Shot Asset Primary"),
+        Row(TypeModel3DAnimationAsset, FieldModel3DAnimationFrameRate, MakeAnimation, 24.0,
+            "Set 3D Model Animation Frame Rate"),
+        Row(TypeModel3DAnimationAsset, FieldModel3DAnimationFrameRateOverridden, MakeAnimation, true,
+            "Set 3D Model Animation Frame Rate Overridden"),
         // Materials of 3D models.
-        Row(1407, 9500, MakeMaterial, std::wstring(L"Chrome"), "Set 3D Model Material Name"),
-        Row(1407, 9501, MakeMaterial, std::wstring(L"d.png"), "Set 3D Model Material Diffuse Texture Filename"),
-        Row(1407, 9502, MakeMaterial, std::wstring(L"s.png"), "Set 3D Model Material Specular Texture Filename"),
-        Row(1407, 9511, MakeMaterial, std::wstring(L"b.png"), "Set 3D Model Material Bump Texture Filename"),
-        Row(1407, 9512, MakeMaterial, std::wstring(L"n.png"), "Set 3D Model Material Normal Texture Filename"),
-        Row(1407, 9522, MakeMaterial, std::wstring(L"e.png"), "Set 3D Model Material Emissive Texture Filename"),
-        Row(1407, 9523, MakeMaterial, std::wstring(L"o.png"), "Set 3D Model Material Occlusion Texture Filename"),
-        Row(1407, 9525, MakeMaterial, std::wstring(L"m.png"), "Set 3D Model Material Metallic Texture Filename"),
-        Row(1407, 9526, MakeMaterial, std::wstring(L"r.png"), "Set 3D Model Material Roughness Texture Filename"),
-        Row(1407, 9532, MakeMaterial, std::wstring(L"ci.png"),
-            "Set 3D Model Material Clear Coat Intensity Texture Filename"),
-        Row(1407, 9534, MakeMaterial, std::wstring(L"cr.png"),
-            "Set 3D Model Material Clear Coat Roughness Texture Filename"),
-        Row(1407, 9535, MakeMaterial, std::wstring(L"cn.png"),
-            "Set 3D Model Material Clear Coat Normal Texture Filename"),
-        Row(1407, 9536, MakeMaterial, std::wstring(L"sgs.png"),
-            "Set 3D Model Material Specular-Glossiness Specular Texture Filename"),
-        Row(1407, 9537, MakeMaterial, std::wstring(L"sgg.png"),
-            "Set 3D Model Material Specular-Glossiness Glossiness Texture Filename"),
+        Row(TypeModel3DMaterial, FieldModel3DMaterialName, MakeMaterial, std::wstring(L"Chrome"),
+            "Set 3D Model Material Name"),
+        Row(TypeModel3DMaterial, FieldModel3DMaterialDiffuseTextureFilename, MakeMaterial, std::wstring(L"d.png"),
+            "Set 3D Model Material Diffuse Texture Filename"),
+        Row(TypeModel3DMaterial, FieldModel3DMaterialSpecularTextureFilename, MakeMaterial, std::wstring(L"s.png"),
+            "Set 3D Model Material Specular Texture Filename"),
+        Row(TypeModel3DMaterial, FieldModel3DMaterialBumpTextureFilename, MakeMaterial, std::wstring(L"b.png"),
+            "Set 3D Model Material Bump Texture Filename"),
+        Row(TypeModel3DMaterial, FieldModel3DMaterialNormalTextureFilename, MakeMaterial, std::wstring(L"n.png"),
+            "Set 3D Model Material Normal Texture Filename"),
+        Row(TypeModel3DMaterial, FieldModel3DMaterialEmissiveTextureFilename, MakeMaterial, std::wstring(L"e.png"),
+            "Set 3D Model Material Emissive Texture Filename"),
+        Row(TypeModel3DMaterial, FieldModel3DMaterialOcclusionTextureFilename, MakeMaterial, std::wstring(L"o.png"),
+            "Set 3D Model Material Occlusion Texture Filename"),
+        Row(TypeModel3DMaterial, FieldModel3DMaterialMetallicTextureFilename, MakeMaterial, std::wstring(L"m.png"),
+            "Set 3D Model Material Metallic Texture Filename"),
+        Row(TypeModel3DMaterial, FieldModel3DMaterialRoughnessTextureFilename, MakeMaterial, std::wstring(L"r.png"),
+            "Set 3D Model Material Roughness Texture Filename"),
+        Row(TypeModel3DMaterial, FieldModel3DMaterialClearCoatIntensityTextureFilename, MakeMaterial,
+            std::wstring(L"ci.png"), "Set 3D Model Material Clear Coat Intensity Texture Filename"),
+        Row(TypeModel3DMaterial, FieldModel3DMaterialClearCoatRoughnessTextureFilename, MakeMaterial,
+            std::wstring(L"cr.png"), "Set 3D Model Material Clear Coat Roughness Texture Filename"),
+        Row(TypeModel3DMaterial, FieldModel3DMaterialClearCoatNormalTextureFilename, MakeMaterial,
+            std::wstring(L"cn.png"), "Set 3D Model Material Clear Coat Normal Texture Filename"),
+        Row(TypeModel3DMaterial, FieldModel3DMaterialSpecularGlossinessSpecularTextureFilename, MakeMaterial,
+            std::wstring(L"sgs.png"), "Set 3D Model Material Specular-Glossiness Specular Texture Filename"),
+        Row(TypeModel3DMaterial, FieldModel3DMaterialSpecularGlossinessGlossinessTextureFilename, MakeMaterial,
+            std::wstring(L"sgg.png"), "Set 3D Model Material Specular-Glossiness Glossiness Texture Filename"),
         // Layers: the common rows under every layer kind, then each kind's own.
-        Row(1500, 3050, MakeAssetLayer, true, "Set Layer Use Proxy Media"),
-        Row(1500, 3100, MakeAssetLayer, true, "Set Asset Layer Promote Lights"),
-        Row(1500, 3102, MakeAssetLayer, 42, "Set Asset Layer Start"),
-        Row(1500, 3103, MakeAssetLayer, false, "Set Asset Layer Include in Depth Map"),
-        Row(1500, 3105, MakeAssetLayer, true, "Set Asset Layer Show Waveform"),
-        Row(1501, 9800, MakeEffect3DLayer, false, "Set 3D Effect Layer Include in Depth Map"),
-        Row(1501, 9801, MakeEffect3DLayer, kOtherLayer, "Set 3D Effect Layer Depth Layer"),
-        Row(1502, 3201, MakeCameraLayer, true, "Set Camera Layer Depth of Field"),
-        Row(1502, 3202, MakeCameraLayer, 2.5f, "Set Camera Layer Near Clip Distance"),
-        Row(1502, 3203, MakeCameraLayer, 9000.0f, "Set Camera Layer Far Clip Distance"),
-        Row(1502, 3204, MakeCameraLayer, kOtherLayer, "Set Focus Distance Layer"),
-        Row(1503, 3301, MakeLightLayer, LightLayer::LightType(LightType_Spot), "Set Light Layer Type"),
-        Row(1506, 3405, MakeTextLayer, false, "Set Text Layer Include in Depth Map"),
-        Row(1507, 9900, MakeModelLayer, false, "Set 3D Model Layer Include in Depth Map"),
-        Row(1507, 9901, MakeModelLayer, kOtherLayer, "Set 3D Model Layer Depth Layer"),
+        Row(TypeAssetLayer, FieldLayerUseProxyMedia, MakeAssetLayer, true, "Set Layer Use Proxy Media"),
+        Row(TypeAssetLayer, FieldAssetLayerPromoteLights, MakeAssetLayer, true, "Set Asset Layer Promote Lights"),
+        Row(TypeAssetLayer, FieldAssetLayerStart, MakeAssetLayer, 42, "Set Asset Layer Start"),
+        Row(TypeAssetLayer, FieldAssetLayerIncludeInDepthMap, MakeAssetLayer, false,
+            "Set Asset Layer Include in Depth Map"),
+        Row(TypeAssetLayer, FieldAssetLayerShowWaveform, MakeAssetLayer, true, "Set Asset Layer Show Waveform"),
+        Row(TypeEffect3DLayer, FieldEffect3DLayerIncludeInDepthMap, MakeEffect3DLayer, false,
+            "Set 3D Effect Layer Include in Depth Map"),
+        Row(TypeEffect3DLayer, FieldEffect3DLayerDepthLayer, MakeEffect3DLayer, kOtherLayer,
+            "Set 3D Effect Layer Depth Layer"),
+        Row(TypeCameraLayer, FieldCameraLayerDepthOfField, MakeCameraLayer, true, "Set Camera Layer Depth of Field"),
+        Row(TypeCameraLayer, FieldCameraLayerNearClipDistance, MakeCameraLayer, 2.5f,
+            "Set Camera Layer Near Clip Distance"),
+        Row(TypeCameraLayer, FieldCameraLayerFarClipDistance, MakeCameraLayer, 9000.0f,
+            "Set Camera Layer Far Clip Distance"),
+        Row(TypeCameraLayer, FieldFocusDistanceLayer, MakeCameraLayer, kOtherLayer, "Set Focus Distance Layer"),
+        Row(TypeLightLayer, FieldLightLayerType, MakeLightLayer, LightLayer::LightType(LightType_Spot),
+            "Set Light Layer Type"),
+        Row(TypeTextLayer, FieldTextLayerIncludeInDepthMap, MakeTextLayer, false,
+            "Set Text Layer Include in Depth Map"),
+        Row(TypeModel3DLayer, FieldModel3DLayerIncludeInDepthMap, MakeModelLayer, false,
+            "Set 3D Model Layer Include in Depth Map"),
+        Row(TypeModel3DLayer, FieldModel3DLayerDepthLayer, MakeModelLayer, kOtherLayer,
+            "Set 3D Model Layer Depth Layer"),
         // Masks and paths.
-        Row(1600, 3500, MakeMask, std::wstring(L"Matte"), "Set Mask Name"),
-        Row(1600, 3501, MakeMask, false, "Set Mask Visible"),
-        Row(1602, 3700, MakePathPoint, false, "Set PathPoint Linear"),
-        Row(1602, 3701, MakePathPoint, false, "Set PathPoint Locked"),
-        Row(1604, 3600, MakeMotionPath, true, "Set Path Closed"),
+        Row(TypeMask, FieldMaskName, MakeMask, std::wstring(L"Matte"), "Set Mask Name"),
+        Row(TypeMask, FieldMaskVisible, MakeMask, false, "Set Mask Visible"),
+        Row(TypePathPoint, FieldPathPointLinear, MakePathPoint, false, "Set PathPoint Linear"),
+        Row(TypePathPoint, FieldPathPointLocked, MakePathPoint, false, "Set PathPoint Locked"),
+        Row(TypeMotionPath, FieldPathClosed, MakeMotionPath, true, "Set Path Closed"),
         // Particle objects.
-        Row(1700, 4100, MakeEmitter, std::wstring(L"Sparks"), "Set Emitter System Name"),
-        Row(1700, 4101, MakeEmitter, pyxa::EmitterShapeType(2), "Set Emitter System Shape Type"),
-        Row(1712, 4100, MakeMobileEmitter, std::wstring(L"Trail"), "Set Mobile Emitter Name"),
-        Row(1712, 4101, MakeMobileEmitter, pyxa::EmitterShapeType(2), "Set Mobile Emitter Shape Type"),
-        Row(1703, 4400, MakeParticleSystem, std::wstring(L"Dust"), "Set Particle System Name"),
-        Row(1705, 4200, MakeDeflector, std::wstring(L"Wall"), "Set Deflector Name"),
-        Row(1705, 4201, MakeDeflector, pyxa::DeflectorShapeCuboid, nullptr),
-        Row(1706, 4300, MakeForce, std::wstring(L"Wind"), "Set Force Name"),
-        Row(1706, 4301, MakeForce, pyxa::ForceShapeGlobal, nullptr),
+        Row(TypeEmitter, FieldEmitterName, MakeEmitter, std::wstring(L"Sparks"), "Set Emitter System Name"),
+        Row(TypeEmitter, FieldEmitterShapeType, MakeEmitter, pyxa::EmitterShapeType(2),
+            "Set Emitter System Shape Type"),
+        Row(TypeMobileEmitter, FieldEmitterName, MakeMobileEmitter, std::wstring(L"Trail"), "Set Mobile Emitter Name"),
+        Row(TypeMobileEmitter, FieldEmitterShapeType, MakeMobileEmitter, pyxa::EmitterShapeType(2),
+            "Set Mobile Emitter Shape Type"),
+        Row(TypeParticleSystem, FieldParticleSystemName, MakeParticleSystem, std::wstring(L"Dust"),
+            "Set Particle System Name"),
+        Row(TypeDeflector, FieldDeflectorName, MakeDeflector, std::wstring(L"Wall"), "Set Deflector Name"),
+        Row(TypeDeflector, FieldDeflectorShapeType, MakeDeflector, pyxa::DeflectorShapeCuboid, nullptr),
+        Row(TypeForce, FieldForceName, MakeForce, std::wstring(L"Wind"), "Set Force Name"),
+        Row(TypeForce, FieldForceShapeType, MakeForce, pyxa::ForceShapeGlobal, nullptr),
         // Key frames.
-        Row(2300, 4001, MakeKeyFrame, PropertyValue(std::wstring(L"text")), "Set Keyframe Value"),
-        Row(2300, 4002, MakeKeyFrame, Vector2{-3.0f, 0.5f}, "Set Keyframe Incoming Control Point"),
-        Row(2300, 4003, MakeKeyFrame, Vector2{4.0f, -0.5f}, "Set Keyframe Outgoing Control Point"),
-        Row(2300, 4004, MakeKeyFrame, KeyFrame::TemporalSmooth, "Set Keyframe Type"),
-        Row(2300, 4005, MakeKeyFrame, true, "Set Keyframe Control Points Locked"),
-        Row(2300, 4006, MakeKeyFrame, KeyFrame::SpatialManualBezier, "Set Keyframe Spatial Type"),
-        Row(2300, 4007, MakeKeyFrame, true, "Set Keyframe Spatial Control Points Locked"),
-        Row(2300, 4008, MakeKeyFrame, Vector3{1.0f, 2.0f, 3.0f}, "Set Keyframe Spatial Incoming Control Point"),
-        Row(2300, 4009, MakeKeyFrame, Vector3{-1.0f, -2.0f, -3.0f}, "Set Keyframe Spatial Outgoing Control Point"),
+        Row(TypeKeyFrame, FieldKeyframeValue, MakeKeyFrame, PropertyValue(std::wstring(L"text")), "Set Keyframe Value"),
+        Row(TypeKeyFrame, FieldKeyframeIncomingControlPoint, MakeKeyFrame, Vector2{-3.0f, 0.5f},
+            "Set Keyframe Incoming Control Point"),
+        Row(TypeKeyFrame, FieldKeyframeOutgoingControlPoint, MakeKeyFrame, Vector2{4.0f, -0.5f},
+            "Set Keyframe Outgoing Control Point"),
+        Row(TypeKeyFrame, FieldKeyframeType, MakeKeyFrame, KeyFrame::TemporalSmooth, "Set Keyframe Type"),
+        Row(TypeKeyFrame, FieldKeyframeControlPointsLocked, MakeKeyFrame, true, "Set Keyframe Control Points Locked"),
+        Row(TypeKeyFrame, FieldKeyframeSpatialType, MakeKeyFrame, KeyFrame::SpatialManualBezier,
+            "Set Keyframe Spatial Type"),
+        Row(TypeKeyFrame, FieldKeyframeSpatialControlPointsLocked, MakeKeyFrame, true,
+            "Set Keyframe Spatial Control Points Locked"),
+        Row(TypeKeyFrame, FieldKeyframeSpatialIncomingControlPoint, MakeKeyFrame, Vector3{1.0f, 2.0f, 3.0f},
+            "Set Keyframe Spatial Incoming Control Point"),
+        Row(TypeKeyFrame, FieldKeyframeSpatialOutgoingControlPoint, MakeKeyFrame, Vector3{-1.0f, -2.0f, -3.0f},
+            "Set Keyframe Spatial Outgoing Control Point"),
         // Trackers and the parts of 3D model layers.
-        Row(2400, 7000, MakeTracker, std::wstring(L"Corner"), "Set Tracker Name"),
-        Row(2400, 7001, MakeTracker, Tracker::DoublePoints, "Set Tracker Type"),
-        Row(2400, 7002, MakeTracker, Tracker::TemplateMatch, "Set Tracker Method"),
-        Row(2400, 7003, MakeTracker, Tracker::Transform, "Set Tracker Purpose"),
-        Row(2400, 7004, MakeTracker, kOtherLayer, "Set Tracker Destination Layer"),
-        Row(2400, 7005, MakeTracker, 5u, "Set Tracker Transformation Options"),
-        Row(2700, 9401, MakeModelInstance, std::wstring(L"Robot 2"), "Set 3D Model Instance Name"),
-        Row(3100, 9701, MakeAnimationInstance, std::wstring(L"Jump"), "Set 3D Model Animation Instance Name"),
-        Row(3150, 9751, MakeMaterialOverride, std::wstring(L"Gold"), "Set 3D Model Material Override Name"),
+        Row(TypeTracker, FieldTrackerName, MakeTracker, std::wstring(L"Corner"), "Set Tracker Name"),
+        Row(TypeTracker, FieldTrackerType, MakeTracker, Tracker::DoublePoints, "Set Tracker Type"),
+        Row(TypeTracker, FieldTrackerMethod, MakeTracker, Tracker::TemplateMatch, "Set Tracker Method"),
+        Row(TypeTracker, FieldTrackerPurpose, MakeTracker, Tracker::Transform, "Set Tracker Purpose"),
+        Row(TypeTracker, FieldTrackerDestinationLayer, MakeTracker, kOtherLayer, "Set Tracker Destination Layer"),
+        Row(TypeTracker, FieldTrackerTransformationOptions, MakeTracker, 5u, "Set Tracker Transformation Options"),
+        Row(TypeModel3DInstance, FieldModel3DInstanceName, MakeModelInstance, std::wstring(L"Robot 2"),
+            "Set 3D Model Instance Name"),
+        Row(TypeModel3DAnimationInstance, FieldModel3DAnimationInstanceName, MakeAnimationInstance,
+            std::wstring(L"Jump"), "Set 3D Model Animation Instance Name"),
+        Row(TypeModel3DMaterialOverride, FieldModel3DMaterialOverrideName, MakeMaterialOverride, std::wstring(L"Gold"),
+            "Set 3D Model Material Override Name"),
     };
 
     // The import options of 3D model assets.
-    rows.push_back(Row(1405, 9203, MakeModel, true, "Set 3D Model Asset Flip ZY Axis"));
-    rows.push_back(Row(1405, 9204, MakeModel, false, "Set 3D Model Asset Center Anchor Point"));
-    rows.push_back(Row(1405, 9205, MakeModel, false, "Set 3D Model Asset Auto Normalize"));
-    rows.push_back(Row(1405, 9206, MakeModel, 2.5f, "Set 3D Model Asset Model Scale"));
-    rows.push_back(Row(1405, 9207, MakeModel, LinearType_Centimeter, "Set 3D Model Asset Model Units"));
     rows.push_back(
-        Row(1405, 9208, MakeModel, Model3DImportOptions::GenerateFaceted, "Set 3D Model Asset Normal Generation Mode"));
-    rows.push_back(Row(1405, 9209, MakeModel, 45.0f, "Set 3D Model Asset Auto Smoothing Angle"));
-    rows.push_back(Row(1405, 9210, MakeModel, true, "Set 3D Model Asset Flip Normals"));
-    rows.push_back(Row(1405, 9211, MakeModel, true, "Set 3D Model Asset Flip UV Coordinates"));
-    rows.push_back(Row(1405, 9212, MakeModel, true, "Set 3D Model Asset Unify Normals"));
+        Row(TypeModel3DAsset, FieldModel3DAssetFlipZYAxis, MakeModel, true, "Set 3D Model Asset Flip ZY Axis"));
+    rows.push_back(Row(TypeModel3DAsset, FieldModel3DAssetCenterAnchorPoint, MakeModel, false,
+                       "Set 3D Model Asset Center Anchor Point"));
+    rows.push_back(
+        Row(TypeModel3DAsset, FieldModel3DAssetAutoNormalize, MakeModel, false, "Set 3D Model Asset Auto Normalize"));
+    rows.push_back(
+        Row(TypeModel3DAsset, FieldModel3DAssetModelScale, MakeModel, 2.5f, "Set 3D Model Asset Model Scale"));
+    rows.push_back(Row(TypeModel3DAsset, FieldModel3DAssetModelUnits, MakeModel, LinearType_Centimeter,
+                       "Set 3D Model Asset Model Units"));
+    rows.push_back(Row(TypeModel3DAsset, FieldModel3DAssetNormalGenerationMode, MakeModel,
+                       Model3DImportOptions::GenerateFaceted, "Set 3D Model Asset Normal Generation Mode"));
+    rows.push_back(Row(TypeModel3DAsset, FieldModel3DAssetAutoSmoothingAngle, MakeModel, 45.0f,
+                       "Set 3D Model Asset Auto Smoothing Angle"));
+    rows.push_back(
+        Row(TypeModel3DAsset, FieldModel3DAssetFlipNormals, MakeModel, true, "Set 3D Model Asset Flip Normals"));
+    rows.push_back(Row(TypeModel3DAsset, FieldModel3DAssetFlipUVCoordinates, MakeModel, true,
+                       "Set 3D Model Asset Flip UV Coordinates"));
+    rows.push_back(
+        Row(TypeModel3DAsset, FieldModel3DAssetUnifyNormals, MakeModel, true, "Set 3D Model Asset Unify Normals"));
 
     // Colours, factors and settings of materials.
     const auto material = [&rows](int field, auto value, const char* text) {
-        rows.push_back(Row(1407, field, MakeMaterial, value, text));
+        rows.push_back(Row(TypeModel3DMaterial, field, MakeMaterial, value, text));
     };
-    material(9503, kRed, "Set 3D Model Material Diffuse Color");
-    material(9504, kRed, "Set 3D Model Material Specular Color");
-    material(9505, kRed, "Set 3D Model Material Ambient Color");
-    material(9506, kRed, "Set 3D Model Material Emissive Color");
-    material(9507, 64.0f, "Set 3D Model Material Shininess");
-    material(9508, 75.0f, "Set 3D Model Material Diffuse Reflectivity");
-    material(9509, 25.0f, "Set 3D Model Material Specular Reflectivity");
-    material(9510, 60.0f, "Set 3D Model Material Opacity");
-    material(9513, 5.0f, "Set 3D Model Material Maximum Bump Depth");
-    material(9514, 1.5f, "Set 3D Model Material Refraction Index");
-    material(9515, 40.0f, "Set 3D Model Material Refraction Amount");
-    material(9516, IlluminationType_CookTorrance, "Set 3D Model Material Illumination Model");
-    material(9517, qvtl::matl::QvPoint3_32f{0.5f, 0.25f, 0.125f}, "Set 3D Model Material Fresnel");
-    material(9518, 80.0f, "Set 3D Model Material Roughness");
-    material(9519, 20.0f, "Set 3D Model Material Specular Reflectance");
-    material(9520, ReflectionType_Planar, "Set 3D Model Material Reflection Mode");
-    material(9521, true, "Set 3D Model Material Override");
-    material(9524, 30.0f, "Set 3D Model Material Occlusion strength");
-    material(9527, 45.0f, "Set 3D Model Material Metallic-Roughness Roughness Factor");
-    material(9528, 55.0f, "Set 3D Model Material Metallic-Roughness Metallic Factor");
-    material(9529, 10.0f, "Set 3D Model Material Alpha Cut Off");
-    material(9530, Model3DMaterial::Blend, "Set 3D Model Material Alpha Mode");
-    material(9531, 65.0f, "Set 3D Model Material Metallic-Roughness Clear Coat Factor");
-    material(9533, 35.0f, "Set 3D Model Material Metallic-Roughness Clear Coat Roughness Factor");
-    material(9538, 15.0f, "Set 3D Model Material Specular-Glossiness Glossiness Factor");
+    material(FieldModel3DMaterialDiffuseColor, kRed, "Set 3D Model Material Diffuse Color");
+    material(FieldModel3DMaterialSpecularColor, kRed, "Set 3D Model Material Specular Color");
+    material(FieldModel3DMaterialAmbientColor, kRed, "Set 3D Model Material Ambient Color");
+    material(FieldModel3DMaterialEmissiveColor, kRed, "Set 3D Model Material Emissive Color");
+    material(FieldModel3DMaterialShininess, 64.0f, "Set 3D Model Material Shininess");
+    material(FieldModel3DMaterialDiffuseReflectivity, 75.0f, "Set 3D Model Material Diffuse Reflectivity");
+    material(FieldModel3DMaterialSpecularReflectivity, 25.0f, "Set 3D Model Material Specular Reflectivity");
+    material(FieldModel3DMaterialOpacity, 60.0f, "Set 3D Model Material Opacity");
+    material(FieldModel3DMaterialMaximumBumpDepth, 5.0f, "Set 3D Model Material Maximum Bump Depth");
+    material(FieldModel3DMaterialRefractionIndex, 1.5f, "Set 3D Model Material Refraction Index");
+    material(FieldModel3DMaterialRefractionAmount, 40.0f, "Set 3D Model Material Refraction Amount");
+    material(FieldModel3DMaterialIlluminationModel, IlluminationType_CookTorrance,
+             "Set 3D Model Material Illumination Model");
+    material(FieldModel3DMaterialFresnel, qvtl::matl::QvPoint3_32f{0.5f, 0.25f, 0.125f},
+             "Set 3D Model Material Fresnel");
+    material(FieldModel3DMaterialRoughness, 80.0f, "Set 3D Model Material Roughness");
+    material(FieldModel3DMaterialSpecularReflectance, 20.0f, "Set 3D Model Material Specular Reflectance");
+    material(FieldModel3DMaterialReflectionMode, ReflectionType_Planar, "Set 3D Model Material Reflection Mode");
+    material(FieldModel3DMaterialOverride, true, "Set 3D Model Material Override");
+    material(FieldModel3DMaterialOcclusionStrength, 30.0f, "Set 3D Model Material Occlusion strength");
+    material(FieldModel3DMaterialMetallicRoughnessRoughnessFactor, 45.0f,
+             "Set 3D Model Material Metallic-Roughness Roughness Factor");
+    material(FieldModel3DMaterialMetallicRoughnessMetallicFactor, 55.0f,
+             "Set 3D Model Material Metallic-Roughness Metallic Factor");
+    material(FieldModel3DMaterialAlphaCutOff, 10.0f, "Set 3D Model Material Alpha Cut Off");
+    material(FieldModel3DMaterialAlphaMode, Model3DMaterial::Blend, "Set 3D Model Material Alpha Mode");
+    material(FieldModel3DMaterialMetallicRoughnessClearCoatFactor, 65.0f,
+             "Set 3D Model Material Metallic-Roughness Clear Coat Factor");
+    material(FieldModel3DMaterialMetallicRoughnessClearCoatRoughnessFactor, 35.0f,
+             "Set 3D Model Material Metallic-Roughness Clear Coat Roughness Factor");
+    material(FieldModel3DMaterialSpecularGlossinessGlossinessFactor, 15.0f,
+             "Set 3D Model Material Specular-Glossiness Glossiness Factor");
 
     // The common layer rows, under every layer kind.
     const std::vector<std::pair<int, std::function<boost::any()>>> layers = {
-        {1500, MakeAssetLayer}, {1501, MakeEffect3DLayer}, {1502, MakeCameraLayer}, {1503, MakeLightLayer},
-        {1504, MakeGradeLayer}, {1505, MakePointLayer},    {1506, MakeTextLayer},   {1507, MakeModelLayer}};
+        {TypeAssetLayer, MakeAssetLayer}, {TypeEffect3DLayer, MakeEffect3DLayer}, {TypeCameraLayer, MakeCameraLayer},
+        {TypeLightLayer, MakeLightLayer}, {TypeGradeLayer, MakeGradeLayer},       {TypePointLayer, MakePointLayer},
+        {TypeTextLayer, MakeTextLayer},   {TypeModel3DLayer, MakeModelLayer}};
     for (const auto& [kind, make] : layers) {
-        rows.push_back(Row(kind, 3000, make, std::wstring(L"Renamed"), "Set Layer Name"));
-        rows.push_back(Row(kind, 3001, make, false, "Set Layer Visibility"));
-        rows.push_back(Row(kind, 3002, make, true, "Set Layer Muting"));
-        rows.push_back(Row(kind, 3004, make, QvID::Null(), nullptr));
-        rows.push_back(Row(kind, 3005, make, 7, "Set Layer Start"));
-        rows.push_back(Row(kind, 3006, make, 77, "Set Layer End"));
+        rows.push_back(Row(kind, FieldLayerName, make, std::wstring(L"Renamed"), "Set Layer Name"));
+        rows.push_back(Row(kind, FieldLayerVisibility, make, false, "Set Layer Visibility"));
+        rows.push_back(Row(kind, FieldLayerMuting, make, true, "Set Layer Muting"));
+        rows.push_back(Row(kind, FieldLayerParent, make, QvID::Null(), nullptr));
+        rows.push_back(Row(kind, FieldLayerStart, make, 7, "Set Layer Start"));
+        rows.push_back(Row(kind, FieldLayerEnd, make, 77, "Set Layer End"));
         // Cameras, lights, 3D effect and 3D model layers start unrolled in 3D.
-        const bool startsIn3D = kind == 1501 || kind == 1502 || kind == 1503 || kind == 1507;
-        rows.push_back(Row(kind, 3007, make, startsIn3D ? LayerDimensions_3DPlane : LayerDimensions_3DUnrolled,
-                           "Set Layer Dimensions"));
-        rows.push_back(Row(kind, 3008, make, true, "Set Layer Motion Blur"));
-        rows.push_back(Row(kind, 3009, make, Blend_Multiply, "Set Layer Blend Mode"));
-        rows.push_back(Row(kind, 3011, make, AutoOrient_TowardsLayer, "Set Layer Alignment"));
-        rows.push_back(Row(kind, 3012, make, AutoOrientPathAxis_Z, "Set Layer Alignment Axis"));
-        rows.push_back(Row(kind, 3013, make, kOtherLayer, "Set Layer Alignment Layer"));
-        rows.push_back(Row(kind, 3014, make, LabelNumber_12, "Set Layer Label"));
+        const bool startsIn3D =
+            kind == TypeEffect3DLayer || kind == TypeCameraLayer || kind == TypeLightLayer || kind == TypeModel3DLayer;
+        rows.push_back(Row(kind, FieldLayerDimensions, make,
+                           startsIn3D ? LayerDimensions_3DPlane : LayerDimensions_3DUnrolled, "Set Layer Dimensions"));
+        rows.push_back(Row(kind, FieldLayerMotionBlur, make, true, "Set Layer Motion Blur"));
+        rows.push_back(Row(kind, FieldLayerBlendMode, make, Blend_Multiply, "Set Layer Blend Mode"));
+        rows.push_back(Row(kind, FieldLayerAlignment, make, AutoOrient_TowardsLayer, "Set Layer Alignment"));
+        rows.push_back(Row(kind, FieldLayerAlignmentAxis, make, AutoOrientPathAxis_Z, "Set Layer Alignment Axis"));
+        rows.push_back(Row(kind, FieldLayerAlignmentLayer, make, kOtherLayer, "Set Layer Alignment Layer"));
+        rows.push_back(Row(kind, FieldLayerLabel, make, LabelNumber_12, "Set Layer Label"));
     }
 
     // Effects of every kind that has fields.
-    for (const auto& [kind, pluginType] :
-         std::vector<std::pair<int, int>>{{1900, 0}, {1901, 1}, {1902, 0}, {1904, 4}, {1905, 5}}) {
+    for (const auto& [kind, pluginType] : std::vector<std::pair<int, int>>{{TypeVisualEffect, 0},
+                                                                           {TypeAudioEffect, 1},
+                                                                           {TypeAnyEffect, 0},
+                                                                           {TypeGeometryEffect, 4},
+                                                                           {TypeBehaviorEffect, 5}}) {
         const int type = pluginType;
         rows.push_back(Row(
-            kind, 3800, [type] { return MakeEffect(type); }, std::wstring(L"Glow"), "Set Effect Name"));
+            kind, FieldEffectName, [type] { return MakeEffect(type); }, std::wstring(L"Glow"), "Set Effect Name"));
         rows.push_back(Row(
-            kind, 3801, [type] { return MakeEffect(type); }, false, "Set Effect Enabled"));
+            kind, FieldEffectEnabled, [type] { return MakeEffect(type); }, false, "Set Effect Enabled"));
     }
 
     // The colour rows of particle systems and mobile emitters, each with its own texts.
@@ -423,27 +499,29 @@ std::vector<FieldRow> Rows()
         const char* mobileText;
     };
     const ColorRow colorRows[] = {
-        {4402, "Set Particle System Color Type", "Set Mobile Emitter Color Type"},
-        {4403, "Set Particle System Alpha Type", "Set Mobile Emitter Alpha Type"},
-        {4404, "Set Particle System Color Mix", "Set Mobile Emitter Color Mix"},
-        {4405, "Set Particle System Alpha Mix", "Set Mobile Emitter Alpha Mix"},
-        {4406, "Set Particle System Color Loops", "Set Mobile Emitter Color Loops"},
-        {4407, "Set Particle System Alpha Loops", "Set Mobile Emitter Alpha Loops"},
-        {4408, "Set Particle System Color Use Keyframes", "Set Mobile Emitter Color Use Keyframes"},
-        {4409, "Set Particle System Alpha Use Keyframes", "Set Mobile Emitter Alpha Use Keyframes"},
+        {FieldColorType, "Set Particle System Color Type", "Set Mobile Emitter Color Type"},
+        {FieldAlphaType, "Set Particle System Alpha Type", "Set Mobile Emitter Alpha Type"},
+        {FieldColorMix, "Set Particle System Color Mix", "Set Mobile Emitter Color Mix"},
+        {FieldAlphaMix, "Set Particle System Alpha Mix", "Set Mobile Emitter Alpha Mix"},
+        {FieldColorLoops, "Set Particle System Color Loops", "Set Mobile Emitter Color Loops"},
+        {FieldAlphaLoops, "Set Particle System Alpha Loops", "Set Mobile Emitter Alpha Loops"},
+        {FieldColorUseKeyFrames, "Set Particle System Color Use Keyframes", "Set Mobile Emitter Color Use Keyframes"},
+        {FieldAlphaUseKeyFrames, "Set Particle System Alpha Use Keyframes", "Set Mobile Emitter Alpha Use Keyframes"},
     };
     for (const ColorRow& c : colorRows) {
-        for (int kind : {1703, 1712}) {
-            const auto make = kind == 1703 ? std::function<boost::any()>(MakeParticleSystem)
-                                           : std::function<boost::any()>(MakeMobileEmitter);
-            const char* text = kind == 1703 ? c.particleText : c.mobileText;
+        for (int kind : {TypeParticleSystem, TypeMobileEmitter}) {
+            const auto make = kind == TypeParticleSystem ? std::function<boost::any()>(MakeParticleSystem)
+                                                         : std::function<boost::any()>(MakeMobileEmitter);
+            const char* text = kind == TypeParticleSystem ? c.particleText : c.mobileText;
             switch (c.field) {
-            case 4402:
-            case 4403: rows.push_back(Row(kind, c.field, make, pyxa::ColorSettings::Random, text)); break;
-            case 4404:
-            case 4405: rows.push_back(Row(kind, c.field, make, pyxa::ColorSettings::MixLastKeyFrame, text)); break;
-            case 4406:
-            case 4407: rows.push_back(Row(kind, c.field, make, 4u, text)); break;
+            case FieldColorType:
+            case FieldAlphaType: rows.push_back(Row(kind, c.field, make, pyxa::ColorSettings::Random, text)); break;
+            case FieldColorMix:
+            case FieldAlphaMix:
+                rows.push_back(Row(kind, c.field, make, pyxa::ColorSettings::MixLastKeyFrame, text));
+                break;
+            case FieldColorLoops:
+            case FieldAlphaLoops: rows.push_back(Row(kind, c.field, make, 4u, text)); break;
             default: rows.push_back(Row(kind, c.field, make, true, text)); break;
             }
         }

@@ -83,14 +83,15 @@ TEST(FieldAccess, FieldsOutsideTheKindAreRefused)
         int field;
     };
     const Case cases[] = {
-        {1402, MakeImage, 2506}, // width belongs to planes and composite shots
-        {1500, MakeCameraLayer, 3202}, // a camera field under the asset-layer kind
-        {1504, MakeGradeLayer, 3050}, // grade layers have the common fields only
-        {1700, MakeEmitter, 4400}, // the name of a root emitter is 4100
-        {1703, MakeParticleSystem, 4100}, // and 4400 that of a particle system
-        {1204, MakeAudioClip, 2270}, // proxy use is a field of visual clips
-        {1204, MakeAudioClip, 2256}, // an audio clip has no blend mode
-        {1100, MakeProject, 1200}, // the sequence's name is not the project's
+        {TypeImageAsset, MakeImage, FieldAssetWidth}, // width belongs to planes and composite shots
+        {TypeAssetLayer, MakeCameraLayer,
+         FieldCameraLayerNearClipDistance}, // a camera field under the asset-layer kind
+        {TypeGradeLayer, MakeGradeLayer, FieldLayerUseProxyMedia}, // grade layers have the common fields only
+        {TypeEmitter, MakeEmitter, FieldParticleSystemName}, // a root emitter's name is FieldEmitterName
+        {TypeParticleSystem, MakeParticleSystem, FieldEmitterName}, // and a particle system's FieldParticleSystemName
+        {TypeAudioClip, MakeAudioClip, FieldClipUseProxyMedia}, // proxy use is a field of visual clips
+        {TypeAudioClip, MakeAudioClip, FieldClipBlendMode}, // an audio clip has no blend mode
+        {TypeProject, MakeProject, FieldSequenceName}, // the sequence's name is not the project's
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.field));
@@ -103,70 +104,90 @@ TEST(FieldAccess, FieldsOutsideTheKindAreRefused)
 
 TEST(FieldAccess, KindsWithoutFieldsFailBeforeLookingAtTheObject)
 {
-    for (int kind : {1000, 1206, 1406, 1508, 1603, 1701, 1702, 1710, 1711, 1800, 1801, 1802, 1903, 2401, 2702, 2204}) {
+    for (int kind : {TypeNone, TypeSequenceObject, TypeModel3DGroup, TypeAnyLayer, TypeEffect3D, TypeEmitterShape,
+                     TypeEmitterTrajectory, TypeParticleTexture, TypeTextureFrame, TypeDeflectorShape, TypeForceShape,
+                     TypeForceType, TypeScopeEffect, TypeTrackingPoint, TypeModel3DTransformNode, TypeTimelineProxy}) {
         SCOPED_TRACE(kind);
-        EXPECT_EQ(ErrorText([&] { DataUtilities::GetField(kind, boost::any(), 2250); }),
+        EXPECT_EQ(ErrorText([&] { DataUtilities::GetField(kind, boost::any(), FieldClipName); }),
                   "Unknown object type or field");
-        EXPECT_EQ(ErrorText([&] { DataUtilities::SetField(kind, boost::any(), 2250, boost::any(0)); }),
+        EXPECT_EQ(ErrorText([&] { DataUtilities::SetField(kind, boost::any(), FieldClipName, boost::any(0)); }),
                   "Unknown object type");
     }
     // The scope-effect kind holds an effect instance like the others, yet has no fields.
     const boost::any effect = MakeEffect(0);
-    EXPECT_EQ(ErrorText([&] { DataUtilities::SetField(1903, effect, 3801, boost::any(false)); }),
-              "Unknown object type");
-    EXPECT_EQ(ErrorText([&] { DataUtilities::SetField(1206, MakeVisualClip(), 2250, boost::any(std::wstring(L"x"))); }),
+    EXPECT_EQ(
+        ErrorText([&] { DataUtilities::SetField(TypeScopeEffect, effect, FieldEffectEnabled, boost::any(false)); }),
+        "Unknown object type");
+    EXPECT_EQ(ErrorText([&] {
+                  DataUtilities::SetField(TypeSequenceObject, MakeVisualClip(), FieldClipName,
+                                          boost::any(std::wstring(L"x")));
+              }),
               "Unknown object type");
 }
 
 TEST(FieldAccess, ObjectOfAnotherClassIsATypeError)
 {
     const boost::any derived = CameraLayer::Create(L"Camera", 0, 10);
-    EXPECT_THROW(DataUtilities::GetField(1502, derived, 3000), boost::bad_any_cast);
-    EXPECT_THROW(DataUtilities::SetField(1502, derived, 3000, boost::any(std::wstring(L"x"))), boost::bad_any_cast);
-    EXPECT_THROW(DataUtilities::GetField(1100, boost::any(), 1101), boost::bad_any_cast);
-    EXPECT_THROW(DataUtilities::GetField(1401, boost::any(std::shared_ptr<AbstractAsset>()), 2505),
+    EXPECT_THROW(DataUtilities::GetField(TypeCameraLayer, derived, FieldLayerName), boost::bad_any_cast);
+    EXPECT_THROW(DataUtilities::SetField(TypeCameraLayer, derived, FieldLayerName, boost::any(std::wstring(L"x"))),
+                 boost::bad_any_cast);
+    EXPECT_THROW(DataUtilities::GetField(TypeProject, boost::any(), FieldColorBitDepth), boost::bad_any_cast);
+    EXPECT_THROW(DataUtilities::GetField(TypeMediaAsset, boost::any(std::shared_ptr<AbstractAsset>()), FieldAssetName),
                  boost::bad_any_cast);
 }
 
 TEST(FieldAccess, WrongValueTypesLeaveTheObjectAlone)
 {
     const boost::any keyFrame = MakeKeyFrame();
-    EXPECT_THROW(DataUtilities::SetField(2300, keyFrame, 4002, boost::any(Vector3{1, 2, 3})), boost::bad_any_cast);
-    EXPECT_EQ(boost::any_cast<Vector2>(DataUtilities::GetField(2300, keyFrame, 4002)), (Vector2{0, 0}));
+    EXPECT_THROW(DataUtilities::SetField(TypeKeyFrame, keyFrame, FieldKeyframeIncomingControlPoint,
+                                         boost::any(Vector3{1, 2, 3})),
+                 boost::bad_any_cast);
+    EXPECT_EQ(
+        boost::any_cast<Vector2>(DataUtilities::GetField(TypeKeyFrame, keyFrame, FieldKeyframeIncomingControlPoint)),
+        (Vector2{0, 0}));
 
     const boost::any camera = MakeCameraLayer();
-    const float nearClip = boost::any_cast<float>(DataUtilities::GetField(1502, camera, 3202));
-    EXPECT_THROW(DataUtilities::SetField(1502, camera, 3202, boost::any(3.0)), boost::bad_any_cast);
-    EXPECT_EQ(boost::any_cast<float>(DataUtilities::GetField(1502, camera, 3202)), nearClip);
+    const float nearClip =
+        boost::any_cast<float>(DataUtilities::GetField(TypeCameraLayer, camera, FieldCameraLayerNearClipDistance));
+    EXPECT_THROW(DataUtilities::SetField(TypeCameraLayer, camera, FieldCameraLayerNearClipDistance, boost::any(3.0)),
+                 boost::bad_any_cast);
+    EXPECT_EQ(
+        boost::any_cast<float>(DataUtilities::GetField(TypeCameraLayer, camera, FieldCameraLayerNearClipDistance)),
+        nearClip);
 
     // The key-frame value takes the variant whole, not one of its alternatives.
-    EXPECT_THROW(DataUtilities::SetField(2300, keyFrame, 4001, boost::any(2.0f)), boost::bad_any_cast);
+    EXPECT_THROW(DataUtilities::SetField(TypeKeyFrame, keyFrame, FieldKeyframeValue, boost::any(2.0f)),
+                 boost::bad_any_cast);
 }
 
 TEST(FieldAccess, KeyFrameValueKeepsTheAlternativeGiven)
 {
     const boost::any keyFrame = MakeKeyFrame();
-    DataUtilities::SetField(2300, keyFrame, 4001, boost::any(PropertyValue(3)));
-    const auto value = boost::any_cast<PropertyValue>(DataUtilities::GetField(2300, keyFrame, 4001));
+    DataUtilities::SetField(TypeKeyFrame, keyFrame, FieldKeyframeValue, boost::any(PropertyValue(3)));
+    const auto value =
+        boost::any_cast<PropertyValue>(DataUtilities::GetField(TypeKeyFrame, keyFrame, FieldKeyframeValue));
     EXPECT_EQ(value.which(), kesp::ledra::PropertyValueType_Int);
 }
 
 TEST(FieldAccess, VideoStreamIsAPlaceholder)
 {
     const boost::any media = MakeMedia();
-    EXPECT_EQ(boost::any_cast<int>(DataUtilities::GetField(1401, media, 2811)), 0);
-    EXPECT_EQ(DataUtilities::SetField(1401, media, 2811, boost::any(3)), QStringLiteral("Set Media Video Stream"));
-    EXPECT_EQ(boost::any_cast<int>(DataUtilities::GetField(1401, media, 2811)), 0);
-    EXPECT_THROW(DataUtilities::SetField(1401, media, 2811, boost::any(3u)), boost::bad_any_cast);
+    EXPECT_EQ(boost::any_cast<int>(DataUtilities::GetField(TypeMediaAsset, media, FieldMediaVideoStream)), 0);
+    EXPECT_EQ(DataUtilities::SetField(TypeMediaAsset, media, FieldMediaVideoStream, boost::any(3)),
+              QStringLiteral("Set Media Video Stream"));
+    EXPECT_EQ(boost::any_cast<int>(DataUtilities::GetField(TypeMediaAsset, media, FieldMediaVideoStream)), 0);
+    EXPECT_THROW(DataUtilities::SetField(TypeMediaAsset, media, FieldMediaVideoStream, boost::any(3u)),
+                 boost::bad_any_cast);
 }
 
 TEST(FieldAccess, AssetNameUnderEveryAssetKind)
 {
     const boost::any image = MakeImage();
     const boost::any shot = MakeComposition();
-    EXPECT_EQ(boost::any_cast<std::wstring>(DataUtilities::GetField(1402, image, 2505)),
+    EXPECT_EQ(boost::any_cast<std::wstring>(DataUtilities::GetField(TypeImageAsset, image, FieldAssetName)),
               boost::any_cast<std::shared_ptr<AbstractAsset>>(image)->Name());
-    EXPECT_EQ(boost::any_cast<std::wstring>(DataUtilities::GetField(1404, shot, 2505)), L"Shot");
+    EXPECT_EQ(boost::any_cast<std::wstring>(DataUtilities::GetField(TypeCompositionAsset, shot, FieldAssetName)),
+              L"Shot");
 }
 
 TEST(FieldAccess, ClipsWithoutAssetInstance)
@@ -176,13 +197,15 @@ TEST(FieldAccess, ClipsWithoutAssetInstance)
     auto text = TextVisualObject::Create();
     text->SetFrames(5, 25);
     const boost::any clip = std::shared_ptr<AbstractSequenceObject>(text);
-    EXPECT_EQ(boost::any_cast<int>(DataUtilities::GetField(1203, clip, 2253)), 0);
-    EXPECT_EQ(DataUtilities::SetField(1203, clip, 2253, boost::any(9)), QStringLiteral("Set Clip Instance Start"));
-    EXPECT_EQ(boost::any_cast<int>(DataUtilities::GetField(1203, clip, 2253)), 0);
-    EXPECT_FALSE(boost::any_cast<bool>(DataUtilities::GetField(1203, clip, 2270)));
-    EXPECT_EQ(DataUtilities::SetField(1203, clip, 2270, boost::any(true)), QStringLiteral("Set Clip Use Proxy Media"));
-    EXPECT_FALSE(boost::any_cast<bool>(DataUtilities::GetField(1203, clip, 2270)));
-    EXPECT_EQ(boost::any_cast<int>(DataUtilities::GetField(1203, clip, 2251)), 5);
+    EXPECT_EQ(boost::any_cast<int>(DataUtilities::GetField(TypeVisualClip, clip, FieldClipInstanceStart)), 0);
+    EXPECT_EQ(DataUtilities::SetField(TypeVisualClip, clip, FieldClipInstanceStart, boost::any(9)),
+              QStringLiteral("Set Clip Instance Start"));
+    EXPECT_EQ(boost::any_cast<int>(DataUtilities::GetField(TypeVisualClip, clip, FieldClipInstanceStart)), 0);
+    EXPECT_FALSE(boost::any_cast<bool>(DataUtilities::GetField(TypeVisualClip, clip, FieldClipUseProxyMedia)));
+    EXPECT_EQ(DataUtilities::SetField(TypeVisualClip, clip, FieldClipUseProxyMedia, boost::any(true)),
+              QStringLiteral("Set Clip Use Proxy Media"));
+    EXPECT_FALSE(boost::any_cast<bool>(DataUtilities::GetField(TypeVisualClip, clip, FieldClipUseProxyMedia)));
+    EXPECT_EQ(boost::any_cast<int>(DataUtilities::GetField(TypeVisualClip, clip, FieldClipStartFrame)), 5);
 }
 
 TEST(FieldAccess, UnlinkedStateTravelsUnchanged)
@@ -190,9 +213,9 @@ TEST(FieldAccess, UnlinkedStateTravelsUnchanged)
     auto box = TextBox::Create();
     const boost::any held = box;
     for (bool unlinked : {true, false, true}) {
-        DataUtilities::SetField(1208, held, 3410, boost::any(unlinked));
+        DataUtilities::SetField(TypeTextBox, held, FieldTextBoxUnlinked, boost::any(unlinked));
         EXPECT_EQ(box->BackgroundExpandUnlinked(), unlinked);
-        EXPECT_EQ(boost::any_cast<bool>(DataUtilities::GetField(1208, held, 3410)), unlinked);
+        EXPECT_EQ(boost::any_cast<bool>(DataUtilities::GetField(TypeTextBox, held, FieldTextBoxUnlinked)), unlinked);
     }
 }
 
@@ -200,7 +223,8 @@ TEST(FieldAccess, EmitterShapeTypeReplacesTheShape)
 {
     auto emitter = pyxa::RootEmitterSystem::Create(L"Emitter");
     const auto oldShape = emitter->Shape();
-    DataUtilities::SetField(1700, boost::any(emitter), 4101, boost::any(pyxa::EmitterShapeType(3)));
+    DataUtilities::SetField(TypeEmitter, boost::any(emitter), FieldEmitterShapeType,
+                            boost::any(pyxa::EmitterShapeType(3)));
     EXPECT_NE(emitter->Shape(), oldShape);
     EXPECT_EQ(emitter->Shape()->Type(), pyxa::EmitterShapeType(3));
 }

@@ -2,6 +2,7 @@
 #include "app/EditionConstants.h"
 #include "options/ShortcutSet.h"
 #include "resources/Resources.h"
+#include "support/KeySequences.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -24,13 +25,7 @@ using qvtl::QvID;
 
 namespace {
 
-QList<QKeySequence> Keys(std::initializer_list<const char*> texts)
-{
-    QList<QKeySequence> keys;
-    for (const char* t : texts)
-        keys.append(QKeySequence::fromString(QString::fromLatin1(t), QKeySequence::PortableText));
-    return keys;
-}
+using zdtest::Keys;
 
 // A shortcut file whose one command holds `depth` nested elements (25,000 make 175 KB).
 QByteArray NestedFile(int depth)

@@ -1,6 +1,7 @@
 #include "common/ShortcutsController.h"
 #include "options/ShortcutSet.h"
 #include "resources/Resources.h"
+#include "support/KeySequences.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
@@ -18,10 +19,7 @@ using kesp::ui::common::ShortcutSetPtr;
 
 namespace {
 
-QKeySequence Key(const char* text)
-{
-    return QKeySequence::fromString(QString::fromLatin1(text), QKeySequence::PortableText);
-}
+using zdtest::Key;
 
 class ShortcutFileTest : public ::testing::Test {
 protected:

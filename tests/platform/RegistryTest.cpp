@@ -1,6 +1,8 @@
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
 #include "support/TempFolder.h"
+#include "support/Unprivileged.h"
+#include "support/WriteFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,13 +25,7 @@ QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using zdtest::WriteFile;
 
 class Registry : public ::testing::Test {
 protected:
@@ -330,21 +326,31 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedHive,
 
 TEST_F(Registry, UnwritableUserHiveIsAccessDenied)
 {
-    RegistryKey key;
-    ASSERT_EQ(key.Create(RegistryHive::CurrentUser, kGlobalOptions), RegistryStatus::Ok);
-    ASSERT_EQ(key.WriteString("EnableGLDebug", "true"), RegistryStatus::Ok);
-    const QString file = RegistryHives::HiveFile(RegistryHive::CurrentUser, RegistryView::Default);
-    QFile::setPermissions(file, QFile::ReadOwner);
-    QFile::setPermissions(QFileInfo(file).absolutePath(), QFile::ReadOwner | QFile::ExeOwner);
-    if (QFileInfo(file).isWritable()) {
-        QFile::setPermissions(QFileInfo(file).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "the superuser writes any file";
-    }
-    EXPECT_EQ(key.WriteString("EnableGLDebug", "false"), RegistryStatus::AccessDenied);
-    QFile::setPermissions(QFileInfo(file).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QString out;
-    EXPECT_EQ(RegistryKey::ReadUserString(kGlobalOptions, "EnableGLDebug", out), RegistryStatus::Ok);
-    EXPECT_EQ(out, QStringLiteral("true"));
+    zdtest::RunUnprivileged([] {
+        // Hives of the user who runs the case (the fixture's may belong to another).
+        zdtest::TempFolder machine;
+        zdtest::TempFolder user;
+        RegistryHives::SetMachineFolder(machine.Path("machine"));
+        RegistryHives::SetUserFolder(user.Path("user"));
+
+        RegistryKey key;
+        ASSERT_EQ(key.Create(RegistryHive::CurrentUser, kGlobalOptions), RegistryStatus::Ok);
+        ASSERT_EQ(key.WriteString("EnableGLDebug", "true"), RegistryStatus::Ok);
+        const QString file = RegistryHives::HiveFile(RegistryHive::CurrentUser, RegistryView::Default);
+        const QString folder = QFileInfo(file).absolutePath();
+        const auto writable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        QFile::setPermissions(file, QFile::ReadOwner);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        if (QFileInfo(file).isWritable()) {
+            QFile::setPermissions(folder, writable);
+            GTEST_SKIP() << "the superuser writes any file";
+        }
+        EXPECT_EQ(key.WriteString("EnableGLDebug", "false"), RegistryStatus::AccessDenied);
+        QFile::setPermissions(folder, writable);
+        QString out;
+        EXPECT_EQ(RegistryKey::ReadUserString(kGlobalOptions, "EnableGLDebug", out), RegistryStatus::Ok);
+        EXPECT_EQ(out, QStringLiteral("true"));
+    });
 }
 
 } // namespace

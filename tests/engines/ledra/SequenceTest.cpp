@@ -15,7 +15,7 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
-#include "XmlTextHelpers.h"
+#include "support/XmlText.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@
 #include <string>
 
 using namespace kesp::ledra;
-using namespace zdtest::ledra;
+using zdtest::ParseXml;
+using zdtest::SerializedText;
 
 namespace {
 
@@ -135,7 +136,7 @@ class SequenceRoundTrip : public ::testing::TestWithParam<RoundTripCase> { };
 TEST_P(SequenceRoundTrip, SerializeReadSerializeGivesTheSameText)
 {
     const QString first = GetParam().serialize();
-    XmlDocument document = Parse(first);
+    XmlDocument document = ParseXml(first);
     const QString second = GetParam().reserialize(document.RootElementNode());
     EXPECT_EQ(first.toStdString(), second.toStdString());
 }
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SequenceRead, ReadTrackReattachesTransitionsAndParents)
 {
     auto source = FilledVideoTrack();
-    XmlDocument document = Parse(SerializedText(*source));
+    XmlDocument document = ParseXml(SerializedText(*source));
     auto track = AbstractSequenceTrack::CreateFromXml(document.RootElementNode());
     ASSERT_EQ(track->Objects().Count(), 4u);
     ASSERT_EQ(track->Transitions().size(), 2u);
@@ -214,7 +215,7 @@ TEST_P(SequenceBadXml, TrackReadFailsWithTheReadCode)
     const QString find = QString::fromUtf8(GetParam().find);
     ASSERT_TRUE(text.contains(find)) << GetParam().find;
     text.replace(find, QString::fromUtf8(GetParam().replace));
-    XmlDocument document = Parse(text);
+    XmlDocument document = ParseXml(text);
     try {
         AbstractSequenceTrack::CreateFromXml(document.RootElementNode());
         FAIL() << "no exception";
@@ -372,7 +373,7 @@ TEST(SequenceRead, ViewStateIsWrittenOnlyWhenChanged)
     EXPECT_FALSE(SerializedText(*sequence).contains(QStringLiteral("TimelineZoom")));
     EXPECT_FALSE(SerializedText(*sequence).contains(QStringLiteral("<Objects>")));
     sequence->SetTimelineZoom(0.75);
-    XmlDocument document = Parse(SerializedText(*sequence));
+    XmlDocument document = ParseXml(SerializedText(*sequence));
     EXPECT_DOUBLE_EQ(EditorSequence::CreateFromXml(document.RootElementNode())->TimelineZoom(), 0.75);
 }
 

@@ -4,6 +4,7 @@
 #include "engines/ledra/xml/XmlParseException.h"
 
 #include "support/TempFolder.h"
+#include "support/Unprivileged.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -91,15 +92,17 @@ TEST(XmlDocumentTest, AFolderCannotBeOpenedAsAFile)
 
 TEST(XmlDocumentTest, AFileWithoutReadPermissionCannotBeOpened)
 {
-    zdtest::TempFolder folder;
-    const QString path = folder.Path(QStringLiteral("locked.xml"));
-    WriteBytes(path, "<Root/>");
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
-    if (QFileInfo(path).isReadable())
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    XmlDocument document;
-    EXPECT_EQ(document.ReadFile(path), XmlDocument::FileNotOpened);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    zdtest::RunUnprivileged([] {
+        zdtest::TempFolder folder;
+        const QString path = folder.Path(QStringLiteral("locked.xml"));
+        WriteBytes(path, "<Root/>");
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+        if (QFileInfo(path).isReadable())
+            GTEST_SKIP() << "permissions do not bind the superuser";
+        XmlDocument document;
+        EXPECT_EQ(document.ReadFile(path), XmlDocument::FileNotOpened);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
 }
 
 TEST(XmlDocumentTest, TruncatedFixtureIsUnreadable)
@@ -166,19 +169,22 @@ TEST(XmlDocumentTest, WriteReplacesTheFileAndAFailedWriteLeavesNoFile)
 
 TEST(XmlDocumentTest, AFailedWriteKeepsThePreviousFile)
 {
-    zdtest::TempFolder folder;
-    const QString path = folder.Path(QStringLiteral("kept.xml"));
-    WriteBytes(path, "<Old/>");
-    ASSERT_TRUE(QFile::setPermissions(folder.Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    if (QFileInfo(folder.Path()).isWritable()) {
-        QFile::setPermissions(folder.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    }
-    XmlDocument document;
-    document.AppendRootElementNode(QStringLiteral("New"));
-    EXPECT_NE(document.WriteFile(path), XmlDocument::WriteOk);
-    QFile::setPermissions(folder.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(ReadBytes(path), QByteArray("<Old/>"));
+    zdtest::RunUnprivileged([] {
+        zdtest::TempFolder folder;
+        const QString path = folder.Path(QStringLiteral("kept.xml"));
+        WriteBytes(path, "<Old/>");
+        const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        ASSERT_TRUE(QFile::setPermissions(folder.Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        if (QFileInfo(folder.Path()).isWritable()) {
+            QFile::setPermissions(folder.Path(), writable);
+            GTEST_SKIP() << "permissions do not bind the superuser";
+        }
+        XmlDocument document;
+        document.AppendRootElementNode(QStringLiteral("New"));
+        EXPECT_NE(document.WriteFile(path), XmlDocument::WriteOk);
+        QFile::setPermissions(folder.Path(), writable);
+        EXPECT_EQ(ReadBytes(path), QByteArray("<Old/>"));
+    });
 }
 
 TEST(XmlDocumentTest, NodesFromAnotherDocumentAreCopiedAndRemovedChildrenVanish)

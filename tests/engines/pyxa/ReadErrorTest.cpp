@@ -38,8 +38,8 @@ std::function<void(const QString&)> Read()
 
 std::vector<BadElementCase> Cases()
 {
-    const auto emitterText = [] { return XmlText(*BusyEmitter()); };
-    const auto sphere = [] { return XmlText(*EmitterShape::Create(EmitterShapeSphere)); };
+    const auto emitterText = [] { return SerializedText(*BusyEmitter()); };
+    const auto sphere = [] { return SerializedText(*EmitterShape::Create(EmitterShapeSphere)); };
     return {
         {"AnotherObjectsElement", emitterText, [](QString t) { return t; }, Read<Deflector>(),
          XmlParseException::UnexpectedElement},
@@ -52,12 +52,12 @@ std::vector<BadElementCase> Cases()
         {"MissingShape", emitterText,
          [](QString t) { return Replace(t, QStringLiteral("EmitterShape"), QStringLiteral("LostShape")); },
          Read<RootEmitterSystem>(), XmlParseException::MissingElement},
-        {"BadColourMix", [] { return XmlText(*BusySystem(L"s")); },
+        {"BadColourMix", [] { return SerializedText(*BusySystem(L"s")); },
          [](QString t) {
              return Replace(t, QStringLiteral("<AlphaMix>3</AlphaMix>"), QStringLiteral("<AlphaMix>1</AlphaMix>"));
          },
          Read<ParticleSystem>(), XmlParseException::InvalidValue},
-        {"MissingVersion", [] { return XmlText(*Force::Create(L"f")); },
+        {"MissingVersion", [] { return SerializedText(*Force::Create(L"f")); },
          [](QString t) { return Replace(t, QStringLiteral("<Force Version=\"1\">"), QStringLiteral("<Force>")); },
          Read<Force>(), XmlParseException::MissingAttribute},
     };
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Particles, BadElementTest, testing::ValuesIn(Cases()),
 
 TEST(ReadErrorTest, ANewerVersionIsRefused)
 {
-    const QString text = Replace(XmlText(*BusyEmitter()), QStringLiteral("<RootEmitterSystem Version=\"1\">"),
+    const QString text = Replace(SerializedText(*BusyEmitter()), QStringLiteral("<RootEmitterSystem Version=\"1\">"),
                                  QStringLiteral("<RootEmitterSystem Version=\"2\">"));
     EXPECT_THROW(RootEmitterSystem::CreateFromXml(Parse(text)), kesp::ledra::InvalidProjectVersionException);
 }
@@ -114,7 +114,7 @@ std::pair<kesp::ledra::XmlNode, kesp::ledra::XmlNode> PropertyElement(const kesp
 
 TEST(ReadErrorTest, APropertyStoredWithAnotherValueKindIsAnInvalidValue)
 {
-    kesp::ledra::XmlNode root = Parse(XmlText(*ParticleTexture::Create()));
+    kesp::ledra::XmlNode root = Parse(SerializedText(*ParticleTexture::Create()));
     const kesp::ledra::XmlNode source = PropertyElement(root, QStringLiteral("source")).second;
     ASSERT_FALSE(source.IsNull());
     // "source" is a choice (int); store it as a float.
@@ -136,7 +136,7 @@ TEST(ReadErrorTest, APropertyStoredWithAnotherValueKindIsAnInvalidValue)
 TEST(ReadErrorTest, APropertyMissingFromAnOlderFileIsAddedAtItsDefault)
 {
     auto system = BusySystem(L"Old");
-    kesp::ledra::XmlNode root = Parse(XmlText(*system));
+    kesp::ledra::XmlNode root = Parse(SerializedText(*system));
     auto [parent, alpha] = PropertyElement(root, QStringLiteral("alphaOverlife"));
     ASSERT_FALSE(alpha.IsNull());
     parent.RemoveChildNode(alpha);
