@@ -3,9 +3,11 @@
 #include <QObject>
 
 #include <memory>
+#include <string>
 
 namespace kesp::ledra {
 class AbstractAsset;
+class MediaAsset;
 class Project;
 } // namespace kesp::ledra
 
@@ -28,6 +30,18 @@ public:
     /// Keeps a weak reference to the current project (empty for none).
     void SetProject(const std::shared_ptr<ledra::Project>& project);
     std::shared_ptr<ledra::Project> Project() const;
+
+    /// A file range: its first file and its last (empty: open-ended).
+    struct SequencePath {
+        std::wstring first;
+        std::wstring last;
+    };
+    /// For an image-sequence asset whose path names an existing folder: the range that starts at
+    /// the folder's first file in natural order (frame2 before frame10, case ignored). Empty for
+    /// any other asset, a missing or empty folder.
+    static SequencePath FolderSequencePath(const std::shared_ptr<ledra::MediaAsset>& asset);
+    /// Attaches the frame-rate cache file of an asset that is not loaded yet.
+    void SetVFRCacheFile(const std::shared_ptr<ledra::MediaAsset>& asset);
 
 signals:
     void Loaded(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
