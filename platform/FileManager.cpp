@@ -8,9 +8,10 @@
 
 namespace kesp::platform {
 
-bool FileManager::ShowItem(const QString& path)
+namespace {
+
+bool ShowItemOn(QDBusConnection& bus, const QString& path)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -20,6 +21,26 @@ bool FileManager::ShowItem(const QString& path)
     call << QStringList{uri} << QString();
     const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
     return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+} // namespace
+
+bool FileManager::ShowItem(const QString& path)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return ShowItemOn(bus, path);
+}
+
+bool FileManager::ShowItem(const QString& path, const QString& busAddress)
+{
+    const QString name = QStringLiteral("kesp-file-manager");
+    bool shown = false;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(busAddress, name);
+        shown = ShowItemOn(bus, path);
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return shown;
 }
 
 } // namespace kesp::platform

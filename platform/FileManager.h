@@ -15,6 +15,8 @@ public:
     /// Asks the file browser to open the folder of `path` with it selected. False when there is
     /// no session bus, no file browser answers or the call fails. Blocks until the answer.
     static bool ShowItem(const QString& path);
+    /// The same on the bus at `busAddress` (a D-Bus address such as "unix:path=...").
+    static bool ShowItem(const QString& path, const QString& busAddress);
 };
 
 } // namespace kesp::platform
