@@ -53,6 +53,9 @@ public:
     virtual bool HasAudio() const { return false; }
     /// True when the asset's file cannot be used now (missing, unreadable, not opened).
     virtual bool IsOffline() const { return false; }
+    /// Closes what the asset holds open of its file until `Wake`; kinds without open files do nothing.
+    virtual void Sleep() { }
+    virtual void Wake() { }
 
     AssetInstanceList& Instances() { return m_instances; }
     const AssetInstanceList& Instances() const { return m_instances; }

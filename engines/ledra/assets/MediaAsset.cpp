@@ -2,6 +2,7 @@
 
 #include "engines/ledra/assets/AbstractMediaBackend.h"
 #include "engines/ledra/assets/OptionalValueXml.h"
+#include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
@@ -22,9 +23,19 @@ std::shared_ptr<MediaAsset> MediaAsset::Create(const std::wstring& path, const s
 MediaAsset::MediaAsset(const MediaAsset& source, unsigned options)
     : AbstractAsset(source, options)
     , m_data(source.m_data)
+    , m_backend(source.m_backend)
+    , m_manager(source.m_manager)
+    , m_vfrCacheFile(source.m_vfrCacheFile)
+    , m_frameTimes(source.m_frameTimes)
+    , m_openedSignature(source.m_openedSignature)
 {
-    if (options & CopyOption_ShareMediaReaders)
+    if (options & CopyOption_ShareMediaReaders) {
         m_reader = source.m_reader;
+        m_audio = source.m_audio;
+    } else if (source.m_audio) {
+        // The copy's stream is its own: attaching samples to one does not change the other.
+        m_audio = std::make_shared<MediaAudioStream>(*source.m_audio);
+    }
 }
 
 QString MediaAsset::ElementName() const { return QStringLiteral("MediaAsset"); }
@@ -35,6 +46,19 @@ void MediaAsset::Relink(const std::wstring& path, const std::wstring& lastPath)
     data.filename = path;
     data.lastFilename = lastPath;
     m_reader.reset();
+    m_audio.reset();
+    m_vfrCacheFile.clear();
+    m_frameTimes.reset();
+    m_openedSignature = MediaFileSignature();
+}
+
+void MediaAsset::RelinkMergedAudio(const std::wstring& path)
+{
+    m_data.Mutable().mergedAudioFilename = path;
+    if (m_audio) {
+        m_audio->ClearConformedSamples();
+        m_audio->SetWaveformPeakFile(std::wstring());
+    }
 }
 
 void MediaAsset::SetMediaInfo(bool hasVideo, bool hasAudio, int width, int height, double frameRate, int frameCount,
@@ -52,10 +76,117 @@ void MediaAsset::SetMediaInfo(bool hasVideo, bool hasAudio, int width, int heigh
 
 void MediaAsset::Open(const std::shared_ptr<AbstractMediaBackend>& media)
 {
-    m_reader = media ? media->OpenReader(m_data->filename, m_data->lastFilename) : nullptr;
+    if (!media) {
+        m_reader.reset();
+        m_audio.reset();
+        return;
+    }
+    m_backend = media;
+    Reload(ReloadOption_KeepCacheFiles);
 }
 
 bool MediaAsset::IsOffline() const { return !m_reader || m_reader->Status() != MediaAssetReader::Usable; }
+
+int MediaAsset::MediaFileStatus() const
+{
+    return MediaCacheFiles::SignatureOf(QString::fromStdWString(m_data->filename)).exists ? MediaFileStatus_Found
+                                                                                          : MediaFileStatus_Missing;
+}
+
+int MediaAsset::MediaLoadStatus() const
+{
+    if (!m_reader)
+        return MediaLoadStatus_NotLoaded;
+    return m_reader->Status() == MediaAssetReader::Usable ? MediaLoadStatus_Loaded : MediaLoadStatus_Failed;
+}
+
+int MediaAsset::VFRCacheFileStatus() const
+{
+    if (m_frameTimes)
+        return VFRCacheFileStatus_Attached;
+    if (MediaLoadStatus() != MediaLoadStatus_Loaded)
+        return VFRCacheFileStatus_NotNeeded;
+    const MediaInfo info = m_reader->Info();
+    return info.hasVideo && info.variableFrameRate ? VFRCacheFileStatus_Needed : VFRCacheFileStatus_NotNeeded;
+}
+
+std::shared_ptr<AbstractMediaBackend> MediaAsset::Backend() const
+{
+    if (m_backend)
+        return m_backend;
+    if (const auto manager = m_manager.lock())
+        if (auto backend = manager->Backend())
+            return backend;
+    return AbstractMediaBackend::Default();
+}
+
+void MediaAsset::Reload(int option)
+{
+    const std::shared_ptr<AbstractMediaBackend> backend = Backend();
+    const MediaFileSignature signature = MediaCacheFiles::SignatureOf(QString::fromStdWString(m_data->filename));
+    if (option == ReloadOption_Reopen && signature != m_openedSignature)
+        DropCacheFiles();
+    m_reader = backend ? backend->OpenReader(m_data->filename, m_data->lastFilename) : nullptr;
+    if (!m_reader || m_reader->Status() != MediaAssetReader::Usable) {
+        m_audio.reset();
+        return;
+    }
+    m_openedSignature = signature;
+    TakeReaderFacts();
+}
+
+void MediaAsset::TakeReaderFacts()
+{
+    const MediaInfo info = m_reader->Info();
+    SetMediaInfo(info.hasVideo, info.hasAudio, info.width, info.height, info.frameRate, info.frameCount,
+                 info.pixelAspectRatio > 0.0 ? info.pixelAspectRatio : 1.0);
+    if (!info.hasAudio) {
+        m_audio.reset();
+        return;
+    }
+    const int index = static_cast<int>(m_data->audioStreamIndex);
+    if (!m_audio || m_audio->StreamIndex() != index || m_audio->SourceSampleRate() != info.audioSampleRate
+        || m_audio->Channels() != info.audioChannels)
+        m_audio = std::make_shared<MediaAudioStream>(index, info.audioSampleRate, info.audioChannels);
+}
+
+void MediaAsset::DropCacheFiles()
+{
+    m_vfrCacheFile.clear();
+    m_frameTimes.reset();
+    m_audio.reset();
+}
+
+void MediaAsset::Sleep()
+{
+    if (m_reader)
+        m_reader->Sleep();
+}
+
+void MediaAsset::Wake()
+{
+    if (m_reader)
+        m_reader->Wake();
+}
+
+void MediaAsset::SetVFRCacheFile(const std::wstring& filename,
+                                 std::shared_ptr<const std::vector<std::int64_t>> frameTimes)
+{
+    if (filename.empty() || !frameTimes) {
+        m_vfrCacheFile.clear();
+        m_frameTimes.reset();
+        return;
+    }
+    m_vfrCacheFile = filename;
+    m_frameTimes = std::move(frameTimes);
+}
+
+std::shared_ptr<MediaAsset> MediaAsset::Duplicate() const
+{
+    std::shared_ptr<MediaAsset> copy(new MediaAsset(*this, CopyOption_KeepIdentifiers));
+    copy->m_backend = Backend();
+    return copy;
+}
 
 std::shared_ptr<AbstractAsset> MediaAsset::Copy(const std::shared_ptr<AbstractMediaBackend>& media,
                                                 unsigned options) const
@@ -63,6 +194,8 @@ std::shared_ptr<AbstractAsset> MediaAsset::Copy(const std::shared_ptr<AbstractMe
     std::shared_ptr<MediaAsset> copy(new MediaAsset(*this, options));
     if (media && !copy->m_reader)
         copy->Open(media);
+    else if (media)
+        copy->m_backend = media;
     return copy;
 }
 
@@ -70,7 +203,8 @@ bool MediaAsset::SharesContentWith(const AbstractAsset& source, unsigned options
 {
     const auto& media = static_cast<const MediaAsset&>(source);
     // A copy that opened its own reader is never the same as its source's.
-    return m_data.SharesWith(media.m_data) && (options & CopyOption_ShareMediaReaders) && m_reader == media.m_reader;
+    return m_data.SharesWith(media.m_data) && (options & CopyOption_ShareMediaReaders) && m_reader == media.m_reader
+        && m_audio == media.m_audio && m_frameTimes == media.m_frameTimes;
 }
 
 void MediaAsset::WriteContent(XmlNode& element) const
@@ -117,6 +251,8 @@ void MediaAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
     d.overrides = MediaOverrideOptions::CreateFromXml(element);
     d.hardwareAcceleration = OptionalValueXml::ReadBool(element, QStringLiteral("HardwareAccelerationPermitted"), true);
     d.audioStreamIndex = OptionalValueXml::ReadUInt64(element, QStringLiteral("AudioStreamIndex"), 0);
+    if (media)
+        m_backend = media;
     if (creationOption == CreationOption_OpenProject && media)
         Open(media);
 }

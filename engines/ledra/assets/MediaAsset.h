@@ -3,10 +3,15 @@
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/ledra/assets/MediaOverrideOptions.h"
+#include "engines/ledra/media/MediaAudioStream.h"
+#include "engines/ledra/media/MediaCacheFiles.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kesp::ledra {
+
+class MediaManager;
 
 /// A video, audio or image-sequence file.
 ///
@@ -18,8 +23,29 @@ namespace kesp::ledra {
 ///
 /// The media facts are kept from the last time the file was opened, so an offline asset
 /// still has its size and length.
+///
+/// Besides what is written, an asset holds run-time state: its open reader, the audio stream
+/// in use with its conformed samples and waveform preview, and the frame times of a
+/// variable-rate video read from its cache file. Media are opened by `Reload` through the
+/// asset's backend (else its media manager's, else `AbstractMediaBackend::Default`).
 class MediaAsset : public AbstractAsset {
 public:
+    /// Whether the asset's file is there (`Filename`, the first file of a range).
+    enum MediaFileStatusValue { MediaFileStatus_Missing = 0, MediaFileStatus_Found = 1 };
+    /// Whether the media are open: not yet (or no longer) opened is 1, the value on which the
+    /// media handler opens them.
+    enum MediaLoadStatusValue { MediaLoadStatus_Loaded = 0, MediaLoadStatus_NotLoaded = 1, MediaLoadStatus_Failed = 2 };
+    /// Whether the open video needs the frame times of a variable-frame-rate cache file: 1 when
+    /// it is variable and none is attached.
+    enum VFRCacheFileStatusValue {
+        VFRCacheFileStatus_NotNeeded = 0,
+        VFRCacheFileStatus_Needed = 1,
+        VFRCacheFileStatus_Attached = 2
+    };
+    /// 0: re-open, and drop the attached cache files when the file changed since they were
+    /// made. 1: re-open and keep them (the file was just opened by a background load).
+    enum ReloadOption { ReloadOption_Reopen = 0, ReloadOption_KeepCacheFiles = 1 };
+
     static std::shared_ptr<MediaAsset> Create(const std::wstring& path, const std::wstring& lastPath = std::wstring());
 
     AssetType Type() const override { return AssetType_Media; }
@@ -34,7 +60,8 @@ public:
 
     const std::wstring& MergedAudioFilename() const { return m_data->mergedAudioFilename; }
     bool IsMerged() const { return !m_data->mergedAudioFilename.empty(); }
-    void RelinkMergedAudio(const std::wstring& path) { m_data.Mutable().mergedAudioFilename = path; }
+    /// Drops the conformed samples and the waveform preview, which came from the old audio.
+    void RelinkMergedAudio(const std::wstring& path);
 
     int Width() const override { return m_data->width; }
     int Height() const override { return m_data->height; }
@@ -62,11 +89,42 @@ public:
     std::uint64_t AudioStreamIndex() const { return m_data->audioStreamIndex; }
     void SetAudioStreamIndex(std::uint64_t index) { m_data.Mutable().audioStreamIndex = index; }
 
-    /// Opens the file through the backend; a null backend leaves the asset offline.
+    /// Opens the file through the backend, which the asset keeps for `Reload`; a null backend
+    /// leaves the asset offline.
     void Open(const std::shared_ptr<AbstractMediaBackend>& media);
     std::shared_ptr<MediaAssetReader> GetReader() const { return m_reader; }
+    /// True when a reader is open, usable or not (see `MediaLoadStatus`).
     bool IsMediaLoaded() const { return m_reader != nullptr; }
     bool IsOffline() const override;
+
+    int MediaFileStatus() const;
+    int MediaLoadStatus() const;
+    int VFRCacheFileStatus() const;
+    /// Opens the file anew (see `ReloadOption`) and takes the facts the reader found. A file that
+    /// cannot be opened leaves the asset offline with its stored facts; it is never an error.
+    void Reload(int option);
+    /// Closes the reader's file until `Wake`; the asset keeps its facts and cache files.
+    void Sleep() override;
+    void Wake() override;
+
+    /// The audio stream in use; null when the open media have no audio (or none are open).
+    std::shared_ptr<MediaAudioStream> AudioStream() const { return m_audio; }
+    /// The variable-frame-rate cache file attached, and the frame times read from it (in
+    /// microseconds, display order); empty and null when none is attached.
+    const std::wstring& VFRCacheFilename() const { return m_vfrCacheFile; }
+    std::shared_ptr<const std::vector<std::int64_t>> FrameTimes() const { return m_frameTimes; }
+    /// Attaches frame times read from a cache file; an empty name or null times detach them.
+    void SetVFRCacheFile(const std::wstring& filename, std::shared_ptr<const std::vector<std::int64_t>> frameTimes);
+
+    /// The backend that `Reload` uses (may be null).
+    std::shared_ptr<AbstractMediaBackend> Backend() const;
+    /// The media manager of the project that holds the asset; may be null.
+    std::shared_ptr<ledra::MediaManager> MediaManager() const { return m_manager.lock(); }
+    void SetMediaManager(const std::shared_ptr<ledra::MediaManager>& manager) { m_manager = manager; }
+
+    /// A separate asset with the same identifier, file, facts and cache files but no open
+    /// reader, to be opened on another thread (the media handler's jobs work on one).
+    std::shared_ptr<MediaAsset> Duplicate() const;
 
     std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
                                         unsigned options) const override;
@@ -82,6 +140,9 @@ private:
     friend class AbstractAsset;
     MediaAsset() = default;
     MediaAsset(const MediaAsset& source, unsigned options);
+    /// Takes the reader's facts and (re)creates the audio stream when they changed.
+    void TakeReaderFacts();
+    void DropCacheFiles();
 
     struct Data {
         std::wstring filename;
@@ -103,6 +164,13 @@ private:
 
     SharedData<Data> m_data;
     std::shared_ptr<MediaAssetReader> m_reader;
+    std::shared_ptr<AbstractMediaBackend> m_backend;
+    std::weak_ptr<ledra::MediaManager> m_manager;
+    std::shared_ptr<MediaAudioStream> m_audio;
+    std::wstring m_vfrCacheFile;
+    std::shared_ptr<const std::vector<std::int64_t>> m_frameTimes;
+    /// The file's state when the reader was last opened.
+    MediaFileSignature m_openedSignature;
 };
 
 } // namespace kesp::ledra

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "engines/ledra/assets/MediaInfo.h"
+
+#include <cstdint>
+#include <vector>
+
 namespace kesp::ledra {
 
 /// An open media file, made by a media backend. Implemented by the media library.
@@ -16,6 +21,13 @@ public:
     /// Closes the file until `Wake`; the reader keeps what it knows about the media.
     virtual void Sleep() = 0;
     virtual void Wake() = 0;
+
+    /// The facts found when the file was opened; all zero for an offline reader.
+    virtual MediaInfo Info() const { return MediaInfo(); }
+    /// The presentation time of every video frame in display order, in microseconds from the
+    /// first frame. Reads the whole file: call it on a worker thread. False when the reader has
+    /// no video or the file cannot be read.
+    virtual bool ReadFrameTimes(std::vector<std::int64_t>& microseconds) { return false; }
 };
 
 } // namespace kesp::ledra

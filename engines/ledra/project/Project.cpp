@@ -1,5 +1,7 @@
 #include "engines/ledra/project/Project.h"
 
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
@@ -22,7 +24,24 @@ void MarkParentFolders(const BinFolder& folder)
 
 Project::Project()
     : m_bin(BinFolder::CreateRoot())
+    , m_mediaManager(std::make_shared<ledra::MediaManager>())
 {
+    m_mediaManager->SetAssetList(&m_assets);
+}
+
+Project::~Project() { m_mediaManager->SetAssetList(nullptr); }
+
+void Project::SetMediaBackend(const std::shared_ptr<AbstractMediaBackend>& media)
+{
+    m_media = media;
+    AdoptMediaAssets();
+}
+
+void Project::AdoptMediaAssets()
+{
+    m_mediaManager->SetBackend(m_media);
+    for (const auto& asset : m_assets.GetByType(AssetType_Media))
+        m_mediaManager->Adopt(std::static_pointer_cast<MediaAsset>(asset));
 }
 
 std::shared_ptr<Project> Project::Create(const AudioVideoSettings& settings)
@@ -58,6 +77,7 @@ std::shared_ptr<Project> Project::CreateFromXml(const XmlNode& element,
     MarkParentFolders(*project->m_bin);
     project->m_sequence =
         EditorSequence::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("EditorSequence")));
+    project->AdoptMediaAssets();
     return project;
 }
 
@@ -83,6 +103,7 @@ std::shared_ptr<Project> Project::Copy(const std::shared_ptr<const Project>& sou
     CopyInto(*source, *copy, options, nullptr, assets);
     for (const auto& asset : assets)
         copy->m_assets.All().PushBack(asset);
+    copy->AdoptMediaAssets();
     return copy;
 }
 
@@ -127,6 +148,7 @@ void Project::TakeCopyOf(const Project& source, unsigned options)
         for (const auto& asset : assets)
             list.PushBack(asset);
     }
+    AdoptMediaAssets();
 }
 
 void Project::CopyInto(const Project& source, Project& target, unsigned options, const AssetList* previous,

@@ -17,6 +17,7 @@ namespace kesp::ledra {
 class AbstractEffect3DEngine;
 class AbstractMediaBackend;
 class AbstractPluginManager;
+class MediaManager;
 
 /// A project: its settings and metadata, its assets with the bin folders that file them,
 /// and its editing sequence.
@@ -69,7 +70,14 @@ public:
 
     /// The backend that media assets copied into this project open their files with; may be null.
     const std::shared_ptr<AbstractMediaBackend>& MediaBackend() const { return m_media; }
-    void SetMediaBackend(const std::shared_ptr<AbstractMediaBackend>& media) { m_media = media; }
+    /// Also the backend of the project's media manager.
+    void SetMediaBackend(const std::shared_ptr<AbstractMediaBackend>& media);
+    /// The project's media manager; every media asset of a project read or copied here names it.
+    const std::shared_ptr<ledra::MediaManager>& MediaManager() const { return m_mediaManager; }
+
+    ~Project();
+    Project(const Project&) = delete;
+    Project& operator=(const Project&) = delete;
 
 private:
     Project();
@@ -77,6 +85,8 @@ private:
     /// An asset of `previous` that is an unchanged copy of its source is taken instead of a new copy.
     static void CopyInto(const Project& source, Project& target, unsigned options, const AssetList* previous,
                          std::vector<std::shared_ptr<AbstractAsset>>& assets);
+    /// Gives the media manager the current backend and makes every media asset name it.
+    void AdoptMediaAssets();
 
     qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
@@ -87,6 +97,7 @@ private:
     std::shared_ptr<BinFolder> m_bin;
     std::shared_ptr<EditorSequence> m_sequence;
     std::shared_ptr<AbstractMediaBackend> m_media;
+    std::shared_ptr<ledra::MediaManager> m_mediaManager;
 };
 
 } // namespace kesp::ledra

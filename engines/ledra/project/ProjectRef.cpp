@@ -1,6 +1,7 @@
 #include "engines/ledra/project/ProjectRef.h"
 
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
@@ -47,6 +48,7 @@ std::shared_ptr<Project> ProjectRef::CreateProject(int timelineType, int creatio
     std::shared_ptr<MediaAsset> asset = MediaAsset::Create(m_filename);
     if (creationOption == CreationOption_OpenProject && media)
         asset->Open(media);
+    project->MediaManager()->Adopt(asset);
     project->Assets().All().PushBack(asset);
     project->Bin()->AppendAsset(asset);
     return project;

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace kesp::glarn {
+
+/// Limits of the graphics card, read from an OpenGL context. They are the same for every
+/// context of the process (all share one), so they are kept process-wide: the static functions
+/// answer anywhere, and the object the document holds answers the same.
+///
+/// Until `InitializeOpenGLInfo` has run, the maxima are read from the context current on the
+/// calling thread at the first question; with none current they are 0 (unknown).
+class GlarnOpenGLInfo {
+public:
+    /// Reads the limits of the context current on the calling thread and records the dedicated
+    /// video memory (MB). False, changing nothing, when no valid context is current.
+    static bool InitializeOpenGLInfo(int dedicatedVideoMemoryMB);
+    static bool IsInitialized();
+
+    /// The largest texture (and viewport) width and height the card accepts, in pixels.
+    static int MaxTextureWidth();
+    static int MaxTextureHeight();
+    static int DedicatedVideoMemoryMB();
+    /// True when the context offers less than OpenGL 3.2, which the renderer needs. A context
+    /// current on the calling thread is asked when the info is not initialised; without one the
+    /// answer is false (nothing is known against the card).
+    static bool IsGPUBelowMinimumRequirements();
+};
+
+} // namespace kesp::glarn

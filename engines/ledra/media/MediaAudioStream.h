@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+namespace kesp::ledra {
+
+/// The audio of a media asset: the facts of the stream in use, and the cache files made from
+/// it: the samples conformed to a project's sample rate and the waveform peak file.
+/// Owned by its asset; touched on the thread that owns the asset.
+class MediaAudioStream {
+public:
+    MediaAudioStream(int streamIndex, int sampleRate, int channels);
+
+    /// Index among the file's audio streams.
+    int StreamIndex() const { return m_streamIndex; }
+    int SourceSampleRate() const { return m_sampleRate; }
+    int Channels() const { return m_channels; }
+
+    /// True once conformed samples are attached.
+    bool SamplesAvailable() const { return !m_conformedFile.empty(); }
+    /// The rate of the attached samples; 0 when none are attached.
+    int ConformedSampleRate() const { return m_conformedRate; }
+    const std::wstring& ConformedAudioFilename() const { return m_conformedFile; }
+    /// An empty file name or a rate of 0 detaches the samples.
+    void SetConformedSamples(int sampleRate, const std::wstring& filename);
+    void ClearConformedSamples() { SetConformedSamples(0, std::wstring()); }
+
+    bool WaveformPreviewAvailable() const { return !m_peakFile.empty(); }
+    const std::wstring& WaveformPeakFilename() const { return m_peakFile; }
+    /// An empty file name detaches the preview.
+    void SetWaveformPeakFile(const std::wstring& filename) { m_peakFile = filename; }
+
+private:
+    int m_streamIndex;
+    int m_sampleRate;
+    int m_channels;
+    int m_conformedRate = 0;
+    std::wstring m_conformedFile;
+    std::wstring m_peakFile;
+};
+
+} // namespace kesp::ledra

@@ -1,0 +1,73 @@
+#include "engines/ledra/media/MediaManager.h"
+
+#include "engines/ledra/assets/AbstractMediaBackend.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/MediaAsset.h"
+
+#include <QFile>
+
+namespace kesp::ledra {
+
+std::shared_ptr<AbstractMediaBackend> MediaManager::Backend() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_backend;
+}
+
+void MediaManager::SetBackend(const std::shared_ptr<AbstractMediaBackend>& backend)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_backend = backend;
+}
+
+void MediaManager::Adopt(const std::shared_ptr<MediaAsset>& asset)
+{
+    if (asset)
+        asset->SetMediaManager(shared_from_this());
+}
+
+int MediaManager::RemoveCachedMediaFiles(const std::shared_ptr<MediaAsset>& asset)
+{
+    if (!asset)
+        return 0;
+    int removed = 0;
+    const auto remove = [&removed](const std::wstring& path) {
+        if (!path.empty() && QFile::remove(QString::fromStdWString(path)))
+            ++removed;
+    };
+    remove(asset->VFRCacheFilename());
+    asset->SetVFRCacheFile(std::wstring(), nullptr);
+    if (const auto audio = asset->AudioStream()) {
+        remove(audio->ConformedAudioFilename());
+        remove(audio->WaveformPeakFilename());
+        audio->ClearConformedSamples();
+        audio->SetWaveformPeakFile(std::wstring());
+    }
+    return removed;
+}
+
+template <typename Function>
+void MediaManager::ForEachMediaAsset(Function function)
+{
+    if (!m_assets)
+        return;
+    for (const auto& asset : m_assets->GetByType(AssetType_Media)) {
+        auto media = std::static_pointer_cast<MediaAsset>(asset);
+        Adopt(media);
+        function(*media);
+    }
+}
+
+void MediaManager::SleepAllMedia()
+{
+    ForEachMediaAsset([](MediaAsset& asset) { asset.Sleep(); });
+}
+
+void MediaManager::WakeAllMedia()
+{
+    ForEachMediaAsset([](MediaAsset& asset) { asset.Wake(); });
+}
+
+void MediaManager::SetAssetList(const AssetList* assets) { m_assets = assets; }
+
+} // namespace kesp::ledra

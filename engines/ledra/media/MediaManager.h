@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engines/ledra/media/MediaFrameCache.h"
+
+#include <memory>
+#include <mutex>
+
+namespace kesp::ledra {
+
+class AbstractMediaBackend;
+class AssetList;
+class MediaAsset;
+
+/// The media side of one project: the backend its media assets open files with, the cache of
+/// decoded frames, and the operations on all of its media at once. Each project owns one;
+/// the project's media assets name it (`MediaAsset::MediaManager`).
+class MediaManager : public std::enable_shared_from_this<MediaManager> {
+public:
+    MediaManager() = default;
+    MediaManager(const MediaManager&) = delete;
+    MediaManager& operator=(const MediaManager&) = delete;
+
+    std::shared_ptr<AbstractMediaBackend> Backend() const;
+    void SetBackend(const std::shared_ptr<AbstractMediaBackend>& backend);
+
+    MediaFrameCache& FrameCache() { return m_frameCache; }
+
+    /// Makes the asset name this manager.
+    void Adopt(const std::shared_ptr<MediaAsset>& asset);
+    /// Deletes the asset's files in the media cache (variable-frame-rate cache, conformed audio,
+    /// waveform peaks) and detaches them from the asset. Returns the number of files deleted.
+    int RemoveCachedMediaFiles(const std::shared_ptr<MediaAsset>& asset);
+    /// Closes the files of every media asset of the project; the assets keep their facts.
+    void SleepAllMedia();
+    /// Re-opens what `SleepAllMedia` closed.
+    void WakeAllMedia();
+
+    /// The owning project's asset list (null when the project is gone). Set by the project.
+    void SetAssetList(const AssetList* assets);
+
+private:
+    template <typename Function>
+    void ForEachMediaAsset(Function function);
+
+    mutable std::mutex m_mutex;
+    std::shared_ptr<AbstractMediaBackend> m_backend;
+    const AssetList* m_assets = nullptr;
+    MediaFrameCache m_frameCache;
+};
+
+} // namespace kesp::ledra

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace tso::media {
+
+enum class StreamType { Video, Audio, Other };
+
+/// One stream of a media file as the container and codec headers describe it.
+struct MediaStreamInfo {
+    int index = -1;
+    StreamType type = StreamType::Other;
+    QString codecName;
+    int width = 0;
+    int height = 0;
+    double pixelAspectRatio = 1.0;
+    /// Frames per second (the average rate for a variable-rate stream); 0 for non-video.
+    double frameRate = 0.0;
+    int sampleRate = 0;
+    int channels = 0;
+    /// 0 when the container does not say.
+    std::int64_t durationMicroseconds = 0;
+};
+
+/// What probing a file found. An unopenable file gives the empty result: `opened` false,
+/// no streams, every number zero.
+struct MediaFileInfo {
+    bool opened = false;
+    QString formatName;
+    std::vector<MediaStreamInfo> streams;
+    std::int64_t durationMicroseconds = 0;
+    /// Indexes into `streams` of the video and audio streams in use; -1 when there is none.
+    int videoStream = -1;
+    int audioStream = -1;
+    int audioStreamCount = 0;
+    double frameRate = 0.0;
+    int frameCount = 0;
+    /// True when the video frames are not evenly spaced in time.
+    bool variableFrameRate = false;
+
+    bool HasVideo() const { return videoStream >= 0; }
+    bool HasAudio() const { return audioStream >= 0; }
+};
+
+/// Opens media files with FFmpeg and reports their streams and timing. Every call opens and
+/// closes the file itself, so calls may run on several threads at once.
+class QvMediaProbe {
+public:
+    /// Reads the headers and the first packets of the video (to tell a variable frame rate).
+    /// A missing, unreadable, truncated or foreign file gives the empty result.
+    static MediaFileInfo Probe(const QString& path);
+    /// The presentation time of every packet of the video stream in use, in microseconds from
+    /// the earliest, in display order. Reads the whole file. False without video.
+    static bool ReadVideoFrameTimes(const QString& path, std::vector<std::int64_t>& microseconds);
+    /// Number of files of a numbered range, from the numbers at the end of the two names
+    /// ("shot_0001.png" to "shot_0120.png" gives 120); 1 when the names carry no usable numbers.
+    static int FileRangeLength(const QString& firstPath, const QString& lastPath);
+};
+
+} // namespace tso::media

@@ -1,0 +1,68 @@
+#include "engines/tovel/Tovel.h"
+
+#include "engines/ledra/media/MediaCacheDatabase.h"
+#include "engines/ledra/media/MediaCacheErrorLog.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kesp::tovel {
+
+std::shared_ptr<Tovel> Tovel::Create() { return std::shared_ptr<Tovel>(new Tovel()); }
+
+Tovel::Tovel()
+    : m_log(std::make_shared<ledra::MediaCacheErrorLog>())
+{
+}
+
+int Tovel::Initialize(const QString& mediaCacheFolder, const QString& databasePath)
+{
+    const QString folder = QDir::cleanPath(mediaCacheFolder);
+    if (mediaCacheFolder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        return InitResult_CacheFolderUnusable;
+    const QString database =
+        databasePath.isEmpty() ? QDir(folder).filePath(QStringLiteral("MediaCache.db")) : databasePath;
+    auto log =
+        std::make_shared<ledra::MediaCacheErrorLog>(QDir(folder).filePath(QStringLiteral("MediaCacheErrors.log")));
+    QString error;
+    const bool databaseOpened = ledra::MediaCacheDatabase::Open(database, &error) != nullptr;
+    if (!databaseOpened)
+        log->Add(QStringLiteral("Media-cache database"), database, error);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cacheFolder = folder;
+    m_databasePath = database;
+    m_log = log;
+    return databaseOpened ? InitResult_Ok : InitResult_DatabaseUnusable;
+}
+
+std::wstring Tovel::MediaCacheFolderPath() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cacheFolder.toStdWString();
+}
+
+QString Tovel::MediaDatabasePath() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_databasePath;
+}
+
+std::shared_ptr<ledra::MediaCacheErrorLog> Tovel::MediaCacheErrorLog() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_log;
+}
+
+std::shared_ptr<ledra::MediaCacheDatabase> Tovel::OpenMediaDatabaseConnection() const
+{
+    const QString path = MediaDatabasePath();
+    if (path.isEmpty())
+        return nullptr;
+    QString error;
+    auto connection = ledra::MediaCacheDatabase::Open(path, &error);
+    if (!connection)
+        MediaCacheErrorLog()->Add(QStringLiteral("Media-cache database"), path, error);
+    return connection;
+}
+
+} // namespace kesp::tovel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace kesp::ledra {
+class MediaCacheDatabase;
+class MediaCacheErrorLog;
+} // namespace kesp::ledra
+
+namespace kesp::tovel {
+
+/// The playback library's services to the editor: the media cache folder where cache files of
+/// media go, the error log shared by the jobs that make them, and connections to the
+/// media-cache database. The cache folder and the log may be read from any thread.
+class Tovel {
+public:
+    /// Results of `Initialize`.
+    enum InitResult {
+        InitResult_Ok = 0,
+        /// The media cache folder cannot be made or is not a folder.
+        InitResult_CacheFolderUnusable = 1,
+        /// The media-cache database cannot be opened or created.
+        InitResult_DatabaseUnusable = 2
+    };
+
+    static std::shared_ptr<Tovel> Create();
+
+    /// Makes the cache folder when needed, creates the database (empty `databasePath`: the
+    /// file "MediaCache.db" in the cache folder) and opens the error log ("MediaCacheErrors.log"
+    /// there). May be called again when the folder preference changes.
+    int Initialize(const QString& mediaCacheFolder, const QString& databasePath = QString());
+
+    std::wstring MediaCacheFolderPath() const;
+    QString MediaDatabasePath() const;
+    /// The shared log; never null (kept in memory until `Initialize` gives it a file).
+    std::shared_ptr<ledra::MediaCacheErrorLog> MediaCacheErrorLog() const;
+    /// A new connection for the calling thread; null when the database cannot be opened
+    /// (the reason then goes to the error log).
+    std::shared_ptr<ledra::MediaCacheDatabase> OpenMediaDatabaseConnection() const;
+
+private:
+    Tovel();
+
+    mutable std::mutex m_mutex;
+    QString m_cacheFolder;
+    QString m_databasePath;
+    std::shared_ptr<ledra::MediaCacheErrorLog> m_log;
+};
+
+} // namespace kesp::tovel

@@ -1,0 +1,167 @@
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/media/MediaCacheDatabase.h"
+#include "engines/ledra/media/MediaCacheErrorLog.h"
+#include "engines/ledra/media/VFRCacheFileHelper.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+
+#include "tests/support/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace kesp::ledra;
+
+namespace {
+
+std::wstring Fixture(const char* name)
+{
+    return (QStringLiteral(ZD_TEST_DATA_DIR "/") + QString::fromLatin1(name)).toStdWString();
+}
+
+std::shared_ptr<MediaAsset> LoadedAsset(const char* name)
+{
+    auto asset = MediaAsset::Create(Fixture(name));
+    asset->Open(std::make_shared<tso::media::QvMediaBackend>());
+    return asset;
+}
+
+} // namespace
+
+TEST(MediaAssetLoad, ReloadTakesTheFactsAndStatusesOfTheFile)
+{
+    struct Row {
+        const char* file;
+        int loadStatus;
+        int vfrStatus;
+        bool hasAudioStream;
+        int frameCount;
+    };
+    const Row rows[] = {
+        {"constant_rate.mp4", MediaAsset::MediaLoadStatus_Loaded, MediaAsset::VFRCacheFileStatus_NotNeeded, true, 10},
+        {"variable_rate.mp4", MediaAsset::MediaLoadStatus_Loaded, MediaAsset::VFRCacheFileStatus_Needed, false, 25},
+        {"audio_only.wav", MediaAsset::MediaLoadStatus_Loaded, MediaAsset::VFRCacheFileStatus_NotNeeded, true, 0},
+        {"truncated.mp4", MediaAsset::MediaLoadStatus_Failed, MediaAsset::VFRCacheFileStatus_NotNeeded, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        auto asset = MediaAsset::Create(Fixture(row.file));
+        asset->Open(std::make_shared<tso::media::QvMediaBackend>());
+        EXPECT_EQ(asset->MediaFileStatus(), MediaAsset::MediaFileStatus_Found);
+        EXPECT_EQ(asset->MediaLoadStatus(), row.loadStatus);
+        EXPECT_EQ(asset->VFRCacheFileStatus(), row.vfrStatus);
+        EXPECT_EQ(asset->AudioStream() != nullptr, row.hasAudioStream);
+        EXPECT_EQ(asset->FrameCount(), row.frameCount);
+        EXPECT_EQ(asset->IsOffline(), row.loadStatus != MediaAsset::MediaLoadStatus_Loaded);
+    }
+    const auto withAudio = LoadedAsset("constant_rate.mp4");
+    EXPECT_EQ(withAudio->AudioStream()->SourceSampleRate(), 22050);
+    EXPECT_EQ(withAudio->Width(), 64);
+    EXPECT_TRUE(withAudio->HasAudio());
+}
+
+TEST(MediaAssetLoad, DuplicateOpensOnAnotherThreadWithoutTouchingTheAsset)
+{
+    auto asset = MediaAsset::Create(Fixture("variable_rate.mp4"));
+    tso::media::QvMediaBackend::InstallAsDefault();
+    EXPECT_EQ(asset->MediaLoadStatus(), MediaAsset::MediaLoadStatus_NotLoaded);
+    const std::shared_ptr<MediaAsset> duplicate = asset->Duplicate();
+    ASSERT_NE(duplicate, asset);
+    EXPECT_EQ(duplicate->ID(), asset->ID());
+    std::thread worker([duplicate] { duplicate->Reload(MediaAsset::ReloadOption_Reopen); });
+    worker.join();
+    AbstractMediaBackend::SetDefault(nullptr);
+    EXPECT_EQ(duplicate->MediaLoadStatus(), MediaAsset::MediaLoadStatus_Loaded);
+    EXPECT_EQ(asset->MediaLoadStatus(), MediaAsset::MediaLoadStatus_NotLoaded);
+    EXPECT_EQ(asset->FrameCount(), 0);
+}
+
+TEST(VFRCacheFile, BuiltOnceRecordedAndAttached)
+{
+    zdtest::TempFolder home;
+    const QString cacheFolder = home.Path(QStringLiteral("MediaCache"));
+    auto log = std::make_shared<MediaCacheErrorLog>();
+    auto database = MediaCacheDatabase::Open(home.Path(QStringLiteral("media.db")));
+    ASSERT_TRUE(database);
+
+    auto asset = LoadedAsset("variable_rate.mp4");
+    const std::wstring made =
+        VFRCacheFileHelper::CreateVFRCacheFile(asset, cacheFolder.toStdWString(), log, database, L".cvvfr");
+    ASSERT_FALSE(made.empty());
+    EXPECT_TRUE(QString::fromStdWString(made).startsWith(cacheFolder));
+    EXPECT_TRUE(QString::fromStdWString(made).endsWith(QStringLiteral(".cvvfr")));
+    EXPECT_EQ(asset->VFRCacheFileStatus(), MediaAsset::VFRCacheFileStatus_Needed);
+
+    ASSERT_TRUE(VFRCacheFileHelper::SetVFRCacheFile(asset, made));
+    EXPECT_EQ(asset->VFRCacheFileStatus(), MediaAsset::VFRCacheFileStatus_Attached);
+    ASSERT_TRUE(asset->FrameTimes());
+    ASSERT_EQ(asset->FrameTimes()->size(), 25u);
+    EXPECT_EQ(asset->FrameTimes()->at(5), 800000);
+
+    // A second request, from another connection, finds the recorded file instead of building it:
+    // its reader is asleep and could not read the frame times again.
+    auto other = LoadedAsset("variable_rate.mp4");
+    other->Sleep();
+    auto secondConnection = MediaCacheDatabase::Open(home.Path(QStringLiteral("media.db")));
+    EXPECT_EQ(
+        VFRCacheFileHelper::CreateVFRCacheFile(other, cacheFolder.toStdWString(), log, secondConnection, L".cvvfr"),
+        made);
+    EXPECT_TRUE(log->Entries().empty());
+}
+
+TEST(VFRCacheFile, FailuresReturnNoFileAndAreLogged)
+{
+    zdtest::TempFolder home;
+    auto log = std::make_shared<MediaCacheErrorLog>(home.Path(QStringLiteral("errors.log")));
+    auto database = MediaCacheDatabase::Open(home.Path(QStringLiteral("media.db")));
+    const std::wstring folder = home.Path(QStringLiteral("cache")).toStdWString();
+
+    auto notOpened = MediaAsset::Create(Fixture("variable_rate.mp4"));
+    auto truncated = LoadedAsset("truncated.mp4");
+    auto audioOnly = LoadedAsset("audio_only.wav");
+    for (const auto& asset : {notOpened, truncated, audioOnly})
+        EXPECT_TRUE(VFRCacheFileHelper::CreateVFRCacheFile(asset, folder, log, database, L".cvvfr").empty());
+    EXPECT_EQ(log->Entries().size(), 3u);
+    QFile written(log->LogFilePath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().count('\n'), 3);
+
+    // An empty name, as a failed job hands it over, attaches nothing.
+    auto vfr = LoadedAsset("variable_rate.mp4");
+    EXPECT_FALSE(VFRCacheFileHelper::SetVFRCacheFile(vfr, std::wstring()));
+    EXPECT_EQ(vfr->VFRCacheFileStatus(), MediaAsset::VFRCacheFileStatus_Needed);
+    // Found-or-built in one call.
+    EXPECT_TRUE(VFRCacheFileHelper::SetVFRCacheFile(vfr, folder, log, database, L".cvvfr"));
+    EXPECT_EQ(vfr->VFRCacheFileStatus(), MediaAsset::VFRCacheFileStatus_Attached);
+}
+
+TEST(VFRCacheFile, JobsOnSeveralThreadsWithTheirOwnConnectionsAgree)
+{
+    zdtest::TempFolder home;
+    const QString dbPath = home.Path(QStringLiteral("media.db"));
+    ASSERT_TRUE(MediaCacheDatabase::Open(dbPath));
+    auto log = std::make_shared<MediaCacheErrorLog>();
+    const std::wstring folder = home.Path(QStringLiteral("cache")).toStdWString();
+    const auto source = LoadedAsset("variable_rate.mp4");
+
+    constexpr int kJobs = 6;
+    std::vector<std::wstring> results(kJobs);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kJobs; ++i) {
+        auto duplicate = source->Duplicate();
+        workers.emplace_back([&, i, duplicate] {
+            duplicate->Reload(MediaAsset::ReloadOption_Reopen);
+            results[i] = VFRCacheFileHelper::CreateVFRCacheFile(duplicate, folder, log,
+                                                                MediaCacheDatabase::Open(dbPath), L".cvvfr");
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    for (const auto& result : results)
+        EXPECT_EQ(result, results.front());
+    EXPECT_FALSE(results.front().empty());
+    EXPECT_TRUE(log->Entries().empty());
+    EXPECT_EQ(QDir(QString::fromStdWString(folder)).entryList(QDir::Files).size(), 1);
+}
