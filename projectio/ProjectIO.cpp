@@ -102,9 +102,9 @@ void RelinkFolderSequences(const ledra::Project& project)
 {
     for (const auto& asset : project.Assets().GetByType(ledra::AssetType_Media)) {
         auto media = std::static_pointer_cast<ledra::MediaAsset>(asset);
-        const MediaHandler::SequencePath path = MediaHandler::FolderSequencePath(media);
-        if (!path.first.empty())
-            media->Relink(path.first, path.last);
+        const ledra::MediaPath path = MediaHandler::FolderSequencePath(media);
+        if (!path.IsEmpty())
+            media->Relink(path.PathName(), path.LastPathName());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "projectio/ProjectPaths.h"
 
 #include "app/KespApplication.h"
+#include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/project/FilePathHelper.h"
 #include "engines/ledra/project/Project.h"
@@ -10,8 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QStringList>
 
 #include <algorithm>
@@ -93,16 +92,6 @@ QString PackagePath(const QDir& fileFolder, const QString& old)
     if (!QFileInfo::exists(target))
         QFile::copy(source.absoluteFilePath(), target);
     return CleanNative(QStringLiteral("Media/") + name);
-}
-
-int TextureLimit(GLenum which)
-{
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!context || !context->isValid())
-        return 0;
-    GLint value = 0;
-    context->functions()->glGetIntegerv(which, &value);
-    return value;
 }
 
 } // namespace
@@ -215,8 +204,8 @@ bool FitsMaxTextureSize(int width, int height)
 {
     // Before the renderer has met a context the limit is unknown (0); the cap stands for it
     // rather than refusing every timeline.
-    int maxWidth = TextureLimit(GL_MAX_TEXTURE_SIZE);
-    int maxHeight = maxWidth;
+    int maxWidth = glarn::GlarnOpenGLInfo::MaxTextureWidth();
+    int maxHeight = glarn::GlarnOpenGLInfo::MaxTextureHeight();
     if (maxWidth <= 0)
         maxWidth = kMaxTextureSizeCap;
     if (maxHeight <= 0)
