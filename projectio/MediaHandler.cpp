@@ -165,6 +165,7 @@ std::vector<std::shared_ptr<ledra::MediaAsset>> MediaAssetsOf(const std::shared_
 
 std::shared_ptr<MediaHandler> MediaHandler::Create()
 {
+    RegisterLedraMetaTypes();
     std::shared_ptr<MediaHandler> handler(new MediaHandler());
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, handler.get(), &MediaHandler::CancelAll);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/LedraMetaTypes.h"
 #include "engines/ledra/media/MediaFileModificationCache.h"
 #include "engines/ledra/media/MediaPath.h"
 
@@ -97,9 +98,9 @@ public:
 
 signals:
     void MediaActive(bool isActive);
-    void Loaded(std::shared_ptr<kesp::ledra::MediaAsset> mediaAsset);
-    void AudioSamplesAvailable(std::shared_ptr<kesp::ledra::MediaAsset> mediaAsset);
-    void WaveformPreviewAvailable(std::shared_ptr<kesp::ledra::MediaAsset> mediaAsset);
+    void Loaded(kesp::ledra::MediaAssetPtr mediaAsset);
+    void AudioSamplesAvailable(kesp::ledra::MediaAssetPtr mediaAsset);
+    void WaveformPreviewAvailable(kesp::ledra::MediaAssetPtr mediaAsset);
 
 protected:
     MediaHandler();
