@@ -4,8 +4,11 @@
 #include "app/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/testing/SampleProject.h"
 #include "engines/ledra/testing/TestPluginManager.h"
@@ -376,4 +379,34 @@ TEST_F(ProjectFileTest, AFailedSaveLeavesTheOldFileAsItWas)
         EXPECT_EQ(Read(path), "old content");
         ::chmod(QFile::encodeName(folder.Path("kept")).constData(), 0755);
     });
+}
+
+TEST_F(ProjectFileTest, AnOpenedProjectsModelInstancesGetTheirMaterialOverrides)
+{
+    auto project = SampleProject::Create();
+    const auto models = project->Assets().GetByType(kesp::ledra::AssetType_Model3D);
+    ASSERT_FALSE(models.empty());
+    const auto& model = static_cast<const kesp::ledra::Model3DAsset&>(*models.front());
+    ASSERT_EQ(model.Materials().size(), 2u);
+    auto instance = kesp::ledra::Model3DAssetInstance::Create(model);
+    ASSERT_TRUE(instance->OverriddenModel3DMaterialList().IsEmpty());
+    for (const auto& asset : project->Assets().GetByType(kesp::ledra::AssetType_Composition)) {
+        auto layer = kesp::ledra::Model3DLayer::Create(L"3D", 64, 64, 0, 10);
+        layer->Model3DAssetInstances().PushBack(instance);
+        std::static_pointer_cast<kesp::ledra::CompositionAsset>(asset)->Layers().PushBack(layer);
+        break;
+    }
+    const QString path = File("models.zavpx");
+    ASSERT_TRUE(Save(path, project));
+    const ProjectLoadResult result = Open(path);
+    ASSERT_TRUE(result.succeeded);
+    int completed = 0;
+    for (const auto& asset : result.project->Assets().GetByType(kesp::ledra::AssetType_Composition))
+        for (const auto& layer : std::static_pointer_cast<kesp::ledra::CompositionAsset>(asset)->Layers())
+            if (layer->Type() == kesp::ledra::LayerType_Model3D)
+                for (const auto& read : static_cast<kesp::ledra::Model3DLayer&>(*layer).Model3DAssetInstances()) {
+                    EXPECT_EQ(read->OverriddenModel3DMaterialList().Count(), 2u);
+                    ++completed;
+                }
+    EXPECT_EQ(completed, 1);
 }
