@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The whole test run on a fresh Debian 12 machine: packages, configure, build, then every
-# test under a virtual X server with Mesa's OpenGL.
+# test under a virtual X server with Mesa's OpenGL. `bash scripts/test.sh asan` does the same
+# with the sanitizer build (scripts/test-asan.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if [ "${1:-}" = "asan" ]; then
+  exec "$root/scripts/test-asan.sh"
+fi
 build="$root/build"
 
 "$root/scripts/install-deps.sh"

@@ -90,9 +90,12 @@ protected:
         if (ShortcutsController::ReadShortcutFile(path, set)) {
             ASSERT_TRUE(set) << what;
             ShortcutsController controller(kZavoraEdition, true);
-            EXPECT_TRUE(
-                ShortcutsController::WriteShortcutFile(m_folder.Path() + QStringLiteral("/again.xml"), set, controller))
-                << what;
+            const QString again = m_folder.Path() + QStringLiteral("/again.xml");
+            EXPECT_TRUE(ShortcutsController::WriteShortcutFile(again, set, controller)) << what;
+            // What was read and written reads back whole.
+            std::shared_ptr<ShortcutSet> back;
+            EXPECT_TRUE(ShortcutsController::ReadShortcutFile(again, back)) << what << ": the saved set was refused";
+            EXPECT_EQ(ShortcutsController::Commands(back).size(), ShortcutsController::Commands(set).size()) << what;
             ++m_reads;
         } else {
             EXPECT_FALSE(set) << what << ": a refused file left a set behind";

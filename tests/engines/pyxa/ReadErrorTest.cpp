@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QDomElement>
-#include <QDomNodeList>
+#include <utility>
+#include <vector>
 
 using namespace pyxatest;
 using kesp::ledra::XmlParseException;
@@ -88,13 +88,26 @@ TEST(ReadErrorTest, ANewerVersionIsRefused)
     EXPECT_THROW(RootEmitterSystem::CreateFromXml(Parse(text)), kesp::ledra::InvalidProjectVersionException);
 }
 
-QDomElement PropertyElement(const kesp::ledra::XmlNode& root, const QString& key)
+/// Every element named `tag` below `node`, in document order, with its parent.
+void CollectElements(const kesp::ledra::XmlNode& node, const QString& tag,
+                     std::vector<std::pair<kesp::ledra::XmlNode, kesp::ledra::XmlNode>>& found)
 {
-    const QDomNodeList properties = root.DomElement().elementsByTagName(QStringLiteral("Property"));
-    for (int i = 0; i < properties.count(); ++i) {
-        const QDomElement element = properties.at(i).toElement();
-        if (element.attribute(QStringLiteral("Key")) == key)
-            return element;
+    for (kesp::ledra::XmlNode child = node.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
+        if (child.Name() == tag)
+            found.emplace_back(node, child);
+        CollectElements(child, tag, found);
+    }
+}
+
+/// The stored property `key` below `root` (null when there is none) and its parent.
+std::pair<kesp::ledra::XmlNode, kesp::ledra::XmlNode> PropertyElement(const kesp::ledra::XmlNode& root,
+                                                                      const QString& key)
+{
+    std::vector<std::pair<kesp::ledra::XmlNode, kesp::ledra::XmlNode>> properties;
+    CollectElements(root, QStringLiteral("Property"), properties);
+    for (const auto& property : properties) {
+        if (property.second.Attribute(QStringLiteral("Key")) == key)
+            return property;
     }
     return {};
 }
@@ -102,14 +115,15 @@ QDomElement PropertyElement(const kesp::ledra::XmlNode& root, const QString& key
 TEST(ReadErrorTest, APropertyStoredWithAnotherValueKindIsAnInvalidValue)
 {
     kesp::ledra::XmlNode root = Parse(XmlText(*ParticleTexture::Create()));
-    QDomElement source = PropertyElement(root, QStringLiteral("source"));
-    ASSERT_FALSE(source.isNull());
+    const kesp::ledra::XmlNode source = PropertyElement(root, QStringLiteral("source")).second;
+    ASSERT_FALSE(source.IsNull());
     // "source" is a choice (int); store it as a float.
     for (const QString& tag :
          {QStringLiteral("Default"), QStringLiteral("Static"), QStringLiteral("Minimum"), QStringLiteral("Maximum")}) {
-        const QDomNodeList found = source.elementsByTagName(tag);
-        for (int i = 0; i < found.count(); ++i)
-            found.at(i).toElement().setAttribute(QStringLiteral("Type"), 2);
+        std::vector<std::pair<kesp::ledra::XmlNode, kesp::ledra::XmlNode>> found;
+        CollectElements(source, tag, found);
+        for (auto& element : found)
+            element.second.SetAttribute(QStringLiteral("Type"), QStringLiteral("2"));
     }
     try {
         ParticleTexture::CreateFromXml(root);
@@ -123,9 +137,9 @@ TEST(ReadErrorTest, APropertyMissingFromAnOlderFileIsAddedAtItsDefault)
 {
     auto system = BusySystem(L"Old");
     kesp::ledra::XmlNode root = Parse(XmlText(*system));
-    QDomElement alpha = PropertyElement(root, QStringLiteral("alphaOverlife"));
-    ASSERT_FALSE(alpha.isNull());
-    alpha.parentNode().removeChild(alpha);
+    auto [parent, alpha] = PropertyElement(root, QStringLiteral("alphaOverlife"));
+    ASSERT_FALSE(alpha.IsNull());
+    parent.RemoveChildNode(alpha);
     const auto read = ParticleSystem::CreateFromXml(root);
     ASSERT_TRUE(read->Properties()->HasProperty("alphaOverlife"));
     EXPECT_EQ(boost::get<float>(read->Properties()->StaticValue("alphaOverlife")), 1.0f);
