@@ -6,14 +6,17 @@
 #include "common/KespSignals.h"
 #include "common/ModelManager.h"
 #include "dazezov/DazezovFavoritesManager.h"
+#include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/text/FontCache.h"
+#include "engines/tovel/Tovel.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTaskManager.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
+#include "render/RenderManager.h"
 #include "viewer/FullScreenPreviewWidget.h"
 
 #include <QPointer>
@@ -40,6 +43,9 @@ struct KespDocument::Private {
     std::shared_ptr<KespSignals> signalHub;
     std::shared_ptr<prerender::PreRenderManager> preRenderManager;
     std::shared_ptr<proxy::ProxyMediaManager> proxyMediaManager;
+    std::shared_ptr<tovel::Tovel> tovel;
+    std::shared_ptr<viewer::RenderManager> renderManager;
+    std::shared_ptr<glarn::GlarnOpenGLInfo> openGLInfo;
     std::shared_ptr<common::MediaHandler> mediaHandler;
     std::shared_ptr<effects::DazezovFavoritesManager> favorites;
     std::weak_ptr<timeline::PlaybackEngine> playbackEngine;
@@ -88,6 +94,12 @@ const std::shared_ptr<proxy::ProxyMediaManager>& KespDocument::ProxyMediaManager
     return d->proxyMediaManager;
 }
 const std::shared_ptr<MediaHandler>& KespDocument::MediaHandler() const { return d->mediaHandler; }
+
+const std::shared_ptr<tovel::Tovel>& KespDocument::Tovel() const { return d->tovel; }
+
+const std::shared_ptr<viewer::RenderManager>& KespDocument::RenderManager() const { return d->renderManager; }
+
+const std::shared_ptr<glarn::GlarnOpenGLInfo>& KespDocument::OpenGLInfo() const { return d->openGLInfo; }
 const std::shared_ptr<effects::DazezovFavoritesManager>& KespDocument::DazezovFavoritesManager() const
 {
     return d->favorites;
@@ -155,9 +167,34 @@ void KespDocument::SetMediaHandler(const std::shared_ptr<common::MediaHandler>& 
     if (d->mediaHandler || !handler)
         return;
     d->mediaHandler = handler;
+    if (d->tovel)
+        handler->SetPlaybackLibrary(d->tovel);
+    if (d->renderManager)
+        handler->SetRenderManager(d->renderManager);
     handler->SetSignals(d->signalHub);
-    if (d->project)
+    if (d->project) {
         handler->SetProject(d->project);
+        handler->ConformAllAudio(d->project);
+        handler->EnsureAllWaveformPreviews(d->project);
+    }
+}
+
+void KespDocument::SetTovel(const std::shared_ptr<tovel::Tovel>& tovel)
+{
+    if (d->tovel || !tovel)
+        return;
+    d->tovel = tovel;
+    if (d->mediaHandler)
+        d->mediaHandler->SetPlaybackLibrary(tovel);
+}
+
+void KespDocument::SetRenderManager(const std::shared_ptr<viewer::RenderManager>& manager)
+{
+    if (d->renderManager || !manager)
+        return;
+    d->renderManager = manager;
+    if (d->mediaHandler)
+        d->mediaHandler->SetRenderManager(manager);
 }
 
 void KespDocument::SetExportTaskManager(const std::shared_ptr<exporter::ExportTaskManager>& taskManager)
@@ -211,7 +248,12 @@ void KespDocument::CreateFontCache()
         d->fontCache = ledra::FontCache::Create();
 }
 
-void KespDocument::InitializeGraphics() { CreateFontCache(); }
+void KespDocument::InitializeGraphics()
+{
+    CreateFontCache();
+    if (!d->openGLInfo && glarn::GlarnOpenGLInfo::InitializeOpenGLInfo(0))
+        d->openGLInfo = std::make_shared<glarn::GlarnOpenGLInfo>();
+}
 
 void KespDocument::SetProject(const std::shared_ptr<ledra::Project>& project)
 {
@@ -227,8 +269,13 @@ void KespDocument::SetProject(const std::shared_ptr<ledra::Project>& project)
         d->modelManager->Rebuild();
     if (d->pluginManager)
         d->pluginManager->SetProject(project);
-    if (d->mediaHandler)
+    if (d->mediaHandler) {
         d->mediaHandler->SetProject(project);
+        if (project) {
+            d->mediaHandler->ConformAllAudio(project);
+            d->mediaHandler->EnsureAllWaveformPreviews(project);
+        }
+    }
     if (d->exportQueue) {
         d->exportQueue->SetProject(project);
         d->exportQueue->SetPluginManager(d->pluginManager);

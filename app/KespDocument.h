@@ -14,6 +14,18 @@ class FontCache;
 class Project;
 } // namespace kesp::ledra
 
+namespace kesp::glarn {
+class GlarnOpenGLInfo;
+}
+
+namespace kesp::tovel {
+class Tovel;
+}
+
+namespace kesp::ui::viewer {
+class RenderManager;
+}
+
 namespace kesp::ui::effects {
 class DazezovFavoritesManager;
 } // namespace kesp::ui::effects
@@ -77,6 +89,11 @@ public:
     const std::shared_ptr<prerender::PreRenderManager>& PreRenderManager() const;
     const std::shared_ptr<proxy::ProxyMediaManager>& ProxyMediaManager() const;
     const std::shared_ptr<common::MediaHandler>& MediaHandler() const;
+    /// The playback library; empty until set.
+    const std::shared_ptr<tovel::Tovel>& Tovel() const;
+    const std::shared_ptr<viewer::RenderManager>& RenderManager() const;
+    /// The graphics card's limits; empty until `InitializeGraphics`.
+    const std::shared_ptr<glarn::GlarnOpenGLInfo>& OpenGLInfo() const;
     const std::shared_ptr<effects::DazezovFavoritesManager>& DazezovFavoritesManager() const;
     /// Empty when none was set or the engine has gone.
     std::shared_ptr<timeline::PlaybackEngine> PlaybackEngine() const;
@@ -101,7 +118,12 @@ public:
     void SetShortcutsController(const std::shared_ptr<common::ShortcutsController>& controller);
     void SetRenderContext(const std::shared_ptr<KespRenderContext>& context);
     void SetPluginManager(const std::shared_ptr<ledra::AbstractPluginManager>& manager);
+    /// Hands the handler the playback library and render manager when held, the signal hub, and
+    /// the current project with its audio conforms and waveform previews.
     void SetMediaHandler(const std::shared_ptr<common::MediaHandler>& handler);
+    /// Also handed to the media handler when there is one.
+    void SetTovel(const std::shared_ptr<tovel::Tovel>& tovel);
+    void SetRenderManager(const std::shared_ptr<viewer::RenderManager>& manager);
     void SetExportTaskManager(const std::shared_ptr<exporter::ExportTaskManager>& taskManager);
     /// Rebuilds the manager's models when a project is current.
     void SetModelManager(const std::shared_ptr<common::ModelManager>& manager);

@@ -7,14 +7,17 @@
 namespace kesp::ledra {
 class AbstractAsset;
 class AbstractSequenceObject;
+class MediaAsset;
 class Transition;
 using AssetPtr = std::shared_ptr<AbstractAsset>;
+using MediaAssetPtr = std::shared_ptr<MediaAsset>;
 using SequenceObjectPtr = std::shared_ptr<AbstractSequenceObject>;
 using TransitionPtr = std::shared_ptr<Transition>;
 } // namespace kesp::ledra
 
 // Model objects held in QVariants travel under these names.
 Q_DECLARE_METATYPE(kesp::ledra::AssetPtr)
+Q_DECLARE_METATYPE(kesp::ledra::MediaAssetPtr)
 Q_DECLARE_METATYPE(kesp::ledra::SequenceObjectPtr)
 Q_DECLARE_METATYPE(kesp::ledra::TransitionPtr)
 

@@ -1,43 +1,133 @@
 #pragma once
 
-#include <QObject>
+#include "common/LedraMetaTypes.h"
+#include "engines/ledra/media/MediaFileModificationCache.h"
+#include "engines/ledra/media/MediaPath.h"
 
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+template <typename T>
+class QFutureWatcher;
 
 namespace kesp::ledra {
 class AbstractAsset;
+class MediaAsset;
 class Project;
 } // namespace kesp::ledra
+
+namespace kesp::tovel {
+class Tovel;
+}
+
+namespace kesp::ui::viewer {
+class RenderManager;
+}
 
 namespace kesp::ui::common {
 
 class KespSignals;
 
-/// Loads the media of the current project. So far it only keeps the links the document hands
-/// it; loading, conforming and waveform building are not available yet.
+/// Prepares the media of the current project: loads each media asset's file, attaches its
+/// frame-rate cache, conforms its audio to the project's sample rate and builds its waveform
+/// preview. The three jobs run on the handler's own thread pool, each on a private duplicate of
+/// its asset, at most one of each kind per asset at a time; requests made while a job runs
+/// collapse into one follow-up job. Results are applied to the real assets on the GUI thread.
+///
+/// Every public operation belongs to the GUI thread.
 class MediaHandler : public QObject {
     Q_OBJECT
 
 public:
+    /// The result of a background job.
+    struct FilenameStatusResult {
+        /// The conformed-audio status; 0 for the other jobs and for a failed job.
+        int status = 0;
+        /// The cache file made; empty for a failed or cancelled job.
+        std::wstring filename;
+    };
+    enum JobKind { Job_Load = 0, Job_Conform = 1, Job_Waveform = 2 };
+
     static std::shared_ptr<MediaHandler> Create();
     ~MediaHandler() override;
 
-    /// Keeps a weak reference to the signal hub; only the first hub is kept.
+    // Collaborators; each is kept weakly and set only when none is held or it has gone.
+    void SetPlaybackLibrary(const std::shared_ptr<tovel::Tovel>& tovel);
+    std::shared_ptr<tovel::Tovel> PlaybackLibrary() const;
+    void SetRenderManager(const std::shared_ptr<viewer::RenderManager>& manager);
+    std::shared_ptr<viewer::RenderManager> RenderManager() const;
+    /// Also connects the hub's new-project, media-deletion and decoding-switch notifications.
     void SetSignals(const std::shared_ptr<KespSignals>& hub);
     std::shared_ptr<KespSignals> Signals() const;
-    /// Keeps a weak reference to the current project (empty for none).
+    /// Always replaces the current project (empty for none).
     void SetProject(const std::shared_ptr<ledra::Project>& project);
     std::shared_ptr<ledra::Project> Project() const;
 
+    /// A loaded asset goes straight to the conform and waveform checks; otherwise a background
+    /// load is requested.
+    void LoadMedia(const std::shared_ptr<ledra::MediaAsset>& asset);
+    /// Attaches the frame-rate cache file of an asset that is not loaded yet, synchronously.
+    void SetVFRCacheFile(const std::shared_ptr<ledra::MediaAsset>& asset);
+    /// Requests a background conform unless the audio is there at the project's sample rate.
+    void ConformAudio(const std::shared_ptr<ledra::MediaAsset>& asset);
+    void ConformAllAudio(const std::shared_ptr<ledra::Project>& project);
+    /// Requests a background waveform preview for an asset with audio and no preview.
+    void EnsureWaveformPreview(const std::shared_ptr<ledra::MediaAsset>& asset);
+    void EnsureAllWaveformPreviews(const std::shared_ptr<ledra::Project>& project);
+    /// Abandons every background job: none attaches anything or emits anything afterwards.
+    /// Returns once the running jobs have ended.
+    void CancelAll();
+
+    /// For an image-sequence asset whose path names an existing folder: the range that starts at
+    /// the folder's first file in natural order (frame2 before frame10, case ignored). Empty for
+    /// any other asset, a missing or empty folder.
+    static ledra::MediaPath FolderSequencePath(const std::shared_ptr<ledra::MediaAsset>& asset);
+
+    /// The pool the jobs run on.
+    QThreadPool* ThreadPool() { return &m_pool; }
+    /// Test hook: called on the worker thread at the start of every job (null: none).
+    static void SetJobHook(std::function<void(JobKind kind)> hook);
+
 signals:
-    void Loaded(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
+    void MediaActive(bool isActive);
+    void Loaded(kesp::ledra::MediaAssetPtr mediaAsset);
+    void AudioSamplesAvailable(kesp::ledra::MediaAssetPtr mediaAsset);
+    void WaveformPreviewAvailable(kesp::ledra::MediaAssetPtr mediaAsset);
 
 protected:
     MediaHandler();
 
 private:
+    using AssetRef = std::weak_ptr<ledra::MediaAsset>;
+    using Order = std::owner_less<AssetRef>;
+    using Watcher = QFutureWatcher<FilenameStatusResult>;
+
+    void Request(JobKind kind, const std::shared_ptr<ledra::MediaAsset>& asset);
+    void Start(JobKind kind, const std::shared_ptr<ledra::MediaAsset>& asset);
+    void Finish(JobKind kind, Watcher* watcher, const std::shared_ptr<ledra::MediaAsset>& asset, int sampleRate);
+    /// False when the asset needs no conform; detaches samples of another rate.
+    bool NeedsConform(const std::shared_ptr<ledra::MediaAsset>& asset, int sampleRate) const;
+    static bool NeedsWaveform(const std::shared_ptr<ledra::MediaAsset>& asset);
+    /// The audio sample rate of the current project's editing sequence; 0 without a project.
+    int ProjectSampleRate() const;
+
+    std::weak_ptr<tovel::Tovel> m_tovel;
+    std::weak_ptr<viewer::RenderManager> m_renderManager;
     std::weak_ptr<KespSignals> m_signals;
     std::weak_ptr<ledra::Project> m_project;
+    std::set<AssetRef, Order> m_pending[3];
+    std::map<AssetRef, std::shared_ptr<ledra::MediaAsset>, Order> m_inFlight[3];
+    std::vector<QPointer<Watcher>> m_watchers;
+    QThreadPool m_pool;
+    ledra::MediaFileModificationCache m_modificationCache;
 };
 
 } // namespace kesp::ui::common

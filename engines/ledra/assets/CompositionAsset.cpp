@@ -93,6 +93,7 @@ void CompositionAsset::WriteContent(XmlNode& element) const
     OptionalValueXml::Append(element, QStringLiteral("CurrentFrame"), m_currentFrame, 0);
     data.renderSettings.Serialize(element);
     OptionalValueXml::Append(element, QStringLiteral("IsPrimary"), data.primary, false);
+    data.compositionTemplate.Serialize(element);
 }
 
 void CompositionAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>&,
@@ -118,6 +119,7 @@ void CompositionAsset::ReadContent(const XmlNode& element, const std::shared_ptr
     data.outPoint = OptionalValueXml::ReadInt(element, QStringLiteral("OutPoint"), 0);
     m_currentFrame = OptionalValueXml::ReadInt(element, QStringLiteral("CurrentFrame"), 0);
     data.renderSettings = CompositionRenderSettings::CreateFromXml(element);
+    data.compositionTemplate = CompositionTemplate::CreateFromXml(element.ChildNode(QStringLiteral("Template")));
     data.primary = OptionalValueXml::ReadBool(element, QStringLiteral("IsPrimary"), false);
 }
 

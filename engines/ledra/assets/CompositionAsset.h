@@ -2,6 +2,7 @@
 
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/CompositionRenderSettings.h"
+#include "engines/ledra/assets/CompositionTemplate.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -73,6 +74,9 @@ public:
     FrameNumber OutPoint() const { return m_data->outPoint; }
     void SetOutPoint(FrameNumber frame) { m_data.Mutable().outPoint = frame; }
 
+    /// The properties the composite shot publishes.
+    const CompositionTemplate& Template() const { return m_data->compositionTemplate; }
+    CompositionTemplate& Template() { return m_data.Mutable().compositionTemplate; }
     const CompositionRenderSettings& RenderSettings() const { return m_data->renderSettings; }
     /// The render settings to change in place.
     CompositionRenderSettings& RenderSettings() { return m_data.Mutable().renderSettings; }
@@ -106,6 +110,7 @@ private:
         FrameNumber outPoint = 0;
         CompositionRenderSettings renderSettings;
         bool primary = false;
+        CompositionTemplate compositionTemplate;
     };
 
     SharedData<Data> m_data;

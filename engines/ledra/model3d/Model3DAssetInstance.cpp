@@ -109,4 +109,11 @@ Model3DAssetInstancePtr Model3DAssetInstance::CreateFromXml(const XmlNode& eleme
     return instance;
 }
 
+void Model3DAssetInstance::UpdateOverrideMaterialsList(const Model3DAsset& asset)
+{
+    m_overrides.Clear();
+    for (const auto& material : asset.Materials())
+        m_overrides.PushBack(Model3DMaterialOverride::Create(asset.ID(), material->ID(), material->Name()));
+}
+
 } // namespace kesp::ledra

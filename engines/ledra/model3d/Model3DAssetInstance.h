@@ -57,6 +57,9 @@ public:
     const Model3DTransformNodePtr& TransformNode() const { return m_rootNode; }
     AnimationList& AnimationInstances() { return m_animations; }
     const AnimationList& AnimationInstances() const { return m_animations; }
+    /// Replaces the override list by one untouched override per material of `asset`, in the
+    /// asset's order.
+    void UpdateOverrideMaterialsList(const Model3DAsset& asset);
     MaterialOverrideList& OverriddenModel3DMaterialList() { return m_overrides; }
     const MaterialOverrideList& OverriddenModel3DMaterialList() const { return m_overrides; }
 
