@@ -1,5 +1,6 @@
 #include "widgets/RecentProjectsListFileEditorWidget.h"
 
+#include "common/TimeDisplayFormat.h"
 #include "common/TimeFormatUtilities.h"
 #include "engines/kivo/ElidedLabel.h"
 #include "projectio/FileUtilities.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr qint64 kKiloByte = 1024;
 constexpr qint64 kMegaByte = 1048576;
 constexpr qint64 kGigaByte = 1073741824;
-// TimeDisplayFormat code of the coarse relative form ("3 days").
-constexpr int kCoarseDuration = 1;
 
 } // namespace
 
@@ -34,9 +33,9 @@ QString RecentProjectsListFileEditorWidget::AgeText(const QDateTime& timeStamp)
 {
     const qint64 seconds = timeStamp.secsTo(QDateTime::currentDateTime());
     // An entry stamped in the future (a clock that was changed) counts as new.
-    const QString duration =
-        seconds > 0 ? TimeFormatUtilities::DurationText(kCoarseDuration, static_cast<quint64>(seconds) * 1000)
-                    : QString();
+    const QString duration = seconds > 0
+        ? TimeFormatUtilities::DurationText(TimeDisplayApproximate, static_cast<quint64>(seconds) * 1000)
+        : QString();
     return duration.isEmpty() ? tr("Just now") : duration + tr(" ago");
 }
 
@@ -52,7 +51,8 @@ QString RecentProjectsListFileEditorWidget::InfoText(const QString& ageText, qin
 }
 
 RecentProjectsListFileEditorWidget::RecentProjectsListFileEditorWidget(const ProjectFileInfo& info, QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Private>())
+    : QWidget(parent)
+    , d(std::make_unique<Private>())
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("RecentProjectsListFileEditorWidget"));
@@ -78,9 +78,10 @@ RecentProjectsListFileEditorWidget::RecentProjectsListFileEditorWidget(const Pro
     const QFileInfo file(d->path);
     d->nameLabel->setText(QDir::toNativeSeparators(file.fileName()));
     d->infoLabel->setText(InfoText(AgeText(d->timeStamp), file.exists() ? file.size() : 0));
-    setToolTip(tr("Path: %1\n\nLast Modified: %2")
-                   .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
-                        file.exists() ? file.lastModified().toString(QStringLiteral("dd MMMM yyyy hh:mm")) : QString()));
+    setToolTip(
+        tr("Path: %1\n\nLast Modified: %2")
+            .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
+                 file.exists() ? file.lastModified().toString(QStringLiteral("dd MMMM yyyy hh:mm")) : QString()));
     setCursor(Qt::PointingHandCursor);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* reveal = new QAction(tr("Open Project Location..."), this);
