@@ -56,9 +56,11 @@ struct ColorGradient::Private {
 };
 
 ColorGradient::ColorGradient(int32_t mode, const QColor& startColor, const QColor& endColor, QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Private>())
+    : QWidget(parent)
+    , d(std::make_unique<Private>())
 {
     RegisterColorGradientValueType();
+    qRegisterMetaType<int32_t>("int32_t");
     d->mode = mode;
     d->startColor = startColor;
     d->endColor = endColor;
@@ -98,10 +100,7 @@ QColor ColorGradient::SelectedColor() const { return d->selectedColor; }
 
 int ColorGradient::Scale() const { return width() - kAxisInset; }
 
-int ColorGradient::MarkerPosition(int32_t location) const
-{
-    return static_cast<int>(location / 100.0 * Scale());
-}
+int ColorGradient::MarkerPosition(int32_t location) const { return static_cast<int>(location / 100.0 * Scale()); }
 
 QColor ColorGradient::BarColorAt(int x) const
 {

@@ -26,10 +26,7 @@ constexpr double kDragPixels = 100.0;
 
 bool IsKnownType(int32_t type) { return type >= LabelScrubber::ValueTypeInt && type <= LabelScrubber::ValueTypeDouble; }
 
-bool IsIntegerType(int32_t type)
-{
-    return type == LabelScrubber::ValueTypeInt || type == LabelScrubber::ValueTypeUInt;
-}
+bool IsIntegerType(int32_t type) { return type == LabelScrubber::ValueTypeInt || type == LabelScrubber::ValueTypeUInt; }
 
 // The snapped value of v: the next multiple of step upward when the drag went up, downward
 // otherwise; a value already on a multiple stays. The quotient is truncated in double
@@ -79,8 +76,11 @@ struct LabelScrubber::Private {
     QPointer<QLineEdit> editor;
 };
 
-LabelScrubber::LabelScrubber(int32_t valueType, double minimum, double maximum) : d(std::make_unique<Private>())
+LabelScrubber::LabelScrubber(int32_t valueType, double minimum, double maximum)
+    : d(std::make_unique<Private>())
 {
+    // The signals' argument type, for queued connections and signal spies.
+    qRegisterMetaType<int32_t>("int32_t");
     d->valueType = valueType;
     d->minimum = minimum;
     d->maximum = maximum;

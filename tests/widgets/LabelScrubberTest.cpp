@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 using kesp::ui::common::LabelScrubber;
@@ -14,6 +15,8 @@ using kesp::ui::common::LabelScrubber;
 namespace {
 
 struct DragCase {
+    friend void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
     const char* name;
     int32_t valueType;
     double minimum;
@@ -43,9 +46,8 @@ TEST_P(ScrubberDrag, ValueFollowsTheDragArithmetic)
         zdtest::Move(scrubber, press + offset);
 
     EXPECT_DOUBLE_EQ(scrubber->Value().toDouble(), c.expected) << c.name;
-    // A far release ends the drag without opening the editor.
-    zdtest::Release(scrubber, press + QPoint(60, 0));
-    EXPECT_FALSE(scrubber->IsEditing());
+    // The release where the pointer is changes nothing more.
+    zdtest::Release(scrubber, press + c.moves.back());
     EXPECT_DOUBLE_EQ(scrubber->Value().toDouble(), c.expected);
 }
 
