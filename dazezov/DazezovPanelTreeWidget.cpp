@@ -14,9 +14,9 @@ struct DazezovPanelTreeWidget::Private {
     QPointer<common::DazezovPropertyTree> tree;
 };
 
-DazezovPanelTreeWidget::DazezovPanelTreeWidget(const std::shared_ptr<common::KespDocument>& document,
-                                               QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Private>())
+DazezovPanelTreeWidget::DazezovPanelTreeWidget(const std::shared_ptr<common::KespDocument>& document, QWidget* parent)
+    : QWidget(parent)
+    , d(std::make_unique<Private>())
 {
     d->document = document;
     d->model = std::make_unique<EffectTreeItemModel>();

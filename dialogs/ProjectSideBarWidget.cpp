@@ -15,7 +15,8 @@ struct ProjectSideBarWidget::Private {
 };
 
 ProjectSideBarWidget::ProjectSideBarWidget(const std::shared_ptr<KespDocument>& document, QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Private>())
+    : QWidget(parent)
+    , d(std::make_unique<Private>())
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("ProjectSideBarWidget"));

@@ -4,7 +4,8 @@
 
 namespace kesp::ui::common {
 
-PropertyTree::PropertyTree(QWidget* parent) : kivo::KespTreeView(parent)
+PropertyTree::PropertyTree(QWidget* parent)
+    : kivo::KespTreeView(parent)
 {
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

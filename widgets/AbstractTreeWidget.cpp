@@ -35,7 +35,9 @@ struct AbstractTreeWidget::Private {
     QPoint lastPointer;
 };
 
-AbstractTreeWidget::AbstractTreeWidget(QWidget* parent) : QTreeWidget(parent), d(std::make_unique<Private>())
+AbstractTreeWidget::AbstractTreeWidget(QWidget* parent)
+    : QTreeWidget(parent)
+    , d(std::make_unique<Private>())
 {
     viewport()->setAcceptDrops(true);
     viewport()->installEventFilter(this);
@@ -71,7 +73,7 @@ int AbstractTreeWidget::AutoScrollInterval() const { return d->autoScrollInterva
 
 bool AbstractTreeWidget::HasPrivateFlag() const { return false; }
 
-void AbstractTreeWidget::SelectInRubberBand(const QRect&) {}
+void AbstractTreeWidget::SelectInRubberBand(const QRect&) { }
 
 bool AbstractTreeWidget::CanStartRubberBand(const QPoint&) { return false; }
 
@@ -98,7 +100,8 @@ int AbstractTreeWidget::HorizontalBarHeight() const
 QRect AbstractTreeWidget::InnerArea() const
 {
     const int m = d->autoScrollMargin;
-    return QRect(QPoint(m, m), QPoint((width() - 1) - VerticalBarWidth() - m, (height() - 1) - m - HorizontalBarHeight()));
+    return QRect(QPoint(m, m),
+                 QPoint((width() - 1) - VerticalBarWidth() - m, (height() - 1) - m - HorizontalBarHeight()));
 }
 
 void AbstractTreeWidget::mousePressEvent(QMouseEvent* event)

@@ -7,7 +7,8 @@
 namespace kesp::ui::common {
 
 AsyncTaskProgressBar::AsyncTaskProgressBar(const std::shared_ptr<AsyncTask>& task, QWidget* parent)
-    : QProgressBar(parent), m_task(task)
+    : QProgressBar(parent)
+    , m_task(task)
 {
     setRange(0, 100);
     if (!task)

@@ -117,7 +117,7 @@ QVariant ColorGradientWidget::Value() const { return QVariant::fromValue(d->grad
 void ColorGradientWidget::SetValue(const QVariant& value)
 {
     d->gradient->SetStops(value.canConvert<ColorGradientValue>() ? value.value<ColorGradientValue>()
-                                                                   : ColorGradientValue());
+                                                                 : ColorGradientValue());
     update();
 }
 
@@ -137,8 +137,8 @@ QWidget* ColorGradientWidget::PickerButton() const { return d->picker; }
 
 void ColorGradientWidget::SlotSelectedStop(bool hasSelectedStop)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{d->swatch, d->picker, d->slider, d->location, d->channelLabel,
-                                                      d->lifeLabel}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{d->swatch, d->picker, d->slider, d->location, d->channelLabel, d->lifeLabel}) {
         if (w)
             w->setEnabled(hasSelectedStop);
     }

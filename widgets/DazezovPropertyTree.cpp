@@ -8,7 +8,11 @@
 
 namespace kesp::ui::common {
 
-DazezovPropertyTree::DazezovPropertyTree(QWidget* parent) : PropertyTree(parent) { setDragEnabled(true); }
+DazezovPropertyTree::DazezovPropertyTree(QWidget* parent)
+    : PropertyTree(parent)
+{
+    setDragEnabled(true);
+}
 
 DazezovPropertyTree::~DazezovPropertyTree() = default;
 

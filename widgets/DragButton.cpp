@@ -5,7 +5,10 @@
 
 namespace kesp::ui::common {
 
-DragButton::DragButton(QWidget* parent) : QToolButton(parent) {}
+DragButton::DragButton(QWidget* parent)
+    : QToolButton(parent)
+{
+}
 
 DragButton::~DragButton() = default;
 

@@ -23,7 +23,8 @@ struct IndicatorGpxItem::Private {
 };
 
 IndicatorGpxItem::IndicatorGpxItem(const std::shared_ptr<TimelineItem>& item, QGraphicsItem* parent)
-    : QGraphicsItem(parent), d(std::make_unique<Private>())
+    : QGraphicsItem(parent)
+    , d(std::make_unique<Private>())
 {
     d->item = item;
     const int kind = item ? item->Kind() : 0;

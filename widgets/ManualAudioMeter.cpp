@@ -24,7 +24,9 @@ struct ManualAudioMeter::Private {
     QPointer<QTimer> peakTimer;
 };
 
-ManualAudioMeter::ManualAudioMeter(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>())
+ManualAudioMeter::ManualAudioMeter(QWidget* parent)
+    : QWidget(parent)
+    , d(std::make_unique<Private>())
 {
     d->peakTimer = new QTimer(this);
     d->peakTimer->setSingleShot(true);

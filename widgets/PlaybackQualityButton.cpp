@@ -111,7 +111,9 @@ struct PlaybackQualityButton::Private {
     QMetaObject::Connection qualityConnection;
 };
 
-PlaybackQualityButton::PlaybackQualityButton(QWidget* parent) : QToolButton(parent), d(std::make_unique<Private>())
+PlaybackQualityButton::PlaybackQualityButton(QWidget* parent)
+    : QToolButton(parent)
+    , d(std::make_unique<Private>())
 {
     for (int type = 0; type < 2; ++type) {
         d->sets[type].profileType = type;
@@ -177,7 +179,8 @@ void PlaybackQualityButton::SetDocument(const std::shared_ptr<KespDocument>& doc
         if (type == ProfileTypePlayback)
             UpdateText();
     });
-    d->qualityConnection = connect(hub, &KespSignals::RenderQualityChanged, this, [this](ProfileType) { Synchronize(); });
+    d->qualityConnection =
+        connect(hub, &KespSignals::RenderQualityChanged, this, [this](ProfileType) { Synchronize(); });
 }
 
 } // namespace kesp::ui::common

@@ -81,7 +81,9 @@ struct RecentProjectsListView::Private {
     PropertyTreeItemDelegate* delegate = nullptr;
 };
 
-RecentProjectsListView::RecentProjectsListView(QWidget* parent) : QListView(parent), d(std::make_unique<Private>())
+RecentProjectsListView::RecentProjectsListView(QWidget* parent)
+    : QListView(parent)
+    , d(std::make_unique<Private>())
 {
     d->model = new ProjectFileInfoListMode(this);
     d->delegate = new PropertyTreeItemDelegate(this);

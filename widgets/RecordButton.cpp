@@ -21,7 +21,9 @@ struct RecordButton::Private {
     State state = Idle;
 };
 
-RecordButton::RecordButton(QWidget* parent) : QToolButton(parent), d(std::make_unique<Private>())
+RecordButton::RecordButton(QWidget* parent)
+    : QToolButton(parent)
+    , d(std::make_unique<Private>())
 {
     const qreal ratio = devicePixelRatioF();
     d->recordIcon = KespApplication::LoadPixmap(QStringLiteral(":/images/images/large-microphone.png"), ratio);

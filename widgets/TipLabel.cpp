@@ -57,7 +57,8 @@ void TipLabel::ShowText(const QPoint& globalPos, const QString& text, QWidget* w
 }
 
 TipLabel::TipLabel(const QString& text, QWidget* parent)
-    : QLabel(parent, Qt::ToolTip | Qt::BypassGraphicsProxyWidget), d(std::make_unique<Private>())
+    : QLabel(parent, Qt::ToolTip | Qt::BypassGraphicsProxyWidget)
+    , d(std::make_unique<Private>())
 {
     delete g_instance;
     g_instance = this;
@@ -151,12 +152,9 @@ bool TipLabel::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut:
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
-    case QEvent::Wheel:
-        CloseNow();
-        break;
+    case QEvent::Wheel: CloseNow(); break;
     case QEvent::MouseMove:
-        if (watched == d->widget && !d->rect.isNull()
-            && !d->rect.contains(static_cast<QMouseEvent*>(event)->pos()))
+        if (watched == d->widget && !d->rect.isNull() && !d->rect.contains(static_cast<QMouseEvent*>(event)->pos()))
             HideDelayed();
         break;
     case QEvent::Leave: HideDelayed(); break;

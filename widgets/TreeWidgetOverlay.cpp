@@ -5,7 +5,8 @@
 
 namespace kesp::ui::common {
 
-TreeWidgetOverlay::TreeWidgetOverlay(QWidget* parent) : QWidget(parent)
+TreeWidgetOverlay::TreeWidgetOverlay(QWidget* parent)
+    : QWidget(parent)
 {
     setPalette(QPalette(Qt::transparent));
     setAttribute(Qt::WA_TransparentForMouseEvents);

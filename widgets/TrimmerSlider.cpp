@@ -22,7 +22,9 @@ struct TrimmerSlider::Private {
     QList<QRect> paintedBands;
 };
 
-TrimmerSlider::TrimmerSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent), d(std::make_unique<Private>())
+TrimmerSlider::TrimmerSlider(QWidget* parent)
+    : QSlider(Qt::Horizontal, parent)
+    , d(std::make_unique<Private>())
 {
     setAttribute(Qt::WA_MouseTracking);
     d->rangeSlider = new QSlider(Qt::Horizontal, this);
@@ -63,8 +65,8 @@ std::optional<QRect> TrimmerSlider::BandRect(const QStyleOptionSlider& option, i
     const int frames = option.maximum - option.minimum;
     const double step = frames > 0 ? static_cast<double>(span) / frames : 0.0;
     const double bandLeft = std::trunc((a - option.minimum) * step + left) - half;
-    const double bandRight = frames > 0 ? std::trunc((end - option.minimum) * step + left) + half
-                                        : static_cast<double>(left + span) + half;
+    const double bandRight =
+        frames > 0 ? std::trunc((end - option.minimum) * step + left) + half : static_cast<double>(left + span) + half;
     QRect rect = option.rect;
     rect.setLeft(static_cast<int>(bandLeft));
     rect.setRight(static_cast<int>(bandRight));

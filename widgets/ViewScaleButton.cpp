@@ -19,7 +19,9 @@ struct ViewScaleButton::Private {
     QPointer<QAction> zoomOut;
 };
 
-ViewScaleButton::ViewScaleButton(QWidget* parent) : QToolButton(parent), d(std::make_unique<Private>())
+ViewScaleButton::ViewScaleButton(QWidget* parent)
+    : QToolButton(parent)
+    , d(std::make_unique<Private>())
 {
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);

@@ -6,7 +6,10 @@
 
 namespace kesp::ui::kivo {
 
-ColorBlockWidget::ColorBlockWidget(QWidget* parent) : QWidget(parent) {}
+ColorBlockWidget::ColorBlockWidget(QWidget* parent)
+    : QWidget(parent)
+{
+}
 
 ColorBlockWidget::~ColorBlockWidget() = default;
 

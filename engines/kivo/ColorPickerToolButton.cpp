@@ -8,7 +8,8 @@
 
 namespace kesp::ui::kivo {
 
-ColorPickerToolButton::ColorPickerToolButton(QWidget* parent) : QToolButton(parent)
+ColorPickerToolButton::ColorPickerToolButton(QWidget* parent)
+    : QToolButton(parent)
 {
     connect(this, &QToolButton::clicked, this, &ColorPickerToolButton::StartPicking);
 }

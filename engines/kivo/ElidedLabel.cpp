@@ -4,7 +4,8 @@
 
 namespace kesp::ui::kivo {
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QFrame(parent)
+ElidedLabel::ElidedLabel(QWidget* parent)
+    : QFrame(parent)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
@@ -26,10 +27,7 @@ void ElidedLabel::SetElideMode(Qt::TextElideMode mode)
     update();
 }
 
-QString ElidedLabel::DisplayedText() const
-{
-    return fontMetrics().elidedText(m_text, m_mode, contentsRect().width());
-}
+QString ElidedLabel::DisplayedText() const { return fontMetrics().elidedText(m_text, m_mode, contentsRect().width()); }
 
 QSize ElidedLabel::sizeHint() const
 {

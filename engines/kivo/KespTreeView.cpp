@@ -2,7 +2,8 @@
 
 namespace kesp::ui::kivo {
 
-KespTreeView::KespTreeView(QWidget* parent) : QTreeView(parent)
+KespTreeView::KespTreeView(QWidget* parent)
+    : QTreeView(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
