@@ -49,7 +49,9 @@ protected:
         model.ResetRoot(root);
         tree = std::make_unique<DazezovPropertyTree>();
         tree->setModel(&model);
-        tree->setGeometry(300, 200, 240, 300);
+        // The real pointer is moved here: keep to an area that the other GUI tests, which share
+        // the X server, leave alone, so that their windows get no crossing events from it.
+        tree->setGeometry(1400, 120, 240, 300);
         tree->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
         tree->raise();
