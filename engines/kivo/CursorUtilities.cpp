@@ -11,12 +11,14 @@ bool g_cursorSet = false;
 
 } // namespace
 
-void CursorUtilities::SetMouseCursor(Qt::CursorShape shape)
+void CursorUtilities::SetMouseCursor(Qt::CursorShape shape) { SetMouseCursor(QCursor(shape)); }
+
+void CursorUtilities::SetMouseCursor(const QCursor& cursor)
 {
     if (g_cursorSet)
-        QApplication::changeOverrideCursor(QCursor(shape));
+        QApplication::changeOverrideCursor(cursor);
     else
-        QApplication::setOverrideCursor(QCursor(shape));
+        QApplication::setOverrideCursor(cursor);
     g_cursorSet = true;
 }
 

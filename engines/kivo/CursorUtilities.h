@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+class QCursor;
+
 namespace kesp::ui::kivo {
 
 /// The application-wide mouse cursor. `SetMouseCursor` shows a shape over every window until
@@ -10,6 +12,8 @@ namespace kesp::ui::kivo {
 class CursorUtilities {
 public:
     static void SetMouseCursor(Qt::CursorShape shape);
+    /// The same with a picture cursor.
+    static void SetMouseCursor(const QCursor& cursor);
     /// Restores the cursor that was shown before the first set; nothing when none is set.
     static void RevertMouseCursor();
     /// Whether a shape set here is being shown.

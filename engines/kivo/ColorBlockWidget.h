@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+namespace kesp::ui::kivo {
+
+/// A swatch that shows one colour. A click while enabled opens the colour dialog; a colour
+/// chosen there is shown and announced by `ColorWasChanged`. `SetColor` is the owner's silent
+/// way to show a colour.
+class ColorBlockWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ColorBlockWidget(QWidget* parent = nullptr);
+    ~ColorBlockWidget() override;
+
+    QColor Color() const;
+
+public slots:
+    /// Emits `ColorWasChanged` (not interactive) only when asked to and the colour differs.
+    void SetColor(const QColor& color, bool emitSignal = false);
+
+signals:
+    /// `interactive` is true when the change came from this widget's own input.
+    void ColorWasChanged(QColor color, bool interactive);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QColor m_color = Qt::white;
+};
+
+} // namespace kesp::ui::kivo

@@ -1,0 +1,61 @@
+#include "engines/kivo/ColorBlockWidget.h"
+#include "engines/kivo/ColorPickerToolButton.h"
+#include "engines/kivo/ElidedLabel.h"
+#include "engines/kivo/KespTreeView.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kesp::ui::kivo;
+
+namespace {
+
+TEST(ElidedLabelTest, ElidesOnlyWhatDoesNotFit)
+{
+    ElidedLabel label;
+    label.setText("short");
+    label.resize(400, 20);
+    EXPECT_EQ(label.DisplayedText(), "short");
+    label.setText(QString(200, QChar('w')));
+    EXPECT_TRUE(label.DisplayedText().endsWith(QChar(0x2026)));
+    EXPECT_LT(label.sizeHint().width(), label.fontMetrics().horizontalAdvance(label.text()));
+}
+
+TEST(ColorBlockWidgetTest, SetColorIsSilentUnlessAsked)
+{
+    ColorBlockWidget block;
+    QSignalSpy changed(&block, &ColorBlockWidget::ColorWasChanged);
+    block.SetColor(Qt::red);
+    EXPECT_EQ(block.Color(), QColor(Qt::red));
+    EXPECT_EQ(changed.count(), 0);
+    block.SetColor(Qt::blue, true);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_FALSE(changed.at(0).at(1).toBool());
+    block.SetColor(Qt::blue, true);
+    EXPECT_EQ(changed.count(), 1) << "an unchanged colour is not announced";
+}
+
+TEST(ColorPickerToolButtonTest, EscapeGivesUpThePick)
+{
+    auto button = std::make_unique<ColorPickerToolButton>();
+    button->setGeometry(300, 300, 40, 30);
+    button->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(button.get()));
+    QSignalSpy cancelled(button.get(), &ColorPickerToolButton::PickCancelled);
+    QTest::mouseClick(button->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 15));
+    ASSERT_TRUE(button->IsPicking());
+    QTest::keyClick(button.get(), Qt::Key_Escape);
+    EXPECT_FALSE(button->IsPicking());
+    EXPECT_EQ(cancelled.count(), 1);
+}
+
+TEST(KespTreeViewTest, FramelessWithUniformRows)
+{
+    KespTreeView view;
+    EXPECT_EQ(view.frameShape(), QFrame::NoFrame);
+    EXPECT_TRUE(view.uniformRowHeights());
+    EXPECT_EQ(view.verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#include "widgets/DazezovPropertyTree.h"
+
+#include "widgets/Drag.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace kesp::ui::common {
+
+DazezovPropertyTree::DazezovPropertyTree(QWidget* parent)
+    : PropertyTree(parent)
+{
+    setDragEnabled(true);
+}
+
+DazezovPropertyTree::~DazezovPropertyTree() = default;
+
+void DazezovPropertyTree::startDrag(Qt::DropActions supportedActions)
+{
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        return;
+    const QModelIndex under = indexAt(viewport()->mapFromGlobal(QCursor::pos()));
+    if (!under.isValid() || !(model()->flags(under) & Qt::ItemIsDragEnabled))
+        return;
+    QMimeData* data = model()->mimeData(selectionModel()->selectedRows(0));
+    if (!data)
+        return;
+    if (data->formats().isEmpty()) {
+        delete data;
+        return;
+    }
+    auto* drag = new Drag(this);
+    drag->setMimeData(data);
+    drag->exec(supportedActions, defaultDropAction());
+    emit DragComplete();
+}
+
+} // namespace kesp::ui::common
