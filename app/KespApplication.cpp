@@ -1,18 +1,24 @@
 #include "app/KespApplication.h"
 
 #include "app/EditionConstants.h"
+#include "app/KespDocument.h"
 #include "app/RegistryValues.h"
 #include "app/StyleSheetLoader.h"
 #include "app/Translations.h"
 #include "app/WebPages.h"
+#include "common/CommandProcessor.h"
 #include "platform/FileVersion.h"
 #include "resources/Resources.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUndoStack>
 #include <QUrlQuery>
 
 namespace kesp::ui::common {
@@ -163,6 +169,94 @@ QPixmap KespApplication::LoadPixmap(const QString& path, double devicePixelRatio
         }
     }
     return QPixmap(path);
+}
+
+// The application object ------------------------------------------------------------------
+
+namespace {
+
+// Set by a left press, cleared by a left release, a drop or a drag leaving; see notify.
+bool g_leftDrag = false;
+
+} // namespace
+
+struct KespApplication::Private {
+    QPointer<QWidget> mainWindow;
+    std::weak_ptr<KespDocument> document;
+};
+
+KespApplication::KespApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+    , d(std::make_unique<Private>())
+{
+}
+
+KespApplication::~KespApplication()
+{
+    if (const std::shared_ptr<KespDocument> document = d->document.lock()) {
+        document->SetFullScreenPreview(nullptr);
+        if (QUndoStack* stack = document->CommandProcessor().UndoStack())
+            stack->clear();
+    }
+    d.reset();
+}
+
+QWidget* KespApplication::MainWindow() const { return d->mainWindow.data(); }
+
+void KespApplication::SetMainWindow(QWidget* window) { d->mainWindow = window; }
+
+void KespApplication::SetDocument(std::weak_ptr<KespDocument> document) { d->document = std::move(document); }
+
+bool KespApplication::LeftDragInProgress() { return g_leftDrag; }
+
+bool KespApplication::event(QEvent* event) { return QApplication::event(event); }
+
+bool KespApplication::notify(QObject* receiver, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!(mouse->buttons() & Qt::LeftButton))
+            g_leftDrag = false;
+        if (mouse->button() == Qt::LeftButton) {
+            g_leftDrag = true;
+        } else if (g_leftDrag && (mouse->buttons() & Qt::LeftButton)) {
+            event->setAccepted(false);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            g_leftDrag = false;
+        } else if (g_leftDrag) {
+            event->setAccepted(false);
+            return true;
+        }
+        break;
+    }
+    case QEvent::ContextMenu:
+        if (g_leftDrag) {
+            event->setAccepted(false);
+            return true;
+        }
+        break;
+    case QEvent::DragLeave:
+    case QEvent::Drop: g_leftDrag = false; break;
+    case QEvent::Close:
+        if (receiver == this && d && d->mainWindow) {
+            if (d->mainWindow->close()) {
+                event->accept();
+                return true;
+            }
+            event->ignore();
+            return false;
+        }
+        break;
+    default: break;
+    }
+    return QApplication::notify(receiver, event);
 }
 
 } // namespace kesp::ui::common

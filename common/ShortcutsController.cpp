@@ -300,6 +300,18 @@ void ShortcutsController::RemoveContextActions()
     }
 }
 
+void ShortcutsController::RemoveContext(const qvtl::QvID& context)
+{
+    auto it = d->actions.find(context);
+    if (it == d->actions.end())
+        return;
+    for (QAction* action : qAsConst(it->second)) {
+        d->actionIndex.remove(action);
+        action->setShortcuts({});
+    }
+    d->actions.erase(it);
+}
+
 QString ShortcutsController::DefaultFilePath() const
 {
     return QStringLiteral(":/XML/") + EditionConstants::ShortcutSetResourceFolder(d->edition)

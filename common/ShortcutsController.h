@@ -45,6 +45,8 @@ public:
     void Reload();
     /// Forgets every registration except those of the null context.
     void RemoveContextActions();
+    /// Forgets the registrations of one context; its actions lose their keys.
+    void RemoveContext(const qvtl::QvID& context);
 
     /// ":/XML/<product folder>/DefaultShortcutsWin.xml" of the controller's edition.
     QString DefaultFilePath() const;

@@ -21,12 +21,17 @@ class NoTopLevelWindowLeft : public ::testing::EmptyTestEventListener {
 
 } // namespace
 
+__attribute__((weak)) std::unique_ptr<QApplication> zdtest::CreateGuiApplication(int& argc, char** argv)
+{
+    return std::make_unique<QApplication>(argc, argv);
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     zdtest::IsolateUserFolders();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = zdtest::CreateGuiApplication(argc, argv);
     zdtest::InstallQtMessageGuard();
     ::testing::UnitTest::GetInstance()->listeners().Append(new NoTopLevelWindowLeft);
     return RUN_ALL_TESTS();

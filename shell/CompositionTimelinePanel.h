@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/ModelObserverAdaptor.h"
+#include "shell/AbstractPanel.h"
+#include "shell/WindowSystemModel.h"
+
+#include <memory>
+
+namespace kesp::ui::composition {
+class CompositionModel;
+} // namespace kesp::ui::composition
+
+namespace kesp::ui {
+
+/// The panel of one composite shot (type 64): its identifier is the composite shot's, its
+/// title the composite shot's name. Several exist at once, one per open composite shot.
+class CompositionTimelinePanel : public AbstractPanel, public common::ModelObserverAdaptor<WindowSystemModel> {
+    Q_OBJECT
+
+public:
+    CompositionTimelinePanel(const std::shared_ptr<composition::CompositionModel>& model, QWidget* parent);
+    ~CompositionTimelinePanel() override;
+
+    /// The composite shot's name, read each time; empty when the composite shot has gone.
+    QString Title() const override;
+    QString HelpPage() const override;
+    /// Closes through the factory's composite-shot table.
+    void Close(DazezovPanelManager& manager) override;
+    void OnMessage(const common::Message& message) override;
+
+    std::shared_ptr<composition::CompositionModel> CompositionModel() const;
+
+private:
+    std::weak_ptr<composition::CompositionModel> m_model;
+};
+
+} // namespace kesp::ui

@@ -1,0 +1,129 @@
+#include "app/SingleInstance.h"
+#include "platform/SingleInstanceLock.h"
+#include "support/TempFolder.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+#include <string>
+
+using namespace kesp::ui::common;
+
+namespace {
+
+const char kChildVariable[] = "ZD_INSTANCE_CHILD";
+
+// The editor's start-up check in a process of its own: it reports "INSTANCE: first" or
+// "INSTANCE: second", then holds what it got until its standard input says "release" (it
+// gives the key up and reports "INSTANCE: released") or closes.
+TEST(InstanceChild, DISABLED_CheckAndHold)
+{
+    if (qEnvironmentVariableIsEmpty(kChildVariable))
+        GTEST_SKIP();
+    SingleInstanceSegment().SetKey(kSingleInstanceKey);
+    CheckSingleInstance();
+    std::cout << "INSTANCE: " << (IsFirstInstance() ? "first" : "second") << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line == "release") {
+            SingleInstanceSegment().SetKey(QString());
+            std::cout << "INSTANCE: released" << std::endl;
+        }
+    }
+}
+
+class SingleInstance : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", m_runtime.Path().toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_saved); }
+
+    static void Start(QProcess& child)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildVariable, QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=InstanceChild.DISABLED_CheckAndHold")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+    }
+
+    static QByteArray Answer(QProcess& child)
+    {
+        for (;;) {
+            while (!child.canReadLine()) {
+                if (!child.waitForReadyRead(30000))
+                    return "no answer: " + child.readAllStandardError();
+            }
+            const QByteArray line = child.readLine().trimmed();
+            if (line.startsWith("INSTANCE: "))
+                return line.mid(10);
+        }
+    }
+
+    zdtest::TempFolder m_runtime;
+    QByteArray m_saved;
+};
+
+enum class HolderEnd { Exits, Killed, Releases };
+
+class SingleInstanceEnd : public SingleInstance, public ::testing::WithParamInterface<HolderEnd> { };
+
+TEST_P(SingleInstanceEnd, SecondProcessIsNotFirstUntilTheHolderIsGone)
+{
+    QProcess holder;
+    Start(holder);
+    ASSERT_EQ(Answer(holder), "first");
+
+    {
+        QProcess second;
+        Start(second);
+        EXPECT_EQ(Answer(second), "second");
+        second.closeWriteChannel();
+        ASSERT_TRUE(second.waitForFinished(30000));
+    }
+
+    switch (GetParam()) {
+    case HolderEnd::Exits:
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(30000));
+        break;
+    case HolderEnd::Killed:
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        ASSERT_TRUE(holder.waitForFinished(30000));
+        EXPECT_EQ(holder.exitStatus(), QProcess::CrashExit);
+        break;
+    case HolderEnd::Releases:
+        holder.write("release\n");
+        ASSERT_EQ(Answer(holder), "released");
+        break;
+    }
+
+    QProcess next;
+    Start(next);
+    EXPECT_EQ(Answer(next), "first");
+    next.closeWriteChannel();
+    ASSERT_TRUE(next.waitForFinished(30000));
+    holder.closeWriteChannel();
+    holder.waitForFinished(30000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, SingleInstanceEnd,
+                         ::testing::Values(HolderEnd::Exits, HolderEnd::Killed, HolderEnd::Releases),
+                         [](const ::testing::TestParamInfo<HolderEnd>& info) {
+                             switch (info.param) {
+                             case HolderEnd::Exits: return std::string("Exits");
+                             case HolderEnd::Killed: return std::string("Killed");
+                             case HolderEnd::Releases: return std::string("Releases");
+                             }
+                             return std::string();
+                         });
+
+} // namespace
