@@ -312,15 +312,20 @@ void BaseLayout::DistributeSpace(std::vector<ChainRecord>& chain, int start, int
         const int perItem = deficit / items;
         const int remainder = deficit % items;
         const int cap = current - perItem;
+        // The remainder of the deficit is taken one pixel at a time from the items that are cut
+        // (those whose minimum reaches the cap); items below it keep their minimum, so the sizes
+        // and the gaps add up to the length. A length below the gaps leaves every item empty.
         int accumulator = 0;
         for (ChainRecord& record : chain) {
             int itemCap = cap;
-            accumulator += remainder;
-            if (accumulator >= items) {
-                --itemCap;
-                accumulator -= items;
+            if (record.minimumSize >= current) {
+                accumulator += remainder;
+                if (accumulator >= items) {
+                    --itemCap;
+                    accumulator -= items;
+                }
             }
-            record.size = std::min(record.minimumSize, itemCap);
+            record.size = std::max(0, std::min(record.minimumSize, itemCap));
             record.done = true;
         }
     } else if (length < hintTotal + spacingTotal) {
