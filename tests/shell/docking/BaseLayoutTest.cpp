@@ -55,21 +55,36 @@ TEST(BaseLayout, DistributesSpaceByFractionalStretch)
          106,
          {10, 45, 45},
          {0, 13, 61}},
-        {"below the minimums with a remainder", {Item(1, 40, 40), Item(1, 40, 40), Item(1, 40, 40)}, 100,
-         {34, 33, 33}, {0, 34, 67}},
-        {"the remainder is taken from the cut items only", {Item(1, 5, 5), Item(0, 90, 90), Item(0.5, 60, 60), Item(2, 120, 120)},
-         192, {5, 64, 60, 63}, {0, 5, 69, 129}},
-        {"between minimum and hint every item gives up alike", {Item(0, 100, 50), Item(0, 100, 50)}, 150, {75, 75},
+        {"below the minimums with a remainder",
+         {Item(1, 40, 40), Item(1, 40, 40), Item(1, 40, 40)},
+         100,
+         {34, 33, 33},
+         {0, 34, 67}},
+        {"the remainder is taken from the cut items only",
+         {Item(1, 5, 5), Item(0, 90, 90), Item(0.5, 60, 60), Item(2, 120, 120)},
+         192,
+         {5, 64, 60, 63},
+         {0, 5, 69, 129}},
+        {"between minimum and hint every item gives up alike",
+         {Item(0, 100, 50), Item(0, 100, 50)},
+         150,
+         {75, 75},
          {0, 75}},
-        {"between minimum and hint an item stops at its minimum", {Item(0, 100, 90), Item(0, 100, 20)}, 150,
-         {90, 60}, {0, 90}},
+        {"between minimum and hint an item stops at its minimum",
+         {Item(0, 100, 90), Item(0, 100, 20)},
+         150,
+         {90, 60},
+         {0, 90}},
         {"an empty item takes no gap",
          {Item(1, 0, 0, BaseLayout::MaximumExtent, 3), Item(1, 0, 0, 0, 0, true),
           Item(1, 0, 0, BaseLayout::MaximumExtent, 3), Item(1, 0, 0)},
          96,
          {30, 0, 30, 30},
          {0, 33, 33, 66}},
-        {"space nobody takes is spread around the items", {Item(0, 20, 20, 20), Item(0, 20, 20, 20)}, 100, {20, 20},
+        {"space nobody takes is spread around the items",
+         {Item(0, 20, 20, 20), Item(0, 20, 20, 20)},
+         100,
+         {20, 20},
          {20, 60}},
     };
     for (const DistributionRow& row : rows) {
@@ -92,7 +107,8 @@ TEST(BaseLayout, BelowTheMinimumsSizesAndGapsFillTheLength)
         std::vector<Record> chain = {Item(1, 5, 5, BaseLayout::MaximumExtent, 2), Item(0, 90, 90, 600, 2),
                                      Item(0.5, 60, 60, BaseLayout::MaximumExtent, 2), Item(2, 120, 120)};
         BaseLayout::DistributeSpace(chain, 0, length);
-        const int sum = std::accumulate(chain.begin(), chain.end(), 0, [](int s, const Record& r) { return s + r.size; });
+        const int sum =
+            std::accumulate(chain.begin(), chain.end(), 0, [](int s, const Record& r) { return s + r.size; });
         EXPECT_EQ(sum + 6, length) << length;
         EXPECT_EQ(chain[0].size, 5) << "the smallest keeps its minimum at " << length;
         EXPECT_EQ(chain.back().position + chain.back().size, length) << length;

@@ -1,0 +1,52 @@
+#include "engines/kivo/ElidedLabel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace kesp::ui::kivo {
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+ElidedLabel::~ElidedLabel() = default;
+
+QString ElidedLabel::ElidedText() const
+{
+    const QRect area = contentsRect();
+    return fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins margins = contentsMargins();
+    const QSize full(metrics.horizontalAdvance(text()) + margins.left() + margins.right(),
+                     metrics.height() + margins.top() + margins.bottom());
+    return full.boundedTo(maximumSize());
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins margins = contentsMargins();
+    return {metrics.horizontalAdvance(QStringLiteral("\u2026")) + margins.left() + margins.right(),
+            metrics.height() + margins.top() + margins.bottom()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, ElidedText());
+}
+
+} // namespace kesp::ui::kivo
