@@ -236,7 +236,7 @@ void Tab::StartDrag(const QPoint& position)
     });
     emit SignalEnableScreenDropOverlay(true);
     const Qt::DropAction result = drag->exec(Qt::MoveAction);
-    drag->deleteLater();
+    // The drag deletes itself once the window system is done with it (at the latest with its source).
     if (!self)
         return;
     if (result == Qt::IgnoreAction) {

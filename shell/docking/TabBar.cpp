@@ -491,7 +491,7 @@ void TabBar::StartContainerDrag(const QPoint& position)
     drag->setPixmap(QPixmap::fromImage(picture));
     SlotEnableScreenDropOverlay(true);
     const Qt::DropAction result = drag->exec(Qt::MoveAction);
-    drag->deleteLater();
+    // The drag deletes itself once the window system is done with it (at the latest with its source).
     if (!self)
         return;
     if (result == Qt::IgnoreAction)
