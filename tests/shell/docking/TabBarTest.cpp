@@ -3,10 +3,12 @@
 
 #include "DockingFixture.h"
 
+#include "app/StyleSheetLoader.h"
 #include "common/ModelManager.h"
 #include "common/ShortcutsController.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
+#include "resources/Resources.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/docking/TabBarOverlay.h"
@@ -377,4 +379,31 @@ TEST_F(PanelMenuTest, AddPanelListsWhatCanJoin)
     containers[0]->undocked = false;
     containers[0]->bar->BuildMenu();
     EXPECT_TRUE(containers[0]->bar->FloatAction()->isEnabled());
+}
+
+TEST_F(DockingTest, TheStyleSheetStylesTheDockingWidgets)
+{
+    kesp::ui::InitResources();
+    const QString sheet =
+        kesp::ui::common::LoadStyleSheetFile(QStringLiteral("en"), QStringLiteral(":/Style/StyleSheet.css"));
+    ASSERT_TRUE(sheet.contains("kesp--ui--TabBarOverlay"));
+    EXPECT_FALSE(sheet.contains("$")) << "every variable has a value";
+    Fill(containers[0], "AB");
+    window->setStyleSheet(sheet);
+    Show();
+    TabBar* bar = containers[0]->bar;
+    TabBarOverlay* overlay = bar->Overlay();
+    overlay->ensurePolished();
+    EXPECT_EQ(overlay->DropIndicatorBrush().color(), QColor(18, 176, 255));
+    EXPECT_EQ(overlay->DropIndicatorWidth(), 6);
+    EXPECT_EQ(bar->ScrollLeftButton()->property("special-style").toString(), "tab-bar-scroll-button");
+
+    // The bar's look follows its active property.
+    auto background = [&] { return bar->grab().toImage().pixelColor(bar->width() - 30, 2); };
+    bar->SetActive(false);
+    const QColor inactive = background();
+    bar->SetActive(true);
+    const QColor active = background();
+    EXPECT_NE(inactive, active);
+    EXPECT_LT(inactive.red(), active.red()) << "the active bar is the lighter one";
 }
