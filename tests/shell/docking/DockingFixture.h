@@ -15,6 +15,7 @@
 #include "shell/docking/TabLayout.h"
 #include "shell/docking/TabSpacer.h"
 #include "shell/docking/TabViewport.h"
+#include "support/QtTestEnvironment.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -161,9 +162,12 @@ protected:
     void Show(int width = 900)
     {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        window->setGeometry(QRect(screen.topLeft() + QPoint(20, 40), QSize(width, 120)));
+        // Real drags talk to whatever window lies under the pointer, and the other GUI test
+        // programs share the X server: keep to a corner where their windows seldom are.
+        window->setGeometry(QRect(screen.bottomLeft() + QPoint(20, -300), QSize(width, 120)));
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->raise();
     }
 
     Tab* TabTitled(TestContainer* container, const QString& title)
@@ -189,6 +193,9 @@ protected:
                     && tab->visibleRegion().boundingRect().contains(QPoint(38, tab->height() / 2));
             }))
             return false;
+        // A window of another test program that vanishes while the drag passes over it makes
+        // the X server answer with BadWindow; that is not this program's fault.
+        zdtest::ExpectQtMessage otherWindows(QStringLiteral("XCB error: 3 (BadWindow)"));
         QMetaObject::Connection started =
             QObject::connect(tab, &Tab::SignalEnableScreenDropOverlay, window.get(), [&](bool on) {
                 if (!on)

@@ -358,10 +358,12 @@ TEST_F(PanelMenuTest, AddPanelListsWhatCanJoin)
     Open(0, common::PanelTypeViewer);
     add = AddPanelMenu(containers[0]);
     for (QAction* action : add->actions()) {
-        if (action->text() == "Layer")
+        if (action->text() == "Layer") {
             EXPECT_TRUE(action->isEnabled()) << "beside a Viewer";
-        if (action->text() == "360 Viewer")
+        }
+        if (action->text() == "360 Viewer") {
             EXPECT_FALSE(action->isEnabled());
+        }
     }
 
     // Choosing an entry asks for the new panel at the end of this container.
