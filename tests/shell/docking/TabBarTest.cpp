@@ -409,3 +409,25 @@ TEST_F(DockingTest, TheStyleSheetStylesTheDockingWidgets)
     EXPECT_NE(inactive, active);
     EXPECT_LT(inactive.red(), active.red()) << "the active bar is the lighter one";
 }
+
+TEST_F(DockingTest, FloatPanelIsOffForTheOnlyPanelOfAFloatingWindow)
+{
+    struct Row {
+        bool undocked;
+        int panels;
+        bool floatEnabled;
+    };
+    const Row rows[] = {{false, 1, true}, {true, 1, false}, {true, 2, true}};
+    for (const Row& row : rows) {
+        for (const auto& panel : containers[0]->panels)
+            containers[0]->bar->RemoveTab(panel->ID());
+        containers[0]->panels.clear();
+        containers[0]->undocked = row.undocked;
+        Fill(containers[0], row.panels == 1 ? "A" : "AB");
+        Tab* a = TabTitled(containers[0], "A");
+        a->Panel()->SetUndocked(row.undocked);
+        ASSERT_NE(a->Button()->menu(), nullptr);
+        QMetaObject::invokeMethod(a->Button()->menu(), "aboutToShow");
+        EXPECT_EQ(a->FloatAction()->isEnabled(), row.floatEnabled) << row.undocked << ' ' << row.panels;
+    }
+}
