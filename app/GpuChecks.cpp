@@ -15,7 +15,6 @@
 #include <climits>
 #include <iostream>
 #include <ostream>
-#include <strings.h>
 
 namespace kesp::ui::common {
 namespace {
@@ -155,16 +154,29 @@ const CategoryRow kCategoryRows[] = {
 };
 static_assert(sizeof kCategoryRows / sizeof kCategoryRows[0] == 46, "the GPU class table has 46 rows");
 
+// The first `n` characters of both agree but for the case of letters; a terminating zero in
+// both ends the comparison early.
+bool EqualNoCase(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+        if (a[i] == '\0')
+            return true;
+    }
+    return true;
+}
+
 bool StartsWithNoCase(const std::string& text, const char* prefix)
 {
     const size_t n = std::char_traits<char>::length(prefix);
-    return text.size() >= n && ::strncasecmp(text.c_str(), prefix, n) == 0;
+    return text.size() >= n && EqualNoCase(text.c_str(), prefix, n);
 }
 
 bool EndsWithNoCase(const std::string& text, const char* suffix)
 {
     const size_t n = std::char_traits<char>::length(suffix);
-    return text.size() >= n && ::strncasecmp(text.c_str() + text.size() - n, suffix, n) == 0;
+    return text.size() >= n && EqualNoCase(text.c_str() + text.size() - n, suffix, n);
 }
 
 std::wstring LowerWide(const std::string& text) { return QString::fromStdString(text).toLower().toStdWString(); }

@@ -8,6 +8,7 @@
 #include "app/WebPages.h"
 #include "common/CommandProcessor.h"
 #include "platform/FileVersion.h"
+#include "platform/KnownFolders.h"
 #include "resources/Resources.h"
 
 #include <QCloseEvent>
@@ -17,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QUndoStack>
 #include <QUrlQuery>
 
@@ -64,7 +64,7 @@ QString& StyleSheetCache()
 
 QString UserStyleFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/Style");
+    return platform::KnownFolders::Path(platform::KnownFolder::AppConfig) + QStringLiteral("/Style");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
+#include "qvtl/gl/QvShaderProgramTable.h"
 #include "viewer/FullScreenPreviewWidget.h"
 
 #include <QPointer>
@@ -29,6 +30,8 @@ struct KespDocument::Private {
     std::shared_ptr<common::ShortcutsController> shortcutsController;
     std::shared_ptr<ledra::FontCache> fontCache;
     std::shared_ptr<KespRenderContext> renderContext;
+    // Declared after the context so that its programs go before the context does.
+    std::shared_ptr<qvtl::gl::QvShaderProgramTable> shaderPrograms;
     bool trackingInProgress = false;
     bool fileDialogOpen = false;
     bool restartRequested = false;
@@ -119,6 +122,17 @@ void KespDocument::SetShortcutsController(const std::shared_ptr<common::Shortcut
 {
     if (!d->shortcutsController)
         d->shortcutsController = controller;
+}
+
+void KespDocument::CreateShaderProgramTable()
+{
+    if (!d->shaderPrograms)
+        d->shaderPrograms = std::make_shared<qvtl::gl::QvShaderProgramTable>(false);
+}
+
+const std::shared_ptr<qvtl::gl::QvShaderProgramTable>& KespDocument::ShaderProgramTable() const
+{
+    return d->shaderPrograms;
 }
 
 void KespDocument::SetRenderContext(const std::shared_ptr<KespRenderContext>& context)

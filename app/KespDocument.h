@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace qvtl::gl {
+class QvShaderProgramTable;
+} // namespace qvtl::gl
+
 namespace kesp::ledra {
 class AbstractPluginManager;
 class FontCache;
@@ -61,6 +65,12 @@ public:
     const std::shared_ptr<common::ShortcutsController>& ShortcutsController() const;
     const std::shared_ptr<ledra::FontCache>& FontCache() const;
     const std::shared_ptr<KespRenderContext>& RenderContext() const;
+    /// Builds the shared shader-program table in the current context (the shared render context
+    /// or one sharing with it) unless the document holds one; a failed build keeps none, so the
+    /// next call starts again. Views call it before drawing.
+    void CreateShaderProgramTable();
+    /// Empty until `CreateShaderProgramTable` succeeded.
+    const std::shared_ptr<qvtl::gl::QvShaderProgramTable>& ShaderProgramTable() const;
     const std::shared_ptr<ledra::Project>& Project() const;
     const std::shared_ptr<ledra::AbstractPluginManager>& PluginManager() const;
     const std::shared_ptr<KespSignals>& Signals() const;

@@ -5,6 +5,7 @@
 #include "app/ProductConstants.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/TimeCode.h"
+#include "platform/KnownFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -126,7 +126,7 @@ QString MakeFolder(const QString& base, const QString& relative)
     return Native(QFileInfo(path).absoluteFilePath());
 }
 
-QString Location(QStandardPaths::StandardLocation location) { return QStandardPaths::writableLocation(location); }
+QString Location(platform::KnownFolder folder) { return platform::KnownFolders::Path(folder); }
 
 bool IsWritableFolder(const QString& path)
 {
@@ -597,52 +597,52 @@ int KespUserPref::DownsampleMode(int mode)
 
 QString KespUserPref::DefaultAutoSavePath()
 {
-    return MakeFolder(Location(QStandardPaths::DocumentsLocation),
+    return MakeFolder(Location(platform::KnownFolder::Documents),
                       OrganisationAndApplication() + QStringLiteral("/AutoSave"));
 }
 
 QString KespUserPref::DefaultVoiceoverPath()
 {
-    return MakeFolder(Location(QStandardPaths::DocumentsLocation),
+    return MakeFolder(Location(platform::KnownFolder::Documents),
                       OrganisationAndApplication() + QStringLiteral("/Voiceover"));
 }
 
 QString KespUserPref::DefaultDocumentsSubfolder(const QString& name)
 {
-    return MakeFolder(Location(QStandardPaths::DocumentsLocation),
+    return MakeFolder(Location(platform::KnownFolder::Documents),
                       OrganisationAndApplication() + QLatin1Char('/') + name);
 }
 
 QString KespUserPref::DefaultMediaCacheDB()
 {
-    const QString folder = MakeFolder(Location(QStandardPaths::CacheLocation), QStringLiteral("Media"));
+    const QString folder = MakeFolder(Location(platform::KnownFolder::AppCache), QStringLiteral("Media"));
     return Native(QDir(folder).filePath(QStringLiteral("cache.db")));
 }
 
 QString KespUserPref::DefaultMediaCacheFiles()
 {
-    return MakeFolder(Location(QStandardPaths::CacheLocation), QStringLiteral("Media/Files"));
+    return MakeFolder(Location(platform::KnownFolder::AppCache), QStringLiteral("Media/Files"));
 }
 
 QString KespUserPref::DefaultTimelineCacheDB()
 {
-    const QString folder = MakeFolder(Location(QStandardPaths::CacheLocation), QStringLiteral("Timeline"));
+    const QString folder = MakeFolder(Location(platform::KnownFolder::AppCache), QStringLiteral("Timeline"));
     return Native(QDir(folder).filePath(QStringLiteral("cache.db")));
 }
 
 QString KespUserPref::DefaultTimelineCacheFiles()
 {
-    return MakeFolder(Location(QStandardPaths::CacheLocation), QStringLiteral("Timeline/Files"));
+    return MakeFolder(Location(platform::KnownFolder::AppCache), QStringLiteral("Timeline/Files"));
 }
 
 QString KespUserPref::DefaultExportDirectory()
 {
-    return QStringLiteral("%1/%2").arg(Location(QStandardPaths::DesktopLocation), QCoreApplication::applicationName());
+    return QStringLiteral("%1/%2").arg(Location(platform::KnownFolder::Desktop), QCoreApplication::applicationName());
 }
 
 QString KespUserPref::DefaultSnapshotDirectory()
 {
-    return MakeFolder(Location(QStandardPaths::AppLocalDataLocation), QStringLiteral("./ExportSnapshots"));
+    return MakeFolder(Location(platform::KnownFolder::AppLocalData), QStringLiteral("./ExportSnapshots"));
 }
 
 QString KespUserPref::AutoSavePath()
@@ -690,13 +690,13 @@ QString KespUserPref::LibraryTemplatePath()
 QString KespUserPref::PreRenderDirectoryPath()
 {
     return ReadText(QStringLiteral("PreRenderDirectoryPath"),
-                    Location(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Pre-Renders"));
+                    Location(platform::KnownFolder::AppLocalData) + QStringLiteral("/Pre-Renders"));
 }
 
 QString KespUserPref::ProxyDirectoryPath()
 {
     return ReadText(QStringLiteral("ProxyDirectoryPath"),
-                    Location(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Proxies"));
+                    Location(platform::KnownFolder::AppLocalData) + QStringLiteral("/Proxies"));
 }
 
 QString KespUserPref::MediaCacheDB() { return CachePath(QStringLiteral("MediaCacheDB"), &DefaultMediaCacheDB); }

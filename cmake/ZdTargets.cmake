@@ -2,10 +2,11 @@
 
 set(ZD_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-# zd_add_library(<name> [FOLDERS <sub-folders...>] [LINK <libs...>])
-# A static library made of every .cpp/.h under the calling folder (or the given sub-folders).
+# zd_add_library(<name> [FOLDERS <sub-folders...>] [EXCLUDE <sub-folders...>] [LINK <libs...>])
+# A static library made of every .cpp/.h under the calling folder (or the given sub-folders),
+# less the sub-folders listed after EXCLUDE.
 function(zd_add_library name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;LINK;PRIVATE_LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;LINK;PRIVATE_LINK" ${ARGN})
   if(ARG_FOLDERS)
     set(sources "")
     foreach(f IN LISTS ARG_FOLDERS)
@@ -18,6 +19,9 @@ function(zd_add_library name)
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   endif()
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  foreach(f IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${f}/")
+  endforeach()
   if(NOT sources)
     # A folder whose first sources have not been written yet.
     add_library(${name} INTERFACE)

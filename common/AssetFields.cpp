@@ -1,5 +1,7 @@
 #include "common/AssetFields.h"
 
+#include "common/DataField.h"
+#include "common/DataType.h"
 #include "common/FieldTable.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -37,7 +39,7 @@ FieldTable<AbstractAsset> CommonAssetRows()
 {
     FieldTable<AbstractAsset> t;
     t.Add<std::wstring>(
-        2505, QT_TRANSLATE_NOOP("DataUtilities", "Set Asset Name"), [](AbstractAsset& a) { return a.Name(); },
+        FieldAssetName, QT_TRANSLATE_NOOP("DataUtilities", "Set Asset Name"), [](AbstractAsset& a) { return a.Name(); },
         [](AbstractAsset& a, const std::wstring& v) { a.SetName(v); });
     return t;
 }
@@ -47,47 +49,47 @@ const FieldTable<AbstractAsset>& MediaTable()
     static const FieldTable<AbstractAsset> table = [] {
         FieldTable<AbstractAsset> t = CommonAssetRows();
         t.Add<std::pair<bool, double>>(
-            2801, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Frame Rate"),
+            FieldMediaFrameRate, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Frame Rate"),
             [](AbstractAsset& a) { return As<MediaAsset>(a).Override().FrameRate(); },
             [](AbstractAsset& a, const std::pair<bool, double>& v) { As<MediaAsset>(a).Override().SetFrameRate(v); });
         t.Add<std::pair<bool, PAR>>(
-            2802, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Pixel Aspect Ratio"),
+            FieldMediaPixelAspectRatio, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Pixel Aspect Ratio"),
             [](AbstractAsset& a) { return As<MediaAsset>(a).Override().PixelAspectRatio(); },
             [](AbstractAsset& a, const std::pair<bool, PAR>& v) {
                 As<MediaAsset>(a).Override().SetPixelAspectRatio(v);
             });
         t.Add<int>(
-            2805, QT_TRANSLATE_NOOP("DataUtilities", "Set Trimmer In Point"),
+            FieldTrimmerInPoint, QT_TRANSLATE_NOOP("DataUtilities", "Set Trimmer In Point"),
             [](AbstractAsset& a) { return As<MediaAsset>(a).TrimmerInPoint(); },
             [](AbstractAsset& a, int v) { As<MediaAsset>(a).SetTrimmerInPoint(v); });
         t.Add<int>(
-            2806, QT_TRANSLATE_NOOP("DataUtilities", "Set Trimmer Out Point"),
+            FieldTrimmerOutPoint, QT_TRANSLATE_NOOP("DataUtilities", "Set Trimmer Out Point"),
             [](AbstractAsset& a) { return As<MediaAsset>(a).TrimmerOutPoint(); },
             [](AbstractAsset& a, int v) { As<MediaAsset>(a).SetTrimmerOutPoint(v); });
         t.Add<std::pair<bool, AlphaMode>>(
-            2807, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Alpha"),
+            FieldMediaAlpha, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Alpha"),
             [](AbstractAsset& a) { return As<MediaAsset>(a).Override().Alpha(); },
             [](AbstractAsset& a, const std::pair<bool, AlphaMode>& v) { As<MediaAsset>(a).Override().SetAlpha(v); });
         t.Add<std::pair<bool, YUVColorLevels>>(
-            2809, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Color Levels"),
+            FieldMediaColorLevels, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Color Levels"),
             [](AbstractAsset& a) { return As<MediaAsset>(a).Override().ColorLevels(); },
             [](AbstractAsset& a, const std::pair<bool, YUVColorLevels>& v) {
                 As<MediaAsset>(a).Override().SetColorLevels(v);
             });
         t.Add<bool>(
-            2810, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Hardware Acceleration"),
+            FieldMediaHardwareAcceleration, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Hardware Acceleration"),
             [](AbstractAsset& a) { return As<MediaAsset>(a).HardwareAccelerationPermitted(); },
             [](AbstractAsset& a, bool v) { As<MediaAsset>(a).SetHardwareAccelerationPermitted(v); });
         // A placeholder for a choice of video stream: reads 0, stores nothing.
         t.Add<int>(
-            2811, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Video Stream"), [](AbstractAsset&) { return 0; },
-            [](AbstractAsset&, int) {});
+            FieldMediaVideoStream, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Video Stream"),
+            [](AbstractAsset&) { return 0; }, [](AbstractAsset&, int) {});
         t.Add<std::uint64_t>(
-            2812, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Audio Stream"),
+            FieldMediaAudioStream, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Audio Stream"),
             [](AbstractAsset& a) { return As<MediaAsset>(a).AudioStreamIndex(); },
             [](AbstractAsset& a, std::uint64_t v) { As<MediaAsset>(a).SetAudioStreamIndex(v); });
         t.Add<std::pair<bool, ColorSpaceStd>>(
-            2813, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Color Space"),
+            FieldMediaColorSpace, QT_TRANSLATE_NOOP("DataUtilities", "Set Media Color Space"),
             [](AbstractAsset& a) { return As<MediaAsset>(a).Override().ColorSpace(); },
             [](AbstractAsset& a, const std::pair<bool, ColorSpaceStd>& v) {
                 As<MediaAsset>(a).Override().SetColorSpace(v);
@@ -102,11 +104,11 @@ const FieldTable<AbstractAsset>& ImageTable()
     static const FieldTable<AbstractAsset> table = [] {
         FieldTable<AbstractAsset> t = CommonAssetRows();
         t.Add<PAR>(
-            2901, QT_TRANSLATE_NOOP("DataUtilities", "Set Image Pixel Aspect Ratio"),
+            FieldImagePixelAspectRatio, QT_TRANSLATE_NOOP("DataUtilities", "Set Image Pixel Aspect Ratio"),
             [](AbstractAsset& a) { return As<ImageAsset>(a).PixelAspectRatio(); },
             [](AbstractAsset& a, PAR v) { As<ImageAsset>(a).SetPixelAspectRatio(v); });
         t.Add<std::pair<bool, AlphaMode>>(
-            2903, QT_TRANSLATE_NOOP("DataUtilities", "Set Image Alpha"),
+            FieldImageAlpha, QT_TRANSLATE_NOOP("DataUtilities", "Set Image Alpha"),
             [](AbstractAsset& a) { return As<ImageAsset>(a).OverriddenAlpha(); },
             [](AbstractAsset& a, const std::pair<bool, AlphaMode>& v) { As<ImageAsset>(a).SetOverriddenAlpha(v); });
         return t;
@@ -119,18 +121,18 @@ const FieldTable<AbstractAsset>& SolidTable()
     static const FieldTable<AbstractAsset> table = [] {
         FieldTable<AbstractAsset> t = CommonAssetRows();
         t.Add<int>(
-            2506, QT_TRANSLATE_NOOP("DataUtilities", "Set Plane Asset Width"),
+            FieldAssetWidth, QT_TRANSLATE_NOOP("DataUtilities", "Set Plane Asset Width"),
             [](AbstractAsset& a) { return a.Width(); }, [](AbstractAsset& a, int v) { As<SolidAsset>(a).SetWidth(v); });
         t.Add<int>(
-            2507, QT_TRANSLATE_NOOP("DataUtilities", "Set Plane Asset Height"),
+            FieldAssetHeight, QT_TRANSLATE_NOOP("DataUtilities", "Set Plane Asset Height"),
             [](AbstractAsset& a) { return a.Height(); },
             [](AbstractAsset& a, int v) { As<SolidAsset>(a).SetHeight(v); });
         t.Add<KespColor>(
-            2701, QT_TRANSLATE_NOOP("DataUtilities", "Set Plane Asset Color"),
+            FieldPlaneAssetColor, QT_TRANSLATE_NOOP("DataUtilities", "Set Plane Asset Color"),
             [](AbstractAsset& a) { return As<SolidAsset>(a).Color(); },
             [](AbstractAsset& a, const KespColor& v) { As<SolidAsset>(a).SetColor(v); });
         t.Add<PAR>(
-            2704, QT_TRANSLATE_NOOP("DataUtilities", "Set Plane Pixel Aspect Ratio"),
+            FieldPlanePixelAspectRatio, QT_TRANSLATE_NOOP("DataUtilities", "Set Plane Pixel Aspect Ratio"),
             [](AbstractAsset& a) { return As<SolidAsset>(a).PixelAspectRatio(); },
             [](AbstractAsset& a, PAR v) { As<SolidAsset>(a).SetPixelAspectRatio(v); });
         return t;
@@ -143,87 +145,99 @@ const FieldTable<AbstractAsset>& CompositionTable()
     static const FieldTable<AbstractAsset> table = [] {
         FieldTable<AbstractAsset> t = CommonAssetRows();
         t.Add<int>(
-            2506, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Width"),
+            FieldAssetWidth, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Width"),
             [](AbstractAsset& a) { return a.Width(); },
             [](AbstractAsset& a, int v) { As<CompositionAsset>(a).Settings().SetWidth(v); });
         t.Add<int>(
-            2507, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Height"),
+            FieldAssetHeight, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Height"),
             [](AbstractAsset& a) { return a.Height(); },
             [](AbstractAsset& a, int v) { As<CompositionAsset>(a).Settings().SetHeight(v); });
         t.Add<int>(
-            2601, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Duration"),
+            FieldCompositeShotDuration, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Duration"),
             [](AbstractAsset& a) { return As<CompositionAsset>(a).Settings().FrameCount(); },
             [](AbstractAsset& a, int v) { As<CompositionAsset>(a).Settings().SetFrameCount(v); });
         t.Add<double>(
-            2604, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Frame Rate"),
+            FieldCompositeShotAssetFrameRate, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Frame Rate"),
             [](AbstractAsset& a) { return As<CompositionAsset>(a).Settings().FrameRate(); },
             [](AbstractAsset& a, double v) { As<CompositionAsset>(a).Settings().SetFrameRate(v); });
         t.Add<PAR>(
-            2605, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Pixel Aspect Ratio"),
+            FieldCompositeShotAssetPixelAspectRatio,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Pixel Aspect Ratio"),
             [](AbstractAsset& a) { return As<CompositionAsset>(a).Settings().PixelAspectRatio(); },
             [](AbstractAsset& a, PAR v) { As<CompositionAsset>(a).Settings().SetPixelAspectRatio(v); });
         t.Add<AudioSamplingRate>(
-            2606, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Audio Sample Rate"),
+            FieldCompositeShotAudioSampleRate,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Audio Sample Rate"),
             [](AbstractAsset& a) { return As<CompositionAsset>(a).Settings().AudioSampleRate(); },
             [](AbstractAsset& a, AudioSamplingRate v) { As<CompositionAsset>(a).Settings().SetAudioSampleRate(v); });
         t.Add<int>(
-            2607, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot In Point"),
+            FieldCompositeShotInPoint, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot In Point"),
             [](AbstractAsset& a) { return As<CompositionAsset>(a).InPoint(); },
             [](AbstractAsset& a, int v) { As<CompositionAsset>(a).SetInPoint(v); });
         t.Add<int>(
-            2608, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Out Point"),
+            FieldCompositeShotOutPoint, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Out Point"),
             [](AbstractAsset& a) { return As<CompositionAsset>(a).OutPoint(); },
             [](AbstractAsset& a, int v) { As<CompositionAsset>(a).SetOutPoint(v); });
         t.Add<int>(
-            2609, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot CTI"),
+            FieldCompositeShotCTI, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot CTI"),
             [](AbstractAsset& a) { return As<CompositionAsset>(a).CurrentFrame(); },
             [](AbstractAsset& a, int v) { As<CompositionAsset>(a).SetCurrentFrame(v); });
         t.Add<bool>(
-            2610, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Fog Enabled"),
+            FieldCompositeShotAssetFogEnabled,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Fog Enabled"),
             [](AbstractAsset& a) { return Render(a).FogEnabled(); },
             [](AbstractAsset& a, bool v) { Render(a).SetFogEnabled(v); });
         t.Add<float>(
-            2611, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Fog Near Distance"),
+            FieldCompositeShotAssetFogNearDistance,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Fog Near Distance"),
             [](AbstractAsset& a) { return Render(a).FogNearDistance(); },
             [](AbstractAsset& a, float v) { Render(a).SetFogNearDistance(v); });
         t.Add<float>(
-            2612, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Fog Far Distance"),
+            FieldCompositeShotAssetFogFarDistance,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Fog Far Distance"),
             [](AbstractAsset& a) { return Render(a).FogFarDistance(); },
             [](AbstractAsset& a, float v) { Render(a).SetFogFarDistance(v); });
         t.Add<float>(
-            2613, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Fog Density"),
+            FieldCompositeShotAssetFogDensity,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Fog Density"),
             [](AbstractAsset& a) { return Render(a).FogDensity(); },
             [](AbstractAsset& a, float v) { Render(a).SetFogDensity(v); });
         t.Add<CompositionRenderSettings::FalloffType>(
-            2614, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Fog FallOff"),
+            FieldCompositeShotAssetFogFallOff,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Fog FallOff"),
             [](AbstractAsset& a) { return Render(a).FogFalloff(); },
             [](AbstractAsset& a, CompositionRenderSettings::FalloffType v) { Render(a).SetFogFalloff(v); });
         t.Add<bool>(
-            2615, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Motion Blur Enabled"),
+            FieldCompositeShotAssetMotionBlurEnabled,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Motion Blur Enabled"),
             [](AbstractAsset& a) { return Render(a).MotionBlurEnabled(); },
             [](AbstractAsset& a, bool v) { Render(a).SetMotionBlurEnabled(v); });
         t.Add<float>(
-            2616, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Shutter Angle"),
+            FieldCompositeShotAssetShutterAngle,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Shutter Angle"),
             [](AbstractAsset& a) { return Render(a).ShutterAngle(); },
             [](AbstractAsset& a, float v) { Render(a).SetShutterAngle(v); });
         t.Add<float>(
-            2617, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Shutter Phase"),
+            FieldCompositeShotAssetShutterPhase,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Shutter Phase"),
             [](AbstractAsset& a) { return Render(a).ShutterPhase(); },
             [](AbstractAsset& a, float v) { Render(a).SetShutterPhase(v); });
         t.Add<KespColor>(
-            2620, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Fog Color"),
+            FieldCompositeShotAssetFogColor, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Fog Color"),
             [](AbstractAsset& a) { return Render(a).FogColor(); },
             [](AbstractAsset& a, const KespColor& v) { Render(a).SetFogColor(v); });
         t.Add<int>(
-            2621, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Maximum Number of Samples"),
+            FieldCompositeShotAssetMaximumNumberOfSamples,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Maximum Number of Samples"),
             [](AbstractAsset& a) { return Render(a).MaxNumOfSamples(); },
             [](AbstractAsset& a, int v) { Render(a).SetMaxNumOfSamples(v); });
         t.Add<bool>(
-            2622, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Use Adaptive Samples"),
+            FieldCompositeShotAssetUseAdaptiveSamples,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Use Adaptive Samples"),
             [](AbstractAsset& a) { return Render(a).UseAdaptiveSamples(); },
             [](AbstractAsset& a, bool v) { Render(a).SetUseAdaptiveSamples(v); });
         t.Add<bool>(
-            2624, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Primary"),
+            FieldCompositeShotAssetPrimary, QT_TRANSLATE_NOOP("DataUtilities", "Set Composite Shot Asset Primary"),
             [](AbstractAsset& a) { return As<CompositionAsset>(a).IsPrimary(); },
             [](AbstractAsset& a, bool v) { As<CompositionAsset>(a).SetPrimary(v); });
         return t;
@@ -236,45 +250,49 @@ const FieldTable<AbstractAsset>& Model3DTable()
     static const FieldTable<AbstractAsset> table = [] {
         FieldTable<AbstractAsset> t = CommonAssetRows();
         t.Add<bool>(
-            9203, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Flip ZY Axis"),
+            FieldModel3DAssetFlipZYAxis, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Flip ZY Axis"),
             [](AbstractAsset& a) { return Options(a).FlipZYAxis(); },
             [](AbstractAsset& a, bool v) { Options(a).SetFlipZYAxis(v); });
         t.Add<bool>(
-            9204, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Center Anchor Point"),
+            FieldModel3DAssetCenterAnchorPoint,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Center Anchor Point"),
             [](AbstractAsset& a) { return Options(a).CenterAnchorPoint(); },
             [](AbstractAsset& a, bool v) { Options(a).SetCenterAnchorPoint(v); });
         t.Add<bool>(
-            9205, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Auto Normalize"),
+            FieldModel3DAssetAutoNormalize, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Auto Normalize"),
             [](AbstractAsset& a) { return Options(a).AutoNormalize(); },
             [](AbstractAsset& a, bool v) { Options(a).SetAutoNormalize(v); });
         t.Add<float>(
-            9206, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Model Scale"),
+            FieldModel3DAssetModelScale, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Model Scale"),
             [](AbstractAsset& a) { return Options(a).ModelScale(); },
             [](AbstractAsset& a, float v) { Options(a).SetModelScale(v); });
         t.Add<LinearType>(
-            9207, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Model Units"),
+            FieldModel3DAssetModelUnits, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Model Units"),
             [](AbstractAsset& a) { return Options(a).ModelUnits(); },
             [](AbstractAsset& a, LinearType v) { Options(a).SetModelUnits(v); });
         t.Add<Model3DImportOptions::NormalGenerationType>(
-            9208, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Normal Generation Mode"),
+            FieldModel3DAssetNormalGenerationMode,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Normal Generation Mode"),
             [](AbstractAsset& a) { return Options(a).NormalGenerationMode(); },
             [](AbstractAsset& a, Model3DImportOptions::NormalGenerationType v) {
                 Options(a).SetNormalGenerationMode(v);
             });
         t.Add<float>(
-            9209, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Auto Smoothing Angle"),
+            FieldModel3DAssetAutoSmoothingAngle,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Auto Smoothing Angle"),
             [](AbstractAsset& a) { return Options(a).AutoSmoothingAngle(); },
             [](AbstractAsset& a, float v) { Options(a).SetAutoSmoothingAngle(v); });
         t.Add<bool>(
-            9210, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Flip Normals"),
+            FieldModel3DAssetFlipNormals, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Flip Normals"),
             [](AbstractAsset& a) { return Options(a).FlipNormals(); },
             [](AbstractAsset& a, bool v) { Options(a).SetFlipNormals(v); });
         t.Add<bool>(
-            9211, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Flip UV Coordinates"),
+            FieldModel3DAssetFlipUVCoordinates,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Flip UV Coordinates"),
             [](AbstractAsset& a) { return Options(a).FlipUVCoordinates(); },
             [](AbstractAsset& a, bool v) { Options(a).SetFlipUVCoordinates(v); });
         t.Add<bool>(
-            9212, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Unify Normals"),
+            FieldModel3DAssetUnifyNormals, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Asset Unify Normals"),
             [](AbstractAsset& a) { return Options(a).UnifyNormals(); },
             [](AbstractAsset& a, bool v) { Options(a).SetUnifyNormals(v); });
         return t;
@@ -287,11 +305,12 @@ const FieldTable<AbstractAsset>& Model3DAnimationTable()
     static const FieldTable<AbstractAsset> table = [] {
         FieldTable<AbstractAsset> t = CommonAssetRows();
         t.Add<double>(
-            9301, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Animation Frame Rate"),
+            FieldModel3DAnimationFrameRate, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Animation Frame Rate"),
             [](AbstractAsset& a) { return As<Model3DAnimationAsset>(a).FrameRate(); },
             [](AbstractAsset& a, double v) { As<Model3DAnimationAsset>(a).SetOverriddenFrameRate(v); });
         t.Add<bool>(
-            9302, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Animation Frame Rate Overridden"),
+            FieldModel3DAnimationFrameRateOverridden,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Animation Frame Rate Overridden"),
             [](AbstractAsset& a) { return As<Model3DAnimationAsset>(a).IsFrameRateOverridden(); },
             [](AbstractAsset& a, bool v) { As<Model3DAnimationAsset>(a).SetFrameRateOverridden(v); });
         return t;
@@ -311,139 +330,162 @@ const FieldTable<Model3DMaterial>& MaterialTable()
     static const FieldTable<Model3DMaterial> table = [] {
         FieldTable<Model3DMaterial> t;
         t.Add<std::wstring>(
-            9500, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Name"),
+            FieldModel3DMaterialName, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Name"),
             [](Model3DMaterial& m) { return m.Name(); },
             [](Model3DMaterial& m, const std::wstring& v) { m.SetName(v); });
         t.Add<KespColor>(
-            9503, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Diffuse Color"),
+            FieldModel3DMaterialDiffuseColor, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Diffuse Color"),
             [](Model3DMaterial& m) { return m.DiffuseColor(); },
             [](Model3DMaterial& m, const KespColor& v) { m.SetDiffuseColor(v); });
         t.Add<KespColor>(
-            9504, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Specular Color"),
+            FieldModel3DMaterialSpecularColor,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Specular Color"),
             [](Model3DMaterial& m) { return m.SpecularColor(); },
             [](Model3DMaterial& m, const KespColor& v) { m.SetSpecularColor(v); });
         t.Add<KespColor>(
-            9505, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Ambient Color"),
+            FieldModel3DMaterialAmbientColor, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Ambient Color"),
             [](Model3DMaterial& m) { return m.AmbientColor(); },
             [](Model3DMaterial& m, const KespColor& v) { m.SetAmbientColor(v); });
         t.Add<KespColor>(
-            9506, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Emissive Color"),
+            FieldModel3DMaterialEmissiveColor,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Emissive Color"),
             [](Model3DMaterial& m) { return m.EmissiveColor(); },
             [](Model3DMaterial& m, const KespColor& v) { m.SetEmissiveColor(v); });
         t.Add<float>(
-            9507, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Shininess"),
+            FieldModel3DMaterialShininess, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Shininess"),
             [](Model3DMaterial& m) { return m.Shininess(); }, [](Model3DMaterial& m, float v) { m.SetShininess(v); });
         t.Add<float>(
-            9508, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Diffuse Reflectivity"),
+            FieldModel3DMaterialDiffuseReflectivity,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Diffuse Reflectivity"),
             [](Model3DMaterial& m) { return m.DiffuseReflectivity(); },
             [](Model3DMaterial& m, float v) { m.SetDiffuseReflectivity(v); });
         t.Add<float>(
-            9509, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Specular Reflectivity"),
+            FieldModel3DMaterialSpecularReflectivity,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Specular Reflectivity"),
             [](Model3DMaterial& m) { return m.SpecularReflectivity(); },
             [](Model3DMaterial& m, float v) { m.SetSpecularReflectivity(v); });
         t.Add<float>(
-            9510, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Opacity"),
+            FieldModel3DMaterialOpacity, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Opacity"),
             [](Model3DMaterial& m) { return m.Opacity(); }, [](Model3DMaterial& m, float v) { m.SetOpacity(v); });
         t.Add<float>(
-            9513, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Maximum Bump Depth"),
+            FieldModel3DMaterialMaximumBumpDepth,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Maximum Bump Depth"),
             [](Model3DMaterial& m) { return m.MaxBumpDepth(); },
             [](Model3DMaterial& m, float v) { m.SetMaxBumpDepth(v); });
         t.Add<float>(
-            9514, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Refraction Index"),
+            FieldModel3DMaterialRefractionIndex,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Refraction Index"),
             [](Model3DMaterial& m) { return m.RefractionIndex(); },
             [](Model3DMaterial& m, float v) { m.SetRefractionIndex(v); });
         t.Add<float>(
-            9515, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Refraction Amount"),
+            FieldModel3DMaterialRefractionAmount,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Refraction Amount"),
             [](Model3DMaterial& m) { return m.RefractionAmount(); },
             [](Model3DMaterial& m, float v) { m.SetRefractionAmount(v); });
         t.Add<IlluminationType>(
-            9516, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Illumination Model"),
+            FieldModel3DMaterialIlluminationModel,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Illumination Model"),
             [](Model3DMaterial& m) { return m.IlluminationModel(); },
             [](Model3DMaterial& m, IlluminationType v) { m.SetIlluminationModel(v); });
         t.Add<qvtl::matl::QvPoint3_32f>(
-            9517, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Fresnel"),
+            FieldModel3DMaterialFresnel, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Fresnel"),
             [](Model3DMaterial& m) { return m.GetCookTorranceSettings().fresnel; },
             [](Model3DMaterial& m, const qvtl::matl::QvPoint3_32f& v) { m.SetCookTorranceFresnel(v); });
         t.Add<float>(
-            9518, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Roughness"),
+            FieldModel3DMaterialRoughness, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Roughness"),
             [](Model3DMaterial& m) { return m.GetCookTorranceSettings().roughness; },
             [](Model3DMaterial& m, float v) { m.SetCookTorranceRoughness(v); });
         t.Add<float>(
-            9519, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Specular Reflectance"),
+            FieldModel3DMaterialSpecularReflectance,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Specular Reflectance"),
             [](Model3DMaterial& m) { return m.GetCookTorranceSettings().specularReflectance; },
             [](Model3DMaterial& m, float v) { m.SetCookTorranceSpecularReflectance(v); });
         t.Add<ReflectionType>(
-            9520, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Reflection Mode"),
+            FieldModel3DMaterialReflectionMode,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Reflection Mode"),
             [](Model3DMaterial& m) { return m.ReflectionMode(); },
             [](Model3DMaterial& m, ReflectionType v) { m.SetReflectionMode(v); });
         t.Add<bool>(
-            9521, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Override"),
+            FieldModel3DMaterialOverride, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Override"),
             [](Model3DMaterial& m) { return m.OverrideMaterial(); },
             [](Model3DMaterial& m, bool v) { m.SetOverrideMaterial(v); });
         t.Add<float>(
-            9524, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Occlusion strength"),
+            FieldModel3DMaterialOcclusionStrength,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Occlusion strength"),
             [](Model3DMaterial& m) { return m.OcclusionStrength(); },
             [](Model3DMaterial& m, float v) { m.SetOcclusionStrength(v); });
         t.Add<float>(
-            9527, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Metallic-Roughness Roughness Factor"),
+            FieldModel3DMaterialMetallicRoughnessRoughnessFactor,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Metallic-Roughness Roughness Factor"),
             [](Model3DMaterial& m) { return m.GetMetallicRoughnessSettings().roughnessFactor; },
             [](Model3DMaterial& m, float v) { m.SetMRRoughnessFactor(v); });
         t.Add<float>(
-            9528, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Metallic-Roughness Metallic Factor"),
+            FieldModel3DMaterialMetallicRoughnessMetallicFactor,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Metallic-Roughness Metallic Factor"),
             [](Model3DMaterial& m) { return m.GetMetallicRoughnessSettings().metallicFactor; },
             [](Model3DMaterial& m, float v) { m.SetMRMetallicFactor(v); });
         t.Add<float>(
-            9529, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Alpha Cut Off"),
+            FieldModel3DMaterialAlphaCutOff, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Alpha Cut Off"),
             [](Model3DMaterial& m) { return m.GetAlphaCutOff(); },
             [](Model3DMaterial& m, float v) { m.SetAlphaCutOff(v); });
         t.Add<Model3DMaterial::AlphaMode>(
-            9530, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Alpha Mode"),
+            FieldModel3DMaterialAlphaMode, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Alpha Mode"),
             [](Model3DMaterial& m) { return m.GetAlphaMode(); },
             [](Model3DMaterial& m, Model3DMaterial::AlphaMode v) { m.SetAlphaMode(v); });
         t.Add<float>(
-            9531, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Metallic-Roughness Clear Coat Factor"),
+            FieldModel3DMaterialMetallicRoughnessClearCoatFactor,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Metallic-Roughness Clear Coat Factor"),
             [](Model3DMaterial& m) { return m.GetMetallicRoughnessSettings().clearCoatFactor; },
             [](Model3DMaterial& m, float v) { m.SetMRClearCoatFactor(v); });
         t.Add<float>(
-            9533,
+            FieldModel3DMaterialMetallicRoughnessClearCoatRoughnessFactor,
             QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Metallic-Roughness Clear Coat Roughness Factor"),
             [](Model3DMaterial& m) { return m.GetMetallicRoughnessSettings().clearCoatRoughnessFactor; },
             [](Model3DMaterial& m, float v) { m.SetMRClearCoatRoughnessFactor(v); });
         t.Add<float>(
-            9538, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Specular-Glossiness Glossiness Factor"),
+            FieldModel3DMaterialSpecularGlossinessGlossinessFactor,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Specular-Glossiness Glossiness Factor"),
             [](Model3DMaterial& m) { return m.GetSpecularGlossinessSettings().glossinessFactor; },
             [](Model3DMaterial& m, float v) { m.SetSGGlossinessFactor(v); });
-        AddTextureRow(t, 9501, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Diffuse Texture Filename"),
+        AddTextureRow(t, FieldModel3DMaterialDiffuseTextureFilename,
+                      QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Diffuse Texture Filename"),
                       Model3DMaterial::Diffuse);
-        AddTextureRow(t, 9502, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Specular Texture Filename"),
+        AddTextureRow(t, FieldModel3DMaterialSpecularTextureFilename,
+                      QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Specular Texture Filename"),
                       Model3DMaterial::Specular);
-        AddTextureRow(t, 9511, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Bump Texture Filename"),
+        AddTextureRow(t, FieldModel3DMaterialBumpTextureFilename,
+                      QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Bump Texture Filename"),
                       Model3DMaterial::Bump);
-        AddTextureRow(t, 9512, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Normal Texture Filename"),
+        AddTextureRow(t, FieldModel3DMaterialNormalTextureFilename,
+                      QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Normal Texture Filename"),
                       Model3DMaterial::Normal);
-        AddTextureRow(t, 9522, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Emissive Texture Filename"),
+        AddTextureRow(t, FieldModel3DMaterialEmissiveTextureFilename,
+                      QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Emissive Texture Filename"),
                       Model3DMaterial::Emissive);
-        AddTextureRow(t, 9523, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Occlusion Texture Filename"),
+        AddTextureRow(t, FieldModel3DMaterialOcclusionTextureFilename,
+                      QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Occlusion Texture Filename"),
                       Model3DMaterial::Occlusion);
-        AddTextureRow(t, 9525, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Metallic Texture Filename"),
+        AddTextureRow(t, FieldModel3DMaterialMetallicTextureFilename,
+                      QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Metallic Texture Filename"),
                       Model3DMaterial::Metallic);
-        AddTextureRow(t, 9526, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Roughness Texture Filename"),
+        AddTextureRow(t, FieldModel3DMaterialRoughnessTextureFilename,
+                      QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Roughness Texture Filename"),
                       Model3DMaterial::Roughness);
-        AddTextureRow(t, 9532,
+        AddTextureRow(t, FieldModel3DMaterialClearCoatIntensityTextureFilename,
                       QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Clear Coat Intensity Texture Filename"),
                       Model3DMaterial::ClearCoatIntensity);
-        AddTextureRow(t, 9534,
+        AddTextureRow(t, FieldModel3DMaterialClearCoatRoughnessTextureFilename,
                       QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Clear Coat Roughness Texture Filename"),
                       Model3DMaterial::ClearCoatRoughness);
-        AddTextureRow(t, 9535,
+        AddTextureRow(t, FieldModel3DMaterialClearCoatNormalTextureFilename,
                       QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Clear Coat Normal Texture Filename"),
                       Model3DMaterial::ClearCoatNormal);
         AddTextureRow(
-            t, 9536,
+            t, FieldModel3DMaterialSpecularGlossinessSpecularTextureFilename,
             QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Specular-Glossiness Specular Texture Filename"),
             Model3DMaterial::SG_Specular);
         AddTextureRow(
-            t, 9537,
+            t, FieldModel3DMaterialSpecularGlossinessGlossinessTextureFilename,
             QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Material Specular-Glossiness Glossiness Texture Filename"),
             Model3DMaterial::SG_Glossiness);
         return t;
@@ -454,23 +496,23 @@ const FieldTable<Model3DMaterial>& MaterialTable()
 const FieldTable<AbstractAsset>* AssetTable(int type)
 {
     switch (type) {
-    case 1401: return &MediaTable();
-    case 1402: return &ImageTable();
-    case 1403: return &SolidTable();
-    case 1404: return &CompositionTable();
-    case 1405: return &Model3DTable();
-    case 1408: return &Model3DAnimationTable();
+    case TypeMediaAsset: return &MediaTable();
+    case TypeImageAsset: return &ImageTable();
+    case TypeSolidAsset: return &SolidTable();
+    case TypeCompositionAsset: return &CompositionTable();
+    case TypeModel3DAsset: return &Model3DTable();
+    case TypeModel3DAnimationAsset: return &Model3DAnimationTable();
     default: return nullptr;
     }
 }
 
 } // namespace
 
-bool AssetFields::Handles(int type) { return type == 1407 || AssetTable(type) != nullptr; }
+bool AssetFields::Handles(int type) { return type == TypeModel3DMaterial || AssetTable(type) != nullptr; }
 
 boost::any AssetFields::Get(int type, const boost::any& object, int field)
 {
-    if (type == 1407)
+    if (type == TypeModel3DMaterial)
         return MaterialTable().Get(object, field);
     if (const FieldTable<AbstractAsset>* table = AssetTable(type))
         return table->Get(object, field);
@@ -479,7 +521,7 @@ boost::any AssetFields::Get(int type, const boost::any& object, int field)
 
 const char* AssetFields::Set(int type, const boost::any& object, int field, const boost::any& value)
 {
-    if (type == 1407)
+    if (type == TypeModel3DMaterial)
         return MaterialTable().Set(object, field, value);
     if (const FieldTable<AbstractAsset>* table = AssetTable(type))
         return table->Set(object, field, value);

@@ -22,6 +22,9 @@ public:
     /// or its document is gone.
     static CommandProcessor* ProcessorOf(const std::shared_ptr<CommonModel>& model);
 
+    /// The model the command posts to.
+    const std::shared_ptr<CommonModel>& Model() const { return model; }
+
 protected:
     std::shared_ptr<CommonModel> model;
 };

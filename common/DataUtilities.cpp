@@ -9,9 +9,11 @@
 #include "common/PropertyValueConverter.h"
 #include "common/TimelineItem.h"
 #include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetType.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/Model3DGroup.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
+#include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -22,6 +24,7 @@
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/model3d/Model3DMaterialOverride.h"
 #include "engines/ledra/model3d/Model3DTransformNode.h"
+#include "engines/ledra/plugin/AbstractPlugin.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -85,49 +88,49 @@ QString DataUtilities::TypeName(int type)
 {
     const char* name = nullptr;
     switch (type) {
-    case 1200: name = QT_TR_NOOP("Sequence"); break;
-    case 1201: name = QT_TR_NOOP("Video Track"); break;
-    case 1202: name = QT_TR_NOOP("Audio Track"); break;
-    case 1203: name = QT_TR_NOOP("Visual Clip"); break;
-    case 1204: name = QT_TR_NOOP("Audio Clip"); break;
-    case 1205: name = QT_TR_NOOP("Transition"); break;
-    case 1208: name = QT_TR_NOOP("Text Box"); break;
-    case 1400: name = QT_TR_NOOP("Bin Folder"); break;
-    case 1500: name = QT_TR_NOOP("Asset Layer"); break;
-    case 1501: name = QT_TR_NOOP("3D Effect Layer"); break;
-    case 1502: name = QT_TR_NOOP("Camera Layer"); break;
-    case 1503: name = QT_TR_NOOP("Light Layer"); break;
-    case 1504: name = QT_TR_NOOP("Grade Layer"); break;
-    case 1505: name = QT_TR_NOOP("Point Layer"); break;
-    case 1506: name = QT_TR_NOOP("Text Layer"); break;
-    case 1507: name = QT_TR_NOOP("3D Model Layer"); break;
-    case 1600: name = QT_TR_NOOP("Mask"); break;
-    case 1602: name = QT_TR_NOOP("Path Point"); break;
-    case 1603: name = QT_TR_NOOP("3D Effect"); break;
-    case 1604: name = QT_TR_NOOP("Motion Path"); break;
-    case 1700: name = QT_TR_NOOP("Emitter"); break;
-    case 1701: name = QT_TR_NOOP("Emitter Shape"); break;
-    case 1702: name = QT_TR_NOOP("Emitter Trajectory"); break;
-    case 1703: name = QT_TR_NOOP("Particle System"); break;
-    case 1705: name = QT_TR_NOOP("Deflector"); break;
-    case 1706: name = QT_TR_NOOP("Force"); break;
-    case 1710: name = QT_TR_NOOP("Particle Texture"); break;
-    case 1711: name = QT_TR_NOOP("Texture Frame"); break;
-    case 1712: name = QT_TR_NOOP("Mobile Emitter"); break;
-    case 1800: name = QT_TR_NOOP("Deflector Shape"); break;
-    case 1801: name = QT_TR_NOOP("Force Shape"); break;
-    case 1802: name = QT_TR_NOOP("Force Type"); break;
-    case 1900: name = QT_TR_NOOP("Visual Effect"); break;
-    case 1901: name = QT_TR_NOOP("Audio Effect"); break;
-    case 1904: name = QT_TR_NOOP("Geometry Effect"); break;
-    case 1905: name = QT_TR_NOOP("Behavior Effect"); break;
-    case 2300: name = QT_TR_NOOP("KeyFrame"); break;
-    case 2400: name = QT_TR_NOOP("Tracker"); break;
-    case 2401: name = QT_TR_NOOP("Tracking Point"); break;
-    case 2700: name = QT_TR_NOOP("3D Model Instance"); break;
-    case 2702: name = QT_TR_NOOP("3D Model Transform Node"); break;
-    case 3100: name = QT_TR_NOOP("3D Model Animation Instance"); break;
-    case 3150: name = QT_TR_NOOP("3D Model Material Override"); break;
+    case TypeSequence: name = QT_TR_NOOP("Sequence"); break;
+    case TypeVideoTrack: name = QT_TR_NOOP("Video Track"); break;
+    case TypeAudioTrack: name = QT_TR_NOOP("Audio Track"); break;
+    case TypeVisualClip: name = QT_TR_NOOP("Visual Clip"); break;
+    case TypeAudioClip: name = QT_TR_NOOP("Audio Clip"); break;
+    case TypeTransition: name = QT_TR_NOOP("Transition"); break;
+    case TypeTextBox: name = QT_TR_NOOP("Text Box"); break;
+    case TypeBinFolder: name = QT_TR_NOOP("Bin Folder"); break;
+    case TypeAssetLayer: name = QT_TR_NOOP("Asset Layer"); break;
+    case TypeEffect3DLayer: name = QT_TR_NOOP("3D Effect Layer"); break;
+    case TypeCameraLayer: name = QT_TR_NOOP("Camera Layer"); break;
+    case TypeLightLayer: name = QT_TR_NOOP("Light Layer"); break;
+    case TypeGradeLayer: name = QT_TR_NOOP("Grade Layer"); break;
+    case TypePointLayer: name = QT_TR_NOOP("Point Layer"); break;
+    case TypeTextLayer: name = QT_TR_NOOP("Text Layer"); break;
+    case TypeModel3DLayer: name = QT_TR_NOOP("3D Model Layer"); break;
+    case TypeMask: name = QT_TR_NOOP("Mask"); break;
+    case TypePathPoint: name = QT_TR_NOOP("Path Point"); break;
+    case TypeEffect3D: name = QT_TR_NOOP("3D Effect"); break;
+    case TypeMotionPath: name = QT_TR_NOOP("Motion Path"); break;
+    case TypeEmitter: name = QT_TR_NOOP("Emitter"); break;
+    case TypeEmitterShape: name = QT_TR_NOOP("Emitter Shape"); break;
+    case TypeEmitterTrajectory: name = QT_TR_NOOP("Emitter Trajectory"); break;
+    case TypeParticleSystem: name = QT_TR_NOOP("Particle System"); break;
+    case TypeDeflector: name = QT_TR_NOOP("Deflector"); break;
+    case TypeForce: name = QT_TR_NOOP("Force"); break;
+    case TypeParticleTexture: name = QT_TR_NOOP("Particle Texture"); break;
+    case TypeTextureFrame: name = QT_TR_NOOP("Texture Frame"); break;
+    case TypeMobileEmitter: name = QT_TR_NOOP("Mobile Emitter"); break;
+    case TypeDeflectorShape: name = QT_TR_NOOP("Deflector Shape"); break;
+    case TypeForceShape: name = QT_TR_NOOP("Force Shape"); break;
+    case TypeForceType: name = QT_TR_NOOP("Force Type"); break;
+    case TypeVisualEffect: name = QT_TR_NOOP("Visual Effect"); break;
+    case TypeAudioEffect: name = QT_TR_NOOP("Audio Effect"); break;
+    case TypeGeometryEffect: name = QT_TR_NOOP("Geometry Effect"); break;
+    case TypeBehaviorEffect: name = QT_TR_NOOP("Behavior Effect"); break;
+    case TypeKeyFrame: name = QT_TR_NOOP("KeyFrame"); break;
+    case TypeTracker: name = QT_TR_NOOP("Tracker"); break;
+    case TypeTrackingPoint: name = QT_TR_NOOP("Tracking Point"); break;
+    case TypeModel3DInstance: name = QT_TR_NOOP("3D Model Instance"); break;
+    case TypeModel3DTransformNode: name = QT_TR_NOOP("3D Model Transform Node"); break;
+    case TypeModel3DAnimationInstance: name = QT_TR_NOOP("3D Model Animation Instance"); break;
+    case TypeModel3DMaterialOverride: name = QT_TR_NOOP("3D Model Material Override"); break;
     default: throw std::invalid_argument("Unknown object type");
     }
     return tr(name);
@@ -136,19 +139,19 @@ QString DataUtilities::TypeName(int type)
 DataType DataUtilities::AssetDataType(int assetType)
 {
     switch (assetType) {
-    case 0: return TypeMediaAsset;
-    case 1: return TypeImageAsset;
-    case 2: return TypeSolidAsset;
-    case 3: return TypeCompositionAsset;
-    case 4: return TypeModel3DAsset;
-    case 5: return TypeModel3DAnimationAsset;
+    case ledra::AssetType_Media: return TypeMediaAsset;
+    case ledra::AssetType_Image: return TypeImageAsset;
+    case ledra::AssetType_Solid: return TypeSolidAsset;
+    case ledra::AssetType_Composition: return TypeCompositionAsset;
+    case ledra::AssetType_Model3D: return TypeModel3DAsset;
+    case ledra::AssetType_Model3DAnimation: return TypeModel3DAnimationAsset;
     default: throw std::invalid_argument("Unknown asset type");
     }
 }
 
 DataType DataUtilities::LayerDataType(int layerType)
 {
-    if (layerType < 0 || layerType > 7)
+    if (layerType < ledra::LayerType_Asset || layerType > ledra::LayerType_Model3D)
         throw std::invalid_argument("Unknown layer type");
     return static_cast<DataType>(TypeAssetLayer + layerType);
 }
@@ -156,8 +159,8 @@ DataType DataUtilities::LayerDataType(int layerType)
 DataType DataUtilities::ClipDataType(int clipKind)
 {
     switch (clipKind) {
-    case 0: return TypeVisualClip;
-    case 1: return TypeAudioClip;
+    case ledra::AbstractSequenceObject::Visual: return TypeVisualClip;
+    case ledra::AbstractSequenceObject::Audio: return TypeAudioClip;
     default: throw std::invalid_argument("Unknown object type");
     }
 }
@@ -165,12 +168,12 @@ DataType DataUtilities::ClipDataType(int clipKind)
 DataType DataUtilities::PluginDataType(int pluginType)
 {
     switch (pluginType) {
-    case 0: return TypeVisualEffect;
-    case 1: return TypeAudioEffect;
-    case 2:
-    case 3: return TypeTransition;
-    case 4: return TypeGeometryEffect;
-    case 5: return TypeBehaviorEffect;
+    case ledra::AbstractPlugin::VisualEffect: return TypeVisualEffect;
+    case ledra::AbstractPlugin::AudioEffect: return TypeAudioEffect;
+    case ledra::AbstractPlugin::VisualTransition:
+    case ledra::AbstractPlugin::AudioTransition: return TypeTransition;
+    case ledra::EffectInstance::GeometryEffect: return TypeGeometryEffect;
+    case ledra::EffectInstance::BehaviorEffect: return TypeBehaviorEffect;
     default: throw std::invalid_argument("Unknown plugin type");
     }
 }
@@ -179,70 +182,70 @@ qvtl::QvID DataUtilities::ObjectID(int type, const boost::any& object)
 {
     using namespace kesp::ledra;
     switch (type) {
-    case 1100:
-    case 2203:
-    case 2205: return IdOf<Project>(object);
-    case 1200: return IdOf<EditorSequence>(object);
-    case 1201:
-    case 1202: return IdOf<AbstractSequenceTrack>(object);
-    case 1203:
-    case 1204:
-    case 1206: return IdOf<AbstractSequenceObject>(object);
-    case 1205: return IdOf<Transition>(object);
-    case 1208: return IdOf<TextBox>(object);
-    case 1400: return IdOf<BinFolder>(object);
-    case 1401:
-    case 1402:
-    case 1403:
-    case 1404:
-    case 1405:
-    case 1408: return IdOf<AbstractAsset>(object);
-    case 1406: return IdOf<Model3DGroup>(object);
-    case 1407: return IdOf<Model3DMaterial>(object);
-    case 1500:
-    case 1501:
-    case 1502:
-    case 1503:
-    case 1504:
-    case 1505:
-    case 1506:
-    case 1507: return IdOf<AbstractLayer>(object);
-    case 1600: return IdOf<Mask>(object);
-    case 1602: return IdOf<PathPoint>(object);
-    case 1603: return IdOf<Abstract3DEffect>(object);
-    case 1604: return IdOf<MotionPath>(object);
-    case 1700: return IdOf<pyxa::RootEmitterSystem>(object);
-    case 1701: return IdOf<pyxa::EmitterShape>(object);
-    case 1702: return IdOf<pyxa::DirectionStrategy>(object);
-    case 1703: return IdOf<pyxa::ParticleSystem>(object);
-    case 1705: return IdOf<pyxa::Deflector>(object);
-    case 1706: return IdOf<pyxa::Force>(object);
-    case 1710: return IdOf<pyxa::ParticleTexture>(object);
-    case 1711: return IdOf<pyxa::FrameStrategy>(object);
-    case 1712: return IdOf<pyxa::FreeEmitterSystem>(object);
-    case 1800: return IdOf<pyxa::DeflectorShape>(object);
-    case 1801: return IdOf<pyxa::ForceShape>(object);
-    case 1802: return IdOf<pyxa::ForceStrategy>(object);
-    case 1900:
-    case 1901:
-    case 1902:
-    case 1903:
-    case 1904:
-    case 1905: return IdOf<EffectInstance>(object);
-    case 2204: {
+    case TypeProject:
+    case TypeMediaPanelProject:
+    case TypeInterfaceProject: return IdOf<Project>(object);
+    case TypeSequence: return IdOf<EditorSequence>(object);
+    case TypeVideoTrack:
+    case TypeAudioTrack: return IdOf<AbstractSequenceTrack>(object);
+    case TypeVisualClip:
+    case TypeAudioClip:
+    case TypeSequenceObject: return IdOf<AbstractSequenceObject>(object);
+    case TypeTransition: return IdOf<Transition>(object);
+    case TypeTextBox: return IdOf<TextBox>(object);
+    case TypeBinFolder: return IdOf<BinFolder>(object);
+    case TypeMediaAsset:
+    case TypeImageAsset:
+    case TypeSolidAsset:
+    case TypeCompositionAsset:
+    case TypeModel3DAsset:
+    case TypeModel3DAnimationAsset: return IdOf<AbstractAsset>(object);
+    case TypeModel3DGroup: return IdOf<Model3DGroup>(object);
+    case TypeModel3DMaterial: return IdOf<Model3DMaterial>(object);
+    case TypeAssetLayer:
+    case TypeEffect3DLayer:
+    case TypeCameraLayer:
+    case TypeLightLayer:
+    case TypeGradeLayer:
+    case TypePointLayer:
+    case TypeTextLayer:
+    case TypeModel3DLayer: return IdOf<AbstractLayer>(object);
+    case TypeMask: return IdOf<Mask>(object);
+    case TypePathPoint: return IdOf<PathPoint>(object);
+    case TypeEffect3D: return IdOf<Abstract3DEffect>(object);
+    case TypeMotionPath: return IdOf<MotionPath>(object);
+    case TypeEmitter: return IdOf<pyxa::RootEmitterSystem>(object);
+    case TypeEmitterShape: return IdOf<pyxa::EmitterShape>(object);
+    case TypeEmitterTrajectory: return IdOf<pyxa::DirectionStrategy>(object);
+    case TypeParticleSystem: return IdOf<pyxa::ParticleSystem>(object);
+    case TypeDeflector: return IdOf<pyxa::Deflector>(object);
+    case TypeForce: return IdOf<pyxa::Force>(object);
+    case TypeParticleTexture: return IdOf<pyxa::ParticleTexture>(object);
+    case TypeTextureFrame: return IdOf<pyxa::FrameStrategy>(object);
+    case TypeMobileEmitter: return IdOf<pyxa::FreeEmitterSystem>(object);
+    case TypeDeflectorShape: return IdOf<pyxa::DeflectorShape>(object);
+    case TypeForceShape: return IdOf<pyxa::ForceShape>(object);
+    case TypeForceType: return IdOf<pyxa::ForceStrategy>(object);
+    case TypeVisualEffect:
+    case TypeAudioEffect:
+    case TypeAnyEffect:
+    case TypeScopeEffect:
+    case TypeGeometryEffect:
+    case TypeBehaviorEffect: return IdOf<EffectInstance>(object);
+    case TypeTimelineProxy: {
         const auto& proxy = Held<viewer::TimelineProxy>(object);
         const auto model = proxy ? proxy->Model() : nullptr;
         return model ? model->ID() : qvtl::QvID::Null();
     }
-    case 2300: return IdOf<KeyFrame>(object);
-    case 2400: return IdOf<Tracker>(object);
-    case 2401: return IdOf<TrackingPoint>(object);
-    case 2500: return IdOf<TreeItem>(object);
-    case 2501: return IdOf<TimelineItem>(object);
-    case 2700: return IdOf<Model3DAssetInstance>(object);
-    case 2702: return IdOf<Model3DTransformNode>(object);
-    case 3100: return IdOf<Model3DAnimationAssetInstance>(object);
-    case 3150: return IdOf<Model3DMaterialOverride>(object);
+    case TypeKeyFrame: return IdOf<KeyFrame>(object);
+    case TypeTracker: return IdOf<Tracker>(object);
+    case TypeTrackingPoint: return IdOf<TrackingPoint>(object);
+    case TypeTreeItem: return IdOf<TreeItem>(object);
+    case TypeTimelineItem: return IdOf<TimelineItem>(object);
+    case TypeModel3DInstance: return IdOf<Model3DAssetInstance>(object);
+    case TypeModel3DTransformNode: return IdOf<Model3DTransformNode>(object);
+    case TypeModel3DAnimationInstance: return IdOf<Model3DAnimationAssetInstance>(object);
+    case TypeModel3DMaterialOverride: return IdOf<Model3DMaterialOverride>(object);
     default: return qvtl::QvID::Null();
     }
 }
@@ -251,50 +254,50 @@ std::shared_ptr<kesp::ledra::PropertyManager> DataUtilities::PropertyManager(int
 {
     using namespace kesp::ledra;
     switch (type) {
-    case 1201:
-    case 1202: return PropertiesOf<AbstractSequenceTrack>(object);
-    case 1203:
-    case 1204:
-    case 1206: return PropertiesOf<AbstractSequenceObject>(object);
-    case 1205: return PropertiesOf<Transition>(object);
-    case 1500:
-    case 1501:
-    case 1502:
-    case 1503:
-    case 1504:
-    case 1505:
-    case 1506:
-    case 1507: return PropertiesOf<AbstractLayer>(object);
-    case 1600: return PropertiesOf<Mask>(object);
-    case 1602: return PropertiesOf<PathPoint>(object);
-    case 1603: return PropertiesOf<Abstract3DEffect>(object);
-    case 1700: return PropertiesOf<pyxa::RootEmitterSystem>(object);
-    case 1701: return PropertiesOf<pyxa::EmitterShape>(object);
-    case 1702: return PropertiesOf<pyxa::DirectionStrategy>(object);
-    case 1703: return PropertiesOf<pyxa::ParticleSystem>(object);
-    case 1705: return PropertiesOf<pyxa::Deflector>(object);
-    case 1706: return PropertiesOf<pyxa::Force>(object);
-    case 1710: return PropertiesOf<pyxa::ParticleTexture>(object);
-    case 1711: return PropertiesOf<pyxa::FrameStrategy>(object);
-    case 1712: return PropertiesOf<pyxa::FreeEmitterSystem>(object);
-    case 1800: return PropertiesOf<pyxa::DeflectorShape>(object);
-    case 1801: return PropertiesOf<pyxa::ForceShape>(object);
-    case 1802: return PropertiesOf<pyxa::ForceStrategy>(object);
-    case 1900:
-    case 1901:
-    case 1902:
-    case 1903:
-    case 1904:
-    case 1905: return PropertiesOf<EffectInstance>(object);
-    case 2401: return PropertiesOf<TrackingPoint>(object);
-    case 2700: {
+    case TypeVideoTrack:
+    case TypeAudioTrack: return PropertiesOf<AbstractSequenceTrack>(object);
+    case TypeVisualClip:
+    case TypeAudioClip:
+    case TypeSequenceObject: return PropertiesOf<AbstractSequenceObject>(object);
+    case TypeTransition: return PropertiesOf<Transition>(object);
+    case TypeAssetLayer:
+    case TypeEffect3DLayer:
+    case TypeCameraLayer:
+    case TypeLightLayer:
+    case TypeGradeLayer:
+    case TypePointLayer:
+    case TypeTextLayer:
+    case TypeModel3DLayer: return PropertiesOf<AbstractLayer>(object);
+    case TypeMask: return PropertiesOf<Mask>(object);
+    case TypePathPoint: return PropertiesOf<PathPoint>(object);
+    case TypeEffect3D: return PropertiesOf<Abstract3DEffect>(object);
+    case TypeEmitter: return PropertiesOf<pyxa::RootEmitterSystem>(object);
+    case TypeEmitterShape: return PropertiesOf<pyxa::EmitterShape>(object);
+    case TypeEmitterTrajectory: return PropertiesOf<pyxa::DirectionStrategy>(object);
+    case TypeParticleSystem: return PropertiesOf<pyxa::ParticleSystem>(object);
+    case TypeDeflector: return PropertiesOf<pyxa::Deflector>(object);
+    case TypeForce: return PropertiesOf<pyxa::Force>(object);
+    case TypeParticleTexture: return PropertiesOf<pyxa::ParticleTexture>(object);
+    case TypeTextureFrame: return PropertiesOf<pyxa::FrameStrategy>(object);
+    case TypeMobileEmitter: return PropertiesOf<pyxa::FreeEmitterSystem>(object);
+    case TypeDeflectorShape: return PropertiesOf<pyxa::DeflectorShape>(object);
+    case TypeForceShape: return PropertiesOf<pyxa::ForceShape>(object);
+    case TypeForceType: return PropertiesOf<pyxa::ForceStrategy>(object);
+    case TypeVisualEffect:
+    case TypeAudioEffect:
+    case TypeAnyEffect:
+    case TypeScopeEffect:
+    case TypeGeometryEffect:
+    case TypeBehaviorEffect: return PropertiesOf<EffectInstance>(object);
+    case TypeTrackingPoint: return PropertiesOf<TrackingPoint>(object);
+    case TypeModel3DInstance: {
         const auto& instance = Held<Model3DAssetInstance>(object);
         const auto node = instance ? instance->TransformNode() : nullptr;
         return node ? node->Properties() : nullptr;
     }
-    case 2702: return PropertiesOf<Model3DTransformNode>(object);
-    case 3100: return PropertiesOf<Model3DAnimationAssetInstance>(object);
-    case 3150: return PropertiesOf<Model3DMaterialOverride>(object);
+    case TypeModel3DTransformNode: return PropertiesOf<Model3DTransformNode>(object);
+    case TypeModel3DAnimationInstance: return PropertiesOf<Model3DAnimationAssetInstance>(object);
+    case TypeModel3DMaterialOverride: return PropertiesOf<Model3DMaterialOverride>(object);
     default: return {};
     }
 }

@@ -40,6 +40,14 @@ class TimelineModel;
 /// as `AbstractLayer`, clips as `AbstractSequenceObject`, effects as `EffectInstance`). A holder of
 /// any other type, the most derived class included, throws `boost::bad_any_cast`.
 /// Texts are translated in the context "DataUtilities".
+///
+/// One class in two source files on purpose: it is the single name under which commands, models
+/// and views reach an object given only by kind code and holder, and its command texts share the
+/// one translation context. DataUtilities.cpp holds the per-kind access (names, identifiers,
+/// property managers, fields, value conversion, the object walk); DataUtilitiesQueries.cpp holds
+/// the queries and notifications built on top of it (selections, layer sizes, tracking checks).
+/// Neither half keeps state, so the split is by topic only; the per-kind work itself lives in
+/// the field tables and ObjectWalk.
 class DataUtilities {
     Q_DECLARE_TR_FUNCTIONS(DataUtilities)
 
@@ -52,13 +60,16 @@ public:
     /// code without one.
     static QString TypeName(int type);
 
-    /// Kind of an asset type (0-5); std::invalid_argument "Unknown asset type" otherwise.
+    /// Kind of a `ledra::AssetType`; std::invalid_argument "Unknown asset type" otherwise.
     static DataType AssetDataType(int assetType);
-    /// Kind of a layer type (0-7, 1500 plus the type); std::invalid_argument "Unknown layer type" otherwise.
+    /// Kind of a `ledra::LayerType` (TypeAssetLayer plus the type); std::invalid_argument "Unknown
+    /// layer type" otherwise.
     static DataType LayerDataType(int layerType);
-    /// Kind of a clip kind (0 visual, 1 audio); std::invalid_argument "Unknown object type" otherwise.
+    /// Kind of a clip's `AbstractSequenceObject::ObjectType`; std::invalid_argument "Unknown object
+    /// type" otherwise.
     static DataType ClipDataType(int clipKind);
-    /// Kind of a plug-in type (0-5); std::invalid_argument "Unknown plugin type" otherwise.
+    /// Kind of a plug-in type (`AbstractPlugin::PluginType`, or the geometry and behaviour types of
+    /// `EffectInstance::PluginType`); std::invalid_argument "Unknown plugin type" otherwise.
     static DataType PluginDataType(int pluginType);
 
     /// The identifier of the object; the null identifier for kinds without one (the any is then
@@ -115,8 +126,12 @@ public:
     /// `sequenceId` keeps only rows under that top-level row.
     static std::set<std::shared_ptr<ledra::AbstractSequenceObject>> SelectionOwningVisualObjects(
         const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& sequenceId);
-    /// Merges `changes` into `selection` (mode 0 adds, mode 1 toggles); returns the identifiers
-    /// removed.
+    /// How MergeSelection treats an identifier that is already selected.
+    enum SelectionMergeMode : int {
+        MergeAdd = 0, ///< it stays selected
+        MergeToggle = 1, ///< it is deselected
+    };
+    /// Merges `changes` into `selection` (a SelectionMergeMode); returns the identifiers removed.
     static QList<qvtl::QvID> MergeSelection(Selection& selection, const Selection& changes, int mode);
     /// True when every identifier of `inner` is in `outer` under the same kind.
     static bool SelectionContains(const Selection& inner, const Selection& outer);

@@ -157,9 +157,9 @@ std::set<std::shared_ptr<ledra::AbstractLayer>> DataUtilities::SelectionOwningLa
 {
     std::set<std::shared_ptr<ledra::AbstractLayer>> layers;
     ForEachOwningRow(
-        *model, compositionId, [](int kind) { return kind >= 1500 && kind <= 1507; },
+        *model, compositionId, [](int kind) { return kind >= TypeAssetLayer && kind <= TypeModel3DLayer; },
         [&](const std::shared_ptr<TreeItem>& row) {
-            layers.insert(boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(model->Object(row->ID(), 1000)));
+            layers.insert(boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(model->Object(row->ID(), TypeNone)));
         });
     return layers;
 }
@@ -169,9 +169,9 @@ std::set<std::shared_ptr<ledra::AbstractSequenceObject>> DataUtilities::Selectio
 {
     std::set<std::shared_ptr<ledra::AbstractSequenceObject>> clips;
     ForEachOwningRow(
-        *model, sequenceId, [](int kind) { return kind == 1203; },
+        *model, sequenceId, [](int kind) { return kind == TypeVisualClip; },
         [&](const std::shared_ptr<TreeItem>& row) {
-            clips.insert(model->ObjectAs<ledra::AbstractSequenceObject>(row->ID(), 1206));
+            clips.insert(model->ObjectAs<ledra::AbstractSequenceObject>(row->ID(), TypeSequenceObject));
         });
     return clips;
 }
@@ -187,7 +187,7 @@ QList<qvtl::QvID> DataUtilities::MergeSelection(Selection& selection, const Sele
                 ++change;
                 continue;
             }
-            if (mode == 1) {
+            if (mode == MergeToggle) {
                 current.removeAll(*change);
                 removed.append(*change);
             }

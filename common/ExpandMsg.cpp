@@ -6,6 +6,6 @@ ExpandMsg::ExpandMsg() = default;
 
 ExpandMsg::~ExpandMsg() = default;
 
-int ExpandMsg::Type() const { return 11; }
+int ExpandMsg::Type() const { return MsgExpand; }
 
 } // namespace kesp::ui::common

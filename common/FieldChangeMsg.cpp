@@ -8,7 +8,7 @@ FieldChangeMsg::FieldChangeMsg() = default;
 
 FieldChangeMsg::~FieldChangeMsg() = default;
 
-int FieldChangeMsg::Type() const { return 4; }
+int FieldChangeMsg::Type() const { return MsgFieldChange; }
 
 QString FieldChangeMsg::ToString() const
 {

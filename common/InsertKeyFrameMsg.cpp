@@ -6,7 +6,7 @@ InsertKeyFrameMsg::InsertKeyFrameMsg() = default;
 
 InsertKeyFrameMsg::~InsertKeyFrameMsg() = default;
 
-int InsertKeyFrameMsg::Type() const { return 6; }
+int InsertKeyFrameMsg::Type() const { return MsgInsertKeyFrame; }
 
 QString InsertKeyFrameMsg::ToString() const { return FieldsText("InsertKeyFrameMsg"); }
 

@@ -17,7 +17,7 @@ InsertMsg::InsertMsg(int type_, const boost::any& object_, const qvtl::QvID& par
 
 InsertMsg::~InsertMsg() = default;
 
-int InsertMsg::Type() const { return 1; }
+int InsertMsg::Type() const { return MsgInsert; }
 
 QString InsertMsg::ToString() const
 {

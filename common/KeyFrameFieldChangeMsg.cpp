@@ -8,7 +8,7 @@ KeyFrameFieldChangeMsg::KeyFrameFieldChangeMsg() = default;
 
 KeyFrameFieldChangeMsg::~KeyFrameFieldChangeMsg() = default;
 
-int KeyFrameFieldChangeMsg::Type() const { return 9; }
+int KeyFrameFieldChangeMsg::Type() const { return MsgKeyFrameFieldChange; }
 
 QString KeyFrameFieldChangeMsg::ToString() const
 {

@@ -6,7 +6,7 @@ namespace kesp::ui::common {
 
 Message::~Message() = default;
 
-int Message::Type() const { return 0; }
+int Message::Type() const { return MsgBase; }
 
 QString Message::ToString() const { return QString(); }
 

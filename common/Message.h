@@ -12,6 +12,22 @@ namespace kesp::ui::common {
 
 class CommonModel;
 
+/// The kind code of a message, as Message::Type() reports it.
+enum MessageType : int {
+    MsgBase = 0,
+    MsgInsert = 1,
+    MsgRemove = 2,
+    MsgMove = 3,
+    MsgFieldChange = 4,
+    MsgPropertyChange = 5,
+    MsgInsertKeyFrame = 6,
+    MsgRemoveKeyFrame = 7,
+    MsgMoveKeyFrame = 8,
+    MsgKeyFrameFieldChange = 9,
+    MsgSelectionChanged = 10,
+    MsgExpand = 11,
+};
+
 /// One change of the editor's state, handed to a model's Notify. Built on the sender's
 /// stack and passed by reference; receivers that keep one keep a copy.
 class Message {
@@ -21,7 +37,7 @@ public:
     Message& operator=(const Message& other) = default;
     virtual ~Message();
 
-    /// The kind code: 0 for the base, 1 to 11 for the message classes.
+    /// The kind code: MsgBase for the base, one MessageType per message class.
     virtual int Type() const;
     /// A one-line text for diagnostics; empty for the base.
     virtual QString ToString() const;

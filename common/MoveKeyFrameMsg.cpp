@@ -20,7 +20,7 @@ MoveKeyFrameMsg::MoveKeyFrameMsg() = default;
 
 MoveKeyFrameMsg::~MoveKeyFrameMsg() = default;
 
-int MoveKeyFrameMsg::Type() const { return 8; }
+int MoveKeyFrameMsg::Type() const { return MsgMoveKeyFrame; }
 
 QString MoveKeyFrameMsg::ToString() const
 {

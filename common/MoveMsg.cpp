@@ -8,7 +8,7 @@ MoveMsg::MoveMsg() = default;
 
 MoveMsg::~MoveMsg() = default;
 
-int MoveMsg::Type() const { return 3; }
+int MoveMsg::Type() const { return MsgMove; }
 
 QString MoveMsg::ToString() const
 {

@@ -89,25 +89,96 @@ void EmitterParts(const Emitter& emitter, const DataUtilities::ChildVisitor& vis
     Child(TypeEmitterTrajectory, emitter.DirectionStrategy(), visitor);
 }
 
+// Both points of every tracker, primary first.
+void TrackingPoints(const kesp::ledra::AbstractLayer& layer, const DataUtilities::ChildVisitor& visitor)
+{
+    if (!layer.HasTrackers())
+        return;
+    for (const kesp::ledra::TrackerPtr& tracker : layer.Trackers()) {
+        if (!tracker)
+            continue;
+        Child(TypeTrackingPoint, tracker->PrimaryTrackingPoint(), visitor);
+        Child(TypeTrackingPoint, tracker->SecondaryTrackingPoint(), visitor);
+    }
+}
+
+// The children of a layer of kind `type`, in the order the layer panels show them.
+void WalkLayerChildren(int type, const kesp::ledra::AbstractLayer& layer, const DataUtilities::ChildVisitor& visitor)
+{
+    using namespace kesp::ledra;
+    switch (type) {
+    case TypeAssetLayer:
+    case TypeGradeLayer:
+        TrackingPoints(layer, visitor);
+        MasksAndEffects(layer, visitor);
+        break;
+    case TypeEffect3DLayer:
+        Child(TypeEffect3D, static_cast<const Effect3DLayer&>(layer).Effect(), visitor);
+        MasksAndEffects(layer, visitor);
+        break;
+    case TypeTextLayer:
+        MasksAndEffects(layer, visitor);
+        Children(TypeAnyEffect, layer.GeometryDazezov(), visitor);
+        Children(TypeAnyEffect, layer.BehaviorDazezov(), visitor);
+        break;
+    case TypeModel3DLayer:
+        for (const auto& instance : static_cast<const Model3DLayer&>(layer).Model3DAssetInstances()) {
+            if (!instance)
+                continue;
+            Child(TypeModel3DTransformNode, instance->TransformNode(), visitor);
+            Children(TypeModel3DAnimationInstance, instance->AnimationInstances(), visitor);
+        }
+        break;
+    default: break;
+    }
+}
+
 } // namespace
 
 bool ObjectWalk::IsReported(int type)
 {
-    if ((type >= 1202 && type <= 1206) || (type >= 1500 && type <= 1508) || (type >= 1602 && type <= 1604)
-        || (type >= 1700 && type <= 1703) || (type >= 1710 && type <= 1713) || (type >= 1800 && type <= 1802)
-        || (type >= 1900 && type <= 1902))
-        return true;
     switch (type) {
-    case 1408:
-    case 1600:
-    case 1705:
-    case 1706:
-    case 1904:
-    case 1905:
-    case 2401:
-    case 2700:
-    case 2702:
-    case 3100: return true;
+    case TypeAudioTrack:
+    case TypeVisualClip:
+    case TypeAudioClip:
+    case TypeTransition:
+    case TypeSequenceObject:
+    case TypeModel3DAnimationAsset:
+    case TypeAssetLayer:
+    case TypeEffect3DLayer:
+    case TypeCameraLayer:
+    case TypeLightLayer:
+    case TypeGradeLayer:
+    case TypePointLayer:
+    case TypeTextLayer:
+    case TypeModel3DLayer:
+    case TypeAnyLayer:
+    case TypeMask:
+    case TypePathPoint:
+    case TypeEffect3D:
+    case TypeMotionPath:
+    case TypeEmitter:
+    case TypeEmitterShape:
+    case TypeEmitterTrajectory:
+    case TypeParticleSystem:
+    case TypeDeflector:
+    case TypeForce:
+    case TypeParticleTexture:
+    case TypeTextureFrame:
+    case TypeMobileEmitter:
+    case TypeClipWindowGroup:
+    case TypeDeflectorShape:
+    case TypeForceShape:
+    case TypeForceType:
+    case TypeVisualEffect:
+    case TypeAudioEffect:
+    case TypeAnyEffect:
+    case TypeGeometryEffect:
+    case TypeBehaviorEffect:
+    case TypeTrackingPoint:
+    case TypeModel3DInstance:
+    case TypeModel3DTransformNode:
+    case TypeModel3DAnimationInstance: return true;
     default: return false;
     }
 }
@@ -140,50 +211,13 @@ void ObjectWalk::WalkChildren(int type, const boost::any& object, const DataUtil
         break;
     }
     case TypeAssetLayer:
-    case TypeGradeLayer: {
-        const auto layer = Held<AbstractLayer>(object);
-        if (!layer)
-            break;
-        if (layer->HasTrackers()) {
-            for (const TrackerPtr& tracker : layer->Trackers()) {
-                if (!tracker)
-                    continue;
-                Child(TypeTrackingPoint, tracker->PrimaryTrackingPoint(), visitor);
-                Child(TypeTrackingPoint, tracker->SecondaryTrackingPoint(), visitor);
-            }
-        }
-        MasksAndEffects(*layer, visitor);
+    case TypeGradeLayer:
+    case TypeEffect3DLayer:
+    case TypeTextLayer:
+    case TypeModel3DLayer:
+        if (const auto layer = Held<AbstractLayer>(object))
+            WalkLayerChildren(type, *layer, visitor);
         break;
-    }
-    case TypeEffect3DLayer: {
-        const auto layer = Held<AbstractLayer>(object);
-        if (!layer)
-            break;
-        Child(TypeEffect3D, static_cast<const Effect3DLayer&>(*layer).Effect(), visitor);
-        MasksAndEffects(*layer, visitor);
-        break;
-    }
-    case TypeTextLayer: {
-        const auto layer = Held<AbstractLayer>(object);
-        if (!layer)
-            break;
-        MasksAndEffects(*layer, visitor);
-        Children(TypeAnyEffect, layer->GeometryDazezov(), visitor);
-        Children(TypeAnyEffect, layer->BehaviorDazezov(), visitor);
-        break;
-    }
-    case TypeModel3DLayer: {
-        const auto layer = Held<AbstractLayer>(object);
-        if (!layer)
-            break;
-        for (const auto& instance : static_cast<const Model3DLayer&>(*layer).Model3DAssetInstances()) {
-            if (!instance)
-                continue;
-            Child(TypeModel3DTransformNode, instance->TransformNode(), visitor);
-            Children(TypeModel3DAnimationInstance, instance->AnimationInstances(), visitor);
-        }
-        break;
-    }
     case TypeEffect3D:
         if (const auto effect = Held<Abstract3DEffect>(object))
             WalkEffect3D(effect, visitor);

@@ -1,5 +1,7 @@
 #include "common/ProjectFields.h"
 
+#include "common/DataField.h"
+#include "common/DataType.h"
 #include "common/FieldTable.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
@@ -28,28 +30,28 @@ const FieldTable<Project>& ProjectTable()
     static const FieldTable<Project> table = [] {
         FieldTable<Project> t;
         t.Add<BPC>(
-            1101, QT_TRANSLATE_NOOP("DataUtilities", "Set Color Bit Depth"),
+            FieldColorBitDepth, QT_TRANSLATE_NOOP("DataUtilities", "Set Color Bit Depth"),
             [](Project& p) { return p.Settings().ColorBitDepth(); },
             [](Project& p, BPC v) { p.Settings().SetColorBitDepth(v); });
         // The settings keep the mode as its number.
         t.Add<qvtl::gl::QvAntialiasingMode>(
-            1102, QT_TRANSLATE_NOOP("DataUtilities", "Set Antialiasing"),
+            FieldAntialiasing, QT_TRANSLATE_NOOP("DataUtilities", "Set Antialiasing"),
             [](Project& p) { return static_cast<qvtl::gl::QvAntialiasingMode>(p.Settings().AntialiasingMode()); },
             [](Project& p, qvtl::gl::QvAntialiasingMode v) { p.Settings().SetAntialiasingMode(static_cast<int>(v)); });
         t.Add<int>(
-            1103, QT_TRANSLATE_NOOP("DataUtilities", "Set Reflection Map Size"),
+            FieldReflectionMapSize, QT_TRANSLATE_NOOP("DataUtilities", "Set Reflection Map Size"),
             [](Project& p) { return p.Settings().ReflectionMapSize(); },
             [](Project& p, int v) { p.Settings().SetReflectionMapSize(v); });
         t.Add<int>(
-            1104, QT_TRANSLATE_NOOP("DataUtilities", "Set Model Texture Max Size"),
+            FieldModelTextureMaxSize, QT_TRANSLATE_NOOP("DataUtilities", "Set Model Texture Max Size"),
             [](Project& p) { return p.Settings().ModelTextureMaxSize(); },
             [](Project& p, int v) { p.Settings().SetModelTextureMaxSize(v); });
         t.Add<int>(
-            1105, QT_TRANSLATE_NOOP("DataUtilities", "Set Shadow Map Size"),
+            FieldShadowMapSize, QT_TRANSLATE_NOOP("DataUtilities", "Set Shadow Map Size"),
             [](Project& p) { return p.Settings().ShadowMapSize(); },
             [](Project& p, int v) { p.Settings().SetShadowMapSize(v); });
         t.Add<bool>(
-            1106, QT_TRANSLATE_NOOP("DataUtilities", "Set Use Linear Color"),
+            FieldUseLinearColor, QT_TRANSLATE_NOOP("DataUtilities", "Set Use Linear Color"),
             [](Project& p) { return p.Settings().UseLinearColor(); },
             [](Project& p, bool v) { p.Settings().SetUseLinearColor(v); });
         return t;
@@ -62,43 +64,44 @@ const FieldTable<EditorSequence>& SequenceTable()
     static const FieldTable<EditorSequence> table = [] {
         FieldTable<EditorSequence> t;
         t.Add<std::wstring>(
-            1200, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Name"), [](EditorSequence& s) { return s.Name(); },
-            [](EditorSequence& s, const std::wstring& v) { s.SetName(v); });
+            FieldSequenceName, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Name"),
+            [](EditorSequence& s) { return s.Name(); }, [](EditorSequence& s, const std::wstring& v) { s.SetName(v); });
         t.Add<int>(
-            1201, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence In Point"),
+            FieldSequenceInPoint, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence In Point"),
             [](EditorSequence& s) { return s.InPoint(); }, [](EditorSequence& s, int v) { s.SetInPoint(v); });
         t.Add<int>(
-            1202, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Out Point"),
+            FieldSequenceOutPoint, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Out Point"),
             [](EditorSequence& s) { return s.OutPoint(); }, [](EditorSequence& s, int v) { s.SetOutPoint(v); });
         t.Add<int>(
-            1203, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence CTI"),
+            FieldSequenceCTI, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence CTI"),
             [](EditorSequence& s) { return s.CurrentFrame(); }, [](EditorSequence& s, int v) { s.SetCurrentFrame(v); });
         t.Add<double>(
-            1204, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Frame Rate"),
+            FieldSequenceFrameRate, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Frame Rate"),
             [](EditorSequence& s) { return s.Settings().FrameRate(); },
             [](EditorSequence& s, double v) { s.Settings().SetFrameRate(v); });
         t.Add<int>(
-            1205, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Length"),
+            FieldSequenceLength, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Length"),
             [](EditorSequence& s) { return s.Settings().FrameCount(); },
             [](EditorSequence& s, int v) { s.Settings().SetFrameCount(v); });
         t.Add<int>(
-            1206, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Width"),
+            FieldSequenceWidth, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Width"),
             [](EditorSequence& s) { return s.Settings().Width(); },
             [](EditorSequence& s, int v) { s.Settings().SetWidth(v); });
         t.Add<int>(
-            1207, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Height"),
+            FieldSequenceHeight, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Height"),
             [](EditorSequence& s) { return s.Settings().Height(); },
             [](EditorSequence& s, int v) { s.Settings().SetHeight(v); });
         t.Add<PAR>(
-            1208, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Pixel Aspect Ratio"),
+            FieldSequencePixelAspectRatio, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Pixel Aspect Ratio"),
             [](EditorSequence& s) { return s.Settings().PixelAspectRatio(); },
             [](EditorSequence& s, PAR v) { s.Settings().SetPixelAspectRatio(v); });
         t.Add<AudioSamplingRate>(
-            1209, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Audio Sample Rate"),
+            FieldSequenceAudioSampleRate, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Audio Sample Rate"),
             [](EditorSequence& s) { return s.Settings().AudioSampleRate(); },
             [](EditorSequence& s, AudioSamplingRate v) { s.Settings().SetAudioSampleRate(v); });
         t.Add<double>(
-            1217, QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Custom Pixel Aspect Ratio"),
+            FieldSequenceCustomPixelAspectRatio,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set Sequence Custom Pixel Aspect Ratio"),
             [](EditorSequence& s) { return s.Settings().PixelAspectRatioValue(); },
             [](EditorSequence& s, double v) { s.Settings().SetCustomPixelAspectRatio(v); });
         return t;
@@ -110,7 +113,8 @@ FieldTable<AbstractSequenceTrack> CommonTrackRows()
 {
     FieldTable<AbstractSequenceTrack> t;
     t.Add<std::wstring>(
-        2050, QT_TRANSLATE_NOOP("DataUtilities", "Set Track Name"), [](AbstractSequenceTrack& k) { return k.Name(); },
+        FieldTrackName, QT_TRANSLATE_NOOP("DataUtilities", "Set Track Name"),
+        [](AbstractSequenceTrack& k) { return k.Name(); },
         [](AbstractSequenceTrack& k, const std::wstring& v) { k.SetName(v); });
     return t;
 }
@@ -120,7 +124,7 @@ const FieldTable<AbstractSequenceTrack>& VideoTrackTable()
     static const FieldTable<AbstractSequenceTrack> table = [] {
         FieldTable<AbstractSequenceTrack> t = CommonTrackRows();
         t.Add<bool>(
-            1901, QT_TRANSLATE_NOOP("DataUtilities", "Set Video Track Visible"),
+            FieldVideoTrackVisible, QT_TRANSLATE_NOOP("DataUtilities", "Set Video Track Visible"),
             [](AbstractSequenceTrack& k) { return static_cast<VideoTrack&>(k).IsVisible(); },
             [](AbstractSequenceTrack& k, bool v) { static_cast<VideoTrack&>(k).SetVisible(v); });
         return t;
@@ -133,11 +137,11 @@ const FieldTable<AbstractSequenceTrack>& AudioTrackTable()
     static const FieldTable<AbstractSequenceTrack> table = [] {
         FieldTable<AbstractSequenceTrack> t = CommonTrackRows();
         t.Add<bool>(
-            2001, QT_TRANSLATE_NOOP("DataUtilities", "Set Audio Track Muted"),
+            FieldAudioTrackMuted, QT_TRANSLATE_NOOP("DataUtilities", "Set Audio Track Muted"),
             [](AbstractSequenceTrack& k) { return static_cast<AudioTrack&>(k).IsMuted(); },
             [](AbstractSequenceTrack& k, bool v) { static_cast<AudioTrack&>(k).SetMuted(v); });
         t.Add<bool>(
-            2002, QT_TRANSLATE_NOOP("DataUtilities", "Set Audio Track Solo"),
+            FieldAudioTrackSolo, QT_TRANSLATE_NOOP("DataUtilities", "Set Audio Track Solo"),
             [](AbstractSequenceTrack& k) { return static_cast<AudioTrack&>(k).IsSolo(); },
             [](AbstractSequenceTrack& k, bool v) { static_cast<AudioTrack&>(k).SetSolo(v); });
         return t;
@@ -157,16 +161,17 @@ FieldTable<AbstractSequenceObject> CommonClipRows()
 {
     FieldTable<AbstractSequenceObject> t;
     t.Add<std::wstring>(
-        2250, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Name"), [](AbstractSequenceObject& c) { return c.Name(); },
+        FieldClipName, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Name"),
+        [](AbstractSequenceObject& c) { return c.Name(); },
         [](AbstractSequenceObject& c, const std::wstring& v) { c.SetName(v); });
-    t.AddReadOnly<int>(2251, [](AbstractSequenceObject& c) { return c.StartFrame(); });
+    t.AddReadOnly<int>(FieldClipStartFrame, [](AbstractSequenceObject& c) { return c.StartFrame(); });
     t.Add<int>(
-        2252, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip End"),
+        FieldClipEnd, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip End"),
         [](AbstractSequenceObject& c) { return c.EndFrame(); },
         [](AbstractSequenceObject& c, int v) { c.SetEndFrame(v); });
     // Without an asset instance the field reads 0 and a write stores nothing.
     t.Add<int>(
-        2253, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Instance Start"),
+        FieldClipInstanceStart, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Instance Start"),
         [](AbstractSequenceObject& c) {
             const auto instance = InstanceOf(c);
             return instance ? instance->InstanceStart() : 0;
@@ -176,7 +181,8 @@ FieldTable<AbstractSequenceObject> CommonClipRows()
                 instance->SetInstanceStart(v);
         });
     t.Add<LabelNumber>(
-        2259, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Label"), [](AbstractSequenceObject& c) { return c.Label(); },
+        FieldClipLabel, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Label"),
+        [](AbstractSequenceObject& c) { return c.Label(); },
         [](AbstractSequenceObject& c, LabelNumber v) { c.SetLabel(v); });
     return t;
 }
@@ -187,16 +193,16 @@ const FieldTable<AbstractSequenceObject>& VisualClipTable()
         FieldTable<AbstractSequenceObject> t = CommonClipRows();
         // Blend mode and motion blur belong to visual objects: an audio clip has neither.
         t.Add<Blend>(
-            2256, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Blend Mode"),
+            FieldClipBlendMode, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Blend Mode"),
             [](AbstractSequenceObject& c) { return static_cast<VisualObject&>(c).BlendMode(); },
             [](AbstractSequenceObject& c, Blend v) { static_cast<VisualObject&>(c).SetBlendMode(v); });
         t.Add<bool>(
-            2257, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Motion Blur"),
+            FieldClipMotionBlur, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Motion Blur"),
             [](AbstractSequenceObject& c) { return static_cast<VisualObject&>(c).IsMotionBlurEnabled(); },
             [](AbstractSequenceObject& c, bool v) { static_cast<VisualObject&>(c).SetMotionBlurEnabled(v); });
         // Proxy media belongs to asset-based visual clips; other visual clips read false and store nothing.
         t.Add<bool>(
-            2270, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Use Proxy Media"),
+            FieldClipUseProxyMedia, QT_TRANSLATE_NOOP("DataUtilities", "Set Clip Use Proxy Media"),
             [](AbstractSequenceObject& c) {
                 return InstanceOf(c) != nullptr && static_cast<AssetVisualObject&>(c).UseProxyMedia();
             },
@@ -220,10 +226,11 @@ const FieldTable<Transition>& TransitionTable()
     static const FieldTable<Transition> table = [] {
         FieldTable<Transition> t;
         t.Add<int>(
-            2300, QT_TRANSLATE_NOOP("DataUtilities", "Set Transition Length"), [](Transition& x) { return x.Length(); },
-            [](Transition& x, int v) { x.SetLength(v); });
+            FieldTransitionLength, QT_TRANSLATE_NOOP("DataUtilities", "Set Transition Length"),
+            [](Transition& x) { return x.Length(); }, [](Transition& x, int v) { x.SetLength(v); });
         t.Add<int>(
-            2301, QT_TRANSLATE_NOOP("DataUtilities", "Set Transition Relative Start Frame"),
+            FieldTransitionRelativeStartFrame,
+            QT_TRANSLATE_NOOP("DataUtilities", "Set Transition Relative Start Frame"),
             [](Transition& x) { return x.RelativeStartFrame(); },
             [](Transition& x, int v) { x.SetRelativeStartFrame(v); });
         return t;
@@ -236,23 +243,23 @@ const FieldTable<TextBox>& TextBoxTable()
     static const FieldTable<TextBox> table = [] {
         FieldTable<TextBox> t;
         t.Add<float>(
-            3401, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MinX"), [](TextBox& b) { return b.MinX(); },
-            [](TextBox& b, float v) { b.SetMinX(v); });
+            FieldTextBoxMinX, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MinX"),
+            [](TextBox& b) { return b.MinX(); }, [](TextBox& b, float v) { b.SetMinX(v); });
         t.Add<float>(
-            3402, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MaxX"), [](TextBox& b) { return b.MaxX(); },
-            [](TextBox& b, float v) { b.SetMaxX(v); });
+            FieldTextBoxMaxX, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MaxX"),
+            [](TextBox& b) { return b.MaxX(); }, [](TextBox& b, float v) { b.SetMaxX(v); });
         t.Add<float>(
-            3403, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MinY"), [](TextBox& b) { return b.MinY(); },
-            [](TextBox& b, float v) { b.SetMinY(v); });
+            FieldTextBoxMinY, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MinY"),
+            [](TextBox& b) { return b.MinY(); }, [](TextBox& b, float v) { b.SetMinY(v); });
         t.Add<float>(
-            3404, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MaxY"), [](TextBox& b) { return b.MaxY(); },
-            [](TextBox& b, float v) { b.SetMaxY(v); });
+            FieldTextBoxMaxY, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box MaxY"),
+            [](TextBox& b) { return b.MaxY(); }, [](TextBox& b, float v) { b.SetMaxY(v); });
         t.Add<bool>(
-            3406, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box Enable"),
+            FieldTextBoxEnable, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box Enable"),
             [](TextBox& b) { return b.BackgroundEnable(); }, [](TextBox& b, bool v) { b.SetBackgroundEnabled(v); });
         // The unlinked state travels unchanged in both directions.
         t.Add<bool>(
-            3410, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box Unlinked"),
+            FieldTextBoxUnlinked, QT_TRANSLATE_NOOP("DataUtilities", "Set Text Box Unlinked"),
             [](TextBox& b) { return b.BackgroundExpandUnlinked(); },
             [](TextBox& b, bool v) { b.SetBackgroundExpandLink(v); });
         return t;
@@ -265,8 +272,8 @@ const FieldTable<BinFolder>& BinFolderTable()
     static const FieldTable<BinFolder> table = [] {
         FieldTable<BinFolder> t;
         t.Add<std::wstring>(
-            2401, QT_TRANSLATE_NOOP("DataUtilities", "Set Folder Name"), [](BinFolder& f) { return f.Name(); },
-            [](BinFolder& f, const std::wstring& v) { f.SetName(v); });
+            FieldFolderName, QT_TRANSLATE_NOOP("DataUtilities", "Set Folder Name"),
+            [](BinFolder& f) { return f.Name(); }, [](BinFolder& f, const std::wstring& v) { f.SetName(v); });
         return t;
     }();
     return table;
@@ -277,15 +284,15 @@ const FieldTable<BinFolder>& BinFolderTable()
 bool ProjectFields::Handles(int type)
 {
     switch (type) {
-    case 1100:
-    case 1200:
-    case 1201:
-    case 1202:
-    case 1203:
-    case 1204:
-    case 1205:
-    case 1208:
-    case 1400: return true;
+    case TypeProject:
+    case TypeSequence:
+    case TypeVideoTrack:
+    case TypeAudioTrack:
+    case TypeVisualClip:
+    case TypeAudioClip:
+    case TypeTransition:
+    case TypeTextBox:
+    case TypeBinFolder: return true;
     default: return false;
     }
 }
@@ -293,15 +300,15 @@ bool ProjectFields::Handles(int type)
 boost::any ProjectFields::Get(int type, const boost::any& object, int field)
 {
     switch (type) {
-    case 1100: return ProjectTable().Get(object, field);
-    case 1200: return SequenceTable().Get(object, field);
-    case 1201: return VideoTrackTable().Get(object, field);
-    case 1202: return AudioTrackTable().Get(object, field);
-    case 1203: return VisualClipTable().Get(object, field);
-    case 1204: return AudioClipTable().Get(object, field);
-    case 1205: return TransitionTable().Get(object, field);
-    case 1208: return TextBoxTable().Get(object, field);
-    case 1400: return BinFolderTable().Get(object, field);
+    case TypeProject: return ProjectTable().Get(object, field);
+    case TypeSequence: return SequenceTable().Get(object, field);
+    case TypeVideoTrack: return VideoTrackTable().Get(object, field);
+    case TypeAudioTrack: return AudioTrackTable().Get(object, field);
+    case TypeVisualClip: return VisualClipTable().Get(object, field);
+    case TypeAudioClip: return AudioClipTable().Get(object, field);
+    case TypeTransition: return TransitionTable().Get(object, field);
+    case TypeTextBox: return TextBoxTable().Get(object, field);
+    case TypeBinFolder: return BinFolderTable().Get(object, field);
     default: throw std::invalid_argument("Unknown object type or field");
     }
 }
@@ -309,15 +316,15 @@ boost::any ProjectFields::Get(int type, const boost::any& object, int field)
 const char* ProjectFields::Set(int type, const boost::any& object, int field, const boost::any& value)
 {
     switch (type) {
-    case 1100: return ProjectTable().Set(object, field, value);
-    case 1200: return SequenceTable().Set(object, field, value);
-    case 1201: return VideoTrackTable().Set(object, field, value);
-    case 1202: return AudioTrackTable().Set(object, field, value);
-    case 1203: return VisualClipTable().Set(object, field, value);
-    case 1204: return AudioClipTable().Set(object, field, value);
-    case 1205: return TransitionTable().Set(object, field, value);
-    case 1208: return TextBoxTable().Set(object, field, value);
-    case 1400: return BinFolderTable().Set(object, field, value);
+    case TypeProject: return ProjectTable().Set(object, field, value);
+    case TypeSequence: return SequenceTable().Set(object, field, value);
+    case TypeVideoTrack: return VideoTrackTable().Set(object, field, value);
+    case TypeAudioTrack: return AudioTrackTable().Set(object, field, value);
+    case TypeVisualClip: return VisualClipTable().Set(object, field, value);
+    case TypeAudioClip: return AudioClipTable().Set(object, field, value);
+    case TypeTransition: return TransitionTable().Set(object, field, value);
+    case TypeTextBox: return TextBoxTable().Set(object, field, value);
+    case TypeBinFolder: return BinFolderTable().Set(object, field, value);
     default: throw std::invalid_argument("Unknown object type");
     }
 }

@@ -8,7 +8,7 @@ PropertyChangeMsg::PropertyChangeMsg() = default;
 
 PropertyChangeMsg::~PropertyChangeMsg() = default;
 
-int PropertyChangeMsg::Type() const { return 5; }
+int PropertyChangeMsg::Type() const { return MsgPropertyChange; }
 
 QString PropertyChangeMsg::ToString() const
 {

@@ -6,7 +6,7 @@ RemoveKeyFrameMsg::RemoveKeyFrameMsg() = default;
 
 RemoveKeyFrameMsg::~RemoveKeyFrameMsg() = default;
 
-int RemoveKeyFrameMsg::Type() const { return 7; }
+int RemoveKeyFrameMsg::Type() const { return MsgRemoveKeyFrame; }
 
 QString RemoveKeyFrameMsg::ToString() const { return FieldsText("RemoveKeyFrameMsg"); }
 

@@ -25,7 +25,7 @@ RemoveMsg::RemoveMsg(int type_, const qvtl::QvID& id_, const boost::any& object_
 
 RemoveMsg::~RemoveMsg() = default;
 
-int RemoveMsg::Type() const { return 2; }
+int RemoveMsg::Type() const { return MsgRemove; }
 
 QString RemoveMsg::ToString() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/DataType.h"
 #include "common/Message.h"
 #include "qvtl/QvID.h"
 
@@ -13,7 +14,13 @@ namespace kesp::ui::common {
 /// An object was removed from a parent's list.
 class RemoveMsg : public Message {
 public:
-    /// `id` is taken from the object; bit 0 of `flags` keeps the rest of a selection.
+    /// Bits of `flags`.
+    enum Flag : int32_t {
+        /// The rest of a selection that held the object stays selected.
+        KeepSelection = 0x01,
+    };
+
+    /// `id` is taken from the object; `flags` is a combination of Flag bits.
     RemoveMsg(int type, const boost::any& object, const qvtl::QvID& parentId, size_t index, int flags);
     /// For an object that no longer has a parent list: null parent, index 0, flags 0.
     RemoveMsg(int type, const qvtl::QvID& id, const boost::any& object);
@@ -24,7 +31,7 @@ public:
     int Type() const override;
     QString ToString() const override;
 
-    int32_t type = 1000;
+    int32_t type = TypeNone;
     qvtl::QvID id = qvtl::QvID::Null();
     boost::any object;
     qvtl::QvID parentId = qvtl::QvID::Null();

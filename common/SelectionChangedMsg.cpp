@@ -23,7 +23,7 @@ SelectionChangedMsg::SelectionChangedMsg(int type, const qvtl::QvID& id, const q
 
 SelectionChangedMsg::~SelectionChangedMsg() = default;
 
-int SelectionChangedMsg::Type() const { return 10; }
+int SelectionChangedMsg::Type() const { return MsgSelectionChanged; }
 
 QString SelectionChangedMsg::ToString() const
 {

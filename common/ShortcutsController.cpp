@@ -1,17 +1,19 @@
 #include "common/ShortcutsController.h"
 
 #include "app/EditionConstants.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlNode.h"
 #include "options/ShortcutCategory.h"
 #include "options/ShortcutCommand.h"
 #include "options/ShortcutSet.h"
+#include "platform/KnownFolders.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QSaveFile>
-#include <QStandardPaths>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <unordered_map>
@@ -160,19 +162,66 @@ const CommandName kCommandNames[] = {
 
 const QString kCustomFileName = QStringLiteral("CustomShortcuts.xml");
 
-// An "id" attribute that is missing or not a number counts as 0.
-qint32 IdOf(const QDomElement& element) { return element.attribute(QStringLiteral("id")).toInt(); }
+using kesp::ledra::XmlNode;
 
-QList<ShortcutEntry> EntriesOf(const QDomElement& command)
+// A shortcut file nests four levels (set, category, command, shortcut); a file nested much deeper
+// is not one, and is refused before a tree is built from it.
+constexpr int kMaxFileDepth = 16;
+
+bool NestsTooDeep(const QByteArray& bytes)
 {
-    QList<ShortcutEntry> entries;
-    for (QDomElement e = command.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxFileDepth)
+            return true;
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return false;
+}
+
+// Whether the writer can put `text` into an attribute and read it back unchanged: no control
+// characters (an XML file cannot hold them), no non-characters, no unpaired surrogates.
+bool IsWritableText(const QString& text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            return false;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+// An "id" attribute that is missing or not a number counts as 0.
+qint32 IdOf(const XmlNode& element) { return element.Attribute(QStringLiteral("id")).toInt(); }
+
+// The entries of a command element; false when a value is not a key sequence that the writer
+// gives back as it is (an unknown key, a control character).
+bool EntriesOf(const XmlNode& command, QList<ShortcutEntry>& entries)
+{
+    for (XmlNode e = command.FirstChildNode(); !e.IsNull(); e = e.NextSiblingNode()) {
+        const QString value = e.Attribute(QStringLiteral("value"));
+        if (!IsWritableText(value))
+            return false;
         ShortcutEntry entry;
-        entry.sequence = QKeySequence::fromString(e.attribute(QStringLiteral("value")), QKeySequence::NativeText);
-        entry.editable = e.attribute(QStringLiteral("editable")) == QLatin1String("true");
+        entry.sequence = QKeySequence::fromString(value, QKeySequence::PortableText);
+        for (int i = 0; i < entry.sequence.count(); ++i) {
+            if (entry.sequence[uint(i)] == Qt::Key_unknown)
+                return false;
+        }
+        if (QKeySequence::fromString(entry.sequence.toString(QKeySequence::PortableText), QKeySequence::PortableText)
+            != entry.sequence)
+            return false;
+        entry.editable = e.Attribute(QStringLiteral("editable")) == QLatin1String("true");
         entries.append(entry);
     }
-    return entries;
+    return true;
 }
 
 // Looking in a category: the command of that category that answers to the sequence.
@@ -200,7 +249,7 @@ ShortcutsController::ShortcutsController(int edition, bool defaultsOnly)
     for (const CommandName& command : kCommandNames)
         d->commandNames.insert(command.id, tr(command.name));
     d->customFilePath =
-        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/') + kCustomFileName;
+        platform::KnownFolders::Path(platform::KnownFolder::AppLocalData) + QLatin1Char('/') + kCustomFileName;
     d->edition = edition;
     d->defaultsOnly = defaultsOnly;
     LoadKeySequences();
@@ -361,16 +410,19 @@ bool ShortcutsController::ReadShortcutFile(const QString& path, std::shared_ptr<
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QDomDocument document;
-    if (!document.setContent(file.readAll()))
+    const QByteArray bytes = file.readAll();
+    if (NestsTooDeep(bytes))
         return false;
-    const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("set") || root.attribute(QStringLiteral("version")) != QLatin1String("7"))
+    kesp::ledra::XmlDocument document;
+    if (!document.Read(bytes))
+        return false;
+    const XmlNode root = document.RootElementNode();
+    if (root.Name() != QLatin1String("set") || root.Attribute(QStringLiteral("version")) != QLatin1String("7"))
         return false;
 
     const bool creating = !set;
     std::shared_ptr<ShortcutSet> target = creating ? std::make_shared<ShortcutSet>() : set;
-    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (XmlNode e = root.FirstChildNode(); !e.IsNull(); e = e.NextSiblingNode()) {
         if (!ReadCategory(e, target, creating))
             return false; // a set created here is dropped; an updated one keeps what changed
     }
@@ -378,12 +430,13 @@ bool ShortcutsController::ReadShortcutFile(const QString& path, std::shared_ptr<
     return true;
 }
 
-bool ShortcutsController::ReadCategory(const QDomElement& element, const std::shared_ptr<ShortcutSet>& set,
-                                       bool creating)
+bool ShortcutsController::ReadCategory(const XmlNode& element, const std::shared_ptr<ShortcutSet>& set, bool creating)
 {
     const qint32 id = IdOf(element);
-    const QString name =
-        QCoreApplication::translate("ShortcutCategory", element.attribute(QStringLiteral("name")).toUtf8().constData());
+    const QString stored = element.Attribute(QStringLiteral("name"));
+    if (!IsWritableText(stored))
+        return false;
+    const QString name = QCoreApplication::translate("ShortcutCategory", stored.toUtf8().constData());
     ShortcutCategoryPtr category;
     if (creating) {
         category = std::make_shared<ShortcutCategory>(id, name, set);
@@ -394,18 +447,20 @@ bool ShortcutsController::ReadCategory(const QDomElement& element, const std::sh
             return false;
         category->SetName(name);
     }
-    for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (XmlNode e = element.FirstChildNode(); !e.IsNull(); e = e.NextSiblingNode()) {
         if (!ReadCommand(e, category, creating))
             return false;
     }
     return true;
 }
 
-bool ShortcutsController::ReadCommand(const QDomElement& element, const std::shared_ptr<ShortcutCategory>& category,
+bool ShortcutsController::ReadCommand(const XmlNode& element, const std::shared_ptr<ShortcutCategory>& category,
                                       bool creating)
 {
     const qint32 id = IdOf(element);
-    const QList<ShortcutEntry> entries = EntriesOf(element);
+    QList<ShortcutEntry> entries;
+    if (!EntriesOf(element, entries))
+        return false;
     if (creating)
         return category->AddCommand(std::make_shared<ShortcutCommand>(id, category, entries));
     const ShortcutCommandPtr command = category->FindCommand(id);
@@ -459,39 +514,42 @@ bool ShortcutsController::WriteShortcutFile(const QString& path, const std::shar
     return file.commit();
 }
 
+QList<qint32> ShortcutsController::ConflictCategories(const std::shared_ptr<ShortcutSet>& set, qint32 categoryId)
+{
+    QList<qint32> ids;
+    if (!set)
+        return ids;
+    if (set->FindCategory(1))
+        ids.append(1);
+    if (!set->FindCategory(categoryId))
+        return ids;
+    switch (categoryId) {
+    case 1:
+        for (const auto& [id, category] : set->Categories())
+            ids.append(id);
+        break;
+    case 2:
+        if (set->FindCategory(3) && set->FindCategory(4))
+            ids << 3 << 4;
+        ids.append(2);
+        break;
+    case 3:
+    case 4: ids << 2 << categoryId; break;
+    default: ids.append(categoryId); break;
+    }
+    return ids;
+}
+
 std::shared_ptr<ShortcutCommand> ShortcutsController::FindConflict(const std::shared_ptr<ShortcutSet>& set,
                                                                    qint32 categoryId, const QKeySequence& sequence)
 {
     if (!set || sequence.isEmpty())
         return nullptr;
-    if (set->FindCategory(1)) {
-        if (auto hit = LookIn(*set, 1, sequence))
+    for (qint32 id : ConflictCategories(set, categoryId)) {
+        if (auto hit = LookIn(*set, id, sequence))
             return hit;
     }
-    if (!set->FindCategory(categoryId))
-        return nullptr;
-    switch (categoryId) {
-    case 1:
-        for (const auto& [id, category] : set->Categories()) {
-            if (auto hit = category->FindCommandByShortcut(sequence))
-                return hit;
-        }
-        return nullptr;
-    case 2:
-        if (set->FindCategory(3) && set->FindCategory(4)) {
-            if (auto hit = LookIn(*set, 3, sequence))
-                return hit;
-            if (auto hit = LookIn(*set, 4, sequence))
-                return hit;
-        }
-        return LookIn(*set, 2, sequence);
-    case 3:
-    case 4:
-        if (auto hit = LookIn(*set, 2, sequence))
-            return hit;
-        return LookIn(*set, categoryId, sequence);
-    default: return LookIn(*set, categoryId, sequence);
-    }
+    return nullptr;
 }
 
 QList<std::shared_ptr<ShortcutCommand>> ShortcutsController::Commands(const std::shared_ptr<ShortcutSet>& set)

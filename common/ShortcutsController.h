@@ -11,7 +11,10 @@
 #include <memory>
 
 class QAction;
-class QDomElement;
+
+namespace kesp::ledra {
+class XmlNode;
+}
 
 namespace kesp::ui::common {
 
@@ -74,11 +77,14 @@ public:
 
     /// Reads a shortcut file (a path or a ":/" resource). With a null `set` the file creates the
     /// set (dropped again on failure); otherwise it only replaces the keys of commands the set
-    /// has. False, with `set` untouched, for a missing or unparsable file, another root or
-    /// version, or a category that cannot be read.
+    /// has. False, with `set` untouched, for a missing or unparsable file, one nested deeper than
+    /// 16 elements, another root or version, or a category that cannot be read. A category name
+    /// or key value the writer could not give back as it is (a control character, an unknown
+    /// key such as ",+U") makes its category unreadable: what is read can always be written.
     static bool ReadShortcutFile(const QString& path, std::shared_ptr<ShortcutSet>& set);
-    static bool ReadCategory(const QDomElement& element, const std::shared_ptr<ShortcutSet>& set, bool creating);
-    static bool ReadCommand(const QDomElement& element, const std::shared_ptr<ShortcutCategory>& category,
+    static bool ReadCategory(const kesp::ledra::XmlNode& element, const std::shared_ptr<ShortcutSet>& set,
+                             bool creating);
+    static bool ReadCommand(const kesp::ledra::XmlNode& element, const std::shared_ptr<ShortcutCategory>& category,
                             bool creating);
     /// Writes the whole set, replacing the file; each command's name from the controller's table
     /// goes into a comment before it. False when the file cannot be written.
@@ -88,6 +94,11 @@ public:
     /// would; null when none (always for an empty sequence).
     static std::shared_ptr<ShortcutCommand> FindConflict(const std::shared_ptr<ShortcutSet>& set, qint32 categoryId,
                                                          const QKeySequence& sequence);
+    /// The categories `FindConflict` looks in for a command of `categoryId`, in the order it
+    /// looks: "General" (1) first, then by category (1: every one; 2: 3 and 4 when the set has
+    /// both, then 2; 3 and 4: 2, then itself; others: itself). Empty past "General" when the
+    /// set lacks `categoryId`.
+    static QList<qint32> ConflictCategories(const std::shared_ptr<ShortcutSet>& set, qint32 categoryId);
     /// Every command of the set, category by category in ascending identifier.
     static QList<std::shared_ptr<ShortcutCommand>> Commands(const std::shared_ptr<ShortcutSet>& set);
     static bool IsDefaultSet(const std::shared_ptr<ShortcutSet>& set);

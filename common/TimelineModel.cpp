@@ -2,6 +2,8 @@
 
 #include "app/KespDocument.h"
 #include "common/CommandTransaction.h"
+#include "common/DataField.h"
+#include "common/DataType.h"
 #include "common/ExpandMsg.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertKeyFrameMsg.h"
@@ -81,11 +83,11 @@ std::shared_ptr<ledra::AbstractLayer> TimelineModel::ActiveCamera() const { retu
 boost::any TimelineModel::Object(const qvtl::QvID& id, int dataType) const
 {
     switch (dataType) {
-    case 2101:
-    case 2102:
-    case 2110:
-    case 2111: return boost::any(d->rows.Find(id));
-    case 2300: return boost::any(d->keyFrames.at(id));
+    case TypeObjectPropertiesGroup:
+    case TypePropertyGroup:
+    case TypeFieldRow:
+    case TypePropertyRow: return boost::any(d->rows.Find(id));
+    case TypeKeyFrame: return boost::any(d->keyFrames.at(id));
     default: throw std::runtime_error("unknown object type");
     }
 }
@@ -102,15 +104,15 @@ void TimelineModel::SetTimelineTool(int tool)
     FieldChangeMsg message;
     if (kind == ModelEditingSequence) {
         std::shared_ptr<ledra::EditorSequence> sequence = project ? project->Sequence() : nullptr;
-        message.type = 1200;
+        message.type = TypeSequence;
         message.id = sequence ? sequence->ID() : qvtl::QvID::Null();
         message.object = sequence;
-        message.field = 4500;
+        message.field = FieldSequenceTimelineTool;
     } else {
-        message.type = 1404;
+        message.type = TypeCompositionAsset;
         message.id = ID();
         message.object = project ? project->Assets().GetByID(ID()) : std::shared_ptr<ledra::AbstractAsset>();
-        message.field = 5013;
+        message.field = FieldCompositeShotTimelineTool;
     }
     Notify(message);
 }
@@ -196,116 +198,121 @@ QKeyEvent& TimelineModel::KeyEvent() const { return d->keyEvent; }
 
 void TimelineModel::PostSelection(const QHash<int, QList<qvtl::QvID>>& selection)
 {
-    SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 0);
+    SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 0);
     Notify(message);
 }
 
 void TimelineModel::BeforeNotify(const Message& message)
 {
     switch (message.Type()) {
-    case 2: { // RemoveMsg
-        const auto& remove = static_cast<const RemoveMsg&>(message);
-        if (remove.type == 2501 || Selection().isEmpty())
-            break;
-        QHash<int, QList<qvtl::QvID>> selection;
-        if (remove.flags & 1) {
-            selection = Selection();
-            for (auto it = selection.begin(); it != selection.end();) {
-                it->removeAll(remove.id);
-                it = it->isEmpty() ? selection.erase(it) : std::next(it);
-            }
-        }
-        PostSelection(selection);
-        break;
-    }
-    case 6: { // InsertKeyFrameMsg
-        const auto& insert = static_cast<const InsertKeyFrameMsg&>(message);
-        if (!insert.keyFrame)
-            break;
-        const std::string key = TreeItem::MakePropertyKey(insert.id, insert.property);
-        const std::shared_ptr<TreeItem> row = d->rows.FindByKey(key);
-        if (!row || row->Kind() == 1000)
-            break;
-        const qvtl::QvID& keyFrameId = insert.keyFrame->ID();
-        d->keyFrames[keyFrameId] = insert.keyFrame;
-        d->keyFrameRows[keyFrameId] = row;
-        d->keyFrameTimesByRow[key].insert(insert.keyFrame->Time());
-        d->keyFrameTimes[keyFrameId] = insert.keyFrame->Time();
-        break;
-    }
-    case 7: { // RemoveKeyFrameMsg
-        const auto& remove = static_cast<const RemoveKeyFrameMsg&>(message);
-        if (!remove.keyFrame || d->keyFrameRows.count(remove.keyFrame->ID()) == 0)
-            break;
-        const qvtl::QvID& keyFrameId = remove.keyFrame->ID();
-        const std::string key = TreeItem::MakePropertyKey(remove.id, remove.property);
-        const auto recorded = d->keyFrameTimes.find(keyFrameId);
-        const int time = recorded != d->keyFrameTimes.end() ? recorded->second : remove.keyFrame->Time();
-        if (recorded != d->keyFrameTimes.end())
-            d->keyFrameTimes.erase(recorded);
-        const auto rowTimes = d->keyFrameTimesByRow.find(key);
-        if (rowTimes != d->keyFrameTimesByRow.end()) {
-            const auto entry = rowTimes->second.find(time);
-            if (entry != rowTimes->second.end())
-                rowTimes->second.erase(entry);
-        }
-        if (Selection().contains(2300)) {
-            QHash<int, QList<qvtl::QvID>> selection = Selection();
-            selection.remove(2300);
-            PostSelection(selection);
-        }
-        break;
-    }
-    case 8: { // MoveKeyFrameMsg
-        const auto& move = static_cast<const MoveKeyFrameMsg&>(message);
-        if (!move.keyFrame)
-            break;
-        const std::string key = TreeItem::MakePropertyKey(move.id, move.property);
-        const auto rowTimes = d->keyFrameTimesByRow.find(key);
-        if (rowTimes == d->keyFrameTimesByRow.end())
-            break;
-        const qvtl::QvID& keyFrameId = move.keyFrame->ID();
-        const auto recorded = d->keyFrameTimes.find(keyFrameId);
-        // One entry per key frame: another key frame of the row at the same time keeps its own.
-        if (recorded != d->keyFrameTimes.end()) {
-            const auto entry = rowTimes->second.find(recorded->second);
-            if (entry != rowTimes->second.end())
-                rowTimes->second.erase(entry);
-        }
-        rowTimes->second.insert(move.keyFrame->Time());
-        d->keyFrameTimes[keyFrameId] = move.keyFrame->Time();
-        break;
-    }
-    case 10: { // SelectionChangedMsg
-        const auto& selectionMsg = static_cast<const SelectionChangedMsg&>(message);
-        std::vector<std::shared_ptr<TreeItem>> owners;
-        for (auto it = selectionMsg.selection.cbegin(); it != selectionMsg.selection.cend(); ++it) {
-            for (const qvtl::QvID& id : it.value()) {
-                const std::shared_ptr<TreeItem> row = d->rows.Find(id);
-                if (!row)
-                    continue;
-                const std::shared_ptr<TreeItem> top = TreeItem::TopLevelItem(row);
-                if (!top || std::find(owners.begin(), owners.end(), top) != owners.end())
-                    continue;
-                const auto& children = top->Children();
-                const bool hasVisibleChild =
-                    std::any_of(children.begin(), children.end(),
-                                [](const std::shared_ptr<TreeItem>& child) { return child->IsVisible(); });
-                if (hasVisibleChild)
-                    owners.push_back(top);
-            }
-        }
-        d->ownerRow = owners.size() == 1 ? owners.front() : nullptr;
-        break;
-    }
+    case MsgRemove: DeselectRemovedObject(static_cast<const RemoveMsg&>(message)); break;
+    case MsgInsertKeyFrame: RecordInsertedKeyFrame(static_cast<const InsertKeyFrameMsg&>(message)); break;
+    case MsgRemoveKeyFrame: ForgetRemovedKeyFrameTime(static_cast<const RemoveKeyFrameMsg&>(message)); break;
+    case MsgMoveKeyFrame: RecordMovedKeyFrameTime(static_cast<const MoveKeyFrameMsg&>(message)); break;
+    case MsgSelectionChanged: FindOwnerRow(static_cast<const SelectionChangedMsg&>(message)); break;
     default: break;
     }
+}
+
+void TimelineModel::DeselectRemovedObject(const RemoveMsg& remove)
+{
+    if (remove.type == TypeTimelineItem || Selection().isEmpty())
+        return;
+    QHash<int, QList<qvtl::QvID>> selection;
+    if (remove.flags & RemoveMsg::KeepSelection) {
+        selection = Selection();
+        for (auto it = selection.begin(); it != selection.end();) {
+            it->removeAll(remove.id);
+            it = it->isEmpty() ? selection.erase(it) : std::next(it);
+        }
+    }
+    PostSelection(selection);
+}
+
+void TimelineModel::RecordInsertedKeyFrame(const InsertKeyFrameMsg& insert)
+{
+    if (!insert.keyFrame)
+        return;
+    const std::string key = TreeItem::MakePropertyKey(insert.id, insert.property);
+    const std::shared_ptr<TreeItem> row = d->rows.FindByKey(key);
+    if (!row || row->Kind() == TypeNone)
+        return;
+    const qvtl::QvID& keyFrameId = insert.keyFrame->ID();
+    d->keyFrames[keyFrameId] = insert.keyFrame;
+    d->keyFrameRows[keyFrameId] = row;
+    d->keyFrameTimesByRow[key].insert(insert.keyFrame->Time());
+    d->keyFrameTimes[keyFrameId] = insert.keyFrame->Time();
+}
+
+void TimelineModel::ForgetRemovedKeyFrameTime(const RemoveKeyFrameMsg& remove)
+{
+    if (!remove.keyFrame || d->keyFrameRows.count(remove.keyFrame->ID()) == 0)
+        return;
+    const qvtl::QvID& keyFrameId = remove.keyFrame->ID();
+    const std::string key = TreeItem::MakePropertyKey(remove.id, remove.property);
+    const auto recorded = d->keyFrameTimes.find(keyFrameId);
+    const int time = recorded != d->keyFrameTimes.end() ? recorded->second : remove.keyFrame->Time();
+    if (recorded != d->keyFrameTimes.end())
+        d->keyFrameTimes.erase(recorded);
+    const auto rowTimes = d->keyFrameTimesByRow.find(key);
+    if (rowTimes != d->keyFrameTimesByRow.end()) {
+        const auto entry = rowTimes->second.find(time);
+        if (entry != rowTimes->second.end())
+            rowTimes->second.erase(entry);
+    }
+    if (Selection().contains(TypeKeyFrame)) {
+        QHash<int, QList<qvtl::QvID>> selection = Selection();
+        selection.remove(TypeKeyFrame);
+        PostSelection(selection);
+    }
+}
+
+void TimelineModel::RecordMovedKeyFrameTime(const MoveKeyFrameMsg& move)
+{
+    if (!move.keyFrame)
+        return;
+    const std::string key = TreeItem::MakePropertyKey(move.id, move.property);
+    const auto rowTimes = d->keyFrameTimesByRow.find(key);
+    if (rowTimes == d->keyFrameTimesByRow.end())
+        return;
+    const qvtl::QvID& keyFrameId = move.keyFrame->ID();
+    const auto recorded = d->keyFrameTimes.find(keyFrameId);
+    // One entry per key frame: another key frame of the row at the same time keeps its own.
+    if (recorded != d->keyFrameTimes.end()) {
+        const auto entry = rowTimes->second.find(recorded->second);
+        if (entry != rowTimes->second.end())
+            rowTimes->second.erase(entry);
+    }
+    rowTimes->second.insert(move.keyFrame->Time());
+    d->keyFrameTimes[keyFrameId] = move.keyFrame->Time();
+}
+
+void TimelineModel::FindOwnerRow(const SelectionChangedMsg& selectionMsg)
+{
+    std::vector<std::shared_ptr<TreeItem>> owners;
+    for (auto it = selectionMsg.selection.cbegin(); it != selectionMsg.selection.cend(); ++it) {
+        for (const qvtl::QvID& id : it.value()) {
+            const std::shared_ptr<TreeItem> row = d->rows.Find(id);
+            if (!row)
+                continue;
+            const std::shared_ptr<TreeItem> top = TreeItem::TopLevelItem(row);
+            if (!top || std::find(owners.begin(), owners.end(), top) != owners.end())
+                continue;
+            const auto& children = top->Children();
+            const bool hasVisibleChild =
+                std::any_of(children.begin(), children.end(),
+                            [](const std::shared_ptr<TreeItem>& child) { return child->IsVisible(); });
+            if (hasVisibleChild)
+                owners.push_back(top);
+        }
+    }
+    d->ownerRow = owners.size() == 1 ? owners.front() : nullptr;
 }
 
 void TimelineModel::AfterNotify(const Message& message)
 {
     switch (message.Type()) {
-    case 7: { // RemoveKeyFrameMsg
+    case MsgRemoveKeyFrame: {
         const auto& remove = static_cast<const RemoveKeyFrameMsg&>(message);
         if (!remove.keyFrame)
             break;
@@ -314,11 +321,11 @@ void TimelineModel::AfterNotify(const Message& message)
             d->keyFrames.erase(keyFrameId);
         break;
     }
-    case 11: { // ExpandMsg
+    case MsgExpand: {
         const auto& expand = static_cast<const ExpandMsg&>(message);
         const std::shared_ptr<CommonModel> self = shared_from_this();
         for (auto it = expand.items.cbegin(); it != expand.items.cend(); ++it) {
-            if (it.key() == 2300)
+            if (it.key() == TypeKeyFrame)
                 continue;
             for (const qvtl::QvID& id : it.value()) {
                 if (const std::shared_ptr<TreeItem> row = d->rows.Find(id))

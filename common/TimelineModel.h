@@ -24,6 +24,11 @@ struct TovelPlaybackData;
 
 namespace kesp::ui::common {
 
+class InsertKeyFrameMsg;
+class MoveKeyFrameMsg;
+class RemoveKeyFrameMsg;
+class RemoveMsg;
+class SelectionChangedMsg;
 class TimelinePropertyTreeItemModel;
 class TreeItem;
 class TreeItemIndex;
@@ -116,6 +121,13 @@ protected:
 private:
     void OnRevealInstance(const qvtl::QvID& timelineID, const qvtl::QvID& instanceID);
     void PostSelection(const QHash<int, QList<qvtl::QvID>>& selection);
+
+    // The steps of BeforeNotify, one per message kind it follows.
+    void DeselectRemovedObject(const RemoveMsg& remove);
+    void RecordInsertedKeyFrame(const InsertKeyFrameMsg& insert);
+    void ForgetRemovedKeyFrameTime(const RemoveKeyFrameMsg& remove);
+    void RecordMovedKeyFrameTime(const MoveKeyFrameMsg& move);
+    void FindOwnerRow(const SelectionChangedMsg& selectionMsg);
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -1,8 +1,16 @@
 #include "composition/CompositionModel.h"
 
+#include "common/DataUtilities.h"
+#include "common/FieldChangeMsg.h"
+#include "dazezov/TreeItemIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kesp::ui::composition {
@@ -34,6 +42,99 @@ std::shared_ptr<ledra::CompositionAsset> CompositionModel::Composition() const
     return std::static_pointer_cast<ledra::CompositionAsset>(m_asset.lock());
 }
 
+void CompositionModel::RebuildObjects() const
+{
+    m_objects.clear();
+    const auto composition = Composition();
+    if (!composition)
+        return;
+    for (const ledra::LayerPtr& layer : composition->Layers()) {
+        if (!layer)
+            continue;
+        boost::any held = layer;
+        const qvtl::QvID layerId = layer->ID();
+        common::DataUtilities::ForEachChild(
+            common::DataUtilities::LayerDataType(layer->Type()), held,
+            [this, &layerId](common::DataType kind, boost::any& object,
+                             const std::shared_ptr<ledra::PropertyManager>&) {
+                m_objects[common::DataUtilities::ObjectID(kind, object)] = Entry{kind, object, layerId};
+            });
+    }
+}
+
+void CompositionModel::Reset()
+{
+    TimelineModel::Reset();
+    RebuildObjects();
+    const std::shared_ptr<common::TreeItem> root = PropertyTreeModel().Root();
+    common::TreeItemIndex& rows = Rows();
+    const auto composition = Composition();
+    if (!composition)
+        return;
+    // Object rows in the order of the walk, each with one row per property.
+    for (const ledra::LayerPtr& layer : composition->Layers()) {
+        if (!layer)
+            continue;
+        boost::any held = layer;
+        common::DataUtilities::ForEachChild(
+            common::DataUtilities::LayerDataType(layer->Type()), held,
+            [&](common::DataType kind, boost::any& object, const std::shared_ptr<ledra::PropertyManager>& manager) {
+                const qvtl::QvID objectId = common::DataUtilities::ObjectID(kind, object);
+                auto objectRow = std::make_shared<common::TreeItem>(objectId, kind, QString());
+                objectRow->SetRowKind(common::TreeItem::RowObject);
+                objectRow->SetState(common::TreeItem::StateVisible | common::TreeItem::StateEnabled);
+                root->AppendChild(objectRow);
+                rows.Add(objectRow);
+                if (!manager)
+                    return;
+                for (const std::string& name : manager->PropertyNames()) {
+                    auto row = std::make_shared<common::TreeItem>(qvtl::QvID::Generate(), common::TypePropertyRow,
+                                                                  QString::fromStdString(name));
+                    row->SetRowKind(common::TreeItem::RowProperty);
+                    row->SetState(common::TreeItem::StateVisible | common::TreeItem::StateEnabled);
+                    row->SetKey(common::TreeItem::MakePropertyKey(objectId, name));
+                    row->SetPropertyKey(name);
+                    row->SetOwnerID(objectId);
+                    objectRow->AppendChild(row);
+                    rows.Add(row);
+                    rows.AddKey(row->Key(), row);
+                }
+            });
+    }
+}
+
+boost::any CompositionModel::Object(const qvtl::QvID& id, int dataType) const
+{
+    switch (dataType) {
+    case common::TypeObjectPropertiesGroup:
+    case common::TypePropertyGroup:
+    case common::TypeFieldRow:
+    case common::TypePropertyRow:
+    case common::TypeKeyFrame: return TimelineModel::Object(id, dataType);
+    default: break;
+    }
+    if (id == m_id && (dataType == common::TypeNone || dataType == common::TypeCompositionAsset))
+        return boost::any(std::static_pointer_cast<ledra::AbstractAsset>(Composition()));
+    auto it = m_objects.find(id);
+    if (it == m_objects.end()) {
+        RebuildObjects();
+        it = m_objects.find(id);
+    }
+    if (it == m_objects.end())
+        return boost::any();
+    if (dataType != common::TypeNone && dataType != it->second.kind)
+        return boost::any();
+    return it->second.object;
+}
+
+int CompositionModel::ObjectKind(const qvtl::QvID& id) const
+{
+    if (m_objects.find(id) == m_objects.end())
+        RebuildObjects();
+    const auto it = m_objects.find(id);
+    return it == m_objects.end() ? common::TypeNone : it->second.kind;
+}
+
 ledra::AudioVideoSettings CompositionModel::Settings() const
 {
     const auto composition = Composition();
@@ -42,8 +143,30 @@ ledra::AudioVideoSettings CompositionModel::Settings() const
     return composition->Settings();
 }
 
-int CompositionModel::PlayheadFrame() const { NotAvailable(); }
-void CompositionModel::SetPlayheadFrame(int, bool) { NotAvailable(); }
+int CompositionModel::PlayheadFrame() const
+{
+    const auto composition = Composition();
+    return composition ? composition->CurrentFrame() : 0;
+}
+
+void CompositionModel::SetPlayheadFrame(int frame, bool)
+{
+    const auto composition = Composition();
+    if (!composition)
+        return;
+    const int last = std::max(0, composition->Settings().FrameCount() - 1);
+    const int clamped = std::max(0, std::min(frame, last));
+    if (clamped == composition->CurrentFrame())
+        return;
+    composition->SetCurrentFrame(clamped);
+    common::FieldChangeMsg message;
+    message.type = common::TypeCompositionAsset;
+    message.id = m_id;
+    message.object = std::static_pointer_cast<ledra::AbstractAsset>(composition);
+    message.field = FieldPlayhead;
+    Notify(message);
+}
+
 int CompositionModel::InPoint() const { NotAvailable(); }
 void CompositionModel::SetInPoint(int) { NotAvailable(); }
 int CompositionModel::OutPoint() const { NotAvailable(); }
@@ -52,7 +175,21 @@ int CompositionModel::PreviousEditPoint(int) const { NotAvailable(); }
 int CompositionModel::NextEditPoint(int) const { NotAvailable(); }
 int CompositionModel::TimeDisplayFormat() const { NotAvailable(); }
 void CompositionModel::SetTimeDisplayFormat(int) { NotAvailable(); }
-int CompositionModel::ObjectPlayheadTime(const qvtl::QvID&) const { NotAvailable(); }
-common::TimelineModel::ObjectTimes CompositionModel::ObjectTimeRange(const qvtl::QvID&) const { NotAvailable(); }
+
+int CompositionModel::ObjectPlayheadTime(const qvtl::QvID& id) const { return ObjectTimeRange(id).playheadTime; }
+
+common::TimelineModel::ObjectTimes CompositionModel::ObjectTimeRange(const qvtl::QvID& id) const
+{
+    const auto composition = Composition();
+    if (!composition)
+        return {};
+    if (m_objects.find(id) == m_objects.end())
+        RebuildObjects();
+    const auto it = m_objects.find(id);
+    const ledra::LayerPtr layer = it == m_objects.end() ? nullptr : composition->FindLayerByID(it->second.layer);
+    if (!layer)
+        return {};
+    return ObjectTimes{layer->StartFrame(), layer->EndFrame(), layer->PlayheadRelativeTime()};
+}
 
 } // namespace kesp::ui::composition

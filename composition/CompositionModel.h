@@ -3,6 +3,8 @@
 #include "common/TimelineModel.h"
 
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 namespace kesp::ledra {
 class AbstractAsset;
@@ -12,12 +14,18 @@ class CompositionAsset;
 namespace kesp::ui::composition {
 
 /// The model of one composite shot (model kind 3), identified by the composite shot's
-/// identifier. So far it answers the composite shot's settings; its playhead, in-out range,
-/// edit points and time display are not available yet and throw std::logic_error.
+/// identifier. It answers the composite shot's settings and playhead, finds the objects of the
+/// shot (layers and everything below them) by identifier, and keeps one object row per object
+/// with properties and one property row per property (keyed by TreeItem::MakePropertyKey) in its
+/// row registry. Its in-out range, edit points and time display are not available yet and throw
+/// std::logic_error.
 class CompositionModel : public common::TimelineModel {
     Q_OBJECT
 
 public:
+    /// The composite shot's current-frame field, posted when the playhead moves.
+    static constexpr int FieldPlayhead = 2609;
+
     static std::shared_ptr<CompositionModel> Create(const std::shared_ptr<common::KespDocument>& document,
                                                     const std::shared_ptr<ledra::AbstractAsset>& asset);
     ~CompositionModel() override;
@@ -25,8 +33,17 @@ public:
     qvtl::QvID ID() const override;
     std::shared_ptr<ledra::CompositionAsset> Composition() const;
 
+    /// Rebuilds the object cache and the rows from the composite shot.
+    void Reset() override;
+    /// Tree rows and recorded key frames as TimelineModel answers them; other kinds: the object
+    /// of the shot with that identifier (kind 1000 means any kind); an empty any when unknown.
+    boost::any Object(const qvtl::QvID& id, int dataType) const override;
+    /// The kind of the object with that identifier; 1000 when unknown.
+    int ObjectKind(const qvtl::QvID& id) const;
+
     ledra::AudioVideoSettings Settings() const override;
     int PlayheadFrame() const override;
+    /// Clamped to 0 .. frame count - 1; a change posts FieldPlayhead on the composite shot.
     void SetPlayheadFrame(int frame, bool fromPlayback) override;
     int InPoint() const override;
     void SetInPoint(int frame) override;
@@ -36,16 +53,28 @@ public:
     int NextEditPoint(int frame) const override;
     int TimeDisplayFormat() const override;
     void SetTimeDisplayFormat(int format) override;
+    /// The playhead in the layer's own milliseconds; 0 for objects that are not layers.
     int ObjectPlayheadTime(const qvtl::QvID& id) const override;
+    /// A layer's start and end frame and the playhead in its milliseconds; for an object below a
+    /// layer, that layer's.
     ObjectTimes ObjectTimeRange(const qvtl::QvID& id) const override;
 
 private:
     CompositionModel(const std::shared_ptr<common::KespDocument>& document,
                      const std::shared_ptr<ledra::AbstractAsset>& asset);
     [[noreturn]] static void NotAvailable();
+    void RebuildObjects() const;
+
+    struct Entry {
+        int kind = 1000;
+        boost::any object;
+        /// The layer the object belongs to (the layer itself for a layer).
+        qvtl::QvID layer;
+    };
 
     std::weak_ptr<ledra::AbstractAsset> m_asset;
     qvtl::QvID m_id;
+    mutable std::unordered_map<qvtl::QvID, Entry> m_objects;
 };
 
 } // namespace kesp::ui::composition

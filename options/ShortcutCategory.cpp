@@ -54,6 +54,22 @@ QList<ShortcutCommandPtr> ShortcutCategory::Commands() const
     return commands;
 }
 
+bool ShortcutCategory::ConflictsInSet(const std::shared_ptr<ShortcutSet>& set, const QKeySequence& sequence) const
+{
+    if (sequence.isEmpty())
+        return false;
+    // A category the set does not hold only looks, as the conflict check does.
+    const bool inSet = set->FindCategory(d->id).get() == this;
+    const QList<qint32> looksInto = ShortcutsController::ConflictCategories(set, d->id);
+    for (const auto& [id, other] : set->Categories()) {
+        if (!looksInto.contains(id) || !other->FindCommandByShortcut(sequence))
+            continue;
+        if (!inSet || ShortcutsController::ConflictCategories(set, id).contains(d->id))
+            return true;
+    }
+    return false;
+}
+
 bool ShortcutCategory::AddCommand(const ShortcutCommandPtr& command)
 {
     if (!command)
@@ -63,7 +79,7 @@ bool ShortcutCategory::AddCommand(const ShortcutCommandPtr& command)
         if (set->HasCommand(command->ID()))
             return false;
         for (const ShortcutEntry& entry : command->CurrentShortcuts()) {
-            if (ShortcutsController::FindConflict(set, d->id, entry.sequence))
+            if (ConflictsInSet(set, entry.sequence))
                 return false;
         }
     } else if (d->commands.contains(command->ID())) {

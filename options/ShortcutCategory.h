@@ -34,10 +34,15 @@ public:
     QList<ShortcutCommandPtr> Commands() const;
 
     /// Refuses (false) a command whose identifier the set already has, or one of whose keys
-    /// conflicts with a command already in the set.
+    /// a command already in the set has where each of the two categories looks into the other
+    /// (`ShortcutsController::ConflictCategories`). A one-sided overlap, such as a composite-shot
+    /// key on a common-timeline command in a set without category 3, is one the conflict check
+    /// allows, so it is accepted whichever command comes first.
     bool AddCommand(const ShortcutCommandPtr& command);
 
 private:
+    bool ConflictsInSet(const std::shared_ptr<ShortcutSet>& set, const QKeySequence& sequence) const;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

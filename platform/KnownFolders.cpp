@@ -69,6 +69,11 @@ QString KnownFolders::Path(KnownFolder folder)
     case KnownFolder::Documents: return Clean(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     case KnownFolder::Temp: return Clean(QDir::tempPath());
     case KnownFolder::Runtime: return Clean(RuntimeFolder());
+    case KnownFolder::Desktop: return Clean(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    case KnownFolder::AppLocalData:
+        return Clean(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    case KnownFolder::AppConfig: return Clean(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    case KnownFolder::AppCache: return Clean(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     }
     return QString();
 }

@@ -11,13 +11,18 @@ enum class KnownFolder {
     Documents, ///< the user's documents
     Temp, ///< temporary files
     Runtime, ///< the user's private runtime folder (sockets, locks); mode 0700
+    Desktop, ///< the user's desktop
+    AppLocalData, ///< this program's own data folder under LocalAppData (organisation/application)
+    AppConfig, ///< this program's own folder under UserConfig (organisation/application)
+    AppCache, ///< this program's own cache folder (organisation/application)
 };
 
 /// The folders the system keeps for programs, taken from the XDG base directories.
 ///
 /// CommonAppData is "$ZD_COMMON_APPDATA_DIR" when set, else the first folder of $XDG_DATA_DIRS
 /// (default /usr/local/share). Runtime is $XDG_RUNTIME_DIR, else a private folder of the user's
-/// in the temporary folder. Paths carry '/' separators and no trailing separator.
+/// in the temporary folder. The App* folders are named after the application's organisation and
+/// name as QCoreApplication holds them. Paths carry '/' separators and no trailing separator.
 class KnownFolders {
 public:
     /// The folder's path; empty when the system cannot give it. The folder may not exist yet,

@@ -4,10 +4,12 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 
+#include <cctype>
 #include <map>
 #include <mutex>
 
@@ -125,6 +127,117 @@ RegistryStatus CheckReadable(QSettings& settings, const QString& file)
     return RegistryStatus::Ok;
 }
 
+// A key or section name as the INI file holds it, decoded the way QSettings decodes it: "%XX"
+// and "%UXXXX" are character codes, a backslash separates groups.
+QString UnescapeIniKey(const QByteArray& raw)
+{
+    QString out;
+    for (int i = 0; i < raw.size(); ++i) {
+        const char c = raw.at(i);
+        if (c == '\\') {
+            out += QLatin1Char('/');
+        } else if (c == '%' && i + 5 < raw.size() && raw.at(i + 1) == 'U') {
+            bool ok = false;
+            const ushort code = raw.mid(i + 2, 4).toUShort(&ok, 16);
+            out += ok ? QChar(code) : QChar(QLatin1Char('%'));
+            i += ok ? 5 : 0;
+        } else if (c == '%' && i + 2 < raw.size()) {
+            bool ok = false;
+            const ushort code = raw.mid(i + 1, 2).toUShort(&ok, 16);
+            out += ok ? QChar(code) : QChar(QLatin1Char('%'));
+            i += ok ? 2 : 0;
+        } else {
+            out += QLatin1Char(c);
+        }
+    }
+    return out;
+}
+
+// The text of an INI value with QSettings' quotes and escapes undone, but read as one string:
+// a comma is text, not a list separator, and the blanks around it stay.
+QString UnescapeIniValue(const QByteArray& raw)
+{
+    QString out;
+    bool quoted = false;
+    for (int i = 0; i < raw.size(); ++i) {
+        const char c = raw.at(i);
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (c != '\\' || i + 1 == raw.size()) {
+            out += QLatin1Char(c);
+            continue;
+        }
+        const char e = raw.at(++i);
+        switch (e) {
+        case 'a': out += QLatin1Char('\a'); break;
+        case 'b': out += QLatin1Char('\b'); break;
+        case 'f': out += QLatin1Char('\f'); break;
+        case 'n': out += QLatin1Char('\n'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        case 't': out += QLatin1Char('\t'); break;
+        case 'v': out += QLatin1Char('\v'); break;
+        case '"':
+        case '\'':
+        case '?':
+        case '\\':
+        case ';':
+        case ',': out += QLatin1Char(e); break;
+        case 'x': {
+            int end = i + 1;
+            while (end < raw.size() && end - i <= 4 && std::isxdigit(static_cast<unsigned char>(raw.at(end))))
+                ++end;
+            out += QChar(raw.mid(i + 1, end - i - 1).toUShort(nullptr, 16));
+            i = end - 1;
+            break;
+        }
+        default:
+            if (e >= '0' && e <= '7') {
+                int end = i;
+                while (end < raw.size() && end - i < 3 && raw.at(end) >= '0' && raw.at(end) <= '7')
+                    ++end;
+                out += QChar(raw.mid(i, end - i).toUShort(nullptr, 8));
+                i = end - 1;
+            } // other escapes stand for nothing, as in QSettings
+            break;
+        }
+    }
+    return out;
+}
+
+// Finds the line of `keyPath` ("group/.../name" as QSettings names it) and gives its value as
+// the text written. Later lines win, as in QSettings. False when the file has no such line.
+bool ReadRawIniValue(const QString& file, const QString& keyPath, QString& out)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QString section;
+    bool found = false;
+    while (!in.atEnd()) {
+        const QByteArray line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[')) {
+            const int end = line.indexOf(']');
+            section = UnescapeIniKey(line.mid(1, end < 0 ? -1 : end - 1).trimmed());
+            if (section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+                section.clear();
+            continue;
+        }
+        const int equals = line.indexOf('=');
+        if (equals <= 0)
+            continue;
+        const QString key = UnescapeIniKey(line.left(equals).trimmed());
+        if ((section.isEmpty() ? key : section + QLatin1Char('/') + key) == keyPath) {
+            out = UnescapeIniValue(line.mid(equals + 1).trimmed());
+            found = true;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 RegistryStatus RegistryKey::Open(RegistryHive hive, const QString& keyPath, RegistryAccess access, RegistryView view)
@@ -161,6 +274,8 @@ RegistryStatus RegistryKey::OpenOrCreate(RegistryHive hive, const QString& keyPa
             return RegistryStatus::NotFound;
         if (!QDir().mkpath(info.absolutePath()))
             return RegistryStatus::AccessDenied;
+    } else if (info.isDir() || !info.isReadable()) {
+        return RegistryStatus::AccessDenied;
     }
 
     QSettings settings(file, QSettings::IniFormat);
@@ -210,9 +325,11 @@ RegistryStatus RegistryKey::ReadString(const QString& valueName, QString& out, i
 
     const QVariant value = settings.value(stored);
     QString text;
-    if (value.type() == QVariant::StringList)
-        text = value.toStringList().join(QLatin1Char(',')); // an unquoted comma in a hand-written file
-    else if (value.canConvert<QString>())
+    if (value.type() == QVariant::StringList) {
+        // An unquoted comma in a hand-written file, which QSettings reads as a list.
+        if (!ReadRawIniValue(m_file, m_group + QLatin1Char('/') + stored, text))
+            text = value.toStringList().join(QLatin1Char(','));
+    } else if (value.canConvert<QString>())
         text = value.toString();
     else
         return RegistryStatus::NotFound;
@@ -256,7 +373,7 @@ RegistryStatus RegistryKey::ReadMachineString(const QString& keyPath, const QStr
 {
     RegistryKey key;
     RegistryStatus status = key.Open(RegistryHive::LocalMachine, keyPath, RegistryAccess::Read);
-    if (status != RegistryStatus::Ok)
+    if (status == RegistryStatus::NotFound) // only a missing key looks in the 32-bit view
         status = key.Open(RegistryHive::LocalMachine, keyPath, RegistryAccess::Read, RegistryView::Registry32);
     if (status != RegistryStatus::Ok)
         return status;

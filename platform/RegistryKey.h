@@ -41,7 +41,8 @@ class RegistryKey {
 public:
     RegistryKey() = default;
 
-    /// Opens an existing key. NotFound when the hive file or the key does not exist.
+    /// Opens an existing key. NotFound when the hive file or the key does not exist; AccessDenied
+    /// when the hive is a folder or cannot be read; Corrupt when it cannot be parsed.
     RegistryStatus Open(RegistryHive hive, const QString& keyPath, RegistryAccess access,
                         RegistryView view = RegistryView::Default);
     /// Opens a key for writing, creating it (and its parents) when it does not exist.
@@ -51,13 +52,15 @@ public:
     void Close();
 
     /// Reads a string value. Values longer than `maxChars` give MoreData. On any status other
-    /// than Ok, `out` is left unchanged. Text after an embedded zero character is dropped.
+    /// than Ok, `out` is left unchanged. Text after an embedded zero character is dropped. A
+    /// hand-written value reads as the text written: commas in it are text, not a list.
     RegistryStatus ReadString(const QString& valueName, QString& out, int maxChars = kRegistryMaxValueChars) const;
     /// Writes a string value; the key must have been opened for writing.
     RegistryStatus WriteString(const QString& valueName, const QString& data);
 
     /// Reads a string value of the machine hive: the key is opened in the 64-bit view first and,
-    /// when it is not there, in the 32-bit view.
+    /// when it is not there (NotFound), in the 32-bit view. A 64-bit hive that cannot be read gives
+    /// its own status (Corrupt, AccessDenied).
     static RegistryStatus ReadMachineString(const QString& keyPath, const QString& valueName, QString& out,
                                             int maxChars = kRegistryMaxValueChars);
     /// Reads a string value of the current user's hive.

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# The whole test run on a fresh Debian 12 machine: packages, configure, build, then every
-# test under a virtual X server with Mesa's OpenGL.
+# The whole test run on a fresh Debian 12 machine: packages, configure, build, a check that
+# every source is formatted, then every test under a virtual X server with Mesa's OpenGL.
+# `bash scripts/test.sh asan` does the same with the sanitizer build (scripts/test-asan.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if [ "${1:-}" = "asan" ]; then
+  exec "$root/scripts/test-asan.sh"
+fi
 build="$root/build"
 
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$build"
+"$root/scripts/format.sh" --check
 
 export QT_QPA_PLATFORM=xcb
 export LIBGL_ALWAYS_SOFTWARE=1
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
-exec xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" \
+# -noreset: by default the X server resets whenever its last client leaves, and a test program
+# that connects during that reset is dropped ("could not connect to display", an abort). With
+# one process per test and several in parallel the server would reset thousands of times a run.
+exec xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" \
   ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600

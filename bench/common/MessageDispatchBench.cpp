@@ -22,7 +22,7 @@ void BM_PropertyChangeToObservers(benchmark::State& state)
     std::vector<std::function<void(const Message&)>> observers;
     for (int i = 0; i < kObservers; ++i)
         observers.emplace_back([&seen](const Message& message) {
-            if (message.Type() == 5)
+            if (message.Type() == MsgPropertyChange)
                 seen += static_cast<const PropertyChangeMsg&>(message).property.size();
         });
     const boost::any object = std::make_shared<int>(0);

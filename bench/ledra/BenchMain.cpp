@@ -1,4 +1,19 @@
 // The one entry point of bench_ledra; the other files of this folder only register benchmarks.
+#include "PeakRss.h"
+
 #include <benchmark/benchmark.h>
 
-BENCHMARK_MAIN();
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "--peak-rss") == 0)
+        return zdbench::RunPeakRssChild(argv[2], argv[3], argv[4]);
+    zdbench::SetProgram(argv[0]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,22 +1,29 @@
 #pragma once
 
-#include <stdexcept>
+#include <cstdint>
+#include <exception>
 #include <string>
 
 namespace qvtl::gl {
 
-/// A pending OpenGL error found by `CheckGLError`.
-class QvGLexception : public std::runtime_error {
+/// An OpenGL error read by `ThrowGLError`: the fixed message of the error and its code
+/// (1280 to 1286; an error the table does not know is reported as 1282).
+class QvGLexception : public std::exception {
 public:
-    QvGLexception(unsigned int errorCode, const std::string& what)
-        : std::runtime_error(what)
+    QvGLexception(std::string message, std::int32_t errorCode)
+        : m_message(std::move(message))
         , m_errorCode(errorCode)
     {
     }
-    unsigned int ErrorCode() const { return m_errorCode; }
+    QvGLexception(const QvGLexception&) = default;
+    ~QvGLexception() override = default;
+    const char* what() const noexcept override { return m_message.c_str(); }
+
+    std::int32_t ErrorCode() const { return m_errorCode; }
 
 private:
-    unsigned int m_errorCode;
+    std::string m_message;
+    std::int32_t m_errorCode;
 };
 
 } // namespace qvtl::gl

@@ -8,6 +8,7 @@
 #include "platform/RegistryKey.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
+#include "support/WriteFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,13 +31,7 @@ using namespace kesp::platform;
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
+using zdtest::WriteFile;
 
 class TranslationFolders : public ::testing::Test {
 protected:

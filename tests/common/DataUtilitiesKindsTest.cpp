@@ -1,6 +1,7 @@
 // Kind codes: display names, library type values, identifiers and property managers.
 
 #include "common/CommonModel.h"
+#include "common/DataField.h"
 #include "common/DataUtilities.h"
 #include "common/TimelineItem.h"
 #include "engines/ledra/assets/BinFolder.h"
@@ -47,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -72,49 +74,49 @@ std::string ErrorText(Call&& call)
 TEST(DataUtilitiesKinds, DisplayNamesOfEveryNamedKind)
 {
     const std::map<int, const char*> names = {
-        {1200, "Sequence"},
-        {1201, "Video Track"},
-        {1202, "Audio Track"},
-        {1203, "Visual Clip"},
-        {1204, "Audio Clip"},
-        {1205, "Transition"},
-        {1208, "Text Box"},
-        {1400, "Bin Folder"},
-        {1500, "Asset Layer"},
-        {1501, "3D Effect Layer"},
-        {1502, "Camera Layer"},
-        {1503, "Light Layer"},
-        {1504, "Grade Layer"},
-        {1505, "Point Layer"},
-        {1506, "Text Layer"},
-        {1507, "3D Model Layer"},
-        {1600, "Mask"},
-        {1602, "Path Point"},
-        {1603, "3D Effect"},
-        {1604, "Motion Path"},
-        {1700, "Emitter"},
-        {1701, "Emitter Shape"},
-        {1702, "Emitter Trajectory"},
-        {1703, "Particle System"},
-        {1705, "Deflector"},
-        {1706, "Force"},
-        {1710, "Particle Texture"},
-        {1711, "Texture Frame"},
-        {1712, "Mobile Emitter"},
-        {1800, "Deflector Shape"},
-        {1801, "Force Shape"},
-        {1802, "Force Type"},
-        {1900, "Visual Effect"},
-        {1901, "Audio Effect"},
-        {1904, "Geometry Effect"},
-        {1905, "Behavior Effect"},
-        {2300, "KeyFrame"},
-        {2400, "Tracker"},
-        {2401, "Tracking Point"},
-        {2700, "3D Model Instance"},
-        {2702, "3D Model Transform Node"},
-        {3100, "3D Model Animation Instance"},
-        {3150, "3D Model Material Override"},
+        {TypeSequence, "Sequence"},
+        {TypeVideoTrack, "Video Track"},
+        {TypeAudioTrack, "Audio Track"},
+        {TypeVisualClip, "Visual Clip"},
+        {TypeAudioClip, "Audio Clip"},
+        {TypeTransition, "Transition"},
+        {TypeTextBox, "Text Box"},
+        {TypeBinFolder, "Bin Folder"},
+        {TypeAssetLayer, "Asset Layer"},
+        {TypeEffect3DLayer, "3D Effect Layer"},
+        {TypeCameraLayer, "Camera Layer"},
+        {TypeLightLayer, "Light Layer"},
+        {TypeGradeLayer, "Grade Layer"},
+        {TypePointLayer, "Point Layer"},
+        {TypeTextLayer, "Text Layer"},
+        {TypeModel3DLayer, "3D Model Layer"},
+        {TypeMask, "Mask"},
+        {TypePathPoint, "Path Point"},
+        {TypeEffect3D, "3D Effect"},
+        {TypeMotionPath, "Motion Path"},
+        {TypeEmitter, "Emitter"},
+        {TypeEmitterShape, "Emitter Shape"},
+        {TypeEmitterTrajectory, "Emitter Trajectory"},
+        {TypeParticleSystem, "Particle System"},
+        {TypeDeflector, "Deflector"},
+        {TypeForce, "Force"},
+        {TypeParticleTexture, "Particle Texture"},
+        {TypeTextureFrame, "Texture Frame"},
+        {TypeMobileEmitter, "Mobile Emitter"},
+        {TypeDeflectorShape, "Deflector Shape"},
+        {TypeForceShape, "Force Shape"},
+        {TypeForceType, "Force Type"},
+        {TypeVisualEffect, "Visual Effect"},
+        {TypeAudioEffect, "Audio Effect"},
+        {TypeGeometryEffect, "Geometry Effect"},
+        {TypeBehaviorEffect, "Behavior Effect"},
+        {TypeKeyFrame, "KeyFrame"},
+        {TypeTracker, "Tracker"},
+        {TypeTrackingPoint, "Tracking Point"},
+        {TypeModel3DInstance, "3D Model Instance"},
+        {TypeModel3DTransformNode, "3D Model Transform Node"},
+        {TypeModel3DAnimationInstance, "3D Model Animation Instance"},
+        {TypeModel3DMaterialOverride, "3D Model Material Override"},
     };
     for (const auto& [kind, name] : names)
         EXPECT_EQ(DataUtilities::TypeName(kind), QString::fromLatin1(name)) << kind;
@@ -122,21 +124,45 @@ TEST(DataUtilitiesKinds, DisplayNamesOfEveryNamedKind)
 
 TEST(DataUtilitiesKinds, KindsWithoutDisplayNameAreRefused)
 {
-    for (int kind : {1000, 1100, 1206, 1401, 1402, 1403, 1404, 1405, 1406, 1407, 1408, 1508,
-                     1902, 1903, 2203, 2204, 2205, 2500, 2501, 2110, 1713, 1150, 0,    -1})
+    for (int kind : std::initializer_list<int>{TypeNone,
+                                               TypeProject,
+                                               TypeSequenceObject,
+                                               TypeMediaAsset,
+                                               TypeImageAsset,
+                                               TypeSolidAsset,
+                                               TypeCompositionAsset,
+                                               TypeModel3DAsset,
+                                               TypeModel3DGroup,
+                                               TypeModel3DMaterial,
+                                               TypeModel3DAnimationAsset,
+                                               TypeAnyLayer,
+                                               TypeAnyEffect,
+                                               TypeScopeEffect,
+                                               TypeMediaPanelProject,
+                                               TypeTimelineProxy,
+                                               TypeInterfaceProject,
+                                               TypeTreeItem,
+                                               TypeTimelineItem,
+                                               TypeFieldRow,
+                                               TypeClipWindowGroup,
+                                               TypePanelState,
+                                               0,
+                                               -1})
         EXPECT_EQ(ErrorText([&] { DataUtilities::TypeName(kind); }), "Unknown object type") << kind;
 }
 
 TEST(DataUtilitiesKinds, LibraryTypeValuesMapToKinds)
 {
-    const int assets[] = {1401, 1402, 1403, 1404, 1405, 1408};
+    const int assets[] = {TypeMediaAsset,       TypeImageAsset,   TypeSolidAsset,
+                          TypeCompositionAsset, TypeModel3DAsset, TypeModel3DAnimationAsset};
     for (int type = 0; type <= 5; ++type)
         EXPECT_EQ(DataUtilities::AssetDataType(type), assets[type]);
     for (int type = 0; type <= 7; ++type)
-        EXPECT_EQ(DataUtilities::LayerDataType(type), 1500 + type);
-    EXPECT_EQ(DataUtilities::ClipDataType(0), 1203);
-    EXPECT_EQ(DataUtilities::ClipDataType(1), 1204);
-    const int plugins[] = {1900, 1901, 1205, 1205, 1904, 1905};
+        EXPECT_EQ(DataUtilities::LayerDataType(type), TypeAssetLayer + type);
+    EXPECT_EQ(DataUtilities::ClipDataType(0), TypeVisualClip);
+    EXPECT_EQ(DataUtilities::ClipDataType(1), TypeAudioClip);
+    const int plugins[] = {TypeVisualEffect, TypeAudioEffect,    TypeTransition,
+                           TypeTransition,   TypeGeometryEffect, TypeBehaviorEffect};
     for (int type = 0; type <= 5; ++type)
         EXPECT_EQ(DataUtilities::PluginDataType(type), plugins[type]);
 
@@ -179,91 +205,94 @@ std::vector<KindRow> KindRows()
     };
 
     auto project = Project::Create(AudioVideoSettings());
-    for (int kind : {1100, 2203, 2205})
+    for (int kind : {TypeProject, TypeMediaPanelProject, TypeInterfaceProject})
         add(kind, project, project->ID(), nullptr);
-    add(1200, project->Sequence(), project->Sequence()->ID(), nullptr);
+    add(TypeSequence, project->Sequence(), project->Sequence()->ID(), nullptr);
     std::shared_ptr<AbstractSequenceTrack> video = project->Sequence()->VideoTracks().front();
     std::shared_ptr<AbstractSequenceTrack> audio = project->Sequence()->AudioTracks().front();
-    add(1201, video, video->ID(), video->Properties());
-    add(1202, audio, audio->ID(), audio->Properties());
+    add(TypeVideoTrack, video, video->ID(), video->Properties());
+    add(TypeAudioTrack, audio, audio->ID(), audio->Properties());
 
     auto solid = SolidAsset::Create(L"Plane", KespColor(), 64, 64, 1.0);
     std::shared_ptr<AbstractAsset> solidAsset = solid;
     std::shared_ptr<AbstractSequenceObject> clip = AssetAudioObject::Create(solidAsset);
-    for (int kind : {1203, 1204, 1206})
+    for (int kind : {TypeVisualClip, TypeAudioClip, TypeSequenceObject})
         add(kind, clip, clip->ID(), clip->Properties());
     auto transition = Transition::Create(QvID(), 2, 10, 0);
-    add(1205, transition, transition->ID(), transition->Properties());
+    add(TypeTransition, transition, transition->ID(), transition->Properties());
     auto textBox = TextBox::Create();
-    add(1208, textBox, textBox->ID(), nullptr);
+    add(TypeTextBox, textBox, textBox->ID(), nullptr);
     auto folder = BinFolder::Create(L"Folder");
-    add(1400, folder, folder->ID(), nullptr);
-    for (int kind : {1401, 1402, 1403, 1404, 1405})
+    add(TypeBinFolder, folder, folder->ID(), nullptr);
+    for (int kind : {TypeMediaAsset, TypeImageAsset, TypeSolidAsset, TypeCompositionAsset, TypeModel3DAsset})
         add(kind, solidAsset, solid->ID(), nullptr);
     std::shared_ptr<AbstractAsset> animation = Model3DAnimationAsset::Create(L"/walk.fbx");
-    add(1408, animation, animation->ID(), nullptr);
+    add(TypeModel3DAnimationAsset, animation, animation->ID(), nullptr);
     auto group = Model3DGroup::Create(L"Root");
-    add(1406, group, group->ID(), nullptr);
+    add(TypeModel3DGroup, group, group->ID(), nullptr);
     auto material = Model3DMaterial::Create(L"Steel");
-    add(1407, material, material->ID(), nullptr);
+    add(TypeModel3DMaterial, material, material->ID(), nullptr);
 
     std::shared_ptr<AbstractLayer> layer = CameraLayer::Create(L"Camera", 0, 10);
-    for (int kind = 1500; kind <= 1507; ++kind)
+    for (int kind = TypeAssetLayer; kind <= TypeModel3DLayer; ++kind)
         add(kind, layer, layer->ID(), layer->Properties());
     auto mask = Mask::Create(QvID(), L"Mask");
-    add(1600, mask, mask->ID(), mask->Properties());
+    add(TypeMask, mask, mask->ID(), mask->Properties());
     auto point = PathPoint::Create(QvID(), {});
-    add(1602, point, point->ID(), point->Properties());
+    add(TypePathPoint, point, point->ID(), point->Properties());
     auto effect3D = Abstract3DEffect::Create(QvID(), L"Effect");
-    add(1603, effect3D, effect3D->ID(), effect3D->Properties());
+    add(TypeEffect3D, effect3D, effect3D->ID(), effect3D->Properties());
     auto path = MotionPath::Create(MotionPath::Curve, QvID());
-    add(1604, path, path->ID(), nullptr);
+    add(TypeMotionPath, path, path->ID(), nullptr);
 
     auto emitter = pyxa::RootEmitterSystem::Create(L"Emitter");
-    add(1700, emitter, emitter->ID(), emitter->Properties());
-    add(1701, emitter->Shape(), emitter->Shape()->ID(), emitter->Shape()->Properties());
-    add(1702, emitter->DirectionStrategy(), emitter->DirectionStrategy()->ID(),
+    add(TypeEmitter, emitter, emitter->ID(), emitter->Properties());
+    add(TypeEmitterShape, emitter->Shape(), emitter->Shape()->ID(), emitter->Shape()->Properties());
+    add(TypeEmitterTrajectory, emitter->DirectionStrategy(), emitter->DirectionStrategy()->ID(),
         emitter->DirectionStrategy()->Properties());
     auto system = pyxa::ParticleSystem::Create(L"System");
-    add(1703, system, system->ID(), system->Properties());
+    add(TypeParticleSystem, system, system->ID(), system->Properties());
     auto deflector = pyxa::Deflector::Create(L"Deflector");
-    add(1705, deflector, deflector->ID(), deflector->Properties());
-    add(1800, deflector->Shape(), deflector->Shape()->ID(), deflector->Shape()->Properties());
+    add(TypeDeflector, deflector, deflector->ID(), deflector->Properties());
+    add(TypeDeflectorShape, deflector->Shape(), deflector->Shape()->ID(), deflector->Shape()->Properties());
     auto force = pyxa::Force::Create(L"Force");
-    add(1706, force, force->ID(), force->Properties());
-    add(1801, force->Shape(), force->Shape()->ID(), force->Shape()->Properties());
-    add(1802, force->Strategy(), force->Strategy()->ID(), force->Strategy()->Properties());
+    add(TypeForce, force, force->ID(), force->Properties());
+    add(TypeForceShape, force->Shape(), force->Shape()->ID(), force->Shape()->Properties());
+    add(TypeForceType, force->Strategy(), force->Strategy()->ID(), force->Strategy()->Properties());
     auto texture = pyxa::ParticleTexture::Create();
-    add(1710, texture, texture->ID(), texture->Properties());
-    add(1711, texture->FrameStrategy(), texture->FrameStrategy()->ID(), texture->FrameStrategy()->Properties());
+    add(TypeParticleTexture, texture, texture->ID(), texture->Properties());
+    add(TypeTextureFrame, texture->FrameStrategy(), texture->FrameStrategy()->ID(),
+        texture->FrameStrategy()->Properties());
     auto mobile = pyxa::FreeEmitterSystem::Create(L"Mobile");
-    add(1712, mobile, mobile->ID(), mobile->Properties());
+    add(TypeMobileEmitter, mobile, mobile->ID(), mobile->Properties());
 
     auto effect = EffectInstance::Create(QvID(), 0, 1, L"Blur");
-    for (int kind : {1900, 1901, 1902, 1903, 1904, 1905})
+    for (int kind :
+         {TypeVisualEffect, TypeAudioEffect, TypeAnyEffect, TypeScopeEffect, TypeGeometryEffect, TypeBehaviorEffect})
         add(kind, effect, effect->ID(), effect->Properties());
 
     const QvID rootId;
     auto proxy = std::make_shared<kesp::ui::viewer::TimelineProxy>(std::make_shared<RootModel>(rootId));
-    add(2204, proxy, rootId, nullptr);
+    add(TypeTimelineProxy, proxy, rootId, nullptr);
     auto keyFrame = KeyFrame::Create(0, PropertyValue(1), KeyFrame::TemporalLinear);
-    add(2300, keyFrame, keyFrame->ID(), nullptr);
+    add(TypeKeyFrame, keyFrame, keyFrame->ID(), nullptr);
     auto tracker = Tracker::Create(QvID(), L"Tracker", 10.0f, 20.0f);
-    add(2400, tracker, tracker->ID(), nullptr);
+    add(TypeTracker, tracker, tracker->ID(), nullptr);
     auto trackingPoint = tracker->PrimaryTrackingPoint();
-    add(2401, trackingPoint, trackingPoint->ID(), trackingPoint->Properties());
+    add(TypeTrackingPoint, trackingPoint, trackingPoint->ID(), trackingPoint->Properties());
     auto row = TreeItem::CreateRoot();
-    add(2500, row, row->ID(), nullptr);
-    auto item = std::make_shared<TimelineItem>(1002, 1401, QvID(), QVariant(), 10, 0, 0, 101);
-    add(2501, item, item->ID(), nullptr);
+    add(TypeTreeItem, row, row->ID(), nullptr);
+    auto item = std::make_shared<TimelineItem>(1002, TypeMediaAsset, QvID(), QVariant(), 10, 0, 0, 101);
+    add(TypeTimelineItem, item, item->ID(), nullptr);
 
     auto instance = Model3DAssetInstance::Create(QvID(), L"Instance", QvID(), L"Root");
-    add(2700, instance, instance->ID(), instance->TransformNode()->Properties());
-    add(2702, instance->TransformNode(), instance->TransformNode()->ID(), instance->TransformNode()->Properties());
+    add(TypeModel3DInstance, instance, instance->ID(), instance->TransformNode()->Properties());
+    add(TypeModel3DTransformNode, instance->TransformNode(), instance->TransformNode()->ID(),
+        instance->TransformNode()->Properties());
     auto animationInstance = Model3DAnimationAssetInstance::Create(QvID(), L"Walk");
-    add(3100, animationInstance, animationInstance->ID(), animationInstance->Properties());
+    add(TypeModel3DAnimationInstance, animationInstance, animationInstance->ID(), animationInstance->Properties());
     auto materialOverride = Model3DMaterialOverride::Create(QvID(), QvID(), L"Override");
-    add(3150, materialOverride, materialOverride->ID(), materialOverride->Properties());
+    add(TypeModel3DMaterialOverride, materialOverride, materialOverride->ID(), materialOverride->Properties());
     return rows;
 }
 
@@ -281,25 +310,27 @@ TEST(DataUtilitiesKinds, AnyOtherHolderTypeIsATypeError)
 {
     // The most derived class is not the declared one.
     const boost::any derived = CameraLayer::Create(L"Camera", 0, 10);
-    EXPECT_THROW(DataUtilities::ObjectID(1500, derived), boost::bad_any_cast);
-    EXPECT_THROW(DataUtilities::PropertyManager(1502, derived), boost::bad_any_cast);
+    EXPECT_THROW(DataUtilities::ObjectID(TypeAssetLayer, derived), boost::bad_any_cast);
+    EXPECT_THROW(DataUtilities::PropertyManager(TypeCameraLayer, derived), boost::bad_any_cast);
     for (const KindRow& row : KindRows()) {
         SCOPED_TRACE(row.kind);
         EXPECT_THROW(DataUtilities::ObjectID(row.kind, boost::any()), boost::bad_any_cast);
         EXPECT_THROW(DataUtilities::ObjectID(row.kind, boost::any(42)), boost::bad_any_cast);
     }
     // A null pointer of the declared class stands for no object.
-    EXPECT_TRUE(DataUtilities::ObjectID(1500, boost::any(std::shared_ptr<AbstractLayer>())).IsNull());
-    EXPECT_EQ(DataUtilities::PropertyManager(1500, boost::any(std::shared_ptr<AbstractLayer>())), nullptr);
+    EXPECT_TRUE(DataUtilities::ObjectID(TypeAssetLayer, boost::any(std::shared_ptr<AbstractLayer>())).IsNull());
+    EXPECT_EQ(DataUtilities::PropertyManager(TypeAssetLayer, boost::any(std::shared_ptr<AbstractLayer>())), nullptr);
 }
 
 TEST(DataUtilitiesKinds, UnhandledKindsDoNotLookAtTheObject)
 {
-    for (int kind : {1000, 1150, 2110, 2200, 2600, 0}) {
+    for (int kind : std::initializer_list<int>{TypeNone, TypePanelState, TypeFieldRow, TypeWindowSystemState,
+                                               TypeEditingViewerState, 0}) {
         EXPECT_TRUE(DataUtilities::ObjectID(kind, boost::any()).IsNull());
         EXPECT_TRUE(DataUtilities::ObjectID(kind, boost::any(42)).IsNull());
     }
-    for (int kind : {1000, 1100, 1200, 1208, 1400, 1401, 1408, 1508, 1604, 2300})
+    for (int kind : {TypeNone, TypeProject, TypeSequence, TypeTextBox, TypeBinFolder, TypeMediaAsset,
+                     TypeModel3DAnimationAsset, TypeAnyLayer, TypeMotionPath, TypeKeyFrame})
         EXPECT_EQ(DataUtilities::PropertyManager(kind, boost::any(42)), nullptr) << kind;
 }
 
@@ -307,13 +338,13 @@ TEST(DataUtilitiesKinds, SameLayerUnderAnyLayerKindHasOneIdentifier)
 {
     std::shared_ptr<AbstractLayer> layer = AssetLayer::Create(QvID(), L"Layer", 0, 10, true, false);
     const boost::any held = layer;
-    EXPECT_EQ(DataUtilities::ObjectID(1500, held), DataUtilities::ObjectID(1503, held));
+    EXPECT_EQ(DataUtilities::ObjectID(TypeAssetLayer, held), DataUtilities::ObjectID(TypeLightLayer, held));
 }
 
 TEST(DataUtilitiesKinds, ProxyWithoutModelHasTheNullIdentifier)
 {
     auto proxy = std::make_shared<kesp::ui::viewer::TimelineProxy>(nullptr);
-    EXPECT_TRUE(DataUtilities::ObjectID(2204, proxy).IsNull());
+    EXPECT_TRUE(DataUtilities::ObjectID(TypeTimelineProxy, proxy).IsNull());
 }
 
 } // namespace
@@ -339,12 +370,12 @@ TEST(DataUtilitiesKinds, TextsAreTranslatedInTheUtilitiesContext)
 {
     ContextTranslator translator;
     ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
-    EXPECT_EQ(DataUtilities::TypeName(1502), QStringLiteral("<Camera Layer>"));
+    EXPECT_EQ(DataUtilities::TypeName(TypeCameraLayer), QStringLiteral("<Camera Layer>"));
     const boost::any folder = BinFolder::Create(L"Folder");
-    EXPECT_EQ(DataUtilities::SetField(1400, folder, 2401, boost::any(std::wstring(L"New"))),
+    EXPECT_EQ(DataUtilities::SetField(TypeBinFolder, folder, FieldFolderName, boost::any(std::wstring(L"New"))),
               QStringLiteral("<Set Folder Name>"));
     QCoreApplication::removeTranslator(&translator);
-    EXPECT_EQ(DataUtilities::TypeName(1502), QStringLiteral("Camera Layer"));
+    EXPECT_EQ(DataUtilities::TypeName(TypeCameraLayer), QStringLiteral("Camera Layer"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "common/DataField.h"
 #include "common/DataUtilities.h"
 #include "common/InsertKeyFrameMsg.h"
 #include "common/ModelObserverAdaptor.h"
@@ -46,9 +47,9 @@ TEST(DataUtilitiesQueriesTest, RenderRelevanceOfFields)
     for (int field = -100; field <= 20000; ++field)
         notRelevant += DataUtilities::IsRenderRelevantField(field) ? 0 : 1;
     EXPECT_EQ(notRelevant, 126);
-    EXPECT_TRUE(DataUtilities::IsRenderRelevantField(2609));
-    EXPECT_FALSE(DataUtilities::IsRenderRelevantField(2607));
-    EXPECT_FALSE(DataUtilities::IsRenderRelevantField(2608));
+    EXPECT_TRUE(DataUtilities::IsRenderRelevantField(FieldCompositeShotCTI));
+    EXPECT_FALSE(DataUtilities::IsRenderRelevantField(FieldCompositeShotInPoint));
+    EXPECT_FALSE(DataUtilities::IsRenderRelevantField(FieldCompositeShotOutPoint));
     EXPECT_FALSE(DataUtilities::IsRenderRelevantField(11001));
     EXPECT_TRUE(DataUtilities::IsRenderRelevantField(11002));
     EXPECT_TRUE(DataUtilities::IsRenderRelevantField(-1));
@@ -65,11 +66,15 @@ TEST(DataUtilitiesQueriesTest, MergeSelectionAddsOrToggles)
         QList<qvtl::QvID> removed;
     };
     const std::vector<Case> cases = {
-        {{{1500, {a}}}, {{1500, {a, b}}}, 0, {{1500, {a, b}}}, {}},
-        {{{1500, {a, b}}}, {{1500, {a}}}, 1, {{1500, {b}}}, {a}},
-        {{{1500, {a}}, {1600, {c}}}, {{1500, {a}}}, 1, {{1600, {c}}}, {a}},
-        {{}, {{1600, {c}}}, 1, {{1600, {c}}}, {}},
-        {{{1500, {a}}}, {{1500, {}}}, 0, {{1500, {a}}}, {}},
+        {{{TypeAssetLayer, {a}}}, {{TypeAssetLayer, {a, b}}}, DataUtilities::MergeAdd, {{TypeAssetLayer, {a, b}}}, {}},
+        {{{TypeAssetLayer, {a, b}}}, {{TypeAssetLayer, {a}}}, DataUtilities::MergeToggle, {{TypeAssetLayer, {b}}}, {a}},
+        {{{TypeAssetLayer, {a}}, {TypeMask, {c}}},
+         {{TypeAssetLayer, {a}}},
+         DataUtilities::MergeToggle,
+         {{TypeMask, {c}}},
+         {a}},
+        {{}, {{TypeMask, {c}}}, DataUtilities::MergeToggle, {{TypeMask, {c}}}, {}},
+        {{{TypeAssetLayer, {a}}}, {{TypeAssetLayer, {}}}, DataUtilities::MergeAdd, {{TypeAssetLayer, {a}}}, {}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
@@ -83,10 +88,10 @@ TEST(DataUtilitiesQueriesTest, SelectionContains)
 {
     const qvtl::QvID a, b;
     EXPECT_TRUE(DataUtilities::SelectionContains({}, {}));
-    EXPECT_TRUE(DataUtilities::SelectionContains({}, {{1500, {a}}}));
-    EXPECT_TRUE(DataUtilities::SelectionContains({{1500, {a}}}, {{1500, {b, a}}}));
-    EXPECT_FALSE(DataUtilities::SelectionContains({{1600, {a}}}, {{1500, {a}}}));
-    EXPECT_FALSE(DataUtilities::SelectionContains({{1500, {a, b}}}, {{1500, {a}}}));
+    EXPECT_TRUE(DataUtilities::SelectionContains({}, {{TypeAssetLayer, {a}}}));
+    EXPECT_TRUE(DataUtilities::SelectionContains({{TypeAssetLayer, {a}}}, {{TypeAssetLayer, {b, a}}}));
+    EXPECT_FALSE(DataUtilities::SelectionContains({{TypeMask, {a}}}, {{TypeAssetLayer, {a}}}));
+    EXPECT_FALSE(DataUtilities::SelectionContains({{TypeAssetLayer, {a, b}}}, {{TypeAssetLayer, {a}}}));
 }
 
 class LayerGeometryTest : public ::testing::Test {
@@ -255,11 +260,11 @@ class KeyFrameRecorder : public ModelObserverAdaptor<zdtest::TestTimelineModel> 
 public:
     void OnMessage(const Message& message) override
     {
-        if (message.Type() == 6) {
+        if (message.Type() == MsgInsertKeyFrame) {
             const auto& insert = static_cast<const InsertKeyFrameMsg&>(message);
             inserted.emplace_back(insert.property, insert.keyFrame->Time());
             ids.push_back(insert.id);
-        } else if (message.Type() == 7) {
+        } else if (message.Type() == MsgRemoveKeyFrame) {
             removed.push_back(static_cast<const RemoveKeyFrameMsg&>(message).property);
         }
     }
@@ -285,23 +290,23 @@ TEST(DataUtilitiesQueriesTest, KeyFrameAnnouncementsAndOwningLayers)
                                                  ledra::PropertyValue(layer->Properties()->DefaultValue(names[1])));
     layer->Properties()->KeyFrames(names[0]).Set(50, ledra::PropertyValue(layer->Properties()->DefaultValue(names[0])));
 
-    DataUtilities::NotifyKeyFramesInserted(model, 1504, boost::any(layer));
+    DataUtilities::NotifyKeyFramesInserted(model, TypeGradeLayer, boost::any(layer));
     const std::vector<std::pair<std::string, int>> expected{{names[0], 50}, {names[1], 100}, {names[1], 200}};
     EXPECT_EQ(recorder.inserted, expected);
     EXPECT_EQ(recorder.ids.front(), layer->ID());
-    DataUtilities::NotifyKeyFramesRemoved(model, 1504, boost::any(layer));
+    DataUtilities::NotifyKeyFramesRemoved(model, TypeGradeLayer, boost::any(layer));
     EXPECT_EQ(recorder.removed.size(), 3u);
-    EXPECT_THROW(DataUtilities::NotifyKeyFramesInserted(model, 1504, boost::any(std::make_shared<int>(1))),
+    EXPECT_THROW(DataUtilities::NotifyKeyFramesInserted(model, TypeGradeLayer, boost::any(std::make_shared<int>(1))),
                  boost::bad_any_cast);
 
     // Rows: top -> layer row -> group -> property; a second top-level row with its own layer.
     auto root = model->PropertyTreeModel().Root();
-    auto top = std::make_shared<TreeItem>(model->ID(), 1404, QStringLiteral("shot"));
-    auto layerRow = std::make_shared<TreeItem>(layer->ID(), 1504, QStringLiteral("layer"));
-    auto group = std::make_shared<TreeItem>(qvtl::QvID(), 2102, QStringLiteral("group"));
-    auto property = std::make_shared<TreeItem>(qvtl::QvID(), 2111, QStringLiteral("property"));
-    auto otherTop = std::make_shared<TreeItem>(qvtl::QvID(), 1404, QStringLiteral("other"));
-    auto loose = std::make_shared<TreeItem>(qvtl::QvID(), 2111, QStringLiteral("loose"));
+    auto top = std::make_shared<TreeItem>(model->ID(), TypeCompositionAsset, QStringLiteral("shot"));
+    auto layerRow = std::make_shared<TreeItem>(layer->ID(), TypeGradeLayer, QStringLiteral("layer"));
+    auto group = std::make_shared<TreeItem>(qvtl::QvID(), TypePropertyGroup, QStringLiteral("group"));
+    auto property = std::make_shared<TreeItem>(qvtl::QvID(), TypePropertyRow, QStringLiteral("property"));
+    auto otherTop = std::make_shared<TreeItem>(qvtl::QvID(), TypeCompositionAsset, QStringLiteral("other"));
+    auto loose = std::make_shared<TreeItem>(qvtl::QvID(), TypePropertyRow, QStringLiteral("loose"));
     root->AppendChild(top);
     top->AppendChild(layerRow);
     layerRow->AppendChild(group);
@@ -312,8 +317,8 @@ TEST(DataUtilitiesQueriesTest, KeyFrameAnnouncementsAndOwningLayers)
         model->Rows().Add(row);
     model->objects[layer->ID()] = boost::any(layer);
 
-    SelectionChangedMsg select({{2111, {property->ID(), loose->ID()}}, {2102, {group->ID()}}}, 1000, qvtl::QvID::Null(),
-                               0, 2);
+    SelectionChangedMsg select({{TypePropertyRow, {property->ID(), loose->ID()}}, {TypePropertyGroup, {group->ID()}}},
+                               TypeNone, qvtl::QvID::Null(), 0, 2);
     model->Notify(select);
     using Layers = std::set<std::shared_ptr<ledra::AbstractLayer>>;
     EXPECT_EQ(DataUtilities::SelectionOwningLayers(model, qvtl::QvID::Null()), Layers{layer});
@@ -356,26 +361,26 @@ TEST(DataUtilitiesQueriesTest, SelectionOwningVisualObjectsWalksUpToTheClipRow)
     auto document = std::make_shared<KespDocument>();
     std::shared_ptr<ledra::AbstractSequenceObject> clip = ledra::AssetVisualObject::CreateEmpty();
 
-    // The test model answers kind 1206 through its kind-1000 table.
+    // The test model answers TypeSequenceObject through its TypeNone table.
     struct ClipModel : zdtest::TestTimelineModel {
         using TestTimelineModel::TestTimelineModel;
         boost::any Object(const qvtl::QvID& id, int dataType) const override
         {
-            return TestTimelineModel::Object(id, dataType == 1206 ? 1000 : dataType);
+            return TestTimelineModel::Object(id, dataType == TypeSequenceObject ? TypeNone : dataType);
         }
     };
     auto sequenceModel = std::make_shared<ClipModel>(document, 100);
     sequenceModel->Reset();
-    auto top = std::make_shared<TreeItem>(qvtl::QvID(), 1200, QStringLiteral("sequence"));
-    auto clipRow = std::make_shared<TreeItem>(clip->ID(), 1203, QStringLiteral("clip"));
-    auto property = std::make_shared<TreeItem>(qvtl::QvID(), 2111, QStringLiteral("opacity"));
+    auto top = std::make_shared<TreeItem>(qvtl::QvID(), TypeSequence, QStringLiteral("sequence"));
+    auto clipRow = std::make_shared<TreeItem>(clip->ID(), TypeVisualClip, QStringLiteral("clip"));
+    auto property = std::make_shared<TreeItem>(qvtl::QvID(), TypePropertyRow, QStringLiteral("opacity"));
     sequenceModel->PropertyTreeModel().Root()->AppendChild(top);
     top->AppendChild(clipRow);
     clipRow->AppendChild(property);
     for (const auto& row : {top, clipRow, property})
         sequenceModel->Rows().Add(row);
     sequenceModel->objects[clip->ID()] = boost::any(clip);
-    SelectionChangedMsg select({{2111, {property->ID()}}}, 1000, qvtl::QvID::Null(), 0, 2);
+    SelectionChangedMsg select({{TypePropertyRow, {property->ID()}}}, TypeNone, qvtl::QvID::Null(), 0, 2);
     sequenceModel->Notify(select);
 
     using Clips = std::set<std::shared_ptr<ledra::AbstractSequenceObject>>;

@@ -120,7 +120,8 @@ TEST_F(ModelManagerTest, CompositionModelAnswersTheShotSettingsAndRefusesTheRest
     document->SetProject(project);
     auto model = manager->At(shot->ID());
     EXPECT_EQ(model->Settings().FrameCount(), 77);
-    EXPECT_THROW(model->PlayheadFrame(), std::logic_error);
+    EXPECT_EQ(model->PlayheadFrame(), 0);
+    EXPECT_THROW(model->InPoint(), std::logic_error);
 }
 
 } // namespace

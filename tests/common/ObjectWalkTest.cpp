@@ -80,33 +80,34 @@ TEST(ObjectWalk, EmitterSubtreeInOrder)
     emitter->FreeEmitterSystems().PushBack(mobile);
 
     auto textureVisits = [](const std::shared_ptr<pyxa::ParticleTexture>& texture) {
-        return std::vector<Visit>{{1710, texture->ID()}, {1711, texture->FrameStrategy()->ID()}};
+        return std::vector<Visit>{{TypeParticleTexture, texture->ID()},
+                                  {TypeTextureFrame, texture->FrameStrategy()->ID()}};
     };
-    std::vector<Visit> expected = {
-        {1700, emitter->ID()}, {1701, emitter->Shape()->ID()}, {1702, emitter->DirectionStrategy()->ID()}};
+    std::vector<Visit> expected = {{TypeEmitter, emitter->ID()},
+                                   {TypeEmitterShape, emitter->Shape()->ID()},
+                                   {TypeEmitterTrajectory, emitter->DirectionStrategy()->ID()}};
     for (const auto& system : {first, second}) {
-        expected.emplace_back(1703, system->ID());
+        expected.emplace_back(TypeParticleSystem, system->ID());
         for (const Visit& v : textureVisits(system->Texture()))
             expected.push_back(v);
     }
-    expected.emplace_back(1712, mobile->ID());
-    expected.emplace_back(1701, mobile->Shape()->ID());
-    expected.emplace_back(1702, mobile->DirectionStrategy()->ID());
-    if (mobile->Texture()) {
-        for (const Visit& v : textureVisits(mobile->Texture()))
-            expected.push_back(v);
-    }
-    expected.emplace_back(1703, mobileSystem->ID());
+    expected.emplace_back(TypeMobileEmitter, mobile->ID());
+    expected.emplace_back(TypeEmitterShape, mobile->Shape()->ID());
+    expected.emplace_back(TypeEmitterTrajectory, mobile->DirectionStrategy()->ID());
+    ASSERT_NE(mobile->Texture(), nullptr) << "a new mobile emitter has a texture";
+    for (const Visit& v : textureVisits(mobile->Texture()))
+        expected.push_back(v);
+    expected.emplace_back(TypeParticleSystem, mobileSystem->ID());
     for (const Visit& v : textureVisits(mobileSystem->Texture()))
         expected.push_back(v);
 
-    EXPECT_EQ(Walk(1700, emitter), expected);
+    EXPECT_EQ(Walk(TypeEmitter, emitter), expected);
 }
 
 TEST(ObjectWalk, ThreeDEffectOfAnotherKindHasNoChildren)
 {
     auto effect = Abstract3DEffect::Create(QvID(), L"Plain");
-    EXPECT_EQ(Walk(1603, effect), (std::vector<Visit>{{1603, effect->ID()}}));
+    EXPECT_EQ(Walk(TypeEffect3D, effect), (std::vector<Visit>{{TypeEffect3D, effect->ID()}}));
 }
 
 TEST(ObjectWalk, ParticleEffectReachesItsEmitters)
@@ -125,17 +126,17 @@ TEST(ObjectWalk, ParticleEffectReachesItsEmitters)
     particles->Deflectors().PushBack(deflector);
     particles->Forces().PushBack(force);
 
-    std::vector<Visit> expected = {{1603, effect->ID()}};
+    std::vector<Visit> expected = {{TypeEffect3D, effect->ID()}};
     for (const auto& emitter : {first, second}) {
-        const std::vector<Visit> below = Walk(1700, emitter);
+        const std::vector<Visit> below = Walk(TypeEmitter, emitter);
         expected.insert(expected.end(), below.begin(), below.end());
     }
-    expected.emplace_back(1705, deflector->ID());
-    expected.emplace_back(1800, deflector->Shape()->ID());
-    expected.emplace_back(1706, force->ID());
-    expected.emplace_back(1801, force->Shape()->ID());
-    expected.emplace_back(1802, force->Strategy()->ID());
-    EXPECT_EQ(Walk(1603, effect), expected);
+    expected.emplace_back(TypeDeflector, deflector->ID());
+    expected.emplace_back(TypeDeflectorShape, deflector->Shape()->ID());
+    expected.emplace_back(TypeForce, force->ID());
+    expected.emplace_back(TypeForceShape, force->Shape()->ID());
+    expected.emplace_back(TypeForceType, force->Strategy()->ID());
+    EXPECT_EQ(Walk(TypeEffect3D, effect), expected);
 }
 
 TEST(ObjectWalk, MuzzleFlashReachesItsTexture)
@@ -144,19 +145,19 @@ TEST(ObjectWalk, MuzzleFlashReachesItsTexture)
     const auto effect = Abstract3DEffect::Create(pyxa::EffectGUID::MuzzleFlash3DEffect, L"Flash");
     const auto flash = std::dynamic_pointer_cast<pyxa::MuzzleFlash3DEffect>(effect);
     ASSERT_NE(flash, nullptr);
-    std::vector<Visit> expected = {{1603, effect->ID()}};
-    if (const auto texture = flash->Texture()) {
-        expected.emplace_back(1710, texture->ID());
-        expected.emplace_back(1711, texture->FrameStrategy()->ID());
-    }
-    EXPECT_EQ(Walk(1603, effect), expected);
+    const auto texture = flash->Texture();
+    ASSERT_NE(texture, nullptr) << "a new muzzle flash has a texture";
+    std::vector<Visit> expected = {{TypeEffect3D, effect->ID()},
+                                   {TypeParticleTexture, texture->ID()},
+                                   {TypeTextureFrame, texture->FrameStrategy()->ID()}};
+    EXPECT_EQ(Walk(TypeEffect3D, effect), expected);
 }
 
 TEST(ObjectWalk, AnotherBuiltInEffectHasNoChildren)
 {
     pyxa::EffectTypes::Register();
     const auto effect = Abstract3DEffect::Create(pyxa::EffectGUID::Smoke3DEffect, L"Smoke");
-    EXPECT_EQ(Walk(1603, effect), (std::vector<Visit>{{1603, effect->ID()}}));
+    EXPECT_EQ(Walk(TypeEffect3D, effect), (std::vector<Visit>{{TypeEffect3D, effect->ID()}}));
 }
 
 TEST(ObjectWalk, AssetLayerWithoutTrackers)
@@ -170,8 +171,11 @@ TEST(ObjectWalk, AssetLayerWithoutTrackers)
     layer->Dazezov().PushBack(audio);
     layer->GeometryDazezov().PushBack(Effect(4)); // not walked for asset layers
 
-    EXPECT_EQ(Walk(1500, layer),
-              (std::vector<Visit>{{1500, layer->ID()}, {1600, mask->ID()}, {1902, visual->ID()}, {1902, audio->ID()}}));
+    EXPECT_EQ(Walk(TypeAssetLayer, layer),
+              (std::vector<Visit>{{TypeAssetLayer, layer->ID()},
+                                  {TypeMask, mask->ID()},
+                                  {TypeAnyEffect, visual->ID()},
+                                  {TypeAnyEffect, audio->ID()}}));
 }
 
 TEST(ObjectWalk, AssetLayerTrackingPointsComeFirst)
@@ -182,11 +186,12 @@ TEST(ObjectWalk, AssetLayerTrackingPointsComeFirst)
     auto mask = Mask::Create(layer->ID(), L"Mask");
     layer->Masks().PushBack(mask);
 
-    std::vector<Visit> expected = {{1500, layer->ID()}, {2401, tracker->PrimaryTrackingPoint()->ID()}};
-    if (tracker->SecondaryTrackingPoint())
-        expected.emplace_back(2401, tracker->SecondaryTrackingPoint()->ID());
-    expected.emplace_back(1600, mask->ID());
-    EXPECT_EQ(Walk(1500, layer), expected);
+    ASSERT_NE(tracker->SecondaryTrackingPoint(), nullptr) << "a new tracker has both points";
+    const std::vector<Visit> expected = {{TypeAssetLayer, layer->ID()},
+                                         {TypeTrackingPoint, tracker->PrimaryTrackingPoint()->ID()},
+                                         {TypeTrackingPoint, tracker->SecondaryTrackingPoint()->ID()},
+                                         {TypeMask, mask->ID()}};
+    EXPECT_EQ(Walk(TypeAssetLayer, layer), expected);
 }
 
 TEST(ObjectWalk, TextLayerReportsEveryEffectListUnderTheAnyEffectKind)
@@ -201,12 +206,12 @@ TEST(ObjectWalk, TextLayerReportsEveryEffectListUnderTheAnyEffectKind)
     layer->GeometryDazezov().PushBack(geometry);
     layer->BehaviorDazezov().PushBack(behavior);
 
-    EXPECT_EQ(Walk(1506, layer),
-              (std::vector<Visit>{{1506, layer->ID()},
-                                  {1600, mask->ID()},
-                                  {1902, effect->ID()},
-                                  {1902, geometry->ID()},
-                                  {1902, behavior->ID()}}));
+    EXPECT_EQ(Walk(TypeTextLayer, layer),
+              (std::vector<Visit>{{TypeTextLayer, layer->ID()},
+                                  {TypeMask, mask->ID()},
+                                  {TypeAnyEffect, effect->ID()},
+                                  {TypeAnyEffect, geometry->ID()},
+                                  {TypeAnyEffect, behavior->ID()}}));
 }
 
 TEST(ObjectWalk, EffectLayerReportsItsEffectFirst)
@@ -215,7 +220,9 @@ TEST(ObjectWalk, EffectLayerReportsItsEffectFirst)
     std::shared_ptr<AbstractLayer> layer = Effect3DLayer::Create(L"Fx", effect3D, 64, 64, 0, 10);
     auto mask = Mask::Create(layer->ID(), L"Mask");
     layer->Masks().PushBack(mask);
-    EXPECT_EQ(Walk(1501, layer), (std::vector<Visit>{{1501, layer->ID()}, {1603, effect3D->ID()}, {1600, mask->ID()}}));
+    EXPECT_EQ(
+        Walk(TypeEffect3DLayer, layer),
+        (std::vector<Visit>{{TypeEffect3DLayer, layer->ID()}, {TypeEffect3D, effect3D->ID()}, {TypeMask, mask->ID()}}));
 }
 
 TEST(ObjectWalk, ModelLayerReportsNodesDepthFirstThenAnimations)
@@ -232,28 +239,28 @@ TEST(ObjectWalk, ModelLayerReportsNodesDepthFirstThenAnimations)
     instance->AnimationInstances().PushBack(animation);
     layer->Model3DAssetInstances().PushBack(instance);
 
-    EXPECT_EQ(Walk(1507, std::shared_ptr<AbstractLayer>(layer)),
-              (std::vector<Visit>{{1507, layer->ID()},
-                                  {2702, instance->TransformNode()->ID()},
-                                  {2702, child->ID()},
-                                  {2702, grandChild->ID()},
-                                  {2702, sibling->ID()},
-                                  {3100, animation->ID()}}));
+    EXPECT_EQ(Walk(TypeModel3DLayer, std::shared_ptr<AbstractLayer>(layer)),
+              (std::vector<Visit>{{TypeModel3DLayer, layer->ID()},
+                                  {TypeModel3DTransformNode, instance->TransformNode()->ID()},
+                                  {TypeModel3DTransformNode, child->ID()},
+                                  {TypeModel3DTransformNode, grandChild->ID()},
+                                  {TypeModel3DTransformNode, sibling->ID()},
+                                  {TypeModel3DAnimationInstance, animation->ID()}}));
 }
 
 TEST(ObjectWalk, TracksCameraLayersAndScopeEffects)
 {
     std::shared_ptr<AbstractSequenceTrack> video = VideoTrack::Create(L"V1");
     std::shared_ptr<AbstractSequenceTrack> audio = AudioTrack::Create(L"A1");
-    EXPECT_TRUE(Walk(1201, video).empty());
-    EXPECT_EQ(Walk(1202, audio), (std::vector<Visit>{{1202, audio->ID()}}));
+    EXPECT_TRUE(Walk(TypeVideoTrack, video).empty());
+    EXPECT_EQ(Walk(TypeAudioTrack, audio), (std::vector<Visit>{{TypeAudioTrack, audio->ID()}}));
 
     std::shared_ptr<AbstractLayer> camera = CameraLayer::Create(L"Camera", 0, 10);
     camera->Masks().PushBack(Mask::Create(camera->ID(), L"Mask"));
-    EXPECT_EQ(Walk(1502, camera), (std::vector<Visit>{{1502, camera->ID()}}));
-    EXPECT_EQ(Walk(1508, camera), (std::vector<Visit>{{1508, QvID::Null()}}));
+    EXPECT_EQ(Walk(TypeCameraLayer, camera), (std::vector<Visit>{{TypeCameraLayer, camera->ID()}}));
+    EXPECT_EQ(Walk(TypeAnyLayer, camera), (std::vector<Visit>{{TypeAnyLayer, QvID::Null()}}));
 
-    EXPECT_TRUE(Walk(1903, Effect(0)).empty());
+    EXPECT_TRUE(Walk(TypeScopeEffect, Effect(0)).empty());
 }
 
 TEST(ObjectWalk, ClipsReportTheirEffectsButNotTheAnyClipKind)
@@ -264,22 +271,24 @@ TEST(ObjectWalk, ClipsReportTheirEffectsButNotTheAnyClipKind)
     auto second = Effect(0);
     clip->Dazezov().PushBack(first);
     clip->Dazezov().PushBack(second);
-    EXPECT_EQ(Walk(1203, clip), (std::vector<Visit>{{1203, clip->ID()}, {1902, first->ID()}, {1902, second->ID()}}));
-    EXPECT_EQ(Walk(1206, clip), (std::vector<Visit>{{1206, clip->ID()}}));
+    EXPECT_EQ(Walk(TypeVisualClip, clip),
+              (std::vector<Visit>{
+                  {TypeVisualClip, clip->ID()}, {TypeAnyEffect, first->ID()}, {TypeAnyEffect, second->ID()}}));
+    EXPECT_EQ(Walk(TypeSequenceObject, clip), (std::vector<Visit>{{TypeSequenceObject, clip->ID()}}));
 }
 
 TEST(ObjectWalk, WrongHolderFailsBeforeTheVisitor)
 {
     int calls = 0;
     boost::any derived = AssetLayer::Create(QvID(), L"Layer", 0, 10, true, true);
-    EXPECT_THROW(
-        DataUtilities::ForEachChild(
-            1500, derived, [&calls](DataType, boost::any&, const std::shared_ptr<PropertyManager>&) { ++calls; }),
-        boost::bad_any_cast);
+    EXPECT_THROW(DataUtilities::ForEachChild(
+                     TypeAssetLayer, derived,
+                     [&calls](DataType, boost::any&, const std::shared_ptr<PropertyManager>&) { ++calls; }),
+                 boost::bad_any_cast);
     boost::any empty;
     EXPECT_THROW(
         DataUtilities::ForEachChild(
-            1508, empty, [&calls](DataType, boost::any&, const std::shared_ptr<PropertyManager>&) { ++calls; }),
+            TypeAnyLayer, empty, [&calls](DataType, boost::any&, const std::shared_ptr<PropertyManager>&) { ++calls; }),
         boost::bad_any_cast);
     EXPECT_EQ(calls, 0);
 }

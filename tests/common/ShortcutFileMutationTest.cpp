@@ -9,6 +9,7 @@
 #include "resources/Resources.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
+#include "support/WriteFile.h"
 #include "support/XmlMutator.h"
 
 #include <QCoreApplication>
@@ -36,13 +37,6 @@ QByteArray ReadAll(const QString& path)
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return file.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 using zdtest::XmlMutator;
@@ -85,14 +79,17 @@ protected:
     void ExpectCleanRead(const QByteArray& bytes, const std::string& what)
     {
         const QString path = m_folder.Path() + QStringLiteral("/CustomShortcuts.xml");
-        WriteAll(path, bytes);
+        zdtest::WriteFile(path, bytes);
         std::shared_ptr<ShortcutSet> set;
         if (ShortcutsController::ReadShortcutFile(path, set)) {
             ASSERT_TRUE(set) << what;
             ShortcutsController controller(kZavoraEdition, true);
-            EXPECT_TRUE(
-                ShortcutsController::WriteShortcutFile(m_folder.Path() + QStringLiteral("/again.xml"), set, controller))
-                << what;
+            const QString again = m_folder.Path() + QStringLiteral("/again.xml");
+            EXPECT_TRUE(ShortcutsController::WriteShortcutFile(again, set, controller)) << what;
+            // What was read and written reads back whole.
+            std::shared_ptr<ShortcutSet> back;
+            EXPECT_TRUE(ShortcutsController::ReadShortcutFile(again, back)) << what << ": the saved set was refused";
+            EXPECT_EQ(ShortcutsController::Commands(back).size(), ShortcutsController::Commands(set).size()) << what;
             ++m_reads;
         } else {
             EXPECT_FALSE(set) << what << ": a refused file left a set behind";
@@ -140,7 +137,7 @@ TEST_F(ShortcutFileMutationTest, ADamagedCustomFileFallsBackToTheDefaults)
     std::mt19937 random(99u);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(writer.CustomFilePath()).absolutePath()));
     for (int i = 0; i < 60; ++i) {
-        WriteAll(writer.CustomFilePath(), MutateShortcutFile(seed, random, i % zdtest::XmlMutator::KindCount));
+        zdtest::WriteFile(writer.CustomFilePath(), MutateShortcutFile(seed, random, i % zdtest::XmlMutator::KindCount));
         zdtest::ExpectQtMessage expected("could not be read; the default shortcuts are used instead");
         ShortcutsController controller(kZavoraEdition, false);
         EXPECT_TRUE(controller.Load()) << "mutation " << i;

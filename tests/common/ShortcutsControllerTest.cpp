@@ -2,6 +2,7 @@
 #include "app/EditionConstants.h"
 #include "options/ShortcutSet.h"
 #include "resources/Resources.h"
+#include "support/KeySequences.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -24,12 +25,18 @@ using qvtl::QvID;
 
 namespace {
 
-QList<QKeySequence> Keys(std::initializer_list<const char*> texts)
+using zdtest::Keys;
+
+// A shortcut file whose one command holds `depth` nested elements (25,000 make 175 KB).
+QByteArray NestedFile(int depth)
 {
-    QList<QKeySequence> keys;
-    for (const char* t : texts)
-        keys.append(QKeySequence::fromString(QString::fromLatin1(t), QKeySequence::PortableText));
-    return keys;
+    QByteArray text = "<set version=\"7\"><category id=\"1\" name=\"General\"><command id=\"1\">";
+    text.reserve(text.size() + depth * 7 + 64);
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text + "</command></category></set>";
 }
 
 // Points the user's data folder at a fresh temporary folder for the test's lifetime.
@@ -264,6 +271,23 @@ TEST_F(ShortcutsControllerTest, MalformedCustomFileIsReportedAndDefaultsApply)
          "<command id=\"1\"><shortcut editable=\"true\" value=\"Ctrl+Alt+Z\"/></command>"
          "<command id=\"2\"><shortcut editable=\"true\" value=\"Ctrl+Alt+Z\"/></command>"
          "</category></set>"},
+        // Read whole, these would crash the reader or load what the writer cannot save.
+        {"25,000 nested elements", NestedFile(25000)},
+        {"control character in a category name",
+         "<set version=\"7\"><category id=\"1\" name=\"Gen&#1;eral\">"
+         "<command id=\"1\"><shortcut editable=\"true\" value=\"Ctrl+Alt+Z\"/></command></category></set>"},
+        {"line break in a category name",
+         "<set version=\"7\"><category id=\"1\" name=\"Gen&#10;eral\">"
+         "<command id=\"1\"><shortcut editable=\"true\" value=\"Ctrl+Alt+Z\"/></command></category></set>"},
+        {"control character in a key",
+         "<set version=\"7\"><category id=\"1\" name=\"General\">"
+         "<command id=\"1\"><shortcut editable=\"true\" value=\"Ctrl+&#27;\"/></command></category></set>"},
+        {"a key that saves as nothing",
+         "<set version=\"7\"><category id=\"1\" name=\"General\">"
+         "<command id=\"1\"><shortcut editable=\"true\" value=\",+U\"/></command></category></set>"},
+        {"an unknown key",
+         "<set version=\"7\"><category id=\"1\" name=\"General\">"
+         "<command id=\"1\"><shortcut editable=\"true\" value=\"Ctrl+Nope\"/></command></category></set>"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -2,6 +2,7 @@
 
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/DataField.h"
 #include "common/ExpandMsg.h"
 #include "common/InsertKeyFrameMsg.h"
 #include "common/KespSignals.h"
@@ -40,9 +41,9 @@ public:
     void OnMessage(const Message& message) override
     {
         types.push_back(message.Type());
-        if (message.Type() == 10)
+        if (message.Type() == MsgSelectionChanged)
             selections.push_back(static_cast<const SelectionChangedMsg&>(message).selection);
-        if (message.Type() == 4)
+        if (message.Type() == MsgFieldChange)
             fields.push_back(static_cast<const FieldChangeMsg&>(message));
     }
     std::vector<int> types;
@@ -72,7 +73,7 @@ protected:
 
     void Select(const Selection& selection)
     {
-        SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 2);
+        SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 2);
         model->Notify(message);
     }
 
@@ -142,11 +143,16 @@ TEST_F(TimelineModelTest, RemovingAnObjectUpdatesTheSelection)
         Selection after;
     };
     const std::vector<Case> cases = {
-        {{}, 1500, a, 1, false, {}},
-        {{{1500, {a, b}}, {1600, {c}}}, 1500, a, 1, true, {{1500, {b}}, {1600, {c}}}},
-        {{{1500, {a}}, {1600, {c}}}, 1500, a, 1, true, {{1600, {c}}}},
-        {{{1500, {a, b}}}, 1500, a, 0, true, {}},
-        {{{2501, {a}}}, 2501, a, 0, false, {{2501, {a}}}},
+        {{}, TypeAssetLayer, a, 1, false, {}},
+        {{{TypeAssetLayer, {a, b}}, {TypeMask, {c}}},
+         TypeAssetLayer,
+         a,
+         1,
+         true,
+         {{TypeAssetLayer, {b}}, {TypeMask, {c}}}},
+        {{{TypeAssetLayer, {a}}, {TypeMask, {c}}}, TypeAssetLayer, a, 1, true, {{TypeMask, {c}}}},
+        {{{TypeAssetLayer, {a, b}}}, TypeAssetLayer, a, 0, true, {}},
+        {{{TypeTimelineItem, {a}}}, TypeTimelineItem, a, 0, false, {{TypeTimelineItem, {a}}}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
@@ -162,8 +168,8 @@ TEST_F(TimelineModelTest, RemovingAnObjectUpdatesTheSelection)
 
 TEST_F(TimelineModelTest, KeyFrameMessagesKeepTheKeyFrameIndex)
 {
-    auto layer = AddRow(nullptr, 1500);
-    auto property = AddRow(layer, 2111);
+    auto layer = AddRow(nullptr, TypeAssetLayer);
+    auto property = AddRow(layer, TypePropertyRow);
     const qvtl::QvID objectId;
     const std::string key = TreeItem::MakePropertyKey(objectId, "opacity");
     model->Rows().AddKey(key, property);
@@ -172,7 +178,7 @@ TEST_F(TimelineModelTest, KeyFrameMessagesKeepTheKeyFrameIndex)
     auto second = ledra::KeyFrame::Create(100, ledra::PropertyValue(2.0f), 1);
     for (const auto& keyFrame : {first, second}) {
         InsertKeyFrameMsg insert;
-        insert.type = 1500;
+        insert.type = TypeAssetLayer;
         insert.id = objectId;
         insert.property = "opacity";
         insert.keyFrame = keyFrame;
@@ -180,7 +186,7 @@ TEST_F(TimelineModelTest, KeyFrameMessagesKeepTheKeyFrameIndex)
     }
     EXPECT_EQ(model->KeyFrameTimes(key), (std::multiset<int>{100, 100}));
     EXPECT_EQ(model->FindKeyFrameEntry(first), property);
-    EXPECT_EQ(model->ObjectAs<ledra::KeyFrame>(first->ID(), 2300), first);
+    EXPECT_EQ(model->ObjectAs<ledra::KeyFrame>(first->ID(), TypeKeyFrame), first);
 
     // A move drops the recorded old time and records the new one.
     ledra::KeyFrameList list(ledra::PropertyValueType_Float);
@@ -195,7 +201,7 @@ TEST_F(TimelineModelTest, KeyFrameMessagesKeepTheKeyFrameIndex)
 
     // Removing a key frame deselects every key frame and keeps the other kinds.
     const qvtl::QvID layerId;
-    Select({{2300, {first->ID()}}, {1500, {layerId}}});
+    Select({{TypeKeyFrame, {first->ID()}}, {TypeAssetLayer, {layerId}}});
     RemoveKeyFrameMsg remove;
     remove.id = objectId;
     remove.property = "opacity";
@@ -203,8 +209,8 @@ TEST_F(TimelineModelTest, KeyFrameMessagesKeepTheKeyFrameIndex)
     model->Notify(remove);
     EXPECT_EQ(model->KeyFrameTimes(key), (std::multiset<int>{100}));
     EXPECT_EQ(model->FindKeyFrameEntry(first), nullptr);
-    EXPECT_THROW(model->Object(first->ID(), 2300), std::out_of_range);
-    EXPECT_EQ(model->Selection(), (Selection{{1500, {layerId}}}));
+    EXPECT_THROW(model->Object(first->ID(), TypeKeyFrame), std::out_of_range);
+    EXPECT_EQ(model->Selection(), (Selection{{TypeAssetLayer, {layerId}}}));
 
     // A key frame on a property without a row is not recorded.
     InsertKeyFrameMsg unknown;
@@ -217,37 +223,37 @@ TEST_F(TimelineModelTest, KeyFrameMessagesKeepTheKeyFrameIndex)
 
 TEST_F(TimelineModelTest, ObjectServesRowsAndRejectsOtherKinds)
 {
-    auto row = AddRow(nullptr, 2111);
-    EXPECT_EQ(model->ObjectAs<TreeItem>(row->ID(), 2111), row);
-    EXPECT_EQ(model->ObjectAs<TreeItem>(qvtl::QvID(), 2111), nullptr);
-    EXPECT_THROW(model->Object(row->ID(), 1500), std::runtime_error);
+    auto row = AddRow(nullptr, TypePropertyRow);
+    EXPECT_EQ(model->ObjectAs<TreeItem>(row->ID(), TypePropertyRow), row);
+    EXPECT_EQ(model->ObjectAs<TreeItem>(qvtl::QvID(), TypePropertyRow), nullptr);
+    EXPECT_THROW(model->Object(row->ID(), TypeAssetLayer), std::runtime_error);
 }
 
 TEST_F(TimelineModelTest, OwnerRowIsTheSingleLayerUnderTheSelection)
 {
-    auto layerA = AddRow(nullptr, 1500);
-    auto propertyA1 = AddRow(layerA, 2111);
-    auto propertyA2 = AddRow(layerA, 2111);
-    auto layerB = AddRow(nullptr, 1500);
-    auto propertyB = AddRow(layerB, 2111);
+    auto layerA = AddRow(nullptr, TypeAssetLayer);
+    auto propertyA1 = AddRow(layerA, TypePropertyRow);
+    auto propertyA2 = AddRow(layerA, TypePropertyRow);
+    auto layerB = AddRow(nullptr, TypeAssetLayer);
+    auto propertyB = AddRow(layerB, TypePropertyRow);
 
-    Select({{2111, {propertyA1->ID(), propertyA2->ID()}}});
+    Select({{TypePropertyRow, {propertyA1->ID(), propertyA2->ID()}}});
     EXPECT_EQ(model->OwnerRow(), layerA);
-    Select({{2111, {propertyA1->ID(), propertyB->ID()}}});
+    Select({{TypePropertyRow, {propertyA1->ID(), propertyB->ID()}}});
     EXPECT_EQ(model->OwnerRow(), nullptr);
     propertyB->SetState(0); // a layer without visible rows does not count
-    Select({{2111, {propertyA1->ID(), propertyB->ID()}}});
+    Select({{TypePropertyRow, {propertyA1->ID(), propertyB->ID()}}});
     EXPECT_EQ(model->OwnerRow(), layerA);
 }
 
 TEST_F(TimelineModelTest, ExpandSetsAncestorStatesAndAnnouncesEachChangedRow)
 {
-    auto layer = AddRow(nullptr, 1500);
-    auto group = AddRow(layer, 2102);
-    auto property = AddRow(group, 2111);
+    auto layer = AddRow(nullptr, TypeAssetLayer);
+    auto group = AddRow(layer, TypePropertyGroup);
+    auto property = AddRow(group, TypePropertyRow);
     ExpandMsg expand;
-    expand.items.insert(2111, {property->ID()});
-    expand.items.insert(2300, {property->ID()});
+    expand.items.insert(TypePropertyRow, {property->ID()});
+    expand.items.insert(TypeKeyFrame, {property->ID()});
     model->Notify(expand);
 
     const uint32_t expanded = TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline;
@@ -258,7 +264,7 @@ TEST_F(TimelineModelTest, ExpandSetsAncestorStatesAndAnnouncesEachChangedRow)
     EXPECT_EQ(recorder.fields[0].id, layer->ID()); // topmost first
     EXPECT_EQ(recorder.fields[1].id, group->ID());
     EXPECT_EQ(recorder.fields[0].field, 5600);
-    EXPECT_EQ(recorder.fields[0].type, 2500);
+    EXPECT_EQ(recorder.fields[0].type, TypeTreeItem);
 
     recorder.fields.clear();
     model->Notify(expand);
@@ -267,7 +273,7 @@ TEST_F(TimelineModelTest, ExpandSetsAncestorStatesAndAnnouncesEachChangedRow)
 
 TEST_F(TimelineModelTest, RevealInstanceMovesThePlayheadWhileBusy)
 {
-    auto layer = AddRow(nullptr, 1500);
+    auto layer = AddRow(nullptr, TypeAssetLayer);
     model->times[layer->ID()] = {42, 80, 0};
     emit document->Signals()->RevealInstance(qvtl::QvID(), layer->ID());
     EXPECT_EQ(model->playhead, 0);
@@ -291,8 +297,8 @@ TEST_F(TimelineModelTest, ReentrancyGuardOnlyClearsWhatItSet)
 
 TEST_F(TimelineModelTest, ResetClearsCachesAndMakesFreshPlaybackData)
 {
-    auto row = AddRow(nullptr, 2111);
-    model->StoreSelection({{2111, {row->ID()}}});
+    auto row = AddRow(nullptr, TypePropertyRow);
+    model->StoreSelection({{TypePropertyRow, {row->ID()}}});
     const auto oldData = model->PlaybackData();
     model->Reset();
     EXPECT_EQ(model->Rows().Find(row->ID()), nullptr);
@@ -320,8 +326,8 @@ TEST_F(TimelineModelTest, TimelineToolIsAnnouncedOnTheCompositeShot)
     model->SetTimelineTool(1003);
     EXPECT_EQ(model->TimelineTool(), 1003);
     ASSERT_EQ(recorder.fields.size(), 1u);
-    EXPECT_EQ(recorder.fields[0].type, 1404);
-    EXPECT_EQ(recorder.fields[0].field, 5013);
+    EXPECT_EQ(recorder.fields[0].type, TypeCompositionAsset);
+    EXPECT_EQ(recorder.fields[0].field, FieldCompositeShotTimelineTool);
     EXPECT_EQ(recorder.fields[0].id, model->ID());
 }
 

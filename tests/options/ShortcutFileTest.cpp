@@ -1,12 +1,15 @@
 #include "common/ShortcutsController.h"
 #include "options/ShortcutSet.h"
 #include "resources/Resources.h"
+#include "support/KeySequences.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <vector>
 
 using kesp::ui::common::ShortcutCommandPtr;
 using kesp::ui::common::ShortcutEntry;
@@ -16,10 +19,7 @@ using kesp::ui::common::ShortcutSetPtr;
 
 namespace {
 
-QKeySequence Key(const char* text)
-{
-    return QKeySequence::fromString(QString::fromLatin1(text), QKeySequence::PortableText);
-}
+using zdtest::Key;
 
 class ShortcutFileTest : public ::testing::Test {
 protected:
@@ -57,6 +57,39 @@ const QByteArray kSmall = "<set version=\"7\">\n"
                           "    <command id=\"5000\"><shortcut editable=\"true\" value=\"V\"/></command>\n"
                           "  </category>\n"
                           "</set>\n";
+
+// Whether two sets hold the same categories, names and commands with the same entries.
+void ExpectSameSet(const ShortcutSetPtr& expected, const ShortcutSetPtr& actual, const std::string& what)
+{
+    ASSERT_TRUE(actual) << what;
+    ASSERT_EQ(actual->Categories().size(), expected->Categories().size()) << what;
+    for (const auto& [id, category] : expected->Categories()) {
+        const auto other = actual->FindCategory(id);
+        ASSERT_TRUE(other) << what << ": category " << id;
+        EXPECT_EQ(other->Name(), category->Name()) << what;
+        const auto commands = category->Commands();
+        const auto read = other->Commands();
+        ASSERT_EQ(read.size(), commands.size()) << what << ": category " << id;
+        for (int i = 0; i < commands.size(); ++i) {
+            EXPECT_EQ(read[i]->ID(), commands[i]->ID()) << what;
+            EXPECT_EQ(read[i]->CurrentShortcuts(), commands[i]->CurrentShortcuts()) << what << ": " << read[i]->ID();
+        }
+    }
+}
+
+// Every key of the set's commands, and a few more, some of them easy to get wrong in text.
+QList<QKeySequence> KeyPool(const ShortcutSetPtr& set)
+{
+    QList<QKeySequence> pool;
+    for (const ShortcutCommandPtr& command : ShortcutsController::Commands(set)) {
+        for (const ShortcutEntry& entry : command->CurrentShortcuts())
+            pool.append(entry.sequence);
+    }
+    for (const char* text : {"", ",", "+", "Ctrl+,", "Ctrl++", "Shift+,", "Ctrl+X, Ctrl+C", "Num+1", "F35",
+                             "Ctrl+Alt+Shift+Meta+F12", "Alt+Backspace", "Space", "Ctrl+Space"})
+        pool.append(Key(text));
+    return pool;
+}
 
 } // namespace
 
@@ -234,4 +267,61 @@ TEST_F(ShortcutFileTest, WriteToUnwritablePathFails)
     ShortcutsController controller(5000, true);
     EXPECT_FALSE(ShortcutsController::WriteShortcutFile(m_folder.Path("no/such/folder/CustomShortcuts.xml"),
                                                         DefaultSet(5000), controller));
+}
+
+// A key change that the conflict check allows is one the next start reads back: the editor edition
+// has no category 3, so a composite-shot key is free for a common-timeline command.
+TEST_F(ShortcutFileTest, AllowedOneSidedOverlapReadsBack)
+{
+    ShortcutsController controller(5000, true);
+    const ShortcutSetPtr set = DefaultSet(5000);
+    ASSERT_FALSE(ShortcutsController::FindConflict(set, 2, Key("V")));
+    set->FindCommand(1102)->SetCurrentShortcuts({{Key("V"), true}});
+    const QString path = m_folder.Path("CustomShortcuts.xml");
+    ASSERT_TRUE(ShortcutsController::WriteShortcutFile(path, set, controller));
+    ShortcutSetPtr back;
+    ASSERT_TRUE(ShortcutsController::ReadShortcutFile(path, back));
+    ExpectSameSet(set, back, "V on 1102");
+}
+
+// Random edits of both shipped sets, each allowed by the conflict check, always read back whole.
+TEST_F(ShortcutFileTest, RandomAllowedEditsReadBackWhole)
+{
+    const QString path = m_folder.Path("CustomShortcuts.xml");
+    for (int edition : {5000, 6000}) {
+        ShortcutsController controller(edition, true);
+        for (unsigned seed : {1u, 2u, 3u}) {
+            std::mt19937 random(seed * 7919u + unsigned(edition));
+            const ShortcutSetPtr set = DefaultSet(edition);
+            const QList<QKeySequence> pool = KeyPool(set);
+            const auto commands = ShortcutsController::Commands(set);
+            int applied = 0;
+            for (int step = 0; step < 300; ++step) {
+                const ShortcutCommandPtr& command = commands[int(random() % unsigned(commands.size()))];
+                QList<ShortcutEntry> entries;
+                const int count = int(random() % 3u);
+                for (int i = 0; i < count; ++i)
+                    entries.append({pool[int(random() % unsigned(pool.size()))], random() % 2u == 0});
+                bool allowed = true;
+                for (const ShortcutEntry& entry : entries) {
+                    const ShortcutCommandPtr hit =
+                        ShortcutsController::FindConflict(set, command->Category()->ID(), entry.sequence);
+                    allowed = allowed && (!hit || hit == command);
+                }
+                if (!allowed)
+                    continue;
+                command->SetCurrentShortcuts(entries);
+                ++applied;
+                if (applied % 10 != 0)
+                    continue;
+                const std::string what = std::to_string(edition) + " seed " + std::to_string(seed) + " step "
+                    + std::to_string(step) + " command " + std::to_string(command->ID());
+                ASSERT_TRUE(ShortcutsController::WriteShortcutFile(path, set, controller)) << what;
+                ShortcutSetPtr back;
+                ASSERT_TRUE(ShortcutsController::ReadShortcutFile(path, back)) << what;
+                ExpectSameSet(set, back, what);
+            }
+            EXPECT_GT(applied, 50) << edition << " seed " << seed;
+        }
+    }
 }

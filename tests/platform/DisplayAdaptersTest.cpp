@@ -1,5 +1,6 @@
 #include "platform/DisplayAdapters.h"
 #include "support/TempFolder.h"
+#include "support/WriteFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,22 +10,16 @@ using namespace kesp::platform;
 
 namespace {
 
-void Write(const QString& path, const QByteArray& text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
+using zdtest::WriteFile;
 
 // A DRM card as the kernel shows it: card<N>/device/{vendor,device,boot_vga,driver}.
 void AddCard(const zdtest::TempFolder& root, const QString& card, const char* vendor, const char* device,
              const char* driver, bool bootVga)
 {
     const QString base = root.Path("class/drm/" + card + "/device");
-    Write(base + "/vendor", QByteArray(vendor) + "\n");
-    Write(base + "/device", QByteArray(device) + "\n");
-    Write(base + "/boot_vga", bootVga ? "1\n" : "0\n");
+    WriteFile(base + "/vendor", QByteArray(vendor) + "\n");
+    WriteFile(base + "/device", QByteArray(device) + "\n");
+    WriteFile(base + "/boot_vga", bootVga ? "1\n" : "0\n");
     if (driver) {
         QDir().mkpath(root.Path(QString("bus/pci/drivers/") + driver));
         ASSERT_TRUE(QFile::link(root.Path(QString("bus/pci/drivers/") + driver), base + "/driver"));

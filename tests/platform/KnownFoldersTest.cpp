@@ -1,6 +1,7 @@
 #include "platform/KnownFolders.h"
 #include "support/TempFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -49,9 +50,25 @@ TEST(KnownFolders, RuntimeFolderIsPrivate)
 TEST(KnownFolders, UserFoldersAreAbsolute)
 {
     for (KnownFolder folder :
-         {KnownFolder::LocalAppData, KnownFolder::UserConfig, KnownFolder::Documents, KnownFolder::Temp}) {
+         {KnownFolder::LocalAppData, KnownFolder::UserConfig, KnownFolder::Documents, KnownFolder::Temp,
+          KnownFolder::Desktop, KnownFolder::AppLocalData, KnownFolder::AppConfig, KnownFolder::AppCache}) {
         const QString path = KnownFolders::Path(folder);
         EXPECT_TRUE(QDir::isAbsolutePath(path)) << path.toStdString();
         EXPECT_FALSE(path.endsWith(QLatin1Char('/')));
     }
+}
+
+TEST(KnownFolders, ProgramFoldersAreNamedAfterOrganisationAndApplication)
+{
+    const QString organisation = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessaro"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zavora Dazezov"));
+    const QString own = QStringLiteral("/Tessaro/Zavora Dazezov");
+    EXPECT_EQ(KnownFolders::Path(KnownFolder::AppLocalData), KnownFolders::Path(KnownFolder::LocalAppData) + own);
+    EXPECT_EQ(KnownFolders::Path(KnownFolder::AppConfig), KnownFolders::Path(KnownFolder::UserConfig) + own);
+    EXPECT_TRUE(KnownFolders::Path(KnownFolder::AppCache).endsWith(own));
+    EXPECT_NE(KnownFolders::Path(KnownFolder::AppCache), KnownFolders::Path(KnownFolder::AppLocalData));
+    QCoreApplication::setOrganizationName(organisation);
+    QCoreApplication::setApplicationName(application);
 }

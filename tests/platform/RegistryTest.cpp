@@ -1,11 +1,15 @@
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
 #include "support/TempFolder.h"
+#include "support/Unprivileged.h"
+#include "support/WriteFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace kesp::platform;
 
@@ -21,13 +25,7 @@ QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using zdtest::WriteFile;
 
 class Registry : public ::testing::Test {
 protected:
@@ -218,23 +216,141 @@ TEST_F(Registry, HandWrittenValuesReadAsText)
     EXPECT_EQ(out, QStringLiteral("/srv/c,d"));
 }
 
+// Hand-written lines of the machine hive and the text each value reads as.
+struct HandWrittenRow {
+    const char* line; // under [SOFTWARE], "Tessaro\Zavora%20Dazezov\Paths\" + line
+    const char* name;
+    QString expected;
+};
+
+TEST_F(Registry, HandWrittenValuesKeepTheirBlanksAndCommas)
+{
+    const std::vector<HandWrittenRow> rows = {
+        {"Spaced=/opt/a, b ,c", "Spaced", QStringLiteral("/opt/a, b ,c")},
+        {"Padded =  x ,y  ", "Padded", QStringLiteral("x ,y")},
+        {"Mixed=\"/srv/q, r\",  s", "Mixed", QStringLiteral("/srv/q, r,  s")},
+        {"Escaped=a\\tb, c\\\\d", "Escaped", QStringLiteral("a\tb, c\\d")},
+        {"Plain= no commas ", "Plain", QStringLiteral("no commas")},
+        {"Later=one, two", "Later", QStringLiteral("one, two")},
+    };
+    QByteArray file("[SOFTWARE]\nTessaro\\Zavora%20Dazezov\\Paths\\Later=first, line\n");
+    for (const HandWrittenRow& row : rows)
+        file += QByteArray("Tessaro\\Zavora%20Dazezov\\Paths\\") + row.line + '\n';
+    WriteFile(RegistryHives::HiveFile(RegistryHive::LocalMachine, RegistryView::Default), file);
+    for (const HandWrittenRow& row : rows) {
+        QString out;
+        EXPECT_EQ(RegistryKey::ReadMachineString(kPaths, row.name, out), RegistryStatus::Ok) << row.line;
+        EXPECT_EQ(out, row.expected) << row.line;
+    }
+}
+
+TEST_F(Registry, ValuesWrittenWithCommasAndBlanksReadBackWhole)
+{
+    const QStringList values = {QStringLiteral("/opt/a, b ,c"), QStringLiteral(" lead, trail "),
+                                QStringLiteral("q\"uote, back\\slash"), QString::fromUtf8("caf\xc3\xa9, \xe4\xb8\xad")};
+    RegistryKey key;
+    ASSERT_EQ(key.Create(RegistryHive::CurrentUser, kPaths), RegistryStatus::Ok);
+    for (int i = 0; i < values.size(); ++i)
+        ASSERT_EQ(key.WriteString(QStringLiteral("V%1").arg(i), values[i]), RegistryStatus::Ok);
+    for (int i = 0; i < values.size(); ++i) {
+        QString out;
+        EXPECT_EQ(RegistryKey::ReadUserString(kPaths, QStringLiteral("V%1").arg(i), out), RegistryStatus::Ok);
+        EXPECT_EQ(out, values[i]);
+    }
+}
+
+const char kJunk[] = "\x01\x02\xff\xfe[[[\n=\n\0\0junk";
+
+// A hive that cannot be read answers as it is, in either hive; the machine hive never falls
+// through to its 32-bit view, which here holds a value.
+enum class Damage { Corrupt, Junk, Folder, Unreadable };
+
+struct DamageRow {
+    Damage damage;
+    RegistryStatus status;
+};
+
+class DamagedHive : public Registry, public ::testing::WithParamInterface<DamageRow> {
+protected:
+    // Damages `file`; false when this process can read the file anyway (the superuser).
+    bool Spoil(const QString& file)
+    {
+        switch (GetParam().damage) {
+        case Damage::Corrupt: WriteFile(file, "[SOFTWARE\nTessaro\\Zavora%20Dazezov\\Paths\\Plugins=/x\n"); break;
+        case Damage::Junk: WriteFile(file, QByteArray(kJunk, sizeof kJunk - 1)); break;
+        case Damage::Folder: QDir().mkpath(file); break;
+        case Damage::Unreadable:
+            WriteFile(file, "[SOFTWARE]\nTessaro\\Zavora%20Dazezov\\Paths\\Plugins=/x\n");
+            QFile::setPermissions(file, QFileDevice::WriteOwner);
+            if (QFileInfo(file).isReadable())
+                return false;
+            break;
+        }
+        return true;
+    }
+};
+
+TEST_P(DamagedHive, MachineHiveReportsTheDamage)
+{
+    InstallMachineValue(RegistryView::Registry32, kPaths, "Plugins", "/opt/32-bit");
+    if (!Spoil(RegistryHives::HiveFile(RegistryHive::LocalMachine, RegistryView::Default)))
+        GTEST_SKIP() << "the superuser reads any file";
+    QString out = QStringLiteral("untouched");
+    EXPECT_EQ(RegistryKey::ReadMachineString(kPaths, "Plugins", out), GetParam().status);
+    EXPECT_EQ(out, QStringLiteral("untouched"));
+    RegistryKey key;
+    EXPECT_EQ(key.Open(RegistryHive::LocalMachine, kPaths, RegistryAccess::Read), GetParam().status);
+}
+
+TEST_P(DamagedHive, UserHiveReportsTheDamage)
+{
+    if (!Spoil(RegistryHives::HiveFile(RegistryHive::CurrentUser, RegistryView::Default)))
+        GTEST_SKIP() << "the superuser reads any file";
+    QString out = QStringLiteral("untouched");
+    EXPECT_EQ(RegistryKey::ReadUserString(kPaths, "Plugins", out), GetParam().status);
+    EXPECT_EQ(out, QStringLiteral("untouched"));
+}
+
+std::string DamageName(const ::testing::TestParamInfo<DamageRow>& info)
+{
+    static const char* const kNames[] = {"Corrupt", "Junk", "Folder", "Unreadable"};
+    return kNames[int(info.param.damage)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedHive,
+                         ::testing::Values(DamageRow{Damage::Corrupt, RegistryStatus::Corrupt},
+                                           DamageRow{Damage::Junk, RegistryStatus::Corrupt},
+                                           DamageRow{Damage::Folder, RegistryStatus::AccessDenied},
+                                           DamageRow{Damage::Unreadable, RegistryStatus::AccessDenied}),
+                         DamageName);
+
 TEST_F(Registry, UnwritableUserHiveIsAccessDenied)
 {
-    RegistryKey key;
-    ASSERT_EQ(key.Create(RegistryHive::CurrentUser, kGlobalOptions), RegistryStatus::Ok);
-    ASSERT_EQ(key.WriteString("EnableGLDebug", "true"), RegistryStatus::Ok);
-    const QString file = RegistryHives::HiveFile(RegistryHive::CurrentUser, RegistryView::Default);
-    QFile::setPermissions(file, QFile::ReadOwner);
-    QFile::setPermissions(QFileInfo(file).absolutePath(), QFile::ReadOwner | QFile::ExeOwner);
-    if (QFileInfo(file).isWritable()) {
-        QFile::setPermissions(QFileInfo(file).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "the superuser writes any file";
-    }
-    EXPECT_EQ(key.WriteString("EnableGLDebug", "false"), RegistryStatus::AccessDenied);
-    QFile::setPermissions(QFileInfo(file).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QString out;
-    EXPECT_EQ(RegistryKey::ReadUserString(kGlobalOptions, "EnableGLDebug", out), RegistryStatus::Ok);
-    EXPECT_EQ(out, QStringLiteral("true"));
+    zdtest::RunUnprivileged([] {
+        // Hives of the user who runs the case (the fixture's may belong to another).
+        zdtest::TempFolder machine;
+        zdtest::TempFolder user;
+        RegistryHives::SetMachineFolder(machine.Path("machine"));
+        RegistryHives::SetUserFolder(user.Path("user"));
+
+        RegistryKey key;
+        ASSERT_EQ(key.Create(RegistryHive::CurrentUser, kGlobalOptions), RegistryStatus::Ok);
+        ASSERT_EQ(key.WriteString("EnableGLDebug", "true"), RegistryStatus::Ok);
+        const QString file = RegistryHives::HiveFile(RegistryHive::CurrentUser, RegistryView::Default);
+        const QString folder = QFileInfo(file).absolutePath();
+        const auto writable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        QFile::setPermissions(file, QFile::ReadOwner);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        if (QFileInfo(file).isWritable()) {
+            QFile::setPermissions(folder, writable);
+            GTEST_SKIP() << "the superuser writes any file";
+        }
+        EXPECT_EQ(key.WriteString("EnableGLDebug", "false"), RegistryStatus::AccessDenied);
+        QFile::setPermissions(folder, writable);
+        QString out;
+        EXPECT_EQ(RegistryKey::ReadUserString(kGlobalOptions, "EnableGLDebug", out), RegistryStatus::Ok);
+        EXPECT_EQ(out, QStringLiteral("true"));
+    });
 }
 
 } // namespace

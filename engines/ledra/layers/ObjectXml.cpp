@@ -7,17 +7,13 @@
 
 namespace kesp::ledra {
 
-void ObjectXml::AppendProperties(XmlNode& parent, const PropertyManager& properties)
-{
-    QDomDocument document = parent.DomElement().ownerDocument();
-    parent.AppendChildNode(XmlNode(properties.Serialize(document)));
-}
+void ObjectXml::AppendProperties(XmlNode& parent, const PropertyManager& properties) { properties.Serialize(parent); }
 
 PropertyManagerPtr ObjectXml::ReadProperties(const XmlNode& parent)
 {
     const XmlNode element = XmlHelper::RequiredChild(parent, QStringLiteral("PropertyManager"));
     try {
-        return PropertyManager::CreateFromXml(element.DomElement());
+        return PropertyManager::CreateFromXml(element);
     } catch (const std::runtime_error& error) {
         throw XmlParseException(XmlParseException::InvalidValue,
                                 std::string("Invalid property manager: ") + error.what());

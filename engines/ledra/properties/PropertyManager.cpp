@@ -2,6 +2,7 @@
 
 #include "engines/ledra/properties/KeyFrameHelper.h"
 #include "engines/ledra/properties/PropertyValueXml.h"
+#include "engines/ledra/xml/XmlDocument.h"
 
 #include <QStringList>
 
@@ -47,35 +48,35 @@ PropertyValueRange WidestRange(const PropertyValue& like)
     }
 }
 
-int IntAttribute(const QDomElement& element, const QString& name, int fallback)
+int IntAttribute(const XmlNode& element, const QString& name, int fallback)
 {
-    if (!element.hasAttribute(name))
+    if (!element.HasAttribute(name))
         return fallback;
     bool ok = false;
-    const int value = element.attribute(name).toInt(&ok);
+    const int value = element.Attribute(name).toInt(&ok);
     if (!ok)
-        BadXml("attribute " + name.toStdString() + " of " + element.tagName().toStdString() + " is not a number");
+        BadXml("attribute " + name.toStdString() + " of " + element.Name().toStdString() + " is not a number");
     return value;
 }
 
-float FloatAttribute(const QDomElement& element, const QString& name, float fallback)
+float FloatAttribute(const XmlNode& element, const QString& name, float fallback)
 {
-    if (!element.hasAttribute(name))
+    if (!element.HasAttribute(name))
         return fallback;
     bool ok = false;
-    const float value = element.attribute(name).toFloat(&ok);
+    const float value = element.Attribute(name).toFloat(&ok);
     if (!ok)
         BadXml("attribute " + name.toStdString() + " is not a number");
     return value;
 }
 
 template <typename Vector>
-Vector VectorAttribute(const QDomElement& element, const QString& name, int count)
+Vector VectorAttribute(const XmlNode& element, const QString& name, int count)
 {
     Vector v{};
-    if (!element.hasAttribute(name))
+    if (!element.HasAttribute(name))
         return v;
-    const QStringList parts = element.attribute(name).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList parts = element.Attribute(name).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (parts.size() != count)
         BadXml("attribute " + name.toStdString() + " needs " + std::to_string(count) + " numbers");
     float numbers[3] = {0, 0, 0};
@@ -100,18 +101,17 @@ QString Floats(std::initializer_list<float> values)
     return parts.join(QLatin1Char(' '));
 }
 
-QDomElement ValueElement(QDomDocument& document, const QString& tag, const PropertyValue& value)
+void AppendValue(XmlNode& parent, const QString& tag, const PropertyValue& value)
 {
-    QDomElement element = document.createElement(tag);
-    PropertyValueXml::Write(document, element, value);
-    return element;
+    XmlNode element = parent.AppendElementNode(tag);
+    PropertyValueXml::Write(element, value);
 }
 
-QDomElement RequiredChild(const QDomElement& parent, const QString& tag)
+XmlNode RequiredChild(const XmlNode& parent, const QString& tag)
 {
-    QDomElement child = parent.firstChildElement(tag);
-    if (child.isNull())
-        BadXml("element " + parent.tagName().toStdString() + " has no " + tag.toStdString());
+    XmlNode child = parent.ChildNode(tag);
+    if (child.IsNull())
+        BadXml("element " + parent.Name().toStdString() + " has no " + tag.toStdString());
     return child;
 }
 
@@ -321,51 +321,65 @@ void PropertyManager::TakeCopyOf(const PropertyManagerPtr& source, int option)
     TakeCopyOf(*source, option);
 }
 
-QDomElement PropertyManager::Serialize(QDomDocument& document) const
+XmlNode PropertyManager::Serialize(XmlNode& parent) const
 {
-    QDomElement root = document.createElement(kManagerTag);
-    root.setAttribute(QStringLiteral("Version"), 1);
+    XmlNode root = parent.AppendElementNode(kManagerTag);
+    root.SetAttribute(QStringLiteral("Version"), QStringLiteral("1"));
     for (const auto& property : m_order) {
-        QDomElement element = document.createElement(kPropertyTag);
-        element.setAttribute(QStringLiteral("Key"), QString::fromStdString(property->key));
-        element.setAttribute(QStringLiteral("Flags"), property->flags);
-        element.appendChild(ValueElement(document, QStringLiteral("Default"), property->defaultValue));
-        element.appendChild(ValueElement(document, QStringLiteral("Static"), property->staticValue));
+        XmlNode element = root.AppendElementNode(kPropertyTag);
+        element.SetAttribute(QStringLiteral("Key"), QString::fromStdString(property->key));
+        element.SetAttribute(QStringLiteral("Flags"), QString::number(property->flags));
+        AppendValue(element, QStringLiteral("Default"), property->defaultValue);
+        AppendValue(element, QStringLiteral("Static"), property->staticValue);
         if (property->hasRange) {
-            QDomElement range = document.createElement(QStringLiteral("Range"));
-            range.appendChild(ValueElement(document, QStringLiteral("Minimum"), property->range.minimum));
-            range.appendChild(ValueElement(document, QStringLiteral("Maximum"), property->range.maximum));
-            element.appendChild(range);
+            XmlNode range = element.AppendElementNode(QStringLiteral("Range"));
+            AppendValue(range, QStringLiteral("Minimum"), property->range.minimum);
+            AppendValue(range, QStringLiteral("Maximum"), property->range.maximum);
         }
         const KeyFrameList& list = *property->keyFrames;
-        QDomElement keyFrames = document.createElement(QStringLiteral("KeyFrames"));
-        keyFrames.setAttribute(QStringLiteral("DefaultTemporalType"), static_cast<int>(list.DefaultTemporalType()));
-        keyFrames.setAttribute(QStringLiteral("TimesRelative"), list.AreTimesRelative() ? 1 : 0);
+        XmlNode keyFrames = element.AppendElementNode(QStringLiteral("KeyFrames"));
+        keyFrames.SetAttribute(QStringLiteral("DefaultTemporalType"),
+                               QString::number(static_cast<int>(list.DefaultTemporalType())));
+        keyFrames.SetAttribute(QStringLiteral("TimesRelative"),
+                               list.AreTimesRelative() ? QStringLiteral("1") : QStringLiteral("0"));
         for (const KeyFramePtr& k : list) {
-            QDomElement e = document.createElement(QStringLiteral("KeyFrame"));
-            e.setAttribute(QStringLiteral("ID"), QString::fromStdString(k->ID().ToStdString()));
-            e.setAttribute(QStringLiteral("Time"), k->Time());
-            e.setAttribute(QStringLiteral("TemporalType"), static_cast<int>(k->TemporalType()));
-            e.setAttribute(QStringLiteral("SpatialType"), static_cast<int>(k->SpatialType()));
+            XmlNode e = keyFrames.AppendElementNode(QStringLiteral("KeyFrame"));
+            e.SetAttribute(QStringLiteral("ID"), QString::fromStdString(k->ID().ToStdString()));
+            e.SetAttribute(QStringLiteral("Time"), QString::number(k->Time()));
+            e.SetAttribute(QStringLiteral("TemporalType"), QString::number(static_cast<int>(k->TemporalType())));
+            e.SetAttribute(QStringLiteral("SpatialType"), QString::number(static_cast<int>(k->SpatialType())));
             const auto& in = k->TemporalIncomingControlPoint();
             const auto& out = k->TemporalOutgoingControlPoint();
-            e.setAttribute(QStringLiteral("TemporalIn"), Floats({in.x, in.y}));
-            e.setAttribute(QStringLiteral("TemporalOut"), Floats({out.x, out.y}));
-            e.setAttribute(QStringLiteral("InfluenceIn"), Floats({k->TemporalIncomingInfluence()}));
-            e.setAttribute(QStringLiteral("InfluenceOut"), Floats({k->TemporalOutgoingInfluence()}));
-            e.setAttribute(QStringLiteral("TemporalLocked"), k->AreTemporalControlPointsLocked() ? 1 : 0);
+            e.SetAttribute(QStringLiteral("TemporalIn"), Floats({in.x, in.y}));
+            e.SetAttribute(QStringLiteral("TemporalOut"), Floats({out.x, out.y}));
+            e.SetAttribute(QStringLiteral("InfluenceIn"), Floats({k->TemporalIncomingInfluence()}));
+            e.SetAttribute(QStringLiteral("InfluenceOut"), Floats({k->TemporalOutgoingInfluence()}));
+            e.SetAttribute(QStringLiteral("TemporalLocked"),
+                           k->AreTemporalControlPointsLocked() ? QStringLiteral("1") : QStringLiteral("0"));
             const auto& sin = k->SpatialIncomingControlPoint();
             const auto& sout = k->SpatialOutgoingControlPoint();
-            e.setAttribute(QStringLiteral("SpatialIn"), Floats({sin.x, sin.y, sin.z}));
-            e.setAttribute(QStringLiteral("SpatialOut"), Floats({sout.x, sout.y, sout.z}));
-            e.setAttribute(QStringLiteral("SpatialLocked"), k->AreSpatialControlPointsLocked() ? 1 : 0);
-            e.appendChild(ValueElement(document, QStringLiteral("Value"), k->Value()));
-            keyFrames.appendChild(e);
+            e.SetAttribute(QStringLiteral("SpatialIn"), Floats({sin.x, sin.y, sin.z}));
+            e.SetAttribute(QStringLiteral("SpatialOut"), Floats({sout.x, sout.y, sout.z}));
+            e.SetAttribute(QStringLiteral("SpatialLocked"),
+                           k->AreSpatialControlPointsLocked() ? QStringLiteral("1") : QStringLiteral("0"));
+            AppendValue(e, QStringLiteral("Value"), k->Value());
         }
-        element.appendChild(keyFrames);
-        root.appendChild(element);
     }
     return root;
+}
+
+QDomElement PropertyManager::Serialize(QDomDocument& document) const
+{
+    XmlDocument scratch;
+    XmlNode root = scratch.AppendRootElementNode(QStringLiteral("Root"));
+    return document.importNode(Serialize(root).DomElement(), true).toElement();
+}
+
+PropertyManagerPtr PropertyManager::CreateFromXml(const XmlNode& element)
+{
+    auto manager = Create();
+    manager->Deserialize(element);
+    return manager;
 }
 
 PropertyManagerPtr PropertyManager::CreateFromXml(const QDomElement& element)
@@ -375,14 +389,16 @@ PropertyManagerPtr PropertyManager::CreateFromXml(const QDomElement& element)
     return manager;
 }
 
-void PropertyManager::Deserialize(const QDomElement& element)
+void PropertyManager::Deserialize(const QDomElement& element) { Deserialize(XmlNode(element)); }
+
+void PropertyManager::Deserialize(const XmlNode& element)
 {
-    if (element.tagName() != kManagerTag)
-        BadXml("expected element " + kManagerTag.toStdString() + ", found " + element.tagName().toStdString());
+    if (element.Name() != kManagerTag)
+        BadXml("expected element " + kManagerTag.toStdString() + ", found " + element.Name().toStdString());
     // Read into a scratch manager first, so that a fault leaves this one untouched.
     PropertyManager scratch;
-    for (QDomElement e = element.firstChildElement(kPropertyTag); !e.isNull(); e = e.nextSiblingElement(kPropertyTag)) {
-        const std::string key = e.attribute(QStringLiteral("Key")).toStdString();
+    for (XmlNode e = element.ChildNode(kPropertyTag); !e.IsNull(); e = e.NextSiblingNode(kPropertyTag)) {
+        const std::string key = e.Attribute(QStringLiteral("Key")).toStdString();
         if (key.empty())
             BadXml("a property has no key");
         if (scratch.HasProperty(key))
@@ -395,8 +411,8 @@ void PropertyManager::Deserialize(const QDomElement& element)
         if (staticValue.which() != defaultValue.which())
             BadXml("the static value of " + key + " is of another type than its default");
         property.staticValue = staticValue;
-        const QDomElement range = e.firstChildElement(QStringLiteral("Range"));
-        if (!range.isNull()) {
+        const XmlNode range = e.ChildNode(QStringLiteral("Range"));
+        if (!range.IsNull()) {
             const PropertyValue minimum = PropertyValueXml::Read(RequiredChild(range, QStringLiteral("Minimum")));
             const PropertyValue maximum = PropertyValueXml::Read(RequiredChild(range, QStringLiteral("Maximum")));
             if (minimum.which() != defaultValue.which() || maximum.which() != defaultValue.which())
@@ -404,8 +420,8 @@ void PropertyManager::Deserialize(const QDomElement& element)
             property.range = PropertyValueRange(minimum, maximum);
             property.hasRange = true;
         }
-        const QDomElement keyFrames = e.firstChildElement(QStringLiteral("KeyFrames"));
-        if (keyFrames.isNull())
+        const XmlNode keyFrames = e.ChildNode(QStringLiteral("KeyFrames"));
+        if (keyFrames.IsNull())
             continue;
         KeyFrameList& list = *property.keyFrames;
         const int defaultType =
@@ -414,9 +430,9 @@ void PropertyManager::Deserialize(const QDomElement& element)
             BadXml("unknown temporal type " + std::to_string(defaultType));
         list.SetDefaultTemporalType(static_cast<KeyFrame::KeyFrameTemporalType>(defaultType));
         list.SetTimesRelative(IntAttribute(keyFrames, QStringLiteral("TimesRelative"), 1) != 0);
-        for (QDomElement k = keyFrames.firstChildElement(QStringLiteral("KeyFrame")); !k.isNull();
-             k = k.nextSiblingElement(QStringLiteral("KeyFrame"))) {
-            if (!k.hasAttribute(QStringLiteral("Time")))
+        for (XmlNode k = keyFrames.ChildNode(QStringLiteral("KeyFrame")); !k.IsNull();
+             k = k.NextSiblingNode(QStringLiteral("KeyFrame"))) {
+            if (!k.HasAttribute(QStringLiteral("Time")))
                 BadXml("a keyframe of " + key + " has no time");
             const int time = IntAttribute(k, QStringLiteral("Time"), 0);
             const int temporalType = IntAttribute(k, QStringLiteral("TemporalType"), defaultType);
@@ -430,7 +446,7 @@ void PropertyManager::Deserialize(const QDomElement& element)
             if (value.which() != defaultValue.which())
                 BadXml("a keyframe of " + key + " holds a value of another type");
             KeyFramePtr keyFrame = KeyFrame::Create(time, value, temporalType);
-            const QString idText = k.attribute(QStringLiteral("ID"));
+            const QString idText = k.Attribute(QStringLiteral("ID"));
             if (!idText.isEmpty()) {
                 try {
                     keyFrame->m_id = qvtl::QvID(idText.toStdString().c_str());

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyValue.h"
+#include "engines/ledra/xml/XmlNode.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -105,11 +106,16 @@ public:
     void TakeCopyOf(const PropertyManager& source, int option);
     void TakeCopyOf(const PropertyManagerPtr& source, int option);
 
-    /// Writes a "PropertyManager" element with one "Property" element per property.
-    QDomElement Serialize(QDomDocument& document) const;
+    /// Appends a "PropertyManager" element with one "Property" element per property and returns it.
+    XmlNode Serialize(XmlNode& parent) const;
     /// Reads what Serialize wrote. Throws std::runtime_error with a message naming the fault on bad content.
-    static PropertyManagerPtr CreateFromXml(const QDomElement& element);
+    static PropertyManagerPtr CreateFromXml(const XmlNode& element);
     /// The same into this manager (its properties are replaced only when the whole element reads).
+    void Deserialize(const XmlNode& element);
+
+    /// The same on DOM elements (copied into and out of the data model's XML).
+    QDomElement Serialize(QDomDocument& document) const;
+    static PropertyManagerPtr CreateFromXml(const QDomElement& element);
     void Deserialize(const QDomElement& element);
 
 private:

@@ -182,4 +182,29 @@ PropertyValue PropertyValueXml::Read(const QDomElement& element)
     return value;
 }
 
+void PropertyValueXml::Write(XmlNode& element, const PropertyValue& value)
+{
+    element.SetAttribute(QStringLiteral("Type"), QString::number(value.which()));
+    if (value.which() == PropertyValueType_Custom)
+        element.SetAttribute(QStringLiteral("CustomType"),
+                             QString::fromStdWString(boost::get<CustomProperty>(value).TypeName()));
+    // Always a text child, even an empty one: saved files hold "<Static ...></Static>" for an empty text.
+    const QByteArray text = ToText(value).toUtf8();
+    element.PugiNode()
+        .append_child(pugi::node_pcdata)
+        .set_value(text.constData(), static_cast<std::size_t>(text.size()));
+}
+
+PropertyValue PropertyValueXml::Read(const XmlNode& element)
+{
+    bool ok = false;
+    const int type = element.Attribute(QStringLiteral("Type")).toInt(&ok);
+    if (!ok)
+        Fail(QStringLiteral("element \"%1\" has no value type").arg(element.Name()));
+    PropertyValue value = FromText(type, element.Text());
+    if (type == PropertyValueType_Custom)
+        boost::get<CustomProperty>(value).SetTypeName(element.Attribute(QStringLiteral("CustomType")).toStdWString());
+    return value;
+}
+
 } // namespace kesp::ledra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/ledra/properties/PropertyValue.h"
+#include "engines/ledra/xml/XmlNode.h"
 
 #include <QDomElement>
 #include <QString>
@@ -15,6 +16,9 @@ public:
     static void Write(QDomDocument& document, QDomElement& element, const PropertyValue& value);
     /// Reads what Write wrote. Throws std::runtime_error "Invalid property value" (with details) on bad content.
     static PropertyValue Read(const QDomElement& element);
+    /// The same on an element of the data model's XML.
+    static void Write(XmlNode& element, const PropertyValue& value);
+    static PropertyValue Read(const XmlNode& element);
 
     static QString ToText(const PropertyValue& value);
     /// Throws std::runtime_error "Invalid property value" on text that does not fit the alternative.

@@ -10,6 +10,7 @@
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
+#include <atomic>
 #include <boost/variant/get.hpp>
 
 #include <climits>
@@ -67,13 +68,23 @@ void AbstractSequenceObject::CreateCommonProperties(PropertyManager& properties)
                               PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender);
 }
 
+namespace {
+
+std::atomic<std::uint64_t> g_framesRevision{0};
+
+} // namespace
+
+std::uint64_t AbstractSequenceObject::FramesRevision() { return g_framesRevision.load(std::memory_order_acquire); }
+
 void AbstractSequenceObject::SetEndFrame(FrameNumber frame)
 {
+    g_framesRevision.fetch_add(1, std::memory_order_acq_rel);
     m_endFrame = frame < m_startFrame ? m_startFrame : frame;
 }
 
 void AbstractSequenceObject::SetFrames(FrameNumber start, FrameNumber end)
 {
+    g_framesRevision.fetch_add(1, std::memory_order_acq_rel);
     m_startFrame = start;
     m_endFrame = end < start ? start : end;
 }
@@ -137,6 +148,7 @@ void AbstractSequenceObject::ReadCommon(const XmlNode& element)
     m_id = XmlHelper::ReadQvID(element, QStringLiteral("ID"));
     m_name = XmlHelper::ReadWString(element, QStringLiteral("Name"));
     m_label = LabelNumber(SequenceXml::ReadRanged(element, QStringLiteral("Label"), LabelNumber_None, LabelNumber_15));
+    g_framesRevision.fetch_add(1, std::memory_order_acq_rel);
     m_startFrame = XmlHelper::ReadInt(element, QStringLiteral("StartFrame"));
     const XmlNode end = XmlHelper::RequiredChild(element, QStringLiteral("EndFrame"));
     m_endFrame = XmlHelper::ToInt(end);

@@ -9,6 +9,7 @@
 
 #include "qvtl/QvID.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,9 @@ public:
     /// Places the clip's frames directly. Clips in a track are moved with
     /// `SequenceObjectList::Move`, which keeps the list in time order.
     void SetFrames(FrameNumber start, FrameNumber end);
+    /// Changes whenever the frames of any clip change, so that look-up tables built over
+    /// clips' frames know when to be built again.
+    static std::uint64_t FramesRevision();
 
     const qvtl::QvID& ParentTrackID() const { return m_parentTrackId; }
     void SetParentTrackID(const qvtl::QvID& id) { m_parentTrackId = id; }

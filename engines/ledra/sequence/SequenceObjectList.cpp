@@ -3,6 +3,7 @@
 #include "engines/ledra/observe/ChangeObserver.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kesp::ledra {
 
@@ -31,6 +32,7 @@ void SequenceObjectList::Insert(const SequenceObjectPtr& object)
     if (!object || Contains(object))
         return;
     m_objects.insert(InsertPosition(object->StartFrame()), object);
+    Changed();
     Notify(object->StartFrame(), object->EndFrame());
 }
 
@@ -40,6 +42,7 @@ bool SequenceObjectList::Remove(const SequenceObjectPtr& object)
     if (found == m_objects.end())
         return false;
     m_objects.erase(found);
+    Changed();
     Notify(object->StartFrame(), object->EndFrame());
     return true;
 }
@@ -61,6 +64,7 @@ void SequenceObjectList::Clear()
     for (const auto& object : m_objects)
         end = std::max(end, object->EndFrame());
     m_objects.clear();
+    Changed();
     Notify(start, end);
 }
 
@@ -74,6 +78,7 @@ bool SequenceObjectList::Move(const SequenceObjectPtr& object, FrameNumber newSt
     m_objects.erase(found);
     object->SetFrames(newStart, newStart + (oldEnd - oldStart));
     m_objects.insert(InsertPosition(newStart), object);
+    Changed();
     if (notify) {
         Notify(std::min(oldStart, newStart), std::max(oldEnd, object->EndFrame()));
     }
@@ -94,23 +99,92 @@ bool SequenceObjectList::Contains(const SequenceObjectPtr& object) const
     return std::find(m_objects.begin(), m_objects.end(), object) != m_objects.end();
 }
 
+void SequenceObjectList::UpdateEnds() const
+{
+    const std::uint64_t revision = AbstractSequenceObject::FramesRevision();
+    if (m_endsValid && m_endsRevision == revision)
+        return;
+    m_leafCount = 1;
+    while (m_leafCount < m_objects.size())
+        m_leafCount *= 2;
+    m_latestEnds.assign(2 * m_leafCount, std::numeric_limits<FrameNumber>::min());
+    m_starts.resize(m_objects.size());
+    for (std::size_t i = 0; i < m_objects.size(); ++i) {
+        m_starts[i] = m_objects[i]->StartFrame();
+        m_latestEnds[m_leafCount + i] = m_objects[i]->EndFrame();
+    }
+    for (std::size_t k = m_leafCount - 1; k > 0; --k)
+        m_latestEnds[k] = std::max(m_latestEnds[2 * k], m_latestEnds[2 * k + 1]);
+    m_endsRevision = revision;
+    m_endsValid = true;
+}
+
+std::ptrdiff_t SequenceObjectList::LastEndingAfter(std::size_t before, FrameNumber frame) const
+{
+    // From the leaf just before `before` upwards: the first left neighbour subtree holding a
+    // late enough end holds the answer, found again downwards keeping to the right. Clips that
+    // do not overlap are answered at the leaf itself.
+    if (before == 0)
+        return -1;
+    std::size_t node = m_leafCount + before - 1;
+    if (m_latestEnds[node] <= frame) {
+        for (;;) {
+            if (node == 1)
+                return -1;
+            if ((node & 1) != 0 && m_latestEnds[node - 1] > frame) {
+                --node;
+                break;
+            }
+            node /= 2;
+        }
+        while (node < m_leafCount)
+            node = m_latestEnds[2 * node + 1] > frame ? 2 * node + 1 : 2 * node;
+    }
+    return static_cast<std::ptrdiff_t>(node - m_leafCount);
+}
+
+std::size_t SequenceObjectList::FirstEndingAfter(std::size_t from, FrameNumber frame) const
+{
+    if (from >= m_objects.size())
+        return m_objects.size();
+    std::size_t node = m_leafCount + from;
+    if (m_latestEnds[node] <= frame) {
+        for (;;) {
+            if (node == 1)
+                return m_objects.size();
+            if ((node & 1) == 0 && m_latestEnds[node + 1] > frame) {
+                ++node;
+                break;
+            }
+            node /= 2;
+        }
+        while (node < m_leafCount)
+            node = m_latestEnds[2 * node] > frame ? 2 * node : 2 * node + 1;
+    }
+    return node - m_leafCount; // leaves past the clips hold no end, so this is a clip
+}
+
 SequenceObjectPtr SequenceObjectList::FindOnFrame(FrameNumber frame) const
 {
-    // The last clip starting at or before the frame is the one to show when clips overlap.
-    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
-        if ((*it)->StartFrame() <= frame && frame < (*it)->EndFrame())
-            return *it;
-    }
-    return nullptr;
+    // The last clip starting at or before the frame that still covers it: the one to show
+    // when clips overlap.
+    const std::lock_guard<std::mutex> lock(m_endsMutex);
+    UpdateEnds();
+    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), frame);
+    const std::ptrdiff_t found = LastEndingAfter(static_cast<std::size_t>(after - m_starts.begin()), frame);
+    return found < 0 ? nullptr : m_objects[static_cast<std::size_t>(found)];
 }
 
 std::vector<SequenceObjectPtr> SequenceObjectList::FindInRange(FrameNumber first, FrameNumber last) const
 {
     std::vector<SequenceObjectPtr> found;
-    for (const auto& object : m_objects) {
-        if (object->StartFrame() >= last)
+    const std::lock_guard<std::mutex> lock(m_endsMutex);
+    UpdateEnds();
+    for (std::size_t i = FirstEndingAfter(0, first); i < m_objects.size(); i = FirstEndingAfter(i + 1, first)) {
+        if (m_starts[i] >= last)
             break;
-        if (object->EndFrame() > first && object->Length() > 0)
+        const SequenceObjectPtr& object = m_objects[i];
+        if (object->Length() > 0)
             found.push_back(object);
     }
     return found;
@@ -136,11 +210,13 @@ void SequenceObjectList::FindAdjacentObjects(FrameNumber frame, SequenceObjectPt
 
 SequenceObjectPtr SequenceObjectList::FindAfterFrame(FrameNumber frame, bool includeCovering) const
 {
-    for (const auto& object : m_objects) {
-        if (object->StartFrame() >= frame || (includeCovering && object->EndFrame() > frame))
-            return object;
-    }
-    return nullptr;
+    const std::lock_guard<std::mutex> lock(m_endsMutex);
+    UpdateEnds();
+    std::size_t index =
+        static_cast<std::size_t>(std::lower_bound(m_starts.begin(), m_starts.end(), frame) - m_starts.begin());
+    if (includeCovering)
+        index = std::min(index, FirstEndingAfter(0, frame));
+    return index < m_objects.size() ? m_objects[index] : nullptr;
 }
 
 SequenceObjectPtr SequenceObjectList::FindBeforeFrame(FrameNumber frame, bool includeCovering) const

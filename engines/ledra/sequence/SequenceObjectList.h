@@ -2,7 +2,10 @@
 
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kesp::ledra {
@@ -11,6 +14,9 @@ class ChangeObserver;
 
 /// The clips of one track in time order (by start frame; clips with the same start keep the
 /// order they were inserted in). Every change notifies the list's hub with the frames it touched.
+///
+/// Look-ups by frame take O(log n): a binary search over the starts and a tree holding the
+/// latest end of each range of clips, built again after the list or any clip's frames changed.
 class SequenceObjectList {
 public:
     using const_iterator = std::vector<SequenceObjectPtr>::const_iterator;
@@ -66,9 +72,27 @@ public:
 private:
     std::vector<SequenceObjectPtr>::iterator InsertPosition(FrameNumber start);
     void Notify(FrameNumber start, FrameNumber end) const;
+    void Changed() { m_endsValid = false; }
+
+    // The tree of latest ends; every use holds m_endsMutex.
+    void UpdateEnds() const;
+    /// The last clip before index `before` that ends after `frame`, or -1.
+    std::ptrdiff_t LastEndingAfter(std::size_t before, FrameNumber frame) const;
+    /// The first clip from index `from` on that ends after `frame`, or the count.
+    std::size_t FirstEndingAfter(std::size_t from, FrameNumber frame) const;
 
     std::vector<SequenceObjectPtr> m_objects;
     std::shared_ptr<ChangeObserver> m_observer;
+
+    mutable std::mutex m_endsMutex;
+    /// A complete binary tree over m_leafCount leaves (node k has children 2k and 2k + 1, leaf i
+    /// is node m_leafCount + i): each node holds the latest end among the clips below it.
+    mutable std::vector<FrameNumber> m_latestEnds;
+    /// The clips' starts in list order, searched without touching the clips.
+    mutable std::vector<FrameNumber> m_starts;
+    mutable std::size_t m_leafCount = 0;
+    mutable std::uint64_t m_endsRevision = 0;
+    mutable bool m_endsValid = false;
 };
 
 } // namespace kesp::ledra

@@ -7,18 +7,13 @@
 
 namespace kesp::ledra {
 
-void SequenceXml::AppendProperties(XmlNode& parent, const PropertyManager& properties)
-{
-    QDomDocument document = parent.DomElement().ownerDocument();
-    QDomElement element = parent.DomElement();
-    element.appendChild(properties.Serialize(document));
-}
+void SequenceXml::AppendProperties(XmlNode& parent, const PropertyManager& properties) { properties.Serialize(parent); }
 
 PropertyManagerPtr SequenceXml::ReadProperties(const XmlNode& parent)
 {
     const XmlNode element = XmlHelper::RequiredChild(parent, QStringLiteral("PropertyManager"));
     try {
-        return PropertyManager::CreateFromXml(element.DomElement());
+        return PropertyManager::CreateFromXml(element);
     } catch (const std::runtime_error& error) {
         throw XmlParseException(XmlParseException::InvalidValue, error.what());
     } catch (const std::invalid_argument& error) {

@@ -1,21 +1,24 @@
 #include "engines/ledra/xml/XmlDocument.h"
 
+#include "engines/ledra/xml/XmlReader.h"
+#include "engines/ledra/xml/XmlText.h"
+#include "engines/ledra/xml/XmlTree.h"
 #include "engines/ledra/xml/XmlWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QXmlStreamReader>
-
-#include <vector>
 
 namespace kesp::ledra {
 
-XmlDocument::XmlDocument() = default;
+XmlDocument::XmlDocument()
+    : m_tree(std::make_shared<XmlTree>())
+{
+}
 
 int XmlDocument::ReadFile(const QString& path)
 {
-    m_document = QDomDocument();
+    m_tree = std::make_shared<XmlTree>();
     m_hasDeclaration = false;
     m_errorText.clear();
     const QFileInfo info(path);
@@ -48,97 +51,16 @@ bool XmlDocument::Read(const QByteArray& bytes)
     return Parse(bytes);
 }
 
-namespace {
-
-bool IsWhitespace(const QString& text)
-{
-    for (const QChar c : text) {
-        if (!c.isSpace())
-            return false;
-    }
-    return true;
-}
-
-/// Builds the tree from a stream reader. Text made only of blanks is kept in an element
-/// that holds no child elements (a name of three spaces stays three spaces) and dropped
-/// between elements, where it is only indentation. Entities other than the five
-/// predefined ones and character references are refused, external ones are never fetched.
-bool BuildTree(QXmlStreamReader& reader, QDomDocument& document)
-{
-    QDomNode current;
-    std::vector<bool> hasElementChild;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            QDomElement element = document.createElement(reader.qualifiedName().toString());
-            for (const QXmlStreamAttribute& attribute : reader.attributes())
-                element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
-            if (hasElementChild.empty()) {
-                document.appendChild(element);
-            } else {
-                hasElementChild.back() = true;
-                current.appendChild(element);
-            }
-            current = element;
-            hasElementChild.push_back(false);
-            break;
-        }
-        case QXmlStreamReader::EndElement: {
-            if (hasElementChild.back()) {
-                QDomNode child = current.firstChild();
-                while (!child.isNull()) {
-                    QDomNode next = child.nextSibling();
-                    if (child.isText() && !child.isCDATASection() && IsWhitespace(child.toText().data()))
-                        current.removeChild(child);
-                    child = next;
-                }
-            }
-            hasElementChild.pop_back();
-            current = hasElementChild.empty() ? QDomNode() : current.parentNode();
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (hasElementChild.empty())
-                break; // blanks around the root element
-            if (reader.isCDATA())
-                current.appendChild(document.createCDATASection(reader.text().toString()));
-            else
-                current.appendChild(document.createTextNode(reader.text().toString()));
-            break;
-        case QXmlStreamReader::Comment:
-            if (!hasElementChild.empty())
-                current.appendChild(document.createComment(reader.text().toString()));
-            break;
-        case QXmlStreamReader::EntityReference:
-            reader.raiseError(QStringLiteral("Undeclared entity: %1").arg(reader.name().toString()));
-            break;
-        default: break;
-        }
-    }
-    return !reader.hasError();
-}
-
-} // namespace
-
 bool XmlDocument::Parse(const QByteArray& bytes)
 {
-    m_document = QDomDocument();
+    // A new tree: nodes of the old content keep what they name.
+    m_tree = std::make_shared<XmlTree>();
     m_hasDeclaration = false;
-    QXmlStreamReader reader(bytes);
-    reader.setNamespaceProcessing(false);
-    QDomDocument parsed;
-    if (!BuildTree(reader, parsed)) {
-        m_errorText = QStringLiteral("%1 (line %2, column %3)")
-                          .arg(reader.errorString())
-                          .arg(reader.lineNumber())
-                          .arg(reader.columnNumber());
+    QString error;
+    if (!XmlReader::Parse(bytes, *m_tree, error)) {
+        m_errorText = error;
         return false;
     }
-    if (parsed.documentElement().isNull()) {
-        m_errorText = QStringLiteral("The document has no root element.");
-        return false;
-    }
-    m_document = parsed;
     m_hasDeclaration = bytes.trimmed().startsWith("<?xml");
     return true;
 }
@@ -168,20 +90,22 @@ void XmlDocument::AppendXmlDeclaration() { m_hasDeclaration = true; }
 
 XmlNode XmlDocument::AppendRootElementNode(const QString& name)
 {
-    QDomElement root = m_document.createElement(name);
-    const QDomElement old = m_document.documentElement();
-    if (old.isNull())
-        m_document.appendChild(root);
-    else
-        m_document.replaceChild(root, old);
-    return XmlNode(root);
+    pugi::xml_document& document = m_tree->document;
+    const pugi::xml_node old = document.document_element();
+    if (old) {
+        document.remove_child(old);
+        ++m_tree->generation;
+    }
+    pugi::xml_node root = document.append_child(pugi::node_element);
+    root.set_name(Utf8Name(name).Data());
+    return XmlNode(m_tree, root);
 }
 
-XmlNode XmlDocument::RootElementNode() const { return XmlNode(m_document.documentElement()); }
+XmlNode XmlDocument::RootElementNode() const { return XmlNode(m_tree, m_tree->document.document_element()); }
 
 QByteArray XmlDocument::ToByteArray(int purpose) const
 {
-    return XmlWriter::Write(m_document.documentElement(), m_hasDeclaration, purpose != ScratchFile);
+    return XmlWriter::Write(m_tree->document.document_element(), m_hasDeclaration, purpose != ScratchFile);
 }
 
 QString XmlDocument::ToXmlString(int purpose) const { return QString::fromUtf8(ToByteArray(purpose)); }

@@ -3,17 +3,19 @@
 #include "engines/ledra/xml/XmlNode.h"
 
 #include <QByteArray>
-#include <QDomDocument>
 #include <QString>
+
+#include <memory>
 
 namespace kesp::ledra {
 
 /// An XML document in memory, read from and written to files and texts. Copies share
-/// one tree (as the DOM does).
+/// one tree.
 ///
 /// Written form: an optional declaration `<?xml version="1.0" encoding="UTF-8"?>`,
 /// then the root element, indented by two spaces per level. Attributes are written in
 /// the order of their names so that the same tree always gives the same text.
+/// What is refused on reading is listed at `XmlReader`.
 class XmlDocument {
 public:
     /// Results of `ReadFile`.
@@ -48,12 +50,10 @@ public:
     /// The reason of the last failed read or write, with line and column for parse errors.
     QString ErrorText() const { return m_errorText; }
 
-    QDomDocument& DomDocument() { return m_document; }
-
 private:
     bool Parse(const QByteArray& bytes);
 
-    QDomDocument m_document;
+    std::shared_ptr<XmlTree> m_tree;
     bool m_hasDeclaration = false;
     mutable QString m_errorText;
 };

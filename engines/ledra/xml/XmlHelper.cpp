@@ -6,9 +6,56 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace kesp::ledra {
+
+namespace {
+
+/// The element's text as it is stored when that is plain ASCII (with `blanks` false: without
+/// blanks or control characters, how every number and identifier is written), else null: such
+/// text reads the same without a detour through QString.
+const char* PlainText(const XmlNode& element, bool blanks = false)
+{
+    const pugi::xml_node node = element.PugiNode();
+    const pugi::xml_node child = node.first_child();
+    if (!child)
+        return "";
+    if (child.next_sibling() || child.type() != pugi::node_pcdata)
+        return nullptr;
+    const char* text = child.value();
+    const char* p = text;
+    for (; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x80 || (!blanks && c <= 0x20))
+            return nullptr;
+    }
+    return text;
+}
+
+/// A decimal integer of at most nine digits with an optional sign; false for anything else
+/// (which then takes the general path).
+bool ShortDecimal(const char* text, long long& value)
+{
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    const char* digits = p;
+    long long result = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (p - digits == 9)
+            return false;
+        result = result * 10 + (*p - '0');
+    }
+    if (*p != '\0' || p == digits)
+        return false;
+    value = negative ? -result : result;
+    return true;
+}
+
+} // namespace
 
 void XmlHelper::ExpectNodeName(const XmlNode& node, const QString& name)
 {
@@ -57,7 +104,10 @@ QString XmlHelper::ReadText(const XmlNode& parent, const QString& name) { return
 
 std::wstring XmlHelper::ReadWString(const XmlNode& parent, const QString& name)
 {
-    return ReadText(parent, name).toStdWString();
+    const XmlNode element = RequiredChild(parent, name);
+    if (const char* plain = PlainText(element, true))
+        return std::wstring(plain, plain + std::strlen(plain));
+    return element.Text().toStdWString();
 }
 
 int XmlHelper::ReadInt(const XmlNode& parent, const QString& name) { return ToInt(RequiredChild(parent, name)); }
@@ -78,6 +128,9 @@ qvtl::QvID XmlHelper::ReadQvID(const XmlNode& parent, const QString& name)
 
 int XmlHelper::ToInt(const XmlNode& element)
 {
+    long long plain = 0;
+    if (const char* text = PlainText(element); text && ShortDecimal(text, plain))
+        return static_cast<int>(plain);
     bool ok = false;
     const int value = element.Text().trimmed().toInt(&ok, 10);
     if (!ok)
@@ -87,6 +140,9 @@ int XmlHelper::ToInt(const XmlNode& element)
 
 unsigned XmlHelper::ToUInt(const XmlNode& element)
 {
+    long long plain = 0;
+    if (const char* text = PlainText(element); text && *text != '-' && ShortDecimal(text, plain))
+        return static_cast<unsigned>(plain);
     bool ok = false;
     const unsigned value = element.Text().trimmed().toUInt(&ok, 10);
     if (!ok)
@@ -105,6 +161,12 @@ double XmlHelper::ToDouble(const XmlNode& element)
 
 bool XmlHelper::ToBool(const XmlNode& element)
 {
+    if (const char* plain = PlainText(element)) {
+        if (std::strcmp(plain, "1") == 0)
+            return true;
+        if (std::strcmp(plain, "0") == 0)
+            return false;
+    }
     const QString text = element.Text().trimmed();
     if (text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
@@ -115,7 +177,8 @@ bool XmlHelper::ToBool(const XmlNode& element)
 
 qvtl::QvID XmlHelper::ToQvID(const XmlNode& element)
 {
-    const std::string text = element.Text().trimmed().toStdString();
+    const char* plain = PlainText(element);
+    const std::string text = plain ? std::string(plain) : element.Text().trimmed().toStdString();
     try {
         return qvtl::QvID(text.c_str());
     } catch (const std::runtime_error&) {

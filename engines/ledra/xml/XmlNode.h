@@ -3,17 +3,30 @@
 #include <QDomElement>
 #include <QString>
 
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <memory>
+
 namespace kesp::ledra {
 
+struct XmlTree;
+
 /// An element of an `XmlDocument`. A value type that shares the element with its
-/// document: copies name the same element, and the node stays valid while any copy
-/// or the document lives. A null node stands for "no such element".
+/// document: copies name the same element, and the node keeps the document's tree alive
+/// while any copy lives. A null node stands for "no such element".
+///
+/// Fields read in the order they are stored cost one step each: `ChildNode` goes on from
+/// the child it found last (a filter of the names it passed tells whether an earlier child
+/// could hold the name), so reading every field of an element never rescans its children.
 class XmlNode {
 public:
     XmlNode() = default;
+    XmlNode(std::shared_ptr<XmlTree> tree, pugi::xml_node node);
+    /// A copy of a DOM element, in a tree of its own.
     explicit XmlNode(const QDomElement& element);
 
-    bool IsNull() const { return m_element.isNull(); }
+    bool IsNull() const { return !m_node; }
     QString Name() const;
 
     /// The text held directly by the element (its text and character-data children).
@@ -47,13 +60,27 @@ public:
     /// The element and everything below it as XML text (indented, no declaration).
     QString ToXmlString() const;
 
-    const QDomElement& DomElement() const { return m_element; }
+    /// A DOM copy of the element and everything below it; changing the copy leaves this
+    /// node as it is.
+    QDomElement DomElement() const;
 
-    bool operator==(const XmlNode& other) const { return m_element == other.m_element; }
+    pugi::xml_node PugiNode() const { return m_node; }
+
+    bool operator==(const XmlNode& other) const { return m_node == other.m_node; }
     bool operator!=(const XmlNode& other) const { return !(*this == other); }
 
 private:
-    QDomElement m_element;
+    XmlNode Wrap(pugi::xml_node node) const { return XmlNode(m_tree, node); }
+    void Changed() const;
+
+    std::shared_ptr<XmlTree> m_tree;
+    pugi::xml_node m_node;
+
+    // The look-up cursor of ChildNode: the child found last, the tree generation it was
+    // found in and a two-bit filter of the names of the children up to it.
+    mutable pugi::xml_node m_cursor;
+    mutable std::uint64_t m_cursorGeneration = 0;
+    mutable std::uint64_t m_passedNames[2] = {0, 0};
 };
 
 } // namespace kesp::ledra

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDomElement>
+
+#include <pugixml.hpp>
 
 namespace kesp::ledra {
 
-/// Writes a DOM element as UTF-8 text. Attributes are written sorted by name (the DOM
-/// keeps no order of its own), so one tree always gives one text.
+/// Writes an element and everything below it as UTF-8 text, two spaces per level when
+/// indenting. Attributes are written sorted by name, so one tree always gives one text.
+/// Characters XML 1.0 cannot hold (control characters, U+FFFE, U+FFFF) are left out:
+/// written as they are, they would make the whole file unreadable.
 class XmlWriter {
 public:
-    static QByteArray Write(const QDomElement& root, bool declaration, bool indent);
+    static QByteArray Write(const pugi::xml_node& root, bool declaration, bool indent);
 };
 
 } // namespace kesp::ledra

@@ -105,16 +105,11 @@ QString SeedProjectText(bool withShot = true)
     if (!withShot)
         return document.ToXmlString();
 
-    QDomDocument shot;
-    EXPECT_TRUE(shot.setContent(FixtureBytes(QStringLiteral("composition-layers-v1.xml"))));
-    QDomElement assets = document.DomDocument()
-                             .documentElement()
-                             .firstChildElement(QStringLiteral("Project"))
-                             .firstChildElement(QStringLiteral("AssetList"))
-                             .firstChildElement(QStringLiteral("Assets"));
-    EXPECT_FALSE(assets.isNull());
-    assets.appendChild(document.DomDocument().importNode(
-        shot.documentElement().firstChildElement(QStringLiteral("CompositionAsset")), true));
+    XmlDocument shot;
+    EXPECT_TRUE(shot.Read(FixtureBytes(QStringLiteral("composition-layers-v1.xml"))));
+    XmlNode assets = project.ChildNode(QStringLiteral("AssetList")).ChildNode(QStringLiteral("Assets"));
+    EXPECT_FALSE(assets.IsNull());
+    assets.AppendChildNode(shot.RootElementNode().ChildNode(QStringLiteral("CompositionAsset")));
     return document.ToXmlString();
 }
 

@@ -184,9 +184,18 @@ TEST(BinFolderTest, AnEndlesslyNestedTreeIsRefused)
     for (int i = 0; i < 400; ++i)
         text += close;
     XmlDocument document;
-    ASSERT_TRUE(document.Read(text));
+    EXPECT_FALSE(document.Read(text)) << "a file nested this deeply is unreadable";
+
+    // A tree built in memory reaches the folder reader, which refuses it as well.
+    XmlDocument one;
+    ASSERT_TRUE(one.Read(open + close));
+    XmlDocument built;
+    ASSERT_TRUE(built.Read(open + close));
+    XmlNode folder = built.RootElementNode();
+    for (int i = 1; i < 400; ++i)
+        folder = folder.ChildNode(QStringLiteral("Folders")).AppendChildNode(one.RootElementNode());
     try {
-        BinFolder::CreateFromXml(document.RootElementNode(), std::vector<std::shared_ptr<AbstractAsset>>());
+        BinFolder::CreateFromXml(built.RootElementNode(), std::vector<std::shared_ptr<AbstractAsset>>());
         FAIL();
     } catch (const XmlParseException& e) {
         EXPECT_EQ(e.Code(), XmlParseException::InvalidValue);

@@ -15,16 +15,18 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
-#include "XmlTextHelpers.h"
+#include "support/XmlText.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
+#include <random>
 #include <string>
 
 using namespace kesp::ledra;
-using namespace zdtest::ledra;
+using zdtest::ParseXml;
+using zdtest::SerializedText;
 
 namespace {
 
@@ -134,7 +136,7 @@ class SequenceRoundTrip : public ::testing::TestWithParam<RoundTripCase> { };
 TEST_P(SequenceRoundTrip, SerializeReadSerializeGivesTheSameText)
 {
     const QString first = GetParam().serialize();
-    XmlDocument document = Parse(first);
+    XmlDocument document = ParseXml(first);
     const QString second = GetParam().reserialize(document.RootElementNode());
     EXPECT_EQ(first.toStdString(), second.toStdString());
 }
@@ -170,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SequenceRead, ReadTrackReattachesTransitionsAndParents)
 {
     auto source = FilledVideoTrack();
-    XmlDocument document = Parse(SerializedText(*source));
+    XmlDocument document = ParseXml(SerializedText(*source));
     auto track = AbstractSequenceTrack::CreateFromXml(document.RootElementNode());
     ASSERT_EQ(track->Objects().Count(), 4u);
     ASSERT_EQ(track->Transitions().size(), 2u);
@@ -213,7 +215,7 @@ TEST_P(SequenceBadXml, TrackReadFailsWithTheReadCode)
     const QString find = QString::fromUtf8(GetParam().find);
     ASSERT_TRUE(text.contains(find)) << GetParam().find;
     text.replace(find, QString::fromUtf8(GetParam().replace));
-    XmlDocument document = Parse(text);
+    XmlDocument document = ParseXml(text);
     try {
         AbstractSequenceTrack::CreateFromXml(document.RootElementNode());
         FAIL() << "no exception";
@@ -371,7 +373,7 @@ TEST(SequenceRead, ViewStateIsWrittenOnlyWhenChanged)
     EXPECT_FALSE(SerializedText(*sequence).contains(QStringLiteral("TimelineZoom")));
     EXPECT_FALSE(SerializedText(*sequence).contains(QStringLiteral("<Objects>")));
     sequence->SetTimelineZoom(0.75);
-    XmlDocument document = Parse(SerializedText(*sequence));
+    XmlDocument document = ParseXml(SerializedText(*sequence));
     EXPECT_DOUBLE_EQ(EditorSequence::CreateFromXml(document.RootElementNode())->TimelineZoom(), 0.75);
 }
 
@@ -687,3 +689,74 @@ TEST(SequenceClip, RelativeTimeFromTheClipStart)
 }
 
 } // namespace
+
+namespace {
+
+/// What the frame look-ups must give, found by walking every clip.
+struct ListReference {
+    const std::vector<SequenceObjectPtr>& clips;
+
+    SequenceObjectPtr OnFrame(FrameNumber frame) const
+    {
+        SequenceObjectPtr found;
+        for (const auto& clip : clips) {
+            if (clip->StartFrame() <= frame && frame < clip->EndFrame())
+                found = clip;
+        }
+        return found;
+    }
+    SequenceObjectPtr AfterFrame(FrameNumber frame, bool includeCovering) const
+    {
+        for (const auto& clip : clips) {
+            if (clip->StartFrame() >= frame || (includeCovering && clip->EndFrame() > frame))
+                return clip;
+        }
+        return nullptr;
+    }
+    std::vector<SequenceObjectPtr> InRange(FrameNumber first, FrameNumber last) const
+    {
+        std::vector<SequenceObjectPtr> found;
+        for (const auto& clip : clips) {
+            if (clip->StartFrame() < last && clip->EndFrame() > first && clip->Length() > 0)
+                found.push_back(clip);
+        }
+        return found;
+    }
+};
+
+} // namespace
+
+TEST(SequenceObjectListTest, FrameLookUpsAgreeWithAWalkOverEveryClip)
+{
+    // Clips that overlap, nest, touch, are empty or long, with trims the list never hears about.
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        SequenceObjectList list;
+        std::vector<SequenceObjectPtr> clips;
+        const int count = 1 + below(60);
+        for (int i = 0; i < count; ++i) {
+            const FrameNumber start = below(400);
+            const FrameNumber length = below(6) == 0 ? 0 : (below(8) == 0 ? 300 : below(30));
+            auto clip = AssetVisualObject::Create(Media());
+            clip->SetFrames(start, start + length);
+            clips.push_back(clip);
+            list.Insert(clip);
+        }
+        for (int round = 0; round < 3; ++round) {
+            const ListReference reference{list.Items()};
+            for (FrameNumber frame = -2; frame < 720; frame += 1 + below(3)) {
+                ASSERT_EQ(list.FindOnFrame(frame), reference.OnFrame(frame)) << "seed " << seed << " frame " << frame;
+                ASSERT_EQ(list.FindAfterFrame(frame, true), reference.AfterFrame(frame, true)) << seed;
+                ASSERT_EQ(list.FindAfterFrame(frame, false), reference.AfterFrame(frame, false)) << seed;
+                const FrameNumber last = frame + below(50);
+                ASSERT_EQ(list.FindInRange(frame, last), reference.InRange(frame, last)) << seed;
+            }
+            // Change the list and the clips behind its back, then look again.
+            clips[static_cast<std::size_t>(below(count))]->SetEndFrame(below(700));
+            list.Move(clips[static_cast<std::size_t>(below(count))], below(400), false);
+            if (round == 1)
+                list.Remove(clips[static_cast<std::size_t>(below(count))]);
+        }
+    }
+}

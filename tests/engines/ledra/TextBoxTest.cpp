@@ -3,7 +3,7 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
-#include "XmlTextHelpers.h"
+#include "support/XmlText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@
 #include <vector>
 
 using namespace kesp::ledra;
-using namespace zdtest::ledra;
+using zdtest::ParseXml;
+using zdtest::SerializedText;
 
 namespace {
 
@@ -81,7 +82,7 @@ class TextRoundTrip : public ::testing::TestWithParam<RoundTripCase> { };
 TEST_P(TextRoundTrip, SerializeReadSerializeGivesTheSameText)
 {
     const QString first = GetParam().serialize();
-    XmlDocument document = Parse(first);
+    XmlDocument document = ParseXml(first);
     const QString second = GetParam().reserialize(document.RootElementNode());
     EXPECT_EQ(first.toStdString(), second.toStdString());
 }
@@ -111,7 +112,7 @@ TEST(TextBox, NewBoxHoldsOneParagraphWithTheCaretAfterIt)
 TEST(TextBox, ReadBackKeepsTextFormatsAndLayout)
 {
     auto box = SampleBox();
-    XmlDocument document = Parse(SerializedText(*box));
+    XmlDocument document = ParseXml(SerializedText(*box));
     auto read = TextBox::CreateFromXml(document.RootElementNode());
     EXPECT_EQ(read->ID(), box->ID());
     EXPECT_EQ(read->Text(), L"Hi \u00e9\U0001F600\nSecond");
@@ -357,7 +358,7 @@ TEST_P(TextBoxBadXml, ThrowsWithTheReadCode)
     const QString find = QString::fromUtf8(GetParam().find);
     ASSERT_TRUE(text.contains(find)) << text.toStdString();
     text.replace(find, QString::fromUtf8(GetParam().replace));
-    XmlDocument document = Parse(text);
+    XmlDocument document = ParseXml(text);
     try {
         TextBox::CreateFromXml(document.RootElementNode());
         FAIL() << "no exception";
@@ -384,7 +385,7 @@ TEST(TextBox, ListWithoutLeadingParagraphGetsOne)
     const int start = text.indexOf(QStringLiteral("<Paragraph "));
     const int end = text.indexOf(QStringLiteral("/>"), start) + 2;
     text.remove(start, end - start);
-    XmlDocument document = Parse(text);
+    XmlDocument document = ParseXml(text);
     auto read = TextBox::CreateFromXml(document.RootElementNode());
     EXPECT_TRUE(read->Tokens().Head()->IsParagraph());
     EXPECT_EQ(read->Text(), L"A");

@@ -4,10 +4,21 @@
 #include "engines/ledra/xml/XmlParseException.h"
 
 #include "support/TempFolder.h"
+#include "support/Unprivileged.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamWriter>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
 
 using namespace kesp::ledra;
 
@@ -81,15 +92,17 @@ TEST(XmlDocumentTest, AFolderCannotBeOpenedAsAFile)
 
 TEST(XmlDocumentTest, AFileWithoutReadPermissionCannotBeOpened)
 {
-    zdtest::TempFolder folder;
-    const QString path = folder.Path(QStringLiteral("locked.xml"));
-    WriteBytes(path, "<Root/>");
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
-    if (QFileInfo(path).isReadable())
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    XmlDocument document;
-    EXPECT_EQ(document.ReadFile(path), XmlDocument::FileNotOpened);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    zdtest::RunUnprivileged([] {
+        zdtest::TempFolder folder;
+        const QString path = folder.Path(QStringLiteral("locked.xml"));
+        WriteBytes(path, "<Root/>");
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+        if (QFileInfo(path).isReadable())
+            GTEST_SKIP() << "permissions do not bind the superuser";
+        XmlDocument document;
+        EXPECT_EQ(document.ReadFile(path), XmlDocument::FileNotOpened);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
 }
 
 TEST(XmlDocumentTest, TruncatedFixtureIsUnreadable)
@@ -156,19 +169,22 @@ TEST(XmlDocumentTest, WriteReplacesTheFileAndAFailedWriteLeavesNoFile)
 
 TEST(XmlDocumentTest, AFailedWriteKeepsThePreviousFile)
 {
-    zdtest::TempFolder folder;
-    const QString path = folder.Path(QStringLiteral("kept.xml"));
-    WriteBytes(path, "<Old/>");
-    ASSERT_TRUE(QFile::setPermissions(folder.Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    if (QFileInfo(folder.Path()).isWritable()) {
-        QFile::setPermissions(folder.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    }
-    XmlDocument document;
-    document.AppendRootElementNode(QStringLiteral("New"));
-    EXPECT_NE(document.WriteFile(path), XmlDocument::WriteOk);
-    QFile::setPermissions(folder.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(ReadBytes(path), QByteArray("<Old/>"));
+    zdtest::RunUnprivileged([] {
+        zdtest::TempFolder folder;
+        const QString path = folder.Path(QStringLiteral("kept.xml"));
+        WriteBytes(path, "<Old/>");
+        const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        ASSERT_TRUE(QFile::setPermissions(folder.Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        if (QFileInfo(folder.Path()).isWritable()) {
+            QFile::setPermissions(folder.Path(), writable);
+            GTEST_SKIP() << "permissions do not bind the superuser";
+        }
+        XmlDocument document;
+        document.AppendRootElementNode(QStringLiteral("New"));
+        EXPECT_NE(document.WriteFile(path), XmlDocument::WriteOk);
+        QFile::setPermissions(folder.Path(), writable);
+        EXPECT_EQ(ReadBytes(path), QByteArray("<Old/>"));
+    });
 }
 
 TEST(XmlDocumentTest, NodesFromAnotherDocumentAreCopiedAndRemovedChildrenVanish)
@@ -279,4 +295,333 @@ TEST(XmlDocumentTest, ScratchFilesAreWrittenWithoutIndentation)
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><A>1</A></Root>\n");
     EXPECT_EQ(document.ToByteArray(XmlDocument::UserFile),
               QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n  <A>1</A>\n</Root>\n"));
+}
+
+namespace {
+
+/// `levels` elements, each inside the one before.
+QByteArray Nested(int levels)
+{
+    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    bytes.reserve(bytes.size() + 7 * levels);
+    for (int i = 0; i < levels; ++i)
+        bytes += "<D>";
+    for (int i = 0; i < levels; ++i)
+        bytes += "</D>";
+    return bytes;
+}
+
+struct HostileCase {
+    const char* name;
+    std::function<QByteArray()> content;
+    bool readable;
+};
+
+class HostileTextTest : public ::testing::TestWithParam<HostileCase> { };
+
+} // namespace
+
+TEST_P(HostileTextTest, IsRefusedAsUnreadableOrReadAsWritten)
+{
+    const HostileCase& row = GetParam();
+    zdtest::TempFolder folder;
+    const QString path = folder.Path(QStringLiteral("file.xml"));
+    WriteBytes(path, row.content());
+    XmlDocument document;
+    const int result = document.ReadFile(path);
+    if (row.readable) {
+        EXPECT_EQ(result, XmlDocument::ReadOk) << document.ErrorText().toStdString();
+        EXPECT_FALSE(document.RootElementNode().IsNull());
+    } else {
+        EXPECT_EQ(result, XmlDocument::ContentUnreadable);
+        EXPECT_TRUE(document.RootElementNode().IsNull());
+        EXPECT_TRUE(document.ErrorText().contains(QStringLiteral("line"))) << document.ErrorText().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HostileTextTest,
+    ::testing::Values(
+        HostileCase{"ExternalEntity",
+                    [] {
+                        return QByteArray("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM "
+                                          "\"file:///etc/hostname\">]><r>&x;</r>");
+                    },
+                    false},
+        HostileCase{"DeclaredButUnused", [] { return QByteArray("<!DOCTYPE r [<!ENTITY x \"text\">]><r>plain</r>"); },
+                    false},
+        HostileCase{"UndeclaredEntity", [] { return QByteArray("<r>&nbsp;</r>"); }, false},
+        HostileCase{"EntityInAttribute", [] { return QByteArray("<r a=\"&x;\"/>"); }, false},
+        HostileCase{"ReferenceToAControlCharacter", [] { return QByteArray("<r>&#1;</r>"); }, false},
+        HostileCase{"ControlCharacter", [] { return QByteArray("<r>a\x01z</r>"); }, false},
+        HostileCase{"BrokenUtf8", [] { return QByteArray("<r>\xC3\x28</r>"); }, false},
+        HostileCase{"EncodedSurrogate", [] { return QByteArray("<r>\xED\xA0\x80</r>"); }, false},
+        HostileCase{"AttributeTwice", [] { return QByteArray("<r a=\"1\" b=\"2\" a=\"3\"/>"); }, false},
+        HostileCase{"TextAfterTheRoot", [] { return QByteArray("<r/>junk"); }, false},
+        HostileCase{"TextBeforeTheRoot", [] { return QByteArray("junk<r/>"); }, false},
+        HostileCase{"OnlyBlanks", [] { return QByteArray("  \n "); }, false},
+        HostileCase{"NestedOneLevelTooDeep", [] { return Nested(257); }, false},
+        HostileCase{"Nested40000Levels", [] { return Nested(40000); }, false},
+        HostileCase{"Nested200000Levels", [] { return Nested(200000); }, false},
+        HostileCase{"NestedAtTheLimit", [] { return Nested(256); }, true},
+        HostileCase{"HugeAttribute", [] { return "<r a=\"" + QByteArray(4 * 1024 * 1024, 'x') + "\"><c/></r>"; }, true},
+        HostileCase{"PredefinedAndCharacterReferences",
+                    [] { return QByteArray("<r a=\"&lt;&#x41;&quot;\">&amp;&#65;&apos;&gt;<!-- & --></r>"); }, true},
+        HostileCase{"Latin1Declared",
+                    [] { return QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xE9</r>"); }, true},
+        HostileCase{"Utf16WithByteOrderMark",
+                    [] {
+                        const QString text = QStringLiteral("<r>caf\u00e9</r>");
+                        return QByteArray("\xFF\xFE", 2)
+                            + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+                    },
+                    true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XmlDocumentTest, ReferencesAndOtherEncodingsReadToTheirCharacters)
+{
+    XmlDocument document;
+    ASSERT_TRUE(document.Read(QByteArray("<r a=\"&lt;&#x41;&#10;b\tc\">&amp;&#65;&apos;<![CDATA[&x;]]></r>")));
+    EXPECT_EQ(document.RootElementNode().Attribute(QStringLiteral("a")), QStringLiteral("<A\nb c"));
+    EXPECT_EQ(document.RootElementNode().Text(), QStringLiteral("&A'&x;"));
+    ASSERT_TRUE(document.Read(QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xE9</r>")));
+    EXPECT_EQ(document.RootElementNode().Text(), QStringLiteral("caf\u00e9"));
+}
+
+TEST(XmlDocumentTest, BlanksAreKeptWhereTheyAreTextAndDroppedWhereTheyAreIndentation)
+{
+    XmlDocument document;
+    ASSERT_TRUE(document.Read(QByteArray("<r>\n  <Name>   </Name>\n  <Other> a </Other>\n  <Tab>\t</Tab>\n</r>")));
+    const XmlNode root = document.RootElementNode();
+    EXPECT_EQ(root.ChildNode(QStringLiteral("Name")).Text(), QStringLiteral("   "));
+    EXPECT_EQ(root.ChildNode(QStringLiteral("Other")).Text(), QStringLiteral(" a "));
+    EXPECT_EQ(root.ChildNode(QStringLiteral("Tab")).Text(), QStringLiteral("\t"));
+    EXPECT_EQ(root.Text(), QString());
+    EXPECT_EQ(root.ChildNodeCount(), 3);
+}
+
+TEST(XmlDocumentTest, ChildLookUpsFindTheFirstMatchInAnyOrder)
+{
+    XmlDocument document;
+    ASSERT_TRUE(document.Read(QByteArray("<r><A>1</A><B>2</B><A>3</A><C>4</C><B>5</B></r>")));
+    const XmlNode root = document.RootElementNode();
+    // In order, backwards, repeated and missing: always the first child of the name.
+    const char* const order[][2] = {{"A", "1"}, {"B", "2"}, {"C", "4"}, {"A", "1"}, {"B", "2"}, {"X", ""},
+                                    {"C", "4"}, {"B", "2"}, {"A", "1"}, {"C", "4"}, {"X", ""},  {"A", "1"}};
+    for (const auto& [name, text] : order) {
+        const XmlNode child = root.ChildNode(QString::fromLatin1(name));
+        EXPECT_EQ(child.IsNull(), *text == '\0') << name;
+        EXPECT_EQ(child.Text(), QString::fromLatin1(text)) << name;
+    }
+    // A look-up after the tree changed under the node's cursor.
+    XmlNode copy = root;
+    EXPECT_EQ(copy.ChildNode(QStringLiteral("C")).Text(), QStringLiteral("4"));
+    XmlNode editable = root;
+    editable.RemoveChildNode(editable.ChildNode(QStringLiteral("C")));
+    editable.RemoveChildNode(editable.ChildNode(QStringLiteral("A")));
+    EXPECT_TRUE(copy.ChildNode(QStringLiteral("C")).IsNull());
+    EXPECT_EQ(copy.ChildNode(QStringLiteral("A")).Text(), QStringLiteral("3"));
+    EXPECT_EQ(copy.ChildNode(QStringLiteral("B")).Text(), QStringLiteral("2"));
+}
+
+TEST(XmlDocumentTest, NodesKeepTheirTreeAliveAndRereadingLeavesThemAlone)
+{
+    XmlNode kept;
+    {
+        XmlDocument document;
+        ASSERT_TRUE(document.Read(QByteArray("<r><A>1</A></r>")));
+        kept = document.RootElementNode().ChildNode(QStringLiteral("A"));
+        ASSERT_TRUE(document.Read(QByteArray("<s/>")));
+        EXPECT_EQ(document.RootElementNode().Name(), QStringLiteral("s"));
+    }
+    EXPECT_EQ(kept.Text(), QStringLiteral("1"));
+}
+
+namespace {
+
+/// Builds the same random tree through `XmlNode` and through `QXmlStreamWriter` given the
+/// attributes in name order, which is how saved files have always been written.
+class TreeBuilder {
+public:
+    explicit TreeBuilder(unsigned seed)
+        : m_random(seed)
+    {
+    }
+
+    void Element(XmlNode& parent, QXmlStreamWriter& writer, int depth)
+    {
+        const QString name = Pick({"A", "Bb", "Name", "x-y", "\u00e9l\u00e9ment"});
+        XmlNode element = parent.AppendElementNode(name);
+        writer.writeStartElement(name);
+        std::map<QString, QString> attributes;
+        for (int i = Below(4); i > 0; --i)
+            attributes[Pick({"Version", "Key", "a", "Z", "id"})] = Text();
+        for (auto it = attributes.rbegin(); it != attributes.rend(); ++it)
+            element.SetAttribute(it->first, it->second);
+        for (const auto& [key, value] : attributes)
+            writer.writeAttribute(key, value);
+        const int kind = Below(4);
+        if (kind == 0 || depth > 5) {
+            const QString text = Text();
+            element.SetText(text);
+            if (!text.isEmpty())
+                writer.writeCharacters(text);
+        } else if (kind != 1) {
+            for (int i = Below(4); i > 0; --i)
+                Element(element, writer, depth + 1);
+        }
+        writer.writeEndElement();
+    }
+
+private:
+    int Below(int n) { return static_cast<int>(m_random() % static_cast<unsigned>(n)); }
+    QString Pick(std::initializer_list<const char*> choices)
+    {
+        return QString::fromUtf8(*(choices.begin() + Below(static_cast<int>(choices.size()))));
+    }
+    QString Text()
+    {
+        static const QString pieces[] = {
+            QStringLiteral("plain"),      QStringLiteral("   "),     QStringLiteral("<&>\"'"),
+            QStringLiteral("a\nb"),       QStringLiteral("\t"),      QStringLiteral("\u00e9\u4e2d"),
+            QStringLiteral("\U0001F600"), QStringLiteral("]]>"),     QString(QChar(7)),
+            QString(QChar(0xFFFE)),       QStringLiteral("1.5e-07"), QString()};
+        QString text;
+        for (int i = Below(4); i > 0; --i)
+            text += pieces[Below(static_cast<int>(std::size(pieces)))];
+        return text;
+    }
+
+    std::mt19937 m_random;
+};
+
+} // namespace
+
+TEST(XmlDocumentTest, WrittenTextIsTheSameAsEverSavedFilesWere)
+{
+    for (const bool indent : {true, false}) {
+        for (unsigned seed = 1; seed <= 200; ++seed) {
+            XmlDocument document;
+            document.AppendXmlDeclaration();
+            XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+            QByteArray expected;
+            QBuffer buffer(&expected);
+            buffer.open(QIODevice::WriteOnly);
+            QXmlStreamWriter writer(&buffer);
+            writer.setCodec("UTF-8");
+            writer.setAutoFormatting(indent);
+            writer.setAutoFormattingIndent(2);
+            writer.writeStartDocument(QStringLiteral("1.0"));
+            writer.writeStartElement(QStringLiteral("Root"));
+            TreeBuilder builder(seed);
+            for (int i = 0; i < 3; ++i)
+                builder.Element(root, writer, 0);
+            writer.writeEndElement();
+            writer.writeEndDocument();
+            const QByteArray written = document.ToByteArray(indent ? XmlDocument::UserFile : XmlDocument::ScratchFile);
+            ASSERT_EQ(written.toStdString(), expected.toStdString()) << "seed " << seed;
+
+            XmlDocument reread;
+            ASSERT_TRUE(reread.Read(written)) << reread.ErrorText().toStdString() << "\nseed " << seed;
+            // A text made only of characters XML cannot hold leaves "<A></A>", read back as "<A/>".
+            if (indent && !written.contains("></")) {
+                ASSERT_EQ(reread.ToByteArray().toStdString(), written.toStdString()) << "seed " << seed;
+            }
+        }
+    }
+}
+
+TEST(XmlDocumentTest, CommentsAndCharacterDataAreWrittenBackAsTheyWere)
+{
+    const QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n  <!--note-->\n"
+                            "  <M>t<E/>u<!--c2-->\n  </M>\n  <N>\n    <!--c3-->\n  </N>\n"
+                            "  <C><![CDATA[a]]]]><![CDATA[>b]]></C>\n  <D>\n    <E/>after</D>\n</r>\n";
+    XmlDocument document;
+    ASSERT_TRUE(document.Read(text)) << document.ErrorText().toStdString();
+    EXPECT_EQ(document.ToByteArray().toStdString(), text.toStdString());
+    EXPECT_EQ(document.RootElementNode().ChildNode(QStringLiteral("C")).Text(), QStringLiteral("a]]>b"));
+}
+
+TEST(XmlDocumentTest, EveryFixtureIsWrittenBackByteForByte)
+{
+    const QDir folder(QStringLiteral(ZD_TEST_DATA_DIR));
+    int compared = 0;
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        XmlDocument document;
+        if (document.ReadFile(folder.filePath(name)) != XmlDocument::ReadOk)
+            continue; // the damaged ones
+        // An element written with an empty text ("<A></A>") reads as an empty element: the one
+        // difference between a saved file and the same file read and written again.
+        const QString saved = QString::fromUtf8(ReadBytes(folder.filePath(name)))
+                                  .replace(QRegularExpression(QStringLiteral("<([^\\s/>]+)([^<>]*)></\\1>")),
+                                           QStringLiteral("<\\1\\2/>"));
+        EXPECT_EQ(document.ToByteArray().toStdString(), saved.toStdString()) << name.toStdString();
+        ++compared;
+    }
+    EXPECT_GE(compared, 10);
+}
+
+TEST(XmlDocumentTest, DomElementsCrossIntoTheTreeAndBackAsCopies)
+{
+    QDomDocument dom;
+    ASSERT_TRUE(dom.setContent(QByteArray("<P Key=\"k\"><V>1</V><W><![CDATA[x]]></W></P>")));
+    const XmlNode copy(dom.documentElement());
+    EXPECT_EQ(copy.ToXmlString(), QStringLiteral("<P Key=\"k\">\n  <V>1</V>\n  <W><![CDATA[x]]></W>\n</P>\n"));
+    dom.documentElement().setAttribute(QStringLiteral("Key"), QStringLiteral("changed"));
+    EXPECT_EQ(copy.Attribute(QStringLiteral("Key")), QStringLiteral("k"));
+    QDomElement back = copy.DomElement();
+    EXPECT_EQ(back.firstChildElement(QStringLiteral("V")).text(), QStringLiteral("1"));
+    back.setAttribute(QStringLiteral("Key"), QStringLiteral("other"));
+    EXPECT_EQ(copy.Attribute(QStringLiteral("Key")), QStringLiteral("k"));
+}
+
+TEST(XmlHelperTest, NumbersReadTheSameWhateverTheirSpelling)
+{
+    struct Row {
+        const char* text;
+        bool intOk;
+        int intValue;
+        bool uintOk;
+        unsigned uintValue;
+    };
+    const Row rows[] = {
+        {"7", true, 7, true, 7u},
+        {"+5", true, 5, true, 5u},
+        {"-12", true, -12, false, 0u},
+        {"-0", true, 0, false, 0u},
+        {"007", true, 7, true, 7u},
+        {" 42\n", true, 42, true, 42u},
+        {"2147483647", true, 2147483647, true, 2147483647u},
+        {"2147483648", false, 0, true, 2147483648u},
+        {"-2147483648", true, -2147483647 - 1, false, 0u},
+        {"4294967296", false, 0, false, 0u},
+        {"99999999999999999999999", false, 0, false, 0u},
+        {"", false, 0, false, 0u},
+        {"+", false, 0, false, 0u},
+        {"-", false, 0, false, 0u},
+        {"1.5", false, 0, false, 0u},
+        {"12a", false, 0, false, 0u},
+        {"\u0663", false, 0, false, 0u},
+    };
+    for (const Row& row : rows) {
+        XmlDocument document;
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("R"));
+        const XmlNode n = XmlHelper::Append(root, QStringLiteral("N"), QString::fromUtf8(row.text));
+        if (row.intOk)
+            EXPECT_EQ(XmlHelper::ToInt(n), row.intValue) << row.text;
+        else
+            EXPECT_THROW(XmlHelper::ToInt(n), XmlParseException) << row.text;
+        if (row.uintOk)
+            EXPECT_EQ(XmlHelper::ToUInt(n), row.uintValue) << row.text;
+        else
+            EXPECT_THROW(XmlHelper::ToUInt(n), XmlParseException) << row.text;
+    }
+    XmlDocument document;
+    ASSERT_TRUE(document.Read(QByteArray("<R><B> 1 </B><C>true</C><D>2</D><W> a b </W><U>caf\xC3\xA9</U></R>")));
+    const XmlNode root = document.RootElementNode();
+    EXPECT_TRUE(XmlHelper::ReadBool(root, QStringLiteral("B")));
+    EXPECT_TRUE(XmlHelper::ReadBool(root, QStringLiteral("C")));
+    EXPECT_THROW(XmlHelper::ReadBool(root, QStringLiteral("D")), XmlParseException);
+    EXPECT_EQ(XmlHelper::ReadWString(root, QStringLiteral("W")), L" a b ");
+    EXPECT_EQ(XmlHelper::ReadWString(root, QStringLiteral("U")), L"caf\u00e9");
 }

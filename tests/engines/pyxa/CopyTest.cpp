@@ -67,7 +67,7 @@ TEST(CopyTest, KeepingIdentifiersGivesTheSameText)
 {
     const auto source = BusyEffect();
     const auto copy = kesp::ledra::Abstract3DEffect::Copy(*source, kesp::ledra::CopyOption_KeepIdentifiers);
-    EXPECT_EQ(XmlText(*copy).toStdString(), XmlText(*source).toStdString());
+    EXPECT_EQ(SerializedText(*copy).toStdString(), SerializedText(*source).toStdString());
     EXPECT_NE(copy->Properties(), source->Properties());
 }
 

@@ -19,7 +19,7 @@ qvtl::QvID LayerOf(const kesp::ledra::PropertyManagerPtr& properties)
 TEST(LayerPickerTest, ReadingClearsPickersOfLayersOutsideTheTargetShot)
 {
     const qvtl::QvID layer;
-    const QString text = XmlText(*BusyEffect(layer));
+    const QString text = SerializedText(*BusyEffect(layer));
 
     // Pasted into a shot that has the layer: kept.
     auto kept = std::dynamic_pointer_cast<Particle3DEffect>(kesp::ledra::Abstract3DEffect::CreateFromXml(Parse(text)));
@@ -39,7 +39,7 @@ TEST(LayerPickerTest, ReadingClearsPickersOfLayersOutsideTheTargetShot)
     EXPECT_TRUE(LayerOf(cleared->Deflectors().Front()->Shape()->Properties()).IsNull());
 
     // A list object read on its own follows the same rule; an empty set checks nothing.
-    const QString deflectorText = XmlText(*BusyEffect(layer)->Deflectors().Front());
+    const QString deflectorText = SerializedText(*BusyEffect(layer)->Deflectors().Front());
     EXPECT_TRUE(
         LayerOf(Deflector::CreateFromXml(Parse(deflectorText), {qvtl::QvID()})->Shape()->Properties()).IsNull());
     EXPECT_EQ(LayerOf(Deflector::CreateFromXml(Parse(deflectorText))->Shape()->Properties()), layer);

@@ -49,7 +49,7 @@ std::string ReadEffectText(const QString& text, bool& read)
 TEST(ParticleMutationTest, DamagedEffectsReadOrFailCleanly)
 {
     EffectTypes::Register();
-    const QString seed = XmlText(*BusyEffect(qvtl::QvID::Generate()));
+    const QString seed = SerializedText(*BusyEffect(qvtl::QvID::Generate()));
     bool read = false;
     ASSERT_EQ(ReadEffectText(seed, read), "");
     ASSERT_TRUE(read);

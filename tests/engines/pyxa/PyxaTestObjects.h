@@ -6,6 +6,7 @@
 
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "support/XmlText.h"
 
 #include <QString>
 
@@ -16,16 +17,9 @@ namespace pyxatest {
 
 using namespace kesp::pyxa;
 
-/// The XML text of an object's element (serialised under a scratch root).
-template <typename Object>
-QString XmlText(const Object& object)
-{
-    kesp::ledra::XmlDocument document;
-    kesp::ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
-    return object.Serialize(root).ToXmlString();
-}
+using zdtest::SerializedText;
 
-/// Parses a text written by XmlText; the document is kept alive by the returned node.
+/// Parses a text written by SerializedText; the document is kept alive by the returned node.
 inline kesp::ledra::XmlNode Parse(const QString& text)
 {
     kesp::ledra::XmlDocument document;

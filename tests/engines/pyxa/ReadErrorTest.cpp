@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QDomElement>
-#include <QDomNodeList>
+#include <utility>
+#include <vector>
 
 using namespace pyxatest;
 using kesp::ledra::XmlParseException;
@@ -38,8 +38,8 @@ std::function<void(const QString&)> Read()
 
 std::vector<BadElementCase> Cases()
 {
-    const auto emitterText = [] { return XmlText(*BusyEmitter()); };
-    const auto sphere = [] { return XmlText(*EmitterShape::Create(EmitterShapeSphere)); };
+    const auto emitterText = [] { return SerializedText(*BusyEmitter()); };
+    const auto sphere = [] { return SerializedText(*EmitterShape::Create(EmitterShapeSphere)); };
     return {
         {"AnotherObjectsElement", emitterText, [](QString t) { return t; }, Read<Deflector>(),
          XmlParseException::UnexpectedElement},
@@ -52,12 +52,12 @@ std::vector<BadElementCase> Cases()
         {"MissingShape", emitterText,
          [](QString t) { return Replace(t, QStringLiteral("EmitterShape"), QStringLiteral("LostShape")); },
          Read<RootEmitterSystem>(), XmlParseException::MissingElement},
-        {"BadColourMix", [] { return XmlText(*BusySystem(L"s")); },
+        {"BadColourMix", [] { return SerializedText(*BusySystem(L"s")); },
          [](QString t) {
              return Replace(t, QStringLiteral("<AlphaMix>3</AlphaMix>"), QStringLiteral("<AlphaMix>1</AlphaMix>"));
          },
          Read<ParticleSystem>(), XmlParseException::InvalidValue},
-        {"MissingVersion", [] { return XmlText(*Force::Create(L"f")); },
+        {"MissingVersion", [] { return SerializedText(*Force::Create(L"f")); },
          [](QString t) { return Replace(t, QStringLiteral("<Force Version=\"1\">"), QStringLiteral("<Force>")); },
          Read<Force>(), XmlParseException::MissingAttribute},
     };
@@ -83,33 +83,47 @@ INSTANTIATE_TEST_SUITE_P(Particles, BadElementTest, testing::ValuesIn(Cases()),
 
 TEST(ReadErrorTest, ANewerVersionIsRefused)
 {
-    const QString text = Replace(XmlText(*BusyEmitter()), QStringLiteral("<RootEmitterSystem Version=\"1\">"),
+    const QString text = Replace(SerializedText(*BusyEmitter()), QStringLiteral("<RootEmitterSystem Version=\"1\">"),
                                  QStringLiteral("<RootEmitterSystem Version=\"2\">"));
     EXPECT_THROW(RootEmitterSystem::CreateFromXml(Parse(text)), kesp::ledra::InvalidProjectVersionException);
 }
 
-QDomElement PropertyElement(const kesp::ledra::XmlNode& root, const QString& key)
+/// Every element named `tag` below `node`, in document order, with its parent.
+void CollectElements(const kesp::ledra::XmlNode& node, const QString& tag,
+                     std::vector<std::pair<kesp::ledra::XmlNode, kesp::ledra::XmlNode>>& found)
 {
-    const QDomNodeList properties = root.DomElement().elementsByTagName(QStringLiteral("Property"));
-    for (int i = 0; i < properties.count(); ++i) {
-        const QDomElement element = properties.at(i).toElement();
-        if (element.attribute(QStringLiteral("Key")) == key)
-            return element;
+    for (kesp::ledra::XmlNode child = node.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
+        if (child.Name() == tag)
+            found.emplace_back(node, child);
+        CollectElements(child, tag, found);
+    }
+}
+
+/// The stored property `key` below `root` (null when there is none) and its parent.
+std::pair<kesp::ledra::XmlNode, kesp::ledra::XmlNode> PropertyElement(const kesp::ledra::XmlNode& root,
+                                                                      const QString& key)
+{
+    std::vector<std::pair<kesp::ledra::XmlNode, kesp::ledra::XmlNode>> properties;
+    CollectElements(root, QStringLiteral("Property"), properties);
+    for (const auto& property : properties) {
+        if (property.second.Attribute(QStringLiteral("Key")) == key)
+            return property;
     }
     return {};
 }
 
 TEST(ReadErrorTest, APropertyStoredWithAnotherValueKindIsAnInvalidValue)
 {
-    kesp::ledra::XmlNode root = Parse(XmlText(*ParticleTexture::Create()));
-    QDomElement source = PropertyElement(root, QStringLiteral("source"));
-    ASSERT_FALSE(source.isNull());
+    kesp::ledra::XmlNode root = Parse(SerializedText(*ParticleTexture::Create()));
+    const kesp::ledra::XmlNode source = PropertyElement(root, QStringLiteral("source")).second;
+    ASSERT_FALSE(source.IsNull());
     // "source" is a choice (int); store it as a float.
     for (const QString& tag :
          {QStringLiteral("Default"), QStringLiteral("Static"), QStringLiteral("Minimum"), QStringLiteral("Maximum")}) {
-        const QDomNodeList found = source.elementsByTagName(tag);
-        for (int i = 0; i < found.count(); ++i)
-            found.at(i).toElement().setAttribute(QStringLiteral("Type"), 2);
+        std::vector<std::pair<kesp::ledra::XmlNode, kesp::ledra::XmlNode>> found;
+        CollectElements(source, tag, found);
+        for (auto& element : found)
+            element.second.SetAttribute(QStringLiteral("Type"), QStringLiteral("2"));
     }
     try {
         ParticleTexture::CreateFromXml(root);
@@ -122,10 +136,10 @@ TEST(ReadErrorTest, APropertyStoredWithAnotherValueKindIsAnInvalidValue)
 TEST(ReadErrorTest, APropertyMissingFromAnOlderFileIsAddedAtItsDefault)
 {
     auto system = BusySystem(L"Old");
-    kesp::ledra::XmlNode root = Parse(XmlText(*system));
-    QDomElement alpha = PropertyElement(root, QStringLiteral("alphaOverlife"));
-    ASSERT_FALSE(alpha.isNull());
-    alpha.parentNode().removeChild(alpha);
+    kesp::ledra::XmlNode root = Parse(SerializedText(*system));
+    auto [parent, alpha] = PropertyElement(root, QStringLiteral("alphaOverlife"));
+    ASSERT_FALSE(alpha.IsNull());
+    parent.RemoveChildNode(alpha);
     const auto read = ParticleSystem::CreateFromXml(root);
     ASSERT_TRUE(read->Properties()->HasProperty("alphaOverlife"));
     EXPECT_EQ(boost::get<float>(read->Properties()->StaticValue("alphaOverlife")), 1.0f);

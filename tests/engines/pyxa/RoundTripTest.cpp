@@ -20,7 +20,7 @@ struct RoundTripCase {
 template <typename Class>
 std::function<QString(const QString&)> Reread()
 {
-    return [](const QString& text) { return XmlText(*Class::CreateFromXml(Parse(text))); };
+    return [](const QString& text) { return SerializedText(*Class::CreateFromXml(Parse(text))); };
 }
 
 template <typename Part>
@@ -30,7 +30,7 @@ std::function<QString()> AllTypes(int typeCount)
     return [typeCount] {
         QString text;
         for (int type = 0; type < typeCount; ++type)
-            text += XmlText(*Part::Create(type)) + QStringLiteral("\n--\n");
+            text += SerializedText(*Part::Create(type)) + QStringLiteral("\n--\n");
         return text;
     };
 }
@@ -41,7 +41,7 @@ std::function<QString(const QString&)> RereadAllTypes()
     return [](const QString& text) {
         QString out;
         for (const QString& part : text.split(QStringLiteral("\n--\n"), Qt::SkipEmptyParts))
-            out += XmlText(*Part::CreateFromXml(Parse(part))) + QStringLiteral("\n--\n");
+            out += SerializedText(*Part::CreateFromXml(Parse(part))) + QStringLiteral("\n--\n");
         return out;
     };
 }
@@ -60,22 +60,22 @@ const std::vector<RoundTripCase>& Cases()
              auto texture = ParticleTexture::Create();
              texture->Properties()->SetStaticValue("source", int(TextureSourceLayer));
              texture->Properties()->SetStaticValue("layerID", qvtl::QvID());
-             return XmlText(*texture);
+             return SerializedText(*texture);
          },
          Reread<ParticleTexture>()},
-        {"ParticleSystem", [] { return XmlText(*BusySystem(L"Sparks \u2728")); }, Reread<ParticleSystem>()},
-        {"FreeEmitterSystem", [] { return XmlText(*BusyEmitter()->FreeEmitterSystems().Front()); },
+        {"ParticleSystem", [] { return SerializedText(*BusySystem(L"Sparks \u2728")); }, Reread<ParticleSystem>()},
+        {"FreeEmitterSystem", [] { return SerializedText(*BusyEmitter()->FreeEmitterSystems().Front()); },
          Reread<FreeEmitterSystem>()},
-        {"RootEmitterSystem", [] { return XmlText(*BusyEmitter()); }, Reread<RootEmitterSystem>()},
-        {"Deflector", [] { return XmlText(*BusyEffect()->Deflectors().Front()); }, Reread<Deflector>()},
-        {"Force", [] { return XmlText(*BusyEffect()->Forces().Front()); }, Reread<Force>()},
-        {"Particle3DEffect", [] { return XmlText(*BusyEffect()); }, Reread<kesp::ledra::Abstract3DEffect>()},
+        {"RootEmitterSystem", [] { return SerializedText(*BusyEmitter()); }, Reread<RootEmitterSystem>()},
+        {"Deflector", [] { return SerializedText(*BusyEffect()->Deflectors().Front()); }, Reread<Deflector>()},
+        {"Force", [] { return SerializedText(*BusyEffect()->Forces().Front()); }, Reread<Force>()},
+        {"Particle3DEffect", [] { return SerializedText(*BusyEffect()); }, Reread<kesp::ledra::Abstract3DEffect>()},
         {"MuzzleFlash3DEffect",
          [] {
              auto effect = MuzzleFlash3DEffect::Create();
              effect->Properties()->SetStaticValue("sideNumberOfFlares", 7u);
              effect->Texture()->Properties()->SetStaticValue("installerIndex", 3);
-             return XmlText(*effect);
+             return SerializedText(*effect);
          },
          Reread<kesp::ledra::Abstract3DEffect>()},
         {"Builtin3DEffect",
@@ -86,7 +86,7 @@ const std::vector<RoundTripCase>& Cases()
                    EffectGUID::SciFiShockwave3DEffect, EffectGUID::FallingDebris3DEffect, EffectGUID::Sparks3DEffect,
                    EffectGUID::FluffyCloud3DEffect, EffectGUID::StormCloud3DEffect, EffectGUID::Rain3DEffect,
                    EffectGUID::MissileSmoke3DEffect})
-                 text += XmlText(*EffectTypes::Create(type, L"Built-in")) + QStringLiteral("\n--\n");
+                 text += SerializedText(*EffectTypes::Create(type, L"Built-in")) + QStringLiteral("\n--\n");
              return text;
          },
          RereadAllTypes<kesp::ledra::Abstract3DEffect>()},
@@ -114,7 +114,7 @@ TEST(RoundTripTest, ReadingKeepsStructureValuesAndHolders)
     const qvtl::QvID layer;
     const auto effect = BusyEffect(layer);
     const auto read = std::dynamic_pointer_cast<Particle3DEffect>(
-        kesp::ledra::Abstract3DEffect::CreateFromXml(Parse(XmlText(*effect))));
+        kesp::ledra::Abstract3DEffect::CreateFromXml(Parse(SerializedText(*effect))));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->ID(), effect->ID());
     ASSERT_EQ(read->RootEmitterSystems().Count(), 2u);

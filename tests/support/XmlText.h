@@ -4,11 +4,10 @@
 
 #include "engines/ledra/xml/XmlDocument.h"
 
+#include <QString>
 #include <gtest/gtest.h>
 
-#include <QString>
-
-namespace zdtest::ledra {
+namespace zdtest {
 
 /// The text of the element `object.Serialize` appends to the root of a fresh document.
 template <typename T>
@@ -20,11 +19,11 @@ QString SerializedText(const T& object)
 }
 
 /// A document read from `text`; a text that does not parse fails the test.
-inline kesp::ledra::XmlDocument Parse(const QString& text)
+inline kesp::ledra::XmlDocument ParseXml(const QString& text)
 {
     kesp::ledra::XmlDocument document;
     EXPECT_TRUE(document.Read(text)) << document.ErrorText().toStdString();
     return document;
 }
 
-} // namespace zdtest::ledra
+} // namespace zdtest

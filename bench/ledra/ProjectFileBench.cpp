@@ -1,0 +1,237 @@
+// Opening and saving a project file of 10,000 assets against pugixml alone and a plain write
+// of the same bytes, and the peak memory of an open against pugixml's peak.
+//
+// Goals (medians of one run): open <= 3x BM_PugixmlParseFile, save <= 3x BM_PugixmlSaveFile,
+// BM_PeakMemory's "ratio" <= 2.
+#include "PeakRss.h"
+
+#include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/testing/SampleProject.h"
+#include "engines/ledra/xml/XmlDocument.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <cstdlib>
+#include <string>
+
+using namespace kesp::ledra;
+
+namespace {
+
+constexpr int kAssetCount = 10000;
+
+const std::shared_ptr<Project>& LargeProject()
+{
+    static const std::shared_ptr<Project> project = testkit::SampleProject::CreateLarge(kAssetCount);
+    return project;
+}
+
+XmlDocument SerializedProject(const Project& project)
+{
+    XmlDocument document;
+    document.AppendXmlDeclaration();
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("ZavoraDazezovProject"));
+    project.Serialize(document, root);
+    return document;
+}
+
+/// A folder holding the large project's file, written once.
+struct ProjectFile {
+    QTemporaryDir folder;
+    QString path;
+    QByteArray bytes;
+
+    ProjectFile()
+    {
+        path = folder.filePath(QStringLiteral("large.zavpx"));
+        bytes = SerializedProject(*LargeProject()).ToByteArray();
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            std::abort();
+    }
+    QString Scratch(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+};
+
+const ProjectFile& File()
+{
+    static const ProjectFile file;
+    return file;
+}
+
+std::shared_ptr<Project> OpenProject(const QString& path)
+{
+    XmlDocument document;
+    if (document.ReadFile(path) != XmlDocument::ReadOk)
+        return nullptr;
+    return Project::CreateFromXml(document.RootElementNode().ChildNode(QStringLiteral("Project")), nullptr, nullptr,
+                                  CreationOption_OpenProject);
+}
+
+void BM_OpenProjectFile(benchmark::State& state)
+{
+    const ProjectFile& file = File();
+    for (auto _ : state) {
+        auto project = OpenProject(file.path);
+        if (!project)
+            state.SkipWithError("unreadable");
+        benchmark::DoNotOptimize(project.get());
+    }
+    state.counters["bytes"] = static_cast<double>(file.bytes.size());
+}
+BENCHMARK(BM_OpenProjectFile)->Unit(benchmark::kMillisecond);
+
+void BM_PugixmlParseFile(benchmark::State& state)
+{
+    const std::string path = File().path.toStdString();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        if (!document.load_file(path.c_str()))
+            state.SkipWithError("unreadable");
+        benchmark::DoNotOptimize(document.first_child());
+    }
+}
+BENCHMARK(BM_PugixmlParseFile)->Unit(benchmark::kMillisecond);
+
+void BM_SaveProjectFile(benchmark::State& state)
+{
+    const auto& project = LargeProject();
+    const QString path = File().Scratch("saved.zavpx");
+    for (auto _ : state) {
+        if (SerializedProject(*project).WriteFile(path) != XmlDocument::WriteOk)
+            state.SkipWithError("not written");
+    }
+}
+BENCHMARK(BM_SaveProjectFile)->Unit(benchmark::kMillisecond);
+
+/// pugixml's writer into a file that replaces the old one as a whole, like a save.
+class SaveFileWriter : public pugi::xml_writer {
+public:
+    explicit SaveFileWriter(QSaveFile& file)
+        : m_file(file)
+    {
+    }
+    void write(const void* data, size_t size) override
+    {
+        m_file.write(static_cast<const char*>(data), static_cast<qint64>(size));
+    }
+
+private:
+    QSaveFile& m_file;
+};
+
+void BM_PugixmlSaveFile(benchmark::State& state)
+{
+    pugi::xml_document document;
+    document.load_buffer(File().bytes.constData(), static_cast<std::size_t>(File().bytes.size()));
+    const QString path = File().Scratch("pugixml.zavpx");
+    for (auto _ : state) {
+        QSaveFile file(path);
+        file.open(QIODevice::WriteOnly);
+        SaveFileWriter writer(file);
+        document.save(writer, "  ");
+        if (!file.commit())
+            state.SkipWithError("not written");
+    }
+}
+BENCHMARK(BM_PugixmlSaveFile)->Unit(benchmark::kMillisecond);
+
+/// The bytes alone: write, flush to the disk (QSaveFile syncs before it renames) and rename.
+void BM_PlainWriteFile(benchmark::State& state)
+{
+    const QByteArray& bytes = File().bytes;
+    const QString path = File().Scratch("plain.zavpx");
+    for (auto _ : state) {
+        QSaveFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        if (!file.commit())
+            state.SkipWithError("not written");
+    }
+}
+BENCHMARK(BM_PlainWriteFile)->Unit(benchmark::kMillisecond);
+
+long PeakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+double ChildPeakMiB(const char* program, const char* what, const QString& path, const QString& result)
+{
+    const std::string command = std::string("'") + program + "' --peak-rss " + what + " '" + path.toStdString() + "' '"
+        + result.toStdString() + "'";
+    if (std::system(command.c_str()) != 0)
+        return -1;
+    QFile file(result);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toDouble() / 1024.0 : -1;
+}
+
+std::string g_program;
+
+void BM_PeakMemory(benchmark::State& state)
+{
+    const ProjectFile& file = File();
+    const QString result = file.Scratch("peak.txt");
+    double nothing = 0, pugixml = 0, open = 0, project = 0;
+    for (auto _ : state) {
+        nothing = ChildPeakMiB(g_program.c_str(), "nothing", file.path, result);
+        pugixml = ChildPeakMiB(g_program.c_str(), "pugixml", file.path, result) - nothing;
+        open = ChildPeakMiB(g_program.c_str(), "open", file.path, result) - nothing;
+        project = ChildPeakMiB(g_program.c_str(), "project", file.path, result) - nothing;
+    }
+    state.counters["open_MiB"] = open;
+    state.counters["pugixml_MiB"] = pugixml;
+    state.counters["project_MiB"] = project;
+    state.counters["ratio"] = open / (pugixml + project);
+}
+
+struct RegisterPeak {
+    RegisterPeak()
+    {
+        benchmark::RegisterBenchmark("BM_PeakMemory", BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
+} g_registerPeak;
+
+} // namespace
+
+namespace zdbench {
+
+int RunPeakRssChild(const char* what, const char* projectPath, const char* resultPath)
+{
+    const std::string kind(what);
+    std::shared_ptr<Project> project;
+    pugi::xml_document document;
+    if (kind == "pugixml") {
+        if (!document.load_file(projectPath))
+            return 1;
+    } else if (kind == "open") {
+        project = OpenProject(QString::fromLocal8Bit(projectPath));
+        if (!project)
+            return 1;
+    } else if (kind == "project") {
+        project = testkit::SampleProject::CreateLarge(kAssetCount);
+    } else if (kind != "nothing") {
+        return 2;
+    }
+    QFile result(QString::fromLocal8Bit(resultPath));
+    if (!result.open(QIODevice::WriteOnly))
+        return 1;
+    result.write(QByteArray::number(static_cast<qlonglong>(PeakKiB())));
+    return 0;
+}
+
+void SetProgram(const char* program) { g_program = program; }
+
+} // namespace zdbench

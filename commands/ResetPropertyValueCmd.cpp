@@ -1,0 +1,44 @@
+#include "commands/ResetPropertyValueCmd.h"
+
+#include "commands/ValidatedParent.h"
+#include "common/PropertyReference.h"
+#include "common/TimelineModel.h"
+
+namespace kesp::ui::common {
+
+ResetPropertyValueCmd::ResetPropertyValueCmd(const std::shared_ptr<TimelineModel>& model, const PropertyOwner& owner,
+                                             const std::string& key)
+    : TimelineModelCmd(model, ValidatedParent(nullptr, [&] { MakePropertyReference(owner, model, key).StaticValue(); }))
+    , m_reference(std::make_unique<PropertyReference>(MakePropertyReference(owner, model, key)))
+{
+    setText(tr("Reset Property"));
+    const ledra::PropertyValue& current = m_reference->StaticValue();
+    const ledra::PropertyValue& byDefault = m_reference->DefaultValue();
+    if (!PropertyReference::ValuesEqual(current, byDefault)) {
+        m_staticValue = current;
+        m_defaultValue = byDefault;
+    }
+    m_keyFrames = m_reference->KeyFrameVector();
+}
+
+ResetPropertyValueCmd::~ResetPropertyValueCmd() = default;
+
+void ResetPropertyValueCmd::OnRedo()
+{
+    const std::shared_ptr<TimelineModel> model = LockedModel();
+    for (const ledra::KeyFramePtr& keyFrame : m_keyFrames)
+        m_reference->RemoveKeyFrame(keyFrame, *model);
+    if (m_defaultValue)
+        m_reference->SetStaticValue(*m_defaultValue, *model);
+}
+
+void ResetPropertyValueCmd::OnUndo()
+{
+    const std::shared_ptr<TimelineModel> model = LockedModel();
+    if (m_staticValue)
+        m_reference->SetStaticValue(*m_staticValue, *model);
+    for (const ledra::KeyFramePtr& keyFrame : m_keyFrames)
+        m_reference->InsertKeyFrame(keyFrame, *model);
+}
+
+} // namespace kesp::ui::common

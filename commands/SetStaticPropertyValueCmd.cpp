@@ -1,0 +1,40 @@
+#include "commands/SetStaticPropertyValueCmd.h"
+
+#include "commands/ValidatedParent.h"
+#include "common/PropertyReference.h"
+#include "common/TimelineModel.h"
+
+#include <stdexcept>
+
+namespace kesp::ui::common {
+
+namespace {
+
+const PropertyOwner& ClipOrLayer(const PropertyOwner& owner)
+{
+    if (std::holds_alternative<std::weak_ptr<ledra::PathPoint>>(owner))
+        throw std::invalid_argument("Unknown object type");
+    return owner;
+}
+
+} // namespace
+
+SetStaticPropertyValueCmd::SetStaticPropertyValueCmd(const std::shared_ptr<TimelineModel>& model,
+                                                     const PropertyOwner& owner, const std::string& key,
+                                                     const ledra::PropertyValue& newValue)
+    : TimelineModelCmd(
+        model, ValidatedParent(nullptr, [&] { MakePropertyReference(ClipOrLayer(owner), model, key).StaticValue(); }))
+    , m_reference(std::make_unique<PropertyReference>(MakePropertyReference(ClipOrLayer(owner), model, key)))
+    , m_oldValue(m_reference->StaticValue())
+    , m_newValue(newValue)
+{
+    setText(tr("Set Property"));
+}
+
+SetStaticPropertyValueCmd::~SetStaticPropertyValueCmd() = default;
+
+void SetStaticPropertyValueCmd::OnRedo() { m_reference->SetStaticValue(m_newValue, *LockedModel()); }
+
+void SetStaticPropertyValueCmd::OnUndo() { m_reference->SetStaticValue(m_oldValue, *LockedModel()); }
+
+} // namespace kesp::ui::common

@@ -1,0 +1,358 @@
+#include "engines/ledra/xml/XmlReader.h"
+
+#include "engines/ledra/xml/XmlTree.h"
+
+#include <QTextCodec>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace kesp::ledra {
+
+namespace {
+
+struct Failure {
+    const char* reason = nullptr;
+    std::ptrdiff_t offset = 0;
+    QString detail;
+};
+
+bool IsXmlChar(std::uint32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+/// Bytes the scan must look at: control characters, '<', '&' and every non-ASCII byte.
+struct ScanTable {
+    bool special[256] = {};
+    ScanTable()
+    {
+        for (int c = 0; c < 0x20; ++c)
+            special[c] = c != '\t' && c != '\n' && c != '\r';
+        special[static_cast<unsigned char>('<')] = true;
+        special[static_cast<unsigned char>('&')] = true;
+        for (int c = 0x80; c < 0x100; ++c)
+            special[c] = true;
+    }
+};
+
+const ScanTable kScan;
+
+/// Length of the valid UTF-8 sequence at `p` (0 when it is not one), its code point in `c`.
+int Utf8Sequence(const unsigned char* p, const unsigned char* end, std::uint32_t& c)
+{
+    const unsigned char lead = p[0];
+    int length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (end - p < length)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)))
+        return 0;
+    return length;
+}
+
+/// The reference at `p` (just after '&'); its length up to and with ';', or 0 when it is
+/// not a predefined entity or a character reference to a character XML can hold.
+std::ptrdiff_t ReferenceLength(const char* p, const char* end)
+{
+    const std::size_t room = static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - p, 12));
+    const char* semicolon = static_cast<const char*>(std::memchr(p, ';', room));
+    if (!semicolon)
+        return 0;
+    const std::ptrdiff_t length = semicolon - p + 1;
+    if (*p == '#') {
+        const bool hex = length > 2 && p[1] == 'x';
+        std::uint32_t c = 0;
+        const char* digit = p + (hex ? 2 : 1);
+        if (digit == semicolon)
+            return 0;
+        for (; digit < semicolon; ++digit) {
+            const char d = *digit;
+            int value = -1;
+            if (d >= '0' && d <= '9')
+                value = d - '0';
+            else if (hex && d >= 'a' && d <= 'f')
+                value = d - 'a' + 10;
+            else if (hex && d >= 'A' && d <= 'F')
+                value = d - 'A' + 10;
+            if (value < 0 || c > 0x10FFFF)
+                return 0;
+            c = c * (hex ? 16 : 10) + static_cast<std::uint32_t>(value);
+        }
+        return IsXmlChar(c) ? length : 0;
+    }
+    static const char* const predefined[] = {"lt", "gt", "amp", "apos", "quot"};
+    for (const char* entity : predefined) {
+        if (static_cast<std::size_t>(length - 1) == std::strlen(entity)
+            && std::memcmp(p, entity, static_cast<std::size_t>(length - 1)) == 0)
+            return length;
+    }
+    return 0;
+}
+
+const char* Find(const char* from, const char* end, const char* what)
+{
+    const std::size_t size = std::strlen(what);
+    const char* found = std::search(from, end, what, what + size);
+    return found == end ? nullptr : found;
+}
+
+/// Checks what the parser lets through: characters, encoding, entity declarations and
+/// references. Comments and character data are passed over whole.
+bool Scan(const char* begin, const char* end, Failure& failure)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(begin);
+    const auto* stop = reinterpret_cast<const unsigned char*>(end);
+    while (p < stop) {
+        if (!kScan.special[*p]) {
+            ++p;
+            continue;
+        }
+        const char* at = reinterpret_cast<const char*>(p);
+        failure.offset = at - begin;
+        if (*p == '<') {
+            const char* skipTo = nullptr;
+            std::size_t skipLength = 0;
+            if (stop - p >= 4 && std::memcmp(at, "<!--", 4) == 0) {
+                skipTo = "-->";
+                skipLength = 3;
+            } else if (stop - p >= 9 && std::memcmp(at, "<![CDATA[", 9) == 0) {
+                skipTo = "]]>";
+                skipLength = 3;
+            } else if (stop - p >= 8 && std::memcmp(at, "<!ENTITY", 8) == 0) {
+                failure.reason = "Entity declarations are not read";
+                return false;
+            }
+            if (!skipTo) {
+                ++p;
+                continue;
+            }
+            const char* close = Find(at + 4, end, skipTo);
+            if (!close)
+                return true; // unclosed: the parser names the place
+            for (const char* c = at; c < close; ++c) {
+                const unsigned char u = static_cast<unsigned char>(*c);
+                if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') {
+                    failure.offset = c - begin;
+                    failure.reason = "Invalid XML character";
+                    return false;
+                }
+            }
+            p = reinterpret_cast<const unsigned char*>(close + skipLength);
+        } else if (*p == '&') {
+            const std::ptrdiff_t length = ReferenceLength(at + 1, end);
+            if (length == 0) {
+                failure.reason = "Undeclared entity or bad character reference";
+                const char* stop = at + 1;
+                while (stop < end && stop - at < 40 && *stop != ';' && *stop != '<')
+                    ++stop;
+                failure.detail = QString::fromUtf8(at + 1, static_cast<int>(stop - at - 1));
+                return false;
+            }
+            p += 1 + length;
+        } else if (*p < 0x80) {
+            failure.reason = "Invalid XML character";
+            return false;
+        } else {
+            std::uint32_t c = 0;
+            const int length = Utf8Sequence(p, stop, c);
+            if (length == 0) {
+                failure.reason = "Encountered incorrectly encoded content";
+                return false;
+            }
+            if (!IsXmlChar(c)) {
+                failure.reason = "Invalid XML character";
+                return false;
+            }
+            p += length;
+        }
+    }
+    return true;
+}
+
+/// Checks the tree the parser built: one root element, no text beside it, no attribute given
+/// twice, no nesting deeper than the limit.
+bool CheckTree(const pugi::xml_document& document, Failure& failure)
+{
+    int roots = 0;
+    for (const pugi::xml_node& node : document.children()) {
+        if (node.type() == pugi::node_element)
+            ++roots;
+        else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            roots = 2;
+        if (roots > 1) {
+            failure.reason = "Extra content at end of document";
+            failure.offset = node.offset_debug();
+            return false;
+        }
+    }
+    if (roots == 0) {
+        failure.reason = "The document has no root element";
+        return false;
+    }
+    std::vector<const char*> names;
+    int depth = 0;
+    pugi::xml_node node = document.document_element();
+    const pugi::xml_node root = node;
+    for (;;) {
+        if (node.type() == pugi::node_element) {
+            ++depth;
+            if (depth > XmlReader::kMaxDepth) {
+                failure.reason = "Elements are nested too deeply";
+                failure.offset = node.offset_debug();
+                return false;
+            }
+            pugi::xml_attribute first = node.first_attribute();
+            if (first && first.next_attribute()) {
+                names.clear();
+                for (pugi::xml_attribute a = first; a; a = a.next_attribute())
+                    names.push_back(a.name());
+                std::sort(names.begin(), names.end(),
+                          [](const char* l, const char* r) { return std::strcmp(l, r) < 0; });
+                for (std::size_t i = 1; i < names.size(); ++i) {
+                    if (std::strcmp(names[i - 1], names[i]) == 0) {
+                        failure.reason = "Attribute redefined";
+                        failure.offset = node.offset_debug();
+                        return false;
+                    }
+                }
+            }
+            if (pugi::xml_node child = node.first_child()) {
+                node = child;
+                continue;
+            }
+            --depth;
+        }
+        // Up to the next sibling, leaving finished elements.
+        while (node != root && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (node == root)
+            return true;
+        node = node.next_sibling();
+    }
+}
+
+const char* ParseStatusText(pugi::xml_parse_status status)
+{
+    switch (status) {
+    case pugi::status_no_document_element: return "The document has no root element";
+    default: return nullptr;
+    }
+}
+
+/// The text as UTF-8: text in UTF-16 or UTF-32 (by its byte order mark) or in an encoding
+/// its declaration names is converted. False when the encoding is unknown.
+bool ToUtf8(const QByteArray& bytes, QByteArray& utf8)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const int size = bytes.size();
+    if (size >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
+        utf8 = bytes.mid(3);
+        return true;
+    }
+    if (size >= 2 && ((u[0] == 0xFE && u[1] == 0xFF) || (u[0] == 0xFF && u[1] == 0xFE) || u[0] == 0 || u[1] == 0)) {
+        QTextCodec* codec = QTextCodec::codecForUtfText(bytes, nullptr);
+        if (!codec)
+            return false;
+        utf8 = codec->toUnicode(bytes).toUtf8();
+        if (utf8.startsWith("\xEF\xBB\xBF"))
+            utf8.remove(0, 3);
+        return true;
+    }
+    if (bytes.startsWith("<?xml")) {
+        const int close = bytes.indexOf("?>");
+        const int at = bytes.indexOf("encoding", 5);
+        if (at > 0 && (close < 0 || at < close)) {
+            int quote = at + 8;
+            while (quote < size && bytes[quote] != '"' && bytes[quote] != '\'')
+                ++quote;
+            const int endQuote = quote < size ? bytes.indexOf(bytes[quote], quote + 1) : -1;
+            if (endQuote > quote) {
+                const QByteArray name = bytes.mid(quote + 1, endQuote - quote - 1).toLower();
+                if (name != "utf-8" && name != "utf8") {
+                    QTextCodec* codec = QTextCodec::codecForName(name);
+                    if (!codec)
+                        return false;
+                    utf8 = codec->toUnicode(bytes).toUtf8();
+                    return true;
+                }
+            }
+        }
+    }
+    utf8 = bytes;
+    return true;
+}
+
+QString Position(const QByteArray& bytes, std::ptrdiff_t offset)
+{
+    offset = std::clamp<std::ptrdiff_t>(offset, 0, bytes.size());
+    const char* data = bytes.constData();
+    int line = 1;
+    std::ptrdiff_t lineStart = 0;
+    for (std::ptrdiff_t i = 0; i < offset; ++i) {
+        if (data[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return QStringLiteral("line %1, column %2").arg(line).arg(offset - lineStart + 1);
+}
+
+} // namespace
+
+bool XmlReader::Parse(const QByteArray& bytes, XmlTree& tree, QString& error)
+{
+    tree.document.reset();
+    ++tree.generation;
+    QByteArray utf8;
+    if (!ToUtf8(bytes, utf8)) {
+        error = QStringLiteral("The text is in an unknown encoding (line 1, column 1)");
+        return false;
+    }
+    Failure failure;
+    if (Scan(utf8.constData(), utf8.constData() + utf8.size(), failure)) {
+        const unsigned options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_eol
+            | pugi::parse_comments | pugi::parse_ws_pcdata_single
+            | pugi::parse_fragment; // text beside the root element becomes a node and is refused
+        const pugi::xml_parse_result result = tree.document.load_buffer(
+            utf8.constData(), static_cast<std::size_t>(utf8.size()), options, pugi::encoding_utf8);
+        if (!result) {
+            failure.reason = ParseStatusText(result.status);
+            if (!failure.reason)
+                failure.reason = result.description();
+            failure.offset = result.offset;
+        } else {
+            CheckTree(tree.document, failure);
+        }
+    }
+    if (!failure.reason)
+        return true;
+    tree.document.reset();
+    error = QString::fromLatin1(failure.reason);
+    if (!failure.detail.isEmpty())
+        error += QStringLiteral(": ") + failure.detail;
+    error += QStringLiteral(" (") + Position(utf8, failure.offset) + QLatin1Char(')');
+    return false;
+}
+
+} // namespace kesp::ledra

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace kesp::ledra {
+
+struct XmlTree;
+
+/// Parses XML text into a tree, refusing what the data model never writes and what could
+/// harm the reader:
+/// - entity declarations (so no entity expansion and no external entity), and references
+///   other than the five predefined ones and character references;
+/// - element nesting deeper than `kMaxDepth` levels;
+/// - characters XML cannot hold, text that is not valid in its encoding, attributes given
+///   twice, more than one root element or text outside it.
+///
+/// Text made only of blanks is kept in an element that holds nothing else (a name of three
+/// spaces stays three spaces) and dropped between elements, where it is only indentation.
+/// Comments and character data inside the root are kept; processing instructions and the
+/// document type are not.
+class XmlReader {
+public:
+    static constexpr int kMaxDepth = 256;
+
+    /// Replaces `tree`'s content; on failure leaves it empty and puts the reason, with line
+    /// and column, into `error`.
+    static bool Parse(const QByteArray& bytes, XmlTree& tree, QString& error);
+};
+
+} // namespace kesp::ledra

@@ -1,0 +1,65 @@
+#include "engines/ledra/xml/XmlText.h"
+
+namespace kesp::ledra {
+
+void XmlText::AppendUtf8(const QString& text, std::string& out)
+{
+    const QChar* chars = text.constData();
+    const int size = text.size();
+    out.reserve(out.size() + static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i) {
+        uint c = chars[i].unicode();
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c >= 0xDC00 || i + 1 >= size || !chars[i + 1].isLowSurrogate())
+                continue;
+            c = QChar::surrogateToUcs4(chars[i].unicode(), chars[i + 1].unicode());
+            ++i;
+        }
+        if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::uint64_t XmlText::NameHash(const char* name, std::size_t size)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= static_cast<unsigned char>(name[i]);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+Utf8Name::Utf8Name(const QString& text)
+{
+    const int size = text.size();
+    if (static_cast<std::size_t>(size) < sizeof(m_buffer)) {
+        const QChar* chars = text.constData();
+        int i = 0;
+        for (; i < size && chars[i].unicode() < 0x80; ++i)
+            m_buffer[i] = static_cast<char>(chars[i].unicode());
+        if (i == size) {
+            m_buffer[size] = '\0';
+            m_size = static_cast<std::size_t>(size);
+            return;
+        }
+    }
+    XmlText::AppendUtf8(text, m_heap);
+    m_data = m_heap.c_str();
+    m_size = m_heap.size();
+}
+
+} // namespace kesp::ledra

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace kesp::ledra {
+
+/// Conversions between the tree's UTF-8 text and `QString`.
+class XmlText {
+public:
+    /// Appends the UTF-8 form of `text`. A lone surrogate has no UTF-8 form and is left out.
+    static void AppendUtf8(const QString& text, std::string& out);
+    static QString ToQString(const char* text) { return QString::fromUtf8(text, static_cast<int>(std::strlen(text))); }
+    /// A hash of a name, for the look-up filters of `XmlNode`.
+    static std::uint64_t NameHash(const char* name, std::size_t size);
+};
+
+/// The UTF-8 form of a short text such as an element or attribute name, kept on the stack
+/// when it is short and plain ASCII.
+class Utf8Name {
+public:
+    explicit Utf8Name(const QString& text);
+    Utf8Name(const Utf8Name&) = delete;
+    Utf8Name& operator=(const Utf8Name&) = delete;
+
+    /// Null-terminated.
+    const char* Data() const { return m_data; }
+    std::size_t Size() const { return m_size; }
+
+private:
+    char m_buffer[96];
+    std::string m_heap;
+    const char* m_data = m_buffer;
+    std::size_t m_size = 0;
+};
+
+} // namespace kesp::ledra

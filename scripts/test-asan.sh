@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer (the "asan"
+# preset, into build-asan/) and run under a virtual X server with Mesa's OpenGL. Any memory
+# error, leak of our own or undefined behaviour fails the test that caused it; leaks inside
+# third-party libraries are suppressed by scripts/lsan.supp.
+# ZD_TEST_JOBS sets how many tests run at once (default: one per core).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build-asan"
+jobs="${ZD_TEST_JOBS:-$(nproc)}"
+
+"$root/scripts/install-deps.sh"
+(cd "$root" && cmake --preset asan >/dev/null)
+cmake --build "$build" --parallel "${ZD_BUILD_JOBS:-$(nproc)}"
+# Libraries unloaded before the leak check (Qt plug-ins, the OpenGL driver) would leave leaks
+# that no suppression can name; this keeps them loaded.
+keep="$build/libzd-keep-libraries-loaded.so"
+cc -shared -fPIC -O2 -o "$keep" "$root/tests/support/KeepLibrariesLoaded.c"
+
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:verify_asan_link_order=0"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/ubsan.supp"
+export QT_QPA_PLATFORM=xcb
+export LIBGL_ALWAYS_SOFTWARE=1
+export XDG_RUNTIME_DIR="$(mktemp -d)"
+chmod 700 "$XDG_RUNTIME_DIR"
+export LD_PRELOAD="$keep${LD_PRELOAD:+ $LD_PRELOAD}"
+exec xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" \
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
