@@ -9,6 +9,7 @@ static void InitAll()
     Q_INIT_RESOURCE(Style);
     Q_INIT_RESOURCE(Translations);
     Q_INIT_RESOURCE(DefaultShortcuts);
+    Q_INIT_RESOURCE(DefaultScreenLayouts);
 }
 
 namespace kesp::ui {

@@ -1,25 +1,24 @@
 #include "engines/kivo/ElidedLabel.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace kesp::ui::kivo {
 
-ElidedLabel::ElidedLabel(QWidget* parent)
-    : QFrame(parent)
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent)
 {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+ElidedLabel::ElidedLabel(QWidget* parent)
+    : ElidedLabel(QString(), parent)
+{
 }
 
 ElidedLabel::~ElidedLabel() = default;
-
-QString ElidedLabel::text() const { return m_text; }
-
-void ElidedLabel::setText(const QString& text)
-{
-    m_text = text;
-    updateGeometry();
-    update();
-}
 
 void ElidedLabel::SetElideMode(Qt::TextElideMode mode)
 {
@@ -27,23 +26,38 @@ void ElidedLabel::SetElideMode(Qt::TextElideMode mode)
     update();
 }
 
-QString ElidedLabel::DisplayedText() const { return fontMetrics().elidedText(m_text, m_mode, contentsRect().width()); }
+QString ElidedLabel::ElidedText() const
+{
+    const QRect area = contentsRect();
+    return fontMetrics().elidedText(text(), m_mode, area.width());
+}
 
 QSize ElidedLabel::sizeHint() const
 {
-    const QMargins m = contentsMargins();
-    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("...")) + m.left() + m.right(),
-                 fontMetrics().height() + m.top() + m.bottom());
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins margins = contentsMargins();
+    const QSize full(metrics.horizontalAdvance(text()) + margins.left() + margins.right(),
+                     metrics.height() + margins.top() + margins.bottom());
+    return full.boundedTo(maximumSize());
 }
 
-QSize ElidedLabel::minimumSizeHint() const { return sizeHint(); }
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins margins = contentsMargins();
+    return {metrics.horizontalAdvance(QStringLiteral("\u2026")) + margins.left() + margins.right(),
+            metrics.height() + margins.top() + margins.bottom()};
+}
 
 void ElidedLabel::paintEvent(QPaintEvent* event)
 {
-    QFrame::paintEvent(event);
+    Q_UNUSED(event);
     QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     painter.setPen(palette().color(foregroundRole()));
-    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, DisplayedText());
+    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, ElidedText());
 }
 
 } // namespace kesp::ui::kivo

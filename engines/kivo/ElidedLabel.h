@@ -1,23 +1,23 @@
 #pragma once
 
-#include <QFrame>
+#include <QLabel>
 
 namespace kesp::ui::kivo {
 
-/// A one-line label that shows its whole text when it fits and elides it otherwise; its size
-/// hint never asks for the width of a long text, so it does not widen its layout.
-class ElidedLabel : public QFrame {
+/// A one-line label that shows as much of its text as fits its width and ends the rest with an
+/// ellipsis. `text()` is always the full text; its size hint is the full text's width, bounded
+/// by the maximum width, and it shrinks down to the ellipsis alone.
+class ElidedLabel : public QLabel {
     Q_OBJECT
-    Q_PROPERTY(QString text READ text WRITE setText)
 
 public:
-    explicit ElidedLabel(QWidget* parent = nullptr);
+    explicit ElidedLabel(const QString& text = QString(), QWidget* parent = nullptr);
+    explicit ElidedLabel(QWidget* parent);
     ~ElidedLabel() override;
 
-    QString text() const;
-    void setText(const QString& text);
-    /// The text as it is drawn at the current width.
-    QString DisplayedText() const;
+    /// The text as painted at the current width.
+    QString ElidedText() const;
+    QString DisplayedText() const { return ElidedText(); }
     void SetElideMode(Qt::TextElideMode mode);
 
     QSize sizeHint() const override;
@@ -27,7 +27,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString m_text;
     Qt::TextElideMode m_mode = Qt::ElideRight;
 };
 
