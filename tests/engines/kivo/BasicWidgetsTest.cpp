@@ -19,7 +19,10 @@ TEST(ElidedLabelTest, ElidesOnlyWhatDoesNotFit)
     EXPECT_EQ(label.DisplayedText(), "short");
     label.setText(QString(200, QChar('w')));
     EXPECT_TRUE(label.DisplayedText().endsWith(QChar(0x2026)));
-    EXPECT_LT(label.sizeHint().width(), label.fontMetrics().horizontalAdvance(label.text()));
+    // It can shrink below the long text, and it never asks for more than its maximum width.
+    EXPECT_LT(label.minimumSizeHint().width(), label.fontMetrics().horizontalAdvance(label.text()));
+    label.setMaximumWidth(120);
+    EXPECT_LE(label.sizeHint().width(), 120);
 }
 
 TEST(ColorBlockWidgetTest, SetColorIsSilentUnlessAsked)

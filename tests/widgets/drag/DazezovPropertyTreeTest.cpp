@@ -1,6 +1,6 @@
 #include "widgets/DazezovPropertyTree.h"
 
-#include "WindowInput.h"
+#include "../WindowInput.h"
 #include "dazezov/DazezovPanelTreeWidget.h"
 #include "dazezov/EffectTreeItemModel.h"
 #include "inspector/TreeItem.h"

@@ -1,6 +1,6 @@
 #include "widgets/Drag.h"
 
-#include "WindowInput.h"
+#include "../WindowInput.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
