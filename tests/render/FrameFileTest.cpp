@@ -198,10 +198,22 @@ TEST(FrameFiles, SeededDamageNeverReadsBeyondTheFile)
         QByteArray mutated = bytes;
         const int edits = 1 + static_cast<int>(random() % 4);
         for (int e = 0; e < edits; ++e) {
-            switch (random() % 3) {
-            case 0: mutated[static_cast<int>(random() % mutated.size())] = static_cast<char>(random()); break;
-            case 1: mutated.truncate(static_cast<int>(random() % mutated.size())); break;
-            case 2: PutInt(mutated, 8 + 4 * static_cast<int>(random() % 4), static_cast<std::int32_t>(random())); break;
+            // One draw per statement: the order of draws inside one expression is unspecified, and
+            // the damage must be the same whatever the compiler chooses.
+            const unsigned kind = random() % 3;
+            const unsigned where = random();
+            const auto value = static_cast<std::uint32_t>(random());
+            if (mutated.isEmpty())
+                break;
+            switch (kind) {
+            case 0: mutated[static_cast<int>(where % mutated.size())] = static_cast<char>(value); break;
+            case 1: mutated.truncate(static_cast<int>(where % mutated.size())); break;
+            case 2: {
+                const int offset = 8 + 4 * static_cast<int>(where % 4);
+                if (offset + 4 <= mutated.size())
+                    PutInt(mutated, offset, static_cast<std::int32_t>(value));
+                break;
+            }
             }
             if (mutated.size() < 32)
                 mutated = bytes.left(static_cast<int>(random() % 40));
