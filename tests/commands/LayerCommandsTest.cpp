@@ -6,6 +6,7 @@
 #include "commands/InsertLayerCmd.h"
 #include "commands/MoveLayerCmd.h"
 #include "commands/RemoveLayerCmd.h"
+#include "commands/SetLayerDimensionsCmd.h"
 #include "commands/SetParentLayerCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
@@ -350,6 +351,39 @@ TEST_F(LayerCommands, ANegativeAngleIsStoredAsItsTurnPlus360)
     Push(new SetParentLayerCmd(model, child, parent, nullptr));
     const auto o = boost::get<Orientation3D>(child->Properties()->StaticValue("orientation"));
     EXPECT_NEAR(o.z, 330.0f, 1e-3);
+}
+
+TEST_F(LayerCommands, RedoUndoRedoLeavesTheSameLayers)
+{
+    const auto parent = SolidLayer(L"Parent");
+    const auto child = SolidLayer(L"Child");
+    AddLinked(parent);
+    AddLinked(child);
+    parent->Properties()->SetStaticValue("position", PropertyValue(Point3{100, 50, 0}));
+    child->SetParentLayerID(parent->ID());
+    layer->SetDimensions(LayerDimensions_3DPlane);
+    layer->Properties()->SetStaticValue("scale", PropertyValue(Scale3D(50, 50, 200)));
+    const std::vector<std::pair<const char*, std::function<AbstractCommand*()>>> rows{
+        {"InsertLayer", [&] { return new InsertLayerCmd(model, SolidLayer(L"New"), composition, 1); }},
+        {"RemoveLayer", [&] { return new RemoveLayerCmd(model, parent, composition, {}, nullptr); }},
+        {"MoveLayer", [&] { return new MoveLayerCmd(model, child, composition, 4, other, 0, nullptr); }},
+        {"SetParentLayer", [&] { return new SetParentLayerCmd(model, light, parent, nullptr); }},
+        {"ClearParentLayer", [&] { return new SetParentLayerCmd(model, child, nullptr, nullptr); }},
+        {"SetLayerDimensions", [&] { return new SetLayerDimensionsCmd(model, layer, LayerDimensions_2D, nullptr); }},
+    };
+    for (const auto& [name, build] : rows) {
+        const QString before = Snapshot();
+        Push(build());
+        const QString after = Snapshot();
+        EXPECT_NE(after, before) << name;
+        Stack().undo();
+        EXPECT_EQ(Snapshot(), before) << name;
+        Stack().redo();
+        EXPECT_EQ(Snapshot(), after) << name;
+        Stack().undo();
+        EXPECT_EQ(Snapshot(), before) << name;
+        Stack().clear();
+    }
 }
 
 } // namespace
