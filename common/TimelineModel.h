@@ -24,6 +24,7 @@ struct TovelPlaybackData;
 
 namespace kesp::ui::common {
 
+class KeyFrameTimeShifter;
 class TimelinePropertyTreeItemModel;
 class TreeItem;
 class TreeItemIndex;
@@ -102,6 +103,9 @@ public:
     std::shared_ptr<TreeItem> OwnerRow() const;
     /// The sorted key-frame times recorded for a property row key (a time may repeat).
     std::multiset<int> KeyFrameTimes(const std::string& rowKey) const;
+    /// The model's keyframe time shifter, bound to the model on first use (the model must be
+    /// held by a shared pointer).
+    KeyFrameTimeShifter& TimeShifter();
     TreeItemIndex& Rows();
     const TreeItemIndex& Rows() const;
     TimelinePropertyTreeItemModel& PropertyTreeModel() const;
