@@ -386,4 +386,29 @@ TEST_F(LayerCommands, RedoUndoRedoLeavesTheSameLayers)
     }
 }
 
+TEST_F(LayerCommands, ALoadedProjectListsItsAssetLayersAndCanRemoveThem)
+{
+    const auto used = SolidLayer(L"Solid 1");
+    AddLinked(used);
+    XmlDocument xml;
+    project->Serialize(xml, xml.AppendRootElementNode(QStringLiteral("Root")));
+    const XmlNode element = xml.RootElementNode().ChildNode(QStringLiteral("Project"));
+    const auto loaded = Project::CreateFromXml(element, nullptr, nullptr, 0);
+    const auto loadedSolid = loaded->Assets().GetByID(solid->ID());
+    ASSERT_TRUE(loadedSolid);
+    EXPECT_EQ(loadedSolid->Instances().Count(), 1u);
+
+    document->SetProject(loaded);
+    const auto shot = std::static_pointer_cast<CompositionAsset>(loaded->Assets().GetByID(composition->ID()));
+    auto loadedModel = kesp::ui::composition::CompositionModel::Create(document, shot);
+    loadedModel->Reset();
+    auto& manager = *document->ModelManager();
+    manager.Remove(shot->ID());
+    manager.Add(loadedModel);
+    CommonModel::Push(loadedModel, new RemoveLayerCmd(loadedModel, shot->Layers().Back(), shot, {}, nullptr));
+    EXPECT_EQ(loadedSolid->Instances().Count(), 0u);
+    Stack().undo();
+    EXPECT_EQ(loadedSolid->Instances().Count(), 1u);
+}
+
 } // namespace
