@@ -6,6 +6,7 @@
 #include "commands/InsertLayerCmd.h"
 #include "commands/MoveLayerCmd.h"
 #include "commands/RemoveLayerCmd.h"
+#include "commands/ReplaceLayerAssetCmd.h"
 #include "commands/SetLayerDimensionsCmd.h"
 #include "commands/SetParentLayerCmd.h"
 #include "common/CommandTransaction.h"
@@ -409,6 +410,24 @@ TEST_F(LayerCommands, ALoadedProjectListsItsAssetLayersAndCanRemoveThem)
     EXPECT_EQ(loadedSolid->Instances().Count(), 0u);
     Stack().undo();
     EXPECT_EQ(loadedSolid->Instances().Count(), 1u);
+}
+
+TEST_F(LayerCommands, ReplacingTheAssetRebuildsTheLayerInPlace)
+{
+    const auto shown = SolidLayer(L"Solid 1");
+    AddLinked(shown);
+    const auto blue = SolidAsset::Create(L"Blue", KespColor(0, 0, 1, 1, false), 640, 360, 1.0);
+    project->Assets().All().PushBack(blue);
+    log.Take();
+    Push(new ReplaceLayerAssetCmd(model, composition, shown, blue, nullptr));
+    EXPECT_EQ(shown->AssetID(), blue->ID());
+    EXPECT_EQ(SolidInstances(), 0u);
+    EXPECT_EQ(blue->Instances().Count(), 1u);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Remove 1500 3", "Insert 1500 3"}));
+    Stack().undo();
+    EXPECT_EQ(shown->AssetID(), solid->ID());
+    EXPECT_EQ(SolidInstances(), 1u);
+    EXPECT_EQ(blue->Instances().Count(), 0u);
 }
 
 } // namespace
