@@ -11,6 +11,7 @@
 #include "commands/SetParentLayerCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 
 #include <boost/variant/get.hpp>
 
@@ -428,6 +429,25 @@ TEST_F(LayerCommands, ReplacingTheAssetRebuildsTheLayerInPlace)
     EXPECT_EQ(shown->AssetID(), solid->ID());
     EXPECT_EQ(SolidInstances(), 1u);
     EXPECT_EQ(blue->Instances().Count(), 0u);
+}
+
+TEST_F(LayerCommands, ATransformNodeIsAttachedThroughItsProperty)
+{
+    const auto instance =
+        Model3DAssetInstance::Create(qvtl::QvID::Generate(), L"Model", qvtl::QvID::Generate(), L"Root");
+    const Model3DTransformNodePtr node = instance->TransformNode();
+    log.Take();
+    Push(new SetParentLayerCmd(model, node, light));
+    EXPECT_EQ(node->ParentLayerID(), light->ID());
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Set Parent Layer"));
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"Property 2702 parentLayerID"});
+    Push(new SetParentLayerCmd(model, node, nullptr));
+    EXPECT_TRUE(node->ParentLayerID().IsNull());
+    EXPECT_EQ(Stack().text(1), QStringLiteral("Clear Parent Layer"));
+    Stack().undo();
+    EXPECT_EQ(node->ParentLayerID(), light->ID());
+    Stack().undo();
+    EXPECT_TRUE(node->ParentLayerID().IsNull());
 }
 
 } // namespace
