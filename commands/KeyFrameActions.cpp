@@ -18,6 +18,7 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/TreeItem.h"
 #include "timeline/KeyFrameTimeToFrame.h"
+#include "timeline/MergeKeyFrameMovesCmd.h"
 #include "timeline/TimelineSelection.h"
 
 #include <algorithm>
@@ -472,6 +473,29 @@ ledra::KeyFramePtr KeyFrameActions::PreviousOnFrameKeyFrame(const ledra::KeyFram
             return previous;
         time = previous->Time();
     }
+}
+
+std::function<void(int, boost::any&, const std::shared_ptr<ledra::PropertyManager>&)>
+KeyFrameActions::ScaleRelativeKeyFrameTimes(const std::shared_ptr<CommonModel>& model, double factor)
+{
+    return [model, factor](int kind, boost::any& object, const std::shared_ptr<ledra::PropertyManager>& properties) {
+        if (!properties)
+            return;
+        for (const std::string& name : properties->PropertyNames()) {
+            if (properties->IsStatic(name) || !properties->KeyFrames(name).AreTimesRelative())
+                continue;
+            std::vector<ledra::KeyFramePtr> keys(properties->KeyFrames(name).begin(),
+                                                 properties->KeyFrames(name).end());
+            std::sort(keys.begin(), keys.end(), [factor](const ledra::KeyFramePtr& a, const ledra::KeyFramePtr& b) {
+                return factor > 1.0 ? a->Time() > b->Time() : a->Time() < b->Time();
+            });
+            for (const ledra::KeyFramePtr& key : keys) {
+                const int time = static_cast<int>(std::round(key->Time() * factor));
+                CommonModel::Push(
+                    model, new timeline::MergeKeyFrameMovesCmd(model, kind, object, name, key, time, key->Value()));
+            }
+        }
+    };
 }
 
 } // namespace kesp::ui::common

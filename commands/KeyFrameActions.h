@@ -7,15 +7,20 @@
 #include <QHash>
 #include <QList>
 
+#include <boost/any.hpp>
+
+#include <functional>
 #include <memory>
 #include <utility>
 
 namespace kesp::ledra {
 class KeyFrameList;
+class PropertyManager;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
 
+class CommonModel;
 class TimelineModel;
 
 /// The keyframe actions of the panels, timelines and on-canvas controls. Each editing action
@@ -52,6 +57,13 @@ public:
     static bool GoToAdjacentKeyFrame(const std::shared_ptr<TimelineModel>& model, bool next, Selection& selection);
     /// Moves the playhead onto the key frame's frame; returns that frame.
     static int MovePlayheadToKeyFrame(const std::shared_ptr<TimelineModel>& model, const ledra::KeyFramePtr& keyFrame);
+
+    /// A visitor of DataUtilities::ForEachChild (kind, object, property manager) that multiplies
+    /// the relative keyframe times of every animated property by `factor` (rounded half away
+    /// from zero) through merged keyframe moves, moving them in an order in which none lands on
+    /// one that has not moved yet (latest first when stretching, earliest first otherwise).
+    static std::function<void(int, boost::any&, const std::shared_ptr<ledra::PropertyManager>&)>
+    ScaleRelativeKeyFrameTimes(const std::shared_ptr<CommonModel>& model, double factor);
 
     /// The time snapped to the frame below, else above, when it lies closer than `tolerance`
     /// frames to it (strictly); otherwise unchanged.

@@ -28,6 +28,18 @@ public:
     /// rotations) as one undo entry "Reset Camera"; none when nothing changed.
     static void ResetCamera(const std::shared_ptr<TimelineModel>& model,
                             const std::shared_ptr<ledra::AbstractLayer>& camera);
+
+    /// "Reset Selection": everything selected in the model back to its defaults in one undo
+    /// step; no entry when nothing changed. A selected row is never replaced itself: its
+    /// properties and the rows below it are reset, and particle parts (emitter shape and
+    /// trajectory, texture frame, deflector and force shapes, force type) of another than the
+    /// default type are replaced by new parts of the default type.
+    static void Reset(const std::shared_ptr<TimelineModel>& model);
+    /// One row by its kind: a particle part is replaced or keeps its type and has its
+    /// properties reset; any other row goes to ResetItemTree.
+    static void ResetItem(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<TreeItem>& row);
+    /// The row when it is a property row, then each child in order.
+    static void ResetItemTree(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<TreeItem>& row);
 };
 
 } // namespace kesp::ui::common

@@ -8,6 +8,7 @@
 #include "common/FieldChangeMsg.h"
 #include "common/InsertKeyFrameMsg.h"
 #include "common/KespSignals.h"
+#include "common/KeyFrameTimeShifter.h"
 #include "common/MoveKeyFrameMsg.h"
 #include "common/RemoveKeyFrameMsg.h"
 #include "common/RemoveMsg.h"
@@ -48,6 +49,7 @@ struct TimelineModel::Private {
     TimelinePropertyTreeItemModel propertyTreeModel;
     std::shared_ptr<ledra::TextTokenFormat> textFormat = text::MakeTextTokenFormat(ledra::TextTokenFormat());
     QKeyEvent keyEvent{QEvent::None, 0, Qt::NoModifier, QString(), false, 1};
+    KeyFrameTimeShifter timeShifter;
 };
 
 TimelineModel::TimelineModel(int modelKind, const std::shared_ptr<KespDocument>& document)
@@ -59,6 +61,13 @@ TimelineModel::TimelineModel(int modelKind, const std::shared_ptr<KespDocument>&
 }
 
 TimelineModel::~TimelineModel() = default;
+
+KeyFrameTimeShifter& TimelineModel::TimeShifter()
+{
+    if (!d->timeShifter.IsBound())
+        d->timeShifter.Bind(std::static_pointer_cast<TimelineModel>(shared_from_this()));
+    return d->timeShifter;
+}
 
 void TimelineModel::Reset()
 {

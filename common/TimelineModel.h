@@ -25,6 +25,7 @@ struct TovelPlaybackData;
 namespace kesp::ui::common {
 
 class InsertKeyFrameMsg;
+class KeyFrameTimeShifter;
 class MoveKeyFrameMsg;
 class RemoveKeyFrameMsg;
 class RemoveMsg;
@@ -107,6 +108,9 @@ public:
     std::shared_ptr<TreeItem> OwnerRow() const;
     /// The sorted key-frame times recorded for a property row key (a time may repeat).
     std::multiset<int> KeyFrameTimes(const std::string& rowKey) const;
+    /// The model's keyframe time shifter, bound to the model on first use (the model must be
+    /// held by a shared pointer).
+    KeyFrameTimeShifter& TimeShifter();
     TreeItemIndex& Rows();
     const TreeItemIndex& Rows() const;
     TimelinePropertyTreeItemModel& PropertyTreeModel() const;

@@ -7,6 +7,8 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/pyxa/parts/DirectionStrategy.h"
+#include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 
@@ -125,6 +127,16 @@ boost::any CompositionModel::Object(const qvtl::QvID& id, int dataType) const
     if (dataType != common::TypeNone && dataType != it->second.kind)
         return boost::any();
     return it->second.object;
+}
+
+std::shared_ptr<pyxa::DirectionStrategy> CompositionModel::DirectionStrategyByID(const qvtl::QvID& id) const
+{
+    return boost::any_cast<std::shared_ptr<pyxa::DirectionStrategy>>(Object(id, 1000));
+}
+
+std::shared_ptr<pyxa::FrameStrategy> CompositionModel::FrameStrategyByID(const qvtl::QvID& id) const
+{
+    return boost::any_cast<std::shared_ptr<pyxa::FrameStrategy>>(Object(id, 1000));
 }
 
 int CompositionModel::ObjectKind(const qvtl::QvID& id) const

@@ -11,6 +11,11 @@ class AbstractAsset;
 class CompositionAsset;
 } // namespace kesp::ledra
 
+namespace kesp::pyxa {
+class DirectionStrategy;
+class FrameStrategy;
+} // namespace kesp::pyxa
+
 namespace kesp::ui::composition {
 
 /// The model of one composite shot (model kind 3), identified by the composite shot's
@@ -38,6 +43,10 @@ public:
     /// Tree rows and recorded key frames as TimelineModel answers them; other kinds: the object
     /// of the shot with that identifier (kind 1000 means any kind); an empty any when unknown.
     boost::any Object(const qvtl::QvID& id, int dataType) const override;
+    /// The emitter trajectory with that identifier; boost::bad_any_cast for any other object.
+    std::shared_ptr<pyxa::DirectionStrategy> DirectionStrategyByID(const qvtl::QvID& id) const;
+    /// The texture frame strategy with that identifier; boost::bad_any_cast for any other object.
+    std::shared_ptr<pyxa::FrameStrategy> FrameStrategyByID(const qvtl::QvID& id) const;
     /// The kind of the object with that identifier; 1000 when unknown.
     int ObjectKind(const qvtl::QvID& id) const;
 

@@ -3,10 +3,13 @@
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
 #include "common/KeyFrameFieldChangeMsg.h"
 #include "common/KeyFrameMsg.h"
 #include "common/ModelObserverAdaptor.h"
+#include "common/MoveMsg.h"
 #include "common/PropertyChangeMsg.h"
+#include "common/RemoveMsg.h"
 #include "composition/CompositionModel.h"
 #include "dazezov/TreeItemIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -42,6 +45,22 @@ public:
     {
         using namespace kesp::ui::common;
         switch (message.Type()) {
+        case 1: {
+            const auto& m = static_cast<const InsertMsg&>(message);
+            lines.push_back("Insert " + std::to_string(m.type) + " " + std::to_string(m.index));
+            break;
+        }
+        case 2: {
+            const auto& m = static_cast<const RemoveMsg&>(message);
+            lines.push_back("Remove " + std::to_string(m.type) + " " + std::to_string(m.index));
+            break;
+        }
+        case 3: {
+            const auto& m = static_cast<const MoveMsg&>(message);
+            lines.push_back("Move " + std::to_string(m.type) + " " + std::to_string(m.oldIndex) + " "
+                            + std::to_string(m.newIndex));
+            break;
+        }
         case 4: {
             const auto& m = static_cast<const FieldChangeMsg&>(message);
             lines.push_back("Field " + std::to_string(m.type) + " " + std::to_string(m.field));

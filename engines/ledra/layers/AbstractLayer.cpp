@@ -360,6 +360,12 @@ RelativeTime AbstractLayer::PlayheadRelativeTime() const
     return GlobalFrameToRelativeTime(container->LayerPlayheadFrame(), container->LayerFrameRate());
 }
 
+void AbstractLayer::ClearParentComposition()
+{
+    m_parentCompositionId = qvtl::QvID::Null();
+    m_container.reset();
+}
+
 void AbstractLayer::SetParentComposition(const qvtl::QvID& compositionId,
                                          const std::weak_ptr<LayerContainer>& container)
 {

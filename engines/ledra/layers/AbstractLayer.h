@@ -140,6 +140,8 @@ public:
     void SetParentCompositionID(const qvtl::QvID& id) { m_parentCompositionId = id; }
     /// Sets the composite shot that holds the layer (kept weakly) and its identifier.
     void SetParentComposition(const qvtl::QvID& compositionId, const std::weak_ptr<LayerContainer>& container);
+    /// Forgets the composite shot: a null identifier and no container.
+    void ClearParentComposition();
     bool HasParentComposition() const { return !m_container.expired(); }
     /// The holder set with `SetParentComposition`; null when none is alive.
     std::shared_ptr<LayerContainer> ParentContainer() const { return m_container.lock(); }

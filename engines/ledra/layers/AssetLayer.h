@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/LayerAssetInstance.h"
 
 namespace kesp::ledra {
 
@@ -21,6 +22,9 @@ public:
 
     const qvtl::QvID& AssetID() const { return m_assetId; }
     void SetAssetID(const qvtl::QvID& id) { m_assetId = id; }
+    /// The layer's entry for its asset's instance list; the same object for the layer's whole
+    /// life. A copy of the layer has an entry of its own.
+    const std::shared_ptr<LayerAssetInstance>& AssetInstance() const { return m_assetInstance; }
     /// The most frames the asset can supply from the layer's start at `frameRate` (frames of the
     /// composite shot): a clip's or composite shot's length, converted to that rate, minus the
     /// instance start; unlimited (the largest int) for still pictures, planes and 3D models; 0
@@ -59,6 +63,7 @@ private:
     AssetLayer(const AssetLayer& source, unsigned options);
 
     qvtl::QvID m_assetId = qvtl::QvID::Null();
+    std::shared_ptr<LayerAssetInstance> m_assetInstance = std::make_shared<LayerAssetInstance>(*this);
     FrameNumber m_instanceStart = 0;
     bool m_useProxyMedia = false;
     bool m_promoteLights = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/ledra/assets/AbstractAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DMaterialOverride.h"
 #include "engines/ledra/model3d/Model3DTransformNode.h"
@@ -63,7 +64,26 @@ public:
     MaterialOverrideList& OverriddenModel3DMaterialList() { return m_overrides; }
     const MaterialOverrideList& OverriddenModel3DMaterialList() const { return m_overrides; }
 
+    /// The instance's entry for its model asset's instance list; the same object for the
+    /// instance's whole life.
+    std::shared_ptr<AbstractAssetInstance> AssetInstance() const { return m_entry; }
+
 private:
+    /// Answers for the instance in the asset's instance list.
+    class Entry : public AbstractAssetInstance {
+    public:
+        explicit Entry(const Model3DAssetInstance& owner)
+            : m_owner(owner)
+        {
+        }
+        qvtl::QvID ID() const override { return m_owner.ID(); }
+        qvtl::QvID AssetID() const override { return m_owner.AssetID(); }
+        qvtl::QvID ParentTimelineID() const override { return m_owner.ParentCompositionID(); }
+
+    private:
+        const Model3DAssetInstance& m_owner;
+    };
+
     Model3DAssetInstance() = default;
 
     qvtl::QvID m_id;
@@ -74,6 +94,7 @@ private:
     Model3DTransformNodePtr m_rootNode;
     AnimationList m_animations;
     MaterialOverrideList m_overrides;
+    std::shared_ptr<Entry> m_entry = std::make_shared<Entry>(*this);
 };
 
 } // namespace kesp::ledra

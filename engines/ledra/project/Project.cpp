@@ -1,6 +1,9 @@
 #include "engines/ledra/project/Project.h"
 
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/xml/XmlHelper.h"
@@ -12,6 +15,34 @@ namespace kesp::ledra {
 namespace {
 
 /// Makes every asset filed in the tree name its folder as its parent.
+/// Enters an instance in the list of the asset it uses, once; an asset that is not in the list
+/// is left alone.
+void Enter(const AssetList& assets, const std::shared_ptr<AbstractAssetInstance>& instance)
+{
+    const auto asset = instance ? assets.GetByID(instance->AssetID()) : nullptr;
+    if (!asset)
+        return;
+    std::size_t index = 0;
+    if (!asset->Instances().Find(index, [&instance](const auto& each) { return each == instance; }))
+        asset->Instances().Append(instance);
+}
+
+/// The layers of the composite shots use their assets: asset layers with their own entry, 3D
+/// model layers with one per model instance.
+void EnterLayerInstances(const AssetList& assets)
+{
+    for (const auto& asset : assets.GetByType(AssetType_Composition)) {
+        for (const auto& layer : static_cast<const CompositionAsset&>(*asset).Layers()) {
+            if (layer->Type() == LayerType_Asset) {
+                Enter(assets, static_cast<const AssetLayer&>(*layer).AssetInstance());
+            } else if (layer->Type() == LayerType_Model3D) {
+                for (const auto& instance : static_cast<const Model3DLayer&>(*layer).Model3DAssetInstances())
+                    Enter(assets, instance->AssetInstance());
+            }
+        }
+    }
+}
+
 void MarkParentFolders(const BinFolder& folder)
 {
     for (const auto& asset : folder.Assets())
@@ -78,6 +109,7 @@ std::shared_ptr<Project> Project::CreateFromXml(const XmlNode& element,
     project->m_sequence =
         EditorSequence::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("EditorSequence")));
     project->AdoptMediaAssets();
+    EnterLayerInstances(project->m_assets);
     return project;
 }
 

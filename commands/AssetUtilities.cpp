@@ -1,0 +1,48 @@
+#include "commands/AssetUtilities.h"
+
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetList.h"
+
+#include <stdexcept>
+
+namespace kesp::ui::common {
+
+namespace {
+
+bool FindInstance(const ledra::AbstractAsset& asset, const ledra::AbstractAssetInstance* instance, std::size_t& index)
+{
+    index = 0;
+    return asset.Instances().Find(index, [instance](const auto& each) { return each.get() == instance; }) != nullptr;
+}
+
+} // namespace
+
+void AssetUtilities::AddAssetInstance(const ledra::AssetList& assets,
+                                      const std::shared_ptr<ledra::AbstractAssetInstance>& instance)
+{
+    if (!instance)
+        return;
+    const auto asset = assets.GetByID(instance->AssetID());
+    if (!asset)
+        return;
+    std::size_t index = 0;
+    if (FindInstance(*asset, instance.get(), index))
+        throw std::logic_error("The asset instance to insert is already in the asset's instance list.");
+    asset->Instances().Append(instance);
+}
+
+void AssetUtilities::RemoveAssetInstance(const ledra::AssetList& assets,
+                                         const std::shared_ptr<ledra::AbstractAssetInstance>& instance)
+{
+    if (!instance)
+        return;
+    const auto asset = assets.GetByID(instance->AssetID());
+    if (!asset)
+        return;
+    std::size_t index = 0;
+    if (!FindInstance(*asset, instance.get(), index))
+        throw std::logic_error("The asset instance to remove is not in the asset's instance list.");
+    asset->Instances().RemoveByIndex(index);
+}
+
+} // namespace kesp::ui::common

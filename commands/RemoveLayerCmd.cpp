@@ -1,0 +1,170 @@
+#include "commands/RemoveLayerCmd.h"
+
+#include "app/KespDocument.h"
+#include "commands/SetParentLayerCmd.h"
+#include "common/CommonModel.h"
+#include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "common/ModelManager.h"
+#include "composition/CompositionModel.h"
+#include "dazezov/TreeItemIndex.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/pyxa/effects/EffectTypes.h"
+#include "inspector/TreeItem.h"
+
+#include <boost/variant/get.hpp>
+
+#include <stdexcept>
+
+namespace kesp::ui::common {
+
+namespace {
+
+uint64_t LayerIndex(const ledra::CompositionAsset& composition, const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    const auto index = composition.Layers().IndexOf(layer);
+    if (index == ledra::CompositionAsset::LayerList::npos)
+        throw std::logic_error("Layer was not found in the parent composition.");
+    return index;
+}
+
+/// The layer-reference fields of a layer, by its type.
+std::vector<int> ReferenceFields(const ledra::AbstractLayer& layer)
+{
+    std::vector<int> fields{3013};
+    switch (layer.Type()) {
+    case ledra::LayerType_Effect3D: fields.push_back(9801); break;
+    case ledra::LayerType_Camera: fields.push_back(3204); break;
+    case ledra::LayerType_Model3D: fields.push_back(9901); break;
+    default: break;
+    }
+    return fields;
+}
+
+bool Names(const ledra::PropertyValue& value, const qvtl::QvID& target)
+{
+    const auto* id = boost::get<qvtl::QvID>(&value);
+    return id && *id == target;
+}
+
+/// The label of the property's row, empty when the model has no such row.
+QString RowLabel(const std::shared_ptr<CommonModel>& model, const qvtl::QvID& objectId, const std::string& key)
+{
+    const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model);
+    if (!timeline)
+        return QString();
+    const auto row = timeline->Rows().FindByKey(TreeItem::MakePropertyKey(objectId, key));
+    return row ? row->Label() : QString();
+}
+
+} // namespace
+
+RemoveLayerCmd::RemoveLayerCmd(const std::shared_ptr<CommonModel>& model_,
+                               const std::shared_ptr<ledra::AbstractLayer>& layer_,
+                               const std::shared_ptr<ledra::CompositionAsset>& composition_,
+                               const std::unordered_set<qvtl::QvID>& skipped, QUndoCommand* parent)
+    : RemoveLayerCmd(model_, layer_, composition_, parent, LayerIndex(*composition_, layer_),
+                     PlanLayerReferences(model_, composition_, layer_, skipped, 0))
+{
+}
+
+RemoveLayerCmd::RemoveLayerCmd(const std::shared_ptr<CommonModel>& model_,
+                               const std::shared_ptr<ledra::AbstractLayer>& layer_,
+                               const std::shared_ptr<ledra::CompositionAsset>& composition_, QUndoCommand* parent,
+                               uint64_t index_, const ChildPlan& references)
+    : InsertLayerCmd(model_, parent, layer_, composition_, index_)
+{
+    setText(tr("Remove Layer"));
+    references.Build(this);
+}
+
+void RemoveLayerCmd::OnRedo() { RemoveLayer(layer, composition, index, model->Project(), model); }
+
+void RemoveLayerCmd::OnUndo() { InsertLayer(layer, composition, index, model->Project(), 1, model); }
+
+void RemoveLayerCmd::ClearLayerReferences(const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                          const std::shared_ptr<ledra::AbstractLayer>& layer,
+                                          const std::unordered_set<qvtl::QvID>& skipped, int selector,
+                                          CommonModelCmd* parent)
+{
+    PlanLayerReferences(parent->Model(), composition, layer, skipped, selector).Build(parent);
+}
+
+ChildPlan RemoveLayerCmd::PlanLayerReferences(const std::shared_ptr<CommonModel>& model,
+                                              const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                              const std::shared_ptr<ledra::AbstractLayer>& layer,
+                                              const std::unordered_set<qvtl::QvID>& skipped, int selector)
+{
+    ChildPlan plan;
+    if (composition->Layers().IsEmpty())
+        return plan;
+    const auto document = model->Document();
+    if (!document || !document->ModelManager())
+        throw std::out_of_range("invalid map<K, T> key");
+    const auto& compositionModel = document->ModelManager()->At(composition->ID());
+    const qvtl::QvID& target = layer->ID();
+
+    for (const auto& other : composition->Layers()) {
+        if (other == layer || skipped.count(other->ID()))
+            continue;
+        if (selector == 0 && other->ParentLayerID() == target) {
+            const ChildPlan keep = SetParentLayerCmd::PlanFor(model, other, nullptr);
+            plan.Add([model, other, keep](CommonModelCmd* parent) {
+                new SetParentLayerCmd(model, other, nullptr, parent, keep);
+            });
+        }
+
+        // Layer pickers: with selector 0 every identifier property of the layer and of what
+        // lies below it, and the reference fields; with selector 1 the pickers that refuse
+        // unrolled layers.
+        if (selector == 0) {
+            boost::any object = other;
+            DataUtilities::ForEachChild(
+                DataUtilities::LayerDataType(other->Type()), object,
+                [&](DataType kind, boost::any& each, const std::shared_ptr<ledra::PropertyManager>& properties) {
+                    if (!properties)
+                        return;
+                    const qvtl::QvID id = DataUtilities::ObjectID(kind, each);
+                    for (const std::string& name : properties->PropertyNames()) {
+                        if (properties->IsStatic(name) && Names(properties->StaticValue(name), target))
+                            plan.SetProperty(kind, each, name, RowLabel(compositionModel, id, name), qvtl::QvID::Null(),
+                                             target);
+                    }
+                });
+            const boost::any layerObject = other;
+            const int kind = DataUtilities::LayerDataType(other->Type());
+            for (int field : ReferenceFields(*other)) {
+                if (boost::any_cast<qvtl::QvID>(DataUtilities::GetField(kind, layerObject, field)) == target)
+                    plan.SetField(kind, layerObject, field, qvtl::QvID::Null());
+            }
+        } else if (other->Type() == ledra::LayerType_Effect3D) {
+            const auto& effect = static_cast<const ledra::Effect3DLayer&>(*other).Effect();
+            std::vector<pyxa::LayerPickerEntry> entries;
+            if (effect)
+                pyxa::EffectTypes::LayerPickerPropertyNames(*effect, selector, entries);
+            for (const auto& entry : entries) {
+                const int kind = compositionModel->ObjectKind(entry.id);
+                const boost::any object = compositionModel->Object(entry.id, kind);
+                const auto properties = DataUtilities::PropertyManager(kind, object);
+                for (const char* name : entry.names) {
+                    if (properties && Names(properties->StaticValue(name), target))
+                        plan.SetProperty(kind, object, name, RowLabel(compositionModel, entry.id, name),
+                                         qvtl::QvID::Null(), target);
+                }
+            }
+        }
+
+        if (selector == 0 && other->HasTrackers()) {
+            for (const auto& tracker : other->Trackers()) {
+                if (tracker->DestinationLayerID() == target)
+                    plan.SetField(TypeTracker, boost::any(tracker), 7004, qvtl::QvID::Null());
+            }
+        }
+    }
+    return plan;
+}
+
+} // namespace kesp::ui::common

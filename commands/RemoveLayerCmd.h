@@ -1,0 +1,49 @@
+#pragma once
+
+#include "commands/ChildPlan.h"
+#include "commands/InsertLayerCmd.h"
+#include "qvtl/QvID.h"
+
+#include <unordered_set>
+
+namespace kesp::ui::common {
+
+/// Removes a layer from its composite shot: redo removes it and unlinks its asset instances,
+/// undo inserts it again at its index and links them. References of other layers to it are
+/// cleared in the same step (children built at construction).
+class RemoveLayerCmd : public InsertLayerCmd {
+    Q_DECLARE_TR_FUNCTIONS(RemoveLayerCmd)
+
+public:
+    /// Throws std::logic_error "Layer was not found in the parent composition." when the
+    /// composite shot does not hold the layer. Layers of `skipped` keep their references.
+    RemoveLayerCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
+                   const std::shared_ptr<ledra::CompositionAsset>& composition,
+                   const std::unordered_set<qvtl::QvID>& skipped, QUndoCommand* parent);
+
+    void OnRedo() override;
+    void OnUndo() override;
+
+    /// Builds under `parent` one child per reference to `layer` held by the other layers of the
+    /// composite shot (those of `skipped` left out): with selector 0 a cleared parent link (the
+    /// child keeps its place in the world) and cleared tracker destinations; with both selectors
+    /// the layer-picker properties and reference fields that hold the layer's identifier.
+    static void ClearLayerReferences(const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                     const std::shared_ptr<ledra::AbstractLayer>& layer,
+                                     const std::unordered_set<qvtl::QvID>& skipped, int selector,
+                                     CommonModelCmd* parent);
+    /// The same children as a plan, `model` being the parent command's model. Throws
+    /// std::out_of_range when the document has no model of the composite shot and
+    /// boost::bad_any_cast for a reference field that holds no identifier.
+    static ChildPlan PlanLayerReferences(const std::shared_ptr<CommonModel>& model,
+                                         const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                         const std::shared_ptr<ledra::AbstractLayer>& layer,
+                                         const std::unordered_set<qvtl::QvID>& skipped, int selector);
+
+private:
+    RemoveLayerCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
+                   const std::shared_ptr<ledra::CompositionAsset>& composition, QUndoCommand* parent, uint64_t index,
+                   const ChildPlan& references);
+};
+
+} // namespace kesp::ui::common

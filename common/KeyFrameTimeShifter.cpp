@@ -1,0 +1,100 @@
+#include "common/KeyFrameTimeShifter.h"
+
+#include "commands/MoveKeyFrameCmd.h"
+#include "commands/PathKeyFrames.h"
+#include "common/DataUtilities.h"
+#include "common/TimelineModel.h"
+#include "dazezov/TreeItemIndex.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/core/KespTime.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/TreeItem.h"
+
+#include <cmath>
+
+namespace kesp::ui::common {
+
+void KeyFrameTimeShifter::ShiftObjectKeyFrames(const qvtl::QvID& objectId, int offset, Mode mode)
+{
+    const std::shared_ptr<TimelineModel> model(m_model);
+    const auto row = model->Rows().Find(objectId);
+    if (!row)
+        return;
+    boost::any object = model->Object(objectId, row->Kind());
+    DataUtilities::ForEachChild(
+        row->Kind(), object,
+        [&](DataType kind, boost::any& each, const std::shared_ptr<ledra::PropertyManager>& properties) {
+            if (!properties)
+                return;
+            const qvtl::QvID id = DataUtilities::ObjectID(kind, each);
+            for (const std::string& name : properties->PropertyNames())
+                Shift(model, kind, id, name, offset, mode);
+        });
+}
+
+void KeyFrameTimeShifter::Shift(const std::shared_ptr<TimelineModel>& model, int kind, const qvtl::QvID& objectId,
+                                const std::string& name, int offset, Mode mode)
+{
+    const boost::any object = model->Object(objectId, kind);
+    if (const auto path = PathOfProperty(kind, object, name)) {
+        // Preview: the points follow; commit: they go back, and the path's keyframe commands
+        // below move them again, undoably.
+        for (const auto& point : path->Points())
+            ShiftPathPointKeyFrames(*point, mode == Mode::Preview ? offset : 0);
+    }
+    const auto properties = DataUtilities::PropertyManager(kind, object);
+    if (!properties || properties->IsStatic(name))
+        return;
+    ledra::KeyFrameList& keys = properties->KeyFrames(name);
+    if (!keys.AreTimesRelative())
+        return;
+    const double rate = model->Settings().FrameRate();
+    const double msPerFrame = ledra::AudioVideoSettings::MsPerFrame(rate);
+    for (const qvtl::QvID& id : keys.Identifiers()) {
+        const auto found = m_starts.find(id);
+        const int start = found != m_starts.end() ? found->second : keys.GetByID(id)->Time();
+        int time = start + offset;
+        if (start == QuantizeToFrame(start, rate, msPerFrame) && time != QuantizeToFrame(time, rate, msPerFrame))
+            time = QuantizeToFrame(time, rate, msPerFrame);
+        if (mode == Mode::Preview) {
+            m_starts.emplace(id, start);
+            keys.Move(id, time);
+        } else {
+            auto* command = new MoveKeyFrameCmd(model, nullptr, kind, object, name, id, time, start);
+            CommonModel::Push(model, command);
+            m_starts.erase(id);
+        }
+    }
+}
+
+void KeyFrameTimeShifter::ShiftPathPointKeyFrames(const ledra::PathPoint& point, int offset)
+{
+    ledra::PropertyManager& properties = *point.Properties();
+    for (const std::string& name : properties.PropertyNames()) {
+        ledra::KeyFrameList& keys = properties.KeyFrames(name);
+        for (const qvtl::QvID& id : keys.Identifiers()) {
+            const auto found = m_starts.find(id);
+            const int start = found != m_starts.end() ? found->second : keys.GetByID(id)->Time();
+            keys.Move(id, start + offset);
+            if (offset == 0)
+                m_starts.erase(id);
+            else
+                m_starts.emplace(id, start);
+        }
+    }
+}
+
+int KeyFrameTimeShifter::QuantizeToFrame(int ms, double frameRate, double msPerFrame)
+{
+    if (msPerFrame <= 0.0 || frameRate <= 0.0)
+        return ms;
+    const auto frame = static_cast<ledra::FrameNumber>(std::round(ms / msPerFrame));
+    ledra::KespTime time(frameRate, 0);
+    time.SetFrame(frame);
+    return time.Milliseconds();
+}
+
+} // namespace kesp::ui::common
