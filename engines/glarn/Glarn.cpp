@@ -2,6 +2,15 @@
 
 #include "engines/glarn/Glarn.h"
 
+#include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/render/LayerCompositor.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/project/Project.h"
+
 #include "qvtl/gl/GLDrawing.h"
 #include "qvtl/gl/GLInfo.h"
 #include "qvtl/gl/QvFrameBuffer.h"
@@ -10,15 +19,90 @@
 #include "qvtl/gl/QvVertexArrayObject.h"
 #include "qvtl/gl/QvVertexBufferObject.h"
 
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace kesp::glarn {
 
 using qvtl::gl::CheckGLError;
 
 namespace {
+
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+/// Pictures larger than this on a side, or than kMaxPictureBytes, are not loaded.
+constexpr int kMaxPictureSide = 16384;
+constexpr qint64 kMaxPictureBytes = 512ll * 1024 * 1024;
+/// Composite shots nested deeper than this draw nothing there.
+constexpr int kMaxNesting = 16;
+
+using Matrix4d = qvtl::matl::QvMatrix<4, 4, double>;
+using Matrix4f = qvtl::matl::QvMatrix<4, 4, float>;
+
+Matrix4d ToDouble(const Matrix4f& m)
+{
+    Matrix4d d;
+    for (int i = 0; i < 16; ++i)
+        d[i] = m[i];
+    return d;
 }
+
+Matrix4f ToFloat(const Matrix4d& m)
+{
+    Matrix4f f;
+    for (int i = 0; i < 16; ++i)
+        f[i] = static_cast<float>(m[i]);
+    return f;
+}
+
+Matrix4d operator*(Matrix4d a, const Matrix4d& b)
+{
+    a *= b;
+    return a;
+}
+
+Matrix4d Scaling(double x, double y)
+{
+    Matrix4d m;
+    m(0, 0) = x;
+    m(1, 1) = y;
+    return m;
+}
+
+float LayerOpacity(const ledra::AbstractLayer& layer, ledra::RelativeTime time)
+{
+    const ledra::PropertyValue value = layer.Properties()->ValueAtTime("opacity", time);
+    if (const float* percent = boost::get<float>(&value))
+        return std::clamp(*percent / 100.0f, 0.0f, 1.0f);
+    return 1.0f;
+}
+
+std::array<float, 4> Premultiplied(const ledra::KespColor& colour)
+{
+    const float a = colour.A();
+    return {colour.R(false) * a, colour.G(false) * a, colour.B(false) * a, a};
+}
+
+} // namespace
+
+/// Decoded pixels of a still picture and their texture, made on first use.
+struct Glarn::PixelData {
+    QImage image; // premultiplied RGBA8888, null when the file could not be used
+    std::shared_ptr<qvtl::gl::QvTexture> texture;
+};
+
+/// Where a layer is drawn: the canvas, its projection and cameras, and the shot's settings.
+struct Glarn::Target {
+    std::shared_ptr<GlarnCanvas> canvas;
+    Matrix4d flat;
+    std::shared_ptr<GlarnCamera> camera; // for 3D layers
+    bool clampHigh = true;
+};
 
 Glarn::Glarn(std::int64_t textureBudgetBytes)
     : m_textures(textureBudgetBytes)
@@ -26,6 +110,319 @@ Glarn::Glarn(std::int64_t textureBudgetBytes)
 }
 
 Glarn::~Glarn() = default;
+
+std::shared_ptr<Glarn> Glarn::Create(const std::weak_ptr<qvtl::gl::QvRenderContext>& context,
+                                     const std::shared_ptr<ledra::FontCache>& fontCache, const std::string&,
+                                     const std::string&, bool hardwareDecoding, bool, bool)
+{
+    auto engine = std::make_shared<Glarn>();
+    engine->m_context = context;
+    engine->m_fontCache = fontCache;
+    engine->m_hardwareDecoding = hardwareDecoding;
+    return engine;
+}
+
+void Glarn::SetProject(const std::shared_ptr<ledra::Project>& project)
+{
+    if (project != m_project)
+        m_pixels.clear();
+    m_project = project;
+}
+
+int Glarn::SetComposition(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
+                          const std::shared_ptr<GlarnView>& view)
+{
+    if (!view)
+        return 1;
+    view->m_composition = composition;
+    view->m_sequence.reset();
+    view->m_frame = frame;
+    return 0;
+}
+
+int Glarn::SetSequence(const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame,
+                       const std::shared_ptr<GlarnView>& view)
+{
+    if (!view)
+        return 1;
+    view->m_sequence = sequence;
+    view->m_composition.reset();
+    view->m_frame = frame;
+    return 0;
+}
+
+int Glarn::Render(const std::shared_ptr<GlarnView>& view)
+{
+    if (!view || !view->Canvas())
+        return 1;
+    const auto composition = view->m_composition.lock();
+    if (!composition)
+        return 1;
+    view->Canvas()->Update(composition->Width(), composition->Height(), view->Options().downsample);
+    return RenderCompositionInto(*composition, view->m_frame, view->Canvas(), view->Options(), view->ViewCamera(),
+                                 view->Options().backgroundColor, 0);
+}
+
+bool Glarn::Cancelled(const FrameRequest* request) const
+{
+    if (m_cancel.load())
+        return true;
+    return request && request->isCancelled && request->isCancelled();
+}
+
+int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
+                                 const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
+                                 const std::shared_ptr<GlarnCamera>& viewCamera, const std::array<float, 4>& background,
+                                 int depth)
+{
+    if (!canvas || !canvas->Texture() || composition.Width() <= 0 || composition.Height() <= 0)
+        return 1;
+    if (depth == 0)
+        m_layersDrawn.store(0);
+    if (!m_compositor)
+        m_compositor = std::make_unique<LayerCompositor>();
+    Target target;
+    target.canvas = canvas;
+    const double par = composition.PixelAspectRatioValue() > 0.0 ? composition.PixelAspectRatioValue() : 1.0;
+    target.flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), par);
+    target.clampHigh = canvas->BitDepth() == 1000;
+    target.camera = viewCamera;
+    if (!target.camera) {
+        const auto cameraLayer = composition.ActiveCameraLayer(frame);
+        if (cameraLayer) {
+            const ledra::RelativeTime time =
+                cameraLayer->GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate());
+            target.camera = GlarnCamera::Create(canvas->AssetWidth(), canvas->AssetHeight(), static_cast<float>(par),
+                                                cameraLayer, m_project, time);
+        } else {
+            target.camera = GlarnCamera::CreateDefaultCamera(canvas->AssetWidth(), canvas->AssetHeight(), par);
+        }
+    }
+    (void)options;
+    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
+    m_compositor->Clear(background);
+    const auto& layers = composition.Layers();
+    for (std::size_t i = layers.Count(); i-- > 0;) {
+        const ledra::LayerPtr& layer = layers.At(i);
+        if (!layer || !layer->IsVisible() || frame < layer->StartFrame() || frame >= layer->EndFrame())
+            continue;
+        if (Cancelled(m_request)) {
+            m_compositor->ReleaseCanvas();
+            return 1;
+        }
+        if (!DrawLayer(composition, *layer, frame, target, depth)) {
+            m_compositor->ReleaseCanvas();
+            return 1;
+        }
+        if (depth == 0)
+            m_layersDrawn.fetch_add(1);
+    }
+    m_compositor->ReleaseCanvas();
+    return 0;
+}
+
+bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                      ledra::FrameNumber frame, const Target& target, int depth)
+{
+    if (layer.Type() != ledra::LayerType_Asset || !m_project)
+        return true;
+    const auto& assetLayer = static_cast<const ledra::AssetLayer&>(layer);
+    const auto asset = m_project->Assets().GetByID(assetLayer.AssetID());
+    if (!asset)
+        return true;
+    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate());
+    LayerCompositor::Source source;
+    double width = asset->Width();
+    double height = asset->Height();
+    const double assetPar = asset->PixelAspectRatioValue() > 0.0 ? asset->PixelAspectRatioValue() : 1.0;
+    std::shared_ptr<GlarnCanvas> nested; // keeps a nested shot's canvas alive while it is drawn
+    switch (asset->Type()) {
+    case ledra::AssetType_Solid:
+        source.colour = Premultiplied(static_cast<const ledra::SolidAsset&>(*asset).Color());
+        break;
+    case ledra::AssetType_Image: {
+        const auto pixels = ImagePixels(static_cast<const ledra::ImageAsset&>(*asset).Filename());
+        if (pixels && pixels->texture) {
+            source.texture = pixels->texture;
+            if (width <= 0 || height <= 0) {
+                width = pixels->image.width();
+                height = pixels->image.height();
+            }
+        } else {
+            source.texture = OfflineTexture();
+        }
+        break;
+    }
+    default: return true;
+    }
+    if (width <= 0 || height <= 0)
+        return true;
+    const Matrix4d model =
+        ToDouble(layer.WorldTransformationAtTime(time, m_project, true)) * Scaling(width * assetPar, height);
+    Matrix4d clip;
+    if (layer.Dimension() != ledra::LayerDimensions_2D && target.camera)
+        clip = target.camera->ClipEyeMatrix_64f() * ToDouble(target.camera->EyeMatrixView()) * model;
+    else
+        clip = target.flat * model;
+    m_compositor->Draw(source, ToFloat(clip), LayerOpacity(layer, time), static_cast<int>(layer.BlendMode()), nullptr,
+                       target.clampHigh, frame);
+    (void)depth;
+    return true;
+}
+
+std::shared_ptr<Glarn::PixelData> Glarn::ImagePixels(const std::wstring& path)
+{
+    auto found = m_pixels.find(path);
+    if (found != m_pixels.end())
+        return found->second;
+    auto data = std::make_shared<PixelData>();
+    QImageReader reader(QString::fromStdWString(path));
+    const QSize size = reader.size();
+    const bool sizeKnown = size.isValid();
+    if (!sizeKnown
+        || (size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide
+            && qint64(size.width()) * size.height() * 4 <= kMaxPictureBytes)) {
+        QImage image = reader.read();
+        if (!image.isNull() && image.width() <= kMaxPictureSide && image.height() <= kMaxPictureSide)
+            data->image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    }
+    if (!data->image.isNull()) {
+        data->texture = std::make_shared<qvtl::gl::QvTexture>(
+            GL_TEXTURE_2D, GL_RGBA8, data->image.width(), data->image.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+            data->image.bytesPerLine(), data->image.constBits(), GL_LINEAR);
+    }
+    m_pixels[path] = data;
+    return data;
+}
+
+void Glarn::ClearInternalCaches()
+{
+    m_pixels.clear();
+    m_canvasCache.Clear();
+}
+
+void Glarn::RemovePixelData(const std::wstring& path) { m_pixels.erase(path); }
+
+void Glarn::SetOfflineMediaImage(const QImage& image)
+{
+    std::lock_guard<std::mutex> lock(m_offlineMutex);
+    m_offlineImage = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    ++m_offlineSerial;
+}
+
+QImage Glarn::OfflineMediaImage() const
+{
+    std::lock_guard<std::mutex> lock(m_offlineMutex);
+    return m_offlineImage;
+}
+
+std::shared_ptr<qvtl::gl::QvTexture> Glarn::OfflineTexture()
+{
+    QImage image;
+    {
+        std::lock_guard<std::mutex> lock(m_offlineMutex);
+        if (m_offlineTexture && m_offlineTextureSerial == m_offlineSerial)
+            return m_offlineTexture;
+        image = m_offlineImage;
+        m_offlineTextureSerial = m_offlineSerial;
+    }
+    if (image.isNull()) {
+        // Without an image of the program's: a dark red picture that no real media matches.
+        image = QImage(64, 36, QImage::Format_RGBA8888_Premultiplied);
+        image.fill(QColor(128, 0, 0));
+    }
+    m_offlineTexture =
+        std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, image.width(), image.height(), GL_RGBA,
+                                              GL_UNSIGNED_BYTE, image.bytesPerLine(), image.constBits(), GL_LINEAR);
+    return m_offlineTexture;
+}
+
+int Glarn::RenderLayer(const std::shared_ptr<ledra::AbstractLayer>&, const std::shared_ptr<ledra::CompositionAsset>&,
+                       ledra::FrameNumber, const std::shared_ptr<GlarnCanvas>&, const RenderOptions&,
+                       const std::shared_ptr<GlarnCamera>&, const std::array<float, 4>&, int, int, const qvtl::QvID&,
+                       bool)
+{
+    return 1;
+}
+
+int Glarn::RenderAsset(const std::shared_ptr<ledra::AbstractAsset>&, ledra::FrameNumber,
+                       const std::shared_ptr<GlarnCanvas>&, const RenderOptions&, int)
+{
+    return 1;
+}
+
+int Glarn::RenderFrame(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
+                       FrameRequest& request, FrameRequest* second)
+{
+    const auto valid = [](const FrameRequest& r) {
+        return r.width > 0 && r.height > 0 && r.width <= GlarnOpenGLInfo::MaxTextureWidth()
+            && r.height <= GlarnOpenGLInfo::MaxTextureHeight();
+    };
+    if (!composition || !valid(request) || (second && !valid(*second)))
+        return 1;
+    const int bitDepth = request.options.bitDepth;
+    if (!m_frameCanvas || m_frameCanvas->BitDepth() != bitDepth)
+        m_frameCanvas = GlarnCanvas::Create(composition->Width(), composition->Height(), bitDepth);
+    if (!m_frameCanvas)
+        return 1;
+    m_frameCanvas->Update(composition->Width(), composition->Height(), request.downsample);
+    m_request = &request;
+    const int result = RenderCompositionInto(*composition, frame, m_frameCanvas, request.options, nullptr,
+                                             request.options.backgroundColor, 0);
+    m_request = nullptr;
+    if (result != 0)
+        return result;
+    if (DeliverFrame(m_frameCanvas, request) != 0)
+        return 1;
+    return second ? DeliverFrame(m_frameCanvas, *second) : 0;
+}
+
+int Glarn::RenderFrame(const std::shared_ptr<ledra::EditorSequence>&, ledra::FrameNumber, FrameRequest&, FrameRequest*)
+{
+    return 1;
+}
+
+int Glarn::DeliverFrame(const std::shared_ptr<GlarnCanvas>& canvas, FrameRequest& request)
+{
+    const std::array<int, 2> filled = canvas->TopRight();
+    const bool floats = request.pixelFormat == FrameRequest::PixelFormat_RGBA32F;
+    const int pixelBytes = floats ? 16 : 4;
+    const int rowBytes = request.width * pixelBytes;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(rowBytes) * request.height);
+    GLuint frameBuffers[2] = {0, 0};
+    glGenFramebuffers(2, frameBuffers);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffers[0]);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, canvas->Texture()->Name(), 0);
+    std::shared_ptr<qvtl::gl::QvTexture> scaled;
+    if (filled[0] != request.width || filled[1] != request.height) {
+        scaled =
+            std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, canvas->Texture()->InternalFormat(), request.width,
+                                                  request.height, GL_RGBA, canvas->Texture()->Type());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffers[1]);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaled->Name(), 0);
+        glBlitFramebuffer(0, 0, filled[0], filled[1], 0, 0, request.width, request.height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffers[1]);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, request.width, request.height, GL_RGBA, floats ? GL_FLOAT : GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(2, frameBuffers);
+    CheckGLError();
+    // OpenGL's first row is the bottom one; the caller gets rows top-down.
+    std::vector<unsigned char> row(static_cast<std::size_t>(rowBytes));
+    for (int y = 0; y < request.height / 2; ++y) {
+        unsigned char* a = pixels.data() + static_cast<std::size_t>(y) * rowBytes;
+        unsigned char* b = pixels.data() + static_cast<std::size_t>(request.height - 1 - y) * rowBytes;
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
+    }
+    if (request.deliver)
+        request.deliver(pixels.data(), request.width, request.height, rowBytes);
+    return 0;
+}
 
 const std::shared_ptr<qvtl::gl::QvShaderProgramTable>& Glarn::Shaders()
 {
