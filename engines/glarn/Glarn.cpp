@@ -23,6 +23,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -177,8 +178,10 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
 {
     if (!canvas || !canvas->Texture() || composition.Width() <= 0 || composition.Height() <= 0)
         return 1;
-    if (depth == 0)
+    if (depth == 0) {
         m_layersDrawn.store(0);
+        m_nesting.assign(1, composition.ID());
+    }
     if (!m_compositor)
         m_compositor = std::make_unique<LayerCompositor>();
     Target target;
@@ -221,6 +224,74 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
     return 0;
 }
 
+bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
+                         const std::shared_ptr<GlarnCanvas>& outer, int depth, Content& content)
+{
+    content.width = asset->Width();
+    content.height = asset->Height();
+    content.par = asset->PixelAspectRatioValue() > 0.0 ? asset->PixelAspectRatioValue() : 1.0;
+    auto& source = content.source;
+    const auto offline = [&] {
+        source.texture = OfflineTexture();
+        if (content.width <= 0 || content.height <= 0) {
+            content.width = source.texture->Width();
+            content.height = source.texture->Height();
+        }
+    };
+    if (asset->IsOffline()) {
+        offline();
+        return true;
+    }
+    switch (asset->Type()) {
+    case ledra::AssetType_Solid:
+        source.colour = Premultiplied(static_cast<const ledra::SolidAsset&>(*asset).Color());
+        return true;
+    case ledra::AssetType_Image: {
+        const auto pixels = ImagePixels(static_cast<const ledra::ImageAsset&>(*asset).Filename());
+        if (!pixels || !pixels->texture) {
+            offline();
+            return true;
+        }
+        source.texture = pixels->texture;
+        if (content.width <= 0 || content.height <= 0) {
+            content.width = pixels->image.width();
+            content.height = pixels->image.height();
+        }
+        return true;
+    }
+    case ledra::AssetType_Composition: {
+        const auto& nested = static_cast<const ledra::CompositionAsset&>(*asset);
+        // A shot that reaches itself, or nesting beyond the bound, draws nothing there.
+        if (depth + 1 > kMaxNesting || std::find(m_nesting.begin(), m_nesting.end(), nested.ID()) != m_nesting.end()) {
+            content.width = 0;
+            return true;
+        }
+        const int downsample = outer->Downsample();
+        const int w = std::max(1, nested.Width() / downsample);
+        const int h = std::max(1, nested.Height() / downsample);
+        const int maxW = std::max(1, GlarnOpenGLInfo::MaxTextureWidth());
+        const int maxH = std::max(1, GlarnOpenGLInfo::MaxTextureHeight());
+        auto texture =
+            CreateTextureFromLFUCache(std::min(w, maxW), std::min(h, maxH), outer->Texture()->InternalFormat(), GL_RGBA,
+                                      outer->Texture()->Type(), 0, nullptr, true);
+        content.keep = GlarnCanvas::Create(texture);
+        content.keep->Update(nested.Width(), nested.Height(), downsample);
+        m_nesting.push_back(nested.ID());
+        const int result = RenderCompositionInto(nested, static_cast<ledra::FrameNumber>(std::floor(assetFrame + 1e-6)),
+                                                 content.keep, RenderOptions(), nullptr, {0, 0, 0, 0}, depth + 1);
+        m_nesting.pop_back();
+        if (result != 0)
+            return false;
+        source.texture = texture;
+        source.topDown = false;
+        const auto filled = content.keep->TopRight();
+        source.extent = {float(filled[0]) / texture->Width(), float(filled[1]) / texture->Height()};
+        return true;
+    }
+    default: content.width = 0; return true;
+    }
+}
+
 bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                       ledra::FrameNumber frame, const Target& target, int depth)
 {
@@ -230,44 +301,52 @@ bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::A
     const auto asset = m_project->Assets().GetByID(assetLayer.AssetID());
     if (!asset)
         return true;
-    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate());
-    LayerCompositor::Source source;
-    double width = asset->Width();
-    double height = asset->Height();
-    const double assetPar = asset->PixelAspectRatioValue() > 0.0 ? asset->PixelAspectRatioValue() : 1.0;
-    std::shared_ptr<GlarnCanvas> nested; // keeps a nested shot's canvas alive while it is drawn
-    switch (asset->Type()) {
-    case ledra::AssetType_Solid:
-        source.colour = Premultiplied(static_cast<const ledra::SolidAsset&>(*asset).Color());
-        break;
-    case ledra::AssetType_Image: {
-        const auto pixels = ImagePixels(static_cast<const ledra::ImageAsset&>(*asset).Filename());
-        if (pixels && pixels->texture) {
-            source.texture = pixels->texture;
-            if (width <= 0 || height <= 0) {
-                width = pixels->image.width();
-                height = pixels->image.height();
-            }
-        } else {
-            source.texture = OfflineTexture();
-        }
-        break;
-    }
-    default: return true;
-    }
-    if (width <= 0 || height <= 0)
+    const double rate = composition.Settings().FrameRate();
+    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
+    // The asset's frame: the layer's frames counted at the asset's rate from its start.
+    double assetRate = rate;
+    if (asset->Type() == ledra::AssetType_Composition)
+        assetRate = static_cast<const ledra::CompositionAsset&>(*asset).Settings().FrameRate();
+    const double assetFrame = assetLayer.AssetStartFrame()
+        + (rate > 0.0 && assetRate > 0.0 ? (frame - layer.StartFrame()) * assetRate / rate : 0.0);
+    Content content;
+    if (!AssetContent(asset, assetFrame, target.canvas, depth, content))
+        return false;
+    if (content.keep)
+        m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
+    if (content.width <= 0 || content.height <= 0)
         return true;
-    const Matrix4d model =
-        ToDouble(layer.WorldTransformationAtTime(time, m_project, true)) * Scaling(width * assetPar, height);
+    const Matrix4d model = ToDouble(layer.WorldTransformationAtTime(time, m_project, true))
+        * Scaling(content.width * content.par, content.height);
     Matrix4d clip;
     if (layer.Dimension() != ledra::LayerDimensions_2D && target.camera)
         clip = target.camera->ClipEyeMatrix_64f() * ToDouble(target.camera->EyeMatrixView()) * model;
     else
         clip = target.flat * model;
-    m_compositor->Draw(source, ToFloat(clip), LayerOpacity(layer, time), static_cast<int>(layer.BlendMode()), nullptr,
-                       target.clampHigh, frame);
-    (void)depth;
+    m_compositor->Draw(content.source, ToFloat(clip), LayerOpacity(layer, time), static_cast<int>(layer.BlendMode()),
+                       nullptr, target.clampHigh, frame);
     return true;
+}
+
+int Glarn::DrawAlone(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
+                     const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background, float opacity)
+{
+    if (!asset || !canvas || !canvas->Texture())
+        return 1;
+    if (!m_compositor)
+        m_compositor = std::make_unique<LayerCompositor>();
+    Content content;
+    if (!AssetContent(asset, assetFrame, canvas, 0, content))
+        return 1;
+    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
+    m_compositor->Clear(background);
+    if (content.width > 0 && content.height > 0) {
+        const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), 1.0);
+        m_compositor->Draw(content.source, ToFloat(flat * Scaling(content.width * content.par, content.height)),
+                           opacity, 0, nullptr, canvas->BitDepth() == 1000, 0);
+    }
+    m_compositor->ReleaseCanvas();
+    return Cancelled(nullptr) ? 1 : 0;
 }
 
 std::shared_ptr<Glarn::PixelData> Glarn::ImagePixels(const std::wstring& path)
@@ -337,18 +416,37 @@ std::shared_ptr<qvtl::gl::QvTexture> Glarn::OfflineTexture()
     return m_offlineTexture;
 }
 
-int Glarn::RenderLayer(const std::shared_ptr<ledra::AbstractLayer>&, const std::shared_ptr<ledra::CompositionAsset>&,
-                       ledra::FrameNumber, const std::shared_ptr<GlarnCanvas>&, const RenderOptions&,
-                       const std::shared_ptr<GlarnCamera>&, const std::array<float, 4>&, int, int, const qvtl::QvID&,
-                       bool)
+int Glarn::RenderLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
+                       const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
+                       const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions&,
+                       const std::shared_ptr<GlarnCamera>&, const std::array<float, 4>& background, int mode,
+                       int downsample, const qvtl::QvID&, bool)
 {
-    return 1;
+    if (!layer || !composition || !canvas || !m_project || Cancelled(nullptr))
+        return 1;
+    if (mode == 9 || layer->Type() != ledra::LayerType_Asset)
+        return 1; // 3D model previews and other layer types are drawn by later work
+    const auto& assetLayer = static_cast<const ledra::AssetLayer&>(*layer);
+    const auto asset = m_project->Assets().GetByID(assetLayer.AssetID());
+    if (!asset)
+        return 1;
+    canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), downsample);
+    const double rate = composition->Settings().FrameRate();
+    double assetRate = rate;
+    if (asset->Type() == ledra::AssetType_Composition)
+        assetRate = static_cast<const ledra::CompositionAsset&>(*asset).Settings().FrameRate();
+    const double assetFrame = assetLayer.AssetStartFrame()
+        + (rate > 0.0 && assetRate > 0.0 ? (frame - layer->StartFrame()) * assetRate / rate : 0.0);
+    return DrawAlone(asset, assetFrame, canvas, background, 1.0f);
 }
 
-int Glarn::RenderAsset(const std::shared_ptr<ledra::AbstractAsset>&, ledra::FrameNumber,
-                       const std::shared_ptr<GlarnCanvas>&, const RenderOptions&, int)
+int Glarn::RenderAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, ledra::FrameNumber frame,
+                       const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions&, int downsample)
 {
-    return 1;
+    if (!asset || !canvas || Cancelled(nullptr))
+        return 1;
+    canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), downsample);
+    return DrawAlone(asset, frame, canvas, {0, 0, 0, 0}, 1.0f);
 }
 
 int Glarn::RenderFrame(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,

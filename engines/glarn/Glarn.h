@@ -2,6 +2,7 @@
 
 #include "engines/glarn/GlarnTextureCache.h"
 #include "engines/glarn/render/FrameRequest.h"
+#include "engines/glarn/render/LayerCompositor.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/glarn/view/GlarnCanvasCache.h"
 #include "engines/glarn/view/GlarnView.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace qvtl::gl {
 class QvFrameBuffer;
@@ -36,8 +38,6 @@ class Project;
 } // namespace kesp::ledra
 
 namespace kesp::glarn {
-
-class LayerCompositor;
 
 /// The rendering engine. It lives on the render thread and uses that thread's OpenGL context:
 /// every call below needs it current, and the engine is destroyed with it current.
@@ -143,6 +143,19 @@ public:
 private:
     struct Target;
     struct PixelData;
+    /// What an asset shows at a frame: its source and size in its own pixels.
+    struct Content {
+        LayerCompositor::Source source;
+        double width = 0;
+        double height = 0;
+        double par = 1.0;
+        std::shared_ptr<GlarnCanvas> keep; // a nested shot's canvas, alive while drawn
+    };
+    /// False when the render was cancelled inside a nested shot.
+    bool AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
+                      const std::shared_ptr<GlarnCanvas>& outer, int depth, Content& content);
+    int DrawAlone(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
+                  const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background, float opacity);
     int RenderCompositionInto(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
                               const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
                               const std::shared_ptr<GlarnCamera>& viewCamera, const std::array<float, 4>& background,
@@ -181,6 +194,7 @@ private:
     qint64 m_offlineTextureSerial = -1;
     std::shared_ptr<qvtl::gl::QvTexture> m_offlineTexture;
     std::map<std::wstring, std::shared_ptr<PixelData>> m_pixels;
+    std::vector<qvtl::QvID> m_nesting;
 };
 
 } // namespace kesp::glarn
