@@ -6,6 +6,7 @@
 #include "engines/glarn/render/LayerCompositor.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
@@ -73,6 +74,20 @@ Matrix4d Scaling(double x, double y)
     m(0, 0) = x;
     m(1, 1) = y;
     return m;
+}
+
+/// The asset's own frame shown by an asset layer at a shot frame: the frames since the layer's
+/// start, counted at the asset's rate, from the asset start.
+double AssetFrame(const ledra::AbstractAsset& asset, const ledra::AssetLayer& layer, ledra::FrameNumber frame,
+                  double rate)
+{
+    double assetRate = rate;
+    if (asset.Type() == ledra::AssetType_Composition)
+        assetRate = static_cast<const ledra::CompositionAsset&>(asset).Settings().FrameRate();
+    else if (asset.Type() == ledra::AssetType_Media)
+        assetRate = static_cast<const ledra::MediaAsset&>(asset).FrameRate();
+    const double elapsed = rate > 0.0 && assetRate > 0.0 ? (frame - layer.StartFrame()) * assetRate / rate : 0.0;
+    return layer.AssetStartFrame() + elapsed;
 }
 
 float LayerOpacity(const ledra::AbstractLayer& layer, ledra::RelativeTime time)
@@ -259,6 +274,38 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
         }
         return true;
     }
+    case ledra::AssetType_Media: {
+        const auto& media = static_cast<const ledra::MediaAsset&>(*asset);
+        const auto reader = media.GetReader();
+        if (!reader || reader->Status() != ledra::MediaAssetReader::Usable || !reader->HasVideo()) {
+            offline();
+            return true;
+        }
+        int index = static_cast<int>(std::floor(assetFrame + 1e-6));
+        const int count = reader->Info().frameCount;
+        if (count > 0)
+            index = std::min(index, count - 1);
+        ledra::VideoFramePixels pixels;
+        if (!reader->ReadVideoFrame(std::max(0, index), pixels)) {
+            offline();
+            return true;
+        }
+        // Decoded video is opaque or straight; the canvas takes premultiplied colour.
+        for (std::size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
+            const unsigned a = pixels.rgba[i + 3];
+            if (a != 255) {
+                for (int c = 0; c < 3; ++c)
+                    pixels.rgba[i + c] = static_cast<std::uint8_t>((pixels.rgba[i + c] * a + 127) / 255);
+            }
+        }
+        source.texture = CreateTextureFromLFUCache(pixels.width, pixels.height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
+                                                   pixels.width * 4, pixels.rgba.data(), true);
+        if (content.width <= 0 || content.height <= 0) {
+            content.width = pixels.width;
+            content.height = pixels.height;
+        }
+        return true;
+    }
     case ledra::AssetType_Composition: {
         const auto& nested = static_cast<const ledra::CompositionAsset&>(*asset);
         // A shot that reaches itself, or nesting beyond the bound, draws nothing there.
@@ -304,11 +351,7 @@ bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::A
     const double rate = composition.Settings().FrameRate();
     const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
     // The asset's frame: the layer's frames counted at the asset's rate from its start.
-    double assetRate = rate;
-    if (asset->Type() == ledra::AssetType_Composition)
-        assetRate = static_cast<const ledra::CompositionAsset&>(*asset).Settings().FrameRate();
-    const double assetFrame = assetLayer.AssetStartFrame()
-        + (rate > 0.0 && assetRate > 0.0 ? (frame - layer.StartFrame()) * assetRate / rate : 0.0);
+    const double assetFrame = AssetFrame(*asset, assetLayer, frame, rate);
     Content content;
     if (!AssetContent(asset, assetFrame, target.canvas, depth, content))
         return false;
@@ -432,11 +475,7 @@ int Glarn::RenderLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
         return 1;
     canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), downsample);
     const double rate = composition->Settings().FrameRate();
-    double assetRate = rate;
-    if (asset->Type() == ledra::AssetType_Composition)
-        assetRate = static_cast<const ledra::CompositionAsset&>(*asset).Settings().FrameRate();
-    const double assetFrame = assetLayer.AssetStartFrame()
-        + (rate > 0.0 && assetRate > 0.0 ? (frame - layer->StartFrame()) * assetRate / rate : 0.0);
+    const double assetFrame = AssetFrame(*asset, assetLayer, frame, rate);
     return DrawAlone(asset, assetFrame, canvas, background, 1.0f);
 }
 
