@@ -4,12 +4,15 @@
 
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/render/LayerCompositor.h"
+#include "engines/glarn/render/MaskRasterizer.h"
+#include "engines/glarn/render/TextPainter.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
 
 #include "qvtl/gl/GLDrawing.h"
@@ -342,21 +345,40 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
 bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                       ledra::FrameNumber frame, const Target& target, int depth)
 {
+    const double rate = composition.Settings().FrameRate();
+    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
+    Content content;
+    if (layer.Type() == ledra::LayerType_Text) {
+        const auto& textLayer = static_cast<const ledra::TextLayer&>(layer);
+        const int w = static_cast<int>(std::ceil(textLayer.Width()));
+        const int h = static_cast<int>(std::ceil(textLayer.Height()));
+        const QImage painted = TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h);
+        if (painted.isNull())
+            return true;
+        content.source.texture =
+            CreateTextureFromLFUCache(painted.width(), painted.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
+                                      painted.bytesPerLine(), painted.constBits(), true);
+        content.width = painted.width();
+        content.height = painted.height();
+        return DrawContent(layer, time, frame, content, target);
+    }
     if (layer.Type() != ledra::LayerType_Asset || !m_project)
         return true;
     const auto& assetLayer = static_cast<const ledra::AssetLayer&>(layer);
     const auto asset = m_project->Assets().GetByID(assetLayer.AssetID());
     if (!asset)
         return true;
-    const double rate = composition.Settings().FrameRate();
-    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
-    // The asset's frame: the layer's frames counted at the asset's rate from its start.
     const double assetFrame = AssetFrame(*asset, assetLayer, frame, rate);
-    Content content;
     if (!AssetContent(asset, assetFrame, target.canvas, depth, content))
         return false;
     if (content.keep)
         m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
+    return DrawContent(layer, time, frame, content, target);
+}
+
+bool Glarn::DrawContent(const ledra::AbstractLayer& layer, ledra::RelativeTime time, ledra::FrameNumber frame,
+                        const Content& content, const Target& target)
+{
     if (content.width <= 0 || content.height <= 0)
         return true;
     const Matrix4d model = ToDouble(layer.WorldTransformationAtTime(time, m_project, true))
@@ -366,8 +388,15 @@ bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::A
         clip = target.camera->ClipEyeMatrix_64f() * ToDouble(target.camera->EyeMatrixView()) * model;
     else
         clip = target.flat * model;
+    std::shared_ptr<qvtl::gl::QvTexture> mask;
+    const QImage coverage = MaskRasterizer::Rasterize(layer, time, static_cast<int>(std::lround(content.width)),
+                                                      static_cast<int>(std::lround(content.height)));
+    if (!coverage.isNull()) {
+        mask = CreateTextureFromLFUCache(coverage.width(), coverage.height(), GL_R8, GL_RED, GL_UNSIGNED_BYTE,
+                                         coverage.bytesPerLine(), coverage.constBits(), true);
+    }
     m_compositor->Draw(content.source, ToFloat(clip), LayerOpacity(layer, time), static_cast<int>(layer.BlendMode()),
-                       nullptr, target.clampHigh, frame);
+                       mask, target.clampHigh, frame);
     return true;
 }
 

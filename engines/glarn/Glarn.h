@@ -164,6 +164,8 @@ private:
     /// Draws a layer's content; false when the render was cancelled inside (nested shots).
     bool DrawLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                    ledra::FrameNumber frame, const Target& target, int depth);
+    bool DrawContent(const ledra::AbstractLayer& layer, ledra::RelativeTime time, ledra::FrameNumber frame,
+                     const Content& content, const Target& target);
     int DeliverFrame(const std::shared_ptr<GlarnCanvas>& canvas, FrameRequest& request);
     std::shared_ptr<PixelData> ImagePixels(const std::wstring& path);
     std::shared_ptr<qvtl::gl::QvTexture> OfflineTexture();

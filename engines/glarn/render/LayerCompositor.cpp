@@ -21,9 +21,11 @@ uniform mat4 uMatrix;
 uniform vec2 uExtent;
 uniform int uTopDown;
 out vec2 vUv;
+out vec2 vUnit;
 void main()
 {
     vec2 unit = in_Position + vec2(0.5);
+    vUnit = unit;
     vUv = vec2(unit.x, uTopDown != 0 ? 1.0 - unit.y : unit.y) * uExtent;
     gl_Position = uMatrix * vec4(in_Position, 0.0, 1.0);
 }
@@ -32,6 +34,7 @@ void main()
 // co = as (1 - ab) cs + ab (1 - as) cb + as ab B(cb, cs) on straight colours; ao = as + ab (1 - as).
 const char* const kFragmentSource = R"(#version 330 core
 in vec2 vUv;
+in vec2 vUnit;
 uniform int uUseImage;
 uniform vec4 uColour;
 uniform sampler2D uImage;
@@ -106,7 +109,7 @@ void main()
 {
     vec4 s = uUseImage != 0 ? texture(uImage, vUv) : uColour;
     if (uUseMask != 0)
-        s *= texelFetch(uMask, ivec2(gl_FragCoord.xy), 0).a;
+        s *= texture(uMask, vec2(vUnit.x, 1.0 - vUnit.y)).r;
     s *= uOpacity;
     if (uBlend == 0) { fragColour = s; return; }
     if (uBlend == 1) {

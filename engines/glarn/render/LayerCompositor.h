@@ -42,8 +42,8 @@ public:
     void Clear(const std::array<float, 4>& straight);
 
     /// Draws the unit quad (-0.5..0.5 on x and y) through `clipFromQuad` into the bound canvas.
-    /// `mask` (alpha, canvas texels) multiplies the source when given. `clampHigh` limits
-    /// additions to 1 (integer canvases). `frame` seeds dissolve.
+    /// `mask` (coverage in red, over the quad, first row at the top) multiplies the source when given. `clampHigh`
+    /// limits additions to 1 (integer canvases). `frame` seeds dissolve.
     void Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad, float opacity, int blendMode,
               const std::shared_ptr<qvtl::gl::QvTexture>& mask, bool clampHigh, int frame);
 
