@@ -14,6 +14,10 @@
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/sequence/VisualObject.h"
 
 #include "qvtl/gl/GLDrawing.h"
 #include "qvtl/gl/GLInfo.h"
@@ -65,6 +69,13 @@ Matrix4f ToFloat(const Matrix4d& m)
     return f;
 }
 
+/// A request the engine can serve: a size of at least one pixel within the largest texture.
+bool IsValidRequest(const FrameRequest& r)
+{
+    return r.width > 0 && r.height > 0 && r.width <= GlarnOpenGLInfo::MaxTextureWidth()
+        && r.height <= GlarnOpenGLInfo::MaxTextureHeight();
+}
+
 Matrix4d operator*(Matrix4d a, const Matrix4d& b)
 {
     a *= b;
@@ -93,9 +104,9 @@ double AssetFrame(const ledra::AbstractAsset& asset, const ledra::AssetLayer& la
     return layer.AssetStartFrame() + elapsed;
 }
 
-float LayerOpacity(const ledra::AbstractLayer& layer, ledra::RelativeTime time)
+float LayerOpacity(const ledra::PropertyManager& properties, ledra::RelativeTime time)
 {
-    const ledra::PropertyValue value = layer.Properties()->ValueAtTime("opacity", time);
+    const ledra::PropertyValue value = properties.ValueAtTime("opacity", time);
     if (const float* percent = boost::get<float>(&value))
         return std::clamp(*percent / 100.0f, 0.0f, 1.0f);
     return 1.0f;
@@ -174,6 +185,10 @@ int Glarn::Render(const std::shared_ptr<GlarnView>& view)
 {
     if (!view || !view->Canvas())
         return 1;
+    if (const auto sequence = view->m_sequence.lock()) {
+        view->Canvas()->Update(sequence->Settings().Width(), sequence->Settings().Height(), view->Options().downsample);
+        return RenderSequenceInto(*sequence, view->m_frame, view->Canvas(), view->Options().backgroundColor);
+    }
     const auto composition = view->m_composition.lock();
     if (!composition)
         return 1;
@@ -360,7 +375,7 @@ bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::A
                                       painted.bytesPerLine(), painted.constBits(), true);
         content.width = painted.width();
         content.height = painted.height();
-        return DrawContent(layer, time, frame, content, target);
+        return DrawContent(LayerPlacement(layer, time), content, target, frame);
     }
     if (layer.Type() != ledra::LayerType_Asset || !m_project)
         return true;
@@ -373,31 +388,123 @@ bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::A
         return false;
     if (content.keep)
         m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
-    return DrawContent(layer, time, frame, content, target);
+    return DrawContent(LayerPlacement(layer, time), content, target, frame);
 }
 
-bool Glarn::DrawContent(const ledra::AbstractLayer& layer, ledra::RelativeTime time, ledra::FrameNumber frame,
-                        const Content& content, const Target& target)
+Glarn::Placement Glarn::LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time) const
+{
+    Placement placement;
+    placement.world = layer.WorldTransformationAtTime(time, m_project, true);
+    placement.threeD = layer.Dimension() != ledra::LayerDimensions_2D;
+    placement.opacity = LayerOpacity(*layer.Properties(), time);
+    placement.blendMode = static_cast<int>(layer.BlendMode());
+    placement.masks = MaskRasterizer::MasksOf(layer.Masks());
+    placement.time = time;
+    return placement;
+}
+
+bool Glarn::DrawContent(const Placement& placement, const Content& content, const Target& target,
+                        ledra::FrameNumber frame)
 {
     if (content.width <= 0 || content.height <= 0)
         return true;
-    const Matrix4d model = ToDouble(layer.WorldTransformationAtTime(time, m_project, true))
-        * Scaling(content.width * content.par, content.height);
+    const Matrix4d model = ToDouble(placement.world) * Scaling(content.width * content.par, content.height);
     Matrix4d clip;
-    if (layer.Dimension() != ledra::LayerDimensions_2D && target.camera)
+    if (placement.threeD && target.camera)
         clip = target.camera->ClipEyeMatrix_64f() * ToDouble(target.camera->EyeMatrixView()) * model;
     else
         clip = target.flat * model;
     std::shared_ptr<qvtl::gl::QvTexture> mask;
-    const QImage coverage = MaskRasterizer::Rasterize(layer, time, static_cast<int>(std::lround(content.width)),
-                                                      static_cast<int>(std::lround(content.height)));
+    const QImage coverage =
+        MaskRasterizer::Rasterize(placement.masks, placement.time, static_cast<int>(std::lround(content.width)),
+                                  static_cast<int>(std::lround(content.height)));
     if (!coverage.isNull()) {
         mask = CreateTextureFromLFUCache(coverage.width(), coverage.height(), GL_R8, GL_RED, GL_UNSIGNED_BYTE,
                                          coverage.bytesPerLine(), coverage.constBits(), true);
     }
-    m_compositor->Draw(content.source, ToFloat(clip), LayerOpacity(layer, time), static_cast<int>(layer.BlendMode()),
-                       mask, target.clampHigh, frame);
+    m_compositor->Draw(content.source, ToFloat(clip), placement.opacity, placement.blendMode, mask, target.clampHigh,
+                       frame);
     return true;
+}
+
+int Glarn::RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::FrameNumber frame,
+                              const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background)
+{
+    const ledra::AudioVideoSettings& settings = sequence.Settings();
+    if (!canvas || !canvas->Texture() || settings.Width() <= 0 || settings.Height() <= 0)
+        return 1;
+    m_layersDrawn.store(0);
+    m_nesting.clear();
+    if (!m_compositor)
+        m_compositor = std::make_unique<LayerCompositor>();
+    Target target;
+    target.canvas = canvas;
+    const double par = settings.PixelAspectRatioValue() > 0.0 ? settings.PixelAspectRatioValue() : 1.0;
+    target.flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), par);
+    target.clampHigh = canvas->BitDepth() == 1000;
+    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
+    m_compositor->Clear(background);
+    const double rate = settings.FrameRate();
+    for (const auto& track : sequence.VideoTracks()) { // index 0 is the bottom track
+        if (!track)
+            continue;
+        const auto& objects = track->Objects();
+        for (std::size_t i = 0; i < objects.Count(); ++i) {
+            const auto& object = objects.At(i);
+            if (!object || object->Type() != ledra::AbstractSequenceObject::Visual || frame < object->StartFrame()
+                || frame >= object->EndFrame())
+                continue;
+            if (Cancelled(m_request)) {
+                m_compositor->ReleaseCanvas();
+                return 1;
+            }
+            const auto& clip = static_cast<const ledra::VisualObject&>(*object);
+            const ledra::RelativeTime time = clip.GlobalFrameToRelativeTime(frame, rate);
+            Placement placement;
+            placement.world = clip.WorldTransformationAtTime(m_project, time, true, qvtl::QvID::Null());
+            placement.opacity = LayerOpacity(*clip.Properties(), time);
+            placement.blendMode = static_cast<int>(clip.BlendMode());
+            placement.masks = MaskRasterizer::MasksOf(clip.Masks());
+            placement.time = time;
+            Content content;
+            if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Text) {
+                const auto& text = static_cast<const ledra::TextVisualObject&>(clip);
+                const QImage painted =
+                    TextPainter::Paint(*text.Text(), m_fontCache, settings.Width(), settings.Height());
+                if (painted.isNull())
+                    continue;
+                content.source.texture =
+                    CreateTextureFromLFUCache(painted.width(), painted.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
+                                              painted.bytesPerLine(), painted.constBits(), true);
+                content.width = painted.width();
+                content.height = painted.height();
+            } else if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Asset && m_project) {
+                const auto& assetClip = static_cast<const ledra::AssetVisualObject&>(clip);
+                const auto asset = assetClip.Asset(m_project->Assets());
+                if (!asset)
+                    continue;
+                double assetRate = rate;
+                if (asset->Type() == ledra::AssetType_Composition)
+                    assetRate = static_cast<const ledra::CompositionAsset&>(*asset).Settings().FrameRate();
+                else if (asset->Type() == ledra::AssetType_Media)
+                    assetRate = static_cast<const ledra::MediaAsset&>(*asset).FrameRate();
+                const double assetFrame = assetClip.AssetInstance()->InstanceStart()
+                    + (rate > 0.0 && assetRate > 0.0 ? (frame - clip.StartFrame()) * assetRate / rate : 0.0);
+                if (!AssetContent(asset, assetFrame, canvas, 0, content)) {
+                    m_compositor->ReleaseCanvas();
+                    return 1;
+                }
+                if (content.keep)
+                    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
+            } else {
+                continue; // grade clips are drawn by later work
+            }
+            DrawContent(placement, content, target, frame);
+            m_layersDrawn.fetch_add(1);
+        }
+    }
+    m_compositor->ReleaseCanvas();
+    return 0;
 }
 
 int Glarn::DrawAlone(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
@@ -520,11 +627,7 @@ int Glarn::RenderAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, ledra
 int Glarn::RenderFrame(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
                        FrameRequest& request, FrameRequest* second)
 {
-    const auto valid = [](const FrameRequest& r) {
-        return r.width > 0 && r.height > 0 && r.width <= GlarnOpenGLInfo::MaxTextureWidth()
-            && r.height <= GlarnOpenGLInfo::MaxTextureHeight();
-    };
-    if (!composition || !valid(request) || (second && !valid(*second)))
+    if (!composition || !IsValidRequest(request) || (second && !IsValidRequest(*second)))
         return 1;
     const int bitDepth = request.options.bitDepth;
     if (!m_frameCanvas || m_frameCanvas->BitDepth() != bitDepth)
@@ -543,9 +646,26 @@ int Glarn::RenderFrame(const std::shared_ptr<ledra::CompositionAsset>& compositi
     return second ? DeliverFrame(m_frameCanvas, *second) : 0;
 }
 
-int Glarn::RenderFrame(const std::shared_ptr<ledra::EditorSequence>&, ledra::FrameNumber, FrameRequest&, FrameRequest*)
+int Glarn::RenderFrame(const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame,
+                       FrameRequest& request, FrameRequest* second)
 {
-    return 1;
+    if (!sequence || !IsValidRequest(request) || (second && !IsValidRequest(*second)))
+        return 1;
+    const int width = sequence->Settings().Width();
+    const int height = sequence->Settings().Height();
+    if (!m_frameCanvas || m_frameCanvas->BitDepth() != request.options.bitDepth)
+        m_frameCanvas = GlarnCanvas::Create(width, height, request.options.bitDepth);
+    if (!m_frameCanvas)
+        return 1;
+    m_frameCanvas->Update(width, height, request.downsample);
+    m_request = &request;
+    const int result = RenderSequenceInto(*sequence, frame, m_frameCanvas, request.options.backgroundColor);
+    m_request = nullptr;
+    if (result != 0)
+        return result;
+    if (DeliverFrame(m_frameCanvas, request) != 0)
+        return 1;
+    return second ? DeliverFrame(m_frameCanvas, *second) : 0;
 }
 
 int Glarn::DeliverFrame(const std::shared_ptr<GlarnCanvas>& canvas, FrameRequest& request)

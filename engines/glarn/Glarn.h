@@ -7,6 +7,7 @@
 #include "engines/glarn/view/GlarnCanvasCache.h"
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/core/LedraTypes.h"
+#include "engines/ledra/layers/TransformMath.h"
 #include "qvtl/QvID.h"
 
 #include <QImage>
@@ -34,6 +35,7 @@ class AbstractLayer;
 class CompositionAsset;
 class EditorSequence;
 class FontCache;
+class Mask;
 class Project;
 } // namespace kesp::ledra
 
@@ -164,8 +166,20 @@ private:
     /// Draws a layer's content; false when the render was cancelled inside (nested shots).
     bool DrawLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                    ledra::FrameNumber frame, const Target& target, int depth);
-    bool DrawContent(const ledra::AbstractLayer& layer, ledra::RelativeTime time, ledra::FrameNumber frame,
-                     const Content& content, const Target& target);
+    /// Where and how a layer or clip is drawn.
+    struct Placement {
+        ledra::Matrix4 world;
+        bool threeD = false;
+        float opacity = 1.0f;
+        int blendMode = 0;
+        std::vector<std::shared_ptr<ledra::Mask>> masks;
+        ledra::RelativeTime time = 0;
+    };
+    Placement LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time) const;
+    bool DrawContent(const Placement& placement, const Content& content, const Target& target,
+                     ledra::FrameNumber frame);
+    int RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::FrameNumber frame,
+                           const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background);
     int DeliverFrame(const std::shared_ptr<GlarnCanvas>& canvas, FrameRequest& request);
     std::shared_ptr<PixelData> ImagePixels(const std::wstring& path);
     std::shared_ptr<qvtl::gl::QvTexture> OfflineTexture();

@@ -1,6 +1,5 @@
 #include "engines/glarn/render/MaskRasterizer.h"
 
-#include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
 
@@ -62,14 +61,14 @@ void Blur(std::vector<float>& values, int w, int h, double sigma)
 
 } // namespace
 
-QImage MaskRasterizer::Rasterize(const ledra::AbstractLayer& layer, ledra::RelativeTime time, int width, int height)
+QImage MaskRasterizer::Rasterize(const std::vector<ledra::MaskPtr>& masks, ledra::RelativeTime time, int width,
+                                 int height)
 {
     if (width <= 0 || height <= 0)
         return {};
-    const auto& masks = layer.Masks();
     bool any = false;
-    for (std::size_t i = 0; i < masks.Count(); ++i)
-        any = any || (masks.At(i) && masks.At(i)->IsVisible());
+    for (const ledra::MaskPtr& mask : masks)
+        any = any || (mask && mask->IsVisible());
     if (!any)
         return {};
     const double sample = std::min(1.0, double(kMaxMaskSide) / std::max(width, height));
@@ -77,8 +76,7 @@ QImage MaskRasterizer::Rasterize(const ledra::AbstractLayer& layer, ledra::Relat
     const int h = std::max(1, static_cast<int>(std::lround(height * sample)));
     std::vector<float> total(static_cast<std::size_t>(w) * h, 0.0f);
     bool first = true;
-    for (std::size_t m = 0; m < masks.Count(); ++m) {
-        const ledra::MaskPtr& mask = masks.At(m);
+    for (const ledra::MaskPtr& mask : masks) {
         if (!mask || !mask->IsVisible())
             continue;
         const ledra::PropertyManager& p = *mask->Properties();
