@@ -32,16 +32,18 @@ void main()
 )";
 
 // co = as (1 - ab) cs + ab (1 - as) cb + as ab B(cb, cs) on straight colours; ao = as + ab (1 - as).
-const char* const kFragmentSource = R"(#version 330 core
+// Compiled once per blend mode, source kind and mask use (BLEND, USE_IMAGE, USE_MASK are defined
+// in front), so that every program runs only its own mode's code.
+const char* const kFragmentSource = R"(
 in vec2 vUv;
 in vec2 vUnit;
-uniform int uUseImage;
+const int uUseImage = USE_IMAGE;
 uniform vec4 uColour;
 uniform sampler2D uImage;
 uniform float uOpacity;
-uniform int uBlend;
+const int uBlend = BLEND;
 uniform sampler2D uBackdrop;
-uniform int uUseMask;
+const int uUseMask = USE_MASK;
 uniform sampler2D uMask;
 uniform int uClampHigh;
 uniform int uFrame;
@@ -148,20 +150,28 @@ LayerCompositor::LayerCompositor() = default;
 
 LayerCompositor::~LayerCompositor()
 {
-    if (m_program)
-        glDeleteProgram(m_program);
+    for (const auto& program : m_programs)
+        glDeleteProgram(program.second.first);
     if (m_buffer)
         glDeleteBuffers(1, &m_buffer);
     if (m_vertexArray)
         glDeleteVertexArrays(1, &m_vertexArray);
 }
 
-void LayerCompositor::EnsureProgram()
+void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask)
 {
-    if (m_program)
+    const int key = blendMode * 4 + (useImage ? 2 : 0) + (useMask ? 1 : 0);
+    const auto found = m_programs.find(key);
+    if (found != m_programs.end()) {
+        m_program = found->second.first;
+        m_at = found->second.second;
         return;
+    }
     const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexSource);
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentSource);
+    const std::string fragmentSource = "#version 330 core\n#define BLEND " + std::to_string(blendMode)
+        + "\n#define USE_IMAGE " + (useImage ? "1" : "0") + "\n#define USE_MASK " + (useMask ? "1" : "0") + "\n"
+        + kFragmentSource;
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource.c_str());
     m_program = glCreateProgram();
     glAttachShader(m_program, vertex);
     glAttachShader(m_program, fragment);
@@ -176,6 +186,9 @@ void LayerCompositor::EnsureProgram()
     m_at = {at("uMatrix"),  at("uUseImage"),  at("uColour"), at("uImage"),    at("uExtent"),
             at("uTopDown"), at("uOpacity"),   at("uBlend"),  at("uBackdrop"), at("uUseMask"),
             at("uMask"),    at("uClampHigh"), at("uFrame")};
+    m_programs[key] = {m_program, m_at};
+    if (m_vertexArray)
+        return;
     glGenVertexArrays(1, &m_vertexArray);
     glGenBuffers(1, &m_buffer);
     const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
@@ -238,7 +251,7 @@ void LayerCompositor::CopyBackdrop()
 void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad, float opacity,
                            int blendMode, const std::shared_ptr<qvtl::gl::QvTexture>& mask, bool clampHigh, int frame)
 {
-    EnsureProgram();
+    EnsureProgram(blendMode, source.texture != nullptr, mask != nullptr);
     glUseProgram(m_program);
     glUniformMatrix4fv(m_at.matrix, 1, GL_FALSE, clipFromQuad.Data());
     glUniform1i(m_at.useImage, source.texture ? 1 : 0);

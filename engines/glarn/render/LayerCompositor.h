@@ -3,7 +3,9 @@
 #include "qvtl/matl/QvMatrix.h"
 
 #include <array>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace qvtl::gl {
 class QvFrameBuffer;
@@ -48,7 +50,8 @@ public:
               const std::shared_ptr<qvtl::gl::QvTexture>& mask, bool clampHigh, int frame);
 
 private:
-    void EnsureProgram();
+    /// Makes (once) and selects the program of that blend mode, source kind and mask use.
+    void EnsureProgram(int blendMode, bool useImage, bool useMask);
     void CopyBackdrop();
 
     unsigned int m_program = 0;
@@ -62,6 +65,7 @@ private:
         int matrix = -1, useImage = -1, colour = -1, image = -1, extent = -1, topDown = -1, opacity = -1, blend = -1,
             backdrop = -1, useMask = -1, mask = -1, clampHigh = -1, frame = -1;
     } m_at;
+    std::map<int, std::pair<unsigned int, Locations>> m_programs;
 };
 
 } // namespace kesp::glarn
