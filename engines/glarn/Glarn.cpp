@@ -303,24 +303,33 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
         const int count = reader->Info().frameCount;
         if (count > 0)
             index = std::min(index, count - 1);
-        ledra::VideoFramePixels pixels;
-        if (!reader->ReadVideoFrame(std::max(0, index), pixels)) {
-            offline();
-            return true;
-        }
-        // Decoded video is opaque or straight; the canvas takes premultiplied colour.
-        for (std::size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
-            const unsigned a = pixels.rgba[i + 3];
-            if (a != 255) {
-                for (int c = 0; c < 3; ++c)
-                    pixels.rgba[i + c] = static_cast<std::uint8_t>((pixels.rgba[i + c] * a + 127) / 255);
+        index = std::max(0, index);
+        // The frame shown last is kept, so that a frame shown again (a slower shot rate, a
+        // repeated render) is not decoded again.
+        auto& shown = m_videoFrames[asset->ID()];
+        if (!shown.texture || shown.index != index) {
+            ledra::VideoFramePixels pixels;
+            if (!reader->ReadVideoFrame(index, pixels)) {
+                m_videoFrames.erase(asset->ID());
+                offline();
+                return true;
             }
+            // Decoded video is opaque or straight; the canvas takes premultiplied colour.
+            for (std::size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
+                const unsigned a = pixels.rgba[i + 3];
+                if (a != 255) {
+                    for (int c = 0; c < 3; ++c)
+                        pixels.rgba[i + c] = static_cast<std::uint8_t>((pixels.rgba[i + c] * a + 127) / 255);
+                }
+            }
+            shown.texture = CreateTextureFromLFUCache(pixels.width, pixels.height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
+                                                      pixels.width * 4, pixels.rgba.data(), true);
+            shown.index = index;
         }
-        source.texture = CreateTextureFromLFUCache(pixels.width, pixels.height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
-                                                   pixels.width * 4, pixels.rgba.data(), true);
+        source.texture = shown.texture;
         if (content.width <= 0 || content.height <= 0) {
-            content.width = pixels.width;
-            content.height = pixels.height;
+            content.width = shown.texture->Width();
+            content.height = shown.texture->Height();
         }
         return true;
     }
@@ -556,6 +565,7 @@ std::shared_ptr<Glarn::PixelData> Glarn::ImagePixels(const std::wstring& path)
 void Glarn::ClearInternalCaches()
 {
     m_pixels.clear();
+    m_videoFrames.clear();
     m_canvasCache.Clear();
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qvtl::gl {
@@ -211,6 +212,11 @@ private:
     std::shared_ptr<qvtl::gl::QvTexture> m_offlineTexture;
     std::map<std::wstring, std::shared_ptr<PixelData>> m_pixels;
     std::vector<qvtl::QvID> m_nesting;
+    struct ShownFrame {
+        int index = -1;
+        std::shared_ptr<qvtl::gl::QvTexture> texture;
+    };
+    std::unordered_map<qvtl::QvID, ShownFrame> m_videoFrames;
 };
 
 } // namespace kesp::glarn

@@ -37,7 +37,6 @@ struct QvMediaReader::FrameDecoder {
     int lastIndex = -1; // the index of the frame last returned; -1 after a seek or at the start
     bool endOfFile = false;
     bool atStart = true; // nothing decoded and no seek since the file was opened
-    kesp::ledra::VideoFramePixels lastPixels; // of lastIndex, for a frame asked for again
 
     ~FrameDecoder()
     {
@@ -157,10 +156,6 @@ bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pix
         }
     }
     FrameDecoder& decoder = *m_decoder;
-    if (frame == decoder.lastIndex && !decoder.lastPixels.rgba.empty()) {
-        pixels = decoder.lastPixels;
-        return true;
-    }
     // The next frame, or one a little ahead, is reached by decoding forward; anything else
     // starts again at the key frame before it.
     constexpr int kForwardReach = 12;
@@ -177,14 +172,9 @@ bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pix
             decoder.frame->best_effort_timestamp != AV_NOPTS_VALUE ? decoder.frame->best_effort_timestamp : 0;
         const int index = decoder.IndexOf(pts);
         decoder.lastIndex = index;
-        decoder.lastPixels = {};
         if (index >= frame) {
             const bool converted = decoder.Convert(pixels);
             av_frame_unref(decoder.frame);
-            if (converted)
-                decoder.lastPixels = pixels;
-            else
-                decoder.lastPixels = {};
             return converted;
         }
         av_frame_unref(decoder.frame);
