@@ -3,6 +3,7 @@
 
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/glarn/view/GlarnView.h"
+#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
 
 #include "qvtl/gl/QvTexture.h"
@@ -324,4 +325,45 @@ TEST(GlarnComposite, BufferSupport)
     EXPECT_TRUE(GlarnOpenGLInfo::IsBufferSupported(0, 1920, 1080, 1000));
     EXPECT_FALSE(GlarnOpenGLInfo::IsBufferSupported(3, 4096, 2160, 1002)) << "far above 64 MB";
     ASSERT_TRUE(GlarnOpenGLInfo::InitializeOpenGLInfo(0));
+}
+
+// A camera layer sees 3D layers from its place: at its "zoom" distance z = 0 maps one to one,
+// twice as far is half as wide, a move of the camera moves the picture the other way, and a
+// layer nearer than the near clip is not drawn.
+TEST(GlarnComposite, CameraLayer)
+{
+    struct Row {
+        Point3 camera;
+        float planeZ;
+        float left, right; // expected columns [left, right) of the plane's row 24
+    };
+    const Row rows[] = {
+        {{0, 0, -500}, 0, 12, 52},
+        {{0, 0, -500}, 500, 22, 42},
+        {{6, 0, -500}, 0, 6, 46},
+    };
+    const std::array<float, 4> black{0, 0, 0, 1};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "camera x " << row.camera.x << " plane z " << row.planeZ);
+        RenderFixture f;
+        f.AddPlane(kRed, 40, 20, {0, 0, row.planeZ})->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+        auto camera = kesp::ledra::CameraLayer::Create(L"Camera", 0, 100);
+        camera->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(row.camera));
+        camera->Properties()->SetStaticValue("zoom", kesp::ledra::PropertyValue(500.0f));
+        camera->SetParentCompositionID(f.composition->ID());
+        f.composition->Layers().Insert(0, camera);
+        const Picture picture = f.Render();
+        EXPECT_TRUE(PixelNear(picture, static_cast<int>(row.left), 24, kRed, kTolerance8));
+        EXPECT_TRUE(PixelNear(picture, static_cast<int>(row.right) - 1, 24, kRed, kTolerance8));
+        EXPECT_TRUE(PixelNear(picture, static_cast<int>(row.left) - 1, 24, black, kTolerance8));
+        EXPECT_TRUE(PixelNear(picture, static_cast<int>(row.right), 24, black, kTolerance8));
+    }
+    RenderFixture f;
+    f.AddPlane(kRed, 40, 20, {0, 0, -499.5f})->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    auto camera = kesp::ledra::CameraLayer::Create(L"Camera", 0, 100);
+    camera->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{0, 0, -500}));
+    camera->SetNearClip(1.0f);
+    camera->SetParentCompositionID(f.composition->ID());
+    f.composition->Layers().Insert(0, camera);
+    EXPECT_TRUE(PixelNear(f.Render(), 32, 24, black, kTolerance8)) << "nearer than the near clip";
 }
