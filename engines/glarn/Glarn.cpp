@@ -436,6 +436,71 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
     return true;
 }
 
+bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
+                        const std::shared_ptr<GlarnCanvas>& canvas, Content& content)
+{
+    if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Text) {
+        const auto& text = static_cast<const ledra::TextVisualObject&>(clip);
+        const QImage painted = TextPainter::Paint(*text.Text(), m_fontCache, width, height);
+        if (painted.isNull())
+            return true;
+        content.source.texture =
+            CreateTextureFromLFUCache(painted.width(), painted.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
+                                      painted.bytesPerLine(), painted.constBits(), true);
+        content.width = painted.width();
+        content.height = painted.height();
+        return true;
+    }
+    if (clip.ContentType() != ledra::AbstractSequenceObject::Content_Asset || !m_project)
+        return true; // grade clips are drawn by later work
+    const auto& assetClip = static_cast<const ledra::AssetVisualObject&>(clip);
+    const auto asset = assetClip.Asset(m_project->Assets());
+    if (!asset)
+        return true;
+    double assetRate = rate;
+    if (asset->Type() == ledra::AssetType_Composition)
+        assetRate = static_cast<const ledra::CompositionAsset&>(*asset).Settings().FrameRate();
+    else if (asset->Type() == ledra::AssetType_Media)
+        assetRate = static_cast<const ledra::MediaAsset&>(*asset).FrameRate();
+    const double assetFrame = assetClip.AssetInstance()->InstanceStart()
+        + (rate > 0.0 && assetRate > 0.0 ? (frame - clip.StartFrame()) * assetRate / rate : 0.0);
+    return AssetContent(asset, assetFrame, canvas, 0, content);
+}
+
+int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
+                              const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions&, int downsample)
+{
+    if (!object || !canvas || !canvas->Texture() || !m_project || Cancelled(nullptr))
+        return 1;
+    canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), downsample);
+    const auto& sequence = m_project->Sequence();
+    const double rate = sequence ? sequence->Settings().FrameRate() : 0.0;
+    if (!m_compositor)
+        m_compositor = std::make_unique<LayerCompositor>();
+    Content content;
+    if (!ClipContent(*object, frame, rate, canvas->AssetWidth(), canvas->AssetHeight(), canvas, content))
+        return 1;
+    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
+    m_compositor->Clear({0, 0, 0, 0});
+    if (content.width > 0 && content.height > 0) {
+        const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), 1.0);
+        m_compositor->Draw(content.source, ToFloat(flat * Scaling(content.width * content.par, content.height)), 1.0f,
+                           0, nullptr, canvas->BitDepth() == 1000, frame);
+    }
+    m_compositor->ReleaseCanvas();
+    return Cancelled(nullptr) ? 1 : 0;
+}
+
+int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
+                              const std::shared_ptr<qvtl::gl::QvTexture>& texture, const RenderOptions& options,
+                              int downsample)
+{
+    auto canvas = GlarnCanvas::Create(texture);
+    if (!canvas)
+        return 1;
+    return RenderVisualObject(object, frame, canvas, options, downsample);
+}
+
 int Glarn::RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::FrameNumber frame,
                               const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background)
 {
@@ -476,38 +541,12 @@ int Glarn::RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::Fram
             placement.masks = MaskRasterizer::MasksOf(clip.Masks());
             placement.time = time;
             Content content;
-            if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Text) {
-                const auto& text = static_cast<const ledra::TextVisualObject&>(clip);
-                const QImage painted =
-                    TextPainter::Paint(*text.Text(), m_fontCache, settings.Width(), settings.Height());
-                if (painted.isNull())
-                    continue;
-                content.source.texture =
-                    CreateTextureFromLFUCache(painted.width(), painted.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
-                                              painted.bytesPerLine(), painted.constBits(), true);
-                content.width = painted.width();
-                content.height = painted.height();
-            } else if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Asset && m_project) {
-                const auto& assetClip = static_cast<const ledra::AssetVisualObject&>(clip);
-                const auto asset = assetClip.Asset(m_project->Assets());
-                if (!asset)
-                    continue;
-                double assetRate = rate;
-                if (asset->Type() == ledra::AssetType_Composition)
-                    assetRate = static_cast<const ledra::CompositionAsset&>(*asset).Settings().FrameRate();
-                else if (asset->Type() == ledra::AssetType_Media)
-                    assetRate = static_cast<const ledra::MediaAsset&>(*asset).FrameRate();
-                const double assetFrame = assetClip.AssetInstance()->InstanceStart()
-                    + (rate > 0.0 && assetRate > 0.0 ? (frame - clip.StartFrame()) * assetRate / rate : 0.0);
-                if (!AssetContent(asset, assetFrame, canvas, 0, content)) {
-                    m_compositor->ReleaseCanvas();
-                    return 1;
-                }
-                if (content.keep)
-                    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
-            } else {
-                continue; // grade clips are drawn by later work
+            if (!ClipContent(clip, frame, rate, settings.Width(), settings.Height(), canvas, content)) {
+                m_compositor->ReleaseCanvas();
+                return 1;
             }
+            if (content.keep)
+                m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
             DrawContent(placement, content, target, frame);
             m_layersDrawn.fetch_add(1);
         }

@@ -37,6 +37,7 @@ class CompositionAsset;
 class EditorSequence;
 class FontCache;
 class Mask;
+class VisualObject;
 class Project;
 } // namespace kesp::ledra
 
@@ -79,6 +80,14 @@ public:
                     const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
                     const std::shared_ptr<GlarnCamera>& camera, const std::array<float, 4>& background, int mode,
                     int downsample, const qvtl::QvID& id, bool flag);
+    /// A clip of the editing sequence at sequence frame `frame`: its content alone, centred and
+    /// untransformed, over transparent black, into `canvas` at its asset size (or into `texture`
+    /// at the texture's size).
+    int RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
+                           const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options, int downsample);
+    int RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
+                           const std::shared_ptr<qvtl::gl::QvTexture>& texture, const RenderOptions& options,
+                           int downsample);
     /// An asset at its frame `frame`, centred, over transparent black, at the canvas's asset size.
     int RenderAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, ledra::FrameNumber frame,
                     const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options, int downsample);
@@ -179,6 +188,9 @@ private:
     Placement LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time) const;
     bool DrawContent(const Placement& placement, const Content& content, const Target& target,
                      ledra::FrameNumber frame);
+    /// A clip's content at a sequence frame; false when cancelled inside.
+    bool ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
+                     const std::shared_ptr<GlarnCanvas>& canvas, Content& content);
     int RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::FrameNumber frame,
                            const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background);
     int DeliverFrame(const std::shared_ptr<GlarnCanvas>& canvas, FrameRequest& request);

@@ -4,6 +4,7 @@
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "qvtl/gl/QvTexture.h"
 
 using namespace zdtest::glarn;
 
@@ -72,4 +73,25 @@ TEST(GlarnSequence, TracksBottomUpWithPlacementAndOpacity)
     ASSERT_EQ(f.engine->SetSequence(sequence, 6, view), 0);
     EXPECT_EQ(f.engine->Render(view), 0);
     EXPECT_EQ(f.engine->LayersDrawn(), 2);
+}
+
+// A clip renders alone into a texture: its content centred, over transparent black.
+TEST(GlarnSequence, VisualObjectIntoATexture)
+{
+    RenderFixture f;
+    auto clip = Clip(f, {1, 0, 0, 1}, 20, 0, 10, {15, 0}, 40);
+    auto texture = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, 40, 40, GL_RGBA, GL_UNSIGNED_BYTE);
+    ASSERT_EQ(f.engine->RenderVisualObject(clip, 2, texture, kesp::glarn::RenderOptions(), 1), 0);
+    std::vector<std::uint8_t> texels(40 * 40 * 4);
+    glBindTexture(GL_TEXTURE_2D, texture->Name());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const auto texel = [&](int x, int y) {
+        const std::size_t i = static_cast<std::size_t>((y * 40 + x) * 4);
+        return std::array<int, 4>{texels[i], texels[i + 1], texels[i + 2], texels[i + 3]};
+    };
+    EXPECT_EQ(texel(10, 10), (std::array<int, 4>{255, 0, 0, 255})) << "placement and opacity are the sequence's";
+    EXPECT_EQ(texel(29, 29), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(texel(9, 20), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(texel(30, 20), (std::array<int, 4>{0, 0, 0, 0}));
 }
