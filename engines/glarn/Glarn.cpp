@@ -2,6 +2,23 @@
 
 #include "engines/glarn/Glarn.h"
 
+#include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/render/LayerCompositor.h"
+#include "engines/glarn/render/MaskRasterizer.h"
+#include "engines/glarn/render/TextPainter.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/sequence/VisualObject.h"
+
 #include "qvtl/gl/GLDrawing.h"
 #include "qvtl/gl/GLInfo.h"
 #include "qvtl/gl/QvFrameBuffer.h"
@@ -10,15 +27,112 @@
 #include "qvtl/gl/QvVertexArrayObject.h"
 #include "qvtl/gl/QvVertexBufferObject.h"
 
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace kesp::glarn {
 
 using qvtl::gl::CheckGLError;
 
 namespace {
+
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+/// Pictures larger than this on a side, or than kMaxPictureBytes, are not loaded.
+constexpr int kMaxPictureSide = 16384;
+constexpr qint64 kMaxPictureBytes = 512ll * 1024 * 1024;
+/// Composite shots nested deeper than this draw nothing there.
+constexpr int kMaxNesting = 16;
+
+using Matrix4d = qvtl::matl::QvMatrix<4, 4, double>;
+using Matrix4f = qvtl::matl::QvMatrix<4, 4, float>;
+
+Matrix4d ToDouble(const Matrix4f& m)
+{
+    Matrix4d d;
+    for (int i = 0; i < 16; ++i)
+        d[i] = m[i];
+    return d;
 }
+
+Matrix4f ToFloat(const Matrix4d& m)
+{
+    Matrix4f f;
+    for (int i = 0; i < 16; ++i)
+        f[i] = static_cast<float>(m[i]);
+    return f;
+}
+
+/// A request the engine can serve: a size of at least one pixel within the largest texture.
+bool IsValidRequest(const FrameRequest& r)
+{
+    return r.width > 0 && r.height > 0 && r.width <= GlarnOpenGLInfo::MaxTextureWidth()
+        && r.height <= GlarnOpenGLInfo::MaxTextureHeight();
+}
+
+Matrix4d operator*(Matrix4d a, const Matrix4d& b)
+{
+    a *= b;
+    return a;
+}
+
+Matrix4d Scaling(double x, double y)
+{
+    Matrix4d m;
+    m(0, 0) = x;
+    m(1, 1) = y;
+    return m;
+}
+
+/// The asset's own frame shown by an asset layer at a shot frame: the frames since the layer's
+/// start, counted at the asset's rate, from the asset start.
+double AssetFrame(const ledra::AbstractAsset& asset, const ledra::AssetLayer& layer, ledra::FrameNumber frame,
+                  double rate)
+{
+    double assetRate = rate;
+    if (asset.Type() == ledra::AssetType_Composition)
+        assetRate = static_cast<const ledra::CompositionAsset&>(asset).Settings().FrameRate();
+    else if (asset.Type() == ledra::AssetType_Media)
+        assetRate = static_cast<const ledra::MediaAsset&>(asset).FrameRate();
+    const double elapsed = rate > 0.0 && assetRate > 0.0 ? (frame - layer.StartFrame()) * assetRate / rate : 0.0;
+    return layer.AssetStartFrame() + elapsed;
+}
+
+float LayerOpacity(const ledra::PropertyManager& properties, ledra::RelativeTime time)
+{
+    const ledra::PropertyValue value = properties.ValueAtTime("opacity", time);
+    if (const float* percent = boost::get<float>(&value))
+        return std::clamp(*percent / 100.0f, 0.0f, 1.0f);
+    return 1.0f;
+}
+
+std::array<float, 4> Premultiplied(const ledra::KespColor& colour)
+{
+    const float a = colour.A();
+    return {colour.R(false) * a, colour.G(false) * a, colour.B(false) * a, a};
+}
+
+} // namespace
+
+/// Decoded pixels of a still picture and their texture, made on first use.
+struct Glarn::PixelData {
+    QImage image; // premultiplied RGBA8888, null when the file could not be used
+    std::shared_ptr<qvtl::gl::QvTexture> texture;
+};
+
+/// Where a layer is drawn: the canvas, its projection and cameras, and the shot's settings.
+struct Glarn::Target {
+    std::shared_ptr<GlarnCanvas> canvas;
+    Matrix4d flat;
+    std::shared_ptr<GlarnCamera> camera; // for 3D layers
+    bool clampHigh = true;
+};
 
 Glarn::Glarn(std::int64_t textureBudgetBytes)
     : m_textures(textureBudgetBytes)
@@ -26,6 +140,624 @@ Glarn::Glarn(std::int64_t textureBudgetBytes)
 }
 
 Glarn::~Glarn() = default;
+
+std::shared_ptr<Glarn> Glarn::Create(const std::weak_ptr<qvtl::gl::QvRenderContext>& context,
+                                     const std::shared_ptr<ledra::FontCache>& fontCache, const std::string&,
+                                     const std::string&, bool hardwareDecoding, bool, bool)
+{
+    auto engine = std::make_shared<Glarn>();
+    engine->m_context = context;
+    engine->m_fontCache = fontCache;
+    engine->m_hardwareDecoding = hardwareDecoding;
+    return engine;
+}
+
+void Glarn::SetProject(const std::shared_ptr<ledra::Project>& project)
+{
+    if (project != m_project)
+        m_pixels.clear();
+    m_project = project;
+}
+
+int Glarn::SetComposition(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
+                          const std::shared_ptr<GlarnView>& view)
+{
+    if (!view)
+        return 1;
+    view->m_composition = composition;
+    view->m_sequence.reset();
+    view->m_frame = frame;
+    return 0;
+}
+
+int Glarn::SetSequence(const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame,
+                       const std::shared_ptr<GlarnView>& view)
+{
+    if (!view)
+        return 1;
+    view->m_sequence = sequence;
+    view->m_composition.reset();
+    view->m_frame = frame;
+    return 0;
+}
+
+int Glarn::Render(const std::shared_ptr<GlarnView>& view)
+{
+    if (!view || !view->Canvas())
+        return 1;
+    if (const auto sequence = view->m_sequence.lock()) {
+        view->Canvas()->Update(sequence->Settings().Width(), sequence->Settings().Height(), view->Options().downsample);
+        return RenderSequenceInto(*sequence, view->m_frame, view->Canvas(), view->Options().backgroundColor);
+    }
+    const auto composition = view->m_composition.lock();
+    if (!composition)
+        return 1;
+    view->Canvas()->Update(composition->Width(), composition->Height(), view->Options().downsample);
+    return RenderCompositionInto(*composition, view->m_frame, view->Canvas(), view->Options(), view->ViewCamera(),
+                                 view->Options().backgroundColor, 0);
+}
+
+bool Glarn::Cancelled(const FrameRequest* request) const
+{
+    if (m_cancel.load())
+        return true;
+    return request && request->isCancelled && request->isCancelled();
+}
+
+int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
+                                 const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
+                                 const std::shared_ptr<GlarnCamera>& viewCamera, const std::array<float, 4>& background,
+                                 int depth)
+{
+    if (!canvas || !canvas->Texture() || composition.Width() <= 0 || composition.Height() <= 0)
+        return 1;
+    if (depth == 0) {
+        m_layersDrawn.store(0);
+        m_nesting.assign(1, composition.ID());
+    }
+    if (!m_compositor)
+        m_compositor = std::make_unique<LayerCompositor>();
+    Target target;
+    target.canvas = canvas;
+    const double par = composition.PixelAspectRatioValue() > 0.0 ? composition.PixelAspectRatioValue() : 1.0;
+    target.flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), par);
+    target.clampHigh = canvas->BitDepth() == 1000;
+    target.camera = viewCamera;
+    if (!target.camera) {
+        const auto cameraLayer = composition.ActiveCameraLayer(frame);
+        if (cameraLayer) {
+            const ledra::RelativeTime time =
+                cameraLayer->GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate());
+            target.camera = GlarnCamera::Create(canvas->AssetWidth(), canvas->AssetHeight(), static_cast<float>(par),
+                                                cameraLayer, m_project, time);
+        } else {
+            target.camera = GlarnCamera::CreateDefaultCamera(canvas->AssetWidth(), canvas->AssetHeight(), par);
+        }
+    }
+    (void)options;
+    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
+    m_compositor->Clear(background);
+    const auto& layers = composition.Layers();
+    for (std::size_t i = layers.Count(); i-- > 0;) {
+        const ledra::LayerPtr& layer = layers.At(i);
+        if (!layer || !layer->IsVisible() || frame < layer->StartFrame() || frame >= layer->EndFrame())
+            continue;
+        if (Cancelled(m_request)) {
+            m_compositor->ReleaseCanvas();
+            return 1;
+        }
+        if (!DrawLayer(composition, *layer, frame, target, depth)) {
+            m_compositor->ReleaseCanvas();
+            return 1;
+        }
+        if (depth == 0)
+            m_layersDrawn.fetch_add(1);
+    }
+    m_compositor->ReleaseCanvas();
+    return 0;
+}
+
+bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
+                         const std::shared_ptr<GlarnCanvas>& outer, int depth, Content& content)
+{
+    content.width = asset->Width();
+    content.height = asset->Height();
+    content.par = asset->PixelAspectRatioValue() > 0.0 ? asset->PixelAspectRatioValue() : 1.0;
+    auto& source = content.source;
+    const auto offline = [&] {
+        source.texture = OfflineTexture();
+        if (content.width <= 0 || content.height <= 0) {
+            content.width = source.texture->Width();
+            content.height = source.texture->Height();
+        }
+    };
+    if (asset->IsOffline()) {
+        offline();
+        return true;
+    }
+    switch (asset->Type()) {
+    case ledra::AssetType_Solid:
+        source.colour = Premultiplied(static_cast<const ledra::SolidAsset&>(*asset).Color());
+        return true;
+    case ledra::AssetType_Image: {
+        const auto pixels = ImagePixels(static_cast<const ledra::ImageAsset&>(*asset).Filename());
+        if (!pixels || !pixels->texture) {
+            offline();
+            return true;
+        }
+        source.texture = pixels->texture;
+        if (content.width <= 0 || content.height <= 0) {
+            content.width = pixels->image.width();
+            content.height = pixels->image.height();
+        }
+        return true;
+    }
+    case ledra::AssetType_Media: {
+        const auto& media = static_cast<const ledra::MediaAsset&>(*asset);
+        const auto reader = media.GetReader();
+        if (!reader || reader->Status() != ledra::MediaAssetReader::Usable || !reader->HasVideo()) {
+            offline();
+            return true;
+        }
+        int index = static_cast<int>(std::floor(assetFrame + 1e-6));
+        const int count = reader->Info().frameCount;
+        if (count > 0)
+            index = std::min(index, count - 1);
+        index = std::max(0, index);
+        // The frame shown last is kept, so that a frame shown again (a slower shot rate, a
+        // repeated render) is not decoded again.
+        auto& shown = m_videoFrames[asset->ID()];
+        if (!shown.texture || shown.index != index) {
+            ledra::VideoFramePixels pixels;
+            if (!reader->ReadVideoFrame(index, pixels)) {
+                m_videoFrames.erase(asset->ID());
+                offline();
+                return true;
+            }
+            // Decoded video is opaque or straight; the canvas takes premultiplied colour.
+            for (std::size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
+                const unsigned a = pixels.rgba[i + 3];
+                if (a != 255) {
+                    for (int c = 0; c < 3; ++c)
+                        pixels.rgba[i + c] = static_cast<std::uint8_t>((pixels.rgba[i + c] * a + 127) / 255);
+                }
+            }
+            shown.texture = CreateTextureFromLFUCache(pixels.width, pixels.height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
+                                                      pixels.width * 4, pixels.rgba.data(), true);
+            shown.index = index;
+        }
+        source.texture = shown.texture;
+        if (content.width <= 0 || content.height <= 0) {
+            content.width = shown.texture->Width();
+            content.height = shown.texture->Height();
+        }
+        return true;
+    }
+    case ledra::AssetType_Composition: {
+        const auto& nested = static_cast<const ledra::CompositionAsset&>(*asset);
+        // A shot that reaches itself, or nesting beyond the bound, draws nothing there.
+        if (depth + 1 > kMaxNesting || std::find(m_nesting.begin(), m_nesting.end(), nested.ID()) != m_nesting.end()) {
+            content.width = 0;
+            return true;
+        }
+        const int downsample = outer->Downsample();
+        const int w = std::max(1, nested.Width() / downsample);
+        const int h = std::max(1, nested.Height() / downsample);
+        const int maxW = std::max(1, GlarnOpenGLInfo::MaxTextureWidth());
+        const int maxH = std::max(1, GlarnOpenGLInfo::MaxTextureHeight());
+        auto texture =
+            CreateTextureFromLFUCache(std::min(w, maxW), std::min(h, maxH), outer->Texture()->InternalFormat(), GL_RGBA,
+                                      outer->Texture()->Type(), 0, nullptr, true);
+        content.keep = GlarnCanvas::Create(texture);
+        content.keep->Update(nested.Width(), nested.Height(), downsample);
+        m_nesting.push_back(nested.ID());
+        const int result = RenderCompositionInto(nested, static_cast<ledra::FrameNumber>(std::floor(assetFrame + 1e-6)),
+                                                 content.keep, RenderOptions(), nullptr, {0, 0, 0, 0}, depth + 1);
+        m_nesting.pop_back();
+        if (result != 0)
+            return false;
+        source.texture = texture;
+        source.topDown = false;
+        const auto filled = content.keep->TopRight();
+        source.extent = {float(filled[0]) / texture->Width(), float(filled[1]) / texture->Height()};
+        return true;
+    }
+    default: content.width = 0; return true;
+    }
+}
+
+bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                      ledra::FrameNumber frame, const Target& target, int depth)
+{
+    const double rate = composition.Settings().FrameRate();
+    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
+    Content content;
+    if (layer.Type() == ledra::LayerType_Text) {
+        const auto& textLayer = static_cast<const ledra::TextLayer&>(layer);
+        const int w = static_cast<int>(std::ceil(textLayer.Width()));
+        const int h = static_cast<int>(std::ceil(textLayer.Height()));
+        const QImage painted = TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h);
+        if (painted.isNull())
+            return true;
+        content.source.texture =
+            CreateTextureFromLFUCache(painted.width(), painted.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
+                                      painted.bytesPerLine(), painted.constBits(), true);
+        content.width = painted.width();
+        content.height = painted.height();
+        return DrawContent(LayerPlacement(layer, time), content, target, frame);
+    }
+    if (layer.Type() != ledra::LayerType_Asset || !m_project)
+        return true;
+    const auto& assetLayer = static_cast<const ledra::AssetLayer&>(layer);
+    const auto asset = m_project->Assets().GetByID(assetLayer.AssetID());
+    if (!asset)
+        return true;
+    const double assetFrame = AssetFrame(*asset, assetLayer, frame, rate);
+    if (!AssetContent(asset, assetFrame, target.canvas, depth, content))
+        return false;
+    if (content.keep)
+        m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
+    return DrawContent(LayerPlacement(layer, time), content, target, frame);
+}
+
+Glarn::Placement Glarn::LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time) const
+{
+    Placement placement;
+    placement.world = layer.WorldTransformationAtTime(time, m_project, true);
+    placement.threeD = layer.Dimension() != ledra::LayerDimensions_2D;
+    placement.opacity = LayerOpacity(*layer.Properties(), time);
+    placement.blendMode = static_cast<int>(layer.BlendMode());
+    placement.masks = MaskRasterizer::MasksOf(layer.Masks());
+    placement.time = time;
+    return placement;
+}
+
+bool Glarn::DrawContent(const Placement& placement, const Content& content, const Target& target,
+                        ledra::FrameNumber frame)
+{
+    if (content.width <= 0 || content.height <= 0)
+        return true;
+    const Matrix4d model = ToDouble(placement.world) * Scaling(content.width * content.par, content.height);
+    Matrix4d clip;
+    if (placement.threeD && target.camera)
+        clip = target.camera->ClipEyeMatrix_64f() * ToDouble(target.camera->EyeMatrixView()) * model;
+    else
+        clip = target.flat * model;
+    std::shared_ptr<qvtl::gl::QvTexture> mask;
+    const QImage coverage =
+        MaskRasterizer::Rasterize(placement.masks, placement.time, static_cast<int>(std::lround(content.width)),
+                                  static_cast<int>(std::lround(content.height)));
+    if (!coverage.isNull()) {
+        mask = CreateTextureFromLFUCache(coverage.width(), coverage.height(), GL_R8, GL_RED, GL_UNSIGNED_BYTE,
+                                         coverage.bytesPerLine(), coverage.constBits(), true);
+    }
+    m_compositor->Draw(content.source, ToFloat(clip), placement.opacity, placement.blendMode, mask, target.clampHigh,
+                       frame);
+    return true;
+}
+
+bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
+                        const std::shared_ptr<GlarnCanvas>& canvas, Content& content)
+{
+    if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Text) {
+        const auto& text = static_cast<const ledra::TextVisualObject&>(clip);
+        const QImage painted = TextPainter::Paint(*text.Text(), m_fontCache, width, height);
+        if (painted.isNull())
+            return true;
+        content.source.texture =
+            CreateTextureFromLFUCache(painted.width(), painted.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
+                                      painted.bytesPerLine(), painted.constBits(), true);
+        content.width = painted.width();
+        content.height = painted.height();
+        return true;
+    }
+    if (clip.ContentType() != ledra::AbstractSequenceObject::Content_Asset || !m_project)
+        return true; // grade clips are drawn by later work
+    const auto& assetClip = static_cast<const ledra::AssetVisualObject&>(clip);
+    const auto asset = assetClip.Asset(m_project->Assets());
+    if (!asset)
+        return true;
+    double assetRate = rate;
+    if (asset->Type() == ledra::AssetType_Composition)
+        assetRate = static_cast<const ledra::CompositionAsset&>(*asset).Settings().FrameRate();
+    else if (asset->Type() == ledra::AssetType_Media)
+        assetRate = static_cast<const ledra::MediaAsset&>(*asset).FrameRate();
+    const double assetFrame = assetClip.AssetInstance()->InstanceStart()
+        + (rate > 0.0 && assetRate > 0.0 ? (frame - clip.StartFrame()) * assetRate / rate : 0.0);
+    return AssetContent(asset, assetFrame, canvas, 0, content);
+}
+
+int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
+                              const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions&, int downsample)
+{
+    if (!object || !canvas || !canvas->Texture() || !m_project || Cancelled(nullptr))
+        return 1;
+    canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), downsample);
+    const auto& sequence = m_project->Sequence();
+    const double rate = sequence ? sequence->Settings().FrameRate() : 0.0;
+    if (!m_compositor)
+        m_compositor = std::make_unique<LayerCompositor>();
+    Content content;
+    if (!ClipContent(*object, frame, rate, canvas->AssetWidth(), canvas->AssetHeight(), canvas, content))
+        return 1;
+    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
+    m_compositor->Clear({0, 0, 0, 0});
+    if (content.width > 0 && content.height > 0) {
+        const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), 1.0);
+        m_compositor->Draw(content.source, ToFloat(flat * Scaling(content.width * content.par, content.height)), 1.0f,
+                           0, nullptr, canvas->BitDepth() == 1000, frame);
+    }
+    m_compositor->ReleaseCanvas();
+    return Cancelled(nullptr) ? 1 : 0;
+}
+
+int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
+                              const std::shared_ptr<qvtl::gl::QvTexture>& texture, const RenderOptions& options,
+                              int downsample)
+{
+    auto canvas = GlarnCanvas::Create(texture);
+    if (!canvas)
+        return 1;
+    return RenderVisualObject(object, frame, canvas, options, downsample);
+}
+
+int Glarn::RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::FrameNumber frame,
+                              const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background)
+{
+    const ledra::AudioVideoSettings& settings = sequence.Settings();
+    if (!canvas || !canvas->Texture() || settings.Width() <= 0 || settings.Height() <= 0)
+        return 1;
+    m_layersDrawn.store(0);
+    m_nesting.clear();
+    if (!m_compositor)
+        m_compositor = std::make_unique<LayerCompositor>();
+    Target target;
+    target.canvas = canvas;
+    const double par = settings.PixelAspectRatioValue() > 0.0 ? settings.PixelAspectRatioValue() : 1.0;
+    target.flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), par);
+    target.clampHigh = canvas->BitDepth() == 1000;
+    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
+    m_compositor->Clear(background);
+    const double rate = settings.FrameRate();
+    for (const auto& track : sequence.VideoTracks()) { // index 0 is the bottom track
+        if (!track)
+            continue;
+        const auto& objects = track->Objects();
+        for (std::size_t i = 0; i < objects.Count(); ++i) {
+            const auto& object = objects.At(i);
+            if (!object || object->Type() != ledra::AbstractSequenceObject::Visual || frame < object->StartFrame()
+                || frame >= object->EndFrame())
+                continue;
+            if (Cancelled(m_request)) {
+                m_compositor->ReleaseCanvas();
+                return 1;
+            }
+            const auto& clip = static_cast<const ledra::VisualObject&>(*object);
+            const ledra::RelativeTime time = clip.GlobalFrameToRelativeTime(frame, rate);
+            Placement placement;
+            placement.world = clip.WorldTransformationAtTime(m_project, time, true, qvtl::QvID::Null());
+            placement.opacity = LayerOpacity(*clip.Properties(), time);
+            placement.blendMode = static_cast<int>(clip.BlendMode());
+            placement.masks = MaskRasterizer::MasksOf(clip.Masks());
+            placement.time = time;
+            Content content;
+            if (!ClipContent(clip, frame, rate, settings.Width(), settings.Height(), canvas, content)) {
+                m_compositor->ReleaseCanvas();
+                return 1;
+            }
+            if (content.keep)
+                m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
+            DrawContent(placement, content, target, frame);
+            m_layersDrawn.fetch_add(1);
+        }
+    }
+    m_compositor->ReleaseCanvas();
+    return 0;
+}
+
+int Glarn::DrawAlone(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
+                     const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background, float opacity)
+{
+    if (!asset || !canvas || !canvas->Texture())
+        return 1;
+    if (!m_compositor)
+        m_compositor = std::make_unique<LayerCompositor>();
+    Content content;
+    if (!AssetContent(asset, assetFrame, canvas, 0, content))
+        return 1;
+    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
+    m_compositor->Clear(background);
+    if (content.width > 0 && content.height > 0) {
+        const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), 1.0);
+        m_compositor->Draw(content.source, ToFloat(flat * Scaling(content.width * content.par, content.height)),
+                           opacity, 0, nullptr, canvas->BitDepth() == 1000, 0);
+    }
+    m_compositor->ReleaseCanvas();
+    return Cancelled(nullptr) ? 1 : 0;
+}
+
+std::shared_ptr<Glarn::PixelData> Glarn::ImagePixels(const std::wstring& path)
+{
+    auto found = m_pixels.find(path);
+    if (found != m_pixels.end())
+        return found->second;
+    auto data = std::make_shared<PixelData>();
+    QImageReader reader(QString::fromStdWString(path));
+    const QSize size = reader.size();
+    const bool sizeKnown = size.isValid();
+    if (!sizeKnown
+        || (size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide
+            && qint64(size.width()) * size.height() * 4 <= kMaxPictureBytes)) {
+        QImage image = reader.read();
+        if (!image.isNull() && image.width() <= kMaxPictureSide && image.height() <= kMaxPictureSide)
+            data->image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    }
+    if (!data->image.isNull()) {
+        data->texture = std::make_shared<qvtl::gl::QvTexture>(
+            GL_TEXTURE_2D, GL_RGBA8, data->image.width(), data->image.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+            data->image.bytesPerLine(), data->image.constBits(), GL_LINEAR);
+    }
+    m_pixels[path] = data;
+    return data;
+}
+
+void Glarn::ClearInternalCaches()
+{
+    m_pixels.clear();
+    m_videoFrames.clear();
+    m_canvasCache.Clear();
+}
+
+void Glarn::RemovePixelData(const std::wstring& path) { m_pixels.erase(path); }
+
+void Glarn::SetOfflineMediaImage(const QImage& image)
+{
+    std::lock_guard<std::mutex> lock(m_offlineMutex);
+    m_offlineImage = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    ++m_offlineSerial;
+}
+
+QImage Glarn::OfflineMediaImage() const
+{
+    std::lock_guard<std::mutex> lock(m_offlineMutex);
+    return m_offlineImage;
+}
+
+std::shared_ptr<qvtl::gl::QvTexture> Glarn::OfflineTexture()
+{
+    QImage image;
+    {
+        std::lock_guard<std::mutex> lock(m_offlineMutex);
+        if (m_offlineTexture && m_offlineTextureSerial == m_offlineSerial)
+            return m_offlineTexture;
+        image = m_offlineImage;
+        m_offlineTextureSerial = m_offlineSerial;
+    }
+    if (image.isNull()) {
+        // Without an image of the program's: a dark red picture that no real media matches.
+        image = QImage(64, 36, QImage::Format_RGBA8888_Premultiplied);
+        image.fill(QColor(128, 0, 0));
+    }
+    m_offlineTexture =
+        std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, image.width(), image.height(), GL_RGBA,
+                                              GL_UNSIGNED_BYTE, image.bytesPerLine(), image.constBits(), GL_LINEAR);
+    return m_offlineTexture;
+}
+
+int Glarn::RenderLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
+                       const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
+                       const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions&,
+                       const std::shared_ptr<GlarnCamera>&, const std::array<float, 4>& background, int mode,
+                       int downsample, const qvtl::QvID&, bool)
+{
+    if (!layer || !composition || !canvas || !m_project || Cancelled(nullptr))
+        return 1;
+    if (mode == 9 || layer->Type() != ledra::LayerType_Asset)
+        return 1; // 3D model previews and other layer types are drawn by later work
+    const auto& assetLayer = static_cast<const ledra::AssetLayer&>(*layer);
+    const auto asset = m_project->Assets().GetByID(assetLayer.AssetID());
+    if (!asset)
+        return 1;
+    canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), downsample);
+    const double rate = composition->Settings().FrameRate();
+    const double assetFrame = AssetFrame(*asset, assetLayer, frame, rate);
+    return DrawAlone(asset, assetFrame, canvas, background, 1.0f);
+}
+
+int Glarn::RenderAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, ledra::FrameNumber frame,
+                       const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions&, int downsample)
+{
+    if (!asset || !canvas || Cancelled(nullptr))
+        return 1;
+    canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), downsample);
+    return DrawAlone(asset, frame, canvas, {0, 0, 0, 0}, 1.0f);
+}
+
+int Glarn::RenderFrame(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
+                       FrameRequest& request, FrameRequest* second)
+{
+    if (!composition || !IsValidRequest(request) || (second && !IsValidRequest(*second)))
+        return 1;
+    const int bitDepth = request.options.bitDepth;
+    if (!m_frameCanvas || m_frameCanvas->BitDepth() != bitDepth)
+        m_frameCanvas = GlarnCanvas::Create(composition->Width(), composition->Height(), bitDepth);
+    if (!m_frameCanvas)
+        return 1;
+    m_frameCanvas->Update(composition->Width(), composition->Height(), request.downsample);
+    m_request = &request;
+    const int result = RenderCompositionInto(*composition, frame, m_frameCanvas, request.options, nullptr,
+                                             request.options.backgroundColor, 0);
+    m_request = nullptr;
+    if (result != 0)
+        return result;
+    if (DeliverFrame(m_frameCanvas, request) != 0)
+        return 1;
+    return second ? DeliverFrame(m_frameCanvas, *second) : 0;
+}
+
+int Glarn::RenderFrame(const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame,
+                       FrameRequest& request, FrameRequest* second)
+{
+    if (!sequence || !IsValidRequest(request) || (second && !IsValidRequest(*second)))
+        return 1;
+    const int width = sequence->Settings().Width();
+    const int height = sequence->Settings().Height();
+    if (!m_frameCanvas || m_frameCanvas->BitDepth() != request.options.bitDepth)
+        m_frameCanvas = GlarnCanvas::Create(width, height, request.options.bitDepth);
+    if (!m_frameCanvas)
+        return 1;
+    m_frameCanvas->Update(width, height, request.downsample);
+    m_request = &request;
+    const int result = RenderSequenceInto(*sequence, frame, m_frameCanvas, request.options.backgroundColor);
+    m_request = nullptr;
+    if (result != 0)
+        return result;
+    if (DeliverFrame(m_frameCanvas, request) != 0)
+        return 1;
+    return second ? DeliverFrame(m_frameCanvas, *second) : 0;
+}
+
+int Glarn::DeliverFrame(const std::shared_ptr<GlarnCanvas>& canvas, FrameRequest& request)
+{
+    const std::array<int, 2> filled = canvas->TopRight();
+    const bool floats = request.pixelFormat == FrameRequest::PixelFormat_RGBA32F;
+    const int pixelBytes = floats ? 16 : 4;
+    const int rowBytes = request.width * pixelBytes;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(rowBytes) * request.height);
+    GLuint frameBuffers[2] = {0, 0};
+    glGenFramebuffers(2, frameBuffers);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffers[0]);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, canvas->Texture()->Name(), 0);
+    std::shared_ptr<qvtl::gl::QvTexture> scaled;
+    if (filled[0] != request.width || filled[1] != request.height) {
+        scaled =
+            std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, canvas->Texture()->InternalFormat(), request.width,
+                                                  request.height, GL_RGBA, canvas->Texture()->Type());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffers[1]);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaled->Name(), 0);
+        glBlitFramebuffer(0, 0, filled[0], filled[1], 0, 0, request.width, request.height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffers[1]);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, request.width, request.height, GL_RGBA, floats ? GL_FLOAT : GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(2, frameBuffers);
+    CheckGLError();
+    // OpenGL's first row is the bottom one; the caller gets rows top-down.
+    std::vector<unsigned char> row(static_cast<std::size_t>(rowBytes));
+    for (int y = 0; y < request.height / 2; ++y) {
+        unsigned char* a = pixels.data() + static_cast<std::size_t>(y) * rowBytes;
+        unsigned char* b = pixels.data() + static_cast<std::size_t>(request.height - 1 - y) * rowBytes;
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
+    }
+    if (request.deliver)
+        request.deliver(pixels.data(), request.width, request.height, rowBytes);
+    return 0;
+}
 
 const std::shared_ptr<qvtl::gl::QvShaderProgramTable>& Glarn::Shaders()
 {

@@ -1,9 +1,25 @@
 #pragma once
 
 #include "engines/glarn/GlarnTextureCache.h"
+#include "engines/glarn/render/FrameRequest.h"
+#include "engines/glarn/render/LayerCompositor.h"
+#include "engines/glarn/view/GlarnCamera.h"
+#include "engines/glarn/view/GlarnCanvasCache.h"
+#include "engines/glarn/view/GlarnView.h"
+#include "engines/ledra/core/LedraTypes.h"
+#include "engines/ledra/layers/TransformMath.h"
+#include "qvtl/QvID.h"
+
+#include <QImage>
 
 #include <array>
+#include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace qvtl::gl {
 class QvFrameBuffer;
@@ -11,7 +27,19 @@ class QvShaderProgramTable;
 class QvTexture;
 class QvVertexArrayObject;
 class QvVertexBufferObject;
+class QvRenderContext;
 } // namespace qvtl::gl
+
+namespace kesp::ledra {
+class AbstractAsset;
+class AbstractLayer;
+class CompositionAsset;
+class EditorSequence;
+class FontCache;
+class Mask;
+class VisualObject;
+class Project;
+} // namespace kesp::ledra
 
 namespace kesp::glarn {
 
@@ -24,6 +52,75 @@ public:
     ~Glarn();
     Glarn(const Glarn&) = delete;
     Glarn& operator=(const Glarn&) = delete;
+
+    /// The engine of a render thread whose current context shares objects with `context`.
+    /// `organisation` and `application` name the program; `log` turns the engine's log on.
+    static std::shared_ptr<Glarn> Create(const std::weak_ptr<qvtl::gl::QvRenderContext>& context,
+                                         const std::shared_ptr<ledra::FontCache>& fontCache,
+                                         const std::string& organisation, const std::string& application,
+                                         bool hardwareDecoding, bool reserved, bool log);
+
+    // The project whose assets the layers show (the render thread's private copy).
+    void SetProject(const std::shared_ptr<ledra::Project>& project);
+    std::shared_ptr<ledra::Project> CurrentProject() const { return m_project; }
+
+    /// What `Render(view)` draws next: a composite shot or an editing sequence at a frame.
+    int SetComposition(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
+                       const std::shared_ptr<GlarnView>& view);
+    int SetSequence(const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame,
+                    const std::shared_ptr<GlarnView>& view);
+    /// Renders the view's timeline into its canvas with its options and camera.
+    /// Render calls return 0, or 1 on failure or cancel.
+    int Render(const std::shared_ptr<GlarnView>& view);
+
+    /// One layer's own content, untransformed and centred, over `background` (straight), into
+    /// `canvas` at its asset size (modes 0, 1 and 19; mode 9 draws nothing yet).
+    int RenderLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
+                    const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
+                    const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
+                    const std::shared_ptr<GlarnCamera>& camera, const std::array<float, 4>& background, int mode,
+                    int downsample, const qvtl::QvID& id, bool flag);
+    /// A clip of the editing sequence at sequence frame `frame`: its content alone, centred and
+    /// untransformed, over transparent black, into `canvas` at its asset size (or into `texture`
+    /// at the texture's size).
+    int RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
+                           const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options, int downsample);
+    int RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
+                           const std::shared_ptr<qvtl::gl::QvTexture>& texture, const RenderOptions& options,
+                           int downsample);
+    /// An asset at its frame `frame`, centred, over transparent black, at the canvas's asset size.
+    int RenderAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, ledra::FrameNumber frame,
+                    const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options, int downsample);
+    /// Renders a frame for the caller's memory (see `FrameRequest`); `second`, when given, is
+    /// served from the same render. Returns 1, delivering nothing, for a size of 0 or one above
+    /// the largest texture.
+    int RenderFrame(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
+                    FrameRequest& request, FrameRequest* second);
+    int RenderFrame(const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame,
+                    FrameRequest& request, FrameRequest* second);
+
+    /// The cancel flag, safe from any thread: a render that finds it set stops before its next
+    /// layer and returns 1. It stays set until cleared with `SetCancelRender(false)`.
+    void SetCancelRender(bool cancel) { m_cancel.store(cancel); }
+    void CancelRender() { m_cancel.store(true); }
+    bool IsRenderCancelled() const { return m_cancel.load(); }
+    /// How many layers the render in progress (or the last one) has drawn so far.
+    int LayersDrawn() const { return m_layersDrawn.load(); }
+
+    /// Drops decoded pictures and reusable textures.
+    void ClearInternalCaches();
+    /// Forgets the pixels read from the file at `path`, so that the next render reads it again.
+    void RemovePixelData(const std::wstring& path);
+    /// What an offline or unreadable asset shows (any thread).
+    void SetOfflineMediaImage(const QImage& image);
+    QImage OfflineMediaImage() const;
+    void SetHardwareVideoDecodingEnabled(bool enabled) { m_hardwareDecoding = enabled; }
+    bool HardwareVideoDecodingEnabled() const { return m_hardwareDecoding; }
+    void StartPlayback() { m_playing = true; }
+    void StopPlayback() { m_playing = false; }
+    bool IsPlaying() const { return m_playing; }
+
+    GlarnCanvasCache& CanvasCache() { return m_canvasCache; }
 
     /// The engine's shader-program table, of the same layout as the editor's, built in the
     /// current context on first use.
@@ -56,6 +153,49 @@ public:
     GlarnTextureCache& TextureCache() { return m_textures; }
 
 private:
+    struct Target;
+    struct PixelData;
+    /// What an asset shows at a frame: its source and size in its own pixels.
+    struct Content {
+        LayerCompositor::Source source;
+        double width = 0;
+        double height = 0;
+        double par = 1.0;
+        std::shared_ptr<GlarnCanvas> keep; // a nested shot's canvas, alive while drawn
+    };
+    /// False when the render was cancelled inside a nested shot.
+    bool AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
+                      const std::shared_ptr<GlarnCanvas>& outer, int depth, Content& content);
+    int DrawAlone(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
+                  const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background, float opacity);
+    int RenderCompositionInto(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
+                              const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
+                              const std::shared_ptr<GlarnCamera>& viewCamera, const std::array<float, 4>& background,
+                              int depth);
+    bool Cancelled(const FrameRequest* request) const;
+    /// Draws a layer's content; false when the render was cancelled inside (nested shots).
+    bool DrawLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                   ledra::FrameNumber frame, const Target& target, int depth);
+    /// Where and how a layer or clip is drawn.
+    struct Placement {
+        ledra::Matrix4 world;
+        bool threeD = false;
+        float opacity = 1.0f;
+        int blendMode = 0;
+        std::vector<std::shared_ptr<ledra::Mask>> masks;
+        ledra::RelativeTime time = 0;
+    };
+    Placement LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time) const;
+    bool DrawContent(const Placement& placement, const Content& content, const Target& target,
+                     ledra::FrameNumber frame);
+    /// A clip's content at a sequence frame; false when cancelled inside.
+    bool ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
+                     const std::shared_ptr<GlarnCanvas>& canvas, Content& content);
+    int RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::FrameNumber frame,
+                           const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background);
+    int DeliverFrame(const std::shared_ptr<GlarnCanvas>& canvas, FrameRequest& request);
+    std::shared_ptr<PixelData> ImagePixels(const std::wstring& path);
+    std::shared_ptr<qvtl::gl::QvTexture> OfflineTexture();
     void BindTarget(const std::shared_ptr<qvtl::gl::QvTexture>& target);
     void ReleaseTarget();
 
@@ -65,6 +205,30 @@ private:
     std::shared_ptr<qvtl::gl::QvVertexArrayObject> m_vertexArray;
     std::shared_ptr<qvtl::gl::QvVertexBufferObject> m_quad;
     bool m_showDebugSquares = false;
+
+    std::weak_ptr<qvtl::gl::QvRenderContext> m_context;
+    std::shared_ptr<ledra::FontCache> m_fontCache;
+    std::shared_ptr<ledra::Project> m_project;
+    std::unique_ptr<LayerCompositor> m_compositor;
+    GlarnCanvasCache m_canvasCache;
+    std::shared_ptr<GlarnCanvas> m_frameCanvas;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<int> m_layersDrawn{0};
+    const FrameRequest* m_request = nullptr;
+    bool m_hardwareDecoding = false;
+    bool m_playing = false;
+    mutable std::mutex m_offlineMutex;
+    QImage m_offlineImage;
+    qint64 m_offlineSerial = 0;
+    qint64 m_offlineTextureSerial = -1;
+    std::shared_ptr<qvtl::gl::QvTexture> m_offlineTexture;
+    std::map<std::wstring, std::shared_ptr<PixelData>> m_pixels;
+    std::vector<qvtl::QvID> m_nesting;
+    struct ShownFrame {
+        int index = -1;
+        std::shared_ptr<qvtl::gl::QvTexture> texture;
+    };
+    std::unordered_map<qvtl::QvID, ShownFrame> m_videoFrames;
 };
 
 } // namespace kesp::glarn

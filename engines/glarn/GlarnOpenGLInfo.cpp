@@ -94,4 +94,33 @@ bool GlarnOpenGLInfo::IsGPUBelowMinimumRequirements()
     return limits.major < kMinimumMajor || (limits.major == kMinimumMajor && limits.minor < kMinimumMinor);
 }
 
+int GlarnOpenGLInfo::QueryVideoMemoryMB()
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context || !context->hasExtension("GL_NVX_gpu_memory_info"))
+        return 0;
+    constexpr GLenum kDedicatedVideoMemoryKB = 0x9047;
+    GLint kilobytes = 0;
+    context->functions()->glGetIntegerv(kDedicatedVideoMemoryKB, &kilobytes);
+    return std::max(0, kilobytes / 1024);
+}
+
+bool GlarnOpenGLInfo::IsBufferSupported(int antialiasingMode, int width, int height, int bitDepth)
+{
+    const Limits limits = Known();
+    if (width <= 0 || height <= 0)
+        return false;
+    if ((limits.maxWidth > 0 && width > limits.maxWidth) || (limits.maxHeight > 0 && height > limits.maxHeight))
+        return false;
+    const int memoryMB = DedicatedVideoMemoryMB();
+    if (memoryMB <= 0)
+        return true;
+    const double bytesPerPixel = bitDepth == 1002 ? 16.0 : bitDepth == 1001 ? 8.0 : 4.0;
+    const double samples = antialiasingMode > 0 ? double(1 << std::min(antialiasingMode, 4)) : 1.0;
+    // A render holds the canvas, a backdrop copy, an intermediate per nesting level and the
+    // multisampled buffer with its depth: about six frames, the multisampled one per sample.
+    const double bytes = double(width) * height * bytesPerPixel * (5.0 + samples);
+    return bytes <= double(memoryMB) * 1024.0 * 1024.0;
+}
+
 } // namespace kesp::glarn

@@ -23,6 +23,15 @@ public:
     /// current on the calling thread is asked when the info is not initialised; without one the
     /// answer is false (nothing is known against the card).
     static bool IsGPUBelowMinimumRequirements();
+
+    /// Whether a frame buffer of width x height at that bit depth (1000, 1001, 1002) and
+    /// antialiasing mode (0 none, else 2 to the mode's samples) fits the card: false above the
+    /// largest texture, or when its buffers would take more than the video memory; true when the
+    /// video memory is unknown.
+    static bool IsBufferSupported(int antialiasingMode, int width, int height, int bitDepth);
+    /// The dedicated video memory (MB) the current context reports through
+    /// GL_NVX_gpu_memory_info; 0 when it reports none.
+    static int QueryVideoMemoryMB();
 };
 
 } // namespace kesp::glarn

@@ -1,8 +1,187 @@
 #include "engines/qvmedia/QvMediaReader.h"
 
+#include <QFile>
+
+#include <cmath>
+#include <cstring>
 #include <utility>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
 namespace tso::media {
+
+namespace {
+
+/// Frames larger than this on a side, or than kMaxFrameBytes as RGBA, are not decoded.
+constexpr int kMaxFrameSide = 16384;
+constexpr std::int64_t kMaxFrameBytes = 512ll * 1024 * 1024;
+
+} // namespace
+
+/// The open file, decoder and converter of the frame reads, and where decoding stands.
+struct QvMediaReader::FrameDecoder {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwsContext* scale = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+    AVRational timeBase{1, 1};
+    AVRational frameRate{25, 1};
+    std::int64_t startPts = 0;
+    int lastIndex = -1; // the index of the frame last returned; -1 after a seek or at the start
+    bool endOfFile = false;
+    bool atStart = true; // nothing decoded and no seek since the file was opened
+
+    ~FrameDecoder()
+    {
+        sws_freeContext(scale);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        if (format)
+            avformat_close_input(&format);
+    }
+
+    bool Open(const QString& path)
+    {
+        if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+            return false;
+        if (avformat_find_stream_info(format, nullptr) < 0)
+            return false;
+        const AVCodec* decoder = nullptr;
+        stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+        if (stream < 0 || !decoder)
+            return false;
+        AVStream* video = format->streams[stream];
+        codec = avcodec_alloc_context3(decoder);
+        if (!codec || avcodec_parameters_to_context(codec, video->codecpar) < 0)
+            return false;
+        codec->thread_count = 0;
+        if (avcodec_open2(codec, decoder, nullptr) < 0)
+            return false;
+        timeBase = video->time_base;
+        frameRate = video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
+        if (frameRate.num <= 0 || frameRate.den <= 0)
+            frameRate = {25, 1};
+        startPts = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
+        packet = av_packet_alloc();
+        frame = av_frame_alloc();
+        return packet && frame;
+    }
+
+    /// The index of a decoded frame from its time stamp.
+    int IndexOf(std::int64_t pts) const
+    {
+        const double seconds = double(pts - startPts) * av_q2d(timeBase);
+        return static_cast<int>(std::floor(seconds * av_q2d(frameRate) + 0.5));
+    }
+
+    /// Decodes the next frame into `frame`; false at the end or on an error.
+    bool DecodeNext()
+    {
+        for (;;) {
+            const int received = avcodec_receive_frame(codec, frame);
+            if (received == 0)
+                return true;
+            if (received != AVERROR(EAGAIN))
+                return false;
+            if (endOfFile)
+                return false;
+            const int read = av_read_frame(format, packet);
+            if (read < 0) {
+                endOfFile = true;
+                avcodec_send_packet(codec, nullptr);
+                continue;
+            }
+            if (packet->stream_index == stream)
+                avcodec_send_packet(codec, packet);
+            av_packet_unref(packet);
+        }
+    }
+
+    void Seek(int index)
+    {
+        const std::int64_t target = startPts + av_rescale_q(index, av_inv_q(frameRate), timeBase);
+        av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(codec);
+        endOfFile = false;
+        lastIndex = -1;
+        atStart = false;
+    }
+
+    bool Convert(kesp::ledra::VideoFramePixels& pixels)
+    {
+        const int w = frame->width;
+        const int h = frame->height;
+        if (w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide || std::int64_t(w) * h * 4 > kMaxFrameBytes)
+            return false;
+        scale = sws_getCachedContext(scale, w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGBA,
+                                     SWS_POINT, nullptr, nullptr, nullptr);
+        if (!scale)
+            return false;
+        pixels.width = w;
+        pixels.height = h;
+        pixels.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+        uint8_t* planes[4] = {pixels.rgba.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {w * 4, 0, 0, 0};
+        return sws_scale(scale, frame->data, frame->linesize, 0, h, planes, strides) == h;
+    }
+};
+
+QvMediaReader::~QvMediaReader() = default;
+
+void QvMediaReader::Sleep()
+{
+    m_asleep = true;
+    std::lock_guard<std::mutex> lock(m_decodeMutex);
+    m_decoder.reset();
+}
+
+bool QvMediaReader::ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pixels)
+{
+    if (m_asleep || !m_info.HasVideo() || !m_lastPath.isEmpty() || frame < 0)
+        return false;
+    std::lock_guard<std::mutex> lock(m_decodeMutex);
+    if (!m_decoder) {
+        m_decoder = std::make_unique<FrameDecoder>();
+        if (!m_decoder->Open(m_path)) {
+            m_decoder.reset();
+            return false;
+        }
+    }
+    FrameDecoder& decoder = *m_decoder;
+    // The next frame, or one a little ahead, is reached by decoding forward; anything else
+    // starts again at the key frame before it.
+    constexpr int kForwardReach = 12;
+    const bool ahead = decoder.atStart
+        ? frame < kForwardReach
+        : decoder.lastIndex >= 0 && frame > decoder.lastIndex && frame <= decoder.lastIndex + kForwardReach;
+    if (!ahead) {
+        decoder.Seek(frame);
+        m_seekCount.fetch_add(1);
+    }
+    decoder.atStart = false;
+    while (decoder.DecodeNext()) {
+        const std::int64_t pts =
+            decoder.frame->best_effort_timestamp != AV_NOPTS_VALUE ? decoder.frame->best_effort_timestamp : 0;
+        const int index = decoder.IndexOf(pts);
+        decoder.lastIndex = index;
+        if (index >= frame) {
+            const bool converted = decoder.Convert(pixels);
+            av_frame_unref(decoder.frame);
+            return converted;
+        }
+        av_frame_unref(decoder.frame);
+    }
+    decoder.lastIndex = -1;
+    return false;
+}
 
 QvMediaReader::QvMediaReader(const QString& path, const QString& lastPath, MediaFileInfo info)
     : m_path(path)

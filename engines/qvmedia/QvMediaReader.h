@@ -4,11 +4,15 @@
 #include "engines/qvmedia/QvMediaProbe.h"
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 namespace tso::media {
 
 /// The reader that `QvMediaBackend` gives a media asset: what probing found, and the reads
-/// that need the file again. It holds no file open between calls; while asleep it reads nothing.
+/// that need the file again. Only the frame reads keep the file open
+/// between calls (so that sequential frames decode forward without a seek), until `Sleep`;
+/// while asleep it reads nothing.
 class QvMediaReader : public kesp::ledra::MediaAssetReader {
 public:
     /// `lastPath` empty: one file; otherwise the first and last file of a numbered range.
@@ -17,12 +21,16 @@ public:
     int Status() const override;
     bool HasVideo() const override { return m_info.HasVideo(); }
     bool HasAudio() const override { return m_info.HasAudio(); }
-    void Sleep() override { m_asleep = true; }
+    ~QvMediaReader() override;
+    void Sleep() override;
     void Wake() override { m_asleep = false; }
     bool IsAsleep() const { return m_asleep; }
 
     kesp::ledra::MediaInfo Info() const override;
     bool ReadFrameTimes(std::vector<std::int64_t>& microseconds) override;
+    bool ReadVideoFrame(int frame, kesp::ledra::VideoFramePixels& pixels) override;
+    /// How many times the frame reads have seeked in the file.
+    int SeekCount() const { return m_seekCount.load(); }
 
     const MediaFileInfo& FileInfo() const { return m_info; }
     const QString& Path() const { return m_path; }
@@ -32,6 +40,10 @@ private:
     const QString m_lastPath;
     const MediaFileInfo m_info;
     std::atomic<bool> m_asleep{false};
+    struct FrameDecoder;
+    std::mutex m_decodeMutex;
+    std::unique_ptr<FrameDecoder> m_decoder;
+    std::atomic<int> m_seekCount{0};
 };
 
 } // namespace tso::media

@@ -7,6 +7,13 @@
 
 namespace kesp::ledra {
 
+/// One decoded video frame: straight RGBA, 8 bits a channel, rows top-down with no padding.
+struct VideoFramePixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
 /// An open media file, made by a media backend. Implemented by the media library.
 class MediaAssetReader {
 public:
@@ -28,6 +35,10 @@ public:
     /// first frame. Reads the whole file: call it on a worker thread. False when the reader has
     /// no video or the file cannot be read.
     virtual bool ReadFrameTimes(std::vector<std::int64_t>& microseconds) { return false; }
+    /// The video frame of index `frame` (0 the first, in display order). Reads forward from the
+    /// frame before when it can, else from the key frame before. False when the reader has no
+    /// video, is asleep, or the frame cannot be decoded.
+    virtual bool ReadVideoFrame(int /*frame*/, VideoFramePixels& /*pixels*/) { return false; }
 };
 
 } // namespace kesp::ledra

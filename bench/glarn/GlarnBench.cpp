@@ -1,0 +1,341 @@
+// Renderer costs against bare baselines measured in the same run:
+//   ten 1080p image layers through RenderFrame with RGBA8 read-back vs a bare OpenGL program
+//   that clears, draws the same textures with the same matrices and blending, reads back and
+//   finishes; one 1080p plane and one 1080p image layer;
+//   sequential video frames through the media reader vs bare FFmpeg decoding to RGBA.
+#include <GL/glew.h>
+
+#include "engines/glarn/Glarn.h"
+#include "engines/glarn/view/GlarnCamera.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "engines/qvmedia/QvMediaReader.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace kesp;
+using Point3 = qvtl::matl::QvPoint<3, float>;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kLayers = 10;
+constexpr int kVideoFrames = 30;
+
+QTemporaryDir& Folder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+/// Ten 1080p pictures of different patterns, written once.
+const std::vector<QString>& Pictures()
+{
+    static const std::vector<QString> paths = [] {
+        std::vector<QString> result;
+        for (int i = 0; i < kLayers; ++i) {
+            QImage image(kWidth, kHeight, QImage::Format_RGB32);
+            for (int y = 0; y < kHeight; ++y) {
+                auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < kWidth; ++x)
+                    row[x] = qRgb((x + i * 20) & 255, (y * 3 + i) & 255, (x ^ y) & 255);
+            }
+            result.push_back(Folder().filePath(QString("picture%1.png").arg(i)));
+            image.save(result.back());
+        }
+        return result;
+    }();
+    return paths;
+}
+
+Point3 Offset(int i) { return {float(i * 13 - 60), float(i * 7 - 30), 0}; }
+float Opacity(int i) { return 0.1f * float(i + 1); }
+
+struct Scene {
+    std::shared_ptr<ledra::Project> project;
+    std::shared_ptr<ledra::CompositionAsset> composition;
+    std::shared_ptr<glarn::Glarn> engine;
+
+    Scene()
+    {
+        ledra::AudioVideoSettings settings;
+        settings.SetWidth(kWidth);
+        settings.SetHeight(kHeight);
+        settings.SetFrameRate(25.0);
+        project = ledra::Project::Create(settings);
+        composition = ledra::CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(composition);
+        engine = glarn::Glarn::Create({}, nullptr, "bench", "bench", false, false, false);
+        engine->SetProject(project);
+    }
+
+    void Add(const std::shared_ptr<ledra::AbstractAsset>& asset, const Point3& position, float opacity)
+    {
+        project->Assets().All().PushBack(asset);
+        auto layer = ledra::AssetLayer::Create(asset->ID(), L"Layer", 0, 100, true, false);
+        layer->Properties()->SetStaticValue("position", ledra::PropertyValue(position));
+        layer->Properties()->SetStaticValue("opacity", ledra::PropertyValue(opacity * 100.0f));
+        layer->SetParentCompositionID(composition->ID());
+        composition->Layers().Insert(0, layer);
+    }
+
+    void RenderLoop(benchmark::State& state)
+    {
+        std::vector<std::uint8_t> sink(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        glarn::FrameRequest request;
+        request.width = kWidth;
+        request.height = kHeight;
+        request.deliver = [&](const void* pixels, int, int, int) {
+            sink[0] = *static_cast<const std::uint8_t*>(pixels);
+        };
+        engine->RenderFrame(composition, 0, request, nullptr); // pictures decoded outside the timing
+        for (auto _ : state) {
+            if (engine->RenderFrame(composition, 0, request, nullptr) != 0)
+                state.SkipWithError("render failed");
+            benchmark::DoNotOptimize(sink.data());
+        }
+        state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    }
+};
+
+void BM_GlarnTenImageLayers(benchmark::State& state)
+{
+    Scene scene;
+    for (int i = 0; i < kLayers; ++i)
+        scene.Add(ledra::ImageAsset::Create(Pictures()[static_cast<std::size_t>(i)].toStdWString()), Offset(i),
+                  Opacity(i));
+    scene.RenderLoop(state);
+}
+BENCHMARK(BM_GlarnTenImageLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GlarnOneImageLayer(benchmark::State& state)
+{
+    Scene scene;
+    scene.Add(ledra::ImageAsset::Create(Pictures()[0].toStdWString()), Offset(0), 1.0f);
+    scene.RenderLoop(state);
+}
+BENCHMARK(BM_GlarnOneImageLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GlarnOnePlane(benchmark::State& state)
+{
+    Scene scene;
+    scene.Add(ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), kWidth, kHeight, 1.0), Offset(0),
+              0.5f);
+    scene.RenderLoop(state);
+}
+BENCHMARK(BM_GlarnOnePlane)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const char* const kBareVertex = R"(#version 330 core
+layout(location = 0) in vec2 in_Position;
+uniform mat4 uMatrix;
+out vec2 vUv;
+void main() { vUv = vec2(in_Position.x + 0.5, 0.5 - in_Position.y); gl_Position = uMatrix * vec4(in_Position, 0.0, 1.0); }
+)";
+const char* const kBareFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uImage;
+uniform float uOpacity;
+out vec4 fragColour;
+void main() { fragColour = texture(uImage, vUv) * uOpacity; }
+)";
+
+GLuint Shader(GLenum type, const char* source)
+{
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+/// The bare baseline: the same ten textures, matrices and blending, a clear, a read-back, a finish.
+void BM_BareTenTexturedQuads(benchmark::State& state)
+{
+    const GLuint program = glCreateProgram();
+    const GLuint vertex = Shader(GL_VERTEX_SHADER, kBareVertex);
+    const GLuint fragment = Shader(GL_FRAGMENT_SHADER, kBareFragment);
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    std::vector<GLuint> textures(kLayers);
+    glGenTextures(kLayers, textures.data());
+    for (int i = 0; i < kLayers; ++i) {
+        const QImage image = QImage(Pictures()[static_cast<std::size_t>(i)]).convertToFormat(QImage::Format_RGBA8888);
+        glBindTexture(GL_TEXTURE_2D, textures[static_cast<std::size_t>(i)]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.constBits());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    GLuint target = 0;
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLuint frameBuffer = 0;
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    GLuint vertexArray = 0;
+    GLuint buffer = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glGenBuffers(1, &buffer);
+    const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    std::vector<qvtl::matl::QvMatrix<4, 4, float>> matrices;
+    for (int i = 0; i < kLayers; ++i) {
+        auto m = glarn::GlarnCamera::FlatClipEyeMatrix(kWidth, kHeight, 1.0);
+        qvtl::matl::QvMatrix<4, 4, double> place;
+        place(0, 0) = kWidth;
+        place(1, 1) = kHeight;
+        place(0, 3) = Offset(i).x;
+        place(1, 3) = Offset(i).y;
+        m *= place;
+        qvtl::matl::QvMatrix<4, 4, float> f;
+        for (int k = 0; k < 16; ++k)
+            f[k] = static_cast<float>(m[k]);
+        matrices.push_back(f);
+    }
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    const GLint matrix = glGetUniformLocation(program, "uMatrix");
+    const GLint opacity = glGetUniformLocation(program, "uOpacity");
+    for (auto _ : state) {
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram(program);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(vertexArray);
+        for (int i = 0; i < kLayers; ++i) {
+            glBindTexture(GL_TEXTURE_2D, textures[static_cast<std::size_t>(i)]);
+            glUniformMatrix4fv(matrix, 1, GL_FALSE, matrices[static_cast<std::size_t>(i)].Data());
+            glUniform1f(opacity, Opacity(i));
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glDisable(GL_BLEND);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glFinish();
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &frameBuffer);
+    glDeleteTextures(1, &target);
+    glDeleteTextures(kLayers, textures.data());
+    glDeleteBuffers(1, &buffer);
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+}
+BENCHMARK(BM_BareTenTexturedQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// A 1080p H.264 video of kVideoFrames frames, written once with FFmpeg.
+QString Video()
+{
+    static const QString path = [] {
+        const QString file = Folder().filePath("video.mp4");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg",
+                     {"-v", "error", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25", "-frames:v",
+                      QString::number(kVideoFrames), "-c:v", "libx264", "-g", "12", "-pix_fmt", "yuv420p", "-y", file});
+        ffmpeg.waitForFinished(120000);
+        return file;
+    }();
+    return path;
+}
+
+void BM_ReaderSequentialFrames(benchmark::State& state)
+{
+    auto asset = ledra::MediaAsset::Create(Video().toStdWString());
+    asset->Open(std::make_shared<tso::media::QvMediaBackend>());
+    auto reader = asset->GetReader();
+    ledra::VideoFramePixels pixels;
+    for (auto _ : state) {
+        // Each pass goes back to the first frame (one seek) and decodes forward.
+        for (int i = 0; i < kVideoFrames; ++i)
+            if (!reader || !reader->ReadVideoFrame(i, pixels))
+                state.SkipWithError("frame not read");
+        benchmark::DoNotOptimize(pixels.rgba.data());
+        if (const auto media = std::dynamic_pointer_cast<tso::media::QvMediaReader>(reader))
+            state.counters["seeks"] = media->SeekCount();
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()) * kVideoFrames, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReaderSequentialFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareFFmpegDecode(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(Video()); // written before the timing
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    for (auto _ : state) {
+        AVFormatContext* format = nullptr;
+        avformat_open_input(&format, path.constData(), nullptr, nullptr);
+        avformat_find_stream_info(format, nullptr);
+        const AVCodec* decoder = nullptr;
+        const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+        AVCodecContext* codec = avcodec_alloc_context3(decoder);
+        avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
+        codec->thread_count = 0;
+        avcodec_open2(codec, decoder, nullptr);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        SwsContext* scale = nullptr;
+        const auto drain = [&] {
+            while (avcodec_receive_frame(codec, frame) == 0) {
+                scale = sws_getCachedContext(scale, frame->width, frame->height,
+                                             static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
+                                             AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
+                uint8_t* planes[4] = {rgba.data(), nullptr, nullptr, nullptr};
+                int strides[4] = {frame->width * 4, 0, 0, 0};
+                sws_scale(scale, frame->data, frame->linesize, 0, frame->height, planes, strides);
+                av_frame_unref(frame);
+            }
+        };
+        while (av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == stream)
+                avcodec_send_packet(codec, packet);
+            av_packet_unref(packet);
+            drain();
+        }
+        avcodec_send_packet(codec, nullptr);
+        drain();
+        sws_freeContext(scale);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+        benchmark::DoNotOptimize(rgba.data());
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()) * kVideoFrames, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BareFFmpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

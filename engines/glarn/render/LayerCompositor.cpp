@@ -1,0 +1,302 @@
+#include <GL/glew.h>
+
+#include "engines/glarn/render/LayerCompositor.h"
+
+#include "qvtl/gl/GLInfo.h"
+#include "qvtl/gl/QvFrameBuffer.h"
+#include "qvtl/gl/QvTexture.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace kesp::glarn {
+
+using qvtl::gl::CheckGLError;
+
+namespace {
+
+const char* const kVertexSource = R"(#version 330 core
+layout(location = 0) in vec2 in_Position;
+uniform mat4 uMatrix;
+uniform vec2 uExtent;
+uniform int uTopDown;
+out vec2 vUv;
+out vec2 vUnit;
+void main()
+{
+    vec2 unit = in_Position + vec2(0.5);
+    vUnit = unit;
+    vUv = vec2(unit.x, uTopDown != 0 ? 1.0 - unit.y : unit.y) * uExtent;
+    gl_Position = uMatrix * vec4(in_Position, 0.0, 1.0);
+}
+)";
+
+// co = as (1 - ab) cs + ab (1 - as) cb + as ab B(cb, cs) on straight colours; ao = as + ab (1 - as).
+// Compiled once per blend mode, source kind and mask use (BLEND, USE_IMAGE, USE_MASK are defined
+// in front), so that every program runs only its own mode's code.
+const char* const kFragmentSource = R"(
+in vec2 vUv;
+in vec2 vUnit;
+const int uUseImage = USE_IMAGE;
+uniform vec4 uColour;
+uniform sampler2D uImage;
+uniform float uOpacity;
+const int uBlend = BLEND;
+uniform sampler2D uBackdrop;
+const int uUseMask = USE_MASK;
+uniform sampler2D uMask;
+uniform int uClampHigh;
+uniform int uFrame;
+out vec4 fragColour;
+
+float Lum(vec3 c) { return dot(c, vec3(0.3, 0.59, 0.11)); }
+vec3 ClipColour(vec3 c)
+{
+    float l = Lum(c);
+    float n = min(c.r, min(c.g, c.b));
+    float x = max(c.r, max(c.g, c.b));
+    if (n < 0.0) c = l + (c - l) * l / (l - n);
+    if (x > 1.0) c = l + (c - l) * (1.0 - l) / (x - l);
+    return c;
+}
+vec3 SetLum(vec3 c, float l) { return ClipColour(c + (l - Lum(c))); }
+float Sat(vec3 c) { return max(c.r, max(c.g, c.b)) - min(c.r, min(c.g, c.b)); }
+vec3 SetSat(vec3 c, float s)
+{
+    float n = min(c.r, min(c.g, c.b));
+    float x = max(c.r, max(c.g, c.b));
+    return x > n ? (c - n) * s / (x - n) : vec3(0.0);
+}
+float Screen(float b, float s) { return b + s - b * s; }
+float HardLight(float b, float s) { return s <= 0.5 ? 2.0 * b * s : Screen(b, 2.0 * s - 1.0); }
+float SoftLight(float b, float s)
+{
+    if (s <= 0.5) return b - (1.0 - 2.0 * s) * b * (1.0 - b);
+    float d = b <= 0.25 ? ((16.0 * b - 12.0) * b + 4.0) * b : sqrt(b);
+    return b + (2.0 * s - 1.0) * (d - b);
+}
+float Separable(int mode, float b, float s)
+{
+    if (mode == 2) return uClampHigh != 0 ? min(b + s, 1.0) : b + s;
+    if (mode == 3) return max(b, s);
+    if (mode == 4) return Screen(b, s);
+    if (mode == 5) return b <= 0.0 ? 0.0 : (s >= 1.0 ? 1.0 : min(1.0, b / (1.0 - s)));
+    if (mode == 6) return HardLight(s, b);
+    if (mode == 7) return SoftLight(b, s);
+    if (mode == 8) return HardLight(b, s);
+    if (mode == 9) return b * s;
+    if (mode == 10) return s <= 0.0 ? (b <= 0.0 ? 0.0 : 1.0) : min(1.0, b / s);
+    if (mode == 11) return min(b, s);
+    if (mode == 12) return b >= 1.0 ? 1.0 : (s <= 0.0 ? 0.0 : 1.0 - min(1.0, (1.0 - b) / s));
+    if (mode == 13) return max(b - s, 0.0);
+    if (mode == 14) return abs(b - s);
+    if (mode == 15) return b + s - 2.0 * b * s;
+    return s;
+}
+vec3 Blend(int mode, vec3 b, vec3 s)
+{
+    if (mode == 16) return SetLum(SetSat(s, Sat(b)), Lum(b));
+    if (mode == 17) return SetLum(SetSat(b, Sat(s)), Lum(b));
+    if (mode == 18) return SetLum(s, Lum(b));
+    if (mode == 19) return SetLum(b, Lum(s));
+    return vec3(Separable(mode, b.r, s.r), Separable(mode, b.g, s.g), Separable(mode, b.b, s.b));
+}
+float Hash(uvec3 v)
+{
+    uint h = v.x * 73856093u ^ v.y * 19349663u ^ v.z * 83492791u;
+    h ^= h >> 16; h *= 0x7feb352du; h ^= h >> 15; h *= 0x846ca68bu; h ^= h >> 16;
+    return float(h >> 8) / 16777216.0;
+}
+void main()
+{
+    vec4 s = uUseImage != 0 ? texture(uImage, vUv) : uColour;
+    if (uUseMask != 0)
+        s *= texture(uMask, vec2(vUnit.x, 1.0 - vUnit.y)).r;
+    s *= uOpacity;
+    if (uBlend == 0) { fragColour = s; return; }
+    if (uBlend == 1) {
+        // Dissolve: the pixel is kept whole where the hash falls below the source's alpha.
+        if (s.a <= 0.0 || Hash(uvec3(uvec2(gl_FragCoord.xy), uint(uFrame))) >= s.a) discard;
+        s = vec4(s.rgb / s.a, 1.0);
+    }
+    vec4 b = texelFetch(uBackdrop, ivec2(gl_FragCoord.xy), 0);
+    vec3 cs = s.a > 0.0 ? s.rgb / s.a : vec3(0.0);
+    vec3 cb = b.a > 0.0 ? b.rgb / b.a : vec3(0.0);
+    vec3 mixed = uBlend == 1 ? cs : Blend(uBlend, cb, cs);
+    vec3 co = s.a * (1.0 - b.a) * cs + b.a * (1.0 - s.a) * cb + s.a * b.a * mixed;
+    fragColour = vec4(co, s.a + b.a * (1.0 - s.a));
+}
+)";
+
+unsigned int Compile(GLenum type, const char* source)
+{
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        glDeleteShader(shader);
+        throw std::runtime_error(std::string("Layer shader does not compile: ") + log);
+    }
+    return shader;
+}
+
+} // namespace
+
+LayerCompositor::LayerCompositor() = default;
+
+LayerCompositor::~LayerCompositor()
+{
+    for (const auto& program : m_programs)
+        glDeleteProgram(program.second.first);
+    if (m_buffer)
+        glDeleteBuffers(1, &m_buffer);
+    if (m_vertexArray)
+        glDeleteVertexArrays(1, &m_vertexArray);
+}
+
+void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask)
+{
+    const int key = blendMode * 4 + (useImage ? 2 : 0) + (useMask ? 1 : 0);
+    const auto found = m_programs.find(key);
+    if (found != m_programs.end()) {
+        m_program = found->second.first;
+        m_at = found->second.second;
+        return;
+    }
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexSource);
+    const std::string fragmentSource = "#version 330 core\n#define BLEND " + std::to_string(blendMode)
+        + "\n#define USE_IMAGE " + (useImage ? "1" : "0") + "\n#define USE_MASK " + (useMask ? "1" : "0") + "\n"
+        + kFragmentSource;
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource.c_str());
+    m_program = glCreateProgram();
+    glAttachShader(m_program, vertex);
+    glAttachShader(m_program, fragment);
+    glLinkProgram(m_program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = 0;
+    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
+    if (!ok)
+        throw std::runtime_error("Layer shader does not link");
+    const auto at = [this](const char* name) { return glGetUniformLocation(m_program, name); };
+    m_at = {at("uMatrix"),  at("uUseImage"),  at("uColour"), at("uImage"),    at("uExtent"),
+            at("uTopDown"), at("uOpacity"),   at("uBlend"),  at("uBackdrop"), at("uUseMask"),
+            at("uMask"),    at("uClampHigh"), at("uFrame")};
+    m_programs[key] = {m_program, m_at};
+    if (m_vertexArray)
+        return;
+    glGenVertexArrays(1, &m_vertexArray);
+    glGenBuffers(1, &m_buffer);
+    const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    glBindVertexArray(m_vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    CheckGLError();
+}
+
+void LayerCompositor::BindCanvas(const std::shared_ptr<qvtl::gl::QvTexture>& canvas, const std::array<int, 2>& viewport)
+{
+    if (!m_frameBuffer)
+        m_frameBuffer = qvtl::gl::QvFrameBuffer::Create();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer->Name());
+    m_frameBuffer->SetBoundTarget(GL_FRAMEBUFFER);
+    m_frameBuffer->AttachColorTexture(canvas);
+    m_canvas = canvas;
+    m_viewport = viewport;
+    glViewport(0, 0, viewport[0], viewport[1]);
+    CheckGLError();
+}
+
+void LayerCompositor::ReleaseCanvas()
+{
+    if (!m_canvas)
+        return;
+    m_frameBuffer->Detach(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_canvas.reset();
+    CheckGLError();
+}
+
+void LayerCompositor::Clear(const std::array<float, 4>& c)
+{
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, m_viewport[0], m_viewport[1]);
+    glClearColor(c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void LayerCompositor::CopyBackdrop()
+{
+    const int w = m_viewport[0];
+    const int h = m_viewport[1];
+    if (!m_backdrop || m_backdrop->Width() < w || m_backdrop->Height() < h
+        || m_backdrop->InternalFormat() != m_canvas->InternalFormat()) {
+        m_backdrop = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, m_canvas->InternalFormat(), w, h, GL_RGBA,
+                                                           m_canvas->Type());
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_backdrop->Name());
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+}
+
+void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad, float opacity,
+                           int blendMode, const std::shared_ptr<qvtl::gl::QvTexture>& mask, bool clampHigh, int frame)
+{
+    EnsureProgram(blendMode, source.texture != nullptr, mask != nullptr);
+    glUseProgram(m_program);
+    glUniformMatrix4fv(m_at.matrix, 1, GL_FALSE, clipFromQuad.Data());
+    glUniform1i(m_at.useImage, source.texture ? 1 : 0);
+    glUniform4f(m_at.colour, source.colour[0], source.colour[1], source.colour[2], source.colour[3]);
+    glUniform2f(m_at.extent, source.extent[0], source.extent[1]);
+    glUniform1i(m_at.topDown, source.topDown ? 1 : 0);
+    glUniform1f(m_at.opacity, opacity);
+    glUniform1i(m_at.blend, blendMode);
+    glUniform1i(m_at.clampHigh, clampHigh ? 1 : 0);
+    glUniform1i(m_at.frame, frame);
+    glUniform1i(m_at.image, 0);
+    glUniform1i(m_at.backdrop, 1);
+    glUniform1i(m_at.mask, 2);
+    glUniform1i(m_at.useMask, mask ? 1 : 0);
+    if (blendMode != 0)
+        CopyBackdrop();
+    if (mask) {
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, mask->Name());
+    }
+    glActiveTexture(GL_TEXTURE0);
+    if (source.texture) {
+        glBindTexture(GL_TEXTURE_2D, source.texture->Name());
+        const GLint filter = source.linearFilter ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    if (blendMode == 0) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(m_vertexArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    for (int unit : {2, 1, 0}) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glUseProgram(0);
+    CheckGLError();
+}
+
+} // namespace kesp::glarn

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "qvtl/matl/QvMatrix.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace qvtl::gl {
+class QvFrameBuffer;
+class QvTexture;
+} // namespace qvtl::gl
+
+namespace kesp::glarn {
+
+/// Draws one layer's content (a flat colour or a premultiplied texture) as a unit quad placed
+/// by a matrix into the bound canvas, composited by one of the twenty blend modes. Normal
+/// blending uses the fixed-function blend; the other modes read a copy of the backdrop.
+/// Needs the context it was made in current.
+class LayerCompositor {
+public:
+    LayerCompositor();
+    ~LayerCompositor();
+    LayerCompositor(const LayerCompositor&) = delete;
+    LayerCompositor& operator=(const LayerCompositor&) = delete;
+
+    struct Source {
+        /// Premultiplied colour of a flat layer, used when `texture` is null.
+        std::array<float, 4> colour{0, 0, 0, 0};
+        std::shared_ptr<qvtl::gl::QvTexture> texture;
+        /// The part of the texture the quad shows (texture coordinates of its far corner).
+        std::array<float, 2> extent{1.0f, 1.0f};
+        /// True when the texture's first row is the content's top (images); false for
+        /// textures rendered by OpenGL (first row at the bottom).
+        bool topDown = true;
+        bool linearFilter = true;
+    };
+
+    /// Binds `canvas` as the target with a viewport of `viewport` texels.
+    void BindCanvas(const std::shared_ptr<qvtl::gl::QvTexture>& canvas, const std::array<int, 2>& viewport);
+    void ReleaseCanvas();
+    /// Clears the viewport to a straight colour (stored premultiplied).
+    void Clear(const std::array<float, 4>& straight);
+
+    /// Draws the unit quad (-0.5..0.5 on x and y) through `clipFromQuad` into the bound canvas.
+    /// `mask` (coverage in red, over the quad, first row at the top) multiplies the source when given. `clampHigh`
+    /// limits additions to 1 (integer canvases). `frame` seeds dissolve.
+    void Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad, float opacity, int blendMode,
+              const std::shared_ptr<qvtl::gl::QvTexture>& mask, bool clampHigh, int frame);
+
+private:
+    /// Makes (once) and selects the program of that blend mode, source kind and mask use.
+    void EnsureProgram(int blendMode, bool useImage, bool useMask);
+    void CopyBackdrop();
+
+    unsigned int m_program = 0;
+    unsigned int m_vertexArray = 0;
+    unsigned int m_buffer = 0;
+    std::shared_ptr<qvtl::gl::QvFrameBuffer> m_frameBuffer;
+    std::shared_ptr<qvtl::gl::QvTexture> m_canvas;
+    std::shared_ptr<qvtl::gl::QvTexture> m_backdrop;
+    std::array<int, 2> m_viewport{0, 0};
+    struct Locations {
+        int matrix = -1, useImage = -1, colour = -1, image = -1, extent = -1, topDown = -1, opacity = -1, blend = -1,
+            backdrop = -1, useMask = -1, mask = -1, clampHigh = -1, frame = -1;
+    } m_at;
+    std::map<int, std::pair<unsigned int, Locations>> m_programs;
+};
+
+} // namespace kesp::glarn

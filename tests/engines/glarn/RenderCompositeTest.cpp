@@ -1,0 +1,369 @@
+// Linked after GlarnOpenGLInfoTest.cpp, which needs the process before any context is made.
+#include "GlarnRenderFixture.h"
+
+#include "engines/glarn/view/GlarnCamera.h"
+#include "engines/glarn/view/GlarnView.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/PointLayer.h"
+
+#include "qvtl/gl/QvTexture.h"
+#include "support/TempFolder.h"
+
+#include <QImage>
+
+#include <atomic>
+#include <thread>
+
+using namespace zdtest::glarn;
+using kesp::glarn::GlarnCamera;
+using kesp::glarn::GlarnView;
+
+namespace {
+
+// One step of an 8-bit channel, plus the rounding of an opacity product.
+constexpr float kByte = 1.0f / 255.0f;
+constexpr float kTolerance8 = 1.5f * kByte;
+
+const std::array<float, 4> kRed{1, 0, 0, 1};
+
+/// Canvas pixel (top-down) whose centre lies inside the world point's pixel.
+struct Probe {
+    int x;
+    int y;
+};
+
+Probe PixelOf(const RenderFixture& f, float worldX, float worldY)
+{
+    return {static_cast<int>(std::floor(f.composition->Width() / 2.0f + worldX)),
+            static_cast<int>(std::floor(f.composition->Height() / 2.0f - worldY))};
+}
+
+} // namespace
+
+// A red 10 x 10 plane at a known position and opacity over black, grey and transparent
+// backgrounds: the composite inside, the background one pixel outside.
+TEST(GlarnComposite, PlaneOverBackgrounds)
+{
+    struct Row {
+        std::array<float, 4> background;
+        float opacity;
+        Point3 position;
+    };
+    const Row rows[] = {
+        {{0, 0, 0, 1}, 100, {0, 0, 0}},
+        {{0, 0, 0, 1}, 50, {7, -3, 0}},
+        {{0.5f, 0.5f, 0.5f, 1}, 25, {-12, 8, 0}},
+        {{0.5f, 0.5f, 0.5f, 1}, 100, {20, 10, 0}},
+        {{0, 0, 0, 0}, 100, {-20, -10, 0}},
+        {{0, 0, 0, 0}, 40, {3, 3, 0}},
+        {{0.2f, 0.4f, 0.6f, 0.5f}, 70, {0, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "opacity " << row.opacity << " position (" << row.position.x << ", "
+                                        << row.position.y << ") background alpha " << row.background[3]);
+        RenderFixture f;
+        f.AddPlane(kRed, 10, 10, row.position, row.opacity);
+        const Picture picture = f.Render(0, row.background);
+        ASSERT_TRUE(picture.delivered);
+        ASSERT_EQ(picture.width, 64);
+        ASSERT_EQ(picture.height, 48);
+        const float a = row.opacity / 100.0f;
+        const auto b = Premultiply(row.background);
+        const std::array<float, 4> inside{a + (1 - a) * b[0], (1 - a) * b[1], (1 - a) * b[2], a + (1 - a) * b[3]};
+        const float x = row.position.x;
+        const float y = row.position.y;
+        for (const auto& corner : {PixelOf(f, x - 4.5f, y + 4.5f), PixelOf(f, x + 4.5f, y - 4.5f), PixelOf(f, x, y)})
+            EXPECT_TRUE(PixelNear(picture, corner.x, corner.y, inside, kTolerance8));
+        for (const auto& outside :
+             {PixelOf(f, x - 5.5f, y), PixelOf(f, x + 5.5f, y), PixelOf(f, x, y + 5.5f), PixelOf(f, x, y - 5.5f)})
+            EXPECT_TRUE(PixelNear(picture, outside.x, outside.y, b, kTolerance8));
+    }
+}
+
+// Placement through rotation, scale, anchor and a two-level parent chain, against corners worked
+// out by hand: each case gives the world rectangle the plane must cover.
+TEST(GlarnComposite, TransformsAndParentChain)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        Point3 position, anchor;
+        float rotation, scaleX, scaleY;
+        bool parented;
+        float left, right, bottom, top; // expected world rectangle
+    };
+    // Parents: the grandparent at (4, 2) turned by 90 degrees, the parent below it at (10, 0)
+    // with scale 200 %. A child point p goes to G(P(p)) = (4, 2) + R90(2 p + (10, 0)).
+    const Case cases[] = {
+        {"plain", 20, 10, {3, -2, 0}, {0, 0, 0}, 0, 100, 100, false, -7, 13, -7, 3},
+        {"anchor", 20, 10, {0, 0, 0}, {-10, 5, 0}, 0, 100, 100, false, 0, 20, -10, 0},
+        {"scale", 10, 10, {0, 0, 0}, {0, 0, 0}, 0, 200, 50, false, -10, 10, -2.5f, 2.5f},
+        {"rotation", 20, 10, {0, 0, 0}, {0, 0, 0}, 90, 100, 100, false, -5, 5, -10, 10},
+        // Child 20 x 10 at (2, 0): parent space [-8, 12] x [-5, 5]; scaled [-16, 24] x [-10, 10];
+        // moved by (10, 0) to [-6, 34] x [-10, 10]; turned by 90 to [-10, 10] x [-6, 34]; moved to
+        // [-6, 14] x [-4, 36] -- clipped by the 64 x 48 shot at y 24, so probe below it.
+        {"parent chain", 20, 10, {2, 0, 0}, {0, 0, 0}, 0, 100, 100, true, -6, 14, -4, 36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderFixture f(64, 96);
+        auto layer = f.AddPlane(kRed, c.width, c.height, c.position);
+        auto& p = *layer->Properties();
+        p.SetStaticValue("anchorPoint", kesp::ledra::PropertyValue(c.anchor));
+        p.SetStaticValue("rotationZ", kesp::ledra::PropertyValue(c.rotation));
+        p.SetStaticValue("scale", kesp::ledra::PropertyValue(kesp::ledra::Scale3D(c.scaleX, c.scaleY, 100.0)));
+        if (c.parented) {
+            auto grand = kesp::ledra::PointLayer::Create(L"G", 0, 100);
+            grand->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{4, 2, 0}));
+            grand->Properties()->SetStaticValue("rotationZ", kesp::ledra::PropertyValue(90.0f));
+            auto parent = kesp::ledra::PointLayer::Create(L"P", 0, 100);
+            parent->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{10, 0, 0}));
+            parent->Properties()->SetStaticValue("scale",
+                                                 kesp::ledra::PropertyValue(kesp::ledra::Scale3D(200.0, 200.0, 100.0)));
+            parent->SetParentLayerID(grand->ID());
+            layer->SetParentLayerID(parent->ID());
+            for (const kesp::ledra::LayerPtr& l : {kesp::ledra::LayerPtr(parent), kesp::ledra::LayerPtr(grand)}) {
+                l->SetParentCompositionID(f.composition->ID());
+                f.composition->Layers().PushBack(l);
+            }
+        }
+        const Picture picture = f.Render();
+        const std::array<float, 4> black{0, 0, 0, 1};
+        const float midY = (c.bottom + c.top) / 2;
+        const float midX = (c.left + c.right) / 2;
+        for (const auto& in : {PixelOf(f, c.left + 0.5f, c.bottom + 0.5f), PixelOf(f, c.right - 0.5f, c.bottom + 0.5f),
+                               PixelOf(f, c.left + 0.5f, c.top - 0.5f), PixelOf(f, c.right - 0.5f, c.top - 0.5f)})
+            EXPECT_TRUE(PixelNear(picture, in.x, in.y, kRed, kTolerance8));
+        for (const auto& out : {PixelOf(f, c.left - 0.5f, midY), PixelOf(f, c.right + 0.5f, midY),
+                                PixelOf(f, midX, c.bottom - 0.5f), PixelOf(f, midX, c.top + 0.5f)})
+            EXPECT_TRUE(PixelNear(picture, out.x, out.y, black, kTolerance8));
+    }
+}
+
+// With pixels twice as wide as high, a plane 20 units wide covers 10 pixels.
+TEST(GlarnComposite, PixelAspectRatioSqueezesHorizontally)
+{
+    RenderFixture f(64, 48, 2.0);
+    f.AddPlane(kRed, 20, 10);
+    const Picture picture = f.Render();
+    const std::array<float, 4> black{0, 0, 0, 1};
+    for (int x = 27; x < 37; ++x)
+        EXPECT_TRUE(PixelNear(picture, x, 24, kRed, kTolerance8)) << x;
+    EXPECT_TRUE(PixelNear(picture, 26, 24, black, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 37, 24, black, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 32, 18, black, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 32, 19, kRed, kTolerance8));
+}
+
+// Downsample 2 fills half the size: the view's canvas reports it, and the plane shrinks.
+TEST(GlarnComposite, DownsampleHalvesTheCanvas)
+{
+    RenderFixture f;
+    f.AddPlane(kRed, 20, 20, {8, 4, 0});
+    const Picture picture = f.Render(0, {0, 0, 0, 1}, 2);
+    ASSERT_EQ(picture.width, 32);
+    ASSERT_EQ(picture.height, 24);
+    // World [-2, 18] x [-6, 14]: full-size columns [30, 50), rows [10, 30); halved [15, 25), [5, 15).
+    const std::array<float, 4> black{0, 0, 0, 1};
+    EXPECT_TRUE(PixelNear(picture, 15, 5, kRed, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 24, 14, kRed, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 14, 10, black, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 25, 10, black, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 20, 4, black, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 20, 15, black, kTolerance8));
+
+    auto view = GlarnView::Create(64, 48, 2, 1000);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->DownsampleValue(), 2);
+    EXPECT_EQ(view->Canvas()->AssetWidth(), 64);
+    EXPECT_EQ(view->Canvas()->TopRight(), (std::array<int, 2>{32, 24}));
+    ASSERT_EQ(f.engine->SetComposition(f.composition, 0, view), 0);
+    ASSERT_EQ(f.engine->Render(view), 0);
+    // The view's canvas holds the same half-size frame (row 0 at the bottom).
+    std::vector<std::uint8_t> texels(
+        static_cast<std::size_t>(view->Canvas()->Texture()->Width() * view->Canvas()->Texture()->Height() * 4));
+    glBindTexture(GL_TEXTURE_2D, view->Canvas()->Texture()->Name());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const int textureWidth = view->Canvas()->Texture()->Width();
+    const auto texel = [&](int x, int yTopDown) {
+        const std::size_t i = static_cast<std::size_t>(((23 - yTopDown) * textureWidth + x) * 4);
+        return std::array<int, 4>{texels[i], texels[i + 1], texels[i + 2], texels[i + 3]};
+    };
+    EXPECT_EQ(texel(20, 10), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(texel(14, 10), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_TRUE(GlarnView::Create(0, 48, 1, 1000) == nullptr);
+}
+
+// Layers outside their span or hidden draw nothing; the list is drawn bottom-up (top first).
+TEST(GlarnComposite, SpanVisibilityAndOrder)
+{
+    RenderFixture f;
+    auto bottom = f.AddPlane({0, 0, 1, 1}, 20, 20);
+    auto top = f.AddPlane(kRed, 10, 10);
+    top->SetStartFrame(5);
+    top->SetEndFrame(10);
+    const std::array<float, 4> blue{0, 0, 1, 1};
+    EXPECT_TRUE(PixelNear(f.Render(4), 32, 24, blue, kTolerance8));
+    EXPECT_TRUE(PixelNear(f.Render(5), 32, 24, kRed, kTolerance8));
+    EXPECT_TRUE(PixelNear(f.Render(9), 32, 24, kRed, kTolerance8));
+    EXPECT_TRUE(PixelNear(f.Render(10), 32, 24, blue, kTolerance8));
+    top->SetVisible(false);
+    EXPECT_TRUE(PixelNear(f.Render(6), 32, 24, blue, kTolerance8));
+}
+
+// The default camera shows z = 0 exactly as a flat render; a plane twice as far is half as
+// wide; one behind the camera is not drawn.
+TEST(GlarnComposite, DefaultCamera)
+{
+    RenderFixture flat;
+    flat.AddPlane(kRed, 21, 13, {5, -3, 0}, 60);
+    flat.AddPlane({0, 1, 0, 1}, 8, 30, {-10, 4, 0});
+    RenderFixture deep;
+    deep.AddPlane(kRed, 21, 13, {5, -3, 0}, 60)->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    deep.AddPlane({0, 1, 0, 1}, 8, 30, {-10, 4, 0})->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    const Picture a = flat.Render();
+    const Picture b = deep.Render();
+    ASSERT_EQ(a.values.size(), b.values.size());
+    EXPECT_TRUE(a.values == b.values) << "the default camera differs from the flat projection";
+
+    const float zoom = static_cast<float>(GlarnCamera::DefaultZoom(48));
+    RenderFixture far;
+    far.AddPlane(kRed, 40, 20, {0, 0, zoom})->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    const Picture half = far.Render();
+    const std::array<float, 4> black{0, 0, 0, 1};
+    // Twice the distance: 20 x 10 pixels around the centre.
+    EXPECT_TRUE(PixelNear(half, 22, 24, kRed, kTolerance8));
+    EXPECT_TRUE(PixelNear(half, 41, 24, kRed, kTolerance8));
+    EXPECT_TRUE(PixelNear(half, 21, 24, black, kTolerance8));
+    EXPECT_TRUE(PixelNear(half, 42, 24, black, kTolerance8));
+    EXPECT_TRUE(PixelNear(half, 32, 19, kRed, kTolerance8));
+    EXPECT_TRUE(PixelNear(half, 32, 18, black, kTolerance8));
+
+    RenderFixture behind;
+    behind.AddPlane(kRed, 40, 20, {0, 0, -2 * zoom})->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    const Picture none = behind.Render();
+    for (int y = 0; y < none.height; y += 3)
+        for (int x = 0; x < none.width; x += 3)
+            ASSERT_TRUE(PixelNear(none, x, y, black, kTolerance8));
+}
+
+// A cancel from another thread ends a 50-layer render within one layer, and nothing is delivered.
+TEST(GlarnComposite, CancelFromAnotherThread)
+{
+    zdtest::TempFolder folder;
+    RenderFixture f(512, 512);
+    // Pictures decoded on first use make each layer take a while on the render thread.
+    for (int i = 0; i < 50; ++i) {
+        QImage image(512, 512, QImage::Format_RGB32);
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 512; ++x)
+                image.setPixel(x, y, qRgb((x * 7 + i) & 255, (y * 13) & 255, (x ^ y) & 255));
+        const QString path = folder.Path(QString("layer%1.png").arg(i));
+        ASSERT_TRUE(image.save(path));
+        f.AddLayer(kesp::ledra::ImageAsset::Create(path.toStdWString()), {0, 0, 0}, 50);
+    }
+    std::atomic<int> drawnAtCancel{-1};
+    std::thread canceller([&] {
+        while (f.engine->LayersDrawn() < 10)
+            std::this_thread::yield();
+        f.engine->CancelRender();
+        drawnAtCancel = f.engine->LayersDrawn();
+    });
+    int result = 0;
+    const Picture picture = f.Render(0, {0, 0, 0, 1}, 1, 1000, &result);
+    canceller.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(picture.delivered);
+    EXPECT_LE(f.engine->LayersDrawn(), drawnAtCancel + 1);
+    EXPECT_LT(f.engine->LayersDrawn(), 50);
+
+    f.engine->SetCancelRender(false);
+    EXPECT_EQ(f.Render(0).delivered, true);
+    EXPECT_EQ(f.engine->LayersDrawn(), 50);
+}
+
+// Requests of size 0 or above the largest texture fail and deliver nothing.
+TEST(GlarnComposite, BadFrameRequests)
+{
+    RenderFixture f;
+    f.AddPlane(kRed, 10, 10);
+    const int max = kesp::glarn::GlarnOpenGLInfo::MaxTextureWidth();
+    ASSERT_GT(max, 0);
+    for (const auto& size : {std::array<int, 2>{0, 48}, {64, 0}, {max + 1, 48}, {64, -3}}) {
+        kesp::glarn::FrameRequest request;
+        request.width = size[0];
+        request.height = size[1];
+        bool delivered = false;
+        request.deliver = [&](const void*, int, int, int) { delivered = true; };
+        EXPECT_EQ(f.engine->RenderFrame(f.composition, 0, request, nullptr), 1);
+        EXPECT_FALSE(delivered);
+    }
+    // A request of another size than the shot is scaled to it.
+    kesp::glarn::FrameRequest request;
+    request.width = 128;
+    request.height = 96;
+    int width = 0;
+    request.deliver = [&](const void*, int w, int, int rowBytes) {
+        width = w;
+        EXPECT_EQ(rowBytes, 128 * 4);
+    };
+    EXPECT_EQ(f.engine->RenderFrame(f.composition, 0, request, nullptr), 0);
+    EXPECT_EQ(width, 128);
+}
+
+TEST(GlarnComposite, BufferSupport)
+{
+    zdtest::SharedGLContext();
+    using kesp::glarn::GlarnOpenGLInfo;
+    ASSERT_TRUE(GlarnOpenGLInfo::InitializeOpenGLInfo(0));
+    const int max = GlarnOpenGLInfo::MaxTextureWidth();
+    EXPECT_TRUE(GlarnOpenGLInfo::IsBufferSupported(0, 1920, 1080, 1002)) << "video memory unknown";
+    EXPECT_FALSE(GlarnOpenGLInfo::IsBufferSupported(0, max + 1, 1080, 1000));
+    EXPECT_FALSE(GlarnOpenGLInfo::IsBufferSupported(0, 1920, GlarnOpenGLInfo::MaxTextureHeight() + 1, 1000));
+    ASSERT_TRUE(GlarnOpenGLInfo::InitializeOpenGLInfo(64));
+    EXPECT_TRUE(GlarnOpenGLInfo::IsBufferSupported(0, 1920, 1080, 1000));
+    EXPECT_FALSE(GlarnOpenGLInfo::IsBufferSupported(3, 4096, 2160, 1002)) << "far above 64 MB";
+    ASSERT_TRUE(GlarnOpenGLInfo::InitializeOpenGLInfo(0));
+}
+
+// A camera layer sees 3D layers from its place: at its "zoom" distance z = 0 maps one to one,
+// twice as far is half as wide, a move of the camera moves the picture the other way, and a
+// layer nearer than the near clip is not drawn.
+TEST(GlarnComposite, CameraLayer)
+{
+    struct Row {
+        Point3 camera;
+        float planeZ;
+        float left, right; // expected columns [left, right) of the plane's row 24
+    };
+    const Row rows[] = {
+        {{0, 0, -500}, 0, 12, 52},
+        {{0, 0, -500}, 500, 22, 42},
+        {{6, 0, -500}, 0, 6, 46},
+    };
+    const std::array<float, 4> black{0, 0, 0, 1};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "camera x " << row.camera.x << " plane z " << row.planeZ);
+        RenderFixture f;
+        f.AddPlane(kRed, 40, 20, {0, 0, row.planeZ})->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+        auto camera = kesp::ledra::CameraLayer::Create(L"Camera", 0, 100);
+        camera->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(row.camera));
+        camera->Properties()->SetStaticValue("zoom", kesp::ledra::PropertyValue(500.0f));
+        camera->SetParentCompositionID(f.composition->ID());
+        f.composition->Layers().Insert(0, camera);
+        const Picture picture = f.Render();
+        EXPECT_TRUE(PixelNear(picture, static_cast<int>(row.left), 24, kRed, kTolerance8));
+        EXPECT_TRUE(PixelNear(picture, static_cast<int>(row.right) - 1, 24, kRed, kTolerance8));
+        EXPECT_TRUE(PixelNear(picture, static_cast<int>(row.left) - 1, 24, black, kTolerance8));
+        EXPECT_TRUE(PixelNear(picture, static_cast<int>(row.right), 24, black, kTolerance8));
+    }
+    RenderFixture f;
+    f.AddPlane(kRed, 40, 20, {0, 0, -499.5f})->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    auto camera = kesp::ledra::CameraLayer::Create(L"Camera", 0, 100);
+    camera->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{0, 0, -500}));
+    camera->SetNearClip(1.0f);
+    camera->SetParentCompositionID(f.composition->ID());
+    f.composition->Layers().Insert(0, camera);
+    EXPECT_TRUE(PixelNear(f.Render(), 32, 24, black, kTolerance8)) << "nearer than the near clip";
+}

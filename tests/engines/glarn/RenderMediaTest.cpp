@@ -1,0 +1,196 @@
+#include "GlarnRenderFixture.h"
+
+#include "engines/glarn/view/GlarnCanvas.h"
+#include "qvtl/gl/QvTexture.h"
+#include "support/TempFolder.h"
+
+#include <QFile>
+#include <QImage>
+
+using namespace zdtest::glarn;
+
+namespace {
+
+constexpr float kTolerance8 = 1.5f / 255.0f;
+const std::array<float, 4> kBlack{0, 0, 0, 1};
+
+/// A picture of four coloured quadrants (top-left red, top-right green, bottom-left blue,
+/// bottom-right half-transparent white), saved as PNG.
+QString SaveQuadrants(const zdtest::TempFolder& folder, const QString& name, int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2;
+            const bool bottom = y >= height / 2;
+            image.setPixel(x, y,
+                           !bottom ? (right ? qRgba(0, 255, 0, 255) : qRgba(255, 0, 0, 255))
+                                   : (right ? qRgba(255, 255, 255, 128) : qRgba(0, 0, 255, 255)));
+        }
+    }
+    const QString path = folder.Path(name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+} // namespace
+
+// A still picture is drawn one to one, centred, premultiplied over the background.
+TEST(GlarnMedia, ImageLayerOneToOne)
+{
+    zdtest::TempFolder folder;
+    RenderFixture f;
+    const QString path = SaveQuadrants(folder, "quadrants.png", 20, 10);
+    f.AddLayer(kesp::ledra::ImageAsset::Create(path.toStdWString()), {6, 2, 0});
+    const Picture picture = f.Render();
+    // The picture covers columns [28, 48), rows [17, 27).
+    EXPECT_TRUE(PixelNear(picture, 28, 17, {1, 0, 0, 1}, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 37, 21, {1, 0, 0, 1}, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 38, 21, {0, 1, 0, 1}, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 28, 22, {0, 0, 1, 1}, kTolerance8));
+    const float a = 128 / 255.0f;
+    EXPECT_TRUE(PixelNear(picture, 47, 26, {a, a, a, 1}, kTolerance8)) << "white at half alpha over black";
+    EXPECT_TRUE(PixelNear(picture, 27, 20, kBlack, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 48, 20, kBlack, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 35, 16, kBlack, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 35, 27, kBlack, kTolerance8));
+}
+
+// Unreadable, truncated, unsupported and missing files show the offline image, and the render
+// still succeeds.
+TEST(GlarnMedia, BadPicturesShowTheOfflineImage)
+{
+    zdtest::TempFolder folder;
+    const QString good = SaveQuadrants(folder, "good.png", 64, 48);
+    QFile source(good);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const auto write = [&](const QString& name, const QByteArray& content) {
+        QFile file(folder.Path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return folder.Path(name);
+    };
+    const QString cases[] = {
+        write("truncated.png", bytes.left(bytes.size() / 3)),
+        write("noise.png", QByteArray(300, 'x')),
+        write("empty.png", QByteArray()),
+        folder.Path("missing.png"),
+    };
+    for (const QString& path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        RenderFixture f;
+        QImage offline(8, 8, QImage::Format_RGB32);
+        offline.fill(qRgb(0, 128, 255));
+        f.engine->SetOfflineMediaImage(offline);
+        auto asset = kesp::ledra::ImageAsset::Create(path.toStdWString());
+        asset->SetSize(20, 20);
+        f.AddLayer(asset);
+        const Picture picture = f.Render();
+        ASSERT_TRUE(picture.delivered);
+        const std::array<float, 4> blue{0, 128 / 255.0f, 1, 1};
+        EXPECT_TRUE(PixelNear(picture, 32, 24, blue, kTolerance8));
+        EXPECT_TRUE(PixelNear(picture, 22, 14, blue, kTolerance8)) << "stretched over the asset's size";
+        EXPECT_TRUE(PixelNear(picture, 21, 24, kBlack, kTolerance8));
+    }
+}
+
+// Pictures are read once; after RemovePixelData a rewritten file shows its new content.
+TEST(GlarnMedia, RemovePixelDataReadsTheFileAgain)
+{
+    zdtest::TempFolder folder;
+    RenderFixture f;
+    const QString path = folder.Path("changing.png");
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(image.save(path));
+    f.AddLayer(kesp::ledra::ImageAsset::Create(path.toStdWString()));
+    EXPECT_TRUE(PixelNear(f.Render(), 32, 24, {1, 0, 0, 1}, kTolerance8));
+    image.fill(qRgb(0, 255, 0));
+    ASSERT_TRUE(image.save(path));
+    EXPECT_TRUE(PixelNear(f.Render(), 32, 24, {1, 0, 0, 1}, kTolerance8)) << "still the pixels read before";
+    f.engine->RemovePixelData(path.toStdWString());
+    EXPECT_TRUE(PixelNear(f.Render(), 32, 24, {0, 1, 0, 1}, kTolerance8));
+}
+
+// A nested shot is rendered at its own size and frame, then placed like any layer; a shot that
+// reaches itself draws nothing there and the render still returns.
+TEST(GlarnMedia, NestedShots)
+{
+    RenderFixture f;
+    kesp::ledra::AudioVideoSettings settings = f.composition->Settings();
+    settings.SetWidth(20);
+    settings.SetHeight(10);
+    settings.SetFrameRate(50.0); // twice the outer rate
+    auto inner = kesp::ledra::CompositionAsset::Create(L"Inner", settings);
+    f.project->Assets().All().PushBack(inner);
+    auto plane = kesp::ledra::SolidAsset::Create(L"P", kesp::ledra::KespColor(1, 0, 0, 1, false), 10, 10, 1.0);
+    f.project->Assets().All().PushBack(plane);
+    auto red = kesp::ledra::AssetLayer::Create(plane->ID(), L"Red", 0, 10, true, false);
+    red->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{-5, 0, 0}));
+    red->SetParentCompositionID(inner->ID());
+    inner->Layers().PushBack(red);
+
+    auto nested = f.AddLayer(inner, {10, 5, 0}, 50);
+    nested->SetStartFrame(2);
+    // Outer frame 4 is inner frame 4 (two outer frames at twice the rate): the red half shows.
+    Picture picture = f.Render(4);
+    // The inner shot covers world [0, 20] x [-5, 5] moved by (10, 5): columns [32, 52), rows [14, 24).
+    EXPECT_TRUE(PixelNear(picture, 32, 14, {0.5f, 0, 0, 1}, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 41, 23, {0.5f, 0, 0, 1}, kTolerance8));
+    EXPECT_TRUE(PixelNear(picture, 42, 18, kBlack, kTolerance8)) << "the inner shot's right half is empty";
+    EXPECT_TRUE(PixelNear(picture, 31, 18, kBlack, kTolerance8));
+    // Outer frame 7 is inner frame 10: the red layer has ended.
+    picture = f.Render(7);
+    EXPECT_TRUE(PixelNear(picture, 35, 18, kBlack, kTolerance8));
+
+    // The inner shot shows the outer one, which shows the inner one.
+    auto loop = kesp::ledra::AssetLayer::Create(f.composition->ID(), L"Loop", 0, 100, true, false);
+    loop->SetParentCompositionID(inner->ID());
+    inner->Layers().Insert(0, loop);
+    picture = f.Render(4);
+    ASSERT_TRUE(picture.delivered);
+    EXPECT_TRUE(PixelNear(picture, 32, 14, {0.5f, 0, 0, 1}, kTolerance8));
+
+    // A missing nested asset draws nothing.
+    f.project->Assets().All().Clear();
+    f.project->Assets().All().PushBack(f.composition);
+    picture = f.Render(4);
+    EXPECT_TRUE(PixelNear(picture, 32, 14, kBlack, kTolerance8));
+}
+
+// RenderAsset draws an asset centred over transparent black at the canvas's size; RenderLayer
+// draws a layer's content over the given background.
+TEST(GlarnMedia, AssetAndLayerRenders)
+{
+    RenderFixture f;
+    auto layer = f.AddPlane({0, 1, 0, 1}, 10, 10, {20, 20, 0}, 30);
+    auto asset = f.project->Assets().GetByID(layer->AssetID());
+    auto texture = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, 40, 40, GL_RGBA, GL_UNSIGNED_BYTE);
+    auto canvas = kesp::glarn::GlarnCanvas::Create(texture);
+    canvas->Update(40, 40, 2);
+    ASSERT_EQ(f.engine->RenderAsset(asset, 0, canvas, kesp::glarn::RenderOptions(), 2), 0);
+    std::vector<std::uint8_t> texels(40 * 40 * 4);
+    glBindTexture(GL_TEXTURE_2D, texture->Name());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const auto texel = [&](int x, int y) {
+        const std::size_t i = static_cast<std::size_t>((y * 40 + x) * 4);
+        return std::array<int, 4>{texels[i], texels[i + 1], texels[i + 2], texels[i + 3]};
+    };
+    // Half size: 20 x 20 filled, the 10 x 10 plane as 5 x 5 in its middle ([7.5, 12.5)).
+    EXPECT_EQ(canvas->TopRight(), (std::array<int, 2>{20, 20}));
+    EXPECT_EQ(texel(10, 10), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(texel(8, 8), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(texel(6, 10), (std::array<int, 4>{0, 0, 0, 0}));
+
+    canvas->Update(40, 40, 1);
+    ASSERT_EQ(f.engine->RenderLayer(layer, f.composition, 0, canvas, kesp::glarn::RenderOptions(), nullptr,
+                                    {0, 0, 1, 1}, 0, 1, qvtl::QvID::Null(), false),
+              0);
+    glBindTexture(GL_TEXTURE_2D, texture->Name());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(texel(20, 20), (std::array<int, 4>{0, 255, 0, 255})) << "the layer's own content, untransformed";
+    EXPECT_EQ(texel(10, 20), (std::array<int, 4>{0, 0, 255, 255}));
+}

@@ -1,0 +1,68 @@
+#include "GlarnRenderFixture.h"
+
+#include "engines/glarn/render/TextPainter.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/text/FontCache.h"
+#include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/text/TextToken.h"
+#include "engines/ledra/text/TextTokenFormat.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+
+using namespace zdtest::glarn;
+
+// Text is laid out with the font cache and painted: its coloured pixels span the bounds that
+// QFontMetrics gives for the same font, within a pixel, in the format's colour.
+TEST(GlarnText, ColouredBoundsMatchTheFontMetrics)
+{
+    RenderFixture f(256, 128);
+    auto fonts = kesp::ledra::FontCache::Create();
+    f.engine = kesp::glarn::Glarn::Create({}, fonts, "test", "test", false, false, false);
+    f.engine->SetProject(f.project);
+
+    auto format = std::make_shared<kesp::ledra::TextTokenFormat>();
+    format->SetFamilyName(L"DejaVu Sans");
+    format->SetFaceName(L"DejaVu Sans");
+    format->SetFaceKey(L"Book");
+    format->SetSize(40);
+    format->SetColor(kesp::ledra::KespColor(0, 1, 0, 1, false));
+    auto box = kesp::ledra::TextBox::Create(format);
+    const auto own = box->GetOrAddFormat(format);
+    const QString text = QStringLiteral("Hxg");
+    for (const QChar c : text)
+        box->Tokens().Append(kesp::ledra::TextToken::CreateCharacter(c.unicode(), own));
+
+    auto layer = kesp::ledra::TextLayer::Create(L"Text", 200, 80, 0, 100);
+    layer->SetText(box);
+    layer->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{10, 5, 0}));
+    layer->SetParentCompositionID(f.composition->ID());
+    f.composition->Layers().PushBack(layer);
+    const Picture picture = f.Render(0, {0, 0, 0, 0});
+
+    const QFont font = kesp::glarn::TextPainter::FontOf(fonts, L"DejaVu Sans", L"DejaVu Sans", L"Book", 40);
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("DejaVu Sans"));
+    const QFontMetrics metrics(font);
+    const QRect ink = metrics.tightBoundingRect(text);
+    // The text area's top-left in the picture: centre (128, 64) moved by (10, -5) minus half the area.
+    const int areaLeft = 128 + 10 - 100;
+    const int areaTop = 64 - 5 - 40;
+    const QRect expected = ink.translated(areaLeft, areaTop + metrics.ascent());
+
+    QRect coloured;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const auto p = picture.At(x, y);
+            if (p[3] > 8 / 255.0f) {
+                coloured |= QRect(x, y, 1, 1);
+                ASSERT_LT(p[0], 1.5f / 255) << "green text has no red";
+                ASSERT_NEAR(p[1], p[3], 1.5f / 255) << "premultiplied green";
+            }
+        }
+    }
+    ASSERT_FALSE(coloured.isEmpty());
+    EXPECT_NEAR(coloured.left(), expected.left(), 1);
+    EXPECT_NEAR(coloured.right(), expected.right(), 1);
+    EXPECT_NEAR(coloured.top(), expected.top(), 1);
+    EXPECT_NEAR(coloured.bottom(), expected.bottom(), 1);
+}

@@ -1,0 +1,98 @@
+#include "GlarnRenderFixture.h"
+
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "engines/qvmedia/QvMediaReader.h"
+#include "support/TempFolder.h"
+
+#include <QProcess>
+
+using namespace zdtest::glarn;
+
+namespace {
+
+constexpr int kFrames = 40;
+constexpr int kStep = 6; // frame n has red n * kStep
+
+/// Writes a 64 x 48 video at 25 frames per second with FFmpeg, lossless, a key frame every 8
+/// frames, whose frame n is red n * 6, green 255 - n * 6, blue 128.
+QString WriteCountingVideo(const zdtest::TempFolder& folder)
+{
+    const QString path = folder.Path("counting.mkv");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=1.6", "-vf",
+                  "format=rgb24,geq=r='N*6':g='255-N*6':b=128", "-frames:v", QString::number(kFrames), "-c:v", "ffv1",
+                  "-g", "8", "-pix_fmt", "bgr0", "-y", path});
+    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    return path;
+}
+
+/// The frame number a rendered pixel codes.
+int CodedFrame(const Picture& picture)
+{
+    const auto p = picture.At(32, 24);
+    return static_cast<int>(std::lround(p[0] * 255.0f / kStep));
+}
+
+} // namespace
+
+// A layer shows media frames through both rates and the asset start, forwards and backwards,
+// and sequential frames are decoded without a seek.
+TEST(GlarnVideo, FramesThroughRatesForwardsAndBackwards)
+{
+    zdtest::TempFolder folder;
+    const QString path = WriteCountingVideo(folder);
+    for (const double rate : {25.0, 50.0}) {
+        SCOPED_TRACE(rate);
+        RenderFixture f;
+        kesp::ledra::AudioVideoSettings settings = f.composition->Settings();
+        settings.SetFrameRate(rate);
+        f.composition->SetSettings(settings);
+        auto media = kesp::ledra::MediaAsset::Create(path.toStdWString());
+        media->Open(std::make_shared<tso::media::QvMediaBackend>());
+        ASSERT_FALSE(media->IsOffline());
+        auto layer = f.AddLayer(media);
+        layer->SetStartFrame(3);
+        layer->SetAssetStartFrame(2);
+        const auto reader = std::dynamic_pointer_cast<tso::media::QvMediaReader>(media->GetReader());
+        ASSERT_TRUE(reader);
+        const auto expected = [&](int frame) { return 2 + static_cast<int>((frame - 3) * 25.0 / rate); };
+        const int last = 3 + static_cast<int>((kFrames - 3) * rate / 25.0);
+        for (int frame = 3; frame < last; ++frame) {
+            const Picture picture = f.Render(frame);
+            ASSERT_EQ(CodedFrame(picture), expected(frame)) << "frame " << frame;
+            const auto p = picture.At(10, 10);
+            EXPECT_NEAR(p[1] * 255, 255 - expected(frame) * kStep, 1.0);
+            EXPECT_NEAR(p[2] * 255, 128, 1.0);
+        }
+        EXPECT_EQ(reader->SeekCount(), 0) << "sequential frames decode forward";
+        for (int frame = last - 1; frame >= 3; frame -= 3)
+            ASSERT_EQ(CodedFrame(f.Render(frame)), expected(frame)) << "backwards, frame " << frame;
+        EXPECT_GT(reader->SeekCount(), 0);
+    }
+}
+
+// An unreadable video shows the offline image, and the render still succeeds.
+TEST(GlarnVideo, BadVideoShowsTheOfflineImage)
+{
+    zdtest::TempFolder folder;
+    const QString good = WriteCountingVideo(folder);
+    QFile source(good);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QFile bad(folder.Path("broken.mkv"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(source.read(200));
+    bad.close();
+    RenderFixture f;
+    QImage offline(4, 4, QImage::Format_RGB32);
+    offline.fill(qRgb(0, 0, 255));
+    f.engine->SetOfflineMediaImage(offline);
+    auto media = kesp::ledra::MediaAsset::Create(folder.Path("broken.mkv").toStdWString());
+    media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    f.AddLayer(media);
+    const Picture picture = f.Render(0);
+    ASSERT_TRUE(picture.delivered);
+    EXPECT_TRUE(PixelNear(picture, 32, 24, {0, 0, 1, 1}, 1.5f / 255));
+}
