@@ -1,6 +1,6 @@
 #include "app/SingleInstance.h"
 #include "platform/SingleInstanceLock.h"
-#include "support/TempFolder.h"
+#include "support/ThisProgram.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -35,41 +35,15 @@ TEST(InstanceChild, DISABLED_CheckAndHold)
     }
 }
 
-class SingleInstance : public ::testing::Test {
+class SingleInstance : public zdtest::OwnRuntimeFolderTest {
 protected:
-    void SetUp() override
-    {
-        m_saved = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", m_runtime.Path().toUtf8());
-    }
-    void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_saved); }
-
     static void Start(QProcess& child)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kChildVariable, QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_also_run_disabled_tests"),
-                     QStringLiteral("--gtest_filter=InstanceChild.DISABLED_CheckAndHold")});
-        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(zdtest::StartThisProgram(child, QStringLiteral("InstanceChild.DISABLED_CheckAndHold"),
+                                             kChildVariable, QStringLiteral("1")));
     }
 
-    static QByteArray Answer(QProcess& child)
-    {
-        for (;;) {
-            while (!child.canReadLine()) {
-                if (!child.waitForReadyRead(30000))
-                    return "no answer: " + child.readAllStandardError();
-            }
-            const QByteArray line = child.readLine().trimmed();
-            if (line.startsWith("INSTANCE: "))
-                return line.mid(10);
-        }
-    }
-
-    zdtest::TempFolder m_runtime;
-    QByteArray m_saved;
+    static QByteArray Answer(QProcess& child) { return zdtest::MarkedAnswer(child, "INSTANCE: ", 30000); }
 };
 
 enum class HolderEnd { Exits, Killed, Releases };

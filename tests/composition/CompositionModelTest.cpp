@@ -12,6 +12,7 @@
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/project/Project.h"
 #include "inspector/TreeItem.h"
+#include "support/ShotModelFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,34 +32,18 @@ public:
     std::vector<int> fields;
 };
 
-class CompositionModelTest : public ::testing::Test {
+class CompositionModelTest : public zdtest::ShotModelFixture {
 protected:
     void SetUp() override
     {
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount(100);
-        project = Project::Create(settings);
-        shot = CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(shot);
-        layer = AssetLayer::Create(qvtl::QvID::Null(), L"Layer", 10, 60, true, true);
-        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-        mask = Mask::Create(layer->ID(), L"Mask 1");
-        layer->Masks().PushBack(mask);
-        shot->Layers().PushBack(layer);
-        document->SetProject(project);
-        model = CompositionModel::Create(document, shot);
-        model->SetDispatchMode(CommonModel::DispatchBroadcast);
-        model->Reset();
+        BuildShot(10, 60, [this] {
+            mask = Mask::Create(layer->ID(), L"Mask 1");
+            layer->Masks().PushBack(mask);
+        });
         log.SetModel(model);
     }
 
-    std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
-    std::shared_ptr<Project> project;
-    std::shared_ptr<CompositionAsset> shot;
-    std::shared_ptr<AssetLayer> layer;
     std::shared_ptr<Mask> mask;
-    std::shared_ptr<CompositionModel> model;
     PlayheadLog log;
 };
 

@@ -1,6 +1,6 @@
 #include "platform/SingleInstanceLock.h"
 #include "platform/KnownFolders.h"
-#include "support/TempFolder.h"
+#include "support/ThisProgram.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,45 +18,17 @@ namespace {
 const QString kKey = QStringLiteral("KbjmscIzkgamk-9JGI04TZ-1P76-2B2F-U6S5-80FQ727U1088");
 
 // Each test gets a runtime folder of its own; child processes inherit it.
-class SingleInstance : public ::testing::Test {
+class SingleInstance : public zdtest::OwnRuntimeFolderTest {
 protected:
-    void SetUp() override
-    {
-        m_saved = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", m_runtime.Path().toUtf8());
-    }
-    void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_saved); }
-
     // Starts this test program as a second process that tries the key and reports
     // "LOCK: held" or "LOCK: busy", then keeps what it got until its standard input closes.
     static bool StartChild(QProcess& child, const QString& key)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZD_LOCK_CHILD_KEY"), key);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_also_run_disabled_tests"),
-                     QStringLiteral("--gtest_filter=SingleInstanceChild.DISABLED_HoldKey")});
-        return child.waitForStarted(10000);
+        return zdtest::StartThisProgram(child, QStringLiteral("SingleInstanceChild.DISABLED_HoldKey"),
+                                        QStringLiteral("ZD_LOCK_CHILD_KEY"), key);
     }
 
-    static QByteArray ChildAnswer(QProcess& child)
-    {
-        // The test framework writes its own lines too; the answer is the marked one.
-        for (;;) {
-            while (!child.canReadLine()) {
-                if (!child.waitForReadyRead(20000))
-                    return "no answer: " + child.readAllStandardError();
-            }
-            const QByteArray line = child.readLine().trimmed();
-            if (line.startsWith("LOCK: "))
-                return line.mid(6);
-        }
-    }
-
-    zdtest::TempFolder m_runtime;
-    QByteArray m_saved;
+    static QByteArray ChildAnswer(QProcess& child) { return zdtest::MarkedAnswer(child, "LOCK: ", 20000); }
 };
 
 TEST_F(SingleInstance, SecondHolderInTheSameProcessSeesAlreadyRunning)

@@ -1,8 +1,8 @@
 #include "projectio/FileUtilities.h"
-#include "AsUnprivilegedUser.h"
 #include "app/KespUserPref.h"
 #include "app/UserPrefTestFixture.h"
 #include "projectio/DirectoryUtilities.h"
+#include "support/Unprivileged.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -97,7 +97,7 @@ TEST(CheckWritable, TheFirstFailingTestDecidesTheText)
 
 TEST(CheckWritable, PermissionsAreToldBeforeAnyVolumeTest)
 {
-    projectiotest::RunAsUnprivilegedUser([] {
+    zdtest::RunUnprivileged([] {
         zdtest::TempFolder folder;
         FakeVolume full({true, true, "/vol", 0});
         const QString readOnly = folder.Path("read-only.mp4");
@@ -147,7 +147,7 @@ TEST(RememberedFolder, OnAReadOnlyVolumeGivesTheDefault)
 {
     zdtest::TempFolder store;
     const QString settings = store.Path("settings.ini");
-    projectiotest::RunAsUnprivilegedUser([] {
+    zdtest::RunUnprivileged([] {
         zdtest::TempFolder folder;
         const QString locked = folder.Path("locked");
         QDir().mkpath(locked);

@@ -1,4 +1,3 @@
-#include "AsUnprivilegedUser.h"
 #include "ProjectFileFixture.h"
 #include "app/KespApplication.h"
 #include "app/KespUserPref.h"
@@ -13,6 +12,7 @@
 #include "engines/ledra/testing/SampleProject.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "projectio/ProjectIO.h"
+#include "support/Unprivileged.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -210,7 +210,7 @@ TEST_F(ProjectFileTest, EachFailureGivesExactlyItsText)
 TEST_F(ProjectFileTest, AnUnreadableFileIsToldAsSuch)
 {
     const QString validBytes = "<ZavoraDazezovProject/>";
-    projectiotest::RunAsUnprivilegedUser([&] {
+    zdtest::RunUnprivileged([&] {
         zdtest::TempFolder folder;
         const QString path = folder.Path("locked.zavpx");
         Write(path, validBytes.toUtf8());
@@ -370,7 +370,7 @@ TEST_F(ProjectFileTest, AnUnknownEditionWritesNothing)
 
 TEST_F(ProjectFileTest, AFailedSaveLeavesTheOldFileAsItWas)
 {
-    projectiotest::RunAsUnprivilegedUser([&] {
+    zdtest::RunUnprivileged([&] {
         zdtest::TempFolder folder;
         const QString path = folder.Path("kept/project.zavpx");
         Write(path, "old content");

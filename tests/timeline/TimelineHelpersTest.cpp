@@ -11,6 +11,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "support/ShotModelFixture.h"
 #include "timeline/KeyFrameTimeToFrame.h"
 #include "timeline/MergeKeyFrameMovesCmd.h"
 #include "timeline/TimelineSelection.h"
@@ -40,31 +41,10 @@ TEST(KeyFrameTimeToFrameTest, RoundsToTheNearestFrameWithHalvesUp)
 
 namespace {
 
-class TimelineHelpers : public ::testing::Test {
+class TimelineHelpers : public zdtest::ShotModelFixture {
 protected:
-    void SetUp() override
-    {
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount(100);
-        project = Project::Create(settings);
-        shot = CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(shot);
-        layer = AssetLayer::Create(qvtl::QvID::Null(), L"Layer", 0, 100, true, true);
-        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-        shot->Layers().PushBack(layer);
-        document->SetProject(project);
-        model = composition::CompositionModel::Create(document, shot);
-        model->SetDispatchMode(common::CommonModel::DispatchBroadcast);
-        model->Reset();
-    }
+    void SetUp() override { BuildShot(0, 100); }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
-
-    std::shared_ptr<common::KespDocument> document = std::make_shared<common::KespDocument>();
-    std::shared_ptr<Project> project;
-    std::shared_ptr<CompositionAsset> shot;
-    std::shared_ptr<AssetLayer> layer;
-    std::shared_ptr<composition::CompositionModel> model;
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "qvtl/gl/QvTexture.h"
 
 #include <array>
 #include <cmath>
@@ -37,6 +38,30 @@ struct Picture {
         return {p[0], p[1], p[2], p[3]};
     }
 };
+
+/// A texture of RGBA bytes read back, rows in the order the texture stores them.
+struct Texels {
+    int width = 0;
+    std::vector<std::uint8_t> bytes;
+
+    std::array<int, 4> At(int x, int y) const
+    {
+        const std::size_t i = static_cast<std::size_t>((y * width + x) * 4);
+        return std::array<int, 4>{bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]};
+    }
+};
+
+/// Reads `texture` back as RGBA bytes.
+inline Texels ReadTexels(const qvtl::gl::QvTexture& texture)
+{
+    Texels texels;
+    texels.width = texture.Width();
+    texels.bytes.resize(static_cast<std::size_t>(texture.Width() * texture.Height() * 4));
+    glBindTexture(GL_TEXTURE_2D, texture.Name());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.bytes.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texels;
+}
 
 /// A project with one composite shot (25 fps, 100 frames) and an engine rendering it.
 class RenderFixture {

@@ -170,14 +170,8 @@ TEST(GlarnMedia, AssetAndLayerRenders)
     auto canvas = kesp::glarn::GlarnCanvas::Create(texture);
     canvas->Update(40, 40, 2);
     ASSERT_EQ(f.engine->RenderAsset(asset, 0, canvas, kesp::glarn::RenderOptions(), 2), 0);
-    std::vector<std::uint8_t> texels(40 * 40 * 4);
-    glBindTexture(GL_TEXTURE_2D, texture->Name());
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    const auto texel = [&](int x, int y) {
-        const std::size_t i = static_cast<std::size_t>((y * 40 + x) * 4);
-        return std::array<int, 4>{texels[i], texels[i + 1], texels[i + 2], texels[i + 3]};
-    };
+    Texels texels = ReadTexels(*texture);
+    const auto texel = [&](int x, int y) { return texels.At(x, y); };
     // Half size: 20 x 20 filled, the 10 x 10 plane as 5 x 5 in its middle ([7.5, 12.5)).
     EXPECT_EQ(canvas->TopRight(), (std::array<int, 2>{20, 20}));
     EXPECT_EQ(texel(10, 10), (std::array<int, 4>{0, 255, 0, 255}));
@@ -188,9 +182,7 @@ TEST(GlarnMedia, AssetAndLayerRenders)
     ASSERT_EQ(f.engine->RenderLayer(layer, f.composition, 0, canvas, kesp::glarn::RenderOptions(), nullptr,
                                     {0, 0, 1, 1}, 0, 1, qvtl::QvID::Null(), false),
               0);
-    glBindTexture(GL_TEXTURE_2D, texture->Name());
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    texels = ReadTexels(*texture);
     EXPECT_EQ(texel(20, 20), (std::array<int, 4>{0, 255, 0, 255})) << "the layer's own content, untransformed";
     EXPECT_EQ(texel(10, 20), (std::array<int, 4>{0, 0, 255, 255}));
 }

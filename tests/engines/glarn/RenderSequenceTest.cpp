@@ -82,14 +82,8 @@ TEST(GlarnSequence, VisualObjectIntoATexture)
     auto clip = Clip(f, {1, 0, 0, 1}, 20, 0, 10, {15, 0}, 40);
     auto texture = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, 40, 40, GL_RGBA, GL_UNSIGNED_BYTE);
     ASSERT_EQ(f.engine->RenderVisualObject(clip, 2, texture, kesp::glarn::RenderOptions(), 1), 0);
-    std::vector<std::uint8_t> texels(40 * 40 * 4);
-    glBindTexture(GL_TEXTURE_2D, texture->Name());
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    const auto texel = [&](int x, int y) {
-        const std::size_t i = static_cast<std::size_t>((y * 40 + x) * 4);
-        return std::array<int, 4>{texels[i], texels[i + 1], texels[i + 2], texels[i + 3]};
-    };
+    const Texels texels = ReadTexels(*texture);
+    const auto texel = [&](int x, int y) { return texels.At(x, y); };
     EXPECT_EQ(texel(10, 10), (std::array<int, 4>{255, 0, 0, 255})) << "placement and opacity are the sequence's";
     EXPECT_EQ(texel(29, 29), (std::array<int, 4>{255, 0, 0, 255}));
     EXPECT_EQ(texel(9, 20), (std::array<int, 4>{0, 0, 0, 0}));

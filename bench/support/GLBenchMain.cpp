@@ -1,5 +1,5 @@
-// The entry point of bench_glarn: the editor's shared OpenGL context is made current before the
-// benchmarks run, as on the render thread.
+// The entry point of the benchmark programs that draw (bench_glarn, bench_render): the editor's
+// shared OpenGL context is made current before the benchmarks run, as on the render thread.
 #include "app/KespRenderContext.h"
 #include "app/OpenGLStartup.h"
 #include "qvtl/gl/GLInfo.h"
