@@ -3,6 +3,7 @@
 #include "app/KespApplication.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/AssetType.h"
+#include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/project/FilePathHelper.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/xml/XmlDocument.h"
@@ -27,22 +28,6 @@ struct FolderMacro {
 
 // Tried in this order.
 constexpr std::array<FolderMacro, 3> kMacros{{{"%EnvironmentMaps%", 2}, {"%Textures%", 7}, {"%Objects%", 9}}};
-
-const char* const kMaterialTextureElements[] = {
-    "DiffuseTextureFilename",
-    "SpecularTextureFilename",
-    "BumpTextureFilename",
-    "NormalTextureFilename",
-    "EmissiveTextureFilename",
-    "OcclusionTextureFilename",
-    "MetallicTextureFilename",
-    "RoughnessTextureFilename",
-    "ClearCoatIntensityTextureFilename",
-    "ClearCoatRoughnessTextureFilename",
-    "ClearCoatNormalTextureFilename",
-    "SG_SpecularTextureFilename",
-    "SG_GlossinessTextureFilename",
-};
 
 QString CleanNative(const QString& path) { return QDir::toNativeSeparators(QDir::cleanPath(path)); }
 
@@ -163,8 +148,10 @@ void RewriteAssetPaths(PathRewriteMode mode, const QString& filePath, ledra::Xml
         ExpectNode(materials, QStringLiteral("Materials"));
         for (ledra::XmlNode material = materials.ChildNode(QStringLiteral("Material")); !material.IsNull();
              material = material.NextSiblingNode(QStringLiteral("Material"))) {
-            for (const char* child : kMaterialTextureElements)
-                rewrite(material, child);
+            for (int map = 0; map < ledra::Model3DMaterial::TextureMapCount; ++map)
+                RewritePathElement(folder, mode,
+                                   ledra::Model3DMaterial::TextureElementName(ledra::Model3DMaterial::TextureMap(map)),
+                                   document, material);
         }
     } else if (name == QLatin1String("CompositionAsset")) {
         rewrite(assetElement, "ThumbnailPath");

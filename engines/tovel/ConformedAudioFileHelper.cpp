@@ -1,13 +1,10 @@
 #include "engines/tovel/ConformedAudioFileHelper.h"
 
 #include "engines/ledra/assets/MediaAsset.h"
-#include "engines/ledra/media/MediaCacheDatabase.h"
-#include "engines/ledra/media/MediaCacheErrorLog.h"
-#include "engines/ledra/media/MediaCacheFiles.h"
+#include "engines/ledra/media/MediaCacheFile.h"
 #include "engines/tovel/AudioFileDecoder.h"
 
 #include <QDataStream>
-#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
@@ -23,27 +20,19 @@ constexpr quint32 kVersion = 1;
 constexpr qint64 kHeaderSize = 24;
 constexpr int kMaxChannels = 64;
 
-void Log(const std::shared_ptr<ledra::MediaCacheErrorLog>& log, const QString& source, const QString& reason)
-{
-    if (log)
-        log->Add(QStringLiteral("Conformed audio"), source, reason);
-}
-
 bool ReadHeaderFrom(QFile& file, ConformedAudioFileHelper::Header& header)
 {
     if (file.size() < kHeaderSize)
         return false;
     QDataStream in(&file);
     in.setByteOrder(QDataStream::LittleEndian);
-    char magic[4] = {};
-    quint32 version = 0;
+    if (!ledra::MediaCacheFile::ReadTag(in, kMagic, kVersion))
+        return false;
     quint32 rate = 0;
     quint32 channels = 0;
     quint64 frames = 0;
-    in.readRawData(magic, sizeof magic);
-    in >> version >> rate >> channels >> frames;
-    if (in.status() != QDataStream::Ok || std::memcmp(magic, kMagic, sizeof kMagic) != 0 || version != kVersion
-        || rate == 0 || rate > 1000000 || channels == 0 || channels > kMaxChannels)
+    in >> rate >> channels >> frames;
+    if (in.status() != QDataStream::Ok || rate == 0 || rate > 1000000 || channels == 0 || channels > kMaxChannels)
         return false;
     // The frame count must match the file's size before anything is allocated for it.
     const quint64 bytesPerFrame = quint64(channels) * sizeof(float);
@@ -88,75 +77,65 @@ ConformedAudioFileHelper::ConformedResult ConformedAudioFileHelper::CreateConfor
     if (!asset)
         return result;
     const bool merged = asset->IsMerged();
-    const QString source = QString::fromStdWString(merged ? asset->MergedAudioFilename() : asset->Filename());
+    const ledra::MediaCacheFile cacheFile(
+        QStringLiteral("Conformed audio"), Kind,
+        QString::fromStdWString(merged ? asset->MergedAudioFilename() : asset->Filename()), sampleRate, errorLog,
+        database);
     if (sampleRate <= 0) {
-        Log(errorLog, source, QStringLiteral("no sample rate to conform to"));
+        cacheFile.Log(QStringLiteral("no sample rate to conform to"));
         return result;
     }
-    const ledra::MediaFileSignature signature = ledra::MediaCacheFiles::SignatureOf(source);
-    Header header;
-    if (database) {
-        const QString known = database->Find(Kind, source, signature.size, signature.modified, sampleRate);
-        if (!known.isEmpty() && ReadHeader(known, header) && header.sampleRate == sampleRate)
-            return ConformedResult{Status_Found, known.toStdWString()};
-    }
-    const QString folder = QString::fromStdWString(cacheFolder);
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        Log(errorLog, source, QStringLiteral("the media cache folder cannot be made"));
+    const QString known = cacheFile.FindRecorded([sampleRate](const QString& file) {
+        Header header;
+        return ReadHeader(file, header) && header.sampleRate == sampleRate;
+    });
+    if (!known.isEmpty())
+        return ConformedResult{Status_Found, known.toStdWString()};
+    const QString path = cacheFile.NewFilePath(cacheFolder, extension);
+    if (path.isEmpty())
         return result;
-    }
-    const QString path = ledra::MediaCacheFiles::CacheFilePath(folder, Kind, source, signature, sampleRate,
-                                                               QString::fromStdWString(extension));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Log(errorLog, source, QStringLiteral("the cache file cannot be written"));
-        return result;
-    }
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    // The header is written again with the real counts once the samples are in.
-    const auto writeHeader = [&out](quint32 rate, quint32 channels, quint64 frames) {
-        out.writeRawData(kMagic, sizeof kMagic);
-        out << kVersion << rate << channels << frames;
-    };
-    writeHeader(0, 0, 0);
-    quint64 frames = 0;
-    std::vector<char> bytes;
     AudioFileDecoder::Format format;
     QString error;
+    bool decodeFailed = false;
     const int stream = merged ? 0 : static_cast<int>(asset->AudioStreamIndex());
-    const bool decoded = AudioFileDecoder::Decode(
-        source, stream, sampleRate,
-        [&file, &frames, &bytes](const float* samples, int count, int channels) {
-            const std::size_t values = std::size_t(count) * channels;
-            bytes.resize(values * sizeof(float));
-            for (std::size_t i = 0; i < values; ++i) {
-                quint32 bits = 0;
-                std::memcpy(&bits, &samples[i], sizeof bits);
-                qToLittleEndian(bits, bytes.data() + i * sizeof bits);
-            }
-            frames += quint64(count);
-            return file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-        },
-        &format, &error);
-    if (!decoded) {
-        file.cancelWriting();
-        Log(errorLog, source, error);
+    const bool written = ledra::MediaCacheFile::WriteAtomically(path, [&](QSaveFile& file, QDataStream& out) {
+        out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+        // The header is written again with the real counts once the samples are in.
+        const auto writeHeader = [&out](quint32 rate, quint32 channels, quint64 frames) {
+            ledra::MediaCacheFile::WriteTag(out, kMagic, kVersion);
+            out << rate << channels << frames;
+        };
+        writeHeader(0, 0, 0);
+        quint64 frames = 0;
+        std::vector<char> bytes;
+        const bool decoded = AudioFileDecoder::Decode(
+            cacheFile.Source(), stream, sampleRate,
+            [&file, &frames, &bytes](const float* samples, int count, int channels) {
+                const std::size_t values = std::size_t(count) * channels;
+                bytes.resize(values * sizeof(float));
+                for (std::size_t i = 0; i < values; ++i) {
+                    quint32 bits = 0;
+                    std::memcpy(&bits, &samples[i], sizeof bits);
+                    qToLittleEndian(bits, bytes.data() + i * sizeof bits);
+                }
+                frames += quint64(count);
+                return file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+            },
+            &format, &error);
+        if (!decoded) {
+            decodeFailed = true;
+            return false;
+        }
+        if (!file.seek(0))
+            return false;
+        writeHeader(quint32(format.sampleRate), quint32(format.channels), frames);
+        return true;
+    });
+    if (!written) {
+        cacheFile.Log(decodeFailed ? error : QStringLiteral("the cache file cannot be written"));
         return result;
     }
-    if (!file.seek(0)) {
-        file.cancelWriting();
-        Log(errorLog, source, QStringLiteral("the cache file cannot be written"));
-        return result;
-    }
-    writeHeader(quint32(format.sampleRate), quint32(format.channels), frames);
-    if (out.status() != QDataStream::Ok || !file.commit()) {
-        Log(errorLog, source, QStringLiteral("the cache file cannot be written"));
-        return result;
-    }
-    if (database && !database->Record(Kind, source, signature.size, signature.modified, sampleRate, path))
-        Log(errorLog, source, QStringLiteral("the media-cache database cannot be written"));
+    cacheFile.Record(path);
     return ConformedResult{Status_Created, path.toStdWString()};
 }
 

@@ -1,19 +1,14 @@
 #include "engines/tovel/WaveformPeakFileHelper.h"
 
 #include "engines/ledra/assets/MediaAsset.h"
-#include "engines/ledra/media/MediaCacheDatabase.h"
-#include "engines/ledra/media/MediaCacheErrorLog.h"
-#include "engines/ledra/media/MediaCacheFiles.h"
+#include "engines/ledra/media/MediaCacheFile.h"
 #include "engines/tovel/AudioFileDecoder.h"
 
 #include <QDataStream>
-#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace kesp::tovel {
 
@@ -23,12 +18,6 @@ constexpr char kMagic[4] = {'Z', 'D', 'P', 'K'};
 constexpr quint32 kVersion = 1;
 constexpr qint64 kHeaderSize = 28;
 constexpr int kMaxChannels = 64;
-
-void Log(const std::shared_ptr<ledra::MediaCacheErrorLog>& log, const QString& source, const QString& reason)
-{
-    if (log)
-        log->Add(QStringLiteral("Waveform preview"), source, reason);
-}
 
 std::int16_t ToInt16(float value)
 {
@@ -80,17 +69,14 @@ private:
 
 bool WritePeaks(const QString& path, const WaveformPeakFileHelper::Peaks& peaks)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData(kMagic, sizeof kMagic);
-    out << kVersion << quint32(peaks.sampleRate) << quint32(peaks.channels) << quint32(peaks.samplesPerPeak)
-        << quint64(peaks.Count());
-    for (const std::int16_t value : peaks.values)
-        out << qint16(value);
-    return out.status() == QDataStream::Ok && file.commit();
+    return ledra::MediaCacheFile::WriteAtomically(path, [&peaks](QSaveFile&, QDataStream& out) {
+        ledra::MediaCacheFile::WriteTag(out, kMagic, kVersion);
+        out << quint32(peaks.sampleRate) << quint32(peaks.channels) << quint32(peaks.samplesPerPeak)
+            << quint64(peaks.Count());
+        for (const std::int16_t value : peaks.values)
+            out << qint16(value);
+        return true;
+    });
 }
 
 } // namespace
@@ -105,16 +91,14 @@ bool WaveformPeakFileHelper::ReadPeaks(const QString& path, Peaks& peaks)
         return false;
     QDataStream in(&file);
     in.setByteOrder(QDataStream::LittleEndian);
-    char magic[4] = {};
-    quint32 version = 0;
+    if (!ledra::MediaCacheFile::ReadTag(in, kMagic, kVersion))
+        return false;
     quint32 rate = 0;
     quint32 channels = 0;
     quint32 perPeak = 0;
     quint64 count = 0;
-    in.readRawData(magic, sizeof magic);
-    in >> version >> rate >> channels >> perPeak >> count;
-    if (in.status() != QDataStream::Ok || std::memcmp(magic, kMagic, sizeof kMagic) != 0 || version != kVersion
-        || rate == 0 || channels == 0 || channels > kMaxChannels || perPeak == 0)
+    in >> rate >> channels >> perPeak >> count;
+    if (in.status() != QDataStream::Ok || rate == 0 || channels == 0 || channels > kMaxChannels || perPeak == 0)
         return false;
     const quint64 bytesPerPeak = quint64(channels) * 4;
     const quint64 payload = quint64(file.size() - kHeaderSize);
@@ -145,19 +129,17 @@ std::wstring WaveformPeakFileHelper::CreateWaveformPeakFile(const std::shared_pt
     if (!asset)
         return std::wstring();
     const bool merged = asset->IsMerged();
-    const QString source = QString::fromStdWString(merged ? asset->MergedAudioFilename() : asset->Filename());
-    const ledra::MediaFileSignature signature = ledra::MediaCacheFiles::SignatureOf(source);
+    const ledra::MediaCacheFile cacheFile(
+        QStringLiteral("Waveform preview"), Kind,
+        QString::fromStdWString(merged ? asset->MergedAudioFilename() : asset->Filename()), 0, errorLog, database);
+    const QString& source = cacheFile.Source();
     Peaks peaks;
-    if (database) {
-        const QString known = database->Find(Kind, source, signature.size, signature.modified, 0);
-        if (!known.isEmpty() && ReadPeaks(known, peaks))
-            return known.toStdWString();
-    }
-    const QString folder = QString::fromStdWString(cacheFolder);
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        Log(errorLog, source, QStringLiteral("the media cache folder cannot be made"));
+    const QString known = cacheFile.FindRecorded([&peaks](const QString& file) { return ReadPeaks(file, peaks); });
+    if (!known.isEmpty())
+        return known.toStdWString();
+    const QString path = cacheFile.NewFilePath(cacheFolder, extension);
+    if (path.isEmpty())
         return std::wstring();
-    }
     AudioFileDecoder::Format format;
     QString error;
     std::unique_ptr<PeakAccumulator> accumulator;
@@ -172,7 +154,7 @@ std::wstring WaveformPeakFileHelper::CreateWaveformPeakFile(const std::shared_pt
         },
         &format, &error);
     if (!decoded) {
-        Log(errorLog, source, error);
+        cacheFile.Log(error);
         return std::wstring();
     }
     if (accumulator)
@@ -180,14 +162,11 @@ std::wstring WaveformPeakFileHelper::CreateWaveformPeakFile(const std::shared_pt
     peaks.sampleRate = format.sampleRate;
     peaks.channels = format.channels;
     peaks.samplesPerPeak = SamplesPerPeak;
-    const QString path =
-        ledra::MediaCacheFiles::CacheFilePath(folder, Kind, source, signature, 0, QString::fromStdWString(extension));
     if (!WritePeaks(path, peaks)) {
-        Log(errorLog, source, QStringLiteral("the cache file cannot be written"));
+        cacheFile.Log(QStringLiteral("the cache file cannot be written"));
         return std::wstring();
     }
-    if (database && !database->Record(Kind, source, signature.size, signature.modified, 0, path))
-        Log(errorLog, source, QStringLiteral("the media-cache database cannot be written"));
+    cacheFile.Record(path);
     return path.toStdWString();
 }
 
