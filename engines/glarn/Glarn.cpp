@@ -162,21 +162,23 @@ void Glarn::SetProject(const std::shared_ptr<ledra::Project>& project)
 int Glarn::SetComposition(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
                           const std::shared_ptr<GlarnView>& view)
 {
-    if (!view)
-        return 1;
-    view->m_composition = composition;
-    view->m_sequence.reset();
-    view->m_frame = frame;
-    return 0;
+    return ShowOnView(view, composition, nullptr, frame);
 }
 
 int Glarn::SetSequence(const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame,
                        const std::shared_ptr<GlarnView>& view)
 {
+    return ShowOnView(view, nullptr, sequence, frame);
+}
+
+int Glarn::ShowOnView(const std::shared_ptr<GlarnView>& view,
+                      const std::shared_ptr<ledra::CompositionAsset>& composition,
+                      const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame)
+{
     if (!view)
         return 1;
+    view->m_composition = composition;
     view->m_sequence = sequence;
-    view->m_composition.reset();
     view->m_frame = frame;
     return 0;
 }
@@ -676,39 +678,36 @@ int Glarn::RenderAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, ledra
 int Glarn::RenderFrame(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
                        FrameRequest& request, FrameRequest* second)
 {
-    if (!composition || !IsValidRequest(request) || (second && !IsValidRequest(*second)))
+    if (!composition)
         return 1;
-    const int bitDepth = request.options.bitDepth;
-    if (!m_frameCanvas || m_frameCanvas->BitDepth() != bitDepth)
-        m_frameCanvas = GlarnCanvas::Create(composition->Width(), composition->Height(), bitDepth);
-    if (!m_frameCanvas)
-        return 1;
-    m_frameCanvas->Update(composition->Width(), composition->Height(), request.downsample);
-    m_request = &request;
-    const int result = RenderCompositionInto(*composition, frame, m_frameCanvas, request.options, nullptr,
-                                             request.options.backgroundColor, 0);
-    m_request = nullptr;
-    if (result != 0)
-        return result;
-    if (DeliverFrame(m_frameCanvas, request) != 0)
-        return 1;
-    return second ? DeliverFrame(m_frameCanvas, *second) : 0;
+    return RenderFrameWith(composition->Width(), composition->Height(), request, second, [&] {
+        return RenderCompositionInto(*composition, frame, m_frameCanvas, request.options, nullptr,
+                                     request.options.backgroundColor, 0);
+    });
 }
 
 int Glarn::RenderFrame(const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame,
                        FrameRequest& request, FrameRequest* second)
 {
-    if (!sequence || !IsValidRequest(request) || (second && !IsValidRequest(*second)))
+    if (!sequence)
         return 1;
-    const int width = sequence->Settings().Width();
-    const int height = sequence->Settings().Height();
+    return RenderFrameWith(sequence->Settings().Width(), sequence->Settings().Height(), request, second, [&] {
+        return RenderSequenceInto(*sequence, frame, m_frameCanvas, request.options.backgroundColor);
+    });
+}
+
+template <class Draw>
+int Glarn::RenderFrameWith(int width, int height, FrameRequest& request, FrameRequest* second, Draw draw)
+{
+    if (!IsValidRequest(request) || (second && !IsValidRequest(*second)))
+        return 1;
     if (!m_frameCanvas || m_frameCanvas->BitDepth() != request.options.bitDepth)
         m_frameCanvas = GlarnCanvas::Create(width, height, request.options.bitDepth);
     if (!m_frameCanvas)
         return 1;
     m_frameCanvas->Update(width, height, request.downsample);
     m_request = &request;
-    const int result = RenderSequenceInto(*sequence, frame, m_frameCanvas, request.options.backgroundColor);
+    const int result = draw();
     m_request = nullptr;
     if (result != 0)
         return result;
