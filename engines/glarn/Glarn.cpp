@@ -378,14 +378,8 @@ bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::A
         const auto& textLayer = static_cast<const ledra::TextLayer&>(layer);
         const int w = static_cast<int>(std::ceil(textLayer.Width()));
         const int h = static_cast<int>(std::ceil(textLayer.Height()));
-        const QImage painted = TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h);
-        if (painted.isNull())
+        if (!PaintedContent(TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h), content))
             return true;
-        content.source.texture =
-            CreateTextureFromLFUCache(painted.width(), painted.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
-                                      painted.bytesPerLine(), painted.constBits(), true);
-        content.width = painted.width();
-        content.height = painted.height();
         return DrawContent(LayerPlacement(layer, time), content, target, frame);
     }
     if (layer.Type() != ledra::LayerType_Asset || !m_project)
@@ -438,19 +432,24 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
     return true;
 }
 
+bool Glarn::PaintedContent(const QImage& painted, Content& content)
+{
+    if (painted.isNull())
+        return false;
+    content.source.texture =
+        CreateTextureFromLFUCache(painted.width(), painted.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
+                                  painted.bytesPerLine(), painted.constBits(), true);
+    content.width = painted.width();
+    content.height = painted.height();
+    return true;
+}
+
 bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
                         const std::shared_ptr<GlarnCanvas>& canvas, Content& content)
 {
     if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Text) {
         const auto& text = static_cast<const ledra::TextVisualObject&>(clip);
-        const QImage painted = TextPainter::Paint(*text.Text(), m_fontCache, width, height);
-        if (painted.isNull())
-            return true;
-        content.source.texture =
-            CreateTextureFromLFUCache(painted.width(), painted.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
-                                      painted.bytesPerLine(), painted.constBits(), true);
-        content.width = painted.width();
-        content.height = painted.height();
+        PaintedContent(TextPainter::Paint(*text.Text(), m_fontCache, width, height), content);
         return true;
     }
     if (clip.ContentType() != ledra::AbstractSequenceObject::Content_Asset || !m_project)
