@@ -290,6 +290,10 @@ private:
     Step InstallLinkedCopy(archive_entry* entry, const QString& name, const QString& target);
     /// Whether an existing file at `target` is as new as the entry and stays (listed as installed).
     bool KeepExisting(const QString& name, const QString& target, const QDateTime& entryTime);
+    /// Sets `entryTime` from the entry; true when the existing file stays, else makes the target's folder.
+    bool KeepOrMakePath(archive_entry* entry, const QString& name, const QString& target, QDateTime& entryTime);
+    /// Commits a complete copy into `target`, or drops an incomplete one and reports why.
+    Step Finish(QSaveFile& file, Copy copy, const QString& name, const QString& target, const QDateTime& entryTime);
     Copy CopyArchiveData(QSaveFile& file, qint64 declared);
     Copy CopyFileData(QFile& source, QSaveFile& file);
     /// Commits `file` and records it; false (with the message) when it cannot be committed.
@@ -384,10 +388,9 @@ EntryInstaller::Step EntryInstaller::InstallFile(archive_entry* entry, const QSt
 {
     const qint64 declared = archive_entry_size(entry);
     m_entryKiB = KiB(declared);
-    const QDateTime entryTime = QDateTime::fromSecsSinceEpoch(archive_entry_mtime(entry));
-    if (KeepExisting(name, target, entryTime))
+    QDateTime entryTime;
+    if (KeepOrMakePath(entry, name, target, entryTime))
         return Step::Next;
-    QDir().mkpath(QFileInfo(target).absolutePath());
 
     // The new content replaces the old file only once it is complete.
     QSaveFile file(target);
@@ -395,14 +398,7 @@ EntryInstaller::Step EntryInstaller::InstallFile(archive_entry* entry, const QSt
         CouldNotWrite(target);
         return Step::Next;
     }
-    const Copy copy = CopyArchiveData(file, declared);
-    if (copy != Copy::Done) {
-        file.cancelWriting();
-        file.commit();
-        return Report(copy, name, target);
-    }
-    Commit(file, name, target, entryTime);
-    return Step::Next;
+    return Finish(file, CopyArchiveData(file, declared), name, target, entryTime);
 }
 
 EntryInstaller::Step EntryInstaller::InstallLinkedCopy(archive_entry* entry, const QString& name, const QString& target)
@@ -421,10 +417,9 @@ EntryInstaller::Step EntryInstaller::InstallLinkedCopy(archive_entry* entry, con
         return Step::Next;
     }
     m_entryKiB = KiB(QFileInfo(source).size());
-    const QDateTime entryTime = QDateTime::fromSecsSinceEpoch(archive_entry_mtime(entry));
-    if (KeepExisting(name, target, entryTime))
+    QDateTime entryTime;
+    if (KeepOrMakePath(entry, name, target, entryTime))
         return Step::Next;
-    QDir().mkpath(QFileInfo(target).absolutePath());
 
     QFile in(source);
     QSaveFile file(target);
@@ -432,7 +427,22 @@ EntryInstaller::Step EntryInstaller::InstallLinkedCopy(archive_entry* entry, con
         CouldNotWrite(target);
         return Step::Next;
     }
-    const Copy copy = CopyFileData(in, file);
+    return Finish(file, CopyFileData(in, file), name, target, entryTime);
+}
+
+bool EntryInstaller::KeepOrMakePath(archive_entry* entry, const QString& name, const QString& target,
+                                    QDateTime& entryTime)
+{
+    entryTime = QDateTime::fromSecsSinceEpoch(archive_entry_mtime(entry));
+    if (KeepExisting(name, target, entryTime))
+        return true;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    return false;
+}
+
+EntryInstaller::Step EntryInstaller::Finish(QSaveFile& file, Copy copy, const QString& name, const QString& target,
+                                            const QDateTime& entryTime)
+{
     if (copy != Copy::Done) {
         file.cancelWriting();
         file.commit();

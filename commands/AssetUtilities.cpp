@@ -15,14 +15,19 @@ bool FindInstance(const ledra::AbstractAsset& asset, const ledra::AbstractAssetI
     return asset.Instances().Find(index, [instance](const auto& each) { return each.get() == instance; }) != nullptr;
 }
 
+/// The asset `instance` belongs to; null without an instance or when `assets` does not hold it.
+std::shared_ptr<ledra::AbstractAsset> OwningAsset(const ledra::AssetList& assets,
+                                                  const ledra::AbstractAssetInstance* instance)
+{
+    return instance ? assets.GetByID(instance->AssetID()) : nullptr;
+}
+
 } // namespace
 
 void AssetUtilities::AddAssetInstance(const ledra::AssetList& assets,
                                       const std::shared_ptr<ledra::AbstractAssetInstance>& instance)
 {
-    if (!instance)
-        return;
-    const auto asset = assets.GetByID(instance->AssetID());
+    const auto asset = OwningAsset(assets, instance.get());
     if (!asset)
         return;
     std::size_t index = 0;
@@ -34,9 +39,7 @@ void AssetUtilities::AddAssetInstance(const ledra::AssetList& assets,
 void AssetUtilities::RemoveAssetInstance(const ledra::AssetList& assets,
                                          const std::shared_ptr<ledra::AbstractAssetInstance>& instance)
 {
-    if (!instance)
-        return;
-    const auto asset = assets.GetByID(instance->AssetID());
+    const auto asset = OwningAsset(assets, instance.get());
     if (!asset)
         return;
     std::size_t index = 0;

@@ -150,6 +150,22 @@ KeyFrameActions::Selection MakeResult(const QList<qvtl::QvID>& rows, const QList
     return result;
 }
 
+/// In one transaction, writes `locked` to `lockedField` of every selected key frame that
+/// `changes` accepts; `mirror` then matches the handles of each key frame that becomes locked.
+template <class Changes, class Mirror>
+void PushControlPointsLocked(const std::shared_ptr<TimelineModel>& model, const QString& text, int lockedField,
+                             bool locked, Changes changes, Mirror mirror)
+{
+    CommandTransaction transaction(model, text);
+    for (const ledra::KeyFramePtr& keyFrame : TimelineSelection::KeyFrames(*model)) {
+        if (!changes(*keyFrame))
+            continue;
+        PushField(model, keyFrame, lockedField, locked);
+        if (locked)
+            mirror(keyFrame);
+    }
+}
+
 /// The frame the playhead may go to: at most the frame count, 0 below 1.
 int ClampPlayhead(int frame, int frameCount)
 {
@@ -245,25 +261,24 @@ void KeyFrameActions::SetTemporalType(const std::shared_ptr<TimelineModel>& mode
 
 void KeyFrameActions::SetTemporalControlPointsLocked(const std::shared_ptr<TimelineModel>& model, bool locked)
 {
-    CommandTransaction transaction(model, tr("Set Keyframe Temporal Control Points Locked"));
-    for (const ledra::KeyFramePtr& keyFrame : TimelineSelection::KeyFrames(*model)) {
-        if (keyFrame->TemporalType() != ledra::KeyFrame::TemporalManualBezier
-            || keyFrame->AreTemporalControlPointsLocked() == locked)
-            continue;
-        PushField(model, keyFrame, kTemporalLocked, locked);
-        if (!locked)
-            continue;
-        const std::optional<Target> target = ResolveKeyFrame(*model, keyFrame);
-        if (!target)
-            continue;
-        ledra::KeyFramePtr previous, next;
-        target->List().AdjacentKeyFrames(keyFrame->Time(), previous, next);
-        const int delta = next ? next->Time() - keyFrame->Time() : 0;
-        const TemporalPoint mirrored = ledra::KeyFrameHelper::CalculateLockedTemporalControlPoint(
-            delta, keyFrame->TemporalIncomingControlPoint(), keyFrame->TemporalOutgoingControlPoint());
-        if (!NearlyEqualPoint(mirrored, keyFrame->TemporalOutgoingControlPoint()))
-            PushField(model, keyFrame, kOutgoing, mirrored);
-    }
+    PushControlPointsLocked(
+        model, tr("Set Keyframe Temporal Control Points Locked"), kTemporalLocked, locked,
+        [locked](const ledra::KeyFrame& keyFrame) {
+            return keyFrame.TemporalType() == ledra::KeyFrame::TemporalManualBezier
+                && keyFrame.AreTemporalControlPointsLocked() != locked;
+        },
+        [&model](const ledra::KeyFramePtr& keyFrame) {
+            const std::optional<Target> target = ResolveKeyFrame(*model, keyFrame);
+            if (!target)
+                return;
+            ledra::KeyFramePtr previous, next;
+            target->List().AdjacentKeyFrames(keyFrame->Time(), previous, next);
+            const int delta = next ? next->Time() - keyFrame->Time() : 0;
+            const TemporalPoint mirrored = ledra::KeyFrameHelper::CalculateLockedTemporalControlPoint(
+                delta, keyFrame->TemporalIncomingControlPoint(), keyFrame->TemporalOutgoingControlPoint());
+            if (!NearlyEqualPoint(mirrored, keyFrame->TemporalOutgoingControlPoint()))
+                PushField(model, keyFrame, kOutgoing, mirrored);
+        });
 }
 
 void KeyFrameActions::SetSpatialType(const std::shared_ptr<TimelineModel>& model,
@@ -307,19 +322,18 @@ void KeyFrameActions::SetSpatialType(const std::shared_ptr<TimelineModel>& model
 
 void KeyFrameActions::SetSpatialControlPointsLocked(const std::shared_ptr<TimelineModel>& model, bool locked)
 {
-    CommandTransaction transaction(model, tr("Set Keyframe Spatial Control Points Locked"));
-    for (const ledra::KeyFramePtr& keyFrame : TimelineSelection::KeyFrames(*model)) {
-        if (keyFrame->SpatialType() != ledra::KeyFrame::SpatialManualBezier
-            || keyFrame->AreSpatialControlPointsLocked() == locked)
-            continue;
-        PushField(model, keyFrame, kSpatialLocked, locked);
-        if (!locked)
-            continue;
-        const SpatialPoint mirrored = ledra::KeyFrameHelper::CalculateLockedSpatialControlPoint(
-            keyFrame->SpatialIncomingControlPoint(), keyFrame->SpatialOutgoingControlPoint());
-        if (!NearlyEqualPoint(mirrored, keyFrame->SpatialOutgoingControlPoint()))
-            PushField(model, keyFrame, kSpatialOutgoing, mirrored);
-    }
+    PushControlPointsLocked(
+        model, tr("Set Keyframe Spatial Control Points Locked"), kSpatialLocked, locked,
+        [locked](const ledra::KeyFrame& keyFrame) {
+            return keyFrame.SpatialType() == ledra::KeyFrame::SpatialManualBezier
+                && keyFrame.AreSpatialControlPointsLocked() != locked;
+        },
+        [&model](const ledra::KeyFramePtr& keyFrame) {
+            const SpatialPoint mirrored = ledra::KeyFrameHelper::CalculateLockedSpatialControlPoint(
+                keyFrame->SpatialIncomingControlPoint(), keyFrame->SpatialOutgoingControlPoint());
+            if (!NearlyEqualPoint(mirrored, keyFrame->SpatialOutgoingControlPoint()))
+                PushField(model, keyFrame, kSpatialOutgoing, mirrored);
+        });
 }
 
 void KeyFrameActions::RemoveKeyFrames(const std::shared_ptr<TimelineModel>& model)

@@ -1,34 +1,15 @@
 #pragma once
 
-#include "common/CommonModelCmd.h"
-
-#include <cstddef>
+#include "commands/ListItemCmdT.h"
 
 namespace kesp::ui::common {
 
 /// The record of a command that removes an item from a parent's list: the item, the parent and
 /// the item's index in the list. The list operations are the derived command's.
 template <class Item, class Parent>
-class RemoveCmdT : public CommonModelCmd {
+class RemoveCmdT : public ListItemCmdT<Item, Parent> {
 public:
-    RemoveCmdT(const std::shared_ptr<CommonModel>& model, QUndoCommand* parent, Item item_, Parent parentObject_,
-               std::size_t index_)
-        : CommonModelCmd(model, parent)
-        , item(std::move(item_))
-        , parentObject(std::move(parentObject_))
-        , index(index_)
-    {
-    }
-    ~RemoveCmdT() override
-    {
-        parentObject = Parent();
-        item = Item();
-    }
-
-protected:
-    Item item;
-    Parent parentObject;
-    std::size_t index;
+    using ListItemCmdT<Item, Parent>::ListItemCmdT;
 };
 
 } // namespace kesp::ui::common

@@ -162,21 +162,23 @@ void Glarn::SetProject(const std::shared_ptr<ledra::Project>& project)
 int Glarn::SetComposition(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
                           const std::shared_ptr<GlarnView>& view)
 {
-    if (!view)
-        return 1;
-    view->m_composition = composition;
-    view->m_sequence.reset();
-    view->m_frame = frame;
-    return 0;
+    return ShowOnView(view, composition, nullptr, frame);
 }
 
 int Glarn::SetSequence(const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame,
                        const std::shared_ptr<GlarnView>& view)
 {
+    return ShowOnView(view, nullptr, sequence, frame);
+}
+
+int Glarn::ShowOnView(const std::shared_ptr<GlarnView>& view,
+                      const std::shared_ptr<ledra::CompositionAsset>& composition,
+                      const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame)
+{
     if (!view)
         return 1;
+    view->m_composition = composition;
     view->m_sequence = sequence;
-    view->m_composition.reset();
     view->m_frame = frame;
     return 0;
 }
@@ -376,14 +378,8 @@ bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::A
         const auto& textLayer = static_cast<const ledra::TextLayer&>(layer);
         const int w = static_cast<int>(std::ceil(textLayer.Width()));
         const int h = static_cast<int>(std::ceil(textLayer.Height()));
-        const QImage painted = TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h);
-        if (painted.isNull())
+        if (!PaintedContent(TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h), content))
             return true;
-        content.source.texture =
-            CreateTextureFromLFUCache(painted.width(), painted.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
-                                      painted.bytesPerLine(), painted.constBits(), true);
-        content.width = painted.width();
-        content.height = painted.height();
         return DrawContent(LayerPlacement(layer, time), content, target, frame);
     }
     if (layer.Type() != ledra::LayerType_Asset || !m_project)
@@ -436,19 +432,24 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
     return true;
 }
 
+bool Glarn::PaintedContent(const QImage& painted, Content& content)
+{
+    if (painted.isNull())
+        return false;
+    content.source.texture =
+        CreateTextureFromLFUCache(painted.width(), painted.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
+                                  painted.bytesPerLine(), painted.constBits(), true);
+    content.width = painted.width();
+    content.height = painted.height();
+    return true;
+}
+
 bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
                         const std::shared_ptr<GlarnCanvas>& canvas, Content& content)
 {
     if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Text) {
         const auto& text = static_cast<const ledra::TextVisualObject&>(clip);
-        const QImage painted = TextPainter::Paint(*text.Text(), m_fontCache, width, height);
-        if (painted.isNull())
-            return true;
-        content.source.texture =
-            CreateTextureFromLFUCache(painted.width(), painted.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
-                                      painted.bytesPerLine(), painted.constBits(), true);
-        content.width = painted.width();
-        content.height = painted.height();
+        PaintedContent(TextPainter::Paint(*text.Text(), m_fontCache, width, height), content);
         return true;
     }
     if (clip.ContentType() != ledra::AbstractSequenceObject::Content_Asset || !m_project)
@@ -676,39 +677,36 @@ int Glarn::RenderAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, ledra
 int Glarn::RenderFrame(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
                        FrameRequest& request, FrameRequest* second)
 {
-    if (!composition || !IsValidRequest(request) || (second && !IsValidRequest(*second)))
+    if (!composition)
         return 1;
-    const int bitDepth = request.options.bitDepth;
-    if (!m_frameCanvas || m_frameCanvas->BitDepth() != bitDepth)
-        m_frameCanvas = GlarnCanvas::Create(composition->Width(), composition->Height(), bitDepth);
-    if (!m_frameCanvas)
-        return 1;
-    m_frameCanvas->Update(composition->Width(), composition->Height(), request.downsample);
-    m_request = &request;
-    const int result = RenderCompositionInto(*composition, frame, m_frameCanvas, request.options, nullptr,
-                                             request.options.backgroundColor, 0);
-    m_request = nullptr;
-    if (result != 0)
-        return result;
-    if (DeliverFrame(m_frameCanvas, request) != 0)
-        return 1;
-    return second ? DeliverFrame(m_frameCanvas, *second) : 0;
+    return RenderFrameWith(composition->Width(), composition->Height(), request, second, [&] {
+        return RenderCompositionInto(*composition, frame, m_frameCanvas, request.options, nullptr,
+                                     request.options.backgroundColor, 0);
+    });
 }
 
 int Glarn::RenderFrame(const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame,
                        FrameRequest& request, FrameRequest* second)
 {
-    if (!sequence || !IsValidRequest(request) || (second && !IsValidRequest(*second)))
+    if (!sequence)
         return 1;
-    const int width = sequence->Settings().Width();
-    const int height = sequence->Settings().Height();
+    return RenderFrameWith(sequence->Settings().Width(), sequence->Settings().Height(), request, second, [&] {
+        return RenderSequenceInto(*sequence, frame, m_frameCanvas, request.options.backgroundColor);
+    });
+}
+
+template <class Draw>
+int Glarn::RenderFrameWith(int width, int height, FrameRequest& request, FrameRequest* second, Draw draw)
+{
+    if (!IsValidRequest(request) || (second && !IsValidRequest(*second)))
+        return 1;
     if (!m_frameCanvas || m_frameCanvas->BitDepth() != request.options.bitDepth)
         m_frameCanvas = GlarnCanvas::Create(width, height, request.options.bitDepth);
     if (!m_frameCanvas)
         return 1;
     m_frameCanvas->Update(width, height, request.downsample);
     m_request = &request;
-    const int result = RenderSequenceInto(*sequence, frame, m_frameCanvas, request.options.backgroundColor);
+    const int result = draw();
     m_request = nullptr;
     if (result != 0)
         return result;

@@ -188,12 +188,22 @@ private:
     Placement LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time) const;
     bool DrawContent(const Placement& placement, const Content& content, const Target& target,
                      ledra::FrameNumber frame);
+    /// Fills `content` with a painted image as a texture; false when nothing was painted.
+    bool PaintedContent(const QImage& painted, Content& content);
     /// A clip's content at a sequence frame; false when cancelled inside.
     bool ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
                      const std::shared_ptr<GlarnCanvas>& canvas, Content& content);
     int RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::FrameNumber frame,
                            const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background);
     int DeliverFrame(const std::shared_ptr<GlarnCanvas>& canvas, FrameRequest& request);
+    /// Draws one frame of `width` x `height` with `draw` into the frame canvas and delivers it to
+    /// `request` and then `second`; 1 when a request is invalid or the canvas cannot be made.
+    template <class Draw>
+    int RenderFrameWith(int width, int height, FrameRequest& request, FrameRequest* second, Draw draw);
+    /// Points `view` at `composition` or `sequence` (the other one empty) at `frame`; 1 without a view.
+    static int ShowOnView(const std::shared_ptr<GlarnView>& view,
+                          const std::shared_ptr<ledra::CompositionAsset>& composition,
+                          const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame);
     std::shared_ptr<PixelData> ImagePixels(const std::wstring& path);
     std::shared_ptr<qvtl::gl::QvTexture> OfflineTexture();
     void BindTarget(const std::shared_ptr<qvtl::gl::QvTexture>& target);
