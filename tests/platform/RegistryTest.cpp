@@ -290,25 +290,39 @@ protected:
     }
 };
 
+// Run as a user that file permissions bind (the superuser reads an unreadable hive anyway), with
+// hives of that user's own.
 TEST_P(DamagedHive, MachineHiveReportsTheDamage)
 {
-    InstallMachineValue(RegistryView::Registry32, kPaths, "Plugins", "/opt/32-bit");
-    if (!Spoil(RegistryHives::HiveFile(RegistryHive::LocalMachine, RegistryView::Default)))
-        GTEST_SKIP() << "the superuser reads any file";
-    QString out = QStringLiteral("untouched");
-    EXPECT_EQ(RegistryKey::ReadMachineString(kPaths, "Plugins", out), GetParam().status);
-    EXPECT_EQ(out, QStringLiteral("untouched"));
-    RegistryKey key;
-    EXPECT_EQ(key.Open(RegistryHive::LocalMachine, kPaths, RegistryAccess::Read), GetParam().status);
+    zdtest::RunUnprivileged([this] {
+        zdtest::TempFolder machine;
+        zdtest::TempFolder user;
+        RegistryHives::SetMachineFolder(machine.Path("machine"));
+        RegistryHives::SetUserFolder(user.Path("user"));
+        InstallMachineValue(RegistryView::Registry32, kPaths, "Plugins", "/opt/32-bit");
+        if (!Spoil(RegistryHives::HiveFile(RegistryHive::LocalMachine, RegistryView::Default)))
+            GTEST_SKIP() << "this user reads any file";
+        QString out = QStringLiteral("untouched");
+        EXPECT_EQ(RegistryKey::ReadMachineString(kPaths, "Plugins", out), GetParam().status);
+        EXPECT_EQ(out, QStringLiteral("untouched"));
+        RegistryKey key;
+        EXPECT_EQ(key.Open(RegistryHive::LocalMachine, kPaths, RegistryAccess::Read), GetParam().status);
+    });
 }
 
 TEST_P(DamagedHive, UserHiveReportsTheDamage)
 {
-    if (!Spoil(RegistryHives::HiveFile(RegistryHive::CurrentUser, RegistryView::Default)))
-        GTEST_SKIP() << "the superuser reads any file";
-    QString out = QStringLiteral("untouched");
-    EXPECT_EQ(RegistryKey::ReadUserString(kPaths, "Plugins", out), GetParam().status);
-    EXPECT_EQ(out, QStringLiteral("untouched"));
+    zdtest::RunUnprivileged([this] {
+        zdtest::TempFolder machine;
+        zdtest::TempFolder user;
+        RegistryHives::SetMachineFolder(machine.Path("machine"));
+        RegistryHives::SetUserFolder(user.Path("user"));
+        if (!Spoil(RegistryHives::HiveFile(RegistryHive::CurrentUser, RegistryView::Default)))
+            GTEST_SKIP() << "this user reads any file";
+        QString out = QStringLiteral("untouched");
+        EXPECT_EQ(RegistryKey::ReadUserString(kPaths, "Plugins", out), GetParam().status);
+        EXPECT_EQ(out, QStringLiteral("untouched"));
+    });
 }
 
 std::string DamageName(const ::testing::TestParamInfo<DamageRow>& info)
