@@ -73,18 +73,20 @@ void TabViewport::MovePanelHere(Tab* source, const qvtl::QvID& sourceContainerId
     emit controller->SignalInsertPanel(index(), m_bar->ContainerID(), panel);
 }
 
+bool TabViewport::EnterDrag(QDragEnterEvent* drag) const
+{
+    if (AcceptsDrag(drag)) {
+        drag->acceptProposedAction();
+        return true;
+    }
+    drag->ignore();
+    return false;
+}
+
 bool TabViewport::HandleTabEvent(Tab* tab, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
-        if (AcceptsDrag(drag)) {
-            drag->acceptProposedAction();
-            return true;
-        }
-        drag->ignore();
-        return false;
-    }
+    case QEvent::DragEnter: return EnterDrag(static_cast<QDragEnterEvent*>(event));
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         const DockingDrag::TabPayload payload = DockingDrag::ReadTabPayload(drag->mimeData());
@@ -138,15 +140,7 @@ bool TabViewport::HandleSpacerEvent(QWidget* spacerWidget, QEvent* event)
 {
     auto* spacer = static_cast<TabSpacer*>(spacerWidget);
     switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
-        if (AcceptsDrag(drag)) {
-            drag->acceptProposedAction();
-            return true;
-        }
-        drag->ignore();
-        return false;
-    }
+    case QEvent::DragEnter: return EnterDrag(static_cast<QDragEnterEvent*>(event));
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         if (InsideViewport(spacer, drag->pos()))

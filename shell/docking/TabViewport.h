@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QDragEnterEvent;
 class QDropEvent;
 
 namespace kesp::ui::common {
@@ -57,6 +58,8 @@ private:
     /// The dragged tab of a drop: a Tab laid out by a TabLayout, else null.
     static Tab* DraggedTab(const QDropEvent* event);
     bool AcceptsDrag(const QDropEvent* event) const;
+    /// Accepts a drag entering a tab or a spacer when it is a tab drag; true when accepted.
+    bool EnterDrag(QDragEnterEvent* drag) const;
     bool InsideViewport(const QWidget* widget, const QPoint& position) const;
     /// Emits the remove signal, then asks `index` for the insert index in the strip as it then
     /// stands and emits the insert signal.
