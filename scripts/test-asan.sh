@@ -25,5 +25,21 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
 export LD_PRELOAD="$keep${LD_PRELOAD:+ $LD_PRELOAD}"
-exec xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" \
-  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
+xrun() { xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" "$@"; }
+log="$build/Testing/asan-run.log"
+mkdir -p "$(dirname "$log")"
+if xrun ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 2>&1 | tee "$log"; then
+  exit 0
+fi
+# LeakSanitizer's own tracer now and then crashes while it stops a process's threads for the
+# exit-time check ("LeakSanitizer has encountered a fatal error"): a fault of the checker, not
+# of the program, whose tests had all passed. When every failed test is one of those, the failed
+# tests run once more; any other failure stands.
+crashes=$(grep -c "LeakSanitizer has encountered a fatal error" "$log" || true)
+failed=$(sed -n '/The following tests FAILED:/,$p' "$log" | grep -cE '^[[:space:]]+[0-9]+ - ' || true)
+if [ "$failed" -gt 0 ] && [ "$crashes" -ge "$failed" ]; then
+  echo "The leak checker itself crashed in $crashes test(s); running the failed tests once more."
+  xrun ctest --test-dir "$build" --output-on-failure --rerun-failed --timeout 900
+else
+  exit 1
+fi
