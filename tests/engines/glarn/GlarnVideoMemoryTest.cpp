@@ -87,8 +87,9 @@ TEST(GlarnVideoMemory, AvailableGPUNames)
         for (std::size_t i = 0; i < adapters.size(); ++i)
             EXPECT_EQ(names[i], adapters[i].description);
     } else {
-        EXPECT_EQ(names.front(),
-                  reinterpret_cast<const char*>(QOpenGLContext::currentContext()->functions()->glGetString(GL_RENDERER)));
+        EXPECT_EQ(
+            names.front(),
+            reinterpret_cast<const char*>(QOpenGLContext::currentContext()->functions()->glGetString(GL_RENDERER)));
     }
 }
 
@@ -153,10 +154,11 @@ TEST(GlarnVideoMemory, SupportedAntialiasingModes)
     context->functions()->glGetIntegerv(0x8D57 /* GL_MAX_SAMPLES */, &maxSamples);
     const bool coverage = context->hasExtension("GL_NV_framebuffer_multisample_coverage");
     std::vector<QvAntialiasingMode> expected{QvAntialiasingMode::None};
-    for (const auto& [mode, samples] : std::vector<std::pair<QvAntialiasingMode, int>>{{QvAntialiasingMode::MSAA4x, 4},
-                                                                                       {QvAntialiasingMode::MSAA8x, 8},
-                                                                                       {QvAntialiasingMode::MSAA16x, 16},
-                                                                                       {QvAntialiasingMode::MSAA32x, 32}})
+    for (const auto& [mode, samples] :
+         std::vector<std::pair<QvAntialiasingMode, int>>{{QvAntialiasingMode::MSAA4x, 4},
+                                                         {QvAntialiasingMode::MSAA8x, 8},
+                                                         {QvAntialiasingMode::MSAA16x, 16},
+                                                         {QvAntialiasingMode::MSAA32x, 32}})
         if (samples <= maxSamples)
             expected.push_back(mode);
     const auto modes = GlarnOpenGLInfo::GPUSupportedAntialiasingModes();
