@@ -312,6 +312,7 @@ QString Video()
         spec.codec = AV_CODEC_ID_H264;
         spec.pixelFormat = AV_PIX_FMT_YUV420P;
         std::string error;
+        av_log_set_level(AV_LOG_ERROR); // the coder's statistics are not the benchmark's output
         // Moving diagonal bands with coloured blocks: detail the coder has to carry.
         const bool written = zdtest::video::WriteVideo(
             file.toStdString(), spec,
