@@ -111,6 +111,11 @@ TEST(GlarnMedia, RemovePixelDataReadsTheFileAgain)
     EXPECT_TRUE(PixelNear(f.Render(), 32, 24, {1, 0, 0, 1}, kTolerance8)) << "still the pixels read before";
     f.engine->RemovePixelData(path.toStdWString());
     EXPECT_TRUE(PixelNear(f.Render(), 32, 24, {0, 1, 0, 1}, kTolerance8));
+    // Clearing every cache reads it again too.
+    image.fill(qRgb(0, 0, 255));
+    ASSERT_TRUE(image.save(path));
+    f.engine->ClearInternalCaches();
+    EXPECT_TRUE(PixelNear(f.Render(), 32, 24, {0, 0, 1, 1}, kTolerance8));
 }
 
 // A nested shot is rendered at its own size and frame, then placed like any layer; a shot that
