@@ -645,6 +645,15 @@ void DazezovScreen::PlaceAtEdge(int side, Container* placed)
     inner->ShowSplitters();
 }
 
+void DazezovScreen::HideDropStrips()
+{
+    // The tab or bar that started the drag may have gone with its container and cannot say
+    // that the drag ended.
+    const auto model = m_model.lock();
+    if (model && m_edges[0] && m_edges[0]->isVisible())
+        model->PostPanelChange(model->ID(), WindowSystemModel::FieldHideDropStrips);
+}
+
 void DazezovScreen::DockPanelAtEdge(int side, AbstractPanel* panel)
 {
     if (!panel)
@@ -667,6 +676,7 @@ void DazezovScreen::DockPanelAtEdge(int side, AbstractPanel* panel)
     if (const auto model = m_model.lock())
         model->PostPanelChange(panel->ID(), WindowSystemModel::FieldResetSpacers);
     ActivatePanel(panel);
+    HideDropStrips();
 }
 
 void DazezovScreen::DockContainerAtEdge(int side, const qvtl::QvID& containerId)
@@ -696,6 +706,7 @@ void DazezovScreen::DockContainerAtEdge(int side, const qvtl::QvID& containerId)
             break;
         }
     }
+    HideDropStrips();
 }
 
 void DazezovScreen::InsertPanelIntoContainer(int index, const qvtl::QvID& containerId, AbstractPanel* panel)
@@ -771,6 +782,7 @@ void DazezovScreen::CreateContainerBeside(const qvtl::QvID& targetId, int zone, 
     PlaceBeside(target, zone, container);
     panel->AfterMove();
     ActivatePanel(panel);
+    HideDropStrips();
 }
 
 void DazezovScreen::MoveContainerBeside(const qvtl::QvID& targetId, int zone, const qvtl::QvID& movingId)
@@ -794,6 +806,7 @@ void DazezovScreen::MoveContainerBeside(const qvtl::QvID& targetId, int zone, co
             break;
         }
     }
+    HideDropStrips();
 }
 
 void DazezovScreen::UndockPanel(const qvtl::QvID& panelId)

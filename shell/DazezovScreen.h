@@ -97,6 +97,7 @@ private:
     void SetCurrentPanelOfType(common::PanelType type);
     void ShowControlsPanel();
     void PostTimelineEntries();
+    void HideDropStrips();
     Container* NewContainer(bool hasFocus, bool floating, QWidget* parent);
     void RemoveIfEmpty(Container* container);
     /// Puts `widget` beside `target` on the side of `zone` in the target's layout.
