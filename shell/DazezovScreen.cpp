@@ -107,10 +107,22 @@ DazezovScreen::~DazezovScreen()
         for (AbstractPanel* panel : container->Panels()) {
             container->RemovePanel(panel);
             panel->setParent(nullptr);
+            try {
+                if (int(panel->Type()) == kCompositionPanel)
+                    m_panelManager->CloseCompositionPanel(panel->ID());
+                else
+                    m_panelManager->ClosePanel(panel->Type());
+            } catch (const std::exception&) {
+                // The document has gone before the screen: nothing is left to unregister.
+                delete panel;
+            }
         }
     }
     m_containerManager->RemoveAll();
-    m_panelManager->CloseUnplacedPanels();
+    try {
+        m_panelManager->CloseUnplacedPanels();
+    } catch (const std::exception&) {
+    }
 }
 
 void DazezovScreen::Connect()

@@ -8,6 +8,7 @@
 #include <QDomDocument>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -436,4 +437,70 @@ TEST_F(ScreenTest, EdgeStripsShowOnlyDuringADockingDrag)
     model->PostPanelChange(model->ID(), WindowSystemModel::FieldHideDropStrips);
     for (int side = 0; side < 4; ++side)
         EXPECT_FALSE(screen->EdgeOverlay(side)->isVisible());
+}
+
+TEST_F(ScreenTest, FirstLoadTakesTheCompositeShotsFromTheRightPlace)
+{
+    const QString small = "<Screen Type=\"Dazezov\" Version=\"2\"><ScreenLayout Orientation=\"1\" Spacing=\"0\" "
+                          "MarginsLeft=\"5\" MarginsTop=\"5\" MarginsRight=\"5\" MarginsBottom=\"5\">"
+                          "<Container IsUndocked=\"0\" HasFocus=\"0\" Stretch=\"1\">"
+                          "<Panel Type=\"1\" Name=\"Media\" IsActive=\"0\" IsCurrentPanel=\"1\" IsUndocked=\"0\"/>"
+                          "<Panel Type=\"128\" Name=\"Text\" IsActive=\"0\" IsCurrentPanel=\"0\" IsUndocked=\"0\"/>"
+                          "<Panel Type=\"32\" Name=\"Viewer\" IsActive=\"0\" IsCurrentPanel=\"0\" IsUndocked=\"0\"/>"
+                          "</Container><Container IsUndocked=\"0\" HasFocus=\"0\" Stretch=\"1\">"
+                          "<Panel Type=\"2056\" Name=\"Start\" IsActive=\"1\" IsCurrentPanel=\"1\" IsUndocked=\"0\"/>"
+                          "</Container></ScreenLayout></Screen>";
+    const QString openFirst =
+        QStringLiteral("<OpenCompositeShots Version=\"0\" TimelineType=\"1404\" TimelineId=\"%1\">"
+                       "<CompositeShot Name=\"a\" CompositionId=\"%1\"/></OpenCompositeShots>")
+            .arg(Shot(shots[0]));
+    const QString openOther =
+        QStringLiteral("<OpenCompositeShots Version=\"0\" TimelineType=\"1404\" TimelineId=\"%1\">"
+                       "<CompositeShot Name=\"a\" CompositionId=\"%2\"/></OpenCompositeShots>")
+            .arg(Shot(shots[1]), Shot(shots[0]));
+    const auto liveShot = std::make_shared<int>(1);
+    struct Row {
+        const char* name;
+        QString saved; // the user's saved layout
+        QString own; // the project's own layout
+        QString open; // the open-composite-shots text
+        bool liveTimeline;
+        std::string tree;
+        bool entries; // the current-timeline entries are set afterwards
+    };
+    const Row rows[] = {
+        {"saved layout with the open composite shots", small, "", openFirst, false, "H[C(1,128,32)|C(2056,64)]", true},
+        {"a project layout of its own is not completed", "", small, openFirst, false, "H[C(1,128,32)|C(2056)]", false},
+        {"a broken open-composite-shots text gives the default", small, "", "<OpenCompositeShots", false,
+         "V[H[C(1,128)|C(32,2050,2057)|C(4,2,2055,1024)]|C(2056)]", false},
+        {"a current timeline that is not open clears the entries", small, "", openOther, false,
+         "H[C(1,128,32)|C(2056,64)]", false},
+        {"a live current timeline opens its panel", small, small, "", true, "H[C(1,128,32)|C(2056,64)]", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QSettings().setValue("MainWindow/EditDazezovLayout", row.saved);
+        model->SetScreenLayout(row.own);
+        model->SetOpenCompositeShots(row.open);
+        if (row.liveTimeline)
+            model->SetCurrentTimeline(liveShot, shots[0]);
+        else
+            model->SetCurrentTimeline(std::weak_ptr<void>());
+        project->Metadata().SetIntegerValue(project->ID(), 11000, 1404);
+        project->Metadata().SetQvIDValue(project->ID(), 11001, shots[1]);
+        Show();
+        EXPECT_EQ(Tree(), row.tree);
+        EXPECT_EQ(HasEntry(11000), row.entries);
+        if (row.entries) {
+            EXPECT_EQ(project->Metadata().QvIDValue(project->ID(), 11001), shots[0]);
+            EXPECT_EQ(project->Metadata().IntegerValue(project->ID(), 11002), 64);
+            AbstractPanel* shot = screen->PanelManager().PanelByID(shots[0]);
+            ASSERT_NE(shot, nullptr);
+            EXPECT_TRUE(shot->IsActive());
+            EXPECT_TRUE(shot->IsCurrent());
+        }
+        window.reset();
+        Settle();
+    }
+    QSettings().remove("MainWindow");
 }
