@@ -2,9 +2,11 @@
 
 #include "shell/Workspaces.h"
 #include "shell/docking/ScreenLayoutXml.h"
+#include "shell/docking/Tab.h"
 #include "shell/docking/TabBar.h"
 #include "widgets/KespDialogTitleBar.h"
 
+#include <QAction>
 #include <QDomDocument>
 #include <QRegularExpression>
 #include <QScreen>
@@ -503,4 +505,32 @@ TEST_F(ScreenTest, FirstLoadTakesTheCompositeShotsFromTheRightPlace)
         Settle();
     }
     QSettings().remove("MainWindow");
+}
+
+TEST_F(ScreenTest, TabActionsCloseAndFloatThroughTheScreen)
+{
+    Show();
+    // Floating the Viewer through its tab: a window that cannot be closed.
+    Container* viewerHome = ContainerOf(common::PanelTypeViewer);
+    Tab* viewerTab = viewerHome->GetTabBar()->TabOf(Panel(common::PanelTypeViewer)->ID());
+    ASSERT_NE(viewerTab, nullptr);
+    viewerTab->FloatAction()->trigger();
+    Settle();
+    Container* floating = ContainerOf(common::PanelTypeViewer);
+    ASSERT_NE(floating, nullptr);
+    ASSERT_TRUE(floating->IsUndocked());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(floating));
+    EXPECT_FALSE(floating->close());
+    EXPECT_TRUE(floating->isVisible());
+    EXPECT_EQ(Tree(), "V[H[C(1,128)|C(2050,2057)|C(4,2,2055,1024)]|C(2056)]");
+
+    // Closing the Track panel through its tab removes its tab only.
+    Container* dazezov = ContainerOf(common::PanelTypeDazezov);
+    Tab* trackTab = dazezov->GetTabBar()->TabOf(Panel(common::PanelTypeTrack)->ID());
+    ASSERT_NE(trackTab, nullptr);
+    ASSERT_TRUE(trackTab->CloseAction()->isEnabled());
+    trackTab->CloseAction()->trigger();
+    Settle();
+    EXPECT_EQ(Tree(), "V[H[C(1,128)|C(2050,2057)|C(4,2,2055)]|C(2056)]");
+    EXPECT_TRUE(screen->PanelManager().PanelID(common::PanelTypeTrack).IsNull());
 }
