@@ -16,6 +16,7 @@
 #include "shell/PanelTypes.h"
 #include "shell/TypedPanel.h"
 #include "shell/WindowSystemModel.h"
+#include "timeline/AudioMetersWidget.h"
 #include "trimmer/TrimmerModel.h"
 
 #include <QVBoxLayout>
@@ -138,6 +139,8 @@ AbstractPanel* DazezovPanelManager::CreatePanel(PanelType type)
         panel->SetModel(model);
     if (type == PanelTypeHistory)
         panel->layout()->addWidget(new HistoryWidget(document->CommandProcessor().UndoStack(), panel));
+    if (type == PanelTypeAudioMeters)
+        new timeline::AudioMetersWidget(document, panel);
     if (type == PanelTypeLibrary) {
         if (LibraryWebView* library = LibraryWebView::Shared())
             panel->layout()->addWidget(library);

@@ -58,7 +58,22 @@ void WindowSystemModel::SetCurrentScreen(int screenType)
 
 std::weak_ptr<void> WindowSystemModel::CurrentTimeline() const { return m_currentTimeline; }
 
-void WindowSystemModel::SetCurrentTimeline(const std::weak_ptr<void>& timeline) { m_currentTimeline = timeline; }
+void WindowSystemModel::SetCurrentTimeline(const std::weak_ptr<void>& timeline)
+{
+    m_currentTimeline = timeline;
+    m_currentTimelineId = qvtl::QvID::Null();
+}
+
+void WindowSystemModel::SetCurrentTimeline(const std::weak_ptr<void>& timeline, const qvtl::QvID& id)
+{
+    m_currentTimeline = timeline;
+    m_currentTimelineId = id;
+}
+
+qvtl::QvID WindowSystemModel::CurrentTimelineID() const
+{
+    return m_currentTimeline.expired() ? qvtl::QvID::Null() : m_currentTimelineId;
+}
 
 QString WindowSystemModel::OpenCompositeShots() const { return m_openCompositeShots; }
 

@@ -60,6 +60,10 @@ public:
     /// An object of the project last opened that was its current timeline; empty when none.
     std::weak_ptr<void> CurrentTimeline() const;
     void SetCurrentTimeline(const std::weak_ptr<void>& timeline);
+    /// Also keeps the timeline's id, which `CurrentTimelineID` gives while the object lives.
+    void SetCurrentTimeline(const std::weak_ptr<void>& timeline, const qvtl::QvID& id);
+    /// The id of the live current-timeline object; null when there is none or it has gone.
+    qvtl::QvID CurrentTimelineID() const;
     /// The open-composite-shots text of the project last opened.
     QString OpenCompositeShots() const;
     void SetOpenCompositeShots(const QString& text);
@@ -90,6 +94,7 @@ private:
     common::KespProductEdition m_productEdition;
     int m_currentScreen = ScreenHome;
     std::weak_ptr<void> m_currentTimeline;
+    qvtl::QvID m_currentTimelineId = qvtl::QvID::Null();
     QString m_openCompositeShots;
     QString m_screenLayout;
 };

@@ -63,7 +63,6 @@ void ContainerLayout::AppendItem(const Item& item, QWidget* parent)
         InsertWidget(-1, new ContainerSplitter(Orientation(), parent), 0.0);
     if (QWidget* widget = item.item->widget()) {
         widget->setParent(parent);
-        addChildWidget(widget);
         widget->show();
     }
     Items().append(item);
@@ -174,7 +173,6 @@ void ContainerLayout::CollapseGroup(const qvtl::QvID& groupId)
     Items().insert(index, child);
     if (QWidget* widget = child.item->widget()) {
         widget->setParent(parentWidget());
-        addChildWidget(widget);
         widget->show();
     }
     delete groupItem.item;
@@ -213,7 +211,6 @@ void ContainerLayout::Normalize()
         const Item item = inner->Items().takeAt(0);
         if (QWidget* widget = item.item->widget()) {
             widget->setParent(parentWidget());
-            addChildWidget(widget);
         }
         Items().append(item);
     }
@@ -241,7 +238,6 @@ void ContainerLayout::TakeAllFrom(ContainerLayout* other, QWidget* parent)
             continue;
         if (widget->parentWidget() != parent) {
             widget->setParent(parent);
-            addChildWidget(widget);
             widget->show();
         }
         if (auto* splitter = qobject_cast<ContainerSplitter*>(widget)) {

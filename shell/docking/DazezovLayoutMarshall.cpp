@@ -1,5 +1,18 @@
 #include "shell/docking/DazezovLayoutMarshall.h"
 
+#include "app/KespDocument.h"
+#include "app/KespUserPref.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "shell/AbstractPanel.h"
+#include "shell/CompositionTimelinePanel.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/DazezovScreen.h"
+#include "shell/WindowSystemModel.h"
+#include "shell/docking/Container.h"
+#include "shell/docking/ContainerGroup.h"
+#include "shell/docking/ContainerLayout.h"
+#include "shell/docking/ContainerManager.h"
 #include "shell/docking/ScreenXmlException.h"
 #include "shell/docking/XmlUtilities.h"
 
@@ -204,6 +217,16 @@ DazezovLayoutMarshall::DazezovLayoutMarshall(int productEdition)
 {
 }
 
+DazezovLayoutMarshall::DazezovLayoutMarshall(const std::weak_ptr<WindowSystemModel>& model,
+                                             const std::weak_ptr<ContainerManager>& containers,
+                                             const std::weak_ptr<DazezovPanelManager>& panels)
+    : m_model(model)
+    , m_containerManager(containers)
+    , m_panelManager(panels)
+    , m_productEdition(std::shared_ptr<WindowSystemModel>(model)->ProductEdition())
+{
+}
+
 DazezovLayoutMarshall::~DazezovLayoutMarshall() = default;
 
 int DazezovLayoutMarshall::HomePanelType(int productEdition) { return productEdition == 6000 ? 16 : 2056; }
@@ -317,5 +340,253 @@ void DazezovLayoutMarshall::RegisterContainer(const std::shared_ptr<NAbstractCon
 }
 
 void DazezovLayoutMarshall::UnregisterContainer(const qvtl::QvID& id) { m_containers.erase(id); }
+
+// ---- loading from the window-system model
+
+namespace {
+
+constexpr int kTimelineKind = 11000;
+constexpr int kTimelineId = 11001;
+constexpr int kActivePanelType = 11002;
+constexpr int kSiblingEdition = 6000;
+
+} // namespace
+
+qvtl::QvID DazezovLayoutMarshall::MainSequenceID() const
+{
+    const auto model = std::shared_ptr<WindowSystemModel>(m_model);
+    const auto& project = model->Project();
+    return project && project->Sequence() ? project->Sequence()->ID() : qvtl::QvID::Null();
+}
+
+void DazezovLayoutMarshall::SetTimelineEntries(int kind, const qvtl::QvID& id, int panelType)
+{
+    const auto model = std::shared_ptr<WindowSystemModel>(m_model);
+    const auto& project = model->Project();
+    if (!project)
+        return;
+    project->Metadata().SetIntegerValue(project->ID(), kTimelineKind, kind);
+    project->Metadata().SetQvIDValue(project->ID(), kTimelineId, id);
+    project->Metadata().SetIntegerValue(project->ID(), kActivePanelType, panelType);
+}
+
+void DazezovLayoutMarshall::RemoveTimelineEntries()
+{
+    const auto model = std::shared_ptr<WindowSystemModel>(m_model);
+    const auto& project = model->Project();
+    if (!project)
+        return;
+    for (int key : {kTimelineKind, kTimelineId, kActivePanelType})
+        project->Metadata().Remove(project->ID(), key);
+}
+
+void DazezovLayoutMarshall::ApplyOpenCompositeShots(const OpenCompositeShots& openShots)
+{
+    const auto model = std::shared_ptr<WindowSystemModel>(m_model);
+    const auto& project = model->Project();
+    const bool sibling = m_productEdition == kSiblingEdition;
+    if (project) {
+        auto& metadata = project->Metadata();
+        const qvtl::QvID projectId = project->ID();
+        if (openShots.compositionIds.isEmpty()) {
+            if (metadata.HasIntegerValue(projectId, kTimelineKind) && metadata.HasQvIDValue(projectId, kTimelineId)
+                && metadata.IntegerValue(projectId, kTimelineKind) == kCompositionTimeline) {
+                const qvtl::QvID current = metadata.QvIDValue(projectId, kTimelineId);
+                const bool shown = std::any_of(m_panels.begin(), m_panels.end(), [&](const auto& entry) {
+                    return entry.second->type == kCompositionPanelType && entry.second->compositionId == current;
+                });
+                if (!shown) {
+                    if (sibling) {
+                        SetTimelineEntries(kSequenceTimeline, MainSequenceID(), 16);
+                    } else {
+                        metadata.Remove(projectId, kTimelineKind);
+                        metadata.Remove(projectId, kTimelineId);
+                    }
+                }
+            }
+        } else if (openShots.compositionIds.contains(openShots.timelineId)) {
+            SetTimelineEntries(openShots.timelineType, openShots.timelineId, kCompositionPanelType);
+        } else if (sibling) {
+            SetTimelineEntries(kSequenceTimeline, MainSequenceID(), 16);
+        } else {
+            RemoveTimelineEntries();
+        }
+    }
+    for (const qvtl::QvID& compositionId : openShots.compositionIds) {
+        auto node = std::make_shared<NPanel>();
+        node->id = qvtl::QvID::Generate();
+        node->type = kCompositionPanelType;
+        node->compositionId = compositionId;
+        AddPanelBesideType(node, HomePanelType(m_productEdition));
+        if (compositionId == openShots.timelineId)
+            ActivateCompositionPanel(compositionId);
+    }
+}
+
+void DazezovLayoutMarshall::AddPanelBesideType(const std::shared_ptr<NPanel>& panel, int panelType)
+{
+    for (const auto& entry : m_panels) {
+        const NPanel& node = *entry.second;
+        if (node.type != panelType || (panelType == kCompositionPanelType && !node.compositionId.IsNull()))
+            continue;
+        const auto container = m_containers.find(node.containerId);
+        if (container == m_containers.end())
+            continue;
+        container->second->AddPanel(panel);
+        RegisterPanel(panel);
+        return;
+    }
+}
+
+void DazezovLayoutMarshall::ActivateCompositionPanel(const qvtl::QvID& compositionId)
+{
+    std::shared_ptr<NPanel> target;
+    for (const auto& entry : m_panels) {
+        if (entry.second->type == kCompositionPanelType && entry.second->compositionId == compositionId)
+            target = entry.second;
+    }
+    if (!target)
+        return;
+    for (const auto& entry : m_panels)
+        entry.second->isActive = entry.second == target;
+    const auto container = m_containers.find(target->containerId);
+    if (container != m_containers.end())
+        container->second->SetCurrentPanel(target->id);
+}
+
+void DazezovLayoutMarshall::FallBackToDefault(bool clearTimelineEntries)
+{
+    Reset();
+    const auto model = std::shared_ptr<WindowSystemModel>(m_model);
+    if (clearTimelineEntries) {
+        if (m_productEdition == kSiblingEdition)
+            SetTimelineEntries(kSequenceTimeline, MainSequenceID(), 16);
+        else
+            RemoveTimelineEntries();
+    }
+    ReadScreen(model->DefaultScreenXml());
+    ApplyOpenCompositeShots(OpenCompositeShots());
+    Validate();
+}
+
+void DazezovLayoutMarshall::LoadFromModel()
+{
+    const auto model = std::shared_ptr<WindowSystemModel>(m_model);
+    if (m_productEdition == kSiblingEdition && !common::KespUserPref::SerializeScreenLayout())
+        SetTimelineEntries(kSequenceTimeline, MainSequenceID(), 16);
+    try {
+        OpenCompositeShots openShots;
+        const qvtl::QvID current = model->CurrentTimelineID();
+        if (!current.IsNull()) {
+            openShots.timelineType = kCompositionTimeline;
+            openShots.timelineId = current;
+            openShots.compositionIds = {current};
+        } else if (model->ScreenLayout().isEmpty()) {
+            openShots = ReadOpenCompositeShots(model->OpenCompositeShots());
+        }
+        ReadScreen(model->ScreenXml());
+        ApplyOpenCompositeShots(openShots);
+        Validate();
+    } catch (const std::bad_weak_ptr&) {
+        throw;
+    } catch (const std::exception&) {
+        FallBackToDefault(true);
+    }
+}
+
+void DazezovLayoutMarshall::Load(const OpenCompositeShots& openShots, const QString& layoutText)
+{
+    try {
+        ReadScreen(layoutText);
+        ApplyOpenCompositeShots(openShots);
+        Validate();
+    } catch (const std::bad_weak_ptr&) {
+        throw;
+    } catch (const std::exception&) {
+        FallBackToDefault(false);
+    }
+}
+
+// ---- building the widgets
+
+void DazezovLayoutMarshall::Build(DazezovScreen* screen, bool skipMissingPanels)
+{
+    m_skipMissingPanels = skipMissingPanels;
+    ContainerLayout* root = screen->RootLayout();
+    root->SetMargins(m_root.margins[0], m_root.margins[1], m_root.margins[2], m_root.margins[3]);
+    root->SetLayoutOrientation(m_root.orientation);
+    root->SetSpacing(m_root.spacing);
+    BuildChildren(m_root, screen, root);
+    for (const auto& node : m_floatingOrder) {
+        Container* container = BuildContainer(*node, screen, true);
+        container->restoreGeometry(QByteArray::fromBase64(node->geometry));
+        container->show();
+    }
+    const auto panels = std::shared_ptr<DazezovPanelManager>(m_panelManager);
+    if (AbstractPanel* active = panels->ActivePanel())
+        std::shared_ptr<WindowSystemModel>(m_model)->PostPanelChange(active->ID(), WindowSystemModel::FieldActivePanel);
+}
+
+void DazezovLayoutMarshall::BuildChildren(NLayout& layout, QWidget* parent, ContainerLayout* target)
+{
+    for (const auto& child : layout.children) {
+        if (auto* container = dynamic_cast<NContainer*>(child.get())) {
+            Container* widget = BuildContainer(*container, parent, false);
+            // Added after the panels, so the layout never holds a container without panels when
+            // a panel fails.
+            target->AddWidget(widget, parent, container->stretch);
+        } else if (auto* group = dynamic_cast<NContainerGroup*>(child.get())) {
+            auto* widget = new ContainerGroup(parent);
+            ContainerLayout* inner = widget->Layout();
+            inner->SetLayoutOrientation(group->layout.orientation);
+            const auto& m = group->layout.margins;
+            inner->SetMargins(m[0], m[1], m[2], m[3]);
+            inner->SetSpacing(group->layout.spacing);
+            target->AddWidget(widget, parent, group->stretch);
+            BuildChildren(group->layout, widget, inner);
+        }
+    }
+}
+
+Container* DazezovLayoutMarshall::BuildContainer(NPanelHolder& node, QWidget* parent, bool floating)
+{
+    const auto model = std::shared_ptr<WindowSystemModel>(m_model);
+    const auto panels = std::shared_ptr<DazezovPanelManager>(m_panelManager);
+    const auto containers = std::shared_ptr<ContainerManager>(m_containerManager);
+    auto* container = new Container(model, panels, node.hasFocus, floating, floating ? nullptr : parent);
+    if (floating)
+        container->setParent(parent, container->windowFlags());
+    if (!floating)
+        containers->AddContainer(container);
+    for (const auto& panelNode : node.panels) {
+        AbstractPanel* panel = nullptr;
+        try {
+            panel = panelNode->type == kCompositionPanelType
+                ? panels->CompositionPanel(panelNode->compositionId, -100.0)
+                : panels->Panel(common::PanelType(panelNode->type));
+        } catch (const std::bad_weak_ptr&) {
+            throw;
+        } catch (const std::exception&) {
+            panel = nullptr;
+        }
+        if (!panel) {
+            if (m_skipMissingPanels)
+                continue;
+            if (floating)
+                delete container;
+            throw ScreenXmlException(0, QStringLiteral("Failed to load panel"), QString());
+        }
+        panel->SetActive(panelNode->isActive);
+        panel->ActiveChanged(panelNode->isActive, nullptr);
+        panel->SetActivationRequested(false);
+        panel->SetCurrent(panelNode->isCurrentPanel);
+        panel->CurrentChanged(panelNode->isCurrentPanel);
+        panel->SetUndocked(panelNode->isUndocked);
+        container->AddPanel(-1, panel);
+    }
+    if (floating)
+        containers->AddContainer(container);
+    return container;
+}
 
 } // namespace kesp::ui

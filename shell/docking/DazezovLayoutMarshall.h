@@ -11,9 +11,18 @@
 #include <unordered_map>
 #include <vector>
 
+class QWidget;
 class QXmlStreamReader;
 
 namespace kesp::ui {
+
+class AbstractPanel;
+class Container;
+class ContainerLayout;
+class ContainerManager;
+class DazezovPanelManager;
+class DazezovScreen;
+class WindowSystemModel;
 
 /// Reads a screen-layout text into a tree of nodes and checks it before the effects screen is
 /// built from it.
@@ -155,6 +164,12 @@ public:
 
     /// `productEdition` picks the home panel type that every layout must hold.
     explicit DazezovLayoutMarshall(int productEdition);
+    /// A marshall that loads from the window-system model and builds the effects screen's
+    /// widgets; the edition is the model's. Each use of a reference that has gone throws
+    /// std::bad_weak_ptr.
+    DazezovLayoutMarshall(const std::weak_ptr<WindowSystemModel>& model,
+                          const std::weak_ptr<ContainerManager>& containers,
+                          const std::weak_ptr<DazezovPanelManager>& panels);
     ~DazezovLayoutMarshall();
     DazezovLayoutMarshall(const DazezovLayoutMarshall&) = delete;
     DazezovLayoutMarshall& operator=(const DazezovLayoutMarshall&) = delete;
@@ -176,6 +191,25 @@ public:
     /// Empties the tree and the tables.
     void Reset();
 
+    /// The first load of the effects screen: the model's layout (its own, the saved or the
+    /// default one) with the composite shots that were open, or the current timeline's. A text
+    /// that fails gives the default layout and clears the current-timeline entries.
+    void LoadFromModel();
+    /// A later load (a workspace or the default layout); a text that fails gives the default
+    /// layout with no composite shots.
+    void Load(const OpenCompositeShots& openShots, const QString& layoutText);
+    /// Keeps the current-timeline entries of the project (11000 kind, 11001 id, 11002 active
+    /// panel type) in step with `openShots` and adds a composite-shot panel node beside the home
+    /// panel for each of its compositions.
+    void ApplyOpenCompositeShots(const OpenCompositeShots& openShots);
+    void AddPanelBesideType(const std::shared_ptr<NPanel>& panel, int panelType);
+    void ActivateCompositionPanel(const qvtl::QvID& compositionId);
+    /// Creates the containers, groups and floating windows of the tree on the screen and puts
+    /// the panels into them; then activates the active panel. Throws `ScreenXmlException`
+    /// "Failed to load panel" when a panel cannot be made, unless `skipMissingPanels`, which
+    /// leaves such a panel out.
+    void Build(DazezovScreen* screen, bool skipMissingPanels = false);
+
     void RegisterPanel(const std::shared_ptr<NPanel>& panel);
     void RegisterContainer(const std::shared_ptr<NAbstractContainer>& container);
     void UnregisterContainer(const qvtl::QvID& id);
@@ -188,6 +222,17 @@ public:
     const std::vector<std::shared_ptr<NFloatingContainer>>& FloatingWindowsInOrder() const { return m_floatingOrder; }
 
 private:
+    void BuildChildren(NLayout& layout, QWidget* parent, ContainerLayout* target);
+    Container* BuildContainer(NPanelHolder& node, QWidget* parent, bool floating);
+    void FallBackToDefault(bool clearTimelineEntries);
+    void SetTimelineEntries(int kind, const qvtl::QvID& id, int panelType);
+    void RemoveTimelineEntries();
+    qvtl::QvID MainSequenceID() const;
+
+    std::weak_ptr<WindowSystemModel> m_model;
+    std::weak_ptr<ContainerManager> m_containerManager;
+    std::weak_ptr<DazezovPanelManager> m_panelManager;
+    bool m_skipMissingPanels = false;
     int m_productEdition;
     NLayout m_root;
     ContainerTable m_floatingWindows;

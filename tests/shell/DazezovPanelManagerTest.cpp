@@ -49,7 +49,7 @@ protected:
         }
         m_document->SetProject(project);
         m_model = WindowSystemModel::Create(m_document);
-        m_screen = std::make_unique<DazezovScreen>(m_model, nullptr);
+        m_screen = std::make_unique<DazezovScreen>(m_model, nullptr, DazezovScreen::Arrangement::Empty);
     }
 
     DazezovPanelManager& Manager() { return m_screen->PanelManager(); }

@@ -305,7 +305,7 @@ protected:
         document->SetShortcutsController(common::ShortcutsController::Create(5000, true));
         document->SetModelManager(std::make_shared<common::ModelManager>(document));
         document->SetProject(kesp::ledra::Project::Create(kesp::ledra::AudioVideoSettings()));
-        screen = std::make_unique<DazezovScreen>(model, nullptr);
+        screen = std::make_unique<DazezovScreen>(model, nullptr, DazezovScreen::Arrangement::Empty);
     }
     void TearDown() override
     {
