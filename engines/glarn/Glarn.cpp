@@ -104,6 +104,25 @@ double AssetFrame(const ledra::AbstractAsset& asset, const ledra::AssetLayer& la
     return layer.AssetStartFrame() + elapsed;
 }
 
+/// The scale a painted content of width x height is painted at, so that its image fits the
+/// largest texture and kMaxPictureBytes; 1 when it fits already. It is drawn at its full size.
+double PaintScale(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 1.0;
+    double scale = 1.0;
+    const int maxW = GlarnOpenGLInfo::MaxTextureWidth();
+    const int maxH = GlarnOpenGLInfo::MaxTextureHeight();
+    if (maxW > 0 && width > maxW)
+        scale = std::min(scale, double(maxW) / width);
+    if (maxH > 0 && height > maxH)
+        scale = std::min(scale, double(maxH) / height);
+    const double bytes = 4.0 * width * height * scale * scale;
+    if (bytes > double(kMaxPictureBytes))
+        scale *= std::sqrt(double(kMaxPictureBytes) / bytes);
+    return scale;
+}
+
 float LayerOpacity(const ledra::PropertyManager& properties, ledra::RelativeTime time)
 {
     const ledra::PropertyValue value = properties.ValueAtTime("opacity", time);
@@ -426,7 +445,8 @@ bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::A
         const auto& textLayer = static_cast<const ledra::TextLayer&>(layer);
         const int w = static_cast<int>(std::ceil(textLayer.Width()));
         const int h = static_cast<int>(std::ceil(textLayer.Height()));
-        if (!PaintedContent(TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h), content))
+        const double scale = PaintScale(w, h);
+        if (!PaintedContent(TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h, scale), w, h, content))
             return true;
         return DrawContent(LayerPlacement(layer, time), content, target, frame);
     }
@@ -480,15 +500,15 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
     return true;
 }
 
-bool Glarn::PaintedContent(const QImage& painted, Content& content)
+bool Glarn::PaintedContent(const QImage& painted, double width, double height, Content& content)
 {
-    if (painted.isNull())
+    if (painted.isNull() || width <= 0 || height <= 0)
         return false;
     content.source.texture =
         CreateTextureFromLFUCache(painted.width(), painted.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
                                   painted.bytesPerLine(), painted.constBits(), true);
-    content.width = painted.width();
-    content.height = painted.height();
+    content.width = width;
+    content.height = height;
     return true;
 }
 
@@ -497,7 +517,8 @@ bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber fram
 {
     if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Text) {
         const auto& text = static_cast<const ledra::TextVisualObject&>(clip);
-        PaintedContent(TextPainter::Paint(*text.Text(), m_fontCache, width, height), content);
+        PaintedContent(TextPainter::Paint(*text.Text(), m_fontCache, width, height, PaintScale(width, height)), width,
+                       height, content);
         return true;
     }
     if (clip.ContentType() != ledra::AbstractSequenceObject::Content_Asset || !m_project)

@@ -225,8 +225,9 @@ private:
     Placement LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time) const;
     bool DrawContent(const Placement& placement, const Content& content, const Target& target,
                      ledra::FrameNumber frame);
-    /// Fills `content` with a painted image as a texture; false when nothing was painted.
-    bool PaintedContent(const QImage& painted, Content& content);
+    /// Fills `content` with a painted image as a texture, drawn at width x height whatever the
+    /// image's own size; false when nothing was painted.
+    bool PaintedContent(const QImage& painted, double width, double height, Content& content);
     /// A clip's content at a sequence frame; false when cancelled inside.
     bool ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
                      const std::shared_ptr<GlarnCanvas>& canvas, Content& content);

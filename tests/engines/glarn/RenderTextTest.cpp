@@ -66,3 +66,52 @@ TEST(GlarnText, ColouredBoundsMatchTheFontMetrics)
     EXPECT_NEAR(coloured.top(), expected.top(), 1);
     EXPECT_NEAR(coloured.bottom(), expected.bottom(), 1);
 }
+
+// A text layer wider than the largest texture is painted at a reduced scale and drawn at its
+// full size: centred text lands where it does in a narrow box, within the scale's blur.
+TEST(GlarnText, LayersWiderThanTheLargestTextureArePaintedScaled)
+{
+    const int max = [] {
+        zdtest::SharedGLContext();
+        return kesp::glarn::GlarnOpenGLInfo::MaxTextureWidth();
+    }();
+    ASSERT_GT(max, 0);
+    auto fonts = kesp::ledra::FontCache::Create();
+    auto format = std::make_shared<kesp::ledra::TextTokenFormat>();
+    format->SetFamilyName(L"DejaVu Sans");
+    format->SetFaceName(L"DejaVu Sans");
+    format->SetFaceKey(L"Book");
+    format->SetSize(40);
+    format->SetColor(kesp::ledra::KespColor(0, 1, 0, 1, false));
+    auto box = kesp::ledra::TextBox::Create(format);
+    const auto own = box->GetOrAddFormat(format);
+    box->Tokens().Append(kesp::ledra::TextToken::CreateParagraph(kesp::ledra::TextToken::Justification_Center, own));
+    for (const QChar c : QStringLiteral("Hxg"))
+        box->Tokens().Append(kesp::ledra::TextToken::CreateCharacter(c.unicode(), own));
+
+    const auto colouredBounds = [&](int boxWidth) {
+        RenderFixture f(256, 128);
+        f.engine = kesp::glarn::Glarn::Create({}, fonts, "test", "test", false, false, false);
+        f.engine->SetProject(f.project);
+        auto layer = kesp::ledra::TextLayer::Create(L"Text", boxWidth, 80, 0, 100);
+        layer->SetText(box);
+        layer->SetParentCompositionID(f.composition->ID());
+        f.composition->Layers().PushBack(layer);
+        const Picture picture = f.Render(0, {0, 0, 0, 0});
+        QRect coloured;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                if (picture.At(x, y)[3] > 64 / 255.0f)
+                    coloured |= QRect(x, y, 1, 1);
+        return coloured;
+    };
+    const QRect narrow = colouredBounds(200);
+    const QRect wide = colouredBounds(max + 2048);
+    ASSERT_FALSE(narrow.isEmpty());
+    ASSERT_FALSE(wide.isEmpty()) << "the wide layer is drawn";
+    // Painted at about 0.89 and stretched back: edges move by at most two pixels.
+    EXPECT_NEAR(wide.left(), narrow.left(), 2);
+    EXPECT_NEAR(wide.right(), narrow.right(), 2);
+    EXPECT_NEAR(wide.top(), narrow.top(), 2);
+    EXPECT_NEAR(wide.bottom(), narrow.bottom(), 2);
+}
