@@ -466,4 +466,5 @@ TEST(GlarnComposite, ShotWiderThanTheLargestTexture)
     view->Canvas()->Update(width, 16, 1);
     EXPECT_LE(view->Canvas()->Texture()->Width(), max) << "a view's canvas grows no wider than the largest texture";
     EXPECT_EQ(view->Canvas()->TopRight()[0], view->Canvas()->Texture()->Width());
+    EXPECT_FALSE(GlarnView::Create(max + 1, 16, 1, 1000)) << "a view is never made larger than the largest texture";
 }
