@@ -545,20 +545,10 @@ int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object
     canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), downsample);
     const auto& sequence = m_project->Sequence();
     const double rate = sequence ? sequence->Settings().FrameRate() : 0.0;
-    if (!m_compositor)
-        m_compositor = std::make_unique<LayerCompositor>();
     Content content;
     if (!ClipContent(*object, frame, rate, canvas->AssetWidth(), canvas->AssetHeight(), canvas, content))
         return 1;
-    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
-    m_compositor->Clear({0, 0, 0, 0});
-    if (content.width > 0 && content.height > 0) {
-        const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), 1.0);
-        m_compositor->Draw(content.source, ToFloat(flat * Scaling(content.width * content.par, content.height)), 1.0f,
-                           0, nullptr, canvas->BitDepth() == 1000, frame);
-    }
-    m_compositor->ReleaseCanvas();
-    return Cancelled(nullptr) ? 1 : 0;
+    return DrawContentAlone(content, canvas, {0, 0, 0, 0}, 1.0f);
 }
 
 int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
@@ -642,11 +632,17 @@ int Glarn::DrawAlone(const std::shared_ptr<ledra::AbstractAsset>& asset, double 
 {
     if (!asset || !canvas || !canvas->Texture())
         return 1;
-    if (!m_compositor)
-        m_compositor = std::make_unique<LayerCompositor>();
     Content content;
     if (!AssetContent(asset, assetFrame, canvas, 0, content))
         return 1;
+    return DrawContentAlone(content, canvas, background, opacity);
+}
+
+int Glarn::DrawContentAlone(const Content& content, const std::shared_ptr<GlarnCanvas>& canvas,
+                            const std::array<float, 4>& background, float opacity)
+{
+    if (!m_compositor)
+        m_compositor = std::make_unique<LayerCompositor>();
     m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
     m_compositor->Clear(background);
     if (content.width > 0 && content.height > 0) {
@@ -732,10 +728,22 @@ int Glarn::RenderLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
                        const std::shared_ptr<GlarnCamera>&, const std::array<float, 4>& background, int mode,
                        int downsample, const qvtl::QvID&, bool)
 {
-    if (!layer || !composition || !canvas || !m_project || Cancelled(nullptr))
+    if (!layer || !composition || !canvas || !canvas->Texture() || Cancelled(nullptr))
         return 1;
-    if (mode == 9 || layer->Type() != ledra::LayerType_Asset)
-        return 1; // 3D model previews and other layer types are drawn by later work
+    if (mode == 9)
+        return 1; // 3D model previews are drawn by later work
+    if (layer->Type() == ledra::LayerType_Text) {
+        const auto& textLayer = static_cast<const ledra::TextLayer&>(*layer);
+        const int w = static_cast<int>(std::ceil(textLayer.Width()));
+        const int h = static_cast<int>(std::ceil(textLayer.Height()));
+        canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), downsample);
+        Content content;
+        if (textLayer.Text())
+            PaintedContent(TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h, PaintScale(w, h)), w, h, content);
+        return DrawContentAlone(content, canvas, background, 1.0f);
+    }
+    if (layer->Type() != ledra::LayerType_Asset || !m_project)
+        return 1; // other layer types have no content of their own yet
     const auto& assetLayer = static_cast<const ledra::AssetLayer&>(*layer);
     const auto asset = m_project->Assets().GetByID(assetLayer.AssetID());
     if (!asset)

@@ -76,8 +76,9 @@ public:
     /// Render calls return 0, or 1 on failure or cancel.
     int Render(const std::shared_ptr<GlarnView>& view);
 
-    /// One layer's own content, untransformed and centred, over `background` (straight), into
-    /// `canvas` at its asset size (modes 0, 1 and 19; mode 9 draws nothing yet).
+    /// One layer's own content (an asset layer's asset or a text layer's text), untransformed and
+    /// centred, over `background` (straight), into `canvas` at its asset size (modes 0, 1 and 19;
+    /// mode 9 and layers without content of their own return 1).
     int RenderLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
                     const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
                     const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
@@ -205,6 +206,9 @@ private:
                       const std::shared_ptr<GlarnCanvas>& outer, int depth, Content& content);
     int DrawAlone(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
                   const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background, float opacity);
+    /// Clears `canvas` to `background` and draws `content` centred and untransformed over it.
+    int DrawContentAlone(const Content& content, const std::shared_ptr<GlarnCanvas>& canvas,
+                         const std::array<float, 4>& background, float opacity);
     int RenderCompositionInto(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
                               const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
                               const std::shared_ptr<GlarnCamera>& viewCamera, const std::array<float, 4>& background,
