@@ -63,7 +63,8 @@ public:
 
     // The project whose assets the layers show (the render thread's private copy).
     void SetProject(const std::shared_ptr<ledra::Project>& project);
-    /// The render thread's form; `reserved` is false from every caller and changes nothing.
+    /// The form the render thread (false) and the export client (true) call; the flag changes
+    /// nothing in what this engine draws.
     void SetProject(const std::shared_ptr<ledra::Project>& project, bool reserved);
     std::shared_ptr<ledra::Project> CurrentProject() const { return m_project; }
 
