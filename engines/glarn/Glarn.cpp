@@ -104,6 +104,25 @@ double AssetFrame(const ledra::AbstractAsset& asset, const ledra::AssetLayer& la
     return layer.AssetStartFrame() + elapsed;
 }
 
+/// The scale a painted content of width x height is painted at, so that its image fits the
+/// largest texture and kMaxPictureBytes; 1 when it fits already. It is drawn at its full size.
+double PaintScale(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 1.0;
+    double scale = 1.0;
+    const int maxW = GlarnOpenGLInfo::MaxTextureWidth();
+    const int maxH = GlarnOpenGLInfo::MaxTextureHeight();
+    if (maxW > 0 && width > maxW)
+        scale = std::min(scale, double(maxW) / width);
+    if (maxH > 0 && height > maxH)
+        scale = std::min(scale, double(maxH) / height);
+    const double bytes = 4.0 * width * height * scale * scale;
+    if (bytes > double(kMaxPictureBytes))
+        scale *= std::sqrt(double(kMaxPictureBytes) / bytes);
+    return scale;
+}
+
 float LayerOpacity(const ledra::PropertyManager& properties, ledra::RelativeTime time)
 {
     const ledra::PropertyValue value = properties.ValueAtTime("opacity", time);
@@ -426,7 +445,8 @@ bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::A
         const auto& textLayer = static_cast<const ledra::TextLayer&>(layer);
         const int w = static_cast<int>(std::ceil(textLayer.Width()));
         const int h = static_cast<int>(std::ceil(textLayer.Height()));
-        if (!PaintedContent(TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h), content))
+        const double scale = PaintScale(w, h);
+        if (!PaintedContent(TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h, scale), w, h, content))
             return true;
         return DrawContent(LayerPlacement(layer, time), content, target, frame);
     }
@@ -480,15 +500,15 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
     return true;
 }
 
-bool Glarn::PaintedContent(const QImage& painted, Content& content)
+bool Glarn::PaintedContent(const QImage& painted, double width, double height, Content& content)
 {
-    if (painted.isNull())
+    if (painted.isNull() || width <= 0 || height <= 0)
         return false;
     content.source.texture =
         CreateTextureFromLFUCache(painted.width(), painted.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE,
                                   painted.bytesPerLine(), painted.constBits(), true);
-    content.width = painted.width();
-    content.height = painted.height();
+    content.width = width;
+    content.height = height;
     return true;
 }
 
@@ -497,7 +517,8 @@ bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber fram
 {
     if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Text) {
         const auto& text = static_cast<const ledra::TextVisualObject&>(clip);
-        PaintedContent(TextPainter::Paint(*text.Text(), m_fontCache, width, height), content);
+        PaintedContent(TextPainter::Paint(*text.Text(), m_fontCache, width, height, PaintScale(width, height)), width,
+                       height, content);
         return true;
     }
     if (clip.ContentType() != ledra::AbstractSequenceObject::Content_Asset || !m_project)
@@ -524,20 +545,10 @@ int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object
     canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), downsample);
     const auto& sequence = m_project->Sequence();
     const double rate = sequence ? sequence->Settings().FrameRate() : 0.0;
-    if (!m_compositor)
-        m_compositor = std::make_unique<LayerCompositor>();
     Content content;
     if (!ClipContent(*object, frame, rate, canvas->AssetWidth(), canvas->AssetHeight(), canvas, content))
         return 1;
-    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
-    m_compositor->Clear({0, 0, 0, 0});
-    if (content.width > 0 && content.height > 0) {
-        const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), 1.0);
-        m_compositor->Draw(content.source, ToFloat(flat * Scaling(content.width * content.par, content.height)), 1.0f,
-                           0, nullptr, canvas->BitDepth() == 1000, frame);
-    }
-    m_compositor->ReleaseCanvas();
-    return Cancelled(nullptr) ? 1 : 0;
+    return DrawContentAlone(content, canvas, {0, 0, 0, 0}, 1.0f);
 }
 
 int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
@@ -621,11 +632,17 @@ int Glarn::DrawAlone(const std::shared_ptr<ledra::AbstractAsset>& asset, double 
 {
     if (!asset || !canvas || !canvas->Texture())
         return 1;
-    if (!m_compositor)
-        m_compositor = std::make_unique<LayerCompositor>();
     Content content;
     if (!AssetContent(asset, assetFrame, canvas, 0, content))
         return 1;
+    return DrawContentAlone(content, canvas, background, opacity);
+}
+
+int Glarn::DrawContentAlone(const Content& content, const std::shared_ptr<GlarnCanvas>& canvas,
+                            const std::array<float, 4>& background, float opacity)
+{
+    if (!m_compositor)
+        m_compositor = std::make_unique<LayerCompositor>();
     m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
     m_compositor->Clear(background);
     if (content.width > 0 && content.height > 0) {
@@ -711,10 +728,22 @@ int Glarn::RenderLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
                        const std::shared_ptr<GlarnCamera>&, const std::array<float, 4>& background, int mode,
                        int downsample, const qvtl::QvID&, bool)
 {
-    if (!layer || !composition || !canvas || !m_project || Cancelled(nullptr))
+    if (!layer || !composition || !canvas || !canvas->Texture() || Cancelled(nullptr))
         return 1;
-    if (mode == 9 || layer->Type() != ledra::LayerType_Asset)
-        return 1; // 3D model previews and other layer types are drawn by later work
+    if (mode == 9)
+        return 1; // 3D model previews are drawn by later work
+    if (layer->Type() == ledra::LayerType_Text) {
+        const auto& textLayer = static_cast<const ledra::TextLayer&>(*layer);
+        const int w = static_cast<int>(std::ceil(textLayer.Width()));
+        const int h = static_cast<int>(std::ceil(textLayer.Height()));
+        canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), downsample);
+        Content content;
+        if (textLayer.Text())
+            PaintedContent(TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h, PaintScale(w, h)), w, h, content);
+        return DrawContentAlone(content, canvas, background, 1.0f);
+    }
+    if (layer->Type() != ledra::LayerType_Asset || !m_project)
+        return 1; // other layer types have no content of their own yet
     const auto& assetLayer = static_cast<const ledra::AssetLayer&>(*layer);
     const auto asset = m_project->Assets().GetByID(assetLayer.AssetID());
     if (!asset)

@@ -63,7 +63,8 @@ public:
 
     // The project whose assets the layers show (the render thread's private copy).
     void SetProject(const std::shared_ptr<ledra::Project>& project);
-    /// The render thread's form; `reserved` is false from every caller and changes nothing.
+    /// The form the render thread (false) and the export client (true) call; the flag changes
+    /// nothing in what this engine draws.
     void SetProject(const std::shared_ptr<ledra::Project>& project, bool reserved);
     std::shared_ptr<ledra::Project> CurrentProject() const { return m_project; }
 
@@ -76,8 +77,9 @@ public:
     /// Render calls return 0, or 1 on failure or cancel.
     int Render(const std::shared_ptr<GlarnView>& view);
 
-    /// One layer's own content, untransformed and centred, over `background` (straight), into
-    /// `canvas` at its asset size (modes 0, 1 and 19; mode 9 draws nothing yet).
+    /// One layer's own content (an asset layer's asset or a text layer's text), untransformed and
+    /// centred, over `background` (straight), into `canvas` at its asset size (modes 0, 1 and 19;
+    /// mode 9 and layers without content of their own return 1).
     int RenderLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
                     const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
                     const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
@@ -205,6 +207,9 @@ private:
                       const std::shared_ptr<GlarnCanvas>& outer, int depth, Content& content);
     int DrawAlone(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
                   const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background, float opacity);
+    /// Clears `canvas` to `background` and draws `content` centred and untransformed over it.
+    int DrawContentAlone(const Content& content, const std::shared_ptr<GlarnCanvas>& canvas,
+                         const std::array<float, 4>& background, float opacity);
     int RenderCompositionInto(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
                               const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
                               const std::shared_ptr<GlarnCamera>& viewCamera, const std::array<float, 4>& background,
@@ -225,8 +230,9 @@ private:
     Placement LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time) const;
     bool DrawContent(const Placement& placement, const Content& content, const Target& target,
                      ledra::FrameNumber frame);
-    /// Fills `content` with a painted image as a texture; false when nothing was painted.
-    bool PaintedContent(const QImage& painted, Content& content);
+    /// Fills `content` with a painted image as a texture, drawn at width x height whatever the
+    /// image's own size; false when nothing was painted.
+    bool PaintedContent(const QImage& painted, double width, double height, Content& content);
     /// A clip's content at a sequence frame; false when cancelled inside.
     bool ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
                      const std::shared_ptr<GlarnCanvas>& canvas, Content& content);

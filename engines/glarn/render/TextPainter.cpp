@@ -9,14 +9,16 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kesp::glarn {
 
 namespace {
 
-/// Text larger than this on a side is not painted.
-constexpr int kMaxTextSide = 16384;
+/// Text areas larger than this on a side (in layout pixels) are not painted; the painted image
+/// itself is as large as the caller's scale makes it.
+constexpr int kMaxTextSide = 1 << 20;
 
 struct Run {
     QString text;
@@ -46,10 +48,13 @@ QFont TextPainter::FontOf(const std::shared_ptr<ledra::FontCache>& fonts, const 
 }
 
 QImage TextPainter::Paint(const ledra::TextBox& text, const std::shared_ptr<ledra::FontCache>& fonts, int width,
-                          int height)
+                          int height, double scale)
 {
-    if (width <= 0 || height <= 0 || width > kMaxTextSide || height > kMaxTextSide)
+    if (width <= 0 || height <= 0 || width > kMaxTextSide || height > kMaxTextSide || !(scale > 0.0))
         return {};
+    const double s = std::min(scale, 1.0);
+    const int imageWidth = std::max(1, static_cast<int>(std::lround(width * s)));
+    const int imageHeight = std::max(1, static_cast<int>(std::lround(height * s)));
     std::vector<Line> lines;
     for (ledra::TextTokenPtr token = text.Tokens().Head(); token; token = token->Next()) {
         if (token->IsParagraph()) {
@@ -65,9 +70,12 @@ QImage TextPainter::Paint(const ledra::TextBox& text, const std::shared_ptr<ledr
         const char32_t code = token->CodePoint();
         runs.back().text += QString::fromUcs4(&code, 1);
     }
-    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    QImage image(imageWidth, imageHeight, QImage::Format_RGBA8888_Premultiplied);
+    if (image.isNull())
+        return {};
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    painter.scale(double(imageWidth) / width, double(imageHeight) / height);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::Antialiasing);
     double top = 0;

@@ -2,6 +2,8 @@
 
 #include "engines/glarn/view/GlarnCanvas.h"
 
+#include "engines/glarn/GlarnOpenGLInfo.h"
+
 #include "qvtl/gl/QvTexture.h"
 
 #include <algorithm>
@@ -10,11 +12,16 @@ namespace kesp::glarn {
 
 namespace {
 
+/// A side of at least 1 and, when the card's limit is known, at most that limit: a timeline
+/// larger than the largest texture is rendered squeezed into one of the largest size.
+int TextureSide(int side, int limit) { return std::max(1, limit > 0 ? std::min(side, limit) : side); }
+
 std::shared_ptr<qvtl::gl::QvTexture> MakeTexture(int width, int height, int bitDepth)
 {
     const GLenum type = bitDepth == 1000 ? GL_UNSIGNED_BYTE : GL_FLOAT;
-    auto texture = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GlarnCanvas::InternalFormatOf(bitDepth),
-                                                         std::max(1, width), std::max(1, height), GL_RGBA, type);
+    auto texture = std::make_shared<qvtl::gl::QvTexture>(
+        GL_TEXTURE_2D, GlarnCanvas::InternalFormatOf(bitDepth), TextureSide(width, GlarnOpenGLInfo::MaxTextureWidth()),
+        TextureSide(height, GlarnOpenGLInfo::MaxTextureHeight()), GL_RGBA, type);
     return texture;
 }
 
@@ -67,9 +74,11 @@ void GlarnCanvas::Update(int width, int height, int downsample)
         return;
     const int w = std::max(1, m_width / m_downsample);
     const int h = std::max(1, m_height / m_downsample);
-    if (!m_texture || m_texture->Width() < w || m_texture->Height() < h)
-        m_texture = MakeTexture(std::max(w, m_texture ? m_texture->Width() : 0),
-                                std::max(h, m_texture ? m_texture->Height() : 0), m_bitDepth);
+    const int fitW = TextureSide(w, GlarnOpenGLInfo::MaxTextureWidth());
+    const int fitH = TextureSide(h, GlarnOpenGLInfo::MaxTextureHeight());
+    if (!m_texture || m_texture->Width() < fitW || m_texture->Height() < fitH)
+        m_texture = MakeTexture(std::max(fitW, m_texture ? m_texture->Width() : 0),
+                                std::max(fitH, m_texture ? m_texture->Height() : 0), m_bitDepth);
 }
 
 std::array<int, 2> GlarnCanvas::TopRight() const

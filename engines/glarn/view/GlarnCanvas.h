@@ -17,7 +17,8 @@ public:
     /// A canvas on a texture the caller owns; renders never reallocate it.
     static std::shared_ptr<GlarnCanvas> Create(const std::shared_ptr<qvtl::gl::QvTexture>& texture);
     /// A canvas with a texture of its own of that size and bit depth (1000, 1001, 1002), grown by
-    /// `Update` when a render needs more. Needs a current context.
+    /// `Update` when a render needs more, but never beyond the largest texture: a larger timeline
+    /// is rendered squeezed into it (`TopRight` reports the part filled). Needs a current context.
     static std::shared_ptr<GlarnCanvas> Create(int width, int height, int bitDepth);
 
     /// Sets the timeline size and downsample of the next render; a canvas of its own gets a

@@ -431,3 +431,40 @@ TEST(GlarnComposite, RequestCancelQuery)
     EXPECT_EQ(f.engine->RenderFrame(f.composition, 0, request, nullptr), 0);
     EXPECT_TRUE(delivered);
 }
+
+// A shot wider than the largest texture (a size read from a project) renders into a canvas
+// clamped to it: the request gets the whole shot, scaled, and nothing oversized is allocated.
+TEST(GlarnComposite, ShotWiderThanTheLargestTexture)
+{
+    zdtest::SharedGLContext();
+    const int max = kesp::glarn::GlarnOpenGLInfo::MaxTextureWidth();
+    ASSERT_GT(max, 0);
+    const int width = max + 1024;
+    RenderFixture f(width, 16);
+    f.AddPlane(kRed, width / 2, 16);
+    kesp::glarn::FrameRequest request;
+    request.width = 64;
+    request.height = 16;
+    Picture picture;
+    request.deliver = [&](const void* pixels, int w, int h, int rowBytes) {
+        picture.width = w;
+        picture.height = h;
+        for (int y = 0; y < h; ++y)
+            for (int i = 0; i < w * 4; ++i)
+                picture.values.push_back(static_cast<const std::uint8_t*>(pixels)[y * rowBytes + i] / 255.0f);
+    };
+    ASSERT_EQ(f.engine->RenderFrame(f.composition, 0, request, nullptr), 0);
+    ASSERT_EQ(picture.width, 64);
+    // The plane covers the middle half: columns [16, 48) of 64.
+    for (const int x : {17, 32, 46})
+        EXPECT_TRUE(PixelNear(picture, x, 8, kRed, kTolerance8)) << x;
+    for (const int x : {2, 14, 49, 61})
+        EXPECT_TRUE(PixelNear(picture, x, 8, {0, 0, 0, 1}, kTolerance8)) << x;
+
+    auto view = GlarnView::Create(64, 16, 1, 1000);
+    ASSERT_TRUE(view);
+    view->Canvas()->Update(width, 16, 1);
+    EXPECT_LE(view->Canvas()->Texture()->Width(), max) << "a view's canvas grows no wider than the largest texture";
+    EXPECT_EQ(view->Canvas()->TopRight()[0], view->Canvas()->Texture()->Width());
+    EXPECT_FALSE(GlarnView::Create(max + 1, 16, 1, 1000)) << "a view is never made larger than the largest texture";
+}

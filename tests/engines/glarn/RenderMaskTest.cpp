@@ -5,6 +5,7 @@
 #include "engines/ledra/masks/PathPoint.h"
 
 using namespace zdtest::glarn;
+using Point2 = qvtl::matl::QvPoint<2, float>;
 
 namespace {
 
@@ -101,5 +102,66 @@ TEST(GlarnMask, InvertedHalfAndFeathered)
         }
         EXPECT_GT(RedAt(picture, -6.5f), 0.95f);
         EXPECT_LT(RedAt(picture, 16.5f), 0.05f);
+    }
+}
+
+// A Bézier circle of radius 15 (four points, handles 0.5523 r) in the mask's own transform:
+// centre = position + R(rotation) (-anchor), turning counter-clockwise with +y up.
+TEST(GlarnMask, BezierPathInTheMasksTransform)
+{
+    struct Row {
+        Point2 position, anchor;
+        float rotation;
+        std::array<float, 2> centre; // where the circle's centre lands, plane coordinates
+    };
+    const Row rows[] = {
+        {{0, 0}, {0, 0}, 0, {0, 0}},
+        {{8, -4}, {0, 0}, 0, {8, -4}},
+        {{8, -4}, {5, 0}, 0, {3, -4}},
+        {{8, -4}, {5, 0}, 90, {8, -9}}, // R90 (-5, 0) = (0, -5)
+    };
+    const float r = 15;
+    const float k = 0.5523f * r;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "position (" << row.position.x << ", " << row.position.y << ") anchor ("
+                                        << row.anchor.x << ", " << row.anchor.y << ") rotation " << row.rotation);
+        RenderFixture f(96, 96);
+        auto layer = f.AddPlane({1, 0, 0, 1}, 80, 80);
+        auto mask = kesp::ledra::Mask::Create(layer->ID(), L"Circle");
+        struct Knot {
+            Point2 at;
+            qvtl::matl::QvVector<2, float> in, out;
+        };
+        const Knot knots[] = {
+            {{r, 0}, {0, -k}, {0, k}},
+            {{0, r}, {k, 0}, {-k, 0}},
+            {{-r, 0}, {0, k}, {0, -k}},
+            {{0, -r}, {-k, 0}, {k, 0}},
+        };
+        for (const Knot& knot : knots) {
+            auto point = kesp::ledra::PathPoint::Create(mask->Path()->ID(), knot.at);
+            point->SetLinear(false);
+            point->Properties()->SetStaticValue("leftHandle", kesp::ledra::PropertyValue(knot.in));
+            point->Properties()->SetStaticValue("rightHandle", kesp::ledra::PropertyValue(knot.out));
+            mask->Path()->Points().PushBack(point);
+        }
+        mask->Path()->SetClosed(true);
+        mask->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(row.position));
+        mask->Properties()->SetStaticValue("anchorPoint", kesp::ledra::PropertyValue(row.anchor));
+        mask->Properties()->SetStaticValue("rotationZ", kesp::ledra::PropertyValue(row.rotation));
+        layer->Masks().PushBack(mask);
+        const Picture picture = f.Render();
+        const auto red = [&](float x, float y) {
+            return picture.At(static_cast<int>(std::floor(48 + x)), static_cast<int>(std::floor(48 - y)))[0];
+        };
+        const float cx = row.centre[0];
+        const float cy = row.centre[1];
+        EXPECT_NEAR(red(cx + 0.5f, cy + 0.5f), 1, kTolerance8) << "the centre";
+        // On the axes and the diagonals: a pixel well inside (radius 13) and well outside (17).
+        for (int i = 0; i < 8; ++i) {
+            const float a = static_cast<float>(i * M_PI / 4);
+            EXPECT_NEAR(red(cx + 13 * std::cos(a), cy + 13 * std::sin(a)), 1, kTolerance8) << "inside at " << i * 45;
+            EXPECT_NEAR(red(cx + 17 * std::cos(a), cy + 17 * std::sin(a)), 0, kTolerance8) << "outside at " << i * 45;
+        }
     }
 }
