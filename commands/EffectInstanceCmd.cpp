@@ -107,8 +107,7 @@ void EffectInstanceCmd::InsertIntoParent(const EffectPtr& effect, const EffectPa
     SetParent(*effect, parent);
     if (!model)
         return;
-    InsertMsg message(DataUtilities::PluginDataType(effect->PluginType()), boost::any(effect), ParentID(parent),
-                      index);
+    InsertMsg message(DataUtilities::PluginDataType(effect->PluginType()), boost::any(effect), ParentID(parent), index);
     model->Notify(message);
     const auto document = model->Document();
     if (document && document->DazezovFavoritesManager())
@@ -157,8 +156,7 @@ void EffectInstanceCmd::PlanLayerPickerResets(ChildPlan& plan, const std::shared
         // A grade layer works on what lies below it: the layer must not lie above it.
         const auto& layers = shot->Layers();
         const std::size_t gradeAt = layers.IndexOf(target);
-        const std::size_t layerAt =
-            layers.IndexOf([&layer](const LayerPtr& each) { return each.get() == &layer; });
+        const std::size_t layerAt = layers.IndexOf([&layer](const LayerPtr& each) { return each.get() == &layer; });
         if (gradeAt == layers.npos || layerAt == layers.npos || layerAt > gradeAt)
             PlanReset(plan, effect, name, *picked);
     }
@@ -184,8 +182,8 @@ void EffectInstanceCmd::PlanMaskPickerResets(ChildPlan& plan, const EffectPtr& e
         if (!picked || picked->IsNull() || *picked == ledra::PluginUIMaskPicker::TextPathsPickedID())
             continue;
         const auto named = [&picked](const std::shared_ptr<ledra::Mask>& mask) { return mask->ID() == *picked; };
-        const bool held = layerMasks ? layerMasks->IndexOf(named) != layerMasks->npos
-                                     : clipMasks->IndexOf(named) != clipMasks->npos;
+        const bool held =
+            layerMasks ? layerMasks->IndexOf(named) != layerMasks->npos : clipMasks->IndexOf(named) != clipMasks->npos;
         if (!held)
             PlanReset(plan, effect, name, *picked);
     }

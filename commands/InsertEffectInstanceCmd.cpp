@@ -11,8 +11,7 @@
 namespace kesp::ui::common {
 
 InsertEffectInstanceCmd::InsertEffectInstanceCmd(const std::shared_ptr<CommonModel>& model_, const EffectPtr& effect,
-                                                 const std::shared_ptr<ledra::AbstractLayer>& layer,
-                                                 std::size_t index_)
+                                                 const std::shared_ptr<ledra::AbstractLayer>& layer, std::size_t index_)
     : InsertEffectInstanceCmd(model_, effect, layer, index_, Children(model_, effect, layer, index_))
 {
 }

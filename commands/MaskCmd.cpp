@@ -84,8 +84,8 @@ std::size_t MaskCmd::MaskCount(const MaskParent& parent)
 
 std::size_t MaskCmd::MaskIndex(const MaskParent& parent, const MaskPtr& mask)
 {
-    return WithMasks(parent,
-                     [&mask](const auto& masks) { return FirstIndexOf(masks, mask, "Mask was not found in its parent."); });
+    return WithMasks(
+        parent, [&mask](const auto& masks) { return FirstIndexOf(masks, mask, "Mask was not found in its parent."); });
 }
 
 void MaskCmd::InsertIntoParent(const MaskPtr& mask, const MaskParent& parent, std::size_t index,
@@ -103,8 +103,7 @@ void MaskCmd::InsertIntoParent(const MaskPtr& mask, const MaskParent& parent, st
     model->Notify(message);
 }
 
-void MaskCmd::RemoveFromParent(const MaskPtr& mask, const MaskParent& parent,
-                               const std::shared_ptr<CommonModel>& model)
+void MaskCmd::RemoveFromParent(const MaskPtr& mask, const MaskParent& parent, const std::shared_ptr<CommonModel>& model)
 {
     const bool removed = WithMasks(parent, [&](auto& masks) {
         const auto position = masks.IndexOf(mask);

@@ -50,8 +50,8 @@ public:
     static qvtl::QvID ParentID(const MaskParent& parent);
 
 protected:
-    MaskCmd(const std::shared_ptr<CommonModel>& model, const MaskPtr& mask, const MaskParent& parent,
-            std::size_t index, const QString& text, QUndoCommand* parent_);
+    MaskCmd(const std::shared_ptr<CommonModel>& model, const MaskPtr& mask, const MaskParent& parent, std::size_t index,
+            const QString& text, QUndoCommand* parent_);
 };
 
 } // namespace kesp::ui::common

@@ -70,8 +70,8 @@ void MoveEffectInstanceCmd::OnRedo() { MoveBetweenParents(item, source, sourceIn
 
 void MoveEffectInstanceCmd::OnUndo() { MoveBetweenParents(item, target, targetIndex, source, sourceIndex, model); }
 
-void MoveEffectInstanceCmd::MoveBetweenParents(const EffectPtr& effect, const EffectParent& from,
-                                               std::size_t fromIndex, const EffectParent& to, std::size_t toIndex,
+void MoveEffectInstanceCmd::MoveBetweenParents(const EffectPtr& effect, const EffectParent& from, std::size_t fromIndex,
+                                               const EffectParent& to, std::size_t toIndex,
                                                const std::shared_ptr<CommonModel>& model)
 {
     EffectInstanceCmd::ListOf(from, *effect).Erase(fromIndex);

@@ -100,8 +100,7 @@ PublishPropertyCmd::Plan PublishPropertyCmd::MakePlan(const std::shared_ptr<Comm
 
     const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model);
     for (const std::string& key : plan.node->GetLinkedProperties()) {
-        const RowPtr linked =
-            timeline ? timeline->ItemForKey(TreeItem::MakePropertyKey(row->OwnerID(), key)) : nullptr;
+        const RowPtr linked = timeline ? timeline->ItemForKey(TreeItem::MakePropertyKey(row->OwnerID(), key)) : nullptr;
         if (!linked || seen.count(linked.get()) || IsItemPublished(model, compositeShot, linked))
             continue;
         // A linked row that cannot be published itself is left as it is.

@@ -69,8 +69,7 @@ private:
     };
     static Plan MakePlan(const std::shared_ptr<CommonModel>& model, const ShotPtr& compositeShot, const RowPtr& row,
                          std::set<TreeItem*>& seen);
-    static Plan MakePlan(const std::shared_ptr<CommonModel>& model, const ShotPtr& compositeShot,
-                         const RowPtr& row);
+    static Plan MakePlan(const std::shared_ptr<CommonModel>& model, const ShotPtr& compositeShot, const RowPtr& row);
     PublishPropertyCmd(const std::shared_ptr<CommonModel>& model, const ShotPtr& compositeShot, const Plan& plan,
                        QUndoCommand* parent);
 

@@ -7,8 +7,8 @@ namespace kesp::ui::common {
 RemoveTrackerCmd::RemoveTrackerCmd(const std::shared_ptr<CommonModel>& model_, const TrackerPtr& tracker,
                                    const LayerPtr& layer, QUndoCommand* parent)
     : TrackerCmd(model_, tracker, layer,
-                 FirstIndexOf(layer->Trackers(), tracker, "Tracker was not found in the layer."),
-                 tr("Remove Tracker"), parent)
+                 FirstIndexOf(layer->Trackers(), tracker, "Tracker was not found in the layer."), tr("Remove Tracker"),
+                 parent)
 {
 }
 

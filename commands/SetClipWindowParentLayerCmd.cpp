@@ -35,7 +35,8 @@ ChildPlan SetClipWindowParentLayerCmd::Children(const std::shared_ptr<CommonMode
     const boost::any object = std::shared_ptr<ledra::AbstractLayer>(layer);
     ChildPlan plan;
     plan.SetProperty(kind, object, "clipWindowParentLayerID", QString(),
-                     newParent ? newParent->ID() : qvtl::QvID::Null(), properties.StaticValue("clipWindowParentLayerID"));
+                     newParent ? newParent->ID() : qvtl::QvID::Null(),
+                     properties.StaticValue("clipWindowParentLayerID"));
     const auto& project = model->Project();
     const ledra::RelativeTime time =
         project ? layer->PlayheadRelativeTime(project->Assets()) : layer->PlayheadRelativeTime();

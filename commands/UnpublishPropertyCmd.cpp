@@ -37,23 +37,25 @@ bool StandsForAProperty(const std::shared_ptr<CommonModel>& model, const std::sh
 
 UnpublishPropertyCmd::UnpublishPropertyCmd(const std::shared_ptr<CommonModel>& model_, const ShotPtr& compositeShot,
                                            const RowPtr& row, QUndoCommand* parent)
-    : UnpublishPropertyCmd(model_, compositeShot,
-                           [&] {
-                               std::set<TreeItem*> seen;
-                               return RowPlan(model_, compositeShot, row, seen);
-                           }(),
-                           true, parent)
+    : UnpublishPropertyCmd(
+        model_, compositeShot,
+        [&] {
+            std::set<TreeItem*> seen;
+            return RowPlan(model_, compositeShot, row, seen);
+        }(),
+        true, parent)
 {
 }
 
 UnpublishPropertyCmd::UnpublishPropertyCmd(const std::shared_ptr<CommonModel>& model_, const ShotPtr& compositeShot,
                                            const Property& property, QUndoCommand* parent)
-    : UnpublishPropertyCmd(model_, compositeShot,
-                           [&] {
-                               std::vector<Property> seen;
-                               return PropertyPlan(compositeShot, property, seen);
-                           }(),
-                           false, parent)
+    : UnpublishPropertyCmd(
+        model_, compositeShot,
+        [&] {
+            std::vector<Property> seen;
+            return PropertyPlan(compositeShot, property, seen);
+        }(),
+        false, parent)
 {
 }
 
@@ -103,8 +105,7 @@ UnpublishPropertyCmd::Plan UnpublishPropertyCmd::RowPlan(const std::shared_ptr<C
     const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model);
     const ledra::CompositionTemplate copy = compositeShot->Template();
     for (const std::string& key : copy.GetPropertiesLinkedTo(plan.property)) {
-        const RowPtr linked =
-            timeline ? timeline->ItemForKey(TreeItem::MakePropertyKey(row->OwnerID(), key)) : nullptr;
+        const RowPtr linked = timeline ? timeline->ItemForKey(TreeItem::MakePropertyKey(row->OwnerID(), key)) : nullptr;
         if (!linked || seen.count(linked.get()) || !PublishPropertyCmd::IsItemPublished(model, compositeShot, linked))
             continue;
         plan.linked.push_back(RowPlan(model, compositeShot, linked, seen));

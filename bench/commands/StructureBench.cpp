@@ -92,8 +92,7 @@ void BM_RemoveReferencedLayer(benchmark::State& state)
         shot.AddLayer(L"Child")->SetParentLayerID(target->ID());
     shot.model->Reset();
     for (auto _ : state) {
-        CommonModel::Push(shot.model,
-                          new RemoveLayerCmd(shot.model, target, shot.composition, {}, nullptr));
+        CommonModel::Push(shot.model, new RemoveLayerCmd(shot.model, target, shot.composition, {}, nullptr));
         shot.Stack().undo();
         state.PauseTiming();
         shot.Stack().clear();

@@ -39,8 +39,8 @@ protected:
         clip.SetStaticValue("clipPosition", PropertyValue(Point3{5, 6, 7}));
         clip.SetStaticValue("clipOrientation", PropertyValue(Orientation3D(0, 45, 0)));
         for (int time : {0, 4000})
-            clip.KeyFrames("clipScale").Add(
-                KeyFrame::Create(time, Scale3D(100 + time / 100.0, 100, 100), KeyFrame::TemporalLinear));
+            clip.KeyFrames("clipScale")
+                .Add(KeyFrame::Create(time, Scale3D(100 + time / 100.0, 100, 100), KeyFrame::TemporalLinear));
         model->Reset();
     }
 

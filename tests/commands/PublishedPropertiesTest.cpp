@@ -128,72 +128,89 @@ const Node& As(const AbstractPluginUITreeNode& node)
     return dynamic_cast<const Node&>(node);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Editors, ControlKinds,
-    ::testing::Values(
-        EditorRow{"Float", FloatEditor{0, 100, 0, 10, 2, QString(), QStringLiteral("%"), false},
-                  AbstractPluginUITreeNode::KindSliderFloat,
-                  [](const AbstractPluginUITreeNode& n) {
-                      const auto& s = As<PluginUISliderFloat>(n);
-                      EXPECT_EQ(s.Suffix(), L"%");
-                      EXPECT_EQ(s.Maximum(), 100.0f);
-                      EXPECT_EQ(s.SoftMaximum(), 10.0f);
-                      EXPECT_EQ(s.Setting(), 2);
-                  }},
-        EditorRow{"Angle", AngleEditor{-45, 45, true}, AbstractPluginUITreeNode::KindAngle,
-                  [](const AbstractPluginUITreeNode& n) {
-                      const auto& a = As<PluginUIAngle>(n);
-                      EXPECT_EQ(a.Minimum(), 0.0f);
-                      EXPECT_EQ(a.Maximum(), 360.0f);
-                      EXPECT_TRUE(a.Unbounded());
-                  }},
-        EditorRow{"Integer", IntegerEditor{-5, 5, -1, 1, QString(), QStringLiteral(" px"), false},
-                  AbstractPluginUITreeNode::KindSliderInt,
-                  [](const AbstractPluginUITreeNode& n) {
-                      const auto& s = As<PluginUISliderInt>(n);
-                      EXPECT_EQ(s.Suffix(), L" px");
-                      EXPECT_EQ(s.Minimum(), -5);
-                      EXPECT_EQ(s.SoftMaximum(), 1);
-                  }},
-        EditorRow{"Button", kesp::ui::kivo::ButtonEditor{}, AbstractPluginUITreeNode::KindButton, nullptr},
-        EditorRow{"Label", kesp::ui::kivo::LabelEditor{}, AbstractPluginUITreeNode::KindLabel, nullptr},
-        EditorRow{"Line", kesp::ui::kivo::LineEditor{}, AbstractPluginUITreeNode::KindString, nullptr},
-        EditorRow{"MultiLine", kesp::ui::kivo::MultiLineEditor{}, AbstractPluginUITreeNode::KindMultiLineString,
-                  nullptr},
-        EditorRow{"Boolean", kesp::ui::kivo::BooleanEditor{}, AbstractPluginUITreeNode::KindCheckBox, nullptr},
-        EditorRow{"IntegerList",
-                  kesp::ui::kivo::IntegerListEditor{{{QStringLiteral("Low"), 0}, {QStringLiteral("High"), 2}}},
-                  AbstractPluginUITreeNode::KindComboBox,
-                  [](const AbstractPluginUITreeNode& n) {
-                      const auto& c = As<PluginUIComboBox>(n);
-                      EXPECT_EQ(c.Items(), L"Low|High");
-                      EXPECT_EQ(c.Values(), (std::vector<int>{0, 2}));
-                  }},
-        EditorRow{"Point2D", Point2DEditor{P2{-1, -2}, P2{1, 2}}, AbstractPluginUITreeNode::KindPoint,
-                  [](const AbstractPluginUITreeNode& n) {
-                      EXPECT_EQ(As<PluginUIPoint>(n).Maximum(), (P2{1, 2}));
-                  }},
-        EditorRow{"Point3D", Point3DEditor{P3{-1, -2, -3}, P3{1, 2, 3}, 1}, AbstractPluginUITreeNode::KindPoint3D,
-                  [](const AbstractPluginUITreeNode& n) {
-                      EXPECT_EQ(As<PluginUIPoint3D>(n).Minimum(), (P3{-1, -2, -3}));
-                      EXPECT_TRUE(As<PluginUIPoint3D>(n).Flag());
-                  }},
-        EditorRow{"Scale", kesp::ui::kivo::Scale3DLinkedEditor("scaleLink", 1), AbstractPluginUITreeNode::KindScale,
-                  [](const AbstractPluginUITreeNode& n) {
-                      EXPECT_EQ(n.GetLinkedProperties(), std::vector<std::string>{"scaleLink"});
-                  }},
-        EditorRow{"Color", kesp::ui::kivo::ColorEditor{}, AbstractPluginUITreeNode::KindColorPicker, nullptr},
-        EditorRow{"Orientation", kesp::ui::kivo::OrientationEditor{}, AbstractPluginUITreeNode::KindOrientation,
-                  nullptr},
-        EditorRow{"FilePath", kesp::ui::kivo::FilePathEditor{1, QStringLiteral("*.png"), QStringLiteral("Pick")},
-                  AbstractPluginUITreeNode::KindFilePicker,
-                  [](const AbstractPluginUITreeNode& n) {
-                      EXPECT_EQ(As<PluginUIFilePicker>(n).FileMode(), 1);
-                      EXPECT_EQ(As<PluginUIFilePicker>(n).Filter(), L"*.png");
-                  }},
-        EditorRow{"DirectoryPath", kesp::ui::kivo::DirectoryPathEditor{},
-                  AbstractPluginUITreeNode::KindDirectoryPicker, nullptr}),
-    [](const ::testing::TestParamInfo<EditorRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Editors, ControlKinds,
+                         ::testing::Values(EditorRow{"Float",
+                                                     FloatEditor{0, 100, 0, 10, 2, QString(), QStringLiteral("%"),
+                                                                 false},
+                                                     AbstractPluginUITreeNode::KindSliderFloat,
+                                                     [](const AbstractPluginUITreeNode& n) {
+                                                         const auto& s = As<PluginUISliderFloat>(n);
+                                                         EXPECT_EQ(s.Suffix(), L"%");
+                                                         EXPECT_EQ(s.Maximum(), 100.0f);
+                                                         EXPECT_EQ(s.SoftMaximum(), 10.0f);
+                                                         EXPECT_EQ(s.Setting(), 2);
+                                                     }},
+                                           EditorRow{"Angle", AngleEditor{-45, 45, true},
+                                                     AbstractPluginUITreeNode::KindAngle,
+                                                     [](const AbstractPluginUITreeNode& n) {
+                                                         const auto& a = As<PluginUIAngle>(n);
+                                                         EXPECT_EQ(a.Minimum(), 0.0f);
+                                                         EXPECT_EQ(a.Maximum(), 360.0f);
+                                                         EXPECT_TRUE(a.Unbounded());
+                                                     }},
+                                           EditorRow{
+                                               "Integer",
+                                               IntegerEditor{-5, 5, -1, 1, QString(), QStringLiteral(" px"), false},
+                                               AbstractPluginUITreeNode::KindSliderInt,
+                                               [](const AbstractPluginUITreeNode& n) {
+                                                   const auto& s = As<PluginUISliderInt>(n);
+                                                   EXPECT_EQ(s.Suffix(), L" px");
+                                                   EXPECT_EQ(s.Minimum(), -5);
+                                                   EXPECT_EQ(s.SoftMaximum(), 1);
+                                               }},
+                                           EditorRow{"Button", kesp::ui::kivo::ButtonEditor{},
+                                                     AbstractPluginUITreeNode::KindButton, nullptr},
+                                           EditorRow{"Label", kesp::ui::kivo::LabelEditor{},
+                                                     AbstractPluginUITreeNode::KindLabel, nullptr},
+                                           EditorRow{"Line", kesp::ui::kivo::LineEditor{},
+                                                     AbstractPluginUITreeNode::KindString, nullptr},
+                                           EditorRow{"MultiLine", kesp::ui::kivo::MultiLineEditor{},
+                                                     AbstractPluginUITreeNode::KindMultiLineString, nullptr},
+                                           EditorRow{"Boolean", kesp::ui::kivo::BooleanEditor{},
+                                                     AbstractPluginUITreeNode::KindCheckBox, nullptr},
+                                           EditorRow{"IntegerList",
+                                                     kesp::ui::kivo::IntegerListEditor{
+                                                         {{QStringLiteral("Low"), 0}, {QStringLiteral("High"), 2}}},
+                                                     AbstractPluginUITreeNode::KindComboBox,
+                                                     [](const AbstractPluginUITreeNode& n) {
+                                                         const auto& c = As<PluginUIComboBox>(n);
+                                                         EXPECT_EQ(c.Items(), L"Low|High");
+                                                         EXPECT_EQ(c.Values(), (std::vector<int>{0, 2}));
+                                                     }},
+                                           EditorRow{
+                                               "Point2D", Point2DEditor{P2{-1, -2}, P2{1, 2}},
+                                               AbstractPluginUITreeNode::KindPoint,
+                                               [](const AbstractPluginUITreeNode& n) {
+                                                   EXPECT_EQ(As<PluginUIPoint>(n).Maximum(), (P2{1, 2}));
+                                               }},
+                                           EditorRow{"Point3D", Point3DEditor{P3{-1, -2, -3}, P3{1, 2, 3}, 1},
+                                                     AbstractPluginUITreeNode::KindPoint3D,
+                                                     [](const AbstractPluginUITreeNode& n) {
+                                                         EXPECT_EQ(As<PluginUIPoint3D>(n).Minimum(), (P3{-1, -2, -3}));
+                                                         EXPECT_TRUE(As<PluginUIPoint3D>(n).Flag());
+                                                     }},
+                                           EditorRow{"Scale", kesp::ui::kivo::Scale3DLinkedEditor("scaleLink", 1),
+                                                     AbstractPluginUITreeNode::KindScale,
+                                                     [](const AbstractPluginUITreeNode& n) {
+                                                         EXPECT_EQ(n.GetLinkedProperties(),
+                                                                   std::vector<std::string>{"scaleLink"});
+                                                     }},
+                                           EditorRow{
+                                               "Color", kesp::ui::kivo::ColorEditor{},
+                                               AbstractPluginUITreeNode::KindColorPicker, nullptr},
+                                           EditorRow{"Orientation", kesp::ui::kivo::OrientationEditor{},
+                                                     AbstractPluginUITreeNode::KindOrientation, nullptr},
+                                           EditorRow{"FilePath",
+                                                     kesp::ui::kivo::FilePathEditor{1, QStringLiteral("*.png"),
+                                                                                    QStringLiteral("Pick")},
+                                                     AbstractPluginUITreeNode::KindFilePicker,
+                                                     [](const AbstractPluginUITreeNode& n) {
+                                                         EXPECT_EQ(As<PluginUIFilePicker>(n).FileMode(), 1);
+                                                         EXPECT_EQ(As<PluginUIFilePicker>(n).Filter(), L"*.png");
+                                                     }},
+                                           EditorRow{"DirectoryPath", kesp::ui::kivo::DirectoryPathEditor{},
+                                                     AbstractPluginUITreeNode::KindDirectoryPicker, nullptr}),
+                         [](const ::testing::TestParamInfo<EditorRow>& info) { return std::string(info.param.name); });
 
 TEST_F(PublishedProperties, NodeFlagsAndRowsWithoutAControl)
 {
@@ -276,8 +293,8 @@ TEST_F(PublishedProperties, RemovingAnEffectOrALayerUnpublishesWhatLeavesWithIt)
 {
     const auto effect = MakeEffect(EffectInstance::VisualEffect);
     Attach(effect, layer);
-    const auto amount = std::make_shared<PluginUISliderFloat>(nullptr, L"Amount", L"", L"amount", 0, 0.f, 1.f, 0.f,
-                                                              1.f, 0);
+    const auto amount =
+        std::make_shared<PluginUISliderFloat>(nullptr, L"Amount", L"", L"amount", 0, 0.f, 1.f, 0.f, 1.f, 0);
     const auto size = std::make_shared<PluginUICheckBox>(nullptr, L"Size", L"size", 0);
     composition->Template().PublishProperty(Property::ForEffect(*effect, "amount"), amount);
     composition->Template().PublishProperty(Property::ForEffect(*effect, "size"), size);

@@ -47,9 +47,9 @@ protected:
     void Attach(const EffectPtr& effect, const std::shared_ptr<kesp::ledra::AbstractLayer>& owner) const
     {
         using kesp::ledra::EffectInstance;
-        auto& list = effect->EffectCategory() == EffectInstance::CategoryBehavior   ? owner->BehaviorDazezov()
-                     : effect->EffectCategory() == EffectInstance::CategoryGeometry ? owner->GeometryDazezov()
-                                                                                    : owner->Dazezov();
+        auto& list = effect->EffectCategory() == EffectInstance::CategoryBehavior ? owner->BehaviorDazezov()
+            : effect->EffectCategory() == EffectInstance::CategoryGeometry        ? owner->GeometryDazezov()
+                                                                                  : owner->Dazezov();
         list.PushBack(effect);
         effect->SetParent(owner->ID(), owner->ParentCompositionID(), 0);
     }
@@ -86,5 +86,3 @@ protected:
 
 /// Serialised projects print as their text.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
-
-

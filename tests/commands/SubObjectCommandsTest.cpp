@@ -73,7 +73,8 @@ TEST_F(SubObjectCommands, ConstructorChecksThrowBeforeAnythingIsBuilt)
         {"Tracker was not found in the layer.", [&] { new RemoveTrackerCmd(model, stranger, layer, nullptr); }},
         {"Index to insert tracker is out of range.", [&] { new InsertTrackerCmd(model, stranger, layer, 1); }},
         {"Mask was not found in its parent.", [&] { new RemoveMaskCmd(model, loose, layer, nullptr); }},
-        {"Index to insert mask is out of range.", [&] { new InsertMaskCmd(model, loose, MaskParent(LayerPtr(layer)), 2); }},
+        {"Index to insert mask is out of range.",
+         [&] { new InsertMaskCmd(model, loose, MaskParent(LayerPtr(layer)), 2); }},
         {"Effect was not found in its parent.", [&] { new RemoveEffectInstanceCmd(model, effect, layer, nullptr); }},
         {"Index to insert effect is out of range.", [&] { new InsertEffectInstanceCmd(model, effect, layer, 1); }},
         {"Mask was not found in its parent.", [&] { new MoveMaskCmd(model, loose, layer, 0, light, 0); }},
@@ -192,27 +193,37 @@ TEST_F(SubObjectCommands, EffectsGoToTheListOfTheirCategory)
         std::function<const EffectInstanceCmd::EffectList&()> list;
     };
     const std::vector<Row> rows{
-        {"ordinary on a layer", EffectInstance::VisualEffect, false, 3, [&]() -> auto& { return layer->Dazezov(); }},
-        {"behaviour on a layer", EffectInstance::BehaviorEffect, false, 1,
-         [&]() -> auto& { return layer->BehaviorDazezov(); }},
-        {"geometry on a layer", EffectInstance::GeometryEffect, false, 0,
-         [&]() -> auto& { return layer->GeometryDazezov(); }},
-        {"geometry on a clip", EffectInstance::GeometryEffect, true, 0, [&]() -> auto& { return clip->Dazezov(); }},
-        {"behaviour on a clip", EffectInstance::BehaviorEffect, true, 0,
-         [&]() -> auto& { return clip->BehaviorDazezov(); }},
-    };
-    for (const Row& row : rows) {
-        const auto effect = MakeEffect(row.pluginType);
-        auto* command = row.onClip ? new AppendEffectInstanceCmd(model, effect, std::shared_ptr<AbstractSequenceObject>(clip))
-                                   : new AppendEffectInstanceCmd(model, effect, std::shared_ptr<AbstractLayer>(layer));
-        EXPECT_EQ(command->text(), QStringLiteral("Add Effect")) << row.name;
-        Push(command);
-        EXPECT_EQ(row.list().IndexOf(effect), row.expected) << row.name;
-        EXPECT_EQ(effect->PluginLocation(), row.onClip ? 1 : 0) << row.name;
-        Stack().undo();
-        EXPECT_EQ(row.list().IndexOf(effect), EffectInstanceCmd::EffectList::npos) << row.name;
-        EXPECT_TRUE(effect->ParentID().IsNull()) << row.name;
-    }
+        {"ordinary on a layer", EffectInstance::VisualEffect, false, 3, [&]() -> auto& {return layer->Dazezov();
+}
+} // namespace
+, {"behaviour on a layer", EffectInstance::BehaviorEffect, false, 1, [&]() -> auto& {return layer->BehaviorDazezov();
+}
+}
+, {"geometry on a layer", EffectInstance::GeometryEffect, false, 0, [&]() -> auto& {return layer->GeometryDazezov();
+}
+}
+, {"geometry on a clip", EffectInstance::GeometryEffect, true, 0, [&]() -> auto& {return clip->Dazezov();
+}
+}
+, {"behaviour on a clip", EffectInstance::BehaviorEffect, true, 0, [&]() -> auto& {return clip->BehaviorDazezov();
+}
+}
+,
+}
+;
+for (const Row& row : rows) {
+    const auto effect = MakeEffect(row.pluginType);
+    auto* command = row.onClip
+        ? new AppendEffectInstanceCmd(model, effect, std::shared_ptr<AbstractSequenceObject>(clip))
+        : new AppendEffectInstanceCmd(model, effect, std::shared_ptr<AbstractLayer>(layer));
+    EXPECT_EQ(command->text(), QStringLiteral("Add Effect")) << row.name;
+    Push(command);
+    EXPECT_EQ(row.list().IndexOf(effect), row.expected) << row.name;
+    EXPECT_EQ(effect->PluginLocation(), row.onClip ? 1 : 0) << row.name;
+    Stack().undo();
+    EXPECT_EQ(row.list().IndexOf(effect), EffectInstanceCmd::EffectList::npos) << row.name;
+    EXPECT_TRUE(effect->ParentID().IsNull()) << row.name;
+}
 }
 
 TEST_F(SubObjectCommands, LayerPicksThatMakeNoSenseOnTheNewLayerAreReset)
@@ -231,8 +242,8 @@ TEST_F(SubObjectCommands, LayerPicksThatMakeNoSenseOnTheNewLayerAreReset)
         bool reset;
     };
     const std::vector<Row> rows{
-        {"nothing", qvtl::QvID::Null(), false},   {"itself", layer->ID(), true},
-        {"another layer", light->ID(), false},    {"an unknown layer", qvtl::QvID(), true},
+        {"nothing", qvtl::QvID::Null(), false},          {"itself", layer->ID(), true},
+        {"another layer", light->ID(), false},           {"an unknown layer", qvtl::QvID(), true},
         {"another shot's layer", elsewhere->ID(), true}, {"a grade above it", after->ID(), false},
         {"a grade below it", before->ID(), true},
     };

@@ -6,13 +6,22 @@
 
 namespace kesp::ledra {
 
+std::size_t CompositionTemplate::FindPosition(const CompositionTemplateProperty& property) const
+{
+    if (!m_index.count(property))
+        return npos;
+    // From the end: withdrawals mostly undo the latest publications.
+    for (std::size_t i = m_published.size(); i-- > 0;) {
+        if (m_published[i].property == property)
+            return i;
+    }
+    return npos;
+}
+
 const CompositionTemplate::Entry* CompositionTemplate::Find(const CompositionTemplateProperty& property) const
 {
-    for (const Entry& entry : m_published) {
-        if (entry.property == property)
-            return &entry;
-    }
-    return nullptr;
+    const std::size_t position = FindPosition(property);
+    return position == npos ? nullptr : &m_published[position];
 }
 
 std::vector<CompositionTemplateProperty> CompositionTemplate::PublishedProperties() const
@@ -26,13 +35,15 @@ std::vector<CompositionTemplateProperty> CompositionTemplate::PublishedPropertie
 
 bool CompositionTemplate::IsPropertyPublished(const CompositionTemplateProperty& property) const
 {
-    return Find(property) != nullptr;
+    return m_index.count(property) != 0;
 }
 
 void CompositionTemplate::PublishProperty(const CompositionTemplateProperty& property, const PluginUITreeNodePtr& node)
 {
-    if (!IsPropertyPublished(property))
+    if (!IsPropertyPublished(property)) {
         m_published.push_back(Entry{property, node});
+        m_index.insert(property);
+    }
 }
 
 void CompositionTemplate::PublishPropertyAt(std::size_t position, const CompositionTemplateProperty& property,
@@ -42,22 +53,21 @@ void CompositionTemplate::PublishPropertyAt(std::size_t position, const Composit
         return;
     m_published.insert(m_published.begin() + std::ptrdiff_t(std::min(position, m_published.size())),
                        Entry{property, node});
+    m_index.insert(property);
 }
 
 std::size_t CompositionTemplate::PositionOf(const CompositionTemplateProperty& property) const
 {
-    for (std::size_t i = 0; i < m_published.size(); ++i) {
-        if (m_published[i].property == property)
-            return i;
-    }
-    return npos;
+    return FindPosition(property);
 }
 
 void CompositionTemplate::UnpublishProperty(const CompositionTemplateProperty& property)
 {
-    m_published.erase(std::remove_if(m_published.begin(), m_published.end(),
-                                     [&property](const Entry& entry) { return entry.property == property; }),
-                      m_published.end());
+    const std::size_t position = FindPosition(property);
+    if (position == npos)
+        return;
+    m_published.erase(m_published.begin() + std::ptrdiff_t(position));
+    m_index.erase(property);
 }
 
 PluginUITreeNodePtr CompositionTemplate::GetPropertyUINode(const CompositionTemplateProperty& property) const

@@ -6,6 +6,7 @@
 #include "qvtl/QvID.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kesp::ledra {
@@ -61,8 +62,11 @@ private:
         PluginUITreeNodePtr node;
     };
     const Entry* Find(const CompositionTemplateProperty& property) const;
+    std::size_t FindPosition(const CompositionTemplateProperty& property) const;
 
+    /// In publishing order; `m_index` holds the same properties for quick look-ups.
     std::vector<Entry> m_published;
+    std::unordered_set<CompositionTemplateProperty, CompositionTemplateProperty::Hash> m_index;
 };
 
 } // namespace kesp::ledra

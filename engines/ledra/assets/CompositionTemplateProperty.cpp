@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kesp::ledra {
 
 CompositionTemplateProperty::CompositionTemplateProperty(const qvtl::QvID& layerId, const qvtl::QvID& subObjectId,
@@ -43,8 +45,7 @@ CompositionTemplateProperty CompositionTemplateProperty::ForMask(const Mask& mas
     return property;
 }
 
-CompositionTemplateProperty CompositionTemplateProperty::ForEffect(const EffectInstance& effect,
-                                                                   const std::string& key)
+CompositionTemplateProperty CompositionTemplateProperty::ForEffect(const EffectInstance& effect, const std::string& key)
 {
     CompositionTemplateProperty property;
     property.m_type = ObjectEffect;
@@ -63,6 +64,19 @@ bool CompositionTemplateProperty::operator==(const CompositionTemplateProperty& 
 {
     return m_type == other.m_type && m_layerId == other.m_layerId && m_subObjectId == other.m_subObjectId
         && m_name == other.m_name && m_attribute == other.m_attribute;
+}
+
+std::size_t CompositionTemplateProperty::Hash::operator()(const CompositionTemplateProperty& property) const noexcept
+{
+    const qvtl::QvID::Hash ids;
+    std::size_t seed = ids(property.m_layerId);
+    const auto combine = [&seed](std::size_t value) {
+        seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+    };
+    combine(ids(property.m_subObjectId));
+    combine(std::hash<std::string>()(property.m_name));
+    combine(std::size_t(property.m_type) * 31u + std::size_t(property.m_attribute));
+    return seed;
 }
 
 } // namespace kesp::ledra

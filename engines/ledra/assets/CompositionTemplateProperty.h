@@ -45,6 +45,10 @@ public:
     bool operator==(const CompositionTemplateProperty& other) const;
     bool operator!=(const CompositionTemplateProperty& other) const { return !(*this == other); }
 
+    struct Hash {
+        std::size_t operator()(const CompositionTemplateProperty& property) const noexcept;
+    };
+
     // Reading and writing (CompositionTemplate).
     void SetType(int type) { m_type = type; }
     void SetLayerAttribute(int attribute) { m_attribute = attribute; }

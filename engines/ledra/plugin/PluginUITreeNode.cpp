@@ -154,8 +154,8 @@ void AbstractPluginUITreeNode::ReadValues(const XmlNode&) { }
 std::wstring AbstractPluginUITreeNode::ValuesText() const { return std::wstring(); }
 
 PluginUISliderFloat::PluginUISliderFloat(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring suffix,
-                                         std::wstring name, int flags, float minimum, float maximum,
-                                         float softMinimum, float softMaximum, int setting)
+                                         std::wstring name, int flags, float minimum, float maximum, float softMinimum,
+                                         float softMaximum, int setting)
     : PluginUITreeNodeT(KindSliderFloat, parent, std::move(label), std::move(name), flags)
     , m_suffix(std::move(suffix))
     , m_min(minimum)
@@ -252,12 +252,12 @@ void PluginUISliderInt::ReadValues(const XmlNode& element)
 
 std::wstring PluginUISliderInt::ValuesText() const
 {
-    return m_suffix + L"|" + std::to_wstring(m_min) + L"|" + std::to_wstring(m_max) + L"|"
-        + std::to_wstring(m_softMin) + L"|" + std::to_wstring(m_softMax);
+    return m_suffix + L"|" + std::to_wstring(m_min) + L"|" + std::to_wstring(m_max) + L"|" + std::to_wstring(m_softMin)
+        + L"|" + std::to_wstring(m_softMax);
 }
 
-PluginUIComboBox::PluginUIComboBox(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring name,
-                                   int flags, std::wstring items, std::vector<int> values)
+PluginUIComboBox::PluginUIComboBox(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring name, int flags,
+                                   std::wstring items, std::vector<int> values)
     : PluginUITreeNodeT(KindComboBox, parent, std::move(label), std::move(name), flags)
     , m_items(std::move(items))
     , m_values(std::move(values))

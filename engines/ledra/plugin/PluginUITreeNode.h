@@ -115,9 +115,8 @@ using PluginUIDirectoryPicker = PluginUIPlainNode<AbstractPluginUITreeNode::Kind
 /// A float slider with a suffix text, a hard and a soft range and an integer display setting.
 class PluginUISliderFloat : public PluginUITreeNodeT<PluginUISliderFloat> {
 public:
-    PluginUISliderFloat(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring suffix,
-                        std::wstring name, int flags, float minimum, float maximum, float softMinimum,
-                        float softMaximum, int setting);
+    PluginUISliderFloat(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring suffix, std::wstring name,
+                        int flags, float minimum, float maximum, float softMinimum, float softMaximum, int setting);
     const std::wstring& Suffix() const { return m_suffix; }
     float Minimum() const { return m_min; }
     float Maximum() const { return m_max; }
@@ -216,8 +215,8 @@ private:
 class PluginUIPoint3D : public PluginUITreeNodeT<PluginUIPoint3D> {
 public:
     using Point = qvtl::matl::QvPoint<3, float>;
-    PluginUIPoint3D(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring name, int flags,
-                    Point minimum, Point maximum, bool flag);
+    PluginUIPoint3D(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring name, int flags, Point minimum,
+                    Point maximum, bool flag);
     const Point& Minimum() const { return m_min; }
     const Point& Maximum() const { return m_max; }
     bool Flag() const { return m_flag; }

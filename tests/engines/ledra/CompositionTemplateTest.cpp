@@ -1,8 +1,8 @@
 // A composite shot's published properties keep their controls (every kind of plug-in control)
 // through a save and a read.
 
-#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/CompositionTemplate.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/xml/XmlDocument.h"
@@ -67,8 +67,7 @@ TEST(CompositionTemplate, EveryControlKindIsSavedAndReadBack)
     std::vector<CompositionTemplateProperty> properties;
     int n = 0;
     for (const PluginUITreeNodePtr& node : EveryKind()) {
-        CompositionTemplateProperty property(layer, n % 2 ? effect : qvtl::QvID::Null(),
-                                             L"key" + std::to_wstring(n));
+        CompositionTemplateProperty property(layer, n % 2 ? effect : qvtl::QvID::Null(), L"key" + std::to_wstring(n));
         shot->Template().PublishProperty(property, node);
         properties.push_back(property);
         ++n;
