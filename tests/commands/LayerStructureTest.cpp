@@ -11,6 +11,7 @@
 #include "engines/ledra/layers/TextLayer.h"
 
 #include <boost/any.hpp>
+#include <boost/variant/get.hpp>
 
 using namespace kesp::ui::common;
 using namespace kesp::ledra;
@@ -165,6 +166,20 @@ TEST_F(LayerStructure, A2DLayerHasNoAlignmentThatNeedsDepth)
         EXPECT_EQ(layer->AutoOrientation(), row.alignment);
         EXPECT_EQ(layer->AutoOrientationAxis(), row.axis);
     }
+}
+
+TEST_F(LayerStructure, AnAssetLayerWithoutPicturesOnlyChangesItsFieldsWhenMade2D)
+{
+    layer->SetDimensions(LayerDimensions_3DPlane);
+    layer->SetAssetHadVideo(false);
+    layer->Properties()->SetStaticValue("scale", PropertyValue(Scale3D(50, 50, 200)));
+    layer->SetAutoOrientationAxis(AutoOrientPathAxis_Z);
+    auto* command = new SetLayerDimensionsCmd(model, layer, LayerDimensions_2D, nullptr);
+    EXPECT_EQ(command->childCount(), 2) << "the alignment axis and the dimensions";
+    Push(command);
+    EXPECT_EQ(boost::get<Scale3D>(layer->Properties()->StaticValue("scale")).z, 200.0);
+    EXPECT_EQ(layer->AutoOrientationAxis(), AutoOrientPathAxis_X);
+    EXPECT_EQ(layer->Dimensions(), LayerDimensions_2D);
 }
 
 TEST_F(LayerStructure, ASoundOnlyAssetStripsTheLayerOfWhatShowsPictures)

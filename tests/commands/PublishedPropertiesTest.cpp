@@ -271,6 +271,40 @@ TEST_F(PublishedProperties, ALinkedScalePublishesItsLinkAsAChild)
     EXPECT_EQ(again->childCount(), 0);
 }
 
+TEST_F(PublishedProperties, FieldRowsStandForTheLayersVisibilityAndBlendMode)
+{
+    struct Row {
+        int field;
+        int attribute;
+    };
+    for (const Row& row : {Row{3001, Property::AttributeVisibility}, Row{3009, Property::AttributeBlendMode},
+                           Row{3005, Property::AttributeNone}}) {
+        auto field = std::make_shared<TreeItem>(qvtl::QvID(), TypeFieldRow, QStringLiteral("Field"));
+        field->SetRowKind(TreeItem::RowField);
+        field->SetFieldID(row.field);
+        field->SetOwnerID(layer->ID());
+        field->SetKey(TreeItem::MakeFieldKey(layer->ID(), row.field));
+        field->SetEditor(kesp::ui::kivo::BooleanEditor{}, nullptr);
+        field->SetState(TreeItem::StateVisible);
+        model->Rows().Add(field);
+        model->Rows().AddKey(field->Key(), field);
+        const Property property = PublishPropertyCmd::TemplatePropertyForItem(model, field);
+        if (row.attribute == Property::AttributeNone) {
+            EXPECT_TRUE(property.IsEmpty()) << "another field stands for nothing";
+            EXPECT_THROW(new PublishPropertyCmd(model, composition, field, nullptr), std::invalid_argument);
+            continue;
+        }
+        EXPECT_EQ(property, Property::ForLayer(*layer, row.attribute));
+        EXPECT_EQ(PublishPropertyCmd::ItemForTemplateProperty(model, property), field);
+        Push(new PublishPropertyCmd(model, composition, field, nullptr));
+        EXPECT_TRUE(PublishPropertyCmd::IsItemPublished(model, composition, field)) << row.field;
+        EXPECT_TRUE(field->State() & TreeItem::StatePublished) << row.field;
+    }
+    Stack().undo();
+    Stack().undo();
+    EXPECT_FALSE(composition->Template().HasPublishedProperties());
+}
+
 TEST_F(PublishedProperties, TheTextOfATextLayerIsAnEditButton)
 {
     const auto text = TextLayer::Create(L"Title", 200, 50, 0, 250);
