@@ -109,6 +109,27 @@ TEST_F(LayerStructure, MovingAGradeClearsThePicksOfLayersItNoLongerLiesAbove)
         EXPECT_EQ(Picked(effect, "gradePick"), grade->ID());
 }
 
+TEST_F(LayerStructure, AGradePickOfAnEffectWhoseOwnerIsNotInTheShotIsRefused)
+{
+    const auto grade = Grade(L"Grade");
+    InsertAt(grade, 0);
+    const auto effect = MakeEffect(EffectInstance::VisualEffect, {"gradePick"});
+    Attach(effect, layer);
+    Pick(effect, "gradePick", grade->ID());
+    // The effect names an owner the shot does not hold (a damaged file).
+    effect->SetParentID(qvtl::QvID());
+    const QString before = ProjectXml();
+    try {
+        CommandTransaction transaction(model, QStringLiteral("Move"));
+        new MoveLayerCmd(model, grade, composition, 2);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "index invalid");
+    }
+    EXPECT_EQ(Stack().count(), 0);
+    EXPECT_EQ(ProjectXml(), before);
+}
+
 TEST_F(LayerStructure, TheLayerOfAnObjectIsTheLayerWhoseRowsHoldIt)
 {
     EXPECT_EQ(model->GetLayer(mask->ID(), TypeMask), LayerPtr(layer));
