@@ -21,6 +21,7 @@
 #include "commands/RemoveTrackerCmd.h"
 #include "commands/ReplaceLayerAssetCmd.h"
 #include "commands/ResetSelection.h"
+#include "commands/SetClipWindowParentLayerCmd.h"
 #include "commands/SetLayerDimensionsCmd.h"
 #include "commands/SetParentLayerCmd.h"
 #include "commands/UnpublishPropertyCmd.h"
@@ -34,6 +35,9 @@
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/pyxa/core/EffectGUID.h"
@@ -109,6 +113,15 @@ public:
         particles = Effect3DLayer::Create(L"Particles", effect, 640, 360, 0, 250);
         InsertAt(particles, composition->Layers().Count());
 
+        modelLayer = Model3DLayer::Create(L"Model", 320, 240, 0, 250);
+        modelLayer->Properties()->SetStaticValue("clipPosition", PropertyValue(Point3{5, 6, 7}));
+        const auto instance =
+            Model3DAssetInstance::Create(qvtl::QvID::Generate(), L"Model", qvtl::QvID::Generate(), L"Root");
+        modelLayer->Model3DAssetInstances().PushBack(instance);
+        node = instance->TransformNode();
+        node->Properties()->SetStaticValue("position", PropertyValue(Point3{10, 20, 30}));
+        InsertAt(modelLayer, composition->Layers().Count());
+
         sequence = project->Sequence();
         while (!sequence->VideoTracks().empty())
             sequence->RemoveTrack(sequence->VideoTracks().front()->ID());
@@ -157,6 +170,8 @@ public:
     std::shared_ptr<Effect3DLayer> particles;
     std::shared_ptr<EditorSequence> sequence;
     std::shared_ptr<MediaAsset> soundOnly;
+    std::shared_ptr<Model3DLayer> modelLayer;
+    std::shared_ptr<Model3DTransformNode> node;
 };
 
 TEST_P(ProjectRoundTrip, RedoUndoRedoLeavesAnIdenticalProject)
@@ -205,6 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandRow{"MoveLayerWithinTheShot", PUSH(new MoveLayerCmd(t.model, t.child, t.composition, 0))},
         CommandRow{"MoveLayerToAnotherShot", PUSH(new MoveLayerCmd(t.model, t.light, t.other, 0))},
         CommandRow{"SetParentLayer", PUSH(new SetParentLayerCmd(t.model, t.light, t.parent, nullptr))},
+        CommandRow{"SetClipWindowParentLayer",
+                   PUSH(new SetModel3DClipWindowParentLayerCmd(t.model, t.modelLayer, t.parent))},
+        CommandRow{"SetEffectClipWindowParentLayer",
+                   PUSH(new SetEffect3DClipWindowParentLayerCmd(t.model, t.particles, t.parent))},
+        CommandRow{"AttachTransformNode", PUSH(new SetParentLayerCmd(t.model, t.node, t.parent))},
         CommandRow{"ClearParentLayer", PUSH(new SetParentLayerCmd(t.model, t.child, nullptr, nullptr))},
         CommandRow{"SetLayerDimensions2D",
                    PUSH(new SetLayerDimensionsCmd(t.model, t.layer, LayerDimensions_2D, nullptr))},
