@@ -330,6 +330,36 @@ TEST_F(SubObjectCommands, InsertsAndUndoneRemovalsAreRecentEffectsMovesAreNot)
     EXPECT_EQ(favorites.Recent().back(), first->PluginID()) << "the undone removal is a recent effect again";
 }
 
+TEST_F(SubObjectCommands, EffectsMoveBetweenClipsWithTheirMaskPicks)
+{
+    const auto from = AssetVisualObject::Create(solid);
+    const auto to = AssetVisualObject::Create(solid);
+    const auto fromMask = Mask::Create(from->ID(), L"From mask");
+    from->Masks().PushBack(fromMask);
+    const auto effect = MakeEffect(EffectInstance::VisualEffect, {}, {"maskPick"});
+    from->Dazezov().PushBack(effect);
+    effect->SetParent(from->ID(), qvtl::QvID::Null(), 1);
+    Pick(effect, "maskPick", fromMask->ID());
+    to->Dazezov().PushBack(MakeEffect(EffectInstance::VisualEffect));
+
+    auto* move = new MoveEffectInstanceCmd(model, effect, std::shared_ptr<AbstractSequenceObject>(from), 0,
+                                           std::shared_ptr<AbstractSequenceObject>(to), 0);
+    EXPECT_EQ(move->text(), QStringLiteral("Move Effect"));
+    EXPECT_EQ(move->childCount(), 1) << "the pick of a mask the target clip has not";
+    log.Take();
+    Push(move);
+    EXPECT_EQ(log.Take().back(), "Move 1900 0 0");
+    EXPECT_EQ(to->Dazezov().IndexOf(effect), 0u);
+    EXPECT_TRUE(from->Dazezov().IsEmpty());
+    EXPECT_EQ(effect->ParentID(), to->ID());
+    EXPECT_EQ(effect->PluginLocation(), 1);
+    EXPECT_TRUE(Picked(effect, "maskPick").IsNull());
+    Stack().undo();
+    EXPECT_EQ(from->Dazezov().IndexOf(effect), 0u);
+    EXPECT_EQ(effect->ParentID(), from->ID());
+    EXPECT_EQ(Picked(effect, "maskPick"), fromMask->ID());
+}
+
 TEST_F(SubObjectCommands, RecentEffectsKeepFiveOldestFirst)
 {
     kesp::ui::effects::DazezovFavoritesManager favorites(nullptr);
