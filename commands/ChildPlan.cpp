@@ -9,6 +9,8 @@ namespace kesp::ui::common {
 void ChildPlan::SetProperty(int kind, const boost::any& object, const std::string& key, const QString& label,
                             const ledra::PropertyValue& newValue, const ledra::PropertyValue& oldValue)
 {
+    // The command's text needs a kind with a name: refuse any other now, not while building.
+    SetPropertyCmd::MakeText(kind, label);
     m_steps.push_back([=](CommonModelCmd* parent) {
         new SetPropertyCmd(parent->Model(), kind, object, key, label, newValue, oldValue, parent);
     });

@@ -4,8 +4,9 @@
 
 namespace kesp::ui::common {
 
-/// The record of a command that inserts an item into a parent's list: the item, the parent and
-/// the item's index in the list. The list operations are the derived command's.
+/// The record of a command that inserts an item into a parent's list at a given index: the
+/// named command runs its insert body on redo and its remove body on undo. Nothing is checked
+/// here; a named command that needs a range check makes it before this base is built.
 template <class Item, class Parent>
 class InsertCmdT : public ListItemCmdT<Item, Parent> {
 public:

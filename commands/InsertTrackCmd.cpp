@@ -21,10 +21,9 @@ void CheckIndex(const TrackCommands::TrackPtr& track, const ledra::EditorSequenc
 
 InsertTrackCmd::InsertTrackCmd(const std::shared_ptr<CommonModel>& model_, const TrackCommands::TrackPtr& track,
                                const TrackCommands::SequencePtr& sequence, std::size_t index_)
-    : InsertCmdT(model_, ValidatedParent(nullptr, [&] { CheckIndex(track, *sequence, index_); }), track, sequence,
-                 index_)
+    : InsertCmdT(model_, track, sequence, index_, tr("Insert Track"),
+                 ValidatedParent(nullptr, [&] { CheckIndex(track, *sequence, index_); }))
 {
-    setText(tr("Insert Track"));
 }
 
 void InsertTrackCmd::OnRedo() { TrackCommands::InsertTrack(item, parentObject, index, model); }

@@ -2,24 +2,30 @@
 
 #include "common/CommonModelCmd.h"
 
+#include <QString>
+
 #include <cstddef>
 
 namespace kesp::ui::common {
 
 /// The record of a command that moves an item from one parent's list to another's (or within
-/// one): the item, the source parent and index, the target parent and index.
+/// one): the item, the source parent and index, the target parent and index. The named command's
+/// move body runs from source to target on redo and back on undo.
 template <class Item, class Parent>
 class MoveCmdT : public CommonModelCmd {
 public:
-    MoveCmdT(const std::shared_ptr<CommonModel>& model, QUndoCommand* parent, Item item_, Parent source_,
-             std::size_t sourceIndex_, Parent target_, std::size_t targetIndex_)
-        : CommonModelCmd(model, parent)
+    /// `text` (when not empty) is the command's undo text.
+    MoveCmdT(const std::shared_ptr<CommonModel>& model, Item item_, Parent source_, std::size_t sourceIndex_,
+             Parent target_, std::size_t targetIndex_, const QString& text, QUndoCommand* parentCommand = nullptr)
+        : CommonModelCmd(model, parentCommand)
         , item(std::move(item_))
         , source(std::move(source_))
         , sourceIndex(sourceIndex_)
         , target(std::move(target_))
         , targetIndex(targetIndex_)
     {
+        if (!text.isEmpty())
+            setText(text);
     }
     ~MoveCmdT() override
     {

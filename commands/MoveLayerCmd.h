@@ -26,6 +26,15 @@ public:
     MoveLayerCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
                  const std::shared_ptr<ledra::CompositionAsset>& source, uint64_t sourceIndex,
                  const std::shared_ptr<ledra::CompositionAsset>& target, uint64_t targetIndex, QUndoCommand* parent);
+    /// From the layer's composite shot to `targetIndex` of `target` ("Move Layer"). The index may
+    /// be the target's layer count, which appends (in the same composite shot too); a larger one
+    /// throws std::out_of_range "Index to insert layer is out of range.", a layer its composite
+    /// shot does not hold std::logic_error "Layer was not found in the source composition.".
+    /// Children clear the grade-layer picks that the move makes wrong: the moved layer's effects'
+    /// picks of a grade layer it no longer lies below, or, for a moved grade layer, the picks of
+    /// it by effects of layers it no longer lies above.
+    MoveLayerCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
+                 const std::shared_ptr<ledra::CompositionAsset>& target, uint64_t targetIndex);
     ~MoveLayerCmd() override;
 
     void OnRedo() override;
@@ -40,6 +49,11 @@ public:
                           const std::shared_ptr<CommonModel>& model);
 
 private:
+    struct Move;
+    MoveLayerCmd(const std::shared_ptr<CommonModel>& model, const Move& move);
+    static Move PlanMove(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
+                         const std::shared_ptr<ledra::CompositionAsset>& target, uint64_t targetIndex);
+
     std::shared_ptr<ledra::AbstractLayer> m_layer;
     std::shared_ptr<ledra::CompositionAsset> m_source;
     uint64_t m_sourceIndex;

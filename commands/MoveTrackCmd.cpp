@@ -28,11 +28,9 @@ void CheckMove(const TrackCommands::TrackPtr& track, const ledra::EditorSequence
 MoveTrackCmd::MoveTrackCmd(const std::shared_ptr<CommonModel>& model_, const TrackCommands::TrackPtr& track,
                            const TrackCommands::SequencePtr& source_, std::size_t sourceIndex_,
                            const TrackCommands::SequencePtr& target_, std::size_t targetIndex_)
-    : MoveCmdT(model_,
-               ValidatedParent(nullptr, [&] { CheckMove(track, *source_, sourceIndex_, *target_, targetIndex_); }),
-               track, source_, sourceIndex_, target_, targetIndex_)
+    : MoveCmdT(model_, track, source_, sourceIndex_, target_, targetIndex_, tr("Move Track"),
+               ValidatedParent(nullptr, [&] { CheckMove(track, *source_, sourceIndex_, *target_, targetIndex_); }))
 {
-    setText(tr("Move Track"));
 }
 
 void MoveTrackCmd::OnRedo() { TrackCommands::MoveTrack(item, source, sourceIndex, target, targetIndex, model); }

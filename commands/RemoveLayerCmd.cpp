@@ -2,6 +2,7 @@
 
 #include "app/KespDocument.h"
 #include "commands/SetParentLayerCmd.h"
+#include "commands/UnpublishPropertyCmd.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -9,6 +10,7 @@
 #include "composition/CompositionModel.h"
 #include "dazezov/TreeItemIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -67,8 +69,18 @@ RemoveLayerCmd::RemoveLayerCmd(const std::shared_ptr<CommonModel>& model_,
                                const std::shared_ptr<ledra::CompositionAsset>& composition_,
                                const std::unordered_set<qvtl::QvID>& skipped, QUndoCommand* parent)
     : RemoveLayerCmd(model_, layer_, composition_, parent, LayerIndex(*composition_, layer_),
-                     PlanLayerReferences(model_, composition_, layer_, skipped, 0))
+                     PlanRemoval(model_, composition_, layer_, skipped))
 {
+}
+
+ChildPlan RemoveLayerCmd::PlanRemoval(const std::shared_ptr<CommonModel>& model,
+                                      const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                      const std::shared_ptr<ledra::AbstractLayer>& layer,
+                                      const std::unordered_set<qvtl::QvID>& skipped)
+{
+    ChildPlan plan = PlanLayerReferences(model, composition, layer, skipped, 0);
+    UnpublishPropertyCmd::PlanForLayer(plan, composition, *layer);
+    return plan;
 }
 
 RemoveLayerCmd::RemoveLayerCmd(const std::shared_ptr<CommonModel>& model_,
@@ -128,10 +140,15 @@ ChildPlan RemoveLayerCmd::PlanLayerReferences(const std::shared_ptr<CommonModel>
                     if (!properties)
                         return;
                     const qvtl::QvID id = DataUtilities::ObjectID(kind, each);
+                    // An effect is announced with the kind of its plug-in type.
+                    const int announced = kind == TypeAnyEffect
+                        ? int(DataUtilities::PluginDataType(
+                            boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(each)->PluginType()))
+                        : int(kind);
                     for (const std::string& name : properties->PropertyNames()) {
                         if (properties->IsStatic(name) && Names(properties->StaticValue(name), target))
-                            plan.SetProperty(kind, each, name, RowLabel(compositionModel, id, name), qvtl::QvID::Null(),
-                                             target);
+                            plan.SetProperty(announced, each, name, RowLabel(compositionModel, id, name),
+                                             qvtl::QvID::Null(), target);
                     }
                 });
             const boost::any layerObject = other;

@@ -10,7 +10,8 @@ namespace kesp::ui::common {
 
 /// Removes a layer from its composite shot: redo removes it and unlinks its asset instances,
 /// undo inserts it again at its index and links them. References of other layers to it are
-/// cleared in the same step (children built at construction).
+/// cleared in the same step, and its published properties unpublished (children built at
+/// construction).
 class RemoveLayerCmd : public InsertLayerCmd {
     Q_DECLARE_TR_FUNCTIONS(RemoveLayerCmd)
 
@@ -39,6 +40,13 @@ public:
                                          const std::shared_ptr<ledra::CompositionAsset>& composition,
                                          const std::shared_ptr<ledra::AbstractLayer>& layer,
                                          const std::unordered_set<qvtl::QvID>& skipped, int selector);
+
+    /// The children of a removal: the cleared references (selector 0), then one unpublishing
+    /// child per published property of the layer and its masks and effects.
+    static ChildPlan PlanRemoval(const std::shared_ptr<CommonModel>& model,
+                                 const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                 const std::shared_ptr<ledra::AbstractLayer>& layer,
+                                 const std::unordered_set<qvtl::QvID>& skipped);
 
 private:
     RemoveLayerCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,

@@ -10,15 +10,12 @@ namespace kesp::ui::common {
 
 RemoveTrackCmd::RemoveTrackCmd(const std::shared_ptr<CommonModel>& model_, const TrackCommands::TrackPtr& track,
                                const TrackCommands::SequencePtr& sequence)
-    : RemoveCmdT(model_,
-                 ValidatedParent(nullptr,
-                                 [&] {
-                                     if (!TrackCommands::Contains(*sequence, track))
-                                         throw std::logic_error("track not found");
-                                 }),
-                 track, sequence, TrackCommands::FindTrackIndex(*sequence, track))
+    : RemoveCmdT(model_, track, sequence, TrackCommands::FindTrackIndex(*sequence, track), tr("Remove Track"),
+                 ValidatedParent(nullptr, [&] {
+                     if (!TrackCommands::Contains(*sequence, track))
+                         throw std::logic_error("track not found");
+                 }))
 {
-    setText(tr("Remove Track"));
     for (const auto& clip : track->Objects()) {
         if (clip->LinkedObjectID().IsNull())
             continue;

@@ -1,12 +1,22 @@
 #include "commands/ReplaceLayerAssetCmd.h"
 
+#include "commands/RemoveEffectInstanceCmd.h"
+#include "commands/RemoveMaskCmd.h"
+#include "commands/RemoveTrackerCmd.h"
+#include "commands/SetLayerDimensionsCmd.h"
+#include "commands/SetParentLayerCmd.h"
 #include "common/CommonModel.h"
+#include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/DataUtilities.h"
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/tracking/Tracker.h"
 
 namespace kesp::ui::common {
 
@@ -26,6 +36,66 @@ ReplaceLayerAssetCmd::ReplaceLayerAssetCmd(const std::shared_ptr<CommonModel>& m
                                            const std::shared_ptr<ledra::CompositionAsset>& composition,
                                            const std::shared_ptr<ledra::AssetLayer>& layer,
                                            const std::shared_ptr<ledra::AbstractAsset>& asset, QUndoCommand* parent)
+    : ReplaceLayerAssetCmd(model_, composition, layer, asset, parent, Children(model_, layer, *asset))
+{
+}
+
+ChildPlan ReplaceLayerAssetCmd::Children(const std::shared_ptr<CommonModel>& model,
+                                         const std::shared_ptr<ledra::AssetLayer>& assetLayer,
+                                         const ledra::AbstractAsset& asset)
+{
+    const std::shared_ptr<ledra::AbstractLayer> layer = assetLayer;
+    const boost::any object = layer;
+    const int kind = DataUtilities::LayerDataType(layer->Type());
+    ChildPlan plan;
+    const auto removeEffects = [&](int pluginType) {
+        const auto& effects = layer->Dazezov();
+        for (std::size_t i = effects.Count(); i-- > 0;) {
+            const auto effect = effects.At(i);
+            if (effect->PluginType() != pluginType)
+                continue;
+            plan.Add([layer, effect](CommonModelCmd* parent) {
+                new RemoveEffectInstanceCmd(parent->Model(), effect, layer, parent);
+            });
+        }
+    };
+    if (!asset.HasVideo()) {
+        if (!layer->IsVisible())
+            plan.SetField(kind, object, FieldLayerVisibility, true);
+        if (layer->Dimensions() != ledra::LayerDimensions_2D) {
+            const ChildPlan flat = SetLayerDimensionsCmd::PlanFor(model, layer, ledra::LayerDimensions_2D);
+            plan.Add([flat](CommonModelCmd* parent) { new SetLayerDimensionsCmd(parent->Model(), parent, flat); });
+        }
+        if (!layer->ParentLayerID().IsNull()) {
+            const ChildPlan keep = SetParentLayerCmd::PlanFor(model, layer, nullptr);
+            plan.Add([layer, keep](CommonModelCmd* parent) {
+                new SetParentLayerCmd(parent->Model(), layer, nullptr, parent, keep);
+            });
+        }
+        const auto& trackers = layer->Trackers();
+        for (std::size_t i = trackers.Count(); i-- > 0;)
+            plan.Add([layer, tracker = trackers.At(i)](CommonModelCmd* parent) {
+                new RemoveTrackerCmd(parent->Model(), tracker, layer, parent);
+            });
+        const auto& masks = layer->Masks();
+        for (const auto& effect : layer->Dazezov())
+            DataUtilities::PluginDataType(effect->PluginType());
+        for (std::size_t i = masks.Count(); i-- > 0;)
+            plan.Add([layer, mask = masks.At(i)](CommonModelCmd* parent) {
+                new RemoveMaskCmd(parent->Model(), mask, layer, parent);
+            });
+        removeEffects(ledra::EffectInstance::VisualEffect);
+    }
+    if (!asset.HasAudio() && asset.Type() != ledra::AssetType_Composition)
+        removeEffects(ledra::EffectInstance::AudioEffect);
+    return plan;
+}
+
+ReplaceLayerAssetCmd::ReplaceLayerAssetCmd(const std::shared_ptr<CommonModel>& model_,
+                                           const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                           const std::shared_ptr<ledra::AssetLayer>& layer,
+                                           const std::shared_ptr<ledra::AbstractAsset>& asset, QUndoCommand* parent,
+                                           const ChildPlan& children)
     : CommonModelCmd(model_, parent)
     , m_composition(composition)
     , m_layer(layer)
@@ -33,6 +103,7 @@ ReplaceLayerAssetCmd::ReplaceLayerAssetCmd(const std::shared_ptr<CommonModel>& m
     , m_oldAsset(layer->AssetID())
 {
     setText(tr("Replace Layer Asset"));
+    children.Build(this);
 }
 
 ReplaceLayerAssetCmd::~ReplaceLayerAssetCmd()

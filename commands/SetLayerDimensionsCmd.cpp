@@ -1,10 +1,16 @@
 #include "commands/SetLayerDimensionsCmd.h"
 
 #include "commands/RemoveAllKeyFramesCmd.h"
+#include "commands/RemoveEffectInstanceCmd.h"
 #include "commands/RemoveLayerCmd.h"
+#include "commands/RemoveMaskCmd.h"
+#include "common/DataField.h"
 #include "common/DataUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 
@@ -59,22 +65,53 @@ ChildPlan SetLayerDimensionsCmd::PlanFor(const std::shared_ptr<CommonModel>& mod
                                          ledra::LayerDimensions dimensions)
 {
     ChildPlan plan;
-    if (dimensions == ledra::LayerDimensions_3DUnrolled) {
-        if (const auto composition = std::dynamic_pointer_cast<ledra::CompositionAsset>(layer->ParentContainer())) {
-            const ChildPlan references = RemoveLayerCmd::PlanLayerReferences(model, composition, layer, {}, 1);
-            plan.Add([references](CommonModelCmd* parent) { references.Build(parent); });
-        }
-    }
-    if (dimensions == ledra::LayerDimensions_2D && layer->Type() == ledra::LayerType_Asset) {
+    const boost::any object = layer;
+    const int kind = KindOf(*layer);
+    const bool assetLayer = layer->Type() == ledra::LayerType_Asset;
+    // A flat picture has no depth: its turns out of the plane and its depth go.
+    if (dimensions == ledra::LayerDimensions_2D && assetLayer
+        && static_cast<const ledra::AssetLayer&>(*layer).AssetHadVideo()) {
         for (const char* name : {"orientation", "rotationX", "rotationY"})
             ResetToDefault(plan, layer, name);
         ResetScaleZ(plan, layer);
         FlattenPointZ(plan, layer, "anchorPoint");
         FlattenPointZ(plan, layer, "position");
     }
-    const boost::any object = layer;
-    DataUtilities::GetField(KindOf(*layer), object, 3007);
-    plan.SetField(KindOf(*layer), object, 3007, dimensions);
+    if (dimensions == ledra::LayerDimensions_3DUnrolled) {
+        if (const auto composition = std::dynamic_pointer_cast<ledra::CompositionAsset>(layer->ParentContainer())) {
+            const ChildPlan references = RemoveLayerCmd::PlanLayerReferences(model, composition, layer, {}, 1);
+            plan.Add([references](CommonModelCmd* parent) { references.Build(parent); });
+        }
+        // Unrolled layers carry neither effects nor masks; the last goes first.
+        const auto effects =
+            std::vector<std::shared_ptr<ledra::EffectInstance>>(layer->Dazezov().begin(), layer->Dazezov().end());
+        for (auto it = effects.rbegin(); it != effects.rend(); ++it) {
+            DataUtilities::PluginDataType((*it)->PluginType());
+            plan.Add([layer, effect = *it](CommonModelCmd* parent) {
+                new RemoveEffectInstanceCmd(parent->Model(), effect, layer, parent);
+            });
+        }
+        const auto masks = std::vector<std::shared_ptr<ledra::Mask>>(layer->Masks().begin(), layer->Masks().end());
+        for (auto it = masks.rbegin(); it != masks.rend(); ++it) {
+            for (const auto& effect : layer->Dazezov())
+                DataUtilities::PluginDataType(effect->PluginType());
+            plan.Add([layer, mask = *it](CommonModelCmd* parent) {
+                new RemoveMaskCmd(parent->Model(), mask, layer, parent);
+            });
+        }
+    }
+    if (dimensions == ledra::LayerDimensions_2D) {
+        const ledra::AutoOrient alignment = layer->AutoOrientation();
+        if (alignment == ledra::AutoOrient_TowardsActiveCamera || alignment == ledra::AutoOrient_TowardsTargetPosition
+            || alignment == ledra::AutoOrient_TowardsLayer)
+            plan.SetField(kind, object, FieldLayerAlignment, ledra::AutoOrient_None);
+        if (layer->AutoOrientationAxis() == ledra::AutoOrientPathAxis_Z)
+            plan.SetField(kind, object, FieldLayerAlignmentAxis, ledra::AutoOrientPathAxis_X);
+    }
+    DataUtilities::GetField(kind, object, FieldLayerDimensions);
+    plan.SetField(kind, object, FieldLayerDimensions, dimensions);
+    if (dimensions == ledra::LayerDimensions_3DPlane && assetLayer)
+        plan.SetField(kind, object, FieldLayerAlignmentAxis, ledra::AutoOrientPathAxis_Z);
     return plan;
 }
 

@@ -38,8 +38,12 @@ public:
     /// Plans the Z of "scale" set to 100 % in the static value and every keyframe.
     static void ResetScaleZ(ChildPlan& plan, const std::shared_ptr<ledra::AbstractLayer>& layer);
 
-private:
+    /// With the children worked out already (PlanFor).
     SetLayerDimensionsCmd(const std::shared_ptr<CommonModel>& model, QUndoCommand* parent, const ChildPlan& plan);
+    /// The children, in order: the flattening of an asset layer with video made 2D; for 3D
+    /// unrolled the cleared layer picks of other layers and the removal of the layer's effects
+    /// and masks (last first); for 2D the alignment and its axis where 2D has no such; the
+    /// dimension field; for an asset layer made 3D plane the alignment axis Z.
     static ChildPlan PlanFor(const std::shared_ptr<CommonModel>& model,
                              const std::shared_ptr<ledra::AbstractLayer>& layer, ledra::LayerDimensions dimensions);
 };

@@ -8,6 +8,7 @@
 #include "dazezov/NearlyEqual.h"
 #include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/ClipWindowLayer.h"
 #include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/KeyFrameList.h"
@@ -145,17 +146,30 @@ bool Differs(const ledra::Scale3D& a, const ledra::Scale3D& b)
         || !qvtl::matl::AlmostEqual(a.z, b.z);
 }
 
-void KeepPosition(const PropertyRewriter& rewriter, const ledra::PropertyManager& properties, const Point3& target,
-                  ledra::RelativeTime time)
+/// The names of the placement properties of what is re-parented: a layer, a clip window or a
+/// transform node.
+struct PlacementNames {
+    const char* anchor;
+    const char* position;
+    const char* scale;
+    const char* orientation;
+    const char* rotationZ;
+};
+
+constexpr PlacementNames kLayerNames{"anchorPoint", "position", "scale", "orientation", "rotationZ"};
+constexpr PlacementNames kClipNames{"clipAnchorPoint", "clipPosition", "clipScale", "clipOrientation", "clipRotationZ"};
+
+void KeepPosition(const PropertyRewriter& rewriter, const ledra::PropertyManager& properties, const char* name,
+                  const Point3& target, ledra::RelativeTime time)
 {
-    if (rewriter.IsStatic("position")) {
-        if (Differs(target, boost::get<Point3>(properties.StaticValue("position"))))
-            rewriter.SetStatic("position", target);
+    if (rewriter.IsStatic(name)) {
+        if (Differs(target, boost::get<Point3>(properties.StaticValue(name))))
+            rewriter.SetStatic(name, target);
         return;
     }
-    const auto now = boost::get<Point3>(properties.ValueAtTime("position", false, time));
+    const auto now = boost::get<Point3>(properties.ValueAtTime(name, false, time));
     const Point3 d{target.x - now.x, target.y - now.y, target.z - now.z};
-    rewriter.ShiftKeyFrames("position", [&d](const PropertyValue& old, PropertyValue& moved) {
+    rewriter.ShiftKeyFrames(name, [&d](const PropertyValue& old, PropertyValue& moved) {
         const auto& p = boost::get<Point3>(old);
         const Point3 q{p.x + d.x, p.y + d.y, p.z + d.z};
         moved = q;
@@ -163,28 +177,28 @@ void KeepPosition(const PropertyRewriter& rewriter, const ledra::PropertyManager
     });
 }
 
-void KeepScale(const PropertyRewriter& rewriter, const ledra::PropertyManager& properties, const Matrix4& world,
-               const Matrix4& parent, ledra::RelativeTime time)
+void KeepScale(const PropertyRewriter& rewriter, const ledra::PropertyManager& properties, const char* name,
+               const Matrix4& world, const Matrix4& parent, ledra::RelativeTime time)
 {
     double s[3];
     for (int i = 0; i < 3; ++i) {
         const float fromParent = AxisLength(parent, i);
         s[i] = fromParent == 0.0f ? AxisLength(world, i) : AxisLength(world, i) / fromParent;
     }
-    if (rewriter.IsStatic("scale")) {
+    if (rewriter.IsStatic(name)) {
         const ledra::Scale3D target(100.0 * s[0], 100.0 * s[1], 100.0 * s[2]);
-        if (Differs(target, boost::get<ledra::Scale3D>(properties.StaticValue("scale"))))
-            rewriter.SetStatic("scale", target);
+        if (Differs(target, boost::get<ledra::Scale3D>(properties.StaticValue(name))))
+            rewriter.SetStatic(name, target);
         return;
     }
-    const auto now = boost::get<ledra::Scale3D>(properties.ValueAtTime("scale", false, time));
+    const auto now = boost::get<ledra::Scale3D>(properties.ValueAtTime(name, false, time));
     const double current[3] = {now.x, now.y, now.z};
     double ratio[3];
     for (int i = 0; i < 3; ++i) {
         // An axis scaled to 0 now gives no ratio: it is left as it is.
         ratio[i] = current[i] == 0.0 ? 1.0 : s[i] / (current[i] * 0.01);
     }
-    rewriter.ShiftKeyFrames("scale", [&ratio](const PropertyValue& old, PropertyValue& moved) {
+    rewriter.ShiftKeyFrames(name, [&ratio](const PropertyValue& old, PropertyValue& moved) {
         const auto& v = boost::get<ledra::Scale3D>(old);
         const ledra::Scale3D w(v.x * ratio[0], v.y * ratio[1], v.z * ratio[2]);
         moved = w;
@@ -192,19 +206,19 @@ void KeepScale(const PropertyRewriter& rewriter, const ledra::PropertyManager& p
     });
 }
 
-void KeepOrientation(const PropertyRewriter& rewriter, const ledra::PropertyManager& properties,
+void KeepOrientation(const PropertyRewriter& rewriter, const ledra::PropertyManager& properties, const char* name,
                      const ledra::Orientation3D& target, const ledra::Orientation3D& now)
 {
-    if (rewriter.IsStatic("orientation")) {
-        if (Differs(target, boost::get<ledra::Orientation3D>(properties.StaticValue("orientation"))))
-            rewriter.SetStatic("orientation", target);
+    if (rewriter.IsStatic(name)) {
+        if (Differs(target, boost::get<ledra::Orientation3D>(properties.StaticValue(name))))
+            rewriter.SetStatic(name, target);
         return;
     }
     const float d[3] = {target.x - now.x, target.y - now.y, target.z - now.z};
     // Each axis moves by its offset and is brought into [0, 360) by one turn where that keeps the
     // animation: keyframes are interpolated component by component, so an axis whose keyframes
     // would not all take the same turn keeps them unwrapped rather than spin the long way round.
-    const ledra::KeyFrameList& keys = properties.KeyFrames("orientation");
+    const ledra::KeyFrameList& keys = properties.KeyFrames(name);
     float turn[3] = {0.0f, 0.0f, 0.0f};
     for (int axis = 0; axis < 3; ++axis) {
         bool anyNegative = false;
@@ -217,7 +231,7 @@ void KeepOrientation(const PropertyRewriter& rewriter, const ledra::PropertyMana
         }
         turn[axis] = anyNegative && allFit ? 360.0f : 0.0f;
     }
-    rewriter.ShiftKeyFrames("orientation", [&d, &turn](const PropertyValue& old, PropertyValue& moved) {
+    rewriter.ShiftKeyFrames(name, [&d, &turn](const PropertyValue& old, PropertyValue& moved) {
         const auto& o = boost::get<ledra::Orientation3D>(old);
         const ledra::Orientation3D n(o.x + d[0] + turn[0], o.y + d[1] + turn[1], o.z + d[2] + turn[2]);
         moved = n;
@@ -225,20 +239,69 @@ void KeepOrientation(const PropertyRewriter& rewriter, const ledra::PropertyMana
     });
 }
 
-void KeepRotationZ(const PropertyRewriter& rewriter, const ledra::PropertyManager& properties, float target,
-                   ledra::RelativeTime time)
+void KeepRotationZ(const PropertyRewriter& rewriter, const ledra::PropertyManager& properties, const char* name,
+                   float target, ledra::RelativeTime time)
 {
-    if (rewriter.IsStatic("rotationZ")) {
-        if (!NearlyEqual(target, boost::get<float>(properties.StaticValue("rotationZ"))))
-            rewriter.SetStatic("rotationZ", target);
+    if (rewriter.IsStatic(name)) {
+        if (!NearlyEqual(target, boost::get<float>(properties.StaticValue(name))))
+            rewriter.SetStatic(name, target);
         return;
     }
-    const float d = target - boost::get<float>(properties.ValueAtTime("rotationZ", false, time));
-    rewriter.ShiftKeyFrames("rotationZ", [d](const PropertyValue& old, PropertyValue& moved) {
+    const float d = target - boost::get<float>(properties.ValueAtTime(name, false, time));
+    rewriter.ShiftKeyFrames(name, [d](const PropertyValue& old, PropertyValue& moved) {
         const float v = boost::get<float>(old);
         moved = v + d;
         return v + d != v;
     });
+}
+
+/// Plans the children that keep a placement in the world when the space it is placed in changes
+/// from `oldParent` to `newParent` (world matrices; identity for the world itself): `world` is the
+/// placement's world matrix now and `local` its own matrix. A 3D placement keeps its orientation,
+/// a 2D one its Z rotation; `keepTurn` false leaves the turn alone (it follows something else).
+void KeepPlacement(const PropertyRewriter& rewriter, const ledra::PropertyManager& properties,
+                   const PlacementNames& names, const Matrix4& world, const Matrix4& local, const Matrix4& oldParent,
+                   const Matrix4& newParent, bool is3D, bool keepTurn, ledra::RelativeTime time)
+{
+    if (properties.HasProperty(names.position)) {
+        const auto anchor = properties.HasProperty(names.anchor)
+            ? boost::get<Point3>(properties.ValueAtTime(names.anchor, false, time))
+            : Point3{};
+        // The placement maps the anchor point to the position point; without an inverse (a zero
+        // scale) there is no place to keep.
+        if (!local.IsInvertible() || !newParent.IsInvertible())
+            return;
+        const Point3 inWorld = world.TransformPoint(anchor);
+        KeepPosition(rewriter, properties, names.position, Inverse(newParent).TransformPoint(inWorld), time);
+    }
+    if (properties.HasProperty(names.scale))
+        KeepScale(rewriter, properties, names.scale, world, newParent, time);
+    if (!keepTurn)
+        return;
+    const Matrix4 newRotation = qvtl::matl::ExtractRotation(newParent);
+    if (!newRotation.IsInvertible())
+        return;
+    if (is3D && properties.HasProperty(names.orientation)) {
+        const auto now = boost::get<ledra::Orientation3D>(properties.ValueAtTime(names.orientation, false, time));
+        const Matrix4 turned = qvtl::matl::ExtractRotation(oldParent) * RotationXYZ(now);
+        const ledra::Orientation3D e = EulerAngles(Inverse(newRotation) * turned);
+        KeepOrientation(rewriter, properties, names.orientation,
+                        ledra::Orientation3D(Wrapped(e.x), Wrapped(e.y), Wrapped(e.z)), now);
+    } else if (!is3D && properties.HasProperty(names.rotationZ)) {
+        // The turn below the Z rotation (orientation, X and Y rotation) stays as it is.
+        Matrix4 below = properties.HasProperty(names.orientation)
+            ? RotationXYZ(boost::get<ledra::Orientation3D>(properties.ValueAtTime(names.orientation, false, time)))
+            : Matrix4();
+        const auto angle = [&](const char* name) {
+            return properties.HasProperty(name)
+                ? ledra::TransformMath::Radians(boost::get<float>(properties.ValueAtTime(name, false, time)))
+                : 0.0f;
+        };
+        below.RotateX(angle("rotationX"));
+        below.RotateY(angle("rotationY"));
+        const Matrix4 k = Inverse(below) * Inverse(newRotation) * qvtl::matl::ExtractRotation(world);
+        KeepRotationZ(rewriter, properties, names.rotationZ, EulerAngles(k).z, time);
+    }
 }
 
 } // namespace
@@ -275,25 +338,54 @@ ChildPlan SetParentLayerCmd::PlanFor(const std::shared_ptr<CommonModel>& model,
     return plan;
 }
 
+struct SetParentLayerCmd::NodePlan {
+    std::shared_ptr<ledra::AbstractLayer> oldParent;
+    ChildPlan children;
+};
+
 SetParentLayerCmd::SetParentLayerCmd(const std::shared_ptr<CommonModel>& model_,
                                      const std::shared_ptr<ledra::Model3DTransformNode>& node,
                                      const std::shared_ptr<ledra::AbstractLayer>& parentLayer)
+    : SetParentLayerCmd(model_, node, parentLayer, PlanNode(model_, node, parentLayer))
+{
+}
+
+SetParentLayerCmd::SetParentLayerCmd(const std::shared_ptr<CommonModel>& model_,
+                                     const std::shared_ptr<ledra::Model3DTransformNode>& node,
+                                     const std::shared_ptr<ledra::AbstractLayer>& parentLayer, const NodePlan& plan)
     : CommonModelCmd(model_, nullptr)
     , m_node(node)
     , m_newParent(parentLayer)
+    , m_oldParent(plan.oldParent)
 {
     setText(parentLayer ? tr("Set Parent Layer") : tr("Clear Parent Layer"));
+    plan.children.Build(this);
+}
+
+SetParentLayerCmd::NodePlan SetParentLayerCmd::PlanNode(const std::shared_ptr<CommonModel>& model,
+                                                        const std::shared_ptr<ledra::Model3DTransformNode>& node,
+                                                        const std::shared_ptr<ledra::AbstractLayer>& parentLayer)
+{
+    NodePlan plan;
+    const auto& project = model->Project();
     const auto* id = boost::get<qvtl::QvID>(&node->Properties()->StaticValue("parentLayerID"));
-    if (id && !id->IsNull()) {
-        if (const auto project = model->Project()) {
-            for (const auto& asset : project->Assets().All()) {
-                if (auto* container = dynamic_cast<ledra::LayerContainer*>(asset.get())) {
-                    if ((m_oldParent = container->FindLayerByID(*id)))
-                        break;
-                }
+    if (id && !id->IsNull() && project) {
+        for (const auto& asset : project->Assets().All()) {
+            if (auto* container = dynamic_cast<ledra::LayerContainer*>(asset.get())) {
+                if ((plan.oldParent = container->FindLayerByID(*id)))
+                    break;
             }
         }
     }
+    // A node the model does not show belongs to no layer yet: there is no place to keep.
+    const boost::any owner = model->TopLevelObject(node->ID(), TypeNone);
+    if (owner.empty())
+        return plan;
+    const auto owningLayer = boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(owner);
+    const ledra::RelativeTime time =
+        project ? owningLayer->PlayheadRelativeTime(project->Assets()) : owningLayer->PlayheadRelativeTime();
+    PlanKeepNodeWorldTransform(plan.children, project, time, owningLayer, node, parentLayer);
+    return plan;
 }
 
 SetParentLayerCmd::~SetParentLayerCmd()
@@ -373,49 +465,47 @@ void SetParentLayerCmd::PlanKeepWorldTransform(ChildPlan& plan, const std::share
     const PropertyRewriter rewriter(plan, DataUtilities::LayerDataType(layer->Type()), boost::any(layer), properties);
     const Matrix4 world = layer->WorldTransformationAtTime(time, project, true);
     const Matrix4 parentMatrix = ChildrenTransformation(*layer, newParent, time, project);
-    const bool is3D = layer->Dimensions() != ledra::LayerDimensions_2D;
+    const Matrix4 oldMatrix = ChildrenTransformation(*layer, oldParent, time, project);
+    // A layer turned towards another layer keeps the turn that follows it.
+    const bool keepTurn =
+        !(layer->AutoOrientation() == ledra::AutoOrient_TowardsLayer && !layer->AutoOrientationLayerID().IsNull());
+    KeepPlacement(rewriter, properties, kLayerNames, world, layer->TransformationAtTime(time, true), oldMatrix,
+                  parentMatrix, layer->Dimensions() != ledra::LayerDimensions_2D, keepTurn, time);
+}
 
-    if (properties.HasProperty("position")) {
-        const auto anchor = properties.HasProperty("anchorPoint")
-            ? boost::get<Point3>(properties.ValueAtTime("anchorPoint", false, time))
-            : Point3{};
-        const Matrix4 placement = layer->TransformationAtTime(time, true);
-        // The placement maps the anchor point to the position point; without an inverse (a zero
-        // scale) there is no place to keep.
-        if (!placement.IsInvertible() || !parentMatrix.IsInvertible())
-            return;
-        const Point3 inWorld = world.TransformPoint(anchor);
-        KeepPosition(rewriter, properties, Inverse(parentMatrix).TransformPoint(inWorld), time);
-    }
-    if (properties.HasProperty("scale"))
-        KeepScale(rewriter, properties, world, parentMatrix, time);
-    if (layer->AutoOrientation() == ledra::AutoOrient_TowardsLayer && !layer->AutoOrientationLayerID().IsNull())
-        return;
-    const Matrix4 newRotation = qvtl::matl::ExtractRotation(parentMatrix);
-    if (!newRotation.IsInvertible())
-        return;
-    if (is3D && properties.HasProperty("orientation")) {
-        const auto now = boost::get<ledra::Orientation3D>(properties.ValueAtTime("orientation", false, time));
-        Matrix4 turned = RotationXYZ(now);
-        if (oldParent)
-            turned = qvtl::matl::ExtractRotation(ChildrenTransformation(*layer, oldParent, time, project)) * turned;
-        const ledra::Orientation3D e = EulerAngles(Inverse(newRotation) * turned);
-        KeepOrientation(rewriter, properties, ledra::Orientation3D(Wrapped(e.x), Wrapped(e.y), Wrapped(e.z)), now);
-    } else if (!is3D && properties.HasProperty("rotationZ")) {
-        // The turn below the Z rotation (orientation, X and Y rotation) stays as it is.
-        Matrix4 below = properties.HasProperty("orientation")
-            ? RotationXYZ(boost::get<ledra::Orientation3D>(properties.ValueAtTime("orientation", false, time)))
-            : Matrix4();
-        const auto angle = [&](const char* name) {
-            return properties.HasProperty(name)
-                ? ledra::TransformMath::Radians(boost::get<float>(properties.ValueAtTime(name, false, time)))
-                : 0.0f;
-        };
-        below.RotateX(angle("rotationX"));
-        below.RotateY(angle("rotationY"));
-        const Matrix4 k = Inverse(below) * Inverse(newRotation) * qvtl::matl::ExtractRotation(world);
-        KeepRotationZ(rewriter, properties, EulerAngles(k).z, time);
-    }
+void SetParentLayerCmd::PlanKeepClipWorldTransform(ChildPlan& plan, const std::shared_ptr<ledra::Project>& project,
+                                                   ledra::RelativeTime time,
+                                                   const std::shared_ptr<ledra::ClipWindowLayer>& layer,
+                                                   const std::shared_ptr<ledra::AbstractLayer>& oldParent,
+                                                   const std::shared_ptr<ledra::AbstractLayer>& newParent)
+{
+    const ledra::PropertyManager& properties = *layer->Properties();
+    const PropertyRewriter rewriter(plan, DataUtilities::LayerDataType(layer->Type()),
+                                    boost::any(std::shared_ptr<ledra::AbstractLayer>(layer)), properties);
+    const Matrix4 world = layer->ClipWorldTransformationAtTime(time, project, true);
+    KeepPlacement(rewriter, properties, kClipNames, world, layer->ClipTransformationAtTime(time, project, true),
+                  ChildrenTransformation(*layer, oldParent, time, project),
+                  ChildrenTransformation(*layer, newParent, time, project), true, true, time);
+}
+
+void SetParentLayerCmd::PlanKeepNodeWorldTransform(ChildPlan& plan, const std::shared_ptr<ledra::Project>& project,
+                                                   ledra::RelativeTime time,
+                                                   const std::shared_ptr<ledra::AbstractLayer>& owningLayer,
+                                                   const std::shared_ptr<ledra::Model3DTransformNode>& node,
+                                                   const std::shared_ptr<ledra::AbstractLayer>& newParent)
+{
+    const ledra::PropertyManager& properties = *node->Properties();
+    const PropertyRewriter rewriter(plan, TypeModel3DTransformNode, boost::any(node), properties);
+    const auto container = owningLayer->ParentContainer();
+    const Matrix4 world = node->WorldTransformationAtTime(time, project, container, *owningLayer, true, true, true);
+    const Matrix4 oldSpace = node->WorldTransformationAtTime(time, project, container, *owningLayer, true, true, false);
+    // Attached to a layer, a node is placed in that layer's world; otherwise in its model's
+    // parent chain.
+    const Matrix4 newSpace = newParent
+        ? ChildrenTransformation(*owningLayer, newParent, time, project)
+        : owningLayer->WorldTransformationAtTime(time, project, true) * node->ParentTransformationAtTime(time);
+    KeepPlacement(rewriter, properties, kLayerNames, world, node->TransformationAtTime(time, true), oldSpace, newSpace,
+                  true, true, time);
 }
 
 } // namespace kesp::ui::common

@@ -10,6 +10,7 @@
 
 namespace kesp::ledra {
 class AbstractLayer;
+class ClipWindowLayer;
 class Model3DTransformNode;
 class Project;
 } // namespace kesp::ledra
@@ -26,7 +27,9 @@ public:
     /// A null `parentLayer` clears the link ("Clear Parent Layer").
     SetParentLayerCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
                       const std::shared_ptr<ledra::AbstractLayer>& parentLayer, QUndoCommand* parent);
-    /// The transform node's "parentLayerID" property names its layer.
+    /// The transform node's "parentLayerID" property names its layer. Children keep the node's
+    /// place in the world when the model shows it (the layer whose rows hold the node, at that
+    /// layer's playhead); an owning object that is not a layer throws boost::bad_any_cast.
     SetParentLayerCmd(const std::shared_ptr<CommonModel>& model,
                       const std::shared_ptr<ledra::Model3DTransformNode>& node,
                       const std::shared_ptr<ledra::AbstractLayer>& parentLayer);
@@ -59,6 +62,20 @@ public:
                                        ledra::RelativeTime time, const std::shared_ptr<ledra::AbstractLayer>& layer,
                                        const std::shared_ptr<ledra::AbstractLayer>& oldParent,
                                        const std::shared_ptr<ledra::AbstractLayer>& newParent);
+    /// The same for the clip window of a 3D effect or 3D model layer ("clipPosition",
+    /// "clipScale", "clipOrientation").
+    static void PlanKeepClipWorldTransform(ChildPlan& plan, const std::shared_ptr<ledra::Project>& project,
+                                           ledra::RelativeTime time,
+                                           const std::shared_ptr<ledra::ClipWindowLayer>& layer,
+                                           const std::shared_ptr<ledra::AbstractLayer>& oldParent,
+                                           const std::shared_ptr<ledra::AbstractLayer>& newParent);
+    /// The same for a transform node of the 3D model layer `owningLayer`: attached to
+    /// `newParent` (null: back in its model's parent chain).
+    static void PlanKeepNodeWorldTransform(ChildPlan& plan, const std::shared_ptr<ledra::Project>& project,
+                                           ledra::RelativeTime time,
+                                           const std::shared_ptr<ledra::AbstractLayer>& owningLayer,
+                                           const std::shared_ptr<ledra::Model3DTransformNode>& node,
+                                           const std::shared_ptr<ledra::AbstractLayer>& newParent);
     /// The compensation of a parent change of `layer` to `parentLayer` at the layer's playhead.
     static ChildPlan PlanFor(const std::shared_ptr<CommonModel>& model,
                              const std::shared_ptr<ledra::AbstractLayer>& layer,
@@ -69,6 +86,14 @@ public:
                       const ChildPlan& plan);
 
 private:
+    struct NodePlan;
+    static NodePlan PlanNode(const std::shared_ptr<CommonModel>& model,
+                             const std::shared_ptr<ledra::Model3DTransformNode>& node,
+                             const std::shared_ptr<ledra::AbstractLayer>& parentLayer);
+    SetParentLayerCmd(const std::shared_ptr<CommonModel>& model,
+                      const std::shared_ptr<ledra::Model3DTransformNode>& node,
+                      const std::shared_ptr<ledra::AbstractLayer>& parentLayer, const NodePlan& plan);
+
     std::shared_ptr<ledra::AbstractLayer> m_layer;
     std::shared_ptr<ledra::Model3DTransformNode> m_node;
     std::shared_ptr<ledra::AbstractLayer> m_newParent;

@@ -49,6 +49,13 @@ boost::any CommonModel::Object(const qvtl::QvID&, int) const { return boost::any
 
 boost::any CommonModel::OwnerObject(const qvtl::QvID&, int) const { return boost::any(); }
 
+boost::any CommonModel::TopLevelObject(const qvtl::QvID&, int) const { return boost::any(); }
+
+std::shared_ptr<ledra::AbstractLayer> CommonModel::GetLayer(const qvtl::QvID& id, int dataType) const
+{
+    return boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(TopLevelObject(id, dataType));
+}
+
 void CommonModel::Notify(Message& message)
 {
     if (d->dispatchMode != DispatchSilent) {

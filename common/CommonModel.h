@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace kesp::ledra {
+class AbstractLayer;
 class Project;
 } // namespace kesp::ledra
 
@@ -93,6 +94,12 @@ public:
     /// The timeline-level object (layer, clip or track) that the object or tree row belongs to;
     /// kind 1000 takes the kind from the tree row.
     virtual boost::any OwnerObject(const qvtl::QvID& id, int dataType) const;
+    /// The object of the top-level tree row that holds the object `id` (for a composite shot: the
+    /// layer the object belongs to); empty by default.
+    virtual boost::any TopLevelObject(const qvtl::QvID& id, int dataType) const;
+    /// The layer that holds the object `id`: TopLevelObject cast to a layer. An empty answer or
+    /// an object of another type throws boost::bad_any_cast.
+    std::shared_ptr<ledra::AbstractLayer> GetLayer(const qvtl::QvID& id, int dataType) const;
 
     /// Dispatches the message: hooks and unblocked observers in registration order, then the
     /// broadcast to the other models of the document. Keeps no reference to the message.

@@ -197,6 +197,10 @@ TreeItemIndex& TimelineModel::Rows() { return d->rows; }
 
 const TreeItemIndex& TimelineModel::Rows() const { return d->rows; }
 
+std::shared_ptr<TreeItem> TimelineModel::ItemForObject(const qvtl::QvID& id) const { return d->rows.Find(id); }
+
+std::shared_ptr<TreeItem> TimelineModel::ItemForKey(const std::string& key) const { return d->rows.FindByKey(key); }
+
 TimelinePropertyTreeItemModel& TimelineModel::PropertyTreeModel() const { return d->propertyTreeModel; }
 
 const std::shared_ptr<timeline::TovelPlaybackData>& TimelineModel::PlaybackData() const { return d->playbackData; }

@@ -112,6 +112,11 @@ public:
     /// held by a shared pointer).
     KeyFrameTimeShifter& TimeShifter();
     TreeItemIndex& Rows();
+    /// The row registered for an object identifier; empty when there is none.
+    std::shared_ptr<TreeItem> ItemForObject(const qvtl::QvID& id) const;
+    /// The row registered under a row key (TreeItem::MakePropertyKey or MakeFieldKey); empty
+    /// when there is none or it is gone.
+    std::shared_ptr<TreeItem> ItemForKey(const std::string& key) const;
     const TreeItemIndex& Rows() const;
     TimelinePropertyTreeItemModel& PropertyTreeModel() const;
     const std::shared_ptr<timeline::TovelPlaybackData>& PlaybackData() const;

@@ -6,6 +6,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/parts/DirectionStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
@@ -127,6 +128,25 @@ boost::any CompositionModel::Object(const qvtl::QvID& id, int dataType) const
     if (dataType != common::TypeNone && dataType != it->second.kind)
         return boost::any();
     return it->second.object;
+}
+
+boost::any CompositionModel::TopLevelObject(const qvtl::QvID& id, int) const
+{
+    const std::shared_ptr<common::TreeItem> row = ItemForObject(id);
+    const std::shared_ptr<common::TreeItem> top = common::TreeItem::TopLevelItem(row);
+    if (!top)
+        return boost::any();
+    Object(top->ID(), common::TypeNone);
+    const auto it = m_objects.find(top->ID());
+    if (it == m_objects.end())
+        return boost::any();
+    return Object(it->second.layer, common::TypeNone);
+}
+
+std::shared_ptr<ledra::CameraLayer> CompositionModel::ActiveCameraLayer() const
+{
+    const auto composition = Composition();
+    return composition ? composition->ActiveCameraLayer(PlayheadFrame()) : nullptr;
 }
 
 std::shared_ptr<pyxa::DirectionStrategy> CompositionModel::DirectionStrategyByID(const qvtl::QvID& id) const

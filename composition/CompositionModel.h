@@ -7,6 +7,7 @@
 #include <utility>
 
 namespace kesp::ledra {
+class CameraLayer;
 class AbstractAsset;
 class CompositionAsset;
 } // namespace kesp::ledra
@@ -43,6 +44,12 @@ public:
     /// Tree rows and recorded key frames as TimelineModel answers them; other kinds: the object
     /// of the shot with that identifier (kind 1000 means any kind); an empty any when unknown.
     boost::any Object(const qvtl::QvID& id, int dataType) const override;
+    /// The layer whose rows hold the object's row: the object of the row's top-level row, or
+    /// that object's layer when the top-level row is not a layer's. Empty for an identifier
+    /// without a row.
+    boost::any TopLevelObject(const qvtl::QvID& id, int dataType) const override;
+    /// The camera the composite shot is seen through at the playhead; null when none.
+    virtual std::shared_ptr<ledra::CameraLayer> ActiveCameraLayer() const;
     /// The emitter trajectory with that identifier; boost::bad_any_cast for any other object.
     std::shared_ptr<pyxa::DirectionStrategy> DirectionStrategyByID(const qvtl::QvID& id) const;
     /// The texture frame strategy with that identifier; boost::bad_any_cast for any other object.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "qvtl/QvID.h"
+
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 namespace kesp::ui::common {
 class KespSignals;
@@ -21,8 +24,18 @@ public:
 
     std::shared_ptr<common::KespSignals> Signals() const { return m_signals.lock(); }
 
+    /// Records a plug-in as the most recently used effect: appended to the recents (oldest
+    /// first, at most five; the oldest is dropped first when full, change 1), announced with
+    /// change 0; one already last changes nothing; one elsewhere moves to the end (change 2).
+    void AddRecent(const qvtl::QvID& pluginId);
+    const std::vector<qvtl::QvID>& Recent() const { return m_recent; }
+
+signals:
+    void RecentChanged(const qvtl::QvID& pluginId, int change);
+
 private:
     std::weak_ptr<common::KespSignals> m_signals;
+    std::vector<qvtl::QvID> m_recent;
 };
 
 } // namespace kesp::ui::effects

@@ -27,6 +27,8 @@ public:
         /// Selectable and enabled in the view.
         StateEnabled = 0x8,
         StateFixed = 0x10,
+        /// The row's property is published in its composite shot's template.
+        StatePublished = 0x40,
     };
     /// What a row stands for.
     enum RowKind : int {
@@ -41,6 +43,7 @@ public:
         FieldVisible = 5601,
         FieldName = 5602,
         FieldEditor = 5605,
+        FieldPublished = 5606,
         FieldEnabled = 5607,
     };
 
@@ -81,6 +84,9 @@ public:
     void SetOwnerID(const qvtl::QvID& id) { m_ownerId = id; }
     /// The descriptor of the row's value editor (empty when none).
     const boost::any& Editor() const { return m_editor; }
+    /// The field a generated field row (kind 2110) shows; 0 for other rows.
+    int FieldID() const { return m_fieldId; }
+    void SetFieldID(int field) { m_fieldId = field; }
     const std::string& GroupKey() const { return m_groupKey; }
     void SetGroupKey(const std::string& key) { m_groupKey = key; }
     uint32_t State() const { return m_state; }
@@ -143,6 +149,7 @@ private:
     std::string m_propertyKey;
     qvtl::QvID m_ownerId = qvtl::QvID::Null();
     boost::any m_editor;
+    int m_fieldId = 0;
     std::string m_groupKey;
     std::vector<std::weak_ptr<TreeItem>> m_linked;
     uint32_t m_state = 0;

@@ -6,29 +6,102 @@
 
 namespace kesp::ledra {
 
-bool CompositionTemplate::IsPropertyPublished(const PublishedProperty& property) const
+std::size_t CompositionTemplate::FindPosition(const CompositionTemplateProperty& property) const
 {
-    return std::find(m_published.begin(), m_published.end(), property) != m_published.end();
+    if (!m_index.count(property))
+        return npos;
+    // From the end: withdrawals mostly undo the latest publications.
+    for (std::size_t i = m_published.size(); i-- > 0;) {
+        if (m_published[i].property == property)
+            return i;
+    }
+    return npos;
 }
 
-void CompositionTemplate::PublishProperty(const PublishedProperty& property)
+const CompositionTemplate::Entry* CompositionTemplate::Find(const CompositionTemplateProperty& property) const
 {
-    if (!IsPropertyPublished(property))
-        m_published.push_back(property);
+    const std::size_t position = FindPosition(property);
+    return position == npos ? nullptr : &m_published[position];
 }
 
-void CompositionTemplate::UnpublishProperty(const PublishedProperty& property)
+std::vector<CompositionTemplateProperty> CompositionTemplate::PublishedProperties() const
 {
-    m_published.erase(std::remove(m_published.begin(), m_published.end(), property), m_published.end());
+    std::vector<CompositionTemplateProperty> properties;
+    properties.reserve(m_published.size());
+    for (const Entry& entry : m_published)
+        properties.push_back(entry.property);
+    return properties;
 }
 
-std::vector<CompositionTemplate::PublishedProperty> CompositionTemplate::GetLayerSubObjectPublishedProperties(
+bool CompositionTemplate::IsPropertyPublished(const CompositionTemplateProperty& property) const
+{
+    return m_index.count(property) != 0;
+}
+
+void CompositionTemplate::PublishProperty(const CompositionTemplateProperty& property, const PluginUITreeNodePtr& node)
+{
+    if (!IsPropertyPublished(property)) {
+        m_published.push_back(Entry{property, node});
+        m_index.insert(property);
+    }
+}
+
+void CompositionTemplate::PublishPropertyAt(std::size_t position, const CompositionTemplateProperty& property,
+                                            const PluginUITreeNodePtr& node)
+{
+    if (IsPropertyPublished(property))
+        return;
+    m_published.insert(m_published.begin() + std::ptrdiff_t(std::min(position, m_published.size())),
+                       Entry{property, node});
+    m_index.insert(property);
+}
+
+std::size_t CompositionTemplate::PositionOf(const CompositionTemplateProperty& property) const
+{
+    return FindPosition(property);
+}
+
+void CompositionTemplate::UnpublishProperty(const CompositionTemplateProperty& property)
+{
+    const std::size_t position = FindPosition(property);
+    if (position == npos)
+        return;
+    m_published.erase(m_published.begin() + std::ptrdiff_t(position));
+    m_index.erase(property);
+}
+
+PluginUITreeNodePtr CompositionTemplate::GetPropertyUINode(const CompositionTemplateProperty& property) const
+{
+    const Entry* entry = Find(property);
+    return entry ? entry->node : nullptr;
+}
+
+std::vector<std::string> CompositionTemplate::GetPropertiesLinkedTo(const CompositionTemplateProperty& property) const
+{
+    const Entry* entry = Find(property);
+    if (!entry || !entry->node)
+        return {};
+    return entry->node->GetLinkedProperties();
+}
+
+std::vector<CompositionTemplateProperty> CompositionTemplate::GetLayerSubObjectPublishedProperties(
     const qvtl::QvID& layerId, const qvtl::QvID& subObjectId) const
 {
-    std::vector<PublishedProperty> found;
-    for (const PublishedProperty& property : m_published) {
-        if (property.layerId == layerId && property.subObjectId == subObjectId)
-            found.push_back(property);
+    std::vector<CompositionTemplateProperty> found;
+    for (const Entry& entry : m_published) {
+        if (entry.property.LayerID() == layerId && entry.property.SubObjectID() == subObjectId)
+            found.push_back(entry.property);
+    }
+    return found;
+}
+
+std::vector<CompositionTemplateProperty> CompositionTemplate::GetLayerPublishedProperties(
+    const qvtl::QvID& layerId) const
+{
+    std::vector<CompositionTemplateProperty> found;
+    for (const Entry& entry : m_published) {
+        if (entry.property.LayerID() == layerId)
+            found.push_back(entry.property);
     }
     return found;
 }
@@ -38,11 +111,16 @@ void CompositionTemplate::Serialize(XmlNode& parent) const
     if (m_published.empty())
         return;
     XmlNode element = parent.AppendElementNode(QStringLiteral("Template"));
-    for (const PublishedProperty& property : m_published) {
+    for (const Entry& entry : m_published) {
+        const CompositionTemplateProperty& property = entry.property;
         XmlNode child = element.AppendElementNode(QStringLiteral("PublishedProperty"));
-        XmlHelper::Append(child, QStringLiteral("LayerID"), property.layerId);
-        XmlHelper::Append(child, QStringLiteral("SubObjectID"), property.subObjectId);
-        XmlHelper::Append(child, QStringLiteral("PropertyKey"), property.key);
+        XmlHelper::Append(child, QStringLiteral("LayerID"), property.LayerID());
+        XmlHelper::Append(child, QStringLiteral("SubObjectID"), property.SubObjectID());
+        XmlHelper::Append(child, QStringLiteral("PropertyKey"), property.Name().c_str());
+        XmlHelper::Append(child, QStringLiteral("ObjectType"), property.Type());
+        XmlHelper::Append(child, QStringLiteral("LayerAttribute"), property.LayerAttribute());
+        if (entry.node)
+            entry.node->Serialize(child);
     }
 }
 
@@ -53,13 +131,30 @@ CompositionTemplate CompositionTemplate::CreateFromXml(const XmlNode& element)
         return result;
     for (XmlNode child = element.ChildNode(QStringLiteral("PublishedProperty")); !child.IsNull();
          child = child.NextSiblingNode(QStringLiteral("PublishedProperty"))) {
-        PublishedProperty property;
-        property.layerId = XmlHelper::ReadQvID(child, QStringLiteral("LayerID"));
-        property.subObjectId = XmlHelper::ReadQvID(child, QStringLiteral("SubObjectID"));
-        property.key = XmlHelper::ReadWString(child, QStringLiteral("PropertyKey"));
-        result.PublishProperty(property);
+        CompositionTemplateProperty property(XmlHelper::ReadQvID(child, QStringLiteral("LayerID")),
+                                             XmlHelper::ReadQvID(child, QStringLiteral("SubObjectID")),
+                                             XmlHelper::ReadWString(child, QStringLiteral("PropertyKey")));
+        if (!child.ChildNode(QStringLiteral("ObjectType")).IsNull())
+            property.SetType(XmlHelper::ReadInt(child, QStringLiteral("ObjectType")));
+        if (!child.ChildNode(QStringLiteral("LayerAttribute")).IsNull())
+            property.SetLayerAttribute(XmlHelper::ReadInt(child, QStringLiteral("LayerAttribute")));
+        const XmlNode node = child.ChildNode(QStringLiteral("PluginUINode"));
+        result.PublishProperty(property, node.IsNull() ? nullptr : AbstractPluginUITreeNode::CreateFromXml(node));
     }
     return result;
+}
+
+bool CompositionTemplate::operator==(const CompositionTemplate& other) const
+{
+    if (m_published.size() != other.m_published.size())
+        return false;
+    for (std::size_t i = 0; i < m_published.size(); ++i) {
+        const Entry& a = m_published[i];
+        const Entry& b = other.m_published[i];
+        if (a.property != b.property || bool(a.node) != bool(b.node) || (a.node && !a.node->Equals(*b.node)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace kesp::ledra

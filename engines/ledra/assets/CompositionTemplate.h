@@ -1,50 +1,72 @@
 #pragma once
 
+#include "engines/ledra/assets/CompositionTemplateProperty.h"
+#include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/xml/XmlNode.h"
 #include "qvtl/QvID.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kesp::ledra {
 
 /// The properties a composite shot publishes so that its instances on the editing sequence can
-/// set them. A property is named by its layer, the sub-object of the layer that owns it (an
-/// effect or a mask; the null identifier for the layer itself) and its key.
+/// set them, each with the control that shows it. A property is named by its layer, the
+/// sub-object of the layer that owns it (an effect or a mask; the null identifier for the layer
+/// itself), its key and its layer attribute.
 ///
-///   <Template> <PublishedProperty> <LayerID/> <SubObjectID/> <PropertyKey/> </PublishedProperty>...
-///   </Template>            (written only when something is published)
+///   <Template> <PublishedProperty> <LayerID/> <SubObjectID/> <PropertyKey/> <ObjectType/>
+///     <LayerAttribute/> [<PluginUINode/>] </PublishedProperty>... </Template>
+///   (written only when something is published; files without the last three read as ordinary
+///   properties without a control)
 class CompositionTemplate {
 public:
-    struct PublishedProperty {
-        qvtl::QvID layerId = qvtl::QvID::Null();
-        qvtl::QvID subObjectId = qvtl::QvID::Null();
-        std::wstring key;
-        bool operator==(const PublishedProperty& other) const
-        {
-            return layerId == other.layerId && subObjectId == other.subObjectId && key == other.key;
-        }
-    };
+    using PublishedProperty = CompositionTemplateProperty;
 
     bool HasPublishedProperties() const { return !m_published.empty(); }
-    const std::vector<PublishedProperty>& PublishedProperties() const { return m_published; }
-    bool IsPropertyPublished(const PublishedProperty& property) const;
-    /// Appends the property unless it is published already.
-    void PublishProperty(const PublishedProperty& property);
-    void UnpublishProperty(const PublishedProperty& property);
+    /// The published properties in publishing order.
+    std::vector<CompositionTemplateProperty> PublishedProperties() const;
+    bool IsPropertyPublished(const CompositionTemplateProperty& property) const;
+    /// Appends the property with its control unless it is published already. The template keeps
+    /// the node; callers hand it a node of their own (a clone).
+    void PublishProperty(const CompositionTemplateProperty& property, const PluginUITreeNodePtr& node = nullptr);
+    /// The same at a position of the publishing order (past the end appends), so that a
+    /// withdrawal can be undone exactly.
+    void PublishPropertyAt(std::size_t position, const CompositionTemplateProperty& property,
+                           const PluginUITreeNodePtr& node);
+    /// The position of a published property in the publishing order; npos when not published.
+    std::size_t PositionOf(const CompositionTemplateProperty& property) const;
+    static constexpr std::size_t npos = std::size_t(-1);
+    void UnpublishProperty(const CompositionTemplateProperty& property);
+    /// The control of a published property; null when it is not published or has none.
+    PluginUITreeNodePtr GetPropertyUINode(const CompositionTemplateProperty& property) const;
+    /// The keys of the properties whose controls are tied to the property's control.
+    std::vector<std::string> GetPropertiesLinkedTo(const CompositionTemplateProperty& property) const;
     /// The published properties of one sub-object of a layer, in publishing order.
-    std::vector<PublishedProperty> GetLayerSubObjectPublishedProperties(const qvtl::QvID& layerId,
-                                                                        const qvtl::QvID& subObjectId) const;
+    std::vector<CompositionTemplateProperty> GetLayerSubObjectPublishedProperties(const qvtl::QvID& layerId,
+                                                                                  const qvtl::QvID& subObjectId) const;
+    /// Every published property of a layer and of its masks and effects, in publishing order.
+    std::vector<CompositionTemplateProperty> GetLayerPublishedProperties(const qvtl::QvID& layerId) const;
 
     /// Appends the "Template" element to `parent` when something is published.
     void Serialize(XmlNode& parent) const;
     /// Reads a "Template" element; a null element gives an empty template.
     static CompositionTemplate CreateFromXml(const XmlNode& element);
 
-    bool operator==(const CompositionTemplate& other) const { return m_published == other.m_published; }
+    bool operator==(const CompositionTemplate& other) const;
 
 private:
-    std::vector<PublishedProperty> m_published;
+    struct Entry {
+        CompositionTemplateProperty property;
+        PluginUITreeNodePtr node;
+    };
+    const Entry* Find(const CompositionTemplateProperty& property) const;
+    std::size_t FindPosition(const CompositionTemplateProperty& property) const;
+
+    /// In publishing order; `m_index` holds the same properties for quick look-ups.
+    std::vector<Entry> m_published;
+    std::unordered_set<CompositionTemplateProperty, CompositionTemplateProperty::Hash> m_index;
 };
 
 } // namespace kesp::ledra

@@ -1,0 +1,137 @@
+// A composite shot's published properties keep their controls (every kind of plug-in control)
+// through a save and a read.
+
+#include "engines/ledra/assets/CompositionTemplate.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/plugin/PluginUITreeNode.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlException.h"
+#include "engines/ledra/xml/XmlNode.h"
+
+#include <gtest/gtest.h>
+
+using namespace kesp::ledra;
+
+namespace {
+
+using P2 = PluginUIPoint::Point;
+using P3 = PluginUIPoint3D::Point;
+
+std::vector<PluginUITreeNodePtr> EveryKind()
+{
+    return {
+        std::make_shared<PluginUISliderFloat>(nullptr, L"Opacity", L"%", L"opacity", 0x40, 0.0f, 100.0f, 0.0f, 10.0f,
+                                              2),
+        std::make_shared<PluginUIAngle>(nullptr, L"Turn", L"rotationZ", 0x40, 0.0f, 360.0f, true),
+        std::make_shared<PluginUISliderInt>(nullptr, L"Count", L" px", L"count", 1, -5, 5, -1, 1),
+        std::make_shared<PluginUIButton>(nullptr, L"Edit Title", L"", 0),
+        std::make_shared<PluginUILabel>(nullptr, L"Note", L"note", 0),
+        std::make_shared<PluginUIString>(nullptr, L"Text", L"text", 0),
+        std::make_shared<PluginUIMultiLineString>(nullptr, L"Lines", L"lines", 2),
+        std::make_shared<PluginUICheckBox>(nullptr, L"On", L"enabled", 0),
+        std::make_shared<PluginUIComboBox>(nullptr, L"Quality", L"quality", 0, L"Low|High", std::vector<int>{0, 2}),
+        std::make_shared<PluginUIPoint>(nullptr, L"Centre", L"centre", 0, P2{-1.5f, -2}, P2{1.5f, 2}),
+        std::make_shared<PluginUIPoint3D>(nullptr, L"Position", L"position", 0x40, P3{-1, -2, -3}, P3{1, 2, 3}, true),
+        std::make_shared<PluginUIScale>(nullptr, L"Scale", L"scale", 0x40, "scaleLinked", true),
+        std::make_shared<PluginUIColorPicker>(nullptr, L"Colour", L"color", 0),
+        std::make_shared<PluginUIOrientation>(nullptr, L"Orientation", L"orientation", 0),
+        std::make_shared<PluginUIFilePicker>(nullptr, L"File", L"file", 0, PluginUIFilePicker::ModeSave,
+                                             L"Pictures (*.png)"),
+        std::make_shared<PluginUIDirectoryPicker>(nullptr, L"Folder", L"folder", 0),
+    };
+}
+
+std::shared_ptr<CompositionAsset> Shot()
+{
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(50);
+    return CompositionAsset::Create(L"Shot", settings);
+}
+
+std::shared_ptr<CompositionAsset> SavedAndRead(const CompositionAsset& shot, QString* text = nullptr)
+{
+    XmlDocument xml;
+    const XmlNode element = shot.Serialize(xml, xml.AppendRootElementNode(QStringLiteral("Root")));
+    if (text)
+        *text = xml.ToXmlString();
+    return CompositionAsset::CreateFromXml(element, nullptr, nullptr);
+}
+
+TEST(CompositionTemplate, EveryControlKindIsSavedAndReadBack)
+{
+    const auto shot = Shot();
+    const qvtl::QvID layer;
+    const qvtl::QvID effect;
+    std::vector<CompositionTemplateProperty> properties;
+    int n = 0;
+    for (const PluginUITreeNodePtr& node : EveryKind()) {
+        CompositionTemplateProperty property(layer, n % 2 ? effect : qvtl::QvID::Null(), L"key" + std::to_wstring(n));
+        shot->Template().PublishProperty(property, node);
+        properties.push_back(property);
+        ++n;
+    }
+    CompositionTemplateProperty visibility(layer, qvtl::QvID::Null(), L"");
+    visibility.SetLayerAttribute(CompositionTemplateProperty::AttributeVisibility);
+    shot->Template().PublishProperty(visibility, std::make_shared<PluginUICheckBox>(nullptr, L"Visible", L"", 0));
+
+    QString first;
+    const auto read = SavedAndRead(*shot, &first);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->Template() == shot->Template());
+    QString second;
+    SavedAndRead(*read, &second);
+    EXPECT_EQ(second, first) << "read back and saved again, the file is the same";
+
+    ASSERT_EQ(read->Template().PublishedProperties().size(), properties.size() + 1);
+    const auto scale = read->Template().GetPropertyUINode(properties[11]);
+    ASSERT_TRUE(scale);
+    EXPECT_EQ(scale->GetLinkedProperties(), std::vector<std::string>{"scaleLinked"});
+    EXPECT_EQ(read->Template().GetPropertiesLinkedTo(properties[11]), std::vector<std::string>{"scaleLinked"});
+    const auto combo = std::dynamic_pointer_cast<PluginUIComboBox>(read->Template().GetPropertyUINode(properties[8]));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->Items(), L"Low|High");
+    EXPECT_EQ(combo->Values(), (std::vector<int>{0, 2}));
+    EXPECT_TRUE(read->Template().IsPropertyPublished(visibility));
+    EXPECT_EQ(read->Template().GetLayerSubObjectPublishedProperties(layer, effect).size(), 8u);
+    EXPECT_EQ(read->Template().GetLayerPublishedProperties(layer).size(), properties.size() + 1);
+}
+
+TEST(CompositionTemplate, AClonedControlIsEqualButNotTheSame)
+{
+    for (const PluginUITreeNodePtr& node : EveryKind()) {
+        const PluginUITreeNodePtr clone = node->Clone();
+        ASSERT_TRUE(clone);
+        EXPECT_NE(clone, node);
+        EXPECT_TRUE(clone->Equals(*node)) << node->NodeKind();
+    }
+    const auto a = std::make_shared<PluginUIAngle>(nullptr, L"Turn", L"r", 0, 0.0f, 360.0f, true);
+    const auto b = std::make_shared<PluginUIAngle>(nullptr, L"Turn", L"r", 0, 0.0f, 360.0f, false);
+    EXPECT_FALSE(a->Equals(*b));
+}
+
+TEST(CompositionTemplate, APropertyWithoutControlAndAnUnknownControlKind)
+{
+    // Files of the first template layout hold only layer, sub-object and key.
+    XmlDocument xml;
+    XmlNode root = xml.AppendRootElementNode(QStringLiteral("Root"));
+    XmlNode element = root.AppendElementNode(QStringLiteral("Template"));
+    XmlNode published = element.AppendElementNode(QStringLiteral("PublishedProperty"));
+    const qvtl::QvID layer;
+    published.AppendTextElementNode(QStringLiteral("LayerID"), QString::fromStdString(layer.ToStdString()));
+    published.AppendTextElementNode(QStringLiteral("SubObjectID"),
+                                    QString::fromStdString(qvtl::QvID::Null().ToStdString()));
+    published.AppendTextElementNode(QStringLiteral("PropertyKey"), QStringLiteral("opacity"));
+    const CompositionTemplate old = CompositionTemplate::CreateFromXml(element);
+    const CompositionTemplateProperty opacity(layer, qvtl::QvID::Null(), L"opacity");
+    EXPECT_TRUE(old.IsPropertyPublished(opacity));
+    EXPECT_FALSE(old.GetPropertyUINode(opacity));
+    EXPECT_TRUE(old.GetPropertiesLinkedTo(opacity).empty());
+
+    XmlNode node = published.AppendElementNode(QStringLiteral("PluginUINode"));
+    node.SetAttribute(QStringLiteral("Kind"), QStringLiteral("99"));
+    EXPECT_THROW(CompositionTemplate::CreateFromXml(element), XmlException);
+}
+
+} // namespace
