@@ -23,9 +23,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QMenu>
 #include <QJsonObject>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -34,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -87,6 +89,15 @@ public:
         copy->setObjectName("copy");
         addAction(copy);
     }
+};
+
+/// A panel into which effects can be inserted.
+class EffectPanel : public QWidget {
+    Q_OBJECT
+public:
+    EffectPanel() { setFocusPolicy(Qt::StrongFocus); }
+public slots:
+    void insertEffect() { }
 };
 
 } // namespace
@@ -468,9 +479,104 @@ TEST(MainWindowBase, VideoMemoryWarningShowsTheAdviceInAMessageBox)
     });
     ShowVideoMemoryWarning(true, false, true, true, &parent);
     EXPECT_EQ(boxes, 1);
-    EXPECT_EQ(shown, "Your video card does not have enough memory to support the current settings.\n\n"
-                     "Lower the reflection map size.\n\nYou are very likely to experience visual problems if you "
-                     "continue to work with the project using the current settings.");
+    EXPECT_EQ(shown,
+              "Your video card does not have enough memory to support the current settings.\n\n"
+              "Lower the reflection map size.\n\nYou are very likely to experience visual problems if you "
+              "continue to work with the project using the current settings.");
     ShowVideoMemoryWarning(true, true, true, true, &parent); // all fit: no box, no wait
     EXPECT_EQ(boxes, 1);
 }
+
+TEST(WindowHeader, DebugEntriesShowAndWriteTheirOptions)
+{
+    EditorWindow editor(true);
+    WindowHeaderWidget* header = editor.Header();
+    const struct {
+        QAction* action;
+        const char* key;
+    } rows[] = {
+        {header->actionShowRenderTimings, "ShowRenderTimings"},
+        {header->actionShowHardwareDecodingIndicator, "ShowHardwareDecodingIndicator"},
+        {header->actionPrintAnalytics, "PrintAnalyticsToConsole"},
+        {header->actionEnableEffectPresetCreation, "EnableEffectPresetCreation"},
+    };
+    for (const auto& row : rows) {
+        for (const bool value : {true, false}) {
+            KespUserPref::SetValue("Options", row.key, value);
+            emit header->menuDebug->aboutToShow();
+            EXPECT_EQ(row.action->isChecked(), value) << row.key;
+        }
+        row.action->trigger(); // unchecked -> checked
+        EXPECT_TRUE(KespUserPref::Value("Options", row.key).toBool()) << row.key;
+        KespUserPref::SetValue("Options", row.key, false);
+    }
+    KespUserPref::SetValue("Options", "EnableDebugOptions", false);
+}
+
+TEST(WindowHeader, AboutRunsTheDialogModally)
+{
+    EditorWindow editor;
+    editor.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.window.get()));
+    QPointer<QWidget> seen;
+    QTimer::singleShot(0, [&seen] {
+        seen = QApplication::activeModalWidget();
+        ASSERT_TRUE(seen);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(seen));
+        QTest::keyRelease(seen->windowHandle(), Qt::Key_Escape);
+    });
+    editor.Header()->actionAbout->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&seen] { return seen.isNull(); })) << "the dialog deletes itself";
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    editor.window->close();
+}
+
+TEST(MainWindowBase, OutOfMemoryMessageAnswersZeroForOk)
+{
+    int boxes = 0;
+    QTimer::singleShot(0, [&boxes] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        ++boxes;
+        EXPECT_EQ(box->windowTitle(), "Zavora Dazezov");
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(
+        KespMainWindow::ShowOutOfMemoryMessage(nullptr, "There is not enough memory available.", "Zavora Dazezov"), 0);
+    EXPECT_EQ(boxes, 1);
+}
+
+TEST(WindowHeader, EffectEntriesNeedAPanelThatInsertsEffects)
+{
+    EditorWindow editor;
+    editor.document->SetPluginManager(std::make_shared<kesp::ledra::testkit::TestPluginManager>());
+    emit editor.document->Signals()->PluginListChanged(true);
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    auto* effects = new EffectPanel;
+    auto* other = new CopyingPanel;
+    layout->addWidget(effects);
+    layout->addWidget(other);
+    editor.window->setCentralWidget(central);
+    editor.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.window.get()));
+    editor.window->activateWindow();
+    QApplication::setActiveWindow(editor.window.get());
+
+    QMenu* menu = editor.Header()->menuDazezov;
+    QAction* blur = menu->actions().last();
+    const struct {
+        QWidget* focus;
+        bool enabled;
+    } rows[] = {{effects, true}, {other, false}, {effects, true}};
+    for (const auto& row : rows) {
+        row.focus->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&row] { return row.focus->hasFocus(); }));
+        emit menu->aboutToShow(); // the filled menu is registered when it is next about to show
+        EXPECT_EQ(blur->isEnabled(), row.enabled);
+    }
+    editor.window->close();
+}
+
+#include "MainWindowTest.moc"
