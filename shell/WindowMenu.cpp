@@ -1,5 +1,7 @@
 #include "shell/WindowMenu.h"
 
+#include "widgets/WorkspacesMenu.h"
+
 #include <QAction>
 #include <QPointer>
 
@@ -12,7 +14,7 @@ constexpr int kEffectsScreen = 2;
 }
 
 struct WindowMenu::Private {
-    QPointer<QMenu> workspaces;
+    QPointer<WorkspacesMenu> workspaces;
 };
 
 const std::vector<std::pair<PanelType, const char*>>& WindowMenu::PanelEntries()
@@ -40,7 +42,7 @@ WindowMenu::WindowMenu(QWidget* parent)
     : QMenu(parent)
     , d(std::make_unique<Private>())
 {
-    d->workspaces = new QMenu(this);
+    d->workspaces = new WorkspacesMenu(this);
     d->workspaces->setProperty("track-menu", true);
     d->workspaces->setProperty("tracked-menu-name", QStringLiteral("workspaces"));
     d->workspaces->setProperty("tracked-menu-parent-name", QStringLiteral("window"));
@@ -49,13 +51,14 @@ WindowMenu::WindowMenu(QWidget* parent)
 
 WindowMenu::~WindowMenu() = default;
 
-QMenu* WindowMenu::WorkspacesSubmenu() const { return d->workspaces; }
+WorkspacesMenu* WindowMenu::WorkspacesSubmenu() const { return d->workspaces; }
 
 void WindowMenu::Update(int screenType, const std::map<int, bool>& openState)
 {
     clear();
     const bool effectsScreen = screenType == kEffectsScreen;
     addMenu(d->workspaces);
+    d->workspaces->Populate(screenType);
     d->workspaces->setEnabled(effectsScreen);
     addSeparator();
 

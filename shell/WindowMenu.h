@@ -13,6 +13,8 @@ namespace kesp::ui::common {
 /// type the user may open or close, sorted by text. It keeps no panel state: the main window calls
 /// `Update` from its `aboutToShow` handler with the current screen type and whether each listed
 /// panel is open, and opens or closes panels on `PanelWasChecked`.
+class WorkspacesMenu;
+
 class WindowMenu : public QMenu {
     Q_OBJECT
 
@@ -23,10 +25,11 @@ public:
     explicit WindowMenu(QWidget* parent = nullptr);
     ~WindowMenu() override;
 
-    /// Rebuilds the menu. Entries are enabled only on the effects screen (2). `openState` must
+    /// Rebuilds the menu, the workspaces submenu included. Entries are enabled only on the effects
+    /// screen (2). `openState` must
     /// hold every code of `PanelEntries`: a missing one throws std::out_of_range.
     void Update(int screenType, const std::map<int, bool>& openState);
-    QMenu* WorkspacesSubmenu() const;
+    WorkspacesMenu* WorkspacesSubmenu() const;
 
 signals:
     void PanelWasChecked(kesp::ui::common::PanelType panelType, bool isChecked);

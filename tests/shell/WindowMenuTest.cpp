@@ -1,4 +1,5 @@
 #include "shell/WindowMenu.h"
+#include "widgets/WorkspacesMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ QStringList Texts(const QMenu& menu)
 TEST(WindowMenu, EntriesSortedEnabledOnTheEffectsScreenOnly)
 {
     WindowMenu menu;
-    const QStringList expected{"Workspaces", "|",      "360 Viewer", "Audio Mixer", "Controls", "Dazezov",
+    const QStringList expected{"Workspaces", "|",       "360 Viewer", "Audio Mixer", "Controls", "Dazezov",
                                "Export",     "History", "Layer",      "Layout",      "Library",  "Lifetime",
                                "Meters",     "Scopes",  "Track",      "Trimmer"};
     const struct {
@@ -83,4 +84,24 @@ TEST(WindowMenu, AMapWithoutEveryPanelIsRefused)
     std::map<int, bool> partial = AllClosedBut(0);
     partial.erase(PanelTypeLibrary);
     EXPECT_THROW(menu.Update(2, partial), std::out_of_range);
+}
+
+TEST(WindowMenu, EveryOpeningRefillsTheWorkspacesSubmenu)
+{
+    WindowMenu menu;
+    WorkspacesMenu* workspaces = menu.WorkspacesSubmenu();
+    EXPECT_TRUE(workspaces->actions().isEmpty()) << "empty until the first opening";
+    EXPECT_EQ(workspaces->title(), "Workspaces");
+    int saves = 0;
+    QObject::connect(workspaces, &WorkspacesMenu::SaveWorkspace, [&saves] { ++saves; });
+    for (int i = 0; i < 3; ++i)
+        menu.Update(2, AllClosedBut(0));
+    ASSERT_FALSE(workspaces->actions().isEmpty());
+    EXPECT_EQ(workspaces->actions().last(), workspaces->ResetAction());
+    EXPECT_TRUE(workspaces->SaveAction()->isEnabled());
+    workspaces->SaveAction()->trigger();
+    EXPECT_EQ(saves, 1);
+    menu.Update(0, AllClosedBut(0));
+    EXPECT_FALSE(workspaces->SaveAction()->isEnabled());
+    EXPECT_FALSE(workspaces->isEnabled());
 }
