@@ -4,10 +4,7 @@
 
 namespace kesp::platform {
 
-QStringList MachineIdFiles()
-{
-    return {QStringLiteral("/etc/machine-id"), QStringLiteral("/var/lib/dbus/machine-id")};
-}
+QStringList MachineIdFiles() { return {QStringLiteral("/etc/machine-id"), QStringLiteral("/var/lib/dbus/machine-id")}; }
 
 QByteArray ReadMachineId(const QStringList& files)
 {

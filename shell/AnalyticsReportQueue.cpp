@@ -158,17 +158,30 @@ std::vector<QJsonObject> AnalyticsReportQueue::TakeAll()
 
 QString AnalyticsReportQueue::SequenceToolName(int tool)
 {
-    static const char* const names[] = {"selection",  "drag",      "slice",        "slip",         "slide",
-                                        "ripple edit", "roll edit", "rate stretch", "track select", "track select back"};
+    static const char* const names[] = {
+        "selection",   "drag",      "slice",        "slip",         "slide",
+        "ripple edit", "roll edit", "rate stretch", "track select", "track select back"};
     return tool >= 1000 && tool <= 1009 ? QString::fromLatin1(names[tool - 1000]) : QString();
 }
 
 QString AnalyticsReportQueue::ViewerToolName(int toolMode)
 {
-    static const char* const names[] = {"none",          "selection",      "translate",      "text",
-                                        "rectangle mask", "ellipse mask",  "polygon mask",   "rounded rect mask",
-                                        "star mask",     "freehand mask",  "freehand path",  "orbit",
-                                        "orbit",         "pan",            "dolly",          "rotate",
+    static const char* const names[] = {"none",
+                                        "selection",
+                                        "translate",
+                                        "text",
+                                        "rectangle mask",
+                                        "ellipse mask",
+                                        "polygon mask",
+                                        "rounded rect mask",
+                                        "star mask",
+                                        "freehand mask",
+                                        "freehand path",
+                                        "orbit",
+                                        "orbit",
+                                        "pan",
+                                        "dolly",
+                                        "rotate",
                                         "zoom"};
     return toolMode >= 1000 && toolMode <= 1016 ? QString::fromLatin1(names[toolMode - 1000]) : QString();
 }
@@ -357,9 +370,10 @@ void AnalyticsReportQueue::ReportViewerToolUsed(int toolMode, int frame)
 void AnalyticsReportQueue::ReportLibraryAssetAdded(const QString& type, const QString& fileName,
                                                    const QString& zipFileName)
 {
-    Enqueue(Event("creative library asset added", {{QStringLiteral("type"), type},
-                                                   {QStringLiteral("file_name"), fileName},
-                                                   {QStringLiteral("zip_file_name"), zipFileName}}));
+    Enqueue(Event("creative library asset added",
+                  {{QStringLiteral("type"), type},
+                   {QStringLiteral("file_name"), fileName},
+                   {QStringLiteral("zip_file_name"), zipFileName}}));
 }
 
 void AnalyticsReportQueue::ReportAssetImported(const std::shared_ptr<ledra::AbstractAsset>& asset, bool isProxy)
@@ -395,11 +409,12 @@ void AnalyticsReportQueue::ReportAssetInsertedToComposition(const std::shared_pt
 
 void AnalyticsReportQueue::ReportEffectInserted(const std::shared_ptr<ledra::AbstractPlugin>& plugin, int source)
 {
-    Enqueue(Event("effect inserted", {{QStringLiteral("name"), Name(plugin)},
-                                      {QStringLiteral("domain_name"), DomainName(plugin)},
-                                      {QStringLiteral("source"), EffectSourceName(source)},
-                                      {QStringLiteral("type"), plugin ? PluginTypeName(PluginTypeCode(*plugin)) : QString()},
-                                      {QStringLiteral("is_ofx"), IsOfx(plugin)}}));
+    Enqueue(Event("effect inserted",
+                  {{QStringLiteral("name"), Name(plugin)},
+                   {QStringLiteral("domain_name"), DomainName(plugin)},
+                   {QStringLiteral("source"), EffectSourceName(source)},
+                   {QStringLiteral("type"), plugin ? PluginTypeName(PluginTypeCode(*plugin)) : QString()},
+                   {QStringLiteral("is_ofx"), IsOfx(plugin)}}));
 }
 
 void AnalyticsReportQueue::ReportTransitionInserted(const ledra::Transition& transition,
@@ -457,7 +472,8 @@ void AnalyticsReportQueue::ReportVoiceoverRecordingStopped(int seconds)
 
 void AnalyticsReportQueue::ReportTrimmerDragClip(bool useVideo, bool useAudio)
 {
-    Enqueue(Event("trimmer drag clip", {{QStringLiteral("use_video"), useVideo}, {QStringLiteral("use_audio"), useAudio}}));
+    Enqueue(
+        Event("trimmer drag clip", {{QStringLiteral("use_video"), useVideo}, {QStringLiteral("use_audio"), useAudio}}));
 }
 
 void AnalyticsReportQueue::ReportActionTriggered(QAction* action, bool byShortcut)
@@ -482,8 +498,9 @@ void AnalyticsReportQueue::ReportMenuShown(QObject* menu)
 {
     if (!menu)
         return;
-    Enqueue(Event("menu shown", {{QStringLiteral("menu_name"), menu->property("tracked-menu-name").toString()},
-                                 {QStringLiteral("parent_menu"), menu->property("tracked-menu-parent-name").toString()}}));
+    Enqueue(Event("menu shown",
+                  {{QStringLiteral("menu_name"), menu->property("tracked-menu-name").toString()},
+                   {QStringLiteral("parent_menu"), menu->property("tracked-menu-parent-name").toString()}}));
 }
 
 } // namespace kesp::ui::common

@@ -335,10 +335,9 @@ void WindowHeaderWidget::BuildForm()
     menuHelp->addAction(actionOnlineHelp);
     menuDebug = new QMenu(tr("Debug"), menuBar);
     menuDebug->setObjectName(QStringLiteral("menuDebug"));
-    for (QAction* entry :
-         {actionReloadExternalStylesheet.data(), actionShowRenderTimings.data(), actionExportFontList.data(),
-          actionShowHardwareDecodingIndicator.data(), actionPrintAnalytics.data(),
-          actionEnableEffectPresetCreation.data()})
+    for (QAction* entry : {actionReloadExternalStylesheet.data(), actionShowRenderTimings.data(),
+                           actionExportFontList.data(), actionShowHardwareDecodingIndicator.data(),
+                           actionPrintAnalytics.data(), actionEnableEffectPresetCreation.data()})
         menuDebug->addAction(entry);
 
     for (QMenu* menu : {menuFile, menuEdit, static_cast<QMenu*>(menuDazezov), static_cast<QMenu*>(menuWindow),
@@ -427,17 +426,15 @@ void WindowHeaderWidget::SetUp(const std::shared_ptr<KespDocument>& document,
 
     // 4. Debug menu.
     if (!KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("EnableDebugOptions"), false).toBool()) {
-        for (QAction* entry :
-             {actionReloadExternalStylesheet.data(), actionShowRenderTimings.data(), actionExportFontList.data(),
-              actionShowHardwareDecodingIndicator.data(), actionPrintAnalytics.data(),
-              actionEnableEffectPresetCreation.data()})
+        for (QAction* entry : {actionReloadExternalStylesheet.data(), actionShowRenderTimings.data(),
+                               actionExportFontList.data(), actionShowHardwareDecodingIndicator.data(),
+                               actionPrintAnalytics.data(), actionEnableEffectPresetCreation.data()})
             delete entry;
         delete menuDebug;
     } else {
         connect(menuDebug, &QMenu::aboutToShow, this, &WindowHeaderWidget::RefreshDebugMenu);
-        connect(actionReloadExternalStylesheet, &QAction::triggered, this, [] {
-            qApp->setStyleSheet(KespApplication::StyleSheet(KespUserPref::OverrideLanguage(), false));
-        });
+        connect(actionReloadExternalStylesheet, &QAction::triggered, this,
+                [] { qApp->setStyleSheet(KespApplication::StyleSheet(KespUserPref::OverrideLanguage(), false)); });
         const auto writes = [this](QAction* entry, const char* key) {
             connect(entry, &QAction::triggered, this, [key](bool checked) {
                 KespUserPref::SetValue(QStringLiteral("Options"), QString::fromLatin1(key), checked);
@@ -470,8 +467,8 @@ void WindowHeaderWidget::SetUp(const std::shared_ptr<KespDocument>& document,
     if (d->learnAction->shortcut().isEmpty())
         learnCheckBoxWidget->setToolTip(learnName);
     else
-        learnCheckBoxWidget->setToolTip(QStringLiteral("%1 (%2)").arg(
-            learnName, d->learnAction->shortcut().toString(QKeySequence::NativeText)));
+        learnCheckBoxWidget->setToolTip(
+            QStringLiteral("%1 (%2)").arg(learnName, d->learnAction->shortcut().toString(QKeySequence::NativeText)));
 
     // 9. Menu routing.
     if (!menuBar->MenuEventFilter()) {
@@ -610,7 +607,7 @@ QString WindowHeaderWidget::FontListText(
             const QString style =
                 font.styleName.empty() ? QStringLiteral("Regular") : QString::fromStdWString(font.styleName);
             text += QStringLiteral("    ") + style + QStringLiteral(" - ") + QString::fromStdWString(font.faceKey)
-                    + QLatin1Char('\n');
+                + QLatin1Char('\n');
             ++combinations;
         }
     }
@@ -629,8 +626,8 @@ void WindowHeaderWidget::ExportFontListTo(const QString& path)
     const std::shared_ptr<ledra::FontCache> cache = document->FontCache();
     if (!cache)
         return;
-    const QString text = FontListText(cache->FontFamilies(),
-                                      [&cache](const std::wstring& family) { return cache->FontStyles(family); });
+    const QString text =
+        FontListText(cache->FontFamilies(), [&cache](const std::wstring& family) { return cache->FontStyles(family); });
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(text.toUtf8());
@@ -638,10 +635,9 @@ void WindowHeaderWidget::ExportFontListTo(const QString& path)
 
 void WindowHeaderWidget::ExportFontList()
 {
-    const QString path =
-        QFileDialog::getSaveFileName(nullptr, tr("Export font list"),
-                                     platform::KnownFolders::Path(platform::KnownFolder::Desktop),
-                                     QStringLiteral("*.txt"));
+    const QString path = QFileDialog::getSaveFileName(nullptr, tr("Export font list"),
+                                                      platform::KnownFolders::Path(platform::KnownFolder::Desktop),
+                                                      QStringLiteral("*.txt"));
     if (!path.isEmpty())
         ExportFontListTo(path);
 }

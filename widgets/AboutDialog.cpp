@@ -125,7 +125,7 @@ QString AboutDialog::ReadNotices(const QString& language, KespProductEdition edi
     InitWidgetResources();
     const QString name = QString::fromLatin1(kNoticesFile);
     QString path = QStringLiteral(":/Licenses/")
-                   + (edition == kCorvelEdition ? QStringLiteral("Corvel/") : QStringLiteral("ZavoraDazezov/")) + name;
+        + (edition == kCorvelEdition ? QStringLiteral("Corvel/") : QStringLiteral("ZavoraDazezov/")) + name;
     const QString translations = TranslationFolder(language);
     if (!translations.isEmpty() && QFileInfo::exists(QDir(translations).filePath(name)))
         path = QDir(translations).filePath(name);

@@ -56,10 +56,9 @@ private:
     void AddEffectTree(QMenu* menu, const EffectMenuNode& node, std::uint32_t kindMask);
     QAction* AddEffectAction(QMenu* menu, const std::shared_ptr<ledra::AbstractPlugin>& plugin, const QString& name,
                              std::uint32_t kindMask);
-    void InsertEffectActionAtTop(QMenu* menu, const std::shared_ptr<ledra::AbstractPlugin>& plugin,
-                                 const QString& name, std::uint32_t kindMask);
-    QAction* MakeEffectAction(QMenu* menu, const std::shared_ptr<ledra::AbstractPlugin>& plugin,
-                              const QString& name);
+    void InsertEffectActionAtTop(QMenu* menu, const std::shared_ptr<ledra::AbstractPlugin>& plugin, const QString& name,
+                                 std::uint32_t kindMask);
+    QAction* MakeEffectAction(QMenu* menu, const std::shared_ptr<ledra::AbstractPlugin>& plugin, const QString& name);
 
     struct Private;
     std::unique_ptr<Private> d;

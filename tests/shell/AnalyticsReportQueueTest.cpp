@@ -60,7 +60,8 @@ TEST(AnalyticsReportQueue, EditionsAndProgramCodes)
         queue.ReportVoiceoverDialogOpened();
         const QJsonObject properties = queue.Take()["properties"].toObject();
         EXPECT_EQ(properties["program_code"].toString(), row.code);
-        EXPECT_EQ(properties["program_version"].toString(), kesp::ui::common::KespApplication::VersionString(row.edition));
+        EXPECT_EQ(properties["program_version"].toString(),
+                  kesp::ui::common::KespApplication::VersionString(row.edition));
         EXPECT_FALSE(properties["is_gpu_supported"].toBool());
     }
 }
@@ -82,9 +83,10 @@ TEST(AnalyticsReportQueue, DocumentKeysAndCommonProperties)
                     .hasMatch())
         << first["timestamp"].toString().toStdString();
     const QJsonObject p = first["properties"].toObject();
-    EXPECT_EQ(p.keys(), (QStringList{"computer_language", "event_id", "file_name", "hardware_id", "is_gpu_supported",
-                                     "platform_source", "program_code", "program_os", "program_os_version",
-                                     "program_version", "session_id", "software_language"}));
+    EXPECT_EQ(p.keys(),
+              (QStringList{"computer_language", "event_id", "file_name", "hardware_id", "is_gpu_supported",
+                           "platform_source", "program_code", "program_os", "program_os_version", "program_version",
+                           "session_id", "software_language"}));
     EXPECT_EQ(p["file_name"].toString(), "/home/ana/intro.zvp");
     EXPECT_EQ(p["software_language"].toString(), "en-US");
     EXPECT_EQ(p["platform_source"].toString(), "application");
@@ -234,9 +236,25 @@ TEST(AnalyticsReportQueue, AssetDescriptions)
         {still, {{"asset_type", "image"}, {"file_format", "png"}, {"size", 1.01}}},
         {missingImage, {{"asset_type", "image"}}},
         {video,
-         {{"file_format", "mp4"}, {"asset_type", "clip"}, {"size", 2.0}, {"frame_rate", 25.0}, {"codec", ""}, {"duration", 10}}},
-        {sequence, {{"file_format", "mp4"}, {"asset_type", "image sequence"}, {"frame_rate", 30.0}, {"codec", ""}, {"duration", 3}}},
-        {audio, {{"file_format", "mp4"}, {"asset_type", "audio"}, {"size", 2.0}, {"frame_rate", 30.0}, {"codec", ""}, {"duration", 2}}},
+         {{"file_format", "mp4"},
+          {"asset_type", "clip"},
+          {"size", 2.0},
+          {"frame_rate", 25.0},
+          {"codec", ""},
+          {"duration", 10}}},
+        {sequence,
+         {{"file_format", "mp4"},
+          {"asset_type", "image sequence"},
+          {"frame_rate", 30.0},
+          {"codec", ""},
+          {"duration", 3}}},
+        {audio,
+         {{"file_format", "mp4"},
+          {"asset_type", "audio"},
+          {"size", 2.0},
+          {"frame_rate", 30.0},
+          {"codec", ""},
+          {"duration", 2}}},
         {missingMedia, {}},
         {plane, {{"asset_type", "plane"}}},
     };
@@ -249,7 +267,8 @@ TEST(AnalyticsReportQueue, AssetDescriptions)
     settings.SetHeight(1920);
     settings.SetFrameRate(30.0);
     settings.SetFrameCount(30 * 75 + 29);
-    const QJsonObject expected{{"frame_rate", 30.0}, {"duration", 75}, {"height", 1920}, {"width", 1080}, {"is_vertical", true}};
+    const QJsonObject expected{
+        {"frame_rate", 30.0}, {"duration", 75}, {"height", 1920}, {"width", 1080}, {"is_vertical", true}};
     EXPECT_EQ(AnalyticsReportQueue::DescribeSettings(settings), expected);
 
     auto queue = EnabledQueue();

@@ -1,5 +1,5 @@
-#include "widgets/KespMenuBar.h"
 #include "widgets/MenuEventFilter.h"
+#include "widgets/KespMenuBar.h"
 
 #include <QAction>
 #include <QApplication>

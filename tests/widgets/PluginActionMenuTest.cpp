@@ -1,6 +1,6 @@
+#include "widgets/PluginActionMenu.h"
 #include "widgets/EffectMenuTree.h"
 #include "widgets/MenuUtilities.h"
-#include "widgets/PluginActionMenu.h"
 
 #include "app/KespUserPref.h"
 #include "common/KespSignals.h"
@@ -56,8 +56,8 @@ public:
     std::vector<std::shared_ptr<AbstractPlugin>> plugins;
     int hostEdition = 2500;
 
-    std::shared_ptr<MenuPlugin> Add(const std::shared_ptr<EffectMenuNode>& parent, const std::wstring& name,
-                                    int type, std::uint32_t flags = 0)
+    std::shared_ptr<MenuPlugin> Add(const std::shared_ptr<EffectMenuNode>& parent, const std::wstring& name, int type,
+                                    std::uint32_t flags = 0)
     {
         auto plugin = std::make_shared<MenuPlugin>(name, type, flags);
         plugins.push_back(plugin);
@@ -165,9 +165,9 @@ TEST(PluginActionMenu, TreeFoldersMaskAmpersandsAndSuffixes)
 
     PluginActionMenu menu;
     menu.Populate(manager, FreshFavourites(), PluginActionMenu::kEffectsMask);
-    EXPECT_EQ(Texts(&menu), (QStringList{"Recents", "|", "Favorites", "|", "Blur && Sharpen", "Grouped",
-                                         "Text Warp [Text only]", "Old [Deprecated]",
-                                         "Old Text [Text only] [Deprecated]", "Extrude", "Follow"}));
+    EXPECT_EQ(Texts(&menu),
+              (QStringList{"Recents", "|", "Favorites", "|", "Blur && Sharpen", "Grouped", "Text Warp [Text only]",
+                           "Old [Deprecated]", "Old Text [Text only] [Deprecated]", "Extrude", "Follow"}));
     QMenu* blurMenu = menu.actions()[4]->menu();
     ASSERT_TRUE(blurMenu);
     EXPECT_EQ(Texts(blurMenu), (QStringList{"Gaussian && Box", "More"}));
@@ -204,7 +204,9 @@ TEST(PluginActionMenu, LabelsOfOtherHostEditions)
 
 TEST(PluginActionMenu, IconsByTraitsThenType)
 {
-    const auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); };
+    const auto image = [](const QIcon& icon) {
+        return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
     const auto resource = [](const char* name) {
         return QImage(QString(":/images/images/%1.png").arg(name)).convertToFormat(QImage::Format_ARGB32);
     };
@@ -231,8 +233,11 @@ TEST(PluginActionMenu, IconsByTraitsThenType)
     const struct {
         int type;
         const char* file;
-    } types[] = {{0, "effect-2d-plugin"},       {1, "effect-audio"},      {2, "effect-2d-plugin"},
-                 {4, "effect-geometry-plugin"}, {5, "effect-behavior-plugin"}};
+    } types[] = {{0, "effect-2d-plugin"},
+                 {1, "effect-audio"},
+                 {2, "effect-2d-plugin"},
+                 {4, "effect-geometry-plugin"},
+                 {5, "effect-behavior-plugin"}};
     for (const auto& row : types) {
         ASSERT_FALSE(resource(row.file).isNull()) << row.file;
         EXPECT_EQ(image(PluginActionMenu::EffectIcon(MenuPlugin(L"x", row.type))), resource(row.file)) << row.type;
@@ -325,9 +330,9 @@ TEST(PluginActionMenu, FavouritesFollowTheManagerAndPersist)
 TEST(DazezovFavoritesManager, DamagedStoredListsKeepTheReadableIdentifiers)
 {
     const QvID good;
-    kesp::ui::common::KespUserPref::SetValue(
-        "Dazezov", "Recents",
-        QStringList{"not an id", QString::fromStdString(good.ToStdString()), "", "00000000-0000-0000-0000-000000000000"});
+    kesp::ui::common::KespUserPref::SetValue("Dazezov", "Recents",
+                                             QStringList{"not an id", QString::fromStdString(good.ToStdString()), "",
+                                                         "00000000-0000-0000-0000-000000000000"});
     DazezovFavoritesManager manager(std::make_shared<KespSignals>());
     ASSERT_EQ(manager.Recents().size(), 1u);
     EXPECT_EQ(manager.Recents()[0], good);

@@ -50,10 +50,9 @@ protected:
     QString PresetFolder() const { return m_folder.Path("Templates/Workspaces"); }
     void AddPreset(const QString& file, const QString& name)
     {
-        zdtest::WriteFile(PresetFolder() + "/" + file + ".cvw",
-                          QString("<Workspace Type=\"1\"><Name>%1</Name><Layout>preset %1</Layout></Workspace>")
-                              .arg(name)
-                              .toUtf8());
+        zdtest::WriteFile(
+            PresetFolder() + "/" + file + ".cvw",
+            QString("<Workspace Type=\"1\"><Name>%1</Name><Layout>preset %1</Layout></Workspace>").arg(name).toUtf8());
     }
     static WorkspaceInfo AddUser(const QString& name)
     {
@@ -88,8 +87,9 @@ TEST_F(WorkspacesMenuTest, PresetsThenUserWorkspacesThenTheCommands)
 
     WorkspacesMenu menu;
     menu.Populate(2);
-    EXPECT_EQ(Texts(menu), (QStringList{"Animation", "Compositing", "|", "Alpha", "Colour && Light", "mine", "|",
-                                        "Save Workspace...", "Delete Workspace...", "Reset Workspace"}));
+    EXPECT_EQ(Texts(menu),
+              (QStringList{"Animation", "Compositing", "|", "Alpha", "Colour && Light", "mine", "|",
+                           "Save Workspace...", "Delete Workspace...", "Reset Workspace"}));
     EXPECT_EQ(menu.SaveAction()->toolTip(), "Save Workspace");
     EXPECT_EQ(menu.DeleteAction()->toolTip(), "Delete Workspace");
 
