@@ -184,6 +184,9 @@ void KespDocument::SetAnalyticsReporter(const std::shared_ptr<AnalyticsReportQue
 {
     if (queue == d->analytics)
         return;
+    // A replaced queue may live on with other holders; it no longer hears of loaded media.
+    if (d->analytics && d->mediaHandler)
+        QObject::disconnect(d->mediaHandler.get(), nullptr, d->analytics.get(), nullptr);
     d->analytics = queue;
     ConnectAnalytics(d->mediaHandler, queue);
 }

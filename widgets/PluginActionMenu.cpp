@@ -44,6 +44,8 @@ struct PluginActionMenu::Private {
     /// Without a parent widget: an entry of the tree must reach this menu's `triggered` once, as
     /// an entry of this menu, not a second time through the tree menu's parent chain.
     std::unique_ptr<QMenu> effectTreeMenu;
+    /// The submenus of the last build (folders, recents, favourites); the next build deletes them.
+    std::vector<QPointer<QMenu>> builtMenus;
     std::shared_ptr<ledra::AbstractPluginManager> manager;
     std::weak_ptr<effects::DazezovFavoritesManager> favourites;
 };
@@ -90,6 +92,9 @@ void PluginActionMenu::Populate(const std::shared_ptr<ledra::AbstractPluginManag
                                 std::uint32_t kindMask)
 {
     clear();
+    for (const QPointer<QMenu>& menu : d->builtMenus)
+        delete menu.data();
+    d->builtMenus.clear();
     d->manager = manager;
 
     auto tree = std::make_unique<QMenu>(QObject::tr("New Effect"));
@@ -103,11 +108,13 @@ void PluginActionMenu::Populate(const std::shared_ptr<ledra::AbstractPluginManag
     d->effectTreeMenu = std::move(tree);
 
     auto* recents = new QMenu(tr("Recents"), this);
+    d->builtMenus.emplace_back(recents);
     insertMenu(actions().value(0), recents);
     insertSeparator(actions().value(1));
     recents->setEnabled(false);
 
     auto* favouritesMenu = new QMenu(tr("Favorites"), this);
+    d->builtMenus.emplace_back(favouritesMenu);
     insertMenu(actions().value(2), favouritesMenu);
     insertSeparator(actions().value(3));
     favouritesMenu->setEnabled(false);
@@ -142,6 +149,7 @@ void PluginActionMenu::AddEffectTree(QMenu* menu, const EffectMenuNode& node, st
         if (title.isEmpty())
             break;
         auto* folder = new QMenu(title, this);
+        d->builtMenus.emplace_back(folder);
         for (const auto& child : node.children) {
             if (child)
                 AddEffectTree(folder, *child, kindMask);

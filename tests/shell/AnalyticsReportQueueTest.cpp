@@ -10,6 +10,7 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/sequence/Transition.h"
 #include "engines/ledra/testing/TestPluginManager.h"
+#include "projectio/MediaHandler.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -350,4 +351,14 @@ TEST(AnalyticsReportQueue, DocumentHoldsNoQueueUnlessSet)
     auto queue = std::make_shared<AnalyticsReportQueue>(kesp::ui::common::kZavoraEdition, false);
     document.SetAnalyticsReporter(queue);
     EXPECT_EQ(document.AnalyticsReporter(), queue);
+
+    // Loaded media reach the queue held at the time, and only that one. (`disconnect` tells
+    // whether a connection was there.)
+    auto handler = kesp::ui::common::MediaHandler::Create();
+    document.SetMediaHandler(handler);
+    auto second = std::make_shared<AnalyticsReportQueue>(kesp::ui::common::kZavoraEdition, false);
+    document.SetAnalyticsReporter(second);
+    EXPECT_FALSE(QObject::disconnect(handler.get(), nullptr, queue.get(), nullptr))
+        << "the replaced queue no longer hears of loaded media";
+    EXPECT_TRUE(QObject::disconnect(handler.get(), nullptr, second.get(), nullptr));
 }

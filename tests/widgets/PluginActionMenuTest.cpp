@@ -170,6 +170,10 @@ TEST(PluginActionMenu, TreeFoldersMaskAmpersandsAndSuffixes)
                            "Old [Deprecated]", "Old Text [Text only] [Deprecated]", "Extrude", "Follow"}));
     QMenu* blurMenu = menu.actions()[4]->menu();
     ASSERT_TRUE(blurMenu);
+    const int submenus = menu.findChildren<QMenu*>().size();
+    menu.Populate(manager, FreshFavourites(), PluginActionMenu::kEffectsMask);
+    EXPECT_EQ(menu.findChildren<QMenu*>().size(), submenus) << "a rebuild leaves no submenu of the last one";
+    blurMenu = menu.actions()[4]->menu();
     EXPECT_EQ(Texts(blurMenu), (QStringList{"Gaussian && Box", "More"}));
 
     QSignalSpy inserted(&menu, &PluginActionMenu::InsertInstance);
