@@ -2,6 +2,7 @@
 
 #include "app/KespUserPref.h"
 #include "common/KespSignals.h"
+#include "engines/ledra/plugin/AbstractPlugin.h"
 
 #include <QStringList>
 
@@ -62,6 +63,14 @@ DazezovFavoritesManager::DazezovFavoritesManager(const std::shared_ptr<common::K
     qRegisterMetaType<qvtl::QvList<qvtl::QvID>>("qvtl::QvList<qvtl::QvID>");
     qRegisterMetaType<FavoriteChangeType>("kesp::ui::effects::DazezovFavoritesManager::FavoriteChangeType");
     qRegisterMetaType<RecentChangeType>("kesp::ui::effects::DazezovFavoritesManager::RecentChangeType");
+    // Every effect the user inserts, from whichever menu, panel or popup, counts as used.
+    if (hub) {
+        connect(hub.get(), &common::KespSignals::InsertEffectOnTimeline, this,
+                [this](const ledra::PluginPtr& plugin, const qvtl::QvID&) {
+                    if (plugin)
+                        AddRecent(plugin->ID());
+                });
+    }
 }
 
 DazezovFavoritesManager::~DazezovFavoritesManager() = default;

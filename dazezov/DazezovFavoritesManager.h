@@ -16,7 +16,8 @@ namespace kesp::ui::effects {
 /// The user's favourite effects and the five effects used last, by plug-in identifier. Both lists
 /// are kept in the user settings (group "Dazezov", keys "Favorites" and "Recents", identifier
 /// texts) and read back at construction; a text that is not an identifier is skipped. Every change
-/// is announced, so menus follow the lists live. GUI thread only.
+/// is announced, so menus follow the lists live. An effect counts as used when the signal hub asks
+/// for its insertion (`InsertEffectOnTimeline`). GUI thread only.
 class DazezovFavoritesManager : public QObject {
     Q_OBJECT
 

@@ -243,6 +243,10 @@ TEST(WindowHeader, EffectMenuFollowsThePluginListAndInserts)
                      });
     blur->trigger();
     ASSERT_EQ(inserted.size(), 1u) << "two rebuilds leave one insertion connection";
+    QMenu* recents = header->menuDazezov->RecentsMenu();
+    ASSERT_FALSE(recents->actions().isEmpty()) << "the inserted effect counts as used";
+    EXPECT_EQ(recents->actions().first()->text(), "Test Blur");
+    EXPECT_TRUE(recents->isEnabled());
     EXPECT_EQ(inserted[0], kesp::ledra::testkit::TestPluginManager::BlurID);
     ASSERT_EQ(queue->Count(), 1);
     const QJsonObject event = queue->Take();
