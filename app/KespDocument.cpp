@@ -7,6 +7,7 @@
 #include "common/ModelManager.h"
 #include "dazezov/DazezovFavoritesManager.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/text/FontCache.h"
 #include "engines/tovel/Tovel.h"
@@ -17,6 +18,7 @@
 #include "projectio/MediaHandler.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
 #include "render/RenderManager.h"
+#include "shell/AnalyticsReportQueue.h"
 #include "viewer/FullScreenPreviewWidget.h"
 
 #include <QPointer>
@@ -46,6 +48,7 @@ struct KespDocument::Private {
     std::shared_ptr<tovel::Tovel> tovel;
     std::shared_ptr<viewer::RenderManager> renderManager;
     std::shared_ptr<glarn::GlarnOpenGLInfo> openGLInfo;
+    std::shared_ptr<AnalyticsReportQueue> analytics;
     std::shared_ptr<common::MediaHandler> mediaHandler;
     std::shared_ptr<effects::DazezovFavoritesManager> favorites;
     std::weak_ptr<timeline::PlaybackEngine> playbackEngine;
@@ -162,6 +165,32 @@ void KespDocument::SetPluginManager(const std::shared_ptr<ledra::AbstractPluginM
         manager->SetProject(d->project);
 }
 
+namespace {
+
+void ConnectAnalytics(const std::shared_ptr<MediaHandler>& handler, const std::shared_ptr<AnalyticsReportQueue>& queue)
+{
+    if (!handler || !queue)
+        return;
+    AnalyticsReportQueue* target = queue.get();
+    QObject::connect(handler.get(), &MediaHandler::Loaded, target,
+                     [target](const ledra::MediaAssetPtr& asset) { target->ReportAssetImported(asset); });
+}
+
+} // namespace
+
+const std::shared_ptr<AnalyticsReportQueue>& KespDocument::AnalyticsReporter() const { return d->analytics; }
+
+void KespDocument::SetAnalyticsReporter(const std::shared_ptr<AnalyticsReportQueue>& queue)
+{
+    if (queue == d->analytics)
+        return;
+    // A replaced queue may live on with other holders; it no longer hears of loaded media.
+    if (d->analytics && d->mediaHandler)
+        QObject::disconnect(d->mediaHandler.get(), nullptr, d->analytics.get(), nullptr);
+    d->analytics = queue;
+    ConnectAnalytics(d->mediaHandler, queue);
+}
+
 void KespDocument::SetMediaHandler(const std::shared_ptr<common::MediaHandler>& handler)
 {
     if (d->mediaHandler || !handler)
@@ -172,6 +201,7 @@ void KespDocument::SetMediaHandler(const std::shared_ptr<common::MediaHandler>& 
     if (d->renderManager)
         handler->SetRenderManager(d->renderManager);
     handler->SetSignals(d->signalHub);
+    ConnectAnalytics(handler, d->analytics);
     if (d->project) {
         handler->SetProject(d->project);
         handler->ConformAllAudio(d->project);

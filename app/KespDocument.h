@@ -49,6 +49,7 @@ class PlaybackEngine;
 
 namespace kesp::ui::common {
 
+class AnalyticsReportQueue;
 class ColorLabelManager;
 class CommandProcessor;
 class FullScreenPreviewWidget;
@@ -104,6 +105,12 @@ public:
     const std::shared_ptr<common::ModelManager>& ModelManager() const;
     /// Null when none was set or the window has been destroyed.
     QWidget* MainWindow() const;
+    /// The session's usage-event queue; empty unless set, and then every reporting site does
+    /// nothing.
+    const std::shared_ptr<AnalyticsReportQueue>& AnalyticsReporter() const;
+    /// Replaces the queue; when a media handler is held, its loaded media are reported to the new
+    /// queue as imported assets.
+    void SetAnalyticsReporter(const std::shared_ptr<AnalyticsReportQueue>& queue);
 
     bool TrackingInProgress() const;
     void SetTrackingInProgress(bool inProgress);
@@ -119,7 +126,8 @@ public:
     void SetRenderContext(const std::shared_ptr<KespRenderContext>& context);
     void SetPluginManager(const std::shared_ptr<ledra::AbstractPluginManager>& manager);
     /// Hands the handler the playback library and render manager when held, the signal hub, and
-    /// the current project with its audio conforms and waveform previews.
+    /// the current project with its audio conforms and waveform previews; connects its loaded
+    /// media to the analytics queue when one is held.
     void SetMediaHandler(const std::shared_ptr<common::MediaHandler>& handler);
     /// Also handed to the media handler when there is one.
     void SetTovel(const std::shared_ptr<tovel::Tovel>& tovel);

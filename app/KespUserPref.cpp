@@ -321,6 +321,13 @@ bool KespUserPref::EnableEffectPresetCreation()
 }
 bool KespUserPref::ShowRenderTimings() { return ReadBool(QStringLiteral("ShowRenderTimings"), false); }
 
+bool KespUserPref::AnalyticsReportingEnabled() { return ReadBool(QStringLiteral("AnalyticsReportingEnabled"), true); }
+
+void KespUserPref::SetAnalyticsReportingEnabled(bool enabled)
+{
+    SetValue(kOptions, QStringLiteral("AnalyticsReportingEnabled"), enabled);
+}
+
 // ---------------------------------------------------------------- render defaults
 
 int KespUserPref::RenderBitDepth() { return ReadIntInRange(QStringLiteral("RenderBitDepth"), 1000, 1000, 1002); }

@@ -66,6 +66,9 @@ public:
     static void SetOpenOnboardingProject(bool open);
     static bool EnableEffectPresetCreation();
     static bool ShowRenderTimings();
+    /// The user's consent to usage analytics ("Options", default true).
+    static bool AnalyticsReportingEnabled();
+    static void SetAnalyticsReportingEnabled(bool enabled);
 
     // Render defaults of new projects and video decoding.
     static int RenderBitDepth();

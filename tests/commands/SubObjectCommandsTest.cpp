@@ -24,6 +24,13 @@ using namespace kesp::ledra;
 
 namespace {
 
+std::vector<qvtl::QvID> RecentList(const kesp::ui::effects::DazezovFavoritesManager& favorites)
+{
+    const auto recents = favorites.Recents();
+    return std::vector<qvtl::QvID>(recents.begin(), recents.end());
+}
+
+
 using Lines = std::vector<std::string>;
 
 class SubObjectCommands : public zdtest::StructureFixture {
@@ -307,7 +314,7 @@ TEST_F(SubObjectCommands, InsertsAndUndoneRemovalsAreRecentEffectsMovesAreNot)
     const auto second = MakeEffect(EffectInstance::VisualEffect);
     Push(new AppendEffectInstanceCmd(model, first, std::shared_ptr<AbstractLayer>(layer)));
     Push(new AppendEffectInstanceCmd(model, second, std::shared_ptr<AbstractLayer>(layer)));
-    EXPECT_EQ(favorites.Recent(), (std::vector<qvtl::QvID>{first->PluginID(), second->PluginID()}));
+    EXPECT_EQ(RecentList(favorites), (std::vector<qvtl::QvID>{first->PluginID(), second->PluginID()}));
 
     log.Take();
     zdtest::MoveRecorder moves;
@@ -316,7 +323,7 @@ TEST_F(SubObjectCommands, InsertsAndUndoneRemovalsAreRecentEffectsMovesAreNot)
     EXPECT_EQ(log.Take(), Lines{"Move 1900 1 0"});
     EXPECT_EQ(moves.last.field, 3802);
     EXPECT_EQ(layer->Dazezov().IndexOf(second), 0u);
-    EXPECT_EQ(favorites.Recent().back(), second->PluginID()) << "a move records nothing";
+    EXPECT_EQ(RecentList(favorites).back(), second->PluginID()) << "a move records nothing";
     Stack().undo();
     Push(new MoveEffectInstanceCmd(model, first, layer, 0, layer, 1));
     EXPECT_EQ(layer->Dazezov().IndexOf(first), 1u) << "the last index appends";
@@ -324,10 +331,10 @@ TEST_F(SubObjectCommands, InsertsAndUndoneRemovalsAreRecentEffectsMovesAreNot)
 
     Push(new RemoveEffectInstanceCmd(model, first, layer, nullptr));
     EXPECT_EQ(log.Take().back(), "Remove 1900 0");
-    EXPECT_EQ(favorites.Recent().back(), second->PluginID());
+    EXPECT_EQ(RecentList(favorites).back(), second->PluginID());
     Stack().undo();
     EXPECT_EQ(layer->Dazezov().IndexOf(first), 0u);
-    EXPECT_EQ(favorites.Recent().back(), first->PluginID()) << "the undone removal is a recent effect again";
+    EXPECT_EQ(RecentList(favorites).back(), first->PluginID()) << "the undone removal is a recent effect again";
 }
 
 TEST_F(SubObjectCommands, EffectsMoveBetweenClipsWithTheirMaskPicks)
@@ -365,7 +372,9 @@ TEST_F(SubObjectCommands, RecentEffectsKeepFiveOldestFirst)
     kesp::ui::effects::DazezovFavoritesManager favorites(nullptr);
     std::vector<std::pair<qvtl::QvID, int>> changes;
     QObject::connect(&favorites, &kesp::ui::effects::DazezovFavoritesManager::RecentChanged,
-                     [&](const qvtl::QvID& id, int change) { changes.emplace_back(id, change); });
+                     [&](const qvtl::QvID& id, kesp::ui::effects::RecentChangeType change) {
+                         changes.emplace_back(id, static_cast<int>(change));
+                     });
     std::vector<qvtl::QvID> ids(6);
     for (int i = 0; i < 5; ++i)
         favorites.AddRecent(ids[i]);
@@ -377,7 +386,7 @@ TEST_F(SubObjectCommands, RecentEffectsKeepFiveOldestFirst)
     EXPECT_TRUE(changes.empty()) << "the last one again changes nothing";
     favorites.AddRecent(ids[2]);
     EXPECT_EQ(changes, (std::vector<std::pair<qvtl::QvID, int>>{{ids[2], 2}}));
-    EXPECT_EQ(favorites.Recent(), (std::vector<qvtl::QvID>{ids[1], ids[3], ids[4], ids[5], ids[2]}));
+    EXPECT_EQ(RecentList(favorites), (std::vector<qvtl::QvID>{ids[1], ids[3], ids[4], ids[5], ids[2]}));
 }
 
 } // namespace

@@ -1,0 +1,12 @@
+#include "media/MediaRecordMenu.h"
+
+namespace kesp::ui::media {
+
+MediaRecordMenu::MediaRecordMenu(QWidget* parent)
+    : QMenu(parent)
+{
+}
+
+MediaRecordMenu::~MediaRecordMenu() = default;
+
+} // namespace kesp::ui::media

@@ -1,0 +1,170 @@
+#include "widgets/WorkspacesMenu.h"
+
+#include "platform/RegistryHives.h"
+#include "platform/RegistryKey.h"
+#include "shell/Workspaces.h"
+#include "support/TempFolder.h"
+#include "support/WriteFile.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace kesp::ui::common;
+using namespace kesp::platform;
+
+namespace {
+
+/// A private home for the user's workspaces and a machine registry whose "Templates" value names
+/// a folder of preset workspaces.
+class WorkspacesMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_oldHome = qgetenv("HOME");
+        m_oldOrganisation = QCoreApplication::organizationName();
+        m_oldApplication = QCoreApplication::applicationName();
+        QCoreApplication::setOrganizationName("Tessaro");
+        QCoreApplication::setApplicationName("Zavora Dazezov");
+        qputenv("HOME", m_folder.Path("home").toUtf8());
+        qputenv("ZD_MACHINE_REGISTRY_DIR", m_folder.Path("machine").toUtf8());
+        QDir().mkpath(m_folder.Path("home"));
+        QDir().mkpath(PresetFolder());
+        RegistryHives::SetElevatedOverride(1);
+        RegistryKey key;
+        ASSERT_EQ(key.Create(RegistryHive::LocalMachine, "SOFTWARE\\Tessaro\\Zavora Dazezov\\Paths"),
+                  RegistryStatus::Ok);
+        ASSERT_EQ(key.WriteString("Templates", m_folder.Path("Templates")), RegistryStatus::Ok);
+    }
+    void TearDown() override
+    {
+        RegistryHives::SetElevatedOverride(-1);
+        qunsetenv("ZD_MACHINE_REGISTRY_DIR");
+        qputenv("HOME", m_oldHome);
+        QCoreApplication::setOrganizationName(m_oldOrganisation);
+        QCoreApplication::setApplicationName(m_oldApplication);
+    }
+
+    QString PresetFolder() const { return m_folder.Path("Templates/Workspaces"); }
+    void AddPreset(const QString& file, const QString& name)
+    {
+        zdtest::WriteFile(
+            PresetFolder() + "/" + file + ".cvw",
+            QString("<Workspace Type=\"1\"><Name>%1</Name><Layout>preset %1</Layout></Workspace>").arg(name).toUtf8());
+    }
+    static WorkspaceInfo AddUser(const QString& name)
+    {
+        const WorkspaceInfo info{qvtl::QvID(), false, name, "layout of " + name};
+        Workspaces::Write(info);
+        return info;
+    }
+    static QStringList Texts(const QMenu& menu)
+    {
+        QStringList texts;
+        for (QAction* action : menu.actions())
+            texts << (action->isSeparator() ? QString("|") : action->text());
+        return texts;
+    }
+
+    zdtest::TempFolder m_folder;
+    QByteArray m_oldHome;
+    QString m_oldOrganisation;
+    QString m_oldApplication;
+};
+
+} // namespace
+
+TEST_F(WorkspacesMenuTest, PresetsThenUserWorkspacesThenTheCommands)
+{
+    AddPreset("compositing", "Compositing");
+    AddPreset("animation", "Animation");
+    AddUser("mine");
+    const WorkspaceInfo alpha = AddUser("Alpha");
+    AddUser("Alpha"); // a second file of the same name replaces the first
+    const WorkspaceInfo light = AddUser("Colour & Light");
+
+    WorkspacesMenu menu;
+    menu.Populate(2);
+    EXPECT_EQ(Texts(menu),
+              (QStringList{"Animation", "Compositing", "|", "Alpha", "Colour && Light", "mine", "|",
+                           "Save Workspace...", "Delete Workspace...", "Reset Workspace"}));
+    EXPECT_EQ(menu.SaveAction()->toolTip(), "Save Workspace");
+    EXPECT_EQ(menu.DeleteAction()->toolTip(), "Delete Workspace");
+
+    QSignalSpy opened(&menu, &WorkspacesMenu::OpenWorkspace);
+    menu.actions()[4]->trigger();
+    ASSERT_EQ(opened.count(), 1);
+    const auto chosen = opened[0][0].value<WorkspaceInfo>();
+    EXPECT_EQ(chosen.name, light.name);
+    EXPECT_EQ(chosen.id, light.id);
+    EXPECT_EQ(chosen.layout, light.layout);
+    EXPECT_FALSE(chosen.isDefault);
+    menu.actions()[0]->trigger();
+    EXPECT_TRUE(opened[1][0].value<WorkspaceInfo>().isDefault);
+    EXPECT_EQ(opened[1][0].value<WorkspaceInfo>().layout, "preset Animation");
+
+    // The entries keep the records of the moment they were built.
+    Workspaces::Remove(light);
+    menu.actions()[4]->trigger();
+    EXPECT_EQ(opened.count(), 3);
+    EXPECT_EQ(opened[2][0].value<WorkspaceInfo>().name, light.name);
+    Q_UNUSED(alpha);
+}
+
+TEST_F(WorkspacesMenuTest, CommandStatesPerScreenAndStore)
+{
+    const struct {
+        const char* name;
+        bool presets;
+        bool users;
+        int screen;
+        bool save, remove, reset;
+    } rows[] = {
+        {"effects screen with user workspaces", true, true, 2, true, true, true},
+        {"effects screen with presets only", true, false, 2, true, false, true},
+        {"home screen", true, true, 0, false, false, false},
+        {"empty store", false, false, 2, true, false, true},
+    };
+    for (const auto& row : rows) {
+        QDir(PresetFolder()).removeRecursively();
+        QDir().mkpath(PresetFolder());
+        for (const WorkspaceInfo& listed : Workspaces::List())
+            Workspaces::Remove(listed);
+        if (row.presets)
+            AddPreset("p", "Preset");
+        if (row.users)
+            AddUser("Own");
+        WorkspacesMenu menu;
+        menu.Populate(row.screen);
+        EXPECT_EQ(menu.SaveAction()->isEnabled(), row.save) << row.name;
+        EXPECT_EQ(menu.DeleteAction()->isEnabled(), row.remove) << row.name;
+        EXPECT_EQ(menu.ResetAction()->isEnabled(), row.reset) << row.name;
+        for (QAction* action : menu.actions()) {
+            if (!action->isSeparator() && action != menu.SaveAction() && action != menu.DeleteAction()
+                && action != menu.ResetAction())
+                EXPECT_TRUE(action->isEnabled()) << row.name << " " << action->text().toStdString();
+        }
+    }
+}
+
+TEST_F(WorkspacesMenuTest, RepeatedRebuildsEmitEachCommandOnce)
+{
+    AddUser("Own");
+    WorkspacesMenu menu;
+    QSignalSpy saved(&menu, &WorkspacesMenu::SaveWorkspace);
+    QSignalSpy deleted(&menu, &WorkspacesMenu::DeleteWorkspace);
+    QSignalSpy reset(&menu, &WorkspacesMenu::ResetWorkspace);
+    for (int i = 0; i < 4; ++i)
+        menu.Populate(2);
+    // The separator before the entry is kept (QMenu only hides it): two separators, one entry and
+    // the three commands.
+    EXPECT_EQ(menu.actions().size(), 6);
+    menu.SaveAction()->trigger();
+    menu.DeleteAction()->trigger();
+    menu.ResetAction()->trigger();
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(deleted.count(), 1);
+    EXPECT_EQ(reset.count(), 1);
+}

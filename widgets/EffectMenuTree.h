@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QIcon>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kesp::ledra {
+class AbstractPlugin;
+class AbstractPluginManager;
+} // namespace kesp::ledra
+
+namespace kesp::ui::common {
+
+/// One node of the effect runtime's effect menu tree.
+struct EffectMenuNode {
+    enum Kind : int {
+        Group = 0, ///< its children belong to the parent menu
+        Folder = 1, ///< a named submenu
+        Effect = 2, ///< one plug-in
+    };
+    int kind = Group;
+    std::wstring name;
+    std::vector<std::shared_ptr<EffectMenuNode>> children;
+    /// Effect nodes only.
+    std::weak_ptr<ledra::AbstractPlugin> plugin;
+};
+
+/// What the effect menus ask of a plug-in manager beyond the data model's interface. The effect
+/// runtime's manager implements it beside `ledra::AbstractPluginManager`; a manager without it
+/// is shown as one flat group of its plug-ins, in list order, for host edition 2500.
+class EffectMenuSource {
+public:
+    virtual ~EffectMenuSource() = default;
+    virtual std::shared_ptr<EffectMenuNode> EffectMenuRoot() const = 0;
+    virtual int HostEdition() const = 0;
+};
+
+/// What the effect menus show of a plug-in beyond its name and type. A plug-in without it has no
+/// flags, no icon of its own and is neither kind of foreign plug-in.
+class EffectMenuPlugin {
+public:
+    /// Bits read by the menus: 0 and 21 restricted to layers, 9 text only, 20 deprecated.
+    enum Flag : std::uint32_t {
+        LayerOnly = 1u << 0,
+        TextOnly = 1u << 9,
+        Deprecated = 1u << 20,
+        LayerOnlyAlternative = 1u << 21,
+    };
+
+    virtual ~EffectMenuPlugin() = default;
+    virtual std::uint32_t Flags() const = 0;
+    /// Null when the plug-in has no icon of its own.
+    virtual const QIcon* Icon() const = 0;
+    /// An effect of the other host format (first icon query).
+    virtual bool IsAePlugin() const = 0;
+    virtual bool IsOfxPlugin() const = 0;
+    /// The full type code 0..5 (4 geometry, 5 behaviour effect, which the data model's type does
+    /// not name); a negative value means the data model's type.
+    virtual int TypeCode() const { return -1; }
+};
+
+/// The menu tree of `manager`: its own when it is an `EffectMenuSource`, otherwise a group of
+/// every plug-in. Null for a null manager.
+std::shared_ptr<EffectMenuNode> EffectMenuRootOf(const std::shared_ptr<ledra::AbstractPluginManager>& manager);
+/// The host edition of `manager`; 2500 when it does not tell.
+int HostEditionOf(const std::shared_ptr<ledra::AbstractPluginManager>& manager);
+/// The type code of a plug-in (0..3 from the data model, 4 and 5 from its menu traits).
+int PluginTypeCode(const ledra::AbstractPlugin& plugin);
+/// The menu traits of a plug-in, or null.
+const EffectMenuPlugin* MenuTraitsOf(const ledra::AbstractPlugin& plugin);
+
+} // namespace kesp::ui::common
