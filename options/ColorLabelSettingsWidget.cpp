@@ -4,8 +4,7 @@
 
 namespace kesp::ui::common {
 
-ColorLabelSettingsWidget::ColorLabelSettingsWidget(const std::shared_ptr<ColorLabelManager>& manager,
-                                                   QWidget* parent)
+ColorLabelSettingsWidget::ColorLabelSettingsWidget(const std::shared_ptr<ColorLabelManager>& manager, QWidget* parent)
     : OptionsSettingsWidget(parent)
     , m_manager(manager)
 {

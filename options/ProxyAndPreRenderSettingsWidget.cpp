@@ -2,7 +2,8 @@
 
 namespace kesp::ui::common {
 
-ProxyAndPreRenderSettingsWidget::ProxyAndPreRenderSettingsWidget(const std::shared_ptr<KespDocument>& document, QWidget* parent)
+ProxyAndPreRenderSettingsWidget::ProxyAndPreRenderSettingsWidget(const std::shared_ptr<KespDocument>& document,
+                                                                 QWidget* parent)
     : OptionsSettingsWidget(parent)
     , m_document(document)
 {

@@ -25,20 +25,11 @@ ShortcutsEditWidget::ShortcutsEditWidget(const std::shared_ptr<ShortcutsControll
 
 ShortcutsEditWidget::~ShortcutsEditWidget() = default;
 
-void ShortcutsEditWidget::SetShortcutSet(const std::shared_ptr<ShortcutSet>& set)
-{
-    m_set = set;
-}
+void ShortcutsEditWidget::SetShortcutSet(const std::shared_ptr<ShortcutSet>& set) { m_set = set; }
 
-const std::shared_ptr<ShortcutSet>& ShortcutsEditWidget::Set() const
-{
-    return m_set;
-}
+const std::shared_ptr<ShortcutSet>& ShortcutsEditWidget::Set() const { return m_set; }
 
-QTreeWidget* ShortcutsEditWidget::Tree() const
-{
-    return m_tree;
-}
+QTreeWidget* ShortcutsEditWidget::Tree() const { return m_tree; }
 
 void ShortcutsEditWidget::Populate()
 {
@@ -52,8 +43,8 @@ void ShortcutsEditWidget::Populate()
             QStringList keys;
             for (const ShortcutEntry& entry : command->CurrentShortcuts())
                 keys << entry.sequence.toString(QKeySequence::NativeText);
-            const QString name = controller ? controller->CommandNames().value(static_cast<quint32>(command->ID()))
-                                            : QString();
+            const QString name =
+                controller ? controller->CommandNames().value(static_cast<quint32>(command->ID())) : QString();
             new QTreeWidgetItem(top, {name, keys.join(QStringLiteral(", "))});
         }
     }

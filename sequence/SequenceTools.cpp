@@ -27,8 +27,8 @@ void SequenceTools::ConformToFrameRate(const std::shared_ptr<common::CommonModel
     const double oldRate = sequence->Settings().FrameRate();
     const boost::any object = sequence;
     auto push = [&](int field, const boost::any& value) {
-        common::CommonModel::Push(model, new common::SetFieldCmd(model, common::TypeSequence, object, field, value,
-                                                                 boost::any(), nullptr));
+        common::CommonModel::Push(
+            model, new common::SetFieldCmd(model, common::TypeSequence, object, field, value, boost::any(), nullptr));
     };
     auto conform = [&](int field, int frames) {
         const int conformed = Conformed(frames, oldRate, rate);

@@ -39,10 +39,7 @@ double DoubleOf(const XmlNode& parent, const char* name)
     return XmlHelper::RequiredChild(parent, QLatin1String(name)).Text().trimmed().toDouble();
 }
 
-[[noreturn]] void Refuse(const char* text)
-{
-    throw ledra::XmlParseException(2, text);
-}
+[[noreturn]] void Refuse(const char* text) { throw ledra::XmlParseException(2, text); }
 
 } // namespace
 
@@ -196,10 +193,7 @@ QList<AVTemplate> LoadTemplateFiles()
     return templates;
 }
 
-QString InstalledTemplatesFolder()
-{
-    return KespApplication::DataFolder(kInstalledTemplatesFolderType, true);
-}
+QString InstalledTemplatesFolder() { return KespApplication::DataFolder(kInstalledTemplatesFolderType, true); }
 
 QString UserTemplatesFolder()
 {

@@ -61,14 +61,12 @@ void AntialiasingModeComboBox::SetMode(qvtl::gl::QvAntialiasingMode mode)
     // The row whose value is this one, by number (as findData would find it).
     int found = -1;
     for (int row = 0; row < count() && found < 0; ++row)
-        if (static_cast<int>(itemData(row, Qt::UserRole).value<qvtl::gl::QvAntialiasingMode>()) == static_cast<int>(mode))
+        if (static_cast<int>(itemData(row, Qt::UserRole).value<qvtl::gl::QvAntialiasingMode>())
+            == static_cast<int>(mode))
             found = row;
     setCurrentIndex(found);
 }
 
-void AntialiasingModeComboBox::paintEvent(QPaintEvent*)
-{
-    PaintSettingComboBox(this);
-}
+void AntialiasingModeComboBox::paintEvent(QPaintEvent*) { PaintSettingComboBox(this); }
 
 } // namespace kesp::ui::common

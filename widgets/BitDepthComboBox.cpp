@@ -9,13 +9,9 @@ namespace kesp::ui::common {
 
 namespace {
 
-const int kBitDepthType =
-    qRegisterMetaType<BitDepthComboBox::BitDepth>("kesp::ui::common::BitDepthComboBox::BitDepth");
+const int kBitDepthType = qRegisterMetaType<BitDepthComboBox::BitDepth>("kesp::ui::common::BitDepthComboBox::BitDepth");
 
-QString ListTr(const char* text)
-{
-    return QCoreApplication::translate("BitDepthListModel", text);
-}
+QString ListTr(const char* text) { return QCoreApplication::translate("BitDepthListModel", text); }
 
 } // namespace
 
@@ -116,9 +112,6 @@ void BitDepthComboBox::SetCurrentBitDepth(const BitDepth& depth)
     setCurrentIndex(findData(QVariant::fromValue(depth), Qt::UserRole));
 }
 
-void BitDepthComboBox::paintEvent(QPaintEvent*)
-{
-    PaintSettingComboBox(this);
-}
+void BitDepthComboBox::paintEvent(QPaintEvent*) { PaintSettingComboBox(this); }
 
 } // namespace kesp::ui::common

@@ -30,8 +30,8 @@ public:
     };
 
 private:
-    Q_PROPERTY(kesp::ui::common::BitDepthComboBox::BitDepth bitDepth READ CurrentBitDepth WRITE SetCurrentBitDepth
-                   USER true)
+    Q_PROPERTY(
+        kesp::ui::common::BitDepthComboBox::BitDepth bitDepth READ CurrentBitDepth WRITE SetCurrentBitDepth USER true)
 
 public:
     explicit BitDepthComboBox(QWidget* parent);

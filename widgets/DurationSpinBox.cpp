@@ -86,10 +86,7 @@ DurationSpinBox::DurationSpinBox(QWidget* parent)
 
 DurationSpinBox::~DurationSpinBox() = default;
 
-int DurationSpinBox::MaximumFrames(double rate)
-{
-    return static_cast<int>(rate * kTenHoursInSeconds);
-}
+int DurationSpinBox::MaximumFrames(double rate) { return static_cast<int>(rate * kTenHoursInSeconds); }
 
 void DurationSpinBox::SetTimeFormat(int32_t format)
 {
@@ -106,10 +103,7 @@ void DurationSpinBox::SetTimeFormat(int32_t format)
     lineEdit()->setText(textFromValue(value()) + suffix());
 }
 
-int32_t DurationSpinBox::TimeFormat() const
-{
-    return d->timeFormat;
-}
+int32_t DurationSpinBox::TimeFormat() const { return d->timeFormat; }
 
 void DurationSpinBox::SetFrameRate(double rate)
 {
@@ -133,10 +127,7 @@ void DurationSpinBox::SetFrameRateAndTime(double rate, const ledra::TimeCode& ti
     lineEdit()->setText(textFromValue(value()) + suffix());
 }
 
-double DurationSpinBox::FrameRate() const
-{
-    return d->frameRate;
-}
+double DurationSpinBox::FrameRate() const { return d->frameRate; }
 
 QString DurationSpinBox::textFromValue(int value) const
 {

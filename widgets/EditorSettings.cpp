@@ -5,6 +5,7 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kesp::ui::common::EditorSettings {
 
@@ -34,28 +35,22 @@ int Bounded(int value, int textureSize)
 
 } // namespace
 
-int Width()
-{
-    return Bounded(IntValue("Width", 1920), glarn::GlarnOpenGLInfo::MaxTextureWidth());
-}
+int Width() { return Bounded(IntValue("Width", 1920), glarn::GlarnOpenGLInfo::MaxTextureWidth()); }
 
-int Height()
-{
-    return Bounded(IntValue("Height", 1080), glarn::GlarnOpenGLInfo::MaxTextureHeight());
-}
+int Height() { return Bounded(IntValue("Height", 1080), glarn::GlarnOpenGLInfo::MaxTextureHeight()); }
 
 double FrameRate()
 {
     const QVariant value = KespUserPref::Value(kGroup, QStringLiteral("FrameRate"), 25.0);
     bool ok = false;
     const double rate = value.toDouble(&ok);
-    return ledra::AudioVideoSettings::NormalizeFrameRate(ok ? rate : 0.0);
+    // A rate that is no rate would make every new project unusable: the default stands in.
+    if (!ok || !std::isfinite(rate) || rate <= 0.0)
+        return 25.0;
+    return ledra::AudioVideoSettings::NormalizeFrameRate(rate);
 }
 
-ledra::PAR PixelAspectRatio()
-{
-    return static_cast<ledra::PAR>(IntValue("PixelAspectRatio", 0));
-}
+ledra::PAR PixelAspectRatio() { return static_cast<ledra::PAR>(IntValue("PixelAspectRatio", 0)); }
 
 ledra::AudioSamplingRate AudioSampleRate()
 {

@@ -11,7 +11,7 @@ namespace kesp::ui::common::EditorSettings {
 int Width();
 /// "Height" (1080), likewise.
 int Height();
-/// "FrameRate" (25), normalised.
+/// "FrameRate" (25), normalised; a stored value that is no positive rate gives 25.
 double FrameRate();
 /// "PixelAspectRatio" (0, square pixels), taken as stored.
 ledra::PAR PixelAspectRatio();

@@ -42,10 +42,7 @@ T ReadEnum(const QVariant& value)
     return static_cast<T>(Read<int>(value));
 }
 
-bool RatesDiffer(double a, double b)
-{
-    return std::abs(b - a) * 1e12 > std::min(std::abs(a), std::abs(b));
-}
+bool RatesDiffer(double a, double b) { return std::abs(b - a) * 1e12 > std::min(std::abs(a), std::abs(b)); }
 
 } // namespace
 
@@ -57,10 +54,7 @@ EditorSettingsItemModel::EditorSettingsItemModel(QObject* parent)
 
 EditorSettingsItemModel::~EditorSettingsItemModel() = default;
 
-int EditorSettingsItemModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : RowCount;
-}
+int EditorSettingsItemModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : RowCount; }
 
 QString EditorSettingsItemModel::FrameRateText(double rate)
 {
@@ -86,10 +80,7 @@ QVariant EditorSettingsItemModel::data(const QModelIndex& index, int role) const
     }
 }
 
-void EditorSettingsItemModel::Report(int row, int role)
-{
-    emit dataChanged(index(row), index(row), {role});
-}
+void EditorSettingsItemModel::Report(int row, int role) { emit dataChanged(index(row), index(row), {role}); }
 
 bool EditorSettingsItemModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
@@ -246,10 +237,12 @@ void EditorSettingsItemModel::Apply(const std::shared_ptr<CommonModel>& model,
         if (RatesDiffer(current, wanted))
             sequence::SequenceTools::ConformToFrameRate(model, sequence, m_frameRate);
     }
-    for (const std::shared_ptr<ledra::AbstractAsset>& asset : project->Assets().GetByType(ledra::AssetType_Composition)) {
+    for (const std::shared_ptr<ledra::AbstractAsset>& asset :
+         project->Assets().GetByType(ledra::AssetType_Composition)) {
         const auto shot = std::static_pointer_cast<ledra::CompositionAsset>(asset);
         if (shot->Settings().AudioSampleRate() != m_sampleRate)
-            push(TypeCompositionAsset, boost::any(asset), FieldCompositeShotAudioSampleRate, m_sampleRate, boost::any());
+            push(TypeCompositionAsset, boost::any(asset), FieldCompositeShotAudioSampleRate, m_sampleRate,
+                 boost::any());
     }
 }
 

@@ -31,16 +31,14 @@ QValidator::State FileNameValidator::validate(QString& text, int& pos) const
         if (state == Acceptable)
             HideValidatorToolTip();
         else
-            ShowValidatorToolTip(parent(), tr("A file name cannot be empty and cannot contain any of the following "
-                                              "characters:\n / \\ : * ? \" < > |."));
+            ShowValidatorToolTip(parent(),
+                                 tr("A file name cannot be empty and cannot contain any of the following "
+                                    "characters:\n / \\ : * ? \" < > |."));
     }
     emit ValidStateChanged(state == Acceptable);
     return state;
 }
 
-void FileNameValidator::fixup(QString& text) const
-{
-    text = d->lastAccepted;
-}
+void FileNameValidator::fixup(QString& text) const { text = d->lastAccepted; }
 
 } // namespace kesp::ui::common

@@ -47,7 +47,8 @@ const QString kOptionsGroup = QStringLiteral("Options");
 const QString kCurrentTabKey = QStringLiteral("OptionsDialogCurrentTab");
 const QString kGeometryKey = QStringLiteral("OptionsDialogGeometry");
 
-const int kOptionsPageType = qRegisterMetaType<OptionsDialog::OptionsPage>("kesp::ui::common::OptionsDialog::OptionsPage");
+const int kOptionsPageType =
+    qRegisterMetaType<OptionsDialog::OptionsPage>("kesp::ui::common::OptionsDialog::OptionsPage");
 
 struct PageEntry {
     OptionsDialog::OptionsPage page;
@@ -345,8 +346,8 @@ void OptionsDialog::Accept()
     const QString application = QCoreApplication::applicationName();
     // On the heap: should the dialog go while the box runs, the box goes with it.
     QPointer<QMessageBox> box = new QMessageBox(
-        QMessageBox::Information, QString(), tr("%1 must be restarted for your changes to take effect.").arg(application),
-        QMessageBox::NoButton, this);
+        QMessageBox::Information, QString(),
+        tr("%1 must be restarted for your changes to take effect.").arg(application), QMessageBox::NoButton, this);
     box->setInformativeText(tr("If you choose to restart now, you will be prompted to save any changes."));
     box->addButton(tr("Restart %1 Later").arg(application), QMessageBox::RejectRole);
     QPushButton* now = box->addButton(tr("Restart %1 Now").arg(application), QMessageBox::AcceptRole);

@@ -12,10 +12,10 @@ namespace {
 constexpr int kStandardRows = 8;
 
 const char* const kNames[kStandardRows] = {
-    QT_TRANSLATE_NOOP("QObject", "Square Pixels (1.0)"),    QT_TRANSLATE_NOOP("QObject", "DV NTSC (0.91)"),
-    QT_TRANSLATE_NOOP("QObject", "DV NTSC Wide (1.21)"),    QT_TRANSLATE_NOOP("QObject", "DV PAL (1.09)"),
-    QT_TRANSLATE_NOOP("QObject", "DV PAL Wide (1.46)"),     QT_TRANSLATE_NOOP("QObject", "HD Anamorphic 1080 (1.33)"),
-    QT_TRANSLATE_NOOP("QObject", "DVCPro HD (1.5)"),        QT_TRANSLATE_NOOP("QObject", "Anamorphic 2:1 (2.0)"),
+    QT_TRANSLATE_NOOP("QObject", "Square Pixels (1.0)"), QT_TRANSLATE_NOOP("QObject", "DV NTSC (0.91)"),
+    QT_TRANSLATE_NOOP("QObject", "DV NTSC Wide (1.21)"), QT_TRANSLATE_NOOP("QObject", "DV PAL (1.09)"),
+    QT_TRANSLATE_NOOP("QObject", "DV PAL Wide (1.46)"),  QT_TRANSLATE_NOOP("QObject", "HD Anamorphic 1080 (1.33)"),
+    QT_TRANSLATE_NOOP("QObject", "DVCPro HD (1.5)"),     QT_TRANSLATE_NOOP("QObject", "Anamorphic 2:1 (2.0)"),
 };
 
 } // namespace
@@ -54,10 +54,7 @@ PARComboBox::PARComboBox(QWidget* parent)
     setModel(m_model);
 }
 
-double PARComboBox::ParValue() const
-{
-    return currentIndex() < 0 ? 0.0 : currentData(Qt::UserRole).toDouble();
-}
+double PARComboBox::ParValue() const { return currentIndex() < 0 ? 0.0 : currentData(Qt::UserRole).toDouble(); }
 
 void PARComboBox::SetParValue(double value)
 {
@@ -70,9 +67,6 @@ void PARComboBox::SetParValue(double value)
     setCurrentIndex(findData(value, Qt::UserRole));
 }
 
-void PARComboBox::paintEvent(QPaintEvent*)
-{
-    PaintSettingComboBox(this);
-}
+void PARComboBox::paintEvent(QPaintEvent*) { PaintSettingComboBox(this); }
 
 } // namespace kesp::ui::common

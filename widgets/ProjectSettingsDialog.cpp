@@ -54,10 +54,7 @@ constexpr int kSizeCap = 8192;
 constexpr long long kDefaultMinimumVideoMemoryMB = 1024;
 constexpr unsigned kGlMaxSamples = 0x8D57;
 
-QString FormTr(const char* text)
-{
-    return QCoreApplication::translate("ProjectSettingsDialog", text);
-}
+QString FormTr(const char* text) { return QCoreApplication::translate("ProjectSettingsDialog", text); }
 
 ProjectSettingsDialog::VideoMemoryQuery& VideoMemoryQueryHook()
 {
@@ -72,10 +69,7 @@ ProjectSettingsDialog::VideoMemory AskVideoMemory()
     return {glarn::GlarnOpenGLInfo::DedicatedVideoMemoryMB(), kDefaultMinimumVideoMemoryMB};
 }
 
-int CappedLimit(int textureSize)
-{
-    return textureSize > 0 ? std::min(textureSize, kSizeCap) : kSizeCap;
-}
+int CappedLimit(int textureSize) { return textureSize > 0 ? std::min(textureSize, kSizeCap) : kSizeCap; }
 
 // The multisample modes the current context can make (coverage sampling is not offered by the
 // drivers here); without a context none.
@@ -548,8 +542,8 @@ ProjectSettingsDialog::ProjectSettingsDialog(const std::shared_ptr<CommonModel>&
         static const int followed[] = {EditorSettingsItemModel::RowWidth, EditorSettingsItemModel::RowHeight,
                                        EditorSettingsItemModel::RowFrameRate, EditorSettingsItemModel::RowPixelAspect,
                                        EditorSettingsItemModel::RowSampleRate};
-        if (d->comboBoxTemplate->signalsBlocked() || std::find(std::begin(followed), std::end(followed), first.row())
-                                                         == std::end(followed))
+        if (d->comboBoxTemplate->signalsBlocked()
+            || std::find(std::begin(followed), std::end(followed), first.row()) == std::end(followed))
             return;
         d->templates.SetCurrentSettings(d->CurrentAVData());
     });
@@ -558,8 +552,7 @@ ProjectSettingsDialog::ProjectSettingsDialog(const std::shared_ptr<CommonModel>&
             const QSignalBlocker blocker(d->comboBoxTemplate);
             d->comboBoxTemplate->setCurrentIndex(index);
         }
-        d->editorModel.setData(d->editorModel.index(EditorSettingsItemModel::RowUserTemplate), isCustom,
-                               Qt::EditRole);
+        d->editorModel.setData(d->editorModel.index(EditorSettingsItemModel::RowUserTemplate), isCustom, Qt::EditRole);
     });
     d->templates.Model()->Reload();
 
@@ -576,7 +569,8 @@ ProjectSettingsDialog::ProjectSettingsDialog(const std::shared_ptr<CommonModel>&
     });
     connect(d->toolButtonDelete, &QToolButton::clicked, this, [this] {
         const auto answer = QMessageBox::warning(
-            window(), QString(), FormTr("This will remove the current template.\n\n Are you sure you want to continue?"),
+            window(), QString(),
+            FormTr("This will remove the current template.\n\n Are you sure you want to continue?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
@@ -603,16 +597,15 @@ ProjectSettingsDialog::ProjectSettingsDialog(const std::shared_ptr<CommonModel>&
     connect(d->footer.ok, &QToolButton::clicked, this, &QDialog::accept);
     connect(d->footer.cancel, &QToolButton::clicked, this, &ProjectSettingsDialog::reject);
     connect(d->toolButtonEditorDefaults, &QToolButton::clicked, this, [this] { d->editorModel.RestoreDefaults(); });
-    connect(d->toolButtonRenderingDefaults, &QToolButton::clicked, this,
-            [this] { d->projectModel.RestoreDefaults(); });
+    connect(d->toolButtonRenderingDefaults, &QToolButton::clicked, this, [this] { d->projectModel.RestoreDefaults(); });
     connect(this, &QDialog::accepted, this, [this] {
         d->editorMapper.submit();
         d->projectMapper.submit();
         if (QOpenGLContext::currentContext()) {
             const VideoMemory memory = AskVideoMemory();
             // Unknown memory asks nothing.
-            if (memory.dedicatedMB > 0 && memory.dedicatedMB < memory.minimumRequiredMB
-                && d->editorModel.Width() > 1920 && d->editorModel.Height() > 1080) {
+            if (memory.dedicatedMB > 0 && memory.dedicatedMB < memory.minimumRequiredMB && d->editorModel.Width() > 1920
+                && d->editorModel.Height() > 1080) {
                 const int depth = d->projectModel.BitDepth().depth;
                 QString question;
                 if (depth == 1001 || depth == 1002)
@@ -677,25 +670,13 @@ ProjectSettingsDialog::~ProjectSettingsDialog()
     d->projectMapper.clearMapping();
 }
 
-EditorSettingsItemModel* ProjectSettingsDialog::EditorModel() const
-{
-    return &d->editorModel;
-}
+EditorSettingsItemModel* ProjectSettingsDialog::EditorModel() const { return &d->editorModel; }
 
-ProjectSettingsItemModel* ProjectSettingsDialog::ProjectModel() const
-{
-    return &d->projectModel;
-}
+ProjectSettingsItemModel* ProjectSettingsDialog::ProjectModel() const { return &d->projectModel; }
 
-TemplateManager* ProjectSettingsDialog::Templates() const
-{
-    return &d->templates;
-}
+TemplateManager* ProjectSettingsDialog::Templates() const { return &d->templates; }
 
-void ProjectSettingsDialog::SetVideoMemoryQuery(VideoMemoryQuery query)
-{
-    VideoMemoryQueryHook() = std::move(query);
-}
+void ProjectSettingsDialog::SetVideoMemoryQuery(VideoMemoryQuery query) { VideoMemoryQueryHook() = std::move(query); }
 
 bool ProjectSettingsDialog::eventFilter(QObject* watched, QEvent* event)
 {

@@ -28,10 +28,7 @@ ProjectSettingsItemModel::ProjectSettingsItemModel(QObject* parent)
 
 ProjectSettingsItemModel::~ProjectSettingsItemModel() = default;
 
-int ProjectSettingsItemModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : RowCount;
-}
+int ProjectSettingsItemModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : RowCount; }
 
 QVariant ProjectSettingsItemModel::data(const QModelIndex& index, int role) const
 {

@@ -55,9 +55,6 @@ void SampleRateComboBox::SetSampleRate(ledra::AudioSamplingRate rate)
     setCurrentIndex(found);
 }
 
-void SampleRateComboBox::paintEvent(QPaintEvent*)
-{
-    PaintSettingComboBox(this);
-}
+void SampleRateComboBox::paintEvent(QPaintEvent*) { PaintSettingComboBox(this); }
 
 } // namespace kesp::ui::common

@@ -34,17 +34,14 @@ QValidator::State StringLengthValidator::validate(QString& text, int& pos) const
         HideValidatorToolTip();
         state = Acceptable;
     } else {
-        ShowValidatorToolTip(parent(), tr("The string must be between %1 and %2 characters long")
-                                           .arg(d->minimumLength)
-                                           .arg(d->maximumLength));
+        ShowValidatorToolTip(
+            parent(),
+            tr("The string must be between %1 and %2 characters long").arg(d->minimumLength).arg(d->maximumLength));
     }
     emit ValidStateChanged(state == Acceptable);
     return state;
 }
 
-void StringLengthValidator::fixup(QString& text) const
-{
-    text = d->lastAccepted;
-}
+void StringLengthValidator::fixup(QString& text) const { text = d->lastAccepted; }
 
 } // namespace kesp::ui::common

@@ -14,10 +14,7 @@ namespace kesp::ui::common {
 
 namespace {
 
-QString FormTr(const char* text)
-{
-    return QCoreApplication::translate("CreateTemplateDialog", text);
-}
+QString FormTr(const char* text) { return QCoreApplication::translate("CreateTemplateDialog", text); }
 
 } // namespace
 
@@ -70,8 +67,8 @@ TemplateDialog::TemplateDialog(QWidget* parent)
 {
     d->SetupUi(ContentWidget());
     setObjectName(ContentWidget()->objectName());
-    d->lineEditName->setValidator(new QRegExpValidator(
-        QRegExp(QStringLiteral("[^/:*?\"<>\\\\|]*"), Qt::CaseSensitive, QRegExp::RegExp), this));
+    d->lineEditName->setValidator(
+        new QRegExpValidator(QRegExp(QStringLiteral("[^/:*?\"<>\\\\|]*"), Qt::CaseSensitive, QRegExp::RegExp), this));
     d->lineEditName->selectAll();
     SetDefaultButton(d->footer.ok);
     connect(d->footer.cancel, &QToolButton::clicked, this, &TemplateDialog::reject);
@@ -86,10 +83,7 @@ TemplateDialog::TemplateDialog(QWidget* parent)
 
 TemplateDialog::~TemplateDialog() = default;
 
-QLineEdit* TemplateDialog::NameEdit() const
-{
-    return d->lineEditName;
-}
+QLineEdit* TemplateDialog::NameEdit() const { return d->lineEditName; }
 
 void TemplateDialog::done(int result)
 {

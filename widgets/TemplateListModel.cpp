@@ -15,10 +15,7 @@ namespace {
 constexpr int kSizeCap = 8192;
 constexpr double kMaximumFrameRate = 100.0;
 
-int Capped(int textureSize)
-{
-    return textureSize > 0 ? std::min(textureSize, kSizeCap) : kSizeCap;
-}
+int Capped(int textureSize) { return textureSize > 0 ? std::min(textureSize, kSizeCap) : kSizeCap; }
 
 } // namespace
 
@@ -53,10 +50,7 @@ QSize TemplateListModel::SizeLimit() const
     return QSize(Capped(glarn::GlarnOpenGLInfo::MaxTextureWidth()), Capped(glarn::GlarnOpenGLInfo::MaxTextureHeight()));
 }
 
-void TemplateListModel::SetTextureLimit(const QSize& size)
-{
-    m_textureLimit = size;
-}
+void TemplateListModel::SetTextureLimit(const QSize& size) { m_textureLimit = size; }
 
 void TemplateListModel::Reload()
 {
@@ -84,8 +78,9 @@ void TemplateListModel::Reload()
 
 QModelIndex TemplateListModel::IndexOfCustom() const
 {
-    const QModelIndexList hits = match(index(0), Qt::UserRole, QString::fromStdWString(AVTemplate::CustomID().ToWString()),
-                                       1, Qt::MatchStartsWith | Qt::MatchWrap);
+    const QModelIndexList hits =
+        match(index(0), Qt::UserRole, QString::fromStdWString(AVTemplate::CustomID().ToWString()), 1,
+              Qt::MatchStartsWith | Qt::MatchWrap);
     return hits.isEmpty() ? QModelIndex() : hits.first();
 }
 
@@ -94,7 +89,8 @@ QModelIndex TemplateListModel::FindMatching(const AVTemplate& probe, bool& isCus
     for (int row = rowCount() - 1; row >= 0; --row) {
         const AVTemplate& entry = m_templates[static_cast<std::size_t>(row)];
         if (entry.width != probe.width || entry.height != probe.height || entry.pixelAspect != probe.pixelAspect
-            || entry.audioSampleRate != probe.audioSampleRate || !qvtl::matl::AlmostEqual(entry.frameRate, probe.frameRate))
+            || entry.audioSampleRate != probe.audioSampleRate
+            || !qvtl::matl::AlmostEqual(entry.frameRate, probe.frameRate))
             continue;
         if (probe.pixelAspect == 8 && !qvtl::matl::AlmostEqual(entry.pixelAspectValue, probe.pixelAspectValue))
             continue;

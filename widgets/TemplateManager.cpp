@@ -18,15 +18,9 @@ TemplateManager::TemplateManager()
     qRegisterMetaType<AVData>("kesp::ui::common::AVData");
 }
 
-TemplateManager::~TemplateManager()
-{
-    delete m_model;
-}
+TemplateManager::~TemplateManager() { delete m_model; }
 
-TemplateListModel* TemplateManager::Model() const
-{
-    return m_model;
-}
+TemplateListModel* TemplateManager::Model() const { return m_model; }
 
 void TemplateManager::SetCurrentSettings(const AVData& data)
 {

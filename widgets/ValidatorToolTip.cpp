@@ -16,9 +16,6 @@ void ShowValidatorToolTip(QObject* validatorParent, const QString& text)
     QToolTip::showText(where, text, window, window->rect());
 }
 
-void HideValidatorToolTip()
-{
-    QToolTip::hideText();
-}
+void HideValidatorToolTip() { QToolTip::hideText(); }
 
 } // namespace kesp::ui::common

@@ -15,15 +15,9 @@ IntegerScrubberSpinBox::IntegerScrubberSpinBox(QWidget* parent)
 
 IntegerScrubberSpinBox::~IntegerScrubberSpinBox() = default;
 
-void IntegerScrubberSpinBox::SetSnappingIncrement(int increment)
-{
-    m_snappingIncrement = std::max(1, increment);
-}
+void IntegerScrubberSpinBox::SetSnappingIncrement(int increment) { m_snappingIncrement = std::max(1, increment); }
 
-int IntegerScrubberSpinBox::SnappingIncrement() const
-{
-    return m_snappingIncrement;
-}
+int IntegerScrubberSpinBox::SnappingIncrement() const { return m_snappingIncrement; }
 
 void IntegerScrubberSpinBox::stepBy(int steps)
 {

@@ -10,10 +10,7 @@ namespace {
 
 constexpr char kWatchedProperty[] = "kivo-mapper-watched";
 
-QMetaProperty UserProperty(const QWidget* editor)
-{
-    return editor->metaObject()->userProperty();
-}
+QMetaProperty UserProperty(const QWidget* editor) { return editor->metaObject()->userProperty(); }
 
 } // namespace
 

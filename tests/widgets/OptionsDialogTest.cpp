@@ -1,5 +1,6 @@
 #include "widgets/OptionsDialog.h"
 
+#include "ModalAnswer.h"
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "app/ScopedApplicationNames.h"
@@ -9,7 +10,6 @@
 #include "options/ShortcutCommand.h"
 #include "options/ShortcutSet.h"
 #include "options/ShortcutsEditWidget.h"
-#include "ModalAnswer.h"
 #include "resources/Resources.h"
 #include "support/QtTestEnvironment.h"
 
@@ -25,8 +25,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace kesp::ui::common;
@@ -93,12 +93,9 @@ TEST_F(Options, OpensOnTheAskedOrTheStoredPage)
         OptionsDialog::OptionsPage shown;
     };
     const Row rows[] = {
-        {5, 3, OptionsDialog::Labels},
-        {0, QVariant(), OptionsDialog::General},
-        {0, 3, OptionsDialog::QualityProfiles},
-        {0, 42, OptionsDialog::General},
-        {0, "junk", OptionsDialog::General},
-        {13, QVariant(), OptionsDialog::Voiceover},
+        {5, 3, OptionsDialog::Labels},          {0, QVariant(), OptionsDialog::General},
+        {0, 3, OptionsDialog::QualityProfiles}, {0, 42, OptionsDialog::General},
+        {0, "junk", OptionsDialog::General},    {13, QVariant(), OptionsDialog::Voiceover},
     };
     for (const Row& row : rows) {
         QSettings().remove("Options/OptionsDialogCurrentTab");

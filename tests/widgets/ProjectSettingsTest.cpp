@@ -128,9 +128,9 @@ protected:
         QSettings().remove("Options");
         kesp::platform::RegistryHives::SetMachineFolder(m_folder.Path("machine"));
         kesp::platform::RegistryKey key;
-        ASSERT_EQ(key.Create(kesp::platform::RegistryHive::LocalMachine, kPathsKey,
-                             kesp::platform::RegistryView::Default),
-                  kesp::platform::RegistryStatus::Ok);
+        ASSERT_EQ(
+            key.Create(kesp::platform::RegistryHive::LocalMachine, kPathsKey, kesp::platform::RegistryView::Default),
+            kesp::platform::RegistryStatus::Ok);
         ASSERT_EQ(key.WriteString("Templates", m_folder.Path("Templates")), kesp::platform::RegistryStatus::Ok);
         QDir().mkpath(m_folder.Path("Templates/AV"));
         Ship("HD 1080p 25", 1920, 1080, 25);
@@ -242,6 +242,25 @@ TEST_F(ProjectSettings, AShadowMapChangeIsOneUndoStepOfOneCommand)
     EXPECT_EQ(project->Settings().ShadowMapSize(), 2048);
 }
 
+TEST_F(ProjectSettings, LinearFloatColourIsTheDepthThenTheLinearFlag)
+{
+    EXPECT_TRUE(Run(new ProjectSettingsDialog(model, nullptr), [](ProjectSettingsDialog* d) {
+        auto* depth = Child<BitDepthComboBox>(d, "comboBoxBitDepth");
+        // The list's match compares depths only, so findText cannot be used.
+        for (int row = 0; row < depth->count(); ++row)
+            if (depth->itemText(row) == "16-bit Float - Linear Color")
+                depth->setCurrentIndex(row);
+        Child<QToolButton>(d, "toolButtonOK")->click();
+    }));
+    ASSERT_EQ(stack->count(), 1);
+    const QUndoCommand* step = stack->command(0);
+    ASSERT_EQ(step->childCount(), 2);
+    EXPECT_EQ(static_cast<const SetFieldCmd*>(step->child(0))->Field(), FieldColorBitDepth);
+    EXPECT_EQ(static_cast<const SetFieldCmd*>(step->child(1))->Field(), FieldUseLinearColor);
+    EXPECT_EQ(project->Settings().ColorBitDepth(), ledra::BPC_16BitFloat);
+    EXPECT_TRUE(project->Settings().UseLinearColor());
+}
+
 TEST_F(ProjectSettings, ASampleRateOfAShotDifferingIsSetOnEveryOk)
 {
     ledra::AudioVideoSettings other = shot->Settings();
@@ -272,8 +291,9 @@ TEST_F(ProjectSettings, LengthComesBeforeTheConformAndUndoRestoresAll)
     for (int i = 0; i < step->childCount(); ++i)
         fields << static_cast<const SetFieldCmd*>(step->child(i))->Field();
     // Length 3000, out point 3000; then the conform: length 6000, in 400, out 6000, rate.
-    EXPECT_EQ(fields, QList<int>({FieldSequenceLength, FieldSequenceOutPoint, FieldSequenceLength,
-                                  FieldSequenceInPoint, FieldSequenceOutPoint, FieldSequenceFrameRate}));
+    EXPECT_EQ(fields,
+              QList<int>({FieldSequenceLength, FieldSequenceOutPoint, FieldSequenceLength, FieldSequenceInPoint,
+                          FieldSequenceOutPoint, FieldSequenceFrameRate}));
     const ledra::AudioVideoSettings& s = project->Sequence()->Settings();
     EXPECT_EQ(s.FrameCount(), 6000);
     EXPECT_DOUBLE_EQ(s.FrameRate(), 50.0);
@@ -382,9 +402,8 @@ TEST_F(ProjectSettings, AUserTemplateIsSavedSelectedAndDeleted)
     Run(dialog, [&](ProjectSettingsDialog* d) {
         QTimer::singleShot(0, [] {
             QWidget* named = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((named = QApplication::activeModalWidget())
-                                         && named->objectName() == "CreateTemplateDialog",
-                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (named = QApplication::activeModalWidget()) && named->objectName() == "CreateTemplateDialog", 10000);
             auto* edit = named->findChild<QLineEdit*>("lineEditName");
             edit->selectAll();
             QTest::keyClicks(edit, "Wide");

@@ -43,7 +43,8 @@ struct Spec {
 
 QByteArray TemplateXml(const Spec& s, const char* id = nullptr)
 {
-    QByteArray xml = "<Template Version=\"0\"><SystemTemplate>" + QByteArray(s.system ? "1" : "0") + "</SystemTemplate>";
+    QByteArray xml =
+        "<Template Version=\"0\"><SystemTemplate>" + QByteArray(s.system ? "1" : "0") + "</SystemTemplate>";
     if (id)
         xml += "<ID>" + QByteArray(id) + "</ID>";
     xml += "<Name>" + QByteArray(s.name) + "</Name><Width>" + QByteArray::number(s.width) + "</Width><Height>"
@@ -112,8 +113,9 @@ TEST_F(Templates, TheRealCardLimitsSizesAndRates)
 {
     const int cardWidth = kesp::glarn::GlarnOpenGLInfo::MaxTextureWidth();
     ASSERT_GE(cardWidth, 8192) << "Mesa's software renderer offers at least 8192";
-    Ship("a.cvt", FileXml(TemplateXml({"UHD 8K", 7680, 4320, 25}) + TemplateXml({"Huge", 10000, 10000, 25})
-                          + TemplateXml({"Fast", 1280, 720, 120}) + TemplateXml({"HD 100", 1920, 1080, 100})));
+    Ship("a.cvt",
+         FileXml(TemplateXml({"UHD 8K", 7680, 4320, 25}) + TemplateXml({"Huge", 10000, 10000, 25})
+                 + TemplateXml({"Fast", 1280, 720, 120}) + TemplateXml({"HD 100", 1920, 1080, 100})));
     TemplateListModel model;
     model.Reload();
     EXPECT_EQ(Names(model), QStringList({"HD 100", "UHD 8K", "Custom"}));
@@ -133,10 +135,12 @@ TEST_F(Templates, ASmallerTextureLeavesOutTheLargeSizes)
 
 TEST_F(Templates, BuiltInSortedThenCustomThenTheUsersInLoadOrder)
 {
-    Ship("1.cvt", FileXml(TemplateXml({"HD 30", 1920, 1080, 30}) + TemplateXml({"User B", 640, 480, 25, 0, 48000, false})
-                          + TemplateXml({"HD 25", 1920, 1080, 25})));
-    Ship("2.cvt", FileXml(TemplateXml({"Tall", 1080, 1920, 25}) + TemplateXml({"SD", 720, 576, 25})
-                          + TemplateXml({"User A", 320, 240, 25, 0, 48000, false})));
+    Ship("1.cvt",
+         FileXml(TemplateXml({"HD 30", 1920, 1080, 30}) + TemplateXml({"User B", 640, 480, 25, 0, 48000, false})
+                 + TemplateXml({"HD 25", 1920, 1080, 25})));
+    Ship("2.cvt",
+         FileXml(TemplateXml({"Tall", 1080, 1920, 25}) + TemplateXml({"SD", 720, 576, 25})
+                 + TemplateXml({"User A", 320, 240, 25, 0, 48000, false})));
     TemplateListModel model;
     model.Reload();
     EXPECT_EQ(Names(model), QStringList({"SD", "HD 25", "HD 30", "Tall", "Custom", "User B", "User A"}))
@@ -155,7 +159,8 @@ TEST_F(Templates, DamagedFilesAndTemplatesAreSkippedAndLeftAlone)
     missingName.replace("<Name>x</Name>", "");
     const Spec rows[] = {
         {"Custom square", 1280, 720, 25, 8}, // a custom code whose ratio is a standard one
-        {"Bad hertz", 1280, 720, 25, 0, 22050}, {"Zero rate", 1280, 720, 0},
+        {"Bad hertz", 1280, 720, 25, 0, 22050},
+        {"Zero rate", 1280, 720, 0},
         {"Zero size", 0, 720, 25},
     };
     QByteArray mixed = TemplateXml({"Good", 1280, 720, 25}) + missingName;

@@ -29,14 +29,11 @@ TEST(FramerateValidation, StatesOfTypedRates)
 {
     FramerateValidator validator(1.0, 100.0, nullptr);
     const Verdict rows[] = {
-        {"25", QValidator::Acceptable},      {"29.97", QValidator::Acceptable},
-        {"29.970", QValidator::Acceptable},  {"59.94", QValidator::Acceptable},
-        {"23.976", QValidator::Acceptable},  {"1", QValidator::Acceptable},
-        {"100", QValidator::Acceptable},     {"29.98", QValidator::Intermediate},
-        {"29.", QValidator::Intermediate},   {"", QValidator::Intermediate},
-        {"0", QValidator::Intermediate},     {"100.5", QValidator::Intermediate},
-        {"101", QValidator::Intermediate},   {"25.5", QValidator::Intermediate},
-        {"1.2.3", QValidator::Intermediate},
+        {"25", QValidator::Acceptable},    {"29.97", QValidator::Acceptable},   {"29.970", QValidator::Acceptable},
+        {"59.94", QValidator::Acceptable}, {"23.976", QValidator::Acceptable},  {"1", QValidator::Acceptable},
+        {"100", QValidator::Acceptable},   {"29.98", QValidator::Intermediate}, {"29.", QValidator::Intermediate},
+        {"", QValidator::Intermediate},    {"0", QValidator::Intermediate},     {"100.5", QValidator::Intermediate},
+        {"101", QValidator::Intermediate}, {"25.5", QValidator::Intermediate},  {"1.2.3", QValidator::Intermediate},
     };
     for (const Verdict& row : rows) {
         QString text = row.text;
@@ -71,8 +68,8 @@ TEST(FramerateValidation, TypingLeavesOnlyDigitsAndStops)
 TEST(FramerateValidation, FixUpRoundsToTheNearestRate)
 {
     const std::pair<const char*, const char*> rows[] = {
-        {"25.5", "26"}, {"29.5", "29.97"}, {"30.1", "30"}, {"59.9", "59.94"},
-        {"23.9", "23.976"}, {"150", "100"}, {"0.2", "1"}, {"60.2", "60"},
+        {"25.5", "26"},     {"29.5", "29.97"}, {"30.1", "30"}, {"59.9", "59.94"},
+        {"23.9", "23.976"}, {"150", "100"},    {"0.2", "1"},   {"60.2", "60"},
     };
     FramerateValidator validator(1.0, 100.0, nullptr);
     for (const auto& [typed, fixed] : rows) {
@@ -121,9 +118,8 @@ TEST_F(NameValidation, LengthBoundsAreCountedWithoutSurroundingBlanks)
     StringLengthValidator validator(5, edit);
     QSignalSpy spy(&validator, &StringLengthValidator::ValidStateChanged);
     const Verdict rows[] = {
-        {"a", QValidator::Acceptable},         {"  abcde  ", QValidator::Acceptable},
-        {"", QValidator::Intermediate},        {"    ", QValidator::Intermediate},
-        {"abcdef", QValidator::Intermediate},
+        {"a", QValidator::Acceptable},      {"  abcde  ", QValidator::Acceptable}, {"", QValidator::Intermediate},
+        {"    ", QValidator::Intermediate}, {"abcdef", QValidator::Intermediate},
     };
     for (const Verdict& row : rows) {
         QString text = row.text;

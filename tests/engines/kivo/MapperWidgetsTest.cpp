@@ -23,7 +23,7 @@ TEST(ScrubberSpinBox, ShiftStepsLandOnMultiplesOfTheIncrement)
         int expected;
     };
     const Row rows[] = {
-        {0, Qt::Key_Up, 25},   {10, Qt::Key_Up, 25},  {25, Qt::Key_Up, 50},  {30, Qt::Key_Down, 25},
+        {0, Qt::Key_Up, 25},   {10, Qt::Key_Up, 25},  {25, Qt::Key_Up, 50},    {30, Qt::Key_Down, 25},
         {25, Qt::Key_Down, 0}, {10, Qt::Key_Down, 0}, {990, Qt::Key_Up, 1000},
     };
     IntegerScrubberSpinBox box(nullptr);
