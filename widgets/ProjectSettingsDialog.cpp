@@ -5,6 +5,7 @@
 #include "common/CommandTransaction.h"
 #include "common/CommonModel.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/GlarnVideoMemory.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/kivo/WidgetMapperDelegate.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -51,23 +52,9 @@ namespace kesp::ui::common {
 namespace {
 
 constexpr int kSizeCap = 8192;
-constexpr long long kDefaultMinimumVideoMemoryMB = 1024;
 constexpr unsigned kGlMaxSamples = 0x8D57;
 
 QString FormTr(const char* text) { return QCoreApplication::translate("ProjectSettingsDialog", text); }
-
-ProjectSettingsDialog::VideoMemoryQuery& VideoMemoryQueryHook()
-{
-    static ProjectSettingsDialog::VideoMemoryQuery query;
-    return query;
-}
-
-ProjectSettingsDialog::VideoMemory AskVideoMemory()
-{
-    if (VideoMemoryQueryHook())
-        return VideoMemoryQueryHook()();
-    return {glarn::GlarnOpenGLInfo::DedicatedVideoMemoryMB(), kDefaultMinimumVideoMemoryMB};
-}
 
 int CappedLimit(int textureSize) { return textureSize > 0 ? std::min(textureSize, kSizeCap) : kSizeCap; }
 
@@ -602,10 +589,10 @@ ProjectSettingsDialog::ProjectSettingsDialog(const std::shared_ptr<CommonModel>&
         d->editorMapper.submit();
         d->projectMapper.submit();
         if (QOpenGLContext::currentContext()) {
-            const VideoMemory memory = AskVideoMemory();
-            // Unknown memory asks nothing.
-            if (memory.dedicatedMB > 0 && memory.dedicatedMB < memory.minimumRequiredMB && d->editorModel.Width() > 1920
-                && d->editorModel.Height() > 1080) {
+            // Unknown memory is not little memory: nothing is asked then.
+            if (glarn::GlarnVideoMemory::IsDedicatedSizeKnown()
+                && glarn::GlarnVideoMemory::DedicatedSize() < glarn::GlarnVideoMemory::MinimumRequiredSize()
+                && d->editorModel.Width() > 1920 && d->editorModel.Height() > 1080) {
                 const int depth = d->projectModel.BitDepth().depth;
                 QString question;
                 if (depth == 1001 || depth == 1002)
@@ -675,8 +662,6 @@ EditorSettingsItemModel* ProjectSettingsDialog::EditorModel() const { return &d-
 ProjectSettingsItemModel* ProjectSettingsDialog::ProjectModel() const { return &d->projectModel; }
 
 TemplateManager* ProjectSettingsDialog::Templates() const { return &d->templates; }
-
-void ProjectSettingsDialog::SetVideoMemoryQuery(VideoMemoryQuery query) { VideoMemoryQueryHook() = std::move(query); }
 
 bool ProjectSettingsDialog::eventFilter(QObject* watched, QEvent* event)
 {

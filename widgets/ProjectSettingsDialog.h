@@ -2,7 +2,6 @@
 
 #include "widgets/KespDialog.h"
 
-#include <functional>
 #include <memory>
 
 namespace kesp::ledra {
@@ -29,13 +28,6 @@ class ProjectSettingsDialog : public KespDialog {
     Q_OBJECT
 
 public:
-    /// The graphics card's video memory, in megabytes, as the project-size question needs it.
-    struct VideoMemory {
-        long long dedicatedMB = 0; ///< 0 when unknown
-        long long minimumRequiredMB = 0;
-    };
-    using VideoMemoryQuery = std::function<VideoMemory()>;
-
     /// "New Project Settings" for `project`.
     ProjectSettingsDialog(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::Project>& project,
                           QWidget* parent);
@@ -46,10 +38,6 @@ public:
     EditorSettingsItemModel* EditorModel() const;
     ProjectSettingsItemModel* ProjectModel() const;
     TemplateManager* Templates() const;
-
-    /// Replaces how the video memory is asked (tests; the rendering library once it tells the
-    /// card's memory itself). An empty function goes back to the default.
-    static void SetVideoMemoryQuery(VideoMemoryQuery query);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

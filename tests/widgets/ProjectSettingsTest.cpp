@@ -7,6 +7,7 @@
 #include "commands/SetFieldCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/DataField.h"
+#include "engines/glarn/GlarnVideoMemory.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -152,7 +153,7 @@ protected:
     }
     void TearDown() override
     {
-        ProjectSettingsDialog::SetVideoMemoryQuery({});
+        kesp::glarn::GlarnVideoMemory::SetDedicatedSizeOverride(-1);
         QDir(UserTemplatesFolder()).removeRecursively();
         kesp::platform::RegistryHives::SetMachineFolder(QString());
     }
@@ -425,7 +426,7 @@ TEST_F(ProjectSettings, AUserTemplateIsSavedSelectedAndDeleted)
 
 TEST_F(ProjectSettings, TheVideoMemoryQuestionGuardsLargeFloatProjects)
 {
-    ProjectSettingsDialog::SetVideoMemoryQuery([] { return ProjectSettingsDialog::VideoMemory{512, 1024}; });
+    kesp::glarn::GlarnVideoMemory::SetDedicatedSizeOverride(512);
     project->Sequence()->Settings().SetWidth(3840);
     project->Sequence()->Settings().SetHeight(2160);
     auto* dialog = new ProjectSettingsDialog(model, nullptr);
@@ -439,6 +440,17 @@ TEST_F(ProjectSettings, TheVideoMemoryQuestionGuardsLargeFloatProjects)
     EXPECT_TRUE(asked.contains("16-bit or 32-bit color bit depth"));
     EXPECT_EQ(stack->count(), 0) << "No applies nothing";
     EXPECT_EQ(project->Settings().ColorBitDepth(), ledra::BPC_8BitInteger);
+}
+
+TEST_F(ProjectSettings, AtFullHdLittleVideoMemoryAsksNothing)
+{
+    kesp::glarn::GlarnVideoMemory::SetDedicatedSizeOverride(512);
+    EXPECT_TRUE(Run(new ProjectSettingsDialog(model, nullptr), [](ProjectSettingsDialog* d) {
+        Child<BitDepthComboBox>(d, "comboBoxBitDepth")
+            ->SetCurrentBitDepth(BitDepthComboBox::BitDepth("32-bit Float", 1002, false));
+        Child<QToolButton>(d, "toolButtonOK")->click();
+    }));
+    EXPECT_EQ(project->Settings().ColorBitDepth(), ledra::BPC_32BitFloat);
 }
 
 TEST_F(ProjectSettings, RestoreDefaultsChangesOnlyItsTab)
