@@ -22,15 +22,9 @@ namespace kesp::ui::common {
 
 namespace {
 
-QString FormTr(const char* text)
-{
-    return QCoreApplication::translate("WorkspaceDialog", text);
-}
+QString FormTr(const char* text) { return QCoreApplication::translate("WorkspaceDialog", text); }
 
-QString ClassTr(const char* text)
-{
-    return QCoreApplication::translate("kesp::ui::common::WorkspaceDialog", text);
-}
+QString ClassTr(const char* text) { return QCoreApplication::translate("kesp::ui::common::WorkspaceDialog", text); }
 
 } // namespace
 
@@ -126,15 +120,9 @@ WorkspaceDialog::WorkspaceDialog(int mode, QWidget* parent)
 
 WorkspaceDialog::~WorkspaceDialog() = default;
 
-QLineEdit* WorkspaceDialog::NameEdit() const
-{
-    return d->lineEditName;
-}
+QLineEdit* WorkspaceDialog::NameEdit() const { return d->lineEditName; }
 
-QComboBox* WorkspaceDialog::WorkspaceList() const
-{
-    return d->comboBoxWorkspaces;
-}
+QComboBox* WorkspaceDialog::WorkspaceList() const { return d->comboBoxWorkspaces; }
 
 void WorkspaceDialog::OnNameChanged(const QString& text)
 {
@@ -166,9 +154,10 @@ void WorkspaceDialog::OnOk()
             QMessageBox::information(window(), QString(),
                                      ClassTr("You cannot replace the default workspaces. Please choose another name."),
                                      QMessageBox::Ok);
-        } else if (QMessageBox::question(window(), QString(),
-                                         ClassTr("Another workspace already has that name.\n\nDo you want to replace it?"),
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+        } else if (QMessageBox::question(
+                       window(), QString(),
+                       ClassTr("Another workspace already has that name.\n\nDo you want to replace it?"),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
                    == QMessageBox::Yes) {
             accept();
         } else {

@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -153,6 +154,8 @@ protected:
     }
     void TearDown() override
     {
+        // Dialogs closed without an event loop go now, before the document and project.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         kesp::glarn::GlarnVideoMemory::SetDedicatedSizeOverride(-1);
         QDir(UserTemplatesFolder()).removeRecursively();
         kesp::platform::RegistryHives::SetMachineFolder(QString());
@@ -451,6 +454,35 @@ TEST_F(ProjectSettings, AtFullHdLittleVideoMemoryAsksNothing)
         Child<QToolButton>(d, "toolButtonOK")->click();
     }));
     EXPECT_EQ(project->Settings().ColorBitDepth(), ledra::BPC_32BitFloat);
+}
+
+TEST_F(ProjectSettings, ATemplateThatCannotBeWrittenShowsWhyAndTheDialogStays)
+{
+    // The user's templates folder is taken by a file.
+    QDir().mkpath(QFileInfo(UserTemplatesFolder()).path());
+    {
+        QFile blocker(UserTemplatesFolder());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    auto* dialog = new ProjectSettingsDialog(model, nullptr);
+    QString shown;
+    bool stillOpen = false;
+    EXPECT_FALSE(Run(dialog, [&](ProjectSettingsDialog* d) {
+        QTimer::singleShot(0, [&shown] {
+            QWidget* named = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (named = QApplication::activeModalWidget()) && named->objectName() == "CreateTemplateDialog", 10000);
+            AnswerNextBox(QMessageBox::Ok, &shown);
+            named->findChild<QToolButton*>("toolButtonOK")->click();
+        });
+        Child<QToolButton>(d, "toolButtonSave")->click();
+        stillOpen = d->isVisible();
+        EXPECT_EQ(TemplateText(d), "HD 1080p 25") << "the list as it was";
+        d->reject();
+    }));
+    QFile::remove(UserTemplatesFolder());
+    EXPECT_EQ(shown, "The templates folder could not be found.");
+    EXPECT_TRUE(stillOpen);
 }
 
 TEST_F(ProjectSettings, RestoreDefaultsChangesOnlyItsTab)

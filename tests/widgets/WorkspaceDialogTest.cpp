@@ -45,6 +45,7 @@ protected:
     }
     void TearDown() override
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QDir(Workspaces::UserFolder()).removeRecursively();
         RegistryHives::SetMachineFolder(QString());
     }
