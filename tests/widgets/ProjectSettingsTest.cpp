@@ -282,6 +282,7 @@ TEST_F(ProjectSettings, LengthComesBeforeTheConformAndUndoRestoresAll)
 {
     project->Sequence()->SetInPoint(200);
     project->Sequence()->SetOutPoint(7000);
+    project->Sequence()->SetCurrentFrame(1000);
     auto* dialog = new ProjectSettingsDialog(model, nullptr);
     EditorSettingsItemModel* editor = dialog->EditorModel();
     EXPECT_TRUE(Run(dialog, [editor](ProjectSettingsDialog* d) {
@@ -294,20 +295,23 @@ TEST_F(ProjectSettings, LengthComesBeforeTheConformAndUndoRestoresAll)
     QList<int> fields;
     for (int i = 0; i < step->childCount(); ++i)
         fields << static_cast<const SetFieldCmd*>(step->child(i))->Field();
-    // Length 3000, out point 3000; then the conform: length 6000, in 400, out 6000, rate.
+    // Length 3000, out point 3000; then the conform: length 6000, in 400, out 6000, current
+    // frame 2000, rate.
     EXPECT_EQ(fields,
               QList<int>({FieldSequenceLength, FieldSequenceOutPoint, FieldSequenceLength, FieldSequenceInPoint,
-                          FieldSequenceOutPoint, FieldSequenceFrameRate}));
+                          FieldSequenceOutPoint, FieldSequenceCTI, FieldSequenceFrameRate}));
     const ledra::AudioVideoSettings& s = project->Sequence()->Settings();
     EXPECT_EQ(s.FrameCount(), 6000);
     EXPECT_DOUBLE_EQ(s.FrameRate(), 50.0);
     EXPECT_EQ(project->Sequence()->InPoint(), 400);
+    EXPECT_EQ(project->Sequence()->CurrentFrame(), 2000);
 
     stack->undo();
     EXPECT_EQ(s.FrameCount(), 7500);
     EXPECT_DOUBLE_EQ(s.FrameRate(), 25.0);
     EXPECT_EQ(project->Sequence()->InPoint(), 200);
     EXPECT_EQ(project->Sequence()->OutPoint(), 7000);
+    EXPECT_EQ(project->Sequence()->CurrentFrame(), 1000);
 }
 
 TEST_F(ProjectSettings, TypingAWidthMovesTheLinkedHeightOnly)
