@@ -3,6 +3,7 @@
 #include "common/Message.h"
 #include "common/ProfileType.h"
 #include "common/QvIDMetaType.h"
+#include "widgets/OptionsDialog.h"
 
 #include <QObject>
 #include <QString>
@@ -71,8 +72,8 @@ signals:
     void SetHardwareVideoEncodingEnabled(bool enabled);
     void WillDeleteMediaFiles(ledra::MediaAssetPtr mediaAsset);
     void RequestRestart();
-    /// `optionsPage` is a page of the options dialog.
-    void ShowOptionsDialog(int32_t optionsPage);
+    /// Opens the options dialog on that page (`General`, 0, opens the page shown last).
+    void ShowOptionsDialog(kesp::ui::common::OptionsDialog::OptionsPage optionsPage);
     void RevealAssets(std::vector<ledra::AssetPtr> asset);
     void RequestTimelineAutoCache();
     void RequestTimelineManualCache(bool inOutArea);

@@ -32,4 +32,11 @@ void CursorUtilities::RevertMouseCursor()
 
 bool CursorUtilities::IsMouseCursorSet() { return g_cursorSet; }
 
+CursorUtilities::AutoRevertCursor::AutoRevertCursor(Qt::CursorShape shape)
+{
+    QApplication::setOverrideCursor(QCursor(shape));
+}
+
+CursorUtilities::AutoRevertCursor::~AutoRevertCursor() { QApplication::restoreOverrideCursor(); }
+
 } // namespace kesp::ui::kivo

@@ -18,6 +18,16 @@ public:
     static void RevertMouseCursor();
     /// Whether a shape set here is being shown.
     static bool IsMouseCursorSet();
+
+    /// Shows a shape over every window for as long as the object lives, then the cursor that
+    /// was shown before it.
+    class AutoRevertCursor {
+    public:
+        explicit AutoRevertCursor(Qt::CursorShape shape);
+        ~AutoRevertCursor();
+        AutoRevertCursor(const AutoRevertCursor&) = delete;
+        AutoRevertCursor& operator=(const AutoRevertCursor&) = delete;
+    };
 };
 
 } // namespace kesp::ui::kivo

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "options/OptionsSettingsWidget.h"
+
+#include <memory>
+
+namespace kesp::ui::common {
+
+class KespDocument;
+
+/// An options page whose options are still to come: it shows nothing and writes nothing.
+class AutoSaveSettingsWidget : public OptionsSettingsWidget {
+    Q_OBJECT
+
+public:
+    AutoSaveSettingsWidget(const std::shared_ptr<KespDocument>& document, QWidget* parent);
+    ~AutoSaveSettingsWidget() override;
+
+private:
+    std::weak_ptr<KespDocument> m_document;
+};
+
+} // namespace kesp::ui::common

@@ -1,0 +1,87 @@
+#include "engines/kivo/CursorUtilities.h"
+#include "engines/kivo/IntegerScrubberSpinBox.h"
+#include "engines/kivo/WidgetMapperDelegate.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDataWidgetMapper>
+#include <QKeyEvent>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace kesp::ui::kivo;
+
+namespace {
+
+TEST(ScrubberSpinBox, ShiftStepsLandOnMultiplesOfTheIncrement)
+{
+    struct Row {
+        int start;
+        Qt::Key key;
+        int expected;
+    };
+    const Row rows[] = {
+        {0, Qt::Key_Up, 25},   {10, Qt::Key_Up, 25},  {25, Qt::Key_Up, 50},    {30, Qt::Key_Down, 25},
+        {25, Qt::Key_Down, 0}, {10, Qt::Key_Down, 0}, {990, Qt::Key_Up, 1000},
+    };
+    IntegerScrubberSpinBox box(nullptr);
+    box.setRange(0, 1000);
+    box.SetSnappingIncrement(25);
+    for (const Row& row : rows) {
+        box.setValue(row.start);
+        QTest::keyClick(&box, row.key, Qt::ShiftModifier);
+        EXPECT_EQ(box.value(), row.expected) << row.start;
+    }
+    box.setValue(10);
+    QTest::keyClick(&box, Qt::Key_Up);
+    EXPECT_EQ(box.value(), 11) << "without Shift one step";
+    box.SetSnappingIncrement(0);
+    EXPECT_EQ(box.SnappingIncrement(), 1);
+}
+
+TEST(MapperDelegate, ChoicesCommitAtOnceThroughTheUserProperty)
+{
+    QStandardItemModel model(2, 1);
+    model.setData(model.index(0, 0), "b");
+    model.setData(model.index(1, 0), true);
+    QWidget form;
+    auto* box = new QComboBox(&form);
+    box->addItems({"a", "b", "c"});
+    auto* button = new QToolButton(&form);
+    button->setCheckable(true);
+    QDataWidgetMapper mapper;
+    mapper.setModel(&model);
+    mapper.setOrientation(Qt::Vertical);
+    mapper.setItemDelegate(new WidgetMapperDelegate(&mapper));
+    mapper.addMapping(box, 0);
+    mapper.addMapping(button, 1);
+    mapper.toFirst();
+    EXPECT_EQ(box->currentText(), "b");
+    EXPECT_TRUE(button->isChecked());
+
+    box->setCurrentIndex(2);
+    emit box->activated(2);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "c");
+    button->click();
+    EXPECT_FALSE(model.data(model.index(1, 0)).toBool());
+}
+
+TEST(AutoRevertCursor, ShowsItsShapeForItsScopeOnly)
+{
+    ASSERT_FALSE(QApplication::overrideCursor());
+    {
+        const CursorUtilities::AutoRevertCursor busy(Qt::BusyCursor);
+        ASSERT_TRUE(QApplication::overrideCursor());
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        {
+            const CursorUtilities::AutoRevertCursor wait(Qt::WaitCursor);
+            EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        }
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor) << "the previous cursor again";
+    }
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+} // namespace
