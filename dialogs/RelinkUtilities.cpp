@@ -88,12 +88,11 @@ void ForEachOfflineFile(const std::shared_ptr<ledra::AbstractAsset>& asset, bool
     case ledra::AssetType_Media: {
         const auto media = std::static_pointer_cast<ledra::MediaAsset>(asset);
         if (media->MediaFileStatus() == kMediaMissing) {
-            const ledra::MediaPath path =
-                media->IsImageSequence()
-                    ? (IsFolderName(media->Filename())
-                           ? ledra::MediaPath::CreateFolderPath(media->Filename())
-                           : ledra::MediaPath::CreateFileRangePath(media->Filename(), media->LastFilename()))
-                    : ledra::MediaPath::CreateFilePath(media->Filename());
+            const ledra::MediaPath path = media->IsImageSequence()
+                ? (IsFolderName(media->Filename())
+                       ? ledra::MediaPath::CreateFolderPath(media->Filename())
+                       : ledra::MediaPath::CreateFileRangePath(media->Filename(), media->LastFilename()))
+                : ledra::MediaPath::CreateFilePath(media->Filename());
             if (!offer(media->Filename(), path, 0, nullptr, 0))
                 return;
         }
@@ -184,8 +183,8 @@ ledra::MediaPath AskMediaPath(const RelinkFile& entry, QWidget* parent, bool sin
         if (chosen.isEmpty())
             return {};
         if (chosen.size() == 1)
-            return ledra::MediaPath::CreateFileRangePath(
-                Native(ImageSequenceHelper::FirstSequenceFile(chosen.first())), std::wstring());
+            return ledra::MediaPath::CreateFileRangePath(Native(ImageSequenceHelper::FirstSequenceFile(chosen.first())),
+                                                         std::wstring());
         std::sort(chosen.begin(), chosen.end(),
                   [](const QString& a, const QString& b) { return ImageSequenceHelper::NaturalLess(b, a); });
         const QString lowest = chosen.last();

@@ -159,8 +159,9 @@ void WriteFonts(const std::set<ledra::FontCache::Font>& fonts, const QString& fo
                 QFile::copy(file, target);
             continue;
         }
-        ExtractFontFile(family, fontFolder + QLatin1Char('/') + SafeFileName(QString::fromStdWString(font.faceName))
-                                    + QStringLiteral(".ttf"));
+        ExtractFontFile(family,
+                        fontFolder + QLatin1Char('/') + SafeFileName(QString::fromStdWString(font.faceName))
+                            + QStringLiteral(".ttf"));
     }
 }
 

@@ -39,10 +39,7 @@ using AssetVector = std::vector<AssetPtr>;
 
 constexpr unsigned kCompositeShotVersion = 1;
 
-[[noreturn]] void Fail(int code, const char* text)
-{
-    throw ledra::XmlParseException(code, text);
-}
+[[noreturn]] void Fail(int code, const char* text) { throw ledra::XmlParseException(code, text); }
 
 /// The services an import reads with.
 struct ImportServices {
@@ -156,7 +153,8 @@ AssetPtr CreateReferencedAsset(const ledra::XmlNode& reference)
 
 /// Reads the references of an "AssetRefs" element, in the order Media, ImageSequence, Solid.
 void ReadAssetRefs(const QString& path, ledra::XmlDocument& document, const ledra::XmlNode& refs,
-                   const ImportServices& services, std::unordered_map<qvtl::QvID, AssetPtr>& references, AssetVector& assets)
+                   const ImportServices& services, std::unordered_map<qvtl::QvID, AssetPtr>& references,
+                   AssetVector& assets)
 {
     const QDir folder = QFileInfo(path).absoluteDir();
     for (const char* kind : {"Media", "ImageSequence", "Solid"}) {
@@ -442,8 +440,8 @@ bool ImportCompositeShot(const QString& path, const std::shared_ptr<KespDocument
         const auto built = ledra::CompositionAsset::CreateFromXml(compositionElement, services.plugins, nullptr);
         for (const auto& placeholder : placeholders) {
             const ledra::LayerPtr layer = CreatePlaceholderLayer(*placeholder, references, services.plugins);
-            const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(placeholder->position),
-                                                         built->Layers().Count());
+            const std::size_t at =
+                std::min<std::size_t>(static_cast<std::size_t>(placeholder->position), built->Layers().Count());
             built->Layers().Insert(at, layer);
             layer->SetParentComposition(built->ID(), std::static_pointer_cast<ledra::LayerContainer>(built));
         }
@@ -469,8 +467,8 @@ bool ImportCompositeShot(const QString& path, const std::shared_ptr<KespDocument
 }
 
 bool LoadProject(const QString& path, const std::shared_ptr<KespDocument>& document,
-                 const std::list<qvtl::QvID>& compositionIds, std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets,
-                 QString& errorText, QString& warningText)
+                 const std::list<qvtl::QvID>& compositionIds,
+                 std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets, QString& errorText, QString& warningText)
 {
     constexpr FileContext context = FileContext::ImportingFromProject;
     assets.clear();
@@ -480,7 +478,8 @@ bool LoadProject(const QString& path, const std::shared_ptr<KespDocument>& docum
     AssetVector imported;
     try {
         ledra::XmlDocument file;
-        if (ReadFileOrFail(file, path, context, errorText, "Failed to load project file.") != ledra::XmlDocument::ReadOk)
+        if (ReadFileOrFail(file, path, context, errorText, "Failed to load project file.")
+            != ledra::XmlDocument::ReadOk)
             return false;
         const ledra::XmlNode root = file.RootElementNode();
         if (root.IsNull() || !IsProjectRootTag(root.Name()))
@@ -530,8 +529,7 @@ bool LoadProject(const QString& path, const std::shared_ptr<KespDocument>& docum
     return true;
 }
 
-bool ReadProjectAssets(const QString& path, std::vector<CompositeShotData>& list, QString& errorText,
-                       bool& malformed)
+bool ReadProjectAssets(const QString& path, std::vector<CompositeShotData>& list, QString& errorText, bool& malformed)
 {
     constexpr FileContext context = FileContext::ImportingFromProject;
     list.clear();
@@ -559,7 +557,9 @@ bool ReadProjectAssets(const QString& path, std::vector<CompositeShotData>& list
     const bool root = skipTo([](const QStringRef& name) {
         return name == QLatin1String("KespProject") || name == QLatin1String("ZavoraDazezovProject");
     });
-    if (!root || !skipTo([](const QStringRef& n) { return n == QLatin1String("Project") || n == QLatin1String("ProjectRef"); })) {
+    if (!root || !skipTo([](const QStringRef& n) {
+            return n == QLatin1String("Project") || n == QLatin1String("ProjectRef");
+        })) {
         if (reader.hasError()) {
             malformed = true;
             return false;
@@ -639,7 +639,9 @@ bool ListCompositeShots(const QString& path, std::vector<CompositeShotData>& lis
         ledra::XmlDocument file;
         switch (file.ReadFile(path)) {
         case ledra::XmlDocument::ReadOk: break;
-        case ledra::XmlDocument::FileMissing: errorText = ErrorText(FailureKind::FileNotFound, context, path); return false;
+        case ledra::XmlDocument::FileMissing:
+            errorText = ErrorText(FailureKind::FileNotFound, context, path);
+            return false;
         case ledra::XmlDocument::FileNotOpened:
             errorText = ErrorText(FailureKind::FileNotReadable, context, path);
             return false;

@@ -65,13 +65,12 @@ bool ImportCompositeShot(const QString& path, const std::shared_ptr<KespDocument
 /// Reads the chosen composite shots of another project file and every asset they use; on success
 /// `assets` holds them all, compositions included.
 bool LoadProject(const QString& path, const std::shared_ptr<KespDocument>& document,
-                 const std::list<qvtl::QvID>& compositionIds, std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets,
-                 QString& errorText, QString& warningText);
+                 const std::list<qvtl::QvID>& compositionIds,
+                 std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets, QString& errorText, QString& warningText);
 /// The importable (not hidden) composite shots of a project file, read fast with a stream
 /// reader. `malformed` is set, with no text, when the file is no well-formed XML; the caller then
 /// lists with `ListCompositeShots`.
-bool ReadProjectAssets(const QString& path, std::vector<CompositeShotData>& list, QString& errorText,
-                       bool& malformed);
+bool ReadProjectAssets(const QString& path, std::vector<CompositeShotData>& list, QString& errorText, bool& malformed);
 /// The same listing through the document reader.
 bool ListCompositeShots(const QString& path, std::vector<CompositeShotData>& list, QString& errorText);
 

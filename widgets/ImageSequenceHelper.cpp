@@ -100,7 +100,6 @@ bool NaturalLess(const QString& a, const QString& b)
     return a < b;
 }
 
-
 std::vector<QStringList> ResolveImportFiles(const QStringList& files, QWidget* parent, bool ask)
 {
     const QStringList stills = KespFileFilter::StillImageFormats();

@@ -32,8 +32,8 @@ struct Imported {
 Imported Import(const QString& path, const std::shared_ptr<KespDocument>& document)
 {
     Imported result;
-    result.ok = ProjectIO::ImportCompositeShot(path, document, result.composition, result.assets, result.error,
-                                               result.warning);
+    result.ok =
+        ProjectIO::ImportCompositeShot(path, document, result.composition, result.assets, result.error, result.warning);
     return result;
 }
 
@@ -99,10 +99,7 @@ QDomDocument ReadDom(const QString& path)
     return document;
 }
 
-void WriteDom(const QString& path, const QDomDocument& document)
-{
-    zdtest::WriteFile(path, document.toByteArray());
-}
+void WriteDom(const QString& path, const QDomDocument& document) { zdtest::WriteFile(path, document.toByteArray()); }
 
 /// The texts a failed import may show: parser and exception texts never reach the user.
 bool IsImportText(const QString& text, const QString& fileName)
@@ -139,8 +136,9 @@ TEST_F(CompositeShotTest, AnExportedShotImportsBackAsAnEqualComposition)
     std::vector<std::wstring> names;
     for (const auto& asset : imported.assets)
         names.push_back(asset->Name());
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"clip.mp4", L"still.png", L"still.png", L"Inner", L"robot.fbx",
-                                                L"walk.fbx"}));
+    EXPECT_EQ(
+        names,
+        (std::vector<std::wstring>{L"clip.mp4", L"still.png", L"still.png", L"Inner", L"robot.fbx", L"walk.fbx"}));
     // The files are those of the originals, whichever way the paths were written.
     for (const std::shared_ptr<ledra::AbstractAsset>& original :
          std::vector<std::shared_ptr<ledra::AbstractAsset>>{media, firstStill, secondStill, model, animation}) {
@@ -161,8 +159,8 @@ TEST_F(CompositeShotTest, EachImportGetsFreshIdentifiersAndItsOwnReferences)
     EXPECT_NE(first.composition->ID(), shot->ID());
     EXPECT_NE(first.composition->ID(), second.composition->ID());
 
-    std::unordered_set<qvtl::QvID> seen{shot->ID(), media->ID(), firstStill->ID(), secondStill->ID(), model->ID(),
-                              animation->ID(), inner->ID()};
+    std::unordered_set<qvtl::QvID> seen{shot->ID(),  media->ID(),     firstStill->ID(), secondStill->ID(),
+                                        model->ID(), animation->ID(), inner->ID()};
     for (const Imported* import : {&first, &second}) {
         std::unordered_set<qvtl::QvID> ownAssets;
         std::unordered_set<qvtl::QvID> ownGroups;
@@ -299,8 +297,9 @@ TEST_F(CompositeShotTest, AnOversizedCompositionIsRefusedAfterItWasRead)
     ASSERT_TRUE(ProjectIO::WriteCompositeShot(kEdition, path, project, shot));
     const Imported imported = Import(path, document);
     EXPECT_FALSE(imported.ok);
-    EXPECT_EQ(imported.error, "Zavora Dazezov cannot import the composite shot from 'wide.zavpxcs' because it exceeds "
-                              "dimension restrictions.");
+    EXPECT_EQ(imported.error,
+              "Zavora Dazezov cannot import the composite shot from 'wide.zavpxcs' because it exceeds "
+              "dimension restrictions.");
     EXPECT_EQ(imported.composition, nullptr);
     EXPECT_TRUE(imported.assets.empty());
 }
@@ -332,8 +331,8 @@ TEST_F(CompositeShotTest, DamagedFilesFailWithTheirOwnTextsAndBringNothing)
             continue;
         }
         ++failures;
-        EXPECT_TRUE(IsImportText(imported.error, "damaged.zavpxcs")) << "case " << i << ": "
-                                                                     << imported.error.toStdString();
+        EXPECT_TRUE(IsImportText(imported.error, "damaged.zavpxcs"))
+            << "case " << i << ": " << imported.error.toStdString();
         EXPECT_EQ(imported.composition, nullptr) << "case " << i;
         EXPECT_TRUE(imported.assets.empty()) << "case " << i;
     }
@@ -462,8 +461,9 @@ TEST_F(CompositeShotTest, ProjectFilesListAndImportTheirVisibleCompositeShots)
         names2.insert(asset->Name());
         EXPECT_EQ(project->Assets().GetByID(asset->ID()), nullptr) << "imported assets get fresh identifiers";
     }
-    EXPECT_EQ(names2, (std::set<std::wstring>{L"clip.mp4", L"still.png", L"Inner", L"sound.wav", L"robot.fbx",
-                                              L"walk.fbx", L"Shot"}));
+    EXPECT_EQ(names2,
+              (std::set<std::wstring>{L"clip.mp4", L"still.png", L"Inner", L"sound.wav", L"robot.fbx", L"walk.fbx",
+                                      L"Shot"}));
     const auto imported = std::static_pointer_cast<ledra::CompositionAsset>(ByName(assets, L"Shot"));
     std::vector<qvtl::QvID> refs;
     std::vector<qvtl::QvID> groups;

@@ -102,7 +102,8 @@ protected:
     std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
     std::shared_ptr<ledra::Project> project;
     std::shared_ptr<MediaHandler> handler = MediaHandler::Create();
-    std::shared_ptr<kesp::ui::viewer::RenderManager> renderManager = std::make_shared<kesp::ui::viewer::RenderManager>();
+    std::shared_ptr<kesp::ui::viewer::RenderManager> renderManager =
+        std::make_shared<kesp::ui::viewer::RenderManager>();
     std::shared_ptr<kesp::glarn::GlarnSelect> picking = std::make_shared<kesp::glarn::GlarnSelect>();
     std::shared_ptr<ListeningModel> listener = std::make_shared<ListeningModel>(CommonModel::ModelMediaBin, document);
 };

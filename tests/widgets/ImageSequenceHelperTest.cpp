@@ -1,8 +1,8 @@
+#include "widgets/ImageSequenceHelper.h"
 #include "app/UserPrefTestFixture.h"
 #include "engines/qvmedia/QvMediaImageSequence.h"
 #include "support/QtTestEnvironment.h"
 #include "support/WriteFile.h"
-#include "widgets/ImageSequenceHelper.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,12 +1,12 @@
+#include "widgets/RelinkFilesDialog.h"
 #include "app/KespDocument.h"
 #include "common/CommonModel.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"
-#include "support/TempFolder.h"
 #include "support/QtTestEnvironment.h"
+#include "support/TempFolder.h"
 #include "support/WriteFile.h"
-#include "widgets/RelinkFilesDialog.h"
 #include "widgets/RelinkFilesListModel.h"
 
 #include <QApplication>
