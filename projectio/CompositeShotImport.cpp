@@ -623,6 +623,9 @@ bool ReadProjectAssets(const QString& path, std::vector<CompositeShotData>& list
             }
         }
     }
+    // The rest of the file is read too: damage after the listed part still makes it malformed.
+    while (!reader.atEnd() && !reader.hasError())
+        reader.readNext();
     if (reader.hasError()) {
         malformed = true;
         list.clear();

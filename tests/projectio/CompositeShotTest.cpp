@@ -475,6 +475,14 @@ TEST_F(CompositeShotTest, ProjectFilesListAndImportTheirVisibleCompositeShots)
         EXPECT_TRUE(own) << "a layer names an asset outside the import";
     }
 
+    // Damage after the listed part still makes the fast listing fail as malformed.
+    QByteArray whole = Read(path);
+    zdtest::WriteFile(path, whole.left(whole.size() - 30));
+    EXPECT_FALSE(ProjectIO::ReadProjectAssets(path, fast, error, malformed));
+    EXPECT_TRUE(malformed);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_TRUE(fast.empty());
+
     // A broken file is told, not thrown.
     zdtest::WriteFile(path, "<ZavoraDazezovProject><Project><AssetList>");
     EXPECT_FALSE(ProjectIO::ReadProjectAssets(path, fast, error, malformed));

@@ -2,6 +2,7 @@
 #include "app/KespDocument.h"
 #include "common/CommonModel.h"
 #include "common/FieldChangeMsg.h"
+#include "common/KespSignals.h"
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -257,4 +258,25 @@ TEST_F(MediaRelinkTest, ModelDataLeavesThePickingEngineBeforeItsFileChanges)
     renderManager.reset();
     handler->RemoveAssetRenderData(model);
     EXPECT_TRUE(picking->HasModel3D(model->ID()));
+}
+
+TEST_F(MediaRelinkTest, CacheRequestsOfTheSignalHubDropDecodedFrames)
+{
+    ASSERT_TRUE(QFile::copy(Fixture("constant_rate.mp4"), File("a.mp4")));
+    ASSERT_TRUE(QFile::copy(Fixture("audio_only.wav"), File("b.wav")));
+    const auto first = AddMedia(File("a.mp4"));
+    const auto second = AddMedia(File("b.wav"));
+    CacheFrame(first->Filename());
+    CacheFrame(second->Filename());
+
+    // Deleting one asset's cache files drops that asset's frames only.
+    emit document->Signals()->WillDeleteMediaFiles(first);
+    EXPECT_EQ(CachedFrames(), 1u);
+    EXPECT_EQ(project->MediaManager()->FrameCache().Find(second->Filename(), 0).isNull(), false);
+
+    // Switching the hardware decoding clears every frame.
+    CacheFrame(first->Filename());
+    emit document->Signals()->SetHardwareVideoDecodingEnabled(true);
+    EXPECT_EQ(CachedFrames(), 0u);
+    EXPECT_TRUE(listener->changed.empty());
 }
