@@ -1,11 +1,15 @@
 #include "commands/InsertAssetCmd.h"
 
+#include "app/KespDocument.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/InsertMsg.h"
+#include "common/ModelManager.h"
 #include "common/RemoveMsg.h"
+#include "composition/CompositionModel.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/project/Project.h"
 
 #include <QCoreApplication>
@@ -13,6 +17,41 @@
 #include <stdexcept>
 
 namespace kesp::ui::common {
+namespace {
+
+/// "Insert Composite Shot Model": caches a model for a new composite shot in the document's model
+/// manager (when there is one) and drops it on undo.
+class InsertCompositionModelCmd : public CommonModelCmd {
+public:
+    InsertCompositionModelCmd(const std::shared_ptr<CommonModel>& model,
+                              std::shared_ptr<ledra::CompositionAsset> composition, QUndoCommand* parent)
+        : CommonModelCmd(model, parent)
+        , m_composition(std::move(composition))
+    {
+        setText(QCoreApplication::translate("InsertAssetCmd", "Insert Composite Shot Model"));
+    }
+    void OnRedo() override
+    {
+        const auto manager = Manager();
+        if (manager && !manager->Contains(m_composition->ID()))
+            manager->Add(composition::CompositionModel::Create(model->Document(), m_composition));
+    }
+    void OnUndo() override
+    {
+        if (const auto manager = Manager())
+            manager->Remove(m_composition->ID());
+    }
+
+private:
+    std::shared_ptr<ModelManager> Manager() const
+    {
+        const auto document = model->Document();
+        return document ? document->ModelManager() : nullptr;
+    }
+    std::shared_ptr<ledra::CompositionAsset> m_composition;
+};
+
+} // namespace
 
 InsertAssetCmd::InsertAssetCmd(const std::shared_ptr<CommonModel>& model, std::shared_ptr<ledra::AbstractAsset> asset,
                                std::shared_ptr<ledra::BinFolder> folder, std::size_t index, int nestedAssets,
@@ -27,6 +66,8 @@ InsertAssetCmd::InsertAssetCmd(const std::shared_ptr<CommonModel>& model, std::s
     const auto target = TargetFolder();
     if (target && m_index > target->Assets().size())
         throw std::out_of_range("Index to insert asset is out of range.");
+    if (m_asset->Type() == ledra::AssetType_Composition)
+        new InsertCompositionModelCmd(model, std::static_pointer_cast<ledra::CompositionAsset>(m_asset), this);
 }
 
 std::shared_ptr<ledra::BinFolder> InsertAssetCmd::TargetFolder() const

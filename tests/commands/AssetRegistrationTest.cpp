@@ -1,6 +1,7 @@
 #include "CommandFixture.h"
 #include "commands/AssetUtilities.h"
 #include "commands/InsertAssetCmd.h"
+#include "common/ModelManager.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -162,4 +163,28 @@ TEST_F(AssetRegistrationTest, AnInsertionIndexPastTheFolderIsRefused)
     }
     InsertAssetCmd atEnd(model, ledra::ImageAsset::Create(L"/y.png"), folder, 0, 1);
     EXPECT_EQ(atEnd.text(), QStringLiteral("Insert Asset"));
+}
+
+TEST_F(AssetRegistrationTest, ACompositeShotGetsItsCachedModelWithTheInsertion)
+{
+    const auto models = std::make_shared<kesp::ui::common::ModelManager>(document);
+    document->SetModelManager(models);
+    const auto shot = ledra::CompositionAsset::Create(L"New shot", ledra::AudioVideoSettings());
+    Register(shot, 0);
+    ASSERT_TRUE(models->Contains(shot->ID()));
+    EXPECT_EQ(models->At(shot->ID())->Composition(), shot);
+    Stack().undo();
+    EXPECT_FALSE(models->Contains(shot->ID()));
+    EXPECT_EQ(project->Assets().GetByID(shot->ID()), nullptr);
+    Stack().redo();
+    EXPECT_TRUE(models->Contains(shot->ID()));
+
+    // Without a model manager the insertion alone happens.
+    const auto bare = std::make_shared<kesp::ui::common::KespDocument>();
+    bare->SetProject(project);
+    const auto other =
+        std::make_shared<kesp::ui::common::CommonModel>(kesp::ui::common::CommonModel::ModelMediaBin, bare);
+    const auto second = ledra::CompositionAsset::Create(L"Second", ledra::AudioVideoSettings());
+    AssetUtilities::RegisterAsset(other, nullptr, second, 0, 0);
+    EXPECT_NE(project->Assets().GetByID(second->ID()), nullptr);
 }
