@@ -6,6 +6,7 @@
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -279,4 +280,38 @@ TEST_F(MediaRelinkTest, CacheRequestsOfTheSignalHubDropDecodedFrames)
     emit document->Signals()->SetHardwareVideoDecodingEnabled(true);
     EXPECT_EQ(CachedFrames(), 0u);
     EXPECT_TRUE(listener->changed.empty());
+}
+
+namespace {
+
+/// How many of this process's open files are `path`.
+int OpenCount(const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        count += fd.symLinkTarget() == target ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST_F(MediaRelinkTest, AutoSleepClosesTheMediaFilesInTheBackground)
+{
+    const QString clip = File("clip.mp4");
+    ASSERT_TRUE(QFile::copy(Fixture("constant_rate.mp4"), clip));
+    const auto media = AddMedia(clip);
+    media->Reload(ledra::MediaAsset::ReloadOption_Reopen);
+    ASSERT_NE(media->GetReader(), nullptr);
+    for (const bool autoSleep : {false, true}) {
+        Store(QStringLiteral("AutoSleepWakeAssets"), autoSleep);
+        ledra::VideoFramePixels pixels;
+        ASSERT_TRUE(media->GetReader()->ReadVideoFrame(0, pixels)); // decoding opens the file
+        ASSERT_GT(OpenCount(clip), 0);
+        document->OnApplicationStateChanged(Qt::ApplicationInactive);
+        EXPECT_EQ(OpenCount(clip) == 0, autoSleep) << "AutoSleepWakeAssets " << autoSleep;
+        document->OnApplicationStateChanged(Qt::ApplicationActive);
+        EXPECT_TRUE(media->IsMediaLoaded());
+    }
 }
