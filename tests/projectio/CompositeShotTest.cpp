@@ -490,3 +490,33 @@ TEST_F(CompositeShotTest, ProjectFilesListAndImportTheirVisibleCompositeShots)
     EXPECT_FALSE(ProjectIO::ListCompositeShots(path, full, error));
     EXPECT_EQ(error, "Zavora Dazezov cannot open 'other.zavpx'.\n\nThe contents of the file cannot be read.");
 }
+
+TEST_F(CompositeShotTest, AProjectReferenceFileListsAndImportsNothing)
+{
+    const QString path = File("reference.zavpx");
+    zdtest::WriteFile(path,
+                      "<?xml version=\"1.0\"?><ZavoraDazezovProject Version=\"0\"><ProjectRef><Media>"
+                      "<Filename>clip.mp4</Filename></Media></ProjectRef></ZavoraDazezovProject>");
+    std::vector<ProjectIO::CompositeShotData> list{{}};
+    QString error;
+    bool malformed = true;
+    EXPECT_TRUE(ProjectIO::ReadProjectAssets(path, list, error, malformed));
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(malformed);
+    list.resize(1);
+    EXPECT_TRUE(ProjectIO::ListCompositeShots(path, list, error));
+    EXPECT_TRUE(list.empty());
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets{media};
+    QString warning;
+    EXPECT_TRUE(ProjectIO::LoadProject(path, document, {shot->ID()}, assets, error, warning));
+    EXPECT_TRUE(assets.empty());
+
+    // Neither "Project" nor "ProjectRef": unreadable, through every reader.
+    zdtest::WriteFile(path, "<ZavoraDazezovProject><Other/></ZavoraDazezovProject>");
+    EXPECT_FALSE(ProjectIO::ReadProjectAssets(path, list, error, malformed));
+    EXPECT_FALSE(malformed);
+    EXPECT_EQ(error, "Zavora Dazezov cannot open 'reference.zavpx'.\n\nThe contents of the file cannot be read.");
+    EXPECT_FALSE(ProjectIO::ListCompositeShots(path, list, error));
+    EXPECT_FALSE(ProjectIO::LoadProject(path, document, {shot->ID()}, assets, error, warning));
+    EXPECT_EQ(error, "Zavora Dazezov cannot open 'reference.zavpx'.\n\nThe contents of the file cannot be read.");
+}
