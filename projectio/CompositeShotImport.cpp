@@ -353,12 +353,20 @@ void RemapCompositionIDs(const IDMap& idMap, ledra::XmlDocument& document, ledra
             ExpectNode(node, QStringLiteral("Model3DTransformNode"));
             RemapTransformNode(idMap, document, node);
             const ledra::XmlNode animations = instance.ChildNode(QStringLiteral("AnimationInstances"));
-            if (animations.IsNull())
-                continue;
-            for (ledra::XmlNode animation = animations.ChildNode(QStringLiteral("Model3DAnimationAssetInstance"));
+            for (ledra::XmlNode animation = animations.IsNull()
+                     ? ledra::XmlNode()
+                     : animations.ChildNode(QStringLiteral("Model3DAnimationAssetInstance"));
                  !animation.IsNull();
                  animation = animation.NextSiblingNode(QStringLiteral("Model3DAnimationAssetInstance")))
                 RemapIDElement(idMap, QStringLiteral("AssetID"), document, animation);
+            // A material override names its model too; left alone it would point at the model of
+            // the file instead of this import's copy.
+            const ledra::XmlNode overrides = instance.ChildNode(QStringLiteral("OverriddenMaterials"));
+            for (ledra::XmlNode override = overrides.IsNull()
+                     ? ledra::XmlNode()
+                     : overrides.ChildNode(QStringLiteral("Model3DMaterialOverride"));
+                 !override.IsNull(); override = override.NextSiblingNode(QStringLiteral("Model3DMaterialOverride")))
+                RemapIDElement(idMap, QStringLiteral("Model3DAssetID"), document, override);
         }
     }
 }

@@ -1,13 +1,18 @@
 #include "CompositeShotFixture.h"
 #include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlNode.h"
 #include "platform/FontFiles.h"
 #include "projectio/CompositeShotExport.h"
 #include "projectio/CompositeShotImport.h"
 #include "projectio/ProjectIO.h"
 #include "support/XmlMutator.h"
+#include "widgets/ProjectUtilities.h"
 
 #include <QDirIterator>
 #include <QDomDocument>
+#include <QHash>
+#include <QRegularExpression>
 
 #include <random>
 #include <set>
@@ -101,6 +106,37 @@ QDomDocument ReadDom(const QString& path)
 
 void WriteDom(const QString& path, const QDomDocument& document) { zdtest::WriteFile(path, document.toByteArray()); }
 
+/// The composition's XML with every identifier replaced by its order of first appearance, so two
+/// compositions that differ only in their identifiers give the same text.
+QString CanonicalXml(const ledra::CompositionAsset& composition)
+{
+    ledra::XmlDocument document;
+    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    composition.Serialize(document, root);
+    QString text = document.ToXmlString();
+    static const QRegularExpression id(
+        QStringLiteral("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}"));
+    QHash<QString, int> order;
+    QString canonical;
+    int last = 0;
+    for (auto match = id.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        const QString key = found.captured().toLower();
+        if (!order.contains(key))
+            order.insert(key, order.size());
+        canonical += text.mid(last, found.capturedStart() - last) + QStringLiteral("id%1").arg(order.value(key));
+        last = found.capturedEnd();
+    }
+    return canonical + text.mid(last);
+}
+
+/// A copy of the composition as the import makes one (a copy completes the parent links of model
+/// instances and their animations).
+std::shared_ptr<ledra::CompositionAsset> Copied(const ledra::CompositionAsset& composition)
+{
+    return std::static_pointer_cast<ledra::CompositionAsset>(composition.Copy(nullptr, 0));
+}
+
 /// The texts a failed import may show: parser and exception texts never reach the user.
 bool IsImportText(const QString& text, const QString& fileName)
 {
@@ -116,6 +152,8 @@ bool IsImportText(const QString& text, const QString& fileName)
 
 TEST_F(CompositeShotTest, AnExportedShotImportsBackAsAnEqualComposition)
 {
+    // The import completes the model instances' material overrides; so does the project.
+    kesp::ui::common::ProjectUtilities::UpdateModel3DMaterialOverrides(project->Assets(), nullptr);
     const QString path = File("out/shot.zavpxcs");
     QDir().mkpath(File("out"));
     ASSERT_TRUE(ProjectIO::WriteCompositeShot(kEdition, path, project, shot));
@@ -124,6 +162,8 @@ TEST_F(CompositeShotTest, AnExportedShotImportsBackAsAnEqualComposition)
     EXPECT_TRUE(imported.warning.isEmpty());
 
     const auto& back = *imported.composition;
+    EXPECT_EQ(CanonicalXml(back).toStdString(), CanonicalXml(*Copied(*shot)).toStdString())
+        << "only the identifiers differ";
     EXPECT_EQ(back.Name(), shot->Name());
     EXPECT_EQ(back.Width(), 1280);
     EXPECT_EQ(back.Height(), 720);
