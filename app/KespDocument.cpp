@@ -21,6 +21,7 @@
 #include "shell/AnalyticsReportQueue.h"
 #include "viewer/FullScreenPreviewWidget.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QUndoStack>
 
@@ -57,6 +58,7 @@ struct KespDocument::Private {
     std::shared_ptr<exporter::ExportTaskManager> exportQueue;
     std::shared_ptr<common::ColorLabelManager> colorLabels;
     std::shared_ptr<common::ModelManager> modelManager;
+    QMetaObject::Connection applicationState;
 };
 
 KespDocument::KespDocument()
@@ -67,10 +69,15 @@ KespDocument::KespDocument()
     QUndoStack* stack = d->commandProcessor.UndoStack();
     stack->clear();
     stack->setUndoLimit(KespUserPref::MaxUndo());
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        d->applicationState =
+            QObject::connect(application, &QGuiApplication::applicationStateChanged,
+                             [this](Qt::ApplicationState state) { OnApplicationStateChanged(state); });
 }
 
 KespDocument::~KespDocument()
 {
+    QObject::disconnect(d->applicationState);
     // The models go before the services they observe.
     d->modelManager.reset();
     d.reset();
@@ -310,6 +317,16 @@ void KespDocument::SetProject(const std::shared_ptr<ledra::Project>& project)
         d->exportQueue->SetProject(project);
         d->exportQueue->SetPluginManager(d->pluginManager);
     }
+}
+
+void KespDocument::OnApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (!d->mediaHandler)
+        return;
+    if (state == Qt::ApplicationActive)
+        d->mediaHandler->OnApplicationActive(*this);
+    else if (state == Qt::ApplicationInactive)
+        d->mediaHandler->OnApplicationInactive(*this);
 }
 
 } // namespace kesp::ui::common

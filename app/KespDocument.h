@@ -152,6 +152,11 @@ public:
     /// Replaces the current project (which may be empty) and hands it to every service.
     void SetProject(const std::shared_ptr<ledra::Project>& project);
 
+    /// The application's state changed (connected to the application's own notification when
+    /// the document is made): going inactive lets the media handler record and put media to
+    /// sleep, becoming active lets it wake and reload them.
+    void OnApplicationStateChanged(Qt::ApplicationState state);
+
 private:
     struct Private;
     std::unique_ptr<Private> d;

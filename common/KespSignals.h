@@ -88,6 +88,7 @@ private:
     // Only the model base and the document's services pass change messages between models.
     friend class CommonModel;
     friend class KespDocument;
+    friend class MediaHandler;
 
     /// Delivers a change message to every model; each model ignores the messages it sent.
     Q_SIGNAL void BroadcastMessage(const kesp::ui::common::Message& msg);

@@ -1,17 +1,29 @@
 #include "projectio/MediaHandler.h"
 
+#include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "app/ScopedComInit.h"
 #include "common/ConcurrentException.h"
+#include "common/DataUtilities.h"
+#include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
 #include "common/ScopedCall.h"
+#include "engines/glarn/GlarnSelect.h"
 #include "engines/ledra/assets/AssetType.h"
+#include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/media/MediaAudioStream.h"
+#include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/media/VFRCacheFileHelper.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/tovel/ConformedAudioFileHelper.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/tovel/WaveformPeakFileHelper.h"
+#include "render/GlarnJob.h"
+#include "render/RenderManager.h"
+#include "widgets/ImageSequenceHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -108,47 +120,6 @@ MediaHandler::FilenameStatusResult RunJob(MediaHandler::JobKind kind, std::weak_
     }
 }
 
-/// File-name order of a person: letter case ignored, digit runs compared as numbers (frame2
-/// before frame10), whatever the locale.
-bool NaturalLess(const QString& a, const QString& b)
-{
-    int i = 0;
-    int j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a.at(i).isDigit() && b.at(j).isDigit()) {
-            int endA = i;
-            int endB = j;
-            while (endA < a.size() && a.at(endA).isDigit())
-                ++endA;
-            while (endB < b.size() && b.at(endB).isDigit())
-                ++endB;
-            // Compare the runs without their leading zeros: the longer is larger, else by digits.
-            QStringRef runA = a.midRef(i, endA - i);
-            QStringRef runB = b.midRef(j, endB - j);
-            while (runA.size() > 1 && runA.at(0) == QLatin1Char('0'))
-                runA = runA.mid(1);
-            while (runB.size() > 1 && runB.at(0) == QLatin1Char('0'))
-                runB = runB.mid(1);
-            if (runA.size() != runB.size())
-                return runA.size() < runB.size();
-            if (const int c = runA.compare(runB); c != 0)
-                return c < 0;
-            i = endA;
-            j = endB;
-            continue;
-        }
-        const QChar ca = a.at(i).toCaseFolded();
-        const QChar cb = b.at(j).toCaseFolded();
-        if (ca != cb)
-            return ca < cb;
-        ++i;
-        ++j;
-    }
-    if ((a.size() - i) != (b.size() - j))
-        return (a.size() - i) < (b.size() - j);
-    return a < b;
-}
-
 std::vector<std::shared_ptr<ledra::MediaAsset>> MediaAssetsOf(const std::shared_ptr<ledra::Project>& project)
 {
     std::vector<std::shared_ptr<ledra::MediaAsset>> assets;
@@ -211,6 +182,8 @@ void MediaHandler::SetSignals(const std::shared_ptr<KespSignals>& hub)
         return;
     m_signals = hub;
     connect(hub.get(), &KespSignals::WillSetNewProject, this, &MediaHandler::CancelAll);
+    connect(hub.get(), &KespSignals::WillDeleteMediaFiles, this, &MediaHandler::OnWillDeleteMediaFiles);
+    connect(hub.get(), &KespSignals::SetHardwareVideoDecodingEnabled, this, [this](bool) { ClearCaches(); });
 }
 
 std::shared_ptr<KespSignals> MediaHandler::Signals() const { return m_signals.lock(); }
@@ -402,9 +375,222 @@ ledra::MediaPath MediaHandler::FolderSequencePath(const std::shared_ptr<ledra::M
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
     if (names.isEmpty())
         return {};
-    std::sort(names.begin(), names.end(), NaturalLess);
+    std::sort(names.begin(), names.end(), ImageSequenceHelper::NaturalLess);
     return ledra::MediaPath::CreateFileRangePath(
         QDir::toNativeSeparators(QDir(folder).absoluteFilePath(names.first())).toStdWString(), std::wstring());
+}
+
+void MediaHandler::SetPickingEngine(const std::shared_ptr<glarn::GlarnSelect>& picking) { m_picking = picking; }
+
+void MediaHandler::RemovePixelData(const std::wstring& path) const
+{
+    if (const auto manager = m_renderManager.lock())
+        manager->RemovePixelData(ledra::MediaPath::CreateFilePath(path));
+}
+
+void MediaHandler::NotifyMediaChanged(const std::shared_ptr<ledra::AbstractAsset>& asset) const
+{
+    const auto hub = m_signals.lock();
+    if (!hub)
+        return;
+    FieldChangeMsg message;
+    message.type = DataUtilities::AssetDataType(asset->Type());
+    message.id = asset->ID();
+    message.object = asset;
+    message.field = 2501;
+    message.marker = 1;
+    message.broadcast = false;
+    emit hub->BroadcastMessage(message);
+}
+
+void MediaHandler::RemoveAssetRenderData(const std::shared_ptr<ledra::AbstractAsset>& asset)
+{
+    if (!asset)
+        return;
+    const auto manager = m_renderManager.lock();
+    switch (asset->Type()) {
+    case ledra::AssetType_Media: {
+        const auto media = std::static_pointer_cast<ledra::MediaAsset>(asset);
+        if (const auto mediaManager = media->MediaManager())
+            mediaManager->FrameCache().Clear(media->Filename());
+        RemovePixelData(media->Filename());
+        break;
+    }
+    case ledra::AssetType_Image: RemovePixelData(std::static_pointer_cast<ledra::ImageAsset>(asset)->Filename()); break;
+    case ledra::AssetType_Model3D:
+        if (manager) {
+            // The renderer draws one geometry batch per material.
+            const auto batches =
+                static_cast<std::uint64_t>(std::static_pointer_cast<ledra::Model3DAsset>(asset)->Materials().size());
+            manager->RemoveModel3DAsset(asset->ID(), batches);
+            if (const auto picking = m_picking.lock())
+                picking->RemoveFromCache(asset->ID(), batches);
+        }
+        break;
+    case ledra::AssetType_Model3DAnimation:
+        if (manager) {
+            manager->AddJob(std::make_shared<viewer::RemoveModel3DAnimationAssetJob>(asset->ID()));
+            if (const auto picking = m_picking.lock())
+                picking->ClearModel3DAnimationAssets();
+        }
+        break;
+    default: break;
+    }
+}
+
+void MediaHandler::RemoveTextureRenderData(ledra::Model3DMaterial::TextureMap map,
+                                           const std::shared_ptr<ledra::Model3DMaterial>& material)
+{
+    if (material && !material->TextureMapFilename(map).empty())
+        RemovePixelData(material->TextureMapFilename(map));
+}
+
+void MediaHandler::SleepAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, bool removeRenderData)
+{
+    asset->Sleep();
+    // The render thread keeps no copy of the project yet, so there is no copy to put to sleep.
+    if (removeRenderData)
+        RemoveAssetRenderData(asset);
+}
+
+void MediaHandler::WakeAsset(const std::shared_ptr<ledra::AbstractAsset>& asset) { asset->Wake(); }
+
+void MediaHandler::AfterMediaChange(const std::shared_ptr<ledra::MediaAsset>& asset)
+{
+    SetVFRCacheFile(asset);
+    ConformAudio(asset);
+    EnsureWaveformPreview(asset);
+}
+
+void MediaHandler::ReloadAsset(const std::shared_ptr<ledra::AbstractAsset>& asset)
+{
+    if (!asset)
+        return;
+    if (asset->Type() != ledra::AssetType_Media) {
+        SleepAsset(asset, true);
+        WakeAsset(asset);
+    } else {
+        const auto media = std::static_pointer_cast<ledra::MediaAsset>(asset);
+        const ledra::MediaPath folderPath = FolderSequencePath(media);
+        if (!folderPath.IsEmpty()) {
+            RelinkMedia(media, folderPath, 0);
+            return;
+        }
+        RemoveAssetRenderData(media);
+        media->Reload(ledra::MediaAsset::ReloadOption_Reopen);
+        AfterMediaChange(media);
+    }
+    NotifyMediaChanged(asset);
+}
+
+void MediaHandler::RelinkMedia(const std::shared_ptr<ledra::MediaAsset>& asset, const ledra::MediaPath& path, int mode)
+{
+    if (!asset)
+        return;
+    RemoveAssetRenderData(asset);
+    switch (mode) {
+    case 0:
+        if (path.IsFileRange())
+            asset->Relink(path.PathName(), path.LastPathName());
+        else
+            asset->Relink(path.PathName());
+        break;
+    case 1: asset->RelinkMergedAudio(path.PathName()); break;
+    default: return;
+    }
+    AfterMediaChange(asset);
+    NotifyMediaChanged(asset);
+}
+
+void MediaHandler::RelinkImage(const std::shared_ptr<ledra::ImageAsset>& asset, const std::wstring& filename)
+{
+    if (!asset)
+        return;
+    RemoveAssetRenderData(asset);
+    asset->SetFilename(filename);
+    NotifyMediaChanged(asset);
+}
+
+void MediaHandler::RelinkModel3DAnimation(const std::shared_ptr<ledra::Model3DAnimationAsset>& asset,
+                                          const std::wstring& filename)
+{
+    if (!asset)
+        return;
+    RemoveAssetRenderData(asset);
+    asset->SetFilename(filename);
+    NotifyMediaChanged(asset);
+}
+
+void MediaHandler::OnWillDeleteMediaFiles(const std::shared_ptr<ledra::MediaAsset>& asset)
+{
+    if (!asset)
+        return;
+    if (const auto manager = asset->MediaManager()) {
+        manager->RemoveCachedMediaFiles(asset);
+        RemoveAssetRenderData(asset);
+    }
+}
+
+void MediaHandler::ClearCaches()
+{
+    if (const auto project = m_project.lock()) {
+        if (const auto manager = project->MediaManager())
+            manager->FrameCache().Clear();
+    }
+    if (const auto manager = m_renderManager.lock())
+        manager->AddJob(std::make_shared<viewer::RemoveAllJob>());
+}
+
+void MediaHandler::OnApplicationInactive(const KespDocument& document)
+{
+    emit MediaActive(false);
+    const auto& project = document.Project();
+    // The effect runtime has no busy state of its own yet; it never holds the step back.
+    if (!project || document.TrackingInProgress() || document.FileDialogOpen())
+        return;
+    m_modificationCache.SetActive(true);
+    const bool autoSleep = KespUserPref::AutoSleepWakeAssets();
+    for (const auto& asset : project->Assets().All()) {
+        m_modificationCache.Insert(asset);
+        if (autoSleep && asset->Type() == ledra::AssetType_Image)
+            SleepAsset(asset, false);
+    }
+    if (autoSleep) {
+        if (const auto manager = project->MediaManager())
+            manager->SleepAllMedia();
+    }
+}
+
+void MediaHandler::OnApplicationActive(const KespDocument& document)
+{
+    const auto& project = document.Project();
+    if (!project)
+        return;
+    const bool autoWake = KespUserPref::AutoSleepWakeAssets();
+    if (autoWake) {
+        if (const auto manager = project->MediaManager())
+            manager->WakeAllMedia();
+    }
+    if (!m_modificationCache.IsActive())
+        return;
+    m_modificationCache.SetActive(false);
+    // Reloading may relink, which never adds or removes assets; a copy keeps the walk safe anyway.
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    for (const auto& asset : project->Assets().All())
+        assets.push_back(asset);
+    for (const auto& asset : assets) {
+        const bool changed = m_modificationCache.Notify(asset);
+        if (asset->Type() != ledra::AssetType_Image && asset->Type() != ledra::AssetType_Media)
+            continue;
+        if (changed) {
+            ReloadAsset(asset);
+        } else if (autoWake) {
+            WakeAsset(asset);
+            NotifyMediaChanged(asset);
+        }
+    }
+    m_modificationCache.Clear();
+    emit MediaActive(true);
 }
 
 } // namespace kesp::ui::common

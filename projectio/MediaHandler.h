@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/LedraMetaTypes.h"
+#include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/media/MediaFileModificationCache.h"
 #include "engines/ledra/media/MediaPath.h"
 
@@ -20,9 +21,15 @@ class QFutureWatcher;
 
 namespace kesp::ledra {
 class AbstractAsset;
+class ImageAsset;
 class MediaAsset;
+class Model3DAnimationAsset;
 class Project;
 } // namespace kesp::ledra
+
+namespace kesp::glarn {
+class GlarnSelect;
+}
 
 namespace kesp::tovel {
 class Tovel;
@@ -34,6 +41,7 @@ class RenderManager;
 
 namespace kesp::ui::common {
 
+class KespDocument;
 class KespSignals;
 
 /// Prepares the media of the current project: loads each media asset's file, attaches its
@@ -73,14 +81,14 @@ public:
 
     /// A loaded asset goes straight to the conform and waveform checks; otherwise a background
     /// load is requested.
-    void LoadMedia(const std::shared_ptr<ledra::MediaAsset>& asset);
+    virtual void LoadMedia(const std::shared_ptr<ledra::MediaAsset>& asset);
     /// Attaches the frame-rate cache file of an asset that is not loaded yet, synchronously.
-    void SetVFRCacheFile(const std::shared_ptr<ledra::MediaAsset>& asset);
+    virtual void SetVFRCacheFile(const std::shared_ptr<ledra::MediaAsset>& asset);
     /// Requests a background conform unless the audio is there at the project's sample rate.
-    void ConformAudio(const std::shared_ptr<ledra::MediaAsset>& asset);
+    virtual void ConformAudio(const std::shared_ptr<ledra::MediaAsset>& asset);
     void ConformAllAudio(const std::shared_ptr<ledra::Project>& project);
     /// Requests a background waveform preview for an asset with audio and no preview.
-    void EnsureWaveformPreview(const std::shared_ptr<ledra::MediaAsset>& asset);
+    virtual void EnsureWaveformPreview(const std::shared_ptr<ledra::MediaAsset>& asset);
     void EnsureAllWaveformPreviews(const std::shared_ptr<ledra::Project>& project);
     /// Abandons every background job: none attaches anything or emits anything afterwards.
     /// Returns once the running jobs have ended.
@@ -90,6 +98,37 @@ public:
     /// the folder's first file in natural order (frame2 before frame10, case ignored). Empty for
     /// any other asset, a missing or empty folder.
     static ledra::MediaPath FolderSequencePath(const std::shared_ptr<ledra::MediaAsset>& asset);
+
+    // Keeping assets in step with their files and the renderer. Each change of an asset's media
+    // is announced to every model with a field change 2501 of the asset, sent through the signal
+    // hub. Render data is always dropped before a file changes.
+
+    /// The picking engine whose model caches follow the assets; kept weakly.
+    void SetPickingEngine(const std::shared_ptr<glarn::GlarnSelect>& picking);
+    /// Re-reads an asset after its file changed on disk.
+    void ReloadAsset(const std::shared_ptr<ledra::AbstractAsset>& asset);
+    /// Mode 0 points the asset at `path` (a file range stays a range), mode 1 its merged audio;
+    /// any other mode only drops the render data.
+    void RelinkMedia(const std::shared_ptr<ledra::MediaAsset>& asset, const ledra::MediaPath& path, int mode);
+    void RelinkImage(const std::shared_ptr<ledra::ImageAsset>& asset, const std::wstring& filename);
+    void RelinkModel3DAnimation(const std::shared_ptr<ledra::Model3DAnimationAsset>& asset,
+                                const std::wstring& filename);
+    /// Drops the asset's decoded frames and the renderer's pixel or model data.
+    void RemoveAssetRenderData(const std::shared_ptr<ledra::AbstractAsset>& asset);
+    /// Drops the renderer's pixel data of one texture file of a material (nothing for no file).
+    void RemoveTextureRenderData(ledra::Model3DMaterial::TextureMap map,
+                                 const std::shared_ptr<ledra::Model3DMaterial>& material);
+    void SleepAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, bool removeRenderData);
+    void WakeAsset(const std::shared_ptr<ledra::AbstractAsset>& asset);
+    /// Clears the current project's decoded frames and the render thread's caches.
+    void ClearCaches();
+    /// The application went to the background: records the state of every asset's file and,
+    /// with the preference "AutoSleepWakeAssets", puts the media to sleep. Does nothing beyond
+    /// `MediaActive(false)` without a project, during tracking or while a file dialog is open.
+    void OnApplicationInactive(const KespDocument& document);
+    /// The application came back: wakes the media (with the preference) and reloads every image
+    /// and media asset whose file changed meanwhile, then emits `MediaActive(true)`.
+    void OnApplicationActive(const KespDocument& document);
 
     /// The pool the jobs run on.
     QThreadPool* ThreadPool() { return &m_pool; }
@@ -118,11 +157,16 @@ private:
     static bool NeedsWaveform(const std::shared_ptr<ledra::MediaAsset>& asset);
     /// The audio sample rate of the current project's editing sequence; 0 without a project.
     int ProjectSampleRate() const;
+    void RemovePixelData(const std::wstring& path) const;
+    void NotifyMediaChanged(const std::shared_ptr<ledra::AbstractAsset>& asset) const;
+    void AfterMediaChange(const std::shared_ptr<ledra::MediaAsset>& asset);
+    void OnWillDeleteMediaFiles(const std::shared_ptr<ledra::MediaAsset>& asset);
 
     std::weak_ptr<tovel::Tovel> m_tovel;
     std::weak_ptr<viewer::RenderManager> m_renderManager;
     std::weak_ptr<KespSignals> m_signals;
     std::weak_ptr<ledra::Project> m_project;
+    std::weak_ptr<glarn::GlarnSelect> m_picking;
     std::set<AssetRef, Order> m_pending[3];
     std::map<AssetRef, std::shared_ptr<ledra::MediaAsset>, Order> m_inFlight[3];
     std::vector<QPointer<Watcher>> m_watchers;

@@ -63,16 +63,46 @@ QString ResolvePath(const QDir& fileFolder, const QString& old)
     return ledra::FilePathHelper::NativeAbsolutePath(path, fileFolder.absolutePath());
 }
 
+bool SameContent(const QString& a, const QString& b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (first.size() != second.size() || !first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 1 << 16;
+    while (!first.atEnd()) {
+        if (first.read(kChunk) != second.read(kChunk))
+            return false;
+    }
+    return true;
+}
+
+/// The name under which `source` lives in `folder`: its own name when that is free or already
+/// holds the same bytes, else the first free "name (2).ext", "name (3).ext", ...
+QString PackageName(const QString& folder, const QFileInfo& source)
+{
+    const QString name = source.fileName();
+    const QString base = source.completeBaseName();
+    const QString suffix = source.suffix().isEmpty() ? QString() : QStringLiteral(".") + source.suffix();
+    for (int n = 1;; ++n) {
+        const QString candidate = n == 1 ? name : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+        const QString target = folder + QLatin1Char('/') + candidate;
+        if (!QFileInfo::exists(target) || SameContent(source.absoluteFilePath(), target))
+            return candidate;
+    }
+}
+
 QString PackagePath(const QDir& fileFolder, const QString& old)
 {
     const QFileInfo source(old);
     if (old.isEmpty() || !source.isFile())
         return QString();
     // Only the last component of the name is joined to the package's folder, so a name that
-    // climbs out of the folder ("..") cannot make the copy land elsewhere.
-    const QString name = source.fileName();
+    // climbs out of the folder ("..") cannot make the copy land elsewhere. Two different files
+    // of one name both get a copy: the second under a free name.
     const QString mediaFolder = fileFolder.absolutePath() + QStringLiteral("/Media");
     QDir().mkpath(mediaFolder);
+    const QString name = PackageName(mediaFolder, source);
     const QString target = mediaFolder + QLatin1Char('/') + name;
     if (!QFileInfo::exists(target))
         QFile::copy(source.absoluteFilePath(), target);

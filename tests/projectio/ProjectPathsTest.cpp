@@ -169,7 +169,10 @@ TEST_F(ProjectFileTest, APackageCopiesOnlyIntoItsOwnMediaFolder)
         {File("source/clip.mp4"), N("Media/clip.mp4")},
         // A name that climbs out of its folder is reduced to its last component.
         {File("source/../source/clip.mp4"), N("Media/clip.mp4")},
-        {File("source/kept.mp4"), N("Media/kept.mp4")},
+        // Another file of a name already taken gets a free name of its own...
+        {File("source/kept.mp4"), N("Media/kept (2).mp4")},
+        // ... and the same file again finds its copy.
+        {File("source/kept.mp4"), N("Media/kept (2).mp4")},
         {File("source/absent.mp4"), File("source/absent.mp4")},
         {QString(), QString()},
     };
@@ -179,7 +182,8 @@ TEST_F(ProjectFileTest, APackageCopiesOnlyIntoItsOwnMediaFolder)
     }
     EXPECT_EQ(Read(File("package/Media/clip.mp4")), "clip");
     EXPECT_EQ(Read(File("package/Media/kept.mp4")), "older copy") << "an existing copy is not replaced";
-    EXPECT_EQ(QDir(File("package/Media")).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(Read(File("package/Media/kept (2).mp4")), "newer");
+    EXPECT_EQ(QDir(File("package/Media")).entryList(QDir::Files).size(), 3);
 }
 
 TEST(MajorAppVersion, ReadsTheNumberBeforeTheFirstPeriod)

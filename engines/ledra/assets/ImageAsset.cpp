@@ -70,4 +70,10 @@ void ImageAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
                                 element, QStringLiteral("Alpha"), AlphaMode_Straight, 0, AlphaMode_Premultiplied))};
 }
 
+int ImageAsset::Status() const
+{
+    const std::wstring& name = m_data->filename;
+    return !name.empty() && QFileInfo(QString::fromStdWString(name)).isFile() ? Status_Found : Status_Missing;
+}
+
 } // namespace kesp::ledra

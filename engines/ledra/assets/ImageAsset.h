@@ -23,6 +23,9 @@ public:
 
     const std::wstring& Filename() const { return m_data->filename; }
     void SetFilename(const std::wstring& path) { m_data.Mutable().filename = path; }
+    /// Whether the file is there now: `Status_Missing` for an empty name or no such file.
+    enum StatusValue { Status_Found = 0, Status_Missing = 1 };
+    int Status() const;
 
     int Width() const override { return m_data->width; }
     int Height() const override { return m_data->height; }

@@ -75,4 +75,10 @@ void Model3DAnimationAsset::ReadContent(const XmlNode& element, const std::share
     data.overriddenFrameRate = OptionalValueXml::ReadDouble(element, QStringLiteral("OverriddenFrameRate"), 0.0);
 }
 
+int Model3DAnimationAsset::Status() const
+{
+    const std::wstring& name = m_data->filename;
+    return !name.empty() && QFileInfo(QString::fromStdWString(name)).isFile() ? Status_Found : Status_Missing;
+}
+
 } // namespace kesp::ledra

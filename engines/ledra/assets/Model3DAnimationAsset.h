@@ -17,6 +17,9 @@ public:
 
     const std::wstring& Filename() const { return m_data->filename; }
     void SetFilename(const std::wstring& path) { m_data.Mutable().filename = path; }
+    /// Whether the file is there now: `Status_Missing` for an empty name or no such file.
+    enum StatusValue { Status_Found = 0, Status_Missing = 1 };
+    int Status() const;
     /// The rate in force: the overridden rate when the override is on, else the file's.
     double FrameRate() const;
     /// The file's rate.
