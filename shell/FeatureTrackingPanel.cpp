@@ -1,7 +1,7 @@
 #include "shell/FeatureTrackingPanel.h"
 
-#include "shell/CurrentTimeline.h"
 #include "editors/TrackingPanelWidget.h"
+#include "shell/CurrentTimeline.h"
 
 namespace kesp::ui {
 

@@ -42,8 +42,8 @@ void LayerPanel::ActiveChanged(bool isActive, AbstractPanel* activePanel)
     if (!activePanel)
         return;
     const bool wide = IsCurrent()
-        && ShortcutScope::IsOneOf(activePanel->Type(), {2, 4, 64, 128, 256, 512, 1024, 2048, 2051, 2052, 2053, 2054,
-                                                        2055});
+        && ShortcutScope::IsOneOf(activePanel->Type(),
+                                  {2, 4, 64, 128, 256, 512, 1024, 2048, 2051, 2052, 2053, 2054, 2055});
     ApplyShortcutScope(wide);
 }
 

@@ -1,7 +1,7 @@
 #include "shell/LifeTimePanel.h"
 
-#include "shell/CurrentTimeline.h"
 #include "editors/LifeTimeWidget.h"
+#include "shell/CurrentTimeline.h"
 
 namespace kesp::ui {
 

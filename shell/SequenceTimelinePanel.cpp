@@ -49,8 +49,8 @@ void SequenceTimelinePanel::ActiveChanged(bool isActive, AbstractPanel* activePa
     if (activePanel && m_content->Actions()) {
         std::vector<QAction*> actions;
         m_content->Actions()->FillActionGroups(actions);
-        ShortcutScope::Apply(actions, ShortcutScope::IsOneOf(activePanel->Type(), {2, 16, 32, 128, 256, 2051, 2052,
-                                                                                   2053, 2054, 2055}));
+        ShortcutScope::Apply(
+            actions, ShortcutScope::IsOneOf(activePanel->Type(), {2, 16, 32, 128, 256, 2051, 2052, 2053, 2054, 2055}));
     }
 }
 

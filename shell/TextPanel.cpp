@@ -15,9 +15,10 @@ namespace {
 // Keys that reach the text editing although they type no printable character.
 bool IsEditingKey(int key)
 {
-    return ShortcutScope::IsOneOf(key, {Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Backspace,
-                                        Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Home, Qt::Key_End, Qt::Key_Left,
-                                        Qt::Key_Up, Qt::Key_Right, Qt::Key_Down});
+    return ShortcutScope::IsOneOf(key,
+                                  {Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Backspace, Qt::Key_Insert,
+                                   Qt::Key_Delete, Qt::Key_Home, Qt::Key_End, Qt::Key_Left, Qt::Key_Up, Qt::Key_Right,
+                                   Qt::Key_Down});
 }
 
 } // namespace
@@ -53,8 +54,8 @@ void TextPanel::keyPressEvent(QKeyEvent* event)
     }
     if (const auto windowSystem = Model())
         windowSystem->PostPanelChange(ViewerID(), WindowSystemModel::FieldActivePanel);
-    timeline->KeyEvent() = QKeyEvent(event->type(), event->key(), event->modifiers(), text, event->isAutoRepeat(),
-                                     ushort(event->count()));
+    timeline->KeyEvent() =
+        QKeyEvent(event->type(), event->key(), event->modifiers(), text, event->isAutoRepeat(), ushort(event->count()));
     common::FieldChangeMsg replay;
     replay.type = 2206;
     replay.id = ID();

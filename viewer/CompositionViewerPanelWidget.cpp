@@ -2,7 +2,8 @@
 
 namespace kesp::ui::viewer {
 
-CompositionViewerPanelWidget::CompositionViewerPanelWidget(const std::shared_ptr<common::SignalSlotController>& signalHub, QWidget* parent)
+CompositionViewerPanelWidget::CompositionViewerPanelWidget(
+    const std::shared_ptr<common::SignalSlotController>& signalHub, QWidget* parent)
     : ViewerPanelWidget(signalHub, parent)
 {
 }

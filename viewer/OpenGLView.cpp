@@ -14,10 +14,7 @@ OpenGLView::OpenGLView(QWidget* parent)
 
 OpenGLView::~OpenGLView() = default;
 
-void OpenGLView::SetDrawingAllowed(bool allowed)
-{
-    m_drawingAllowed = allowed;
-}
+void OpenGLView::SetDrawingAllowed(bool allowed) { m_drawingAllowed = allowed; }
 
 void OpenGLView::ReleaseGL()
 {

@@ -2,7 +2,8 @@
 
 namespace kesp::ui::viewer {
 
-SequenceViewerPanelWidget::SequenceViewerPanelWidget(const std::shared_ptr<common::SignalSlotController>& signalHub, QWidget* parent)
+SequenceViewerPanelWidget::SequenceViewerPanelWidget(const std::shared_ptr<common::SignalSlotController>& signalHub,
+                                                     QWidget* parent)
     : ViewerPanelWidget(signalHub, parent)
 {
 }

@@ -74,7 +74,8 @@ bool BlendModeActionGroup::Update(const std::shared_ptr<CommonModel>& model)
         return false;
     if (model->ModelKind() == CommonModel::ModelCompositeShot) {
         return UpdateFromLayers(SelectionObjects::Layers(
-            *model, {TypeAssetLayer, TypeGradeLayer, TypeTextLayer, TypePointLayer, TypeEffect3DLayer, TypeModel3DLayer}));
+            *model,
+            {TypeAssetLayer, TypeGradeLayer, TypeTextLayer, TypePointLayer, TypeEffect3DLayer, TypeModel3DLayer}));
     }
     if (model->ModelKind() != CommonModel::ModelEditingSequence)
         return false;

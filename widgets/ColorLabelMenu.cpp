@@ -84,7 +84,8 @@ ColorLabelMenu::ColorLabelMenu(QWidget* parent)
     selectNone->setData(QVariant::fromValue(ColorLabelWeakPtr()));
     SetShortcut(selectNone, QStringLiteral("Alt+0"));
     for (int i = 1; i <= kShortcutCount; ++i)
-        SetShortcut(d->selection->addAction(QStringLiteral("<Label Selection %1>").arg(i)), QStringLiteral("Alt+%1").arg(i));
+        SetShortcut(d->selection->addAction(QStringLiteral("<Label Selection %1>").arg(i)),
+                    QStringLiteral("Alt+%1").arg(i));
 
     addActions(d->labels->actions());
     addActions(d->selection->actions());

@@ -4,8 +4,8 @@
 #include "common/DataType.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
-#include "engines/ledra/project/Project.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
 #include "widgets/SelectionObjects.h"
 
 #include <QPointer>
@@ -54,10 +54,10 @@ bool DimensionActionGroup::Update(const std::shared_ptr<CommonModel>& model)
     if (!model)
         return UpdateFromLayers({});
     const auto project = model->Document() ? model->Project() : nullptr;
-    return UpdateFromLayers(
-        SelectionObjects::Layers(*model, {TypeAssetLayer, TypeGradeLayer, TypeTextLayer, TypePointLayer,
-                                          TypeEffect3DLayer, TypeModel3DLayer}),
-        project ? &project->Assets() : nullptr);
+    return UpdateFromLayers(SelectionObjects::Layers(*model,
+                                                     {TypeAssetLayer, TypeGradeLayer, TypeTextLayer, TypePointLayer,
+                                                      TypeEffect3DLayer, TypeModel3DLayer}),
+                            project ? &project->Assets() : nullptr);
 }
 
 bool DimensionActionGroup::UpdateFromLayers(const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers,

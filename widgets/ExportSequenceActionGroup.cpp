@@ -57,8 +57,8 @@ ExportSequenceActionGroup::~ExportSequenceActionGroup() = default;
 
 bool ExportSequenceActionGroup::Update(const std::shared_ptr<ledra::EditorSequence>& sequence)
 {
-    const bool exportable
-        = sequence && (AnyTrackHoldsClips(sequence->VideoTracks()) || AnyTrackHoldsClips(sequence->AudioTracks()));
+    const bool exportable =
+        sequence && (AnyTrackHoldsClips(sequence->VideoTracks()) || AnyTrackHoldsClips(sequence->AudioTracks()));
     for (QAction* action : {d->contents.data(), d->inToOut.data()}) {
         if (action) {
             action->setVisible(exportable);

@@ -38,8 +38,8 @@ bool LightTypeActionGroup::Update(const std::shared_ptr<CommonModel>& model)
         if (layer->Type() == ledra::LayerType_Light)
             lights.push_back(std::static_pointer_cast<ledra::LightLayer>(layer));
     }
-    if (const auto common
-        = SelectionObjects::CommonValue(lights, [](const auto& light) { return light->LightSourceType(); }))
+    if (const auto common =
+            SelectionObjects::CommonValue(lights, [](const auto& light) { return light->LightSourceType(); }))
         SetCheckedValue(*common);
     return !lights.empty();
 }

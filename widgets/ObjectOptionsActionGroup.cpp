@@ -29,7 +29,8 @@ bool ObjectOptionsActionGroup::Update(const std::shared_ptr<CommonModel>& model)
     std::vector<std::shared_ptr<ledra::VisualObject>> clips;
     if (model)
         clips = SelectionObjects::VisualClips(*model);
-    const auto common = SelectionObjects::CommonValue(clips, [](const auto& clip) { return clip->IsMotionBlurEnabled(); });
+    const auto common =
+        SelectionObjects::CommonValue(clips, [](const auto& clip) { return clip->IsMotionBlurEnabled(); });
     if (d->motionBlur) {
         d->motionBlur->setVisible(true);
         d->motionBlur->setChecked(common.value_or(0) != 0);

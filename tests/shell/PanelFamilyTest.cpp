@@ -23,7 +23,6 @@
 #include "sequence/SequenceActions.h"
 #include "shell/AbstractPanel.h"
 #include "shell/AudioMetersPanel.h"
-#include "timeline/AudioMetersWidget.h"
 #include "shell/CompositionTimelinePanel.h"
 #include "shell/ControlsPanel.h"
 #include "shell/CurrentTimeline.h"
@@ -35,6 +34,7 @@
 #include "shell/ViewerPanel.h"
 #include "shell/WindowSystemModel.h"
 #include "text/TextPanelWidget.h"
+#include "timeline/AudioMetersWidget.h"
 #include "timeline/SetTimelineViewActive.h"
 #include "timeline/TimelineControlPanel.h"
 #include "viewer/CompositionViewerPanelWidget.h"
@@ -44,6 +44,7 @@
 #include "viewer/ViewerActions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGraphicsView>
 #include <QGridLayout>
 #include <QOpenGLContext>
@@ -101,9 +102,9 @@ protected:
         m_screen = std::make_unique<DazezovScreen>(m_model, nullptr);
 
         // Every panel the tests use, each the visible tab of a container of its own.
-        for (const PanelType type : {PanelTypeMedia, PanelTypeControls, PanelTypeEditor, PanelTypeViewer,
-                                     PanelTypeText, PanelTypeLayer, PanelTypeTrack, PanelTypeLifetime,
-                                     PanelTypeAudioMixer, PanelTypeLayout, PanelTypeStart})
+        for (const PanelType type :
+             {PanelTypeMedia, PanelTypeControls, PanelTypeEditor, PanelTypeViewer, PanelTypeText, PanelTypeLayer,
+              PanelTypeTrack, PanelTypeLifetime, PanelTypeAudioMixer, PanelTypeLayout, PanelTypeStart})
             m_panels.push_back(Manager().Panel(type));
         m_panels.push_back(Manager().CompositionPanel(m_shots[0], -100));
         m_panels.push_back(Manager().CompositionPanel(m_shots[1], -100));
@@ -117,8 +118,14 @@ protected:
         m_screen->resize(1500, 700);
         m_screen->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_screen.get()));
-        m_screen->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_screen.get()));
+    }
+
+    // Makes the screen Qt's active window without waiting for the X server, whose input focus
+    // other test programs on the same display may take at any moment; shortcuts need it.
+    void MakeActive()
+    {
+        QApplication::setActiveWindow(m_screen.get());
+        ASSERT_EQ(QApplication::activeWindow(), m_screen.get());
     }
 
     void TearDown() override
@@ -189,7 +196,8 @@ TEST_F(PanelFamilyTest, TheCurrentTimelineFollowsTheActiveTimelinePanel)
     };
     const Row rows[] = {
         {Shot(0), 1404, m_shots[0], ShotModel(0), nullptr, ShotModel(0)},
-        {Manager().Panel(PanelTypeEditor), 1200, m_project->Sequence()->ID(), nullptr, SequenceModel(), SequenceModel()},
+        {Manager().Panel(PanelTypeEditor), 1200, m_project->Sequence()->ID(), nullptr, SequenceModel(),
+         SequenceModel()},
         {Shot(1), 1404, m_shots[1], ShotModel(1), nullptr, ShotModel(1)},
         {Manager().Panel(PanelTypeStart), 0, qvtl::QvID::Null(), nullptr, nullptr, nullptr},
     };
@@ -304,12 +312,9 @@ TEST_F(PanelFamilyTest, ShortcutScopesFollowTheActivePanel)
         bool editor, shot, layer, viewer;
     };
     const Row rows[] = {
-        {PanelTypeComposition, false, true, true, true},
-        {PanelTypeEditor, true, false, false, true},
-        {PanelTypeMedia, false, false, false, false},
-        {PanelTypeText, true, true, true, true},
-        {PanelTypeViewer, true, true, false, true},
-        {PanelTypeStart, false, false, false, false},
+        {PanelTypeComposition, false, true, true, true}, {PanelTypeEditor, true, false, false, true},
+        {PanelTypeMedia, false, false, false, false},    {PanelTypeText, true, true, true, true},
+        {PanelTypeViewer, true, true, false, true},      {PanelTypeStart, false, false, false, false},
         {PanelTypeAudioMixer, true, false, true, true},
     };
     for (const Row& row : rows) {
@@ -345,12 +350,14 @@ TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
 
     // The media panel has the focus; only application-wide keys reach beyond it.
     AbstractPanel* media = Manager().Panel(PanelTypeMedia);
+    MakeActive();
     media->setFocus();
     ASSERT_TRUE(media->hasFocus());
 
     Activate(Manager().Panel(PanelTypeEditor));
     // The sequence viewer is the one shown now; only a shown viewer's keys count.
     QSignalSpy fitInView(Viewer()->SequenceViewer()->Actions()->Actions(false).at(2), &QAction::triggered);
+    MakeActive();
     media->setFocus();
     QTest::keyClick(media, Qt::Key_Space);
     QTest::keyClick(media, Qt::Key_F, Qt::ShiftModifier);
@@ -359,6 +366,7 @@ TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
     EXPECT_EQ(fitInView.count(), 1);
 
     Activate(media);
+    MakeActive();
     media->setFocus();
     QTest::keyClick(media, Qt::Key_Space);
     QTest::keyClick(media, Qt::Key_F, Qt::ShiftModifier);
@@ -367,6 +375,7 @@ TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
     EXPECT_EQ(fitInView.count(), 1);
 
     // Inside the composite-shot panel its own keys work whatever their scope.
+    MakeActive();
     Shot(0)->Content()->TimelineViews().front()->setFocus();
     QTest::keyClick(Shot(0)->Content()->TimelineViews().front(), Qt::Key_Space);
     EXPECT_EQ(shotPlay.count(), 1);
@@ -539,4 +548,41 @@ TEST_F(PanelFamilyTest, TheMetersShowTheMasterOutput)
     EXPECT_TRUE(meters->Content()->IsMaster());
     EXPECT_EQ(meters->Content()->TrackIndex(), -1);
     EXPECT_EQ(meters->focusProxy(), meters->Content());
+}
+
+TEST_F(PanelFamilyTest, TheLayerViewerShowsTheCurrentShotAndSurvivesAMove)
+{
+    Activate(Shot(0));
+    auto* panel = PanelOf<TimelineFollowerPanel>(PanelTypeLayer);
+    auto* layer = qobject_cast<viewer::LayerPanelWidget*>(panel->Content());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->Model(), ShotModel(0));
+    EXPECT_TRUE(layer->IsCurrent() && layer->IsRendering());
+    EXPECT_EQ(panel->focusProxy(), layer);
+    viewer::OpenGLView* view = layer->Views().front();
+    QTRY_VERIFY(view->FrameCount() > 0);
+
+    auto window = std::make_unique<QWidget>();
+    auto* box = new QVBoxLayout(window.get());
+    window->resize(300, 200);
+    panel->BeforeMove();
+    EXPECT_FALSE(view->IsDrawingAllowed());
+    box->addWidget(panel);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    panel->AfterMove();
+    EXPECT_TRUE(view->IsDrawingAllowed());
+    EXPECT_EQ(Frame(view).pixelColor(5, 5), view->ClearColor());
+    EXPECT_TRUE(QOpenGLContext::areSharing(view->context(), m_gl->Context()));
+
+    panel->BeforeUndock();
+    static_cast<QGridLayout*>(m_screen->layout())->addWidget(panel, 3, 1);
+    panel->AfterUndock();
+    window.reset();
+    EXPECT_EQ(Frame(view).pixelColor(5, 5), view->ClearColor());
+
+    // A layer panel that is not its container's visible tab stops rendering.
+    panel->SetCurrent(false);
+    panel->CurrentChanged(false);
+    EXPECT_FALSE(layer->IsRendering());
 }

@@ -1,8 +1,8 @@
 // The colour-label combo box, menu and tool button over a real label service whose labels live
 // in the test's private settings.
 
-#include "ShownWindow.h"
 #include "SampleSelection.h"
+#include "ShownWindow.h"
 
 #include "common/ColorLabelManager.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
@@ -158,9 +158,16 @@ protected:
         owner->addActions(menu->actions());
         window = std::make_unique<zdtest::ShownWindow>(owner, QSize(100, 60));
         ASSERT_TRUE(window->Exposed());
-        owner->activateWindow();
+        MakeActive();
+    }
+
+    // Qt's active window, set without waiting for the X server (other test programs on the same
+    // display may take its input focus at any moment); the keys need it and the focus.
+    void MakeActive()
+    {
+        QApplication::setActiveWindow(window->Window());
         owner->setFocus();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window->Window()));
+        ASSERT_TRUE(owner->hasFocus());
     }
 
     std::shared_ptr<CountedService> service;
@@ -216,6 +223,7 @@ TEST_F(LabelMenu, KeysSetAndSelectByLabel)
     QSignalSpy changed(menu, &ColorLabelMenu::ColorLabelWasChanged);
     QSignalSpy selected(menu, &ColorLabelMenu::SelectMatchingLabels);
 
+    MakeActive();
     QTest::keyClick(owner, Qt::Key_3);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(LabelOf(changed.takeFirst().at(0)), service->Labels()[2]);
@@ -256,8 +264,8 @@ TEST_F(LabelMenu, ChecksTheLabelTheSelectionShares)
         int checkedEntry; // index into LabelActions; 0 is "<MIXED>"
     };
     const Row rows[] = {
-        {5, 5, 5, 7},   // three layers with label 5
-        {5, 6, 5, 0},   // two labels
+        {5, 5, 5, 7}, // three layers with label 5
+        {5, 6, 5, 0}, // two labels
     };
     for (const Row& row : rows) {
         text->SetLabel(ledra::LabelNumber(row.text));
@@ -275,6 +283,7 @@ TEST_F(LabelMenu, ChecksTheLabelTheSelectionShares)
     camera->SetLabel(ledra::LabelNumber(5));
     menu->Update({text, grade, camera}, assets);
     QSignalSpy selected(menu, &ColorLabelMenu::SelectMatchingLabels);
+    MakeActive();
     QTest::keyClick(owner, Qt::Key_M, Qt::AltModifier);
     ASSERT_EQ(selected.count(), 1);
     EXPECT_EQ(LabelOf(selected.takeFirst().at(0)), service->Labels()[5]);

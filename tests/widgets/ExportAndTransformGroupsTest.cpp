@@ -68,13 +68,8 @@ TEST(TransformGroup, QualifyingLayersEnableTheCommands)
         bool qualifies;
     };
     const Row rows[] = {
-        {{"camera"}, false},
-        {{"spot", "point"}, false},
-        {{"sound"}, false}, // an asset layer without video
-        {{"media"}, true},
-        {{"grade", "camera"}, true},
-        {{"model"}, true},
-        {{}, false},
+        {{"camera"}, false}, {{"spot", "point"}, false},  {{"sound"}, false}, // an asset layer without video
+        {{"media"}, true},   {{"grade", "camera"}, true}, {{"model"}, true},  {{}, false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(group.UpdateFromLayers(Layers(sample, row.layers)), row.qualifies);

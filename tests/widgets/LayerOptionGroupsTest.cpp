@@ -109,10 +109,10 @@ TEST(BlendModeGroup, ListsNormalFirstThenAlphabetically)
         values << action->data().toInt();
         EXPECT_TRUE(action->isCheckable());
     }
-    EXPECT_EQ(texts, QStringList({"<None>", "Normal", "Add", "Color", "Color Burn", "Color Dodge", "Darken",
-                                  "Difference", "Dissolve", "Divide", "Exclusion", "Hard Light", "Hue", "Lighten",
-                                  "Luminosity", "Multiply", "Overlay", "Saturation", "Screen", "Soft Light",
-                                  "Subtract"}));
+    EXPECT_EQ(texts, QStringList({"<None>", "Normal",     "Add",        "Color",    "Color Burn", "Color Dodge",
+                                  "Darken", "Difference", "Dissolve",   "Divide",   "Exclusion",  "Hard Light",
+                                  "Hue",    "Lighten",    "Luminosity", "Multiply", "Overlay",    "Saturation",
+                                  "Screen", "Soft Light", "Subtract"}));
     EXPECT_EQ(values, QList<int>({-1, 0, 2, 18, 12, 5, 11, 14, 1, 10, 15, 8, 16, 3, 19, 9, 6, 17, 4, 7, 13}));
     EXPECT_TRUE(group.isExclusive());
     EXPECT_TRUE(group.actions().front()->isChecked());
@@ -244,9 +244,7 @@ TEST_F(SequenceSelection, MotionBlurIsCheckedOnlyWhenEveryClipHasIt)
         bool checked;
     };
     const Row rows[] = {
-        {{}, false, false, false},
-        {{true, false, true}, false, true, false},
-        {{true, true, true}, false, true, true},
+        {{}, false, false, false},  {{true, false, true}, false, true, false}, {{true, true, true}, false, true, true},
         {{}, true, false, false}, // only an identifier nobody knows
         {{true}, true, true, true},
     };
@@ -263,8 +261,7 @@ TEST_F(SequenceSelection, MotionBlurIsCheckedOnlyWhenEveryClipHasIt)
     }
 
     std::vector<bool> emitted;
-    QObject::connect(&group, &ObjectOptionsActionGroup::SignalSetMotionBlur,
-                     [&](bool on) { emitted.push_back(on); });
+    QObject::connect(&group, &ObjectOptionsActionGroup::SignalSetMotionBlur, [&](bool on) { emitted.push_back(on); });
     motionBlur->trigger(); // checked -> unchecked
     motionBlur->trigger();
     EXPECT_EQ(emitted, (std::vector<bool>{false, true}));

@@ -95,8 +95,7 @@ public:
 private:
     void Add(const char* name, const kesp::ledra::LayerPtr& layer)
     {
-        layer->SetParentComposition(shot->ID(),
-                                    std::static_pointer_cast<kesp::ledra::LayerContainer>(shot));
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<kesp::ledra::LayerContainer>(shot));
         shot->Layers().PushBack(layer);
         layers.emplace(name, layer);
     }
