@@ -16,9 +16,10 @@
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "engines/qvmedia/QvMediaReader.h"
 
+#include "TestVideoWriter.h"
+
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 extern "C" {
@@ -29,7 +30,12 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -68,6 +74,38 @@ const std::vector<QString>& Pictures()
     return paths;
 }
 
+/// Frames (or video frames) per second each benchmark reached, for the closing comparison.
+std::map<std::string, double>& Rates()
+{
+    static std::map<std::string, double> rates;
+    return rates;
+}
+
+/// Times the benchmark's loop with a clock of our own, so that the rates can be compared after
+/// the run: `perIteration` frames are made by each iteration.
+class RateClock {
+public:
+    RateClock(benchmark::State& state, std::string name, double perIteration)
+        : m_state(state)
+        , m_name(std::move(name))
+        , m_perIteration(perIteration)
+        , m_start(std::chrono::steady_clock::now())
+    {
+    }
+    ~RateClock()
+    {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        if (seconds > 0 && m_state.iterations() > 0)
+            Rates()[m_name] = double(m_state.iterations()) * m_perIteration / seconds;
+    }
+
+private:
+    benchmark::State& m_state;
+    std::string m_name;
+    double m_perIteration;
+    std::chrono::steady_clock::time_point m_start;
+};
+
 Point3 Offset(int i) { return {float(i * 13 - 60), float(i * 7 - 30), 0}; }
 float Opacity(int i) { return 0.1f * float(i + 1); }
 
@@ -99,7 +137,7 @@ struct Scene {
         composition->Layers().Insert(0, layer);
     }
 
-    void RenderLoop(benchmark::State& state)
+    void RenderLoop(benchmark::State& state, const std::string& name)
     {
         std::vector<std::uint8_t> sink(static_cast<std::size_t>(kWidth) * kHeight * 4);
         glarn::FrameRequest request;
@@ -109,10 +147,13 @@ struct Scene {
             sink[0] = *static_cast<const std::uint8_t*>(pixels);
         };
         engine->RenderFrame(composition, 0, request, nullptr); // pictures decoded outside the timing
-        for (auto _ : state) {
-            if (engine->RenderFrame(composition, 0, request, nullptr) != 0)
-                state.SkipWithError("render failed");
-            benchmark::DoNotOptimize(sink.data());
+        {
+            RateClock clock(state, name, 1.0);
+            for (auto _ : state) {
+                if (engine->RenderFrame(composition, 0, request, nullptr) != 0)
+                    state.SkipWithError("render failed");
+                benchmark::DoNotOptimize(sink.data());
+            }
         }
         state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     }
@@ -124,7 +165,7 @@ void BM_GlarnTenImageLayers(benchmark::State& state)
     for (int i = 0; i < kLayers; ++i)
         scene.Add(ledra::ImageAsset::Create(Pictures()[static_cast<std::size_t>(i)].toStdWString()), Offset(i),
                   Opacity(i));
-    scene.RenderLoop(state);
+    scene.RenderLoop(state, "ten layers");
 }
 BENCHMARK(BM_GlarnTenImageLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -132,7 +173,7 @@ void BM_GlarnOneImageLayer(benchmark::State& state)
 {
     Scene scene;
     scene.Add(ledra::ImageAsset::Create(Pictures()[0].toStdWString()), Offset(0), 1.0f);
-    scene.RenderLoop(state);
+    scene.RenderLoop(state, "one image layer");
 }
 BENCHMARK(BM_GlarnOneImageLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -141,7 +182,7 @@ void BM_GlarnOnePlane(benchmark::State& state)
     Scene scene;
     scene.Add(ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), kWidth, kHeight, 1.0), Offset(0),
               0.5f);
-    scene.RenderLoop(state);
+    scene.RenderLoop(state, "one plane");
 }
 BENCHMARK(BM_GlarnOnePlane)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -220,6 +261,8 @@ void BM_BareTenTexturedQuads(benchmark::State& state)
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
     const GLint matrix = glGetUniformLocation(program, "uMatrix");
     const GLint opacity = glGetUniformLocation(program, "uOpacity");
+    std::optional<RateClock> clock;
+    clock.emplace(state, "bare ten quads", 1.0);
     for (auto _ : state) {
         glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
         glViewport(0, 0, kWidth, kHeight);
@@ -241,6 +284,7 @@ void BM_BareTenTexturedQuads(benchmark::State& state)
         glFinish();
         benchmark::DoNotOptimize(pixels.data());
     }
+    clock.reset();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -255,16 +299,40 @@ void BM_BareTenTexturedQuads(benchmark::State& state)
 }
 BENCHMARK(BM_BareTenTexturedQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// A 1080p H.264 video of kVideoFrames frames, written once with FFmpeg.
+/// A 1080p H.264 video of kVideoFrames frames (a key frame every 12), written once.
 QString Video()
 {
     static const QString path = [] {
         const QString file = Folder().filePath("video.mp4");
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg",
-                     {"-v", "error", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25", "-frames:v",
-                      QString::number(kVideoFrames), "-c:v", "libx264", "-g", "12", "-pix_fmt", "yuv420p", "-y", file});
-        ffmpeg.waitForFinished(120000);
+        zdtest::video::VideoSpec spec;
+        spec.width = kWidth;
+        spec.height = kHeight;
+        spec.frames = kVideoFrames;
+        spec.keyFrameInterval = 12;
+        spec.codec = AV_CODEC_ID_H264;
+        spec.pixelFormat = AV_PIX_FMT_YUV420P;
+        std::string error;
+        av_log_set_level(AV_LOG_ERROR); // the coder's statistics are not the benchmark's output
+        // Moving diagonal bands with coloured blocks: detail the coder has to carry.
+        const bool written = zdtest::video::WriteVideo(
+            file.toStdString(), spec,
+            [](int n, AVFrame& picture) {
+                for (int y = 0; y < picture.height; ++y) {
+                    std::uint8_t* row = picture.data[0] + static_cast<std::ptrdiff_t>(y) * picture.linesize[0];
+                    for (int x = 0; x < picture.width; ++x)
+                        row[x] = static_cast<std::uint8_t>((x + y + n * 8) & 255);
+                }
+                for (int plane = 1; plane < 3; ++plane)
+                    for (int y = 0; y < picture.height / 2; ++y) {
+                        std::uint8_t* row =
+                            picture.data[plane] + static_cast<std::ptrdiff_t>(y) * picture.linesize[plane];
+                        for (int x = 0; x < picture.width / 2; ++x)
+                            row[x] = static_cast<std::uint8_t>(((x / 40 + y / 40 + n) % 4) * 50 + plane * 20);
+                    }
+            },
+            &error);
+        if (!written)
+            std::fprintf(stderr, "the benchmark video was not written: %s\n", error.c_str());
         return file;
     }();
     return path;
@@ -276,6 +344,7 @@ void BM_ReaderSequentialFrames(benchmark::State& state)
     asset->Open(std::make_shared<tso::media::QvMediaBackend>());
     auto reader = asset->GetReader();
     ledra::VideoFramePixels pixels;
+    RateClock clock(state, "reader", kVideoFrames);
     for (auto _ : state) {
         // Each pass goes back to the first frame (one seek) and decodes forward.
         for (int i = 0; i < kVideoFrames; ++i)
@@ -294,6 +363,8 @@ void BM_BareFFmpegDecode(benchmark::State& state)
 {
     const QByteArray path = QFile::encodeName(Video()); // written before the timing
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    std::optional<RateClock> clock;
+    clock.emplace(state, "bare FFmpeg", kVideoFrames);
     for (auto _ : state) {
         AVFormatContext* format = nullptr;
         avformat_open_input(&format, path.constData(), nullptr, nullptr);
@@ -333,9 +404,40 @@ void BM_BareFFmpegDecode(benchmark::State& state)
         avformat_close_input(&format);
         benchmark::DoNotOptimize(rgba.data());
     }
+    clock.reset();
     state.counters["frames/s"] =
         benchmark::Counter(double(state.iterations()) * kVideoFrames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BareFFmpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// Runs last: the engine's rates against the bare programs of the same run, with the goals.
+void BM_ComparedWithBarePrograms(benchmark::State& state)
+{
+    for (auto _ : state) { }
+    struct Goal {
+        const char* counter;
+        const char* engine;
+        const char* bare;
+        double least;
+    };
+    const Goal goals[] = {
+        {"layers/bare", "ten layers", "bare ten quads", 0.75},
+        {"reader/bare", "reader", "bare FFmpeg", 0.8},
+    };
+    const auto& rates = Rates();
+    for (const Goal& goal : goals) {
+        const auto engine = rates.find(goal.engine);
+        const auto bare = rates.find(goal.bare);
+        if (engine == rates.end() || bare == rates.end() || bare->second <= 0) {
+            std::fprintf(stderr, "%s: not measured in this run (run every benchmark to compare)\n", goal.counter);
+            continue;
+        }
+        const double ratio = engine->second / bare->second;
+        state.counters[goal.counter] = ratio;
+        std::fprintf(stderr, "%s: %.2f (%.1f against %.1f per second), goal at least %.2f: %s\n", goal.counter, ratio,
+                     engine->second, bare->second, goal.least, ratio >= goal.least ? "met" : "NOT met");
+    }
+}
+BENCHMARK(BM_ComparedWithBarePrograms)->Iterations(1);
 
 } // namespace

@@ -159,6 +159,54 @@ void Glarn::SetProject(const std::shared_ptr<ledra::Project>& project)
     m_project = project;
 }
 
+void Glarn::SetProject(const std::shared_ptr<ledra::Project>& project, bool) { SetProject(project); }
+
+void Glarn::StartPlayback(const std::shared_ptr<ledra::Project>&, const std::shared_ptr<ledra::EditorSequence>&,
+                          int downsample, bool)
+{
+    m_playing = true;
+    m_playbackDownsample = std::max(1, downsample);
+}
+
+void Glarn::StartPlayback(const std::shared_ptr<ledra::Project>&, const std::shared_ptr<ledra::CompositionAsset>&,
+                          int downsample, bool)
+{
+    m_playing = true;
+    m_playbackDownsample = std::max(1, downsample);
+}
+
+void Glarn::StopPlayback(int downsample)
+{
+    m_playing = false;
+    m_playbackDownsample = std::max(1, downsample);
+}
+
+void Glarn::RemoveModel3DAsset(const qvtl::QvID&, std::uint64_t) { }
+
+void Glarn::RemoveModel3DAnimationAsset(const qvtl::QvID& asset) { m_animationCache.Remove(asset); }
+
+void Glarn::SetRenderInModel3DDialog(bool inDialog, const std::shared_ptr<ledra::AbstractLayer>&)
+{
+    m_inModelDialog = inDialog;
+}
+
+int Glarn::RenderScopes(const std::shared_ptr<qvtl::gl::QvTexture>&) { return 0; }
+
+const std::shared_ptr<qvtl::gl::QvVertexArrayObject>& Glarn::VertexArrayObject()
+{
+    if (!m_vertexArray)
+        m_vertexArray = qvtl::gl::QvVertexArrayObject::Create();
+    return m_vertexArray;
+}
+
+const std::shared_ptr<qvtl::gl::QvVertexBufferObject>& Glarn::VertexBufferObject()
+{
+    if (!m_quad)
+        m_quad = std::make_shared<qvtl::gl::QvVertexBufferObject>(GL_ARRAY_BUFFER, 16 * sizeof(float), nullptr,
+                                                                  GL_DYNAMIC_DRAW);
+    return m_quad;
+}
+
 int Glarn::SetComposition(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
                           const std::shared_ptr<GlarnView>& view)
 {
@@ -502,6 +550,18 @@ int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object
     return RenderVisualObject(object, frame, canvas, options, downsample);
 }
 
+int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
+                              const std::shared_ptr<qvtl::gl::QvTexture>& texture, int width, int height,
+                              const RenderOptions& options, int, const qvtl::QvID&, bool)
+{
+    auto canvas = GlarnCanvas::Create(texture);
+    if (!canvas || width <= 0 || height <= 0)
+        return 1;
+    const int downsample = std::max(1, options.downsample);
+    canvas->Update(width, height, downsample);
+    return RenderVisualObject(object, frame, canvas, options, downsample);
+}
+
 int Glarn::RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::FrameNumber frame,
                               const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background)
 {
@@ -795,11 +855,8 @@ void Glarn::CopyTexture(bool clear, int width, int height, const std::shared_ptr
     if (!target || !source)
         throw std::invalid_argument("CopyTexture needs a target and a source texture");
     const auto& shaders = Shaders();
-    if (!m_vertexArray) {
-        m_vertexArray = qvtl::gl::QvVertexArrayObject::Create();
-        m_quad = std::make_shared<qvtl::gl::QvVertexBufferObject>(GL_ARRAY_BUFFER, 16 * sizeof(float), nullptr,
-                                                                  GL_DYNAMIC_DRAW);
-    }
+    VertexArrayObject();
+    VertexBufferObject();
     BindTarget(target);
     if (clear) {
         glClearColor(colour[0], colour[1], colour[2], colour[3]);

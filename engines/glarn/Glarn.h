@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/glarn/GlarnTextureCache.h"
+#include "engines/glarn/Model3DAnimationCache.h"
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/glarn/render/LayerCompositor.h"
 #include "engines/glarn/view/GlarnCamera.h"
@@ -62,6 +63,8 @@ public:
 
     // The project whose assets the layers show (the render thread's private copy).
     void SetProject(const std::shared_ptr<ledra::Project>& project);
+    /// The render thread's form; `reserved` is false from every caller and changes nothing.
+    void SetProject(const std::shared_ptr<ledra::Project>& project, bool reserved);
     std::shared_ptr<ledra::Project> CurrentProject() const { return m_project; }
 
     /// What `Render(view)` draws next: a composite shot or an editing sequence at a frame.
@@ -88,6 +91,12 @@ public:
     int RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
                            const std::shared_ptr<qvtl::gl::QvTexture>& texture, const RenderOptions& options,
                            int downsample);
+    /// The render thread's texture form: the clip at an asset size of width x height, filling
+    /// (width / d) x (height / d) of `texture` from its origin with d the options' downsample.
+    /// `idSet`, `id` and `flag` name the request; this slice draws the same whatever they are.
+    int RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
+                           const std::shared_ptr<qvtl::gl::QvTexture>& texture, int width, int height,
+                           const RenderOptions& options, int idSet, const qvtl::QvID& id, bool flag);
     /// An asset at its frame `frame`, centred, over transparent black, at the canvas's asset size.
     int RenderAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, ledra::FrameNumber frame,
                     const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options, int downsample);
@@ -118,7 +127,35 @@ public:
     bool HardwareVideoDecodingEnabled() const { return m_hardwareDecoding; }
     void StartPlayback() { m_playing = true; }
     void StopPlayback() { m_playing = false; }
+    /// Playback of a sequence or composite shot at `downsample` starts (`flag` is passed on by
+    /// the render thread and changes nothing yet) or stops; renders draw the same either way.
+    void StartPlayback(const std::shared_ptr<ledra::Project>& project,
+                       const std::shared_ptr<ledra::EditorSequence>& sequence, int downsample, bool flag);
+    void StartPlayback(const std::shared_ptr<ledra::Project>& project,
+                       const std::shared_ptr<ledra::CompositionAsset>& composition, int downsample, bool flag);
+    void StopPlayback(int downsample);
     bool IsPlaying() const { return m_playing; }
+    int PlaybackDownsample() const { return m_playbackDownsample; }
+
+    // 3D models are drawn by later work: the engine keeps no model data yet, so these forget
+    // nothing, and the animation cache stays empty.
+    void RemoveModel3DAsset(const qvtl::QvID& asset, std::uint64_t batches);
+    void RemoveModel3DAnimationAsset(const qvtl::QvID& asset);
+    Model3DAnimationCache& GetModel3DAnimationCache() { return m_animationCache; }
+    /// The environment map 3D layers reflect when they have none of their own (drawn later).
+    void SetDefaultEnvironmentMap(const std::wstring& path) { m_environmentMap = path; }
+    const std::wstring& DefaultEnvironmentMap() const { return m_environmentMap; }
+    /// Marks renders made for the 3D model dialog's viewer of `layer` (mode 9 of `RenderLayer`).
+    void SetRenderInModel3DDialog(bool inDialog, const std::shared_ptr<ledra::AbstractLayer>& layer);
+    bool IsRenderInModel3DDialog() const { return m_inModelDialog; }
+    /// Brings the video scopes up to date with `texture`, a frame shown from the frame cache.
+    /// The scopes are drawn by later work: returns 0, drawing nothing.
+    int RenderScopes(const std::shared_ptr<qvtl::gl::QvTexture>& texture);
+
+    /// The vertex array and the four-vertex buffer (x, y, s, t floats each) that the render
+    /// thread draws its quads with, made on first use in the current context.
+    const std::shared_ptr<qvtl::gl::QvVertexArrayObject>& VertexArrayObject();
+    const std::shared_ptr<qvtl::gl::QvVertexBufferObject>& VertexBufferObject();
 
     GlarnCanvasCache& CanvasCache() { return m_canvasCache; }
 
@@ -227,6 +264,10 @@ private:
     const FrameRequest* m_request = nullptr;
     bool m_hardwareDecoding = false;
     bool m_playing = false;
+    int m_playbackDownsample = 1;
+    Model3DAnimationCache m_animationCache;
+    std::wstring m_environmentMap;
+    bool m_inModelDialog = false;
     mutable std::mutex m_offlineMutex;
     QImage m_offlineImage;
     qint64 m_offlineSerial = 0;

@@ -12,10 +12,15 @@ namespace {
 
 constexpr int kMinimumMajor = 3;
 constexpr int kMinimumMinor = 2;
+constexpr GLenum kMaxSamples = 0x8D57; // GL_MAX_SAMPLES
+constexpr GLenum kMaxCubeMapSize = 0x851C; // GL_MAX_CUBE_MAP_TEXTURE_SIZE
 
 struct Limits {
     int maxWidth = 0;
     int maxHeight = 0;
+    int maxCubeMap = 0;
+    int maxSamples = 0;
+    bool coverageSampling = false;
     int major = 0;
     int minor = 0;
 };
@@ -34,11 +39,19 @@ bool ReadCurrentContext(Limits& limits)
     QOpenGLFunctions* gl = context->functions();
     GLint texture = 0;
     GLint viewport[2] = {0, 0};
+    GLint cubeMap = 0;
+    GLint samples = 0;
     gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
     gl->glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    gl->glGetIntegerv(kMaxCubeMapSize, &cubeMap);
+    gl->glGetIntegerv(kMaxSamples, &samples);
+    gl->glGetError(); // a context without multisampling may refuse the last query
     // A frame is rendered into a texture through a viewport of its size: both must hold it.
     limits.maxWidth = std::max(0, viewport[0] > 0 ? std::min(texture, viewport[0]) : texture);
     limits.maxHeight = std::max(0, viewport[1] > 0 ? std::min(texture, viewport[1]) : texture);
+    limits.maxCubeMap = std::max(0, cubeMap);
+    limits.maxSamples = std::max(0, samples);
+    limits.coverageSampling = context->hasExtension("GL_NV_framebuffer_multisample_coverage");
     const QSurfaceFormat format = context->format();
     limits.major = format.majorVersion();
     limits.minor = format.minorVersion();
@@ -55,6 +68,18 @@ Limits Known()
     ReadCurrentContext(current);
     return current;
 }
+
+double BytesPerPixel(int bitDepth) { return bitDepth == 1002 ? 16.0 : bitDepth == 1001 ? 8.0 : 4.0; }
+
+/// Whether `bytes` of textures fit in half the video memory; true when it is unknown.
+bool FitsTextureMemory(double bytes)
+{
+    const int memoryMB = GlarnOpenGLInfo::DedicatedVideoMemoryMB();
+    return memoryMB <= 0 || bytes <= double(memoryMB) * 1024.0 * 1024.0 / 2.0;
+}
+
+/// A side within (0, limit]; a limit of 0 (unknown) bounds nothing.
+bool WithinLimit(int side, int limit) { return side > 0 && (limit <= 0 || side <= limit); }
 
 } // namespace
 
@@ -94,33 +119,59 @@ bool GlarnOpenGLInfo::IsGPUBelowMinimumRequirements()
     return limits.major < kMinimumMajor || (limits.major == kMinimumMajor && limits.minor < kMinimumMinor);
 }
 
-int GlarnOpenGLInfo::QueryVideoMemoryMB()
-{
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!context || !context->hasExtension("GL_NVX_gpu_memory_info"))
-        return 0;
-    constexpr GLenum kDedicatedVideoMemoryKB = 0x9047;
-    GLint kilobytes = 0;
-    context->functions()->glGetIntegerv(kDedicatedVideoMemoryKB, &kilobytes);
-    return std::max(0, kilobytes / 1024);
-}
-
 bool GlarnOpenGLInfo::IsBufferSupported(int antialiasingMode, int width, int height, int bitDepth)
 {
     const Limits limits = Known();
-    if (width <= 0 || height <= 0)
-        return false;
-    if ((limits.maxWidth > 0 && width > limits.maxWidth) || (limits.maxHeight > 0 && height > limits.maxHeight))
+    if (!WithinLimit(width, limits.maxWidth) || !WithinLimit(height, limits.maxHeight))
         return false;
     const int memoryMB = DedicatedVideoMemoryMB();
     if (memoryMB <= 0)
         return true;
-    const double bytesPerPixel = bitDepth == 1002 ? 16.0 : bitDepth == 1001 ? 8.0 : 4.0;
-    const double samples = antialiasingMode > 0 ? double(1 << std::min(antialiasingMode, 4)) : 1.0;
+    const int samples = qvtl::gl::SampleCount(static_cast<qvtl::gl::QvAntialiasingMode>(antialiasingMode));
     // A render holds the canvas, a backdrop copy, an intermediate per nesting level and the
     // multisampled buffer with its depth: about six frames, the multisampled one per sample.
-    const double bytes = double(width) * height * bytesPerPixel * (5.0 + samples);
+    const double bytes = double(width) * height * BytesPerPixel(bitDepth) * (5.0 + std::max(1, samples));
     return bytes <= double(memoryMB) * 1024.0 * 1024.0;
+}
+
+bool GlarnOpenGLInfo::IsTextureSupported(int width, int height, int bitDepth)
+{
+    const Limits limits = Known();
+    if (!WithinLimit(width, limits.maxWidth) || !WithinLimit(height, limits.maxHeight))
+        return false;
+    return FitsTextureMemory(double(width) * height * BytesPerPixel(bitDepth));
+}
+
+bool GlarnOpenGLInfo::IsReflectionMapSupported(int size, int bitDepth)
+{
+    if (!WithinLimit(size, Known().maxCubeMap))
+        return false;
+    return FitsTextureMemory(6.0 * size * size * BytesPerPixel(bitDepth));
+}
+
+bool GlarnOpenGLInfo::IsShadowMapSupported(int size)
+{
+    const Limits limits = Known();
+    if (!WithinLimit(size, std::min(limits.maxWidth, limits.maxHeight)))
+        return false;
+    return FitsTextureMemory(4.0 * size * size);
+}
+
+std::vector<qvtl::gl::QvAntialiasingMode> GlarnOpenGLInfo::GPUSupportedAntialiasingModes()
+{
+    using qvtl::gl::QvAntialiasingMode;
+    const Limits limits = Known();
+    std::vector<QvAntialiasingMode> modes{QvAntialiasingMode::None};
+    for (int code = 1; code <= 9; ++code) {
+        const auto mode = static_cast<QvAntialiasingMode>(code);
+        const bool coverage = code >= 5;
+        if (coverage && !limits.coverageSampling)
+            continue;
+        const int needed = coverage ? qvtl::gl::CoverageColorSamples(mode) : qvtl::gl::SampleCount(mode);
+        if (needed <= limits.maxSamples)
+            modes.push_back(mode);
+    }
+    return modes;
 }
 
 } // namespace kesp::glarn

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "qvtl/gl/QvAntialiasingMode.h"
+
+#include <vector>
+
 namespace kesp::glarn {
 
 /// Limits of the graphics card, read from an OpenGL context. They are the same for every
@@ -25,13 +29,23 @@ public:
     static bool IsGPUBelowMinimumRequirements();
 
     /// Whether a frame buffer of width x height at that bit depth (1000, 1001, 1002) and
-    /// antialiasing mode (0 none, else 2 to the mode's samples) fits the card: false above the
-    /// largest texture, or when its buffers would take more than the video memory; true when the
-    /// video memory is unknown.
+    /// antialiasing mode (a `qvtl::gl::QvAntialiasingMode` code) fits the card: false for an
+    /// empty size, above the largest texture, or when its buffers would take more than the
+    /// video memory; true when the video memory is unknown.
     static bool IsBufferSupported(int antialiasingMode, int width, int height, int bitDepth);
-    /// The dedicated video memory (MB) the current context reports through
-    /// GL_NVX_gpu_memory_info; 0 when it reports none.
-    static int QueryVideoMemoryMB();
+    /// Whether a texture of width x height at that bit depth fits: within the largest texture
+    /// and, when the video memory is known, within half of it (the other half holds the frame's
+    /// buffers).
+    static bool IsTextureSupported(int width, int height, int bitDepth);
+    /// Whether a cube reflection map of six faces of size x size at that bit depth fits: within
+    /// the largest cube-map face and half of the video memory when it is known.
+    static bool IsReflectionMapSupported(int size, int bitDepth);
+    /// Whether a shadow map of size x size (32-bit depth) fits, as `IsTextureSupported`.
+    static bool IsShadowMapSupported(int size);
+    /// The antialiasing modes the card can render, in code order: always `None`; the
+    /// multisample modes whose sample count the card reaches; the coverage-sampled modes when
+    /// the driver offers coverage sampling and the colour samples they need.
+    static std::vector<qvtl::gl::QvAntialiasingMode> GPUSupportedAntialiasingModes();
 };
 
 } // namespace kesp::glarn

@@ -87,10 +87,10 @@ protected:
     const QList<Item>& Items() const { return m_items; }
     /// Clears the chain and the cached sizes, then invalidates the layout.
     void MarkDirty();
-
-private:
+    /// Brings the chain and the cached sizes up to date.
     void SetupGeometry() const;
 
+private:
     QList<Item> m_items;
     int m_orientation = 1;
     std::array<int, 4> m_margins{{0, 0, 0, 0}};

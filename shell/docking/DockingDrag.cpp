@@ -61,4 +61,21 @@ QByteArray WriteContainerPayload(const qvtl::QvID& containerId)
     return bytes;
 }
 
+qvtl::QvID ReadContainerPayload(const QMimeData* data)
+{
+    if (!data || !data->hasFormat(ContainerMimeType()))
+        return qvtl::QvID::Null();
+    const QByteArray bytes = data->data(ContainerMimeType());
+    QDataStream stream(bytes);
+    QString id;
+    stream >> id;
+    if (stream.status() != QDataStream::Ok)
+        return qvtl::QvID::Null();
+    try {
+        return qvtl::QvID(id.toLatin1().constData());
+    } catch (const std::exception&) {
+        return qvtl::QvID::Null();
+    }
+}
+
 } // namespace kesp::ui::DockingDrag

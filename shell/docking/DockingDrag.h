@@ -40,6 +40,9 @@ QByteArray WriteTabPayload(const qvtl::QvID& containerId, int tabWidth, int pane
 TabPayload ReadTabPayload(const QMimeData* data);
 
 QByteArray WriteContainerPayload(const qvtl::QvID& containerId);
+/// The dragged container's id; null when the format is absent or the payload is not an id
+/// text (a drag of another program).
+qvtl::QvID ReadContainerPayload(const QMimeData* data);
 
 } // namespace DockingDrag
 

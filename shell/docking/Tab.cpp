@@ -164,6 +164,12 @@ bool Tab::IsDragging() const { return d->dragging; }
 
 QString Tab::Title() const { return d->label ? d->label->text() : QString(); }
 
+void Tab::SetTitle(const QString& title)
+{
+    if (d->label)
+        d->label->setText(title);
+}
+
 QToolButton* Tab::Button() const { return d->button; }
 
 QAction* Tab::FloatAction() const { return d->floatAction; }

@@ -46,6 +46,7 @@ public:
     bool IsDragging() const;
 
     QString Title() const;
+    void SetTitle(const QString& title);
     QToolButton* Button() const;
     /// "Float Panel", "Close Panel", "Open Help".
     QAction* FloatAction() const;

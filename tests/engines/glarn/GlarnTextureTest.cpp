@@ -3,8 +3,11 @@
 #include "support/GLTestContext.h"
 
 #include "engines/glarn/Glarn.h"
+#include "qvtl/gl/GLDrawing.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
 #include "qvtl/gl/QvTexture.h"
+#include "qvtl/gl/QvVertexArrayObject.h"
+#include "qvtl/gl/QvVertexBufferObject.h"
 
 #include <array>
 #include <cstdint>
@@ -139,4 +142,61 @@ TEST(GlarnTextures, DebugSquaresAreOffByDefaultAndFillTheirSquare)
     EXPECT_EQ(At(result, 32, 23, 23), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
     EXPECT_EQ(At(result, 32, 24, 24), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
     EXPECT_EQ(At(result, 32, 7, 8), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+}
+
+// The render thread copies a canvas into a texture with the engine's quad: the TextureRGBA
+// program, an orthographic projection of the canvas size and four vertices (x, y, s, t) whose
+// texture coordinates end at the canvas's filled corner.
+TEST(GlarnTextures, TheEnginesQuadCopiesTheFilledPartOfACanvas)
+{
+    zdtest::SharedGLContext();
+    Glarn engine;
+    // A 16 x 16 canvas of which the 8 x 8 corner at the origin is filled: green there, red beyond.
+    std::vector<std::uint8_t> pixels(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            std::uint8_t* p = &pixels[static_cast<std::size_t>((y * 16 + x) * 4)];
+            const bool filled = x < 8 && y < 8;
+            p[0] = filled ? 0 : 255;
+            p[1] = filled ? 255 : 0;
+            p[2] = 0;
+            p[3] = 255;
+        }
+    auto canvas = std::make_shared<QvTexture>(GL_TEXTURE_2D, GL_RGBA8, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, 64,
+                                              pixels.data(), GL_LINEAR);
+    auto target = std::make_shared<QvTexture>(GL_TEXTURE_2D, GL_RGBA8, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE);
+    const auto& vertexArray = engine.VertexArrayObject();
+    const auto& buffer = engine.VertexBufferObject();
+    ASSERT_TRUE(vertexArray && buffer);
+    EXPECT_EQ(&engine.VertexArrayObject(), &vertexArray) << "made once";
+
+    GLuint frameBuffer = 0;
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->Name(), 0);
+    glViewport(0, 0, 4, 4);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const int shader = qvtl::gl::QvShaderProgramTable::TextureRGBA;
+    glUseProgram(engine.Shaders()->ProgramName(shader));
+    // Orthographic 0..4 on both axes (a 4 x 4 asset size).
+    const float ortho[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, -2, 0, -1, -1, -1, 1};
+    glUniformMatrix4fv(engine.Shaders()->Locations(shader).clipEyeMatrix, 1, GL_FALSE, ortho);
+    glUniform1i(engine.Shaders()->Locations(shader).textureMap, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, canvas->Name());
+    const float quad[16] = {0, 0, 0, 0, 4, 0, 0.5f, 0, 0, 4, 0, 0.5f, 4, 4, 0.5f, 0.5f};
+    glBindVertexArray(vertexArray->Name());
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->Name());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
+    qvtl::gl::DrawTexturedQuad();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &frameBuffer);
+    const auto result = ReadRGBA(*target);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(At(result, 4, x, y), (std::array<std::uint8_t, 4>{0, 255, 0, 255})) << x << "," << y;
 }

@@ -367,3 +367,67 @@ TEST(GlarnComposite, CameraLayer)
     f.composition->Layers().Insert(0, camera);
     EXPECT_TRUE(PixelNear(f.Render(), 32, 24, black, kTolerance8)) << "nearer than the near clip";
 }
+
+// A second request is served from the same render, at its own size and pixel format; an invalid
+// second request fails the call before anything is delivered.
+TEST(GlarnComposite, SecondRequestFromTheSameRender)
+{
+    RenderFixture f;
+    f.AddPlane(kRed, 20, 20, {0, 0, 0}, 50);
+    kesp::glarn::FrameRequest first;
+    first.width = 64;
+    first.height = 48;
+    kesp::glarn::FrameRequest second;
+    second.width = 32;
+    second.height = 24;
+    second.pixelFormat = kesp::glarn::FrameRequest::PixelFormat_RGBA32F;
+    std::array<int, 4> firstCentre{};
+    std::array<float, 4> secondCentre{};
+    int delivered = 0;
+    first.deliver = [&](const void* pixels, int w, int, int rowBytes) {
+        ++delivered;
+        EXPECT_EQ(w, 64);
+        const auto* p = static_cast<const std::uint8_t*>(pixels) + 24 * rowBytes + 32 * 4;
+        firstCentre = {p[0], p[1], p[2], p[3]};
+    };
+    second.deliver = [&](const void* pixels, int w, int, int rowBytes) {
+        ++delivered;
+        EXPECT_EQ(w, 32);
+        EXPECT_EQ(rowBytes, 32 * 16);
+        std::memcpy(secondCentre.data(), static_cast<const std::uint8_t*>(pixels) + 12 * rowBytes + 16 * 16, 16);
+    };
+    ASSERT_EQ(f.engine->RenderFrame(f.composition, 0, first, &second), 0);
+    EXPECT_EQ(delivered, 2);
+    EXPECT_NEAR(firstCentre[0], 128, 1) << "half red over black";
+    EXPECT_EQ(firstCentre[3], 255);
+    EXPECT_NEAR(secondCentre[0], firstCentre[0] / 255.0f, kTolerance8) << "read from the same 8-bit canvas";
+    EXPECT_NEAR(secondCentre[3], 1.0f, kTolerance8);
+
+    delivered = 0;
+    second.width = 0;
+    EXPECT_EQ(f.engine->RenderFrame(f.composition, 0, first, &second), 1);
+    EXPECT_EQ(delivered, 0);
+}
+
+// A request's own cancel query ends its render between layers, delivering nothing, and leaves
+// the engine's cancel flag alone.
+TEST(GlarnComposite, RequestCancelQuery)
+{
+    RenderFixture f;
+    for (int i = 0; i < 5; ++i)
+        f.AddPlane(kRed, 10, 10, {float(i), 0, 0});
+    kesp::glarn::FrameRequest request;
+    request.width = 64;
+    request.height = 48;
+    int asked = 0;
+    request.isCancelled = [&] { return ++asked > 2; };
+    bool delivered = false;
+    request.deliver = [&](const void*, int, int, int) { delivered = true; };
+    EXPECT_EQ(f.engine->RenderFrame(f.composition, 0, request, nullptr), 1);
+    EXPECT_FALSE(delivered);
+    EXPECT_EQ(f.engine->LayersDrawn(), 2);
+    EXPECT_FALSE(f.engine->IsRenderCancelled());
+    request.isCancelled = nullptr;
+    EXPECT_EQ(f.engine->RenderFrame(f.composition, 0, request, nullptr), 0);
+    EXPECT_TRUE(delivered);
+}

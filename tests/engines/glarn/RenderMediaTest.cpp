@@ -111,6 +111,11 @@ TEST(GlarnMedia, RemovePixelDataReadsTheFileAgain)
     EXPECT_TRUE(PixelNear(f.Render(), 32, 24, {1, 0, 0, 1}, kTolerance8)) << "still the pixels read before";
     f.engine->RemovePixelData(path.toStdWString());
     EXPECT_TRUE(PixelNear(f.Render(), 32, 24, {0, 1, 0, 1}, kTolerance8));
+    // Clearing every cache reads it again too.
+    image.fill(qRgb(0, 0, 255));
+    ASSERT_TRUE(image.save(path));
+    f.engine->ClearInternalCaches();
+    EXPECT_TRUE(PixelNear(f.Render(), 32, 24, {0, 0, 1, 1}, kTolerance8));
 }
 
 // A nested shot is rendered at its own size and frame, then placed like any layer; a shot that
@@ -185,4 +190,98 @@ TEST(GlarnMedia, AssetAndLayerRenders)
     texels = ReadTexels(*texture);
     EXPECT_EQ(texel(20, 20), (std::array<int, 4>{0, 255, 0, 255})) << "the layer's own content, untransformed";
     EXPECT_EQ(texel(10, 20), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+// Pictures larger than 16384 on a side are not decoded: they show the offline image; one at the
+// bound is drawn.
+TEST(GlarnMedia, OversizedPicturesShowTheOfflineImage)
+{
+    struct Row {
+        int width;
+        bool drawn;
+    };
+    const Row rows[] = {{16384, true}, {16385, false}};
+    zdtest::TempFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.width);
+        QImage image(row.width, 2, QImage::Format_RGB32);
+        image.fill(qRgb(0, 255, 0));
+        const QString path = folder.Path(QString("wide%1.png").arg(row.width));
+        ASSERT_TRUE(image.save(path));
+        RenderFixture f;
+        QImage offline(8, 8, QImage::Format_RGB32);
+        offline.fill(qRgb(0, 0, 255));
+        f.engine->SetOfflineMediaImage(offline);
+        auto asset = kesp::ledra::ImageAsset::Create(path.toStdWString());
+        asset->SetSize(20, 20);
+        f.AddLayer(asset);
+        const Picture picture = f.Render();
+        ASSERT_TRUE(picture.delivered);
+        const std::array<float, 4> expected =
+            row.drawn ? std::array<float, 4>{0, 1, 0, 1} : std::array<float, 4>{0, 0, 1, 1};
+        EXPECT_TRUE(PixelNear(picture, 32, 24, expected, kTolerance8));
+    }
+}
+
+// Shots nested deeper than the bound draw nothing there, and the render still succeeds; a chain
+// at the bound is drawn whole.
+TEST(GlarnMedia, NestingDepthIsBounded)
+{
+    struct Row {
+        int depth; // nested shots below the rendered one
+        bool drawn;
+    };
+    const Row rows[] = {{1, true}, {16, true}, {17, false}, {40, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.depth);
+        RenderFixture f;
+        // The innermost shot holds a red plane; each shot above shows the one below.
+        std::shared_ptr<kesp::ledra::CompositionAsset> inner;
+        for (int level = row.depth; level >= 1; --level) {
+            auto shot = kesp::ledra::CompositionAsset::Create(L"Level", f.composition->Settings());
+            f.project->Assets().All().PushBack(shot);
+            std::shared_ptr<kesp::ledra::AbstractAsset> content = inner;
+            if (!content) {
+                content = kesp::ledra::SolidAsset::Create(L"P", kesp::ledra::KespColor(1, 0, 0, 1, false), 10, 10, 1.0);
+                f.project->Assets().All().PushBack(content);
+            }
+            auto layer = kesp::ledra::AssetLayer::Create(content->ID(), L"L", 0, 100, true, false);
+            layer->SetParentCompositionID(shot->ID());
+            shot->Layers().PushBack(layer);
+            inner = shot;
+        }
+        f.AddLayer(inner);
+        const Picture picture = f.Render();
+        ASSERT_TRUE(picture.delivered);
+        EXPECT_TRUE(PixelNear(picture, 32, 24, row.drawn ? std::array<float, 4>{1, 0, 0, 1} : kBlack, kTolerance8));
+    }
+}
+
+// A nested shot wider than the largest texture is rendered into an intermediate clamped to it
+// and still placed at its full size.
+TEST(GlarnMedia, ShotsWiderThanTheLargestTextureDrawFromAClampedIntermediate)
+{
+    RenderFixture f;
+    const int max = kesp::glarn::GlarnOpenGLInfo::MaxTextureWidth();
+    ASSERT_GT(max, 0);
+    kesp::ledra::AudioVideoSettings settings = f.composition->Settings();
+    settings.SetWidth(max + 512);
+    settings.SetHeight(16);
+    auto wide = kesp::ledra::CompositionAsset::Create(L"Wide", settings);
+    f.project->Assets().All().PushBack(wide);
+    auto plane = kesp::ledra::SolidAsset::Create(L"P", kesp::ledra::KespColor(1, 0, 0, 1, false), 40, 10, 1.0);
+    f.project->Assets().All().PushBack(plane);
+    auto red = kesp::ledra::AssetLayer::Create(plane->ID(), L"Red", 0, 100, true, false);
+    red->SetParentCompositionID(wide->ID());
+    wide->Layers().PushBack(red);
+    f.AddLayer(wide);
+    const Picture picture = f.Render();
+    ASSERT_TRUE(picture.delivered);
+    // The plane covers columns [12, 52) and rows [19, 29) of the 64 x 48 shot; the intermediate
+    // holds it a little narrower, so the probes keep two pixels from its edges.
+    for (const int x : {14, 32, 49})
+        EXPECT_TRUE(PixelNear(picture, x, 24, {1, 0, 0, 1}, kTolerance8)) << x;
+    for (const int x : {9, 55})
+        EXPECT_TRUE(PixelNear(picture, x, 24, kBlack, kTolerance8)) << x;
+    EXPECT_TRUE(PixelNear(picture, 32, 16, kBlack, kTolerance8));
 }

@@ -3,8 +3,17 @@
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/text/FontCache.h"
+#include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/text/TextToken.h"
+#include "engines/ledra/text/TextTokenFormat.h"
 #include "qvtl/gl/QvTexture.h"
+
+#include <QRect>
+
+#include <algorithm>
 
 using namespace zdtest::glarn;
 
@@ -88,4 +97,91 @@ TEST(GlarnSequence, VisualObjectIntoATexture)
     EXPECT_EQ(texel(29, 29), (std::array<int, 4>{255, 0, 0, 255}));
     EXPECT_EQ(texel(9, 20), (std::array<int, 4>{0, 0, 0, 0}));
     EXPECT_EQ(texel(30, 20), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+// The render thread's texture form: the clip at an asset size of width x height, filling that
+// size divided by the options' downsample from the texture's origin.
+TEST(GlarnSequence, VisualObjectIntoPartOfATexture)
+{
+    struct Row {
+        int downsample;
+        int inside, outside; // a texel on the diagonal inside the clip, and one outside it
+        int filled; // the filled corner's side
+    };
+    const Row rows[] = {{1, 5, 4, 20}, {2, 3, 1, 10}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.downsample);
+        RenderFixture f;
+        auto clip = Clip(f, {1, 0, 0, 1}, 10, 0, 10, {15, 0}, 40);
+        const std::vector<std::uint8_t> grey(40 * 40 * 4, 128);
+        auto texture = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, 40, 40, GL_RGBA, GL_UNSIGNED_BYTE,
+                                                             160, grey.data(), GL_NEAREST);
+        kesp::glarn::RenderOptions options;
+        options.downsample = row.downsample;
+        ASSERT_EQ(f.engine->RenderVisualObject(clip, 2, texture, 20, 20, options, 1, qvtl::QvID::Null(), false), 0);
+        const Texels texels = ReadTexels(*texture);
+        EXPECT_EQ(texels.At(row.inside, row.inside), (std::array<int, 4>{255, 0, 0, 255}));
+        EXPECT_EQ(texels.At(row.outside, row.outside), (std::array<int, 4>{0, 0, 0, 0}));
+        EXPECT_EQ(texels.At(row.filled, row.filled), (std::array<int, 4>{128, 128, 128, 128})) << "beyond the corner";
+    }
+    EXPECT_EQ(RenderFixture().engine->RenderVisualObject(nullptr, 2, nullptr, 20, 20, {}, 0, qvtl::QvID::Null(), false),
+              1);
+}
+
+// A text clip is painted at the sequence's size and placed like any clip: moving it moves its
+// coloured pixels by exactly the move, with its opacity.
+TEST(GlarnSequence, TextClipsArePlaced)
+{
+    RenderFixture f(128, 96);
+    f.engine = kesp::glarn::Glarn::Create({}, kesp::ledra::FontCache::Create(), "test", "test", false, false, false);
+    f.engine->SetProject(f.project);
+    auto format = std::make_shared<kesp::ledra::TextTokenFormat>();
+    format->SetFamilyName(L"DejaVu Sans");
+    format->SetFaceName(L"DejaVu Sans");
+    format->SetFaceKey(L"Book");
+    format->SetSize(30);
+    format->SetColor(kesp::ledra::KespColor(0, 1, 0, 1, false));
+    auto box = kesp::ledra::TextBox::Create(format);
+    const auto own = box->GetOrAddFormat(format);
+    for (const QChar c : QStringLiteral("Hi"))
+        box->Tokens().Append(kesp::ledra::TextToken::CreateCharacter(c.unicode(), own));
+
+    struct Placed {
+        QRect bounds;
+        float greenest = 0;
+    };
+    const auto render = [&](const qvtl::matl::QvPoint<2, float>& position, float opacity) {
+        auto sequence = kesp::ledra::EditorSequence::Create(L"Edit", f.composition->Settings());
+        auto track = kesp::ledra::VideoTrack::Create(L"V1");
+        sequence->InsertVideoTrack(0, track);
+        auto clip = kesp::ledra::TextVisualObject::Create(box);
+        clip->SetFrames(0, 10);
+        clip->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(position));
+        clip->Properties()->SetStaticValue("opacity", kesp::ledra::PropertyValue(opacity));
+        track->InsertObject(clip);
+        kesp::glarn::FrameRequest request;
+        request.width = 128;
+        request.height = 96;
+        request.options.backgroundColor = {0, 0, 0, 0};
+        Placed placed;
+        request.deliver = [&](const void* pixels, int w, int h, int rowBytes) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const auto* p = static_cast<const std::uint8_t*>(pixels) + y * rowBytes + x * 4;
+                    if (p[3] > 8) {
+                        placed.bounds |= QRect(x, y, 1, 1);
+                        EXPECT_EQ(p[0], 0) << "green text has no red";
+                    }
+                    placed.greenest = std::max(placed.greenest, p[1] / 255.0f);
+                }
+        };
+        EXPECT_EQ(f.engine->RenderFrame(sequence, 2, request, nullptr), 0);
+        return placed;
+    };
+    const Placed centred = render({0, 0}, 100);
+    ASSERT_FALSE(centred.bounds.isEmpty());
+    EXPECT_NEAR(centred.greenest, 1.0f, 1.5f / 255);
+    const Placed moved = render({10, -5}, 100);
+    EXPECT_EQ(moved.bounds, centred.bounds.translated(10, 5)) << "+y is up";
+    EXPECT_NEAR(render({0, 0}, 50).greenest, 0.5f, 1.5f / 255);
 }

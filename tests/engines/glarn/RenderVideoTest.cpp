@@ -1,11 +1,12 @@
 #include "GlarnRenderFixture.h"
+#include "TestVideoWriter.h"
 
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "engines/qvmedia/QvMediaReader.h"
 #include "support/TempFolder.h"
 
-#include <QProcess>
+#include <QFile>
 
 using namespace zdtest::glarn;
 
@@ -14,18 +15,18 @@ namespace {
 constexpr int kFrames = 40;
 constexpr int kStep = 6; // frame n has red n * kStep
 
-/// Writes a 64 x 48 video at 25 frames per second with FFmpeg, lossless, a key frame every 8
-/// frames, whose frame n is red n * 6, green 255 - n * 6, blue 128.
+/// Writes a 64 x 48 video at 25 frames per second, lossless, a key frame every 8 frames, whose
+/// frame n is red n * 6, green 255 - n * 6, blue 128.
 QString WriteCountingVideo(const zdtest::TempFolder& folder)
 {
     const QString path = folder.Path("counting.mkv");
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg",
-                 {"-v", "error", "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=1.6", "-vf",
-                  "format=rgb24,geq=r='N*6':g='255-N*6':b=128", "-frames:v", QString::number(kFrames), "-c:v", "ffv1",
-                  "-g", "8", "-pix_fmt", "bgr0", "-y", path});
-    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
-    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    zdtest::video::VideoSpec spec;
+    spec.frames = kFrames;
+    std::string error;
+    EXPECT_TRUE(zdtest::video::WriteVideo(
+        path.toStdString(), spec,
+        [](int n, AVFrame& picture) { zdtest::video::FillBgr0(picture, n * kStep, 255 - n * kStep, 128); }, &error))
+        << error;
     return path;
 }
 
@@ -90,6 +91,32 @@ TEST(GlarnVideo, BadVideoShowsTheOfflineImage)
     offline.fill(qRgb(0, 0, 255));
     f.engine->SetOfflineMediaImage(offline);
     auto media = kesp::ledra::MediaAsset::Create(folder.Path("broken.mkv").toStdWString());
+    media->Open(std::make_shared<tso::media::QvMediaBackend>());
+    f.AddLayer(media);
+    const Picture picture = f.Render(0);
+    ASSERT_TRUE(picture.delivered);
+    EXPECT_TRUE(PixelNear(picture, 32, 24, {0, 0, 1, 1}, 1.5f / 255));
+}
+
+// Video frames larger than 16384 on a side are not decoded: the layer shows the offline image
+// and the render succeeds.
+TEST(GlarnVideo, OversizedFramesShowTheOfflineImage)
+{
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("wide.mkv");
+    zdtest::video::VideoSpec spec;
+    spec.width = 16400;
+    spec.height = 2;
+    spec.frames = 2;
+    std::string error;
+    ASSERT_TRUE(zdtest::video::WriteVideo(
+        path.toStdString(), spec, [](int, AVFrame& picture) { zdtest::video::FillBgr0(picture, 0, 255, 0); }, &error))
+        << error;
+    RenderFixture f;
+    QImage offline(4, 4, QImage::Format_RGB32);
+    offline.fill(qRgb(0, 0, 255));
+    f.engine->SetOfflineMediaImage(offline);
+    auto media = kesp::ledra::MediaAsset::Create(path.toStdWString());
     media->Open(std::make_shared<tso::media::QvMediaBackend>());
     f.AddLayer(media);
     const Picture picture = f.Render(0);

@@ -1,0 +1,161 @@
+#include "shell/Workspaces.h"
+
+#include "app/KespApplication.h"
+#include "platform/KnownFolders.h"
+#include "shell/docking/ScreenXmlException.h"
+#include "shell/docking/XmlUtilities.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <stdexcept>
+
+namespace kesp::ui::common::Workspaces {
+namespace {
+
+const QString kExtension = QStringLiteral(".cvw");
+// The folder kind of the installation's workspace templates (see KespApplication::DataFolder).
+constexpr int kWorkspaceTemplatesFolder = 8;
+
+QString FilePath(const QString& folder, const qvtl::QvID& id)
+{
+    return QStringLiteral("%1/%2.%3").arg(folder, QString::fromStdString(id.ToStdString()), QStringLiteral("cvw"));
+}
+
+// Appends the workspaces of one folder; false when a file cannot be opened.
+bool ListFolder(const QString& folder, QList<WorkspaceInfo>& listing)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return true;
+    const QStringList names = QDir(folder).entryList(QStringList{QStringLiteral("*.cvw")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        QFile file(QStringLiteral("%1/%2").arg(folder, name));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QString text = QString::fromUtf8(file.readAll());
+        QString baseName = name;
+        baseName.remove(kExtension, Qt::CaseSensitive);
+        try {
+            listing.append(Parse(text, baseName));
+        } catch (const ScreenXmlException&) {
+            // A file that does not read is left out of the listing.
+        }
+    }
+    return true;
+}
+
+QString ReadText(QXmlStreamReader& reader, const QString& failure)
+{
+    const QString text = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    if (reader.hasError())
+        throw ScreenXmlException(0, failure, QString());
+    return text;
+}
+
+} // namespace
+
+QString UserFolder()
+{
+    const QString data = platform::KnownFolders::Path(platform::KnownFolder::AppLocalData);
+    if (data.isEmpty())
+        return QString();
+    return data + QStringLiteral("/Workspaces");
+}
+
+QString ShippedFolder() { return KespApplication::DataFolder(kWorkspaceTemplatesFolder, true); }
+
+QList<WorkspaceInfo> List()
+{
+    QList<WorkspaceInfo> listing;
+    const QString shipped = ShippedFolder();
+    const QString user = UserFolder();
+    if (!ListFolder(shipped, listing))
+        return {};
+    if (QDir(user) != QDir(shipped) && !ListFolder(user, listing))
+        return {};
+    return listing;
+}
+
+void Write(const WorkspaceInfo& info)
+{
+    const QString folder = UserFolder();
+    if (folder.isEmpty())
+        return;
+    const QList<WorkspaceInfo> listing = List();
+    for (const WorkspaceInfo& other : listing) {
+        if (other.name.compare(info.name, Qt::CaseInsensitive) == 0)
+            Remove(other);
+    }
+    if (!QDir().mkpath(folder))
+        return;
+    // Written aside and renamed into place, so a failed write never leaves half a file.
+    QSaveFile file(FilePath(folder, info.id));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(Serialize(info).toUtf8());
+    file.commit();
+}
+
+void Remove(const WorkspaceInfo& info)
+{
+    const QString folder = UserFolder();
+    if (folder.isEmpty())
+        return;
+    QFile::remove(FilePath(folder, info.id));
+}
+
+QString Serialize(const WorkspaceInfo& info)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.writeStartElement(QStringLiteral("Workspace"));
+    writer.writeAttribute(QStringLiteral("Version"), QStringLiteral("0"));
+    writer.writeAttribute(QStringLiteral("Type"), info.isDefault ? QStringLiteral("1") : QStringLiteral("0"));
+    writer.writeTextElement(QStringLiteral("Name"), info.name);
+    writer.writeStartElement(QStringLiteral("Layout"));
+    // The writer splits an end marker "]]>" of the text over two sections.
+    writer.writeCDATA(info.layout);
+    writer.writeEndElement();
+    writer.writeEndElement();
+    return text;
+}
+
+WorkspaceInfo Parse(const QString& xmlText, const QString& baseName)
+{
+    WorkspaceInfo info;
+    QXmlStreamReader reader(xmlText);
+    while (!reader.atEnd() && !reader.hasError()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringRef name = reader.name();
+        if (name == QLatin1String("Workspace")) {
+            XmlUtilities::ReadVersion(reader, 0);
+            if (XmlUtilities::ReadBool(reader, QStringLiteral("Type"))) {
+                info.id = qvtl::QvID();
+                info.isDefault = true;
+            } else {
+                try {
+                    info.id = qvtl::QvID(baseName.toStdString().c_str());
+                } catch (const std::exception&) {
+                    throw ScreenXmlException(0, QStringLiteral("Invalid workspace filename"), QString());
+                }
+                info.isDefault = false;
+            }
+        } else if (name == QLatin1String("Name")) {
+            const QString text = ReadText(reader, QStringLiteral("Failed to read workspace Name"));
+            info.name = QCoreApplication::translate("Workspace", text.toUtf8().constData());
+        } else if (name == QLatin1String("Layout")) {
+            info.layout = ReadText(reader, QStringLiteral("Failed to read workspace Layout"));
+        }
+    }
+    if (reader.hasError())
+        throw ScreenXmlException(0, QStringLiteral("Failed to load workspace"), QString());
+    return info;
+}
+
+} // namespace kesp::ui::common::Workspaces
