@@ -10,13 +10,13 @@
 #include "shell/DazezovScreen.h"
 #include "shell/PanelTypes.h"
 #include "shell/ShortcutScope.h"
+#include "shell/docking/StackedWidget.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/SequenceViewerPanelWidget.h"
 #include "viewer/ViewerActions.h"
 
 #include <QPointer>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -33,7 +33,7 @@ constexpr int kVisibleViewerKey = 4708;
 } // namespace
 
 struct ViewerPanel::Private {
-    QPointer<QStackedWidget> stack;
+    QPointer<common::StackedWidget> stack;
     QPointer<viewer::SequenceViewerPanelWidget> sequenceViewer;
     QPointer<viewer::CompositionViewerPanelWidget> compositionViewer;
 
@@ -56,7 +56,7 @@ ViewerPanel::ViewerPanel(QWidget* parent)
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
-    d->stack = new QStackedWidget(this);
+    d->stack = new common::StackedWidget(this);
     box->addWidget(d->stack);
     connect(d->stack, &QStackedWidget::currentChanged, this, [this](int index) {
         if (d->stack)

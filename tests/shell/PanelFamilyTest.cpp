@@ -1,6 +1,8 @@
 // The panel family in the effects screen, shown under Xvfb: the current timeline, the shortcut
-// scopes, text-key forwarding and the viewer panel. The screen has no docking containers yet, so
-// the tests deliver activation as the containers do (Activate below).
+// scopes, text-key forwarding and the viewer panel. Each panel sits in a docking container of its
+// own; activation travels as the window-system model's field changes, which the containers
+// deliver to the panels. The screen does not build its containers from a layout yet, so the
+// fixture places them in a grid on it.
 
 #include "support/GLTestContext.h"
 
@@ -33,6 +35,8 @@
 #include "shell/TimelineFollowerPanel.h"
 #include "shell/ViewerPanel.h"
 #include "shell/WindowSystemModel.h"
+#include "shell/docking/Container.h"
+#include "shell/docking/ContainerManager.h"
 #include "text/TextPanelWidget.h"
 #include "timeline/AudioMetersWidget.h"
 #include "timeline/SetTimelineViewActive.h"
@@ -99,6 +103,7 @@ protected:
         for (const auto& [id, model] : m_document->ModelManager()->All())
             model->SetDispatchMode(CommonModel::DispatchLocal);
         m_model = WindowSystemModel::Create(m_document);
+        m_containerRegistry = std::make_unique<ContainerManager>(m_model);
         m_screen = std::make_unique<DazezovScreen>(m_model, nullptr);
 
         // Every panel the tests use, each the visible tab of a container of its own.
@@ -108,12 +113,17 @@ protected:
             m_panels.push_back(Manager().Panel(type));
         m_panels.push_back(Manager().CompositionPanel(m_shots[0], -100));
         m_panels.push_back(Manager().CompositionPanel(m_shots[1], -100));
+        // The screen owns its factory; the containers hold it weakly through this alias.
+        m_panelsShared = std::shared_ptr<DazezovPanelManager>(m_keepAlive, &Manager());
         auto* grid = new QGridLayout(m_screen.get());
         for (std::size_t i = 0; i < m_panels.size(); ++i) {
             ASSERT_NE(m_panels[i], nullptr) << i;
-            grid->addWidget(m_panels[i], int(i / 5), int(i % 5));
-            m_panels[i]->SetCurrent(true);
-            m_panels[i]->CurrentChanged(true);
+            auto* container = new Container(m_model, m_panelsShared, false, false, m_screen.get());
+            m_containerRegistry->AddContainer(container);
+            container->AddPanel(-1, m_panels[i]);
+            m_containers.push_back(container);
+            grid->addWidget(container, int(i / 5), int(i % 5));
+            m_model->PostPanelChange(m_panels[i]->ID(), WindowSystemModel::FieldCurrentPanel);
         }
         m_screen->resize(1500, 700);
         m_screen->show();
@@ -130,6 +140,7 @@ protected:
 
     void TearDown() override
     {
+        m_containerRegistry.reset();
         m_screen.reset();
         m_model.reset();
     }
@@ -144,16 +155,21 @@ protected:
     CompositionTimelinePanel* Shot(std::size_t i) { return Manager().CompositionPanel(m_shots[i], -100); }
     ViewerPanel* Viewer() { return PanelOf<ViewerPanel>(PanelTypeViewer); }
 
-    // What the docking containers do on an activation, every panel in a container of its own.
+    // Makes the panel the screen's active panel, as the screen does after a press inside it.
     void Activate(AbstractPanel* active)
     {
-        for (AbstractPanel* panel : m_panels) {
-            panel->SetActive(panel == active);
-            panel->ActiveChanged(panel == active, active);
-            panel->SetActivationRequested(false);
+        m_model->PostPanelChange(active->ID(), WindowSystemModel::FieldActivePanel);
+        ASSERT_TRUE(active->IsActive());
+        ASSERT_EQ(Manager().ActivePanel(), active);
+    }
+
+    Container* ContainerOf(AbstractPanel* panel)
+    {
+        for (Container* container : m_containers) {
+            if (container->HoldsPanel(panel->ID()))
+                return container;
         }
-        active->SetCurrent(true);
-        active->CurrentChanged(true);
+        return nullptr;
     }
 
     std::shared_ptr<CommonModel> ContentModel(PanelType type)
@@ -178,6 +194,10 @@ protected:
     std::shared_ptr<WindowSystemModel> m_model;
     std::unique_ptr<DazezovScreen> m_screen;
     std::vector<AbstractPanel*> m_panels;
+    std::shared_ptr<int> m_keepAlive = std::make_shared<int>(0);
+    std::shared_ptr<DazezovPanelManager> m_panelsShared;
+    std::vector<Container*> m_containers;
+    std::unique_ptr<ContainerManager> m_containerRegistry;
 };
 
 } // namespace
@@ -383,9 +403,9 @@ TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
 
 TEST_F(PanelFamilyTest, TypedLettersReachTheViewerWhileATextBoxIsEdited)
 {
+    Activate(Shot(0));
     ActivationLog log;
     log.SetModel(m_model);
-    Activate(Shot(0));
     auto* textPanel = PanelOf<TimelineFollowerPanel>(PanelTypeText);
     auto* text = qobject_cast<TextPanelWidget*>(textPanel->Content());
     ASSERT_NE(text, nullptr);
@@ -515,25 +535,34 @@ TEST_F(PanelFamilyTest, ViewsShareTheRenderContextAndSurviveAMoveToAnotherWindow
     EXPECT_TRUE(QOpenGLContext::areSharing(shown->context(), m_gl->Context()));
     EXPECT_EQ(Frame(shown).pixelColor(5, 5), shown->ClearColor());
 
-    // The panel moves to a window of its own and back, as an undocked panel does.
-    auto window = std::make_unique<QWidget>();
-    auto* box = new QVBoxLayout(window.get());
-    window->resize(400, 300);
+    // The panel moves to a floating container and back.
+    Container* home = ContainerOf(panel);
+    ASSERT_NE(home, nullptr);
+    auto* floating = new Container(m_model, m_panelsShared, false, true, m_screen.get());
+    m_containerRegistry->AddContainer(floating);
+    floating->resize(400, 300);
     panel->BeforeUndock();
     EXPECT_FALSE(shown->IsDrawingAllowed());
-    box->addWidget(panel);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    home->RemovePanel(panel);
+    floating->AddPanel(-1, panel);
+    floating->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(floating));
     panel->AfterUndock();
+    EXPECT_TRUE(panel->IsUndocked());
+    EXPECT_EQ(panel->window(), floating);
     EXPECT_TRUE(shown->IsDrawingAllowed());
     EXPECT_EQ(Frame(shown).pixelColor(5, 5), shown->ClearColor());
     EXPECT_TRUE(QOpenGLContext::areSharing(shown->context(), m_gl->Context()));
 
     panel->BeforeMove();
-    static_cast<QGridLayout*>(m_screen->layout())->addWidget(panel, 3, 0);
+    floating->RemovePanel(panel);
+    home->AddPanel(-1, panel);
     panel->AfterMove();
-    window.reset();
+    QPointer<Container> closing = floating;
+    floating->close();
+    QTRY_VERIFY(!closing);
     ASSERT_EQ(panel->window(), m_screen.get());
+    EXPECT_FALSE(panel->IsUndocked());
     EXPECT_EQ(Frame(shown).pixelColor(5, 5), shown->ClearColor());
     EXPECT_EQ(panel->SequenceViewer()->Views().front(), views.back());
 }
@@ -562,23 +591,29 @@ TEST_F(PanelFamilyTest, TheLayerViewerShowsTheCurrentShotAndSurvivesAMove)
     viewer::OpenGLView* view = layer->Views().front();
     QTRY_VERIFY(view->FrameCount() > 0);
 
-    auto window = std::make_unique<QWidget>();
-    auto* box = new QVBoxLayout(window.get());
-    window->resize(300, 200);
+    Container* home = ContainerOf(panel);
+    ASSERT_NE(home, nullptr);
+    auto* floating = new Container(m_model, m_panelsShared, false, true, m_screen.get());
+    m_containerRegistry->AddContainer(floating);
+    floating->resize(300, 200);
     panel->BeforeMove();
     EXPECT_FALSE(view->IsDrawingAllowed());
-    box->addWidget(panel);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    home->RemovePanel(panel);
+    floating->AddPanel(-1, panel);
+    floating->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(floating));
     panel->AfterMove();
     EXPECT_TRUE(view->IsDrawingAllowed());
     EXPECT_EQ(Frame(view).pixelColor(5, 5), view->ClearColor());
     EXPECT_TRUE(QOpenGLContext::areSharing(view->context(), m_gl->Context()));
 
     panel->BeforeUndock();
-    static_cast<QGridLayout*>(m_screen->layout())->addWidget(panel, 3, 1);
+    floating->RemovePanel(panel);
+    home->AddPanel(-1, panel);
     panel->AfterUndock();
-    window.reset();
+    QPointer<Container> closing = floating;
+    floating->close();
+    QTRY_VERIFY(!closing);
     EXPECT_EQ(Frame(view).pixelColor(5, 5), view->ClearColor());
 
     // A layer panel that is not its container's visible tab stops rendering.
