@@ -3,6 +3,7 @@
 
 #include "SampleSelection.h"
 #include "ShownWindow.h"
+#include "support/QtTestEnvironment.h"
 
 #include "common/ColorLabelManager.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
@@ -363,4 +364,29 @@ TEST(ColorLabelButton, PaintsItsLabelOrTheFallback)
     EXPECT_EQ(button->toolTip(), "Label: None");
     EXPECT_EQ(CentreOf(button), CentreOf(bare));
     EXPECT_EQ(ColorLabelToolButton::FallbackColor(), QColor(51, 62, 78, 128));
+}
+
+TEST(ColorLabelCombo, DamagedStoredLabelsKeepTheCurrentOnes)
+{
+    const QString organisation = QCoreApplication::organizationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("ColorLabelDamageTest"));
+    QSettings().setValue("Options/Labels", QByteArray("\x00\x00\x00\x00\xff\xff", 6));
+
+    auto service = std::make_shared<ColorLabelManager>();
+    service->Labels()[2]->SetName("Kept");
+    ColorLabelComboBox box(nullptr);
+    box.SetColorLabelManager(service);
+    box.setCurrentIndex(3);
+    QSignalSpy changed(&box, &ColorLabelComboBox::ColorLabelWasChanged);
+    {
+        zdtest::ExpectQtMessage damaged("could not be read");
+        EXPECT_FALSE(service->Load());
+    }
+    EXPECT_EQ(box.count(), 17);
+    EXPECT_EQ(box.currentIndex(), 3);
+    EXPECT_EQ(box.currentText(), "Kept");
+    EXPECT_EQ(changed.count(), 0);
+
+    QSettings().remove("Options/Labels");
+    QCoreApplication::setOrganizationName(organisation);
 }
