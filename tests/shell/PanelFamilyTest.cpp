@@ -58,6 +58,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -620,4 +621,25 @@ TEST_F(PanelFamilyTest, TheLayerViewerShowsTheCurrentShotAndSurvivesAMove)
     panel->SetCurrent(false);
     panel->CurrentChanged(false);
     EXPECT_FALSE(layer->IsRendering());
+}
+
+TEST_F(PanelFamilyTest, APanelLoadedAsActiveBuildsItsContent)
+{
+    Activate(Shot(0));
+    // A lifetime panel opened later, as a layout loads it with IsActive 1: no active panel given.
+    Container* home = ContainerOf(Manager().Panel(PanelTypeLifetime));
+    ASSERT_NE(home, nullptr);
+    AbstractPanel* old = Manager().Panel(PanelTypeLifetime);
+    home->RemovePanel(old);
+    m_panels.erase(std::remove(m_panels.begin(), m_panels.end(), old), m_panels.end());
+    Manager().ClosePanel(PanelTypeLifetime);
+    auto* lifetime = PanelOf<TimelineFollowerPanel>(PanelTypeLifetime);
+    ASSERT_NE(lifetime, nullptr);
+    EXPECT_EQ(lifetime->Content(), nullptr);
+    lifetime->SetActive(true);
+    lifetime->ActiveChanged(true, nullptr);
+    ASSERT_NE(lifetime->Content(), nullptr);
+    EXPECT_EQ(ContentModel(PanelTypeLifetime), ShotModel(0));
+    // Its identifier is fixed: the same as the panel it replaced.
+    EXPECT_EQ(lifetime->ID(), qvtl::QvID("77A7D828-CC2B-4EC8-83EA-A9EBC87088FC"));
 }
