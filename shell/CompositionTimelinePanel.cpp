@@ -1,8 +1,14 @@
 #include "shell/CompositionTimelinePanel.h"
 
 #include "composition/CompositionModel.h"
+#include "composition/CompositionPanelWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "shell/CurrentTimeline.h"
 #include "shell/DazezovPanelManager.h"
+#include "timeline/SetTimelineViewActive.h"
+
+#include <QGraphicsView>
+#include <QVBoxLayout>
 
 namespace kesp::ui {
 
@@ -13,6 +19,12 @@ CompositionTimelinePanel::CompositionTimelinePanel(const std::shared_ptr<composi
 {
     SetClosable(true);
     SetDraggable(true);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    m_content = new composition::CompositionPanelWidget(model, this);
+    box->addWidget(m_content);
+    setFocusProxy(m_content);
 }
 
 CompositionTimelinePanel::~CompositionTimelinePanel() = default;
@@ -29,6 +41,25 @@ QString CompositionTimelinePanel::HelpPage() const { return QStringLiteral("comp
 void CompositionTimelinePanel::Close(DazezovPanelManager& manager) { manager.CloseCompositionPanel(ID()); }
 
 void CompositionTimelinePanel::OnMessage(const common::Message&) { }
+
+void CompositionTimelinePanel::ActiveChanged(bool isActive, AbstractPanel* activePanel)
+{
+    if (!m_content)
+        return;
+    for (QGraphicsView* view : m_content->TimelineViews())
+        timeline::SetTimelineViewActive(view, isActive);
+    if (isActive && activePanel == this) {
+        const auto model = m_model.lock();
+        const auto windowSystem = Model();
+        if (model && windowSystem)
+            CurrentTimeline::Write(*windowSystem, CurrentTimeline::KindCompositeShot, model->ID());
+        m_content->Activated();
+    }
+    if (activePanel)
+        m_content->SetShortcutContext(activePanel->Type());
+}
+
+composition::CompositionPanelWidget* CompositionTimelinePanel::Content() const { return m_content; }
 
 std::shared_ptr<composition::CompositionModel> CompositionTimelinePanel::CompositionModel() const
 {

@@ -4,16 +4,20 @@
 #include "shell/AbstractPanel.h"
 #include "shell/WindowSystemModel.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace kesp::ui::composition {
 class CompositionModel;
+class CompositionPanelWidget;
 } // namespace kesp::ui::composition
 
 namespace kesp::ui {
 
 /// The panel of one composite shot (type 64): its identifier is the composite shot's, its
 /// title the composite shot's name. Several exist at once, one per open composite shot.
+/// Becoming the active panel makes its composite shot the current timeline.
 class CompositionTimelinePanel : public AbstractPanel, public common::ModelObserverAdaptor<WindowSystemModel> {
     Q_OBJECT
 
@@ -27,11 +31,14 @@ public:
     /// Closes through the factory's composite-shot table.
     void Close(DazezovPanelManager& manager) override;
     void OnMessage(const common::Message& message) override;
+    void ActiveChanged(bool isActive, AbstractPanel* activePanel) override;
 
     std::shared_ptr<composition::CompositionModel> CompositionModel() const;
+    composition::CompositionPanelWidget* Content() const;
 
 private:
     std::weak_ptr<composition::CompositionModel> m_model;
+    QPointer<composition::CompositionPanelWidget> m_content;
 };
 
 } // namespace kesp::ui

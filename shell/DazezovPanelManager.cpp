@@ -13,6 +13,7 @@
 #include "sequence/SequenceModel.h"
 #include "shell/CompositionTimelinePanel.h"
 #include "shell/DazezovScreen.h"
+#include "shell/PanelFamily.h"
 #include "shell/PanelTypes.h"
 #include "shell/TypedPanel.h"
 #include "shell/WindowSystemModel.h"
@@ -133,14 +134,21 @@ AbstractPanel* DazezovPanelManager::CreatePanel(PanelType type)
     const std::shared_ptr<WindowSystemModel> model = attach ? LockedModel() : nullptr;
     const std::shared_ptr<KespDocument> document = needsDocument ? LockedDocument() : nullptr;
 
+    if (AbstractPanel* member = PanelFamily::Create(type, screen, contentModel, document)) {
+        if (auto* observer = dynamic_cast<ModelObserverAdaptor<WindowSystemModel>*>(member); observer && attach)
+            observer->SetModel(model);
+        return member;
+    }
     auto* panel = new TypedPanel(info, id, screen, contentModel);
     AddBox(panel, box);
     if (attach)
         panel->SetModel(model);
     if (type == PanelTypeHistory)
         panel->layout()->addWidget(new HistoryWidget(document->CommandProcessor().UndoStack(), panel));
-    if (type == PanelTypeAudioMeters)
-        new timeline::AudioMetersWidget(document, panel);
+    if (type == PanelTypeAudioMeters) {
+        auto* meters = new common::AudioMetersWidget(panel);
+        meters->SetDocument(document);
+    }
     if (type == PanelTypeLibrary) {
         if (LibraryWebView* library = LibraryWebView::Shared())
             panel->layout()->addWidget(library);

@@ -328,7 +328,7 @@ void DazezovScreen::SetMetering(AbstractPanel* panel, bool on)
 {
     if (!panel || panel->Type() != common::PanelTypeAudioMeters)
         return;
-    if (auto* meters = panel->findChild<timeline::AudioMetersWidget*>()) {
+    if (auto* meters = panel->findChild<common::AudioMetersWidget*>()) {
         if (on)
             meters->StartMetering();
         else

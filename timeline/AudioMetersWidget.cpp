@@ -2,16 +2,27 @@
 
 #include "app/KespDocument.h"
 
-namespace kesp::ui::timeline {
+namespace kesp::ui::common {
 
-AudioMetersWidget::AudioMetersWidget(const std::weak_ptr<common::KespDocument>& document, QWidget* parent)
+AudioMetersWidget::AudioMetersWidget(QWidget* parent)
     : QWidget(parent)
-    , m_document(document)
 {
     setObjectName(QStringLiteral("AudioMetersWidget"));
 }
 
 AudioMetersWidget::~AudioMetersWidget() = default;
+
+void AudioMetersWidget::SetDocument(const std::shared_ptr<KespDocument>& document) { m_document = document; }
+
+std::shared_ptr<KespDocument> AudioMetersWidget::Document() const { return m_document.lock(); }
+
+void AudioMetersWidget::SetMaster(bool master) { m_master = master; }
+
+bool AudioMetersWidget::IsMaster() const { return m_master; }
+
+void AudioMetersWidget::SetTrackIndex(int index) { m_trackIndex = index; }
+
+int AudioMetersWidget::TrackIndex() const { return m_trackIndex; }
 
 void AudioMetersWidget::StartMetering()
 {
@@ -23,10 +34,9 @@ void AudioMetersWidget::StartMetering()
 
 void AudioMetersWidget::StopMetering()
 {
-    const auto document = m_document.lock();
-    if (!document)
+    if (!m_document.lock())
         return;
     m_metering = false;
 }
 
-} // namespace kesp::ui::timeline
+} // namespace kesp::ui::common

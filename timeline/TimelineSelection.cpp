@@ -11,6 +11,14 @@ namespace kesp::ui::timeline {
 
 QList<qvtl::QvID> TimelineSelection::ItemsOfType(const Selection& selection, int kind) { return selection.value(kind); }
 
+QList<qvtl::QvID> TimelineSelection::ItemsOfTypes(const Selection& selection, std::initializer_list<int> kinds)
+{
+    QList<qvtl::QvID> items;
+    for (const int kind : kinds)
+        items += selection.value(kind);
+    return items;
+}
+
 std::set<std::shared_ptr<ledra::KeyFrame>> TimelineSelection::KeyFrames(const common::TimelineModel& model)
 {
     std::set<std::shared_ptr<ledra::KeyFrame>> keyFrames;

@@ -9,6 +9,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "shell/AbstractPanel.h"
 #include "shell/CompositionTimelinePanel.h"
 #include "shell/DazezovScreen.h"
@@ -63,6 +64,7 @@ protected:
 struct TypeCase {
     PanelType type;
     const char* title;
+    const char* helpPage;
     const char* id; // null: the panel's identifier is its timeline's
     bool closable;
     bool draggable;
@@ -79,45 +81,59 @@ TEST_P(EveryPanelType, IsBuiltOnceOnTheScreen)
     EXPECT_EQ(Manager().Panel(c.type), panel);
     EXPECT_EQ(panel->Type(), c.type);
     EXPECT_EQ(panel->Title(), QString::fromUtf8(c.title));
+    EXPECT_EQ(panel->HelpPage(), QString::fromUtf8(c.helpPage));
     if (c.id) {
         EXPECT_EQ(panel->ID(), qvtl::QvID(c.id));
+    } else {
+        EXPECT_EQ(panel->ID(), m_document->Project()->Sequence()->ID());
     }
     EXPECT_EQ(panel->parentWidget(), m_screen.get());
     EXPECT_EQ(panel->Screen(), m_screen.get());
-    EXPECT_EQ(panel->focusPolicy(), Qt::ClickFocus);
+    // The viewer hands the focus to its views.
+    EXPECT_EQ(panel->focusPolicy(), c.type == PanelTypeViewer ? Qt::NoFocus : Qt::ClickFocus);
     EXPECT_EQ(panel->IsClosable(), c.closable);
     EXPECT_EQ(panel->IsDraggable(), c.draggable);
     EXPECT_FALSE(panel->IsActive() || panel->IsActivationRequested() || panel->IsCurrent() || panel->IsUndocked());
     EXPECT_TRUE(Manager().Contains(c.type));
     EXPECT_EQ(Manager().PanelID(c.type), panel->ID());
     EXPECT_EQ(Manager().PanelByID(panel->ID()), panel);
+    // Panels that never follow the window-system model need not observe it at all.
     auto* observer = dynamic_cast<ModelObserverAdaptor<WindowSystemModel>*>(panel);
-    ASSERT_NE(observer, nullptr);
-    EXPECT_EQ(observer->Model() == m_model, c.followsWindowSystem);
+    EXPECT_EQ(observer && observer->Model() == m_model, c.followsWindowSystem);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Types, EveryPanelType,
     ::testing::Values(
-        TypeCase{PanelTypeMedia, "Media", "697297A8-138C-4CD2-95E0-1DAC7BCD5708", false, true, false},
-        TypeCase{PanelTypeControls, "Controls", "E70724E7-DD8E-49C1-9F80-8A3A6AD7F158", true, true, true},
-        TypeCase{PanelTypeDazezov, "Dazezov", "EFBED35F-F4AA-48AF-8079-E75F2881561C", true, true, false},
-        TypeCase{PanelTypeEditor, "Editor", nullptr, false, true, true},
-        TypeCase{PanelTypeViewer, "Viewer", "DD1D1651-A726-45A0-9802-EFA2F290EB15", false, false, true},
-        TypeCase{PanelTypeText, "Text", "AB787CB8-4606-4539-BFE0-0FEEBD9F44C6", false, true, true},
-        TypeCase{PanelTypeHistory, "History", "78C829D5-64C7-4E70-B9B6-642421A8C51A", true, true, false},
-        TypeCase{PanelTypeLayer, "Layer", "CA5BB83D-F5F0-47E3-8D4B-78B1F0B49192", true, false, true},
-        TypeCase{PanelTypeTrack, "Track", "E86EDB44-F592-4D6A-BB63-0813F465B108", true, true, true},
-        TypeCase{PanelTypeLifetime, "Lifetime", "77A7D828-CC2B-4EC8-83EA-A9EBC87088FC", true, true, true},
-        TypeCase{PanelTypeTrimmer, "Trimmer", "71F3E7E0-A365-4A5D-B260-2D32B8D62795", true, true, false},
-        TypeCase{PanelTypeAudioMeters, "Meters", "5CA1E377-48DC-4B6C-9BFD-312E6AC7D147", true, true, false},
-        TypeCase{PanelTypeAudioMixer, "Audio Mixer", "440C7443-B0F9-4177-912D-E9B2E41BCEA1", true, true, true},
-        TypeCase{PanelTypeScopes, "Scopes", "F41C2B03-FCDE-4F49-B194-A02E215D3F7F", true, true, true},
-        TypeCase{PanelTypePreview360, "360 Viewer", "33FBE537-8CC1-4E49-AACE-0AA4C8C2FB5A", true, true, true},
-        TypeCase{PanelTypeLayout, "Layout", "922C4CC2-1C49-4C07-A0D2-516CC9065958", true, true, true},
-        TypeCase{PanelTypeStart, "Start", "CA85EAD3-64D1-4CF8-AB2B-BACE9A65AA61", false, false, true},
-        TypeCase{PanelTypeExport, "Export", "03132028-79DC-4693-A14E-6448F8693327", true, true, false},
-        TypeCase{PanelTypeLibrary, "Library", "B33159D2-3F8A-45A6-A73F-972285F6B129", true, true, false}),
+        TypeCase{PanelTypeMedia, "Media", "media-panel", "697297A8-138C-4CD2-95E0-1DAC7BCD5708", false, true, false},
+        TypeCase{PanelTypeControls, "Controls", "controls-panel", "E70724E7-DD8E-49C1-9F80-8A3A6AD7F158", true, true,
+                 true},
+        TypeCase{PanelTypeDazezov, "Dazezov", "dazezov-panel", "EFBED35F-F4AA-48AF-8079-E75F2881561C", true, true,
+                 false},
+        TypeCase{PanelTypeEditor, "Editor", "editor-panel", nullptr, false, true, true},
+        TypeCase{PanelTypeViewer, "Viewer", "viewer-panel", "DD1D1651-A726-45A0-9802-EFA2F290EB15", false, false, true},
+        TypeCase{PanelTypeText, "Text", "text-panel", "AB787CB8-4606-4539-BFE0-0FEEBD9F44C6", false, true, true},
+        TypeCase{PanelTypeHistory, "History", "history-panel", "78C829D5-64C7-4E70-B9B6-642421A8C51A", true, true,
+                 false},
+        TypeCase{PanelTypeLayer, "Layer", "layer-panel", "CA5BB83D-F5F0-47E3-8D4B-78B1F0B49192", true, false, true},
+        TypeCase{PanelTypeTrack, "Track", "track-panel", "E86EDB44-F592-4D6A-BB63-0813F465B108", true, true, true},
+        TypeCase{PanelTypeLifetime, "Lifetime", "lifetime-panel", "77A7D828-CC2B-4EC8-83EA-A9EBC87088FC", true, true,
+                 true},
+        TypeCase{PanelTypeTrimmer, "Trimmer", "trimmer-panel", "71F3E7E0-A365-4A5D-B260-2D32B8D62795", true, true,
+                 false},
+        TypeCase{PanelTypeAudioMeters, "Meters", "meters-panel", "5CA1E377-48DC-4B6C-9BFD-312E6AC7D147", true, true,
+                 false},
+        TypeCase{PanelTypeAudioMixer, "Audio Mixer", "audio-mixer-panel", "440C7443-B0F9-4177-912D-E9B2E41BCEA1", true,
+                 true, true},
+        TypeCase{PanelTypeScopes, "Scopes", "scopes-panel", "F41C2B03-FCDE-4F49-B194-A02E215D3F7F", true, true, true},
+        TypeCase{PanelTypePreview360, "360 Viewer", "360video-panel", "33FBE537-8CC1-4E49-AACE-0AA4C8C2FB5A", true,
+                 true, true},
+        TypeCase{PanelTypeLayout, "Layout", "transform-panel", "922C4CC2-1C49-4C07-A0D2-516CC9065958", true, true,
+                 true},
+        TypeCase{PanelTypeStart, "Start", "start-panel", "CA85EAD3-64D1-4CF8-AB2B-BACE9A65AA61", false, false, true},
+        TypeCase{PanelTypeExport, "Export", "export-panel", "03132028-79DC-4693-A14E-6448F8693327", true, true, false},
+        TypeCase{PanelTypeLibrary, "Library", "library-panel", "B33159D2-3F8A-45A6-A73F-972285F6B129", true, true,
+                 false}),
     [](const ::testing::TestParamInfo<TypeCase>& info) { return "Type" + std::to_string(int(info.param.type)); });
 
 TEST_F(PanelFactory, CodesThatAreNoPanelGiveNull)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "common/ModelObserverAdaptor.h"
+
+#include <QWidget>
+
+namespace kesp::ui::common {
+
+/// The transform editor of the selected layers or clips. So far an empty observer of a timeline
+/// model.
+class TransformWidget : public QWidget, public common::ModelObserverAdaptor<common::CommonModel> {
+    Q_OBJECT
+
+public:
+    explicit TransformWidget(QWidget* parent);
+    ~TransformWidget() override;
+
+    void OnMessage(const common::Message& message) override;
+};
+
+} // namespace kesp::ui::common

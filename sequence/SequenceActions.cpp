@@ -1,0 +1,31 @@
+#include "sequence/SequenceActions.h"
+
+#include <QAction>
+#include <QWidget>
+
+namespace kesp::ui::sequence {
+
+SequenceActions::SequenceActions(QWidget* owner)
+    : QObject(owner)
+{
+    const struct {
+        const char* text;
+        const char* keys;
+    } entries[] = {{QT_TR_NOOP("Play"), "Space"}, {QT_TR_NOOP("Go To Start"), "Home"}};
+    for (const auto& entry : entries) {
+        auto* action = new QAction(tr(entry.text), this);
+        action->setShortcut(QKeySequence(QLatin1String(entry.keys)));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        owner->addAction(action);
+        m_actions.push_back(action);
+    }
+}
+
+SequenceActions::~SequenceActions() = default;
+
+void SequenceActions::FillActionGroups(std::vector<QAction*>& actions) const
+{
+    actions.insert(actions.end(), m_actions.begin(), m_actions.end());
+}
+
+} // namespace kesp::ui::sequence

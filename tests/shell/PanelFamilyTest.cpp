@@ -1,0 +1,645 @@
+// The panel family in the effects screen, shown under Xvfb: the current timeline, the shortcut
+// scopes, text-key forwarding and the viewer panel. Each panel sits in a docking container of its
+// own; activation travels as the window-system model's field changes, which the containers
+// deliver to the panels. The screen does not build its containers from a layout yet, so the
+// fixture places them in a grid on it.
+
+#include "support/GLTestContext.h"
+
+#include "app/KespDocument.h"
+#include "common/FieldChangeMsg.h"
+#include "common/ModelManager.h"
+#include "common/ModelObserverAdaptor.h"
+#include "common/RemoveMsg.h"
+#include "common/SelectionChangedMsg.h"
+#include "common/ShortcutsController.h"
+#include "common/SignalSlotController.h"
+#include "composition/CompositionModel.h"
+#include "composition/CompositionPanelWidget.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/testing/SampleProject.h"
+#include "engines/ledra/text/TextBox.h"
+#include "sequence/EditorSequenceWidget.h"
+#include "sequence/SequenceActions.h"
+#include "shell/AbstractPanel.h"
+#include "shell/AudioMetersPanel.h"
+#include "shell/CompositionTimelinePanel.h"
+#include "shell/ControlsPanel.h"
+#include "shell/CurrentTimeline.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/DazezovScreen.h"
+#include "shell/LayoutPanel.h"
+#include "shell/SequenceTimelinePanel.h"
+#include "shell/TimelineFollowerPanel.h"
+#include "shell/ViewerPanel.h"
+#include "shell/WindowSystemModel.h"
+#include "shell/docking/Container.h"
+#include "shell/docking/ContainerManager.h"
+#include "text/TextPanelWidget.h"
+#include "timeline/AudioMetersWidget.h"
+#include "timeline/SetTimelineViewActive.h"
+#include "timeline/TimelineControlPanel.h"
+#include "viewer/CompositionViewerPanelWidget.h"
+#include "viewer/LayerPanelWidget.h"
+#include "viewer/OpenGLView.h"
+#include "viewer/SequenceViewerPanelWidget.h"
+#include "viewer/ViewerActions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGraphicsView>
+#include <QGridLayout>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace kesp::ui;
+using namespace kesp::ui::common;
+namespace ledra = kesp::ledra;
+
+namespace {
+
+// Records the window-system messages that make a panel active.
+class ActivationLog : public ModelObserverAdaptor<WindowSystemModel> {
+public:
+    void OnMessage(const Message& message) override
+    {
+        if (message.Type() != 4)
+            return;
+        const auto& change = static_cast<const FieldChangeMsg&>(message);
+        if (change.type == WindowSystemModel::KindWindowPanel && change.field == WindowSystemModel::FieldActivePanel)
+            activated.push_back(change.id);
+    }
+    std::vector<qvtl::QvID> activated;
+};
+
+class PanelFamilyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_gl = zdtest::SharedGLContext();
+        m_document = std::make_shared<KespDocument>();
+        m_document->SetShortcutsController(ShortcutsController::Create(5000, true));
+        m_document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+        m_document->SetModelManager(std::make_shared<ModelManager>(m_document));
+        m_project = ledra::testkit::SampleProject::Create();
+        for (const wchar_t* name : {L"Opening", L"Credits"}) {
+            ledra::AudioVideoSettings settings;
+            settings.SetFrameCount(100);
+            auto shot = ledra::CompositionAsset::Create(name, settings);
+            m_shots.push_back(shot->ID());
+            m_project->Assets().All().PushBack(shot);
+        }
+        m_document->SetProject(m_project);
+        m_document->ModelManager()->Rebuild();
+        for (const auto& [id, model] : m_document->ModelManager()->All())
+            model->SetDispatchMode(CommonModel::DispatchLocal);
+        m_model = WindowSystemModel::Create(m_document);
+        m_containerRegistry = std::make_unique<ContainerManager>(m_model);
+        m_screen = std::make_unique<DazezovScreen>(m_model, nullptr);
+
+        // Every panel the tests use, each the visible tab of a container of its own.
+        for (const PanelType type :
+             {PanelTypeMedia, PanelTypeControls, PanelTypeEditor, PanelTypeViewer, PanelTypeText, PanelTypeLayer,
+              PanelTypeTrack, PanelTypeLifetime, PanelTypeAudioMixer, PanelTypeLayout, PanelTypeStart})
+            m_panels.push_back(Manager().Panel(type));
+        m_panels.push_back(Manager().CompositionPanel(m_shots[0], -100));
+        m_panels.push_back(Manager().CompositionPanel(m_shots[1], -100));
+        // The screen owns its factory; the containers hold it weakly through this alias.
+        m_panelsShared = std::shared_ptr<DazezovPanelManager>(m_keepAlive, &Manager());
+        auto* grid = new QGridLayout(m_screen.get());
+        for (std::size_t i = 0; i < m_panels.size(); ++i) {
+            ASSERT_NE(m_panels[i], nullptr) << i;
+            auto* container = new Container(m_model, m_panelsShared, false, false, m_screen.get());
+            m_containerRegistry->AddContainer(container);
+            container->AddPanel(-1, m_panels[i]);
+            m_containers.push_back(container);
+            grid->addWidget(container, int(i / 5), int(i % 5));
+            m_model->PostPanelChange(m_panels[i]->ID(), WindowSystemModel::FieldCurrentPanel);
+        }
+        m_screen->resize(1500, 700);
+        m_screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_screen.get()));
+    }
+
+    // Makes the screen Qt's active window without waiting for the X server, whose input focus
+    // other test programs on the same display may take at any moment; shortcuts need it.
+    void MakeActive()
+    {
+        QApplication::setActiveWindow(m_screen.get());
+        ASSERT_EQ(QApplication::activeWindow(), m_screen.get());
+    }
+
+    void TearDown() override
+    {
+        m_containerRegistry.reset();
+        m_screen.reset();
+        m_model.reset();
+    }
+
+    DazezovPanelManager& Manager() { return m_screen->PanelManager(); }
+
+    template <class T>
+    T* PanelOf(PanelType type)
+    {
+        return dynamic_cast<T*>(Manager().Panel(type));
+    }
+    CompositionTimelinePanel* Shot(std::size_t i) { return Manager().CompositionPanel(m_shots[i], -100); }
+    ViewerPanel* Viewer() { return PanelOf<ViewerPanel>(PanelTypeViewer); }
+
+    // Makes the panel the screen's active panel, as the screen does after a press inside it.
+    void Activate(AbstractPanel* active)
+    {
+        m_model->PostPanelChange(active->ID(), WindowSystemModel::FieldActivePanel);
+        ASSERT_TRUE(active->IsActive());
+        ASSERT_EQ(Manager().ActivePanel(), active);
+    }
+
+    Container* ContainerOf(AbstractPanel* panel)
+    {
+        for (Container* container : m_containers) {
+            if (container->HoldsPanel(panel->ID()))
+                return container;
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<CommonModel> ContentModel(PanelType type)
+    {
+        auto* panel = PanelOf<TimelineFollowerPanel>(type);
+        auto* content = panel ? dynamic_cast<ModelObserverAdaptor<CommonModel>*>(panel->Content()) : nullptr;
+        return content ? content->Model() : nullptr;
+    }
+    bool ContentShown(PanelType type)
+    {
+        auto* panel = PanelOf<TimelineFollowerPanel>(type);
+        return panel && panel->Content() && panel->Content()->isVisible();
+    }
+
+    std::shared_ptr<CommonModel> ShotModel(std::size_t i) { return Manager().CompositionModel(m_shots[i]); }
+    std::shared_ptr<CommonModel> SequenceModel() { return Manager().Model(PanelTypeEditor); }
+
+    std::shared_ptr<KespRenderContext> m_gl;
+    std::shared_ptr<KespDocument> m_document;
+    std::shared_ptr<ledra::Project> m_project;
+    std::vector<qvtl::QvID> m_shots;
+    std::shared_ptr<WindowSystemModel> m_model;
+    std::unique_ptr<DazezovScreen> m_screen;
+    std::vector<AbstractPanel*> m_panels;
+    std::shared_ptr<int> m_keepAlive = std::make_shared<int>(0);
+    std::shared_ptr<DazezovPanelManager> m_panelsShared;
+    std::vector<Container*> m_containers;
+    std::unique_ptr<ContainerManager> m_containerRegistry;
+};
+
+} // namespace
+
+TEST_F(PanelFamilyTest, TheCurrentTimelineFollowsTheActiveTimelinePanel)
+{
+    const auto& metadata = m_project->Metadata();
+    const qvtl::QvID projectId = m_project->ID();
+    struct Row {
+        AbstractPanel* active;
+        int kind; // 0: no current timeline
+        qvtl::QvID id;
+        std::shared_ptr<CommonModel> shotContent; // track, lifetime and layer
+        std::shared_ptr<CommonModel> sequenceContent; // audio mixer
+        std::shared_ptr<CommonModel> content; // controls, text, layout
+    };
+    const Row rows[] = {
+        {Shot(0), 1404, m_shots[0], ShotModel(0), nullptr, ShotModel(0)},
+        {Manager().Panel(PanelTypeEditor), 1200, m_project->Sequence()->ID(), nullptr, SequenceModel(),
+         SequenceModel()},
+        {Shot(1), 1404, m_shots[1], ShotModel(1), nullptr, ShotModel(1)},
+        {Manager().Panel(PanelTypeStart), 0, qvtl::QvID::Null(), nullptr, nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        Activate(row.active);
+        SCOPED_TRACE(row.active->Title().toStdString());
+        EXPECT_EQ(metadata.HasIntegerValue(projectId, 11000), row.kind != 0);
+        EXPECT_EQ(metadata.HasQvIDValue(projectId, 11001), row.kind != 0);
+        if (row.kind != 0) {
+            EXPECT_EQ(metadata.IntegerValue(projectId, 11000), row.kind);
+            EXPECT_EQ(metadata.QvIDValue(projectId, 11001), row.id);
+        }
+        for (const PanelType type : {PanelTypeTrack, PanelTypeLifetime, PanelTypeLayer}) {
+            EXPECT_EQ(ContentModel(type), row.shotContent) << type;
+            EXPECT_EQ(ContentShown(type), row.shotContent != nullptr) << type;
+        }
+        EXPECT_EQ(ContentModel(PanelTypeAudioMixer), row.sequenceContent);
+        EXPECT_EQ(ContentShown(PanelTypeAudioMixer), row.sequenceContent != nullptr);
+        for (const PanelType type : {PanelTypeControls, PanelTypeText, PanelTypeLayout}) {
+            EXPECT_EQ(ContentModel(type), row.content) << type;
+            EXPECT_EQ(ContentShown(type), row.content != nullptr) << type;
+        }
+        auto* layout = PanelOf<LayoutPanel>(PanelTypeLayout);
+        EXPECT_EQ(layout->Alignment() && layout->Alignment()->isVisible(), row.content != nullptr);
+    }
+    // The timeline panels tell their views whether they are active.
+    Activate(Shot(0));
+    for (QGraphicsView* view : Shot(0)->Content()->TimelineViews())
+        EXPECT_TRUE(timeline::IsTimelineViewActive(view));
+    for (QGraphicsView* view : Shot(1)->Content()->TimelineViews())
+        EXPECT_FALSE(timeline::IsTimelineViewActive(view));
+    EXPECT_EQ(Shot(0)->Content()->ActivationCount(), 2);
+}
+
+TEST_F(PanelFamilyTest, KeysThatNameNoTimelineCountAsNone)
+{
+    Activate(Shot(0));
+    ASSERT_TRUE(ContentShown(PanelTypeTrack));
+    struct Row {
+        int kind;
+        qvtl::QvID id;
+    };
+    // A null identifier, an unknown kind, and a composite shot the document holds no model for
+    // (the lookup would throw): none of them is a current timeline, and the project stays.
+    for (const Row& row : {Row{1404, qvtl::QvID::Null()}, Row{1200, qvtl::QvID::Null()}, Row{77, m_shots[0]},
+                           Row{1404, qvtl::QvID::Generate()}}) {
+        Activate(Shot(0));
+        ASSERT_TRUE(ContentShown(PanelTypeText));
+        CurrentTimeline::Write(*m_model, row.kind, row.id);
+        for (const PanelType type : {PanelTypeTrack, PanelTypeText, PanelTypeControls, PanelTypeLayer})
+            EXPECT_FALSE(ContentShown(type)) << type << " kind " << row.kind;
+        EXPECT_FALSE(Viewer()->CompositionViewer()->isVisible());
+        EXPECT_EQ(Viewer()->CompositionViewer()->Model(), nullptr);
+        EXPECT_EQ(m_document->Project(), m_project);
+    }
+}
+
+TEST_F(PanelFamilyTest, APinnedControlsPanelKeepsItsContent)
+{
+    auto* controls = PanelOf<ControlsPanel>(PanelTypeControls);
+    Activate(Shot(0));
+    auto* content = qobject_cast<TimelineControlPanel*>(controls->Content());
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->Model(), ShotModel(0));
+
+    content->PinButton()->setChecked(true);
+    EXPECT_TRUE(controls->IsLocked());
+    SelectionChangedMsg select(TypeAssetLayer, qvtl::QvID::Generate(), qvtl::QvID::Null());
+    ShotModel(0)->Notify(select);
+    ASSERT_FALSE(ShotModel(0)->Selection().isEmpty());
+    Activate(Manager().Panel(PanelTypeEditor));
+    EXPECT_EQ(content->Model(), ShotModel(0));
+    EXPECT_TRUE(content->isVisible());
+    // Instead of following, the pinned panel clears the selection of what it shows.
+    EXPECT_TRUE(ShotModel(0)->Selection().isEmpty());
+
+    content->PinButton()->setChecked(false);
+    EXPECT_EQ(content->Model(), SequenceModel());
+}
+
+namespace {
+
+bool ApplicationWide(const std::vector<QAction*>& actions)
+{
+    bool all = true;
+    bool none = true;
+    for (const QAction* action : actions) {
+        all = all && action->shortcutContext() == Qt::ApplicationShortcut;
+        none = none && action->shortcutContext() == Qt::WidgetWithChildrenShortcut;
+    }
+    EXPECT_TRUE(all || none);
+    return all;
+}
+
+} // namespace
+
+TEST_F(PanelFamilyTest, ShortcutScopesFollowTheActivePanel)
+{
+    Activate(Shot(0)); // builds the layer and viewer content
+    std::vector<QAction*> editorActions;
+    PanelOf<SequenceTimelinePanel>(PanelTypeEditor)->Content()->Actions()->FillActionGroups(editorActions);
+    const std::vector<QAction*>& shotActions = Shot(0)->Content()->Actions();
+    auto* layer = qobject_cast<viewer::LayerPanelWidget*>(PanelOf<TimelineFollowerPanel>(PanelTypeLayer)->Content());
+    ASSERT_NE(layer, nullptr);
+    const std::vector<QAction*> layerActions = layer->Actions()->Actions(true);
+    const std::vector<QAction*> viewerActions = Viewer()->CompositionViewer()->Actions()->Actions(false);
+    ASSERT_EQ(layerActions.size(), 2u);
+    ASSERT_EQ(viewerActions.size(), 3u);
+
+    struct Row {
+        PanelType active;
+        bool editor, shot, layer, viewer;
+    };
+    const Row rows[] = {
+        {PanelTypeComposition, false, true, true, true}, {PanelTypeEditor, true, false, false, true},
+        {PanelTypeMedia, false, false, false, false},    {PanelTypeText, true, true, true, true},
+        {PanelTypeViewer, true, true, false, true},      {PanelTypeStart, false, false, false, false},
+        {PanelTypeAudioMixer, true, false, true, true},
+    };
+    for (const Row& row : rows) {
+        Activate(row.active == PanelTypeComposition ? Shot(1) : Manager().Panel(row.active));
+        SCOPED_TRACE(row.active);
+        EXPECT_EQ(ApplicationWide(editorActions), row.editor);
+        EXPECT_EQ(ApplicationWide(shotActions), row.shot);
+        EXPECT_EQ(ApplicationWide(layerActions), row.layer);
+        EXPECT_EQ(ApplicationWide(viewerActions), row.viewer);
+    }
+
+    // A viewer that is not its container's visible tab still serves the editor's playback keys,
+    // and a layer panel that is not the visible tab keeps its keys to itself.
+    Viewer()->SetCurrent(false);
+    Viewer()->CurrentChanged(false);
+    auto* layerPanel = Manager().Panel(PanelTypeLayer);
+    layerPanel->SetCurrent(false);
+    layerPanel->CurrentChanged(false);
+    Activate(Manager().Panel(PanelTypeEditor));
+    EXPECT_TRUE(ApplicationWide(viewerActions));
+    Activate(Manager().Panel(PanelTypeText));
+    EXPECT_FALSE(ApplicationWide(viewerActions));
+    EXPECT_FALSE(ApplicationWide(layerActions));
+}
+
+TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
+{
+    Activate(Shot(0));
+    std::vector<QAction*> editorActions;
+    PanelOf<SequenceTimelinePanel>(PanelTypeEditor)->Content()->Actions()->FillActionGroups(editorActions);
+    QSignalSpy editorPlay(editorActions.front(), &QAction::triggered);
+    QSignalSpy shotPlay(Shot(0)->Content()->Actions().front(), &QAction::triggered);
+
+    // The media panel has the focus; only application-wide keys reach beyond it.
+    AbstractPanel* media = Manager().Panel(PanelTypeMedia);
+    MakeActive();
+    media->setFocus();
+    ASSERT_TRUE(media->hasFocus());
+
+    Activate(Manager().Panel(PanelTypeEditor));
+    // The sequence viewer is the one shown now; only a shown viewer's keys count.
+    QSignalSpy fitInView(Viewer()->SequenceViewer()->Actions()->Actions(false).at(2), &QAction::triggered);
+    MakeActive();
+    media->setFocus();
+    QTest::keyClick(media, Qt::Key_Space);
+    QTest::keyClick(media, Qt::Key_F, Qt::ShiftModifier);
+    EXPECT_EQ(editorPlay.count(), 1);
+    EXPECT_EQ(shotPlay.count(), 0);
+    EXPECT_EQ(fitInView.count(), 1);
+
+    Activate(media);
+    MakeActive();
+    media->setFocus();
+    QTest::keyClick(media, Qt::Key_Space);
+    QTest::keyClick(media, Qt::Key_F, Qt::ShiftModifier);
+    EXPECT_EQ(editorPlay.count(), 1);
+    EXPECT_EQ(shotPlay.count(), 0);
+    EXPECT_EQ(fitInView.count(), 1);
+
+    // Inside the composite-shot panel its own keys work whatever their scope.
+    MakeActive();
+    Shot(0)->Content()->TimelineViews().front()->setFocus();
+    QTest::keyClick(Shot(0)->Content()->TimelineViews().front(), Qt::Key_Space);
+    EXPECT_EQ(shotPlay.count(), 1);
+}
+
+TEST_F(PanelFamilyTest, TypedLettersReachTheViewerWhileATextBoxIsEdited)
+{
+    Activate(Shot(0));
+    ActivationLog log;
+    log.SetModel(m_model);
+    auto* textPanel = PanelOf<TimelineFollowerPanel>(PanelTypeText);
+    auto* text = qobject_cast<TextPanelWidget*>(textPanel->Content());
+    ASSERT_NE(text, nullptr);
+    viewer::OpenGLView* view = Viewer()->CompositionViewer()->Views().front();
+    auto shot = std::static_pointer_cast<TimelineModel>(ShotModel(0));
+
+    // Without a text box the key goes nowhere.
+    QTest::keyClick(textPanel, Qt::Key_A);
+    EXPECT_TRUE(view->TypedText().isEmpty());
+    EXPECT_TRUE(log.activated.empty());
+
+    text->SetCurrentTextBox(ledra::TextBox::Create());
+    QTest::keyClick(textPanel, Qt::Key_A);
+    QTest::keyClick(textPanel, Qt::Key_Left);
+    EXPECT_EQ(view->TypedText(), "a");
+    ASSERT_EQ(log.activated.size(), 2u);
+    EXPECT_EQ(log.activated.front(), Viewer()->ID());
+    EXPECT_EQ(shot->KeyEvent().key(), Qt::Key_Left);
+
+    // Return is swallowed and clears the pending key.
+    QTest::keyClick(textPanel, Qt::Key_Return);
+    EXPECT_EQ(view->TypedText(), "a");
+    EXPECT_EQ(log.activated.size(), 2u);
+    EXPECT_EQ(shot->KeyEvent().type(), QEvent::None);
+    EXPECT_EQ(shot->KeyEvent().key(), 0);
+}
+
+TEST_F(PanelFamilyTest, ViewersAreMadeOnceAndFollowTheTimeline)
+{
+    ViewerPanel* panel = Viewer();
+    EXPECT_EQ(panel->CompositionViewer(), nullptr);
+    EXPECT_EQ(panel->SequenceViewer(), nullptr);
+
+    Activate(Shot(0));
+    QPointer<viewer::CompositionViewerPanelWidget> shotViewer = panel->CompositionViewer();
+    ASSERT_TRUE(shotViewer);
+    EXPECT_TRUE(shotViewer->isVisible());
+    EXPECT_EQ(shotViewer->Model(), ShotModel(0));
+    EXPECT_EQ(panel->focusProxy(), shotViewer.data());
+
+    Activate(Manager().Panel(PanelTypeEditor));
+    ASSERT_NE(panel->SequenceViewer(), nullptr);
+    EXPECT_TRUE(panel->SequenceViewer()->isVisible());
+    EXPECT_EQ(panel->SequenceViewer()->Model(), SequenceModel());
+    EXPECT_EQ(shotViewer->Model(), nullptr);
+    EXPECT_EQ(panel->focusProxy(), panel->SequenceViewer());
+
+    Activate(Shot(1));
+    EXPECT_EQ(panel->CompositionViewer(), shotViewer.data());
+    EXPECT_EQ(shotViewer->Model(), ShotModel(1));
+    EXPECT_EQ(panel->SequenceViewer()->Model(), nullptr);
+
+    // Deleting the shown composite shot hides its viewer at once, although the keys still name it.
+    RemoveMsg removed(1404, m_shots[1], boost::any());
+    m_model->Notify(removed);
+    EXPECT_FALSE(shotViewer->isVisible());
+    EXPECT_EQ(shotViewer->Model(), nullptr);
+    EXPECT_EQ(m_project->Metadata().QvIDValue(m_project->ID(), 11001), m_shots[1]);
+
+    Activate(Manager().Panel(PanelTypeStart));
+    EXPECT_FALSE(panel->SequenceViewer()->isVisible());
+    EXPECT_EQ(panel->SequenceViewer()->Model(), nullptr);
+}
+
+TEST_F(PanelFamilyTest, TheTextToolPausesAndResumesWithTheActivePanel)
+{
+    ViewerPanel* panel = Viewer();
+    Activate(Shot(0));
+    viewer::CompositionViewerPanelWidget* shotViewer = panel->CompositionViewer();
+    ASSERT_NE(shotViewer, nullptr);
+    EXPECT_EQ(m_project->Metadata().IntegerValue(m_project->ID(), 4700), 1001);
+    Activate(panel);
+    EXPECT_EQ(shotViewer->TextEditingPauses() + shotViewer->TextEditingResumes(), 0);
+
+    m_project->Metadata().SetIntegerValue(m_project->ID(), 4700, 1003);
+    Activate(Manager().Panel(PanelTypeMedia));
+    EXPECT_EQ(shotViewer->TextEditingPauses(), 1);
+    Activate(panel);
+    EXPECT_EQ(shotViewer->TextEditingResumes(), 1);
+    Activate(Shot(0));
+    EXPECT_EQ(shotViewer->TextEditingPauses(), 2);
+}
+
+TEST_F(PanelFamilyTest, AViewerThatIsNotTheVisibleTabStopsRendering)
+{
+    ViewerPanel* panel = Viewer();
+    Activate(Shot(0));
+    viewer::CompositionViewerPanelWidget* shotViewer = panel->CompositionViewer();
+    ASSERT_TRUE(shotViewer->IsCurrent() && shotViewer->IsRendering());
+    panel->SetCurrent(false);
+    panel->CurrentChanged(false);
+    EXPECT_FALSE(shotViewer->IsCurrent() || shotViewer->IsRendering());
+    m_project->Metadata().SetIntegerValue(m_project->ID(), 4708, 0);
+    panel->SetCurrent(true);
+    panel->CurrentChanged(true);
+    EXPECT_TRUE(shotViewer->IsRendering());
+    EXPECT_EQ(m_project->Metadata().IntegerValue(m_project->ID(), 4708), 32);
+    Manager().Panel(PanelTypeLayer)->CurrentChanged(true);
+    EXPECT_EQ(m_project->Metadata().IntegerValue(m_project->ID(), 4708), 512);
+}
+
+namespace {
+
+// The view's frame, with the GL error state checked in the view's own context.
+QImage Frame(viewer::OpenGLView* view)
+{
+    QImage frame = view->grabFramebuffer();
+    view->makeCurrent();
+    EXPECT_EQ(view->context()->functions()->glGetError(), GLenum(GL_NO_ERROR));
+    view->doneCurrent();
+    return frame;
+}
+
+} // namespace
+
+TEST_F(PanelFamilyTest, ViewsShareTheRenderContextAndSurviveAMoveToAnotherWindow)
+{
+    Activate(Shot(0));
+    Activate(Manager().Panel(PanelTypeEditor));
+    ViewerPanel* panel = Viewer();
+    std::vector<viewer::OpenGLView*> views{panel->CompositionViewer()->Views().front(),
+                                           panel->SequenceViewer()->Views().front()};
+    Activate(Shot(0));
+    viewer::OpenGLView* shown = views.front();
+    QTRY_VERIFY(shown->FrameCount() > 0);
+    ASSERT_NE(m_gl->Context(), nullptr);
+    EXPECT_TRUE(QOpenGLContext::areSharing(shown->context(), m_gl->Context()));
+    EXPECT_EQ(Frame(shown).pixelColor(5, 5), shown->ClearColor());
+
+    // The panel moves to a floating container and back.
+    Container* home = ContainerOf(panel);
+    ASSERT_NE(home, nullptr);
+    auto* floating = new Container(m_model, m_panelsShared, false, true, m_screen.get());
+    m_containerRegistry->AddContainer(floating);
+    floating->resize(400, 300);
+    panel->BeforeUndock();
+    EXPECT_FALSE(shown->IsDrawingAllowed());
+    home->RemovePanel(panel);
+    floating->AddPanel(-1, panel);
+    floating->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(floating));
+    panel->AfterUndock();
+    EXPECT_TRUE(panel->IsUndocked());
+    EXPECT_EQ(panel->window(), floating);
+    EXPECT_TRUE(shown->IsDrawingAllowed());
+    EXPECT_EQ(Frame(shown).pixelColor(5, 5), shown->ClearColor());
+    EXPECT_TRUE(QOpenGLContext::areSharing(shown->context(), m_gl->Context()));
+
+    panel->BeforeMove();
+    floating->RemovePanel(panel);
+    home->AddPanel(-1, panel);
+    panel->AfterMove();
+    QPointer<Container> closing = floating;
+    floating->close();
+    QTRY_VERIFY(!closing);
+    ASSERT_EQ(panel->window(), m_screen.get());
+    EXPECT_FALSE(panel->IsUndocked());
+    EXPECT_EQ(Frame(shown).pixelColor(5, 5), shown->ClearColor());
+    EXPECT_EQ(panel->SequenceViewer()->Views().front(), views.back());
+}
+
+TEST_F(PanelFamilyTest, TheMetersShowTheMasterOutput)
+{
+    auto* meters = dynamic_cast<AudioMetersPanel*>(Manager().Panel(PanelTypeAudioMeters));
+    ASSERT_NE(meters, nullptr);
+    ASSERT_NE(meters->Content(), nullptr);
+    EXPECT_EQ(meters->layout()->contentsMargins(), QMargins(10, 15, 10, 10));
+    EXPECT_EQ(meters->Content()->Document(), m_document);
+    EXPECT_TRUE(meters->Content()->IsMaster());
+    EXPECT_EQ(meters->Content()->TrackIndex(), -1);
+    EXPECT_EQ(meters->focusProxy(), meters->Content());
+}
+
+TEST_F(PanelFamilyTest, TheLayerViewerShowsTheCurrentShotAndSurvivesAMove)
+{
+    Activate(Shot(0));
+    auto* panel = PanelOf<TimelineFollowerPanel>(PanelTypeLayer);
+    auto* layer = qobject_cast<viewer::LayerPanelWidget*>(panel->Content());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->Model(), ShotModel(0));
+    EXPECT_TRUE(layer->IsCurrent() && layer->IsRendering());
+    EXPECT_EQ(panel->focusProxy(), layer);
+    viewer::OpenGLView* view = layer->Views().front();
+    QTRY_VERIFY(view->FrameCount() > 0);
+
+    Container* home = ContainerOf(panel);
+    ASSERT_NE(home, nullptr);
+    auto* floating = new Container(m_model, m_panelsShared, false, true, m_screen.get());
+    m_containerRegistry->AddContainer(floating);
+    floating->resize(300, 200);
+    panel->BeforeMove();
+    EXPECT_FALSE(view->IsDrawingAllowed());
+    home->RemovePanel(panel);
+    floating->AddPanel(-1, panel);
+    floating->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(floating));
+    panel->AfterMove();
+    EXPECT_TRUE(view->IsDrawingAllowed());
+    EXPECT_EQ(Frame(view).pixelColor(5, 5), view->ClearColor());
+    EXPECT_TRUE(QOpenGLContext::areSharing(view->context(), m_gl->Context()));
+
+    panel->BeforeUndock();
+    floating->RemovePanel(panel);
+    home->AddPanel(-1, panel);
+    panel->AfterUndock();
+    QPointer<Container> closing = floating;
+    floating->close();
+    QTRY_VERIFY(!closing);
+    EXPECT_EQ(Frame(view).pixelColor(5, 5), view->ClearColor());
+
+    // A layer panel that is not its container's visible tab stops rendering.
+    panel->SetCurrent(false);
+    panel->CurrentChanged(false);
+    EXPECT_FALSE(layer->IsRendering());
+}
+
+TEST_F(PanelFamilyTest, APanelLoadedAsActiveBuildsItsContent)
+{
+    Activate(Shot(0));
+    // A lifetime panel opened later, as a layout loads it with IsActive 1: no active panel given.
+    Container* home = ContainerOf(Manager().Panel(PanelTypeLifetime));
+    ASSERT_NE(home, nullptr);
+    AbstractPanel* old = Manager().Panel(PanelTypeLifetime);
+    home->RemovePanel(old);
+    m_panels.erase(std::remove(m_panels.begin(), m_panels.end(), old), m_panels.end());
+    Manager().ClosePanel(PanelTypeLifetime);
+    auto* lifetime = PanelOf<TimelineFollowerPanel>(PanelTypeLifetime);
+    ASSERT_NE(lifetime, nullptr);
+    EXPECT_EQ(lifetime->Content(), nullptr);
+    lifetime->SetActive(true);
+    lifetime->ActiveChanged(true, nullptr);
+    ASSERT_NE(lifetime->Content(), nullptr);
+    EXPECT_EQ(ContentModel(PanelTypeLifetime), ShotModel(0));
+    // Its identifier is fixed: the same as the panel it replaced.
+    EXPECT_EQ(lifetime->ID(), qvtl::QvID("77A7D828-CC2B-4EC8-83EA-A9EBC87088FC"));
+}
