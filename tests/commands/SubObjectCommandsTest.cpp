@@ -30,7 +30,6 @@ std::vector<qvtl::QvID> RecentList(const kesp::ui::effects::DazezovFavoritesMana
     return std::vector<qvtl::QvID>(recents.begin(), recents.end());
 }
 
-
 using Lines = std::vector<std::string>;
 
 class SubObjectCommands : public zdtest::StructureFixture {

@@ -1,8 +1,8 @@
 // The panel family in the effects screen, shown under Xvfb: the current timeline, the shortcut
 // scopes, text-key forwarding and the viewer panel. Each panel sits in a docking container of its
 // own; activation travels as the window-system model's field changes, which the containers
-// deliver to the panels. The screen does not build its containers from a layout yet, so the
-// fixture places them in a grid on it.
+// deliver to the panels. The screen starts empty and the fixture places the containers in a grid
+// on a plain widget inside it, so that each panel has a container of its own.
 
 #include "support/GLTestContext.h"
 
@@ -105,7 +105,7 @@ protected:
             model->SetDispatchMode(CommonModel::DispatchLocal);
         m_model = WindowSystemModel::Create(m_document);
         m_containerRegistry = std::make_unique<ContainerManager>(m_model);
-        m_screen = std::make_unique<DazezovScreen>(m_model, nullptr);
+        m_screen = std::make_unique<DazezovScreen>(m_model, nullptr, DazezovScreen::Arrangement::Empty);
 
         // Every panel the tests use, each the visible tab of a container of its own.
         for (const PanelType type :
@@ -116,7 +116,8 @@ protected:
         m_panels.push_back(Manager().CompositionPanel(m_shots[1], -100));
         // The screen owns its factory; the containers hold it weakly through this alias.
         m_panelsShared = std::shared_ptr<DazezovPanelManager>(m_keepAlive, &Manager());
-        auto* grid = new QGridLayout(m_screen.get());
+        auto* host = new QWidget(m_screen.get());
+        auto* grid = new QGridLayout(host);
         for (std::size_t i = 0; i < m_panels.size(); ++i) {
             ASSERT_NE(m_panels[i], nullptr) << i;
             auto* container = new Container(m_model, m_panelsShared, false, false, m_screen.get());
@@ -127,6 +128,7 @@ protected:
             m_model->PostPanelChange(m_panels[i]->ID(), WindowSystemModel::FieldCurrentPanel);
         }
         m_screen->resize(1500, 700);
+        host->setGeometry(0, 0, 1500, 700);
         m_screen->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_screen.get()));
     }
