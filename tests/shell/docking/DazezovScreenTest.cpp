@@ -534,3 +534,26 @@ TEST_F(ScreenTest, TabActionsCloseAndFloatThroughTheScreen)
     EXPECT_EQ(Tree(), "V[H[C(1,128)|C(2050,2057)|C(4,2,2055)]|C(2056)]");
     EXPECT_TRUE(screen->PanelManager().PanelID(common::PanelTypeTrack).IsNull());
 }
+
+TEST_F(ScreenTest, AnEditorMadeForARenamedSequenceStaysUnplacedUntilALayoutReleasesIt)
+{
+    Show();
+    ASSERT_FALSE(screen->PanelManager().Contains(common::PanelTypeEditor));
+    common::FieldChangeMsg renamed;
+    renamed.type = 1200;
+    renamed.id = qvtl::QvID();
+    renamed.field = 1200;
+    screen->OnMessage(renamed);
+    ASSERT_TRUE(screen->PanelManager().Contains(common::PanelTypeEditor));
+    EXPECT_EQ(ContainerOf(common::PanelTypeEditor), nullptr);
+    // It is live, so opening the type does nothing.
+    const std::string before = Tree();
+    screen->OpenPanel(common::PanelTypeEditor);
+    EXPECT_EQ(Tree(), before);
+    EXPECT_EQ(ContainerOf(common::PanelTypeEditor), nullptr);
+    // The default layout has no Editor: applying it releases the panel.
+    screen->ApplyLayout(nullptr);
+    Settle();
+    EXPECT_FALSE(screen->PanelManager().Contains(common::PanelTypeEditor));
+    EXPECT_EQ(Tree(), before);
+}
