@@ -557,3 +557,27 @@ TEST_F(ScreenTest, AnEditorMadeForARenamedSequenceStaysUnplacedUntilALayoutRelea
     EXPECT_FALSE(screen->PanelManager().Contains(common::PanelTypeEditor));
     EXPECT_EQ(Tree(), before);
 }
+
+TEST_F(ScreenTest, ClosingTheCurrentTimelinesLastTabActivatesTheHomePanel)
+{
+    model->SetOpenCompositeShots(
+        QStringLiteral("<OpenCompositeShots Version=\"0\" TimelineType=\"1404\" TimelineId=\"%1\">"
+                       "<CompositeShot Name=\"a\" CompositionId=\"%1\"/></OpenCompositeShots>")
+            .arg(Shot(shots[0])));
+    Show();
+    AbstractPanel* shot = screen->PanelManager().PanelByID(shots[0]);
+    ASSERT_NE(shot, nullptr);
+    ASSERT_TRUE(shot->IsActive());
+    // On its own in a floating window, then closed.
+    screen->UndockPanel(shots[0]);
+    Container* floating = screen->Containers().FindContainerOfPanel(shots[0]);
+    ASSERT_NE(floating, nullptr);
+    ASSERT_EQ(floating->PanelCount(), 1);
+    QPointer<Container> gone = floating;
+    emit Hub().SignalCloseCompositionPanel(shots[0]);
+    Settle();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(screen->PanelManager().PanelByID(shots[0]), nullptr);
+    EXPECT_TRUE(Panel(common::PanelTypeStart)->IsActive());
+    EXPECT_EQ(Tree(), "V[H[C(1,128)|C(32,2050,2057)|C(4,2,2055,1024)]|C(2056)]");
+}
