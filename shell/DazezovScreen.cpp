@@ -532,8 +532,18 @@ QString DazezovScreen::WriteOpenCompositeShots() const
 
 void DazezovScreen::ApplyLayout(const common::WorkspaceInfo* workspace)
 {
-    BusyCursor busy;
     const auto model = std::shared_ptr<WindowSystemModel>(m_model);
+    if (workspace) {
+        // A workspace whose layout does not read leaves the arrangement as it is.
+        try {
+            DazezovLayoutMarshall check(model->ProductEdition());
+            check.ReadScreen(workspace->layout);
+            check.Validate();
+        } catch (const std::exception&) {
+            return;
+        }
+    }
+    BusyCursor busy;
     QList<QPointer<AbstractPanel>> viewers;
     for (auto type : {common::PanelTypeLayer, common::PanelTypeViewer, common::PanelTypePreview360}) {
         if (AbstractPanel* panel = LivePanel(type)) {

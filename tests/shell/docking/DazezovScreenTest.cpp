@@ -581,3 +581,20 @@ TEST_F(ScreenTest, ClosingTheCurrentTimelinesLastTabActivatesTheHomePanel)
     EXPECT_TRUE(Panel(common::PanelTypeStart)->IsActive());
     EXPECT_EQ(Tree(), "V[H[C(1,128)|C(32,2050,2057)|C(4,2,2055,1024)]|C(2056)]");
 }
+
+TEST_F(ScreenTest, AWorkspaceWhoseLayoutDoesNotReadChangesNothing)
+{
+    Show();
+    screen->OpenPanel(common::PanelTypeScopes);
+    Settle();
+    const std::string arranged = Tree();
+    const common::WorkspaceInfo broken{qvtl::QvID(), false, "Broken", "<Screen Type=\"Dazezov\" Version=\"2\"><Scr"};
+    const common::WorkspaceInfo withoutStart{qvtl::QvID(), false, "No Start",
+                                             ScreenLayoutXml::StripPanels(screen->Serialize(), 2056, 0)};
+    for (const common::WorkspaceInfo* workspace : {&broken, &withoutStart}) {
+        screen->ApplyLayout(workspace);
+        Settle();
+        EXPECT_EQ(Tree(), arranged) << workspace->name.toStdString();
+        EXPECT_TRUE(screen->PanelManager().Contains(common::PanelTypeScopes));
+    }
+}
