@@ -212,6 +212,10 @@ void DazezovScreen::TearDown()
             panel->setParent(nullptr);
         }
     }
+    // Panels made but never placed (an Editor made for a renamed sequence) are detached too, so
+    // the new layout either places them or they are released.
+    for (AbstractPanel* panel : findChildren<AbstractPanel*>(QString(), Qt::FindDirectChildrenOnly))
+        panel->setParent(nullptr);
     m_containerManager->RemoveAll();
     m_root->DeleteAllItems();
 }
@@ -253,17 +257,23 @@ void DazezovScreen::ActivatePanel(AbstractPanel* panel)
         ActivatePanel(panel->ID());
 }
 
+AbstractPanel* DazezovScreen::LivePanel(common::PanelType type) const
+{
+    // Panel() makes a panel only for a type without an entry.
+    return m_panelManager->Contains(type) ? m_panelManager->Panel(type) : nullptr;
+}
+
 void DazezovScreen::ActivatePanelOfType(common::PanelType type)
 {
-    const qvtl::QvID id = m_panelManager->PanelID(type);
-    if (!id.IsNull())
-        ActivatePanel(id);
+    if (AbstractPanel* panel = LivePanel(type))
+        ActivatePanel(panel);
 }
 
 void DazezovScreen::SetCurrentPanelOfType(common::PanelType type)
 {
     if (const auto model = m_model.lock())
-        model->PostPanelChange(m_panelManager->PanelID(type), WindowSystemModel::FieldCurrentPanel);
+        model->PostPanelChange(LivePanel(type) ? LivePanel(type)->ID() : qvtl::QvID::Null(),
+                               WindowSystemModel::FieldCurrentPanel);
 }
 
 void DazezovScreen::PostTimelineEntries()
@@ -339,13 +349,15 @@ void DazezovScreen::SetMetering(AbstractPanel* panel, bool on)
 void DazezovScreen::OpenPanel(int panelType)
 {
     const auto type = common::PanelType(panelType);
-    const bool existed = !m_panelManager->PanelID(type).IsNull();
+    const bool existed = LivePanel(type) != nullptr;
     AbstractPanel* panel = m_panelManager->Panel(type);
     if (!panel)
         return;
     Container* target = nullptr;
     if (type == common::PanelTypeLayer)
-        target = m_containerManager->FindContainerOfPanel(m_panelManager->PanelID(common::PanelTypeViewer));
+        target = LivePanel(common::PanelTypeViewer)
+            ? m_containerManager->FindContainerOfPanel(LivePanel(common::PanelTypeViewer)->ID())
+            : nullptr;
     SetMetering(panel, true);
     if (target) {
         if (!target->HoldsPanel(panel->ID())) {
@@ -403,7 +415,7 @@ void DazezovScreen::CloseCompositionPanel(const qvtl::QvID& compositionId)
 
 void DazezovScreen::ShowControlsPanel()
 {
-    if (m_panelManager->PanelID(common::PanelTypeControls).IsNull())
+    if (!LivePanel(common::PanelTypeControls))
         OpenPanel(common::PanelTypeControls);
     ActivatePanelOfType(common::PanelTypeControls);
 }
@@ -520,11 +532,21 @@ QString DazezovScreen::WriteOpenCompositeShots() const
 
 void DazezovScreen::ApplyLayout(const common::WorkspaceInfo* workspace)
 {
-    BusyCursor busy;
     const auto model = std::shared_ptr<WindowSystemModel>(m_model);
+    if (workspace) {
+        // A workspace whose layout does not read leaves the arrangement as it is.
+        try {
+            DazezovLayoutMarshall check(model->ProductEdition());
+            check.ReadScreen(workspace->layout);
+            check.Validate();
+        } catch (const std::exception&) {
+            return;
+        }
+    }
+    BusyCursor busy;
     QList<QPointer<AbstractPanel>> viewers;
     for (auto type : {common::PanelTypeLayer, common::PanelTypeViewer, common::PanelTypePreview360}) {
-        if (AbstractPanel* panel = m_panelManager->PanelByID(m_panelManager->PanelID(type))) {
+        if (AbstractPanel* panel = LivePanel(type)) {
             viewers.append(panel);
             panel->BeforeMove();
         }

@@ -108,6 +108,8 @@ private:
     bool ReleasePanel(AbstractPanel* panel);
     void SetMetering(AbstractPanel* panel, bool on);
     int HomePanelType() const;
+    /// The live panel of a type; never makes one.
+    AbstractPanel* LivePanel(common::PanelType type) const;
 
     std::weak_ptr<WindowSystemModel> m_model;
     std::shared_ptr<ContainerManager> m_containerManager;

@@ -56,6 +56,8 @@ TEST_F(ScreenTest, ContainerDropOnAZoneMovesTheContainerBesideTheTarget)
     Show();
     Container* viewer = ContainerOf(common::PanelTypeViewer);
     Container* media = ContainerOf(common::PanelTypeMedia);
+    // The moved container goes with the drop.
+    const qvtl::QvID mediaId = media->ID();
     QSignalSpy zones(viewer, &Container::SignalSetOverlayZone);
     QSignalSpy moves(&Hub(), &common::SignalSlotController::SignalMoveContainer);
     const auto data = ContainerDrag(media->ID());
@@ -85,7 +87,7 @@ TEST_F(ScreenTest, ContainerDropOnAZoneMovesTheContainerBesideTheTarget)
     ASSERT_EQ(moves.size(), 1);
     EXPECT_EQ(moves.at(0).at(0).value<qvtl::QvID>(), viewer->ID());
     EXPECT_EQ(moves.at(0).at(1).toInt(), 1);
-    EXPECT_EQ(moves.at(0).at(2).value<qvtl::QvID>(), media->ID());
+    EXPECT_EQ(moves.at(0).at(2).value<qvtl::QvID>(), mediaId);
     EXPECT_EQ(Tree(), "V[H[C(32,2050,2057)|C(1,128)|C(4,2,2055,1024)]|C(2056)]");
 }
 

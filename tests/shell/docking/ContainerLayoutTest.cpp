@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 
+#include <QHoverEvent>
 #include <QMouseEvent>
 
 #include <functional>
@@ -250,4 +251,19 @@ TEST_F(TreeOperations, SplitterDragKeepsThePairsSumAndStopsAtTheLimits)
     EXPECT_GE(a->width(), 400);
     EXPECT_GT(root->Stretch(0), 0.05);
     EXPECT_DOUBLE_EQ(root->Stretch(0) + root->Stretch(2), 2.0);
+}
+
+TEST_F(TreeOperations, SplitterShowsTheResizeCursorOfItsOrientationWhileHovered)
+{
+    for (int orientation : {1, 2}) {
+        ContainerSplitter splitter(orientation, nullptr);
+        EXPECT_EQ(orientation == 2 ? splitter.maximumHeight() : splitter.maximumWidth(), 3);
+        QHoverEvent enter(QEvent::HoverEnter, QPointF(1, 1), QPointF(-1, -1));
+        QApplication::sendEvent(&splitter, &enter);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), orientation == 2 ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+        QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(1, 1));
+        QApplication::sendEvent(&splitter, &leave);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }

@@ -534,3 +534,67 @@ TEST_F(ScreenTest, TabActionsCloseAndFloatThroughTheScreen)
     EXPECT_EQ(Tree(), "V[H[C(1,128)|C(2050,2057)|C(4,2,2055)]|C(2056)]");
     EXPECT_TRUE(screen->PanelManager().PanelID(common::PanelTypeTrack).IsNull());
 }
+
+TEST_F(ScreenTest, AnEditorMadeForARenamedSequenceStaysUnplacedUntilALayoutReleasesIt)
+{
+    Show();
+    ASSERT_FALSE(screen->PanelManager().Contains(common::PanelTypeEditor));
+    common::FieldChangeMsg renamed;
+    renamed.type = 1200;
+    renamed.id = qvtl::QvID();
+    renamed.field = 1200;
+    screen->OnMessage(renamed);
+    ASSERT_TRUE(screen->PanelManager().Contains(common::PanelTypeEditor));
+    EXPECT_EQ(ContainerOf(common::PanelTypeEditor), nullptr);
+    // It is live, so opening the type does nothing.
+    const std::string before = Tree();
+    screen->OpenPanel(common::PanelTypeEditor);
+    EXPECT_EQ(Tree(), before);
+    EXPECT_EQ(ContainerOf(common::PanelTypeEditor), nullptr);
+    // The default layout has no Editor: applying it releases the panel.
+    screen->ApplyLayout(nullptr);
+    Settle();
+    EXPECT_FALSE(screen->PanelManager().Contains(common::PanelTypeEditor));
+    EXPECT_EQ(Tree(), before);
+}
+
+TEST_F(ScreenTest, ClosingTheCurrentTimelinesLastTabActivatesTheHomePanel)
+{
+    model->SetOpenCompositeShots(
+        QStringLiteral("<OpenCompositeShots Version=\"0\" TimelineType=\"1404\" TimelineId=\"%1\">"
+                       "<CompositeShot Name=\"a\" CompositionId=\"%1\"/></OpenCompositeShots>")
+            .arg(Shot(shots[0])));
+    Show();
+    AbstractPanel* shot = screen->PanelManager().PanelByID(shots[0]);
+    ASSERT_NE(shot, nullptr);
+    ASSERT_TRUE(shot->IsActive());
+    // On its own in a floating window, then closed.
+    screen->UndockPanel(shots[0]);
+    Container* floating = screen->Containers().FindContainerOfPanel(shots[0]);
+    ASSERT_NE(floating, nullptr);
+    ASSERT_EQ(floating->PanelCount(), 1);
+    QPointer<Container> gone = floating;
+    emit Hub().SignalCloseCompositionPanel(shots[0]);
+    Settle();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(screen->PanelManager().PanelByID(shots[0]), nullptr);
+    EXPECT_TRUE(Panel(common::PanelTypeStart)->IsActive());
+    EXPECT_EQ(Tree(), "V[H[C(1,128)|C(32,2050,2057)|C(4,2,2055,1024)]|C(2056)]");
+}
+
+TEST_F(ScreenTest, AWorkspaceWhoseLayoutDoesNotReadChangesNothing)
+{
+    Show();
+    screen->OpenPanel(common::PanelTypeScopes);
+    Settle();
+    const std::string arranged = Tree();
+    const common::WorkspaceInfo broken{qvtl::QvID(), false, "Broken", "<Screen Type=\"Dazezov\" Version=\"2\"><Scr"};
+    const common::WorkspaceInfo withoutStart{qvtl::QvID(), false, "No Start",
+                                             ScreenLayoutXml::StripPanels(screen->Serialize(), 2056, 0)};
+    for (const common::WorkspaceInfo* workspace : {&broken, &withoutStart}) {
+        screen->ApplyLayout(workspace);
+        Settle();
+        EXPECT_EQ(Tree(), arranged) << workspace->name.toStdString();
+        EXPECT_TRUE(screen->PanelManager().Contains(common::PanelTypeScopes));
+    }
+}

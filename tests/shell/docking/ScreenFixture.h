@@ -148,7 +148,8 @@ public:
     AbstractPanel* Panel(common::PanelType type) const { return screen->PanelManager().Panel(type); }
     Container* ContainerOf(common::PanelType type) const
     {
-        return screen->Containers().FindContainerOfPanel(screen->PanelManager().PanelID(type));
+        AbstractPanel* panel = screen->PanelManager().Contains(type) ? screen->PanelManager().Panel(type) : nullptr;
+        return panel ? screen->Containers().FindContainerOfPanel(panel->ID()) : nullptr;
     }
     bool HasEntry(int key) const
     {
