@@ -1,6 +1,7 @@
 #include "shell/KespMainWindow.h"
 #include "shell/WindowHeaderWidget.h"
 
+#include "app/KespApplication.h"
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +39,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -91,6 +94,15 @@ public:
         copy->setObjectName("copy");
         addAction(copy);
     }
+};
+
+/// Receives the addresses the desktop services would open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened.append(url); }
 };
 
 /// A panel into which effects can be inserted.
@@ -613,4 +625,16 @@ TEST(WindowHeader, InsertionWithoutAnAnalyticsQueue)
     editor.Header()->menuDazezov->actions().last()->trigger();
     EXPECT_EQ(inserted, 1) << "the insertion goes on without reporting";
     editor.Header()->SetScreen(2); // and the menus refresh without a queue too
+}
+
+TEST(WindowHeader, OnlineHelpOpensTheManualPage)
+{
+    EditorWindow editor;
+    const QUrl manual = KespApplication::WebPageUrl(kZavoraEdition, "manual");
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(manual.scheme(), &recorder, "Open");
+    editor.Header()->actionOnlineHelp->trigger();
+    QDesktopServices::unsetUrlHandler(manual.scheme());
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened[0], manual);
 }
