@@ -357,8 +357,9 @@ TEST(WindowHeader, FontListExportedToARealFile)
     const auto cache = editor.document->FontCache();
     ASSERT_TRUE(cache);
     EXPECT_TRUE(text.contains(QString("Number of fonts loaded: %1\n").arg(cache->FontFamilies().size())));
-    if (!cache->FontFamilies().empty())
+    if (!cache->FontFamilies().empty()) {
         EXPECT_TRUE(text.startsWith(QString::fromStdWString(*cache->FontFamilies().begin()) + "\n"));
+    }
     editor.Header()->ExportFontListTo(folder.Path("missing/folder/fonts.txt")); // ignored
 }
 
