@@ -107,6 +107,7 @@ struct WindowHeaderWidget::Private {
     QString title;
     QPointer<QAction> learnAction;
     std::weak_ptr<KespDocument> document;
+    std::weak_ptr<ShortcutsController> shortcuts;
     bool setUp = false;
 };
 
@@ -132,7 +133,14 @@ void WindowHeaderWidget::BuildForm()
     setMinimumHeight(49);
     setMaximumHeight(49);
     setProperty("special-style", QStringLiteral("WindowHeaderWidget"));
+    BuildActions();
+    BuildLayout();
+    BuildMenus();
+    QMetaObject::connectSlotsByName(this);
+}
 
+void WindowHeaderWidget::BuildActions()
+{
     const auto action = [this](const char* name, const QString& text) {
         auto* created = new QAction(text, this);
         created->setObjectName(QString::fromLatin1(name));
@@ -194,7 +202,10 @@ void WindowHeaderWidget::BuildForm()
     for (QAction* checkable : {actionShowRenderTimings.data(), actionShowHardwareDecodingIndicator.data(),
                                actionPrintAnalytics.data(), actionEnableEffectPresetCreation.data()})
         checkable->setCheckable(true);
+}
 
+void WindowHeaderWidget::BuildLayout()
+{
     auto* layout = new QHBoxLayout(this);
     layout->setObjectName(QStringLiteral("horizontalLayout"));
     layout->setSpacing(0);
@@ -267,8 +278,10 @@ void WindowHeaderWidget::BuildForm()
     grid->addWidget(toolButtonClose, 0, 2);
     grid->addItem(new QSpacerItem(20, 24, QSizePolicy::Minimum, QSizePolicy::Fixed), 1, 1);
     layout->addWidget(widgetWindowButtons);
+}
 
-    // Menus.
+void WindowHeaderWidget::BuildMenus()
+{
     menuFile = new QMenu(tr("File"), menuBar);
     menuFile->setObjectName(QStringLiteral("menuFile"));
     Track(menuFile, "file");
@@ -343,8 +356,6 @@ void WindowHeaderWidget::BuildForm()
     for (QMenu* menu : {menuFile, menuEdit, static_cast<QMenu*>(menuDazezov), static_cast<QMenu*>(menuWindow),
                         static_cast<QMenu*>(menuExport), menuHelp, menuDebug.data()})
         menuBar->addMenu(menu);
-
-    QMetaObject::connectSlotsByName(this);
 }
 
 void WindowHeaderWidget::ModelChanged(const std::shared_ptr<WindowSystemModel>& oldModel,
@@ -368,10 +379,8 @@ void WindowHeaderWidget::SetUp(const std::shared_ptr<KespDocument>& document,
 {
     const KespProductEdition edition = model->ProductEdition();
     const std::shared_ptr<ShortcutsController> shortcuts = document->ShortcutsController();
-    const auto reg = [&shortcuts](quint32 command, QAction* target) {
-        if (shortcuts && target)
-            shortcuts->RegisterAction(command, target, qvtl::QvID::Null());
-    };
+    d->shortcuts = shortcuts;
+    const auto reg = [this](quint32 command, QAction* target) { Register(command, target); };
 
     // 1. File menu.
     reg(CommandNew, actionNew);
@@ -382,31 +391,7 @@ void WindowHeaderWidget::SetUp(const std::shared_ptr<KespDocument>& document,
     reg(CommandExit, actionExit);
 
     // 2. Edit menu: the undo stack's own actions replace the placeholders.
-    QUndoStack* stack = document->CommandProcessor().UndoStack();
-    QAction* undo = stack->createUndoAction(this, QString());
-    QAction* redo = stack->createRedoAction(this, QString());
-    undo->setObjectName(QStringLiteral("actionUndo"));
-    redo->setObjectName(QStringLiteral("actionRedo"));
-    delete actionUndo;
-    delete actionRedo;
-    actionUndo = undo;
-    actionRedo = redo;
-    menuEdit->insertAction(actionSlice, undo);
-    menuEdit->insertAction(actionSlice, redo);
-    menuEdit->insertSeparator(actionSlice);
-    reg(CommandUndo, undo);
-    reg(CommandRedo, redo);
-    reg(CommandSelectAll, actionSelectAll);
-    reg(CommandCut, actionCut);
-    reg(CommandCopy, actionCopy);
-    reg(CommandPaste, actionPaste);
-    reg(CommandDuplicate, actionDuplicate);
-    reg(CommandDelete, actionDelete);
-    reg(CommandSlice, actionSlice);
-    reg(CommandRippleDelete, actionRippleDelete);
-    reg(CommandPasteAttributes, actionPasteAttributes);
-    reg(CommandRemoveAttributes, actionRemoveAttributes);
-    reg(CommandRemoveDazezov, actionRemoveDazezov);
+    SetUpEditMenu(*document);
 
     // 3. Help menu.
     QString productName;
@@ -425,27 +410,7 @@ void WindowHeaderWidget::SetUp(const std::shared_ptr<KespDocument>& document,
     });
 
     // 4. Debug menu.
-    if (!KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("EnableDebugOptions"), false).toBool()) {
-        for (QAction* entry : {actionReloadExternalStylesheet.data(), actionShowRenderTimings.data(),
-                               actionExportFontList.data(), actionShowHardwareDecodingIndicator.data(),
-                               actionPrintAnalytics.data(), actionEnableEffectPresetCreation.data()})
-            delete entry;
-        delete menuDebug;
-    } else {
-        connect(menuDebug, &QMenu::aboutToShow, this, &WindowHeaderWidget::RefreshDebugMenu);
-        connect(actionReloadExternalStylesheet, &QAction::triggered, this,
-                [] { qApp->setStyleSheet(KespApplication::StyleSheet(KespUserPref::OverrideLanguage(), false)); });
-        const auto writes = [this](QAction* entry, const char* key) {
-            connect(entry, &QAction::triggered, this, [key](bool checked) {
-                KespUserPref::SetValue(QStringLiteral("Options"), QString::fromLatin1(key), checked);
-            });
-        };
-        writes(actionShowRenderTimings, "ShowRenderTimings");
-        writes(actionShowHardwareDecodingIndicator, "ShowHardwareDecodingIndicator");
-        writes(actionPrintAnalytics, "PrintAnalyticsToConsole");
-        writes(actionEnableEffectPresetCreation, "EnableEffectPresetCreation");
-        connect(actionExportFontList, &QAction::triggered, this, &WindowHeaderWidget::ExportFontList);
-    }
+    SetUpDebugMenu();
 
     // 5. and 6. Export and effect menus.
     menuExport->SetModel(model);
@@ -456,8 +421,8 @@ void WindowHeaderWidget::SetUp(const std::shared_ptr<KespDocument>& document,
     // 7. Quick actions.
     toolButtonOpen->setDefaultAction(actionOpen);
     toolButtonSave->setDefaultAction(actionSave);
-    toolButtonUndo->setDefaultAction(undo);
-    toolButtonRedo->setDefaultAction(redo);
+    toolButtonUndo->setDefaultAction(actionUndo);
+    toolButtonRedo->setDefaultAction(actionRedo);
 
     // 8. Learn toggle.
     learnCheckBoxWidget->setText(tr("Learn"));
@@ -485,6 +450,79 @@ void WindowHeaderWidget::SetUp(const std::shared_ptr<KespDocument>& document,
     });
 
     // 11. This product shows the menu bar alone (and the learn toggle on the effects screen).
+    ReduceLayout();
+
+    // 12. Connections.
+    connect(menuOpenRecent, &RecentProjectsMenu::OpenProject, this, &WindowHeaderWidget::OpenProjectSelected);
+    connect(actionRecoveredSaves, &QAction::triggered, this, &WindowHeaderWidget::RecoveredSavesSelected);
+    connect(actionOptions, &QAction::triggered, this, &WindowHeaderWidget::OptionsSelected);
+    connect(menuImport, &QMenu::aboutToShow, this, &WindowHeaderWidget::MediaMenuIsAboutToShow);
+    connect(menuRecord, &QMenu::aboutToShow, this, &WindowHeaderWidget::MediaMenuIsAboutToShow);
+    connect(menuFile, &QMenu::aboutToShow, this, &WindowHeaderWidget::RefreshFileMenu);
+}
+
+void WindowHeaderWidget::Register(quint32 command, QAction* action)
+{
+    if (const auto shortcuts = d->shortcuts.lock(); shortcuts && action)
+        shortcuts->RegisterAction(command, action, qvtl::QvID::Null());
+}
+
+void WindowHeaderWidget::SetUpEditMenu(KespDocument& document)
+{
+    QUndoStack* stack = document.CommandProcessor().UndoStack();
+    QAction* undo = stack->createUndoAction(this, QString());
+    QAction* redo = stack->createRedoAction(this, QString());
+    undo->setObjectName(QStringLiteral("actionUndo"));
+    redo->setObjectName(QStringLiteral("actionRedo"));
+    delete actionUndo;
+    delete actionRedo;
+    actionUndo = undo;
+    actionRedo = redo;
+    menuEdit->insertAction(actionSlice, undo);
+    menuEdit->insertAction(actionSlice, redo);
+    menuEdit->insertSeparator(actionSlice);
+    Register(CommandUndo, undo);
+    Register(CommandRedo, redo);
+    Register(CommandSelectAll, actionSelectAll);
+    Register(CommandCut, actionCut);
+    Register(CommandCopy, actionCopy);
+    Register(CommandPaste, actionPaste);
+    Register(CommandDuplicate, actionDuplicate);
+    Register(CommandDelete, actionDelete);
+    Register(CommandSlice, actionSlice);
+    Register(CommandRippleDelete, actionRippleDelete);
+    Register(CommandPasteAttributes, actionPasteAttributes);
+    Register(CommandRemoveAttributes, actionRemoveAttributes);
+    Register(CommandRemoveDazezov, actionRemoveDazezov);
+}
+
+void WindowHeaderWidget::SetUpDebugMenu()
+{
+    if (!KespUserPref::Value(QStringLiteral("Options"), QStringLiteral("EnableDebugOptions"), false).toBool()) {
+        for (QAction* entry : {actionReloadExternalStylesheet.data(), actionShowRenderTimings.data(),
+                               actionExportFontList.data(), actionShowHardwareDecodingIndicator.data(),
+                               actionPrintAnalytics.data(), actionEnableEffectPresetCreation.data()})
+            delete entry;
+        delete menuDebug;
+    } else {
+        connect(menuDebug, &QMenu::aboutToShow, this, &WindowHeaderWidget::RefreshDebugMenu);
+        connect(actionReloadExternalStylesheet, &QAction::triggered, this,
+                [] { qApp->setStyleSheet(KespApplication::StyleSheet(KespUserPref::OverrideLanguage(), false)); });
+        const auto writes = [this](QAction* entry, const char* key) {
+            connect(entry, &QAction::triggered, this, [key](bool checked) {
+                KespUserPref::SetValue(QStringLiteral("Options"), QString::fromLatin1(key), checked);
+            });
+        };
+        writes(actionShowRenderTimings, "ShowRenderTimings");
+        writes(actionShowHardwareDecodingIndicator, "ShowHardwareDecodingIndicator");
+        writes(actionPrintAnalytics, "PrintAnalyticsToConsole");
+        writes(actionEnableEffectPresetCreation, "EnableEffectPresetCreation");
+        connect(actionExportFontList, &QAction::triggered, this, &WindowHeaderWidget::ExportFontList);
+    }
+}
+
+void WindowHeaderWidget::ReduceLayout()
+{
     auto* layout = static_cast<QHBoxLayout*>(this->layout());
     for (int i = layout->count() - 1; i >= 0; --i) {
         QLayoutItem* item = layout->itemAt(i);
@@ -497,14 +535,6 @@ void WindowHeaderWidget::SetUp(const std::shared_ptr<KespDocument>& document,
     }
     layout->setContentsMargins(0, 0, 0, 0);
     setMinimumHeight(0);
-
-    // 12. Connections.
-    connect(menuOpenRecent, &RecentProjectsMenu::OpenProject, this, &WindowHeaderWidget::OpenProjectSelected);
-    connect(actionRecoveredSaves, &QAction::triggered, this, &WindowHeaderWidget::RecoveredSavesSelected);
-    connect(actionOptions, &QAction::triggered, this, &WindowHeaderWidget::OptionsSelected);
-    connect(menuImport, &QMenu::aboutToShow, this, &WindowHeaderWidget::MediaMenuIsAboutToShow);
-    connect(menuRecord, &QMenu::aboutToShow, this, &WindowHeaderWidget::MediaMenuIsAboutToShow);
-    connect(menuFile, &QMenu::aboutToShow, this, &WindowHeaderWidget::RefreshFileMenu);
 }
 
 void WindowHeaderWidget::RefreshFileMenu()

@@ -152,7 +152,16 @@ protected:
 
 private:
     void BuildForm();
+    void BuildActions();
+    void BuildLayout();
+    void BuildMenus();
     void SetUp(const std::shared_ptr<KespDocument>& document, const std::shared_ptr<WindowSystemModel>& model);
+    /// Registers `action` with the document's shortcut service (application-wide), when there is one.
+    void Register(quint32 command, QAction* action);
+    void SetUpEditMenu(KespDocument& document);
+    void SetUpDebugMenu();
+    /// Removes the spacers and hides every widget but the menu bar.
+    void ReduceLayout();
     void RefreshFileMenu();
     void RefreshDebugMenu();
     void RebuildDazezovMenu();

@@ -1,6 +1,7 @@
 #include "shell/KespMainWindow.h"
 #include "shell/WindowHeaderWidget.h"
 
+#include "app/KespApplication.h"
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
@@ -22,7 +23,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QMenu>
 #include <QMessageBox>
@@ -35,6 +39,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -52,11 +57,11 @@ struct EditorWindow {
     std::shared_ptr<WindowSystemModel> model;
     std::unique_ptr<KespMainWindow> window;
 
-    explicit EditorWindow(bool debugOptions = false)
+    explicit EditorWindow(bool debugOptions = false, bool customShortcuts = false)
     {
         kesp::ui::InitResources();
         KespUserPref::SetValue("Options", "EnableDebugOptions", debugOptions);
-        document->SetShortcutsController(ShortcutsController::Create(kZavoraEdition, true));
+        document->SetShortcutsController(ShortcutsController::Create(kZavoraEdition, !customShortcuts));
         model = WindowSystemModel::Create(document);
         window = std::make_unique<KespMainWindow>();
         Header()->SetModel(model);
@@ -89,6 +94,15 @@ public:
         copy->setObjectName("copy");
         addAction(copy);
     }
+};
+
+/// Receives the addresses the desktop services would open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened.append(url); }
 };
 
 /// A panel into which effects can be inserted.
@@ -206,15 +220,29 @@ TEST(WindowHeader, FileMenuBeforeAProjectExists)
 
 TEST(WindowHeader, LearnToggleTooltipNamesTheCommand)
 {
-    EditorWindow editor;
-    const auto& shortcuts = editor.document->ShortcutsController();
-    const QString name = shortcuts->CommandNames().value(35);
-    const QList<QKeySequence> keys = shortcuts->KeySequences(35);
-    const QString expected =
-        keys.isEmpty() ? name : QString("%1 (%2)").arg(name, keys.first().toString(QKeySequence::NativeText));
-    EXPECT_EQ(editor.Header()->learnCheckBoxWidget->toolTip(), expected);
-    ASSERT_TRUE(editor.Header()->LearnAction());
-    EXPECT_EQ(editor.Header()->LearnAction()->shortcut().isEmpty(), keys.isEmpty());
+    const QString customFile = ShortcutsController(kZavoraEdition, true).CustomFilePath();
+    const struct {
+        const char* customText; // null: the built-in set, which gives the command no key
+        QString tooltip;
+    } rows[] = {
+        {nullptr, "Toggle Learn Sidebar"},
+        {"<set version=\"7\"><category id=\"1\" name=\"General\"><command id=\"35\">"
+         "<shortcut editable=\"true\" value=\"Ctrl+L\"/></command></category></set>",
+         "Toggle Learn Sidebar (" + QKeySequence("Ctrl+L").toString(QKeySequence::NativeText) + ")"},
+    };
+    for (const auto& row : rows) {
+        QFile::remove(customFile);
+        if (row.customText) {
+            QDir().mkpath(QFileInfo(customFile).absolutePath());
+            QFile file(customFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.customText);
+        }
+        EditorWindow editor(false, row.customText != nullptr);
+        EXPECT_EQ(editor.Header()->learnCheckBoxWidget->toolTip(), row.tooltip);
+        ASSERT_TRUE(editor.Header()->LearnAction());
+    }
+    QFile::remove(customFile);
 }
 
 TEST(WindowHeader, EffectMenuFollowsThePluginListAndInserts)
@@ -329,8 +357,9 @@ TEST(WindowHeader, FontListExportedToARealFile)
     const auto cache = editor.document->FontCache();
     ASSERT_TRUE(cache);
     EXPECT_TRUE(text.contains(QString("Number of fonts loaded: %1\n").arg(cache->FontFamilies().size())));
-    if (!cache->FontFamilies().empty())
+    if (!cache->FontFamilies().empty()) {
         EXPECT_TRUE(text.startsWith(QString::fromStdWString(*cache->FontFamilies().begin()) + "\n"));
+    }
     editor.Header()->ExportFontListTo(folder.Path("missing/folder/fonts.txt")); // ignored
 }
 
@@ -584,3 +613,29 @@ TEST(WindowHeader, EffectEntriesNeedAPanelThatInsertsEffects)
 }
 
 #include "MainWindowTest.moc"
+
+TEST(WindowHeader, InsertionWithoutAnAnalyticsQueue)
+{
+    EditorWindow editor;
+    ASSERT_EQ(editor.document->AnalyticsReporter(), nullptr);
+    editor.document->SetPluginManager(std::make_shared<kesp::ledra::testkit::TestPluginManager>());
+    emit editor.document->Signals()->PluginListChanged(true);
+    int inserted = 0;
+    QObject::connect(editor.document->Signals().get(), &KespSignals::InsertEffectOnTimeline,
+                     [&inserted](kesp::ledra::PluginPtr, qvtl::QvID) { ++inserted; });
+    editor.Header()->menuDazezov->actions().last()->trigger();
+    EXPECT_EQ(inserted, 1) << "the insertion goes on without reporting";
+    editor.Header()->SetScreen(2); // and the menus refresh without a queue too
+}
+
+TEST(WindowHeader, OnlineHelpOpensTheManualPage)
+{
+    EditorWindow editor;
+    const QUrl manual = KespApplication::WebPageUrl(kZavoraEdition, "manual");
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(manual.scheme(), &recorder, "Open");
+    editor.Header()->actionOnlineHelp->trigger();
+    QDesktopServices::unsetUrlHandler(manual.scheme());
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened[0], manual);
+}

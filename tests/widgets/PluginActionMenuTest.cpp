@@ -118,8 +118,9 @@ TEST(PluginActionMenu, EmptyManagerGivesDisabledPlaceholders)
     menu.Populate(manager, FreshFavourites(), PluginActionMenu::kEffectsMask);
     EXPECT_EQ(Texts(&menu), (QStringList{"Recents", "|", "Favorites", "|", "<None>"}));
     for (QAction* action : menu.actions()) {
-        if (!action->isSeparator())
+        if (!action->isSeparator()) {
             EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
     }
 }
 

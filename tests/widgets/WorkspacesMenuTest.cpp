@@ -143,8 +143,9 @@ TEST_F(WorkspacesMenuTest, CommandStatesPerScreenAndStore)
         EXPECT_EQ(menu.ResetAction()->isEnabled(), row.reset) << row.name;
         for (QAction* action : menu.actions()) {
             if (!action->isSeparator() && action != menu.SaveAction() && action != menu.DeleteAction()
-                && action != menu.ResetAction())
+                && action != menu.ResetAction()) {
                 EXPECT_TRUE(action->isEnabled()) << row.name << " " << action->text().toStdString();
+            }
         }
     }
 }
