@@ -240,3 +240,20 @@ TEST_F(RelinkUtilitiesTest, AnUndoableEntryIsOneUndoStepAndEachChangeIsAnnounced
     EXPECT_EQ(image->Status(), ledra::ImageAsset::Status_Missing);
     EXPECT_EQ(listener->fields, (std::vector<std::pair<int, int>>{{1402, 2501}, {1402, 2501}}));
 }
+
+TEST_F(RelinkUtilitiesTest, UndoingASequenceRelinkRestoresBothEndsOfTheRange)
+{
+    const auto sequence = Add(ledra::MediaAsset::Create(Path("A/frames"), Path("A/frames/f_9.png")));
+    RelinkFile entry = Offline().front();
+    ASSERT_TRUE(entry.path.IsFolder());
+    entry.undoable = true;
+    Path("B/f_1.png", true);
+    Path("B/f_9.png", true);
+    RelinkUtilities::RelinkEntry(*model, entry,
+                                 ledra::MediaPath::CreateFileRangePath(Path("B/f_1.png"), Path("B/f_9.png")));
+    EXPECT_EQ(sequence->Filename(), Path("B/f_1.png"));
+    EXPECT_EQ(sequence->LastFilename(), Path("B/f_9.png"));
+    document->CommandProcessor().UndoStack()->undo();
+    EXPECT_EQ(sequence->Filename(), Path("A/frames"));
+    EXPECT_EQ(sequence->LastFilename(), Path("A/frames/f_9.png"));
+}
