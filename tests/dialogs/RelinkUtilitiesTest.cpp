@@ -257,3 +257,28 @@ TEST_F(RelinkUtilitiesTest, UndoingASequenceRelinkRestoresBothEndsOfTheRange)
     EXPECT_EQ(sequence->Filename(), Path("A/frames"));
     EXPECT_EQ(sequence->LastFilename(), Path("A/frames/f_9.png"));
 }
+
+TEST_F(RelinkUtilitiesTest, AModelsTexturesFollowTheOneThatWasRelinked)
+{
+    document->SetMediaHandler(MediaHandler::Create());
+    const auto model3d = Add(ledra::Model3DAsset::Create(Path("here/robot.obj", true)));
+    const auto material = ledra::Model3DMaterial::Create(L"Metal");
+    using Map = ledra::Model3DMaterial::TextureMap;
+    material->SetTextureMapFilename(Map::Diffuse, Path("old/tex/d.png"));
+    material->SetTextureMapFilename(Map::Normal, Path("old/tex/n.png"));
+    model3d->AppendMaterial(material);
+    const auto unrelated = Add(ledra::ImageAsset::Create(Path("old/tex/other.png")));
+    Path("new/tex/d.png", true);
+    Path("new/tex/n.png", true);
+    Path("new/tex/other.png", true);
+
+    const RelinkFile diffuse = Offline().front();
+    ASSERT_EQ(diffuse.textureKind, unsigned(Map::Diffuse));
+    const auto newPath = ledra::MediaPath::CreateFilePath(Path("new/tex/d.png"));
+    RelinkUtilities::RelinkEntry(*model, diffuse, newPath);
+    RelinkUtilities::RelinkAsset(1, *model, model3d, diffuse.path, newPath);
+    EXPECT_EQ(material->TextureMapFilename(Map::Diffuse), Path("new/tex/d.png"));
+    EXPECT_EQ(material->TextureMapFilename(Map::Normal), Path("new/tex/n.png"));
+    EXPECT_EQ(unrelated->Filename(), Path("old/tex/other.png")) << "scope 1 looks at the model only";
+    EXPECT_TRUE(RelinkUtilities::OfflineAssets(project->Assets())) << "the image is still offline";
+}
