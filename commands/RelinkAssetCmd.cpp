@@ -19,6 +19,12 @@ RelinkAssetCmd::RelinkAssetCmd(const std::shared_ptr<CommonModel>& model, const 
     , m_newPath(path)
 {
     setText(QCoreApplication::translate("RelinkAssetCmd", "Relink File"));
+    // Undo restores what the asset names now; a sequence's path in the entry may be its folder,
+    // which does not name its last frame.
+    if (m_entry.asset && m_entry.asset->Type() == ledra::AssetType_Media && m_entry.fileIndex == 0) {
+        const auto media = std::static_pointer_cast<ledra::MediaAsset>(m_entry.asset);
+        m_entry.path = ledra::MediaPath::CreateFileRangePath(media->Filename(), media->LastFilename());
+    }
 }
 
 void RelinkAssetCmd::Apply(const ledra::MediaPath& path)

@@ -618,6 +618,7 @@ bool ReadProjectAssets(const QString& path, std::vector<CompositeShotData>& list
                 break;
             if (id.isEmpty() || name.isEmpty() || width.isEmpty() || height.isEmpty() || parent.isEmpty()) {
                 errorText = ErrorText(FailureKind::Unreadable, context, path);
+                list.clear(); // a failed listing lists nothing
                 return false;
             }
             try {

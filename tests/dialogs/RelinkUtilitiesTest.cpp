@@ -240,3 +240,45 @@ TEST_F(RelinkUtilitiesTest, AnUndoableEntryIsOneUndoStepAndEachChangeIsAnnounced
     EXPECT_EQ(image->Status(), ledra::ImageAsset::Status_Missing);
     EXPECT_EQ(listener->fields, (std::vector<std::pair<int, int>>{{1402, 2501}, {1402, 2501}}));
 }
+
+TEST_F(RelinkUtilitiesTest, UndoingASequenceRelinkRestoresBothEndsOfTheRange)
+{
+    const auto sequence = Add(ledra::MediaAsset::Create(Path("A/frames"), Path("A/frames/f_9.png")));
+    RelinkFile entry = Offline().front();
+    ASSERT_TRUE(entry.path.IsFolder());
+    entry.undoable = true;
+    Path("B/f_1.png", true);
+    Path("B/f_9.png", true);
+    RelinkUtilities::RelinkEntry(*model, entry,
+                                 ledra::MediaPath::CreateFileRangePath(Path("B/f_1.png"), Path("B/f_9.png")));
+    EXPECT_EQ(sequence->Filename(), Path("B/f_1.png"));
+    EXPECT_EQ(sequence->LastFilename(), Path("B/f_9.png"));
+    document->CommandProcessor().UndoStack()->undo();
+    EXPECT_EQ(sequence->Filename(), Path("A/frames"));
+    EXPECT_EQ(sequence->LastFilename(), Path("A/frames/f_9.png"));
+}
+
+TEST_F(RelinkUtilitiesTest, AModelsTexturesFollowTheOneThatWasRelinked)
+{
+    document->SetMediaHandler(MediaHandler::Create());
+    const auto model3d = Add(ledra::Model3DAsset::Create(Path("here/robot.obj", true)));
+    const auto material = ledra::Model3DMaterial::Create(L"Metal");
+    using Map = ledra::Model3DMaterial::TextureMap;
+    material->SetTextureMapFilename(Map::Diffuse, Path("old/tex/d.png"));
+    material->SetTextureMapFilename(Map::Normal, Path("old/tex/n.png"));
+    model3d->AppendMaterial(material);
+    const auto unrelated = Add(ledra::ImageAsset::Create(Path("old/tex/other.png")));
+    Path("new/tex/d.png", true);
+    Path("new/tex/n.png", true);
+    Path("new/tex/other.png", true);
+
+    const RelinkFile diffuse = Offline().front();
+    ASSERT_EQ(diffuse.textureKind, unsigned(Map::Diffuse));
+    const auto newPath = ledra::MediaPath::CreateFilePath(Path("new/tex/d.png"));
+    RelinkUtilities::RelinkEntry(*model, diffuse, newPath);
+    RelinkUtilities::RelinkAsset(1, *model, model3d, diffuse.path, newPath);
+    EXPECT_EQ(material->TextureMapFilename(Map::Diffuse), Path("new/tex/d.png"));
+    EXPECT_EQ(material->TextureMapFilename(Map::Normal), Path("new/tex/n.png"));
+    EXPECT_EQ(unrelated->Filename(), Path("old/tex/other.png")) << "scope 1 looks at the model only";
+    EXPECT_TRUE(RelinkUtilities::OfflineAssets(project->Assets())) << "the image is still offline";
+}

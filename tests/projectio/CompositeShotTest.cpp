@@ -560,3 +560,37 @@ TEST_F(CompositeShotTest, AProjectReferenceFileListsAndImportsNothing)
     EXPECT_FALSE(ProjectIO::LoadProject(path, document, {shot->ID()}, assets, error, warning));
     EXPECT_EQ(error, "Zavora Dazezov cannot open 'reference.zavpx'.\n\nThe contents of the file cannot be read.");
 }
+
+TEST_F(CompositeShotTest, DamagedProjectFilesListAndImportWithTheirOwnTextsOnly)
+{
+    const QString seedPath = File("seed.zavpx");
+    ASSERT_TRUE(ProjectIO::SaveProject(kEdition, seedPath, project, 2, QString(), QString(), false));
+    const zdtest::XmlMutator mutator(QString::fromUtf8(Read(seedPath)),
+                                     {"", "-1", "abc", "1", "not-an-id", "ffffffff-ffff-ffff-ffff-ffffffffffff"},
+                                     "Version");
+    std::mt19937 random(18122026);
+    const QString path = File("damaged.zavpx");
+    int failedImports = 0;
+    for (int i = 0; i < 140; ++i) {
+        zdtest::WriteFile(path, mutator.Mutate(random, i % zdtest::XmlMutator::KindCount).toUtf8());
+        std::vector<ProjectIO::CompositeShotData> list;
+        QString error;
+        bool malformed = false;
+        if (!ProjectIO::ReadProjectAssets(path, list, error, malformed)) {
+            EXPECT_TRUE(list.empty()) << "case " << i;
+            EXPECT_TRUE(malformed ? error.isEmpty() : IsImportText(error, "damaged.zavpx")) << "case " << i;
+        }
+        if (!ProjectIO::ListCompositeShots(path, list, error)) {
+            EXPECT_TRUE(list.empty()) << "case " << i;
+            EXPECT_TRUE(IsImportText(error, "damaged.zavpx")) << "case " << i << ": " << error.toStdString();
+        }
+        std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+        QString warning;
+        if (!ProjectIO::LoadProject(path, document, {shot->ID()}, assets, error, warning)) {
+            ++failedImports;
+            EXPECT_TRUE(assets.empty()) << "case " << i;
+            EXPECT_TRUE(IsImportText(error, "damaged.zavpx")) << "case " << i << ": " << error.toStdString();
+        }
+    }
+    EXPECT_GT(failedImports, 10);
+}
