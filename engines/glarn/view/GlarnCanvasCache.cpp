@@ -6,6 +6,9 @@ namespace kesp::glarn {
 
 std::shared_ptr<GlarnCanvas> GlarnCanvasCache::Take(int bitDepth)
 {
+    // Canvases keep 1000 for a code they do not know; looking one up by that code reuses it.
+    if (bitDepth != 1001 && bitDepth != 1002)
+        bitDepth = 1000;
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& canvas : m_canvases) {
         if (canvas.use_count() == 1 && canvas->BitDepth() == bitDepth) {

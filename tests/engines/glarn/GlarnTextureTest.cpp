@@ -3,6 +3,7 @@
 #include "support/GLTestContext.h"
 
 #include "engines/glarn/Glarn.h"
+#include "engines/glarn/view/GlarnCanvasCache.h"
 #include "qvtl/gl/GLDrawing.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
 #include "qvtl/gl/QvTexture.h"
@@ -199,4 +200,40 @@ TEST(GlarnTextures, TheEnginesQuadCopiesTheFilledPartOfACanvas)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(At(result, 4, x, y), (std::array<std::uint8_t, 4>{0, 255, 0, 255})) << x << "," << y;
+}
+
+// The canvas cache hands out 1920 x 1088 canvases nobody else holds, takes a canvas back when its
+// last holder lets it go, keeps bit depths apart and drops only unheld canvases on Clear.
+TEST(GlarnTextures, CanvasCacheReusesOnlyCanvasesNobodyHolds)
+{
+    zdtest::SharedGLContext();
+    kesp::glarn::GlarnCanvasCache cache;
+    auto a = cache.Take();
+    auto b = cache.Take();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->AssetWidth(), 1920);
+    EXPECT_EQ(a->AssetHeight(), 1088);
+    EXPECT_EQ(a->Texture()->Width(), 1920);
+    EXPECT_EQ(a->BitDepth(), 1000);
+    a->Update(640, 360, 2);
+    kesp::glarn::GlarnCanvas* const released = a.get();
+    a.reset();
+    auto c = cache.Take();
+    EXPECT_EQ(c.get(), released) << "the released canvas comes back";
+    EXPECT_EQ(c->TopRight(), (std::array<int, 2>{1920, 1088})) << "at the cache's size again";
+    auto f = cache.Take(1002);
+    EXPECT_EQ(f->BitDepth(), 1002);
+    EXPECT_EQ(cache.Count(), 3);
+    // An unknown bit depth is a canvas of 1000, reused like one.
+    f.reset();
+    b.reset();
+    auto unknown = cache.Take(7);
+    EXPECT_EQ(unknown->BitDepth(), 1000);
+    kesp::glarn::GlarnCanvas* const first = unknown.get();
+    unknown.reset();
+    EXPECT_EQ(cache.Take(7).get(), first) << "taken again, not made anew";
+    EXPECT_EQ(cache.Count(), 3);
+    cache.Clear();
+    EXPECT_EQ(cache.Count(), 1) << "only the canvas still held stays";
 }
