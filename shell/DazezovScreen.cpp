@@ -6,6 +6,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "shell/AbstractPanel.h"
+#include "shell/AnalyticsReportQueue.h"
 #include "shell/CompositionTimelinePanel.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/Workspaces.h"
@@ -346,6 +347,19 @@ void DazezovScreen::SetMetering(AbstractPanel* panel, bool on)
     }
 }
 
+void DazezovScreen::ReportPanel(int panelType, bool opened) const
+{
+    const auto model = m_model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    const auto& reporter = document ? document->AnalyticsReporter() : nullptr;
+    if (!reporter)
+        return;
+    if (opened)
+        reporter->ReportPanelOpened(panelType);
+    else
+        reporter->ReportPanelClosed(panelType);
+}
+
 void DazezovScreen::OpenPanel(int panelType)
 {
     const auto type = common::PanelType(panelType);
@@ -359,6 +373,8 @@ void DazezovScreen::OpenPanel(int panelType)
             ? m_containerManager->FindContainerOfPanel(LivePanel(common::PanelTypeViewer)->ID())
             : nullptr;
     SetMetering(panel, true);
+    if (!existed)
+        ReportPanel(panelType, true);
     if (target) {
         if (!target->HoldsPanel(panel->ID())) {
             if (Container* old = m_containerManager->FindContainerOfPanel(panel->ID())) {
@@ -446,6 +462,7 @@ void DazezovScreen::ClosePanel(const qvtl::QvID& panelId)
     if (!container || !panel)
         return;
     const bool wasActive = panel->IsActive();
+    const int type = int(panel->Type());
     container->RemovePanel(panel);
     const bool wasCurrentTimeline = ReleasePanel(panel);
     if (container->PanelCount() == 0) {
@@ -455,6 +472,7 @@ void DazezovScreen::ClosePanel(const qvtl::QvID& panelId)
         else if (wasActive)
             ActivatePanel(m_containerManager->FirstPanel());
     }
+    ReportPanel(type, false);
 }
 
 void DazezovScreen::CloseWindow(const qvtl::QvID& containerId)
@@ -465,6 +483,7 @@ void DazezovScreen::CloseWindow(const qvtl::QvID& containerId)
     bool wasCurrentTimeline = false;
     bool wasActive = false;
     for (AbstractPanel* panel : container->PanelsInTabOrder()) {
+        ReportPanel(int(panel->Type()), false);
         wasActive = wasActive || panel->IsActive();
         container->RemovePanel(panel);
         wasCurrentTimeline = ReleasePanel(panel) || wasCurrentTimeline;
@@ -753,6 +772,8 @@ void DazezovScreen::InsertPanelIntoContainer(int index, const qvtl::QvID& contai
     panel->BeforeMove();
     container->AddPanel(index, panel);
     panel->AfterMove();
+    if (index == -1)
+        ReportPanel(int(panel->Type()), true);
     ActivatePanel(panel);
 }
 

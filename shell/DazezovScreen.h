@@ -107,6 +107,8 @@ private:
     /// timeline's composite-shot panel.
     bool ReleasePanel(AbstractPanel* panel);
     void SetMetering(AbstractPanel* panel, bool on);
+    /// Queues the "panel opened" or "panel closed" usage event when the document has a reporter.
+    void ReportPanel(int panelType, bool opened) const;
     int HomePanelType() const;
     /// The live panel of a type; never makes one.
     AbstractPanel* LivePanel(common::PanelType type) const;

@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 
+#include "shell/AnalyticsReportQueue.h"
 #include "shell/Workspaces.h"
 #include "shell/docking/ScreenLayoutXml.h"
 #include "shell/docking/Tab.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QDomDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
@@ -597,4 +599,45 @@ TEST_F(ScreenTest, AWorkspaceWhoseLayoutDoesNotReadChangesNothing)
         EXPECT_EQ(Tree(), arranged) << workspace->name.toStdString();
         EXPECT_TRUE(screen->PanelManager().Contains(common::PanelTypeScopes));
     }
+}
+
+TEST_F(ScreenTest, OpeningAndClosingPanelsAreReportedWhenTheDocumentHasAReporter)
+{
+    Show();
+    // Without a reporter nothing is queued anywhere and nothing fails.
+    screen->OpenPanel(common::PanelTypeScopes);
+    emit Hub().SignalClosePanel(Panel(common::PanelTypeScopes)->ID());
+    Settle();
+
+    auto reporter = std::make_shared<common::AnalyticsReportQueue>(common::kZavoraEdition, true);
+    reporter->SetEnabled(true);
+    document->SetAnalyticsReporter(reporter);
+    const auto events = [&] {
+        std::vector<std::pair<QString, QString>> out;
+        for (const QJsonObject& event : reporter->TakeAll())
+            out.emplace_back(event["event"].toString(), event["properties"].toObject()["panel_name"].toString());
+        return out;
+    };
+    using Events = std::vector<std::pair<QString, QString>>;
+    const QString scopes = common::AnalyticsReportQueue::PanelName(common::PanelTypeScopes);
+    const QString track = common::AnalyticsReportQueue::PanelName(common::PanelTypeTrack);
+
+    screen->OpenPanel(common::PanelTypeScopes);
+    screen->OpenPanel(common::PanelTypeScopes);
+    Settle();
+    EXPECT_EQ(events(), (Events{{"panel opened", scopes}})) << "a panel already open is not opened again";
+
+    emit Hub().SignalClosePanel(Panel(common::PanelTypeScopes)->ID());
+    Settle();
+    EXPECT_EQ(events(), (Events{{"panel closed", scopes}}));
+
+    // A floating window closed with its panels reports each of them.
+    screen->UndockPanel(Panel(common::PanelTypeTrack)->ID());
+    Settle();
+    Container* floating = ContainerOf(common::PanelTypeTrack);
+    ASSERT_NE(floating, nullptr);
+    ASSERT_TRUE(floating->IsUndocked());
+    screen->CloseWindow(floating->ID());
+    Settle();
+    EXPECT_EQ(events(), (Events{{"panel closed", track}}));
 }
