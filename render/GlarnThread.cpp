@@ -41,7 +41,8 @@ void GlarnThread::run()
         const std::shared_ptr<GlarnJob> job = m_jobs.front();
         m_jobs.pop_front();
         lock.unlock();
-        job->Run();
+        if (job->Kind() != AbstractJob::Kind_ConcurrentRender)
+            job->Execute(m_engine);
         lock.relock();
     }
     m_running = false;

@@ -7,9 +7,14 @@
 #include <deque>
 #include <memory>
 
+namespace kesp::glarn {
+class Glarn;
+}
+
 namespace kesp::ui::viewer {
 
-class GlarnJob;
+class AbstractJob;
+using GlarnJob = AbstractJob;
 
 /// The render thread: runs posted jobs one after another, in the order they were posted.
 class GlarnThread : public QThread {
@@ -24,6 +29,8 @@ public:
     void Stop();
     /// Posts a job (any thread). A job posted while the thread does not run is dropped: false.
     bool AddJob(const std::shared_ptr<GlarnJob>& job);
+    /// The engine the jobs run on (set before the thread starts).
+    void SetEngine(const std::shared_ptr<glarn::Glarn>& engine) { m_engine = engine; }
 
 protected:
     void run() override;
@@ -32,6 +39,7 @@ private:
     QMutex m_mutex;
     QWaitCondition m_wake;
     std::deque<std::shared_ptr<GlarnJob>> m_jobs;
+    std::shared_ptr<glarn::Glarn> m_engine;
     bool m_running = false;
     bool m_stopping = false;
 };

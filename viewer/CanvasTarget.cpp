@@ -44,7 +44,8 @@ void CanvasTarget::Resize(int width, int height)
         return;
     if (m_texture)
         m_texture->Release();
-    m_texture = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE);
+    m_texture =
+        std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE);
 }
 
 } // namespace kesp::ui::viewer

@@ -54,8 +54,7 @@ void SendProxyChanged(TimelineProxy& proxy)
     const auto model = proxy.Model();
     const auto project = model ? model->Project() : nullptr;
     const std::shared_ptr<TimelineProxy> self = proxy.shared_from_this();
-    SendFieldChange(model, kTypeTimelineProxy, project ? project->ID() : qvtl::QvID::Null(), self,
-                    kFieldProxyChanged);
+    SendFieldChange(model, kTypeTimelineProxy, project ? project->ID() : qvtl::QvID::Null(), self, kFieldProxyChanged);
 }
 
 void WriteToolMode(const std::shared_ptr<common::CommonModel>& model, int key, int code)
@@ -185,9 +184,9 @@ TimelineProxy::Matrix4d CompositionProxy::ClipEyeMatrix(bool flat) const
         const ledra::AudioVideoSettings settings = timeline->Settings();
         ledra::KespTime time(settings);
         time.SetFrame(timeline->PlayheadFrame() - cameraLayer->StartFrame());
-        const auto camera = glarn::GlarnCamera::Create(Width(), Height(),
-                                                       static_cast<float>(settings.PixelAspectRatioValue()),
-                                                       cameraLayer, timeline->Project(), time.Milliseconds());
+        const auto camera =
+            glarn::GlarnCamera::Create(Width(), Height(), static_cast<float>(settings.PixelAspectRatioValue()),
+                                       cameraLayer, timeline->Project(), time.Milliseconds());
         return camera->ClipEyeMatrix_64f();
     }
     return glarn::GlarnCamera::CreateDefaultCamera(Width(), Height(), PixelAspectRatio())->ClipEyeMatrix_64f();
@@ -318,8 +317,8 @@ void LayerProxy::SetLayer(const std::shared_ptr<ledra::AbstractLayer>& layer)
     const int downsample = ActiveViewState().renderOptions.downsample;
     const int maxWidth = std::min(glarn::GlarnOpenGLInfo::MaxTextureWidth(), 8192);
     const int maxHeight = std::min(glarn::GlarnOpenGLInfo::MaxTextureHeight(), 8192);
-    RecreateView(static_cast<unsigned>(std::min(Width(), maxWidth)), static_cast<unsigned>(std::min(Height(), maxHeight)),
-                 downsample);
+    RecreateView(static_cast<unsigned>(std::min(Width(), maxWidth)),
+                 static_cast<unsigned>(std::min(Height(), maxHeight)), downsample);
     SetDirty(true);
 }
 

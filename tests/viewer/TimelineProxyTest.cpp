@@ -11,8 +11,8 @@
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/assets/SolidAsset.h"
-#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/core/KespTime.h"
+#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/properties/PropertyValue.h"
 #include "qvtl/gl/QvRenderContext.h"
@@ -162,8 +162,8 @@ struct ToolRow {
 
 std::ostream& operator<<(std::ostream& out, const ToolRow& row)
 {
-    return out << "proxy " << row.proxyType << " view " << row.viewType << " locked " << row.cameraLocked
-               << " code " << row.code;
+    return out << "proxy " << row.proxyType << " view " << row.viewType << " locked " << row.cameraLocked << " code "
+               << row.code;
 }
 
 class ToolModeTest : public ProxyTest, public ::testing::WithParamInterface<ToolRow> { };
@@ -220,7 +220,8 @@ TEST_F(ProxyTest, ToolModeIsKeptInTheMetadata)
 {
     auto composition = MakeCompositionProxy(model, 0, nullptr);
     auto layer = MakeLayerProxy(model, nullptr);
-    auto sequence = MakeSequenceProxy(kesp::ui::sequence::SequenceModel::Create(document), project->Sequence(), nullptr);
+    auto sequence =
+        MakeSequenceProxy(kesp::ui::sequence::SequenceModel::Create(document), project->Sequence(), nullptr);
     EXPECT_EQ(composition->ToolModeCode(), 1001);
     composition->SetToolModeCode(1013);
     EXPECT_EQ(project->Metadata().IntegerValue(project->ID(), 4700), 1013);

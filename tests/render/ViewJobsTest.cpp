@@ -1,0 +1,239 @@
+// Render jobs on the GUI side (Prepare against the live project and the render copy) and on the
+// engine (project scope, removals, snapshots), with a real engine on Mesa under Xvfb.
+
+#include "support/GLTestContext.h"
+#include "support/ShotModelFixture.h"
+
+#include "engines/glarn/Glarn.h"
+#include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/view/GlarnCamera.h"
+#include "engines/glarn/view/GlarnView.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "qvtl/gl/QvTexture.h"
+#include "engines/ledra/testing/TestPluginManager.h"
+#include "render/GlarnJob.h"
+#include "sequence/SequenceModel.h"
+#include "viewer/TimelineProxies.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace kesp::ui::viewer;
+
+namespace {
+
+/// Records what the render thread tells the plug-ins.
+class RecordingPluginManager : public kesp::ledra::testkit::TestPluginManager {
+public:
+    using kesp::ledra::testkit::TestPluginManager::SetProject;
+    void SetProject(const std::shared_ptr<kesp::ledra::Project>& project, bool flag) override
+    {
+        calls.push_back(std::string(project ? "project" : "none") + (flag ? " true" : " false"));
+    }
+    void BeginBlockingRender() override { calls.emplace_back("begin"); }
+    void EndBlockingRender() noexcept override { calls.emplace_back("end"); }
+    std::vector<std::string> calls;
+};
+
+class JobsTest : public zdtest::ShotModelFixture {
+protected:
+    void SetUp() override
+    {
+        context = zdtest::SharedGLContext();
+        ASSERT_TRUE(kesp::glarn::GlarnOpenGLInfo::InitializeOpenGLInfo(0));
+        document->SetRenderContext(context);
+        BuildShot(0, 50);
+        kesp::ledra::AudioVideoSettings settings = shot->Settings();
+        settings.SetWidth(64);
+        settings.SetHeight(48);
+        shot->SetSettings(settings);
+        auto solid = kesp::ledra::SolidAsset::Create(L"Red", kesp::ledra::KespColor(1, 0, 0, 1, false), 32, 24, 1.0);
+        project->Assets().All().PushBack(solid);
+        plane = kesp::ledra::AssetLayer::Create(solid->ID(), L"Plane", 0, 100, true, false);
+        plane->SetParentComposition(shot->ID(), std::static_pointer_cast<kesp::ledra::LayerContainer>(shot));
+        shot->Layers().Insert(0, plane);
+        renderCopy = kesp::ledra::Project::Create(settings);
+        engine = kesp::glarn::Glarn::Create({}, nullptr, "test", "test", false, false, false);
+        plugins = std::make_shared<RecordingPluginManager>();
+    }
+
+    std::shared_ptr<kesp::ui::common::KespRenderContext> context;
+    std::shared_ptr<kesp::ledra::AssetLayer> plane;
+    std::shared_ptr<kesp::ledra::Project> renderCopy;
+    std::shared_ptr<kesp::glarn::Glarn> engine;
+    std::shared_ptr<RecordingPluginManager> plugins;
+};
+
+} // namespace
+
+// A refused job leaves the render copy untouched and has no views to render.
+TEST_F(JobsTest, PrepareRefusesJobsWhoseObjectsAreGone)
+{
+    auto sequenceModel = kesp::ui::sequence::SequenceModel::Create(document);
+    auto sequenceProxy = MakeSequenceProxy(sequenceModel, project->Sequence(), nullptr);
+    auto shotProxy = MakeCompositionProxy(model, 0, nullptr);
+    auto layerProxy = MakeLayerProxy(model, nullptr);
+    auto goneShotProxy = MakeCompositionProxy(model, 0, nullptr);
+    auto goneLayerProxy = MakeLayerProxy(model, nullptr);
+    auto goneSequenceProxy = MakeSequenceProxy(sequenceModel, project->Sequence(), nullptr);
+
+    struct Row {
+        const char* what;
+        std::shared_ptr<ConcurrentRenderJob> job;
+    };
+    const qvtl::QvID deletedLayer = qvtl::QvID::Generate();
+    std::vector<Row> rows = {
+        {"deleted layer", std::make_shared<RenderLayerViewJob>(plugins, deletedLayer, shot->ID(), 0, 1, layerProxy)},
+        {"missing shot", std::make_shared<RenderCompositionViewJob>(
+                             plugins, qvtl::QvID::Generate(), 0, std::vector<std::shared_ptr<CompositionProxy>>{shotProxy})},
+        {"layer of a missing shot", std::make_shared<RenderLayerViewJob>(plugins, plane->ID(), qvtl::QvID::Generate(),
+                                                                         0, 1, layerProxy)},
+        {"foreign sequence", std::make_shared<RenderSequenceViewJob>(plugins, qvtl::QvID::Generate(), 0, sequenceProxy)},
+        {"gone shot proxy", std::make_shared<RenderCompositionViewJob>(
+                                plugins, shot->ID(), 0,
+                                std::vector<std::shared_ptr<CompositionProxy>>{shotProxy, goneShotProxy})},
+        {"gone layer proxy",
+         std::make_shared<RenderLayerViewJob>(plugins, plane->ID(), shot->ID(), 0, 1, goneLayerProxy)},
+        {"gone sequence proxy",
+         std::make_shared<RenderSequenceViewJob>(plugins, project->Sequence()->ID(), 0, goneSequenceProxy)},
+    };
+    goneShotProxy.reset();
+    goneLayerProxy.reset();
+    goneSequenceProxy.reset();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_FALSE(row.job->Prepare(project, renderCopy));
+        EXPECT_TRUE(row.job->Views().empty());
+        EXPECT_FALSE(row.job->RenderProject());
+        EXPECT_EQ(renderCopy->Assets().All().size(), 0u) << "the render copy is untouched";
+    }
+    EXPECT_FALSE(std::make_shared<RenderCompositionViewJob>(plugins, shot->ID(), 0,
+                                                            std::vector<std::shared_ptr<CompositionProxy>>{shotProxy})
+                     ->Prepare(nullptr, renderCopy))
+        << "a gone project";
+}
+
+// An accepted job copies the project and each proxy's active view: identifier, options, size of
+// the engine view's canvas, downsample and a private copy of the camera.
+TEST_F(JobsTest, PrepareCopiesTheProjectAndTheViewStates)
+{
+    auto proxy = MakeCompositionProxy(model, 0, nullptr);
+    auto& options = proxy->ActiveViewState().renderOptions;
+    options.downsample = 2;
+    options.shadows = false;
+    options.bitDepth = 1002;
+    const auto camera = kesp::glarn::GlarnCamera::CreateDefaultCamera(64, 48, 1.0);
+    proxy->SetCamera(camera);
+    proxy->RecreateView(64, 48, 2);
+    const qvtl::QvID viewId = shot->PanelState().ViewStateForPosition(0, 0);
+
+    auto job = std::make_shared<RenderCompositionViewJob>(plugins, shot->ID(), 7, proxy, 1);
+    EXPECT_EQ(job->ViewIds().count(viewId), 1u);
+    ASSERT_TRUE(job->BackgroundRender());
+    EXPECT_EQ(job->BackgroundRender()->kind, 1);
+    EXPECT_FALSE(job->BackgroundRender()->id.IsNull());
+    ASSERT_TRUE(job->Prepare(project, renderCopy));
+    EXPECT_EQ(job->RenderProject(), renderCopy);
+    EXPECT_EQ(renderCopy->Assets().All().size(), project->Assets().All().size());
+    EXPECT_NE(renderCopy->Assets().GetByID(shot->ID()), shot) << "a copy, not the live shot";
+    ASSERT_EQ(job->Views().size(), 1u);
+    const ViewRenderState& view = job->Views()[0];
+    EXPECT_EQ(view.viewId, viewId);
+    EXPECT_TRUE(view.renderOptions == options);
+    EXPECT_EQ(view.downsample, 2);
+    EXPECT_EQ(view.width, static_cast<std::uint32_t>(proxy->View()->Canvas()->Texture()->Width()));
+    EXPECT_EQ(view.height, static_cast<std::uint32_t>(proxy->View()->Canvas()->Texture()->Height()));
+    EXPECT_TRUE(view.active);
+    ASSERT_TRUE(view.camera);
+    EXPECT_NE(view.camera, camera) << "the render thread gets its own camera";
+    EXPECT_EQ(view.camera->ClipEyeMatrix_64f(), camera->ClipEyeMatrix_64f());
+
+    auto layerProxy = MakeLayerProxy(model, nullptr);
+    auto layerJob = std::make_shared<RenderLayerViewJob>(plugins, plane->ID(), shot->ID(), 3, 1, layerProxy);
+    EXPECT_TRUE(layerJob->Prepare(project, renderCopy));
+    EXPECT_FALSE(layerJob->BackgroundRender());
+    EXPECT_EQ(layerJob->ViewKind(), 2);
+
+    auto sequenceProxy =
+        MakeSequenceProxy(kesp::ui::sequence::SequenceModel::Create(document), project->Sequence(), nullptr);
+    auto sequenceJob = std::make_shared<RenderSequenceViewJob>(plugins, project->Sequence()->ID(), 0, sequenceProxy);
+    EXPECT_TRUE(sequenceJob->Prepare(project, renderCopy));
+    EXPECT_EQ(sequenceJob->Views()[0].viewId, sequenceJob->viewId);
+    EXPECT_EQ(sequenceJob->Views()[0].renderOptions.downsample, 1);
+}
+
+// The project is set on the engine and the plug-ins for a render, and cleared again when the
+// render throws.
+TEST_F(JobsTest, ProjectScopeIsLeftWhenARenderThrows)
+{
+    EXPECT_THROW(
+        {
+            RenderProjectScope scope(engine, plugins, project);
+            EXPECT_EQ(engine->CurrentProject(), project);
+            throw std::runtime_error("render failed");
+        },
+        std::runtime_error);
+    EXPECT_FALSE(engine->CurrentProject());
+    EXPECT_EQ(plugins->calls, (std::vector<std::string>{"project false", "none false"}));
+}
+
+// Snapshots deliver the rendered pixels inside the project scope; a gone shot renders nothing.
+TEST_F(JobsTest, SnapshotDeliversPixels)
+{
+    kesp::glarn::FrameRequest request;
+    request.width = 64;
+    request.height = 48;
+    int delivered = 0;
+    std::array<int, 4> centre{};
+    request.deliver = [&](const void* pixels, int w, int h, int rowBytes) {
+        ++delivered;
+        EXPECT_EQ(w, 64);
+        EXPECT_EQ(h, 48);
+        const auto* p = static_cast<const std::uint8_t*>(pixels) + 24 * rowBytes + 32 * 4;
+        centre = {p[0], p[1], p[2], p[3]};
+    };
+    RenderSnapshotJob job(plugins, project, 2, nullptr, shot, 0, request);
+    EXPECT_EQ(job.Kind(), AbstractJob::Kind_BlockingRender);
+    job.Execute(engine);
+    EXPECT_EQ(job.Result(), 0);
+    EXPECT_EQ(delivered, 1);
+    EXPECT_EQ(centre, (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_FALSE(engine->CurrentProject());
+    EXPECT_EQ(plugins->calls, (std::vector<std::string>{"project false", "none false"}));
+
+    RenderSnapshotJob gone(plugins, project, 2, nullptr, nullptr, 0, request);
+    gone.Execute(engine);
+    EXPECT_EQ(gone.Result(), 1);
+    EXPECT_EQ(delivered, 1);
+}
+
+// The engine commands reach the engine with their arguments; RemoveAllJob only clears.
+TEST_F(JobsTest, EngineCommands)
+{
+    SetPlaybackJob(1, project, nullptr, shot, 3, true).Execute(engine);
+    EXPECT_TRUE(engine->IsPlaying());
+    EXPECT_EQ(engine->PlaybackDownsample(), 3);
+    SetPlaybackJob(2, project, nullptr, nullptr, 2, false).Execute(engine);
+    EXPECT_FALSE(engine->IsPlaying());
+    SetCancelRenderJob(true).Execute(engine);
+    EXPECT_TRUE(engine->IsRenderCancelled());
+    SetCancelRenderJob(false).Execute(engine);
+    EXPECT_FALSE(engine->IsRenderCancelled());
+    SetDefaultEnvironmentMapJob(L"/maps/sky.hdr").Execute(engine);
+    EXPECT_EQ(engine->DefaultEnvironmentMap(), L"/maps/sky.hdr");
+    SetHardwareVideoDecodingJob(true).Execute(engine);
+    EXPECT_TRUE(engine->HardwareVideoDecodingEnabled());
+
+    engine->SetProject(project);
+    const int layersBefore = engine->LayersDrawn();
+    RemoveAllJob job;
+    EXPECT_EQ(job.Kind(), AbstractJob::Kind_Remove);
+    job.Execute(engine);
+    EXPECT_EQ(engine->LayersDrawn(), layersBefore) << "nothing rendered";
+    EXPECT_EQ(engine->CurrentProject(), project) << "the project stays";
+    EXPECT_TRUE(plugins->calls.empty());
+}
