@@ -1,6 +1,11 @@
 #include "render/GlarnThread.h"
 
+#include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "render/GlarnJob.h"
+
+#include <QDebug>
+
+#include <exception>
 
 namespace kesp::ui::viewer {
 
@@ -15,6 +20,7 @@ void GlarnThread::Stop()
         m_stopping = true;
         m_jobs.clear();
         m_wake.wakeAll();
+        m_drained.wakeAll();
     }
     wait();
 }
@@ -29,6 +35,48 @@ bool GlarnThread::AddJob(const std::shared_ptr<GlarnJob>& job)
     return true;
 }
 
+bool GlarnThread::Wait()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_running || m_stopping)
+        return false;
+    while (!m_jobs.empty() && m_running && !m_stopping)
+        m_drained.wait(&m_mutex);
+    return m_noFrame;
+}
+
+void GlarnThread::SetPluginManager(const std::shared_ptr<ledra::AbstractPluginManager>& manager)
+{
+    m_pluginManager = manager;
+}
+
+void GlarnThread::Dispatch(const std::shared_ptr<GlarnJob>& job)
+{
+    switch (job->Kind()) {
+    case AbstractJob::Kind_Generic:
+    case AbstractJob::Kind_Remove: job->Execute(m_engine); break;
+    case AbstractJob::Kind_BlockingRender: {
+        const auto manager = m_pluginManager.lock();
+        if (manager)
+            manager->BeginBlockingRender();
+        // The end notification follows the render also when the render throws.
+        struct End {
+            std::shared_ptr<ledra::AbstractPluginManager> manager;
+            ~End()
+            {
+                if (manager)
+                    manager->EndBlockingRender();
+            }
+        } end{manager};
+        job->Execute(m_engine);
+        break;
+    }
+    default:
+        // Viewer renders are dispatched once the thread keeps per-view results.
+        break;
+    }
+}
+
 void GlarnThread::run()
 {
     QMutexLocker lock(&m_mutex);
@@ -38,14 +86,56 @@ void GlarnThread::run()
             m_wake.wait(&m_mutex);
         if (m_stopping)
             break;
-        const std::shared_ptr<GlarnJob> job = m_jobs.front();
-        m_jobs.pop_front();
+        std::shared_ptr<GlarnJob> job = m_jobs.front();
         lock.unlock();
-        if (job->Kind() != AbstractJob::Kind_ConcurrentRender)
-            job->Execute(m_engine);
+        try {
+            Dispatch(job);
+        } catch (const qvtl::gl::QvGLexception& error) {
+            Report(error);
+        } catch (const std::bad_alloc& error) {
+            Report(error);
+        } catch (const std::exception& error) {
+            // Anything else would end the program from this thread: the job is dropped.
+            qWarning() << "A render job failed:" << error.what();
+        } catch (...) {
+            qWarning() << "A render job failed";
+        }
+        job.reset();
         lock.relock();
+        if (!m_jobs.empty())
+            m_jobs.pop_front();
+        if (m_jobs.empty())
+            m_drained.wakeAll();
     }
     m_running = false;
+    m_drained.wakeAll();
+}
+
+void GlarnThread::Report(std::variant<qvtl::gl::QvGLexception, std::bad_alloc> error)
+{
+    QMutexLocker lock(&m_reportMutex);
+    m_reports.push_back(std::move(error));
+    if (m_reportPosted)
+        return;
+    m_reportPosted = true;
+    QMetaObject::invokeMethod(
+        this, [this] { HandleReports(); }, Qt::QueuedConnection);
+}
+
+void GlarnThread::HandleReports()
+{
+    QMutexLocker lock(&m_reportMutex);
+    while (!m_reports.empty()) {
+        const auto error = m_reports.front();
+        lock.unlock();
+        if (const auto* gl = std::get_if<qvtl::gl::QvGLexception>(&error))
+            emit RenderException(*gl);
+        else
+            emit BadAllocException(std::get<std::bad_alloc>(error));
+        lock.relock();
+        m_reports.pop_front();
+    }
+    m_reportPosted = false;
 }
 
 } // namespace kesp::ui::viewer

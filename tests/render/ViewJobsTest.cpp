@@ -10,13 +10,20 @@
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
-#include "qvtl/gl/QvTexture.h"
 #include "engines/ledra/testing/TestPluginManager.h"
+#include "qvtl/gl/QvTexture.h"
 #include "render/GlarnJob.h"
+#include "render/GlarnThread.h"
 #include "sequence/SequenceModel.h"
+#include "support/QtTestEnvironment.h"
 #include "viewer/TimelineProxies.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 #include <stdexcept>
 #include <string>
@@ -88,14 +95,16 @@ TEST_F(JobsTest, PrepareRefusesJobsWhoseObjectsAreGone)
     const qvtl::QvID deletedLayer = qvtl::QvID::Generate();
     std::vector<Row> rows = {
         {"deleted layer", std::make_shared<RenderLayerViewJob>(plugins, deletedLayer, shot->ID(), 0, 1, layerProxy)},
-        {"missing shot", std::make_shared<RenderCompositionViewJob>(
-                             plugins, qvtl::QvID::Generate(), 0, std::vector<std::shared_ptr<CompositionProxy>>{shotProxy})},
-        {"layer of a missing shot", std::make_shared<RenderLayerViewJob>(plugins, plane->ID(), qvtl::QvID::Generate(),
-                                                                         0, 1, layerProxy)},
-        {"foreign sequence", std::make_shared<RenderSequenceViewJob>(plugins, qvtl::QvID::Generate(), 0, sequenceProxy)},
-        {"gone shot proxy", std::make_shared<RenderCompositionViewJob>(
-                                plugins, shot->ID(), 0,
-                                std::vector<std::shared_ptr<CompositionProxy>>{shotProxy, goneShotProxy})},
+        {"missing shot",
+         std::make_shared<RenderCompositionViewJob>(plugins, qvtl::QvID::Generate(), 0,
+                                                    std::vector<std::shared_ptr<CompositionProxy>>{shotProxy})},
+        {"layer of a missing shot",
+         std::make_shared<RenderLayerViewJob>(plugins, plane->ID(), qvtl::QvID::Generate(), 0, 1, layerProxy)},
+        {"foreign sequence",
+         std::make_shared<RenderSequenceViewJob>(plugins, qvtl::QvID::Generate(), 0, sequenceProxy)},
+        {"gone shot proxy",
+         std::make_shared<RenderCompositionViewJob>(
+             plugins, shot->ID(), 0, std::vector<std::shared_ptr<CompositionProxy>>{shotProxy, goneShotProxy})},
         {"gone layer proxy",
          std::make_shared<RenderLayerViewJob>(plugins, plane->ID(), shot->ID(), 0, 1, goneLayerProxy)},
         {"gone sequence proxy",
@@ -236,4 +245,90 @@ TEST_F(JobsTest, EngineCommands)
     EXPECT_EQ(engine->LayersDrawn(), layersBefore) << "nothing rendered";
     EXPECT_EQ(engine->CurrentProject(), project) << "the project stays";
     EXPECT_TRUE(plugins->calls.empty());
+}
+
+namespace {
+
+/// A blocking render that records itself, then throws what it is given.
+class ScriptedBlockingJob : public BlockingRenderJob {
+public:
+    ScriptedBlockingJob(const std::shared_ptr<RecordingPluginManager>& manager, std::function<void()> body)
+        : BlockingRenderJob(manager, nullptr)
+        , m_manager(manager)
+        , m_body(std::move(body))
+    {
+    }
+    void Execute(const std::shared_ptr<kesp::glarn::Glarn>&) override
+    {
+        m_manager->calls.emplace_back("render");
+        if (m_body)
+            m_body();
+    }
+
+private:
+    std::shared_ptr<RecordingPluginManager> m_manager;
+    std::function<void()> m_body;
+};
+
+struct StartedThread {
+    StartedThread()
+    {
+        thread->start();
+        while (!thread->AddJob(std::make_shared<SetCancelRenderJob>(false)))
+            QThread::msleep(1);
+    }
+    std::shared_ptr<GlarnThread> thread = std::make_shared<GlarnThread>();
+};
+
+} // namespace
+
+// A render a caller waits for is announced before and after, also when it throws.
+TEST_F(JobsTest, ThreadAnnouncesBlockingRenders)
+{
+    GlarnThread idle;
+    EXPECT_FALSE(idle.Wait()) << "a thread that does not run";
+    EXPECT_FALSE(idle.AddJob(std::make_shared<ScriptedBlockingJob>(plugins, nullptr)));
+
+    StartedThread started;
+    started.thread->SetPluginManager(plugins);
+    ASSERT_TRUE(started.thread->AddJob(std::make_shared<ScriptedBlockingJob>(plugins, nullptr)));
+    EXPECT_FALSE(started.thread->Wait());
+    EXPECT_EQ(plugins->calls, (std::vector<std::string>{"begin", "render", "end"}));
+
+    plugins->calls.clear();
+    ASSERT_TRUE(started.thread->AddJob(std::make_shared<ScriptedBlockingJob>(
+        plugins, [] { throw qvtl::gl::QvGLexception("GL_INVALID_VALUE", 1281); })));
+    started.thread->Wait();
+    EXPECT_EQ(plugins->calls, (std::vector<std::string>{"begin", "render", "end"}));
+    QCoreApplication::processEvents();
+}
+
+// OpenGL errors and out-of-memory reach the GUI thread as signals, in order; any other exception
+// is logged and the thread goes on with the next job.
+TEST_F(JobsTest, ThreadReportsErrorsInOrder)
+{
+    StartedThread started;
+    std::vector<int> reports;
+    QObject::connect(started.thread.get(), &GlarnThread::RenderException,
+                     [&](const qvtl::gl::QvGLexception& error) { reports.push_back(error.ErrorCode()); });
+    QObject::connect(started.thread.get(), &GlarnThread::BadAllocException,
+                     [&](const std::bad_alloc&) { reports.push_back(0); });
+    started.thread->AddJob(
+        std::make_shared<ScriptedBlockingJob>(plugins, [] { throw qvtl::gl::QvGLexception("GL_INVALID_ENUM", 1280); }));
+    started.thread->AddJob(std::make_shared<ScriptedBlockingJob>(
+        plugins, [] { throw qvtl::gl::QvGLexception("GL_OUT_OF_MEMORY", 1285); }));
+    started.thread->AddJob(std::make_shared<ScriptedBlockingJob>(plugins, [] { throw std::bad_alloc(); }));
+    {
+        zdtest::ExpectQtMessage expected("ID not found");
+        started.thread->AddJob(
+            std::make_shared<ScriptedBlockingJob>(plugins, [] { throw std::invalid_argument("ID not found"); }));
+        started.thread->AddJob(std::make_shared<ScriptedBlockingJob>(plugins, nullptr));
+        started.thread->Wait();
+        EXPECT_EQ(expected.Count(), 1);
+    }
+    EXPECT_EQ(std::count(plugins->calls.begin(), plugins->calls.end(), "render"), 5) << "the thread went on";
+    EXPECT_TRUE(reports.empty()) << "reported on the GUI thread's event loop";
+    for (int i = 0; i < 100 && reports.size() < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(reports, (std::vector<int>{1280, 1285, 0}));
 }
