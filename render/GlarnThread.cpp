@@ -1,9 +1,13 @@
 #include "render/GlarnThread.h"
 
+#include "engines/glarn/Glarn.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
+#include "engines/ledra/project/Project.h"
 #include "render/GlarnJob.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 
 #include <exception>
 
@@ -27,6 +31,24 @@ void GlarnThread::Stop()
 
 bool GlarnThread::AddJob(const std::shared_ptr<GlarnJob>& job)
 {
+    if (job && job->Kind() == AbstractJob::Kind_ConcurrentRender) {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_running || m_stopping)
+                return false;
+        }
+        if (m_busy.load()) {
+            m_pending = job;
+            return true;
+        }
+        m_pending.reset();
+        const auto live = m_liveProject.lock();
+        if (!live || !m_renderProject)
+            return false;
+        if (!std::static_pointer_cast<ConcurrentRenderJob>(job)->Prepare(live, m_renderProject))
+            return false;
+        m_busy.store(true);
+    }
     QMutexLocker lock(&m_mutex);
     if (!job || !m_running || m_stopping)
         return false;
@@ -37,12 +59,51 @@ bool GlarnThread::AddJob(const std::shared_ptr<GlarnJob>& job)
 
 bool GlarnThread::Wait()
 {
-    QMutexLocker lock(&m_mutex);
-    if (!m_running || m_stopping)
-        return false;
-    while (!m_jobs.empty() && m_running && !m_stopping)
-        m_drained.wait(&m_mutex);
-    return m_noFrame;
+    for (;;) {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_running || m_stopping)
+                return false;
+            while (!m_jobs.empty() && m_running && !m_stopping)
+                m_drained.wait(&m_mutex);
+        }
+        // The end of a viewer render is a queued call to this object; delivering it here
+        // accepts the pending render, which is then waited for as well.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        QMutexLocker lock(&m_mutex);
+        if (m_jobs.empty() && !m_busy.load() && !m_pending)
+            return m_noFrame.load();
+    }
+}
+
+void GlarnThread::Cancel()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_running || m_stopping)
+            return;
+    }
+    m_noFrame.store(false);
+    if (m_engine && !m_engine->IsRenderCancelled()) {
+        m_engine->SetCancelRender(true);
+        AddJob(std::make_shared<SetCancelRenderJob>(false));
+    }
+    m_pending.reset();
+}
+
+void GlarnThread::SetProject(const std::shared_ptr<ledra::Project>& project)
+{
+    m_liveProject = project;
+    m_renderProject = project ? ledra::Project::Copy(project, 31) : nullptr;
+}
+
+void GlarnThread::EndOfViewRender()
+{
+    if (m_pending) {
+        const std::shared_ptr<GlarnJob> pending = std::move(m_pending);
+        m_pending.reset();
+        AddJob(pending);
+    }
 }
 
 void GlarnThread::SetPluginManager(const std::shared_ptr<ledra::AbstractPluginManager>& manager)
@@ -71,9 +132,31 @@ void GlarnThread::Dispatch(const std::shared_ptr<GlarnJob>& job)
         job->Execute(m_engine);
         break;
     }
-    default:
-        // Viewer renders are dispatched once the thread keeps per-view results.
+    case AbstractJob::Kind_ConcurrentRender: {
+        // The end step runs also when the render throws: busy is cleared and the pending render
+        // is accepted on the GUI thread.
+        struct EndStep {
+            GlarnThread* thread;
+            ~EndStep()
+            {
+                thread->m_busy.store(false);
+                QMetaObject::invokeMethod(
+                    thread, [t = thread] { t->EndOfViewRender(); }, Qt::QueuedConnection);
+            }
+        } endStep{this};
+        auto& viewJob = static_cast<ConcurrentRenderJob&>(*job);
+        RenderProjectScope scope(m_engine, viewJob.PluginManager(), viewJob.RenderProject());
+        bool frame = false;
+        try {
+            frame = m_viewRenderer && m_viewRenderer(viewJob, m_engine);
+        } catch (...) {
+            m_noFrame.store(true);
+            throw;
+        }
+        m_noFrame.store(!frame);
         break;
+    }
+    default: break;
     }
 }
 

@@ -6,7 +6,9 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <new>
 #include <variant>
@@ -17,11 +19,13 @@ class Glarn;
 
 namespace kesp::ledra {
 class AbstractPluginManager;
-}
+class Project;
+} // namespace kesp::ledra
 
 namespace kesp::ui::viewer {
 
 class AbstractJob;
+class ConcurrentRenderJob;
 using GlarnJob = AbstractJob;
 
 /// The render thread: runs posted jobs one after another, in the order they were posted, on its
@@ -37,11 +41,24 @@ public:
 
     /// Ends the thread after the job it is running; later jobs are dropped. GUI thread.
     void Stop();
-    /// Posts a job (any thread). A job posted while the thread does not run is dropped: false.
+    /// Posts a job. A job posted while the thread does not run is dropped: false. A viewer
+    /// render (GUI thread) posted while another runs waits in the single pending slot, replacing
+    /// the one there; otherwise it is prepared against the render copy of the project, and
+    /// dropped when it refuses.
     bool AddJob(const std::shared_ptr<GlarnJob>& job);
-    /// Blocks until every posted job has run; false at once when the thread does not run.
-    /// Otherwise the no-frame flag of the last view render (false until view renders exist).
+    /// Blocks until every posted job (and a pending viewer render) has run; false at once when
+    /// the thread does not run. Otherwise the no-frame flag of the last viewer render.
     bool Wait();
+    /// Cancels the render in progress: the engine's cancel flag is set now and cleared by a
+    /// queued job; the pending viewer render is dropped.
+    void Cancel();
+    /// The project viewer renders are prepared from; the thread renders a private copy of it.
+    void SetProject(const std::shared_ptr<ledra::Project>& project);
+
+    /// Renders the views of a viewer job on the render thread; true when a frame was produced.
+    using ViewRenderer = std::function<bool(ConcurrentRenderJob& job, const std::shared_ptr<glarn::Glarn>& engine)>;
+    void SetViewRenderer(ViewRenderer renderer) { m_viewRenderer = std::move(renderer); }
+    bool IsBusy() const { return m_busy.load(); }
 
     /// The engine the jobs run on (set before the thread starts).
     void SetEngine(const std::shared_ptr<glarn::Glarn>& engine) { m_engine = engine; }
@@ -59,6 +76,7 @@ private:
     void Dispatch(const std::shared_ptr<GlarnJob>& job);
     void Report(std::variant<qvtl::gl::QvGLexception, std::bad_alloc> error);
     void HandleReports();
+    void EndOfViewRender();
 
     QMutex m_mutex;
     QWaitCondition m_wake;
@@ -68,7 +86,12 @@ private:
     std::weak_ptr<ledra::AbstractPluginManager> m_pluginManager;
     bool m_running = false;
     bool m_stopping = false;
-    bool m_noFrame = false;
+    std::atomic<bool> m_noFrame{false};
+    std::atomic<bool> m_busy{false};
+    std::shared_ptr<GlarnJob> m_pending;
+    std::weak_ptr<ledra::Project> m_liveProject;
+    std::shared_ptr<ledra::Project> m_renderProject;
+    ViewRenderer m_viewRenderer;
 
     QMutex m_reportMutex;
     std::deque<std::variant<qvtl::gl::QvGLexception, std::bad_alloc>> m_reports;

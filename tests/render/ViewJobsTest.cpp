@@ -19,6 +19,7 @@
 #include "viewer/TimelineProxies.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
 
 #include <gtest/gtest.h>
 
@@ -327,8 +328,58 @@ TEST_F(JobsTest, ThreadReportsErrorsInOrder)
         EXPECT_EQ(expected.Count(), 1);
     }
     EXPECT_EQ(std::count(plugins->calls.begin(), plugins->calls.end(), "render"), 5) << "the thread went on";
-    EXPECT_TRUE(reports.empty()) << "reported on the GUI thread's event loop";
     for (int i = 0; i < 100 && reports.size() < 3; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(reports, (std::vector<int>{1280, 1285, 0}));
+}
+
+// Of three viewer renders posted while one runs, only the last runs after it; a cancel sets the
+// engine's flag at once, posts one job that clears it, and drops the pending render.
+TEST_F(JobsTest, ThreadKeepsOnlyTheNewestPendingViewerRender)
+{
+    StartedThread started;
+    GlarnThread& thread = *started.thread;
+    thread.SetEngine(engine);
+    thread.SetProject(project);
+    QSemaphore entered;
+    QSemaphore release;
+    std::vector<int> rendered;
+    thread.SetViewRenderer([&](ConcurrentRenderJob& job, const std::shared_ptr<kesp::glarn::Glarn>&) {
+        rendered.push_back(static_cast<RenderCompositionViewJob&>(job).frame);
+        entered.release();
+        release.acquire();
+        return true;
+    });
+    auto proxy = MakeCompositionProxy(model, 0, nullptr);
+    auto post = [&](int frame) {
+        return thread.AddJob(std::make_shared<RenderCompositionViewJob>(
+            plugins, shot->ID(), frame, std::vector<std::shared_ptr<CompositionProxy>>{proxy}));
+    };
+    ASSERT_TRUE(post(1));
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    EXPECT_TRUE(thread.IsBusy());
+    EXPECT_TRUE(post(2));
+    EXPECT_TRUE(post(3));
+    EXPECT_TRUE(post(4));
+    release.release(2);
+    EXPECT_FALSE(thread.Wait()) << "both renders produced a frame";
+    EXPECT_EQ(rendered, (std::vector<int>{1, 4}));
+    EXPECT_FALSE(thread.IsBusy());
+
+    // A refused render (its shot is gone) is dropped.
+    EXPECT_FALSE(thread.AddJob(std::make_shared<RenderCompositionViewJob>(
+        plugins, qvtl::QvID::Generate(), 9, std::vector<std::shared_ptr<CompositionProxy>>{proxy})));
+
+    // Cancel while a render runs: the flag is set now, the pending render is dropped, and the
+    // queued job clears the flag after the running render.
+    ASSERT_TRUE(post(5));
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    EXPECT_TRUE(post(6));
+    thread.Cancel();
+    EXPECT_TRUE(engine->IsRenderCancelled());
+    thread.Cancel();
+    release.release(1);
+    thread.Wait();
+    EXPECT_FALSE(engine->IsRenderCancelled()) << "cleared by the one queued job";
+    EXPECT_EQ(rendered, (std::vector<int>{1, 4, 5}));
 }
