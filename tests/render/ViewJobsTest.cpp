@@ -383,3 +383,40 @@ TEST_F(JobsTest, ThreadKeepsOnlyTheNewestPendingViewerRender)
     EXPECT_FALSE(engine->IsRenderCancelled()) << "cleared by the one queued job";
     EXPECT_EQ(rendered, (std::vector<int>{1, 4, 5}));
 }
+
+// A viewer render that throws clears busy, so the next one is accepted; one without a frame sets
+// the flag that Wait reports.
+TEST_F(JobsTest, ThreadClearsBusyWhenAViewerRenderThrows)
+{
+    StartedThread started;
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    int calls = 0;
+    thread.SetViewRenderer([&](ConcurrentRenderJob&, const std::shared_ptr<kesp::glarn::Glarn>&) -> bool {
+        ++calls;
+        if (calls == 1)
+            throw qvtl::gl::QvGLexception("GL_INVALID_OPERATION", 1282);
+        return calls != 2;
+    });
+    auto proxy = MakeCompositionProxy(model, 0, nullptr);
+    auto post = [&] {
+        return thread.AddJob(std::make_shared<RenderCompositionViewJob>(
+            plugins, shot->ID(), 0, std::vector<std::shared_ptr<CompositionProxy>>{proxy}));
+    };
+    std::vector<int> reports;
+    QObject::connect(&thread, &GlarnThread::RenderException,
+                     [&](const qvtl::gl::QvGLexception& error) { reports.push_back(error.ErrorCode()); });
+    ASSERT_TRUE(post());
+    EXPECT_TRUE(thread.Wait()) << "a render that failed gave no frame";
+    EXPECT_FALSE(thread.IsBusy());
+    EXPECT_EQ(reports, std::vector<int>{1282});
+    ASSERT_TRUE(post());
+    EXPECT_TRUE(thread.Wait()) << "no frame";
+    ASSERT_TRUE(post());
+    EXPECT_FALSE(thread.Wait()) << "a frame";
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(plugins->calls,
+              (std::vector<std::string>{"project false", "none false", "project false", "none false", "project false",
+                                        "none false"}))
+        << "the project scope is left every time";
+}
