@@ -45,9 +45,11 @@ bool GlarnThread::AddJob(const std::shared_ptr<GlarnJob>& job)
         const auto live = m_liveProject.lock();
         if (!live || !m_renderProject)
             return false;
-        if (!std::static_pointer_cast<ConcurrentRenderJob>(job)->Prepare(live, m_renderProject))
+        const auto viewJob = std::static_pointer_cast<ConcurrentRenderJob>(job);
+        if (!viewJob->Prepare(live, m_renderProject))
             return false;
         m_busy.store(true);
+        m_backgroundRunning.store(viewJob->BackgroundRender() != nullptr);
     }
     QMutexLocker lock(&m_mutex);
     if (!job || !m_running || m_stopping)
@@ -89,6 +91,22 @@ void GlarnThread::Cancel()
         AddJob(std::make_shared<SetCancelRenderJob>(false));
     }
     m_pending.reset();
+}
+
+void GlarnThread::CancelBackgroundRender()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_running || m_stopping)
+            return;
+    }
+    if (m_backgroundRunning.load() && m_engine && !m_engine->IsRenderCancelled()) {
+        m_engine->SetCancelRender(true);
+        AddJob(std::make_shared<SetCancelRenderJob>(false));
+    }
+    const auto pending = std::static_pointer_cast<ConcurrentRenderJob>(m_pending);
+    if (pending && pending->BackgroundRender())
+        m_pending.reset();
 }
 
 void GlarnThread::SetProject(const std::shared_ptr<ledra::Project>& project)
@@ -140,6 +158,7 @@ void GlarnThread::Dispatch(const std::shared_ptr<GlarnJob>& job)
             ~EndStep()
             {
                 thread->m_busy.store(false);
+                thread->m_backgroundRunning.store(false);
                 QMetaObject::invokeMethod(
                     thread, [t = thread] { t->EndOfViewRender(); }, Qt::QueuedConnection);
             }

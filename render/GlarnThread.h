@@ -52,6 +52,9 @@ public:
     /// Cancels the render in progress: the engine's cancel flag is set now and cleared by a
     /// queued job; the pending viewer render is dropped.
     void Cancel();
+    /// Cancels only a cache render: a running one is cancelled, a pending one dropped; a
+    /// foreground render and a pending foreground render are left alone.
+    void CancelBackgroundRender();
     /// The project viewer renders are prepared from; the thread renders a private copy of it.
     void SetProject(const std::shared_ptr<ledra::Project>& project);
 
@@ -59,6 +62,7 @@ public:
     using ViewRenderer = std::function<bool(ConcurrentRenderJob& job, const std::shared_ptr<glarn::Glarn>& engine)>;
     void SetViewRenderer(ViewRenderer renderer) { m_viewRenderer = std::move(renderer); }
     bool IsBusy() const { return m_busy.load(); }
+    bool IsBackgroundRunning() const { return m_backgroundRunning.load(); }
 
     /// The engine the jobs run on (set before the thread starts).
     void SetEngine(const std::shared_ptr<glarn::Glarn>& engine) { m_engine = engine; }
@@ -88,6 +92,7 @@ private:
     bool m_stopping = false;
     std::atomic<bool> m_noFrame{false};
     std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_backgroundRunning{false};
     std::shared_ptr<GlarnJob> m_pending;
     std::weak_ptr<ledra::Project> m_liveProject;
     std::shared_ptr<ledra::Project> m_renderProject;

@@ -420,3 +420,52 @@ TEST_F(JobsTest, ThreadClearsBusyWhenAViewerRenderThrows)
                                         "none false"}))
         << "the project scope is left every time";
 }
+
+// Cancelling the background render keeps a foreground render running and its pending successor;
+// it cancels a running cache render and drops a pending one.
+TEST_F(JobsTest, CancelBackgroundRenderKeepsForegroundRenders)
+{
+    StartedThread started;
+    GlarnThread& thread = *started.thread;
+    thread.SetEngine(engine);
+    thread.SetProject(project);
+    QSemaphore entered;
+    QSemaphore release;
+    std::vector<int> rendered;
+    thread.SetViewRenderer([&](ConcurrentRenderJob& job, const std::shared_ptr<kesp::glarn::Glarn>&) {
+        rendered.push_back(static_cast<RenderCompositionViewJob&>(job).frame);
+        entered.release();
+        release.acquire();
+        return true;
+    });
+    auto proxy = MakeCompositionProxy(model, 0, nullptr);
+    auto foreground = [&](int frame) {
+        return std::make_shared<RenderCompositionViewJob>(plugins, shot->ID(), frame,
+                                                          std::vector<std::shared_ptr<CompositionProxy>>{proxy});
+    };
+    auto background = [&](int frame) {
+        return std::make_shared<RenderCompositionViewJob>(plugins, shot->ID(), frame, proxy, 0);
+    };
+
+    ASSERT_TRUE(thread.AddJob(foreground(1)));
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    EXPECT_FALSE(thread.IsBackgroundRunning());
+    ASSERT_TRUE(thread.AddJob(foreground(2)));
+    thread.CancelBackgroundRender();
+    EXPECT_FALSE(engine->IsRenderCancelled()) << "the foreground render goes on";
+    release.release(2);
+    thread.Wait();
+    EXPECT_EQ(rendered, (std::vector<int>{1, 2})) << "the pending foreground render was kept";
+
+    ASSERT_TRUE(thread.AddJob(background(3)));
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    EXPECT_TRUE(thread.IsBackgroundRunning());
+    ASSERT_TRUE(thread.AddJob(background(4)));
+    thread.CancelBackgroundRender();
+    EXPECT_TRUE(engine->IsRenderCancelled());
+    release.release(1);
+    thread.Wait();
+    EXPECT_EQ(rendered, (std::vector<int>{1, 2, 3})) << "the pending cache render was dropped";
+    EXPECT_FALSE(engine->IsRenderCancelled());
+    EXPECT_FALSE(thread.IsBackgroundRunning());
+}
