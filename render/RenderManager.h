@@ -13,7 +13,8 @@ class QvID;
 
 namespace kesp::ui::viewer {
 
-class GlarnJob;
+class AbstractJob;
+using GlarnJob = AbstractJob;
 class GlarnThread;
 
 /// The editor's side of the render thread. So far it only posts the removal jobs of the media

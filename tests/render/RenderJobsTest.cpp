@@ -22,14 +22,14 @@ struct Journal {
     QSemaphore done;
 };
 
-class RecordingJob : public GlarnJob {
+class RecordingJob : public GenericJob {
 public:
     RecordingJob(Journal& journal, int number)
         : m_journal(journal)
         , m_number(number)
     {
     }
-    void Run() override
+    void Execute(const std::shared_ptr<kesp::glarn::Glarn>&) override
     {
         {
             QMutexLocker lock(&m_journal.mutex);

@@ -28,6 +28,8 @@ CompositionAsset::CompositionAsset(const CompositionAsset& source, unsigned opti
     : AbstractAsset(source, options)
     , m_data(source.m_data)
     , m_currentFrame(source.m_currentFrame)
+    , m_panelState(source.m_panelState)
+    , m_layerPanelState(source.m_layerPanelState)
 {
     LayerIdMap copiedIds;
     for (const LayerPtr& layer : source.m_layers) {

@@ -9,6 +9,7 @@
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/LayerContainer.h"
 #include "engines/ledra/observe/ListChangeObserver.h"
+#include "engines/ledra/view/PanelRenderState.h"
 
 namespace kesp::ledra {
 
@@ -84,6 +85,12 @@ public:
     bool IsPrimary() const { return m_data->primary; }
     void SetPrimary(bool primary) { m_data.Mutable().primary = primary; }
 
+    /// The render state of the shot's viewer panel and of its layer viewer (not saved).
+    PanelRenderState& PanelState() { return m_panelState; }
+    const PanelRenderState& PanelState() const { return m_panelState; }
+    PanelRenderState& LayerPanelState() { return m_layerPanelState; }
+    const PanelRenderState& LayerPanelState() const { return m_layerPanelState; }
+
     /// Copies hold copies of the layers (see `AbstractLayer::Copy`).
     std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
                                         unsigned options) const override;
@@ -116,6 +123,8 @@ private:
     SharedData<Data> m_data;
     LayerList m_layers;
     FrameNumber m_currentFrame = 0;
+    PanelRenderState m_panelState;
+    PanelRenderState m_layerPanelState;
 };
 
 } // namespace kesp::ledra

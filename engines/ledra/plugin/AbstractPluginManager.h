@@ -41,6 +41,13 @@ public:
     /// The project the plug-ins render for; may be empty.
     virtual std::shared_ptr<Project> CurrentProject() const = 0;
     virtual void SetProject(const std::shared_ptr<Project>& project) = 0;
+    /// The render thread's form: the project it renders (its private copy), or empty after the
+    /// render; `flag` is passed on as given. By default the same as `SetProject(project)`.
+    virtual void SetProject(const std::shared_ptr<Project>& project, bool flag) { SetProject(project); }
+    /// Told before and after a render that a caller waits for (a texture or snapshot render);
+    /// the end notification must not throw.
+    virtual void BeginBlockingRender() { }
+    virtual void EndBlockingRender() noexcept { }
 };
 
 } // namespace kesp::ledra

@@ -4,6 +4,7 @@
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/view/PanelRenderState.h"
 
 #include <functional>
 #include <memory>
@@ -88,6 +89,10 @@ public:
     bool TimelineScrollSyncMode() const { return m_scrollSync; }
     void SetTimelineScrollSyncMode(bool sync) { m_scrollSync = sync; }
 
+    /// The render state of the sequence's viewer panel (not saved).
+    PanelRenderState& PanelState() { return m_panelState; }
+    const PanelRenderState& PanelState() const { return m_panelState; }
+
 private:
     EditorSequence() = default;
     /// Makes this sequence the parent of every track and clip.
@@ -108,6 +113,7 @@ private:
     int m_previewMode = PreviewMode_StartEnd;
     double m_timelineZoom = 0.5;
     bool m_scrollSync = false;
+    PanelRenderState m_panelState;
 };
 
 } // namespace kesp::ledra

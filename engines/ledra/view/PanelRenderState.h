@@ -2,9 +2,17 @@
 
 #include "engines/ledra/core/KespColor.h"
 
+#include "qvtl/QvID.h"
+
+#include <map>
+#include <unordered_map>
+#include <utility>
+
 namespace kesp::ledra {
 
-/// The render state of the viewer panels. So far only the defaults a new view state starts from.
+/// The render state of a viewer panel: the layout of its views, and for every view position the
+/// state of the view shown there (view type, zoom and pan, render options). Kept with each
+/// composite shot (its viewer and its layer viewer) and with the editing sequence.
 class PanelRenderState {
 public:
     /// What the user's preferences give a new view: checkerboards, floor plane, motion paths,
@@ -17,6 +25,65 @@ public:
         bool showEffectControls = false;
         KespColor backgroundColor{0.0f, 0.0f, 0.0f, 1.0f, false};
     };
+
+    /// 0 a view without a camera, 1 the active camera, 2 the free perspective view, 3 to 8 the
+    /// orthographic views.
+    enum ViewType {
+        ViewType_NoCamera = 0,
+        ViewType_ActiveCamera = 1,
+        ViewType_Perspective = 2,
+        ViewType_Front = 3,
+        ViewType_Back = 4,
+        ViewType_Left = 5,
+        ViewType_Right = 6,
+        ViewType_Top = 7,
+        ViewType_Bottom = 8,
+    };
+
+    /// What a view is rendered with.
+    struct RenderOptions {
+        /// 1 full, 2 half, 3 third, 4 quarter size.
+        int downsample = 1;
+        /// 1000 RGBA8, 1001 RGBA16F, 1002 RGBA32F.
+        int bitDepth = 1000;
+        KespColor backgroundColor{0.0f, 0.0f, 0.0f, 1.0f, false};
+        bool motionBlur = true;
+        bool depthOfField = true;
+        bool shadows = true;
+        bool reflections = true;
+        bool fog = true;
+        bool antialiasing = true;
+        bool operator==(const RenderOptions& other) const;
+    };
+
+    /// The state of one view of the layout.
+    struct State {
+        int viewType = ViewType_NoCamera;
+        /// The camera layer the view looks through; null: the shot's active camera.
+        qvtl::QvID camera = qvtl::QvID::Null();
+        double zoom = 1.0;
+        double panX = 0.0;
+        double panY = 0.0;
+        RenderOptions renderOptions;
+    };
+
+    /// The layout code of the panel (0: one view).
+    int Layout() const { return m_layout; }
+    void SetLayout(int layout) { m_layout = layout; }
+
+    /// The identifier of the view state shown at `position` of `layout`; made on first use.
+    qvtl::QvID ViewStateForPosition(int layout, unsigned position);
+    /// As above; the null identifier when that position has no state yet.
+    qvtl::QvID ViewStateForPosition(int layout, unsigned position) const;
+    /// The state of that identifier; a state is made for an unknown one.
+    State& ViewState(const qvtl::QvID& id);
+    /// The state of that identifier; a default state for an unknown one.
+    const State& ViewState(const qvtl::QvID& id) const;
+
+private:
+    int m_layout = 0;
+    std::map<std::pair<int, unsigned>, qvtl::QvID> m_positions;
+    std::unordered_map<qvtl::QvID, State, qvtl::QvID::Hash> m_states;
 };
 
 } // namespace kesp::ledra
