@@ -1,6 +1,7 @@
 #include "composition/CompositionPanelWidget.h"
 
 #include "composition/CompositionModel.h"
+#include "widgets/PanelAction.h"
 
 #include <QAction>
 #include <QGraphicsView>
@@ -24,13 +25,8 @@ CompositionPanelWidget::CompositionPanelWidget(const std::shared_ptr<Composition
         const char* text;
         const char* keys;
     } entries[] = {{QT_TR_NOOP("Play"), "Space"}, {QT_TR_NOOP("Go To Start"), "Home"}};
-    for (const auto& entry : entries) {
-        auto* action = new QAction(tr(entry.text), this);
-        action->setShortcut(QKeySequence(QLatin1String(entry.keys)));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
-        m_actions.push_back(action);
-    }
+    for (const auto& entry : entries)
+        m_actions.push_back(common::AddPanelAction(this, this, tr(entry.text), entry.keys));
     SetModel(model);
 }
 

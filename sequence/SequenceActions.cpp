@@ -1,5 +1,7 @@
 #include "sequence/SequenceActions.h"
 
+#include "widgets/PanelAction.h"
+
 #include <QAction>
 #include <QWidget>
 
@@ -12,13 +14,8 @@ SequenceActions::SequenceActions(QWidget* owner)
         const char* text;
         const char* keys;
     } entries[] = {{QT_TR_NOOP("Play"), "Space"}, {QT_TR_NOOP("Go To Start"), "Home"}};
-    for (const auto& entry : entries) {
-        auto* action = new QAction(tr(entry.text), this);
-        action->setShortcut(QKeySequence(QLatin1String(entry.keys)));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        owner->addAction(action);
-        m_actions.push_back(action);
-    }
+    for (const auto& entry : entries)
+        m_actions.push_back(common::AddPanelAction(owner, this, tr(entry.text), entry.keys));
 }
 
 SequenceActions::~SequenceActions() = default;

@@ -1,5 +1,7 @@
 #include "viewer/ViewerActions.h"
 
+#include "widgets/PanelAction.h"
+
 #include <QAction>
 #include <QWidget>
 
@@ -16,13 +18,8 @@ ViewerActions::ViewerActions(QWidget* owner)
         {QT_TR_NOOP("Zoom Out"), "-"},
         {QT_TR_NOOP("Fit In View"), "Shift+F"},
     };
-    for (const auto& entry : entries) {
-        auto* action = new QAction(tr(entry.text), this);
-        action->setShortcut(QKeySequence(QLatin1String(entry.keys)));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        owner->addAction(action);
-        m_actions.push_back(action);
-    }
+    for (const auto& entry : entries)
+        m_actions.push_back(common::AddPanelAction(owner, this, tr(entry.text), entry.keys));
 }
 
 ViewerActions::~ViewerActions() = default;

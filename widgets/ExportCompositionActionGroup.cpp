@@ -2,6 +2,7 @@
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "widgets/ExportAction.h"
 #include "widgets/SelectionObjects.h"
 
 #include <QPointer>
@@ -15,20 +16,6 @@ struct ExportCompositionActionGroup::Private {
     std::vector<std::weak_ptr<ledra::CompositionAsset>> compositions;
     std::vector<std::weak_ptr<ledra::AbstractLayer>> layers;
 };
-
-namespace {
-
-QAction* AddExportAction(QActionGroup* group, const QString& text, const char* objectName)
-{
-    QAction* action = group->addAction(text);
-    action->setToolTip(text);
-    if (objectName)
-        action->setObjectName(QLatin1String(objectName));
-    action->setEnabled(false);
-    return action;
-}
-
-} // namespace
 
 ExportCompositionActionGroup::ExportCompositionActionGroup(QObject* parent)
     : QActionGroup(parent)

@@ -3,6 +3,7 @@
 #include "engines/ledra/sequence/AudioTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "widgets/ExportAction.h"
 
 #include <QPointer>
 
@@ -19,16 +20,6 @@ struct ExportSequenceActionGroup::Private {
 };
 
 namespace {
-
-QAction* AddExportAction(QActionGroup* group, const QString& text, const char* objectName)
-{
-    QAction* action = group->addAction(text);
-    action->setToolTip(text);
-    if (objectName)
-        action->setObjectName(QLatin1String(objectName));
-    action->setEnabled(false);
-    return action;
-}
 
 template <class Tracks>
 bool AnyTrackHoldsClips(const Tracks& tracks)

@@ -6,16 +6,14 @@
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "support/FileDialogAnswer.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/WriteFile.h"
 
-#include <QApplication>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -42,29 +40,25 @@ protected:
     /// Asks for `entry` and answers the file dialog with `files` of `folder` (none: cancel).
     bool Ask(const RelinkFile& entry, const QString& folder, const QStringList& files, bool singleFile)
     {
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            timer.stop();
-            title = dialog->windowTitle();
-            filters = dialog->nameFilters();
-            selectedFilter = dialog->selectedNameFilter();
-            severalAllowed = dialog->fileMode() == QFileDialog::ExistingFiles;
-            if (files.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->setDirectory(Path(folder));
-            QStringList quoted;
-            for (const QString& file : files)
-                quoted << (files.size() > 1 ? QStringLiteral("\"%1\"").arg(file) : file);
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(quoted.join(QLatin1Char(' ')));
-            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-        });
-        timer.start(20);
-        return RelinkUtilities::AskRelinkFile(entry, 0, *model, nullptr, singleFile);
+        bool relinked = false;
+        zdtest::AnswerFileDialog(
+            [&](QFileDialog* dialog) {
+                title = dialog->windowTitle();
+                filters = dialog->nameFilters();
+                selectedFilter = dialog->selectedNameFilter();
+                severalAllowed = dialog->fileMode() == QFileDialog::ExistingFiles;
+                if (files.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->setDirectory(Path(folder));
+                QStringList quoted;
+                for (const QString& file : files)
+                    quoted << (files.size() > 1 ? QStringLiteral("\"%1\"").arg(file) : file);
+                zdtest::AcceptFileName(dialog, quoted.join(QLatin1Char(' ')));
+            },
+            [&] { relinked = RelinkUtilities::AskRelinkFile(entry, 0, *model, nullptr, singleFile); });
+        return relinked;
     }
     RelinkFile SequenceEntry(const std::shared_ptr<ledra::MediaAsset>& asset) const
     {

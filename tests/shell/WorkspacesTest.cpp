@@ -1,13 +1,11 @@
 #include "shell/Workspaces.h"
 #include "platform/RegistryHives.h"
-#include "platform/RegistryKey.h"
 #include "shell/docking/ScreenXmlException.h"
-#include "support/TempFolder.h"
 #include "support/Unprivileged.h"
+#include "support/WorkspaceHomeTest.h"
 #include "support/WriteFile.h"
 #include "support/XmlMutator.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,37 +22,8 @@ namespace {
 
 const char* const kLayout = "<Screen Type=\"Dazezov\" Version=\"2\"><ScreenLayout/></Screen>";
 
-// A private home for the user's workspaces and a machine registry whose "Templates" value
-// names a folder of shipped workspaces.
-class WorkspacesTest : public ::testing::Test {
+class WorkspacesTest : public zdtest::WorkspaceHomeTest {
 protected:
-    void SetUp() override
-    {
-        m_oldHome = qgetenv("HOME");
-        m_oldOrganisation = QCoreApplication::organizationName();
-        m_oldApplication = QCoreApplication::applicationName();
-        QCoreApplication::setOrganizationName(QStringLiteral("Tessaro"));
-        QCoreApplication::setApplicationName(QStringLiteral("Zavora Dazezov"));
-        qputenv("HOME", m_folder.Path("home").toUtf8());
-        qputenv("ZD_MACHINE_REGISTRY_DIR", m_folder.Path("machine").toUtf8());
-        QDir().mkpath(m_folder.Path("home"));
-        QDir().mkpath(ShippedFolder());
-        RegistryHives::SetElevatedOverride(1);
-        RegistryKey key;
-        ASSERT_EQ(key.Create(RegistryHive::LocalMachine, "SOFTWARE\\Tessaro\\Zavora Dazezov\\Paths"),
-                  RegistryStatus::Ok);
-        ASSERT_EQ(key.WriteString("Templates", m_folder.Path("Templates")), RegistryStatus::Ok);
-    }
-    void TearDown() override
-    {
-        RegistryHives::SetElevatedOverride(-1);
-        qunsetenv("ZD_MACHINE_REGISTRY_DIR");
-        qputenv("HOME", m_oldHome);
-        QCoreApplication::setOrganizationName(m_oldOrganisation);
-        QCoreApplication::setApplicationName(m_oldApplication);
-    }
-
-    QString ShippedFolder() const { return m_folder.Path("Templates/Workspaces"); }
     static QString UserFile(const qvtl::QvID& id)
     {
         return Workspaces::UserFolder() + "/" + QString::fromStdString(id.ToStdString()) + ".cvw";
@@ -70,11 +39,6 @@ protected:
             names << info.name;
         return names;
     }
-
-    zdtest::TempFolder m_folder;
-    QByteArray m_oldHome;
-    QString m_oldOrganisation;
-    QString m_oldApplication;
 };
 
 } // namespace

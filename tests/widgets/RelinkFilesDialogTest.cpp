@@ -4,18 +4,16 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "support/FileDialogAnswer.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/WriteFile.h"
 #include "widgets/RelinkFilesListModel.h"
 
-#include <QApplication>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -48,22 +46,15 @@ protected:
     /// empty `file` cancels it). The dialog's title is kept.
     void AnswerFileDialog(const QString& file, const std::function<void()>& run)
     {
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            timer.stop();
-            fileDialogTitle = dialog->windowTitle();
-            if (file.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-        });
-        timer.start(20);
-        run();
+        zdtest::AnswerFileDialog(
+            [&](QFileDialog* dialog) {
+                fileDialogTitle = dialog->windowTitle();
+                if (file.isEmpty())
+                    dialog->reject();
+                else
+                    zdtest::AcceptFileName(dialog, file);
+            },
+            run);
     }
     static void DoubleClickRow(QListView* view, int row)
     {

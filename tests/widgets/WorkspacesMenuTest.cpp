@@ -1,57 +1,24 @@
 #include "widgets/WorkspacesMenu.h"
 
-#include "platform/RegistryHives.h"
-#include "platform/RegistryKey.h"
 #include "shell/Workspaces.h"
-#include "support/TempFolder.h"
+#include "support/WorkspaceHomeTest.h"
 #include "support/WriteFile.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace kesp::ui::common;
-using namespace kesp::platform;
 
 namespace {
 
-/// A private home for the user's workspaces and a machine registry whose "Templates" value names
-/// a folder of preset workspaces.
-class WorkspacesMenuTest : public ::testing::Test {
+class WorkspacesMenuTest : public zdtest::WorkspaceHomeTest {
 protected:
-    void SetUp() override
-    {
-        m_oldHome = qgetenv("HOME");
-        m_oldOrganisation = QCoreApplication::organizationName();
-        m_oldApplication = QCoreApplication::applicationName();
-        QCoreApplication::setOrganizationName("Tessaro");
-        QCoreApplication::setApplicationName("Zavora Dazezov");
-        qputenv("HOME", m_folder.Path("home").toUtf8());
-        qputenv("ZD_MACHINE_REGISTRY_DIR", m_folder.Path("machine").toUtf8());
-        QDir().mkpath(m_folder.Path("home"));
-        QDir().mkpath(PresetFolder());
-        RegistryHives::SetElevatedOverride(1);
-        RegistryKey key;
-        ASSERT_EQ(key.Create(RegistryHive::LocalMachine, "SOFTWARE\\Tessaro\\Zavora Dazezov\\Paths"),
-                  RegistryStatus::Ok);
-        ASSERT_EQ(key.WriteString("Templates", m_folder.Path("Templates")), RegistryStatus::Ok);
-    }
-    void TearDown() override
-    {
-        RegistryHives::SetElevatedOverride(-1);
-        qunsetenv("ZD_MACHINE_REGISTRY_DIR");
-        qputenv("HOME", m_oldHome);
-        QCoreApplication::setOrganizationName(m_oldOrganisation);
-        QCoreApplication::setApplicationName(m_oldApplication);
-    }
-
-    QString PresetFolder() const { return m_folder.Path("Templates/Workspaces"); }
     void AddPreset(const QString& file, const QString& name)
     {
         zdtest::WriteFile(
-            PresetFolder() + "/" + file + ".cvw",
+            ShippedFolder() + "/" + file + ".cvw",
             QString("<Workspace Type=\"1\"><Name>%1</Name><Layout>preset %1</Layout></Workspace>").arg(name).toUtf8());
     }
     static WorkspaceInfo AddUser(const QString& name)
@@ -67,11 +34,6 @@ protected:
             texts << (action->isSeparator() ? QString("|") : action->text());
         return texts;
     }
-
-    zdtest::TempFolder m_folder;
-    QByteArray m_oldHome;
-    QString m_oldOrganisation;
-    QString m_oldApplication;
 };
 
 } // namespace
@@ -128,8 +90,8 @@ TEST_F(WorkspacesMenuTest, CommandStatesPerScreenAndStore)
         {"empty store", false, false, 2, true, false, true},
     };
     for (const auto& row : rows) {
-        QDir(PresetFolder()).removeRecursively();
-        QDir().mkpath(PresetFolder());
+        QDir(ShippedFolder()).removeRecursively();
+        QDir().mkpath(ShippedFolder());
         for (const WorkspaceInfo& listed : Workspaces::List())
             Workspaces::Remove(listed);
         if (row.presets)
