@@ -27,11 +27,12 @@ struct Window {
         widget->move(at);
         widget->show();
     }
+    // Makes the window Qt's active window without waiting for the X server, whose input focus
+    // other test programs on the same display may take at any moment.
     bool Activate()
     {
         QApplication::setActiveWindow(widget.get());
-        widget->activateWindow();
-        return QTest::qWaitForWindowActive(widget.get());
+        return QApplication::activeWindow() == widget.get();
     }
 
     std::unique_ptr<QWidget> widget = std::make_unique<QWidget>();
