@@ -42,7 +42,8 @@ std::vector<std::shared_ptr<ledra::AbstractAssetInstance>> TrackInstances(const 
     for (const auto& clip : track.Objects()) {
         if (!clip || clip->SourceKind() != ledra::AbstractSequenceObject::Content_Asset)
             continue;
-        if (clip->Type() != ledra::AbstractSequenceObject::Visual && clip->Type() != ledra::AbstractSequenceObject::Audio)
+        if (clip->Type() != ledra::AbstractSequenceObject::Visual
+            && clip->Type() != ledra::AbstractSequenceObject::Audio)
             continue;
         if (auto instance = clip->AssetInstance())
             instances.push_back(std::move(instance));
@@ -51,8 +52,8 @@ std::vector<std::shared_ptr<ledra::AbstractAssetInstance>> TrackInstances(const 
 }
 
 /// The asset layers' and the 3D model instances' entries of a composite shot, in layer order.
-std::vector<std::shared_ptr<ledra::AbstractAssetInstance>>
-CompositionInstances(const std::shared_ptr<ledra::CompositionAsset>& composition)
+std::vector<std::shared_ptr<ledra::AbstractAssetInstance>> CompositionInstances(
+    const std::shared_ptr<ledra::CompositionAsset>& composition)
 {
     std::vector<std::shared_ptr<ledra::AbstractAssetInstance>> instances;
     if (!composition)
@@ -68,8 +69,8 @@ CompositionInstances(const std::shared_ptr<ledra::CompositionAsset>& composition
     return instances;
 }
 
-std::vector<AssetInstanceUtilities::AssetInstancePair>
-AllPairs(const ledra::AssetList& assets, const std::vector<std::shared_ptr<ledra::AbstractAssetInstance>>& instances)
+std::vector<AssetInstanceUtilities::AssetInstancePair> AllPairs(
+    const ledra::AssetList& assets, const std::vector<std::shared_ptr<ledra::AbstractAssetInstance>>& instances)
 {
     std::vector<AssetInstanceUtilities::AssetInstancePair> pairs;
     for (const auto& instance : instances) {
@@ -116,9 +117,8 @@ void Disconnect(const std::vector<AssetInstanceUtilities::AssetInstancePair>& pa
 
 } // namespace
 
-std::vector<AssetInstanceUtilities::AssetInstancePair>
-AssetInstanceUtilities::InstanceAssetPairs(const ledra::AssetList& assets,
-                                           const std::shared_ptr<ledra::AbstractAssetInstance>& instance)
+std::vector<AssetInstanceUtilities::AssetInstancePair> AssetInstanceUtilities::InstanceAssetPairs(
+    const ledra::AssetList& assets, const std::shared_ptr<ledra::AbstractAssetInstance>& instance)
 {
     std::vector<AssetInstancePair> pairs;
     if (!instance)
@@ -164,8 +164,8 @@ void AssetInstanceUtilities::ConnectCompositionInstances(const ledra::AssetList&
     Connect(AllPairs(assets, CompositionInstances(composition)));
 }
 
-void AssetInstanceUtilities::DisconnectCompositionInstances(
-    const ledra::AssetList& assets, const std::shared_ptr<ledra::CompositionAsset>& composition)
+void AssetInstanceUtilities::DisconnectCompositionInstances(const ledra::AssetList& assets,
+                                                            const std::shared_ptr<ledra::CompositionAsset>& composition)
 {
     Disconnect(AllPairs(assets, CompositionInstances(composition)));
 }

@@ -28,8 +28,8 @@ public:
     /// The (asset, instance) pairs of an instance: the instance itself, and for a 3D model
     /// instance each of its animation instances in list order. Pairs whose asset is not in
     /// `assets` are left out; another kind gives none.
-    static std::vector<AssetInstancePair>
-    InstanceAssetPairs(const ledra::AssetList& assets, const std::shared_ptr<ledra::AbstractAssetInstance>& instance);
+    static std::vector<AssetInstancePair> InstanceAssetPairs(
+        const ledra::AssetList& assets, const std::shared_ptr<ledra::AbstractAssetInstance>& instance);
 
     /// Appends each pair's instance to its asset's list. Throws std::logic_error "The asset
     /// instance to insert is already in the asset's instance list." (nothing changed) when one is

@@ -30,14 +30,12 @@ int OwnFrameCount(const ledra::AbstractAsset& asset)
     switch (asset.Type()) {
     case ledra::AssetType_Composition:
         return static_cast<int>(static_cast<const ledra::CompositionAsset&>(asset).Settings().FrameCount());
-    case ledra::AssetType_Model3DAnimation:
-        return static_cast<const ledra::Model3DAnimationAsset&>(asset).FrameCount();
+    case ledra::AssetType_Model3DAnimation: return static_cast<const ledra::Model3DAnimationAsset&>(asset).FrameCount();
     case ledra::AssetType_Media: {
         const auto& media = static_cast<const ledra::MediaAsset&>(asset);
         return media.HasVideo() || media.HasAudio() ? media.FrameCount() : 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -76,8 +74,7 @@ double AssetUtilities::AssetFrameRate(const std::shared_ptr<ledra::AbstractAsset
         const auto& media = static_cast<const ledra::MediaAsset&>(*asset);
         return media.HasVideo() || media.HasAudio() ? media.FrameRate() : 0.0;
     }
-    default:
-        return 0.0;
+    default: return 0.0;
     }
 }
 
@@ -108,10 +105,8 @@ int AssetUtilities::DefaultClipLength(const std::shared_ptr<ledra::AbstractAsset
         return std::max(0, static_cast<int>(std::floor((out - in + 1) * rate / own + 1e-9)));
     }
     case ledra::AssetType_Image:
-    case ledra::AssetType_Solid:
-        return KespUserPref::SequenceObjectDefaultImageLength();
-    default:
-        return 0;
+    case ledra::AssetType_Solid: return KespUserPref::SequenceObjectDefaultImageLength();
+    default: return 0;
     }
 }
 
@@ -145,8 +140,7 @@ bool AssetUtilities::CompositionContains(const ledra::AssetList* assets, const q
     return false;
 }
 
-bool AssetUtilities::SequenceContentRange(const std::shared_ptr<ledra::EditorSequence>& sequence, int& first,
-                                          int& last)
+bool AssetUtilities::SequenceContentRange(const std::shared_ptr<ledra::EditorSequence>& sequence, int& first, int& last)
 {
     const int length = sequence ? static_cast<int>(sequence->Settings().FrameCount()) : 0;
     first = length;
@@ -242,16 +236,13 @@ bool AssetUtilities::PlaceAssets(bool useTrimmerRange, const std::shared_ptr<led
                 continue;
             placement.length = AssetFrameCount(asset, rate);
             break;
-        case ledra::AssetType_Model3D:
-            placement.length = KespUserPref::SequenceObjectDefaultImageLength();
-            break;
+        case ledra::AssetType_Model3D: placement.length = KespUserPref::SequenceObjectDefaultImageLength(); break;
         case ledra::AssetType_Model3DAnimation:
             if (!target)
                 continue;
             placement.length = AssetFrameCount(asset, rate);
             break;
-        default:
-            continue;
+        default: continue;
         }
         if (placement.length < 1)
             continue;

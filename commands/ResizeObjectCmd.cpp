@@ -186,7 +186,8 @@ void ResizeObjectCmd::ResizeSequenceObject(const ClipPtr& clip, const TrackPtr& 
         throw std::invalid_argument("Unknown object type");
     if (!model)
         return;
-    for (const auto& [changes, field] : {std::pair{startChanges, kFieldStartFrame}, std::pair{endChanges, kFieldEndFrame}}) {
+    for (const auto& [changes, field] :
+         {std::pair{startChanges, kFieldStartFrame}, std::pair{endChanges, kFieldEndFrame}}) {
         if (!changes)
             continue;
         FieldChangeMsg message;

@@ -37,9 +37,8 @@ public:
     /// Moves the clip's start (its end staying where it is) when `startChanges`, sets its end when
     /// `endChanges`, then posts field changes 2251 and 2252 in that order. Throws
     /// std::invalid_argument "Unknown object type" for a clip that is neither visual nor audio.
-    static void ResizeSequenceObject(const ClipPtr& clip, const TrackPtr& track, int32_t startFrame,
-                                     int32_t endFrame, bool startChanges, bool endChanges,
-                                     const std::shared_ptr<CommonModel>& model);
+    static void ResizeSequenceObject(const ClipPtr& clip, const TrackPtr& track, int32_t startFrame, int32_t endFrame,
+                                     bool startChanges, bool endChanges, const std::shared_ptr<CommonModel>& model);
 
 private:
     void BuildTransitionChildren(bool removeShared);

@@ -174,10 +174,12 @@ std::size_t TransitionCmd::DetachTransition(const TransitionPtr& transition, con
 
 InsertTransitionCmd::InsertTransitionCmd(const std::shared_ptr<CommonModel>& model_, const TransitionPtr& transition_,
                                          const ClipPtr& from_, const ClipPtr& to_)
-    : TransitionCmd(model_, transition_, ValidatedParent(nullptr, [&] {
-                        RequireClip(from_, to_);
-                        CheckAttach(*transition_, from_, to_);
-                    }))
+    : TransitionCmd(model_, transition_,
+                    ValidatedParent(nullptr,
+                                    [&] {
+                                        RequireClip(from_, to_);
+                                        CheckAttach(*transition_, from_, to_);
+                                    }))
     , from(from_)
     , to(to_)
 {
@@ -190,10 +192,12 @@ void InsertTransitionCmd::OnUndo() { DetachTransition(transition, from, to, mode
 
 RemoveTransitionCmd::RemoveTransitionCmd(const std::shared_ptr<CommonModel>& model_, const TransitionPtr& transition_,
                                          const ClipPtr& from_, const ClipPtr& to_, QUndoCommand* parent)
-    : TransitionCmd(model_, transition_, ValidatedParent(parent, [&] {
-                        RequireClip(from_, to_);
-                        CheckDetach(*transition_, from_, to_);
-                    }))
+    : TransitionCmd(model_, transition_,
+                    ValidatedParent(parent,
+                                    [&] {
+                                        RequireClip(from_, to_);
+                                        CheckDetach(*transition_, from_, to_);
+                                    }))
     , from(from_)
     , to(to_)
 {
@@ -218,12 +222,14 @@ void RemoveTransitionCmd::OnUndo() { AttachTransition(transition, from, to, mode
 MoveTransitionCmd::MoveTransitionCmd(const std::shared_ptr<CommonModel>& model_, const ClipPtr& oldFrom_,
                                      const ClipPtr& oldTo_, const TransitionPtr& transition_, const ClipPtr& newFrom_,
                                      const ClipPtr& newTo_)
-    : TransitionCmd(model_, transition_, ValidatedParent(nullptr, [&] {
-                        RequireClip(oldFrom_, oldTo_);
-                        RequireClip(newFrom_, newTo_);
-                        CheckDetach(*transition_, oldFrom_, oldTo_);
-                        CheckShared(newFrom_, newTo_);
-                    }))
+    : TransitionCmd(model_, transition_,
+                    ValidatedParent(nullptr,
+                                    [&] {
+                                        RequireClip(oldFrom_, oldTo_);
+                                        RequireClip(newFrom_, newTo_);
+                                        CheckDetach(*transition_, oldFrom_, oldTo_);
+                                        CheckShared(newFrom_, newTo_);
+                                    }))
     , oldFrom(oldFrom_)
     , oldTo(oldTo_)
     , newFrom(newFrom_)

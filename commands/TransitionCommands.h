@@ -31,13 +31,12 @@ public:
     /// its insert message. A transition the track does not list yet goes to `position` in the
     /// track's list of transitions (the end by default).
     static void AttachTransition(const TransitionPtr& transition, const ClipPtr& from, const ClipPtr& to,
-                                 const std::shared_ptr<CommonModel>& model, bool notify,
-                                 std::size_t position = kLast);
+                                 const std::shared_ptr<CommonModel>& model, bool notify, std::size_t position = kLast);
     /// Takes the transition off the clips given, posts its remove message, and only then clears
     /// its identifiers on those sides, so observers still see the association. Returns the
     /// position it had in the track's list.
     static std::size_t DetachTransition(const TransitionPtr& transition, const ClipPtr& from, const ClipPtr& to,
-                                 const std::shared_ptr<CommonModel>& model, bool notify);
+                                        const std::shared_ptr<CommonModel>& model, bool notify);
 
     /// The checks of an attachment: the transition is free, the clips have no transition on
     /// that side, and a shared transition joins touching clips of one track. Throws

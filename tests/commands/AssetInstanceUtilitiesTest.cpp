@@ -10,8 +10,8 @@
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
-#include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/GradeVisualObject.h"
@@ -41,10 +41,9 @@ struct Assets {
 
     Assets()
     {
-        for (const std::shared_ptr<AbstractAsset>& asset : {std::shared_ptr<AbstractAsset>(footage),
-                                                          std::shared_ptr<AbstractAsset>(model),
-                                                          std::shared_ptr<AbstractAsset>(walk),
-                                                          std::shared_ptr<AbstractAsset>(run)})
+        for (const std::shared_ptr<AbstractAsset>& asset :
+             {std::shared_ptr<AbstractAsset>(footage), std::shared_ptr<AbstractAsset>(model),
+              std::shared_ptr<AbstractAsset>(walk), std::shared_ptr<AbstractAsset>(run)})
             list.All().PushBack(asset);
     }
 
@@ -60,7 +59,8 @@ struct Assets {
 
 std::size_t Listed(const AbstractAsset& asset) { return asset.Instances().Count(); }
 
-template <typename Call> std::string ErrorOf(Call call)
+template <typename Call>
+std::string ErrorOf(Call call)
 {
     try {
         call();

@@ -174,11 +174,11 @@ TEST(AssetTiming, NestingAtAnyDepthIsFound)
     Nesting n;
     const std::vector<std::pair<std::pair<std::shared_ptr<CompositionAsset>, std::shared_ptr<CompositionAsset>>, bool>>
         rows = {
-            {{n.outer, n.outer}, true},   // into itself
-            {{n.inner, n.outer}, true},   // outer holds inner two levels down
-            {{n.inner, n.middle}, true},  // one level down
-            {{n.outer, n.inner}, false},  // inner holds nothing
-            {{n.other, n.outer}, false},  // not among outer's layers
+            {{n.outer, n.outer}, true}, // into itself
+            {{n.inner, n.outer}, true}, // outer holds inner two levels down
+            {{n.inner, n.middle}, true}, // one level down
+            {{n.outer, n.inner}, false}, // inner holds nothing
+            {{n.other, n.outer}, false}, // not among outer's layers
             {{n.middle, n.other}, false}, // other holds nothing
         };
     for (const auto& [pair, expected] : rows)
@@ -261,8 +261,8 @@ TEST(AssetTiming, PlacingAssets)
     const auto model = Model3DAsset::Create(L"/media/robot.fbx");
     const auto animation = Model3DAnimationAsset::Create(L"/media/walk.fbx");
     animation->SetTiming(25, 50);
-    const QList<std::shared_ptr<AbstractAsset>> all = {trimmed, single, offline, still, n.outer, n.other, model,
-                                                       animation};
+    const QList<std::shared_ptr<AbstractAsset>> all = {trimmed, single,  offline, still,
+                                                       n.outer, n.other, model,   animation};
 
     struct Row {
         const char* what;
@@ -276,19 +276,31 @@ TEST(AssetTiming, PlacingAssets)
          true,
          nullptr,
          50,
-         {{trimmed, {20, 20}}, {single, {2, 10}}, {still, {image, 0}}, {n.outer, {200, 0}}, {n.other, {200, 0}},
+         {{trimmed, {20, 20}},
+          {single, {2, 10}},
+          {still, {image, 0}},
+          {n.outer, {200, 0}},
+          {n.other, {200, 0}},
           {model, {image, 0}}}},
         {"a rate so low that one frame truncates to none",
          true,
          nullptr,
          5,
-         {{trimmed, {2, 2}}, {single, {1, 1}}, {still, {image, 0}}, {n.outer, {20, 0}}, {n.other, {20, 0}},
+         {{trimmed, {2, 2}},
+          {single, {1, 1}},
+          {still, {image, 0}},
+          {n.outer, {20, 0}},
+          {n.other, {20, 0}},
           {model, {image, 0}}}},
         {"into the innermost shot, without the trimmer",
          false,
          n.inner,
          25,
-         {{trimmed, {250, 0}}, {single, {250, 0}}, {still, {100, 0}}, {n.other, {100, 0}}, {model, {image, 0}},
+         {{trimmed, {250, 0}},
+          {single, {250, 0}},
+          {still, {100, 0}},
+          {n.other, {100, 0}},
+          {model, {image, 0}},
           {animation, {50, 0}}}},
     };
     for (const auto& row : rows) {

@@ -75,7 +75,8 @@ TEST_F(TransitionCommands, ChecksRunInOrderAndBuildNothing)
     };
     const std::vector<Row> rows = {
         // The from-side message wins even though the adjacency check would fail as well.
-        {[&] { new InsertTransitionCmd(model, fromSet, a, c); }, "The transition is already associated to a FromObject"},
+        {[&] { new InsertTransitionCmd(model, fromSet, a, c); },
+         "The transition is already associated to a FromObject"},
         {[&] { new InsertTransitionCmd(model, bothSet, b, nullptr); },
          "The transition is already associated to a ToObject"},
         {[&] { new InsertTransitionCmd(model, freeOne, a, b); }, "A Transition already exist for this object"},
@@ -83,12 +84,15 @@ TEST_F(TransitionCommands, ChecksRunInOrderAndBuildNothing)
         {[&] { new InsertTransitionCmd(model, freeOne, b, e); }, "Objects not adjacents for shared transition"},
         {[&] { new InsertTransitionCmd(model, freeOne, b, d); }, "Objects in different tracks for shared transition"},
         {[&] { new InsertTransitionCmd(model, freeOne, nullptr, nullptr); }, "The transition needs a clip."},
-        {[&] { new RemoveTransitionCmd(model, freeOne, b, nullptr); }, "The transition is not associated to any object"},
+        {[&] { new RemoveTransitionCmd(model, freeOne, b, nullptr); },
+         "The transition is not associated to any object"},
         {[&] { new RemoveTransitionCmd(model, onA, b, nullptr); }, "Transition doesn't exist for this object"},
         {[&] { new RemoveTransitionCmd(model, other, nullptr, b); }, "Transition doesn't exist for this object"},
         {[&] { new RemoveTransitionCmd(model, onA, nullptr, nullptr); }, "The transition needs a clip."},
-        {[&] { new MoveTransitionCmd(model, b, nullptr, onA, c, nullptr); }, "Transition doesn't exist for this object"},
-        {[&] { new MoveTransitionCmd(model, a, nullptr, onA, b, d); }, "Objects in different tracks for shared transition"},
+        {[&] { new MoveTransitionCmd(model, b, nullptr, onA, c, nullptr); },
+         "Transition doesn't exist for this object"},
+        {[&] { new MoveTransitionCmd(model, a, nullptr, onA, b, d); },
+         "Objects in different tracks for shared transition"},
     };
     for (const auto& row : rows) {
         {
