@@ -1,5 +1,9 @@
 #include "commands/ClipReferences.h"
 
+#include "commands/SetPropertyCmd.h"
+#include "common/CommonModelCmd.h"
+#include "common/DataType.h"
+
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
@@ -24,6 +28,29 @@ qvtl::QvID Picked(const ledra::EffectInstance& effect, const char* key)
 }
 
 } // namespace
+
+void ClipReferences::ClearLayerPickerReferences(const std::shared_ptr<ledra::EditorSequence>& sequence,
+                                                const std::shared_ptr<ledra::AbstractSequenceObject>& removed,
+                                                QUndoCommand* parentCommand)
+{
+    auto* parent = dynamic_cast<CommonModelCmd*>(parentCommand);
+    if (!sequence || !removed || !parent)
+        return;
+    for (const auto& track : sequence->VideoTracks()) {
+        for (const auto& other : track->Objects()) {
+            if (other == removed)
+                continue;
+            for (const auto& effect : other->BehaviorDazezov()) {
+                for (const char* key : effect->LayerPickerPropertyNames()) {
+                    if (Picked(*effect, key) == removed->ID())
+                        new SetPropertyCmd(parent->Model(), TypeBehaviorEffect, effect, key, QString(),
+                                           ledra::PropertyValue(qvtl::QvID::Null()),
+                                           ledra::PropertyValue(removed->ID()), parentCommand);
+                }
+            }
+        }
+    }
+}
 
 void ClipReferences::RefreshLayerPickerReferences(const std::shared_ptr<ledra::EditorSequence>& sequence,
                                                   const std::shared_ptr<ledra::AbstractSequenceObject>& clip,

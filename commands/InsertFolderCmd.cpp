@@ -38,10 +38,12 @@ InsertFolderCmd::FolderPtr InsertFolderCmd::ParentOrRoot(const std::shared_ptr<C
 
 InsertFolderCmd::InsertFolderCmd(const std::shared_ptr<CommonModel>& model_, const FolderPtr& folder_,
                                  const FolderPtr& parentFolder_, std::size_t index_)
-    : CommonModelCmd(model_, ValidatedParent(nullptr, [&] {
-                         if (index_ > ParentOrRoot(model_, parentFolder_)->Folders().size())
-                             throw std::out_of_range("index out of range");
-                     }))
+    : CommonModelCmd(model_,
+                     ValidatedParent(nullptr,
+                                     [&] {
+                                         if (index_ > ParentOrRoot(model_, parentFolder_)->Folders().size())
+                                             throw std::out_of_range("index out of range");
+                                     }))
     , folder(folder_)
     , parentFolder(ParentOrRoot(model_, parentFolder_))
     , index(index_)
@@ -80,16 +82,19 @@ void InsertFolderCmd::RemoveFolder(const FolderPtr& folder, const FolderPtr& par
 
 MoveFolderCmd::MoveFolderCmd(const std::shared_ptr<CommonModel>& model_, const FolderPtr& folder_,
                              const FolderPtr& sourceParent_, std::size_t sourceIndex_, const FolderPtr& targetParent_)
-    : CommonModelCmd(model_, ValidatedParent(nullptr, [&] {
-                         const auto& list = InsertFolderCmd::ParentOrRoot(model_, sourceParent_)->Folders();
-                         if (sourceIndex_ >= list.size())
-                             throw std::out_of_range("source index out of range");
-                         if (list[sourceIndex_] != folder_)
-                             throw std::logic_error("object-index mismatch");
-                         const auto target = InsertFolderCmd::ParentOrRoot(model_, targetParent_);
-                         if (target == folder_ || folder_->FindFolderByID(target->ID()))
-                             throw std::logic_error("A folder cannot be moved into itself.");
-                     }))
+    : CommonModelCmd(model_,
+                     ValidatedParent(nullptr,
+                                     [&] {
+                                         const auto& list =
+                                             InsertFolderCmd::ParentOrRoot(model_, sourceParent_)->Folders();
+                                         if (sourceIndex_ >= list.size())
+                                             throw std::out_of_range("source index out of range");
+                                         if (list[sourceIndex_] != folder_)
+                                             throw std::logic_error("object-index mismatch");
+                                         const auto target = InsertFolderCmd::ParentOrRoot(model_, targetParent_);
+                                         if (target == folder_ || folder_->FindFolderByID(target->ID()))
+                                             throw std::logic_error("A folder cannot be moved into itself.");
+                                     }))
     , folder(folder_)
     , sourceParent(InsertFolderCmd::ParentOrRoot(model_, sourceParent_))
     , targetParent(InsertFolderCmd::ParentOrRoot(model_, targetParent_))

@@ -39,16 +39,16 @@ void PathPointList::Remove(const PointPtr& point, const PathPtr& motionPath, std
     point->SetParentPathID(qvtl::QvID::Null());
 }
 
-InsertPathPointCmd::InsertPathPointCmd(const std::shared_ptr<CommonModel>& model_,
-                                       const PathPointList::PointPtr& point, const PathPointList::PathPtr& motionPath,
-                                       std::size_t index_)
-    : InsertCmdT(model_, point, motionPath,
-                 [&] {
-                     if (index_ > motionPath->Points().Count())
-                         throw std::out_of_range("Index to insert path point is out of range.");
-                     return index_;
-                 }(),
-                 tr("Insert Path Point"))
+InsertPathPointCmd::InsertPathPointCmd(const std::shared_ptr<CommonModel>& model_, const PathPointList::PointPtr& point,
+                                       const PathPointList::PathPtr& motionPath, std::size_t index_)
+    : InsertCmdT(
+        model_, point, motionPath,
+        [&] {
+            if (index_ > motionPath->Points().Count())
+                throw std::out_of_range("Index to insert path point is out of range.");
+            return index_;
+        }(),
+        tr("Insert Path Point"))
 {
 }
 
@@ -56,8 +56,8 @@ void InsertPathPointCmd::OnRedo() { PathPointList::Insert(item, parentObject, in
 
 void InsertPathPointCmd::OnUndo() { PathPointList::Remove(item, parentObject, index, model); }
 
-RemovePathPointCmd::RemovePathPointCmd(const std::shared_ptr<CommonModel>& model_,
-                                       const PathPointList::PointPtr& point, const PathPointList::PathPtr& motionPath)
+RemovePathPointCmd::RemovePathPointCmd(const std::shared_ptr<CommonModel>& model_, const PathPointList::PointPtr& point,
+                                       const PathPointList::PathPtr& motionPath)
     : RemoveCmdT(model_, point, motionPath, motionPath->Points(), tr("Remove Path Point"))
 {
 }

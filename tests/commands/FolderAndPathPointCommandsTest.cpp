@@ -70,9 +70,13 @@ TEST_F(FolderAndPathPointCommands, ConstructionChecksLeaveEverythingAsItWas)
         {[&] { new MoveFolderCmd(model, subs[3], a, 0, b); }, "object-index mismatch"},
         {[&] { new MoveFolderCmd(model, a, nullptr, 0, subs[2]); }, "A folder cannot be moved into itself."},
         {[&] { new MoveFolderCmd(model, a, nullptr, 0, a); }, "A folder cannot be moved into itself."},
-        {[&] { new InsertPathPointCmd(model, PathPoint::Create(mask->Path()->ID(), {1, 1}), mask->Path(), 5); },
+        {[&] {
+             new InsertPathPointCmd(model, PathPoint::Create(mask->Path()->ID(), {1, 1}), mask->Path(), 5);
+         },
          "Index to insert path point is out of range."},
-        {[&] { new RemovePathPointCmd(model, PathPoint::Create(mask->Path()->ID(), {1, 1}), mask->Path()); },
+        {[&] {
+             new RemovePathPointCmd(model, PathPoint::Create(mask->Path()->ID(), {1, 1}), mask->Path());
+         },
          "Item was not found in its parent's list."},
     };
     for (const auto& [build, text] : rows) {
