@@ -59,8 +59,8 @@ int ClipSteps::ClipDataType(const ledra::AbstractSequenceObject& clip)
     throw std::invalid_argument("Unknown object type");
 }
 
-void ClipSteps::InsertSequenceObject(const ClipPtr& clip, const TrackPtr& track, int32_t startFrame,
-                                     int32_t endFrame, const std::shared_ptr<CommonModel>& model)
+void ClipSteps::InsertSequenceObject(const ClipPtr& clip, const TrackPtr& track, int32_t startFrame, int32_t endFrame,
+                                     const std::shared_ptr<CommonModel>& model)
 {
     clip->SetFrames(startFrame, endFrame);
     // The track names itself and its sequence as the clip's parents.

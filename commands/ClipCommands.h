@@ -27,8 +27,8 @@ public:
     /// Places the clip at start..end in the track, names its parents, connects its asset
     /// instance (a visual clip's behaviour effects refresh every layer picker, reason 0) and
     /// posts an insert message.
-    static void InsertSequenceObject(const ClipPtr& clip, const TrackPtr& track, int32_t startFrame,
-                                     int32_t endFrame, const std::shared_ptr<CommonModel>& model);
+    static void InsertSequenceObject(const ClipPtr& clip, const TrackPtr& track, int32_t startFrame, int32_t endFrame,
+                                     const std::shared_ptr<CommonModel>& model);
     /// Takes the clip out of the track and its asset's instance list, posts a remove message and
     /// only then clears its parents.
     static void RemoveSequenceObject(const ClipPtr& clip, const TrackPtr& track,
@@ -72,7 +72,8 @@ class MoveObjectCmd : public CommonModelCmd {
 
 public:
     MoveObjectCmd(const std::shared_ptr<CommonModel>& model, const ClipSteps::ClipPtr& clip,
-                  const ClipSteps::TrackPtr& sourceTrack, const ClipSteps::TrackPtr& targetTrack, int32_t newStartFrame);
+                  const ClipSteps::TrackPtr& sourceTrack, const ClipSteps::TrackPtr& targetTrack,
+                  int32_t newStartFrame);
 
     void OnRedo() override;
     void OnUndo() override;

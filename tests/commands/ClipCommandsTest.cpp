@@ -98,9 +98,9 @@ TEST_F(ClipCommands, RemovingALinkedPairAndASharedTransitionActsOnce)
         auto* first = new RemoveObjectCmd(model, picture, v1);
         auto* second = new RemoveObjectCmd(model, sound, a1);
         auto* third = new RemoveObjectCmd(model, next, v1);
-        EXPECT_EQ(first->childCount(), 2);  // unlink, transition
+        EXPECT_EQ(first->childCount(), 2); // unlink, transition
         EXPECT_EQ(second->childCount(), 1); // unlink
-        EXPECT_EQ(third->childCount(), 1);  // transition
+        EXPECT_EQ(third->childCount(), 1); // transition
         Push(first);
         Push(second);
         Push(third);
@@ -110,8 +110,9 @@ TEST_F(ClipCommands, RemovingALinkedPairAndASharedTransitionActsOnce)
     EXPECT_TRUE(a1->Objects().IsEmpty());
     EXPECT_TRUE(picture->LinkedObjectID().IsNull());
     EXPECT_EQ(SolidInstances(), 0u);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Field 1203 2254", "Field 1204 2254", "Remove 1205 0",
-                                                    "Remove 1203 0", "Remove 1204 0", "Remove 1203 0"}));
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"Field 1203 2254", "Field 1204 2254", "Remove 1205 0", "Remove 1203 0",
+                                        "Remove 1204 0", "Remove 1203 0"}));
     const QString removed = ProjectXml();
     Stack().undo();
     EXPECT_EQ(ProjectXml(), before);
@@ -173,8 +174,8 @@ TEST_F(ClipCommands, ReferencesArePickedClearedAndRefreshed)
 
     Push(new MoveObjectCmd(model, next, v1, v1, 200));
     Stack().undo();
-    EXPECT_EQ(refreshed, (std::vector<std::pair<std::string, int>>{{"first", 2}, {"second", 2}, {"first", 1},
-                                                                   {"second", 1}}));
+    EXPECT_EQ(refreshed,
+              (std::vector<std::pair<std::string, int>>{{"first", 2}, {"second", 2}, {"first", 1}, {"second", 1}}));
 
     auto* removal = new RemoveObjectCmd(model, next, v1);
     EXPECT_EQ(removal->childCount(), 3); // transition, two keys in order
