@@ -10,6 +10,8 @@
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
 
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kesp::ui::common {
 
@@ -80,16 +82,32 @@ std::vector<AssetInstanceUtilities::AssetInstancePair> AllPairs(
     return pairs;
 }
 
-/// Checks every pair first, then appends them all.
+/// The identifiers each asset of the pairs lists now, gathered once per asset.
+using ListedIds = std::unordered_map<ledra::AbstractAsset*, std::unordered_set<qvtl::QvID>>;
+
+ListedIds Listed(const std::vector<AssetInstanceUtilities::AssetInstancePair>& pairs)
+{
+    ListedIds listed;
+    for (const auto& pair : pairs) {
+        const auto [entry, added] = listed.try_emplace(pair.first.get());
+        if (added)
+            pair.first->Instances().ForEach([&ids = entry->second](const auto& each) { ids.insert(each->ID()); });
+    }
+    return listed;
+}
+
+/// Checks every pair first, then appends them all. Two pairs of one call with the same
+/// identifier on the same asset count as listed.
 void Connect(const std::vector<AssetInstanceUtilities::AssetInstancePair>& pairs)
 {
-    std::size_t index = 0;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        if (FindListed(*pairs[i].first, *pairs[i].second, index))
+    if (pairs.size() == 1) {
+        std::size_t index = 0;
+        if (FindListed(*pairs[0].first, *pairs[0].second, index))
             throw std::logic_error(kAlreadyListed);
-        // Two pairs with the same identifier on the same asset would list it twice.
-        for (std::size_t j = 0; j < i; ++j) {
-            if (pairs[j].first == pairs[i].first && pairs[j].second->ID() == pairs[i].second->ID())
+    } else {
+        ListedIds listed = Listed(pairs);
+        for (const auto& [asset, instance] : pairs) {
+            if (!listed[asset.get()].insert(instance->ID()).second)
                 throw std::logic_error(kAlreadyListed);
         }
     }
@@ -101,17 +119,24 @@ void Connect(const std::vector<AssetInstanceUtilities::AssetInstancePair>& pairs
 void Disconnect(const std::vector<AssetInstanceUtilities::AssetInstancePair>& pairs)
 {
     std::size_t index = 0;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        if (!FindListed(*pairs[i].first, *pairs[i].second, index))
+    if (pairs.size() == 1) {
+        if (!FindListed(*pairs[0].first, *pairs[0].second, index))
             throw std::logic_error(kNotListed);
-        for (std::size_t j = 0; j < i; ++j) {
-            if (pairs[j].first == pairs[i].first && pairs[j].second->ID() == pairs[i].second->ID())
-                throw std::logic_error(kNotListed);
-        }
+        pairs[0].first->Instances().RemoveByIndex(index);
+        return;
     }
+    ListedIds listed = Listed(pairs);
+    ListedIds removing;
     for (const auto& [asset, instance] : pairs) {
-        if (FindListed(*asset, *instance, index))
-            asset->Instances().RemoveByIndex(index);
+        if (!listed[asset.get()].count(instance->ID()) || !removing[asset.get()].insert(instance->ID()).second)
+            throw std::logic_error(kNotListed);
+    }
+    // One forward pass per asset over its list.
+    for (const auto& [asset, ids] : removing) {
+        auto& list = asset->Instances();
+        std::size_t at = 0;
+        while (list.Find(at, [&ids](const auto& each) { return ids.count(each->ID()) != 0; }))
+            list.RemoveByIndex(at);
     }
 }
 

@@ -227,11 +227,11 @@ InsertModelAnimationInstanceCmd::InsertModelAnimationInstanceCmd(const std::shar
                                                                  const ModelInstanceLists::AnimationPtr& animation,
                                                                  const ModelInstanceLists::InstancePtr& instance,
                                                                  std::size_t index_)
-    : InsertCmdT(model_, animation, instance,
-                 CheckedInsertIndex<ledra::Model3DAssetInstance::AnimationList, ModelInstanceLists::AnimationPtr>(
-                     instance->AnimationInstances(), index_,
-                     "Index to insert 3D model animation instance is out of range."),
-                 tr("Insert 3D Model Animation Instance"))
+    : InsertCmdT(
+        model_, animation, instance,
+        CheckedInsertIndex<ledra::Model3DAssetInstance::AnimationList, ModelInstanceLists::AnimationPtr>(
+            instance->AnimationInstances(), index_, "Index to insert 3D model animation instance is out of range."),
+        tr("Insert 3D Model Animation Instance"))
 {
 }
 
@@ -249,8 +249,8 @@ RemoveModelAnimationInstanceCmd::RemoveModelAnimationInstanceCmd(const std::shar
                                                                  const ModelInstanceLists::AnimationPtr& animation,
                                                                  const ModelInstanceLists::InstancePtr& instance,
                                                                  QUndoCommand* parent)
-    : RemoveCmdT(model_, animation, instance, instance->AnimationInstances(),
-                 tr("Remove 3D Model Animation Instance"), parent)
+    : RemoveCmdT(model_, animation, instance, instance->AnimationInstances(), tr("Remove 3D Model Animation Instance"),
+                 parent)
 {
 }
 

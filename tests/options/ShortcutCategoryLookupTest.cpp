@@ -55,7 +55,8 @@ TEST(ShortcutCategoryLookup, RefusalsChangeNothing)
         {"identifier used in another category", 10, {QKeySequence(QStringLiteral("Ctrl+J"))}},
         {"a general-category sequence", 30, {QKeySequence(QStringLiteral("Ctrl+S"))}},
         {"a sequence of the category itself", 31, {QKeySequence(QStringLiteral("Ctrl+K"))}},
-        {"a conflict after a free sequence", 32,
+        {"a conflict after a free sequence",
+         32,
          {QKeySequence(QStringLiteral("Ctrl+L")), QKeySequence(QStringLiteral("Ctrl+S"))}},
     };
     for (const auto& row : refused) {
