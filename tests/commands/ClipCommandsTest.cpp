@@ -195,6 +195,21 @@ TEST_F(ClipCommands, ReferencesArePickedClearedAndRefreshed)
     EXPECT_EQ(ordinary->PluginLocation(), 0);
     QTRY_COMPARE(ordinary->PluginLocation(), 1);
     EXPECT_EQ(ordinary->ParentTimelineID(), sequence->ID());
+
+    // An effect gone before the event loop comes round is skipped.
+    std::weak_ptr<EffectInstance> watched;
+    {
+        auto gone = MakeEffect(EffectInstance::VisualEffect);
+        gone->SetParent(next->ID(), qvtl::QvID::Null(), 0);
+        next->Dazezov().PushBack(gone);
+        watched = gone;
+        Push(new MoveObjectCmd(model, next, v1, v1, 400));
+        next->Dazezov().Erase(next->Dazezov().Count() - 1);
+    }
+    EXPECT_TRUE(watched.expired());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(next->StartFrame(), 400);
 }
 
 } // namespace
