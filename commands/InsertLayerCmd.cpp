@@ -1,6 +1,6 @@
 #include "commands/InsertLayerCmd.h"
 
-#include "commands/AssetUtilities.h"
+#include "commands/AssetInstanceUtilities.h"
 #include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
@@ -77,7 +77,7 @@ void InsertLayerCmd::InsertLayer(const std::shared_ptr<ledra::AbstractLayer>& la
     composition->Layers().Insert(index, layer);
     if (link == 1 && project) {
         for (const auto& instance : InstancesOf(*layer))
-            AssetUtilities::AddAssetInstance(project->Assets(), instance);
+            AssetInstanceUtilities::ConnectInstance(project->Assets(), instance);
     }
     if (model) {
         InsertMsg message(DataUtilities::LayerDataType(layer->Type()), LayerObject(layer), composition->ID(), index);
@@ -94,7 +94,7 @@ void InsertLayerCmd::RemoveLayer(const std::shared_ptr<ledra::AbstractLayer>& la
     composition->Layers().Erase(index);
     if (project) {
         for (const auto& instance : InstancesOf(*layer))
-            AssetUtilities::RemoveAssetInstance(project->Assets(), instance);
+            AssetInstanceUtilities::DisconnectInstance(project->Assets(), instance);
     }
     if (model) {
         RemoveMsg message(DataUtilities::LayerDataType(layer->Type()), LayerObject(layer), composition->ID(), index, 0);

@@ -1,5 +1,8 @@
 #include "commands/RemoveFolderCmd.h"
 
+#include "commands/InsertFolderCmd.h"
+#include "commands/ValidatedParent.h"
+
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "common/InsertMsg.h"
@@ -8,16 +11,24 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
+#include <stdexcept>
 
 namespace kesp::ui::common {
 
 RemoveFolderCmd::RemoveFolderCmd(const std::shared_ptr<CommonModel>& model, std::shared_ptr<ledra::BinFolder> folder,
                                  std::shared_ptr<ledra::BinFolder> parent, std::size_t index,
                                  QUndoCommand* parentCommand)
-    : CommonModelCmd(model, parentCommand)
+    : CommonModelCmd(model,
+                     ValidatedParent(parentCommand,
+                                     [&] {
+                                         const auto& list = InsertFolderCmd::ParentOrRoot(model, parent)->Folders();
+                                         if (index >= list.size())
+                                             throw std::out_of_range("source index out of range");
+                                         if (list[index] != folder)
+                                             throw std::logic_error("object-index mismatch");
+                                     }))
     , m_folder(std::move(folder))
-    , m_parent(std::move(parent))
+    , m_parent(InsertFolderCmd::ParentOrRoot(model, parent))
     , m_index(index)
 {
     setText(QCoreApplication::translate("RemoveFolderCmd", "Remove Folder"));
@@ -27,18 +38,8 @@ QString RemoveFolderCmd::Key() const { return QString::fromStdString(m_folder->I
 
 int RemoveFolderCmd::KeyKind() const { return 4; }
 
-void RemoveFolderCmd::OnRedo()
-{
-    m_parent->RemoveFolder(m_folder->ID());
-    RemoveMsg message(TypeBinFolder, m_folder, m_parent->ID(), m_index, 0);
-    model->Notify(message);
-}
+void RemoveFolderCmd::OnRedo() { InsertFolderCmd::RemoveFolder(m_folder, m_parent, m_index, model); }
 
-void RemoveFolderCmd::OnUndo()
-{
-    m_parent->InsertFolder(std::min(m_index, m_parent->Folders().size()), m_folder);
-    InsertMsg message(TypeBinFolder, m_folder, m_parent->ID(), m_index);
-    model->Notify(message);
-}
+void RemoveFolderCmd::OnUndo() { InsertFolderCmd::InsertFolder(m_folder, m_parent, m_index, model); }
 
 } // namespace kesp::ui::common

@@ -16,6 +16,9 @@ namespace kesp::ui::common {
 /// beside this command (see `FolderCommands::Remove`).
 class RemoveFolderCmd : public CommonModelCmd {
 public:
+    /// An empty `parent` stands for the root folder. Throws std::out_of_range "source index out
+    /// of range" when `index` is not below the parent's folder count and std::logic_error
+    /// "object-index mismatch" when the entry there is another folder; nothing is built.
     RemoveFolderCmd(const std::shared_ptr<CommonModel>& model, std::shared_ptr<ledra::BinFolder> folder,
                     std::shared_ptr<ledra::BinFolder> parent, std::size_t index, QUndoCommand* parentCommand = nullptr);
 

@@ -2,6 +2,9 @@
 
 #include "common/CommonModelCmd.h"
 
+#include <QCoreApplication>
+
+#include <cstdint>
 #include <memory>
 
 namespace kesp::ledra {
@@ -11,8 +14,13 @@ class AbstractSequenceTrack;
 
 namespace kesp::ui::common {
 
-/// "Remove Clip": takes a clip out of its track and its asset's instance list; undo puts it back.
+/// "Remove Clip": takes a clip out of its track and its asset's instance list; undo puts it back
+/// at the frames it had. Built with children, in order: the unlink of its linked clip, the
+/// removal of its incoming and outgoing transitions, and the clearing of layer pickers of other
+/// clips' behaviour effects that pick it.
 class RemoveObjectCmd : public CommonModelCmd {
+    Q_DECLARE_TR_FUNCTIONS(RemoveObjectCmd)
+
 public:
     RemoveObjectCmd(const std::shared_ptr<CommonModel>& model, std::shared_ptr<ledra::AbstractSequenceObject> clip,
                     std::shared_ptr<ledra::AbstractSequenceTrack> track, QUndoCommand* parent = nullptr);
@@ -27,8 +35,8 @@ public:
 private:
     std::shared_ptr<ledra::AbstractSequenceObject> m_clip;
     std::shared_ptr<ledra::AbstractSequenceTrack> m_track;
-    std::size_t m_index = 0;
-    bool m_wasRegistered = false;
+    int32_t m_startFrame;
+    int32_t m_endFrame;
 };
 
 } // namespace kesp::ui::common

@@ -1,6 +1,6 @@
 #include "commands/TrackCommands.h"
 
-#include "commands/AssetUtilities.h"
+#include "commands/AssetInstanceUtilities.h"
 #include "common/CommonModel.h"
 #include "common/InsertMsg.h"
 #include "common/MoveMsg.h"
@@ -43,14 +43,10 @@ void LinkClips(const ledra::AbstractSequenceTrack& track, const std::shared_ptr<
     if (!model || !model->Project())
         return;
     const ledra::AssetList& assets = model->Project()->Assets();
-    for (const auto& clip : track.Objects()) {
-        if (const auto instance = clip->AssetInstance()) {
-            if (link)
-                AssetUtilities::AddAssetInstance(assets, instance);
-            else
-                AssetUtilities::RemoveAssetInstance(assets, instance);
-        }
-    }
+    if (link)
+        AssetInstanceUtilities::ConnectTrackInstances(assets, track);
+    else
+        AssetInstanceUtilities::DisconnectTrackInstances(assets, track);
 }
 
 } // namespace

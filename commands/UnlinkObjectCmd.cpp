@@ -1,38 +1,33 @@
 #include "commands/UnlinkObjectCmd.h"
 
+#include "commands/ClipCommands.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 
 namespace kesp::ui::common {
 
 UnlinkObjectCmd::UnlinkObjectCmd(const std::shared_ptr<CommonModel>& model_,
-                                 const std::shared_ptr<ledra::AbstractSequenceObject>& clip,
-                                 const std::shared_ptr<ledra::AbstractSequenceObject>& linked, QUndoCommand* parent)
+                                 const std::shared_ptr<ledra::AbstractSequenceObject>& clipA,
+                                 const std::shared_ptr<ledra::AbstractSequenceObject>& clipB, QUndoCommand* parent)
     : CommonModelCmd(model_, parent)
-    , m_clip(clip)
-    , m_linked(linked)
-    , m_clipLink(clip->LinkedObjectID())
-    , m_linkedLink(linked->LinkedObjectID())
+    , m_visual(clipA->Type() == ledra::AbstractSequenceObject::Visual ? clipA : clipB)
+    , m_audio(clipB->Type() == ledra::AbstractSequenceObject::Audio ? clipB : clipA)
 {
     setText(tr("Unlink Clips"));
 }
 
 UnlinkObjectCmd::~UnlinkObjectCmd()
 {
-    m_linked.reset();
-    m_clip.reset();
+    m_audio.reset();
+    m_visual.reset();
 }
 
-void UnlinkObjectCmd::OnRedo()
+QString UnlinkObjectCmd::Key() const
 {
-    m_clip->SetLinkedObjectID(qvtl::QvID::Null());
-    if (m_linkedLink == m_clip->ID())
-        m_linked->SetLinkedObjectID(qvtl::QvID::Null());
+    return QString::fromStdString(m_visual->ID().ToStdString()) + QString::fromStdString(m_audio->ID().ToStdString());
 }
 
-void UnlinkObjectCmd::OnUndo()
-{
-    m_clip->SetLinkedObjectID(m_clipLink);
-    m_linked->SetLinkedObjectID(m_linkedLink);
-}
+void UnlinkObjectCmd::OnRedo() { ClipSteps::UnlinkSequenceObjects(m_visual, m_audio, model); }
+
+void UnlinkObjectCmd::OnUndo() { ClipSteps::LinkSequenceObjects(m_visual, m_audio, model); }
 
 } // namespace kesp::ui::common

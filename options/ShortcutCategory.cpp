@@ -54,6 +54,19 @@ QList<ShortcutCommandPtr> ShortcutCategory::Commands() const
     return commands;
 }
 
+ShortcutCommandPtr ShortcutCategory::Command(uint id) const { return d->commands.value(static_cast<qint32>(id)); }
+
+ShortcutCommandPtr ShortcutCategory::CommandWithSequence(const QKeySequence& sequence) const
+{
+    for (auto it = d->commands.cbegin(); it != d->commands.cend(); ++it) {
+        if (it.value()->HasShortcut(sequence))
+            return it.value();
+    }
+    return nullptr;
+}
+
+QList<ShortcutCommandPtr> ShortcutCategory::AllCommands() const { return d->commands.values(); }
+
 bool ShortcutCategory::ConflictsInSet(const std::shared_ptr<ShortcutSet>& set, const QKeySequence& sequence) const
 {
     if (sequence.isEmpty())
@@ -76,12 +89,13 @@ bool ShortcutCategory::AddCommand(const ShortcutCommandPtr& command)
         return false;
     const std::shared_ptr<ShortcutSet> set = Set();
     if (set) {
-        if (set->HasCommand(command->ID()))
-            return false;
+        bool refused = set->HasCommand(command->ID());
         for (const ShortcutEntry& entry : command->CurrentShortcuts()) {
             if (ConflictsInSet(set, entry.sequence))
-                return false;
+                refused = true;
         }
+        if (refused)
+            return false;
     } else if (d->commands.contains(command->ID())) {
         return false;
     }

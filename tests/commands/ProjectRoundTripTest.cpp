@@ -3,7 +3,9 @@
 
 #include "StructureFixture.h"
 
+#include "commands/ClipCommands.h"
 #include "commands/InsertEffectInstanceCmd.h"
+#include "commands/InsertFolderCmd.h"
 #include "commands/InsertLayerCmd.h"
 #include "commands/InsertMaskCmd.h"
 #include "commands/InsertTrackCmd.h"
@@ -13,17 +15,21 @@
 #include "commands/MoveLayerCmd.h"
 #include "commands/MoveMaskCmd.h"
 #include "commands/MoveTrackCmd.h"
+#include "commands/PathPointCommands.h"
 #include "commands/PublishPropertyCmd.h"
 #include "commands/RemoveEffectInstanceCmd.h"
 #include "commands/RemoveLayerCmd.h"
 #include "commands/RemoveMaskCmd.h"
+#include "commands/RemoveObjectCmd.h"
 #include "commands/RemoveTrackCmd.h"
 #include "commands/RemoveTrackerCmd.h"
 #include "commands/ReplaceLayerAssetCmd.h"
 #include "commands/ResetSelection.h"
+#include "commands/ResizeObjectCmd.h"
 #include "commands/SetClipWindowParentLayerCmd.h"
 #include "commands/SetLayerDimensionsCmd.h"
 #include "commands/SetParentLayerCmd.h"
+#include "commands/TransitionCommands.h"
 #include "commands/UnpublishPropertyCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/SelectionChangedMsg.h"
@@ -33,13 +39,16 @@
 #include "editors/SetForceShapeCmd.h"
 #include "editors/SetForceStrategyCmd.h"
 #include "engines/kivo/EditorDescriptors.h"
+#include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/EffectTypes.h"
 #include "engines/pyxa/effects/Particle3DEffect.h"
@@ -128,6 +137,18 @@ public:
         for (const wchar_t* name : {L"V1", L"V2"})
             sequence->InsertVideoTrack(sequence->VideoTracks().size(), VideoTrack::Create(name));
         layer->Properties()->SetStaticValue("opacity", PropertyValue(20.0f));
+        for (int i = 0; i < 2; ++i) {
+            clips[i] = AssetVisualObject::Create(solid);
+            clips[i]->SetFrames(i * 50, i * 50 + 50);
+            sequence->VideoTracks()[0]->InsertObject(clips[i]);
+            solid->Instances().Append(clips[i]->AssetInstance());
+        }
+        cut = Transition::Create(qvtl::QvID(), Transition::VideoTransition, 10, -5);
+        sequence->VideoTracks()[0]->AddTransition(cut, clips[0], clips[1]);
+        folder = BinFolder::Create(L"Folder");
+        project->Bin()->AppendFolder(folder);
+        otherFolder = BinFolder::Create(L"Other");
+        project->Bin()->AppendFolder(otherFolder);
         soundOnly = MediaAsset::Create(L"/media/sound.wav");
         soundOnly->SetMediaInfo(false, true, 0, 0, 25.0, 250);
         project->Assets().All().PushBack(soundOnly);
@@ -142,6 +163,7 @@ public:
     using CommandFixture::model;
     using CommandFixture::project;
     using LayerCommandsFixture::other;
+    using LayerCommandsFixture::solid;
     using StructureFixture::MakeEffect;
     using StructureFixture::Pick;
 
@@ -169,6 +191,10 @@ public:
     std::shared_ptr<pyxa::Deflector> deflector;
     std::shared_ptr<Effect3DLayer> particles;
     std::shared_ptr<EditorSequence> sequence;
+    SequenceObjectPtr clips[2];
+    TransitionPtr cut;
+    std::shared_ptr<BinFolder> folder;
+    std::shared_ptr<BinFolder> otherFolder;
     std::shared_ptr<MediaAsset> soundOnly;
     std::shared_ptr<Model3DLayer> modelLayer;
     std::shared_ptr<Model3DTransformNode> node;
@@ -285,6 +311,27 @@ INSTANTIATE_TEST_SUITE_P(
                                                   pyxa::DirectionStrategy::Create(1), nullptr))},
         CommandRow{"SetFrameStrategy",
                    PUSH(new SetFrameStrategyCmd(t.model, t.texture, pyxa::FrameStrategy::Create(0)))},
+        CommandRow{"InsertClip", PUSH(new InsertObjectCmd(t.model, AssetVisualObject::Create(t.solid),
+                                                          t.sequence->VideoTracks()[1], 10, 60))},
+        CommandRow{"RemoveClipWithItsTransition",
+                   PUSH(new RemoveObjectCmd(t.model, t.clips[0], t.sequence->VideoTracks()[0]))},
+        CommandRow{"MoveClipToAnotherTrack", PUSH(new MoveObjectCmd(t.model, t.clips[1], t.sequence->VideoTracks()[0],
+                                                                    t.sequence->VideoTracks()[1], 120))},
+        CommandRow{"ResizeClipWithSharedTransition",
+                   PUSH(new ResizeObjectCmd(t.model, t.clips[1], t.sequence->VideoTracks()[0], 97, 100, false))},
+        CommandRow{"RemoveTransition", PUSH(new RemoveTransitionCmd(t.model, t.cut, t.clips[0], t.clips[1]))},
+        CommandRow{"InsertTransition",
+                   PUSH(new InsertTransitionCmd(t.model, Transition::Create(qvtl::QvID(), Transition::VideoTransition,
+                                                                            5, 0),
+                                                nullptr, t.clips[0]))},
+        CommandRow{"MoveTransition", PUSH(new MoveTransitionCmd(t.model, t.clips[0], t.clips[1], t.cut, nullptr,
+                                                                t.clips[0]))},
+        CommandRow{"InsertFolder", PUSH(new InsertFolderCmd(t.model, BinFolder::Create(L"New"), t.folder, 0))},
+        CommandRow{"MoveFolderIntoAnother",
+                   PUSH(new MoveFolderCmd(t.model, t.folder, nullptr, t.project->Bin()->Folders().size() - 2,
+                                          t.otherFolder))},
+        CommandRow{"RemovePathPoint",
+                   PUSH(new RemovePathPointCmd(t.model, t.mask->Path()->Points().At(1), t.mask->Path()))},
         CommandRow{"ResetSelection",
                    [](ProjectRoundTrip& t) {
                        t.Select({{TypeAssetLayer, {t.layer->ID()}}});

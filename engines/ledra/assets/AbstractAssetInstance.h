@@ -2,6 +2,9 @@
 
 #include "qvtl/QvID.h"
 
+#include <memory>
+#include <vector>
+
 namespace kesp::ledra {
 
 /// One use of an asset by a layer or a clip. The asset lists its instances weakly;
@@ -14,6 +17,12 @@ public:
     virtual qvtl::QvID AssetID() const = 0;
     /// The composite shot or sequence that holds the instance.
     virtual qvtl::QvID ParentTimelineID() const = 0;
+    /// What uses the asset: 0 a visual clip, 1 an audio clip, 2 an asset layer, 3 a 3D model
+    /// instance, 4 a 3D model animation instance.
+    virtual int InstanceKind() const = 0;
+    /// Further instances that come and go with this one: the animation instances of a 3D model
+    /// instance, in list order. Empty for the other kinds.
+    virtual std::vector<std::shared_ptr<AbstractAssetInstance>> DependentInstances() const { return {}; }
 };
 
 } // namespace kesp::ledra

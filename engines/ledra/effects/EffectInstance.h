@@ -91,6 +91,17 @@ public:
     using PropertyChangedHandler = std::function<void(const EffectInstance&, const std::string& key, int reason)>;
     void SetPropertyChangedHandler(PropertyChangedHandler handler) { m_propertyChanged = std::move(handler); }
     void PropertyChanged(const std::string& key, int reason) const;
+    /// Tells the effect runtime (through the handler it set) that the clip a layer picker names
+    /// may have moved, changed length or come back: `reason` 0 after an insertion, 1 after the
+    /// undo of a move, 2 after the redo of a move and after a resize. Nothing happens without a
+    /// handler.
+    using LayerPickerRefreshHandler = std::function<void(const EffectInstance&, const std::string& key, int reason)>;
+    void SetLayerPickerRefreshHandler(LayerPickerRefreshHandler handler) { m_refreshPicker = std::move(handler); }
+    void RefreshLayerPicker(const std::string& key, int reason) const
+    {
+        if (m_refreshPicker)
+            m_refreshPicker(*this, key, reason);
+    }
     /// An interactive change (a drag on a control) begins or ends; the calls nest.
     void BeginInteractiveChange() { ++m_interactiveChanges; }
     void EndInteractiveChange();
@@ -114,6 +125,7 @@ private:
     std::vector<std::string> m_layerPickers;
     std::vector<std::string> m_maskPickers;
     PropertyChangedHandler m_propertyChanged;
+    LayerPickerRefreshHandler m_refreshPicker;
     int m_interactiveChanges = 0;
 };
 

@@ -18,6 +18,7 @@ public:
     qvtl::QvID ID() const override;
     qvtl::QvID AssetID() const override;
     qvtl::QvID ParentTimelineID() const override;
+    int InstanceKind() const override { return 2; }
     const AssetLayer& Layer() const { return m_owner; }
 
 private:

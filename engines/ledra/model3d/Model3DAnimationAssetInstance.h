@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/ledra/assets/AbstractAssetInstance.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlNode.h"
 #include "qvtl/QvID.h"
@@ -43,7 +44,27 @@ public:
     void SetParentInstanceID(const qvtl::QvID& id) { m_parentInstanceId = id; }
     const PropertyManagerPtr& Properties() const { return m_properties; }
 
+    /// The animation instance's entry for its animation asset's instance list; the same object
+    /// for the animation instance's whole life.
+    std::shared_ptr<AbstractAssetInstance> AssetInstance() const { return m_entry; }
+
 private:
+    /// Answers for the animation instance in the asset's instance list.
+    class Entry : public AbstractAssetInstance {
+    public:
+        explicit Entry(const Model3DAnimationAssetInstance& owner)
+            : m_owner(owner)
+        {
+        }
+        qvtl::QvID ID() const override { return m_owner.ID(); }
+        qvtl::QvID AssetID() const override { return m_owner.AssetID(); }
+        qvtl::QvID ParentTimelineID() const override { return m_owner.ParentCompositionID(); }
+        int InstanceKind() const override { return 4; }
+
+    private:
+        const Model3DAnimationAssetInstance& m_owner;
+    };
+
     Model3DAnimationAssetInstance() = default;
     static void DefineProperties(PropertyManager& properties);
 
@@ -53,6 +74,7 @@ private:
     qvtl::QvID m_parentCompositionId = qvtl::QvID::Null();
     qvtl::QvID m_parentInstanceId = qvtl::QvID::Null();
     PropertyManagerPtr m_properties;
+    std::shared_ptr<Entry> m_entry = std::make_shared<Entry>(*this);
 };
 
 } // namespace kesp::ledra

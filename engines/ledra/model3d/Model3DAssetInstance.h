@@ -79,6 +79,14 @@ private:
         qvtl::QvID ID() const override { return m_owner.ID(); }
         qvtl::QvID AssetID() const override { return m_owner.AssetID(); }
         qvtl::QvID ParentTimelineID() const override { return m_owner.ParentCompositionID(); }
+        int InstanceKind() const override { return 3; }
+        std::vector<std::shared_ptr<AbstractAssetInstance>> DependentInstances() const override
+        {
+            std::vector<std::shared_ptr<AbstractAssetInstance>> entries;
+            for (const auto& animation : m_owner.AnimationInstances())
+                entries.push_back(animation->AssetInstance());
+            return entries;
+        }
 
     private:
         const Model3DAssetInstance& m_owner;

@@ -28,7 +28,7 @@ void Enter(const AssetList& assets, const std::shared_ptr<AbstractAssetInstance>
 }
 
 /// The layers of the composite shots use their assets: asset layers with their own entry, 3D
-/// model layers with one per model instance.
+/// model layers with one per model instance and one per animation instance.
 void EnterLayerInstances(const AssetList& assets)
 {
     for (const auto& asset : assets.GetByType(AssetType_Composition)) {
@@ -36,8 +36,11 @@ void EnterLayerInstances(const AssetList& assets)
             if (layer->Type() == LayerType_Asset) {
                 Enter(assets, static_cast<const AssetLayer&>(*layer).AssetInstance());
             } else if (layer->Type() == LayerType_Model3D) {
-                for (const auto& instance : static_cast<const Model3DLayer&>(*layer).Model3DAssetInstances())
+                for (const auto& instance : static_cast<const Model3DLayer&>(*layer).Model3DAssetInstances()) {
                     Enter(assets, instance->AssetInstance());
+                    for (const auto& animation : instance->AnimationInstances())
+                        Enter(assets, animation->AssetInstance());
+                }
             }
         }
     }

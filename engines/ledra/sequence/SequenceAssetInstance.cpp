@@ -22,6 +22,8 @@ qvtl::QvID SequenceAssetInstance::ID() const { return m_owner.ID(); }
 
 qvtl::QvID SequenceAssetInstance::ParentTimelineID() const { return m_owner.ParentSequenceID(); }
 
+int SequenceAssetInstance::InstanceKind() const { return m_owner.Type() == AbstractSequenceObject::Audio ? 1 : 0; }
+
 void SequenceAssetInstance::SetAsset(const qvtl::QvID& assetId, AssetType assetType)
 {
     m_assetId = assetId;

@@ -27,6 +27,8 @@ public:
     qvtl::QvID AssetID() const override { return m_assetId; }
     /// The sequence that holds the clip (null while the clip is in none).
     qvtl::QvID ParentTimelineID() const override;
+    /// 0 for a visual clip, 1 for an audio clip.
+    int InstanceKind() const override;
 
     AssetType GetAssetType() const { return m_assetType; }
     void SetAsset(const qvtl::QvID& assetId, AssetType assetType);

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "common/CommonModelCmd.h"
+
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <memory>
+
+namespace kesp::ledra {
+class AbstractSequenceObject;
+class AbstractSequenceTrack;
+} // namespace kesp::ledra
+
+namespace kesp::ui::common {
+
+/// The steps of the clip commands of the editing sequence, shared by the commands.
+class ClipSteps {
+public:
+    using ClipPtr = std::shared_ptr<ledra::AbstractSequenceObject>;
+    using TrackPtr = std::shared_ptr<ledra::AbstractSequenceTrack>;
+
+    /// 1203 for a visual clip, 1204 for an audio clip; std::invalid_argument "Unknown object
+    /// type" otherwise.
+    static int ClipDataType(const ledra::AbstractSequenceObject& clip);
+
+    /// Places the clip at start..end in the track, names its parents, connects its asset
+    /// instance (a visual clip's behaviour effects refresh every layer picker, reason 0) and
+    /// posts an insert message.
+    static void InsertSequenceObject(const ClipPtr& clip, const TrackPtr& track, int32_t startFrame, int32_t endFrame,
+                                     const std::shared_ptr<CommonModel>& model);
+    /// Takes the clip out of the track and its asset's instance list, posts a remove message and
+    /// only then clears its parents.
+    static void RemoveSequenceObject(const ClipPtr& clip, const TrackPtr& track,
+                                     const std::shared_ptr<CommonModel>& model);
+    /// Moves the clip within its track (field changes 2251, 2252).
+    static void MoveSequenceObject(const ClipPtr& clip, const TrackPtr& track, int32_t startFrame,
+                                   const std::shared_ptr<CommonModel>& model);
+    /// Moves the clip to another track keeping its length (field changes 2255, 2251, 2252).
+    static void MoveSequenceObjectToTrack(const ClipPtr& clip, const TrackPtr& from, const TrackPtr& to,
+                                          int32_t startFrame, const std::shared_ptr<CommonModel>& model);
+    /// Links the pair both ways; field 2254 for the audio clip, then the visual clip.
+    static void LinkSequenceObjects(const ClipPtr& visual, const ClipPtr& audio,
+                                    const std::shared_ptr<CommonModel>& model);
+    /// Clears both links; field 2254 for the visual clip, then the audio clip.
+    static void UnlinkSequenceObjects(const ClipPtr& visual, const ClipPtr& audio,
+                                      const std::shared_ptr<CommonModel>& model);
+};
+
+/// "Insert Clip": puts a clip into a track at start..end.
+class InsertObjectCmd : public CommonModelCmd {
+    Q_DECLARE_TR_FUNCTIONS(InsertObjectCmd)
+
+public:
+    InsertObjectCmd(const std::shared_ptr<CommonModel>& model, const ClipSteps::ClipPtr& clip,
+                    const ClipSteps::TrackPtr& track, int32_t startFrame, int32_t endFrame);
+
+    void OnRedo() override;
+    void OnUndo() override;
+
+private:
+    ClipSteps::ClipPtr clip;
+    ClipSteps::TrackPtr track;
+    int32_t startFrame;
+    int32_t endFrame;
+};
+
+/// "Move Clip": moves a clip to a new start, within its track or into another; the references of
+/// behaviour effects to it are refreshed (reason 2 after redo, 1 after undo).
+class MoveObjectCmd : public CommonModelCmd {
+    Q_DECLARE_TR_FUNCTIONS(MoveObjectCmd)
+
+public:
+    MoveObjectCmd(const std::shared_ptr<CommonModel>& model, const ClipSteps::ClipPtr& clip,
+                  const ClipSteps::TrackPtr& sourceTrack, const ClipSteps::TrackPtr& targetTrack,
+                  int32_t newStartFrame);
+
+    void OnRedo() override;
+    void OnUndo() override;
+
+private:
+    ClipSteps::ClipPtr clip;
+    int32_t newStartFrame;
+    int32_t oldStartFrame;
+    ClipSteps::TrackPtr sourceTrack;
+    ClipSteps::TrackPtr targetTrack;
+    bool trackChanges;
+};
+
+/// "Link Clips": links a visual clip and an audio clip, given in either order.
+class LinkObjectCmd : public CommonModelCmd {
+    Q_DECLARE_TR_FUNCTIONS(LinkObjectCmd)
+
+public:
+    LinkObjectCmd(const std::shared_ptr<CommonModel>& model, const ClipSteps::ClipPtr& clipA,
+                  const ClipSteps::ClipPtr& clipB);
+
+    void OnRedo() override;
+    void OnUndo() override;
+
+private:
+    ClipSteps::ClipPtr visual;
+    ClipSteps::ClipPtr audio;
+};
+
+} // namespace kesp::ui::common

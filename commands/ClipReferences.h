@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+class QUndoCommand;
+
+namespace kesp::ledra {
+class AbstractSequenceObject;
+class EditorSequence;
+} // namespace kesp::ledra
+
+namespace kesp::ui::common {
+
+/// Keeps the references between clips sound when clips change: behaviour effects of visual clips
+/// pick other clips through layer-picker properties (the picked clip's identifier).
+class ClipReferences {
+public:
+    /// Builds, as children of `parentCommand` (a clip removal), one property command per layer
+    /// picker of another visual clip's behaviour effect that picks `removed`, setting it to the
+    /// null identifier: video tracks in order, clips in list order, effects, then keys in order.
+    static void ClearLayerPickerReferences(const std::shared_ptr<ledra::EditorSequence>& sequence,
+                                           const std::shared_ptr<ledra::AbstractSequenceObject>& removed,
+                                           QUndoCommand* parentCommand);
+    /// After a clip's frames or track changed (or the change was undone): the layer pickers of
+    /// the clip's own behaviour effects that pick something, and those of other visual clips
+    /// that pick this clip, are refreshed with `reason` (0 insertion, 1 undo of a move, 2 redo of
+    /// a move and both steps of a resize). A visual clip's ordinary effects are re-parented to
+    /// the sequence on the next turn of the event loop, unless effect or sequence are gone by
+    /// then.
+    static void RefreshLayerPickerReferences(const std::shared_ptr<ledra::EditorSequence>& sequence,
+                                             const std::shared_ptr<ledra::AbstractSequenceObject>& clip, int reason);
+};
+
+} // namespace kesp::ui::common

@@ -1,0 +1,215 @@
+#include "commands/ResizeObjectCmd.h"
+
+#include "commands/ClipReferences.h"
+#include "commands/SetFieldCmd.h"
+#include "commands/TransitionCommands.h"
+#include "common/CommonModel.h"
+#include "common/FieldChangeMsg.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/AbstractSequenceTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace kesp::ui::common {
+
+namespace {
+
+constexpr int kTransitionType = 1205;
+constexpr int kFieldLength = 2300;
+constexpr int kFieldRelativeStart = 2301;
+constexpr int kFieldStartFrame = 2251;
+constexpr int kFieldEndFrame = 2252;
+
+std::shared_ptr<ledra::EditorSequence> SequenceOf(const std::shared_ptr<CommonModel>& model)
+{
+    return model && model->Project() ? model->Project()->Sequence() : nullptr;
+}
+
+bool IsShared(const ledra::Transition& transition)
+{
+    return !transition.FromObjectID().IsNull() && !transition.ToObjectID().IsNull();
+}
+
+} // namespace
+
+ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, const ClipPtr& clip_,
+                                 const TrackPtr& track_, int32_t newStartFrame_, int32_t newEndFrame_,
+                                 bool removeSharedTransitions, QUndoCommand* parent)
+    : CommonModelCmd(model_, parent)
+    , clip(clip_)
+    , track(track_)
+    , newStartFrame(newStartFrame_)
+    , oldStartFrame(static_cast<int32_t>(clip_->StartFrame()))
+    , newEndFrame(newEndFrame_)
+    , oldEndFrame(static_cast<int32_t>(clip_->EndFrame()))
+    , startChanges(newStartFrame_ != oldStartFrame)
+    , endChanges(newEndFrame_ != oldEndFrame)
+{
+    setText(tr("Resize Clip ('%1')").arg(QString::fromStdWString(clip->Name())));
+    BuildTransitionChildren(removeSharedTransitions);
+}
+
+void ResizeObjectCmd::BuildTransitionChildren(bool removeShared)
+{
+    const int L = newEndFrame - newStartFrame;
+    if (oldEndFrame - oldStartFrame == L)
+        return;
+    const auto sequence = SequenceOf(model);
+    const auto lookUp = [&sequence](const qvtl::QvID& id) -> ClipPtr {
+        return sequence && !id.IsNull() ? sequence->FindObjectByID(id) : nullptr;
+    };
+    auto in = clip->IncomingTransition();
+    auto out = clip->OutgoingTransition();
+    const auto remove = [&](const TransitionCmd::TransitionPtr& transition, const ClipPtr& from, const ClipPtr& to) {
+        new RemoveTransitionCmd(model, transition, from, to, this);
+    };
+    const auto setLength = [&](const TransitionCmd::TransitionPtr& transition, int value) {
+        new SetFieldCmd(model, kTransitionType, transition, kFieldLength, value, boost::any(), this);
+    };
+    const auto setStart = [&](const TransitionCmd::TransitionPtr& transition, int value) {
+        new SetFieldCmd(model, kTransitionType, transition, kFieldRelativeStart, value, boost::any(), this);
+    };
+
+    if (startChanges && removeShared && in && IsShared(*in)) {
+        remove(in, lookUp(in->FromObjectID()), clip);
+        in.reset();
+    }
+    if (endChanges && removeShared && out && IsShared(*out)) {
+        remove(out, clip, lookUp(out->ToObjectID()));
+        out.reset();
+    }
+    if (!in && !out)
+        return;
+
+    if (out && !in) {
+        const int len = out->Length();
+        const int rs = out->RelativeStartFrame();
+        if (!IsShared(*out)) {
+            if (L < len)
+                setLength(out, L);
+        } else if (L < std::abs(rs)) {
+            setStart(out, -L);
+            setLength(out, rs + L + len);
+        }
+        return;
+    }
+    if (in && !out) {
+        const int len = in->Length();
+        const int rs = in->RelativeStartFrame();
+        if (!IsShared(*in)) {
+            if (L < len)
+                setLength(in, L);
+        } else if (L < rs + len) {
+            setLength(in, std::abs(rs) + L);
+        }
+        return;
+    }
+
+    const int lenIn = in->Length();
+    const int rsIn = in->RelativeStartFrame();
+    const int lenOut = out->Length();
+    const int rsOut = out->RelativeStartFrame();
+    const bool inShared = IsShared(*in);
+    const bool outShared = IsShared(*out);
+    if (outShared && !inShared) {
+        if (L < std::abs(rsOut) + lenIn) {
+            if (rsOut + std::abs(rsOut) + lenIn < L) {
+                setStart(out, lenIn - L);
+                setLength(out, rsOut - (lenIn - L) + lenOut);
+            } else {
+                remove(out, lookUp(out->FromObjectID()), lookUp(out->ToObjectID()));
+                if (L < lenIn)
+                    setLength(in, L);
+            }
+        }
+    } else if (inShared && !outShared) {
+        const int T = lenOut + rsIn + lenIn;
+        if (L < T) {
+            if (T - (rsIn + lenIn) < L) {
+                setLength(in, std::abs(rsIn) + L - lenOut);
+            } else {
+                remove(in, lookUp(in->FromObjectID()), lookUp(in->ToObjectID()));
+                if (L < lenOut)
+                    setLength(out, L);
+            }
+        }
+    } else if (!inShared && !outShared) {
+        int S = lenIn + lenOut;
+        if (startChanges && L < S) {
+            if (S - lenOut < L) {
+                setLength(out, L - lenIn);
+                S = L;
+            } else {
+                remove(out, lookUp(out->FromObjectID()), nullptr);
+                if (L < lenIn) {
+                    setLength(in, L);
+                    S = L;
+                } else {
+                    S = lenIn;
+                }
+            }
+        }
+        if (endChanges && L < S) {
+            if (S - lenIn < L) {
+                setLength(in, L - lenOut);
+            } else {
+                remove(in, nullptr, lookUp(in->ToObjectID()));
+                if (L < lenOut)
+                    setLength(out, L);
+            }
+        }
+    }
+}
+
+void ResizeObjectCmd::ResizeSequenceObject(const ClipPtr& clip, const TrackPtr& track, int32_t startFrame,
+                                           int32_t endFrame, bool startChanges, bool endChanges,
+                                           const std::shared_ptr<CommonModel>& model)
+{
+    const int32_t keptEnd = static_cast<int32_t>(clip->EndFrame());
+    if (startChanges) {
+        // The list keeps the length when it moves a clip; the end stays where it was.
+        track->Objects().Move(clip, startFrame, false);
+        clip->SetEndFrame(keptEnd);
+    }
+    if (endChanges)
+        clip->SetEndFrame(endFrame);
+    int type = 0;
+    if (clip->Type() == ledra::AbstractSequenceObject::Visual)
+        type = 1203;
+    else if (clip->Type() == ledra::AbstractSequenceObject::Audio)
+        type = 1204;
+    else
+        throw std::invalid_argument("Unknown object type");
+    if (!model)
+        return;
+    for (const auto& [changes, field] :
+         {std::pair{startChanges, kFieldStartFrame}, std::pair{endChanges, kFieldEndFrame}}) {
+        if (!changes)
+            continue;
+        FieldChangeMsg message;
+        message.type = type;
+        message.id = clip->ID();
+        message.object = clip;
+        message.field = field;
+        message.marker = 1;
+        model->Notify(message);
+    }
+}
+
+void ResizeObjectCmd::OnRedo()
+{
+    ResizeSequenceObject(clip, track, newStartFrame, newEndFrame, startChanges, endChanges, model);
+    ClipReferences::RefreshLayerPickerReferences(SequenceOf(model), clip, 2);
+}
+
+void ResizeObjectCmd::OnUndo()
+{
+    ResizeSequenceObject(clip, track, oldStartFrame, oldEndFrame, startChanges, endChanges, model);
+    ClipReferences::RefreshLayerPickerReferences(SequenceOf(model), clip, 2);
+}
+
+} // namespace kesp::ui::common

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/CommonModelCmd.h"
+
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <memory>
+
+namespace kesp::ledra {
+class AbstractSequenceObject;
+class AbstractSequenceTrack;
+} // namespace kesp::ledra
+
+namespace kesp::ui::common {
+
+/// Changes the start frame, the end frame or both of one clip of the editing sequence and keeps
+/// its transitions within the new length. The transitions are shortened, moved or removed by
+/// children that the constructor builds once, from the clip as it is then: redo runs them before
+/// the clip's own change, undo after it. Both steps refresh the clip references (reason 2).
+class ResizeObjectCmd : public CommonModelCmd {
+    Q_DECLARE_TR_FUNCTIONS(ResizeObjectCmd)
+
+public:
+    using ClipPtr = std::shared_ptr<ledra::AbstractSequenceObject>;
+    using TrackPtr = std::shared_ptr<ledra::AbstractSequenceTrack>;
+
+    /// With `removeSharedTransitions`, a transition shared with a neighbour at an edge that
+    /// moves is removed instead of being fitted.
+    ResizeObjectCmd(const std::shared_ptr<CommonModel>& model, const ClipPtr& clip, const TrackPtr& track,
+                    int32_t newStartFrame, int32_t newEndFrame, bool removeSharedTransitions,
+                    QUndoCommand* parent = nullptr);
+
+    void OnRedo() override;
+    void OnUndo() override;
+
+    /// Moves the clip's start (its end staying where it is) when `startChanges`, sets its end when
+    /// `endChanges`, then posts field changes 2251 and 2252 in that order. Throws
+    /// std::invalid_argument "Unknown object type" for a clip that is neither visual nor audio.
+    static void ResizeSequenceObject(const ClipPtr& clip, const TrackPtr& track, int32_t startFrame, int32_t endFrame,
+                                     bool startChanges, bool endChanges, const std::shared_ptr<CommonModel>& model);
+
+private:
+    void BuildTransitionChildren(bool removeShared);
+
+    ClipPtr clip;
+    TrackPtr track;
+    int32_t newStartFrame;
+    int32_t oldStartFrame;
+    int32_t newEndFrame;
+    int32_t oldEndFrame;
+    bool startChanges;
+    bool endChanges;
+};
+
+} // namespace kesp::ui::common
