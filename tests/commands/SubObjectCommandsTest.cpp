@@ -308,7 +308,8 @@ TEST_F(SubObjectCommands, MaskPicksOfMasksTheNewOwnerHasNotAreReset)
 
 TEST_F(SubObjectCommands, InsertsAndUndoneRemovalsAreRecentEffectsMovesAreNot)
 {
-    const auto& favorites = *document->DazezovFavoritesManager();
+    auto& favorites = *document->DazezovFavoritesManager();
+    favorites.ClearRecents(); // the recents are stored: earlier tests of this process leave theirs
     const auto first = MakeEffect(EffectInstance::VisualEffect);
     const auto second = MakeEffect(EffectInstance::VisualEffect);
     Push(new AppendEffectInstanceCmd(model, first, std::shared_ptr<AbstractLayer>(layer)));
