@@ -5,12 +5,17 @@
 #include "app/KespDocument.h"
 #include "app/KespRenderContext.h"
 #include "app/KespUserPref.h"
+#include "common/ColorLabelManager.h"
 #include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
+#include "common/ShortcutsController.h"
+#include "common/SignalSlotController.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "engines/ledra/project/Project.h"
+#include "media/MediaImportMenu.h"
+#include "media/MediaRecordMenu.h"
 #include "platform/KnownFolders.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
@@ -24,22 +29,17 @@
 #include "shell/DazezovScreen.h"
 #include "shell/HomeScreen.h"
 #include "shell/WindowHeaderWidget.h"
+#include "shell/WindowMenu.h"
+#include "shell/WorkspaceInfo.h"
 #include "shell/docking/ScreenLayoutXml.h"
 #include "widgets/AccentColors.h"
-#include "widgets/ElidedToolButton.h"
-#include "media/MediaImportMenu.h"
-#include "media/MediaRecordMenu.h"
 #include "widgets/AutoSaveRecoveryDialog.h"
 #include "widgets/EditorSettings.h"
+#include "widgets/ElidedToolButton.h"
 #include "widgets/OptionsDialog.h"
 #include "widgets/ProjectSettingsDialog.h"
 #include "widgets/WorkspaceDialog.h"
 #include "widgets/WorkspacesMenu.h"
-#include "shell/WindowMenu.h"
-#include "shell/WorkspaceInfo.h"
-#include "common/ColorLabelManager.h"
-#include "common/ShortcutsController.h"
-#include "common/SignalSlotController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,9 +57,9 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOption>
-#include <QTreeWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -72,10 +72,7 @@ namespace {
 
 constexpr int kEdition = common::kZavoraEdition;
 
-QString ApplicationName()
-{
-    return common::EditionConstants::ProductName(kEdition);
-}
+QString ApplicationName() { return common::EditionConstants::ProductName(kEdition); }
 
 QString RecentProjectFolder()
 {
@@ -134,12 +131,11 @@ MainAppWindow::MainAppWindow()
     : d(std::make_unique<Private>())
 {
     BuildForm();
-    d->recovery = new common::AutoSaveRecoveryDialog(tr("%1 has discovered unsaved projects:").arg(ApplicationName()),
-                                                     window());
+    d->recovery =
+        new common::AutoSaveRecoveryDialog(tr("%1 has discovered unsaved projects:").arg(ApplicationName()), window());
     connect(d->recovery, &common::AutoSaveRecoveryDialog::OpenProject, this, &MainAppWindow::OpenRecoveredProject);
     connect(d->recovery, &common::AutoSaveRecoveryDialog::SaveProject, this, &MainAppWindow::SaveRecoveredProject);
-    connect(d->recovery, &common::AutoSaveRecoveryDialog::DeleteProject, this,
-            &MainAppWindow::DeleteRecoveredProjects);
+    connect(d->recovery, &common::AutoSaveRecoveryDialog::DeleteProject, this, &MainAppWindow::DeleteRecoveredProjects);
     d->stack->style()->unpolish(d->stack);
     d->stack->style()->polish(d->stack);
 }
@@ -198,8 +194,8 @@ void MainAppWindow::BuildForm()
     actionHome = makeAction("actionHome", tr("Back to Home"), tr("Return to the Home Screen"));
     actionEdit = makeAction("actionEdit", tr("Back to Edit"), tr("Return to the Edit Screen"));
     actionCloseActivePanel = makeAction("actionCloseActivePanel", tr("Close Active Panel"), QString());
-    actionCloseAllCompPanels
-        = makeAction("actionCloseAllCompPanels", tr("Close All Composition Panels"), tr("Close All Composition Panels"));
+    actionCloseAllCompPanels =
+        makeAction("actionCloseAllCompPanels", tr("Close All Composition Panels"), tr("Close All Composition Panels"));
 
     connect(actionHome, &QAction::triggered, this, [this] {
         if (auto model = Model())
@@ -240,16 +236,16 @@ void MainAppWindow::ModelChanged(const std::shared_ptr<WindowSystemModel>& oldMo
         shortcuts->RegisterAction(56, actionCloseAllCompPanels, qvtl::QvID::Null());
     }
     if (auto labels = document->ColorLabelManager())
-        connect(labels.get(), &common::ColorLabelManager::EditColorLabels, this, [this] { ShowOptionsDialog(5); },
-                Qt::UniqueConnection);
+        connect(
+            labels.get(), &common::ColorLabelManager::EditColorLabels, this, [this] { ShowOptionsDialog(5); },
+            Qt::UniqueConnection);
 
     connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this,
             &MainAppWindow::UpdateModifiedState, Qt::UniqueConnection);
     if (auto hub = document->Signals()) {
         connect(hub.get(), &common::KespSignals::CreateNewProject, this, &MainAppWindow::NewProject,
                 Qt::UniqueConnection);
-        connect(hub.get(), &common::KespSignals::OpenProject, this, &MainAppWindow::OpenProject,
-                Qt::UniqueConnection);
+        connect(hub.get(), &common::KespSignals::OpenProject, this, &MainAppWindow::OpenProject, Qt::UniqueConnection);
         connect(hub.get(), &common::KespSignals::ChangeScreen, this, [this](int32_t screen) {
             if (auto model = Model())
                 model->SetCurrentScreen(screen);
@@ -416,7 +412,8 @@ void MainAppWindow::OnMessage(const common::Message& message)
             }
         }
         Header()->SetScreen(type);
-    } else if (change.field == WindowSystemModel::FieldActivePanel && change.type == WindowSystemModel::KindWindowPanel) {
+    } else if (change.field == WindowSystemModel::FieldActivePanel
+               && change.type == WindowSystemModel::KindWindowPanel) {
         if (DazezovScreen* screen = ExistingDazezovScreen()) {
             if (AbstractPanel* panel = screen->PanelManager().PanelByID(change.id))
                 actionCloseActivePanel->setEnabled(panel->IsClosable());
@@ -429,10 +426,7 @@ void MainAppWindow::OnMessage(const common::Message& message)
 
 QColor MainAppWindow::RubberBandColor() const { return styling::AccentColors().second; }
 
-void MainAppWindow::SetRubberBandColor(const QColor& color)
-{
-    styling::AccentColors().second = color;
-}
+void MainAppWindow::SetRubberBandColor(const QColor& color) { styling::AccentColors().second = color; }
 
 int MainAppWindow::LearnSidebarAnimationWidth() const
 {
@@ -544,10 +538,9 @@ bool MainAppWindow::MaybeSaveChanges()
     if (!document || !document->Project())
         return true;
     if (IsProjectModified()) {
-        const auto answer = QMessageBox::question(window(), QString(),
-                                                  tr("The project has been modified.\n\nDo you want to save your changes?"),
-                                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                                  QMessageBox::Save);
+        const auto answer = QMessageBox::question(
+            window(), QString(), tr("The project has been modified.\n\nDo you want to save your changes?"),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         if (answer == QMessageBox::Save)
             return SaveProject();
         if (answer == QMessageBox::Discard) {
@@ -740,8 +733,8 @@ bool MainAppWindow::SaveProject()
         return SaveProjectAs(true);
     int own = 0;
     int projects = 0;
-    if (MajorVersion(common::KespApplication::VersionString(kEdition), own)
-        && MajorVersion(d->projectVersion, projects) && projects < own) {
+    if (MajorVersion(common::KespApplication::VersionString(kEdition), own) && MajorVersion(d->projectVersion, projects)
+        && projects < own) {
         QMessageBox box(window());
         box.setWindowTitle(tr("Project Conversion"));
         box.setIcon(QMessageBox::Warning);

@@ -138,9 +138,8 @@ void AutoSaveRecoveryDialog::Populate(const QList<QFileInfo>& files)
     d->tree->clear();
     d->current = nullptr;
     QList<QFileInfo> sorted = files;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        return a.lastModified() < b.lastModified();
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
     for (const QFileInfo& file : sorted)
         AddFile(file);
     SelectionChanged();

@@ -9,8 +9,7 @@
 
 namespace kesp::ui::common {
 
-struct LanguageComboBox::Private {
-};
+struct LanguageComboBox::Private { };
 
 LanguageComboBox::LanguageComboBox(QWidget* parent)
     : QComboBox(parent)

@@ -11,9 +11,11 @@
 #include "projectio/AutoSave.h"
 #include "qvtl/QvID.h"
 #include "resources/Resources.h"
+#include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/HomeScreen.h"
 #include "shell/WindowHeaderWidget.h"
+#include "shell/WindowMenu.h"
 #include "shell/WindowSystemModel.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
@@ -28,11 +30,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
-#include <QPushButton>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <gtest/gtest.h>
@@ -322,7 +325,8 @@ TEST(MainAppWindow, AutosaveOnlyAfterAChangeAndOncePerChange)
     editor.window->AutoSaveNow();
     const QStringList once = AutoSaveFiles();
     ASSERT_EQ(once.size(), 1);
-    EXPECT_TRUE(once.front().startsWith(QString::fromStdString(editor.Project()->ID().ToStdString()), Qt::CaseInsensitive));
+    EXPECT_TRUE(
+        once.front().startsWith(QString::fromStdString(editor.Project()->ID().ToStdString()), Qt::CaseInsensitive));
     EXPECT_TRUE(once.front().endsWith(".zavpx.autosave1")) << once.front().toStdString();
     editor.Edit();
     editor.window->AutoSaveNow();
@@ -449,4 +453,72 @@ TEST(MainAppWindow, SavingARecoveredFileCopiesItAndDeletesAllOfItsAutosaves)
     EXPECT_TRUE(QFileInfo::exists(target));
     EXPECT_TRUE(AutoSaveFiles().isEmpty());
     EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST(MainAppWindow, WindowCommandsShortcutsAndQuickActions)
+{
+    Editor editor;
+    auto shortcuts = editor.document->ShortcutsController();
+    const struct {
+        quint32 id;
+        QAction* action;
+    } registered[] = {
+        {6000, editor.window->actionHome},
+        {6003, editor.window->actionEdit},
+        {55, editor.window->actionCloseActivePanel},
+        {56, editor.window->actionCloseAllCompPanels},
+    };
+    for (const auto& row : registered)
+        EXPECT_EQ(shortcuts->FindAction(row.id, qvtl::QvID::Null()), row.action) << row.id;
+
+    // Without an effects screen the commands do nothing and the Window menu is disabled.
+    editor.window->TogglePanel(common::PanelTypeHistory);
+    editor.window->CloseAllCompositionPanels();
+    editor.window->UpdateWindowMenu();
+    EXPECT_FALSE(editor.window->Header()->menuWindow->isEnabled());
+
+    editor.window->NewProject();
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    const bool historyOpen = screen->PanelManager().Contains(common::PanelTypeHistory);
+    editor.window->TogglePanel(common::PanelTypeHistory);
+    EXPECT_NE(screen->PanelManager().Contains(common::PanelTypeHistory), historyOpen);
+    editor.window->TogglePanel(common::PanelTypeHistory);
+    EXPECT_EQ(screen->PanelManager().Contains(common::PanelTypeHistory), historyOpen);
+    editor.window->UpdateWindowMenu();
+    EXPECT_TRUE(editor.window->Header()->menuWindow->isEnabled());
+
+    // The quick actions are twins of the header's actions and follow their enabled state.
+    const QList<QAction*> twins = editor.window->toolBar->actions();
+    ASSERT_EQ(twins.size(), 9);
+    QAction* undoTwin = twins.at(7);
+    EXPECT_EQ(undoTwin->text(), editor.window->Header()->actionUndo->text());
+    EXPECT_FALSE(undoTwin->isEnabled());
+    editor.Edit();
+    EXPECT_TRUE(editor.window->Header()->actionUndo->isEnabled());
+    EXPECT_TRUE(undoTwin->isEnabled());
+    undoTwin->trigger();
+    EXPECT_EQ(editor.Undo()->index(), 0);
+    EXPECT_FALSE(undoTwin->isEnabled());
+}
+
+TEST(MainAppWindow, DisplayWarningListsMissingPluginsOnlyWhenThereAreAny)
+{
+    Editor editor;
+    const struct {
+        QStringList plugins;
+        QString details;
+    } rows[] = {
+        {{}, QString()},
+        {{"Glow", "Blur"}, "These plugins could not be found: \n   \u2022 Glow\n   \u2022 Blur"},
+    };
+    for (const auto& row : rows) {
+        QString details = "unset";
+        zdtest::AnswerNextMessageBox([&details](QMessageBox* box) {
+            details = box->detailedText();
+            return box->buttons().value(0);
+        });
+        editor.window->DisplayWarning("Some media could not be found.", row.plugins);
+        EXPECT_EQ(details, row.details);
+    }
 }
