@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -40,6 +41,7 @@
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 using namespace kesp::ui;
@@ -521,4 +523,68 @@ TEST(MainAppWindow, DisplayWarningListsMissingPluginsOnlyWhenThereAreAny)
         editor.window->DisplayWarning("Some media could not be found.", row.plugins);
         EXPECT_EQ(details, row.details);
     }
+}
+
+// Run only as the child of the crash test below: writes an autosave of a changed project into
+// the folder it is given, says so, and waits to be killed.
+TEST(MainAppWindowCrashChild, WritesAnAutosaveAndWaits)
+{
+    const QString folder = qEnvironmentVariable("ZD_CRASH_AUTOSAVE_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by MainAppWindow.AKilledEditorsAutosaveIsRecoveredInANewWindow";
+    Editor editor;
+    KespUserPref::SetValue("Options", "AutoSavePath", folder);
+    editor.window->NewProject();
+    editor.Edit();
+    editor.window->AutoSaveNow();
+    std::printf("autosaved\n");
+    std::fflush(stdout);
+    for (;;)
+        QTest::qWait(1000);
+}
+
+TEST(MainAppWindow, AKilledEditorsAutosaveIsRecoveredInANewWindow)
+{
+    zdtest::TempFolder autosaves;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ZD_CRASH_AUTOSAVE_FOLDER", autosaves.Path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=MainAppWindowCrashChild.WritesAnAutosaveAndWaits"});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray output;
+    for (int i = 0; i < 120 && !output.contains("autosaved"); ++i) {
+        child.waitForReadyRead(1000);
+        output += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("autosaved")) << output.toStdString();
+    child.kill(); // SIGKILL: nothing of the editor's own clean-up runs
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    Editor editor;
+    KespUserPref::SetValue("Options", "AutoSavePath", autosaves.Path());
+    const QStringList files = AutoSaveFiles();
+    ASSERT_EQ(files.size(), 1);
+    ASSERT_TRUE(editor.window->RefreshRecoveryList());
+    common::AutoSaveRecoveryDialog* dialog = editor.window->RecoveryDialog();
+    editor.window->ShowRecoveryDialog();
+    QTreeWidgetItem* file = dialog->Tree()->topLevelItem(0)->child(0);
+    ASSERT_TRUE(file);
+    file->setSelected(true);
+    dialog->OpenButton()->click();
+    ASSERT_TRUE(editor.Project());
+    EXPECT_TRUE(
+        files.front().startsWith(QString::fromStdString(editor.Project()->ID().ToStdString()), Qt::CaseInsensitive));
+    EXPECT_EQ(editor.window->Header()->Title(), "Recovered Untitled Project");
+    EXPECT_EQ(editor.model->CurrentScreen(), 2);
+
+    // Saving it under a name of its own keeps the autosave, since it came from recovery.
+    const QString path = editor.folder.Path("rescued.zavpx");
+    AnswerNextFileDialog(path);
+    EXPECT_TRUE(editor.window->SaveProject());
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(AutoSaveFiles().size(), 1);
 }
