@@ -32,6 +32,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -587,4 +588,70 @@ TEST(MainAppWindow, AKilledEditorsAutosaveIsRecoveredInANewWindow)
     EXPECT_TRUE(editor.window->SaveProject());
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(AutoSaveFiles().size(), 1);
+}
+
+TEST(MainAppWindow, LoadingRetranslatesTrackNames)
+{
+    Editor editor;
+    editor.window->NewProject();
+    const auto& sequence = editor.Project()->Sequence();
+    sequence->SetName(L"Cut");
+    sequence->VideoTracks().front()->SetName(L"Video 12");
+    sequence->AudioTracks().front()->SetName(L"Dialogue");
+    const QString path = editor.folder.Path("names.zavpx");
+    ASSERT_TRUE(editor.window->SaveProjectToFile(path));
+    editor.window->NewProject();
+    ASSERT_TRUE(editor.window->LoadProject(path, false, false));
+    const auto& loaded = editor.Project()->Sequence();
+    EXPECT_EQ(QString::fromStdWString(loaded->Name()), "Editor");
+    EXPECT_EQ(QString::fromStdWString(loaded->VideoTracks().front()->Name()), "Video 12");
+    EXPECT_EQ(QString::fromStdWString(loaded->AudioTracks().front()->Name()), "Dialogue");
+}
+
+TEST(MainAppWindow, AnOlderMajorVersionAsksBeforeUpgrading)
+{
+    Editor editor;
+    editor.window->NewProject();
+    const QString path = editor.folder.Path("old.zavpx");
+    ASSERT_TRUE(editor.window->SaveProjectToFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    text.replace(QRegularExpression("AppVersion=\"[^\"]*\""), "AppVersion=\"1.0.0.0\"");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+    ASSERT_TRUE(editor.window->LoadProject(path, false, false));
+    ASSERT_EQ(editor.window->ProjectVersionText(), "1.0.0.0");
+
+    QString question;
+    zdtest::AnswerNextMessageBox(QString("Cancel Saving"), &question);
+    EXPECT_FALSE(editor.window->SaveProject());
+    EXPECT_TRUE(question.startsWith("This project file was saved in a previous version."));
+    EXPECT_EQ(editor.window->ProjectVersionText(), "1.0.0.0");
+
+    zdtest::AnswerNextMessageBox(QString("Save and Upgrade"));
+    EXPECT_TRUE(editor.window->SaveProject());
+    EXPECT_NE(editor.window->ProjectVersionText(), "1.0.0.0");
+    // Now current: no question.
+    EXPECT_TRUE(editor.window->SaveProject());
+}
+
+TEST(MainAppWindow, TurningAutosaveOffStopsTheTimerUntilTheNextProject)
+{
+    Editor editor;
+    editor.window->NewProject();
+    ASSERT_TRUE(editor.window->AutoSaveTimer().isActive());
+    KespUserPref::SetValue("Options", "AutoSaveFrequency", 3);
+    editor.window->ApplyCommittedSettings();
+    EXPECT_EQ(editor.window->AutoSaveTimer().interval(), 3 * 60000);
+    KespUserPref::SetValue("Options", "AutoSave", false);
+    editor.window->ApplyCommittedSettings();
+    EXPECT_FALSE(editor.window->AutoSaveTimer().isActive());
+    KespUserPref::SetValue("Options", "AutoSave", true);
+    editor.window->ApplyCommittedSettings();
+    EXPECT_FALSE(editor.window->AutoSaveTimer().isActive());
+    editor.window->NewProject();
+    EXPECT_TRUE(editor.window->AutoSaveTimer().isActive());
 }
