@@ -7,10 +7,13 @@
 #include "common/ModelManager.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "projectio/AutoSave.h"
 #include "qvtl/QvID.h"
 #include "resources/Resources.h"
+#include "shell/AbstractPanel.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/HomeScreen.h"
@@ -654,4 +657,42 @@ TEST(MainAppWindow, TurningAutosaveOffStopsTheTimerUntilTheNextProject)
     EXPECT_FALSE(editor.window->AutoSaveTimer().isActive());
     editor.window->NewProject();
     EXPECT_TRUE(editor.window->AutoSaveTimer().isActive());
+}
+
+TEST(MainAppWindow, CompositeShotPanelsCloseByCommandAndAreNeverStoredInTheLayout)
+{
+    Editor editor;
+    editor.window->NewProject();
+    std::vector<qvtl::QvID> shots;
+    for (const wchar_t* name : {L"Opening", L"Credits"}) {
+        kesp::ledra::AudioVideoSettings settings;
+        settings.SetFrameCount(100);
+        auto shot = kesp::ledra::CompositionAsset::Create(name, settings);
+        shots.push_back(shot->ID());
+        editor.Project()->Assets().All().PushBack(shot);
+    }
+    editor.document->ModelManager()->Rebuild();
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    for (const auto& id : shots)
+        screen->OpenComposition(id, -100);
+    ASSERT_EQ(screen->PanelManager().CompositionPanels().size(), 2u);
+    ASSERT_TRUE(screen->Serialize().contains("Type=\"64\""));
+
+    // Closing the window stores the layout without them.
+    KespUserPref::SetValue("MainWindow", "EditDazezovLayout", QString());
+    QCloseEvent close;
+    QApplication::sendEvent(editor.window.get(), &close);
+    EXPECT_TRUE(close.isAccepted());
+    const QString layout = KespUserPref::Value("MainWindow", "EditDazezovLayout").toString();
+    EXPECT_FALSE(layout.isEmpty());
+    EXPECT_FALSE(layout.contains("Type=\"64\""));
+
+    // The command closes every closable composite-shot panel; a panel that may not close stays.
+    AbstractPanel* kept = screen->PanelManager().CompositionPanels().front();
+    kept->SetClosable(false);
+    editor.window->actionCloseAllCompPanels->trigger();
+    const auto left = screen->PanelManager().CompositionPanels();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front(), kept);
 }
