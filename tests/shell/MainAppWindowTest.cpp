@@ -531,11 +531,10 @@ TEST(MainAppWindow, DisplayWarningListsMissingPluginsOnlyWhenThereAreAny)
 
 // Run only as the child of the crash test below: writes an autosave of a changed project into
 // the folder it is given, says so, and waits to be killed.
-TEST(MainAppWindowCrashChild, WritesAnAutosaveAndWaits)
+TEST(MainAppWindowCrashChild, DISABLED_WritesAnAutosaveAndWaits)
 {
     const QString folder = qEnvironmentVariable("ZD_CRASH_AUTOSAVE_FOLDER");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "run by MainAppWindow.AKilledEditorsAutosaveIsRecoveredInANewWindow";
+    ASSERT_FALSE(folder.isEmpty());
     Editor editor;
     KespUserPref::SetValue("Options", "AutoSavePath", folder);
     editor.window->NewProject();
@@ -556,7 +555,8 @@ TEST(MainAppWindow, AKilledEditorsAutosaveIsRecoveredInANewWindow)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=MainAppWindowCrashChild.WritesAnAutosaveAndWaits"});
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=MainAppWindowCrashChild.DISABLED_WritesAnAutosaveAndWaits"});
     ASSERT_TRUE(child.waitForStarted(30000));
     QByteArray output;
     for (int i = 0; i < 120 && !output.contains("autosaved"); ++i) {
