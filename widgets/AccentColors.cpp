@@ -2,9 +2,9 @@
 
 namespace kesp::ui::styling {
 
-const AccentColorRecord& AccentColors()
+AccentColorRecord& AccentColors()
 {
-    static const AccentColorRecord record{QColor(54, 121, 255, 255), QColor(255, 255, 255, 255), 5000};
+    static AccentColorRecord record{QColor(54, 121, 255, 255), QColor(255, 255, 255, 255), 5000};
     return record;
 }
 

@@ -11,7 +11,8 @@ struct AccentColorRecord {
     int theme = 0;
 };
 
-/// Built once on first use: accent (54, 121, 255), second colour white, theme 5000.
-const AccentColorRecord& AccentColors();
+/// Built once on first use: accent (54, 121, 255), second colour white, theme 5000. Callers may
+/// change the colours (the main window's `rubberBandColor` property writes the second one).
+AccentColorRecord& AccentColors();
 
 } // namespace kesp::ui::styling

@@ -1,0 +1,1146 @@
+#include "shell/MainAppWindow.h"
+
+#include "app/EditionConstants.h"
+#include "app/KespApplication.h"
+#include "app/KespDocument.h"
+#include "app/KespRenderContext.h"
+#include "app/KespUserPref.h"
+#include "common/ColorLabelManager.h"
+#include "common/CommandProcessor.h"
+#include "common/FieldChangeMsg.h"
+#include "common/KespSignals.h"
+#include "common/ShortcutsController.h"
+#include "common/SignalSlotController.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/core/TimeCode.h"
+#include "engines/ledra/project/Project.h"
+#include "media/MediaImportMenu.h"
+#include "media/MediaRecordMenu.h"
+#include "platform/KnownFolders.h"
+#include "prerender/PreRenderManager.h"
+#include "prerender/ProxyMediaManager.h"
+#include "projectio/AutoSave.h"
+#include "projectio/KespFileFilter.h"
+#include "projectio/ProjectIO.h"
+#include "qvtl/QvID.h"
+#include "render/RenderManager.h"
+#include "shell/AbstractPanel.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/DazezovScreen.h"
+#include "shell/HomeScreen.h"
+#include "shell/WindowHeaderWidget.h"
+#include "shell/WindowMenu.h"
+#include "shell/WorkspaceInfo.h"
+#include "shell/docking/ScreenLayoutXml.h"
+#include "widgets/AccentColors.h"
+#include "widgets/AutoSaveRecoveryDialog.h"
+#include "widgets/EditorSettings.h"
+#include "widgets/ElidedToolButton.h"
+#include "widgets/OptionsDialog.h"
+#include "widgets/ProjectSettingsDialog.h"
+#include "widgets/WorkspaceDialog.h"
+#include "widgets/WorkspacesMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <map>
+#include <stdexcept>
+
+namespace kesp::ui {
+
+namespace {
+
+constexpr int kEdition = common::kZavoraEdition;
+
+QString ApplicationName() { return common::EditionConstants::ProductName(kEdition); }
+
+QString RecentProjectFolder()
+{
+    const QString folder = common::KespUserPref::Value("RecentFolders", "Project").toString();
+    return folder.isEmpty() ? platform::KnownFolders::Path(platform::KnownFolder::Desktop) : folder;
+}
+
+/// Keeps the busy cursor up for a scope.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+/// The number before the first "." of a version text; false when there is none.
+bool MajorVersion(const QString& text, int& major)
+{
+    const int dot = text.indexOf('.');
+    if (dot <= 0)
+        return false;
+    bool ok = false;
+    major = text.left(dot).toInt(&ok);
+    return ok;
+}
+
+/// The project identifier an autosave file is named by; null when the name holds none.
+qvtl::QvID ProjectIdOfFile(const QString& path)
+{
+    const QString base = QFileInfo(path).fileName().section('.', 0, 0);
+    try {
+        return qvtl::QvID(base.toStdWString().c_str());
+    } catch (const std::runtime_error&) {
+        return qvtl::QvID::Null();
+    }
+}
+
+} // namespace
+
+struct MainAppWindow::Private {
+    QWidget* central = nullptr;
+    QSplitter* splitter = nullptr;
+    QWidget* learnPane = nullptr;
+    QStackedWidget* stack = nullptr;
+    QTimer autosaveTimer;
+    bool autosavedSinceChange = false;
+    bool keepAutoSaves = false;
+    std::map<int, QPointer<AbstractScreen>> screens;
+    QString projectVersion;
+    bool headerConnected = false;
+    QPointer<common::AutoSaveRecoveryDialog> recovery;
+};
+
+MainAppWindow::MainAppWindow()
+    : d(std::make_unique<Private>())
+{
+    BuildForm();
+    d->recovery =
+        new common::AutoSaveRecoveryDialog(tr("%1 has discovered unsaved projects:").arg(ApplicationName()), window());
+    connect(d->recovery, &common::AutoSaveRecoveryDialog::OpenProject, this, &MainAppWindow::OpenRecoveredProject);
+    connect(d->recovery, &common::AutoSaveRecoveryDialog::SaveProject, this, &MainAppWindow::SaveRecoveredProject);
+    connect(d->recovery, &common::AutoSaveRecoveryDialog::DeleteProject, this, &MainAppWindow::DeleteRecoveredProjects);
+    d->stack->style()->unpolish(d->stack);
+    d->stack->style()->polish(d->stack);
+}
+
+MainAppWindow::~MainAppWindow()
+{
+    d->autosaveTimer.stop();
+    // The screens are children of the stack; their panels still need the model while they go.
+    for (auto& entry : d->screens)
+        delete entry.second.data();
+    d->screens.clear();
+}
+
+void MainAppWindow::BuildForm()
+{
+    setObjectName("MainAppWindow");
+    resize(473, 252);
+    setAnimated(false);
+
+    d->central = new QWidget(this);
+    d->central->setObjectName("centralwidget");
+    auto* layout = new QVBoxLayout(d->central);
+    layout->setObjectName("verticalLayout");
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    d->splitter = new QSplitter(Qt::Horizontal, d->central);
+    d->splitter->setObjectName("splitter");
+    d->splitter->setHandleWidth(0);
+    d->splitter->setChildrenCollapsible(false);
+    d->learnPane = new QWidget(d->splitter);
+    d->learnPane->setObjectName("learnWebViewSpace");
+    d->stack = new QStackedWidget(d->splitter);
+    d->stack->setObjectName("stackedWidgetScreens");
+    d->stack->setProperty("special-style", "stacked-widget-screens");
+    d->splitter->addWidget(d->learnPane);
+    d->splitter->addWidget(d->stack);
+    layout->addWidget(d->splitter);
+    setCentralWidget(d->central);
+
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName("toolBar");
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->setAllowedAreas(Qt::NoToolBarArea);
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addToolBar(Qt::TopToolBarArea, toolBar);
+
+    const auto makeAction = [this](const char* name, const QString& text, const QString& tip) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(name);
+        if (!tip.isEmpty())
+            action->setToolTip(tip);
+        addAction(action);
+        return action;
+    };
+    actionHome = makeAction("actionHome", tr("Back to Home"), tr("Return to the Home Screen"));
+    actionEdit = makeAction("actionEdit", tr("Back to Edit"), tr("Return to the Edit Screen"));
+    actionCloseActivePanel = makeAction("actionCloseActivePanel", tr("Close Active Panel"), QString());
+    actionCloseAllCompPanels =
+        makeAction("actionCloseAllCompPanels", tr("Close All Composition Panels"), tr("Close All Composition Panels"));
+
+    connect(actionHome, &QAction::triggered, this, [this] {
+        if (auto model = Model())
+            model->SetCurrentScreen(WindowSystemModel::ScreenHome);
+    });
+    connect(actionEdit, &QAction::triggered, this, &MainAppWindow::ShowEditScreen);
+    connect(actionCloseActivePanel, &QAction::triggered, this, &MainAppWindow::CloseActivePanel);
+    connect(actionCloseAllCompPanels, &QAction::triggered, this, &MainAppWindow::CloseAllCompositionPanels);
+    connect(&d->autosaveTimer, &QTimer::timeout, this, &MainAppWindow::AutoSaveNow);
+}
+
+std::shared_ptr<common::KespDocument> MainAppWindow::Document() const
+{
+    auto model = Model();
+    return model ? model->Document() : nullptr;
+}
+
+void MainAppWindow::ModelChanged(const std::shared_ptr<WindowSystemModel>& oldModel,
+                                 const std::shared_ptr<WindowSystemModel>& newModel)
+{
+    Q_UNUSED(oldModel);
+    if (!newModel)
+        return;
+    auto document = newModel->Document();
+    if (!document)
+        return;
+    Header()->SetModel(newModel);
+    ConnectHeader();
+    ConnectWindowMenu();
+    if (Header()->toolButtonEditScreen)
+        Header()->toolButtonEditScreen->setDefaultAction(actionEdit);
+    SetUpQuickActions();
+    d->learnPane->hide();
+    if (auto shortcuts = document->ShortcutsController()) {
+        shortcuts->RegisterAction(6000, actionHome, qvtl::QvID::Null());
+        shortcuts->RegisterAction(6003, actionEdit, qvtl::QvID::Null());
+        shortcuts->RegisterAction(55, actionCloseActivePanel, qvtl::QvID::Null());
+        shortcuts->RegisterAction(56, actionCloseAllCompPanels, qvtl::QvID::Null());
+    }
+    if (auto labels = document->ColorLabelManager())
+        connect(
+            labels.get(), &common::ColorLabelManager::EditColorLabels, this, [this] { ShowOptionsDialog(5); },
+            Qt::UniqueConnection);
+
+    connect(document->CommandProcessor().UndoStack(), &QUndoStack::indexChanged, this,
+            &MainAppWindow::UpdateModifiedState, Qt::UniqueConnection);
+    if (auto hub = document->Signals()) {
+        connect(hub.get(), &common::KespSignals::CreateNewProject, this, &MainAppWindow::NewProject,
+                Qt::UniqueConnection);
+        connect(hub.get(), &common::KespSignals::OpenProject, this, &MainAppWindow::OpenProject, Qt::UniqueConnection);
+        connect(hub.get(), &common::KespSignals::ChangeScreen, this, [this](int32_t screen) {
+            if (auto model = Model())
+                model->SetCurrentScreen(screen);
+        });
+        connect(hub.get(), &common::KespSignals::ShowOptionsDialog, this,
+                [this](common::OptionsDialog::OptionsPage page) { ShowOptionsDialog(int(page)); });
+    }
+
+    for (auto& entry : d->screens)
+        delete entry.second.data();
+    d->screens.clear();
+    newModel->SetCurrentScreen(WindowSystemModel::ScreenHome);
+}
+
+void MainAppWindow::ConnectHeader()
+{
+    if (d->headerConnected)
+        return;
+    d->headerConnected = true;
+    common::WindowHeaderWidget* header = Header();
+    connect(header->actionNew, &QAction::triggered, this, &MainAppWindow::NewProject);
+    connect(header->actionOpen, &QAction::triggered, this, [this] { OpenProject(QString()); });
+    connect(header, &common::WindowHeaderWidget::OpenProjectSelected, this, &MainAppWindow::OpenProject);
+    connect(header->actionSave, &QAction::triggered, this, [this] { SaveProject(); });
+    connect(header->actionSaveAs, &QAction::triggered, this, [this](bool checked) { SaveProjectAs(checked); });
+    connect(header->actionProjectSettings, &QAction::triggered, this, [this] { ShowProjectSettingsDialog(this); });
+    connect(header, &common::WindowHeaderWidget::ProjectSettingsSelected, this,
+            [this] { ShowProjectSettingsDialog(window()); });
+    connect(header, &common::WindowHeaderWidget::MediaMenuIsAboutToShow, this, &MainAppWindow::UpdateMediaMenus);
+    connect(header, &common::WindowHeaderWidget::OptionsSelected, this, [this] { ShowOptionsDialog(0); });
+    connect(header, &common::WindowHeaderWidget::FileMenuIsAboutToShow, this, [this] { RefreshRecoveryList(); });
+    connect(header, &common::WindowHeaderWidget::RecoveredSavesSelected, this, &MainAppWindow::ShowRecoveryDialog);
+}
+
+void MainAppWindow::ConnectWindowMenu()
+{
+    common::WindowMenu* menu = Header()->menuWindow;
+    if (!menu || menu->property("zdConnected").toBool())
+        return;
+    menu->setProperty("zdConnected", true);
+    connect(menu, &common::WindowMenu::PanelWasChecked, this,
+            [this](common::PanelType type, bool) { TogglePanel(int(type)); });
+    connect(menu, &QMenu::aboutToShow, this, &MainAppWindow::UpdateWindowMenu);
+    if (common::WorkspacesMenu* workspaces = menu->WorkspacesSubmenu()) {
+        connect(workspaces, &common::WorkspacesMenu::OpenWorkspace, this, &MainAppWindow::OpenWorkspace);
+        connect(workspaces, &common::WorkspacesMenu::SaveWorkspace, this, &MainAppWindow::SaveWorkspace);
+        connect(workspaces, &common::WorkspacesMenu::DeleteWorkspace, this, &MainAppWindow::DeleteWorkspace);
+        connect(workspaces, &common::WorkspacesMenu::ResetWorkspace, this, &MainAppWindow::ResetWorkspace);
+    }
+}
+
+void MainAppWindow::SetUpQuickActions()
+{
+    if (!toolBar->actions().isEmpty())
+        return;
+    common::WindowHeaderWidget* header = Header();
+    AddQuickAction(header->actionNew, ":/images/images/zavora-effects-new-file.png");
+    AddQuickAction(header->actionOpen, ":/images/images/folder-open.png");
+    AddQuickAction(header->actionSave, ":/images/images/save.png");
+    AddQuickAction(header->actionProjectSettings, ":/images/images/cog-properties-information.png");
+    AddQuickAction(header->actionCut, ":/images/images/clipboard-cut.png");
+    AddQuickAction(header->actionCopy, ":/images/images/clipboard-copy.png");
+    AddQuickAction(header->actionPaste, ":/images/images/clipboard-paste.png");
+    AddQuickAction(header->actionUndo, ":/images/images/undo.png");
+    AddQuickAction(header->actionRedo, ":/images/images/redo.png");
+    toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    toolBar->show();
+}
+
+void MainAppWindow::AddQuickAction(QAction* headerAction, const QString& icon)
+{
+    if (!headerAction)
+        return;
+    auto* twin = new QAction(QIcon(icon), headerAction->text(), headerAction->parent());
+    twin->setEnabled(headerAction->isEnabled());
+    twin->setToolTip(headerAction->toolTip());
+    toolBar->addAction(twin);
+    connect(twin, &QAction::triggered, headerAction, &QAction::triggered);
+    connect(headerAction, &QAction::changed, twin, [headerAction, twin] {
+        twin->setEnabled(headerAction->isEnabled());
+        twin->setToolTip(headerAction->toolTip());
+    });
+}
+
+AbstractScreen* MainAppWindow::GetScreen(int screenType)
+{
+    auto found = d->screens.find(screenType);
+    if (found == d->screens.end()) {
+        auto model = Model();
+        AbstractScreen* screen = nullptr;
+        if (screenType == WindowSystemModel::ScreenDazezov && model)
+            screen = new DazezovScreen(model, this);
+        else if (screenType == WindowSystemModel::ScreenHome)
+            screen = new HomeScreen(model, this);
+        if (!screen)
+            return nullptr;
+        found = d->screens.emplace(screenType, QPointer<AbstractScreen>(screen)).first;
+    }
+    return found->second.data();
+}
+
+DazezovScreen* MainAppWindow::ExistingDazezovScreen() const
+{
+    auto found = d->screens.find(WindowSystemModel::ScreenDazezov);
+    return found == d->screens.end() ? nullptr : qobject_cast<DazezovScreen*>(found->second.data());
+}
+
+void MainAppWindow::DestroyDazezovScreens()
+{
+    auto found = d->screens.find(WindowSystemModel::ScreenDazezov);
+    if (found == d->screens.end())
+        return;
+    QPointer<AbstractScreen> screen = found->second;
+    d->screens.erase(found);
+    if (screen) {
+        d->stack->removeWidget(screen);
+        screen->setParent(nullptr);
+        delete screen.data();
+    }
+}
+
+QStackedWidget* MainAppWindow::ScreenStack() const { return d->stack; }
+
+void MainAppWindow::OnMessage(const common::Message& message)
+{
+    if (message.Type() != 4)
+        return;
+    const auto& change = static_cast<const common::FieldChangeMsg&>(message);
+    auto model = Model();
+    if (!model)
+        return;
+    if (change.field == WindowSystemModel::FieldCurrentScreen && change.type == WindowSystemModel::KindWindowSystem) {
+        BusyCursor busy;
+        const int type = model->CurrentScreen();
+        if (AbstractScreen* screen = GetScreen(type)) {
+            if (d->stack->indexOf(screen) < 0)
+                d->stack->addWidget(screen);
+            auto document = model->Document();
+            const auto project = document ? document->Project() : nullptr;
+            if (project) {
+                auto& metadata = project->Metadata();
+                if (!metadata.HasIntegerValue(project->ID(), 11000))
+                    metadata.SetIntegerValue(project->ID(), 11000, 1200);
+                if (!metadata.HasQvIDValue(project->ID(), 11001) && project->Sequence())
+                    metadata.SetQvIDValue(project->ID(), 11001, project->Sequence()->ID());
+            }
+            d->stack->setCurrentWidget(screen);
+            if (type == WindowSystemModel::ScreenHome) {
+                SetLearnSidebarOpen(false, false);
+                if (Header()->toolButtonEditScreen)
+                    Header()->toolButtonEditScreen->setVisible(ExistingDazezovScreen() != nullptr);
+            } else if (type == WindowSystemModel::ScreenDazezov) {
+                if (project) {
+                    common::FieldChangeMsg notice;
+                    notice.type = 1150;
+                    notice.id = project->ID();
+                    notice.field = 11000;
+                    notice.broadcast = true;
+                    notice.object = project;
+                    model->Notify(notice);
+                }
+                if (Header()->toolButtonEditScreen)
+                    Header()->toolButtonEditScreen->setVisible(false);
+            }
+        }
+        Header()->SetScreen(type);
+    } else if (change.field == WindowSystemModel::FieldActivePanel
+               && change.type == WindowSystemModel::KindWindowPanel) {
+        if (DazezovScreen* screen = ExistingDazezovScreen()) {
+            if (AbstractPanel* panel = screen->PanelManager().PanelByID(change.id))
+                actionCloseActivePanel->setEnabled(panel->IsClosable());
+            actionCloseAllCompPanels->setEnabled(!screen->PanelManager().CompositionPanels().empty());
+        }
+    } else if (change.field == 2814) {
+        UpdateModifiedState();
+    }
+}
+
+QColor MainAppWindow::RubberBandColor() const { return styling::AccentColors().second; }
+
+void MainAppWindow::SetRubberBandColor(const QColor& color) { styling::AccentColors().second = color; }
+
+int MainAppWindow::LearnSidebarAnimationWidth() const
+{
+    const QList<int> sizes = d->splitter->sizes();
+    return sizes.isEmpty() ? 0 : sizes.at(0);
+}
+
+void MainAppWindow::SetLearnSidebarAnimationWidth(int width)
+{
+    QList<int> sizes = d->splitter->sizes();
+    if (sizes.size() < 2)
+        return;
+    const int total = sizes.at(0) + sizes.at(1);
+    sizes[0] = width;
+    sizes[1] = qMax(0, total - width);
+    d->splitter->setSizes(sizes);
+}
+
+void MainAppWindow::SetLearnSidebarOpen(bool open, bool animate)
+{
+    Q_UNUSED(animate);
+    // Nothing in the editor gives the side bar a web view or an animation yet, so the side bar
+    // stays closed; only the handle follows the request.
+    if (d->splitter->handle(1))
+        d->splitter->handle(1)->setEnabled(open);
+}
+
+bool MainAppWindow::IsProjectModified() const
+{
+    auto document = Document();
+    const auto project = document ? document->Project() : nullptr;
+    if (!project)
+        return false;
+    const QString file = QString::fromStdWString(project->Filename());
+    if (!file.isEmpty() && !QFileInfo::exists(file))
+        return true;
+    return !document->CommandProcessor().UndoStack()->isClean();
+}
+
+void MainAppWindow::UpdateModifiedState()
+{
+    d->autosavedSinceChange = false;
+    const bool modified = IsProjectModified();
+    if (modified == isWindowModified())
+        return;
+    setWindowModified(modified);
+    const QString title = Header()->Title();
+    if (!title.isEmpty() && !title.endsWith('*') && modified)
+        Header()->SetTitle(title + '*');
+}
+
+void MainAppWindow::UpdateWindowTitle(const QString& name, const QString& filePath)
+{
+    setWindowTitle(tr("%1[*]").arg(name) + " - " + ApplicationName());
+    setWindowFilePath(filePath);
+}
+
+void MainAppWindow::DisplayWarning(QString warningMessage, QStringList missingPluginsList)
+{
+    QMessageBox box(window());
+    box.setIcon(QMessageBox::Warning);
+    box.setText(warningMessage);
+    if (!missingPluginsList.isEmpty())
+        box.setDetailedText("These plugins could not be found: \n   \u2022 " + missingPluginsList.join("\n   \u2022 "));
+    box.exec();
+}
+
+bool MainAppWindow::event(QEvent* event) { return common::KespMainWindow::event(event); }
+
+void MainAppWindow::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+QMenu* MainAppWindow::createPopupMenu() { return nullptr; }
+
+void MainAppWindow::closeEvent(QCloseEvent* event)
+{
+    const bool ok = MaybeSaveChanges();
+    auto document = Document();
+    if (!ok) {
+        if (document)
+            document->SetRestartRequested(false);
+        event->ignore();
+        return;
+    }
+    if (document)
+        document->CommandProcessor().UndoStack()->clear();
+    d->autosaveTimer.stop();
+    if (DazezovScreen* screen = ExistingDazezovScreen()) {
+        QString layout = ScreenLayoutXml::StripPanels(screen->Serialize(), int(common::PanelTypeComposition), 0);
+        layout = ScreenLayoutXml::PruneEmptyContainers(layout);
+        layout = ScreenLayoutXml::StripPanels(layout, int(common::PanelTypeEditor), 1);
+        common::KespUserPref::SetValue("MainWindow", "EditDazezovLayout", layout);
+    }
+    common::KespMainWindow::closeEvent(event);
+    event->accept();
+}
+
+// Project flows.
+
+bool MainAppWindow::MaybeSaveChanges()
+{
+    auto document = Document();
+    if (!document || !document->Project())
+        return true;
+    if (IsProjectModified()) {
+        const auto answer = QMessageBox::question(
+            window(), QString(), tr("The project has been modified.\n\nDo you want to save your changes?"),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        if (answer == QMessageBox::Save)
+            return SaveProject();
+        if (answer == QMessageBox::Discard) {
+            if (!d->keepAutoSaves)
+                common::AutoSave::RemoveFiles(document->Project()->ID(), kEdition);
+            return true;
+        }
+        return false;
+    }
+    return true;
+}
+
+void MainAppWindow::StopBackgroundWork()
+{
+    d->autosaveTimer.stop();
+    auto document = Document();
+    if (!document)
+        return;
+    if (auto manager = document->PreRenderManager())
+        manager->CancelAll();
+    if (auto manager = document->ProxyMediaManager())
+        manager->CancelAll();
+}
+
+bool MainAppWindow::SetProjectReporting(const std::shared_ptr<ledra::Project>& project, bool timelineCache)
+{
+    try {
+        SetProject(project, timelineCache);
+        return true;
+    } catch (const std::runtime_error& error) {
+        QMessageBox::critical(window(), QString(), QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+void MainAppWindow::NewProject()
+{
+    auto document = Document();
+    auto model = Model();
+    if (!document || !model)
+        return;
+    if (!MaybeSaveChanges()) {
+        document->SetRestartRequested(false);
+        return;
+    }
+    auto project = ledra::Project::Create(ledra::AudioVideoSettings());
+    const auto& sequence = project->Sequence();
+    sequence->SetName(tr("Editor").toStdWString());
+    if (sequence->AudioMasterTrack())
+        sequence->AudioMasterTrack()->SetName(tr("Master").toStdWString());
+    if (!sequence->VideoTracks().empty())
+        sequence->VideoTracks().front()->SetName(tr("Video 1").toStdWString());
+    if (!sequence->AudioTracks().empty())
+        sequence->AudioTracks().front()->SetName(tr("Audio 1").toStdWString());
+
+    auto& settings = project->Settings();
+    settings.SetColorBitDepth(ledra::BPC(common::KespUserPref::RenderBitDepth()));
+    settings.SetLimitVideoDecodingTo8bit(common::KespUserPref::LimitVideoDecodingTo8bit());
+    settings.SetAntialiasingMode(common::KespUserPref::Antialiasing());
+    settings.SetReflectionMapSize(common::KespUserPref::ReflectionMapSize());
+    settings.SetShadowMapSize(common::KespUserPref::ShadowMapSize());
+    settings.SetModelTextureMaxSize(common::KespUserPref::ModelTextureMaxSize());
+    settings.SetUseLinearColor(common::KespUserPref::UseLinearColor());
+
+    auto& video = sequence->Settings();
+    video.SetWidth(common::EditorSettings::Width());
+    video.SetHeight(common::EditorSettings::Height());
+    video.SetFrameRate(common::EditorSettings::FrameRate());
+    video.SetPixelAspectRatio(common::EditorSettings::PixelAspectRatio());
+    video.SetAudioSampleRate(common::EditorSettings::AudioSampleRate());
+    ledra::TimeCode length;
+    if (!ledra::TimeCode::FromString(common::KespUserPref::EditorSequenceLength().toStdWString(), 30.0, length))
+        length = ledra::TimeCode();
+    const int seconds = length.Hours() * 3600 + length.Minutes() * 60 + length.Seconds();
+    const auto frames = static_cast<ledra::FrameCount_t>(video.FrameRate() * seconds);
+    video.SetFrameCount(frames);
+    sequence->SetSequenceVideoTrackPreviewSize(common::KespUserPref::DefaultVideoTrackSize());
+    sequence->SetSequenceAudioTrackPreviewSize(common::KespUserPref::DefaultAudioTrackSize());
+    sequence->SetSequenceTrackPreviewMode(common::KespUserPref::DefaultTrackPreviewMode());
+    sequence->SetInPoint(0);
+    sequence->SetOutPoint(int(frames));
+
+    BusyCursor busy;
+    StopBackgroundWork();
+    if (!SetProjectReporting(project, true))
+        return;
+    setWindowTitle(tr("Untitled Project[*]") + " - " + ApplicationName());
+    Header()->SetTitle(tr("Untitled Project*"));
+    setWindowFilePath(QString());
+    d->projectVersion = common::KespApplication::VersionString(kEdition);
+    model->SetCurrentScreen(WindowSystemModel::ScreenDazezov);
+    CheckGpuLimits();
+}
+
+void MainAppWindow::OpenProject(const QString& path)
+{
+    auto document = Document();
+    if (!MaybeSaveChanges()) {
+        if (document)
+            document->SetRestartRequested(false);
+        return;
+    }
+    QString file = path;
+    if (file.isEmpty()) {
+        file = QFileDialog::getOpenFileName(this, tr("Open Project"), RecentProjectFolder(),
+                                            KespFileFilter::OpenProjectFilter(kEdition));
+        if (file.isEmpty())
+            return;
+        common::KespUserPref::SetValue("RecentFolders", "Project", QFileInfo(file).absolutePath());
+    }
+    LoadProject(file, true, false);
+}
+
+bool MainAppWindow::LoadProject(const QString& path, bool addToRecent, bool openedFromRecovery, const QUrl& address)
+{
+    Q_UNUSED(address);
+    auto document = Document();
+    auto model = Model();
+    const QFileInfo info(path);
+    if (!document || !model || !info.isFile() || !KespFileFilter::ProjectFormats(kEdition, path))
+        return false;
+    const QString absolute = info.absoluteFilePath();
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool keptBefore = d->keepAutoSaves;
+    StopBackgroundWork();
+    const common::ProjectLoadResult result = common::ProjectIO::OpenProject(absolute, document, this);
+    QApplication::restoreOverrideCursor();
+
+    if (!result.succeeded || !result.project) {
+        QMessageBox::critical(window(), QString(), result.errorText);
+        // The old project stays open and keeps saving itself.
+        if (document->Project() && common::KespUserPref::AutoSave())
+            d->autosaveTimer.start(common::AutoSave::IntervalMs());
+        d->keepAutoSaves = keptBefore;
+        return false;
+    }
+    d->keepAutoSaves = openedFromRecovery;
+    if (!result.warningText.isNull())
+        QMetaObject::invokeMethod(this, "DisplayWarning", Qt::QueuedConnection, Q_ARG(QString, result.warningText),
+                                  Q_ARG(QStringList, result.missingPlugins));
+    const auto& project = result.project;
+    project->SetFilename(absolute.toStdWString());
+
+    if (!SetProjectReporting(project, true))
+        return false;
+
+    QString title = info.fileName();
+    if (openedFromRecovery) {
+        const QString name = QString::fromStdWString(project->Name());
+        title = name.isEmpty() ? tr("Recovered Untitled Project") : name + tr(" - Recovered");
+    }
+    const auto& sequence = project->Sequence();
+    if (sequence) {
+        sequence->SetName(tr("Editor").toStdWString());
+        if (sequence->AudioMasterTrack())
+            sequence->AudioMasterTrack()->SetName(
+                tr(QString::fromStdWString(sequence->AudioMasterTrack()->Name()).toUtf8().constData()).toStdWString());
+        const auto rename = [this](const auto& tracks, const QString& prefix, const char* pattern) {
+            for (const auto& track : tracks) {
+                const QString name = QString::fromStdWString(track->Name());
+                if (name.startsWith(prefix))
+                    track->SetName(tr(pattern).arg(name.mid(prefix.size())).toStdWString());
+            }
+        };
+        rename(sequence->VideoTracks(), QStringLiteral("Video "), "Video %1");
+        rename(sequence->AudioTracks(), QStringLiteral("Audio "), "Audio %1");
+    }
+    Header()->SetTitle(title);
+    d->projectVersion = result.appVersion;
+    CheckGpuLimits();
+    model->SetOpenCompositeShots(result.openCompositeShotsXml);
+    model->SetScreenLayout(result.dazezovScreenXml);
+    UpdateWindowTitle(title, absolute);
+    if (addToRecent)
+        document->UserPref().AddRecentProject(absolute);
+    model->SetCurrentScreen(WindowSystemModel::ScreenDazezov);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool MainAppWindow::SaveProject()
+{
+    auto document = Document();
+    const auto project = document ? document->Project() : nullptr;
+    if (!project)
+        return false;
+    const QString file = QString::fromStdWString(project->Filename());
+    if (file.isEmpty() || QFileInfo(file).suffix().compare("zavpx", Qt::CaseInsensitive) != 0)
+        return SaveProjectAs(true);
+    int own = 0;
+    int projects = 0;
+    if (MajorVersion(common::KespApplication::VersionString(kEdition), own) && MajorVersion(d->projectVersion, projects)
+        && projects < own) {
+        QMessageBox box(window());
+        box.setWindowTitle(tr("Project Conversion"));
+        box.setIcon(QMessageBox::Warning);
+        box.setText(tr("This project file was saved in a previous version.\n\nSaving this project will permanently "
+                       "upgrade it to a %1 project file that may only be opened in this version and later "
+                       "versions.\n\nWould you like to upgrade and overwrite the project file?")
+                        .arg(ApplicationName()));
+        QPushButton* saveAs = box.addButton(tr("Save As..."), QMessageBox::AcceptRole);
+        QPushButton* upgrade = box.addButton(tr("Save and Upgrade"), QMessageBox::AcceptRole);
+        QPushButton* cancel = box.addButton(tr("Cancel Saving"), QMessageBox::RejectRole);
+        box.setDefaultButton(saveAs);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == saveAs)
+            return SaveProjectAs(false);
+        if (box.clickedButton() != upgrade)
+            return false;
+    }
+    return SaveProjectToFile(file);
+}
+
+bool MainAppWindow::SaveProjectAs(bool titleVariant)
+{
+    auto document = Document();
+    const auto project = document ? document->Project() : nullptr;
+    if (!project)
+        return false;
+    const QString file = QString::fromStdWString(project->Filename());
+    QString start;
+    if (!file.isEmpty()) {
+        const QFileInfo info(file);
+        start = info.absolutePath() + "/" + info.completeBaseName() + ".zavpx";
+    } else {
+        start = RecentProjectFolder();
+    }
+    QString chosen = QFileDialog::getSaveFileName(window(), titleVariant ? tr("Save Project") : tr("Save Project As"),
+                                                  start, KespFileFilter::ProjectFilter(kEdition));
+    if (chosen.isEmpty())
+        return false;
+    // The project extension is enforced: a name typed without it (or with another) gets it.
+    if (QFileInfo(chosen).suffix().compare("zavpx", Qt::CaseInsensitive) != 0)
+        chosen += ".zavpx";
+    return SaveProjectToFile(chosen);
+}
+
+bool MainAppWindow::SaveProjectToFile(const QString& path)
+{
+    auto document = Document();
+    auto model = Model();
+    const auto project = document ? document->Project() : nullptr;
+    if (!project || !model)
+        return false;
+    BusyCursor busy;
+    const QFileInfo info(path);
+    common::KespUserPref::SetValue("RecentFolders", "Project", info.absolutePath());
+    const std::wstring oldName = project->Name();
+    project->SetName(info.fileName().toStdWString());
+    if (!WriteProjectFile(kEdition, path, project, model->CurrentScreen(), false)) {
+        project->SetName(oldName);
+        QMessageBox::warning(window(), QString(), tr("Could not save the project to:\n\n%1").arg(path));
+        return false;
+    }
+    const QString absolute = info.absoluteFilePath();
+    project->SetFilename(absolute.toStdWString());
+    UpdateWindowTitle(info.fileName(), absolute);
+    Header()->SetTitle(info.fileName());
+    document->UserPref().AddRecentProject(path);
+    document->CommandProcessor().UndoStack()->setClean();
+    if (!d->keepAutoSaves)
+        common::AutoSave::RemoveFiles(project->ID(), kEdition);
+    setWindowModified(false);
+    d->projectVersion = common::KespApplication::VersionString(kEdition);
+    if (d->recovery && d->recovery->isVisible())
+        RefreshRecoveryList();
+    return true;
+}
+
+bool MainAppWindow::WriteProjectFile(int edition, const QString& file, const std::shared_ptr<ledra::Project>& project,
+                                     int screenType, bool autosave)
+{
+    QString open;
+    QString layout;
+    if (DazezovScreen* screen = ExistingDazezovScreen()) {
+        open = screen->WriteOpenCompositeShots();
+        if (common::KespUserPref::SerializeScreenLayout())
+            layout = screen->Serialize();
+    }
+    return common::ProjectIO::SaveProject(edition, QFileInfo(file).absoluteFilePath(), project, screenType, open,
+                                          layout, autosave);
+}
+
+void MainAppWindow::SetProject(const std::shared_ptr<ledra::Project>& project, bool timelineCache)
+{
+    auto document = Document();
+    auto model = Model();
+    if (!document || !model)
+        return;
+    document->CommandProcessor().UndoStack()->clear();
+    if (DazezovScreen* screen = ExistingDazezovScreen())
+        d->stack->removeWidget(screen);
+    model->SetScreenLayout(QString());
+    model->SetOpenCompositeShots(QString());
+    DestroyDazezovScreens();
+    InstallProject(project, timelineCache);
+    setWindowModified(false);
+    d->autosavedSinceChange = false;
+    if (common::KespUserPref::AutoSave())
+        d->autosaveTimer.start(common::AutoSave::IntervalMs());
+}
+
+void MainAppWindow::InstallProject(const std::shared_ptr<ledra::Project>& project, bool timelineCache)
+{
+    Q_UNUSED(timelineCache);
+    auto document = Document();
+    auto model = Model();
+    if (!document || !model)
+        return;
+    if (auto context = document->RenderContext())
+        context->MakeCurrent();
+    if (!document->RenderManager()) {
+        if (QOpenGLContext* current = QOpenGLContext::currentContext()) {
+            const GLenum error = current->functions()->glGetError();
+            if (error != GL_NO_ERROR)
+                throw std::runtime_error("Cannot construct Glarn because OpenGL already has an error: "
+                                         + std::to_string(error));
+        }
+        document->SetRenderManager(std::make_shared<viewer::RenderManager>());
+    }
+    document->SetProject(project);
+    if (project) {
+        common::FieldChangeMsg change;
+        change.type = 1100;
+        change.id = project->ID();
+        change.field = 1101;
+        change.broadcast = true;
+        change.object = project;
+        model->Notify(change);
+    }
+    if (QOpenGLContext* current = QOpenGLContext::currentContext()) {
+        current->functions()->glFlush();
+        current->functions()->glFinish();
+    }
+}
+
+bool MainAppWindow::CheckGpuLimits()
+{
+    // The render engine answers the memory questions once it reports them; until then the card
+    // is taken to cope.
+    return true;
+}
+
+// Autosave.
+
+void MainAppWindow::AutoSaveNow()
+{
+    auto document = Document();
+    auto model = Model();
+    if (!document || !model || !IsProjectModified() || d->autosavedSinceChange)
+        return;
+    const auto& project = document->Project();
+    const QFileInfo file = common::AutoSave::LatestFile(project->ID(), kEdition);
+    // A failed write (no folder, no space, no rights) leaves the flag clear, so the next tick
+    // tries again; the open project is untouched either way.
+    if (file.fileName().isEmpty() || !QDir().mkpath(file.absolutePath()))
+        return;
+    if (WriteProjectFile(kEdition, file.absoluteFilePath(), project, model->CurrentScreen(), true))
+        d->autosavedSinceChange = true;
+    if (d->recovery && d->recovery->isVisible())
+        RefreshRecoveryList();
+}
+
+bool MainAppWindow::AutoSavedSinceChange() const { return d->autosavedSinceChange; }
+
+QTimer& MainAppWindow::AutoSaveTimer() const { return d->autosaveTimer; }
+
+bool MainAppWindow::KeepAutoSaves() const { return d->keepAutoSaves; }
+
+void MainAppWindow::ApplyCommittedSettings()
+{
+    if (d->autosaveTimer.isActive()) {
+        if (!common::KespUserPref::AutoSave())
+            d->autosaveTimer.stop();
+        else if (d->autosaveTimer.interval() != common::AutoSave::IntervalMs())
+            d->autosaveTimer.setInterval(common::AutoSave::IntervalMs());
+    }
+}
+
+common::AutoSaveRecoveryDialog* MainAppWindow::RecoveryDialog() const { return d->recovery; }
+
+bool MainAppWindow::RefreshRecoveryList()
+{
+    QList<QFileInfo> files;
+    if (!common::AutoSave::HasFiles(files, kEdition))
+        return false;
+    if (d->recovery)
+        d->recovery->Populate(files);
+    return true;
+}
+
+void MainAppWindow::ShowRecoveryDialog()
+{
+    if (d->recovery)
+        d->recovery->show();
+}
+
+void MainAppWindow::OpenRecoveredProject(const QString& path)
+{
+    auto document = Document();
+    if (!document)
+        return;
+    const auto& project = document->Project();
+    if (project && ProjectIdOfFile(path) == project->ID())
+        d->keepAutoSaves = true;
+    if (!MaybeSaveChanges()) {
+        document->SetRestartRequested(false);
+        return;
+    }
+    if (LoadProject(path, false, true)) {
+        document->Project()->SetFilename(std::wstring());
+        setWindowFilePath(QString());
+    } else {
+        QMessageBox::warning(window(), QString(), tr("The recovered project cannot be opened."));
+    }
+}
+
+void MainAppWindow::SaveRecoveredProject(const QString& path, bool deleteAll)
+{
+    const QString chosen = QFileDialog::getSaveFileName(this, tr("Save Recovered Project"), RecentProjectFolder(),
+                                                        KespFileFilter::ProjectFilter(kEdition));
+    if (chosen.isEmpty())
+        return;
+    if (QFileInfo::exists(chosen))
+        QFile::remove(chosen);
+    if (!QFile::copy(path, chosen)) {
+        QMessageBox::warning(window(), QString(), tr("The recovered project cannot be saved to the chosen location."));
+        return;
+    }
+    RemoveRecoveryEntry();
+    if (deleteAll) {
+        const qvtl::QvID id = ProjectIdOfFile(path);
+        if (!id.IsNull())
+            common::AutoSave::RemoveFiles(id, kEdition);
+    } else {
+        QFile::remove(path);
+    }
+}
+
+void MainAppWindow::DeleteRecoveredProjects(const QList<QString>& paths)
+{
+    for (const QString& path : paths)
+        QFile::remove(path);
+    RemoveRecoveryEntry();
+}
+
+void MainAppWindow::RemoveRecoveryEntry()
+{
+    if (!d->recovery)
+        return;
+    QTreeWidgetItem* item = d->recovery->CurrentItem();
+    if (item) {
+        QTreeWidgetItem* parent = item->parent();
+        if (item->childCount() == 0 && parent && parent->childCount() == 1)
+            item = parent;
+        d->recovery->Tree()->clearSelection();
+        delete item;
+    }
+    if (d->recovery->Tree()->topLevelItemCount() == 0)
+        d->recovery->reject();
+}
+
+QString MainAppWindow::ProjectVersionText() const { return d->projectVersion; }
+
+// Commands.
+
+void MainAppWindow::ShowEditScreen()
+{
+    if (auto model = Model())
+        model->SetCurrentScreen(WindowSystemModel::ScreenDazezov);
+    SetLearnSidebarOpen(common::KespUserPref::Value("MainWindow", "learnSidebarIsOpen", 0).toInt() != 0, false);
+}
+
+void MainAppWindow::CloseActivePanel()
+{
+    DazezovScreen* screen = ExistingDazezovScreen();
+    auto document = Document();
+    if (!screen || !document || !document->SignalSlotController())
+        return;
+    AbstractPanel* panel = screen->PanelManager().ActivePanel();
+    if (panel && panel->IsClosable())
+        emit document->SignalSlotController()->SignalClosePanel(panel->ID());
+}
+
+void MainAppWindow::CloseAllCompositionPanels()
+{
+    DazezovScreen* screen = ExistingDazezovScreen();
+    auto document = Document();
+    if (!screen || !document || !document->SignalSlotController())
+        return;
+    std::vector<qvtl::QvID> closing;
+    for (AbstractPanel* panel : screen->PanelManager().CompositionPanels()) {
+        if (panel->IsClosable())
+            closing.push_back(panel->ID());
+    }
+    for (const qvtl::QvID& id : closing)
+        emit document->SignalSlotController()->SignalClosePanel(id);
+}
+
+void MainAppWindow::TogglePanel(int panelType)
+{
+    DazezovScreen* screen = ExistingDazezovScreen();
+    if (!screen)
+        return;
+    const auto type = common::PanelType(panelType);
+    if (screen->PanelManager().Contains(type)) {
+        const qvtl::QvID id = screen->PanelManager().PanelID(type);
+        if (!id.IsNull())
+            screen->ClosePanel(id);
+    } else {
+        screen->OpenPanel(panelType);
+    }
+}
+
+void MainAppWindow::UpdateWindowMenu()
+{
+    common::WindowMenu* menu = Header()->menuWindow;
+    auto model = Model();
+    if (!menu || !model)
+        return;
+    DazezovScreen* screen = ExistingDazezovScreen();
+    if (!screen) {
+        menu->setEnabled(false);
+        return;
+    }
+    menu->setEnabled(true);
+    std::map<int, bool> open;
+    for (int type : {2, 4, 256, 512, 1024, 2048, 2050, 2051, 2052, 2053, 2054, 2055, 2057, 2059})
+        open[type] = screen->PanelManager().Contains(common::PanelType(type));
+    menu->Update(model->CurrentScreen(), open);
+    menu->addSeparator();
+    menu->addAction(actionCloseActivePanel);
+    menu->addAction(actionCloseAllCompPanels);
+    actionCloseAllCompPanels->setEnabled(!screen->PanelManager().CompositionPanels().empty());
+}
+
+void MainAppWindow::UpdateMediaMenus()
+{
+    // The media bin's import and record actions are not built yet: without a media model the
+    // two menus stay disabled.
+    if (Header()->menuImport)
+        Header()->menuImport->setEnabled(false);
+    if (Header()->menuRecord)
+        Header()->menuRecord->setEnabled(false);
+}
+
+void MainAppWindow::OpenWorkspace(const common::WorkspaceInfo& workspace)
+{
+    if (DazezovScreen* screen = ExistingDazezovScreen())
+        screen->ApplyLayout(&workspace);
+}
+
+void MainAppWindow::SaveWorkspace()
+{
+    if (!ExistingDazezovScreen())
+        return;
+    auto* dialog = new common::WorkspaceDialog(0, window());
+    connect(dialog, &common::WorkspaceDialog::SignalFinished, this, [this](int32_t mode, const QString& name) {
+        if (mode != 0)
+            return;
+        if (DazezovScreen* screen = ExistingDazezovScreen())
+            screen->SaveWorkspace(name);
+    });
+    dialog->exec();
+}
+
+void MainAppWindow::DeleteWorkspace()
+{
+    if (!ExistingDazezovScreen())
+        return;
+    auto* dialog = new common::WorkspaceDialog(1, window());
+    dialog->exec();
+}
+
+void MainAppWindow::ResetWorkspace()
+{
+    if (DazezovScreen* screen = ExistingDazezovScreen())
+        screen->ApplyLayout(nullptr);
+}
+
+int MainAppWindow::ShowOptionsDialog(int page)
+{
+    auto document = Document();
+    if (!document)
+        return 0;
+    auto* dialog = new common::OptionsDialog(document, page, window());
+    connect(dialog, &common::OptionsDialog::CommittedSettings, this, &MainAppWindow::ApplyCommittedSettings);
+    return dialog->exec();
+}
+
+void MainAppWindow::ShowProjectSettingsDialog(QWidget* parent)
+{
+    auto model = Model();
+    auto document = Document();
+    if (!model || !document || !document->Project())
+        return;
+    auto* dialog = new common::ProjectSettingsDialog(model, parent);
+    dialog->exec();
+}
+
+} // namespace kesp::ui
