@@ -572,7 +572,9 @@ TEST(MainWindowBase, OutOfMemoryMessageAnswersZeroForOk)
         ASSERT_TRUE(box);
         ++boxes;
         EXPECT_EQ(box->windowTitle(), "Zavora Dazezov");
-        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+        // Answered once shown, without waiting for the X server's focus, which other test
+        // programs on the same display may hold.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
         box->button(QMessageBox::Ok)->click();
     });
     EXPECT_EQ(

@@ -202,8 +202,10 @@ TEST_F(ScreenTest, ActivationMovesFocusOnlyFromPanelToPanel)
     Show();
     auto* outside = new QLineEdit(window.get());
     outside->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // Qt's active window is set here rather than waited for from the X server, whose input focus
+    // other test programs on the same display may take at any moment.
+    QApplication::setActiveWindow(window.get());
+    ASSERT_EQ(QApplication::activeWindow(), window.get());
     outside->setFocus();
     QTRY_VERIFY(outside->hasFocus());
     AbstractPanel* viewer = Panel(common::PanelTypeViewer);
