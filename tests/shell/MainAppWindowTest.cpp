@@ -24,6 +24,9 @@
 #include "support/TempFolder.h"
 #include "widgets/AutoSaveRecoveryDialog.h"
 #include "widgets/ModalAnswer.h"
+#include "widgets/OptionsDialog.h"
+#include "widgets/ProjectSettingsDialog.h"
+#include "widgets/WorkspaceDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -46,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace kesp::ui;
@@ -695,4 +699,47 @@ TEST(MainAppWindow, CompositeShotPanelsCloseByCommandAndAreNeverStoredInTheLayou
     const auto left = screen->PanelManager().CompositionPanels();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front(), kept);
+}
+
+namespace {
+
+/// Runs `command` and returns the class of the dialog it shows modally, which is then closed.
+QString ModalClassOf(const std::function<void()>& command)
+{
+    auto shown = std::make_shared<QString>();
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, shown] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            if (++*tries > 400)
+                timer->deleteLater();
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        *shown = QString::fromLatin1(dialog->metaObject()->className());
+        dialog->reject();
+    });
+    timer->start(25);
+    command();
+    return *shown;
+}
+
+} // namespace
+
+TEST(MainAppWindow, SettingsAndWorkspaceDialogsOpenFromTheWindowsCommands)
+{
+    Editor editor;
+    editor.window->NewProject();
+    common::WindowHeaderWidget* header = editor.window->Header();
+    EXPECT_EQ(ModalClassOf([&] { header->actionProjectSettings->trigger(); }),
+              common::ProjectSettingsDialog::staticMetaObject.className());
+    EXPECT_EQ(ModalClassOf([&] { header->actionOptions->trigger(); }),
+              common::OptionsDialog::staticMetaObject.className());
+    EXPECT_EQ(ModalClassOf([&] { editor.window->SaveWorkspace(); }),
+              common::WorkspaceDialog::staticMetaObject.className());
+    EXPECT_EQ(ModalClassOf([&] { editor.window->DeleteWorkspace(); }),
+              common::WorkspaceDialog::staticMetaObject.className());
+    EXPECT_FALSE(editor.Undo()->canUndo()) << "cancelled dialogs change nothing";
 }
