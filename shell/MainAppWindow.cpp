@@ -11,6 +11,8 @@
 #include "common/KespSignals.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "dialogs/BlockWindowUserEvents.h"
+#include "dialogs/RelinkUtilities.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "engines/ledra/project/Project.h"
@@ -38,6 +40,7 @@
 #include "widgets/ElidedToolButton.h"
 #include "widgets/OptionsDialog.h"
 #include "widgets/ProjectSettingsDialog.h"
+#include "widgets/RelinkFilesDialog.h"
 #include "widgets/WorkspaceDialog.h"
 #include "widgets/WorkspacesMenu.h"
 
@@ -494,7 +497,26 @@ void MainAppWindow::DisplayWarning(QString warningMessage, QStringList missingPl
     box.exec();
 }
 
-bool MainAppWindow::event(QEvent* event) { return common::KespMainWindow::event(event); }
+QEvent::Type MainAppWindow::ShowRelinkFilesDialogEvent()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+bool MainAppWindow::event(QEvent* event)
+{
+    if (event->type() != ShowRelinkFilesDialogEvent())
+        return common::KespMainWindow::event(event);
+    // Offered only while files are missing: the dialog lists them when it is made.
+    if (const auto model = Model()) {
+        // The dialog deletes itself when it closes; one that shows nothing is deleted here.
+        QPointer<common::RelinkFilesDialog> dialog = new common::RelinkFilesDialog(model, window());
+        if (dialog->FileCount() > 0)
+            dialog->exec();
+        delete dialog.data();
+    }
+    return true;
+}
 
 void MainAppWindow::paintEvent(QPaintEvent* event)
 {
@@ -667,7 +689,12 @@ bool MainAppWindow::LoadProject(const QString& path, bool addToRecent, bool open
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool keptBefore = d->keepAutoSaves;
     StopBackgroundWork();
-    const common::ProjectLoadResult result = common::ProjectIO::OpenProject(absolute, document, this);
+    common::ProjectLoadResult result;
+    {
+        // Clicks and keys into the window wait while the project loads.
+        const common::BlockWindowUserEvents blocked(window());
+        result = common::ProjectIO::OpenProject(absolute, document, this);
+    }
     QApplication::restoreOverrideCursor();
 
     if (!result.succeeded || !result.project) {
@@ -719,6 +746,8 @@ bool MainAppWindow::LoadProject(const QString& path, bool addToRecent, bool open
         document->UserPref().AddRecentProject(absolute);
     model->SetCurrentScreen(WindowSystemModel::ScreenDazezov);
     QCoreApplication::processEvents();
+    if (common::RelinkUtilities::OfflineAssets(project->Assets()))
+        QCoreApplication::postEvent(this, new QEvent(ShowRelinkFilesDialogEvent()));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "shell/WindowSystemModel.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -130,6 +131,9 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    /// The event type, registered once per process, that asks the window to offer the project's
+    /// missing files for relinking; posted after a project with offline files is opened.
+    static QEvent::Type ShowRelinkFilesDialogEvent();
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     QMenu* createPopupMenu() override;

@@ -8,6 +8,7 @@
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "projectio/AutoSave.h"
@@ -26,6 +27,7 @@
 #include "widgets/ModalAnswer.h"
 #include "widgets/OptionsDialog.h"
 #include "widgets/ProjectSettingsDialog.h"
+#include "widgets/RelinkFilesDialog.h"
 #include "widgets/WorkspaceDialog.h"
 
 #include <QApplication>
@@ -34,8 +36,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -722,7 +726,10 @@ QString ModalClassOf(const std::function<void()>& command)
         dialog->reject();
     });
     timer->start(25);
+    QPointer<QTimer> waiting(timer);
     command();
+    // A command that showed nothing leaves no watcher behind to catch a later dialog.
+    delete waiting.data();
     return *shown;
 }
 
@@ -742,4 +749,34 @@ TEST(MainAppWindow, SettingsAndWorkspaceDialogsOpenFromTheWindowsCommands)
     EXPECT_EQ(ModalClassOf([&] { editor.window->DeleteWorkspace(); }),
               common::WorkspaceDialog::staticMetaObject.className());
     EXPECT_FALSE(editor.Undo()->canUndo()) << "cancelled dialogs change nothing";
+}
+
+TEST(MainAppWindow, AProjectWithMissingFilesOffersTheRelinkDialogOnceOpened)
+{
+    Editor editor;
+    editor.window->NewProject();
+    const QString whole = editor.folder.Path("whole.zavpx");
+    ASSERT_TRUE(editor.window->SaveProjectToFile(whole));
+
+    const QString still = editor.folder.Path("still.png");
+    QImage(8, 8, QImage::Format_RGB32).save(still);
+    editor.Project()->Assets().All().PushBack(kesp::ledra::ImageAsset::Create(still.toStdWString()));
+    const QString missing = editor.folder.Path("missing.zavpx");
+    ASSERT_TRUE(editor.window->SaveProjectToFile(missing));
+    ASSERT_TRUE(QFile::remove(still));
+    editor.Undo()->setClean();
+
+    // Opened without missing files: no dialog.
+    EXPECT_EQ(ModalClassOf([&] {
+                  ASSERT_TRUE(editor.window->LoadProject(whole, false, false));
+                  QCoreApplication::sendPostedEvents(editor.window.get());
+                  QTest::qWait(300);
+              }),
+              QString());
+    // With the picture gone, the relink dialog lists it once the project is open.
+    EXPECT_EQ(ModalClassOf([&] {
+                  ASSERT_TRUE(editor.window->LoadProject(missing, false, false));
+                  QCoreApplication::sendPostedEvents(editor.window.get());
+              }),
+              common::RelinkFilesDialog::staticMetaObject.className());
 }
