@@ -2,8 +2,7 @@
 
 #include "app/KespApplication.h"
 #include "app/KespUserPref.h"
-#include "platform/RegistryHives.h"
-#include "platform/RegistryKey.h"
+#include "support/InstalledPaths.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
@@ -24,28 +23,7 @@ namespace {
 /// Installs translation folders under a machine registry of a temporary folder.
 class InstalledTranslations {
 public:
-    InstalledTranslations()
-        : m_organisation(QCoreApplication::organizationName())
-        , m_application(QCoreApplication::applicationName())
-    {
-        QCoreApplication::setOrganizationName("Tessaro");
-        QCoreApplication::setApplicationName("Zavora Dazezov");
-        RegistryHives::SetMachineFolder(m_folder.Path("machine"));
-        RegistryHives::SetElevatedOverride(1);
-        RegistryKey key;
-        const QString path = QString("SOFTWARE\\%1\\%2\\Paths")
-                                 .arg(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-        EXPECT_EQ(key.Create(RegistryHive::LocalMachine, path), RegistryStatus::Ok);
-        EXPECT_EQ(key.WriteString("Translations", m_folder.Path("Translations")), RegistryStatus::Ok);
-    }
-    ~InstalledTranslations()
-    {
-        RegistryHives::SetMachineFolder(QString());
-        RegistryHives::SetElevatedOverride(-1);
-        KespUserPref().SetOverrideLanguage(QString());
-        QCoreApplication::setOrganizationName(m_organisation);
-        QCoreApplication::setApplicationName(m_application);
-    }
+    ~InstalledTranslations() { KespUserPref().SetOverrideLanguage(QString()); }
     void Add(const QString& language, const QByteArray& notices)
     {
         const QString folder = m_folder.Path("Translations/" + language);
@@ -58,9 +36,8 @@ public:
     }
 
 private:
-    QString m_organisation;
-    QString m_application;
     zdtest::TempFolder m_folder;
+    zdtest::InstalledPaths m_paths{QStringLiteral("Translations"), m_folder.Path("Translations")};
 };
 
 AboutDialog* OpenDialog()

@@ -2,8 +2,7 @@
 #include "widgets/LanguageComboBox.h"
 #include "widgets/StylingComboBox.h"
 
-#include "platform/RegistryHives.h"
-#include "platform/RegistryKey.h"
+#include "support/InstalledPaths.h"
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
@@ -21,27 +20,6 @@ namespace {
 /// Points the installation's translations folder at a temporary folder (which need not exist).
 class TranslationsFolder {
 public:
-    TranslationsFolder()
-        : m_organisation(QCoreApplication::organizationName())
-        , m_application(QCoreApplication::applicationName())
-    {
-        QCoreApplication::setOrganizationName("Tessaro");
-        QCoreApplication::setApplicationName("Zavora Dazezov");
-        RegistryHives::SetMachineFolder(m_folder.Path("machine"));
-        RegistryHives::SetElevatedOverride(1);
-        RegistryKey key;
-        const QString path = QString("SOFTWARE\\%1\\%2\\Paths")
-                                 .arg(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-        EXPECT_EQ(key.Create(RegistryHive::LocalMachine, path), RegistryStatus::Ok);
-        EXPECT_EQ(key.WriteString("Translations", Root()), RegistryStatus::Ok);
-    }
-    ~TranslationsFolder()
-    {
-        RegistryHives::SetMachineFolder(QString());
-        RegistryHives::SetElevatedOverride(-1);
-        QCoreApplication::setOrganizationName(m_organisation);
-        QCoreApplication::setApplicationName(m_application);
-    }
     QString Root() const { return m_folder.Path("Translations"); }
     void Add(const QString& name, const QString& file = QString())
     {
@@ -53,9 +31,8 @@ public:
     }
 
 private:
-    QString m_organisation;
-    QString m_application;
     zdtest::TempFolder m_folder;
+    zdtest::InstalledPaths m_paths{QStringLiteral("Translations"), Root()};
 };
 
 QStringList Rows(const QComboBox& box)
