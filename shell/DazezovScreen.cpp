@@ -753,13 +753,18 @@ void DazezovScreen::DockContainerAtEdge(int side, const qvtl::QvID& containerId)
     }
     for (AbstractPanel* panel : panels)
         panel->AfterMove();
+    ActivateCurrentPanelOf(container);
+    HideDropStrips();
+}
+
+void DazezovScreen::ActivateCurrentPanelOf(Container* container)
+{
     for (AbstractPanel* panel : container->PanelsInTabOrder()) {
         if (panel->IsCurrent()) {
             ActivatePanel(panel);
-            break;
+            return;
         }
     }
-    HideDropStrips();
 }
 
 void DazezovScreen::InsertPanelIntoContainer(int index, const qvtl::QvID& containerId, AbstractPanel* panel)
@@ -855,12 +860,7 @@ void DazezovScreen::MoveContainerBeside(const qvtl::QvID& targetId, int zone, co
     m_containerManager->RemoveContainer(movingId);
     for (AbstractPanel* panel : panels)
         panel->AfterMove();
-    for (AbstractPanel* panel : container->PanelsInTabOrder()) {
-        if (panel->IsCurrent()) {
-            ActivatePanel(panel);
-            break;
-        }
-    }
+    ActivateCurrentPanelOf(container);
     HideDropStrips();
 }
 
@@ -910,12 +910,7 @@ void DazezovScreen::UndockContainer(const qvtl::QvID& containerId)
     floating->activateWindow();
     for (AbstractPanel* panel : panels)
         panel->AfterUndock();
-    for (AbstractPanel* panel : floating->PanelsInTabOrder()) {
-        if (panel->IsCurrent()) {
-            ActivatePanel(panel);
-            break;
-        }
-    }
+    ActivateCurrentPanelOf(floating);
 }
 
 void DazezovScreen::DockWindow(const qvtl::QvID& containerId)

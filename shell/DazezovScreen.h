@@ -93,6 +93,8 @@ private:
     void TearDown();
     void ActivatePanel(const qvtl::QvID& panelId);
     void ActivatePanel(AbstractPanel* panel);
+    /// Activates the container's panel whose current flag is set, if any.
+    void ActivateCurrentPanelOf(Container* container);
     void ActivatePanelOfType(common::PanelType type);
     void SetCurrentPanelOfType(common::PanelType type);
     void ShowControlsPanel();
