@@ -26,16 +26,16 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QSignalSpy>
-#include <QSplitter>
-#include <QVariantAnimation>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QMenu>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QSplitter>
 #include <QStorageInfo>
+#include <QVariantAnimation>
 #include <QWindow>
 
 using namespace kesp::ui;
@@ -162,10 +162,11 @@ TEST(MainAppWindowChecks, ACompositeShotTooLargeForTheCardWarnsOnce)
         &text);
     EXPECT_FALSE(editor.window->CheckGpuLimits());
     EXPECT_EQ(boxes, 1);
-    EXPECT_EQ(text, "Your video card does not have enough memory to support the current settings.\n\nReduce the "
-                    "project bit depth or change the antialiasing mode.\nLower the resolution of one or more of the "
-                    "composite shots in the project.\n\nYou are very likely to experience visual problems if you "
-                    "continue to work with the project using the current settings.");
+    EXPECT_EQ(text,
+              "Your video card does not have enough memory to support the current settings.\n\nReduce the "
+              "project bit depth or change the antialiasing mode.\nLower the resolution of one or more of the "
+              "composite shots in the project.\n\nYou are very likely to experience visual problems if you "
+              "continue to work with the project using the current settings.");
     kesp::glarn::GlarnOpenGLInfo::InitializeOpenGLInfo(0);
 }
 
@@ -209,9 +210,10 @@ TEST(MainAppWindowChecks, TooLittleRoomForTheTimelineCacheWarnsOnceAndTurnsItOff
     QString text;
     zdtest::AnswerNextMessageBox(QMessageBox::Ok, &text);
     editor.window->NewProject();
-    EXPECT_EQ(text, "There is not enough disk space available to enable the timeline cache.\n\nPlease ensure there is "
-                    "at least 1.00 GB of space available on:\n\n/media/cache\n\nThen restart the application to "
-                    "enable the timeline cache.");
+    EXPECT_EQ(text,
+              "There is not enough disk space available to enable the timeline cache.\n\nPlease ensure there is "
+              "at least 1.00 GB of space available on:\n\n/media/cache\n\nThen restart the application to "
+              "enable the timeline cache.");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked.front(), KespUserPref::TimelineCacheDB());
     EXPECT_TRUE(editor.document->RenderManager());
@@ -224,8 +226,9 @@ TEST(MainAppWindowChecks, TooLittleRoomForTheTimelineCacheWarnsOnceAndTurnsItOff
 
     // Exactly 1024 MiB is enough.
     Editor roomy;
-    VolumeSpace::SetProbe(
-        [](const QString&) { return VolumeSpace{qint64(1024) * 1024 * 1024, QStringLiteral("/media/cache")}; });
+    VolumeSpace::SetProbe([](const QString&) {
+        return VolumeSpace{qint64(1024) * 1024 * 1024, QStringLiteral("/media/cache")};
+    });
     roomy.window->NewProject();
     EXPECT_TRUE(roomy.window->TimelineCacheEnabled());
 }
@@ -442,4 +445,15 @@ TEST(MainAppWindowChecks, TheLearnSideBarOpensToItsViewsWidthAndFollowsThePrefer
     window.ShowEditScreen();
     QTRY_COMPARE(window.LearnSidebarAnimationWidth(), 0);
     EXPECT_FALSE(window.Header()->learnCheckBoxWidget->isChecked());
+}
+
+TEST(MainAppWindowChecks, CommittedOptionsGiveTheWindowsActionsTheirKeysAgain)
+{
+    Editor editor;
+    QAction* close = editor.window->actionCloseActivePanel;
+    const QKeySequence registered = close->shortcut();
+    ASSERT_FALSE(registered.isEmpty());
+    close->setShortcut(QKeySequence("Ctrl+F12"));
+    editor.window->ApplyCommittedSettings();
+    EXPECT_EQ(close->shortcut(), registered);
 }

@@ -28,7 +28,8 @@ protected:
 private:
     void Later(void (AsyncTask::*report)())
     {
-        QMetaObject::invokeMethod(this, [this, report] { (this->*report)(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, report] { (this->*report)(); }, Qt::QueuedConnection);
     }
 
     QUuid m_id = QUuid::createUuid();
