@@ -796,13 +796,16 @@ void MainAppWindow::OpenProject(const QString& path)
 
 bool MainAppWindow::LoadProject(const QString& path, bool addToRecent, bool openedFromRecovery, const QUrl& address)
 {
-    Q_UNUSED(address);
     auto document = Document();
     auto model = Model();
     const QFileInfo info(path);
     if (!document || !model || !info.isFile() || !KespFileFilter::ProjectFormats(kEdition, path))
         return false;
     const QString absolute = info.absoluteFilePath();
+    // A project opened with a side-bar page (the onboarding project) opens the learn side bar
+    // once it is installed. The library view loads no page of its own yet.
+    if (!address.isEmpty())
+        common::KespUserPref::SetValue("MainWindow", "learnSidebarIsOpen", 1);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool keptBefore = d->keepAutoSaves;

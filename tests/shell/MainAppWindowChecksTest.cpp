@@ -457,3 +457,28 @@ TEST(MainAppWindowChecks, CommittedOptionsGiveTheWindowsActionsTheirKeysAgain)
     editor.window->ApplyCommittedSettings();
     EXPECT_EQ(close->shortcut(), registered);
 }
+
+TEST(MainAppWindowChecks, AProjectOpenedWithASideBarPageOpensTheLearnSideBar)
+{
+    const QString path = [] {
+        static zdtest::TempFolder keep;
+        return keep.Path("onboarding.zavpx");
+    }();
+    {
+        Editor writer;
+        writer.window->NewProject();
+        ASSERT_TRUE(writer.window->SaveProjectToFile(path));
+    }
+    Editor editor;
+    editor.window->SetLearnSidebarView(new LearnView);
+    KespUserPref::SetValue("MainWindow", "learnSidebarIsOpen", 0);
+    ASSERT_TRUE(editor.window->LoadProject(path, false, false));
+    EXPECT_EQ(editor.window->LearnSidebarAnimationWidth(), 0);
+
+    Editor onboarding;
+    onboarding.window->SetLearnSidebarView(new LearnView);
+    ASSERT_TRUE(onboarding.window->LoadProject(path, true, false, QUrl("https://example.org/learn-onboarding")));
+    EXPECT_EQ(KespUserPref::Value("MainWindow", "learnSidebarIsOpen").toInt(), 1);
+    QTRY_COMPARE(onboarding.window->LearnSidebarAnimationWidth(), 240);
+    EXPECT_TRUE(onboarding.window->Header()->learnCheckBoxWidget->isChecked());
+}
