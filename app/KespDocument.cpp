@@ -1,5 +1,6 @@
 #include "app/KespDocument.h"
 
+#include "app/EditionConstants.h"
 #include "app/KespRenderContext.h"
 #include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
@@ -13,6 +14,7 @@
 #include "engines/tovel/Tovel.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTaskManager.h"
+#include "platform/TaskbarButton.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
@@ -32,6 +34,8 @@ struct KespDocument::Private {
     KespUserPref preferences;
     common::CommandProcessor commandProcessor;
     QPointer<QWidget> mainWindow;
+    int productEdition = kZavoraEdition;
+    std::shared_ptr<platform::TaskbarButton> taskbarButton = platform::TaskbarButton::CreateNull();
     std::shared_ptr<common::SignalSlotController> signalSlotController;
     std::shared_ptr<common::ShortcutsController> shortcutsController;
     std::shared_ptr<ledra::FontCache> fontCache;
@@ -133,6 +137,16 @@ bool KespDocument::RestartRequested() const { return d->restartRequested; }
 void KespDocument::SetRestartRequested(bool requested) { d->restartRequested = requested; }
 
 void KespDocument::SetMainWindow(QWidget* window) { d->mainWindow = window; }
+
+int KespDocument::ProductEdition() const { return d->productEdition; }
+void KespDocument::SetProductEdition(int edition) { d->productEdition = edition; }
+
+const std::shared_ptr<platform::TaskbarButton>& KespDocument::TaskbarButton() const { return d->taskbarButton; }
+
+void KespDocument::SetTaskbarButton(const std::shared_ptr<platform::TaskbarButton>& button)
+{
+    d->taskbarButton = button ? button : platform::TaskbarButton::CreateNull();
+}
 
 void KespDocument::SetSignalSlotController(const std::shared_ptr<common::SignalSlotController>& controller)
 {

@@ -18,6 +18,10 @@ namespace kesp::glarn {
 class GlarnOpenGLInfo;
 }
 
+namespace kesp::platform {
+class TaskbarButton;
+}
+
 namespace kesp::tovel {
 class Tovel;
 }
@@ -120,6 +124,14 @@ public:
     void SetRestartRequested(bool requested);
 
     void SetMainWindow(QWidget* window);
+    /// The product edition code of the program (5000 unless set).
+    int ProductEdition() const;
+    void SetProductEdition(int edition);
+    /// The program's taskbar button, which the main window binds to itself when it shows; the
+    /// null button until another is set.
+    const std::shared_ptr<platform::TaskbarButton>& TaskbarButton() const;
+    /// A null `button` sets the null button.
+    void SetTaskbarButton(const std::shared_ptr<platform::TaskbarButton>& button);
     // Set once: a second call is ignored and the first service stays.
     void SetSignalSlotController(const std::shared_ptr<common::SignalSlotController>& controller);
     void SetShortcutsController(const std::shared_ptr<common::ShortcutsController>& controller);
