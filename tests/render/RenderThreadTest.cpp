@@ -162,9 +162,8 @@ TEST_F(ThreadTest, StartsOnlyAfterBothReadinessSteps)
 TEST_F(ThreadTest, ContextFailureStopsTheThreadAndIsReportedOnce)
 {
     QThread* gui = QThread::currentThread();
-    qvtl::gl::QvRenderContext::SetMakeCurrentFunctionForTesting([gui](QOpenGLContext* c, QSurface* s) {
-        return QThread::currentThread() == gui && c->makeCurrent(s);
-    });
+    qvtl::gl::QvRenderContext::SetMakeCurrentFunctionForTesting(
+        [gui](QOpenGLContext* c, QSurface* s) { return QThread::currentThread() == gui && c->makeCurrent(s); });
     struct Restore {
         ~Restore() { qvtl::gl::QvRenderContext::SetMakeCurrentFunctionForTesting(nullptr); }
     } restore;
@@ -353,10 +352,11 @@ TEST_F(ThreadTest, EffectRuntimeHearsBeginRenderEnd)
     ASSERT_TRUE(thread.AddJob(std::make_shared<RenderSnapshotJob>(manager, project, 2, nullptr, shot, 0, request)));
     EXPECT_FALSE(thread.Wait());
     EXPECT_EQ(delivered, 1);
-    EXPECT_EQ(manager->Calls(), (std::vector<Call>{{Call::Renderer, true, false},
-                                                   {Call::BeginBlockingRender},
-                                                   {Call::Project, true, false},
-                                                   {Call::Project, false, false},
-                                                   {Call::EndBlockingRender}}));
+    EXPECT_EQ(manager->Calls(),
+              (std::vector<Call>{{Call::Renderer, true, false},
+                                 {Call::BeginBlockingRender},
+                                 {Call::Project, true, false},
+                                 {Call::Project, false, false},
+                                 {Call::EndBlockingRender}}));
     EXPECT_FALSE(manager->CurrentProject()) << "the render's project is left";
 }

@@ -1,5 +1,5 @@
-#include "engines/ledra/project/Project.h"
 #include "engines/zelk/PluginManager.h"
+#include "engines/ledra/project/Project.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +21,13 @@ TEST(ZelkPluginManager, RecordsWhatItIsToldInOrder)
     manager->SetProject(project, true);
     manager->SetProject(nullptr, false);
     manager->EndBlockingRender();
-    EXPECT_EQ(manager->Calls(), (std::vector<Call>{{Call::Renderer, true, false},
-                                                   {Call::Project, true, false},
-                                                   {Call::BeginBlockingRender},
-                                                   {Call::Project, true, true},
-                                                   {Call::Project, false, false},
-                                                   {Call::EndBlockingRender}}));
+    EXPECT_EQ(manager->Calls(),
+              (std::vector<Call>{{Call::Renderer, true, false},
+                                 {Call::Project, true, false},
+                                 {Call::BeginBlockingRender},
+                                 {Call::Project, true, true},
+                                 {Call::Project, false, false},
+                                 {Call::EndBlockingRender}}));
     EXPECT_FALSE(manager->CurrentProject());
     manager->SetProject(project);
     EXPECT_EQ(manager->CurrentProject(), project);
