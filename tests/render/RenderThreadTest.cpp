@@ -47,7 +47,7 @@ public:
         : m_body(std::move(body))
     {
     }
-    void Execute(const std::shared_ptr<kesp::glarn::Glarn>&) override { m_body(); }
+    void Run(const std::shared_ptr<kesp::glarn::Glarn>&) override { m_body(); }
 
 private:
     std::function<void()> m_body;
