@@ -22,6 +22,7 @@
 #include "render/GlarnThread.h"
 #include "render/RenderResult.h"
 #include "render/TimelineFrameCache.h"
+#include "sequence/SequenceModel.h"
 #include "viewer/TimelineProxies.h"
 
 #include <GL/glew.h>
@@ -410,4 +411,49 @@ TEST_F(ViewerRenderTest, LastNonZeroFindErrorIsReported)
         EXPECT_EQ(cacheError[0][0].toInt(), row.reported);
         thread.WithFrameCache([](TimelineFrameCache& cache) { cache.SetFindFunctionForTesting(nullptr); });
     }
+}
+
+// A sequence view always asks the frame cache and, finding nothing, renders the sequence; a
+// layer view renders the layer's own content and never asks.
+TEST_F(ViewerRenderTest, SequenceAndLayerViews)
+{
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    CacheAnswers answers;
+    thread.WithFrameCache([&](TimelineFrameCache& cache) { cache.SetFindFunctionForTesting(answers.Function()); });
+    QSignalSpy completed(&thread, &GlarnThread::RenderCompleted);
+
+    auto sequenceProxy =
+        MakeSequenceProxy(kesp::ui::sequence::SequenceModel::Create(document), project->Sequence(), nullptr);
+    sequenceProxy->RecreateView(kWidth, kHeight, 1);
+    sequenceProxy->SetCamera(kesp::glarn::GlarnCamera::CreateDefaultCamera(kWidth, kHeight, 1.0));
+    auto sequenceJob = std::make_shared<RenderSequenceViewJob>(plugins, project->Sequence()->ID(), 0, sequenceProxy);
+    ASSERT_TRUE(thread.AddJob(sequenceJob));
+    EXPECT_FALSE(thread.Wait());
+    EXPECT_EQ(answers.lookups.load(), 1) << "even with a camera of its own";
+    ASSERT_EQ(completed.count(), 1);
+    EXPECT_EQ(completed[0][0].value<qvtl::QvID>(), sequenceJob->viewId);
+    const auto sequenceResult = thread.GetRenderResult(sequenceJob->viewId, kWidth, kHeight, false);
+    ASSERT_TRUE(sequenceResult);
+    EXPECT_EQ(sequenceResult->viewKind, 0);
+
+    auto layerProxy = MakeLayerProxy(model, nullptr);
+    layerProxy->SetLayer(plane);
+    layerProxy->RecreateView(kWidth, kHeight, 1);
+    ASSERT_TRUE(
+        thread.AddJob(std::make_shared<RenderLayerViewJob>(plugins, plane->ID(), shot->ID(), 0, 1, layerProxy)));
+    EXPECT_FALSE(thread.Wait());
+    EXPECT_EQ(answers.lookups.load(), 1) << "a layer view never asks";
+    ASSERT_EQ(completed.count(), 2);
+    const qvtl::QvID layerView = ViewId(*layerProxy);
+    EXPECT_EQ(completed[1][0].value<qvtl::QvID>(), layerView);
+    const auto layerResult = thread.GetRenderResult(layerView, kWidth, kHeight, false);
+    ASSERT_TRUE(layerResult);
+    EXPECT_EQ(layerResult->viewKind, 2);
+    const Pixels shown = Copied(thread, layerView);
+    EXPECT_EQ(PixelAt(shown, kWidth, kWidth / 2, kHeight / 2), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(shown, kWidth, 2, 2), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_FALSE(thread.GetRenderResult(sequenceJob->viewId, kWidth, kHeight, false))
+        << "the sequence view was left out of the latest job";
 }
