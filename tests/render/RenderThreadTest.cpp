@@ -13,6 +13,7 @@
 #include "engines/ledra/testing/OfflineMediaBackend.h"
 #include "engines/ledra/testing/OfflineMediaReader.h"
 #include "engines/zelk/PluginManager.h"
+#include "platform/ComInit.h"
 #include "qvtl/gl/QvRenderContext.h"
 #include "qvtl/gl/QvTexture.h"
 #include "render/GlarnJob.h"
@@ -157,36 +158,58 @@ TEST_F(ThreadTest, StartsOnlyAfterBothReadinessSteps)
     EXPECT_EQ(thread.Engine()->OfflineMediaImage().pixelColor(1, 1), QColor(Qt::red)) << "handed over once";
 }
 
-// A thread that cannot make its context current stops: one RenderException (1282 with the
-// context's text), later jobs dropped, Wait returns false instead of blocking for ever.
-TEST_F(ThreadTest, ContextFailureStopsTheThreadAndIsReportedOnce)
+// A thread whose body cannot start (its context cannot be made current, or COM cannot be
+// initialised) stops: one RenderException (1282 with the failure's text), later jobs dropped, Wait
+// returns false instead of blocking for ever, and the context comes back to the GUI thread.
+TEST_F(ThreadTest, BodyFailureStopsTheThreadAndIsReportedOnce)
 {
+    struct Row {
+        const char* what;
+        std::function<void(bool)> fail;
+        const char* text;
+    };
     QThread* gui = QThread::currentThread();
-    qvtl::gl::QvRenderContext::SetMakeCurrentFunctionForTesting(
-        [gui](QOpenGLContext* c, QSurface* s) { return QThread::currentThread() == gui && c->makeCurrent(s); });
-    struct Restore {
-        ~Restore() { qvtl::gl::QvRenderContext::SetMakeCurrentFunctionForTesting(nullptr); }
-    } restore;
-    {
-        zdtest::StartedThread started(plugins);
-        GlarnThread& thread = *started.thread;
+    const Row rows[] = {
+        {"context",
+         [gui](bool on) {
+             qvtl::gl::QvRenderContext::SetMakeCurrentFunctionForTesting(
+                 on ? qvtl::gl::QvRenderContext::MakeCurrentFunction([gui](QOpenGLContext* c, QSurface* s) {
+                     return QThread::currentThread() == gui && c->makeCurrent(s);
+                 })
+                    : nullptr);
+         },
+         "Unable to set current GL context (0)"},
+        {"COM", [](bool on) { kesp::platform::ComInit::SetForceFailure(on); }, "COM not initialized"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        struct Restore {
+            const Row& row;
+            ~Restore() { row.fail(false); }
+        } restore{row};
+        auto thread = std::make_shared<GlarnThread>(context, nullptr, false);
+        row.fail(true);
         std::vector<std::pair<int, std::string>> reports;
-        QObject::connect(&thread, &GlarnThread::RenderException, [&](const qvtl::gl::QvGLexception& error) {
+        QObject::connect(thread.get(), &GlarnThread::RenderException, [&](const qvtl::gl::QvGLexception& error) {
             reports.emplace_back(error.ErrorCode(), error.what());
         });
+        thread->SetOfflineMediaImage(QImage());
+        thread->SetPluginManager(plugins);
         std::atomic<int> ran{0};
-        thread.AddJob(std::make_shared<CallJob>([&] { ++ran; }));
+        thread->AddJob(std::make_shared<CallJob>([&] { ++ran; }));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 30000));
-        EXPECT_FALSE(thread.IsRunning());
-        EXPECT_FALSE(thread.AddJob(std::make_shared<CallJob>([&] { ++ran; })));
-        EXPECT_FALSE(thread.Wait());
-        EXPECT_FALSE(thread.AddJob(ShotJob(0)));
+        EXPECT_FALSE(thread->IsRunning());
+        EXPECT_FALSE(thread->AddJob(std::make_shared<CallJob>([&] { ++ran; })));
+        EXPECT_FALSE(thread->Wait());
+        EXPECT_FALSE(thread->AddJob(ShotJob(0)));
         QCoreApplication::processEvents();
-        EXPECT_EQ(reports, (std::vector<std::pair<int, std::string>>{{1282, "Unable to set current GL context (0)"}}));
+        EXPECT_EQ(reports, (std::vector<std::pair<int, std::string>>{{1282, row.text}}));
         EXPECT_EQ(ran.load(), 0);
+        row.fail(false);
+        thread.reset();
+        // The destructor released the engine in the returned context and went back to ours.
+        EXPECT_EQ(QOpenGLContext::currentContext(), context->Context());
     }
-    // The context came back to the GUI thread and the destructor released the engine in it.
-    EXPECT_EQ(QOpenGLContext::currentContext(), context->Context());
 }
 
 // A call the render thread makes to the GUI thread while the GUI thread is blocked in Wait is
