@@ -27,6 +27,7 @@
 
 #include <GL/glew.h>
 
+#include <QSemaphore>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -456,4 +457,48 @@ TEST_F(ViewerRenderTest, SequenceAndLayerViews)
     EXPECT_EQ(PixelAt(shown, kWidth, 2, 2), (std::array<int, 4>{0, 0, 0, 255}));
     EXPECT_FALSE(thread.GetRenderResult(sequenceJob->viewId, kWidth, kHeight, false))
         << "the sequence view was left out of the latest job";
+}
+
+namespace {
+
+/// Holds a cache render at its begin notification until the test lets it go.
+class HoldingPluginManager : public zdtest::RecordingPluginManager {
+public:
+    void BeginBlockingRender() override
+    {
+        Record("begin");
+        entered.release();
+        release.acquire();
+    }
+    QSemaphore entered;
+    QSemaphore release;
+};
+
+} // namespace
+
+// A cache render records whether the project was modified when it was accepted; cancelling it
+// while it runs leaves nothing inserted, and the engine's cancel flag is cleared afterwards.
+TEST_F(ViewerRenderTest, CancelledCacheRenderInsertsNothing)
+{
+    auto holding = std::make_shared<HoldingPluginManager>();
+    zdtest::StartedThread started(holding);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    thread.SetProjectModifiedTest([] { return true; });
+    auto proxy = Proxy(0);
+    QSignalSpy inserted(&thread, &GlarnThread::CacheFrameInserted);
+    QSignalSpy manual(&thread, &GlarnThread::ReadyToManualCache);
+    const auto job = std::make_shared<RenderCompositionViewJob>(holding, shot->ID(), 5, proxy, 1);
+    ASSERT_TRUE(thread.AddJob(job));
+    EXPECT_TRUE(job->BackgroundRender()->projectModified);
+    ASSERT_TRUE(holding->entered.tryAcquire(1, 10000));
+    EXPECT_TRUE(thread.IsBackgroundRunning());
+    thread.CancelBackgroundRender();
+    EXPECT_TRUE(thread.Engine()->IsRenderCancelled());
+    holding->release.release();
+    thread.Wait();
+    ASSERT_EQ(manual.count(), 1);
+    EXPECT_EQ(manual[0][1].toInt(), 0) << "no insert was tried";
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_FALSE(thread.Engine()->IsRenderCancelled()) << "cleared by the queued job";
 }
