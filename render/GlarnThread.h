@@ -129,8 +129,8 @@ public:
 
     /// True on the render thread (any thread).
     bool IsRenderThread() const;
-    /// Runs `call` on the GUI thread and returns when it has run (at once when called there). Served also
-    /// while the GUI thread is blocked in `Wait`.
+    /// Runs `call` on the GUI thread and returns when it has run (at once when called there).
+    /// Served also while the GUI thread is blocked in `Wait`.
     void CallOnGuiThread(const std::function<void()>& call);
 
     bool IsRunning() const;
@@ -143,7 +143,8 @@ public:
     const std::shared_ptr<qvtl::gl::QvRenderContext>& RenderContext() const { return m_context; }
 
     /// The view's published frame when its texture is exactly width x height and it comes from an
-    /// editing view exactly when `editingView` is true; else empty. Any thread.
+    /// editing view exactly when `editingView` is true; else empty. Any thread. The texture is only
+    /// read: the render thread never draws into a published one.
     std::shared_ptr<RenderResult> GetRenderResult(const qvtl::QvID& viewId, int width, int height,
                                                   bool editingView) const;
     /// Draws the view's latest frame into `targetTexture` through the caller's frame buffer, shader
