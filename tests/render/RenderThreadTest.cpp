@@ -336,21 +336,24 @@ TEST_F(ThreadTest, AutomaticCachingFiresAfterTheDelayThenEvery500Ms)
     EXPECT_FALSE(spy.wait(kDelay * 2)) << "nothing before a render has ended";
 
     QElapsedTimer clock;
+    clock.start();
+    qint64 ended = -1;
     std::vector<qint64> fired;
+    // The end of a render is reported (CacheError) just before the timer starts, so times taken
+    // from it are at least the timer's own. Qt's coarse timers may fire up to 5% early.
+    QObject::connect(&thread, &GlarnThread::CacheError, [&] { ended = clock.elapsed(); });
     QObject::connect(&thread, &GlarnThread::ReadyToAutoCache, [&] { fired.push_back(clock.elapsed()); });
     ASSERT_TRUE(thread.AddJob(ShotJob(1)));
     thread.Wait();
-    // The timer was started inside Wait, so these times are at most the real ones. Qt's coarse
-    // timers may fire up to 5% early.
-    clock.start();
     for (int i = 0; i < 100 && fired.size() < 3; ++i)
         spy.wait(1000);
+    ASSERT_GE(ended, 0);
     ASSERT_GE(fired.size(), 3u);
-    EXPECT_GE(fired[0], kDelay * 95 / 100);
+    EXPECT_GE(fired[0] - ended, kDelay * 95 / 100);
     EXPECT_GE(fired[1] - fired[0], 500 * 95 / 100);
     EXPECT_GE(fired[2] - fired[1], 500 * 95 / 100);
 
-    // An accepted render stops it; turning caching off keeps it stopped.
+    // Turned off, it stays quiet.
     thread.SetAutoCacheEnabled(false);
     const auto count = fired.size();
     EXPECT_FALSE(spy.wait(kDelay * 3));
