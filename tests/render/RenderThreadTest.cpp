@@ -3,6 +3,7 @@
 // sleeps and wakes, progress and automatic caching. A real thread, real timers, Mesa under Xvfb.
 
 #include "support/GLTestContext.h"
+#include "support/QtTestEnvironment.h"
 #include "support/ShotModelFixture.h"
 
 #include "RenderThreadDoubles.h"
@@ -385,4 +386,31 @@ TEST_F(ThreadTest, EffectRuntimeHearsBeginRenderEnd)
                                  {Call::Project, false, false},
                                  {Call::EndBlockingRender}}));
     EXPECT_FALSE(manager->CurrentProject()) << "the render's project is left";
+}
+
+// A viewer render that fails with any other exception (the layer view's "ID not found") is
+// logged, ends like any render (busy cleared, the pending render accepted) and counts as no frame.
+TEST_F(ThreadTest, ViewerRenderFailingOtherwiseEndsCleanly)
+{
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    std::atomic<int> calls{0};
+    thread.SetViewRenderer([&](ConcurrentRenderJob&, const std::shared_ptr<kesp::glarn::Glarn>&) -> bool {
+        if (calls++ == 0)
+            throw std::invalid_argument("ID not found");
+        return true;
+    });
+    QSignalSpy exceptions(&thread, &GlarnThread::ReadyToHandleRenderException);
+    {
+        zdtest::ExpectQtMessage expected("ID not found");
+        ASSERT_TRUE(thread.AddJob(ShotJob(1)));
+        EXPECT_TRUE(thread.Wait()) << "no frame";
+        EXPECT_EQ(expected.Count(), 1);
+    }
+    EXPECT_FALSE(thread.IsBusy());
+    EXPECT_EQ(exceptions.count(), 0) << "not an OpenGL or memory error";
+    ASSERT_TRUE(thread.AddJob(ShotJob(2)));
+    EXPECT_FALSE(thread.Wait());
+    EXPECT_EQ(calls.load(), 2);
 }
