@@ -63,7 +63,7 @@ public:
 };
 
 struct Scene {
-    explicit Scene(double ratio)
+    explicit Scene(double ratio, int selected = kControls)
     {
         using namespace kesp::ledra;
         document = std::make_shared<kesp::ui::common::KespDocument>();
@@ -99,10 +99,10 @@ struct Scene {
         proxy->ActiveViewState().zoom = 0.5 * ratio;
         manager = std::make_shared<ControlManager>(proxy);
         for (int i = 0; i < kControls; ++i) {
-            auto object = std::make_shared<TimelineObject>(TimelineObject::Object(
-                std::static_pointer_cast<kesp::ledra::AbstractLayer>(layers[i])));
+            auto object = std::make_shared<TimelineObject>(
+                TimelineObject::Object(std::static_pointer_cast<kesp::ledra::AbstractLayer>(layers[i])));
             auto control = std::make_shared<HandleControl>(manager, object);
-            control->setSelected(true);
+            control->setSelected(i < selected);
             if (i < kSelectedLayers)
                 control->AddPropertyModifier(PropertyModifier::CreateForObject(
                     "position", QStringLiteral("Position"), layers[i]->ID(), object->DataType(), proxy));
@@ -156,9 +156,8 @@ void BM_ControlAtMissing1000(benchmark::State& state)
     Scene scene(ratio);
     for (auto _ : state)
         ControlAtMiss(scene, state, ratio);
-    state.counters["per_control_us"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kControls,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_control_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * kControls,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ControlAtMissing1000)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
@@ -167,7 +166,7 @@ const float kSpatial[3] = {0.5f, -0.25f, 0.0f};
 
 void BM_ApplyDelta20Of1000(benchmark::State& state)
 {
-    Scene scene(1.0);
+    Scene scene(1.0, kSelectedLayers);
     PropertyModifier::BeginEdit("position", 0, scene.manager);
     for (auto _ : state)
         PropertyModifier::ApplyDelta("position", kPlanar, kSpatial, 0, scene.manager);
@@ -206,12 +205,12 @@ void BM_Goals(benchmark::State& state)
             benchmark::State* unused = &state;
             (void)unused;
             controlAt[r - 1] = MedianMicroseconds(101, [&] {
-                benchmark::DoNotOptimize(scene.manager->ControlAt(static_cast<int>(900 * r), static_cast<int>(270 * r),
-                                                                  ControlManager::FilterActive
-                                                                      | ControlManager::FilterSelected));
+                benchmark::DoNotOptimize(
+                    scene.manager->ControlAt(static_cast<int>(900 * r), static_cast<int>(270 * r),
+                                             ControlManager::FilterActive | ControlManager::FilterSelected));
             });
         }
-        Scene scene(1.0);
+        Scene scene(1.0, kSelectedLayers);
         PropertyModifier::BeginEdit("position", 0, scene.manager);
         // Warm the merged command up to its 20 records first.
         PropertyModifier::ApplyDelta("position", kPlanar, kSpatial, 0, scene.manager);

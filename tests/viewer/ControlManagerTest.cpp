@@ -165,9 +165,8 @@ TEST_F(ControlManagerTest, TipShowsAfterHoverAndAnyPressHidesIt)
     EXPECT_TRUE(tip->isVisible());
 
     manager->MousePress(At(10, 10), qvtl::QvID::Null());
-    QTRY_VERIFY_WITH_TIMEOUT(!kesp::ui::common::TipLabel::Instance()
-                                 || !kesp::ui::common::TipLabel::Instance()->isVisible(),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !kesp::ui::common::TipLabel::Instance() || !kesp::ui::common::TipLabel::Instance()->isVisible(), 5000);
 
     // A press before the delay ends keeps the tip from showing at all.
     manager->MouseRelease(At(10, 10));

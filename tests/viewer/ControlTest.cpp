@@ -210,7 +210,8 @@ TEST_F(ControlTest, SizesScaleWithTheDevicePixelRatio)
         int marker;
         float handle;
     };
-    for (const Row& row : {Row{1.0, 6, 16, 4.0f}, Row{1.25, 7, 20, 5.0f}, Row{1.5, 9, 24, 6.0f}, Row{2.0, 12, 32, 8.0f}}) {
+    for (const Row& row :
+         {Row{1.0, 6, 16, 4.0f}, Row{1.25, 7, 20, 5.0f}, Row{1.5, 9, 24, 6.0f}, Row{2.0, 12, 32, 8.0f}}) {
         BuildLayers(1, row.ratio);
         auto control = AddControl(layer, 1002, 601, QRect());
         EXPECT_EQ(control->HandleHitSize(), row.hit) << row.ratio;

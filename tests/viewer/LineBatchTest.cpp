@@ -35,8 +35,8 @@ protected:
         resources.vertexCache = cache;
         resources.vertexArray = vertexArray;
         manager->SetDrawResources(resources);
-        target = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, kSize, kSize, GL_RGBA,
-                                                       GL_UNSIGNED_BYTE);
+        target =
+            std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE);
         frameBuffer = qvtl::gl::QvFrameBuffer::Create();
         glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->Name());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->Name(), 0);

@@ -31,8 +31,8 @@ protected:
         auto control = AddControl(l, 1002, 601, QRect());
         control->setSelected(true);
         const auto object = ObjectOf(l);
-        control->AddPropertyModifier(
-            PropertyModifier::CreateForObject("position", QStringLiteral("Position"), l->ID(), object->DataType(), proxy));
+        control->AddPropertyModifier(PropertyModifier::CreateForObject("position", QStringLiteral("Position"), l->ID(),
+                                                                       object->DataType(), proxy));
         return control;
     }
     QUndoStack* Stack() { return document->CommandProcessor().UndoStack(); }
@@ -98,8 +98,8 @@ TEST_F(PropertyModifierTest, AModifierOfAnUnknownObjectWritesNothing)
 {
     BuildLayers(1);
     const int entriesBefore = Stack()->count();
-    auto modifier = PropertyModifier::CreateForObject("position", QStringLiteral("Position"), qvtl::QvID::Generate(),
-                                                      1500, proxy);
+    auto modifier =
+        PropertyModifier::CreateForObject("position", QStringLiteral("Position"), qvtl::QvID::Generate(), 1500, proxy);
     EXPECT_TRUE(modifier->ObjectHolder().empty());
     modifier->SetValue(kesp::ledra::PropertyValue(Point3{1, 2, 3}));
     EXPECT_EQ(Stack()->count(), entriesBefore);
@@ -139,8 +139,8 @@ TEST_F(PropertyModifierTest, AdaptersFollowKindProxyAndClipWindow)
     modelObject->SetClipWindow(true);
     EXPECT_TRUE(
         std::dynamic_pointer_cast<Model3DClipWindowTransformAnimation>(CreateObjectAnimation(modelObject, proxy)));
-    EXPECT_TRUE(std::dynamic_pointer_cast<Model3DClipWindowTransformAnimation>(
-        CreateObjectAnimation(modelObject, layerProxy)));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<Model3DClipWindowTransformAnimation>(CreateObjectAnimation(modelObject, layerProxy)));
     EXPECT_TRUE(CreateObjectAnimation(modelObject, proxy)->is3D());
 }
 
@@ -160,8 +160,8 @@ TEST_F(PropertyModifierTest, ClipEyeMatrixMapsTheFlatTimelineOntoTheView)
     kesp::ledra::PanelRenderState::State state;
     state.zoom = 0.5;
     const int viewSize[2] = {800, 600};
-    const auto m = ClipEyeMatrix(shot->Settings(), state, proxy->View()->Canvas(), nullptr, viewSize, 1920, 1080, 1.0,
-                                 1.0);
+    const auto m =
+        ClipEyeMatrix(shot->Settings(), state, proxy->View()->Canvas(), nullptr, viewSize, 1920, 1080, 1.0, 1.0);
     // Eye space is centred on the timeline: its origin is the view's centre, and the timeline's
     // corner lies half its size away at zoom 0.5.
     const auto centre = m.TransformPoint(Point3{0, 0, 0});
@@ -171,5 +171,6 @@ TEST_F(PropertyModifierTest, ClipEyeMatrixMapsTheFlatTimelineOntoTheView)
     EXPECT_NEAR(corner.x, 400.0f + 480.0f, 1e-3f);
     EXPECT_NEAR(corner.y, 300.0f + 270.0f, 1e-3f);
     // No width: the orthographic step is left out.
-    EXPECT_NO_THROW(ClipEyeMatrix(shot->Settings(), state, proxy->View()->Canvas(), nullptr, viewSize, 0, 1080, 1.0, 1.0));
+    EXPECT_NO_THROW(
+        ClipEyeMatrix(shot->Settings(), state, proxy->View()->Canvas(), nullptr, viewSize, 0, 1080, 1.0, 1.0));
 }

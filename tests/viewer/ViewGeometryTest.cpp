@@ -241,7 +241,8 @@ protected:
         proxy->RecreateView(800, 600, 1);
         proxy->View()->Canvas()->Update(1920, 1080, 1);
         proxy->ActiveViewState().zoom = 0.5;
-        object = std::make_shared<TimelineObject>(TimelineObject::Object(std::shared_ptr<kesp::ledra::AbstractLayer>(layer)));
+        object = std::make_shared<TimelineObject>(
+            TimelineObject::Object(std::shared_ptr<kesp::ledra::AbstractLayer>(layer)));
     }
     std::shared_ptr<AbstractObjectAnimation> Animation(const Matrix4f& world, bool threeD = false, int w = 0, int h = 0)
     {
@@ -320,4 +321,31 @@ TEST_F(ObjectMappingTest, ViewStatesKeepTheirAnchorAlignmentAndPickFlag)
     const auto centre = MapPoint(400, 300, ViewParametersOf(*proxy));
     EXPECT_DOUBLE_EQ(centre.x, 960 + 12.5);
     EXPECT_DOUBLE_EQ(centre.y, 540 - 4.0);
+}
+
+TEST(ViewGeometry, CanvasToViewMatrixIsTheProductOfItsSteps)
+{
+    using M = ViewMatrix;
+    auto translate = [](double x, double y) {
+        M t;
+        t[12] = x;
+        t[13] = y;
+        return t;
+    };
+    const float pans[][2] = {{0, 0}, {33.25f, -12.5f}, {-7, 1e4f}};
+    const float anchors[][2] = {{0, 0}, {100, -40}, {0.1f, 0.7f}};
+    for (const auto& pan : pans)
+        for (const auto& anchor : anchors)
+            for (double aspect : {1.0, 0.9, 2.0})
+                for (float zoom : {0.5f, 1.5f, 0.015f}) {
+                    M expected = translate(801 * 0.5f, 599 * 0.5f);
+                    expected *= translate(pan[0], pan[1]);
+                    M s;
+                    s[0] = static_cast<float>(aspect) * zoom;
+                    s[5] = zoom;
+                    expected *= s;
+                    expected *= translate(-anchor[0], -anchor[1]);
+                    expected *= translate(1919 * -0.5f, 1081 * -0.5f);
+                    EXPECT_EQ(CanvasToViewMatrix(801, 599, 1919, 1081, pan, zoom, aspect, anchor), expected);
+                }
 }

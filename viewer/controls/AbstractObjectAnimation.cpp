@@ -19,10 +19,7 @@ AbstractObjectAnimation::AbstractObjectAnimation(const std::shared_ptr<TimelineO
 
 AbstractObjectAnimation::~AbstractObjectAnimation() = default;
 
-AbstractObjectAnimation::Matrix4f AbstractObjectAnimation::transformAtTime(int, int) const
-{
-    return parentTransform();
-}
+AbstractObjectAnimation::Matrix4f AbstractObjectAnimation::transformAtTime(int, int) const { return parentTransform(); }
 
 ledra::PropertyValue AbstractObjectAnimation::ValueAtTime(const char* name) const
 {

@@ -128,9 +128,14 @@ bool Control::isActive() const
     const auto proxy = TimelineProxy();
     if (proxy) {
         const bool nonCameraView = proxy->ActiveViewStateConst().viewType > 1;
-        bool hasCamera = proxy->ActiveCameraLayer() != nullptr;
-        if (!hasCamera && proxy->ProxyType() == 0)
-            hasCamera = ParentComposition() != nullptr;
+        // The camera search walks the shot's layers; the adapters only ask it of 3D objects in
+        // the camera views, so it is made only there.
+        bool hasCamera = false;
+        if (!nonCameraView && d->animation->is3D()) {
+            hasCamera = proxy->ActiveCameraLayer() != nullptr;
+            if (!hasCamera && proxy->ProxyType() == 0)
+                hasCamera = ParentComposition() != nullptr;
+        }
         if (!d->animation->isShownInView(nonCameraView, hasCamera))
             return false;
     }

@@ -77,13 +77,14 @@ void CloseTipNow()
     }
 }
 
+// The cheap flags first: the active test reads the object's time and the view.
 bool PassesFilters(const Control& control, int filters)
 {
-    if ((filters & ControlManager::FilterActive) && !control.isActive())
-        return false;
     if ((filters & ControlManager::FilterSelected) && !control.isSelected())
         return false;
     if ((filters & ControlManager::FilterSelectableByClick) && !control.SelectableByClick())
+        return false;
+    if ((filters & ControlManager::FilterActive) && !control.isActive())
         return false;
     return true;
 }
@@ -99,13 +100,12 @@ bool ChildSubtreePressed(const Control& control)
 
 std::shared_ptr<qvtl::gl::QvTexture> UploadImage(const QString& path, double ratio)
 {
-    const QImage image = common::KespApplication::LoadPixmap(path, ratio).toImage().convertToFormat(
-        QImage::Format_ARGB32);
+    const QImage image =
+        common::KespApplication::LoadPixmap(path, ratio).toImage().convertToFormat(QImage::Format_ARGB32);
     if (image.isNull())
         return nullptr;
     return std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA, image.width(), image.height(), GL_BGRA,
-                                                 GL_UNSIGNED_BYTE, image.bytesPerLine(), image.constBits(),
-                                                 GL_NEAREST);
+                                                 GL_UNSIGNED_BYTE, image.bytesPerLine(), image.constBits(), GL_NEAREST);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/ClipWindowLayer.h"
+#include "engines/ledra/layers/LayerContainer.h"
 #include "engines/ledra/project/Project.h"
 #include "viewer/TimelineObject.h"
 
@@ -32,10 +33,19 @@ std::shared_ptr<ledra::AbstractLayer> LayerAnimation::Layer() const { return m_l
 bool LayerAnimation::isAlive() const
 {
     const auto layer = Layer();
-    const auto project = Project();
-    if (!layer || !project)
+    if (!layer)
         return false;
-    const ledra::FrameNumber frame = layer->RelativeTimeToGlobalFrame(currentTime(), project->Assets());
+    // The playhead's own time mapped back to the shot is the shot's playhead frame, which the
+    // holder answers without a search of the project's assets.
+    ledra::FrameNumber frame = 0;
+    if (const auto container = layer->ParentContainer()) {
+        frame = container->LayerPlayheadFrame();
+    } else {
+        const auto project = Project();
+        if (!project)
+            return false;
+        frame = layer->RelativeTimeToGlobalFrame(currentTime(), project->Assets());
+    }
     return frame >= layer->StartFrame() && frame < layer->EndFrame();
 }
 
@@ -123,10 +133,12 @@ AbstractObjectAnimation::Matrix4f LayerAnimation::worldTransform() const
 int LayerAnimation::currentTime() const
 {
     const auto layer = Layer();
-    const auto project = Project();
     if (!layer)
         return 0;
-    return project ? layer->PlayheadRelativeTime(project->Assets()) : layer->PlayheadRelativeTime();
+    if (layer->ParentContainer())
+        return layer->PlayheadRelativeTime();
+    const auto project = Project();
+    return project ? layer->PlayheadRelativeTime(project->Assets()) : 0;
 }
 
 bool LayerAnimation::hasParent() const

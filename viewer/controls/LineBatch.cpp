@@ -56,8 +56,7 @@ void LineBatch::DrawPass(const std::vector<float>& vertices, unsigned int primit
     const auto table = document ? document->ShaderProgramTable() : nullptr;
     if (!manager || !table)
         return;
-    const auto buffer =
-        manager->UploadVertices(static_cast<int>(vertices.size() * sizeof(float)), vertices.data());
+    const auto buffer = manager->UploadVertices(static_cast<int>(vertices.size() * sizeof(float)), vertices.data());
     if (!buffer)
         return;
     const double ratio = proxy->DevicePixelRatio();
@@ -69,8 +68,8 @@ void LineBatch::DrawPass(const std::vector<float>& vertices, unsigned int primit
     shift[12] = 0.5f + offset;
     shift[13] = 0.5f - offset;
     m *= shift;
-    const int index = wide ? qvtl::gl::QvShaderProgramTable::LineWidthColorRGBA
-                           : qvtl::gl::QvShaderProgramTable::ColorRGBA;
+    const int index =
+        wide ? qvtl::gl::QvShaderProgramTable::LineWidthColorRGBA : qvtl::gl::QvShaderProgramTable::ColorRGBA;
     const GLuint program = table->ProgramName(index);
     glUseProgram(program);
     glUniformMatrix4fv(table->Locations(index).clipEyeMatrix, 1, GL_FALSE, m.Data());

@@ -43,8 +43,7 @@ public:
     void DrawFilled(const FillStyle& style);
 
 private:
-    void DrawPass(const std::vector<float>& vertices, unsigned int primitive, bool wide, float lineWidth,
-                  float offset);
+    void DrawPass(const std::vector<float>& vertices, unsigned int primitive, bool wide, float lineWidth, float offset);
 
     std::weak_ptr<TimelineProxy> m_proxy;
     std::weak_ptr<ControlManager> m_manager;

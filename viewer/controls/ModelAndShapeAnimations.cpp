@@ -47,8 +47,8 @@ AbstractObjectAnimation::Matrix4f Model3DTransformNodeAnimation::anchorOrientati
 }
 
 Model3DAssetInstanceAnimation::Model3DAssetInstanceAnimation(
-    const std::shared_ptr<ledra::AbstractLayer>& topLevel,
-    const std::shared_ptr<ledra::Model3DAssetInstance>& instance, const std::shared_ptr<ledra::Project>& project)
+    const std::shared_ptr<ledra::AbstractLayer>& topLevel, const std::shared_ptr<ledra::Model3DAssetInstance>& instance,
+    const std::shared_ptr<ledra::Project>& project)
     : LayerAnimation(topLevel, project)
     , m_instance(instance)
 {

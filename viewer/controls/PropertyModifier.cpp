@@ -72,8 +72,8 @@ void PropertyModifier::SetValue(const ledra::PropertyValue& value)
 {
     if (d->object.empty() || !d->model)
         return;
-    common::CommonModel::Push(d->model, new common::MergePropertyCmd(d->model, d->kind, d->object, d->name, d->label,
-                                                                      d->frame, value));
+    common::CommonModel::Push(
+        d->model, new common::MergePropertyCmd(d->model, d->kind, d->object, d->name, d->label, d->frame, value));
 }
 
 ledra::PropertyValue PropertyModifier::ValueAtTime(int frame) const
@@ -156,8 +156,7 @@ std::shared_ptr<ledra::AbstractLayer> LayerNamedByShape(const Shape& shape, cons
 
 std::shared_ptr<ledra::AbstractLayer> TopLevelLayer(const TimelineObject& object, const common::CommonModel& model)
 {
-    return boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(
-        model.TopLevelObject(object.ID(), object.DataType()));
+    return boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(model.TopLevelObject(object.ID(), object.DataType()));
 }
 
 } // namespace
@@ -174,8 +173,8 @@ std::shared_ptr<AbstractObjectAnimation> CreateObjectAnimation(const std::shared
     const int proxyType = proxy->ProxyType();
     switch (kind) {
     case 1203: {
-        const auto visual = std::dynamic_pointer_cast<ledra::VisualObject>(
-            Alternative<ledra::AbstractSequenceObject>(*object));
+        const auto visual =
+            std::dynamic_pointer_cast<ledra::VisualObject>(Alternative<ledra::AbstractSequenceObject>(*object));
         if (!visual)
             throw boost::bad_get();
         return std::make_shared<VisualObjectAnimation>(visual, project);

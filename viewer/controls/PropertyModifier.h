@@ -2,8 +2,8 @@
 
 #include "engines/ledra/properties/PropertyValue.h"
 #include "engines/ledra/view/PanelRenderState.h"
-#include "qvtl/matl/QvMatrix.h"
 #include "qvtl/QvID.h"
+#include "qvtl/matl/QvMatrix.h"
 
 #include <QString>
 

@@ -22,24 +22,6 @@ using Point3d = qvtl::matl::QvPoint<3, double>;
 using Point3f = qvtl::matl::QvPoint<3, float>;
 using Matrix4f = qvtl::matl::QvMatrix4_32f;
 
-void Translate(ViewMatrix& m, double x, double y, double z)
-{
-    ViewMatrix t;
-    t[12] = x;
-    t[13] = y;
-    t[14] = z;
-    m *= t;
-}
-
-void Scale(ViewMatrix& m, double x, double y, double z)
-{
-    ViewMatrix s;
-    s[0] = x;
-    s[5] = y;
-    s[10] = z;
-    m *= s;
-}
-
 void Cross(const float a[3], const float b[3], float out[3])
 {
     out[0] = a[1] * b[2] - a[2] * b[1];
@@ -81,12 +63,17 @@ const char* const kObjectInverseError =
 ViewMatrix CanvasToViewMatrix(int viewWidth, int viewHeight, int canvasWidth, int canvasHeight, const float pan[2],
                               float zoom, double pixelAspect, const float zoomAnchor[2])
 {
+    // The product translate(view centre) x translate(pan) x scale x translate(-anchor) x
+    // translate(-canvas centre), written out with the sums in the order the products make them.
+    const double sx = static_cast<float>(pixelAspect) * zoom;
+    const double sy = zoom;
+    const double centreX = viewWidth * 0.5f, centreY = viewHeight * 0.5f;
+    const double canvasX = canvasWidth * -0.5f, canvasY = canvasHeight * -0.5f;
     ViewMatrix m;
-    Translate(m, viewWidth * 0.5f, viewHeight * 0.5f, 0.0);
-    Translate(m, pan[0], pan[1], 0.0);
-    Scale(m, static_cast<float>(pixelAspect) * zoom, zoom, 1.0);
-    Translate(m, -zoomAnchor[0], -zoomAnchor[1], 0.0);
-    Translate(m, canvasWidth * -0.5f, canvasHeight * -0.5f, 0.0);
+    m[0] = sx;
+    m[5] = sy;
+    m[12] = sx * canvasX + (sx * -zoomAnchor[0] + (pan[0] + centreX));
+    m[13] = sy * canvasY + (sy * -zoomAnchor[1] + (pan[1] + centreY));
     return m;
 }
 
@@ -118,8 +105,8 @@ Point3d UnprojectPoint(double x, double y, double depth, int viewWidth, int view
                        int canvasHeight, const float pan[2], float zoom, double pixelAspect, const float zoomAnchor[2],
                        const ViewMatrix& clipEye)
 {
-    const Point2d c = MapPoint(x, y, viewWidth, viewHeight, canvasWidth, canvasHeight, pan, zoom, pixelAspect,
-                               zoomAnchor);
+    const Point2d c =
+        MapPoint(x, y, viewWidth, viewHeight, canvasWidth, canvasHeight, pan, zoom, pixelAspect, zoomAnchor);
     if (!clipEye.IsInvertible())
         throw std::runtime_error("Clip eye matrix could not be inverted.");
     ViewMatrix inverse = clipEye;

@@ -60,8 +60,7 @@ qvtl::matl::QvPoint<2, double> MapPoint(double x, double y, const ViewParameters
 /// MapPoint's error, then "Clip eye matrix could not be inverted.".
 qvtl::matl::QvPoint<3, double> UnprojectPoint(double x, double y, double depth, int viewWidth, int viewHeight,
                                               int canvasWidth, int canvasHeight, const float pan[2], float zoom,
-                                              double pixelAspect, const float zoomAnchor[2],
-                                              const ViewMatrix& clipEye);
+                                              double pixelAspect, const float zoomAnchor[2], const ViewMatrix& clipEye);
 qvtl::matl::QvPoint<3, double> UnprojectPoint(double x, double y, double depth, const ViewParameters& view,
                                               const ViewMatrix& clipEye);
 

@@ -196,11 +196,13 @@ bool SelectAtPoint(const std::shared_ptr<TimelineProxy>& proxy, const std::share
     const auto model = proxy->Model();
     if (chosen->ControlType() == 1048) {
         SelectObject(proxy, chosen->ObjectId(), false);
-    } else if (chosen->ControlType() == 1025 && proxy->ToolModeCode() == kTextTool && !RowOf(proxy, chosen->ObjectId())) {
+    } else if (chosen->ControlType() == 1025 && proxy->ToolModeCode() == kTextTool
+               && !RowOf(proxy, chosen->ObjectId())) {
         // A text box inside a clip: the clip is selected with the box as its sub-selection.
         std::shared_ptr<ledra::VisualObject> visual;
         if (chosen->Object()) {
-            if (const auto* clip = std::get_if<std::shared_ptr<ledra::AbstractSequenceObject>>(&chosen->Object()->GetObject()))
+            if (const auto* clip =
+                    std::get_if<std::shared_ptr<ledra::AbstractSequenceObject>>(&chosen->Object()->GetObject()))
                 visual = std::dynamic_pointer_cast<ledra::VisualObject>(*clip);
         }
         const auto row = visual ? RowOf(proxy, visual->ID()) : nullptr;
@@ -225,8 +227,7 @@ bool SelectAtPoint(const std::shared_ptr<TimelineProxy>& proxy, const std::share
         }
     } else {
         if (chosen->ControlType() == 1001) {
-            const auto& clip =
-                std::get<std::shared_ptr<ledra::AbstractSequenceObject>>(chosen->Object()->GetObject());
+            const auto& clip = std::get<std::shared_ptr<ledra::AbstractSequenceObject>>(chosen->Object()->GetObject());
             const auto visual = std::dynamic_pointer_cast<ledra::VisualObject>(clip);
             if (!visual)
                 throw boost::bad_get();
