@@ -8,9 +8,14 @@
 #include "common/CommandProcessor.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/properties/PropertyValue.h"
+#include "engines/pyxa/core/PyxaTypes.h"
+#include "engines/pyxa/parts/EmitterShape.h"
 #include "viewer/controls/LayerAnimations.h"
+#include "viewer/controls/ModelAndShapeAnimations.h"
 #include "viewer/controls/PropertyModifier.h"
 
 #include <QTest>
@@ -173,4 +178,67 @@ TEST_F(PropertyModifierTest, ClipEyeMatrixMapsTheFlatTimelineOntoTheView)
     // No width: the orthographic step is left out.
     EXPECT_NO_THROW(
         ClipEyeMatrix(shot->Settings(), state, proxy->View()->Canvas(), nullptr, viewSize, 0, 1080, 1.0, 1.0));
+}
+
+TEST_F(PropertyModifierTest, ParticleShapesAndModelItemsGetTheirAdapters)
+{
+    BuildLayers(2);
+    auto layerProxy = MakeLayerProxy(model, nullptr);
+
+    // A layer-type emitter shape moves the layer it names.
+    auto layerShape = kesp::pyxa::EmitterShape::Create(kesp::pyxa::EmitterShapeLayer);
+    layerShape->Properties()->SetStaticValue("layerID", kesp::ledra::PropertyValue(layers[1]->ID()));
+    auto shapeObject = std::make_shared<TimelineObject>(TimelineObject::Object(layerShape));
+    ASSERT_EQ(shapeObject->DataType(), 1701);
+    const auto adapter = std::dynamic_pointer_cast<LayerAnimation>(CreateObjectAnimation(shapeObject, proxy));
+    ASSERT_TRUE(adapter);
+    EXPECT_FALSE(std::dynamic_pointer_cast<EmitterShapeAnimation>(adapter));
+    EXPECT_EQ(adapter->Layer(), layers[1]);
+
+    // A name the model does not know, and a shape the model has no row for, are wrong payloads.
+    layerShape->Properties()->SetStaticValue("layerID", kesp::ledra::PropertyValue(qvtl::QvID::Generate()));
+    EXPECT_THROW(CreateObjectAnimation(shapeObject, proxy), boost::bad_any_cast);
+    auto pointShape = std::make_shared<TimelineObject>(
+        TimelineObject::Object(kesp::pyxa::EmitterShape::Create(kesp::pyxa::EmitterShapePoint)));
+    EXPECT_THROW(CreateObjectAnimation(pointShape, proxy), boost::bad_any_cast);
+
+    // 3D model items have controls only in composition views.
+    auto instance = std::make_shared<TimelineObject>(TimelineObject::Object(
+        kesp::ledra::Model3DAssetInstance::Create(qvtl::QvID::Generate(), L"Model", qvtl::QvID::Generate(), L"Root")));
+    auto node = std::make_shared<TimelineObject>(
+        TimelineObject::Object(kesp::ledra::Model3DTransformNode::Create(qvtl::QvID::Generate(), L"Group")));
+    ASSERT_EQ(instance->DataType(), 2700);
+    ASSERT_EQ(node->DataType(), 2702);
+    EXPECT_EQ(CreateObjectAnimation(instance, layerProxy), nullptr);
+    EXPECT_EQ(CreateObjectAnimation(node, layerProxy), nullptr);
+    EXPECT_THROW(CreateObjectAnimation(node, proxy), boost::bad_any_cast) << "not among the shot's rows";
+}
+
+TEST_F(PropertyModifierTest, ControlsDrawOnlyWhileActiveAndBySelection)
+{
+    BuildLayers(1);
+    class Counting : public zdtest::TestControl {
+    public:
+        using TestControl::TestControl;
+        void paintSelected() override { ++selectedPaints; }
+        void paintUnselected() override { ++unselectedPaints; }
+        int selectedPaints = 0;
+        int unselectedPaints = 0;
+    };
+    auto control = std::make_shared<Counting>(manager, ObjectOf(layer), 1002, 601);
+    control->hit = QRect(0, 0, 800, 600);
+    manager->Register(control);
+    EXPECT_EQ(manager->ControlAt(400, 300, ControlManager::FilterActive), control);
+    control->paintGL();
+    EXPECT_EQ(control->unselectedPaints, 1);
+    control->SetDrawViews({3});
+    control->paintGL();
+    EXPECT_EQ(control->unselectedPaints, 1) << "unselected controls draw only in their draw views";
+    control->setSelected(true);
+    control->paintGL();
+    EXPECT_EQ(control->selectedPaints, 1);
+    layer->SetEndFrame(0);
+    control->paintGL();
+    EXPECT_EQ(control->selectedPaints, 1) << "a layer outside its frames draws no controls";
+    EXPECT_EQ(manager->ControlAt(400, 300, ControlManager::FilterActive), nullptr);
 }

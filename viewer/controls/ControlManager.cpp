@@ -224,8 +224,30 @@ std::vector<ControlPtr> ControlManager::SortedControls(int order)
         controls.reserve(d->registered.size());
         for (const auto& weak : d->registered)
             controls.push_back(ControlPtr(weak));
-        std::sort(controls.begin(), controls.end(),
-                  [](const ControlPtr& a, const ControlPtr& b) { return a->compare(b) < 0; });
+        // Control::compare is not a strict weak order: a control without a row compares equal to
+        // every other of its priority, while those compare by row. std::sort needs one (with
+        // anything else it may read outside the range), so the controls are sorted by a total
+        // order that refines compare: priority, then the row (larger first, no row last), then
+        // the control type (larger first).
+        struct Keyed {
+            int priority;
+            int row;
+            int type;
+            ControlPtr control;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(controls.size());
+        for (const auto& control : controls)
+            keyed.push_back({control->Priority(), control->objectIndex(), control->ControlType(), control});
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            if (a.priority != b.priority)
+                return a.priority < b.priority;
+            if (a.row != b.row)
+                return a.row > b.row;
+            return a.type > b.type;
+        });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            controls[i] = std::move(keyed[i].control);
         d->sortedOrder.assign(controls.begin(), controls.end());
         d->reversedOrder.assign(controls.rbegin(), controls.rend());
         d->orderDirty = false;
