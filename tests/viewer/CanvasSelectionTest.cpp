@@ -11,6 +11,9 @@
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/properties/PropertyValue.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "viewer/selection/CanvasSelection.h"
 
 #include <QTest>
@@ -279,4 +282,47 @@ TEST_F(CanvasSelectionTest, PressSelectionPrefersThePickedObjectsPreferredContro
     log->sent.clear();
     EXPECT_FALSE(SelectAtPoint(proxy, manager, At(400, 300), out));
     EXPECT_TRUE(log->sent.empty());
+}
+
+TEST_F(CanvasSelectionTest, EnginePicksSequenceClipsTopTrackFirst)
+{
+    using namespace kesp::ledra;
+    BuildPickingShot(1);
+    auto sequence = EditorSequence::Create(L"Sequence", shot->Settings());
+    auto bottom = VideoTrack::Create(L"V1");
+    auto top = VideoTrack::Create(L"V2");
+    sequence->InsertVideoTrack(0, bottom);
+    sequence->InsertVideoTrack(1, top);
+    auto lower = AssetVisualObject::Create(plane);
+    lower->SetFrames(0, 50);
+    auto upper = AssetVisualObject::Create(plane);
+    upper->SetFrames(10, 60);
+    bottom->Objects().Insert(lower);
+    top->Objects().Insert(upper);
+    auto select = kesp::glarn::GlarnSelect::Create(project);
+    // Around the canvas centre, where both 200 x 100 clips lie.
+    const std::vector<qvtl::matl::QvPoint<2, double>> centre{{955, 535}, {955, 545}, {965, 545}, {965, 535}};
+    const std::vector<qvtl::matl::QvPoint<2, double>> corner{{5, 5}, {5, 15}, {15, 15}, {15, 5}};
+    struct Row {
+        int frame;
+        const std::vector<qvtl::matl::QvPoint<2, double>>* polygon;
+        std::vector<qvtl::QvID> expected;
+    };
+    const Row rows[] = {
+        {5, &centre, {lower->ID()}},
+        {20, &centre, {upper->ID(), lower->ID()}},
+        {55, &centre, {upper->ID()}},
+        {70, &centre, {}},
+        {20, &corner, {}},
+    };
+    for (const Row& row : rows) {
+        select->SetSequence(sequence, row.frame);
+        std::vector<qvtl::QvID> ids;
+        select->Select(proxy->View(), *row.polygon, ids);
+        EXPECT_EQ(ids, row.expected) << "frame " << row.frame;
+    }
+    std::vector<qvtl::QvID> none;
+    auto fresh = kesp::glarn::GlarnSelect::Create(project);
+    fresh->Select(proxy->View(), centre, none);
+    EXPECT_TRUE(none.empty()) << "nothing before a timeline is given";
 }
