@@ -109,6 +109,32 @@ TEST_F(PropertyModifierTest, AModifierOfAnUnknownObjectWritesNothing)
     modifier->SetValue(kesp::ledra::PropertyValue(Point3{1, 2, 3}));
     EXPECT_EQ(Stack()->count(), entriesBefore);
     EXPECT_EQ(modifier->ValueAtTime(0).which(), 0);
+
+    // Held by a selected control, it takes no part in a drag.
+    auto control = AddControl(layer, 1002, 601, QRect());
+    control->setSelected(true);
+    control->AddPropertyModifier(modifier);
+    EXPECT_TRUE(manager->PropertyModifiers("position", 0).empty());
+    const float planar[2] = {1, 1};
+    const float spatial[3] = {1, 1, 1};
+    PropertyModifier::BeginEdit("position", 0, manager);
+    PropertyModifier::ApplyDelta("position", planar, spatial, 0, manager);
+    EXPECT_EQ(Stack()->count(), entriesBefore);
+}
+
+TEST_F(PropertyModifierTest, DragsOfValuesThatAreNotPointsRaiseBadGet)
+{
+    BuildLayers(1);
+    auto control = AddControl(layer, 1002, 601, QRect());
+    control->setSelected(true);
+    control->AddPropertyModifier(PropertyModifier::CreateForObject("opacity", QStringLiteral("Opacity"), layer->ID(),
+                                                                   ObjectOf(layer)->DataType(), proxy));
+    const int entriesBefore = Stack()->count();
+    const float planar[2] = {1, 1};
+    const float spatial[3] = {1, 1, 1};
+    EXPECT_THROW(PropertyModifier::ApplyDelta("opacity", planar, spatial, 0, manager), boost::bad_get);
+    EXPECT_EQ(Stack()->count(), entriesBefore);
+    EXPECT_EQ(control->ObjectPosition(), (Point3{0, 0, 0}));
 }
 
 TEST_F(PropertyModifierTest, UndoTextNamesTheKindAndTheLabel)

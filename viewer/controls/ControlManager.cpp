@@ -302,7 +302,8 @@ std::vector<std::shared_ptr<PropertyModifier>> ControlManager::PropertyModifiers
         if ((dimensions == 1 && is3D) || (dimensions == 2 && !is3D))
             continue;
         for (const auto& modifier : control->PropertyModifiers()) {
-            if (modifier->PropertyName() != name)
+            // A modifier of an object the model does not know has nothing to edit.
+            if (modifier->PropertyName() != name || modifier->ObjectHolder().empty())
                 continue;
             const qvtl::QvID object = common::DataUtilities::ObjectID(modifier->Kind(), modifier->ObjectHolder());
             if (std::find(objects.begin(), objects.end(), object) != objects.end())
