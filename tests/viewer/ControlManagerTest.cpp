@@ -5,12 +5,14 @@
 
 #include "support/QtTestEnvironment.h"
 
+#include "engines/kivo/CursorUtilities.h"
 #include "qvtl/gl/QvRenderContext.h"
 #include "qvtl/gl/QvTexture.h"
 #include "timeline/PlaybackEngine.h"
 #include "widgets/TipLabel.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
@@ -34,6 +36,8 @@ protected:
     {
         if (auto* tip = kesp::ui::common::TipLabel::Instance())
             delete tip;
+        if (kesp::ui::kivo::CursorUtilities::IsMouseCursorSet())
+            kesp::ui::kivo::CursorUtilities::RevertMouseCursor();
     }
 };
 
@@ -206,4 +210,26 @@ TEST_F(ControlManagerTest, DestructionWithoutItsContextSkipsTheGLCleanUp)
     qvtl::gl::QvRenderContext::SetMakeCurrentFunctionForTesting(nullptr);
     EXPECT_GT(attempts, 0);
     zdtest::SharedGLContext();
+}
+
+TEST_F(ControlManagerTest, HoveredControlsShowTheirCursorUntilTheMouseLeaves)
+{
+    BuildLayers(2);
+    auto withCursor = AddControl(layers[0], 1002, 500, QRect(0, 0, 100, 100));
+    withCursor->SetCursor(QCursor(Qt::SizeAllCursor));
+    AddControl(layers[1], 1002, 601, QRect(200, 200, 100, 100));
+    manager->MouseMove(At(10, 10));
+    ASSERT_TRUE(kesp::ui::kivo::CursorUtilities::IsMouseCursorSet());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::SizeAllCursor);
+    manager->MouseMove(At(250, 250));
+    EXPECT_FALSE(kesp::ui::kivo::CursorUtilities::IsMouseCursorSet()) << "a control without a cursor shows the default";
+    manager->MouseMove(At(10, 10));
+    manager->MouseMove(At(700, 500));
+    EXPECT_FALSE(kesp::ui::kivo::CursorUtilities::IsMouseCursorSet()) << "nothing under the mouse";
+
+    // A press on the picked object's control sets its cursor; the release reverts it.
+    ASSERT_TRUE(manager->MousePress(At(10, 10), layers[0]->ID()));
+    EXPECT_TRUE(kesp::ui::kivo::CursorUtilities::IsMouseCursorSet());
+    manager->MouseRelease(At(10, 10));
+    EXPECT_FALSE(kesp::ui::kivo::CursorUtilities::IsMouseCursorSet());
 }
