@@ -242,3 +242,25 @@ TEST(SignedAngleTest, TurnsFromAToBUnwrapped)
         EXPECT_NEAR(SignedAngle(row.centre, row.a, row.b), row.angle, 1e-5f);
     EXPECT_GT(std::fabs(SignedAngle(P{0, 0}, P{-1, 0.001f}, P{-1, -0.001f})), pi) << "not wrapped into one turn";
 }
+
+TEST_F(ControlTest, CanvasToViewScaleFollowsTheCanvasAndThePixelAspect)
+{
+    BuildLayers(1);
+    auto control = AddControl(layer, 1002, 601, QRect());
+    struct Row {
+        int canvasWidth, canvasHeight;
+        double par;
+        float x, y;
+    };
+    for (const Row& row : {Row{1920, 1080, 1.0, 1.0f, 1.0f}, Row{960, 540, 1.0, 0.5f, 0.5f},
+                           Row{1920, 1080, 2.0, 0.5f, 1.0f}, Row{960, 1080, 1.0, 1.0f, 1.0f}}) {
+        auto settings = shot->Settings();
+        settings.SetPixelAspectRatio(row.par == 1.0 ? kesp::ledra::PAR_Square : kesp::ledra::PAR_Custom);
+        settings.SetCustomPixelAspectRatio(row.par);
+        shot->SetSettings(settings);
+        proxy->View()->Canvas()->Update(row.canvasWidth, row.canvasHeight, 1);
+        const auto scale = control->CanvasToViewScale();
+        EXPECT_FLOAT_EQ(scale.x, row.x) << row.canvasWidth << " x " << row.canvasHeight << " par " << row.par;
+        EXPECT_FLOAT_EQ(scale.y, row.y) << row.canvasWidth << " x " << row.canvasHeight << " par " << row.par;
+    }
+}
