@@ -8,6 +8,7 @@
 #include "common/CommonModel.h"
 #include "common/SelectionChangedMsg.h"
 #include "engines/glarn/GlarnSelect.h"
+#include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/properties/PropertyValue.h"
@@ -325,4 +326,39 @@ TEST_F(CanvasSelectionTest, EnginePicksSequenceClipsTopTrackFirst)
     auto fresh = kesp::glarn::GlarnSelect::Create(project);
     fresh->Select(proxy->View(), centre, none);
     EXPECT_TRUE(none.empty()) << "nothing before a timeline is given";
+}
+
+TEST_F(CanvasSelectionTest, EnginePicksThreeDimensionalLayersThroughTheGivenCamera)
+{
+    BuildPickingShot(1);
+    layer->SetDimensions(kesp::ledra::LayerDimensions_3DPlane);
+    SetPosition(0, 600, 0, 500);
+    // Through the shot's default camera (zoom z0 = DefaultZoom(1080)) the layer's centre lies at
+    // canvas x 960 + 600 z0 / (z0 + 500); a camera of half the zoom, nearer the picture, sees it
+    // at 960 + 600 z1 / (z1 + 500).
+    const double z0 = kesp::glarn::GlarnCamera::DefaultZoom(1080);
+    const double z1 = kesp::glarn::GlarnCamera::DefaultZoom(540);
+    const double far = 960 + 600 * z0 / (z0 + 500);
+    const double near = 960 + 600 * z1 / (z1 + 500);
+    ASSERT_GT(far - near, 80.0) << "the two places lie apart";
+    auto around = [](double x) {
+        return std::vector<qvtl::matl::QvPoint<2, double>>{{x - 2, 538}, {x - 2, 542}, {x + 2, 542}, {x + 2, 538}};
+    };
+    auto select = kesp::glarn::GlarnSelect::Create(project);
+    std::vector<qvtl::QvID> ids;
+    select->SetComposition(shot, 0, nullptr, 0);
+    select->Select(proxy->View(), around(far), ids);
+    EXPECT_EQ(ids, std::vector<qvtl::QvID>{layer->ID()});
+    ids.clear();
+    select->Select(proxy->View(), around(near - 60), ids);
+    EXPECT_TRUE(ids.empty());
+
+    // As wide as the canvas (so x maps alike) but with the zoom of a 540 high shot.
+    select->SetComposition(shot, 0, kesp::glarn::GlarnCamera::CreateDefaultCamera(1920, 540, 1.0), 0);
+    ids.clear();
+    select->Select(proxy->View(), around(near), ids);
+    EXPECT_EQ(ids, std::vector<qvtl::QvID>{layer->ID()});
+    ids.clear();
+    select->Select(proxy->View(), around(far + 40), ids);
+    EXPECT_TRUE(ids.empty());
 }
