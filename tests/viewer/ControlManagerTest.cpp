@@ -233,3 +233,28 @@ TEST_F(ControlManagerTest, HoveredControlsShowTheirCursorUntilTheMouseLeaves)
     manager->MouseRelease(At(10, 10));
     EXPECT_FALSE(kesp::ui::kivo::CursorUtilities::IsMouseCursorSet());
 }
+
+TEST_F(ControlManagerTest, KeysGoToActiveControlsChildrenFirstAndOnlyToThoseThatWantThem)
+{
+    BuildLayers(1);
+    auto parent = AddControl(layer, 1002, 601, QRect(0, 0, 100, 100));
+    parent->setSelected(true);
+    auto child = std::make_shared<TestControl>(manager, ObjectOf(layer), 1010, 605);
+    parent->AddChild(child);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    EXPECT_FALSE(manager->KeyPress(&key)) << "nobody wants keys";
+    EXPECT_EQ(parent->keys + child->keys, 0);
+    child->SetWantsKeys(true);
+    parent->SetWantsKeys(true);
+    EXPECT_TRUE(manager->KeyPress(&key));
+    EXPECT_EQ(child->keys, 1) << "children are asked first";
+    EXPECT_EQ(parent->keys, 0);
+    parent->setActive(false);
+    EXPECT_FALSE(manager->KeyPress(&key)) << "inactive controls take no keys";
+
+    parent->setActive(true);
+    EXPECT_TRUE(manager->MouseDoubleClick(At(10, 10)));
+    EXPECT_EQ(parent->doubleClicks + child->doubleClicks, 1);
+    EXPECT_FALSE(parent->IsPressed()) << "pressed only while the click is handled";
+    EXPECT_FALSE(child->IsPressed());
+}
