@@ -8,6 +8,7 @@
 #include "common/ModelManager.h"
 #include "dazezov/DazezovFavoritesManager.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/GlarnSelect.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/text/FontCache.h"
@@ -57,6 +58,7 @@ struct KespDocument::Private {
     std::shared_ptr<common::MediaHandler> mediaHandler;
     std::shared_ptr<effects::DazezovFavoritesManager> favorites;
     std::weak_ptr<timeline::PlaybackEngine> playbackEngine;
+    std::shared_ptr<glarn::GlarnSelect> select;
     std::unique_ptr<FullScreenPreviewWidget> fullScreenPreview;
     std::shared_ptr<exporter::ExportPresetManager> exportPresets;
     std::shared_ptr<exporter::ExportTaskManager> exportQueue;
@@ -119,6 +121,15 @@ const std::shared_ptr<effects::DazezovFavoritesManager>& KespDocument::DazezovFa
     return d->favorites;
 }
 std::shared_ptr<timeline::PlaybackEngine> KespDocument::PlaybackEngine() const { return d->playbackEngine.lock(); }
+
+glarn::GlarnSelect& KespDocument::Select()
+{
+    if (!d->select)
+        d->select = glarn::GlarnSelect::Create(d->project);
+    else
+        d->select->SetProject(d->project);
+    return *d->select;
+}
 FullScreenPreviewWidget* KespDocument::FullScreenPreview() const { return d->fullScreenPreview.get(); }
 const std::shared_ptr<exporter::ExportPresetManager>& KespDocument::ExportPresetManager() const
 {

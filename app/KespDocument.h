@@ -16,7 +16,8 @@ class Project;
 
 namespace kesp::glarn {
 class GlarnOpenGLInfo;
-}
+class GlarnSelect;
+} // namespace kesp::glarn
 
 namespace kesp::platform {
 class TaskbarButton;
@@ -102,6 +103,8 @@ public:
     const std::shared_ptr<effects::DazezovFavoritesManager>& DazezovFavoritesManager() const;
     /// Empty when none was set or the engine has gone.
     std::shared_ptr<timeline::PlaybackEngine> PlaybackEngine() const;
+    /// The picking engine of the viewers, made on first use and kept on the current project.
+    glarn::GlarnSelect& Select();
     FullScreenPreviewWidget* FullScreenPreview() const;
     const std::shared_ptr<exporter::ExportPresetManager>& ExportPresetManager() const;
     const std::shared_ptr<exporter::ExportTaskManager>& ExportTaskManager() const;
