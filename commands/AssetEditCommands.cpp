@@ -1,24 +1,24 @@
 #include "commands/AssetEditCommands.h"
 
+#include "app/KespDocument.h"
 #include "commands/RemoveLayerCmd.h"
 #include "commands/SetFieldCmd.h"
-#include "app/KespDocument.h"
 #include "common/CommonModel.h"
-#include "common/DataUtilities.h"
-#include "common/ModelManager.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "common/ModelManager.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
-#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace kesp::ui::common {
 

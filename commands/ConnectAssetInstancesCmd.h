@@ -24,7 +24,8 @@ class ConnectAssetInstancesCmd : public CommonModelCmd {
 
 public:
     /// Identifiers that name no composite shot of the project are skipped.
-    ConnectAssetInstancesCmd(const std::shared_ptr<CommonModel>& model, const std::vector<qvtl::QvID>& compositeShotIDs);
+    ConnectAssetInstancesCmd(const std::shared_ptr<CommonModel>& model,
+                             const std::vector<qvtl::QvID>& compositeShotIDs);
 
     void OnRedo() override;
     void OnUndo() override;

@@ -94,6 +94,19 @@ struct CompositionAssetInfo {
     bool useAdaptiveSamples = false;
 };
 
+/// The camera settings dialog's result, as far as the camera edit command reads it.
+struct CameraLayerInfo {
+    std::wstring name;
+    float nearClipDistance = 0.f;
+    float farClipDistance = 0.f;
+};
+
+/// The text settings dialog's result, as far as the text box edit command reads it.
+struct TextBoxInfo {
+    float width = 0.f;
+    float height = 0.f;
+};
+
 /// Two doubles are equal when |a - b| x 10^12 <= min(|a|, |b|) (so 0 equals only 0).
 bool FuzzyEqual(double a, double b);
 /// The same for floats with 10^5 as the factor.

@@ -123,7 +123,8 @@ TEST_F(AssetCommands, ModelAndAnimationUsersGoFromTheHighestIndexDown)
 {
     const auto robot = Model3DAsset::Create(L"/media/robot.fbx");
     const auto walk = Model3DAnimationAsset::Create(L"/media/walk.fbx");
-    for (const std::shared_ptr<AbstractAsset>& asset : {std::shared_ptr<AbstractAsset>(robot), std::shared_ptr<AbstractAsset>(walk)}) {
+    for (const std::shared_ptr<AbstractAsset>& asset :
+         {std::shared_ptr<AbstractAsset>(robot), std::shared_ptr<AbstractAsset>(walk)}) {
         project->Assets().All().PushBack(asset);
         project->Bin()->AppendAsset(asset);
     }
@@ -149,8 +150,9 @@ TEST_F(AssetCommands, ModelAndAnimationUsersGoFromTheHighestIndexDown)
 
     const QString before = ProjectXml();
     Push(new RemoveAssetCmd(model, walk, project->Bin(), RootIndex(walk)));
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Remove 3100 1", "Remove 3100 0", "Remove 3100 1",
-                                                    "Remove 3100 0", "Remove 1408 " + std::to_string(RootIndex(robot) + 1)}));
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"Remove 3100 1", "Remove 3100 0", "Remove 3100 1", "Remove 3100 0",
+                                        "Remove 1408 " + std::to_string(RootIndex(robot) + 1)}));
     EXPECT_TRUE(placed[0]->AnimationInstances().IsEmpty());
     Stack().undo();
     EXPECT_EQ(ProjectXml(), before);

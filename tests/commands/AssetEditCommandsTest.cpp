@@ -117,7 +117,9 @@ TEST_F(AssetEditCommands, MediaFieldsOnePerDifference)
         {"levels", true, true, [](MediaAssetInfo& i) { i.colorLevels = YUVColorLevels_Full; }, {2809}},
         {"space", true, true, [](MediaAssetInfo& i) { i.colorSpace = ColorSpaceStd_Rec709; }, {2813}},
         {"stream", true, true, [](MediaAssetInfo& i) { i.audioStreamIndex = 1; }, {2812}},
-        {"all in order", true, true,
+        {"all in order",
+         true,
+         true,
          [](MediaAssetInfo& i) {
              i.audioStreamIndex = 2;
              i.colorSpace = ColorSpaceStd_Rec601;
@@ -128,7 +130,9 @@ TEST_F(AssetEditCommands, MediaFieldsOnePerDifference)
          },
          {2505, 2810, 2801, 2807, 2813, 2812}},
         // Audio only: the rate is compared, no picture field ever, the stream is.
-        {"audio only", false, true,
+        {"audio only",
+         false,
+         true,
          [](MediaAssetInfo& i) {
              i.frameRate = 25.0;
              i.alphaOverridden = true;
@@ -228,7 +232,8 @@ TEST_F(AssetEditCommands, ImageAndPlaneFields)
     const std::vector<Row> rows = {
         {"nothing", [](SolidAssetInfo&) {}, {}},
         {"colour", [](SolidAssetInfo& i) { i.color = KespColor(0, 1, 0, 1, false); }, {2701}},
-        {"all", [](SolidAssetInfo& i) {
+        {"all",
+         [](SolidAssetInfo& i) {
              i.pixelAspectRatio = PAR_DVPAL;
              i.height = 10;
              i.width = 20;
@@ -339,14 +344,18 @@ TEST_F(AssetEditCommands, ChangingTheRateRetimesLayersAndRemovesThoseBeyondTheEn
     const std::vector<Row> rows = {
         // 0.999: the fixture's layers keep their start 0 and end at 249; the middle one moves,
         // its asset start 10 becomes 9; the out point 250 becomes 249.
-        {30.0, 29.97,
+        {30.0,
+         29.97,
          {"2604", asset + ":3006", lamp + ":3006", lens + ":3006", asset + ":3005", asset + ":3006", asset + ":3102",
           "2608"},
-         99, 199},
+         99,
+         199},
         // Twice the rate: everything doubles; the out point stays at the length.
-        {25.0, 50.0,
+        {25.0,
+         50.0,
          {"2604", asset + ":3006", lamp + ":3006", lens + ":3006", asset + ":3005", asset + ":3006", asset + ":3102"},
-         200, 400},
+         200,
+         400},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.from) + " -> " + std::to_string(row.to));
