@@ -1,5 +1,6 @@
 #include "commands/LayerEditCommands.h"
 
+#include "commands/ClipReferences.h"
 #include "commands/ResizeObjectCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/ValidatedParent.h"
@@ -49,6 +50,36 @@ void CheckSequence(const std::shared_ptr<CommonModel>& model, const ledra::Audio
         throw std::invalid_argument("The frame rate must be a positive number.");
 }
 
+/// Refreshes the references of behaviour effects to many clips in one walk, after a redo of the
+/// steps that follow it (`afterRedo`) or after the undo of those before it.
+class RefreshReferencesStep : public CommonModelCmd {
+public:
+    RefreshReferencesStep(const std::shared_ptr<CommonModel>& model,
+                          std::vector<std::shared_ptr<ledra::AbstractSequenceObject>> clips, bool afterRedo,
+                          QUndoCommand* parent)
+        : CommonModelCmd(model, parent)
+        , m_clips(std::move(clips))
+        , m_afterRedo(afterRedo)
+    {
+    }
+    void OnRedo() override
+    {
+        if (m_afterRedo)
+            Refresh();
+    }
+    void OnUndo() override
+    {
+        if (!m_afterRedo)
+            Refresh();
+    }
+
+private:
+    void Refresh() const { ClipReferences::RefreshLayerPickerReferences(model->Project()->Sequence(), m_clips, 2); }
+
+    std::vector<std::shared_ptr<ledra::AbstractSequenceObject>> m_clips;
+    bool m_afterRedo;
+};
+
 /// Rounds to the nearest integer, halves away from zero.
 int Nearest(double value) { return static_cast<int>(std::lround(value)); }
 
@@ -56,11 +87,12 @@ int Nearest(double value) { return static_cast<int>(std::lround(value)); }
 
 EditCameraLayerCmd::EditCameraLayerCmd(const std::shared_ptr<CommonModel>& model,
                                        const std::shared_ptr<ledra::AbstractLayer>& layer, const CameraLayerInfo& info)
-    : CommonModelCmd(model, ValidatedParent(nullptr,
-                                            [&] {
-                                                if (!layer || layer->Type() != ledra::LayerType_Camera)
-                                                    throw std::invalid_argument("A camera layer is needed.");
-                                            }))
+    : CommonModelCmd(model,
+                     ValidatedParent(nullptr,
+                                     [&] {
+                                         if (!layer || layer->Type() != ledra::LayerType_Camera)
+                                             throw std::invalid_argument("A camera layer is needed.");
+                                     }))
     , m_layer(layer)
 {
     setText(tr("Edit Camera Layer"));
@@ -79,11 +111,12 @@ EditCameraLayerCmd::EditCameraLayerCmd(const std::shared_ptr<CommonModel>& model
 
 EditTextLayerCmd::EditTextLayerCmd(const std::shared_ptr<CommonModel>& model,
                                    const std::shared_ptr<ledra::TextBox>& box, const TextBoxInfo& info)
-    : CommonModelCmd(model, ValidatedParent(nullptr,
-                                            [&] {
-                                                if (!box)
-                                                    throw std::invalid_argument("A text box is needed.");
-                                            }))
+    : CommonModelCmd(model,
+                     ValidatedParent(nullptr,
+                                     [&] {
+                                         if (!box)
+                                             throw std::invalid_argument("A text box is needed.");
+                                     }))
     , m_box(box)
 {
     setText(tr("Edit Text Box"));
@@ -149,11 +182,19 @@ EditSequenceCmd::EditSequenceCmd(const std::shared_ptr<CommonModel>& model, cons
             collect(track, TypeVisualClip);
         for (const auto& track : sequence->AudioTracks())
             collect(track, TypeAudioClip);
+        // The clips' resizes leave the references of behaviour effects to them alone: one step
+        // refreshes them all after the redo, another after the undo.
+        std::vector<std::shared_ptr<ledra::AbstractSequenceObject>> retimed;
+        for (const auto& entry : clips)
+            retimed.push_back(std::get<1>(entry));
+        new RefreshReferencesStep(model, retimed, false, this);
         for (const auto& [track, clip, kind] : clips) {
-            new ResizeObjectCmd(model, clip, track, scaled(clip->StartFrame()), scaled(clip->EndFrame()), false, this);
+            auto* resize = new ResizeObjectCmd(model, clip, track, scaled(clip->StartFrame()), scaled(clip->EndFrame()),
+                                               false, this);
+            resize->SetRefreshesReferences(false);
             if (const auto instance = clip->SourceKind() == ledra::AbstractSequenceObject::Content_Asset
-                                          ? clip->AssetInstance()
-                                          : nullptr)
+                    ? clip->AssetInstance()
+                    : nullptr)
                 new SetFieldCmd(model, kind, boost::any(clip), FieldClipInstanceStart,
                                 scaled(instance->InstanceStart()), boost::any(), this);
         }
@@ -164,6 +205,7 @@ EditSequenceCmd::EditSequenceCmd(const std::shared_ptr<CommonModel>& model, cons
             new SetFieldCmd(model, TypeTransition, held, FieldTransitionLength,
                             scaled(static_cast<int>(transition->Length())), boost::any(), this);
         }
+        new RefreshReferencesStep(model, std::move(retimed), true, this);
     }
 
     if (old.PixelAspectRatio() != settings.PixelAspectRatio())

@@ -176,19 +176,20 @@ ChildPlan RemoveAssetCmd::PlanUsers(const std::shared_ptr<CommonModel>& model,
         }
     });
 
+    // One set for every layer removal (each would otherwise hold a copy of it).
+    const auto together = std::make_shared<const std::unordered_set<qvtl::QvID>>(std::move(users.removedLayers));
     for (auto& [composition, layers] : users.layers) {
         HighestFirst(layers);
         const auto owner = ModelOf(model, composition);
         for (const auto& entry : layers) {
             const auto layer = entry.layer;
-            const auto together = users.removedLayers;
             const auto target = composition;
             // What the removal can fail on is found now: the composite shot's model.
             const auto document = owner->Document();
             if (!document || !document->ModelManager() || !document->ModelManager()->Contains(target->ID()))
                 throw std::out_of_range("The composite shot has no model.");
             plan.Add([owner, layer, target, together](CommonModelCmd* parent) {
-                new RemoveLayerCmd(owner, layer, target, together, parent);
+                new RemoveLayerCmd(owner, layer, target, *together, parent);
             });
         }
     }

@@ -149,11 +149,21 @@ TEST_F(SequenceSettings, SameSettingsMakeNoChildren)
 
 TEST_F(SequenceSettings, ThirtyToTwentyFiveRetimesEverythingOnce)
 {
+    // The text clip follows the picture clip; each step refreshes that pick as the clip's own
+    // (it picks something) and as a pick of the picture clip.
+    const auto follower = MakeEffect(EffectInstance::BehaviorEffect, {"target"});
+    Pick(follower, "target", picture->ID());
+    words->BehaviorDazezov().PushBack(follower);
+    std::vector<int> reasons;
+    follower->SetLayerPickerRefreshHandler(
+        [&](const EffectInstance&, const std::string&, int reason) { reasons.push_back(reason); });
     auto* command = new EditSequenceCmd(model, With(25.0));
     // Length, in, out, current, rate, two clips (resize and the asset clip's start), the shared
     // transition once.
-    EXPECT_EQ(Children(*command), (std::vector<std::string>{"1205", "1201", "1202", "1203", "1204", "resize", "2253",
-                                                            "resize", "2301", "2300"}));
+    // ("?": the steps that refresh the references to the clips after undo and after redo.)
+    EXPECT_EQ(Children(*command),
+              (std::vector<std::string>{"1205", "1201", "1202", "1203", "1204", "?", "resize", "2253", "resize", "2301",
+                                        "2300", "?"}));
     const QString before = ProjectXml();
     Push(command);
     EXPECT_EQ(sequence->Settings().FrameCount(), 250);
@@ -165,8 +175,10 @@ TEST_F(SequenceSettings, ThirtyToTwentyFiveRetimesEverythingOnce)
     EXPECT_EQ(picture->AssetInstance()->InstanceStart(), 10);
     EXPECT_EQ(shared->Length(), 8);
     EXPECT_EQ(shared->RelativeStartFrame(), -4);
+    EXPECT_EQ(reasons, (std::vector<int>{2, 2}));
     const QString after = ProjectXml();
     Stack().undo();
+    EXPECT_EQ(reasons.size(), 4u);
     EXPECT_EQ(ProjectXml(), before);
     Stack().redo();
     EXPECT_EQ(ProjectXml(), after);
@@ -176,7 +188,7 @@ TEST_F(SequenceSettings, ARateThatKeepsTheLengthKeepsThePoints)
 {
     EditSequenceCmd command(model, With(29.97));
     EXPECT_EQ(Children(command),
-              (std::vector<std::string>{"1204", "resize", "2253", "resize", "2301", "2300"}));
+              (std::vector<std::string>{"1204", "?", "resize", "2253", "resize", "2301", "2300", "?"}));
 
     // A longer sequence: the in point truncates, the out point goes to the nearest frame.
     sequence->Settings().SetFrameCount(3000);
