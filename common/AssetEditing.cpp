@@ -6,6 +6,7 @@
 #include "commands/InsertFolderCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/CommonModel.h"
+#include "dialogs/AssetSettingsDialogs.h"
 #include "dialogs/RelinkFile.h"
 #include "dialogs/RelinkUtilities.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
@@ -16,6 +17,7 @@
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/Project.h"
 
 #include <QCoreApplication>
@@ -26,6 +28,9 @@
 namespace kesp::ui::common::AssetEditing {
 
 namespace {
+
+/// The context of a dialog's connections: the calling widget, or the dialog without one.
+QObject* ContextOf(QWidget* widget, QObject* dialog) { return widget ? static_cast<QObject*>(widget) : dialog; }
 
 BufferCheck& CurrentBufferCheck()
 {
@@ -54,6 +59,65 @@ const MapFolder kMapFolders[] = {
 
 } // namespace
 
+void EditAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, const std::shared_ptr<CommonModel>& model,
+               QWidget* widget)
+{
+    if (!asset || !model)
+        return;
+    QWidget* window = widget ? widget->window() : nullptr;
+    const auto connectRelink = [&](media::AssetSettingsDialog* dialog) {
+        QObject::connect(dialog, &media::AssetSettingsDialog::Relink, ContextOf(widget, dialog),
+                         [asset, model, dialog, window] {
+                             if (RelinkFromDialog(asset, model, window))
+                                 emit dialog->Reload();
+                         });
+    };
+    switch (asset->Type()) {
+    case ledra::AssetType_Media: {
+        const auto media = std::static_pointer_cast<ledra::MediaAsset>(asset);
+        auto* dialog = new media::MediaSettingsDialog(media, window);
+        QObject::connect(dialog, &media::MediaSettingsDialog::CommitData, ContextOf(widget, dialog),
+                         [media, model](const MediaAssetInfo& info) {
+                             CommonModel::Push(model, new EditMediaAssetCmd(model, media, info));
+                         });
+        connectRelink(dialog);
+        dialog->exec();
+        break;
+    }
+    case ledra::AssetType_Image: {
+        const auto image = std::static_pointer_cast<ledra::ImageAsset>(asset);
+        auto* dialog = new media::ImageSettingsDialog(image, window);
+        QObject::connect(dialog, &media::ImageSettingsDialog::CommitData, ContextOf(widget, dialog),
+                         [image, model](const ImageAssetInfo& info) {
+                             CommonModel::Push(model, new EditImageAssetCmd(model, image, info));
+                         });
+        connectRelink(dialog);
+        dialog->exec();
+        break;
+    }
+    case ledra::AssetType_Solid: {
+        const auto plane = std::static_pointer_cast<ledra::SolidAsset>(asset);
+        auto* dialog = new media::PlaneSettingsDialog(model->Project(), plane, widget);
+        QObject::connect(dialog, &media::PlaneSettingsDialog::CommitData, ContextOf(widget, dialog),
+                         [plane, model](const SolidAssetInfo& info) {
+                             CommonModel::Push(model, new EditSolidAssetCmd(model, plane, info));
+                         });
+        dialog->exec();
+        break;
+    }
+    case ledra::AssetType_Composition: {
+        const auto shot = std::static_pointer_cast<ledra::CompositionAsset>(asset);
+        auto* dialog = new media::CompositionSettingsDialog(model->Project(), shot, window);
+        QObject::connect(
+            dialog, &media::CompositionSettingsDialog::CommitData, ContextOf(widget, dialog),
+            [shot, model](const CompositionAssetInfo& info) { ApplyCompositionSettings(model, shot, info); });
+        dialog->exec();
+        break;
+    }
+    default: break;
+    }
+}
+
 bool RelinkFromDialog(const std::shared_ptr<ledra::AbstractAsset>& asset, const std::shared_ptr<CommonModel>& model,
                       QWidget* parent)
 {
@@ -61,6 +125,7 @@ bool RelinkFromDialog(const std::shared_ptr<ledra::AbstractAsset>& asset, const 
         return false;
     RelinkFile entry;
     entry.asset = asset;
+    entry.undoable = true;
     bool missing = false;
     switch (asset->Type()) {
     case ledra::AssetType_Media: {

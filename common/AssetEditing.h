@@ -20,6 +20,12 @@ class CommonModel;
 /// The glue between an asset's settings and the undo commands.
 namespace AssetEditing {
 
+/// Opens the settings dialog of the asset's kind (media, still image, plane, composite shot) and
+/// turns its result into one undo step; Cancel changes nothing. The media and image dialogs can
+/// relink the asset (`RelinkFromDialog`) and then read it again. Other kinds open nothing yet.
+void EditAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, const std::shared_ptr<CommonModel>& model,
+               QWidget* widget);
+
 /// Asks for a replacement of the asset's file (media, image or 3D model animation; reason 2 when
 /// the file is missing, 0 otherwise) and relinks it as one undo step. False when the asset has
 /// no file or no file was chosen.

@@ -4,17 +4,26 @@
 #include "StructureFixture.h"
 
 #include "common/AssetEditing.h"
+#include "dialogs/AssetSettingsDialogs.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
+#include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
 #include "support/QtTestEnvironment.h"
+#include "support/TempFolder.h"
+#include "support/WriteFile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QOpenGLContext>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -158,6 +167,114 @@ TEST_F(AssetEditingFlows, TheVideoMemoryWarningShowsOnlyForASizeThatDoesNotFit)
     AssetEditing::ApplyCompositionSettings(model, composition, huge);
     EXPECT_EQ(warnings, 2);
     document->SetMainWindow(nullptr);
+}
+
+TEST_F(AssetEditingFlows, EachKindOpensItsDialogAndAcceptingMakesOneStep)
+{
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    zdtest::ExpectQtMessage unmappedFocus{QStringLiteral("major code: 42 (SetInputFocus)")};
+    const auto media = MediaAsset::Create(L"/media/clip.mov");
+    const auto image = ImageAsset::Create(L"/media/still.png");
+    for (const std::shared_ptr<AbstractAsset>& asset :
+         {std::shared_ptr<AbstractAsset>(media), std::shared_ptr<AbstractAsset>(image)})
+        project->Assets().All().PushBack(asset);
+    struct Row {
+        std::shared_ptr<AbstractAsset> asset;
+        QString title;
+        QString text;
+        bool parentIsWidget;
+    };
+    const std::vector<Row> rows = {
+        {media, QStringLiteral("Media Properties"), QStringLiteral("Edit Media Asset"), false},
+        {image, QStringLiteral("Image Properties"), QStringLiteral("Edit Image Asset"), false},
+        {solid, QStringLiteral("Plane Properties"), QStringLiteral("Edit Plane Asset"), true},
+        {composition, QStringLiteral("Composite Shot Properties"), QStringLiteral("Edit Composite Shot"), false},
+    };
+    // The calling widget sits inside the main window.
+    QWidget* caller = new QWidget(&window);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title.toStdString());
+        for (const char* answer : {"cancelButton", "unchanged", "okButton"}) {
+            SCOPED_TRACE(answer);
+            const int steps = Stack().count();
+            QString title;
+            QWidget* parent = nullptr;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<kesp::ui::media::AssetSettingsDialog*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(dialog);
+                title = dialog->windowTitle();
+                parent = dialog->parentWidget();
+                if (QByteArray(answer) == "okButton")
+                    dialog->NameEdit()->setText(QStringLiteral("Renamed ") + row.title);
+                const char* button = QByteArray(answer) == "unchanged" ? "okButton" : answer;
+                dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+            });
+            AssetEditing::EditAsset(row.asset, model, caller);
+            EXPECT_EQ(title, row.title);
+            EXPECT_EQ(parent, row.parentIsWidget ? caller : &window);
+            if (QByteArray(answer) == "okButton") {
+                ASSERT_EQ(Stack().count(), steps + 1);
+                EXPECT_EQ(Stack().text(steps), row.text);
+                EXPECT_EQ(QString::fromStdWString(row.asset->Name()), QStringLiteral("Renamed ") + row.title);
+            } else if (QByteArray(answer) == "cancelButton") {
+                EXPECT_EQ(Stack().count(), steps);
+            } else {
+                // Media and image dialogs report nothing unchanged; the others report their record.
+                const bool reportsAlways = row.asset == solid || row.asset == composition;
+                EXPECT_EQ(Stack().count(), steps + (reportsAlways ? 1 : 0));
+            }
+        }
+    }
+}
+
+TEST_F(AssetEditingFlows, RelinkFromTheDialogReloadsItOnlyAfterARelink)
+{
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    zdtest::ExpectQtMessage unmappedFocus{QStringLiteral("major code: 42 (SetInputFocus)")};
+    zdtest::TempFolder files;
+    zdtest::WriteFile(files.Path(QStringLiteral("old.png")), "old");
+    zdtest::WriteFile(files.Path(QStringLiteral("new.png")), "new");
+    const auto image =
+        ImageAsset::Create(QDir::toNativeSeparators(files.Path(QStringLiteral("old.png"))).toStdWString());
+    project->Assets().All().PushBack(image);
+
+    for (const bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "a file chosen" : "no file chosen");
+        QString nameAfter;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<kesp::ui::media::AssetSettingsDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            // An edit not yet confirmed: a reload reads the asset again over it.
+            dialog->NameEdit()->setText(QStringLiteral("Typed"));
+            zdtest::AnswerFileDialog(
+                [&](QFileDialog* files_) {
+                    if (choose)
+                        zdtest::AcceptFileName(files_, files.Path(QStringLiteral("new.png")));
+                    else
+                        files_->reject();
+                },
+                [&] { dialog->findChild<QPushButton*>(QStringLiteral("relinkButton"))->click(); });
+            nameAfter = dialog->NameEdit()->text();
+            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        });
+        AssetEditing::EditAsset(image, model, &window);
+        if (choose) {
+            EXPECT_EQ(nameAfter, QString::fromStdWString(image->Name())); // reloaded
+            EXPECT_EQ(QDir::fromNativeSeparators(QString::fromStdWString(image->Filename())),
+                      files.Path(QStringLiteral("new.png")));
+            ASSERT_EQ(Stack().count(), 1);
+            EXPECT_EQ(Stack().text(0), QStringLiteral("Relink Image"));
+        } else {
+            EXPECT_EQ(nameAfter, QStringLiteral("Typed")); // no reload
+            EXPECT_EQ(Stack().count(), 0);
+        }
+    }
 }
 
 } // namespace
