@@ -11,8 +11,11 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
+
+#include "qvtl/matl/AlmostEqual.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +149,31 @@ EditSolidAssetCmd::EditSolidAssetCmd(const std::shared_ptr<CommonModel>& model,
         AddField(FieldAssetHeight, info.height);
     if (asset->PixelAspectRatio() != info.pixelAspectRatio)
         AddField(FieldPlanePixelAspectRatio, info.pixelAspectRatio);
+}
+
+EditAnimationAssetCmd::EditAnimationAssetCmd(const std::shared_ptr<CommonModel>& model,
+                                             const std::shared_ptr<ledra::AbstractAsset>& asset,
+                                             const AnimationAssetInfo& info)
+    : AssetEditCmd(model,
+                   Checked(asset,
+                           [&] {
+                               if (!asset || asset->Type() != ledra::AssetType_Model3DAnimation)
+                                   throw std::invalid_argument("A 3D model animation asset is needed.");
+                           }),
+                   TypeModel3DAnimationAsset)
+{
+    setText(tr("Edit 3D Model Animation Asset"));
+    const auto& animation = static_cast<const ledra::Model3DAnimationAsset&>(*asset);
+    if (animation.Name() != info.name)
+        AddField(FieldAssetName, info.name);
+    // The data model's animation answers no video query of its own: an animation reports
+    // picture content when its file gave it frames.
+    if (animation.FrameCount() <= 0)
+        return;
+    if (animation.IsFrameRateOverridden() != info.frameRateOverridden)
+        AddField(FieldModel3DAnimationFrameRateOverridden, info.frameRateOverridden);
+    if (!qvtl::matl::AlmostEqual(animation.FrameRate(), info.frameRate))
+        AddField(FieldModel3DAnimationFrameRate, info.frameRate);
 }
 
 EditCompositionAssetCmd::EditCompositionAssetCmd(const std::shared_ptr<CommonModel>& model_,

@@ -14,6 +14,7 @@ class AbstractAsset;
 class CompositionAsset;
 class ImageAsset;
 class MediaAsset;
+class Model3DAnimationAsset;
 class SolidAsset;
 } // namespace kesp::ledra
 
@@ -63,6 +64,17 @@ class EditSolidAssetCmd : public AssetEditCmd {
 public:
     EditSolidAssetCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::SolidAsset>& asset,
                       const SolidAssetInfo& info);
+};
+
+/// "Edit 3D Model Animation Asset": the name; the frame-rate override and rate of an animation
+/// whose file gave it frames.
+class EditAnimationAssetCmd : public AssetEditCmd {
+    Q_DECLARE_TR_FUNCTIONS(EditAnimationAssetCmd)
+
+public:
+    /// std::invalid_argument "A 3D model animation asset is needed." for anything else.
+    EditAnimationAssetCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractAsset>& asset,
+                          const AnimationAssetInfo& info);
 };
 
 /// "Edit Composite Shot": the composite shot's settings; when its length or frame rate changes,

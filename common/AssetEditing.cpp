@@ -114,6 +114,17 @@ void EditAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, const std::sh
         dialog->exec();
         break;
     }
+    case ledra::AssetType_Model3DAnimation: {
+        const auto animation = std::static_pointer_cast<ledra::Model3DAnimationAsset>(asset);
+        auto* dialog = new media::AnimationSettingsDialog(animation, widget);
+        QObject::connect(dialog, &media::AnimationSettingsDialog::CommitData, ContextOf(widget, dialog),
+                         [asset, model](const AnimationAssetInfo& info) {
+                             CommonModel::Push(model, new EditAnimationAssetCmd(model, asset, info));
+                         });
+        connectRelink(dialog);
+        dialog->exec();
+        break;
+    }
     default: break;
     }
 }

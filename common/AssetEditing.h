@@ -20,9 +20,10 @@ class CommonModel;
 /// The glue between an asset's settings and the undo commands.
 namespace AssetEditing {
 
-/// Opens the settings dialog of the asset's kind (media, still image, plane, composite shot) and
-/// turns its result into one undo step; Cancel changes nothing. The media and image dialogs can
-/// relink the asset (`RelinkFromDialog`) and then read it again. Other kinds open nothing yet.
+/// Opens the settings dialog of the asset's kind (media, still image, plane, composite shot, 3D
+/// model animation) and turns its result into one undo step; Cancel changes nothing. The media,
+/// image and animation dialogs can relink the asset (`RelinkFromDialog`) and then read it again.
+/// 3D models open nothing yet.
 void EditAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, const std::shared_ptr<CommonModel>& model,
                QWidget* widget);
 

@@ -3,6 +3,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/PixelAspect.h"
 #include "engines/ledra/assets/SolidAsset.h"
 
@@ -93,6 +94,15 @@ CompositionAssetInfo::CompositionAssetInfo(const std::shared_ptr<ledra::Composit
     shutterPhase = render.ShutterPhase();
     maxNumOfSamples = render.MaxNumOfSamples();
     useAdaptiveSamples = render.UseAdaptiveSamples();
+}
+
+AnimationAssetInfo::AnimationAssetInfo(const std::shared_ptr<ledra::Model3DAnimationAsset>& asset)
+{
+    if (!asset)
+        return;
+    name = asset->Name();
+    frameRateOverridden = asset->IsFrameRateOverridden();
+    frameRate = asset->FrameRate();
 }
 
 bool FuzzyEqual(double a, double b) { return std::abs(a - b) * 1000000000000. <= std::min(std::abs(a), std::abs(b)); }

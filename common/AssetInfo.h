@@ -13,6 +13,7 @@ namespace kesp::ledra {
 class CompositionAsset;
 class ImageAsset;
 class MediaAsset;
+class Model3DAnimationAsset;
 class SolidAsset;
 } // namespace kesp::ledra
 
@@ -92,6 +93,17 @@ struct CompositionAssetInfo {
     float shutterPhase = 0.f;
     int maxNumOfSamples = 0;
     bool useAdaptiveSamples = false;
+};
+
+/// The settings of a 3D model animation asset, as its settings dialog shows and returns them.
+struct AnimationAssetInfo {
+    AnimationAssetInfo() = default;
+    /// The name, the override flag and the rate in effect.
+    explicit AnimationAssetInfo(const std::shared_ptr<ledra::Model3DAnimationAsset>& asset);
+
+    std::wstring name;
+    bool frameRateOverridden = false;
+    double frameRate = 0.0;
 };
 
 /// The camera settings dialog's result, as far as the camera edit command reads it.

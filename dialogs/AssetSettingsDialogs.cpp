@@ -3,6 +3,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 
 #include <QCoreApplication>
@@ -153,6 +154,27 @@ void CompositionSettingsDialog::ReadAsset()
 void CompositionSettingsDialog::Commit()
 {
     common::CompositionAssetInfo info = m_info;
+    info.name = NameEdit()->text().toStdWString();
+    emit CommitData(info);
+}
+
+AnimationSettingsDialog::AnimationSettingsDialog(const std::shared_ptr<ledra::Model3DAnimationAsset>& asset,
+                                                 QWidget* parent)
+    : AssetSettingsDialog(Tr("3D Model Animation Properties"), parent, true)
+    , m_asset(asset)
+{
+    ReadAsset();
+}
+
+void AnimationSettingsDialog::ReadAsset()
+{
+    m_info = common::AnimationAssetInfo(m_asset);
+    NameEdit()->setText(QString::fromStdWString(m_info.name));
+}
+
+void AnimationSettingsDialog::Commit()
+{
+    common::AnimationAssetInfo info = m_info;
     info.name = NameEdit()->text().toStdWString();
     emit CommitData(info);
 }

@@ -12,6 +12,7 @@ namespace kesp::ledra {
 class CompositionAsset;
 class ImageAsset;
 class MediaAsset;
+class Model3DAnimationAsset;
 class Project;
 class SolidAsset;
 } // namespace kesp::ledra
@@ -122,6 +123,25 @@ protected:
 private:
     std::shared_ptr<ledra::CompositionAsset> m_asset;
     common::CompositionAssetInfo m_info;
+};
+
+/// "3D Model Animation Properties": the animation's record, emitted on OK.
+class AnimationSettingsDialog : public AssetSettingsDialog {
+    Q_OBJECT
+
+public:
+    AnimationSettingsDialog(const std::shared_ptr<ledra::Model3DAnimationAsset>& asset, QWidget* parent);
+
+signals:
+    void CommitData(const common::AnimationAssetInfo& info);
+
+protected:
+    void ReadAsset() override;
+    void Commit() override;
+
+private:
+    std::shared_ptr<ledra::Model3DAnimationAsset> m_asset;
+    common::AnimationAssetInfo m_info;
 };
 
 } // namespace kesp::ui::media

@@ -11,6 +11,7 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 
 #include <cmath>
@@ -402,6 +403,37 @@ TEST_F(AssetEditCommands, ARateThatIsNotPositiveIsRefused)
         EXPECT_EQ(Stack().count(), 0);
         EXPECT_EQ(ProjectXml(), before);
     }
+}
+
+TEST_F(AssetEditCommands, AnimationNameAndRate)
+{
+    const auto walk = Model3DAnimationAsset::Create(L"/media/walk.fbx");
+    walk->SetName(L"Walk");
+    project->Assets().All().PushBack(walk);
+    // No frames from its file: only the name is compared.
+    AnimationAssetInfo info(walk);
+    info.frameRateOverridden = true;
+    info.frameRate = 30.0;
+    EXPECT_TRUE(Fields(EditAnimationAssetCmd(model, walk, info), TypeModel3DAnimationAsset).empty());
+    info.name = L"Run";
+    EXPECT_EQ(Fields(EditAnimationAssetCmd(model, walk, info), TypeModel3DAnimationAsset), std::vector<int>{2505});
+
+    walk->SetTiming(24.0, 48);
+    AnimationAssetInfo same(walk);
+    EXPECT_EQ(same.frameRate, 24.0);
+    same.frameRate = 24.0 + 1e-13;
+    EditAnimationAssetCmd unchanged(model, walk, same);
+    EXPECT_EQ(unchanged.text(), QStringLiteral("Edit 3D Model Animation Asset"));
+    EXPECT_TRUE(Fields(unchanged, TypeModel3DAnimationAsset).empty());
+    EXPECT_EQ(Fields(EditAnimationAssetCmd(model, walk, info), TypeModel3DAnimationAsset),
+              (std::vector<int>{2505, 9302, 9301}));
+
+    const QString before = ProjectXml();
+    Push(new EditAnimationAssetCmd(model, walk, info));
+    EXPECT_EQ(walk->FrameRate(), 30.0);
+    Stack().undo();
+    EXPECT_EQ(ProjectXml(), before);
+    EXPECT_THROW(EditAnimationAssetCmd(model, solid, info), std::invalid_argument);
 }
 
 TEST(AssetFuzzyEqual, DoublesAndFloats)

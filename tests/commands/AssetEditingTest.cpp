@@ -8,6 +8,7 @@
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
 #include "support/FileDialogAnswer.h"
@@ -178,8 +179,10 @@ TEST_F(AssetEditingFlows, EachKindOpensItsDialogAndAcceptingMakesOneStep)
     zdtest::ExpectQtMessage unmappedFocus{QStringLiteral("major code: 42 (SetInputFocus)")};
     const auto media = MediaAsset::Create(L"/media/clip.mov");
     const auto image = ImageAsset::Create(L"/media/still.png");
+    const auto walk = Model3DAnimationAsset::Create(L"/media/walk.fbx");
     for (const std::shared_ptr<AbstractAsset>& asset :
-         {std::shared_ptr<AbstractAsset>(media), std::shared_ptr<AbstractAsset>(image)})
+         {std::shared_ptr<AbstractAsset>(media), std::shared_ptr<AbstractAsset>(image),
+          std::shared_ptr<AbstractAsset>(walk)})
         project->Assets().All().PushBack(asset);
     struct Row {
         std::shared_ptr<AbstractAsset> asset;
@@ -192,6 +195,7 @@ TEST_F(AssetEditingFlows, EachKindOpensItsDialogAndAcceptingMakesOneStep)
         {image, QStringLiteral("Image Properties"), QStringLiteral("Edit Image Asset"), false},
         {solid, QStringLiteral("Plane Properties"), QStringLiteral("Edit Plane Asset"), true},
         {composition, QStringLiteral("Composite Shot Properties"), QStringLiteral("Edit Composite Shot"), false},
+        {walk, QStringLiteral("3D Model Animation Properties"), QStringLiteral("Edit 3D Model Animation Asset"), true},
     };
     // The calling widget sits inside the main window.
     QWidget* caller = new QWidget(&window);
@@ -223,7 +227,7 @@ TEST_F(AssetEditingFlows, EachKindOpensItsDialogAndAcceptingMakesOneStep)
                 EXPECT_EQ(Stack().count(), steps);
             } else {
                 // Media and image dialogs report nothing unchanged; the others report their record.
-                const bool reportsAlways = row.asset == solid || row.asset == composition;
+                const bool reportsAlways = row.asset == solid || row.asset == composition || row.asset == walk;
                 EXPECT_EQ(Stack().count(), steps + (reportsAlways ? 1 : 0));
             }
         }
