@@ -264,10 +264,14 @@ TEST_F(AssetCommands, MovesGoToTheTopOfTheTargetFolder)
     EXPECT_EQ(b->Assets().front(), solid);
     EXPECT_EQ(solid->ParentFolderID(), b->ID());
     EXPECT_EQ(log.Take(), std::vector<std::string>{"Move 1403 5 0"});
+    const QString moved = ProjectXml();
     Stack().undo();
     EXPECT_EQ(a->Assets().at(5), solid);
     EXPECT_EQ(solid->ParentFolderID(), a->ID());
     EXPECT_EQ(ProjectXml(), before);
+    Stack().redo();
+    EXPECT_EQ(ProjectXml(), moved);
+    Stack().undo();
     // Into the root folder: the null parent.
     Push(new MoveAssetCmd(model, solid, a, 5, nullptr));
     EXPECT_TRUE(solid->ParentFolderID().IsNull());
@@ -328,11 +332,13 @@ TEST_F(AssetCommands, PastedShotsLoseUsersOfMissingAssetsForGood)
     EXPECT_EQ(pasted->Layers().Count(), 1u);
     EXPECT_TRUE(Picked(follower, "target").IsNull());
     EXPECT_EQ(SolidInstances(), 5u);
+    const QString connected = ProjectXml();
     Stack().undo();
     EXPECT_EQ(SolidInstances(), 4u);
     EXPECT_EQ(pasted->Layers().Count(), 1u); // the repair stays
     Stack().redo();
     EXPECT_EQ(SolidInstances(), 5u);
+    EXPECT_EQ(ProjectXml(), connected);
 }
 
 } // namespace

@@ -431,8 +431,12 @@ TEST_F(AssetEditCommands, AnimationNameAndRate)
     const QString before = ProjectXml();
     Push(new EditAnimationAssetCmd(model, walk, info));
     EXPECT_EQ(walk->FrameRate(), 30.0);
+    const QString after = ProjectXml();
     Stack().undo();
     EXPECT_EQ(ProjectXml(), before);
+    EXPECT_EQ(walk->FrameRate(), 24.0);
+    Stack().redo();
+    EXPECT_EQ(ProjectXml(), after);
     EXPECT_THROW(EditAnimationAssetCmd(model, solid, info), std::invalid_argument);
 }
 
