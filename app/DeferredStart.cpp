@@ -126,7 +126,9 @@ bool OpenOnboardingProjectIfPending(const DeferredStartContext& context, KespPro
     return true;
 }
 
-void DeferredStart(const DeferredStartContext& context)
+void DeferredStart(const DeferredStartContext& context) { DeferredStart(context, QCoreApplication::arguments()); }
+
+void DeferredStart(const DeferredStartContext& context, const QStringList& arguments)
 {
     if (OpenOnboardingProjectIfPending(context)) {
         StartupReport::Step(QStringLiteral("deferred start done"));
@@ -140,7 +142,6 @@ void DeferredStart(const DeferredStartContext& context)
                                           QStringLiteral("defaultValue"));
     parser.addOption(exportOption);
     parser.addOption(outputOption);
-    const QStringList arguments = QCoreApplication::arguments();
     parser.parse(arguments);
     const bool batch = parser.isSet(exportOption) && parser.isSet(outputOption);
 

@@ -3,6 +3,7 @@
 #include "app/EditionConstants.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -34,12 +35,13 @@ struct DeferredStartContext {
 /// autosave recovery; runs the batch export when "--export" and "--output" are both given and
 /// the project opened, and quits the application once the batch has run.
 void DeferredStart(const DeferredStartContext& context);
+/// The same with a given argument list (program path first) instead of the application's.
+void DeferredStart(const DeferredStartContext& context, const QStringList& arguments);
 
 /// Installs and opens the onboarding tutorial project when it is pending (edition 6000 only);
 /// true when its project file was found and handed to the main window. The pending mark is
 /// cleared whatever happens.
-bool OpenOnboardingProjectIfPending(const DeferredStartContext& context,
-                                    KespProductEdition edition = kZavoraEdition);
+bool OpenOnboardingProjectIfPending(const DeferredStartContext& context, KespProductEdition edition = kZavoraEdition);
 
 /// Restores the export-queue file `queuePath` (suffix "cveq", any case) into `manager`, runs
 /// its ready tasks and appends one report line per finished or failed task to the CSV file

@@ -45,17 +45,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QLocale>
 #include <QMessageBox>
 #include <QOpenGLContext>
-#include <QPointer>
 #include <QPalette>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QSplashScreen>
 #include <QStyleHints>
-#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QTranslator>
@@ -205,8 +205,7 @@ bool EditorSession::SetUpApplication()
     if (ConfigFileExists()) {
         QTcpSocket socket;
         if (socket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress))
-            qputenv("QTWEBENGINE_REMOTE_DEBUGGING",
-                    QByteArray("127.0.0.1:") + QByteArray::number(socket.localPort()));
+            qputenv("QTWEBENGINE_REMOTE_DEBUGGING", QByteArray("127.0.0.1:") + QByteArray::number(socket.localPort()));
     }
 
     // 10, 11. Preferences, then the attributes they decide.
@@ -279,8 +278,8 @@ void EditorSession::ShowSplash(const QString& language)
         return;
     QString image = QStringLiteral(":/images/images/splash.png");
     if (!language.isEmpty()) {
-        const QString translated =
-            QDir(TranslationFolder(KespUserPref::OverrideLanguage())).filePath(QStringLiteral("splash_%1.png").arg(language));
+        const QString translated = QDir(TranslationFolder(KespUserPref::OverrideLanguage()))
+                                       .filePath(QStringLiteral("splash_%1.png").arg(language));
         if (QFileInfo::exists(translated))
             image = translated;
     }
@@ -418,8 +417,9 @@ bool EditorSession::StartEngines()
 
     // 36. Plug-in folders.
     if (KespApplication::DataFolder(5, true).isEmpty())
-        ShowBox(QMessageBox::Warning, QObject::tr("No plugins were loaded because they were not found at the expected "
-                                                  "location.\n\nPlease run Setup to repair the installation."));
+        ShowBox(QMessageBox::Warning,
+                QObject::tr("No plugins were loaded because they were not found at the expected "
+                            "location.\n\nPlease run Setup to repair the installation."));
     KespApplication::DataFolder(4, true);
 
     // 38 to 40. Window-system model and the main window.

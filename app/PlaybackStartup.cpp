@@ -57,8 +57,8 @@ bool OpenTimelineCache(const QString& databasePath, const QString& filesFolder, 
         return fail(
             QStringLiteral("The cache database cannot be opened: %1").arg(QDir::toNativeSeparators(databasePath)));
     sqlite3* handle = nullptr;
-    int result = sqlite3_open_v2(database.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
+    int result =
+        sqlite3_open_v2(database.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (result == SQLITE_OK)
         result = sqlite3_exec(handle, "PRAGMA user_version;", nullptr, nullptr, nullptr);
     const QString reason = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();

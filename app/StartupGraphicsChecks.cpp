@@ -171,7 +171,8 @@ bool RunStartupGraphicsChecks(const std::shared_ptr<KespRenderContext>& context,
     // 6. The driver's debug output.
     if (enableGLDebug) {
         using SetCallback = void(QOPENGLF_APIENTRYP)(GLDEBUGPROC, const void*);
-        if (auto set = reinterpret_cast<SetCallback>(QOpenGLContext::currentContext()->getProcAddress("glDebugMessageCallback"))) {
+        if (auto set = reinterpret_cast<SetCallback>(
+                QOpenGLContext::currentContext()->getProcAddress("glDebugMessageCallback"))) {
             glEnable(0x92E0); // GL_DEBUG_OUTPUT
             set(GLDebugCallback, nullptr);
         }

@@ -93,11 +93,10 @@ TEST(CsvField, FieldsAreQuotedOnlyWhenTheyMustBe)
 
 TEST_F(BatchExport, OneLinePerFinishedOrFailedTaskWithItsStateAndFirstWarning)
 {
-    const QString queue = WriteFile(m_folder.Path("q.cveq"),
-                                    Queue(Task("ok one", "Boats, Harbour", "/out/one.mp4", 0)
-                                          + Task("fail two", "Boats", "/out/two.mp4", 0)
-                                          + Task("warn three", "Boats", "/out/three.mp4", 0)
-                                          + Task("done before", "Boats", "/out/four.mp4", 9)));
+    const QString queue = WriteFile(
+        m_folder.Path("q.cveq"),
+        Queue(Task("ok one", "Boats, Harbour", "/out/one.mp4", 0) + Task("fail two", "Boats", "/out/two.mp4", 0)
+              + Task("warn three", "Boats", "/out/three.mp4", 0) + Task("done before", "Boats", "/out/four.mp4", 9)));
     const QString report = m_folder.Path("report.csv");
     ASSERT_TRUE(common::BatchExport(m_manager, queue, report));
     EXPECT_EQ(m_delegate.runs, 3);
@@ -157,14 +156,14 @@ TEST_F(BatchExport, AnUnreadableQueueGivesTheQueuesErrorAndKeepsTheFile)
         QByteArray content;
         const char* error;
     } rows[] = {
-        {"truncated", damaged,
-         "The queue could not be restored because the tasks file cannot be read or is invalid."},
+        {"truncated", damaged, "The queue could not be restored because the tasks file cannot be read or is invalid."},
         {"not a queue", "<Project/>",
          "The queue could not be restored because the tasks file cannot be read or is invalid."},
         {"task without name", Queue("<ExportTask Version=\"2\"><State>0</State></ExportTask>"),
          "One or more export tasks could not be restored."},
-        {"newer task", Queue("<ExportTask Version=\"3\"><Name>a</Name><ProjectName>b</ProjectName><ExportPath>c"
-                             "</ExportPath><State>0</State></ExportTask>"),
+        {"newer task",
+         Queue("<ExportTask Version=\"3\"><Name>a</Name><ProjectName>b</ProjectName><ExportPath>c"
+               "</ExportPath><State>0</State></ExportTask>"),
          "One or more export tasks could not be restored."},
     };
     for (const auto& row : rows) {

@@ -1,4 +1,5 @@
 #include "ScopedApplicationNames.h"
+#include "StartupEditor.h"
 #include "app/DeferredStart.h"
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
@@ -60,9 +61,9 @@ public:
         RegistryHives::SetElevatedOverride(1);
         if (!folder.isEmpty()) {
             RegistryKey key;
-            EXPECT_EQ(key.Create(RegistryHive::LocalMachine, QStringLiteral("SOFTWARE\\%1\\%2\\Paths")
-                                                                 .arg(QCoreApplication::organizationName(),
-                                                                      QCoreApplication::applicationName())),
+            EXPECT_EQ(key.Create(RegistryHive::LocalMachine,
+                                 QStringLiteral("SOFTWARE\\%1\\%2\\Paths")
+                                     .arg(QCoreApplication::organizationName(), QCoreApplication::applicationName())),
                       RegistryStatus::Ok);
             EXPECT_EQ(key.WriteString(QStringLiteral("Tutorials"), folder), RegistryStatus::Ok);
         }
@@ -75,38 +76,6 @@ public:
 
 private:
     zdtest::TempFolder m_hive;
-};
-
-/// The document, window-system model and shown main window the deferred step works with.
-struct Editor {
-    std::shared_ptr<common::KespDocument> document = std::make_shared<common::KespDocument>();
-    std::shared_ptr<WindowSystemModel> model;
-    std::unique_ptr<MainAppWindow> window;
-    common::DeferredStartContext context;
-    zdtest::ExpectQtMessage unmappedFocus{QStringLiteral("major code: 42 (SetInputFocus)")};
-
-    Editor()
-    {
-        InitResources();
-        document->SetSignalSlotController(std::make_shared<common::SignalSlotController>());
-        document->SetShortcutsController(common::ShortcutsController::Create(5000, true));
-        document->SetModelManager(std::make_shared<common::ModelManager>(document));
-        model = WindowSystemModel::Create(document);
-        window = std::make_unique<MainAppWindow>();
-        document->SetMainWindow(window.get());
-        window->SetModel(model);
-        window->resize(1200, 800);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        context.document = &document;
-        context.mainWindow = window.get();
-    }
-    ~Editor()
-    {
-        window.reset();
-        model.reset();
-        document.reset();
-    }
 };
 
 class Onboarding : public ::testing::Test {
@@ -128,7 +97,7 @@ TEST_F(Onboarding, Edition6000InstallsTheTutorialAndClearsTheRequest)
              {{"Tutorial/My First Project.cvp", "<KespProject/>"}, {"Tutorial/media/clip.txt", "clip"}});
     TutorialsInstalled tutorials(m_folder.Path("installed"));
     KespUserPref::SetOpenOnboardingProject(true);
-    Editor editor;
+    zdtest::StartupEditor editor;
     EXPECT_TRUE(common::OpenOnboardingProjectIfPending(editor.context, common::kCorvelEdition));
     EXPECT_TRUE(QFileInfo::exists(m_folder.Path("MyTutorials/Tutorial/My First Project.cvp")));
     EXPECT_TRUE(QFileInfo::exists(m_folder.Path("MyTutorials/Tutorial/media/clip.txt")));
@@ -160,7 +129,7 @@ TEST_F(Onboarding, NothingIsInstalledWhenItCannotBeAndTheRequestIsClearedAnyway)
         }
         TutorialsInstalled tutorials(row.registered ? installed.Path() : QString());
         KespUserPref::SetOpenOnboardingProject(true);
-        Editor editor;
+        zdtest::StartupEditor editor;
         EXPECT_FALSE(common::OpenOnboardingProjectIfPending(editor.context, common::kCorvelEdition));
         EXPECT_FALSE(KespUserPref::OpenOnboardingProject(common::kCorvelEdition));
         EXPECT_FALSE(QFileInfo::exists(m_folder.Path("MyTutorials/Tutorial/My First Project.cvp")));
@@ -172,7 +141,7 @@ TEST_F(Onboarding, ThisEditionNeverInstallsTheTutorial)
     WriteZip(m_folder.Path("installed/Onboarding Tutorial.zip"), {{"Tutorial/My First Project.cvp", "x"}});
     TutorialsInstalled tutorials(m_folder.Path("installed"));
     KespUserPref::SetOpenOnboardingProject(true);
-    Editor editor;
+    zdtest::StartupEditor editor;
     EXPECT_FALSE(common::OpenOnboardingProjectIfPending(editor.context, common::kZavoraEdition));
     EXPECT_FALSE(QFileInfo::exists(m_folder.Path("MyTutorials/Tutorial/My First Project.cvp")));
 }

@@ -1,6 +1,6 @@
+#include "app/StartupGraphicsChecks.h"
 #include "app/GpuChecks.h"
 #include "app/KespRenderContext.h"
-#include "app/StartupGraphicsChecks.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 
 #include <QOpenGLContext>
@@ -48,10 +48,11 @@ TEST(DriverCheck, WarningTextLeavesOutTheEmptyParts)
     driver.version = L"21.20.16.4590";
     driver.date = L"";
     const QString text = DriverWarningText(driver, QStringLiteral("https://drivers.example/"));
-    EXPECT_EQ(text, QStringLiteral("Your GPU driver is out of date.<br><br>Device: Intel(R) HD Graphics 530<br>Driver "
-                                   "Version: 21.20.16.4590<br><br>Please ensure that you have the latest GPU driver "
-                                   "installed and try again:<br><br><a "
-                                   "href=\"https://drivers.example/\">https://drivers.example/</a><br>"));
+    EXPECT_EQ(text,
+              QStringLiteral("Your GPU driver is out of date.<br><br>Device: Intel(R) HD Graphics 530<br>Driver "
+                             "Version: 21.20.16.4590<br><br>Please ensure that you have the latest GPU driver "
+                             "installed and try again:<br><br><a "
+                             "href=\"https://drivers.example/\">https://drivers.example/</a><br>"));
     EXPECT_TRUE(DriverDownloadPage(8).isEmpty());
     EXPECT_FALSE(DriverDownloadPage(2).isEmpty());
 }

@@ -76,8 +76,9 @@ EditorChild::~EditorChild()
 
 void EditorChild::SetPreference(const QString& group, const QString& key, const QVariant& value)
 {
-    QSettings settings(QDir(m_home.Path(QStringLiteral("config"))).filePath(QStringLiteral("Tessaro/Zavora Dazezov.conf")),
-                       QSettings::IniFormat);
+    QSettings settings(
+        QDir(m_home.Path(QStringLiteral("config"))).filePath(QStringLiteral("Tessaro/Zavora Dazezov.conf")),
+        QSettings::IniFormat);
     settings.beginGroup(group);
     settings.setValue(key, value);
 }

@@ -79,7 +79,7 @@ TEST_F(EditorStart, FreshUserFoldersShowTheMainWindowWithAnUntitledProjectAndClo
     ASSERT_FALSE(editor.WaitForLine("STEP: deferred start done").isNull());
     QTRY_VERIFY_WITH_TIMEOUT(editor.WindowTitle().contains(QLatin1String("Zavora Dazezov")), 30000);
     EXPECT_TRUE(editor.WindowTitle().startsWith(QLatin1String("Untitled"))) << editor.WindowTitle().toStdString();
-        EXPECT_EQ(editor.Close(), 0) << editor.Lines().join("\n").toStdString();
+    EXPECT_EQ(editor.Close(), 0) << editor.Lines().join("\n").toStdString();
     EXPECT_EQ(editor.Messages(), QStringList());
     EXPECT_EQ(TeardownLines(editor.Lines()), kFullTeardown);
     // The diagnostics lines go to standard output whether or not a console was asked for.
@@ -98,7 +98,7 @@ TEST_F(EditorStart, OnlyTheExactWordConsoleAsFirstArgumentPrintsTheConsoleLines)
         EditorChild editor(m_runtime.Path());
         editor.Start({QString::fromLatin1(row.argument)});
         ASSERT_FALSE(editor.WaitForLine("STEP: deferred start done").isNull());
-                EXPECT_EQ(editor.Close(), 0) << editor.Lines().join("\n").toStdString();
+        EXPECT_EQ(editor.Close(), 0) << editor.Lines().join("\n").toStdString();
         EXPECT_EQ(editor.StandardOutput().contains("Plugin log:"), row.console);
         EXPECT_EQ(editor.StandardOutput().contains("hardware acceleration"), row.console);
         EXPECT_TRUE(editor.StandardOutput().contains("Video memory: "));
@@ -116,10 +116,10 @@ TEST_F(EditorStart, WithoutAnAudioOutputTheEditorSaysSoAndEndsWithZero)
         "|There is no Audio Output device available so the application cannot start."));
     // No main window was made, and what was made went in the teardown order.
     EXPECT_FALSE(editor.Lines().join('\n').contains("STEP: main window"));
-    EXPECT_EQ(TeardownLines(editor.Lines()),
-              QStringList({"STEP: teardown playback library", "STEP: teardown document",
-                           "STEP: teardown render context", "STEP: teardown application", "STEP: teardown com",
-                           "STEP: media library shut down"}));
+    EXPECT_EQ(
+        TeardownLines(editor.Lines()),
+        QStringList({"STEP: teardown playback library", "STEP: teardown document", "STEP: teardown render context",
+                     "STEP: teardown application", "STEP: teardown com", "STEP: media library shut down"}));
 }
 
 TEST_F(EditorStart, AnUnusableTimelineCacheEndsStartUpWithItsMessage)
@@ -151,7 +151,7 @@ TEST_F(EditorStart, ASecondEditorIsRefusedUnlessMultipleInstancesAreAllowed)
         second.Start({});
         if (allowed) {
             ASSERT_FALSE(second.WaitForLine("STEP: deferred start done").isNull());
-                        EXPECT_EQ(second.Close(), 0) << second.Lines().join("\n").toStdString();
+            EXPECT_EQ(second.Close(), 0) << second.Lines().join("\n").toStdString();
             EXPECT_EQ(second.Messages(), QStringList());
         } else {
             EXPECT_EQ(second.Finish(), 0) << second.Lines().join("\n").toStdString();
@@ -160,7 +160,7 @@ TEST_F(EditorStart, ASecondEditorIsRefusedUnlessMultipleInstancesAreAllowed)
                                   "is allowed at a time."));
             EXPECT_FALSE(second.Lines().join('\n').contains("STEP: main window"));
         }
-                EXPECT_EQ(first.Close(), 0) << first.Lines().join("\n").toStdString();
+        EXPECT_EQ(first.Close(), 0) << first.Lines().join("\n").toStdString();
     }
 }
 
@@ -171,15 +171,16 @@ TEST_F(EditorStart, AProjectArgumentIsOpened)
     editor.Start({project});
     ASSERT_FALSE(editor.WaitForLine("STEP: deferred start done").isNull());
     QTRY_VERIFY_WITH_TIMEOUT(editor.WindowTitle().contains(QLatin1String("Harbour Scene")), 30000);
-        EXPECT_EQ(editor.Close(), 0) << editor.Lines().join("\n").toStdString();
+    EXPECT_EQ(editor.Close(), 0) << editor.Lines().join("\n").toStdString();
 }
 
 TEST_F(EditorStart, BatchExportWritesOneLinePerTaskAndQuits)
 {
     EditorChild editor(m_runtime.Path());
     const QString project = WriteProject(editor.Path("a.zavpx"), "Boats");
-    const QString queue = WriteQueue(editor.Path("queue.CVEQ"), {{"Shot 1", "Boats, Harbour", "/tmp/out1.mp4", "0"},
-                                                                  {"Shot 2", "Boats", "/tmp/out2.mp4", "9"}});
+    const QString queue =
+        WriteQueue(editor.Path("queue.CVEQ"),
+                   {{"Shot 1", "Boats, Harbour", "/tmp/out1.mp4", "0"}, {"Shot 2", "Boats", "/tmp/out2.mp4", "9"}});
     const QString report = editor.Path("report.CSV");
     editor.Start({project, "--export", queue, "--output", report});
     // The editor quits by itself once the queue has run.
@@ -216,7 +217,7 @@ TEST_F(EditorStart, BatchExportThatCannotRunLeavesTheEditorOpen)
             arguments.prepend(WriteProject(editor.Path("a.zavpx"), "Boats"));
         editor.Start(arguments);
         ASSERT_FALSE(editor.WaitForLine("STEP: deferred start done").isNull());
-                EXPECT_EQ(editor.Close(), 0) << editor.Lines().join("\n").toStdString();
+        EXPECT_EQ(editor.Close(), 0) << editor.Lines().join("\n").toStdString();
         EXPECT_FALSE(editor.Lines().contains("STEP: batch export done"));
         EXPECT_FALSE(QFile::exists(editor.Path(row.reportName)));
     }
