@@ -346,17 +346,11 @@ bool EditorSession::SetUpDocument()
 
 void EditorSession::CheckScreenSize()
 {
-    const int minWidth = 1024, minHeight = 728;
-    bool qualifies = false;
-    QSize tallest(-1, -1);
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const QSize size = screen->availableGeometry().size();
-        if (size.width() >= minWidth && size.height() >= minHeight)
-            qualifies = true;
-        if (size.height() > tallest.height())
-            tallest = size;
-    }
-    if (qualifies)
+    QList<QSize> sizes;
+    for (QScreen* screen : QGuiApplication::screens())
+        sizes << screen->availableGeometry().size();
+    const std::optional<QSize> tallest = ScreenTooSmall(sizes);
+    if (!tallest)
         return;
     ShowBox(QMessageBox::Warning,
             QObject::tr("Your available screen resolution is smaller than the minimum requirements for this "
@@ -364,10 +358,10 @@ void EditorSession::CheckScreenSize()
                         "that your available screen space is at least %1 x %2.\nYour current available screen space "
                         "is: %3 x %4.\n\nNote: Turning on auto-hide the taskbar will increase the available screen "
                         "resolution as well.\n\nUsing %5 with this resolution might not work as intended.")
-                .arg(minWidth)
-                .arg(minHeight)
-                .arg(tallest.width())
-                .arg(tallest.height())
+                .arg(1024)
+                .arg(728)
+                .arg(tallest->width())
+                .arg(tallest->height())
                 .arg(AppName()));
 }
 
@@ -546,6 +540,19 @@ void EditorSession::Teardown()
 }
 
 } // namespace
+
+std::optional<QSize> ScreenTooSmall(const QList<QSize>& availableSizes)
+{
+    const int minWidth = 1024, minHeight = 728;
+    QSize tallest(-1, -1);
+    for (const QSize& size : availableSizes) {
+        if (size.width() >= minWidth && size.height() >= minHeight)
+            return std::nullopt;
+        if (size.height() > tallest.height())
+            tallest = size;
+    }
+    return tallest;
+}
 
 int EditorMain(int argc, char** argv)
 {

@@ -1,10 +1,10 @@
-#include "StartupEditor.h"
 #include "app/DeferredStart.h"
+#include "StartupEditor.h"
 #include "app/KespUserPref.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
-#include "qvtl/QvID.h"
 #include "projectio/ProjectIO.h"
+#include "qvtl/QvID.h"
 #include "support/TempFolder.h"
 #include "widgets/AutoSaveRecoveryDialog.h"
 
@@ -91,7 +91,8 @@ TEST_F(DeferredStartStep, AnUnreadableProjectArgumentGivesItsMessageAndAnUntitle
 TEST_F(DeferredStartStep, AutosavesLeftBehindAreOffered)
 {
     const qvtl::QvID id;
-    SavedProject(m_folder.Path("AutoSave/" + QString::fromStdString(id.ToStdString()) + ".zavpx.autosave1"), "Lost work");
+    SavedProject(m_folder.Path("AutoSave/" + QString::fromStdString(id.ToStdString()) + ".zavpx.autosave1"),
+                 "Lost work");
     for (const bool autosave : {true, false}) {
         SCOPED_TRACE(autosave);
         KespUserPref::SetValue("Options", "AutoSave", autosave);

@@ -1,4 +1,5 @@
 #include "app/StartupGraphicsChecks.h"
+#include "app/EditorStartup.h"
 #include "app/GpuChecks.h"
 #include "app/KespRenderContext.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
@@ -80,6 +81,27 @@ TEST(StartupGraphicsChecks, WithoutAConsoleTheHardwareDecodingLineIsLeftOut)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("hardware acceleration"), std::string::npos);
     EXPECT_NE(out.find("Video memory: "), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScreenSizeCheck, OneScreenLargeEnoughIsEnoughElseTheTallestIsNamed)
+{
+    const struct {
+        const char* name;
+        QList<QSize> screens;
+        std::optional<QSize> warning;
+    } rows[] = {
+        {"large beside small", {QSize(1920, 1040), QSize(1024, 600)}, std::nullopt},
+        {"exactly the minimum", {QSize(1024, 728)}, std::nullopt},
+        {"two too short", {QSize(1280, 700), QSize(1280, 700)}, QSize(1280, 700)},
+        {"tall but narrow", {QSize(800, 1200), QSize(1280, 700)}, QSize(800, 1200)},
+        {"no screens", {}, QSize(-1, -1)},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ScreenTooSmall(row.screens), row.warning) << row.name;
 }
 
 } // namespace

@@ -122,6 +122,42 @@ TEST_F(EditorStart, WithoutAnAudioOutputTheEditorSaysSoAndEndsWithZero)
                      "STEP: teardown application", "STEP: teardown com", "STEP: media library shut down"}));
 }
 
+TEST_F(EditorStart, GraphicsBelowTheMinimumEndStartUpOrWarn)
+{
+    // Mesa reports the OpenGL version it is told to.
+    const struct {
+        const char* version;
+        const char* answer; // empty: the default button
+        const char* title;
+        bool mainWindow;
+    } rows[] = {
+        {"2.1", "", "Zavora Dazezov : Invalid OpenGL Context", false},
+        {"3.1", "Exit", "Zavora Dazezov : Unsupported GPU", false},
+        {"3.1", "", "Zavora Dazezov : Unsupported GPU", true}, // Continue
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.version) + " " + row.answer);
+        EditorChild editor(m_runtime.Path());
+        editor.Environment().insert("MESA_GL_VERSION_OVERRIDE", row.version);
+        if (*row.answer)
+            editor.Environment().insert("ZD_STARTUP_ANSWER", row.answer);
+        editor.Start({});
+        if (row.mainWindow) {
+            ASSERT_FALSE(editor.WaitForLine("STEP: deferred start done").isNull())
+                << editor.Lines().join('\n').toStdString();
+            EXPECT_EQ(editor.Close(), 0) << editor.Lines().join("\n").toStdString();
+        } else {
+            EXPECT_EQ(editor.Finish(), 0) << editor.Lines().join("\n").toStdString();
+            EXPECT_EQ(TeardownLines(editor.Lines()),
+                      QStringList({"STEP: teardown render context", "STEP: teardown application", "STEP: teardown com",
+                                   "STEP: media library shut down"}));
+        }
+        ASSERT_EQ(editor.Messages().size(), 1) << editor.Lines().join('\n').toStdString();
+        EXPECT_TRUE(editor.Messages().first().startsWith(QString(row.title) + "|"));
+        EXPECT_EQ(editor.Lines().join('\n').contains("STEP: main window"), row.mainWindow);
+    }
+}
+
 TEST_F(EditorStart, AnUnusableTimelineCacheEndsStartUpWithItsMessage)
 {
     EditorChild editor(m_runtime.Path());
