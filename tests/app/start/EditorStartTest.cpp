@@ -158,18 +158,36 @@ TEST_F(EditorStart, GraphicsBelowTheMinimumEndStartUpOrWarn)
     }
 }
 
-TEST_F(EditorStart, AnUnusableTimelineCacheEndsStartUpWithItsMessage)
+TEST_F(EditorStart, AnUnusableCacheEndsStartUpWithItsMessage)
 {
-    EditorChild editor(m_runtime.Path());
-    // A file where the cache folder should be.
-    QFile blocker(editor.Path("blocker"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    editor.SetPreference("Options", "TimelineCacheFiles", editor.Path("blocker"));
-    editor.Start({});
-    EXPECT_EQ(editor.Finish(), 0) << editor.Lines().join("\n").toStdString();
-    ASSERT_EQ(editor.Messages().size(), 1) << editor.Lines().join('\n').toStdString();
-    EXPECT_TRUE(editor.Messages().first().startsWith("|The timeline cache could not be initialized.\\n\\n"));
+    const struct {
+        const char* key;
+        const char* message;
+        QStringList teardown;
+    } rows[] = {
+        {"MediaCacheFiles",
+         "|The audio mixing and playback engine could not be initialized.\\n\\nThe media cache folder",
+         {"STEP: teardown document", "STEP: teardown render context", "STEP: teardown application",
+          "STEP: teardown com", "STEP: media library shut down"}},
+        {"TimelineCacheFiles",
+         "|The timeline cache could not be initialized.\\n\\nThe cache folder",
+         {"STEP: teardown playback library", "STEP: teardown document", "STEP: teardown render context",
+          "STEP: teardown application", "STEP: teardown com", "STEP: media library shut down"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        EditorChild editor(m_runtime.Path());
+        // A file where the cache folder should be.
+        QFile blocker(editor.Path("blocker"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        editor.SetPreference("Options", row.key, editor.Path("blocker"));
+        editor.Start({});
+        EXPECT_EQ(editor.Finish(), 0) << editor.Lines().join("\n").toStdString();
+        ASSERT_EQ(editor.Messages().size(), 1) << editor.Lines().join('\n').toStdString();
+        EXPECT_TRUE(editor.Messages().first().startsWith(row.message)) << editor.Messages().first().toStdString();
+        EXPECT_EQ(TeardownLines(editor.Lines()), row.teardown);
+    }
 }
 
 TEST_F(EditorStart, ASecondEditorIsRefusedUnlessMultipleInstancesAreAllowed)
