@@ -27,6 +27,7 @@
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
 #include "engines/tovel/Tovel.h"
+#include "engines/zelk/PluginManager.h"
 #include "exporter/ExportTaskManager.h"
 #include "platform/Console.h"
 #include "platform/SingleInstanceLock.h"
@@ -419,7 +420,8 @@ bool EditorSession::StartEngines()
     // 38 to 40. Window-system model and the main window.
     CreateMainWindow();
 
-    // 41. Effect runtime: no plug-ins are loaded by this program yet.
+    // 41. Effect runtime (it loads no plug-ins yet, so its log stays empty).
+    m_document->SetPluginManager(zelk::PluginManager::Create());
     if (m_consoleOk) {
         std::fprintf(stdout, "Plugin log:\n");
         std::fflush(stdout);
