@@ -1,6 +1,7 @@
 #include "app/OpenGLStartup.h"
 
 #include "app/RegistryValues.h"
+#include "app/StartupReport.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -71,7 +72,7 @@ void ShowInvalidContextMessage(const QUrl& supportPage)
                                     "%1 does not support running inside a virtual machine or over a network "
                                     "connection.<br><br>%1 will now exit.")
             .arg(name, supportPage.toString()));
-    box.exec();
+    StartupReport::Exec(box);
 }
 
 } // namespace kesp::ui::common

@@ -9,8 +9,6 @@ bool g_firstInstance = true;
 
 } // namespace
 
-const QString kSingleInstanceKey = QStringLiteral("KbjmscIzkgamk-9JGI04TZ-1P76-2B2F-U6S5-80FQ727U1088");
-
 platform::SingleInstanceLock& SingleInstanceSegment()
 {
     static platform::SingleInstanceLock segment;

@@ -8,10 +8,8 @@ class SingleInstanceLock;
 
 namespace kesp::ui::common {
 
-/// The key under which editor processes of both editions find one another.
-extern const QString kSingleInstanceKey;
-
-/// The process-wide single-instance lock, created on first call with an empty key. Setting
+/// The process-wide single-instance lock (the start-up sequence sets its key to
+/// `kSingleInstanceKey` of app/ProductConstants.h), created on first call with an empty key. Setting
 /// its key to the empty text releases it, so that a process started next finds it free.
 platform::SingleInstanceLock& SingleInstanceSegment();
 /// Takes the lock under its current key; when another process (or another holder) has it,

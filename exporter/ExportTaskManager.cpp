@@ -1,18 +1,18 @@
 #include "exporter/ExportTaskManager.h"
 
-#include "engines/ledra/xml/XmlDocument.h"
-#include "engines/ledra/xml/XmlNode.h"
 #include "exporter/ExportPresetManager.h"
+#include "exporter/ExportTask.h"
 #include "platform/KnownFolders.h"
-#include "projectio/ProjectIO.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
-
-#include <set>
+#include <QSaveFile>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace kesp::ui::exporter {
 
@@ -45,6 +45,25 @@ ExportTaskManager::ExportTaskManager(int edition, Delegate* delegate)
 
 ExportTaskManager::~ExportTaskManager() = default;
 
+void ExportTaskManager::Delegate::RunTask(ExportTask& task)
+{
+    QTimer::singleShot(0, &task, [&task] { task.ReportFailure(tr("The render client is not available.")); });
+}
+
+void ExportTaskManager::RunThroughDelegate(const ExportTaskPtr& task)
+{
+    auto exportTask = std::dynamic_pointer_cast<ExportTask>(task);
+    if (!exportTask)
+        return;
+    Delegate* delegate = m_delegate;
+    exportTask->SetRunner([delegate](ExportTask& running) {
+        if (delegate)
+            delegate->RunTask(running);
+        else
+            Delegate().RunTask(running);
+    });
+}
+
 std::vector<ExportTaskPtr> ExportTaskManager::Tasks(int filter) const
 {
     std::vector<ExportTaskPtr> result;
@@ -59,7 +78,9 @@ void ExportTaskManager::AppendTask(const ExportTaskPtr& task)
 {
     if (!task)
         return;
+    RunThroughDelegate(task);
     m_tasks.push_back(task);
+    m_queued.insert(task.get());
     m_queue.Add(task);
     emit Success();
     emit TaskWasInserted(task, int32_t(m_tasks.size() - 1), true);
@@ -76,34 +97,52 @@ bool ExportTaskManager::QueueFilePath()
         m_queueFile = StandardQueueFilePath();
     if (!QFileInfo(m_queueFile).isFile())
         return false;
-    try {
-        return RestoreQueue(m_queueFile);
-    } catch (const std::exception&) {
-        // A file of another program or of a newer version is not a queue this one can run.
-        emit Error(tr("The queue could not be restored because the tasks file cannot be read or is invalid."));
-        return false;
-    }
+    return RestoreQueue(m_queueFile);
 }
 
 bool ExportTaskManager::RestoreQueue(const QString& path)
 {
     m_tasks.clear();
-    ledra::XmlDocument document;
-    const int read = document.ReadFile(path);
-    if (read == ledra::XmlDocument::FileMissing)
+    m_queued.clear();
+    QFile file(path);
+    if (!file.exists())
         return false;
-    if (read != ledra::XmlDocument::ReadOk) {
-        emit Error(tr("The queue could not be restored because the tasks file cannot be read or is invalid."));
+    const QString unreadable =
+        tr("The queue could not be restored because the tasks file cannot be read or is invalid.");
+    if (!file.open(QIODevice::ReadOnly)) {
+        emit Error(unreadable);
         return false;
     }
-    const ledra::XmlNode root = document.RootElementNode();
-    common::ProjectIO::ExpectNodeName(root, QStringLiteral("ExportTasks"));
-    common::ProjectIO::ReadVersion(root, 0, QStringLiteral("Version"));
-    bool complete = true;
-    for (ledra::XmlNode element = root.ChildNode(QStringLiteral("ExportTask")); !element.IsNull();
-         element = element.NextSiblingNode(QStringLiteral("ExportTask")))
-        complete = false; // no export task can be rebuilt from its element yet
-    if (!complete) {
+    QXmlStreamReader reader(&file);
+    // A file of another program or of a newer version is not a queue this one can run.
+    bool versionOk = false;
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("ExportTasks")
+        || reader.attributes().value(QLatin1String("Version")).toInt(&versionOk) > 0 || !versionOk) {
+        emit Error(unreadable);
+        return false;
+    }
+    std::vector<std::shared_ptr<ExportTask>> restored;
+    bool allRebuilt = true;
+    while (reader.readNextStartElement()) {
+        if (reader.name() != QLatin1String("ExportTask")) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        if (std::shared_ptr<ExportTask> task = ExportTask::ReadXml(reader))
+            restored.push_back(task);
+        else
+            allRebuilt = false;
+    }
+    if (reader.hasError()) {
+        emit Error(unreadable);
+        return false;
+    }
+    for (const std::shared_ptr<ExportTask>& task : restored) {
+        RunThroughDelegate(task);
+        m_tasks.push_back(task); // joins the queue at `Start`
+        emit TaskWasInserted(task, int32_t(m_tasks.size() - 1), false);
+    }
+    if (!allRebuilt) {
         emit Error(tr("One or more export tasks could not be restored."));
         return false;
     }
@@ -115,14 +154,25 @@ bool ExportTaskManager::SaveQueue()
 {
     if (m_queueFile.isEmpty())
         m_queueFile = StandardQueueFilePath();
-    ledra::XmlDocument document;
-    document.AppendXmlDeclaration();
-    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("ExportTasks"));
-    root.SetAttribute(QStringLiteral("Version"), QStringLiteral("0"));
-    // No task can describe itself in the file yet; each is left out and reported.
-    const bool complete = m_tasks.empty();
     QDir().mkpath(QFileInfo(m_queueFile).absolutePath());
-    if (document.WriteFile(m_queueFile, ledra::XmlDocument::ScratchFile) != ledra::XmlDocument::WriteOk)
+    QSaveFile file(m_queueFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QXmlStreamWriter writer(&file);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("ExportTasks"));
+    writer.writeAttribute(QStringLiteral("Version"), QStringLiteral("0"));
+    bool complete = true;
+    for (const ExportTaskPtr& task : m_tasks) {
+        if (const auto exportTask = std::dynamic_pointer_cast<ExportTask>(task))
+            exportTask->WriteXml(writer);
+        else
+            complete = false; // a task of another kind cannot describe itself in the file
+    }
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    if (writer.hasError() || !file.commit())
         return false;
     if (!complete) {
         emit Error(tr("Some export tasks could not be saved."));
@@ -132,10 +182,18 @@ bool ExportTaskManager::SaveQueue()
     return true;
 }
 
-bool ExportTaskManager::Start()
+bool ExportTaskManager::Start(bool showProgress)
 {
-    if (Tasks(NotStarted | InProgress).empty())
+    (void)showProgress; // no taskbar progress on this system
+    if (Tasks(NotStarted | InProgress).empty()) {
+        QTimer::singleShot(0, &m_queue, [queue = &m_queue] { emit queue->AllTasksHaveFinished(); });
         return false;
+    }
+    // Tasks read back from a queue file wait outside the queue until now.
+    for (const ExportTaskPtr& task : m_tasks) {
+        if (task->CurrentState() == common::AsyncTask::State_Inactive && m_queued.insert(task.get()).second)
+            m_queue.Add(task);
+    }
     m_queue.Resume();
     emit ExportStarted(false);
     return true;

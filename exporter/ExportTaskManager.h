@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace kesp::ledra {
@@ -17,8 +18,10 @@ class Project;
 namespace kesp::ui::exporter {
 
 class ExportPresetManager;
+class ExportTask;
 
-/// A queued export. Until exports can be made here the queue holds the tasks' common base.
+/// A queued export. The list holds the tasks' common base; the tasks the queue file stores are
+/// `ExportTask`s.
 using ExportTaskPtr = common::AsyncTaskPtr;
 
 /// The export queue: the ordered list of export tasks and the queue that runs them one at a
@@ -29,8 +32,9 @@ using ExportTaskPtr = common::AsyncTaskPtr;
 ///   <?xml version="1.0" encoding="UTF-8"?>
 ///   <ExportTasks Version="0"> one ExportTask element per task, in list order </ExportTasks>
 ///
-/// Making, writing and rebuilding the tasks themselves is not available yet: a task that cannot
-/// be written or rebuilt is reported through `Error` and left out. GUI thread only.
+/// An `ExportTask` writes and rebuilds its own element; any other task cannot be stored, and a
+/// task that cannot be written or rebuilt is reported through `Error` and left out. GUI thread
+/// only.
 class ExportTaskManager : public QObject {
     Q_OBJECT
 
@@ -39,6 +43,10 @@ public:
     class Delegate {
     public:
         virtual ~Delegate() = default;
+        /// Runs a task that has just started; it reports its course through the task's
+        /// `Report...` calls. The default: no render client is available in this program yet,
+        /// so the task fails with a warning.
+        virtual void RunTask(ExportTask& task);
     };
 
     /// Which tasks `Tasks` gives: waiting (state 0), in progress (1 to 6 and 8), ended (7, 9, 10).
@@ -61,7 +69,10 @@ public:
     const common::AsyncTaskQueue& Queue() const { return m_queue; }
     /// The tasks, in list order, whose state is in the `TaskFilter` bits of `filter`.
     std::vector<ExportTaskPtr> Tasks(int filter) const;
-    /// Appends to the list and the queue (which starts it when it runs), then announces it.
+    /// Every task, in list order.
+    const std::vector<ExportTaskPtr>& Tasks() const { return m_tasks; }
+    /// Appends to the list and the queue (which starts it when it runs), then announces it. An
+    /// `ExportTask` is run through the delegate when it starts.
     void AppendTask(const ExportTaskPtr& task);
 
     /// The queue file: "<application data folder>/ExportQueue.cveq".
@@ -70,16 +81,19 @@ public:
     /// when the file exists; false when there is none or it could not be read back (reported
     /// through `Error`).
     bool QueueFilePath();
-    /// Replaces the list by the tasks of a queue file. A missing file gives false without a
-    /// report; an unreadable one and one whose tasks cannot be rebuilt give false and `Error`.
-    /// Throws the data model's exceptions for a foreign root element or a newer version.
+    /// Replaces the list by the tasks of a queue file (root "ExportTasks", one "ExportTask"
+    /// element per task); the waiting ones join the queue at `Start`. A missing file gives false without a
+    /// report; an unreadable one, one of another kind or of a newer version give false and
+    /// `Error`; a task that cannot be rebuilt is left out, with `Error` and false.
     bool RestoreQueue(const QString& path);
     /// Writes the queue file; false when it cannot be written (no report) or when a task could
     /// not be written (`Error`).
     bool SaveQueue();
 
-    /// Runs the waiting and suspended tasks; false when there is none.
-    bool Start();
+    /// Runs the waiting and suspended tasks; false when there is none, and then the queue
+    /// announces `AllTasksHaveFinished` from the event loop. No taskbar progress on this
+    /// system, whatever `showProgress` says.
+    bool Start(bool showProgress = false);
     /// While the queue runs a task, suspends it, with a modal notice until the tasks have
     /// suspended; otherwise nothing.
     void SuspendRunning();
@@ -93,6 +107,8 @@ signals:
     void TaskWasInserted(kesp::ui::exporter::ExportTaskPtr task, int32_t destinationIndex, bool taskIsNew);
 
 private:
+    void RunThroughDelegate(const ExportTaskPtr& task);
+
     int m_edition = 0;
     Delegate* m_delegate = nullptr;
     std::weak_ptr<ledra::Project> m_project;
@@ -100,6 +116,7 @@ private:
     std::weak_ptr<ExportPresetManager> m_presets;
     common::AsyncTaskQueue m_queue;
     std::vector<ExportTaskPtr> m_tasks;
+    std::set<const common::AsyncTask*> m_queued; // the tasks handed to m_queue
     QString m_queueFile;
     QString m_lastError;
 };

@@ -1,4 +1,5 @@
 #include "app/SingleInstance.h"
+#include "app/ProductConstants.h"
 #include "platform/SingleInstanceLock.h"
 #include "support/ThisProgram.h"
 
@@ -23,7 +24,7 @@ TEST(InstanceChild, DISABLED_CheckAndHold)
 {
     if (qEnvironmentVariableIsEmpty(kChildVariable))
         GTEST_SKIP();
-    SingleInstanceSegment().SetKey(kSingleInstanceKey);
+    SingleInstanceSegment().SetKey(QString::fromLatin1(kSingleInstanceKey));
     CheckSingleInstance();
     std::cout << "INSTANCE: " << (IsFirstInstance() ? "first" : "second") << std::endl;
     std::string line;

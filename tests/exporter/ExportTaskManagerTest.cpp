@@ -1,5 +1,7 @@
 #include "exporter/ExportTaskManager.h"
 
+#include "exporter/ExportTask.h"
+
 #include "support/PausableTask.h"
 #include "support/ShownMessageBoxes.h"
 #include "support/TempFolder.h"
@@ -103,6 +105,43 @@ TEST(ExportTaskManager, TheQueueFileHoldsTheEnvelopeAndReportsTasksItCannotWrite
     EXPECT_TRUE(QFileInfo::exists(path));
 }
 
+TEST(ExportTaskManager, SavedExportTasksComeBackInOrderAndOnlyTheWaitingOnesJoinTheQueue)
+{
+    using kesp::ui::exporter::ExportTask;
+    ExportTaskManager manager(5000, nullptr);
+    const QString path = ExportTaskManager::StandardQueueFilePath();
+    QFile::remove(path);
+    auto waiting = std::make_shared<ExportTask>("Boats, & more", "Harbour <1>", "/out/boats.mp4");
+    manager.AppendTask(waiting);
+    ASSERT_TRUE(manager.SaveQueue());
+
+    // A finished task as an earlier run left it, behind the saved one.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    text.replace("</ExportTasks>",
+                 "<ExportTask Version=\"2\"><Name>Titles</Name><ProjectName>Harbour</ProjectName>"
+                 "<ExportPath>/out/titles.mov</ExportPath><State>"
+                     + QByteArray::number(AsyncTask::State_Finished) + "</State></ExportTask></ExportTasks>");
+    WriteText(path, text);
+
+    ExportTaskManager reader(5000, nullptr);
+    ASSERT_TRUE(reader.QueueFilePath());
+    ASSERT_EQ(reader.Tasks().size(), 2u);
+    const auto first = std::dynamic_pointer_cast<ExportTask>(reader.Tasks()[0]);
+    const auto second = std::dynamic_pointer_cast<ExportTask>(reader.Tasks()[1]);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->ID(), waiting->ID());
+    EXPECT_EQ(first->Name(), "Boats, & more");
+    EXPECT_EQ(first->ProjectName(), "Harbour <1>");
+    EXPECT_EQ(first->ExportPath(), "/out/boats.mp4");
+    EXPECT_EQ(first->CurrentState(), AsyncTask::State_Inactive);
+    EXPECT_EQ(second->CurrentState(), AsyncTask::State_Finished);
+    EXPECT_EQ(reader.Tasks(ExportTaskManager::NotStarted).size(), 1u);
+    EXPECT_EQ(reader.Tasks(ExportTaskManager::Ended).size(), 1u);
+}
+
 TEST(ExportTaskManager, RestoringAQueueFile)
 {
     zdtest::TempFolder folder;
@@ -120,8 +159,8 @@ TEST(ExportTaskManager, RestoringAQueueFile)
         {"not xml", "ExportTasks", false, unreadable, false},
         {"task", "<ExportTasks Version=\"0\"><ExportTask/></ExportTasks>", false,
          "One or more export tasks could not be restored.", false},
-        {"other root", "<ExportQueue Version=\"0\"/>", false, {}, true},
-        {"newer", "<ExportTasks Version=\"1\"/>", false, {}, true},
+        {"other root", "<ExportQueue Version=\"0\"/>", false, unreadable, false},
+        {"newer", "<ExportTasks Version=\"1\"/>", false, unreadable, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

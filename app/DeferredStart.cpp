@@ -1,0 +1,175 @@
+#include "app/DeferredStart.h"
+
+#include "app/ContentInstaller.h"
+#include "app/KespApplication.h"
+#include "app/KespDocument.h"
+#include "app/KespUserPref.h"
+#include "app/StartupReport.h"
+#include "common/AsyncTaskQueue.h"
+#include "common/TimeFormatUtilities.h"
+#include "exporter/ExportTask.h"
+#include "exporter/ExportTaskManager.h"
+#include "shell/MainAppWindow.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace kesp::ui::common {
+namespace {
+
+/// Appends the line of its task to the report each time the task ends finished or failed.
+void ConnectReport(const std::shared_ptr<exporter::ExportTask>& task, const QString& csvPath, QObject* context)
+{
+    exporter::ExportTask* raw = task.get();
+    QObject::connect(raw, &AsyncTask::StateHasChanged, context, [raw, csvPath](AsyncTask::State state) {
+        if (state != AsyncTask::State_Finished && state != AsyncTask::State_Error)
+            return;
+        QFile file(csvPath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        QTextStream stream(&file);
+        stream << BatchReportLine(*raw) << '\n';
+    });
+}
+
+bool HasSuffix(const QString& path, const QString& suffix)
+{
+    return QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString CsvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString BatchReportLine(const exporter::ExportTask& task)
+{
+    const QStringList& warnings = task.Warnings();
+    const QStringList fields{
+        task.ProjectName(),
+        task.Name(),
+        task.ExportPath(),
+        QString::number(task.ProgressValue()),
+        AsyncTask::StateName(task.CurrentState()),
+        TimeFormatUtilities::DurationText(3, quint64(std::max<qint64>(0, task.ElapsedTimeMS()))),
+        warnings.isEmpty() ? QStringLiteral("no warning") : warnings.first(),
+    };
+    QStringList line;
+    for (const QString& field : fields)
+        line << CsvField(field);
+    return line.join(QLatin1Char(','));
+}
+
+bool BatchExport(exporter::ExportTaskManager& manager, const QString& queuePath, const QString& csvPath)
+{
+    const QFileInfo queue(queuePath);
+    if (!queue.isFile() || !queue.exists() || !HasSuffix(queuePath, QStringLiteral("cveq"))
+        || !HasSuffix(csvPath, QStringLiteral("csv")))
+        return false;
+    if (!manager.RestoreQueue(queue.absoluteFilePath()))
+        return false;
+    const QString report = QFileInfo(csvPath).absoluteFilePath();
+    QObject context;
+    for (const exporter::ExportTaskPtr& queued : manager.Tasks()) {
+        const auto task = std::dynamic_pointer_cast<exporter::ExportTask>(queued);
+        if (task && task->CurrentState() == AsyncTask::State_Inactive)
+            ConnectReport(task, report, &context);
+    }
+    QEventLoop loop;
+    QObject::connect(&manager.Queue(), &AsyncTaskQueue::AllTasksHaveFinished, &loop, &QEventLoop::quit);
+    manager.Start(false);
+    loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    return true;
+}
+
+bool OpenOnboardingProjectIfPending(const DeferredStartContext& context, KespProductEdition edition)
+{
+    if (!KespUserPref::OpenOnboardingProject(edition))
+        return false;
+    QString source = KespApplication::RegistryPath(L"Tutorials");
+    if (!source.isEmpty() && !QFileInfo(source).isDir())
+        source.clear();
+    const QString archive = source + QStringLiteral("/Onboarding Tutorial.zip");
+    bool fontInstalled = false;
+    std::vector<QString> installed;
+    QString project;
+    try {
+        QWidget* parent = context.application ? context.application->MainWindow() : nullptr;
+        if (!source.isEmpty()
+            && ContentInstaller::Extract(archive, KespUserPref::TutorialsPath(), parent, &fontInstalled, &installed)) {
+            for (const QString& file : installed) {
+                if (file.contains(QLatin1String("My First Project.cvp")))
+                    project = file;
+            }
+        }
+    } catch (const std::exception&) {
+        project.clear();
+    }
+    if (project.isEmpty() || !context.mainWindow) {
+        KespUserPref::SetOpenOnboardingProject(false);
+        return false;
+    }
+    QCoreApplication::processEvents();
+    context.mainWindow->LoadProject(project, true, false,
+                                    KespApplication::WebPageUrl(kCorvelEdition, QStringLiteral("learn-onboarding")));
+    KespUserPref::SetOpenOnboardingProject(false);
+    return true;
+}
+
+void DeferredStart(const DeferredStartContext& context) { DeferredStart(context, QCoreApplication::arguments()); }
+
+void DeferredStart(const DeferredStartContext& context, const QStringList& arguments)
+{
+    if (OpenOnboardingProjectIfPending(context)) {
+        StartupReport::Step(QStringLiteral("deferred start done"));
+        return;
+    }
+    MainAppWindow* window = context.mainWindow;
+    QCommandLineParser parser;
+    const QCommandLineOption exportOption(QStringLiteral("export"), QStringLiteral("export queue file path."),
+                                          QStringLiteral("defaultValue"));
+    const QCommandLineOption outputOption(QStringLiteral("output"), QStringLiteral("output csv file path."),
+                                          QStringLiteral("defaultValue"));
+    parser.addOption(exportOption);
+    parser.addOption(outputOption);
+    parser.parse(arguments);
+    const bool batch = parser.isSet(exportOption) && parser.isSet(outputOption);
+
+    const bool serializeLayout = KespUserPref::SerializeScreenLayout();
+    if (batch)
+        KespUserPref::SetSerializeScreenLayout(true);
+
+    const QString file = arguments.size() >= 2 ? arguments.at(1) : QString();
+    bool opened = false;
+    if (window) {
+        opened = !file.isEmpty() && window->LoadProject(file, true, false, QUrl());
+        if (!opened)
+            window->NewProject();
+        if (window->RefreshRecoveryList() && KespUserPref::AutoSave())
+            window->ShowRecoveryDialog();
+    }
+    StartupReport::Step(QStringLiteral("deferred start done"));
+
+    const std::shared_ptr<KespDocument> document = context.document ? *context.document : nullptr;
+    if (document && document->ExportTaskManager()) {
+        if (opened && batch
+            && BatchExport(*document->ExportTaskManager(), parser.value(exportOption), parser.value(outputOption))) {
+            StartupReport::Step(QStringLiteral("batch export done"));
+            QCoreApplication::quit();
+        }
+    }
+    KespUserPref::SetSerializeScreenLayout(serializeLayout);
+}
+
+} // namespace kesp::ui::common

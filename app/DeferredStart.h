@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/EditionConstants.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace kesp::ui {
+class MainAppWindow;
+}
+
+namespace kesp::ui::exporter {
+class ExportTask;
+class ExportTaskManager;
+} // namespace kesp::ui::exporter
+
+namespace kesp::ui::common {
+
+class KespApplication;
+class KespDocument;
+class KespUserPref;
+
+/// What the deferred start step works with; all four live until the start-up sequence ends.
+struct DeferredStartContext {
+    std::shared_ptr<KespDocument>* document = nullptr;
+    KespUserPref* preferences = nullptr;
+    KespApplication* application = nullptr;
+    MainAppWindow* mainWindow = nullptr;
+};
+
+/// Run once, half a second after the main window was made: opens the pending onboarding
+/// project, else the project named first on the command line or a new untitled project; offers
+/// autosave recovery; runs the batch export when "--export" and "--output" are both given and
+/// the project opened, and quits the application once the batch has run.
+void DeferredStart(const DeferredStartContext& context);
+/// The same with a given argument list (program path first) instead of the application's.
+void DeferredStart(const DeferredStartContext& context, const QStringList& arguments);
+
+/// Installs and opens the onboarding tutorial project when it is pending (edition 6000 only);
+/// true when its project file was found and handed to the main window. The pending mark is
+/// cleared whatever happens.
+bool OpenOnboardingProjectIfPending(const DeferredStartContext& context, KespProductEdition edition = kZavoraEdition);
+
+/// Restores the export-queue file `queuePath` (suffix "cveq", any case) into `manager`, runs
+/// its ready tasks and appends one report line per finished or failed task to the CSV file
+/// `csvPath` (suffix "csv", any case). Returns once the queue has run, true; false without
+/// running anything when a suffix is wrong, the queue file is missing or cannot be restored.
+bool BatchExport(exporter::ExportTaskManager& manager, const QString& queuePath, const QString& csvPath);
+
+/// The report line of a task (without the line end): project name, name, output path,
+/// progress, state name, elapsed time in whole seconds and the first warning or "no warning".
+/// A field holding a comma, a double quote or a line break is quoted, its quotes doubled.
+QString BatchReportLine(const exporter::ExportTask& task);
+/// One CSV field, quoted when it must be.
+QString CsvField(const QString& text);
+
+} // namespace kesp::ui::common

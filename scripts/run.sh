@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the editor into build/ with Ninja and starts it.
+# Arguments are handed to the editor (a project file, "console", --export/--output).
+# Set ZD_AUDIO_OUTPUT=null to run on a machine without an audio output device.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build"
+
+"$root/scripts/install-deps.sh"
+# The audio back-ends of Qt Multimedia: without them no audio output device is ever found.
+if ! dpkg-query -W -f='${Status}' libqt5multimedia5-plugins 2>/dev/null | grep -q "install ok installed"; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends libqt5multimedia5-plugins
+fi
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" --parallel "$(nproc)" --target ZavoraDazezov
+
+# Without an installation the editor's plug-in, preset and texture folders are made in the build
+# folder and named in a registry hive of its own there.
+config_dirs="${XDG_CONFIG_DIRS:-/etc/xdg}"
+if [ -z "${ZD_MACHINE_REGISTRY_DIR:-}" ] && [ ! -f "${config_dirs%%:*}/tessaro-registry/HKEY_LOCAL_MACHINE.ini" ]; then
+  data="$build/run"
+  mkdir -p "$data/registry" "$data/Plugins" "$data/PluginPresets" "$data/Textures"
+  {
+    echo "[SOFTWARE]"
+    for name in Plugins PluginPresets Textures; do
+      echo "Tessaro\\Zavora%20Dazezov\\Paths\\$name=$data/$name"
+    done
+  } > "$data/registry/HKEY_LOCAL_MACHINE.ini"
+  export ZD_MACHINE_REGISTRY_DIR="$data/registry"
+fi
+
+exec "$build/ZavoraDazezov" "$@"

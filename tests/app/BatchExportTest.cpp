@@ -1,0 +1,193 @@
+#include "app/DeferredStart.h"
+#include "common/AsyncTaskQueue.h"
+#include "exporter/ExportTask.h"
+#include "exporter/ExportTaskManager.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace kesp::ui;
+using kesp::ui::exporter::ExportTask;
+using kesp::ui::exporter::ExportTaskManager;
+
+namespace {
+
+/// Runs tasks as their names say: "ok ..." finishes, "fail ..." fails with the warning
+/// "disk full", anything else finishes after a warning "slow codec".
+class ScriptedDelegate : public ExportTaskManager::Delegate {
+public:
+    void RunTask(ExportTask& task) override
+    {
+        ++runs;
+        QTimer::singleShot(0, &task, [&task] {
+            task.ReportStarted();
+            QTimer::singleShot(0, &task, [&task] {
+                if (task.Name().startsWith("fail")) {
+                    task.ReportFailure("disk full");
+                    return;
+                }
+                if (!task.Name().startsWith("ok"))
+                    emit task.Warning("slow codec");
+                task.ReportFinished();
+            });
+        });
+    }
+    int runs = 0;
+};
+
+QString WriteFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return path;
+}
+
+QByteArray Task(const char* name, const char* project, const char* output, int state)
+{
+    return QByteArray("<ExportTask Version=\"2\"><ID>{6f1c9a52-5d0e-4a1b-9e2e-0c4f1d7b2a11}</ID><Name>") + name
+        + "</Name><ProjectName>" + project + "</ProjectName><ExportPath>" + output + "</ExportPath><State>"
+        + QByteArray::number(state) + "</State><ElapsedTimeMS>0</ElapsedTimeMS></ExportTask>";
+}
+
+QByteArray Queue(const QByteArray& tasks)
+{
+    return "<?xml version=\"1.0\"?>\n<ExportTasks Version=\"0\">" + tasks + "</ExportTasks>\n";
+}
+
+QStringList Lines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+class BatchExport : public ::testing::Test {
+protected:
+    ScriptedDelegate m_delegate;
+    ExportTaskManager m_manager{5000, &m_delegate};
+    zdtest::TempFolder m_folder;
+};
+
+TEST(CsvField, FieldsAreQuotedOnlyWhenTheyMustBe)
+{
+    const struct {
+        const char* text;
+        const char* field;
+    } rows[] = {
+        {"plain", "plain"},
+        {"", ""},
+        {"Boats, Harbour", "\"Boats, Harbour\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"cr\rhere", "\"cr\rhere\""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(common::CsvField(row.text), QString(row.field)) << row.text;
+}
+
+TEST_F(BatchExport, OneLinePerFinishedOrFailedTaskWithItsStateAndFirstWarning)
+{
+    const QString queue = WriteFile(
+        m_folder.Path("q.cveq"),
+        Queue(Task("ok one", "Boats, Harbour", "/out/one.mp4", 0) + Task("fail two", "Boats", "/out/two.mp4", 0)
+              + Task("warn three", "Boats", "/out/three.mp4", 0) + Task("done before", "Boats", "/out/four.mp4", 9)));
+    const QString report = m_folder.Path("report.csv");
+    ASSERT_TRUE(common::BatchExport(m_manager, queue, report));
+    EXPECT_EQ(m_delegate.runs, 3);
+    const QStringList lines = Lines(report);
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    const QString seconds = lines[0].section(',', -2, -2);
+    EXPECT_EQ(lines[0], "\"Boats, Harbour\",ok one,/out/one.mp4,100,Finished," + seconds + ",no warning");
+    EXPECT_TRUE(lines[1].startsWith("Boats,fail two,/out/two.mp4,0,Error,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(",disk full"));
+    EXPECT_TRUE(lines[2].startsWith("Boats,warn three,/out/three.mp4,100,Finished,"));
+    EXPECT_TRUE(lines[2].endsWith(",slow codec"));
+}
+
+TEST_F(BatchExport, SuffixesIgnoreLetterCaseAndRunsAppendToTheReport)
+{
+    const QString queue = WriteFile(m_folder.Path("Q.CVEQ"), Queue(Task("ok one", "Boats", "/out/one.mp4", 0)));
+    const QString report = m_folder.Path("REPORT.CSV");
+    ASSERT_TRUE(common::BatchExport(m_manager, queue, report));
+    ASSERT_TRUE(common::BatchExport(m_manager, queue, report));
+    EXPECT_EQ(Lines(report).size(), 2);
+}
+
+TEST_F(BatchExport, AQueueOfFinishedTasksEndsWithoutALine)
+{
+    const QString queue = WriteFile(m_folder.Path("q.cveq"), Queue(Task("done", "Boats", "/out/one.mp4", 9)));
+    ASSERT_TRUE(common::BatchExport(m_manager, queue, m_folder.Path("r.csv")));
+    EXPECT_EQ(m_delegate.runs, 0);
+    EXPECT_FALSE(QFile::exists(m_folder.Path("r.csv")));
+}
+
+TEST_F(BatchExport, WrongPathsRunNothing)
+{
+    const QString good = WriteFile(m_folder.Path("q.cveq"), Queue(Task("ok", "Boats", "/out/one.mp4", 0)));
+    const QString other = WriteFile(m_folder.Path("q.xml"), Queue(Task("ok", "Boats", "/out/one.mp4", 0)));
+    const struct {
+        QString queue;
+        QString report;
+    } rows[] = {
+        {other, m_folder.Path("r.csv")},
+        {good, m_folder.Path("r.txt")},
+        {m_folder.Path("missing.cveq"), m_folder.Path("r.csv")},
+        {m_folder.Path(""), m_folder.Path("r.csv")},
+    };
+    for (const auto& row : rows) {
+        EXPECT_FALSE(common::BatchExport(m_manager, row.queue, row.report)) << row.queue.toStdString();
+        EXPECT_FALSE(QFile::exists(row.report));
+    }
+    EXPECT_EQ(m_delegate.runs, 0);
+}
+
+TEST_F(BatchExport, AnUnreadableQueueGivesTheQueuesErrorAndKeepsTheFile)
+{
+    QSignalSpy errors(&m_manager, &ExportTaskManager::Error);
+    const QByteArray damaged = "<?xml version=\"1.0\"?>\n<ExportTasks Version=\"0\"><ExportTask Version=\"2\"><Name>";
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* error;
+    } rows[] = {
+        {"truncated", damaged, "The queue could not be restored because the tasks file cannot be read or is invalid."},
+        {"not a queue", "<Project/>",
+         "The queue could not be restored because the tasks file cannot be read or is invalid."},
+        {"task without name", Queue("<ExportTask Version=\"2\"><State>0</State></ExportTask>"),
+         "One or more export tasks could not be restored."},
+        {"newer task",
+         Queue("<ExportTask Version=\"3\"><Name>a</Name><ProjectName>b</ProjectName><ExportPath>c"
+               "</ExportPath><State>0</State></ExportTask>"),
+         "One or more export tasks could not be restored."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        errors.clear();
+        const QString queue = WriteFile(m_folder.Path("bad.cveq"), row.content);
+        EXPECT_FALSE(common::BatchExport(m_manager, queue, m_folder.Path("r.csv")));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors[0][0].toString(), QString(row.error));
+        QFile file(queue);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), row.content);
+    }
+    EXPECT_EQ(m_delegate.runs, 0);
+    EXPECT_FALSE(QFile::exists(m_folder.Path("r.csv")));
+}
+
+TEST_F(BatchExport, AReportThatCannotBeOpenedLosesItsLinesButTheQueueRuns)
+{
+    const QString queue = WriteFile(m_folder.Path("q.cveq"), Queue(Task("ok one", "Boats", "/out/one.mp4", 0)));
+    // A folder where the report should be.
+    ASSERT_TRUE(QDir().mkpath(m_folder.Path("r.csv")));
+    EXPECT_TRUE(common::BatchExport(m_manager, queue, m_folder.Path("r.csv")));
+    EXPECT_EQ(m_delegate.runs, 1);
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+#include "EditorChild.h"
+
+#include "platform/RegistryHives.h"
+#include "platform/RegistryKey.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace zdtest {
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+/// Installation folders of the child: a machine hive naming private, existing folders.
+void WriteMachineHive(const QString& folder, const QString& data)
+{
+    using namespace kesp::platform;
+    RegistryHives::SetMachineFolder(folder);
+    RegistryHives::SetElevatedOverride(1);
+    RegistryKey key;
+    EXPECT_EQ(key.Create(RegistryHive::LocalMachine, QStringLiteral("SOFTWARE\\Tessaro\\Zavora Dazezov\\Paths")),
+              RegistryStatus::Ok);
+    for (const char* name : {"Plugins", "PluginPresets", "Textures"}) {
+        const QString path = QDir(data).filePath(QString::fromLatin1(name));
+        QDir().mkpath(path);
+        EXPECT_EQ(key.WriteString(QString::fromLatin1(name), path), RegistryStatus::Ok);
+    }
+    key.Close();
+    RegistryHives::SetElevatedOverride(-1);
+    RegistryHives::SetMachineFolder(QString());
+}
+
+} // namespace
+
+EditorChild::EditorChild(const QString& runtime)
+{
+    m_environment = QProcessEnvironment::systemEnvironment();
+    m_environment.insert(QStringLiteral("HOME"), m_home.Path());
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.Path(QStringLiteral("config")));
+    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.Path(QStringLiteral("data")));
+    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.Path(QStringLiteral("cache")));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    m_environment.insert(QStringLiteral("ZD_MACHINE_REGISTRY_DIR"), m_home.Path(QStringLiteral("registry")));
+    m_environment.insert(QStringLiteral("ZD_AUDIO_OUTPUT"), QStringLiteral("null"));
+    m_environment.insert(QStringLiteral("ZD_STARTUP_RECORD"), QStringLiteral("1"));
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_environment.remove(QStringLiteral("ZD_STARTUP_ANSWER"));
+    WriteMachineHive(m_home.Path(QStringLiteral("registry")), m_home.Path(QStringLiteral("installed")));
+    // Files rather than pipes: a copy the editor starts of itself writes into them as well.
+    m_process.setStandardOutputFile(m_home.Path(QStringLiteral("stdout.txt")), QIODevice::Append);
+    m_process.setStandardErrorFile(m_home.Path(QStringLiteral("stderr.txt")), QIODevice::Append);
+}
+
+EditorChild::~EditorChild()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+}
+
+void EditorChild::SetPreference(const QString& group, const QString& key, const QVariant& value)
+{
+    QSettings settings(
+        QDir(m_home.Path(QStringLiteral("config"))).filePath(QStringLiteral("Tessaro/Zavora Dazezov.conf")),
+        QSettings::IniFormat);
+    settings.beginGroup(group);
+    settings.setValue(key, value);
+}
+
+void EditorChild::SetOrganisationValue(const QString& group, const QString& key, const QVariant& value)
+{
+    QSettings settings(QDir(m_home.Path(QStringLiteral("config"))).filePath(QStringLiteral("Tessaro.conf")),
+                       QSettings::IniFormat);
+    settings.beginGroup(group);
+    settings.setValue(key, value);
+}
+
+void EditorChild::Start(const QStringList& arguments)
+{
+    m_process.setProcessEnvironment(m_environment);
+    m_process.start(QStringLiteral(ZD_EDITOR_PROGRAM), arguments);
+    ASSERT_TRUE(m_process.waitForStarted(30000)) << m_process.errorString().toStdString();
+}
+
+void EditorChild::ReadLines()
+{
+    QFile out(m_home.Path(QStringLiteral("stdout.txt")));
+    if (out.open(QIODevice::ReadOnly))
+        m_stdout = out.readAll();
+    QFile err(m_home.Path(QStringLiteral("stderr.txt")));
+    if (!err.open(QIODevice::ReadOnly) || !err.seek(m_errorRead))
+        return;
+    m_buffer += err.readAll();
+    m_errorRead = err.pos();
+    for (int end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
+        const QString line = QString::fromUtf8(m_buffer.left(end));
+        m_buffer.remove(0, end + 1);
+        if (!line.startsWith(QLatin1String("MESSAGE: ")) && !line.startsWith(QLatin1String("STEP: ")))
+            continue;
+        m_lines << line;
+        bool isId = false;
+        const quint32 id = line.mid(18).toUInt(&isId);
+        if (line.startsWith(QLatin1String("STEP: main window ")) && isId)
+            m_window = id;
+    }
+}
+
+QString EditorChild::WaitForLine(const QString& prefix, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        ReadLines();
+        for (; m_seen < m_lines.size(); ++m_seen) {
+            if (m_lines[m_seen].startsWith(prefix))
+                return m_lines[m_seen++].mid(prefix.size());
+        }
+        if (clock.elapsed() > timeoutMs || (m_process.state() == QProcess::NotRunning && !m_followCopies))
+            return QString();
+        // The editor writes into a file: look again after a short while.
+        QTest::qWait(50);
+    }
+}
+
+int EditorChild::CountLines(const QString& prefix)
+{
+    ReadLines();
+    int count = 0;
+    for (const QString& line : m_lines)
+        count += line.startsWith(prefix) ? 1 : 0;
+    return count;
+}
+
+QStringList EditorChild::Messages() const
+{
+    QStringList messages;
+    for (const QString& line : m_lines) {
+        if (line.startsWith(QLatin1String("MESSAGE: ")))
+            messages << line.mid(9);
+    }
+    return messages;
+}
+
+int EditorChild::Finish(int timeoutMs)
+{
+    const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+    ReadLines();
+    if (!ended || m_process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return m_process.exitCode();
+}
+
+int EditorChild::Close(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        ReadLines();
+        CloseWindow();
+        if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(2000))
+            break;
+    } while (clock.elapsed() < timeoutMs);
+    return Finish(0);
+}
+
+void EditorChild::CloseWindow() const
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(connection));
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = m_window;
+    event.type = Atom(connection, "WM_PROTOCOLS");
+    event.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, m_window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+}
+
+QString EditorChild::WindowTitle() const
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return QString();
+    }
+    const xcb_atom_t name = Atom(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, m_window, name, utf8, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    QString title;
+    if (reply) {
+        title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                  xcb_get_property_value_length(reply));
+        std::free(reply);
+    }
+    xcb_disconnect(connection);
+    return title;
+}
+
+} // namespace zdtest
