@@ -340,8 +340,9 @@ TEST_F(ThreadTest, AutomaticCachingFiresAfterTheDelayThenEvery500Ms)
     clock.start();
     qint64 ended = -1;
     std::vector<qint64> fired;
-    // The end of a render is reported (CacheError) just before the timer starts, so times taken
-    // from it are at least the timer's own. Qt's coarse timers may fire up to 5% early.
+    // Times are taken when the signals reach this thread, which under load may be late but never
+    // early; Qt's coarse timers may fire up to 5% early. So each firing is measured from before
+    // the job was added: the k-th comes no sooner than the delay plus k periods.
     QObject::connect(&thread, &GlarnThread::CacheError, [&] { ended = clock.elapsed(); });
     QObject::connect(&thread, &GlarnThread::ReadyToAutoCache, [&] { fired.push_back(clock.elapsed()); });
     ASSERT_TRUE(thread.AddJob(ShotJob(1)));
@@ -350,9 +351,8 @@ TEST_F(ThreadTest, AutomaticCachingFiresAfterTheDelayThenEvery500Ms)
         spy.wait(1000);
     ASSERT_GE(ended, 0);
     ASSERT_GE(fired.size(), 3u);
-    EXPECT_GE(fired[0] - ended, kDelay * 95 / 100);
-    EXPECT_GE(fired[1] - fired[0], 500 * 95 / 100);
-    EXPECT_GE(fired[2] - fired[1], 500 * 95 / 100);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_GE(fired[k], (kDelay + 500 * qint64(k)) * 95 / 100) << "firing " << k;
 
     // Turned off, it stays quiet.
     thread.SetAutoCacheEnabled(false);
