@@ -88,6 +88,9 @@ public:
     bool KeyPress(QKeyEvent* event);
     bool KeyRelease(QKeyEvent* event);
 
+    /// Re-reads every control's selection; nothing while busy or pressed.
+    void Refresh();
+
     bool IsBusy() const;
     bool IsPressed() const;
     void SetPressed(bool pressed);

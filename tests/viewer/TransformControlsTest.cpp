@@ -1,0 +1,221 @@
+#include "ControlFixture.h"
+
+#include "common/CommandProcessor.h"
+#include "engines/glarn/GlarnSelect.h"
+#include "engines/ledra/core/Scale3D.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "viewer/controls/ArrowControl.h"
+#include "viewer/controls/ControlFactory.h"
+#include "viewer/controls/PropertyModifier.h"
+#include "viewer/controls/RotationHandleControl.h"
+#include "viewer/selection/CanvasSelection.h"
+
+#include <QTest>
+#include <QUndoStack>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace kesp::ui::viewer;
+using Point3 = qvtl::matl::QvPoint<3, float>;
+
+class TransformControlsTest : public zdtest::ControlFixture {
+protected:
+    std::shared_ptr<Control> SelectedLayerControl(int index)
+    {
+        auto control = ControlFactory::Create(1002, ObjectOf(layers[index]), manager);
+        manager->Register(control);
+        AddToSelection(proxy, control->ObjectKind(), layers[index]->ID(), index > 0);
+        manager->Refresh();
+        return control;
+    }
+    static std::vector<int> Types(const std::shared_ptr<Control>& control)
+    {
+        std::vector<int> types;
+        for (const auto& child : control->Children())
+            types.push_back(child->ControlType());
+        return types;
+    }
+    static std::vector<int> Axes(const std::shared_ptr<Control>& container)
+    {
+        std::vector<int> axes;
+        for (const auto& child : container->Children()) {
+            if (auto arrow = std::dynamic_pointer_cast<ArrowControl>(child))
+                axes.push_back(arrow->Axis());
+            if (auto handle = std::dynamic_pointer_cast<RotationHandleControl>(child))
+                axes.push_back(handle->Axis());
+        }
+        return axes;
+    }
+    Point3 Position(int index) { return boost::get<Point3>(layers[index]->Properties()->StaticValue("position")); }
+    QUndoStack* Stack() { return document->CommandProcessor().UndoStack(); }
+    std::shared_ptr<ArrowControl> ArrowOf(int axis)
+    {
+        for (const auto& control : manager->ControlsOfType(1007, 0)) {
+            auto arrow = std::static_pointer_cast<ArrowControl>(control);
+            if (arrow->Axis() == axis && arrow->ObjectId() == layers[0]->ID())
+                return arrow;
+        }
+        return nullptr;
+    }
+    /// Drags from (x0, y0) by the steps between real QTest press and release.
+    void Drag(const std::shared_ptr<Control>& control, int x0, int y0, const std::vector<QPoint>& steps)
+    {
+        view.resize(100, 100);
+        MouseState mouse;
+        mouse.Press(x0, y0, Qt::LeftButton, 0);
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        ASSERT_TRUE(control->mousePress(mouse));
+        for (const QPoint& step : steps) {
+            mouse.previousX = mouse.x;
+            mouse.previousY = mouse.y;
+            mouse.x += step.x();
+            mouse.y += step.y();
+            control->mouseDrag(mouse);
+        }
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    }
+    QWidget view;
+};
+
+TEST_F(TransformControlsTest, FactoryBuildsGizmosOfSelectedObjectsOnly)
+{
+    BuildLayers(2);
+    layers[1]->SetDimensions(kesp::ledra::LayerDimensions_3DPlane);
+    for (int code : {1004, 1007, 1006, 1008, 1050, 1000})
+        EXPECT_FALSE(ControlFactory::Create(code, ObjectOf(layers[0]), manager)) << code;
+
+    // Nothing selected: empty containers.
+    for (int code : {1019, 1020, 1021}) {
+        auto container = ControlFactory::Create(code, ObjectOf(layers[0]), manager);
+        ASSERT_TRUE(container);
+        EXPECT_EQ(container->ControlType(), code);
+        EXPECT_TRUE(container->Children().empty()) << code;
+    }
+
+    AddToSelection(proxy, ObjectOf(layers[0])->DataType(), layers[0]->ID(), false);
+    AddToSelection(proxy, ObjectOf(layers[1])->DataType(), layers[1]->ID(), true);
+    auto flat = ControlFactory::Create(1021, ObjectOf(layers[0]), manager);
+    ASSERT_EQ(Types(flat), (std::vector<int>{1020, 1019}));
+    EXPECT_EQ(Axes(flat->Children()[0]), std::vector<int>{2});
+    EXPECT_EQ(Axes(flat->Children()[1]), (std::vector<int>{0, 1}));
+    EXPECT_EQ(flat->Priority(), 607);
+    EXPECT_TRUE(flat->HideWhileSiblingPressed());
+
+    auto deep = ControlFactory::Create(1021, ObjectOf(layers[1]), manager);
+    EXPECT_EQ(Axes(deep->Children()[0]), (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(Axes(deep->Children()[1]), (std::vector<int>{0, 1, 2}));
+    for (const auto& arrow : deep->Children()[1]->Children()) {
+        EXPECT_EQ(arrow->ControlType(), 1007);
+        EXPECT_EQ(arrow->Priority(), 103);
+        EXPECT_TRUE(arrow->HideWhileSiblingPressed());
+    }
+
+    // The layer control holds its quad and its gizmo only while selected.
+    auto control = SelectedLayerControl(0);
+    EXPECT_EQ(Types(control), (std::vector<int>{1005, 1021}));
+    ASSERT_EQ(control->Children()[0]->PropertyModifiers().size(), 1u);
+    EXPECT_EQ(control->Children()[0]->PropertyModifiers()[0]->PropertyName(), "position");
+    ClickSelect(proxy, manager, At(5, 5));
+    manager->Refresh();
+    EXPECT_TRUE(control->Children().empty());
+}
+
+// The shot's centre is view (400, 300) at zoom 0.5: one view pixel is two canvas units.
+TEST_F(TransformControlsTest, ArrowHitsStrictlyWithinTenPixelsOfTheConeMiddle)
+{
+    BuildLayers(1);
+    SelectedLayerControl(0);
+    auto arrow = ArrowOf(0);
+    ASSERT_TRUE(arrow);
+    // The cone runs from 30 to 40 axis steps out, a step covering one pixel right and one down
+    // (square root of two on the screen): its middle lies 35 steps out.
+    const double middle = 400 + 35 * std::sqrt(2.0);
+    const QPointF cone =
+        arrow->ObjectToView(arrow->PointAlongAxis(arrow->ObjectPosition(), arrow->AxisVector(), 35.0f));
+    EXPECT_NEAR(cone.x(), middle, 1e-3);
+    EXPECT_NEAR(cone.y(), 300, 1e-3);
+    const int cx = int(std::lround(cone.x()));
+    const double away = cx - cone.x();
+    // Within 10 pixels of the middle hits, beyond misses.
+    EXPECT_TRUE(arrow->hitTest(cx, 300));
+    EXPECT_TRUE(arrow->hitTest(cx, 309));
+    EXPECT_FALSE(arrow->hitTest(cx, 310 + int(std::ceil(std::abs(away)))));
+    EXPECT_FALSE(arrow->hitTest(400, 300)) << "the shaft is not the handle";
+    EXPECT_TRUE(ArrowOf(1)->hitTest(400, int(std::lround(300 - 35 * std::sqrt(2.0)))));
+}
+
+TEST_F(TransformControlsTest, ArrowDragsAlongItsAxisAsOneUndoEntry)
+{
+    BuildLayers(1);
+    SelectedLayerControl(0);
+    const int before = Stack()->count();
+    struct Case {
+        int axis;
+        QPoint step;
+        float dx, dy;
+    };
+    const Case cases[] = {
+        {0, {10, 0}, 20, 0}, // along the X arrow
+        {0, {-10, 0}, -20, 0}, // against it: back
+        {0, {10, 7}, 20, 0}, // only the part along the arrow counts
+        {0, {0, 0}, 0, 0}, // a zero step moves nothing
+        {1, {0, -5}, 0, 10}, // Y points up the screen
+        {1, {3, 5}, 0, -10},
+    };
+    int entries = 0;
+    for (const Case& c : cases) {
+        const Point3 start = Position(0);
+        auto arrow = ArrowOf(c.axis);
+        ASSERT_TRUE(arrow);
+        const QPointF cone =
+            arrow->ObjectToView(arrow->PointAlongAxis(arrow->ObjectPosition(), arrow->AxisVector(), 35.0f));
+        Drag(arrow, int(cone.x()), int(cone.y()), {c.step});
+        EXPECT_NEAR(Position(0).x - start.x, c.dx, 1e-3) << c.axis << " " << c.step.x() << "," << c.step.y();
+        EXPECT_NEAR(Position(0).y - start.y, c.dy, 1e-3) << c.axis << " " << c.step.x() << "," << c.step.y();
+        EXPECT_EQ(Position(0).z, start.z);
+        if (c.dx != 0 || c.dy != 0)
+            ++entries;
+    }
+    EXPECT_EQ(Stack()->count(), before + entries);
+
+    // A whole drag of many steps is one entry, and undo takes it back.
+    const Point3 start = Position(0);
+    auto arrow = ArrowOf(0);
+    const QPointF cone =
+        arrow->ObjectToView(arrow->PointAlongAxis(arrow->ObjectPosition(), arrow->AxisVector(), 35.0f));
+    Drag(arrow, int(cone.x()), int(cone.y()), std::vector<QPoint>(10, QPoint(2, 0)));
+    EXPECT_NEAR(Position(0).x - start.x, 40, 1e-3);
+    EXPECT_EQ(Stack()->count(), before + entries + 1);
+    Stack()->undo();
+    EXPECT_EQ(Position(0), start);
+}
+
+TEST_F(TransformControlsTest, TwoDimensionalRotationHandleWritesTheNegatedEulerAngle)
+{
+    BuildLayers(1);
+    SelectedLayerControl(0);
+    const auto handles = manager->ControlsOfType(1004, 0);
+    ASSERT_EQ(handles.size(), 1u) << "a 2D layer has only the Z handle";
+    auto handle = std::static_pointer_cast<RotationHandleControl>(handles[0]);
+    EXPECT_EQ(handle->Axis(), 2);
+    // The handle sits 50 axis steps left of the centre.
+    const QPointF at = handle->ObjectToView(handle->HandlePosition());
+    EXPECT_NEAR(at.x(), 400 - 50 * std::sqrt(2.0), 1e-3);
+    EXPECT_NEAR(at.y(), 300, 1e-3);
+    // A 12-pixel square: 6 to either side.
+    EXPECT_TRUE(handle->hitTest(int(at.x()) + 5, 305));
+    EXPECT_FALSE(handle->hitTest(int(at.x()) + 7, 300));
+    EXPECT_FALSE(handle->hitTest(int(at.x()), 307));
+
+    const int before = Stack()->count();
+    // From nine o'clock to twelve o'clock on the screen, in two steps.
+    const int r = int(std::lround(50 * std::sqrt(2.0)));
+    Drag(handle, 400 - r, 300, {QPoint(r / 2, -r / 2), QPoint(r - r / 2, -(r - r / 2))});
+    EXPECT_NEAR(boost::get<float>(layers[0]->Properties()->StaticValue("rotationZ")), 90.0f, 1e-2);
+    EXPECT_EQ(Stack()->count(), before + 1);
+}
