@@ -1,0 +1,88 @@
+#include "ControlFixture.h"
+
+#include "engines/glarn/GlarnSelect.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "viewer/controls/ControlFactory.h"
+#include "viewer/selection/CanvasSelection.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <boost/any.hpp>
+
+using namespace kesp::ui::viewer;
+
+class ControlBuildingTest : public zdtest::ControlFixture {
+protected:
+    boost::any Any(int index)
+    {
+        return boost::any(std::static_pointer_cast<kesp::ledra::AbstractLayer>(layers[index]));
+    }
+    int Kind(int index) { return ObjectOf(layers[index])->DataType(); }
+    size_t TopLevelCount(int type) { return manager->ControlsOfType(type, 0).size(); }
+};
+
+TEST_F(ControlBuildingTest, AKindWithoutATableEntryWaitsForATableThatHasIt)
+{
+    BuildLayers(2);
+    EXPECT_FALSE(manager->CreateControlForObject(Kind(0), Any(0), layers[0]->ID()));
+    manager->SetControlTypes({{Kind(0), 1002}});
+    EXPECT_EQ(TopLevelCount(1002), 0u);
+    manager->RebuildAll();
+    EXPECT_EQ(TopLevelCount(1002), 2u) << "every layer of the shot";
+
+    // A second insert of the same object keeps one control.
+    EXPECT_FALSE(manager->CreateControlForObject(Kind(0), Any(0), layers[0]->ID()));
+    EXPECT_EQ(TopLevelCount(1002), 2u);
+    // Kinds that are not built give nothing.
+    EXPECT_FALSE(manager->CreateControlForObject(1600, Any(0), qvtl::QvID::Generate()));
+    EXPECT_FALSE(ControlManager::MakeTimelineObject(Any(0), 1600));
+    EXPECT_THROW(ControlManager::MakeTimelineObject(boost::any(5), 1500), boost::bad_any_cast);
+
+    // A rebuild replaces, never doubles.
+    manager->RebuildAll();
+    EXPECT_EQ(TopLevelCount(1002), 2u);
+    manager->SetControlTypes({});
+    manager->RebuildAll();
+    EXPECT_EQ(TopLevelCount(1002), 0u);
+}
+
+TEST_F(ControlBuildingTest, RefreshBuildsTheGizmoOfTheSelectedLayerOnly)
+{
+    BuildLayers(2);
+    document->Select().SetComposition(shot, 0, nullptr, 0);
+    manager->SetControlTypes({{Kind(0), 1002}});
+    manager->RebuildAll();
+    AddToSelection(proxy, Kind(1), layers[1]->ID(), false);
+    manager->Refresh();
+    const auto arrows = manager->ControlsOfType(1007, 0);
+    ASSERT_EQ(arrows.size(), 2u);
+    for (const auto& arrow : arrows)
+        EXPECT_EQ(arrow->ObjectId(), layers[1]->ID());
+    EXPECT_EQ(manager->PropertyModifiers("position", 0).size(), 1u);
+}
+
+TEST_F(ControlBuildingTest, OverlayItemsFollowOneAnotherAlongTheBottom)
+{
+    BuildLayers(1);
+    proxy->SetLayoutHorizontalPadding(6);
+    proxy->SetLayoutVerticalPadding(3);
+    proxy->SetLayoutSpacing(4);
+    QImage image(800, 600, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    manager->ResetOverlayLayout();
+    QPoint anchor;
+    std::vector<int> lefts;
+    for (int width : {20, 30, 40}) {
+        manager->OverlayWidgetRect(anchor, painter, QRect(0, 0, width, 16));
+        lefts.push_back(anchor.x());
+    }
+    EXPECT_EQ(lefts, (std::vector<int>{6 + 1, 6 + 25, 6 + 59}));
+    EXPECT_EQ(anchor.y(), 600 - 3 - 1 - 16);
+    // A new row starts again at the margin.
+    manager->ResetOverlayLayout();
+    manager->OverlayWidgetRect(anchor, painter, QRect(0, 0, 20, 16));
+    EXPECT_EQ(anchor.x(), 7);
+}
