@@ -49,9 +49,9 @@ bool ArrowControl::hitTest(int x, int y)
     const float ratio = static_cast<float>(TimelineProxy()->DevicePixelRatio());
     const Point3 p = ObjectPosition();
     const Vector3 a = AxisVector();
-    const Point3 m1 = PointAlongAxis(p, a, (kTipDistance - kConeLength) * ratio);
-    const Point3 m2 = PointAlongAxis(p, a, kTipDistance * ratio);
-    const QPointF v = ObjectToView({(m1.x + m2.x) / 2, (m1.y + m2.y) / 2, (m1.z + m2.z) / 2});
+    // The middle of the cone, between its base and its apex: a point along the axis moves
+    // linearly with the distance in pixels, so one step to the middle does.
+    const QPointF v = ObjectToView(PointAlongAxis(p, a, (kTipDistance - 0.5f * kConeLength) * ratio));
     const double radius = kHitRadius * ratio;
     const double dx = x - v.x();
     const double dy = y - v.y();
@@ -60,6 +60,10 @@ bool ArrowControl::hitTest(int x, int y)
 
 bool ArrowControl::isInFrontOfCamera()
 {
+    // The flat view has no camera; asking for one would look for the shot's camera layer.
+    const auto proxy = TimelineProxy();
+    if (!proxy || proxy->ActiveViewStateConst().viewType == 0)
+        return true;
     const auto camera = ViewCamera();
     return !camera || camera->IsInFrontNearClipPlane(ObjectPosition());
 }

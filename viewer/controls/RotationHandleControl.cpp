@@ -102,6 +102,10 @@ bool RotationHandleControl::hitTest(int x, int y)
 
 bool RotationHandleControl::isInFrontOfCamera()
 {
+    // The flat view has no camera; asking for one would look for the shot's camera layer.
+    const auto proxy = TimelineProxy();
+    if (!proxy || proxy->ActiveViewStateConst().viewType == 0)
+        return true;
     const auto camera = ViewCamera();
     return !camera || camera->IsInFrontNearClipPlane(ObjectPosition());
 }
