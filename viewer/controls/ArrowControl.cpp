@@ -1,10 +1,12 @@
 #include "viewer/controls/ArrowControl.h"
 
 #include "engines/glarn/view/GlarnCamera.h"
+#include "qvtl/matl/QvQuaternion.h"
 #include "viewer/TimelineObject.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/ControlManager.h"
+#include "viewer/controls/LineBatch.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/SignedAngle.h"
@@ -56,6 +58,79 @@ bool ArrowControl::hitTest(int x, int y)
     const double dx = x - v.x();
     const double dy = y - v.y();
     return static_cast<float>(radius * radius) > static_cast<float>(dx * dx + dy * dy);
+}
+
+void ArrowControl::paintSelected()
+{
+    const float ratio = static_cast<float>(TimelineProxy()->DevicePixelRatio());
+    const Point3 p = ObjectPosition();
+    const Vector3 a = AxisVector();
+    const Point3 tip = PointAlongAxis(p, a, kTipDistance * ratio);
+    if (IsBehindCamera(p) && IsBehindCamera(tip))
+        return;
+    const float f = (IsPressed() || IsHovered()) ? 0.5f : 0.0f;
+    const float colour[3] = {m_axis == 0 ? 1.0f : f, m_axis == 1 ? 1.0f : f, m_axis == 2 ? 1.0f : f};
+    auto glPoint = [&](const Point3& world) {
+        const QPointF v = GLToWidgetPoint(ObjectToView(world));
+        return qvtl::matl::QvPoint<2, float>{static_cast<float>(v.x()), static_cast<float>(v.y())};
+    };
+
+    bool childPressed = false;
+    for (const auto& child : Children())
+        childPressed = childPressed || child->IsPressedInTree();
+    LineBatch shaft(TimelineProxy(), Manager());
+    LineBatch::Style style;
+    style.r = colour[0];
+    style.g = colour[1];
+    style.b = colour[2];
+    style.primitive = 0x0001; // GL_LINES
+    style.smooth = true;
+    if (!childPressed && f == 0.0f) {
+        shaft.AddPoint(glPoint(p));
+        shaft.AddPoint(glPoint(tip));
+        style.lineWidth = 1.5f * ratio;
+        shaft.Draw(style);
+    } else {
+        Point3 ends[2] = {PointAlongAxis(p, a, -200.0f * ratio), PointAlongAxis(p, a, 200.0f * ratio)};
+        const bool kept = !(ViewCamera() && Animation()->is3D()) || ClipLineSegment(ends[0], ends[1]);
+        if (kept) {
+            shaft.AddPoint(glPoint(ends[0]));
+            shaft.AddPoint(glPoint(ends[1]));
+            style.lineWidth = ratio;
+            shaft.Draw(style);
+        }
+    }
+    if (IsBehindCamera(tip))
+        return;
+
+    const Point3 base = PointAlongAxis(p, a, (kTipDistance - kConeLength) * ratio);
+    const Vector3 main = AxisVector();
+    const Vector3 side = m_axis == 2 ? AxisX(false) : AxisZ(false);
+    const auto tipPoint = glPoint(tip);
+    LineBatch cone(TimelineProxy(), Manager());
+    auto rim = [&](int i) {
+        using namespace qvtl::matl;
+        const QvQuaternion q = QuaternionFromAxisAngle(main, static_cast<float>(i) / 9.0f * 6.2831853f);
+        Matrix4f rotation;
+        QuaternionToMatrix(rotation, q);
+        Vector3 turned = side;
+        rotation.RotateVector(turned);
+        return PointAlongAxis(base, turned, 0.5f * kConeLength * ratio);
+    };
+    for (int i = 0; i < 9; ++i) {
+        cone.AddPoint(glPoint(rim(i)));
+        cone.AddPoint(tipPoint);
+    }
+    cone.AddPoint(glPoint(rim(0)));
+    cone.AddPoint(tipPoint);
+    LineBatch::FillStyle fill;
+    fill.r = colour[0];
+    fill.g = colour[1];
+    fill.b = colour[2];
+    fill.a = 0.5f;
+    fill.primitive = 0x0005; // GL_TRIANGLE_STRIP
+    fill.shading = true;
+    cone.DrawFilled(fill);
 }
 
 bool ArrowControl::isInFrontOfCamera()

@@ -20,6 +20,8 @@ public:
 
     /// Strictly within 10 device pixels of the middle of the cone.
     bool hitTest(int x, int y) override;
+    /// The shaft (or, while hovered or pressed, the long axis line) and the cone at the tip.
+    void paintSelected() override;
     bool isInFrontOfCamera() override;
     bool mousePress(const MouseState& state) override;
     /// Moves along the axis by the mouse step projected on the arrow's screen direction.

@@ -8,6 +8,7 @@
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/ControlManager.h"
+#include "viewer/controls/LineBatch.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/SignedAngle.h"
@@ -98,6 +99,75 @@ bool RotationHandleControl::hitTest(int x, int y)
     const int size = static_cast<int>(12.0 * TimelineProxy()->DevicePixelRatio());
     const QPointF v = ObjectToView(HandlePosition());
     return QRectF(v.x() - 0.5 * size, v.y() - 0.5 * size, size, size).contains(x, y);
+}
+
+void RotationHandleControl::paintSelected()
+{
+    using namespace qvtl::matl;
+    const float ratio = static_cast<float>(TimelineProxy()->DevicePixelRatio());
+    const Point3 p = ObjectPosition();
+    const Point3 h = HandlePosition();
+    auto glPoint = [&](const Point3& world) {
+        const QPointF v = GLToWidgetPoint(ObjectToView(world));
+        return QvPoint<2, float>{static_cast<float>(v.x()), static_cast<float>(v.y())};
+    };
+    const float idle[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const float lit[3][3] = {{1, 0.5f, 0.5f}, {0.5f, 1, 0.5f}, {0.25f, 0.5f, 1}};
+    const bool active = IsPressed() || IsHovered();
+
+    if (active) {
+        Vector3 r{h.x - p.x, h.y - p.y, h.z - p.z};
+        const float e = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+        const Vector3 unit = Normalised(r);
+        const Vector3 k = m_axis == 0 ? AxisX(false) : m_axis == 1 ? AxisY(false) : AxisZ(false);
+        LineBatch ring(TimelineProxy(), Manager());
+        bool degenerate = false;
+        for (int i = 0; i < 40 && !degenerate; ++i) {
+            Matrix4f rotation;
+            QuaternionToMatrix(rotation, QuaternionFromAxisAngle(k, static_cast<float>(i) / 40.0f * 6.2831853f));
+            const Vector3 v = Rotated(rotation, unit);
+            if (NearZero(v)) {
+                degenerate = true;
+                break;
+            }
+            ring.AddPoint(glPoint({p.x + v.x * e * 1.04f, p.y + v.y * e * 1.04f, p.z + v.z * e * 1.04f}));
+            ring.AddPoint(glPoint({p.x + v.x * e * 0.96f, p.y + v.y * e * 0.96f, p.z + v.z * e * 0.96f}));
+        }
+        if (!degenerate) {
+            ring.AddPoint(glPoint({p.x + unit.x * e * 1.04f, p.y + unit.y * e * 1.04f, p.z + unit.z * e * 1.04f}));
+            ring.AddPoint(glPoint({p.x + unit.x * e * 0.96f, p.y + unit.y * e * 0.96f, p.z + unit.z * e * 0.96f}));
+            LineBatch::FillStyle style;
+            style.r = idle[m_axis][0];
+            style.g = idle[m_axis][1];
+            style.b = idle[m_axis][2];
+            style.a = 0.5f;
+            style.primitive = 0x0005; // GL_TRIANGLE_STRIP
+            ring.DrawFilled(style);
+        }
+    }
+
+    const Vector3 u = m_axis == 0 ? AxisY(false) : m_axis == 1 ? AxisX(false) : Negated(AxisX(false));
+    const Vector3 v = m_axis == 2 ? Negated(AxisY(false)) : AxisZ(false);
+    const Point3 step = PointAlongAxis(h, u, 4.0f * ratio);
+    const float j =
+        std::sqrt((step.x - h.x) * (step.x - h.x) + (step.y - h.y) * (step.y - h.y) + (step.z - h.z) * (step.z - h.z));
+    LineBatch square(TimelineProxy(), Manager());
+    const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& s : signs)
+        square.AddPoint(glPoint({h.x + (s[0] * v.x + s[1] * u.x) * j, h.y + (s[0] * v.y + s[1] * u.y) * j,
+                                 h.z + (s[0] * v.z + s[1] * u.z) * j}));
+    LineBatch::FillStyle fill;
+    const float* colour = active ? lit[m_axis] : idle[m_axis];
+    fill.r = colour[0];
+    fill.g = colour[1];
+    fill.b = colour[2];
+    fill.primitive = 0x0006; // GL_TRIANGLE_FAN
+    square.DrawFilled(fill);
+    LineBatch::Style outline;
+    outline.lineWidth = 1.5f * ratio;
+    outline.primitive = 0x0002; // GL_LINE_LOOP
+    outline.smooth = true;
+    square.Draw(outline);
 }
 
 bool RotationHandleControl::isInFrontOfCamera()

@@ -22,6 +22,8 @@ public:
     Point3 HandlePosition();
     /// Inside the 12 device-pixel square around the handle, at the view's own ratio.
     bool hitTest(int x, int y) override;
+    /// The square with its white outline, and the ring while hovered or pressed.
+    void paintSelected() override;
     bool isInFrontOfCamera() override;
     bool mousePress(const MouseState& state) override;
     /// Turns the selected objects by the angle swept about the handle's axis since the press.
