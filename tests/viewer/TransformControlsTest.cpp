@@ -2,6 +2,7 @@
 
 #include "common/CommandProcessor.h"
 #include "engines/glarn/GlarnSelect.h"
+#include "engines/ledra/core/Orientation3D.h"
 #include "engines/ledra/core/Scale3D.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -218,4 +219,70 @@ TEST_F(TransformControlsTest, TwoDimensionalRotationHandleWritesTheNegatedEulerA
     Drag(handle, 400 - r, 300, {QPoint(r / 2, -r / 2), QPoint(r - r / 2, -(r - r / 2))});
     EXPECT_NEAR(boost::get<float>(layers[0]->Properties()->StaticValue("rotationZ")), 90.0f, 1e-2);
     EXPECT_EQ(Stack()->count(), before + 1);
+}
+
+TEST_F(TransformControlsTest, ArrowsFollowTheControlsAlignment)
+{
+    BuildLayers(1);
+    // Turned a quarter: in local alignment the X arrow points along the layer's turned X.
+    layers[0]->Properties()->SetStaticValue("rotationZ", kesp::ledra::PropertyValue(90.0f));
+    SelectedLayerControl(0);
+    for (int alignment : {0, 1, 2}) {
+        proxy->ActiveViewState().controlsAlignment = alignment;
+        auto arrow = ArrowOf(0);
+        ASSERT_TRUE(arrow);
+        const Control::Vector3 axis = arrow->AxisVector();
+        const QPointF o = arrow->ObjectToView(arrow->ObjectPosition());
+        const QPointF t = arrow->ObjectToView(arrow->PointAlongAxis(arrow->ObjectPosition(), axis, 35.0f));
+        const double length = std::hypot(t.x() - o.x(), t.y() - o.y());
+        const QPoint along(int(std::lround(10 * (t.x() - o.x()) / length)),
+                           int(std::lround(10 * (t.y() - o.y()) / length)));
+        const auto start = Position(0);
+        Drag(arrow, int(t.x()), int(t.y()), {along});
+        const float dx = Position(0).x - start.x, dy = Position(0).y - start.y;
+        // Ten pixels along the arrow are twenty units along its axis in the world.
+        EXPECT_NEAR(std::hypot(dx, dy), 20.0, 0.5) << alignment;
+        EXPECT_NEAR(dx * axis.y - dy * axis.x, 0.0, 0.5) << "along the arrow's own axis, alignment " << alignment;
+        if (alignment == 0)
+            EXPECT_GT(std::abs(dy), 19.0) << "the local X of a quarter-turned layer is the world's Y";
+        else
+            EXPECT_GT(std::abs(dx), 19.0) << "world and view alignment keep the world's X";
+    }
+}
+
+TEST_F(TransformControlsTest, AThreeDimensionalLayerTurnedPastAFullTurnKeepsItsAnglesInRange)
+{
+    BuildLayers(1);
+    layers[0]->SetDimensions(kesp::ledra::LayerDimensions_3DPlane);
+    SelectedLayerControl(0);
+    std::shared_ptr<RotationHandleControl> handle;
+    for (const auto& control : manager->ControlsOfType(1004, 0))
+        if (std::static_pointer_cast<RotationHandleControl>(control)->Axis() == 2)
+            handle = std::static_pointer_cast<RotationHandleControl>(control);
+    ASSERT_TRUE(handle);
+    ASSERT_EQ(manager->ControlsOfType(1004, 0).size(), 3u) << "X, Y and Z handles";
+    const QPointF centre = handle->ObjectToView(handle->ObjectPosition());
+    const QPointF at = handle->ObjectToView(handle->HandlePosition());
+    const double radius = std::hypot(at.x() - centre.x(), at.y() - centre.y());
+    const double start = std::atan2(at.y() - centre.y(), at.x() - centre.x());
+    // Round the centre one and a quarter turns in 50 steps.
+    std::vector<QPoint> steps;
+    QPoint previous(int(std::lround(at.x())), int(std::lround(at.y())));
+    for (int i = 1; i <= 50; ++i) {
+        const double angle = start + i * (2.5 * M_PI / 50);
+        const QPoint next(int(std::lround(centre.x() + radius * std::cos(angle))),
+                          int(std::lround(centre.y() + radius * std::sin(angle))));
+        steps.push_back(next - previous);
+        previous = next;
+    }
+    Drag(handle, int(std::lround(at.x())), int(std::lround(at.y())), steps);
+    const auto orientation =
+        boost::get<kesp::ledra::Orientation3D>(layers[0]->Properties()->StaticValue("orientation"));
+    for (float angle : {orientation.x, orientation.y, orientation.z}) {
+        EXPECT_GE(angle, 0.0f);
+        EXPECT_LT(angle, 360.0f);
+    }
+    // A quarter turn net about the screen's axis.
+    const float z = orientation.z;
+    EXPECT_TRUE(std::abs(z - 90.0f) < 3.0f || std::abs(z - 270.0f) < 3.0f) << z;
 }
