@@ -1,6 +1,9 @@
 #include "ControlFixture.h"
 
+#include "common/FieldChangeMsg.h"
 #include "engines/glarn/GlarnSelect.h"
+#include "engines/ledra/assets/AbstractAssetInstance.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "viewer/controls/ControlFactory.h"
 #include "viewer/selection/CanvasSelection.h"
@@ -85,4 +88,72 @@ TEST_F(ControlBuildingTest, OverlayItemsFollowOneAnotherAlongTheBottom)
     manager->ResetOverlayLayout();
     manager->OverlayWidgetRect(anchor, painter, QRect(0, 0, 20, 16));
     EXPECT_EQ(anchor.x(), 7);
+}
+
+namespace {
+
+/// An instance of an asset in a timeline, as the asset's instance list holds it.
+class FakeInstance : public kesp::ledra::AbstractAssetInstance {
+public:
+    FakeInstance(const qvtl::QvID& id, const qvtl::QvID& timeline, int kind)
+        : m_id(id)
+        , m_timeline(timeline)
+        , m_kind(kind)
+    {
+    }
+    qvtl::QvID ID() const override { return m_id; }
+    qvtl::QvID AssetID() const override { return qvtl::QvID::Null(); }
+    qvtl::QvID ParentTimelineID() const override { return m_timeline; }
+    int InstanceKind() const override { return m_kind; }
+
+private:
+    qvtl::QvID m_id, m_timeline;
+    int m_kind;
+};
+
+} // namespace
+
+TEST_F(ControlBuildingTest, MediaGoingOfflineDropTheirInstancesControlsAndComingBackRecreateThem)
+{
+    BuildLayers(2);
+    manager->SetControlTypes({{Kind(0), 1002}});
+    manager->RebuildAll();
+    ASSERT_EQ(TopLevelCount(1002), 2u);
+
+    // Media whose file is missing are offline; the plane's solid colour is always online.
+    auto missing = kesp::ledra::MediaAsset::Create(L"/nonexistent/zd-missing-media.mov");
+    ASSERT_TRUE(missing->IsOffline());
+    auto online = std::static_pointer_cast<kesp::ledra::AbstractAsset>(plane);
+    auto instance = std::make_shared<FakeInstance>(layers[1]->ID(), model->CompositionId(), 2);
+    auto elsewhere = std::make_shared<FakeInstance>(layers[0]->ID(), qvtl::QvID::Generate(), 2);
+    for (kesp::ledra::AbstractAsset* asset : {static_cast<kesp::ledra::AbstractAsset*>(missing.get()), online.get()}) {
+        asset->Instances().Append(instance);
+        asset->Instances().Append(elsewhere);
+    }
+
+    kesp::ui::common::FieldChangeMsg message;
+    message.field = 2501;
+    message.object = std::static_pointer_cast<kesp::ledra::AbstractAsset>(missing);
+    proxy->SetDirty(false);
+    manager->OnFieldChange(message);
+    EXPECT_TRUE(proxy->IsDirty());
+    const auto left = manager->ControlsOfType(1002, 0);
+    ASSERT_EQ(left.size(), 1u) << "only the instance in this timeline";
+    EXPECT_EQ(left[0]->ObjectId(), layers[0]->ID());
+
+    message.object = online;
+    manager->OnFieldChange(message);
+    EXPECT_EQ(TopLevelCount(1002), 2u) << "back online";
+
+    auto asset = online;
+    auto unknown = std::make_shared<FakeInstance>(qvtl::QvID::Generate(), model->CompositionId(), 7);
+    asset->Instances().Append(unknown);
+    try {
+        manager->OnFieldChange(message);
+        FAIL() << "an unknown instance type raises";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "Unknown asset instance type");
+    }
+    message.object = 5;
+    EXPECT_THROW(manager->OnFieldChange(message), boost::bad_any_cast);
 }
