@@ -4,8 +4,11 @@
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/ledra/core/Orientation3D.h"
 #include "engines/ledra/core/Scale3D.h"
+#include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "viewer/TimelineObject.h"
 #include "viewer/controls/ArrowControl.h"
 #include "viewer/controls/ControlFactory.h"
 #include "viewer/controls/PropertyModifier.h"
@@ -285,4 +288,47 @@ TEST_F(TransformControlsTest, AThreeDimensionalLayerTurnedPastAFullTurnKeepsItsA
     // A quarter turn net about the screen's axis.
     const float z = orientation.z;
     EXPECT_TRUE(std::abs(z - 90.0f) < 3.0f || std::abs(z - 270.0f) < 3.0f) << z;
+}
+
+TEST_F(TransformControlsTest, EffectLayerControlShowsItsTransformOnlyWithinItsFrames)
+{
+    BuildLayers(1);
+    using namespace kesp::ledra;
+    auto addEffectLayer = [&](int start, int end) {
+        auto effectLayer = Effect3DLayer::Create(L"Sparks", Abstract3DEffect::Create(qvtl::QvID::Generate(), L"Sparks"),
+                                                 200, 100, start, end);
+        effectLayer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        effectLayer->SetDimensions(LayerDimensions_3DPlane);
+        shot->Layers().PushBack(effectLayer);
+        return effectLayer;
+    };
+    auto inside = addEffectLayer(0, 100);
+    auto outside = addEffectLayer(50, 100);
+    model->Reset();
+    std::vector<std::shared_ptr<Control>> controls;
+    for (const auto& l :
+         {std::static_pointer_cast<AbstractLayer>(inside), std::static_pointer_cast<AbstractLayer>(outside)}) {
+        auto object = std::make_shared<TimelineObject>(TimelineObject::Object(l));
+        auto control = ControlFactory::Create(1016, object, manager);
+        ASSERT_TRUE(control);
+        EXPECT_EQ(control->ControlType(), 1016);
+        EXPECT_EQ(control->Priority(), 300);
+        EXPECT_TRUE(control->PickPreferred());
+        manager->Register(control);
+        AddToSelection(proxy, object->DataType(), l->ID(), !controls.empty());
+        controls.push_back(control);
+    }
+    manager->Refresh();
+    EXPECT_EQ(Types(controls[0]), (std::vector<int>{1005, 1021})) << "a 3D plane: its quad and its gizmo";
+    EXPECT_TRUE(controls[1]->Children().empty()) << "no children outside its frames";
+
+    // A quad made on the clip window edits the clip window's position.
+    auto clip =
+        std::make_shared<TimelineObject>(TimelineObject::Object(std::static_pointer_cast<AbstractLayer>(inside)));
+    clip->SetClipWindow(true);
+    auto quad = ControlFactory::Create(1005, clip, manager);
+    ASSERT_EQ(quad->PropertyModifiers().size(), 1u);
+    EXPECT_EQ(quad->PropertyModifiers()[0]->PropertyName(), "clipPosition");
+    auto outline = ControlFactory::Create(1027, clip, manager);
+    EXPECT_EQ(outline->PropertyModifiers()[0]->PropertyName(), "position") << "a text outline always edits position";
 }

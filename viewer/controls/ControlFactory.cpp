@@ -6,6 +6,7 @@
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/ArrowControl.h"
 #include "viewer/controls/ControlManager.h"
+#include "viewer/controls/Effect3DLayerControl.h"
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/RotationHandleControl.h"
 
@@ -97,7 +98,11 @@ std::shared_ptr<Control> ControlFactory::Create(int controlType, const std::shar
     case 1005:
         return std::make_shared<QuadControl>(manager, object,
                                              PositionModifier(object, proxy, object->PositionPropertyName()));
-    case 1016: return std::make_shared<ObjectControl>(manager, object, 1016, 300, 1021, true);
+    case 1016: {
+        auto control = std::make_shared<Effect3DLayerControl>(object, manager);
+        control->update();
+        return control;
+    }
     case 1017: return std::make_shared<ObjectControl>(manager, object, 1017, 603);
     case 1018: return std::make_shared<ObjectControl>(manager, object, 1018, 604, 1021, false);
     case 1019: {
