@@ -5,8 +5,15 @@
 #include "engines/ledra/assets/AbstractAssetInstance.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "sequence/SequenceModel.h"
 #include "viewer/controls/ControlFactory.h"
 #include "viewer/selection/CanvasSelection.h"
+#include "viewer/tools/ToolMode.h"
 
 #include <QImage>
 #include <QPainter>
@@ -14,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <boost/any.hpp>
+
+#include <algorithm>
 
 using namespace kesp::ui::viewer;
 
@@ -156,4 +165,38 @@ TEST_F(ControlBuildingTest, MediaGoingOfflineDropTheirInstancesControlsAndComing
     }
     message.object = 5;
     EXPECT_THROW(manager->OnFieldChange(message), boost::bad_any_cast);
+}
+
+TEST_F(ControlBuildingTest, TheEditingSequenceGetsControlsForItsVideoTracksOnly)
+{
+    using namespace kesp::ledra;
+    BuildLayers(1);
+    const auto& sequence = project->Sequence();
+    auto video = VideoTrack::Create(L"V1");
+    sequence->InsertVideoTrack(0, video);
+    auto audio = AudioTrack::Create(L"A1");
+    sequence->InsertAudioTrack(0, audio);
+    std::vector<qvtl::QvID> clips;
+    for (int i = 0; i < 2; ++i) {
+        auto clip = AssetVisualObject::Create(plane);
+        clip->SetFrames(i * 50, i * 50 + 40);
+        video->Objects().Insert(clip);
+        clips.push_back(clip->ID());
+    }
+    audio->Objects().Insert(AssetAudioObject::Create(plane));
+
+    auto sequenceModel = kesp::ui::sequence::SequenceModel::Create(document);
+    auto sequenceProxy = MakeSequenceProxy(sequenceModel, sequence, nullptr);
+    sequenceProxy->SetWidgetSize(800, 600);
+    sequenceProxy->RecreateView(800, 600, 1);
+    auto sequenceManager = std::make_shared<ControlManager>(sequenceProxy);
+    sequenceManager->SetControlTypes(SelectionControlTypes(0));
+    sequenceManager->RebuildAll();
+    std::vector<qvtl::QvID> built;
+    for (const auto& control : sequenceManager->ControlsOfType(1001, 0))
+        built.push_back(control->ObjectId());
+    EXPECT_EQ(built.size(), clips.size());
+    for (const auto& id : clips)
+        EXPECT_NE(std::find(built.begin(), built.end(), id), built.end());
+    EXPECT_EQ(sequenceManager->ControlsOfType(1000, 0).size(), 2u) << "nothing for the audio clip";
 }

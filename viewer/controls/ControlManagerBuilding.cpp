@@ -8,6 +8,10 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "sequence/SequenceModel.h"
 #include "viewer/TimelineObject.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
@@ -108,6 +112,18 @@ void ControlManager::RebuildAll()
         }
     }
     const auto proxy = Proxy();
+    if (proxy && std::dynamic_pointer_cast<sequence::SequenceModel>(proxy->Model())) {
+        // The editing sequence: the objects of its video tracks, in order.
+        const auto project = proxy->Model()->Project();
+        const auto editorSequence = project ? project->Sequence() : nullptr;
+        if (!editorSequence)
+            return;
+        for (const auto& track : editorSequence->VideoTracks())
+            for (const auto& object : track->Objects())
+                CreateControlForObject(
+                    1203, boost::any(std::static_pointer_cast<ledra::AbstractSequenceObject>(object)), object->ID());
+        return;
+    }
     const auto shotModel = proxy ? std::dynamic_pointer_cast<composition::CompositionModel>(proxy->Model()) : nullptr;
     if (!shotModel)
         return;
