@@ -2,6 +2,7 @@
 
 #include "common/CommandProcessor.h"
 #include "engines/glarn/GlarnSelect.h"
+#include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/core/Orientation3D.h"
 #include "engines/ledra/core/Scale3D.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
@@ -331,4 +332,80 @@ TEST_F(TransformControlsTest, EffectLayerControlShowsItsTransformOnlyWithinItsFr
     EXPECT_EQ(quad->PropertyModifiers()[0]->PropertyName(), "clipPosition");
     auto outline = ControlFactory::Create(1027, clip, manager);
     EXPECT_EQ(outline->PropertyModifiers()[0]->PropertyName(), "position") << "a text outline always edits position";
+}
+
+TEST_F(TransformControlsTest, AnArrowPointingAtTheCameraDragsDownTheScreen)
+{
+    BuildLayers(1);
+    layers[0]->SetDimensions(kesp::ledra::LayerDimensions_3DPlane);
+    proxy->ActiveViewState().viewType = 2;
+    proxy->SetCamera(kesp::glarn::GlarnCamera::CreateDefaultCamera(800, 600, 1.0));
+    SelectedLayerControl(0);
+    auto arrow = ArrowOf(2);
+    ASSERT_TRUE(arrow);
+    const QPointF o = arrow->ObjectToView(arrow->ObjectPosition());
+    const QPointF t = arrow->ObjectToView(arrow->PointAlongAxis(arrow->ObjectPosition(), arrow->AxisVector(), 40.0f));
+    ASSERT_NEAR(std::hypot(t.x() - o.x(), t.y() - o.y()), 0.0, 1e-3) << "Z looks straight at the camera";
+
+    for (int dy : {10, -10}) {
+        const auto start = Position(0);
+        Drag(arrow, int(std::lround(o.x())), int(std::lround(o.y())), {QPoint(0, dy)});
+        EXPECT_EQ(Position(0).x, start.x);
+        EXPECT_EQ(Position(0).y, start.y);
+        if (dy > 0)
+            EXPECT_GT(Position(0).z, start.z) << "down the screen is along +Z";
+        else
+            EXPECT_LT(Position(0).z, start.z) << "up the screen is back";
+    }
+}
+
+TEST_F(TransformControlsTest, AnArrowStepThatWouldCrossTheNearPlaneWritesNothing)
+{
+    BuildLayers(1);
+    layers[0]->SetDimensions(kesp::ledra::LayerDimensions_3DPlane);
+    auto camera = kesp::glarn::GlarnCamera::CreateDefaultCamera(800, 600, 1.0);
+    proxy->ActiveViewState().viewType = 2;
+    proxy->SetCamera(camera);
+    // Just in front of the near plane (the eye sits at z = -zoom).
+    const float z = static_cast<float>(-camera->Zoom() + camera->NearClip() + 0.01);
+    layers[0]->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{0, 0, z}));
+    SelectedLayerControl(0);
+    auto arrow = ArrowOf(2);
+    ASSERT_TRUE(arrow);
+    const QPointF o = arrow->ObjectToView(arrow->ObjectPosition());
+    const int before = Stack()->count();
+    // Up the screen is towards the camera: through the near plane.
+    Drag(arrow, int(std::lround(o.x())), int(std::lround(o.y())), {QPoint(0, -40)});
+    EXPECT_EQ(Position(0).z, z);
+    EXPECT_EQ(Stack()->count(), before);
+    // Away from the camera is fine.
+    Drag(arrow, int(std::lround(o.x())), int(std::lround(o.y())), {QPoint(0, 40)});
+    EXPECT_GT(Position(0).z, z);
+}
+
+TEST_F(TransformControlsTest, ASingularParentRaisesTheArrowsTextAndWritesNothing)
+{
+    BuildLayers(2);
+    layers[1]->SetParentLayerID(layers[0]->ID());
+    layers[0]->Properties()->SetStaticValue("scale", kesp::ledra::PropertyValue(kesp::ledra::Scale3D(0, 0, 0)));
+    auto control = ControlFactory::Create(1002, ObjectOf(layers[1]), manager);
+    manager->Register(control);
+    AddToSelection(proxy, control->ObjectKind(), layers[1]->ID(), false);
+    manager->Refresh();
+    std::shared_ptr<ArrowControl> arrow;
+    for (const auto& c : manager->ControlsOfType(1007, 0))
+        if (std::static_pointer_cast<ArrowControl>(c)->Axis() == 0)
+            arrow = std::static_pointer_cast<ArrowControl>(c);
+    ASSERT_TRUE(arrow);
+    const auto start = boost::get<Point3>(layers[1]->Properties()->StaticValue("position"));
+    MouseState mouse;
+    mouse.Press(400, 300, Qt::LeftButton, 0);
+    mouse.x += 10;
+    try {
+        arrow->mouseDrag(mouse);
+        FAIL() << "a parent scaled to nothing cannot be inverted";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "You are trying to invert a matrix in ArrowControl that is not invertible.");
+    }
+    EXPECT_EQ(boost::get<Point3>(layers[1]->Properties()->StaticValue("position")), start);
 }
