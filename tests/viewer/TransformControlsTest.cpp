@@ -409,3 +409,18 @@ TEST_F(TransformControlsTest, ASingularParentRaisesTheArrowsTextAndWritesNothing
     }
     EXPECT_EQ(boost::get<Point3>(layers[1]->Properties()->StaticValue("position")), start);
 }
+
+TEST_F(TransformControlsTest, TheHandleSquareFollowsEachViewsOwnRatio)
+{
+    // A square sized once per process would keep the first ratio's size; each view has its own.
+    for (double ratio : {1.0, 2.0, 1.5}) {
+        BuildLayers(1, ratio);
+        SelectedLayerControl(0);
+        auto handle = std::static_pointer_cast<RotationHandleControl>(manager->ControlsOfType(1004, 0).at(0));
+        const QPointF at = handle->ObjectToView(handle->HandlePosition());
+        const double half = 0.5 * int(12 * ratio);
+        EXPECT_TRUE(handle->hitTest(int(std::floor(at.x() + half - 0.5)), int(at.y()))) << ratio;
+        EXPECT_FALSE(handle->hitTest(int(std::ceil(at.x() + half + 0.5)), int(at.y()))) << ratio;
+        manager.reset();
+    }
+}
