@@ -3,12 +3,22 @@
 #include "qvtl/QvID.h"
 
 #include <QObject>
+#include <QPoint>
+
+#include <boost/any.hpp>
 
 #include <map>
 #include <memory>
 #include <vector>
 
 class QKeyEvent;
+class QPainter;
+class QRect;
+
+namespace kesp::ui::common {
+class FieldChangeMsg;
+class PropertyChangeMsg;
+} // namespace kesp::ui::common
 
 namespace qvtl::gl {
 class QvFrameBuffer;
@@ -21,6 +31,7 @@ namespace kesp::ui::viewer {
 
 class Control;
 class PropertyModifier;
+class TimelineObject;
 class TimelineProxy;
 class VBOCache;
 struct MouseState;
@@ -88,6 +99,31 @@ public:
     bool KeyPress(QKeyEvent* event);
     bool KeyRelease(QKeyEvent* event);
 
+    /// Re-reads every control's selection; nothing while busy or pressed.
+    void Refresh();
+
+    // Building controls from the model.
+    /// The object of a payload by kind (layers, 3D model items, clips, particle shapes); empty
+    /// for other kinds; a payload of the wrong type raises boost::bad_any_cast.
+    static std::shared_ptr<TimelineObject> MakeTimelineObject(const boost::any& object, int kind);
+    /// Builds and registers the top-level control of one object; empty for kinds that are not
+    /// built, duplicates, kinds without a control type, offline media and objects without an
+    /// animation.
+    std::shared_ptr<Control> CreateControlForObject(int kind, const boost::any& object, const qvtl::QvID& id);
+    /// Drops every control and builds those of all objects of the viewer's timeline.
+    void RebuildAll();
+    /// Media going offline drop their instances' controls, coming back recreate them (field
+    /// 2501); the message then goes to the controls that may be updated now.
+    void OnFieldChange(const common::FieldChangeMsg& message);
+    void OnPropertyChange(const common::PropertyChangeMsg& message);
+    /// Calls paintOverlay of every active control in drawing order, after starting a new row.
+    void PaintOverlay(QPainter& painter);
+    /// Starts a new row of overlay items along the bottom of the view.
+    void ResetOverlayLayout();
+    /// Places one overlay item (left, top, right, bottom) after the previous ones, paints the
+    /// strip behind it and answers the item's top-left corner (also written to anchor).
+    QPoint OverlayWidgetRect(QPoint& anchor, QPainter& painter, const QRect& itemRect);
+
     bool IsBusy() const;
     bool IsPressed() const;
     void SetPressed(bool pressed);
@@ -98,8 +134,13 @@ private:
     void MarkViewDirty() const;
     void HideSiblings();
 
+    bool PassesUpdateFilter(const Control& control) const;
+
     struct Private;
     std::unique_ptr<Private> d;
+    // The overlay row: the next item's anchor and the strip (x1, y1, x2, y2, inclusive).
+    QPoint m_overlayAnchor;
+    int m_overlayStrip[4] = {0, 0, 0, 0};
 };
 
 } // namespace kesp::ui::viewer

@@ -26,6 +26,12 @@ struct MouseState {
     bool bandActive = false;
     bool bandWasActive = false;
     bool hasPrevious = false;
+
+    /// Records a press: a left press starts a new band (a null rectangle at the press point) and
+    /// clears both band flags; the very first recorded press has no delta.
+    void Press(int x, int y, int button, int modifiers);
+    /// Records a release: only a left release copies bandActive into bandWasActive.
+    void Release(int x, int y, int button, int modifiers);
 };
 
 } // namespace kesp::ui::viewer

@@ -1,0 +1,202 @@
+#include "ControlFixture.h"
+
+#include "common/FieldChangeMsg.h"
+#include "engines/glarn/GlarnSelect.h"
+#include "engines/ledra/assets/AbstractAssetInstance.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "sequence/SequenceModel.h"
+#include "viewer/controls/ControlFactory.h"
+#include "viewer/selection/CanvasSelection.h"
+#include "viewer/tools/ToolMode.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <boost/any.hpp>
+
+#include <algorithm>
+
+using namespace kesp::ui::viewer;
+
+class ControlBuildingTest : public zdtest::ControlFixture {
+protected:
+    boost::any Any(int index)
+    {
+        return boost::any(std::static_pointer_cast<kesp::ledra::AbstractLayer>(layers[index]));
+    }
+    int Kind(int index) { return ObjectOf(layers[index])->DataType(); }
+    size_t TopLevelCount(int type) { return manager->ControlsOfType(type, 0).size(); }
+};
+
+TEST_F(ControlBuildingTest, AKindWithoutATableEntryWaitsForATableThatHasIt)
+{
+    BuildLayers(2);
+    EXPECT_FALSE(manager->CreateControlForObject(Kind(0), Any(0), layers[0]->ID()));
+    manager->SetControlTypes({{Kind(0), 1002}});
+    EXPECT_EQ(TopLevelCount(1002), 0u);
+    manager->RebuildAll();
+    EXPECT_EQ(TopLevelCount(1002), 2u) << "every layer of the shot";
+
+    // A second insert of the same object keeps one control.
+    EXPECT_FALSE(manager->CreateControlForObject(Kind(0), Any(0), layers[0]->ID()));
+    EXPECT_EQ(TopLevelCount(1002), 2u);
+    // Kinds that are not built give nothing.
+    EXPECT_FALSE(manager->CreateControlForObject(1600, Any(0), qvtl::QvID::Generate()));
+    EXPECT_FALSE(ControlManager::MakeTimelineObject(Any(0), 1600));
+    EXPECT_THROW(ControlManager::MakeTimelineObject(boost::any(5), 1500), boost::bad_any_cast);
+
+    // A rebuild replaces, never doubles.
+    manager->RebuildAll();
+    EXPECT_EQ(TopLevelCount(1002), 2u);
+    manager->SetControlTypes({});
+    manager->RebuildAll();
+    EXPECT_EQ(TopLevelCount(1002), 0u);
+}
+
+TEST_F(ControlBuildingTest, RefreshBuildsTheGizmoOfTheSelectedLayerOnly)
+{
+    BuildLayers(2);
+    document->Select().SetComposition(shot, 0, nullptr, 0);
+    manager->SetControlTypes({{Kind(0), 1002}});
+    manager->RebuildAll();
+    AddToSelection(proxy, Kind(1), layers[1]->ID(), false);
+    manager->Refresh();
+    const auto arrows = manager->ControlsOfType(1007, 0);
+    ASSERT_EQ(arrows.size(), 2u);
+    for (const auto& arrow : arrows)
+        EXPECT_EQ(arrow->ObjectId(), layers[1]->ID());
+    EXPECT_EQ(manager->PropertyModifiers("position", 0).size(), 1u);
+}
+
+TEST_F(ControlBuildingTest, OverlayItemsFollowOneAnotherAlongTheBottom)
+{
+    BuildLayers(1);
+    proxy->SetLayoutHorizontalPadding(6);
+    proxy->SetLayoutVerticalPadding(3);
+    proxy->SetLayoutSpacing(4);
+    QImage image(800, 600, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    manager->ResetOverlayLayout();
+    QPoint anchor;
+    std::vector<int> lefts;
+    for (int width : {20, 30, 40}) {
+        manager->OverlayWidgetRect(anchor, painter, QRect(0, 0, width, 16));
+        lefts.push_back(anchor.x());
+    }
+    EXPECT_EQ(lefts, (std::vector<int>{6 + 1, 6 + 25, 6 + 59}));
+    EXPECT_EQ(anchor.y(), 600 - 3 - 1 - 16);
+    // A new row starts again at the margin.
+    manager->ResetOverlayLayout();
+    manager->OverlayWidgetRect(anchor, painter, QRect(0, 0, 20, 16));
+    EXPECT_EQ(anchor.x(), 7);
+}
+
+namespace {
+
+/// An instance of an asset in a timeline, as the asset's instance list holds it.
+class FakeInstance : public kesp::ledra::AbstractAssetInstance {
+public:
+    FakeInstance(const qvtl::QvID& id, const qvtl::QvID& timeline, int kind)
+        : m_id(id)
+        , m_timeline(timeline)
+        , m_kind(kind)
+    {
+    }
+    qvtl::QvID ID() const override { return m_id; }
+    qvtl::QvID AssetID() const override { return qvtl::QvID::Null(); }
+    qvtl::QvID ParentTimelineID() const override { return m_timeline; }
+    int InstanceKind() const override { return m_kind; }
+
+private:
+    qvtl::QvID m_id, m_timeline;
+    int m_kind;
+};
+
+} // namespace
+
+TEST_F(ControlBuildingTest, MediaGoingOfflineDropTheirInstancesControlsAndComingBackRecreateThem)
+{
+    BuildLayers(2);
+    manager->SetControlTypes({{Kind(0), 1002}});
+    manager->RebuildAll();
+    ASSERT_EQ(TopLevelCount(1002), 2u);
+
+    // Media whose file is missing are offline; the plane's solid colour is always online.
+    auto missing = kesp::ledra::MediaAsset::Create(L"/nonexistent/zd-missing-media.mov");
+    ASSERT_TRUE(missing->IsOffline());
+    auto online = std::static_pointer_cast<kesp::ledra::AbstractAsset>(plane);
+    auto instance = std::make_shared<FakeInstance>(layers[1]->ID(), model->CompositionId(), 2);
+    auto elsewhere = std::make_shared<FakeInstance>(layers[0]->ID(), qvtl::QvID::Generate(), 2);
+    for (kesp::ledra::AbstractAsset* asset : {static_cast<kesp::ledra::AbstractAsset*>(missing.get()), online.get()}) {
+        asset->Instances().Append(instance);
+        asset->Instances().Append(elsewhere);
+    }
+
+    kesp::ui::common::FieldChangeMsg message;
+    message.field = 2501;
+    message.object = std::static_pointer_cast<kesp::ledra::AbstractAsset>(missing);
+    proxy->SetDirty(false);
+    manager->OnFieldChange(message);
+    EXPECT_TRUE(proxy->IsDirty());
+    const auto left = manager->ControlsOfType(1002, 0);
+    ASSERT_EQ(left.size(), 1u) << "only the instance in this timeline";
+    EXPECT_EQ(left[0]->ObjectId(), layers[0]->ID());
+
+    message.object = online;
+    manager->OnFieldChange(message);
+    EXPECT_EQ(TopLevelCount(1002), 2u) << "back online";
+
+    auto asset = online;
+    auto unknown = std::make_shared<FakeInstance>(qvtl::QvID::Generate(), model->CompositionId(), 7);
+    asset->Instances().Append(unknown);
+    try {
+        manager->OnFieldChange(message);
+        FAIL() << "an unknown instance type raises";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "Unknown asset instance type");
+    }
+    message.object = 5;
+    EXPECT_THROW(manager->OnFieldChange(message), boost::bad_any_cast);
+}
+
+TEST_F(ControlBuildingTest, TheEditingSequenceGetsControlsForItsVideoTracksOnly)
+{
+    using namespace kesp::ledra;
+    BuildLayers(1);
+    const auto& sequence = project->Sequence();
+    auto video = VideoTrack::Create(L"V1");
+    sequence->InsertVideoTrack(0, video);
+    auto audio = AudioTrack::Create(L"A1");
+    sequence->InsertAudioTrack(0, audio);
+    std::vector<qvtl::QvID> clips;
+    for (int i = 0; i < 2; ++i) {
+        auto clip = AssetVisualObject::Create(plane);
+        clip->SetFrames(i * 50, i * 50 + 40);
+        video->Objects().Insert(clip);
+        clips.push_back(clip->ID());
+    }
+    audio->Objects().Insert(AssetAudioObject::Create(plane));
+
+    auto sequenceModel = kesp::ui::sequence::SequenceModel::Create(document);
+    auto sequenceProxy = MakeSequenceProxy(sequenceModel, sequence, nullptr);
+    sequenceProxy->SetWidgetSize(800, 600);
+    sequenceProxy->RecreateView(800, 600, 1);
+    auto sequenceManager = std::make_shared<ControlManager>(sequenceProxy);
+    sequenceManager->SetControlTypes(SelectionControlTypes(0));
+    sequenceManager->RebuildAll();
+    std::vector<qvtl::QvID> built;
+    for (const auto& control : sequenceManager->ControlsOfType(1001, 0))
+        built.push_back(control->ObjectId());
+    EXPECT_EQ(built.size(), clips.size());
+    for (const auto& id : clips)
+        EXPECT_NE(std::find(built.begin(), built.end(), id), built.end());
+    EXPECT_EQ(sequenceManager->ControlsOfType(1000, 0).size(), 2u) << "nothing for the audio clip";
+}

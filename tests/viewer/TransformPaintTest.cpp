@@ -1,0 +1,133 @@
+// Painting of arrows and rotation handles into an offscreen frame buffer, read back at probe
+// points.
+#include <GL/glew.h>
+
+#include "ControlFixture.h"
+
+#include "app/KespDocument.h"
+#include "engines/glarn/GlarnSelect.h"
+#include "qvtl/gl/QvFrameBuffer.h"
+#include "qvtl/gl/QvTexture.h"
+#include "qvtl/gl/QvVertexArrayObject.h"
+#include "viewer/controls/ArrowControl.h"
+#include "viewer/controls/ControlFactory.h"
+#include "viewer/controls/RotationHandleControl.h"
+#include "viewer/selection/CanvasSelection.h"
+#include "viewer/view/VBOCache.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+using namespace kesp::ui::viewer;
+using Rgba = std::array<int, 4>;
+
+class TransformPaintTest : public zdtest::ControlFixture {
+protected:
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        BuildLayers(1);
+        document->CreateShaderProgramTable();
+        vertexArray = qvtl::gl::QvVertexArrayObject::Create();
+        cache = std::make_shared<VBOCache>();
+        ControlDrawResources resources;
+        resources.vertexCache = cache;
+        resources.vertexArray = vertexArray;
+        manager->SetDrawResources(resources);
+        target = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE);
+        frameBuffer = qvtl::gl::QvFrameBuffer::Create();
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->Name());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->Name(), 0);
+        glViewport(0, 0, 800, 600);
+        Clear();
+        glBindVertexArray(vertexArray->Name());
+
+        auto control = ControlFactory::Create(1002, ObjectOf(layers[0]), manager);
+        manager->Register(control);
+        AddToSelection(proxy, control->ObjectKind(), layers[0]->ID(), false);
+        manager->Refresh();
+    }
+    void TearDown() override
+    {
+        glBindVertexArray(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    void Clear()
+    {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    /// The pixel at a view point (y downwards).
+    Rgba Pixel(int x, int y)
+    {
+        std::array<unsigned char, 4> p{};
+        glReadPixels(x, 600 - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return {p[0], p[1], p[2], p[3]};
+    }
+    static bool Near(const Rgba& a, const Rgba& b, int tolerance = 8)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(a[i] - b[i]) > tolerance)
+                return false;
+        return true;
+    }
+    /// Whether any pixel of the column x between rows y0 and y1 has that colour.
+    bool AnyInColumn(int x, int y0, int y1, const Rgba& colour)
+    {
+        for (int y = y0; y <= y1; ++y)
+            if (Near(Pixel(x, y), colour, 24))
+                return true;
+        return false;
+    }
+    std::shared_ptr<Control> First(int type, int axis)
+    {
+        for (const auto& control : manager->ControlsOfType(type, 0)) {
+            if (auto arrow = std::dynamic_pointer_cast<ArrowControl>(control); arrow && arrow->Axis() == axis)
+                return arrow;
+            if (auto handle = std::dynamic_pointer_cast<RotationHandleControl>(control);
+                handle && handle->Axis() == axis)
+                return handle;
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<qvtl::gl::QvVertexArrayObject> vertexArray;
+    std::shared_ptr<VBOCache> cache;
+    std::shared_ptr<qvtl::gl::QvTexture> target;
+    std::shared_ptr<qvtl::gl::QvFrameBuffer> frameBuffer;
+};
+
+// The layer's centre is view (400, 300); one axis step covers about 1.41 pixels.
+TEST_F(TransformPaintTest, IdleAndHoveredXArrow)
+{
+    auto arrow = First(1007, 0);
+    ASSERT_TRUE(arrow);
+    arrow->paintSelected();
+    EXPECT_TRUE(AnyInColumn(420, 298, 302, {255, 0, 0, 255})) << "the idle shaft is red";
+    EXPECT_FALSE(AnyInColumn(380, 296, 304, {255, 0, 0, 255})) << "nothing behind the object";
+    EXPECT_GT(Pixel(int(400 + 38 * std::sqrt(2.0)), 300)[3], 0) << "the cone near the tip";
+
+    Clear();
+    arrow->SetHovered(true);
+    arrow->paintSelected();
+    EXPECT_TRUE(AnyInColumn(420, 298, 302, {255, 128, 128, 255})) << "hovered: the other channels at 0.5";
+    EXPECT_TRUE(AnyInColumn(300, 298, 302, {255, 128, 128, 255})) << "the long line runs both ways";
+}
+
+TEST_F(TransformPaintTest, ZRotationSquareIsBlueWithAWhiteOutline)
+{
+    auto handle = std::static_pointer_cast<RotationHandleControl>(First(1004, 2));
+    ASSERT_TRUE(handle);
+    handle->paintSelected();
+    const QPointF at = handle->ObjectToView(handle->HandlePosition());
+    EXPECT_TRUE(Near(Pixel(int(at.x()), int(at.y())), {0, 0, 255, 255})) << "blue fill";
+    const double half = 4 * std::sqrt(2.0);
+    bool white = false;
+    for (int dx = -1; dx <= 1; ++dx)
+        white = white || Near(Pixel(int(std::lround(at.x() - half)) + dx, int(at.y())), {255, 255, 255, 255}, 40);
+    EXPECT_TRUE(white) << "white outline";
+    EXPECT_EQ(Pixel(int(at.x() - half - 6), int(at.y()))[3], 0) << "nothing outside";
+}
