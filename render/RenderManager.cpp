@@ -2,6 +2,7 @@
 
 #include "render/GlarnJob.h"
 #include "render/GlarnThread.h"
+#include "render/RenderExceptionReporter.h"
 
 namespace kesp::ui::viewer {
 
@@ -20,6 +21,13 @@ void RenderManager::RemoveModel3DAsset(const qvtl::QvID& assetId, std::uint64_t 
 void RenderManager::RemovePixelData(const ledra::MediaPath& path) const
 {
     AddJob(std::make_shared<RemovePixelDataJob>(path));
+}
+
+void RenderManager::SetExceptionReporter(std::shared_ptr<RenderExceptionReporter> reporter)
+{
+    m_reporter = std::move(reporter);
+    if (m_reporter && m_thread)
+        m_reporter->Connect(*m_thread);
 }
 
 } // namespace kesp::ui::viewer
