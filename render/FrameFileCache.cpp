@@ -51,9 +51,7 @@ void DeleteFile(const std::wstring& path)
 void RunItem(const WorkItem& item, ledra::TimelineDB& database, const std::wstring& cacheFolder)
 {
     switch (item.kind) {
-    case WorkItem::Add:
-        try {
-            database.AddFrameRenderFiles(item.records);
+    case WorkItem::Add: try { database.AddFrameRenderFiles(item.records);
         } catch (...) {
             // No file may stay without a record: nothing would ever delete it.
             for (const FrameRenderFile& record : item.records)
@@ -73,12 +71,8 @@ void RunItem(const WorkItem& item, ledra::TimelineDB& database, const std::wstri
         }
         break;
     }
-    case WorkItem::Update:
-        database.UpdateFrameRenderFiles(item.newSignature, item.records);
-        break;
-    case WorkItem::Touch:
-        database.TouchFrameRenderFiles(item.records);
-        break;
+    case WorkItem::Update: database.UpdateFrameRenderFiles(item.newSignature, item.records); break;
+    case WorkItem::Touch: database.TouchFrameRenderFiles(item.records); break;
     }
 }
 
@@ -87,8 +81,8 @@ void RunItem(const WorkItem& item, ledra::TimelineDB& database, const std::wstri
 bool QvIDFieldOrder::operator()(const qvtl::QvID& a, const qvtl::QvID& b) const
 {
     return std::tie(a.Data1, a.Data2, a.Data3) < std::tie(b.Data1, b.Data2, b.Data3)
-           || (std::tie(a.Data1, a.Data2, a.Data3) == std::tie(b.Data1, b.Data2, b.Data3)
-               && std::lexicographical_compare(a.Data4, a.Data4 + 8, b.Data4, b.Data4 + 8));
+        || (std::tie(a.Data1, a.Data2, a.Data3) == std::tie(b.Data1, b.Data2, b.Data3)
+            && std::lexicographical_compare(a.Data4, a.Data4 + 8, b.Data4, b.Data4 + 8));
 }
 
 FrameFileCache::FrameFileCache() = default;
@@ -224,8 +218,8 @@ ledra::FrameBlockList FrameFileCache::RemoveFrames(const qvtl::QvID& timelineId,
     return removed;
 }
 
-std::vector<std::pair<FrameQuality, ledra::FrameBlockList>>
-FrameFileCache::RemoveFramesAllQualities(const qvtl::QvID& timelineId, const ledra::FrameBlockList& frames)
+std::vector<std::pair<FrameQuality, ledra::FrameBlockList>> FrameFileCache::RemoveFramesAllQualities(
+    const qvtl::QvID& timelineId, const ledra::FrameBlockList& frames)
 {
     std::vector<std::pair<FrameQuality, ledra::FrameBlockList>> result;
     if (!m_databaseAvailable || frames.IsEmpty())
@@ -338,8 +332,7 @@ void FrameFileCache::LoadProject(const std::wstring& projectFileName,
                         removedFrames.insert(MemoryCacheKey(record.timelineId, record.frame, quality));
                     break;
                 }
-                case WorkItem::Touch:
-                    break;
+                case WorkItem::Touch: break;
                 }
             }
         }
@@ -428,7 +421,8 @@ void FrameFileCache::WorkerLoop(std::wstring cacheFolder)
 
     std::unique_lock<std::mutex> lock(m_queueMutex);
     for (;;) {
-        m_queueCondition.wait(lock, [this] { return (!m_queue.empty() && !m_paused) || (!m_running && m_queue.empty()); });
+        m_queueCondition.wait(lock,
+                              [this] { return (!m_queue.empty() && !m_paused) || (!m_running && m_queue.empty()); });
         if (m_queue.empty())
             return; // not running and nothing left
         const std::shared_ptr<WorkItem> item = m_queue.front();

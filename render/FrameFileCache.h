@@ -95,8 +95,8 @@ public:
     ledra::FrameBlockList RemoveFrames(const qvtl::QvID& timelineId, const ledra::FrameBlockList& frames,
                                        const FrameQuality& quality);
     /// Removes frames in every quality; per quality that lost frames, the frames that went.
-    std::vector<std::pair<FrameQuality, ledra::FrameBlockList>>
-    RemoveFramesAllQualities(const qvtl::QvID& timelineId, const ledra::FrameBlockList& frames);
+    std::vector<std::pair<FrameQuality, ledra::FrameBlockList>> RemoveFramesAllQualities(
+        const qvtl::QvID& timelineId, const ledra::FrameBlockList& frames);
     /// Removes every entry that is not persisted.
     void DropUnpersisted();
     /// The project switch: index the frames of the project file `projectFileName` (empty for a

@@ -90,8 +90,8 @@ void RenderExceptionReporter::OfferToSave(const std::shared_ptr<common::KespDocu
     // Only a written file or a cancelled dialog ends the offer: a failed save must not lose the
     // project, so the user is told and asked again.
     for (;;) {
-        const QString name = QFileDialog::getSaveFileName(parent, tr("Save Project"), QString(),
-                                                          KespFileFilter::ProjectFilter(edition));
+        const QString name =
+            QFileDialog::getSaveFileName(parent, tr("Save Project"), QString(), KespFileFilter::ProjectFilter(edition));
         if (name.isEmpty() || !document->Project())
             return;
         if (common::ProjectIO::SaveProject(edition, name, document->Project(), kCurrentScreen, QString(), QString(),

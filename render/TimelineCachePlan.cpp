@@ -62,12 +62,8 @@ std::vector<FrameBlock> CachingOrder(const FrameBlockList& frames, int rangeKind
             split(current);
         }
         break;
-    case CacheRange_ManualWhole:
-        split(current >= 0 && current < frameCount ? current : 0);
-        break;
-    case CacheRange_ManualInOut:
-        split(in <= current && current < out ? current : in);
-        break;
+    case CacheRange_ManualWhole: split(current >= 0 && current < frameCount ? current : 0); break;
+    case CacheRange_ManualInOut: split(in <= current && current < out ? current : in); break;
     default: break;
     }
     return order;
@@ -77,10 +73,14 @@ CacheVolume StorageVolume(const QString& path)
 {
     // The path may not exist yet (a cache folder made on first use): its nearest existing parent
     // is on the same volume.
-    QFileInfo info(path);
-    while (!info.exists() && !info.absolutePath().isEmpty() && info.absolutePath() != info.absoluteFilePath())
-        info = QFileInfo(info.absolutePath());
-    const QStorageInfo storage(info.absoluteFilePath());
+    QString existing = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            break;
+        existing = parent;
+    }
+    const QStorageInfo storage(existing);
     return {storage.bytesAvailable(), storage.rootPath()};
 }
 

@@ -13,8 +13,8 @@ namespace kesp::ui::viewer {
 /// Which part of a timeline a caching run covers.
 enum CacheRangeKind {
     CacheRange_AutomaticWhole = 0, ///< the whole timeline, automatic caching
-    CacheRange_ManualWhole = 1,    ///< the whole timeline, manual caching
-    CacheRange_ManualInOut = 2,    ///< the in-to-out area, manual caching
+    CacheRange_ManualWhole = 1, ///< the whole timeline, manual caching
+    CacheRange_ManualInOut = 2, ///< the in-to-out area, manual caching
 };
 
 /// The largest timeline the cache takes.

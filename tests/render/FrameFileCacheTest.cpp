@@ -16,8 +16,8 @@
 #include <sqlite3.h>
 
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 
 using namespace kesp::ui::viewer;
@@ -263,8 +263,7 @@ const Scenario kScenarios[] = {
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
-class DiskCacheCases : public ::testing::TestWithParam<Scenario> {
-};
+class DiskCacheCases : public ::testing::TestWithParam<Scenario> { };
 
 } // namespace
 

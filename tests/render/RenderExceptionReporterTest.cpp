@@ -62,8 +62,7 @@ private:
             return;
         m_last = modal;
         if (auto* box = qobject_cast<QMessageBox*>(modal))
-            m_log.push_back("box:" + box->text().toStdString()
-                            + (box->parentWidget() ? " (owned)" : " (no owner)"));
+            m_log.push_back("box:" + box->text().toStdString() + (box->parentWidget() ? " (owned)" : " (no owner)"));
         else if (qobject_cast<QFileDialog*>(modal))
             m_log.push_back("file dialog");
         if (m_steps.empty()) {
@@ -165,11 +164,15 @@ TEST_F(ReporterTest, OtherOpenGLErrorsOfferToSaveThenEnd)
          {"will show", Box(kCritical), "end"},
          false},
         {"Yes and a name saves, then ends",
-         [&] { return std::deque<ModalScript::Step>{Click(QMessageBox::Yes), ChooseFile(saved)}; },
+         [&] {
+             return std::deque<ModalScript::Step>{Click(QMessageBox::Yes), ChooseFile(saved)};
+         },
          {"will show", Box(kCritical), "file dialog", "end"},
          true},
         {"Yes and cancel ends",
-         [] { return std::deque<ModalScript::Step>{Click(QMessageBox::Yes), CancelDialog()}; },
+         [] {
+             return std::deque<ModalScript::Step>{Click(QMessageBox::Yes), CancelDialog()};
+         },
          {"will show", Box(kCritical), "file dialog", "end"},
          false},
         {"A failed save says so and asks again",
@@ -198,12 +201,13 @@ TEST_F(ReporterTest, OtherOpenGLErrorsOfferToSaveThenEnd)
 TEST_F(ReporterTest, TheCriticalBoxDefaultsToYes)
 {
     ModalScript script(log, {[](QWidget* w) {
-                                auto* box = qobject_cast<QMessageBox*>(w);
-                                ASSERT_TRUE(box);
-                                EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Yes));
-                                EXPECT_EQ(box->icon(), QMessageBox::Critical);
-                                box->button(QMessageBox::No)->click();
-                            }});
+                           auto* box = qobject_cast<QMessageBox*>(w);
+                           ASSERT_TRUE(box);
+                           EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()),
+                                     box->button(QMessageBox::Yes));
+                           EXPECT_EQ(box->icon(), QMessageBox::Critical);
+                           box->button(QMessageBox::No)->click();
+                       }});
     emit thread.RenderException(qvtl::gl::QvGLexception("GL_INVALID_ENUM", 1280));
     EXPECT_EQ(log.back(), "end");
 }
@@ -238,11 +242,12 @@ TEST_F(ReporterTest, AReportAfterTheDocumentIsGone)
         // Any other error: nothing to save, so no offer; the application ends.
         ModalScript script(log, {Click(QMessageBox::Ok)});
         emit thread.RenderException(qvtl::gl::QvGLexception("GL_INVALID_VALUE", 1281));
-        EXPECT_EQ(log, (std::vector<std::string>{"will show",
-                                                 Box("An OpenGL error occurred when trying to render your project "
-                                                     "and the application must now exit.",
-                                                     false),
-                                                 "end"}));
+        EXPECT_EQ(log,
+                  (std::vector<std::string>{"will show",
+                                            Box("An OpenGL error occurred when trying to render your project "
+                                                "and the application must now exit.",
+                                                false),
+                                            "end"}));
     }
     document = std::make_shared<KespDocument>(); // for the fixture's teardown
 }

@@ -102,8 +102,9 @@ TEST(TimelineCachePlan, TheRealVolumeOfAFolderThatDoesNotExistYet)
 
 TEST(TimelineCachePlan, CacheErrorTexts)
 {
-    EXPECT_EQ(CacheErrorMessage(1, "/c"), "A connection to the timeline cache database could not be established.\n\n"
-                                          "Please restart the application.");
+    EXPECT_EQ(CacheErrorMessage(1, "/c"),
+              "A connection to the timeline cache database could not be established.\n\n"
+              "Please restart the application.");
     EXPECT_EQ(CacheErrorMessage(2, "/c/frames"),
               "A timeline cache file could not be written to:\n\n/c/frames\n\nPlease check the directory exists and "
               "that you have available space and the correct permissions to write to it.");

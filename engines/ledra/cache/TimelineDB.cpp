@@ -132,7 +132,7 @@ std::vector<TimelineDB::FrameRenderFile> ReadRecords(Statement& query)
 bool TimelineDB::FrameRenderFile::operator==(const FrameRenderFile& other) const
 {
     return project == other.project && projectSignature == other.projectSignature && timelineId == other.timelineId
-           && frame == other.frame && quality == other.quality && fileName == other.fileName;
+        && frame == other.frame && quality == other.quality && fileName == other.fileName;
 }
 
 std::shared_ptr<TimelineDB> TimelineDB::Open(const QString& path, QString* error)
@@ -217,13 +217,13 @@ void TimelineDB::TouchFrameRenderFiles(const std::vector<FrameRenderFile>& recor
 void TimelineDB::UpdateFrameRenderFiles(const std::wstring& newSignature, const std::vector<FrameRenderFile>& records)
 {
     // A record the new signature already has for that frame gives way to the moved one.
-    const std::string sql = std::string("UPDATE OR REPLACE FrameRenderFiles SET Signature = ?8, LastUsed = ?7 WHERE ")
-                            + kMatch;
+    const std::string sql =
+        std::string("UPDATE OR REPLACE FrameRenderFiles SET Signature = ?8, LastUsed = ?7 WHERE ") + kMatch;
     Apply(sql.c_str(), records, &newSignature);
 }
 
-std::unordered_map<std::wstring, std::int64_t>
-TimelineDB::FrameRenderFileUseCounts(const std::vector<FrameRenderFile>& records) const
+std::unordered_map<std::wstring, std::int64_t> TimelineDB::FrameRenderFileUseCounts(
+    const std::vector<FrameRenderFile>& records) const
 {
     std::unordered_map<std::wstring, std::int64_t> counts;
     Statement query(m_db, "SELECT COUNT(*) FROM FrameRenderFiles WHERE FileName = ?1");

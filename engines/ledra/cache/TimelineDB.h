@@ -62,8 +62,8 @@ public:
     /// Gives the records (matched on every field) the new signature.
     void UpdateFrameRenderFiles(const std::wstring& newSignature, const std::vector<FrameRenderFile>& records);
     /// For each file name of the records, how many records of the database name it (0 when none).
-    std::unordered_map<std::wstring, std::int64_t>
-    FrameRenderFileUseCounts(const std::vector<FrameRenderFile>& records) const;
+    std::unordered_map<std::wstring, std::int64_t> FrameRenderFileUseCounts(
+        const std::vector<FrameRenderFile>& records) const;
     /// Every record, in no particular order.
     std::vector<FrameRenderFile> AllFrameRenderFiles() const;
 

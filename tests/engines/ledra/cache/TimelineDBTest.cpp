@@ -137,8 +137,12 @@ TEST(CacheDBManager, CacheFilePathsStayInTheFolder)
         const wchar_t* name;
         const wchar_t* path;
     } rows[] = {
-        {L"0f.cvfr", L"/c/0f.cvfr"},   {L"../x.cvfr", L"/c/x.cvfr"}, {L"/etc/passwd", L"/c/passwd"},
-        {L"a\\b.cvfr", L"/c/a\\b.cvfr"}, {L"..", L""},               {L"", L""},
+        {L"0f.cvfr", L"/c/0f.cvfr"},
+        {L"../x.cvfr", L"/c/x.cvfr"},
+        {L"/etc/passwd", L"/c/passwd"},
+        {L"a\\b.cvfr", L"/c/a\\b.cvfr"},
+        {L"..", L""},
+        {L"", L""},
         {L"sub/", L""},
     };
     for (const auto& row : rows)
