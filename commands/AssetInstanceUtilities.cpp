@@ -131,13 +131,9 @@ void Disconnect(const std::vector<AssetInstanceUtilities::AssetInstancePair>& pa
         if (!listed[asset.get()].count(instance->ID()) || !removing[asset.get()].insert(instance->ID()).second)
             throw std::logic_error(kNotListed);
     }
-    // One forward pass per asset over its list.
-    for (const auto& [asset, ids] : removing) {
-        auto& list = asset->Instances();
-        std::size_t at = 0;
-        while (list.Find(at, [&ids](const auto& each) { return ids.count(each->ID()) != 0; }))
-            list.RemoveByIndex(at);
-    }
+    // One pass per asset over its list (removing entry by entry would move the rest each time).
+    for (const auto& [asset, ids] : removing)
+        asset->Instances().RemoveIf([&ids](const auto& each) { return ids.count(each->ID()) != 0; });
 }
 
 } // namespace

@@ -2,17 +2,22 @@
 
 #include "commands/AssetInstanceUtilities.h"
 #include "commands/ClipReferences.h"
+#include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/VisualObject.h"
 
 #include <stdexcept>
 
@@ -46,6 +51,22 @@ bool UsesAsset(const ledra::AbstractSequenceObject& clip)
 std::shared_ptr<ledra::EditorSequence> SequenceOf(const std::shared_ptr<CommonModel>& model)
 {
     return model && model->Project() ? model->Project()->Sequence() : nullptr;
+}
+
+/// The asset a clip shows now, checked for the replacement command.
+std::shared_ptr<ledra::AbstractAsset> ShownAsset(const std::shared_ptr<CommonModel>& model,
+                                                 const ClipSteps::ClipPtr& clip,
+                                                 const std::shared_ptr<ledra::AbstractAsset>& newAsset)
+{
+    if (!clip || !newAsset)
+        throw std::invalid_argument("The clip and the asset are needed.");
+    if (!UsesAsset(*clip))
+        throw std::invalid_argument("The clip does not show an asset.");
+    const auto project = model ? model->Project() : nullptr;
+    auto asset = project ? project->Assets().GetByID(clip->AssetInstance()->AssetID()) : nullptr;
+    if (!asset)
+        throw std::logic_error("The clip's asset is not in the project.");
+    return asset;
 }
 
 } // namespace
@@ -178,6 +199,21 @@ void MoveObjectCmd::OnUndo()
     ClipReferences::RefreshLayerPickerReferences(SequenceOf(model), clip, 1);
 }
 
+void ClipSteps::ReplaceSequenceObjectAsset(const ClipPtr& clip, const std::shared_ptr<ledra::AbstractAsset>& asset,
+                                           const std::shared_ptr<CommonModel>& model)
+{
+    if (!model || !model->Project())
+        return;
+    ledra::AbstractAssetInstance::ReplaceAsset(*model->Project(), clip->AssetInstance(), asset);
+    const int type = ClipDataType(*clip);
+    RemoveMsg removed(type, clip, qvtl::QvID::Null(), 0, 0);
+    removed.id = clip->ID();
+    model->Notify(removed);
+    InsertMsg inserted(type, clip, qvtl::QvID::Null(), 0);
+    inserted.id = clip->ID();
+    model->Notify(inserted);
+}
+
 LinkObjectCmd::LinkObjectCmd(const std::shared_ptr<CommonModel>& model_, const ClipSteps::ClipPtr& clipA,
                              const ClipSteps::ClipPtr& clipB)
     : CommonModelCmd(model_, nullptr)
@@ -190,5 +226,38 @@ LinkObjectCmd::LinkObjectCmd(const std::shared_ptr<CommonModel>& model_, const C
 void LinkObjectCmd::OnRedo() { ClipSteps::LinkSequenceObjects(visual, audio, model); }
 
 void LinkObjectCmd::OnUndo() { ClipSteps::UnlinkSequenceObjects(visual, audio, model); }
+
+ReplaceObjectAssetCmd::ReplaceObjectAssetCmd(const std::shared_ptr<CommonModel>& model_,
+                                             const std::shared_ptr<ledra::VisualObject>& clip,
+                                             const std::shared_ptr<ledra::AbstractAsset>& newAsset_)
+    : CommonModelCmd(model_, ValidatedParent(nullptr, [&] { ShownAsset(model_, clip, newAsset_); }))
+    , visual(clip)
+    , oldAsset(ShownAsset(model_, clip, newAsset_))
+    , newAsset(newAsset_)
+{
+    setText(tr("Replace Clip Asset"));
+}
+
+ReplaceObjectAssetCmd::ReplaceObjectAssetCmd(const std::shared_ptr<CommonModel>& model_,
+                                             const std::shared_ptr<ledra::AssetAudioObject>& clip,
+                                             const std::shared_ptr<ledra::AbstractAsset>& newAsset_)
+    : CommonModelCmd(model_, ValidatedParent(nullptr, [&] { ShownAsset(model_, clip, newAsset_); }))
+    , audio(clip)
+    , oldAsset(ShownAsset(model_, clip, newAsset_))
+    , newAsset(newAsset_)
+{
+    setText(tr("Replace Clip Asset"));
+}
+
+ClipSteps::ClipPtr ReplaceObjectAssetCmd::Clip() const
+{
+    if (visual)
+        return visual;
+    return audio;
+}
+
+void ReplaceObjectAssetCmd::OnRedo() { ClipSteps::ReplaceSequenceObjectAsset(Clip(), newAsset, model); }
+
+void ReplaceObjectAssetCmd::OnUndo() { ClipSteps::ReplaceSequenceObjectAsset(Clip(), oldAsset, model); }
 
 } // namespace kesp::ui::common

@@ -8,8 +8,11 @@
 #include <memory>
 
 namespace kesp::ledra {
+class AbstractAsset;
 class AbstractSequenceObject;
 class AbstractSequenceTrack;
+class AssetAudioObject;
+class VisualObject;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -45,6 +48,10 @@ public:
     /// Clears both links; field 2254 for the visual clip, then the audio clip.
     static void UnlinkSequenceObjects(const ClipPtr& visual, const ClipPtr& audio,
                                       const std::shared_ptr<CommonModel>& model);
+    /// Makes the clip show `asset` (its asset lists follow when the clip is listed), then posts a
+    /// remove and an insert message of the clip so that every view rebuilds it.
+    static void ReplaceSequenceObjectAsset(const ClipPtr& clip, const std::shared_ptr<ledra::AbstractAsset>& asset,
+                                           const std::shared_ptr<CommonModel>& model);
 };
 
 /// "Insert Clip": puts a clip into a track at start..end.
@@ -101,6 +108,34 @@ public:
 private:
     ClipSteps::ClipPtr visual;
     ClipSteps::ClipPtr audio;
+};
+
+/// "Replace Clip Asset": a visual or an audio clip shows another asset; undo shows the one it
+/// showed when the command was built.
+class ReplaceObjectAssetCmd : public CommonModelCmd {
+    Q_DECLARE_TR_FUNCTIONS(ReplaceObjectAssetCmd)
+
+public:
+    /// Throws, building nothing: std::invalid_argument "The clip and the asset are needed." or
+    /// "The clip does not show an asset.", std::logic_error "The clip's asset is not in the
+    /// project." (undo would have no asset to go back to).
+    ReplaceObjectAssetCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::VisualObject>& clip,
+                          const std::shared_ptr<ledra::AbstractAsset>& newAsset);
+    ReplaceObjectAssetCmd(const std::shared_ptr<CommonModel>& model,
+                          const std::shared_ptr<ledra::AssetAudioObject>& clip,
+                          const std::shared_ptr<ledra::AbstractAsset>& newAsset);
+
+    void OnRedo() override;
+    void OnUndo() override;
+
+private:
+    /// The clip in use: the visual slot when set, else the audio slot.
+    ClipSteps::ClipPtr Clip() const;
+
+    std::shared_ptr<ledra::VisualObject> visual;
+    std::shared_ptr<ledra::AssetAudioObject> audio;
+    std::shared_ptr<ledra::AbstractAsset> oldAsset;
+    std::shared_ptr<ledra::AbstractAsset> newAsset;
 };
 
 } // namespace kesp::ui::common

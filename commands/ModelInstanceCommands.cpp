@@ -1,14 +1,21 @@
 #include "commands/ModelInstanceCommands.h"
 
 #include "commands/AssetInstanceUtilities.h"
+#include "commands/SetPropertyCmd.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
+#include "common/DataUtilities.h"
 #include "common/InsertMsg.h"
 #include "common/MoveMsg.h"
 #include "common/RemoveMsg.h"
+#include "common/TimelineModel.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/TreeItem.h"
+
+#include <boost/variant/get.hpp>
 
 #include <stdexcept>
 
@@ -85,6 +92,19 @@ void CheckMove(const List& source, std::size_t sourceIndex, const Item& item, co
     const std::size_t count = &source == &target ? target.Count() - 1 : target.Count();
     if (targetIndex > count)
         throw std::out_of_range(range);
+}
+
+/// The node with that identifier in the tree below `node` (itself included); null when none.
+std::shared_ptr<ledra::Model3DTransformNode> FindNode(const std::shared_ptr<ledra::Model3DTransformNode>& node,
+                                                      const qvtl::QvID& id)
+{
+    if (!node || node->ID() == id)
+        return node;
+    for (const auto& child : node->ChildNodes()) {
+        if (auto found = FindNode(child, id))
+            return found;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -211,6 +231,41 @@ MoveModelInstanceCmd::MoveModelInstanceCmd(const std::shared_ptr<CommonModel>& m
                    return nullptr;
                }())
 {
+    AddLayerPickerClearing();
+}
+
+void MoveModelInstanceCmd::AddLayerPickerClearing()
+{
+    const qvtl::QvID layerId = target->ID();
+    const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model);
+    for (const ledra::ObjectPropertyNames& entry : item->TransformNode()->LayerPickerPropertyNames()) {
+        int kind = TypeNone;
+        boost::any object;
+        if (const auto row = timeline ? timeline->ItemForObject(entry.objectId) : nullptr) {
+            kind = row->Kind();
+            object = model->Object(row->ID(), kind);
+        }
+        // A node the model has no row for yet (a model that shows no rows for it) is still the
+        // instance's own: take it from the instance's node tree.
+        if (object.empty()) {
+            const auto node = FindNode(item->TransformNode(), entry.objectId);
+            if (!node)
+                continue;
+            kind = TypeModel3DTransformNode;
+            object = node;
+        }
+        const auto properties = DataUtilities::PropertyManager(kind, object);
+        if (!properties)
+            continue;
+        for (const std::string& key : entry.keys) {
+            if (!properties->HasProperty(key))
+                continue;
+            const auto* picked = boost::get<qvtl::QvID>(&properties->StaticValue(key));
+            if (picked && *picked == layerId)
+                new SetPropertyCmd(model, kind, object, key, QString(), ledra::PropertyValue(qvtl::QvID::Null()), this,
+                                   false);
+        }
+    }
 }
 
 void MoveModelInstanceCmd::OnRedo()

@@ -68,11 +68,16 @@ class MoveModelInstanceCmd : public MoveCmdT<ModelInstanceLists::InstancePtr, Mo
 public:
     /// Throws std::logic_error "3D model instance was not found at the source index." or
     /// std::out_of_range "Index to move 3D model instance to is out of range." (nothing built).
+    /// A node of the instance that picks the target layer ("parentLayerID") would pick its own
+    /// layer: a child clears that pick first (undo restores it after the instance is back).
     MoveModelInstanceCmd(const std::shared_ptr<CommonModel>& model, const ModelInstanceLists::InstancePtr& instance,
                          const ModelInstanceLists::LayerPtr& sourceLayer, std::size_t sourceIndex,
                          const ModelInstanceLists::LayerPtr& targetLayer, std::size_t targetIndex);
     void OnRedo() override;
     void OnUndo() override;
+
+private:
+    void AddLayerPickerClearing();
 };
 
 class InsertModelAnimationInstanceCmd

@@ -224,13 +224,6 @@ bool EntriesOf(const XmlNode& command, QList<ShortcutEntry>& entries)
     return true;
 }
 
-// Looking in a category: the command of that category that answers to the sequence.
-std::shared_ptr<ShortcutCommand> LookIn(const ShortcutSet& set, qint32 categoryId, const QKeySequence& sequence)
-{
-    const ShortcutCategoryPtr category = set.FindCategory(categoryId);
-    return category ? category->FindCommandByShortcut(sequence) : nullptr;
-}
-
 } // namespace
 
 struct ShortcutsController::Private {
@@ -512,44 +505,6 @@ bool ShortcutsController::WriteShortcutFile(const QString& path, const std::shar
     file.write(text.constData() + first, text.size() - first);
     file.write("\n");
     return file.commit();
-}
-
-QList<qint32> ShortcutsController::ConflictCategories(const std::shared_ptr<ShortcutSet>& set, qint32 categoryId)
-{
-    QList<qint32> ids;
-    if (!set)
-        return ids;
-    if (set->FindCategory(1))
-        ids.append(1);
-    if (!set->FindCategory(categoryId))
-        return ids;
-    switch (categoryId) {
-    case 1:
-        for (const auto& [id, category] : set->Categories())
-            ids.append(id);
-        break;
-    case 2:
-        if (set->FindCategory(3) && set->FindCategory(4))
-            ids << 3 << 4;
-        ids.append(2);
-        break;
-    case 3:
-    case 4: ids << 2 << categoryId; break;
-    default: ids.append(categoryId); break;
-    }
-    return ids;
-}
-
-std::shared_ptr<ShortcutCommand> ShortcutsController::FindConflict(const std::shared_ptr<ShortcutSet>& set,
-                                                                   qint32 categoryId, const QKeySequence& sequence)
-{
-    if (!set || sequence.isEmpty())
-        return nullptr;
-    for (qint32 id : ConflictCategories(set, categoryId)) {
-        if (auto hit = LookIn(*set, id, sequence))
-            return hit;
-    }
-    return nullptr;
 }
 
 QList<std::shared_ptr<ShortcutCommand>> ShortcutsController::Commands(const std::shared_ptr<ShortcutSet>& set)

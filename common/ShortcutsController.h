@@ -90,15 +90,6 @@ public:
     /// goes into a comment before it. False when the file cannot be written.
     static bool WriteShortcutFile(const QString& path, const std::shared_ptr<ShortcutSet>& set,
                                   ShortcutsController& controller);
-    /// The command that already answers to `sequence` where a command of category `categoryId`
-    /// would; null when none (always for an empty sequence).
-    static std::shared_ptr<ShortcutCommand> FindConflict(const std::shared_ptr<ShortcutSet>& set, qint32 categoryId,
-                                                         const QKeySequence& sequence);
-    /// The categories `FindConflict` looks in for a command of `categoryId`, in the order it
-    /// looks: "General" (1) first, then by category (1: every one; 2: 3 and 4 when the set has
-    /// both, then 2; 3 and 4: 2, then itself; others: itself). Empty past "General" when the
-    /// set lacks `categoryId`.
-    static QList<qint32> ConflictCategories(const std::shared_ptr<ShortcutSet>& set, qint32 categoryId);
     /// Every command of the set, category by category in ascending identifier.
     static QList<std::shared_ptr<ShortcutCommand>> Commands(const std::shared_ptr<ShortcutSet>& set);
     static bool IsDefaultSet(const std::shared_ptr<ShortcutSet>& set);

@@ -1,6 +1,5 @@
 #include "options/ShortcutCategory.h"
 
-#include "common/ShortcutsController.h"
 #include "options/ShortcutSet.h"
 
 #include <QHash>
@@ -73,11 +72,11 @@ bool ShortcutCategory::ConflictsInSet(const std::shared_ptr<ShortcutSet>& set, c
         return false;
     // A category the set does not hold only looks, as the conflict check does.
     const bool inSet = set->FindCategory(d->id).get() == this;
-    const QList<qint32> looksInto = ShortcutsController::ConflictCategories(set, d->id);
+    const QList<qint32> looksInto = set->ConflictCategories(d->id);
     for (const auto& [id, other] : set->Categories()) {
         if (!looksInto.contains(id) || !other->FindCommandByShortcut(sequence))
             continue;
-        if (!inSet || ShortcutsController::ConflictCategories(set, id).contains(d->id))
+        if (!inSet || set->ConflictCategories(id).contains(d->id))
             return true;
     }
     return false;

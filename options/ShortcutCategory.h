@@ -45,7 +45,7 @@ public:
 
     /// Refuses (false) a command whose identifier the set already has, or one of whose keys
     /// a command already in the set has where each of the two categories looks into the other
-    /// (`ShortcutsController::ConflictCategories`). A one-sided overlap, such as a composite-shot
+    /// (`ShortcutSet::ConflictCategories`). A one-sided overlap, such as a composite-shot
     /// key on a common-timeline command in a set without category 3, is one the conflict check
     /// allows, so it is accepted whichever command comes first. Every key sequence is checked,
     /// also after a conflict was found; without its set, a category refuses only an identifier

@@ -21,7 +21,11 @@ namespace {
 // The copy the render thread renders: assets, layers and everything they hold.
 constexpr unsigned kRenderCopyOptions = 31;
 
-glarn::RenderOptions EngineOptions(const ledra::PanelRenderState::RenderOptions& options)
+} // namespace
+
+void AbstractJob::Execute(const std::shared_ptr<glarn::Glarn>& /*engine*/) { }
+
+glarn::RenderOptions EngineRenderOptions(const ledra::PanelRenderState::RenderOptions& options)
 {
     glarn::RenderOptions result;
     result.downsample = options.downsample;
@@ -37,10 +41,6 @@ glarn::RenderOptions EngineOptions(const ledra::PanelRenderState::RenderOptions&
     result.antialiasing = options.antialiasing;
     return result;
 }
-
-} // namespace
-
-void AbstractJob::Execute(const std::shared_ptr<glarn::Glarn>& /*engine*/) { }
 
 ledra::PanelRenderState::RenderOptions DefaultViewRenderOptions()
 {
@@ -238,15 +238,15 @@ void RenderFrameTextureJob::Execute(const std::shared_ptr<glarn::Glarn>& engine)
         }
         if (m_mode == 1) {
             options.downsample = m_downsample;
-            engine->RenderLayer(m_layer.lock(), m_composition.lock(), frame, canvas, EngineOptions(options), nullptr,
-                                {0.0f, 0.0f, 0.0f, 0.0f}, idSet, m_downsample, m_id, m_flag);
+            engine->RenderLayer(m_layer.lock(), m_composition.lock(), frame, canvas, EngineRenderOptions(options),
+                                nullptr, {0.0f, 0.0f, 0.0f, 0.0f}, idSet, m_downsample, m_id, m_flag);
         } else if (canvas) {
-            engine->RenderAsset(m_asset.lock(), frame, canvas, EngineOptions(options), m_downsample);
+            engine->RenderAsset(m_asset.lock(), frame, canvas, EngineRenderOptions(options), m_downsample);
         }
     } else if (m_mode == 2 && texture) {
         options.downsample = m_downsample;
         engine->RenderVisualObject(m_visualObject.lock(), frame, texture, texture->Width(), texture->Height(),
-                                   EngineOptions(options), idSet, m_id, m_flag);
+                                   EngineRenderOptions(options), idSet, m_id, m_flag);
     }
     glFlush();
     glFinish();

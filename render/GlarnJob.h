@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/glarn/render/FrameRequest.h"
+#include "engines/glarn/view/RenderOptions.h"
 #include "engines/ledra/media/MediaPath.h"
 #include "engines/ledra/view/PanelRenderState.h"
 #include "qvtl/QvID.h"
@@ -79,6 +80,9 @@ protected:
 
 /// The render options a new view, the editing view and blocking renders start from.
 ledra::PanelRenderState::RenderOptions DefaultViewRenderOptions();
+
+/// The engine's render options filled field by field from a view's.
+glarn::RenderOptions EngineRenderOptions(const ledra::PanelRenderState::RenderOptions& options);
 
 /// One view to render, as the render thread sees it.
 struct ViewRenderState {

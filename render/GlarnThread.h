@@ -1,17 +1,28 @@
 #pragma once
 
+#include "common/QvIDMetaType.h"
+#include "qvtl/QvID.h"
 #include "qvtl/gl/QvGLexception.h"
+#include "render/FrameQuality.h"
+#include "render/RenderJobInfo.h"
 
-#include <QMutex>
-#include <QThread>
-#include <QWaitCondition>
+#include <QImage>
+#include <QObject>
+#include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 #include <variant>
+#include <vector>
+
+class QOffscreenSurface;
+class QThread;
 
 namespace kesp::glarn {
 class Glarn;
@@ -19,8 +30,17 @@ class Glarn;
 
 namespace kesp::ledra {
 class AbstractPluginManager;
+class FontCache;
 class Project;
 } // namespace kesp::ledra
+
+namespace qvtl::gl {
+class QvRenderContext;
+}
+
+namespace kesp::ui::common {
+class KespRenderContext;
+}
 
 namespace kesp::ui::viewer {
 
@@ -28,26 +48,47 @@ class AbstractJob;
 class ConcurrentRenderJob;
 using GlarnJob = AbstractJob;
 
-/// The render thread: runs posted jobs one after another, in the order they were posted, on its
-/// engine. Renders a caller waits for are announced to the effect plug-in manager before and
-/// after; OpenGL and out-of-memory errors of a job are reported on the GUI thread, in order.
-class GlarnThread : public QThread {
+/// The editor's one render thread and what lives on it: the rendering engine, an OpenGL context
+/// of its own whose objects are shared with every view, the job queue and the single slot of
+/// the pending viewer render. Jobs run one after another in posting order; renders a caller
+/// waits for are announced to the effect plug-in manager before and after; OpenGL and
+/// out-of-memory errors of a job are reported on the GUI thread, in order.
+///
+/// The context and its off-screen surface are made on the GUI thread; the context moves to the
+/// render thread when it starts and comes back when it ends, so the destructor can release the
+/// engine's objects in it. All members are for the GUI thread unless said otherwise.
+class GlarnThread : public QObject {
     Q_OBJECT
 
 public:
-    GlarnThread();
-    /// Stops the thread; jobs not yet run are dropped.
+    /// Makes the thread's context (sharing the application's) and the engine; the thread itself
+    /// starts once both readiness steps are done. Throws std::runtime_error "Unable to Share GL
+    /// Contexts" when the context cannot be made or does not share.
+    GlarnThread(const std::shared_ptr<common::KespRenderContext>& renderContext,
+                const std::shared_ptr<ledra::FontCache>& fontCache, bool engineLog);
+    /// Cancels, waits, stops the thread and releases the engine's objects in its context.
     ~GlarnThread() override;
 
-    /// Ends the thread after the job it is running; later jobs are dropped. GUI thread.
-    void Stop();
-    /// Posts a job. A job posted while the thread does not run is dropped: false. A viewer
-    /// render (GUI thread) posted while another runs waits in the single pending slot, replacing
+    /// Starts the thread when both readiness steps are done and it does not run yet.
+    void Start();
+    /// Readiness step: hands the engine's renderer to the effect plug-in manager (kept weakly;
+    /// also told about blocking renders), then `Start`.
+    void SetPluginManager(const std::shared_ptr<ledra::AbstractPluginManager>& manager);
+    /// Readiness step: gives the engine the picture of offline media (once), then `Start`.
+    void SetOfflineMediaImage(const QImage& image);
+    /// True when the document's undo stack is not clean; read when a cache render is accepted.
+    void SetProjectModifiedTest(std::function<bool()> test) { m_projectModifiedTest = std::move(test); }
+    /// The project viewer renders are prepared from; the thread renders a private copy of it.
+    void SetProject(const std::shared_ptr<ledra::Project>& project);
+
+    /// Posts a job; false when it is dropped. Without a running thread every job is dropped.
+    /// A viewer render posted while another runs waits in the single pending slot, replacing
     /// the one there; otherwise it is prepared against the render copy of the project, and
     /// dropped when it refuses.
     bool AddJob(const std::shared_ptr<GlarnJob>& job);
-    /// Blocks until every posted job (and a pending viewer render) has run; false at once when
-    /// the thread does not run. Otherwise the no-frame flag of the last viewer render.
+    /// Blocks until every posted job (and a pending viewer render) has run, serving the render
+    /// thread's calls to the GUI thread meanwhile. False at once without a running thread,
+    /// otherwise the no-frame flag of the last viewer render.
     bool Wait();
     /// Cancels the render in progress: the engine's cancel flag is set now and cleared by a
     /// queued job; the pending viewer render is dropped.
@@ -55,52 +96,115 @@ public:
     /// Cancels only a cache render: a running one is cancelled, a pending one dropped; a
     /// foreground render and a pending foreground render are left alone.
     void CancelBackgroundRender();
-    /// The project viewer renders are prepared from; the thread renders a private copy of it.
-    void SetProject(const std::shared_ptr<ledra::Project>& project);
+    /// Ends the thread after the job it is running; later jobs are dropped.
+    void Stop();
 
-    /// Renders the views of a viewer job on the render thread; true when a frame was produced.
-    using ViewRenderer = std::function<bool(ConcurrentRenderJob& job, const std::shared_ptr<glarn::Glarn>& engine)>;
-    void SetViewRenderer(ViewRenderer renderer) { m_viewRenderer = std::move(renderer); }
+    void PlaybackStarted();
+    void PlaybackStopped();
+    void SetAutoCacheEnabled(bool enabled);
+    void SetAutoCacheDelay(int milliseconds);
+
+    /// Records that the media handler put an image asset to sleep (0) or woke it (1); the render
+    /// copy follows when no viewer render is busy.
+    void RecordAssetState(const qvtl::QvID& assetId, int operation);
+    /// Replays the recorded sleeps and wakes on the render copy; true (nothing changed) while a
+    /// viewer render is busy.
+    bool ApplyPendingAssetStates();
+
+    /// True on the render thread (any thread).
+    bool IsRenderThread() const;
+    /// Runs `call` on the GUI thread and returns when it has run (render thread). Served also
+    /// while the GUI thread is blocked in `Wait`.
+    void CallOnGuiThread(const std::function<void()>& call);
+
+    bool IsRunning() const;
     bool IsBusy() const { return m_busy.load(); }
     bool IsBackgroundRunning() const { return m_backgroundRunning.load(); }
+    bool IsProgressShown() const { return m_progressShown; }
+    /// The engine; used on the render thread only, except for the calls that say otherwise.
+    const std::shared_ptr<glarn::Glarn>& Engine() const { return m_engine; }
+    /// The render thread's own context (on the GUI thread while the thread does not run).
+    const std::shared_ptr<qvtl::gl::QvRenderContext>& RenderContext() const { return m_context; }
 
-    /// The engine the jobs run on (set before the thread starts).
-    void SetEngine(const std::shared_ptr<glarn::Glarn>& engine) { m_engine = engine; }
-    /// The effect plug-in manager told about blocking renders (kept weakly).
-    void SetPluginManager(const std::shared_ptr<ledra::AbstractPluginManager>& manager);
+    /// Test seam: renders the views of a viewer job instead of the built-in view renders; true
+    /// when a frame was produced. Runs on the render thread inside the job's project scope.
+    using ViewRenderer = std::function<bool(ConcurrentRenderJob& job, const std::shared_ptr<glarn::Glarn>& engine)>;
+    void SetViewRenderer(ViewRenderer renderer) { m_viewRenderer = std::move(renderer); }
 
 signals:
+    void ReadyToAutoCache();
+    void ReadyToManualCache(const qvtl::QvID& backgroundRenderId, kesp::ui::viewer::TimelineCacheInsertError error);
+    void CacheError(kesp::ui::viewer::TimelineCacheFindError error);
+    void RenderProgressStarted();
+    void RenderProgressStopped();
+    /// Render thread, after each foreground view render that produced a frame.
+    void RenderCompleted(const qvtl::QvID& viewId, bool isCachedFrame);
     void RenderException(const qvtl::gl::QvGLexception& exception);
     void BadAllocException(const std::bad_alloc& exception);
+    /// Render thread, after a frame was stored in the frame cache.
+    void CacheFrameInserted(const qvtl::QvID& timelineId, int frame, const kesp::ui::viewer::FrameQuality& quality);
 
-protected:
-    void run() override;
+    // Connected queued to this object.
+    void ReadyToAddPendingRenderJob(const kesp::ui::viewer::RenderJobInfo& info, QPrivateSignal);
+    void ReadyToHandleRenderException(QPrivateSignal);
 
 private:
+    void Body();
+    void RunQueue();
     void Dispatch(const std::shared_ptr<GlarnJob>& job);
+    void RenderConcurrentJob(ConcurrentRenderJob& job);
+    void EndConcurrentJob(const RenderJobInfo& info);
     void Report(std::variant<qvtl::gl::QvGLexception, std::bad_alloc> error);
     void HandleReports();
-    void EndOfViewRender();
+    void EndOfViewRender(const RenderJobInfo& info);
+    void UpdateRenderProgress();
+    bool ForegroundRenderRunning() const { return m_busy.load() && !m_backgroundRunning.load(); }
+    void PostCancelClear();
 
-    QMutex m_mutex;
-    QWaitCondition m_wake;
-    QWaitCondition m_drained;
-    std::deque<std::shared_ptr<GlarnJob>> m_jobs;
+    // Set-up and engine.
+    bool m_rendererReady = false;
+    bool m_offlineImageReady = false;
+    std::unique_ptr<QOffscreenSurface> m_surface;
+    std::shared_ptr<qvtl::gl::QvRenderContext> m_context;
     std::shared_ptr<glarn::Glarn> m_engine;
+    std::unique_ptr<QThread> m_thread;
     std::weak_ptr<ledra::AbstractPluginManager> m_pluginManager;
-    bool m_running = false;
-    bool m_stopping = false;
-    std::atomic<bool> m_noFrame{false};
-    std::atomic<bool> m_busy{false};
-    std::atomic<bool> m_backgroundRunning{false};
-    std::shared_ptr<GlarnJob> m_pending;
     std::weak_ptr<ledra::Project> m_liveProject;
     std::shared_ptr<ledra::Project> m_renderProject;
+    std::function<bool()> m_projectModifiedTest;
+    std::unordered_map<qvtl::QvID, std::vector<int>, qvtl::QvID::Hash> m_pendingAssetStates;
     ViewRenderer m_viewRenderer;
 
-    QMutex m_reportMutex;
-    std::deque<std::variant<qvtl::gl::QvGLexception, std::bad_alloc>> m_reports;
+    // Queue, under the job mutex.
+    mutable std::mutex m_jobMutex;
+    std::condition_variable m_jobCondition;
+    std::deque<std::shared_ptr<GlarnJob>> m_jobs;
+    bool m_running = false;
+
+    // Viewer renders.
+    std::shared_ptr<GlarnJob> m_pending;
+    std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_backgroundRunning{false};
+    std::atomic<bool> m_idleAfterRender{false};
+    std::atomic<bool> m_noFrame{false};
+    std::atomic<bool> m_blockingCallPending{false};
+    bool m_playbackActive = false;
+    bool m_progressShown = false;
+    QTimer m_progressStopTimer;
+    QTimer m_autoCacheTimer;
+    bool m_autoCacheEnabled = false;
+    int m_autoCacheDelay = 0;
+
+    // Frame cache.
+    std::mutex m_cacheMutex;
+    bool m_backgroundInsertAllowed = false;
+
+    // Error reports.
+    std::mutex m_exceptionMutex;
+    std::deque<std::variant<qvtl::gl::QvGLexception, std::bad_alloc>> m_exceptions;
     bool m_reportPosted = false;
 };
 
 } // namespace kesp::ui::viewer
+
+Q_DECLARE_METATYPE(kesp::ui::viewer::FrameQuality)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Formats every tracked C++ source and header with the root .clang-format.
+# Formats every tracked or new (not ignored) C++ source and header with the root .clang-format.
 # Usage: scripts/format.sh           rewrite the files in place
 #        scripts/format.sh --check   change nothing; fail and list the files that differ
 set -euo pipefail
@@ -13,7 +13,7 @@ case "${1:-}" in
   *) echo "usage: $0 [--check]" >&2; exit 2 ;;
 esac
 
-mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h')
+mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h')
 [ ${#files[@]} -eq 0 ] && exit 0
 
 if [ $check -eq 1 ]; then

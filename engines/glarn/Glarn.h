@@ -9,6 +9,7 @@
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/core/LedraTypes.h"
 #include "engines/ledra/layers/TransformMath.h"
+#include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "qvtl/QvID.h"
 
 #include <QImage>
@@ -161,6 +162,9 @@ public:
 
     GlarnCanvasCache& CanvasCache() { return m_canvasCache; }
 
+    /// The object effect plug-ins draw through, handed to the plug-in manager (any thread).
+    std::shared_ptr<ledra::AbstractPluginRenderer> Renderer() const { return m_renderer; }
+
     /// The engine's shader-program table, of the same layout as the editor's, built in the
     /// current context on first use.
     const std::shared_ptr<qvtl::gl::QvShaderProgramTable>& Shaders();
@@ -279,6 +283,7 @@ private:
     qint64 m_offlineSerial = 0;
     qint64 m_offlineTextureSerial = -1;
     std::shared_ptr<qvtl::gl::QvTexture> m_offlineTexture;
+    std::shared_ptr<ledra::AbstractPluginRenderer> m_renderer = std::make_shared<ledra::AbstractPluginRenderer>();
     std::map<std::wstring, std::shared_ptr<PixelData>> m_pixels;
     std::vector<qvtl::QvID> m_nesting;
     struct ShownFrame {

@@ -16,6 +16,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 using namespace kesp::ui::common;
 using namespace kesp::ledra;
 
@@ -160,6 +162,78 @@ TEST_F(ClipCommands, LinkingOrdersItsMessages)
     Stack().undo();
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"Field 1203 2254", "Field 1204 2254"}));
     EXPECT_TRUE(sound->LinkedObjectID().IsNull());
+}
+
+TEST_F(ClipCommands, ReplacingAnAssetRebuildsTheClipAndMovesItsListing)
+{
+    const QString before = ProjectXml();
+    Push(new ReplaceObjectAssetCmd(model, std::static_pointer_cast<VisualObject>(picture), other));
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Replace Clip Asset"));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Remove 1203 0", "Insert 1203 0"}));
+    EXPECT_EQ(picture->AssetInstance()->AssetID(), other->ID());
+    EXPECT_EQ(picture->ParentTrackID(), v1->ID()); // still in its track
+    EXPECT_EQ(v1->Objects().Count(), 2u);
+    EXPECT_EQ(SolidInstances(), 2u);
+    EXPECT_EQ(other->Instances().Count(), 1u);
+    const QString replaced = ProjectXml();
+    EXPECT_NE(replaced, before);
+
+    // The audio clip of the pair, through the other constructor.
+    Push(new ReplaceObjectAssetCmd(model, std::static_pointer_cast<AssetAudioObject>(sound), other));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Remove 1204 0", "Insert 1204 0"}));
+    EXPECT_EQ(other->Instances().Count(), 2u);
+    Stack().undo();
+    Stack().undo();
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"Remove 1204 0", "Insert 1204 0", "Remove 1203 0", "Insert 1203 0"}));
+    EXPECT_EQ(ProjectXml(), before);
+    EXPECT_EQ(other->Instances().Count(), 0u);
+    Stack().redo();
+    EXPECT_EQ(ProjectXml(), replaced);
+    Stack().undo();
+    EXPECT_EQ(ProjectXml(), before);
+}
+
+TEST_F(ClipCommands, AClipInNoSequenceOnlyChangesItsAsset)
+{
+    const auto loose = AssetVisualObject::Create(solid);
+    Push(new ReplaceObjectAssetCmd(model, std::static_pointer_cast<VisualObject>(loose), other));
+    EXPECT_EQ(loose->AssetID(), other->ID());
+    EXPECT_EQ(SolidInstances(), 3u);
+    EXPECT_EQ(other->Instances().Count(), 0u);
+    Stack().undo();
+    EXPECT_EQ(loose->AssetID(), solid->ID());
+}
+
+TEST_F(ClipCommands, AssetReplacementConstructionChecksBuildNothing)
+{
+    const auto text = TextVisualObject::Create();
+    const auto offline = AssetVisualObject::Create(solid);
+    offline->AssetInstance()->SetAsset(qvtl::QvID(), AssetType_Media);
+    const std::vector<std::pair<std::function<void()>, const char*>> rows = {
+        {[&] { new ReplaceObjectAssetCmd(model, std::shared_ptr<VisualObject>(), other); },
+         "The clip and the asset are needed."},
+        {[&] { new ReplaceObjectAssetCmd(model, std::static_pointer_cast<VisualObject>(picture), nullptr); },
+         "The clip and the asset are needed."},
+        {[&] { new ReplaceObjectAssetCmd(model, std::static_pointer_cast<VisualObject>(text), other); },
+         "The clip does not show an asset."},
+        {[&] { new ReplaceObjectAssetCmd(model, std::static_pointer_cast<VisualObject>(offline), other); },
+         "The clip's asset is not in the project."},
+    };
+    const QString before = ProjectXml();
+    for (const auto& [build, message] : rows) {
+        // Inside an open transaction, which must not keep a half-built command.
+        CommandTransaction transaction(model, QStringLiteral("Replace"));
+        try {
+            build();
+            ADD_FAILURE() << "no exception for " << message;
+        } catch (const std::exception& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    }
+    EXPECT_EQ(Stack().count(), 0);
+    EXPECT_EQ(ProjectXml(), before);
+    EXPECT_TRUE(log.Take().empty());
 }
 
 TEST_F(ClipCommands, ReferencesArePickedClearedAndRefreshed)

@@ -8,6 +8,7 @@
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
 
 #include <functional>
 
@@ -155,6 +156,56 @@ TEST_F(ModelInstanceCommands, MovesNeitherConnectNorDisconnect)
     Push(new RemoveModelAnimationInstanceCmd(model, run, placed));
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"Insert 3100 1", "Remove 3100 1"}));
     EXPECT_EQ(walk->Instances().Count(), 1u);
+}
+
+TEST_F(ModelInstanceCommands, AMoveClearsTheNodePicksOfItsTargetLayer)
+{
+    // The root picks the target layer, a child picks another layer, a grandchild the target.
+    const auto root = placed->TransformNode();
+    const auto arm = Model3DTransformNode::Create(qvtl::QvID(), L"Arm");
+    const auto hand = Model3DTransformNode::Create(qvtl::QvID(), L"Hand");
+    root->AppendChildNode(arm);
+    arm->AppendChildNode(hand);
+    const auto pick = [](const Model3DTransformNodePtr& node, const qvtl::QvID& id) {
+        node->Properties()->SetStaticValue("parentLayerID", PropertyValue(id));
+    };
+    pick(root, second->ID());
+    pick(arm, layer->ID());
+    pick(hand, second->ID());
+    const auto names = root->LayerPickerPropertyNames();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[1].objectId, arm->ID());
+    EXPECT_EQ(names[2].keys, std::vector<std::string>{"parentLayerID"});
+
+    for (const bool rows : {false, true}) {
+        SCOPED_TRACE(rows ? "nodes with rows" : "nodes without rows");
+        if (rows)
+            model->Reset(); // the rows now include the instance's nodes
+        const QString before = ProjectXml();
+        auto* move = new MoveModelInstanceCmd(model, placed, first, 0, second, 0);
+        ASSERT_EQ(move->childCount(), 2);
+        EXPECT_EQ(move->child(0)->text(), QStringLiteral("Set 3D Model Transform Node "));
+        Push(move);
+        EXPECT_TRUE(root->ParentLayerID().IsNull());
+        EXPECT_EQ(arm->ParentLayerID(), layer->ID());
+        EXPECT_TRUE(hand->ParentLayerID().IsNull());
+        EXPECT_EQ(placed->ParentLayerID(), second->ID());
+        const QString moved = ProjectXml();
+        Stack().undo();
+        EXPECT_EQ(root->ParentLayerID(), second->ID());
+        EXPECT_EQ(hand->ParentLayerID(), second->ID());
+        EXPECT_EQ(ProjectXml(), before);
+        Stack().redo();
+        EXPECT_EQ(ProjectXml(), moved);
+        Stack().undo();
+    }
+
+    // A move into the layer that no node picks builds no child.
+    pick(root, first->ID());
+    pick(hand, first->ID());
+    auto* plain = new MoveModelInstanceCmd(model, placed, first, 0, second, 0);
+    EXPECT_EQ(plain->childCount(), 0);
+    delete plain;
 }
 
 } // namespace

@@ -214,7 +214,7 @@ TEST_F(ShortcutFileTest, ConflictSearchFollowsCategoryRules)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.edition) + " " + std::to_string(row.category) + " " + row.key);
         const ShortcutSetPtr& set = sets[row.edition == 5000 ? 0 : 1];
-        const ShortcutCommandPtr hit = ShortcutsController::FindConflict(set, row.category, Key(row.key));
+        const ShortcutCommandPtr hit = set->FindConflict(row.category, Key(row.key));
         EXPECT_EQ(hit ? hit->ID() : 0, row.found);
     }
 }
@@ -275,7 +275,7 @@ TEST_F(ShortcutFileTest, AllowedOneSidedOverlapReadsBack)
 {
     ShortcutsController controller(5000, true);
     const ShortcutSetPtr set = DefaultSet(5000);
-    ASSERT_FALSE(ShortcutsController::FindConflict(set, 2, Key("V")));
+    ASSERT_FALSE(set->FindConflict(2, Key("V")));
     set->FindCommand(1102)->SetCurrentShortcuts({{Key("V"), true}});
     const QString path = m_folder.Path("CustomShortcuts.xml");
     ASSERT_TRUE(ShortcutsController::WriteShortcutFile(path, set, controller));
@@ -304,8 +304,7 @@ TEST_F(ShortcutFileTest, RandomAllowedEditsReadBackWhole)
                     entries.append({pool[int(random() % unsigned(pool.size()))], random() % 2u == 0});
                 bool allowed = true;
                 for (const ShortcutEntry& entry : entries) {
-                    const ShortcutCommandPtr hit =
-                        ShortcutsController::FindConflict(set, command->Category()->ID(), entry.sequence);
+                    const ShortcutCommandPtr hit = set->FindConflict(command->Category()->ID(), entry.sequence);
                     allowed = allowed && (!hit || hit == command);
                 }
                 if (!allowed)

@@ -1,8 +1,12 @@
+#include "support/GLTestContext.h"
+
 #include "engines/ledra/media/MediaPath.h"
 #include "render/GlarnJob.h"
 #include "render/GlarnThread.h"
 #include "render/RenderManager.h"
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
@@ -48,14 +52,13 @@ private:
 TEST(GlarnThread, RunsJobsInPostingOrderOnTheRenderThread)
 {
     Journal journal;
-    auto thread = std::make_shared<GlarnThread>();
+    auto thread = std::make_shared<GlarnThread>(zdtest::SharedGLContext(), nullptr, false);
     const RenderManager manager(thread);
     EXPECT_FALSE(manager.AddJob(std::make_shared<RecordingJob>(journal, 0))) << "no render thread runs yet";
 
-    thread->start();
-    // The thread takes jobs once its loop runs.
-    while (!manager.AddJob(std::make_shared<RecordingJob>(journal, 1)))
-        QThread::msleep(1);
+    thread->SetOfflineMediaImage(QImage());
+    thread->SetPluginManager(nullptr);
+    EXPECT_TRUE(manager.AddJob(std::make_shared<RecordingJob>(journal, 1)));
     for (int i = 2; i <= 5; ++i)
         EXPECT_TRUE(manager.AddJob(std::make_shared<RecordingJob>(journal, i)));
     manager.RemovePixelData(kesp::ledra::MediaPath::CreateFilePath(L"/media/clip.mp4"));
@@ -66,7 +69,8 @@ TEST(GlarnThread, RunsJobsInPostingOrderOnTheRenderThread)
     ASSERT_EQ(journal.runs.size(), 5u);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(journal.runs[i].first, i + 1);
-        EXPECT_EQ(journal.runs[i].second, thread.get());
+        EXPECT_EQ(journal.runs[i].second, journal.runs[0].second);
+        EXPECT_NE(journal.runs[i].second, QCoreApplication::instance()->thread());
     }
     lock.unlock();
 

@@ -4,6 +4,8 @@
 #include "support/GLTestContext.h"
 #include "support/ShotModelFixture.h"
 
+#include "RenderThreadDoubles.h"
+
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/view/GlarnCamera.h"
@@ -34,19 +36,6 @@ using namespace kesp::ui::viewer;
 
 namespace {
 
-/// Records what the render thread tells the plug-ins.
-class RecordingPluginManager : public kesp::ledra::testkit::TestPluginManager {
-public:
-    using kesp::ledra::testkit::TestPluginManager::SetProject;
-    void SetProject(const std::shared_ptr<kesp::ledra::Project>& project, bool flag) override
-    {
-        calls.push_back(std::string(project ? "project" : "none") + (flag ? " true" : " false"));
-    }
-    void BeginBlockingRender() override { calls.emplace_back("begin"); }
-    void EndBlockingRender() noexcept override { calls.emplace_back("end"); }
-    std::vector<std::string> calls;
-};
-
 class JobsTest : public zdtest::ShotModelFixture {
 protected:
     void SetUp() override
@@ -66,14 +55,14 @@ protected:
         shot->Layers().Insert(0, plane);
         renderCopy = kesp::ledra::Project::Create(settings);
         engine = kesp::glarn::Glarn::Create({}, nullptr, "test", "test", false, false, false);
-        plugins = std::make_shared<RecordingPluginManager>();
+        plugins = std::make_shared<zdtest::RecordingPluginManager>();
     }
 
     std::shared_ptr<kesp::ui::common::KespRenderContext> context;
     std::shared_ptr<kesp::ledra::AssetLayer> plane;
     std::shared_ptr<kesp::ledra::Project> renderCopy;
     std::shared_ptr<kesp::glarn::Glarn> engine;
-    std::shared_ptr<RecordingPluginManager> plugins;
+    std::shared_ptr<zdtest::RecordingPluginManager> plugins;
 };
 
 } // namespace
@@ -253,7 +242,7 @@ namespace {
 /// A blocking render that records itself, then throws what it is given.
 class ScriptedBlockingJob : public BlockingRenderJob {
 public:
-    ScriptedBlockingJob(const std::shared_ptr<RecordingPluginManager>& manager, std::function<void()> body)
+    ScriptedBlockingJob(const std::shared_ptr<zdtest::RecordingPluginManager>& manager, std::function<void()> body)
         : BlockingRenderJob(manager, nullptr)
         , m_manager(manager)
         , m_body(std::move(body))
@@ -261,24 +250,14 @@ public:
     }
     void Execute(const std::shared_ptr<kesp::glarn::Glarn>&) override
     {
-        m_manager->calls.emplace_back("render");
+        m_manager->Record("render");
         if (m_body)
             m_body();
     }
 
 private:
-    std::shared_ptr<RecordingPluginManager> m_manager;
+    std::shared_ptr<zdtest::RecordingPluginManager> m_manager;
     std::function<void()> m_body;
-};
-
-struct StartedThread {
-    StartedThread()
-    {
-        thread->start();
-        while (!thread->AddJob(std::make_shared<SetCancelRenderJob>(false)))
-            QThread::msleep(1);
-    }
-    std::shared_ptr<GlarnThread> thread = std::make_shared<GlarnThread>();
 };
 
 } // namespace
@@ -286,12 +265,7 @@ struct StartedThread {
 // A render a caller waits for is announced before and after, also when it throws.
 TEST_F(JobsTest, ThreadAnnouncesBlockingRenders)
 {
-    GlarnThread idle;
-    EXPECT_FALSE(idle.Wait()) << "a thread that does not run";
-    EXPECT_FALSE(idle.AddJob(std::make_shared<ScriptedBlockingJob>(plugins, nullptr)));
-
-    StartedThread started;
-    started.thread->SetPluginManager(plugins);
+    zdtest::StartedThread started(plugins);
     ASSERT_TRUE(started.thread->AddJob(std::make_shared<ScriptedBlockingJob>(plugins, nullptr)));
     EXPECT_FALSE(started.thread->Wait());
     EXPECT_EQ(plugins->calls, (std::vector<std::string>{"begin", "render", "end"}));
@@ -308,7 +282,7 @@ TEST_F(JobsTest, ThreadAnnouncesBlockingRenders)
 // is logged and the thread goes on with the next job.
 TEST_F(JobsTest, ThreadReportsErrorsInOrder)
 {
-    StartedThread started;
+    zdtest::StartedThread started;
     std::vector<int> reports;
     QObject::connect(started.thread.get(), &GlarnThread::RenderException,
                      [&](const qvtl::gl::QvGLexception& error) { reports.push_back(error.ErrorCode()); });
@@ -337,9 +311,9 @@ TEST_F(JobsTest, ThreadReportsErrorsInOrder)
 // engine's flag at once, posts one job that clears it, and drops the pending render.
 TEST_F(JobsTest, ThreadKeepsOnlyTheNewestPendingViewerRender)
 {
-    StartedThread started;
+    zdtest::StartedThread started;
     GlarnThread& thread = *started.thread;
-    thread.SetEngine(engine);
+    const auto& renderEngine = thread.Engine();
     thread.SetProject(project);
     QSemaphore entered;
     QSemaphore release;
@@ -376,11 +350,11 @@ TEST_F(JobsTest, ThreadKeepsOnlyTheNewestPendingViewerRender)
     ASSERT_TRUE(entered.tryAcquire(1, 10000));
     EXPECT_TRUE(post(6));
     thread.Cancel();
-    EXPECT_TRUE(engine->IsRenderCancelled());
+    EXPECT_TRUE(renderEngine->IsRenderCancelled());
     thread.Cancel();
     release.release(1);
     thread.Wait();
-    EXPECT_FALSE(engine->IsRenderCancelled()) << "cleared by the one queued job";
+    EXPECT_FALSE(renderEngine->IsRenderCancelled()) << "cleared by the one queued job";
     EXPECT_EQ(rendered, (std::vector<int>{1, 4, 5}));
 }
 
@@ -388,7 +362,7 @@ TEST_F(JobsTest, ThreadKeepsOnlyTheNewestPendingViewerRender)
 // the flag that Wait reports.
 TEST_F(JobsTest, ThreadClearsBusyWhenAViewerRenderThrows)
 {
-    StartedThread started;
+    zdtest::StartedThread started;
     GlarnThread& thread = *started.thread;
     thread.SetProject(project);
     int calls = 0;
@@ -425,9 +399,9 @@ TEST_F(JobsTest, ThreadClearsBusyWhenAViewerRenderThrows)
 // it cancels a running cache render and drops a pending one.
 TEST_F(JobsTest, CancelBackgroundRenderKeepsForegroundRenders)
 {
-    StartedThread started;
+    zdtest::StartedThread started;
     GlarnThread& thread = *started.thread;
-    thread.SetEngine(engine);
+    const auto& renderEngine = thread.Engine();
     thread.SetProject(project);
     QSemaphore entered;
     QSemaphore release;
@@ -452,7 +426,7 @@ TEST_F(JobsTest, CancelBackgroundRenderKeepsForegroundRenders)
     EXPECT_FALSE(thread.IsBackgroundRunning());
     ASSERT_TRUE(thread.AddJob(foreground(2)));
     thread.CancelBackgroundRender();
-    EXPECT_FALSE(engine->IsRenderCancelled()) << "the foreground render goes on";
+    EXPECT_FALSE(renderEngine->IsRenderCancelled()) << "the foreground render goes on";
     release.release(2);
     thread.Wait();
     EXPECT_EQ(rendered, (std::vector<int>{1, 2})) << "the pending foreground render was kept";
@@ -462,10 +436,10 @@ TEST_F(JobsTest, CancelBackgroundRenderKeepsForegroundRenders)
     EXPECT_TRUE(thread.IsBackgroundRunning());
     ASSERT_TRUE(thread.AddJob(background(4)));
     thread.CancelBackgroundRender();
-    EXPECT_TRUE(engine->IsRenderCancelled());
+    EXPECT_TRUE(renderEngine->IsRenderCancelled());
     release.release(1);
     thread.Wait();
     EXPECT_EQ(rendered, (std::vector<int>{1, 2, 3})) << "the pending cache render was dropped";
-    EXPECT_FALSE(engine->IsRenderCancelled());
+    EXPECT_FALSE(renderEngine->IsRenderCancelled());
     EXPECT_FALSE(thread.IsBackgroundRunning());
 }

@@ -7,6 +7,9 @@
 
 namespace kesp::ledra {
 
+class AbstractAsset;
+class Project;
+
 /// One use of an asset by a layer or a clip. The asset lists its instances weakly;
 /// the layer or clip owns them.
 class AbstractAssetInstance {
@@ -23,6 +26,18 @@ public:
     /// Further instances that come and go with this one: the animation instances of a 3D model
     /// instance, in list order. Empty for the other kinds.
     virtual std::vector<std::shared_ptr<AbstractAssetInstance>> DependentInstances() const { return {}; }
+
+    /// Makes `instance` use `asset`. An instance listed by its present asset in `project` is
+    /// taken off that list and listed by `asset` (once); one that is not listed (its clip is in
+    /// no sequence) only changes its asset. std::invalid_argument "The instance and the asset
+    /// are needed." for a null argument; std::logic_error "This instance cannot change its
+    /// asset." for a kind that has no such change (only clips have one).
+    static void ReplaceAsset(const Project& project, const std::shared_ptr<AbstractAssetInstance>& instance,
+                             const std::shared_ptr<AbstractAsset>& asset);
+
+protected:
+    /// Names `asset` as the instance's asset; the lists are the caller's.
+    virtual void UseAsset(const AbstractAsset& asset);
 };
 
 } // namespace kesp::ledra

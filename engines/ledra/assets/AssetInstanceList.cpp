@@ -27,6 +27,17 @@ void AssetInstanceList::RemoveByIndex(std::size_t index)
         m_instances.erase(m_instances.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+std::size_t AssetInstanceList::RemoveIf(const Predicate& predicate)
+{
+    const auto kept = std::remove_if(m_instances.begin(), m_instances.end(), [&predicate](const auto& weak) {
+        const std::shared_ptr<AbstractAssetInstance> instance = weak.lock();
+        return instance && predicate(instance);
+    });
+    const auto removed = static_cast<std::size_t>(m_instances.end() - kept);
+    m_instances.erase(kept, m_instances.end());
+    return removed;
+}
+
 void AssetInstanceList::Prune()
 {
     m_instances.erase(

@@ -20,6 +20,9 @@ public:
     /// then its position. Null (and `index` unchanged) when there is none.
     std::shared_ptr<AbstractAssetInstance> Find(std::size_t& index, const Predicate& predicate) const;
     void RemoveByIndex(std::size_t index);
+    /// Removes every live entry that satisfies the predicate in one pass, keeping the order of
+    /// the rest; the number removed.
+    std::size_t RemoveIf(const Predicate& predicate);
     /// Drops the entries whose instance is gone.
     void Prune();
     void Clear() { m_instances.clear(); }

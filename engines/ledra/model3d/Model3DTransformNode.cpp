@@ -144,6 +144,21 @@ Matrix4 Model3DTransformNode::WorldTransformationAtTime(RelativeTime time, const
     return m;
 }
 
+ObjectPropertyNameList Model3DTransformNode::LayerPickerPropertyNames() const
+{
+    ObjectPropertyNameList names;
+    std::vector<const Model3DTransformNode*> pending{this};
+    while (!pending.empty()) {
+        const Model3DTransformNode* node = pending.back();
+        pending.pop_back();
+        names.push_back({node->ID(), {"parentLayerID"}});
+        const auto& children = node->ChildNodes();
+        for (std::size_t i = children.Count(); i > 0; --i)
+            pending.push_back(children.At(i - 1).get());
+    }
+    return names;
+}
+
 qvtl::QvID Model3DTransformNode::ParentLayerID() const
 {
     return boost::get<qvtl::QvID>(m_properties->StaticValue("parentLayerID"));

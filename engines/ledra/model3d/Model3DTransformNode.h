@@ -3,6 +3,7 @@
 #include "engines/ledra/core/LedraTypes.h"
 #include "engines/ledra/layers/TransformMath.h"
 #include "engines/ledra/observe/ListChangeObserver.h"
+#include "engines/ledra/properties/ObjectPropertyNameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlNode.h"
 #include "qvtl/QvID.h"
@@ -61,6 +62,10 @@ public:
     /// `modelWorld` (the model's placement in the world) times the parent chain times the
     /// node's own placement.
     Matrix4 WorldTransformationAtTime(RelativeTime time, const Matrix4& modelWorld) const;
+
+    /// The layer-picker properties of the node and of every node below it, the node first and
+    /// then its children in order, depth first: each node's identifier with "parentLayerID".
+    ObjectPropertyNameList LayerPickerPropertyNames() const;
 
     /// The layer the node is attached to ("parentLayerID"); null for none.
     qvtl::QvID ParentLayerID() const;

@@ -12,6 +12,13 @@ namespace kesp::ledra {
 
 class Project;
 
+/// The renderer's object that effect plug-ins draw through. The data model only hands it on:
+/// the renderer implements it and the effect runtime uses it.
+class AbstractPluginRenderer {
+public:
+    virtual ~AbstractPluginRenderer() = default;
+};
+
 /// The plug-ins installed in this program, as the data model sees them. Implemented by
 /// the effect runtime (and by `TestPluginManager` in tests). Readers that meet a plug-in
 /// the manager does not know record its name as missing and go on without it.
@@ -48,6 +55,9 @@ public:
     /// the end notification must not throw.
     virtual void BeginBlockingRender() { }
     virtual void EndBlockingRender() noexcept { }
+    /// The renderer the plug-ins draw with (kept weakly); given once the render thread has its
+    /// engine.
+    virtual void SetRenderer(const std::weak_ptr<AbstractPluginRenderer>& /*renderer*/) { }
 };
 
 } // namespace kesp::ledra

@@ -8,8 +8,7 @@
 namespace kesp::ledra {
 
 AssetAudioObject::AssetAudioObject(const qvtl::QvID& assetId, ::kesp::ledra::AssetType assetType)
-    : m_assetId(assetId)
-    , m_instance(std::make_shared<SequenceAssetInstance>(*this, assetId, assetType))
+    : m_instance(std::make_shared<SequenceAssetInstance>(*this, assetId, assetType))
 {
     const int flags = PropertyManager::Flag_CanAnimate | PropertyManager::Flag_AffectsOutput;
     const PropertyValueRange level(PropertyValue(-96.0f), PropertyValue(12.0f));
@@ -18,8 +17,7 @@ AssetAudioObject::AssetAudioObject(const qvtl::QvID& assetId, ::kesp::ledra::Ass
 
 AssetAudioObject::AssetAudioObject(const AssetAudioObject& source, unsigned options)
     : AbstractSequenceObject(source, options)
-    , m_assetId(source.m_assetId)
-    , m_instance(std::make_shared<SequenceAssetInstance>(*this, source.m_assetId, source.GetAssetType()))
+    , m_instance(std::make_shared<SequenceAssetInstance>(*this, source.AssetID(), source.GetAssetType()))
 {
     m_instance->CopyUseFrom(*source.m_instance);
 }
@@ -45,7 +43,6 @@ std::shared_ptr<AbstractSequenceObject> AssetAudioObject::Clone(unsigned options
 
 void AssetAudioObject::ReplaceAsset(const std::shared_ptr<AbstractAsset>& asset)
 {
-    m_assetId = asset->ID();
     m_instance->SetAsset(asset->ID(), asset->Type());
 }
 
@@ -57,10 +54,6 @@ FrameCount_t AssetAudioObject::SourceLength(const AssetList& assets, double fram
 
 void AssetAudioObject::WriteContent(XmlNode& element) const { m_instance->WriteXml(element); }
 
-void AssetAudioObject::ReadContent(const XmlNode& element)
-{
-    m_instance->ReadXml(element);
-    m_assetId = m_instance->AssetID();
-}
+void AssetAudioObject::ReadContent(const XmlNode& element) { m_instance->ReadXml(element); }
 
 } // namespace kesp::ledra

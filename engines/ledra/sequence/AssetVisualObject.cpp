@@ -46,15 +46,13 @@ FrameCount_t AssetSourceLength(const AbstractAsset& asset, double frameRate, dou
 }
 
 AssetVisualObject::AssetVisualObject(const qvtl::QvID& assetId, ::kesp::ledra::AssetType assetType)
-    : m_assetId(assetId)
-    , m_instance(std::make_shared<SequenceAssetInstance>(*this, assetId, assetType))
+    : m_instance(std::make_shared<SequenceAssetInstance>(*this, assetId, assetType))
 {
 }
 
 AssetVisualObject::AssetVisualObject(const AssetVisualObject& source, unsigned options)
     : VisualObject(source, options)
-    , m_assetId(source.m_assetId)
-    , m_instance(std::make_shared<SequenceAssetInstance>(*this, source.m_assetId, source.GetAssetType()))
+    , m_instance(std::make_shared<SequenceAssetInstance>(*this, source.AssetID(), source.GetAssetType()))
     , m_useProxyMedia(source.m_useProxyMedia)
 {
     m_instance->CopyUseFrom(*source.m_instance);
@@ -81,7 +79,6 @@ std::shared_ptr<AbstractSequenceObject> AssetVisualObject::Clone(unsigned option
 
 void AssetVisualObject::ReplaceAsset(const std::shared_ptr<AbstractAsset>& asset)
 {
-    m_assetId = asset->ID();
     m_instance->SetAsset(asset->ID(), asset->Type());
 }
 
@@ -102,7 +99,6 @@ void AssetVisualObject::ReadContent(const XmlNode& element)
 {
     ReadVisual(element);
     m_instance->ReadXml(element);
-    m_assetId = m_instance->AssetID();
     m_useProxyMedia = XmlHelper::ReadBool(element, QStringLiteral("UseProxyMedia"));
 }
 

@@ -20,7 +20,7 @@ public:
     bool IsBasedOnAsset() const override { return true; }
 
     std::shared_ptr<SequenceAssetInstance> AssetInstance() const override { return m_instance; }
-    const qvtl::QvID& AssetID() const { return m_assetId; }
+    qvtl::QvID AssetID() const { return m_instance->AssetID(); }
     ::kesp::ledra::AssetType GetAssetType() const { return m_instance->GetAssetType(); }
     /// The kind of the shown asset: 0 media, 1 image, 2 plane, 3 composite shot, 4 3D model, 5 animation.
     ::kesp::ledra::AssetType AssetType() const { return GetAssetType(); }
@@ -50,7 +50,6 @@ protected:
     void ReplaceAsset(const std::shared_ptr<AbstractAsset>& asset) override;
 
 private:
-    qvtl::QvID m_assetId;
     std::shared_ptr<SequenceAssetInstance> m_instance;
     bool m_useProxyMedia = true;
 };

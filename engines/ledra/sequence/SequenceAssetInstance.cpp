@@ -30,6 +30,8 @@ void SequenceAssetInstance::SetAsset(const qvtl::QvID& assetId, AssetType assetT
     m_assetType = assetType;
 }
 
+void SequenceAssetInstance::UseAsset(const AbstractAsset& asset) { SetAsset(asset.ID(), asset.Type()); }
+
 void SequenceAssetInstance::CopyUseFrom(const SequenceAssetInstance& source)
 {
     m_instanceStart = source.m_instanceStart;

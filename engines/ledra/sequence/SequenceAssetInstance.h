@@ -57,6 +57,9 @@ public:
     /// Takes the instance off its asset's list; false when it was not listed.
     bool Unregister(const AssetList& assets) const;
 
+protected:
+    void UseAsset(const AbstractAsset& asset) override;
+
 private:
     const AbstractSequenceObject& m_owner;
     qvtl::QvID m_assetId;

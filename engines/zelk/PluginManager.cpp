@@ -1,0 +1,94 @@
+#include "engines/zelk/PluginManager.h"
+
+#include <algorithm>
+
+namespace kesp::zelk {
+
+std::shared_ptr<PluginManager> PluginManager::Create() { return std::make_shared<PluginManager>(); }
+
+std::shared_ptr<ledra::AbstractPlugin> PluginManager::FindPlugin(const qvtl::QvID& /*id*/) const { return nullptr; }
+
+void PluginManager::ClearMissingPlugins()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_missing.clear();
+}
+
+void PluginManager::AddMissingPlugin(const std::wstring& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (std::find(m_missing.begin(), m_missing.end(), name) == m_missing.end())
+        m_missing.push_back(name);
+}
+
+std::vector<std::wstring> PluginManager::MissingPlugins() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::wstring> names = m_missing;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::shared_ptr<ledra::Project> PluginManager::CurrentProject() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_project.lock();
+}
+
+void PluginManager::SetProject(const std::shared_ptr<ledra::Project>& project)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_project = project;
+    m_calls.push_back({Call::Project, project != nullptr, false});
+}
+
+void PluginManager::SetProject(const std::shared_ptr<ledra::Project>& project, bool flag)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_project = project;
+    m_calls.push_back({Call::Project, project != nullptr, flag});
+}
+
+void PluginManager::BeginBlockingRender() { Record({Call::BeginBlockingRender}); }
+
+void PluginManager::EndBlockingRender() noexcept
+{
+    try {
+        Record({Call::EndBlockingRender});
+    } catch (...) {
+        // The end of a render is never refused; only the record of it can be lost.
+    }
+}
+
+void PluginManager::SetRenderer(const std::weak_ptr<ledra::AbstractPluginRenderer>& renderer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_renderer = renderer;
+    m_calls.push_back({Call::Renderer, !renderer.expired(), false});
+}
+
+std::shared_ptr<ledra::AbstractPluginRenderer> PluginManager::Renderer() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_renderer.lock();
+}
+
+std::vector<PluginManager::Call> PluginManager::Calls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
+}
+
+void PluginManager::ClearCalls()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.clear();
+}
+
+void PluginManager::Record(Call call)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.push_back(call);
+}
+
+} // namespace kesp::zelk

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engines/ledra/plugin/AbstractPluginManager.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kesp::zelk {
+
+/// The effect runtime's plug-in manager. So far it loads no plug-ins: it keeps the project and
+/// the renderer it is given and writes down, in order, what the editor tells it (the render
+/// thread calls it too, so the record is locked).
+class PluginManager : public ledra::AbstractPluginManager {
+public:
+    /// One call the manager was told about.
+    struct Call {
+        enum Kind { Project, Renderer, BeginBlockingRender, EndBlockingRender };
+        Kind kind;
+        /// Project: a project was given (not empty); Renderer: a live renderer was given.
+        bool given = false;
+        /// Project: the flag passed with it (false for the one-argument setter).
+        bool flag = false;
+        bool operator==(const Call& other) const
+        {
+            return kind == other.kind && given == other.given && flag == other.flag;
+        }
+    };
+
+    static std::shared_ptr<PluginManager> Create();
+
+    std::shared_ptr<ledra::AbstractPlugin> FindPlugin(const qvtl::QvID& id) const override;
+    std::vector<std::shared_ptr<ledra::AbstractPlugin>> Plugins() const override { return {}; }
+    bool HasFinishedLoading() const override { return true; }
+
+    void ClearMissingPlugins() override;
+    void AddMissingPlugin(const std::wstring& name) override;
+    std::vector<std::wstring> MissingPlugins() const override;
+
+    std::shared_ptr<ledra::Project> CurrentProject() const override;
+    void SetProject(const std::shared_ptr<ledra::Project>& project) override;
+    void SetProject(const std::shared_ptr<ledra::Project>& project, bool flag) override;
+    void BeginBlockingRender() override;
+    void EndBlockingRender() noexcept override;
+    void SetRenderer(const std::weak_ptr<ledra::AbstractPluginRenderer>& renderer) override;
+    std::shared_ptr<ledra::AbstractPluginRenderer> Renderer() const;
+
+    /// The calls so far, oldest first.
+    std::vector<Call> Calls() const;
+    void ClearCalls();
+
+private:
+    void Record(Call call);
+
+    mutable std::mutex m_mutex;
+    std::weak_ptr<ledra::Project> m_project;
+    std::weak_ptr<ledra::AbstractPluginRenderer> m_renderer;
+    std::vector<std::wstring> m_missing;
+    std::vector<Call> m_calls;
+};
+
+} // namespace kesp::zelk
