@@ -1,6 +1,7 @@
 #include "render/RenderManager.h"
 
 #include "common/KespSignals.h"
+#include "engines/glarn/Glarn.h"
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/cache/CacheDBManager.h"
@@ -101,6 +102,35 @@ RenderManager::RenderManager(std::shared_ptr<GlarnThread> thread, bool cacheAvai
     d->thread = std::move(thread);
     d->filter = new FilterObject(this);
     qRegisterMetaType<ledra::FrameNumber>("ledra::FrameNumber");
+    qRegisterMetaType<FrameQuality>("FrameQuality");
+    if (!d->thread)
+        return;
+    GlarnThread* renderThread = d->thread.get();
+    connect(renderThread, &GlarnThread::ReadyToManualCache, this,
+            [this](const qvtl::QvID& id, TimelineCacheInsertError error) { emit ReadyToManualCache(id, error); });
+    connect(renderThread, &GlarnThread::ReadyToAutoCache, this, [this] {
+        if (const auto hub = d->signalHub.lock())
+            emit hub->RequestTimelineAutoCache();
+    });
+    connect(renderThread, &GlarnThread::CacheError, this, [this](TimelineCacheFindError code) {
+        QString text;
+        if (CacheErrorText(code, text))
+            emit CacheError(text);
+    });
+    connect(renderThread, &GlarnThread::RenderProgressStarted, this, &RenderManager::RenderProgressStarted);
+    connect(renderThread, &GlarnThread::RenderProgressStopped, this, &RenderManager::RenderProgressStopped);
+    connect(renderThread, &GlarnThread::RenderCompleted, this, &RenderManager::RenderCompleted, Qt::QueuedConnection);
+    connect(renderThread, &GlarnThread::CacheFrameInserted, this, &RenderManager::OnCacheFrameInserted,
+            Qt::QueuedConnection);
+}
+
+void RenderManager::OnCacheFrameInserted(const qvtl::QvID& timelineId, int frame, const FrameQuality& quality)
+{
+    // Only frames of the quality the timeline views show are news to them.
+    ledra::FrameBlockList frames;
+    frames.AddFrame(frame);
+    if (quality == d->cache->Quality() && HasCachedFrames(timelineId, frames, quality))
+        emit d->cache->CacheFrameInserted(timelineId, frame);
 }
 
 RenderManager::~RenderManager()
@@ -147,6 +177,8 @@ void RenderManager::SetProject(const std::shared_ptr<ledra::Project>& project)
     CancelRender();
     WaitForRenderThread();
     PostJob(std::make_shared<RemoveAllJob>());
+    if (d->thread && d->thread->Engine())
+        d->thread->Engine()->GetModel3DAnimationCache().Clear();
     if (project) {
         RenderCache* cache = d->cache.get();
         project->SetDirtySequenceFramesCallback([cache](const auto& sequence, const ledra::FrameBlockList& frames) {
@@ -279,7 +311,7 @@ int RenderManager::RenderCompositionSnapshot(const std::shared_ptr<ledra::Compos
 
 bool RenderManager::IsRenderThread() const
 {
-    return d->thread && d->thread->isRunning() && QThread::currentThread() == d->thread.get();
+    return d->thread && d->thread->IsRunning() && d->thread->IsRenderThread();
 }
 
 void RenderManager::RenderFrameTexture(const std::shared_ptr<ledra::CompositionAsset>& composition,
@@ -355,6 +387,8 @@ void RenderManager::StartPlayback(int mode, const std::shared_ptr<ledra::EditorS
     if (d->playing)
         return;
     d->playing = true;
+    if (d->thread)
+        d->thread->PlaybackStarted();
     PostJob(std::make_shared<SetPlaybackJob>(mode, d->project.lock(), sequence, composition, downsample, flag));
 }
 
@@ -375,6 +409,8 @@ void RenderManager::StopPlayback(int downsample)
     if (!d->playing)
         return;
     d->playing = false;
+    if (d->thread)
+        d->thread->PlaybackStopped();
     RunBlocking(std::make_shared<SetPlaybackJob>(2, d->project.lock(), nullptr, nullptr, downsample, false));
 }
 

@@ -179,6 +179,7 @@ protected:
     virtual bool WaitForRenderThread();
 
 private:
+    void OnCacheFrameInserted(const qvtl::QvID& timelineId, int frame, const FrameQuality& quality);
     void PostConcurrent(const std::shared_ptr<ConcurrentRenderJob>& job, const ConcurrentRenderJobData& data);
     bool RunBlocking(const std::shared_ptr<GlarnJob>& job);
     void StartPlayback(int mode, const std::shared_ptr<ledra::EditorSequence>& sequence,

@@ -1,12 +1,15 @@
+#include "RenderThreadDoubles.h"
 #include "support/QtTestEnvironment.h"
 #include "widgets/ModalAnswer.h"
 
+#include "common/KespSignals.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "render/GlarnJob.h"
+#include "render/GlarnThread.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
 
@@ -15,6 +18,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -34,8 +38,8 @@ namespace {
 // the frame.
 class CacheManager : public RenderManager {
 public:
-    CacheManager()
-        : RenderManager(nullptr, true)
+    explicit CacheManager(std::shared_ptr<GlarnThread> thread = nullptr)
+        : RenderManager(std::move(thread), true)
     {
     }
 
@@ -289,4 +293,45 @@ TEST(RenderCache, ClearingAnEmptyTimelineStillReportsIt)
     manager.Cache().RemoveCompositionCache(*Shot(64, 48));
     EXPECT_EQ(cleared.count(), 1);
     EXPECT_EQ(manager.log, (std::vector<std::string>{"cancel cache render", "remove"}));
+}
+
+TEST(RenderCache, InsertedFramesAreForwardedForTheCurrentQualityOnly)
+{
+    auto thread = std::make_shared<GlarnThread>(zdtest::SharedGLContext(), nullptr, false);
+    CacheManager manager(thread);
+    const qvtl::QvID timeline = qvtl::QvID::Generate();
+    FrameQuality other = manager.Cache().Quality();
+    other.downsample = 4;
+    manager.store[{timeline.ToWString(), manager.Cache().Quality().KeyText()}] = FrameBlockList{{3, 1}};
+    manager.store[{timeline.ToWString(), other.KeyText()}] = FrameBlockList{{4, 1}};
+    QSignalSpy inserted(&manager.Cache(), &RenderCache::CacheFrameInserted);
+    emit thread->CacheFrameInserted(timeline, 3, manager.Cache().Quality());
+    emit thread->CacheFrameInserted(timeline, 4, other);
+    emit thread->CacheFrameInserted(timeline, 5, manager.Cache().Quality()); // gone again meanwhile
+    QTRY_COMPARE(inserted.count(), 1);
+    QTest::qWait(20);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 3);
+}
+
+TEST(RenderCache, TheRenderThreadsCacheSignalsReachTheManagersListeners)
+{
+    auto thread = std::make_shared<GlarnThread>(zdtest::SharedGLContext(), nullptr, false);
+    CacheManager manager(thread);
+    auto hub = std::make_shared<kesp::ui::common::KespSignals>();
+    manager.SetSignals(hub);
+    QSignalSpy autoCache(hub.get(), &kesp::ui::common::KespSignals::RequestTimelineAutoCache);
+    QSignalSpy errors(&manager, &RenderManager::CacheError);
+    QSignalSpy manual(&manager, &RenderManager::ReadyToManualCache);
+    emit thread->ReadyToAutoCache();
+    emit thread->CacheError(1);
+    emit thread->CacheError(0);
+    emit thread->CacheError(5);
+    emit thread->ReadyToManualCache(qvtl::QvID::Generate(), 2);
+    EXPECT_EQ(autoCache.count(), 1);
+    ASSERT_EQ(errors.count(), 2);
+    EXPECT_EQ(errors[0][0].toString(), "Cached frame cannot be decoded with the current settings.");
+    EXPECT_EQ(errors[1][0].toString(), "");
+    ASSERT_EQ(manual.count(), 1);
+    EXPECT_EQ(manual[0][1].toInt(), 2);
 }

@@ -1,3 +1,4 @@
+#include "RenderThreadDoubles.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -126,7 +127,7 @@ protected:
 
     QWidget window;
     std::shared_ptr<KespDocument> document;
-    GlarnThread thread;
+    GlarnThread thread{zdtest::SharedGLContext(), nullptr, false};
     std::unique_ptr<RenderExceptionReporter> reporter;
     std::vector<std::string> log;
     zdtest::TempFolder folder;
@@ -255,18 +256,18 @@ TEST_F(ReporterTest, AReportAfterTheDocumentIsGone)
 TEST(RenderExceptionReporter, TheApplicationEndsWithExitCodeOneAndRenderingStops)
 {
     auto document = std::make_shared<KespDocument>();
-    auto thread = std::make_shared<GlarnThread>();
-    thread->start();
+    zdtest::StartedThread started;
+    const auto& thread = started.thread;
     document->SetRenderManager(std::make_shared<RenderManager>(thread));
-    ASSERT_TRUE(thread->isRunning());
+    ASSERT_TRUE(thread->IsRunning());
     QTimer::singleShot(0, [&] { RenderExceptionReporter::EndApplication(document); });
     EXPECT_EQ(QApplication::exec(), 1);
-    EXPECT_FALSE(thread->isRunning());
+    EXPECT_FALSE(thread->IsRunning());
 }
 
 TEST(RenderExceptionReporter, TheRenderManagerKeepsItConnectedToTheRenderThread)
 {
-    auto thread = std::make_shared<GlarnThread>();
+    auto thread = std::make_shared<GlarnThread>(zdtest::SharedGLContext(), nullptr, false);
     RenderManager manager(thread);
     std::weak_ptr<KespDocument> noDocument;
     manager.SetExceptionReporter(std::make_shared<RenderExceptionReporter>(noDocument));
