@@ -124,6 +124,12 @@ RenderManager::RenderManager(std::shared_ptr<GlarnThread> thread, bool cacheAvai
             Qt::QueuedConnection);
 }
 
+RenderManager::RenderManager(const std::shared_ptr<common::KespRenderContext>& renderContext,
+                             const std::shared_ptr<ledra::FontCache>& fontCache, bool cacheAvailable, bool engineLog)
+    : RenderManager(std::make_shared<GlarnThread>(renderContext, fontCache, engineLog), cacheAvailable)
+{
+}
+
 void RenderManager::OnCacheFrameInserted(const qvtl::QvID& timelineId, int frame, const FrameQuality& quality)
 {
     // Only frames of the quality the timeline views show are news to them.

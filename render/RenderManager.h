@@ -23,13 +23,15 @@ namespace kesp::ledra {
 class AbstractPluginManager;
 class CacheDBManager;
 class EditorSequence;
+class FontCache;
 class MediaPath;
 class Project;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
+class KespRenderContext;
 class KespSignals;
-}
+} // namespace kesp::ui::common
 
 namespace kesp::ui::viewer {
 
@@ -71,6 +73,10 @@ public:
     /// A manager of `thread` (made by the creator); without one every request is dropped.
     /// `cacheAvailable` says whether the timeline cache may be used while the editor runs.
     explicit RenderManager(std::shared_ptr<GlarnThread> thread = nullptr, bool cacheAvailable = false);
+    /// A manager with a render thread of its own, made from the render thread's arguments
+    /// (see `GlarnThread`); `engineLog` is the "GlarnLog" option.
+    RenderManager(const std::shared_ptr<common::KespRenderContext>& renderContext,
+                  const std::shared_ptr<ledra::FontCache>& fontCache, bool cacheAvailable, bool engineLog);
     ~RenderManager() override;
 
     const std::shared_ptr<GlarnThread>& Thread() const;
