@@ -1,10 +1,12 @@
 #include "RenderThreadDoubles.h"
 #include "support/QtTestEnvironment.h"
+#include "support/TempFolder.h"
 #include "widgets/ModalAnswer.h"
 
 #include "common/KespSignals.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
@@ -334,4 +336,17 @@ TEST(RenderCache, TheRenderThreadsCacheSignalsReachTheManagersListeners)
     EXPECT_EQ(errors[1][0].toString(), "");
     ASSERT_EQ(manual.count(), 1);
     EXPECT_EQ(manual[0][1].toInt(), 2);
+}
+
+TEST(RenderCache, TheCacheDatabaseGivesThePathsItChecksAndShows)
+{
+    zdtest::TempFolder folder;
+    std::string error;
+    auto database = kesp::ledra::CacheDBManager::Create(1, folder.Path("timeline.db").toStdWString(),
+                                                        folder.Path("frames").toStdWString(), &error, 1);
+    ASSERT_TRUE(database) << error;
+    CacheManager manager;
+    manager.SetCacheDatabase(database);
+    EXPECT_EQ(manager.Cache().DatabasePath(), folder.Path("timeline.db"));
+    EXPECT_EQ(manager.Cache().CacheFolder(), folder.Path("frames"));
 }
