@@ -1,5 +1,6 @@
 #include "app/KespDocument.h"
 
+#include "app/EditionConstants.h"
 #include "app/KespRenderContext.h"
 #include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
@@ -7,12 +8,14 @@
 #include "common/ModelManager.h"
 #include "dazezov/DazezovFavoritesManager.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/GlarnSelect.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/text/FontCache.h"
 #include "engines/tovel/Tovel.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTaskManager.h"
+#include "platform/TaskbarButton.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
@@ -32,6 +35,8 @@ struct KespDocument::Private {
     KespUserPref preferences;
     common::CommandProcessor commandProcessor;
     QPointer<QWidget> mainWindow;
+    int productEdition = kZavoraEdition;
+    std::shared_ptr<platform::TaskbarButton> taskbarButton = platform::TaskbarButton::CreateNull();
     std::shared_ptr<common::SignalSlotController> signalSlotController;
     std::shared_ptr<common::ShortcutsController> shortcutsController;
     std::shared_ptr<ledra::FontCache> fontCache;
@@ -53,6 +58,7 @@ struct KespDocument::Private {
     std::shared_ptr<common::MediaHandler> mediaHandler;
     std::shared_ptr<effects::DazezovFavoritesManager> favorites;
     std::weak_ptr<timeline::PlaybackEngine> playbackEngine;
+    std::shared_ptr<glarn::GlarnSelect> select;
     std::unique_ptr<FullScreenPreviewWidget> fullScreenPreview;
     std::shared_ptr<exporter::ExportPresetManager> exportPresets;
     std::shared_ptr<exporter::ExportTaskManager> exportQueue;
@@ -115,6 +121,15 @@ const std::shared_ptr<effects::DazezovFavoritesManager>& KespDocument::DazezovFa
     return d->favorites;
 }
 std::shared_ptr<timeline::PlaybackEngine> KespDocument::PlaybackEngine() const { return d->playbackEngine.lock(); }
+
+glarn::GlarnSelect& KespDocument::Select()
+{
+    if (!d->select)
+        d->select = glarn::GlarnSelect::Create(d->project);
+    else
+        d->select->SetProject(d->project);
+    return *d->select;
+}
 FullScreenPreviewWidget* KespDocument::FullScreenPreview() const { return d->fullScreenPreview.get(); }
 const std::shared_ptr<exporter::ExportPresetManager>& KespDocument::ExportPresetManager() const
 {
@@ -133,6 +148,16 @@ bool KespDocument::RestartRequested() const { return d->restartRequested; }
 void KespDocument::SetRestartRequested(bool requested) { d->restartRequested = requested; }
 
 void KespDocument::SetMainWindow(QWidget* window) { d->mainWindow = window; }
+
+int KespDocument::ProductEdition() const { return d->productEdition; }
+void KespDocument::SetProductEdition(int edition) { d->productEdition = edition; }
+
+const std::shared_ptr<platform::TaskbarButton>& KespDocument::TaskbarButton() const { return d->taskbarButton; }
+
+void KespDocument::SetTaskbarButton(const std::shared_ptr<platform::TaskbarButton>& button)
+{
+    d->taskbarButton = button ? button : platform::TaskbarButton::CreateNull();
+}
 
 void KespDocument::SetSignalSlotController(const std::shared_ptr<common::SignalSlotController>& controller)
 {

@@ -16,6 +16,11 @@ class Project;
 
 namespace kesp::glarn {
 class GlarnOpenGLInfo;
+class GlarnSelect;
+} // namespace kesp::glarn
+
+namespace kesp::platform {
+class TaskbarButton;
 }
 
 namespace kesp::tovel {
@@ -98,6 +103,8 @@ public:
     const std::shared_ptr<effects::DazezovFavoritesManager>& DazezovFavoritesManager() const;
     /// Empty when none was set or the engine has gone.
     std::shared_ptr<timeline::PlaybackEngine> PlaybackEngine() const;
+    /// The picking engine of the viewers, made on first use and kept on the current project.
+    glarn::GlarnSelect& Select();
     FullScreenPreviewWidget* FullScreenPreview() const;
     const std::shared_ptr<exporter::ExportPresetManager>& ExportPresetManager() const;
     const std::shared_ptr<exporter::ExportTaskManager>& ExportTaskManager() const;
@@ -120,6 +127,14 @@ public:
     void SetRestartRequested(bool requested);
 
     void SetMainWindow(QWidget* window);
+    /// The product edition code of the program (5000 unless set).
+    int ProductEdition() const;
+    void SetProductEdition(int edition);
+    /// The program's taskbar button, which the main window binds to itself when it shows; the
+    /// null button until another is set.
+    const std::shared_ptr<platform::TaskbarButton>& TaskbarButton() const;
+    /// A null `button` sets the null button.
+    void SetTaskbarButton(const std::shared_ptr<platform::TaskbarButton>& button);
     // Set once: a second call is ignored and the first service stays.
     void SetSignalSlotController(const std::shared_ptr<common::SignalSlotController>& controller);
     void SetShortcutsController(const std::shared_ptr<common::ShortcutsController>& controller);

@@ -11,6 +11,8 @@
 
 #include <QTimer>
 
+#include <unordered_map>
+
 #include <boost/variant/get.hpp>
 
 namespace kesp::ui::common {
@@ -52,30 +54,41 @@ void ClipReferences::ClearLayerPickerReferences(const std::shared_ptr<ledra::Edi
     }
 }
 
+namespace {
+
+/// The clip's own picking behaviour effects, and the re-parenting of its ordinary effects.
+void RefreshOwnEffects(const std::shared_ptr<ledra::EditorSequence>& sequence,
+                       const ledra::AbstractSequenceObject& clip, int reason)
+{
+    if (clip.Type() != ledra::AbstractSequenceObject::Visual)
+        return;
+    for (const auto& effect : clip.BehaviorDazezov()) {
+        for (const char* key : effect->LayerPickerPropertyNames()) {
+            if (!Picked(*effect, key).IsNull())
+                effect->RefreshLayerPicker(key, reason);
+        }
+    }
+    const std::weak_ptr<ledra::EditorSequence> weakSequence = sequence;
+    for (const auto& effect : clip.Dazezov()) {
+        const std::weak_ptr<ledra::EffectInstance> weakEffect = effect;
+        QTimer::singleShot(0, [weakEffect, weakSequence] {
+            const auto lockedEffect = weakEffect.lock();
+            const auto lockedSequence = weakSequence.lock();
+            if (lockedEffect && lockedSequence)
+                lockedEffect->SetParent(lockedEffect->ParentID(), lockedSequence->ID(), 1);
+        });
+    }
+}
+
+} // namespace
+
 void ClipReferences::RefreshLayerPickerReferences(const std::shared_ptr<ledra::EditorSequence>& sequence,
                                                   const std::shared_ptr<ledra::AbstractSequenceObject>& clip,
                                                   int reason)
 {
     if (!clip)
         return;
-    if (clip->Type() == ledra::AbstractSequenceObject::Visual) {
-        for (const auto& effect : clip->BehaviorDazezov()) {
-            for (const char* key : effect->LayerPickerPropertyNames()) {
-                if (!Picked(*effect, key).IsNull())
-                    effect->RefreshLayerPicker(key, reason);
-            }
-        }
-        const std::weak_ptr<ledra::EditorSequence> weakSequence = sequence;
-        for (const auto& effect : clip->Dazezov()) {
-            const std::weak_ptr<ledra::EffectInstance> weakEffect = effect;
-            QTimer::singleShot(0, [weakEffect, weakSequence] {
-                const auto lockedEffect = weakEffect.lock();
-                const auto lockedSequence = weakSequence.lock();
-                if (lockedEffect && lockedSequence)
-                    lockedEffect->SetParent(lockedEffect->ParentID(), lockedSequence->ID(), 1);
-            });
-        }
-    }
+    RefreshOwnEffects(sequence, *clip, reason);
     if (!sequence)
         return;
     for (const auto& track : sequence->VideoTracks()) {
@@ -88,6 +101,46 @@ void ClipReferences::RefreshLayerPickerReferences(const std::shared_ptr<ledra::E
                         effect->RefreshLayerPicker(key, reason);
                 }
             }
+        }
+    }
+}
+
+void ClipReferences::RefreshLayerPickerReferences(
+    const std::shared_ptr<ledra::EditorSequence>& sequence,
+    const std::vector<std::shared_ptr<ledra::AbstractSequenceObject>>& clips, int reason)
+{
+    // Every pick of another clip's behaviour effect, by the clip it names, in walk order.
+    struct Pick {
+        const ledra::AbstractSequenceObject* owner;
+        ledra::EffectInstance* effect;
+        const char* key;
+    };
+    std::unordered_map<qvtl::QvID, std::vector<Pick>> picks;
+    if (sequence) {
+        for (const auto& track : sequence->VideoTracks()) {
+            for (const auto& other : track->Objects()) {
+                if (other->Type() != ledra::AbstractSequenceObject::Visual)
+                    continue;
+                for (const auto& effect : other->BehaviorDazezov()) {
+                    for (const char* key : effect->LayerPickerPropertyNames()) {
+                        const qvtl::QvID picked = Picked(*effect, key);
+                        if (!picked.IsNull())
+                            picks[picked].push_back({other.get(), effect.get(), key});
+                    }
+                }
+            }
+        }
+    }
+    for (const auto& clip : clips) {
+        if (!clip)
+            continue;
+        RefreshOwnEffects(sequence, *clip, reason);
+        const auto found = picks.find(clip->ID());
+        if (found == picks.end())
+            continue;
+        for (const Pick& pick : found->second) {
+            if (pick.owner != clip.get())
+                pick.effect->RefreshLayerPicker(pick.key, reason);
         }
     }
 }

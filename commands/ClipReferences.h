@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 class QUndoCommand;
 
@@ -29,6 +30,11 @@ public:
     /// then.
     static void RefreshLayerPickerReferences(const std::shared_ptr<ledra::EditorSequence>& sequence,
                                              const std::shared_ptr<ledra::AbstractSequenceObject>& clip, int reason);
+    /// The same for many clips at once, with one walk of the sequence for all of them (a walk per
+    /// clip would make retiming a whole sequence quadratic in its clips).
+    static void RefreshLayerPickerReferences(const std::shared_ptr<ledra::EditorSequence>& sequence,
+                                             const std::vector<std::shared_ptr<ledra::AbstractSequenceObject>>& clips,
+                                             int reason);
 };
 
 } // namespace kesp::ui::common

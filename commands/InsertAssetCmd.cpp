@@ -1,114 +1,145 @@
 #include "commands/InsertAssetCmd.h"
 
 #include "app/KespDocument.h"
+#include "commands/AssetInstanceUtilities.h"
+#include "commands/CompositionModelCommands.h"
+#include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/InsertMsg.h"
-#include "common/ModelManager.h"
 #include "common/RemoveMsg.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/Project.h"
+#include "projectio/MediaHandler.h"
 
-#include <QCoreApplication>
-
+#include <algorithm>
 #include <stdexcept>
 
 namespace kesp::ui::common {
+
 namespace {
 
-/// "Insert Composite Shot Model": caches a model for a new composite shot in the document's model
-/// manager (when there is one) and drops it on undo.
-class InsertCompositionModelCmd : public CommonModelCmd {
-public:
-    InsertCompositionModelCmd(const std::shared_ptr<CommonModel>& model,
-                              std::shared_ptr<ledra::CompositionAsset> composition, QUndoCommand* parent)
-        : CommonModelCmd(model, parent)
-        , m_composition(std::move(composition))
-    {
-        setText(QCoreApplication::translate("InsertAssetCmd", "Insert Composite Shot Model"));
-    }
-    void OnRedo() override
-    {
-        const auto manager = Manager();
-        if (manager && !manager->Contains(m_composition->ID()))
-            manager->Add(composition::CompositionModel::Create(model->Document(), m_composition));
-    }
-    void OnUndo() override
-    {
-        if (const auto manager = Manager())
-            manager->Remove(m_composition->ID());
-    }
+/// The folder an asset is filed in: none for a hidden asset, the root for an empty pointer.
+std::shared_ptr<ledra::BinFolder> FolderFor(const std::shared_ptr<CommonModel>& model,
+                                            const std::shared_ptr<ledra::AbstractAsset>& asset,
+                                            const std::shared_ptr<ledra::BinFolder>& folder)
+{
+    if (asset->IsHidden())
+        return nullptr;
+    if (folder)
+        return folder;
+    const auto& project = model->Project();
+    return project ? project->Bin() : nullptr;
+}
 
-private:
-    std::shared_ptr<ModelManager> Manager() const
-    {
-        const auto document = model->Document();
-        return document ? document->ModelManager() : nullptr;
-    }
-    std::shared_ptr<ledra::CompositionAsset> m_composition;
-};
+MediaHandler* HandlerOf(const std::shared_ptr<CommonModel>& model)
+{
+    const auto document = model->Document();
+    return document ? document->MediaHandler().get() : nullptr;
+}
+
+void CheckIndex(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractAsset>& asset,
+                const std::shared_ptr<ledra::BinFolder>& folder, std::size_t index)
+{
+    if (!asset)
+        throw std::invalid_argument("The asset to insert is needed.");
+    const auto target = FolderFor(model, asset, folder);
+    if (target && index > target->Assets().size())
+        throw std::out_of_range("Index to insert asset is out of range.");
+}
 
 } // namespace
 
 InsertAssetCmd::InsertAssetCmd(const std::shared_ptr<CommonModel>& model, std::shared_ptr<ledra::AbstractAsset> asset,
-                               std::shared_ptr<ledra::BinFolder> folder, std::size_t index, int nestedAssets,
+                               std::shared_ptr<ledra::BinFolder> folder, std::size_t index, int registerInstances,
                                QUndoCommand* parent)
-    : CommonModelCmd(model, parent)
+    : CommonModelCmd(model, ValidatedParent(parent, [&] { CheckIndex(model, asset, folder, index); }))
     , m_asset(std::move(asset))
     , m_folder(std::move(folder))
     , m_index(index)
-    , m_nestedAssets(nestedAssets)
+    , m_registerInstances(registerInstances)
 {
-    setText(QCoreApplication::translate("InsertAssetCmd", "Insert Asset"));
-    const auto target = TargetFolder();
-    if (target && m_index > target->Assets().size())
-        throw std::out_of_range("Index to insert asset is out of range.");
-    if (m_asset->Type() == ledra::AssetType_Composition)
-        new InsertCompositionModelCmd(model, std::static_pointer_cast<ledra::CompositionAsset>(m_asset), this);
-}
-
-std::shared_ptr<ledra::BinFolder> InsertAssetCmd::TargetFolder() const
-{
-    if (m_asset->IsHidden())
-        return nullptr;
-    if (m_folder)
-        return m_folder;
-    const auto& project = model->Project();
-    return project ? project->Bin() : nullptr;
+    setText(tr("Insert Asset"));
+    if (m_asset->Type() == ledra::AssetType_Composition) {
+        const auto document = model->Document();
+        new InsertCompositionModelCmd(
+            model,
+            composition::CompositionModel::Create(document, std::static_pointer_cast<ledra::CompositionAsset>(m_asset)),
+            this);
+    }
 }
 
 QString InsertAssetCmd::Key() const { return QString::fromStdString(m_asset->ID().ToStdString()); }
 
 int InsertAssetCmd::KeyKind() const { return 4; }
 
-void InsertAssetCmd::OnRedo()
+void InsertAssetCmd::OnRedo() { AddAsset(model, m_asset, m_folder, m_index, 0, m_registerInstances, m_listIndex); }
+
+void InsertAssetCmd::OnUndo() { m_listIndex = RemoveAsset(model, m_asset, m_folder, m_index, m_registerInstances); }
+
+void InsertAssetCmd::AddAsset(const std::shared_ptr<CommonModel>& model,
+                              const std::shared_ptr<ledra::AbstractAsset>& asset,
+                              const std::shared_ptr<ledra::BinFolder>& folder, std::size_t index, int reload,
+                              int registerInstances, std::size_t listIndex)
 {
-    auto& assets = model->Project()->Assets().All();
-    if (assets.IndexOf(m_asset) == assets.npos)
-        assets.PushBack(m_asset);
-    const auto target = TargetFolder();
-    if (target)
-        target->InsertAsset(std::min(m_index, target->Assets().size()), m_asset);
-    InsertMsg message(DataUtilities::AssetDataType(m_asset->Type()), m_asset,
-                      target ? target->ID() : qvtl::QvID::Null(), m_index);
+    if (MediaHandler* handler = HandlerOf(model)) {
+        handler->WakeAsset(asset);
+        if (reload)
+            handler->ReloadAsset(asset);
+    }
+    const auto& project = model->Project();
+    auto& assets = project->Assets().All();
+    if (assets.IndexOf(asset) == assets.npos)
+        assets.Insert(std::min<std::size_t>(listIndex, assets.Count()), asset);
+    const auto target = FolderFor(model, asset, folder);
+    if (target) {
+        if (index > target->Assets().size())
+            throw std::out_of_range("Index to insert asset is out of range.");
+        target->InsertAsset(index, asset);
+    }
+    if (asset->Type() == ledra::AssetType_Composition && registerInstances == 1)
+        AssetInstanceUtilities::ConnectCompositionInstances(project->Assets(),
+                                                            std::static_pointer_cast<ledra::CompositionAsset>(asset));
+    InsertMsg message(DataUtilities::AssetDataType(asset->Type()), asset, target ? target->ID() : qvtl::QvID::Null(),
+                      index);
     model->Notify(message);
 }
 
-void InsertAssetCmd::OnUndo()
+std::size_t InsertAssetCmd::RemoveAsset(const std::shared_ptr<CommonModel>& model,
+                                        const std::shared_ptr<ledra::AbstractAsset>& asset,
+                                        const std::shared_ptr<ledra::BinFolder>& folder, std::size_t index,
+                                        int registerInstances)
 {
-    auto& assets = model->Project()->Assets().All();
-    const std::size_t at = assets.IndexOf(m_asset);
-    if (at != assets.npos)
-        assets.Erase(at);
-    const auto target = TargetFolder();
-    if (target)
-        target->RemoveAsset(m_asset->ID());
-    RemoveMsg message(DataUtilities::AssetDataType(m_asset->Type()), m_asset,
-                      target ? target->ID() : qvtl::QvID::Null(), m_index, 0);
+    const auto& project = model->Project();
+    if (asset->Type() == ledra::AssetType_Composition && registerInstances == 1)
+        AssetInstanceUtilities::DisconnectCompositionInstances(
+            project->Assets(), std::static_pointer_cast<ledra::CompositionAsset>(asset));
+    const auto target = FolderFor(model, asset, folder);
+    if (target) {
+        const auto& filed = target->Assets();
+        const auto at = static_cast<std::size_t>(std::find(filed.begin(), filed.end(), asset) - filed.begin());
+        if (at != index)
+            throw std::logic_error("Asset was not found at the correct index in the parent bin folder.");
+        // Removing by identifier keeps the asset's parent folder, as the message's readers expect.
+        target->RemoveAsset(asset->ID());
+    }
+    auto& assets = project->Assets().All();
+    const std::size_t listIndex = assets.IndexOf(asset);
+    if (listIndex != assets.npos)
+        assets.Erase(listIndex);
+    if (MediaHandler* handler = HandlerOf(model))
+        handler->SleepAsset(asset, true);
+    if (asset->Type() == ledra::AssetType_Media && project->MediaManager())
+        project->MediaManager()->RemoveCachedMediaFiles(std::static_pointer_cast<ledra::MediaAsset>(asset));
+    RemoveMsg message(DataUtilities::AssetDataType(asset->Type()), asset, target ? target->ID() : qvtl::QvID::Null(),
+                      index, 0);
     model->Notify(message);
+    return listIndex == assets.npos ? kAppend : listIndex;
 }
 
 } // namespace kesp::ui::common

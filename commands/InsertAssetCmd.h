@@ -2,7 +2,10 @@
 
 #include "common/CommonModelCmd.h"
 
+#include <QCoreApplication>
+
 #include <cstddef>
+#include <limits>
 #include <memory>
 
 namespace kesp::ledra {
@@ -13,16 +16,20 @@ class BinFolder;
 namespace kesp::ui::common {
 
 /// "Insert Asset": appends an asset to the project's asset list and, for an asset filed in the
-/// bin, inserts it into a bin folder at `index`; undo takes it out of both again.
+/// bin, inserts it into a bin folder at `index`; undo takes it out of both again. A composite
+/// shot comes with its model (a child that caches it) and, with `registerInstances` 1, connects
+/// the asset instances inside it.
 class InsertAssetCmd : public CommonModelCmd {
+    Q_DECLARE_TR_FUNCTIONS(InsertAssetCmd)
+
 public:
+    static constexpr std::size_t kAppend = std::numeric_limits<std::size_t>::max();
+
     /// `folder` null means the project's root bin folder. A hidden asset sits in no folder and
-    /// ignores the index. `nestedAssets` is kept for composite shots whose used assets are added
-    /// with them; the assets a layer names must already be in the project here.
-    /// Throws std::out_of_range "Index to insert asset is out of range." when `index` exceeds the
-    /// folder's asset count.
+    /// ignores the index. Throws std::out_of_range "Index to insert asset is out of range." when
+    /// `index` exceeds the folder's asset count (nothing built).
     InsertAssetCmd(const std::shared_ptr<CommonModel>& model, std::shared_ptr<ledra::AbstractAsset> asset,
-                   std::shared_ptr<ledra::BinFolder> folder, std::size_t index, int nestedAssets,
+                   std::shared_ptr<ledra::BinFolder> folder, std::size_t index, int registerInstances,
                    QUndoCommand* parent = nullptr);
 
     QString Key() const override;
@@ -32,16 +39,32 @@ public:
 
     const std::shared_ptr<ledra::AbstractAsset>& Asset() const { return m_asset; }
     std::size_t Index() const { return m_index; }
-    int NestedAssets() const { return m_nestedAssets; }
+    int NestedAssets() const { return m_registerInstances; }
+
+    /// Wakes the asset (and with `reload` reloads it) through the document's media handler,
+    /// puts it into the project's asset list at `listIndex` (appended for `kAppend` or past the
+    /// end) and, unless hidden, into the folder at `index` (std::out_of_range "Index to insert
+    /// asset is out of range." beyond its end); connects a composite shot's instances with
+    /// `registerInstances` 1; posts the insert message.
+    static void AddAsset(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractAsset>& asset,
+                         const std::shared_ptr<ledra::BinFolder>& folder, std::size_t index, int reload,
+                         int registerInstances, std::size_t listIndex = kAppend);
+    /// The reverse: disconnects a composite shot's instances (with `registerInstances` 1), takes
+    /// the asset out of its folder (std::logic_error "Asset was not found at the correct index in
+    /// the parent bin folder." when it is not at `index`) and out of the project, puts it to
+    /// sleep purging its caches, deletes a media asset's cached media files and posts the
+    /// remove message. Returns where the asset stood in the project's asset list.
+    static std::size_t RemoveAsset(const std::shared_ptr<CommonModel>& model,
+                                   const std::shared_ptr<ledra::AbstractAsset>& asset,
+                                   const std::shared_ptr<ledra::BinFolder>& folder, std::size_t index,
+                                   int registerInstances);
 
 private:
-    /// The folder the asset goes into; null for a hidden asset.
-    std::shared_ptr<ledra::BinFolder> TargetFolder() const;
-
     std::shared_ptr<ledra::AbstractAsset> m_asset;
     std::shared_ptr<ledra::BinFolder> m_folder;
     std::size_t m_index;
-    int m_nestedAssets;
+    int m_registerInstances;
+    std::size_t m_listIndex = kAppend;
 };
 
 } // namespace kesp::ui::common

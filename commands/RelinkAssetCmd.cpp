@@ -18,7 +18,18 @@ RelinkAssetCmd::RelinkAssetCmd(const std::shared_ptr<CommonModel>& model, const 
     , m_entry(entry)
     , m_newPath(path)
 {
-    setText(QCoreApplication::translate("RelinkAssetCmd", "Relink File"));
+    // The text names what is relinked; other asset kinds have no file and no text.
+    switch (m_entry.asset ? m_entry.asset->Type() : -1) {
+    case ledra::AssetType_Media: setText(QCoreApplication::translate("RelinkAssetCmd", "Relink Media")); break;
+    case ledra::AssetType_Image: setText(QCoreApplication::translate("RelinkAssetCmd", "Relink Image")); break;
+    case ledra::AssetType_Model3D:
+        setText(QCoreApplication::translate("RelinkAssetCmd", "Relink 3D Model Texture"));
+        break;
+    case ledra::AssetType_Model3DAnimation:
+        setText(QCoreApplication::translate("RelinkAssetCmd", "Relink 3D Model Animation"));
+        break;
+    default: break;
+    }
     // Undo restores what the asset names now; a sequence's path in the entry may be its folder,
     // which does not name its last frame.
     if (m_entry.asset && m_entry.asset->Type() == ledra::AssetType_Media && m_entry.fileIndex == 0) {

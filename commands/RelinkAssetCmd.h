@@ -9,7 +9,8 @@ namespace kesp::ui::common {
 
 class MediaHandler;
 
-/// "Relink File": points one file of an asset at another path; undo points it back.
+/// "Relink Media", "Relink Image", "Relink 3D Model Texture" or "Relink 3D Model Animation" by the
+/// asset's kind: points one file of an asset at another path; undo points it back.
 class RelinkAssetCmd : public CommonModelCmd {
 public:
     RelinkAssetCmd(const std::shared_ptr<CommonModel>& model, const RelinkFile& entry, const ledra::MediaPath& path,

@@ -1,54 +1,258 @@
 #include "commands/RemoveAssetCmd.h"
 
+#include "app/KespDocument.h"
+#include "commands/ChildPlan.h"
+#include "commands/CompositionModelCommands.h"
+#include "commands/InsertAssetCmd.h"
+#include "commands/ModelInstanceCommands.h"
+#include "commands/RemoveLayerCmd.h"
+#include "commands/RemoveObjectCmd.h"
+#include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
-#include "common/DataUtilities.h"
-#include "common/InsertMsg.h"
-#include "common/RemoveMsg.h"
+#include "common/ModelManager.h"
+#include "composition/CompositionModel.h"
 #include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/AbstractSequenceTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 
-#include <QCoreApplication>
+#include <map>
+#include <stdexcept>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace kesp::ui::common {
 
+namespace {
+
+using CompositionPtr = std::shared_ptr<ledra::CompositionAsset>;
+using ModelLayerPtr = std::shared_ptr<ledra::Model3DLayer>;
+using InstancePtr = std::shared_ptr<ledra::Model3DAssetInstance>;
+
+/// The model that posts for a composite shot: its cached model, else the command's own.
+std::shared_ptr<CommonModel> ModelOf(const std::shared_ptr<CommonModel>& model, const CompositionPtr& composition)
+{
+    const auto document = model ? model->Document() : nullptr;
+    const auto& manager = document ? document->ModelManager() : nullptr;
+    if (manager && manager->Contains(composition->ID()))
+        return manager->At(composition->ID());
+    return model;
+}
+
+CompositionPtr CompositionOf(const ledra::Project& project, const qvtl::QvID& id)
+{
+    const auto asset = project.Assets().GetByID(id);
+    return asset && asset->Type() == ledra::AssetType_Composition
+        ? std::static_pointer_cast<ledra::CompositionAsset>(asset)
+        : nullptr;
+}
+
+/// The 3D model layer of `composition` whose instance list holds `instanceId`, with its index.
+ModelLayerPtr HostOf(const CompositionPtr& composition, const qvtl::QvID& instanceId, std::size_t& index)
+{
+    if (!composition)
+        return nullptr;
+    for (const auto& layer : composition->Layers()) {
+        if (layer->Type() != ledra::LayerType_Model3D)
+            continue;
+        const auto model = std::static_pointer_cast<ledra::Model3DLayer>(layer);
+        const auto& instances = model->Model3DAssetInstances();
+        for (std::size_t i = 0; i < instances.Count(); ++i) {
+            if (instances.At(i)->ID() == instanceId) {
+                index = i;
+                return model;
+            }
+        }
+    }
+    return nullptr;
+}
+
+/// The users of an asset found by `RemoveAssetCmd::PlanUsers`, by kind.
+struct Users {
+    struct Layer {
+        std::size_t index;
+        std::shared_ptr<ledra::AbstractLayer> layer;
+    };
+    struct Instance {
+        std::size_t index;
+        InstancePtr instance;
+    };
+    struct Animation {
+        std::size_t index;
+        std::shared_ptr<ledra::Model3DAnimationAssetInstance> animation;
+    };
+    std::map<CompositionPtr, std::vector<Layer>> layers;
+    std::map<std::pair<CompositionPtr, ModelLayerPtr>, std::vector<Instance>> instances;
+    std::map<std::pair<CompositionPtr, InstancePtr>, std::vector<Animation>> animations;
+    std::unordered_set<qvtl::QvID> removedLayers;
+};
+
+template <class Entry>
+void HighestFirst(std::vector<Entry>& entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.index > b.index; });
+}
+
+} // namespace
+
+ChildPlan RemoveAssetCmd::PlanUsers(const std::shared_ptr<CommonModel>& model,
+                                    const std::shared_ptr<ledra::AbstractAsset>& asset)
+{
+    ChildPlan plan;
+    const auto project = model ? model->Project() : nullptr;
+    if (!asset || !project)
+        return plan;
+    const auto sequence = project->Sequence();
+    Users users;
+    // Expired entries are skipped, as every walk of the list does: the user they stood for is
+    // gone already.
+    asset->Instances().ForEach([&](const std::shared_ptr<ledra::AbstractAssetInstance>& instance) {
+        switch (instance->InstanceKind()) {
+        case 0:
+        case 1: {
+            const auto clip = sequence ? sequence->FindObjectByID(instance->ID()) : nullptr;
+            const auto track = clip ? sequence->FindSequenceTrackByID(clip->ParentTrackID()) : nullptr;
+            if (!track)
+                throw std::logic_error("Clip not found in its track.");
+            plan.Add(
+                [clip, track](CommonModelCmd* parent) { new RemoveObjectCmd(parent->Model(), clip, track, parent); });
+            break;
+        }
+        case 2: {
+            const auto composition = CompositionOf(*project, instance->ParentTimelineID());
+            const auto index =
+                composition ? composition->Layers().IndexOf(instance->ID()) : ledra::CompositionAsset::LayerList::npos;
+            if (index == ledra::CompositionAsset::LayerList::npos)
+                throw std::logic_error("Asset layer not found in parent composition.");
+            users.removedLayers.insert(instance->ID());
+            users.layers[composition].push_back({index, composition->Layers().At(index)});
+            break;
+        }
+        case 3: {
+            const auto composition = CompositionOf(*project, instance->ParentTimelineID());
+            std::size_t index = 0;
+            const auto layer = HostOf(composition, instance->ID(), index);
+            if (!layer)
+                throw std::logic_error("Model instance not hosted by model layer.");
+            users.instances[{composition, layer}].push_back({index, layer->Model3DAssetInstances().At(index)});
+            break;
+        }
+        case 4: {
+            const auto composition = CompositionOf(*project, instance->ParentTimelineID());
+            std::size_t found = 0;
+            InstancePtr host;
+            bool hosted = false;
+            // The animation's entry names its model instance through the instance's own list.
+            if (composition) {
+                for (const auto& layer : composition->Layers()) {
+                    if (layer->Type() != ledra::LayerType_Model3D)
+                        continue;
+                    for (const auto& each :
+                         std::static_pointer_cast<ledra::Model3DLayer>(layer)->Model3DAssetInstances()) {
+                        const auto& animations = each->AnimationInstances();
+                        for (std::size_t i = 0; i < animations.Count(); ++i) {
+                            if (animations.At(i)->AssetInstance() == instance) {
+                                host = each;
+                                found = i;
+                                hosted = true;
+                            }
+                        }
+                    }
+                }
+            }
+            if (!hosted)
+                throw std::logic_error("Model animation instance not hosted by model instance.");
+            users.animations[{composition, host}].push_back({found, host->AnimationInstances().At(found)});
+            break;
+        }
+        default: break;
+        }
+    });
+
+    // One set for every layer removal (each would otherwise hold a copy of it).
+    const auto together = std::make_shared<const std::unordered_set<qvtl::QvID>>(std::move(users.removedLayers));
+    for (auto& [composition, layers] : users.layers) {
+        HighestFirst(layers);
+        const auto owner = ModelOf(model, composition);
+        for (const auto& entry : layers) {
+            const auto layer = entry.layer;
+            const auto target = composition;
+            // What the removal can fail on is found now: the composite shot's model.
+            const auto document = owner->Document();
+            if (!document || !document->ModelManager() || !document->ModelManager()->Contains(target->ID()))
+                throw std::out_of_range("The composite shot has no model.");
+            plan.Add([owner, layer, target, together](CommonModelCmd* parent) {
+                new RemoveLayerCmd(owner, layer, target, *together, parent);
+            });
+        }
+    }
+    for (auto& [where, instances] : users.instances) {
+        HighestFirst(instances);
+        const auto owner = ModelOf(model, where.first);
+        const auto layer = where.second;
+        for (const auto& entry : instances) {
+            const auto instance = entry.instance;
+            plan.Add([owner, instance, layer](CommonModelCmd* parent) {
+                new RemoveModelInstanceCmd(owner, instance, layer, parent);
+            });
+        }
+    }
+    for (auto& [where, animations] : users.animations) {
+        HighestFirst(animations);
+        const auto owner = ModelOf(model, where.first);
+        const auto host = where.second;
+        for (const auto& entry : animations) {
+            const auto animation = entry.animation;
+            plan.Add([owner, animation, host](CommonModelCmd* parent) {
+                new RemoveModelAnimationInstanceCmd(owner, animation, host, parent);
+            });
+        }
+    }
+
+    if (asset->Type() == ledra::AssetType_Composition) {
+        // A document without a model cache has nothing to keep in step; a cache without the
+        // shot's model is an error (std::out_of_range).
+        const auto document = model->Document();
+        if (document && document->ModelManager()) {
+            const auto cached = document->ModelManager()->At(asset->ID());
+            plan.Add(
+                [cached](CommonModelCmd* parent) { new RemoveCompositionModelCmd(parent->Model(), cached, parent); });
+        }
+    }
+    return plan;
+}
+
 RemoveAssetCmd::RemoveAssetCmd(const std::shared_ptr<CommonModel>& model, std::shared_ptr<ledra::AbstractAsset> asset,
                                std::shared_ptr<ledra::BinFolder> folder, std::size_t index, QUndoCommand* parent)
+    : RemoveAssetCmd(model, asset, std::move(folder), index, parent, PlanUsers(model, asset))
+{
+}
+
+RemoveAssetCmd::RemoveAssetCmd(const std::shared_ptr<CommonModel>& model, std::shared_ptr<ledra::AbstractAsset> asset,
+                               std::shared_ptr<ledra::BinFolder> folder, std::size_t index, QUndoCommand* parent,
+                               const ChildPlan& users)
     : CommonModelCmd(model, parent)
     , m_asset(std::move(asset))
     , m_folder(std::move(folder))
     , m_index(index)
 {
-    setText(QCoreApplication::translate("RemoveAssetCmd", "Remove Asset"));
+    setText(tr("Remove Asset"));
+    users.Build(this);
 }
 
 QString RemoveAssetCmd::Key() const { return QString::fromStdString(m_asset->ID().ToStdString()); }
 
 int RemoveAssetCmd::KeyKind() const { return 4; }
 
-void RemoveAssetCmd::OnRedo()
-{
-    auto& assets = model->Project()->Assets().All();
-    m_listIndex = assets.IndexOf(m_asset);
-    if (m_listIndex != assets.npos)
-        assets.Erase(m_listIndex);
-    if (m_folder)
-        m_folder->RemoveAsset(m_asset->ID());
-    RemoveMsg message(DataUtilities::AssetDataType(m_asset->Type()), m_asset,
-                      m_folder ? m_folder->ID() : qvtl::QvID::Null(), m_index, 0);
-    model->Notify(message);
-}
+void RemoveAssetCmd::OnRedo() { m_listIndex = InsertAssetCmd::RemoveAsset(model, m_asset, m_folder, m_index, 1); }
 
-void RemoveAssetCmd::OnUndo()
-{
-    auto& assets = model->Project()->Assets().All();
-    if (m_listIndex != assets.npos)
-        assets.Insert(std::min<std::size_t>(m_listIndex, assets.Count()), m_asset);
-    if (m_folder)
-        m_folder->InsertAsset(std::min(m_index, m_folder->Assets().size()), m_asset);
-    InsertMsg message(DataUtilities::AssetDataType(m_asset->Type()), m_asset,
-                      m_folder ? m_folder->ID() : qvtl::QvID::Null(), m_index);
-    model->Notify(message);
-}
+void RemoveAssetCmd::OnUndo() { InsertAssetCmd::AddAsset(model, m_asset, m_folder, m_index, 1, 1, m_listIndex); }
 
 } // namespace kesp::ui::common

@@ -2,6 +2,8 @@
 
 #include "common/CommonModelCmd.h"
 
+#include <QCoreApplication>
+
 #include <cstddef>
 #include <memory>
 
@@ -12,11 +14,25 @@ class BinFolder;
 
 namespace kesp::ui::common {
 
-/// "Remove Asset": takes an asset out of the project's asset list and, for an asset filed in the
-/// bin, out of its folder at `index`; undo puts it back at both places.
+class ChildPlan;
+
+/// "Remove Asset": takes an asset out of its bin folder and the project together with everything
+/// that uses it. The users are removed by children built with the command, in this order: the
+/// clips (in the order the asset lists them), the asset layers (per composite shot from the
+/// highest index down, all removed together), the 3D model instances, the animation instances
+/// (each from the highest index down), and for a composite shot its cached model. Redo runs them
+/// before the asset leaves; undo brings the asset back before them.
 class RemoveAssetCmd : public CommonModelCmd {
+    Q_DECLARE_TR_FUNCTIONS(RemoveAssetCmd)
+
 public:
-    /// `folder` is null for a hidden asset, which sits in no folder (the index is then unused).
+    /// `folder` null means the root folder; a hidden asset sits in no folder (the index is then
+    /// only carried by the messages). Throws, building nothing: std::logic_error "Asset layer not
+    /// found in parent composition.", "Model instance not hosted by model layer.", "Model
+    /// animation instance not hosted by model instance." or "Clip not found in its track.";
+    /// std::invalid_argument "ID not found" for an animation instance whose model instance is
+    /// gone; std::out_of_range for a composite shot (or one holding a user) without a cached model
+    /// in a document that caches models.
     RemoveAssetCmd(const std::shared_ptr<CommonModel>& model, std::shared_ptr<ledra::AbstractAsset> asset,
                    std::shared_ptr<ledra::BinFolder> folder, std::size_t index, QUndoCommand* parent = nullptr);
 
@@ -29,7 +45,15 @@ public:
     const std::shared_ptr<ledra::BinFolder>& Folder() const { return m_folder; }
     std::size_t Index() const { return m_index; }
 
+    /// The children that remove the users of `asset` (see the class); throws as the constructor.
+    static ChildPlan PlanUsers(const std::shared_ptr<CommonModel>& model,
+                               const std::shared_ptr<ledra::AbstractAsset>& asset);
+
 private:
+    RemoveAssetCmd(const std::shared_ptr<CommonModel>& model, std::shared_ptr<ledra::AbstractAsset> asset,
+                   std::shared_ptr<ledra::BinFolder> folder, std::size_t index, QUndoCommand* parent,
+                   const ChildPlan& users);
+
     std::shared_ptr<ledra::AbstractAsset> m_asset;
     std::shared_ptr<ledra::BinFolder> m_folder;
     std::size_t m_index;

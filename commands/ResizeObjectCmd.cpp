@@ -203,13 +203,15 @@ void ResizeObjectCmd::ResizeSequenceObject(const ClipPtr& clip, const TrackPtr& 
 void ResizeObjectCmd::OnRedo()
 {
     ResizeSequenceObject(clip, track, newStartFrame, newEndFrame, startChanges, endChanges, model);
-    ClipReferences::RefreshLayerPickerReferences(SequenceOf(model), clip, 2);
+    if (refreshesReferences)
+        ClipReferences::RefreshLayerPickerReferences(SequenceOf(model), clip, 2);
 }
 
 void ResizeObjectCmd::OnUndo()
 {
     ResizeSequenceObject(clip, track, oldStartFrame, oldEndFrame, startChanges, endChanges, model);
-    ClipReferences::RefreshLayerPickerReferences(SequenceOf(model), clip, 2);
+    if (refreshesReferences)
+        ClipReferences::RefreshLayerPickerReferences(SequenceOf(model), clip, 2);
 }
 
 } // namespace kesp::ui::common

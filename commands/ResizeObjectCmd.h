@@ -34,6 +34,10 @@ public:
     void OnRedo() override;
     void OnUndo() override;
 
+    /// Off: redo and undo leave the references of behaviour effects to the clip alone, for a
+    /// parent that refreshes those of many clips at once afterwards.
+    void SetRefreshesReferences(bool refreshes) { refreshesReferences = refreshes; }
+
     /// Moves the clip's start (its end staying where it is) when `startChanges`, sets its end when
     /// `endChanges`, then posts field changes 2251 and 2252 in that order. Throws
     /// std::invalid_argument "Unknown object type" for a clip that is neither visual nor audio.
@@ -51,6 +55,7 @@ private:
     int32_t oldEndFrame;
     bool startChanges;
     bool endChanges;
+    bool refreshesReferences = true;
 };
 
 } // namespace kesp::ui::common

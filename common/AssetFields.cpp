@@ -306,8 +306,15 @@ const FieldTable<AbstractAsset>& Model3DAnimationTable()
         FieldTable<AbstractAsset> t = CommonAssetRows();
         t.Add<double>(
             FieldModel3DAnimationFrameRate, QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Animation Frame Rate"),
-            [](AbstractAsset& a) { return As<Model3DAnimationAsset>(a).FrameRate(); },
-            [](AbstractAsset& a, double v) { As<Model3DAnimationAsset>(a).SetOverriddenFrameRate(v); });
+            // The override's rate, apart from its flag (9302): read and written alike, so that
+            // undo gives back what was there.
+            [](AbstractAsset& a) { return As<Model3DAnimationAsset>(a).OverriddenFrameRate(); },
+            [](AbstractAsset& a, double v) {
+                auto& animation = As<Model3DAnimationAsset>(a);
+                const bool overridden = animation.IsFrameRateOverridden();
+                animation.SetOverriddenFrameRate(v);
+                animation.SetFrameRateOverridden(overridden);
+            });
         t.Add<bool>(
             FieldModel3DAnimationFrameRateOverridden,
             QT_TRANSLATE_NOOP("DataUtilities", "Set 3D Model Animation Frame Rate Overridden"),

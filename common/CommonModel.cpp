@@ -51,6 +51,8 @@ boost::any CommonModel::OwnerObject(const qvtl::QvID&, int) const { return boost
 
 boost::any CommonModel::TopLevelObject(const qvtl::QvID&, int) const { return boost::any(); }
 
+std::shared_ptr<TreeItem> CommonModel::TreeItemForID(const qvtl::QvID&) const { return nullptr; }
+
 std::shared_ptr<ledra::AbstractLayer> CommonModel::GetLayer(const qvtl::QvID& id, int dataType) const
 {
     return boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(TopLevelObject(id, dataType));

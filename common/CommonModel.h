@@ -21,6 +21,7 @@ namespace kesp::ui::common {
 class AbstractCommand;
 class KespDocument;
 class Message;
+class TreeItem;
 
 /// The observable model of an editing view. Every change is announced by handing one message to
 /// `Notify`, which delivers it synchronously to the model's hooks and observers and then passes
@@ -100,6 +101,9 @@ public:
     /// The layer that holds the object `id`: TopLevelObject cast to a layer. An empty answer or
     /// an object of another type throws boost::bad_any_cast.
     std::shared_ptr<ledra::AbstractLayer> GetLayer(const qvtl::QvID& id, int dataType) const;
+    /// The tree row of an object identifier; empty when the model keeps no row for it (and for
+    /// models without rows).
+    virtual std::shared_ptr<TreeItem> TreeItemForID(const qvtl::QvID& id) const;
 
     /// Dispatches the message: hooks and unblocked observers in registration order, then the
     /// broadcast to the other models of the document. Keeps no reference to the message.

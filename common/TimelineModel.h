@@ -114,6 +114,7 @@ public:
     TreeItemIndex& Rows();
     /// The row registered for an object identifier; empty when there is none.
     std::shared_ptr<TreeItem> ItemForObject(const qvtl::QvID& id) const;
+    std::shared_ptr<TreeItem> TreeItemForID(const qvtl::QvID& id) const override { return ItemForObject(id); }
     /// The row registered under a row key (TreeItem::MakePropertyKey or MakeFieldKey); empty
     /// when there is none or it is gone.
     std::shared_ptr<TreeItem> ItemForKey(const std::string& key) const;

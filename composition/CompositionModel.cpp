@@ -2,6 +2,7 @@
 
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
+#include "common/Message.h"
 #include "dazezov/TreeItemIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -68,6 +69,23 @@ void CompositionModel::RebuildObjects() const
 void CompositionModel::Reset()
 {
     TimelineModel::Reset();
+    RebuildRows();
+}
+
+void CompositionModel::AfterNotify(const common::Message& message)
+{
+    TimelineModel::AfterNotify(message);
+    // Rows follow the shot: an inserted or removed layer, mask, effect, particle part or 3D
+    // model item gets or loses its rows (the selection and key frame records stay).
+    if (message.Type() == common::MsgInsert || message.Type() == common::MsgRemove) {
+        Rows().Clear();
+        PropertyTreeModel().ResetRoot(common::TreeItem::CreateRoot());
+        RebuildRows();
+    }
+}
+
+void CompositionModel::RebuildRows()
+{
     RebuildObjects();
     const std::shared_ptr<common::TreeItem> root = PropertyTreeModel().Root();
     common::TreeItemIndex& rows = Rows();
@@ -86,6 +104,8 @@ void CompositionModel::Reset()
                 auto objectRow = std::make_shared<common::TreeItem>(objectId, kind, QString());
                 objectRow->SetRowKind(common::TreeItem::RowObject);
                 objectRow->SetState(common::TreeItem::StateVisible | common::TreeItem::StateEnabled);
+                if ((kind >= 1500 && kind <= 1507) || kind == 2700 || kind == 2702)
+                    objectRow->SetItemFlags(objectRow->ItemFlags() | 0x8);
                 root->AppendChild(objectRow);
                 rows.Add(objectRow);
                 if (!manager)
@@ -199,10 +219,46 @@ void CompositionModel::SetPlayheadFrame(int frame, bool)
     Notify(message);
 }
 
-int CompositionModel::InPoint() const { NotAvailable(); }
-void CompositionModel::SetInPoint(int) { NotAvailable(); }
-int CompositionModel::OutPoint() const { NotAvailable(); }
-void CompositionModel::SetOutPoint(int) { NotAvailable(); }
+int CompositionModel::InPoint() const
+{
+    const auto composition = Composition();
+    return composition ? composition->InPoint() : 0;
+}
+
+void CompositionModel::SetInPoint(int frame)
+{
+    if (const auto composition = Composition())
+        composition->SetInPoint(frame);
+}
+
+int CompositionModel::OutPoint() const
+{
+    const auto composition = Composition();
+    return composition ? composition->OutPoint() : 0;
+}
+
+void CompositionModel::SetOutPoint(int frame)
+{
+    if (const auto composition = Composition())
+        composition->SetOutPoint(frame);
+}
+
+std::vector<std::shared_ptr<ledra::AbstractLayer>> CompositionModel::SelectionLayers() const
+{
+    std::vector<std::shared_ptr<ledra::AbstractLayer>> layers;
+    const auto& selection = Selection();
+    for (auto it = selection.cbegin(); it != selection.cend(); ++it) {
+        if (it.key() < 1500 || it.key() > 1508)
+            continue;
+        for (const qvtl::QvID& id : it.value()) {
+            const boost::any object = Object(id, it.key());
+            const auto* layer = boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(&object);
+            if (layer && *layer && std::find(layers.begin(), layers.end(), *layer) == layers.end())
+                layers.push_back(*layer);
+        }
+    }
+    return layers;
+}
 int CompositionModel::PreviousEditPoint(int) const { NotAvailable(); }
 int CompositionModel::NextEditPoint(int) const { NotAvailable(); }
 int CompositionModel::TimeDisplayFormat() const { NotAvailable(); }

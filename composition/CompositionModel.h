@@ -5,8 +5,10 @@
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace kesp::ledra {
+class AbstractLayer;
 class CameraLayer;
 class AbstractAsset;
 class CompositionAsset;
@@ -23,7 +25,8 @@ namespace kesp::ui::composition {
 /// identifier. It answers the composite shot's settings and playhead, finds the objects of the
 /// shot (layers and everything below them) by identifier, and keeps one object row per object
 /// with properties and one property row per property (keyed by TreeItem::MakePropertyKey) in its
-/// row registry. Its in-out range, edit points and time display are not available yet and throw
+/// row registry. Rows of the shot's layers and of 3D model items carry item flag 0x8 (picked in
+/// the viewer). Its edit points and time display are not available yet and throw
 /// std::logic_error.
 class CompositionModel : public common::TimelineModel {
     Q_OBJECT
@@ -38,6 +41,13 @@ public:
 
     qvtl::QvID ID() const override;
     std::shared_ptr<ledra::CompositionAsset> Composition() const;
+    /// The composite shot's identifier (the model's own).
+    qvtl::QvID CompositionId() const { return m_id; }
+    /// The layers of the shot whose rows are selected (kinds 1500 to 1508).
+    std::vector<std::shared_ptr<ledra::AbstractLayer>> SelectionLayers() const;
+    /// True while an edit started in the viewer inserts objects.
+    bool IsViewerEdit() const { return m_viewerEdit; }
+    void SetViewerEdit(bool viewerEdit) { m_viewerEdit = viewerEdit; }
 
     /// Rebuilds the object cache and the rows from the composite shot.
     void Reset() override;
@@ -75,7 +85,11 @@ public:
     /// layer, that layer's.
     ObjectTimes ObjectTimeRange(const qvtl::QvID& id) const override;
 
+protected:
+    void AfterNotify(const common::Message& message) override;
+
 private:
+    void RebuildRows();
     CompositionModel(const std::shared_ptr<common::KespDocument>& document,
                      const std::shared_ptr<ledra::AbstractAsset>& asset);
     [[noreturn]] static void NotAvailable();
@@ -91,6 +105,7 @@ private:
     std::weak_ptr<ledra::AbstractAsset> m_asset;
     qvtl::QvID m_id;
     mutable std::unordered_map<qvtl::QvID, Entry> m_objects;
+    bool m_viewerEdit = false;
 };
 
 } // namespace kesp::ui::composition

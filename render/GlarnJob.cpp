@@ -23,7 +23,13 @@ constexpr unsigned kRenderCopyOptions = 31;
 
 } // namespace
 
-void AbstractJob::Execute(const std::shared_ptr<glarn::Glarn>& /*engine*/) { }
+void AbstractJob::Execute(const std::shared_ptr<glarn::Glarn>& engine)
+{
+    if (engine)
+        Run(engine);
+}
+
+void AbstractJob::Run(const std::shared_ptr<glarn::Glarn>& /*engine*/) { }
 
 glarn::RenderOptions EngineRenderOptions(const ledra::PanelRenderState::RenderOptions& options)
 {
@@ -132,10 +138,8 @@ SetPlaybackJob::SetPlaybackJob(int mode, const std::shared_ptr<ledra::Project>& 
 {
 }
 
-void SetPlaybackJob::Execute(const std::shared_ptr<glarn::Glarn>& engine)
+void SetPlaybackJob::Run(const std::shared_ptr<glarn::Glarn>& engine)
 {
-    if (!engine)
-        return;
     if (m_mode == 0)
         engine->StartPlayback(m_project.lock(), m_sequence.lock(), m_downsample, m_flag);
     else if (m_mode == 1)
@@ -144,52 +148,31 @@ void SetPlaybackJob::Execute(const std::shared_ptr<glarn::Glarn>& engine)
         engine->StopPlayback(m_downsample);
 }
 
-void SetCancelRenderJob::Execute(const std::shared_ptr<glarn::Glarn>& engine)
-{
-    if (engine)
-        engine->SetCancelRender(cancel);
-}
+void SetCancelRenderJob::Run(const std::shared_ptr<glarn::Glarn>& engine) { engine->SetCancelRender(cancel); }
 
-void SetDefaultEnvironmentMapJob::Execute(const std::shared_ptr<glarn::Glarn>& engine)
+void SetDefaultEnvironmentMapJob::Run(const std::shared_ptr<glarn::Glarn>& engine)
 {
-    if (!engine)
-        return;
     engine->SetDefaultEnvironmentMap(path);
 }
 
-void SetHardwareVideoDecodingJob::Execute(const std::shared_ptr<glarn::Glarn>& engine)
+void SetHardwareVideoDecodingJob::Run(const std::shared_ptr<glarn::Glarn>& engine)
 {
-    if (!engine)
-        return;
     engine->SetHardwareVideoDecodingEnabled(enabled);
 }
 
-void RemoveModel3DAnimationAssetJob::Execute(const std::shared_ptr<glarn::Glarn>& engine)
+void RemoveModel3DAnimationAssetJob::Run(const std::shared_ptr<glarn::Glarn>& engine)
 {
-    if (!engine)
-        return;
     engine->RemoveModel3DAnimationAsset(assetId);
 }
 
-void RemoveModel3DAssetJob::Execute(const std::shared_ptr<glarn::Glarn>& engine)
+void RemoveModel3DAssetJob::Run(const std::shared_ptr<glarn::Glarn>& engine)
 {
-    if (!engine)
-        return;
     engine->RemoveModel3DAsset(assetId, geometryBatchCount);
 }
 
-void RemovePixelDataJob::Execute(const std::shared_ptr<glarn::Glarn>& engine)
-{
-    if (!engine)
-        return;
-    engine->RemovePixelData(path.PathName());
-}
+void RemovePixelDataJob::Run(const std::shared_ptr<glarn::Glarn>& engine) { engine->RemovePixelData(path.PathName()); }
 
-void RemoveAllJob::Execute(const std::shared_ptr<glarn::Glarn>& engine)
-{
-    if (engine)
-        engine->ClearInternalCaches();
-}
+void RemoveAllJob::Run(const std::shared_ptr<glarn::Glarn>& engine) { engine->ClearInternalCaches(); }
 
 // --------------------------------------------------------------------------- blocking renders
 
@@ -221,10 +204,8 @@ ledra::PanelRenderState::RenderOptions RenderFrameTextureJob::TextureRenderOptio
     return options;
 }
 
-void RenderFrameTextureJob::Execute(const std::shared_ptr<glarn::Glarn>& engine)
+void RenderFrameTextureJob::Run(const std::shared_ptr<glarn::Glarn>& engine)
 {
-    if (!engine)
-        return;
     RenderProjectScope scope(engine, m_pluginManager.lock(), m_liveProject.lock());
     const auto texture = m_texture.lock();
     const int idSet = m_id.IsNull() ? 0 : 1;
@@ -266,10 +247,8 @@ RenderSnapshotJob::RenderSnapshotJob(const std::shared_ptr<ledra::AbstractPlugin
 {
 }
 
-void RenderSnapshotJob::Execute(const std::shared_ptr<glarn::Glarn>& engine)
+void RenderSnapshotJob::Run(const std::shared_ptr<glarn::Glarn>& engine)
 {
-    if (!engine)
-        return;
     RenderProjectScope scope(engine, m_pluginManager.lock(), m_liveProject.lock());
     m_result = 1;
     if (m_mode == 1) {
@@ -295,10 +274,8 @@ RenderModelViewerJob::RenderModelViewerJob(const std::shared_ptr<ledra::Abstract
 {
 }
 
-void RenderModelViewerJob::Execute(const std::shared_ptr<glarn::Glarn>& engine)
+void RenderModelViewerJob::Run(const std::shared_ptr<glarn::Glarn>& engine)
 {
-    if (!engine)
-        return;
     RenderProjectScope scope(engine, m_pluginManager.lock(), m_liveProject.lock());
     const auto layer = m_layer.lock();
     engine->SetRenderInModel3DDialog(true, layer);

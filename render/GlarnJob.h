@@ -47,8 +47,12 @@ public:
     enum Kind { Kind_Generic = 0, Kind_Remove = 1, Kind_BlockingRender = 2, Kind_ConcurrentRender = 3 };
     virtual ~AbstractJob() = default;
     virtual int Kind() const = 0;
-    /// Kinds 0 to 2: runs the job on the render thread's engine.
-    virtual void Execute(const std::shared_ptr<glarn::Glarn>& engine);
+    /// Kinds 0 to 2: runs the job on the render thread's engine; without an engine it does nothing.
+    void Execute(const std::shared_ptr<glarn::Glarn>& engine);
+
+protected:
+    /// The job's work; `engine` is never null here.
+    virtual void Run(const std::shared_ptr<glarn::Glarn>& engine);
 };
 
 /// The landed name of the job base.
@@ -163,7 +167,9 @@ public:
     SetPlaybackJob(int mode, const std::shared_ptr<ledra::Project>& project,
                    const std::shared_ptr<ledra::EditorSequence>& sequence,
                    const std::shared_ptr<ledra::CompositionAsset>& composition, int downsample, bool flag);
-    void Execute(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+protected:
+    void Run(const std::shared_ptr<glarn::Glarn>& engine) override;
 
 private:
     int m_mode;
@@ -180,7 +186,11 @@ public:
         : cancel(cancel)
     {
     }
-    void Execute(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+protected:
+    void Run(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+public:
     const bool cancel;
 };
 
@@ -190,7 +200,11 @@ public:
         : path(std::move(path))
     {
     }
-    void Execute(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+protected:
+    void Run(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+public:
     const std::wstring path;
 };
 
@@ -200,7 +214,11 @@ public:
         : enabled(enabled)
     {
     }
-    void Execute(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+protected:
+    void Run(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+public:
     const bool enabled;
 };
 
@@ -213,7 +231,11 @@ public:
         : assetId(assetId)
     {
     }
-    void Execute(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+protected:
+    void Run(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+public:
     const qvtl::QvID assetId;
 };
 
@@ -225,7 +247,11 @@ public:
         , geometryBatchCount(geometryBatchCount)
     {
     }
-    void Execute(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+protected:
+    void Run(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+public:
     const qvtl::QvID assetId;
     const std::uint64_t geometryBatchCount;
 };
@@ -237,14 +263,19 @@ public:
         : path(std::move(path))
     {
     }
-    void Execute(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+protected:
+    void Run(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+public:
     const ledra::MediaPath path;
 };
 
 /// Clears the renderer's own caches; renders nothing.
 class RemoveAllJob : public RemoveJob {
 public:
-    void Execute(const std::shared_ptr<glarn::Glarn>& engine) override;
+protected:
+    void Run(const std::shared_ptr<glarn::Glarn>& engine) override;
 };
 
 // --------------------------------------------------------------------------- blocking renders
@@ -266,7 +297,11 @@ public:
     };
     RenderFrameTextureJob(const std::shared_ptr<ledra::AbstractPluginManager>& pluginManager,
                           const std::shared_ptr<ledra::Project>& liveProject, const Target& target);
-    void Execute(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+protected:
+    void Run(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+public:
     /// The render options of texture renders: the view defaults with every quality switch on.
     static ledra::PanelRenderState::RenderOptions TextureRenderOptions();
 
@@ -291,7 +326,11 @@ public:
                       const std::shared_ptr<ledra::EditorSequence>& sequence,
                       const std::shared_ptr<ledra::CompositionAsset>& composition, int frame,
                       const glarn::FrameRequest& request);
-    void Execute(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+protected:
+    void Run(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+public:
     /// The engine's answer (1 when nothing was rendered); read after the job ran.
     int Result() const { return m_result; }
 
@@ -312,7 +351,9 @@ public:
                          const std::shared_ptr<ledra::CompositionAsset>& composition,
                          const std::shared_ptr<ledra::AbstractLayer>& layer,
                          const std::shared_ptr<glarn::GlarnView>& view);
-    void Execute(const std::shared_ptr<glarn::Glarn>& engine) override;
+
+protected:
+    void Run(const std::shared_ptr<glarn::Glarn>& engine) override;
 
 private:
     std::weak_ptr<ledra::CompositionAsset> m_composition;

@@ -1,23 +1,38 @@
+#include <GL/glew.h>
+
 #include "render/GlarnThread.h"
 
 #include "app/KespRenderContext.h"
 #include "app/KespUserPref.h"
 #include "app/ScopedComInit.h"
 #include "engines/glarn/Glarn.h"
+#include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
+#include "qvtl/gl/GLDrawing.h"
+#include "qvtl/gl/GLInfo.h"
+#include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvRenderContext.h"
 #include "qvtl/gl/QvRenderContextSwitch.h"
+#include "qvtl/gl/QvShaderProgramTable.h"
+#include "qvtl/gl/QvTexture.h"
+#include "qvtl/gl/QvVertexArrayObject.h"
+#include "qvtl/gl/QvVertexBufferObject.h"
 #include "render/GlarnJob.h"
+#include "render/RenderResource.h"
+#include "render/RenderResult.h"
+#include "render/RenderThreadContext.h"
+#include "render/TimelineFrameCache.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QThread>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -29,6 +44,10 @@ constexpr int kProgressStopMs = 250;
 constexpr int kAutoCacheRepeatMs = 500;
 /// The code a failed context switch of the render thread is reported with.
 constexpr std::int32_t kContextFailureCode = 1282;
+/// What the engine's render calls answer when they draw nothing (failure or cancel).
+constexpr int kEngineFailure = 1;
+/// The engine's bit-depth value of every view.
+constexpr int kViewBitDepth = 1000;
 
 } // namespace
 
@@ -38,28 +57,25 @@ GlarnThread::GlarnThread(const std::shared_ptr<common::KespRenderContext>& rende
     qRegisterMetaType<RenderJobInfo>();
     qRegisterMetaType<qvtl::QvID>();
     qRegisterMetaType<FrameQuality>();
+    // The error types travel under the names the signals give them.
+    qRegisterMetaType<TimelineCacheFindError>("kesp::ui::viewer::TimelineCacheFindError");
+    qRegisterMetaType<TimelineCacheInsertError>("kesp::ui::viewer::TimelineCacheInsertError");
 
-    QOpenGLContext* shared = renderContext ? renderContext->Context() : nullptr;
-    auto context = std::make_unique<QOpenGLContext>();
-    if (shared) {
-        context->setFormat(shared->format());
-        context->setShareContext(shared);
-    }
-    if (!shared || !context->create() || !QOpenGLContext::areSharing(context.get(), shared))
-        throw std::runtime_error("Unable to Share GL Contexts");
-    m_surface = std::make_unique<QOffscreenSurface>();
-    m_surface->setFormat(context->format());
-    m_surface->create();
-    m_context = std::make_shared<qvtl::gl::QvRenderContext>(m_surface.get(), context.release(), true);
-
+    m_threadContext = std::make_unique<RenderThreadContext>(renderContext ? renderContext->Context() : nullptr);
+    m_context = m_threadContext->Record();
     {
         qvtl::gl::QvRenderContextSwitch toThreadContext(m_context);
-        if (QOpenGLContext::currentContext() != m_context->Context())
+        if (!m_threadContext->IsCurrent())
             throw std::runtime_error("Unable to Share GL Contexts");
+        m_copyFrameBuffer = qvtl::gl::QvFrameBuffer::Create();
+        m_readFrameBuffer = qvtl::gl::QvFrameBuffer::Create();
         m_engine = glarn::Glarn::Create(m_context, fontCache, QCoreApplication::organizationName().toStdString(),
                                         QCoreApplication::applicationName().toStdString(),
                                         common::KespUserPref::HardwareVideoDecodingEnabled(), false, engineLog);
     }
+
+    m_frameCache = std::make_unique<TimelineFrameCache>(common::KespUserPref::HardwareVideoDecodingEnabled(),
+                                                        common::KespUserPref::HardwareVideoEncodingEnabled());
 
     connect(this, &GlarnThread::ReadyToAddPendingRenderJob, this, &GlarnThread::EndOfViewRender, Qt::QueuedConnection);
     connect(this, &GlarnThread::ReadyToHandleRenderException, this, &GlarnThread::HandleReports, Qt::QueuedConnection);
@@ -88,10 +104,19 @@ GlarnThread::~GlarnThread()
     {
         // The thread has handed its context back: the engine's objects are released in it.
         qvtl::gl::QvRenderContextSwitch toThreadContext(m_context);
+        m_resources.clear();
+        m_views.clear();
+        {
+            std::lock_guard<std::mutex> lock(m_resultMutex);
+            m_results.clear();
+        }
+        m_readFrameBuffer.reset();
+        m_copyFrameBuffer.reset();
         m_engine.reset();
     }
+    m_frameCache.reset();
     m_context.reset();
-    m_surface.reset();
+    m_threadContext.reset();
 }
 
 void GlarnThread::Start()
@@ -99,11 +124,7 @@ void GlarnThread::Start()
     if (m_thread || !m_rendererReady || !m_offlineImageReady)
         return;
     m_thread.reset(QThread::create([this] { Body(); }));
-    if (QOpenGLContext* context = m_context->Context()) {
-        if (QOpenGLContext::currentContext() == context)
-            context->doneCurrent();
-        context->moveToThread(m_thread.get());
-    }
+    m_threadContext->MoveTo(m_thread.get());
     {
         std::lock_guard<std::mutex> lock(m_jobMutex);
         m_running = true;
@@ -137,6 +158,10 @@ void GlarnThread::SetProject(const std::shared_ptr<ledra::Project>& project)
 {
     m_liveProject = project;
     m_renderProject = project ? ledra::Project::Copy(project, 31) : nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_cacheMutex);
+        m_frameCache->ResetForProject(project);
+    }
     m_idleAfterRender.store(false);
     m_autoCacheTimer.stop();
 }
@@ -348,6 +373,11 @@ bool GlarnThread::ApplyPendingAssetStates()
 
 void GlarnThread::CallOnGuiThread(const std::function<void()>& call)
 {
+    if (QThread::currentThread() == thread()) {
+        // Already on the GUI thread: waiting for its own event loop would never end.
+        call();
+        return;
+    }
     m_blockingCallPending.store(true);
     {
         // Taken so that a GUI thread about to wait in `Wait` sees the flag.
@@ -396,11 +426,7 @@ void GlarnThread::Body()
         Report(qvtl::gl::QvGLexception(failure, kContextFailureCode));
     }
     // The context goes back to the GUI thread, where the destructor releases the engine in it.
-    if (QOpenGLContext* context = m_context->Context()) {
-        if (QOpenGLContext::currentContext() == context)
-            context->doneCurrent();
-        context->moveToThread(thread());
-    }
+    m_threadContext->MoveTo(thread());
 }
 
 void GlarnThread::RunQueue()
@@ -462,38 +488,319 @@ void GlarnThread::Dispatch(const std::shared_ptr<GlarnJob>& job)
     }
 }
 
-void GlarnThread::RenderConcurrentJob(ConcurrentRenderJob& job)
-{
-    RenderJobInfo info;
-    if (const auto background = job.BackgroundRender()) {
-        info.hasBackgroundRender = true;
-        info.backgroundKind = background->kind;
-        info.backgroundRenderId = background->id;
-    }
-    // The end step runs also when the render throws: busy is cleared and the pending render is
-    // accepted on the GUI thread.
-    struct EndStep {
-        GlarnThread* thread;
-        const RenderJobInfo& info;
-        ~EndStep() { thread->EndConcurrentJob(info); }
-    } endStep{this, info};
-    bool frame = false;
-    try {
-        RenderProjectScope scope(m_engine, job.PluginManager(), job.RenderProject());
-        frame = m_viewRenderer && m_viewRenderer(job, m_engine);
-    } catch (...) {
-        m_noFrame.store(true);
-        throw;
-    }
-    m_noFrame.store(!frame);
-}
-
 void GlarnThread::EndConcurrentJob(const RenderJobInfo& info)
 {
     m_busy.store(false);
     m_backgroundRunning.store(false);
     m_idleAfterRender.store(true);
     emit ReadyToAddPendingRenderJob(info, QPrivateSignal());
+}
+
+void GlarnThread::RenderConcurrentJob(ConcurrentRenderJob& job)
+{
+    RenderJobInfo info;
+    const auto background = job.BackgroundRender();
+    if (background) {
+        info.hasBackgroundRender = true;
+        info.backgroundKind = background->kind;
+        info.backgroundRenderId = background->id;
+    }
+    // The end step runs also when a render throws: busy is cleared and the pending render is
+    // accepted on the GUI thread.
+    struct EndStep {
+        GlarnThread* thread;
+        const RenderJobInfo& info;
+        ~EndStep() { thread->EndConcurrentJob(info); }
+    } endStep{this, info};
+    try {
+        if (m_viewRenderer) {
+            RenderProjectScope scope(m_engine, job.PluginManager(), job.RenderProject());
+            m_noFrame.store(!m_viewRenderer(job, m_engine));
+            return;
+        }
+        if (!background)
+            PruneViews(job.Views());
+        for (const ViewRenderState& view : job.Views()) {
+            const auto [findError, insertError] = RenderView(job, view);
+            if (insertError != 0)
+                info.insertError = insertError;
+            if (findError != 0)
+                info.findError = findError;
+        }
+    } catch (...) {
+        m_noFrame.store(true);
+        throw;
+    }
+}
+
+void GlarnThread::PruneViews(const std::vector<ViewRenderState>& views)
+{
+    auto kept = [&views](const qvtl::QvID& id) {
+        return std::any_of(views.begin(), views.end(),
+                           [&id](const ViewRenderState& view) { return view.viewId == id; });
+    };
+    auto prune = [&kept](auto& table) {
+        for (auto it = table.begin(); it != table.end();)
+            it = kept(it->first) ? std::next(it) : table.erase(it);
+    };
+    prune(m_views);
+    prune(m_resources);
+    {
+        std::lock_guard<std::mutex> lock(m_resultMutex);
+        prune(m_results);
+    }
+    std::lock_guard<std::mutex> lock(m_countMutex);
+    prune(m_counts);
+}
+
+std::pair<TimelineCacheFindError, TimelineCacheInsertError> GlarnThread::RenderView(ConcurrentRenderJob& job,
+                                                                                    const ViewRenderState& state)
+{
+    TimelineCacheFindError findError = 0;
+    TimelineCacheInsertError insertError = 0;
+    const auto background = job.BackgroundRender();
+    const int width = static_cast<int>(state.width);
+    const int height = static_cast<int>(state.height);
+    auto& resource = m_resources[state.viewId];
+    if (!resource)
+        resource = RenderResource::Create(width, height);
+    else
+        resource->Fit(width, height);
+    glFlush();
+    glFinish();
+    const int kind = job.ViewKind();
+    bool rendered = false;
+    bool isCachedFrame = false;
+    if (kind == 0 || kind == 1) {
+        qvtl::QvID timelineId = qvtl::QvID::Null();
+        int frame = 0;
+        if (kind == 0) {
+            const auto& sequenceJob = static_cast<RenderSequenceViewJob&>(job);
+            timelineId = sequenceJob.sequenceId;
+            frame = sequenceJob.frame;
+        } else {
+            const auto& shotJob = static_cast<RenderCompositionViewJob&>(job);
+            timelineId = shotJob.compositionId;
+            frame = shotJob.frame;
+        }
+        const FrameQuality quality = FrameQualityOf(state.renderOptions);
+        std::shared_ptr<RenderResource> cached;
+        // A view with a camera of its own shows what no cached frame holds.
+        if (kind == 0 || !state.camera) {
+            std::lock_guard<std::mutex> lock(m_cacheMutex);
+            findError = m_frameCache->FindFrame(timelineId, frame, quality, *m_engine, cached);
+        }
+        if (cached && cached->texture) {
+            if (!background) {
+                {
+                    RenderProjectScope scope(m_engine, job.PluginManager(), job.RenderProject());
+                    m_engine->RenderScopes(cached->texture);
+                    glFlush();
+                    glFinish();
+                }
+                resource->setupMs = 0;
+                resource->renderMs = 0;
+                std::swap(resource->texture, cached->texture);
+                isCachedFrame = true;
+            }
+            rendered = true;
+        } else {
+            std::shared_ptr<ledra::AbstractPluginManager> manager;
+            if (background)
+                manager = job.PluginManager();
+            struct Notify {
+                std::shared_ptr<ledra::AbstractPluginManager> manager;
+                explicit Notify(std::shared_ptr<ledra::AbstractPluginManager> m)
+                    : manager(std::move(m))
+                {
+                    if (manager)
+                        manager->BeginBlockingRender();
+                }
+                ~Notify()
+                {
+                    if (manager)
+                        manager->EndBlockingRender();
+                }
+            } notify(manager);
+            const auto view = GetView(state);
+            rendered = view && RenderTimelineView(job, view, *resource);
+            if (rendered && background) {
+                bool inserted = false;
+                {
+                    std::lock_guard<std::mutex> lock(m_cacheMutex);
+                    if (m_backgroundInsertAllowed) {
+                        insertError = m_frameCache->InsertFrame(*m_engine, background->projectModified, timelineId,
+                                                                frame, quality, *resource);
+                        inserted = true;
+                    }
+                }
+                if (inserted && insertError == 0)
+                    emit CacheFrameInserted(timelineId, frame, quality);
+            }
+        }
+    } else if (kind == 2) {
+        const auto view = GetView(state);
+        rendered = view && RenderLayerView(static_cast<RenderLayerViewJob&>(job), view, *resource);
+    }
+
+    if (!background) {
+        if (rendered) {
+            Publish(state.viewId, kind, *resource);
+            {
+                std::lock_guard<std::mutex> lock(m_countMutex);
+                ++m_counts[state.viewId];
+            }
+            m_noFrame.store(false);
+            emit RenderCompleted(state.viewId, isCachedFrame);
+        } else {
+            m_noFrame.store(true);
+        }
+    }
+    return {findError, insertError};
+}
+
+std::shared_ptr<glarn::GlarnView> GlarnThread::GetView(const ViewRenderState& state)
+{
+    const int width = static_cast<int>(state.width);
+    const int height = static_cast<int>(state.height);
+    auto& view = m_views[state.viewId];
+    const auto fits = [&](const std::shared_ptr<glarn::GlarnView>& v) {
+        const auto texture = v && v->Canvas() ? v->Canvas()->Texture() : nullptr;
+        return texture && texture->Width() == width && texture->Height() == height
+            && texture->InternalFormat() == glarn::GlarnCanvas::InternalFormatOf(kViewBitDepth);
+    };
+    if (!fits(view)) {
+        view = glarn::GlarnView::Create(width, height, state.downsample, kViewBitDepth);
+        glFlush();
+        glFinish();
+        if (!view) {
+            m_views.erase(state.viewId);
+            return nullptr;
+        }
+    }
+    view->Canvas()->Update(width, height, state.downsample);
+    view->Options() = EngineRenderOptions(state.renderOptions);
+    view->SetActive(state.active);
+    view->SetViewCamera(state.camera);
+    return view;
+}
+
+namespace {
+
+std::int64_t ElapsedMs(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+bool GlarnThread::RenderTimelineView(ConcurrentRenderJob& job, const std::shared_ptr<glarn::GlarnView>& view,
+                                     RenderResource& resource)
+{
+    RenderProjectScope scope(m_engine, job.PluginManager(), job.RenderProject());
+    const auto project = m_engine->CurrentProject();
+    std::shared_ptr<ledra::CompositionAsset> shot;
+    if (job.ViewKind() == 1 && project) {
+        shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(
+            project->Assets().GetByID(static_cast<RenderCompositionViewJob&>(job).compositionId));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    int answer = kEngineFailure;
+    if (job.ViewKind() == 0) {
+        answer = m_engine->SetSequence(project ? project->Sequence() : nullptr,
+                                       static_cast<RenderSequenceViewJob&>(job).frame, view);
+    } else {
+        answer = m_engine->SetComposition(shot, static_cast<RenderCompositionViewJob&>(job).frame, view);
+    }
+    if (answer == kEngineFailure)
+        return false;
+    resource.setupMs = ElapsedMs(start);
+    if (m_engine->Render(view) == kEngineFailure)
+        return false;
+    resource.renderMs = ElapsedMs(start);
+    CopyCanvas(*view, resource);
+    return true;
+}
+
+bool GlarnThread::RenderLayerView(RenderLayerViewJob& job, const std::shared_ptr<glarn::GlarnView>& view,
+                                  RenderResource& resource)
+{
+    RenderProjectScope scope(m_engine, job.PluginManager(), job.RenderProject());
+    const auto project = m_engine->CurrentProject();
+    const auto shot = project
+        ? std::dynamic_pointer_cast<ledra::CompositionAsset>(project->Assets().GetByID(job.compositionId))
+        : nullptr;
+    const auto layer = shot ? shot->FindLayerByID(job.layerId) : nullptr;
+    if (!layer)
+        throw std::invalid_argument("ID not found");
+    const auto start = std::chrono::steady_clock::now();
+    resource.setupMs = ElapsedMs(start);
+    const glarn::RenderOptions& options = view->Options();
+    if (m_engine->RenderLayer(layer, shot, job.frame, view->Canvas(), options, view->ViewCamera(),
+                              options.backgroundColor, 19, job.downsample, qvtl::QvID::Null(), true)
+        == kEngineFailure)
+        return false;
+    resource.renderMs = ElapsedMs(start);
+    CopyCanvas(*view, resource);
+    return true;
+}
+
+void GlarnThread::CopyCanvas(const glarn::GlarnView& view, RenderResource& resource)
+{
+    const auto& canvas = view.Canvas();
+    const auto& source = canvas->Texture();
+    const auto& target = resource.texture;
+    const auto topRight = canvas->TopRight();
+    const int width = canvas->AssetWidth();
+    const int height = canvas->AssetHeight();
+    if (topRight[0] == width && topRight[1] == height && target->Width() == width && target->Height() == height) {
+        // A frame of the target's own size: the draw below would copy every texel unchanged over
+        // the cleared target, which one blit does in a single pass.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFrameBuffer->Name());
+        m_readFrameBuffer->SetBoundTarget(GL_READ_FRAMEBUFFER);
+        m_readFrameBuffer->AttachColorTexture(source);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_copyFrameBuffer->Name());
+        m_copyFrameBuffer->SetBoundTarget(GL_DRAW_FRAMEBUFFER);
+        m_copyFrameBuffer->AttachColorTexture(target);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        qvtl::gl::CheckGLError();
+        m_copyFrameBuffer->Detach(GL_COLOR_ATTACHMENT0);
+        m_readFrameBuffer->Detach(GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    } else {
+        // The canvas holds the frame in its lower left part, up to TopRight; it fills the
+        // viewport of the canvas's asset size in the cleared target.
+        m_engine->CopyTexture(true, width, height, target, source, qvtl::gl::QvShaderProgramTable::TextureRGBA,
+                              {0.0f, 0.0f, 0.0f, 0.0f}, true,
+                              {static_cast<float>(topRight[0]) / static_cast<float>(source->Width()),
+                               static_cast<float>(topRight[1]) / static_cast<float>(source->Height())});
+    }
+    glFlush();
+    glFinish();
+}
+
+void GlarnThread::Publish(const qvtl::QvID& viewId, int viewKind, RenderResource& resource)
+{
+    std::lock_guard<std::mutex> lock(m_resultMutex);
+    auto& result = m_results[viewId];
+    if (!result) {
+        result = std::make_shared<RenderResult>();
+        glFlush();
+        glFinish();
+    }
+    result->setupMs = resource.setupMs;
+    result->renderMs = resource.renderMs;
+    result->viewKind = viewKind;
+    const auto& texture = resource.texture;
+    if (!result->texture || result->texture->Width() != texture->Width()
+        || result->texture->Height() != texture->Height()
+        || result->texture->InternalFormat() != texture->InternalFormat()) {
+        result->texture =
+            std::make_shared<qvtl::gl::QvTexture>(texture->Target(), texture->InternalFormat(), texture->Width(),
+                                                  texture->Height(), texture->Format(), texture->Type());
+    }
+    std::swap(result->texture, resource.texture);
 }
 
 void GlarnThread::Report(std::variant<qvtl::gl::QvGLexception, std::bad_alloc> error)
@@ -506,6 +813,101 @@ void GlarnThread::Report(std::variant<qvtl::gl::QvGLexception, std::bad_alloc> e
         m_reportPosted = true;
     }
     emit ReadyToHandleRenderException(QPrivateSignal());
+}
+
+// ------------------------------------------------------------------------------ results (GUI)
+
+std::shared_ptr<RenderResult> GlarnThread::GetRenderResult(const qvtl::QvID& viewId, int width, int height,
+                                                           bool editingView) const
+{
+    std::lock_guard<std::mutex> lock(m_resultMutex);
+    const auto it = m_results.find(viewId);
+    if (it == m_results.end() || !it->second->texture)
+        return nullptr;
+    const auto& result = it->second;
+    if (result->texture->Width() != width || result->texture->Height() != height
+        || (result->viewKind == 3) != editingView)
+        return nullptr;
+    return result;
+}
+
+void GlarnThread::CopyRenderResult(const qvtl::QvID& viewId, int width, int height, bool editingView,
+                                   qvtl::gl::QvFrameBuffer& frameBuffer, const qvtl::gl::QvShaderProgramTable& shaders,
+                                   const qvtl::gl::QvVertexArrayObject& vertexArray,
+                                   const qvtl::gl::QvVertexBufferObject& vertexBuffer,
+                                   const std::shared_ptr<qvtl::gl::QvTexture>& targetTexture, std::int64_t& setupMs,
+                                   std::int64_t& renderMs) const
+{
+    const auto result = GetRenderResult(viewId, width, height, editingView);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer.Name());
+    frameBuffer.SetBoundTarget(GL_FRAMEBUFFER);
+    frameBuffer.AttachColorTexture(targetTexture);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    setupMs = 0;
+    renderMs = 0;
+    if (result) {
+        setupMs = result->setupMs;
+        renderMs = result->renderMs;
+        const auto& texture = *result->texture;
+        const auto w = static_cast<float>(texture.Width());
+        const auto h = static_cast<float>(texture.Height());
+        glViewport(0, 0, texture.Width(), texture.Height());
+        const auto projection = qvtl::gl::CanvasProjection(texture.Width(), texture.Height(), 1.0f);
+        const int program = qvtl::gl::QvShaderProgramTable::TextureRGBA;
+        glUseProgram(shaders.ProgramName(program));
+        glUniformMatrix4fv(shaders.Locations(program).clipEyeMatrix, 1, GL_FALSE, projection.Data());
+        if (shaders.Locations(program).textureMap >= 0)
+            glUniform1i(shaders.Locations(program).textureMap, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(texture.Target(), texture.Name());
+        const float quad[16] = {0, 0, 0, 0, w, 0, 1, 0, 0, h, 0, 1, w, h, 1, 1};
+        glBindVertexArray(vertexArray.Name());
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer.Name());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
+        qvtl::gl::DrawTexturedQuad();
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindVertexArray(0);
+        glBindTexture(texture.Target(), 0);
+        glUseProgram(0);
+        glFlush();
+        glFinish();
+    }
+    frameBuffer.Detach(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlarnThread::SetHardwareVideoDecoding(bool enabled)
+{
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    m_frameCache->SetHardwareVideoDecoding(enabled);
+}
+
+void GlarnThread::SetHardwareVideoEncoding(bool enabled)
+{
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    m_frameCache->SetHardwareVideoEncoding(enabled);
+}
+
+void GlarnThread::WithFrameCache(const std::function<void(TimelineFrameCache&)>& use)
+{
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    use(*m_frameCache);
+}
+
+void GlarnThread::ResetRenderedFrameCount(const qvtl::QvID& viewId)
+{
+    std::lock_guard<std::mutex> lock(m_countMutex);
+    const auto it = m_counts.find(viewId);
+    if (it != m_counts.end())
+        it->second = 0;
+}
+
+std::int32_t GlarnThread::RenderedFrameCount(const qvtl::QvID& viewId) const
+{
+    std::lock_guard<std::mutex> lock(m_countMutex);
+    const auto it = m_counts.find(viewId);
+    return it == m_counts.end() ? 0 : it->second;
 }
 
 // ------------------------------------------------------------------------------ GUI thread slots

@@ -12,16 +12,17 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
-class QOffscreenSurface;
 class QThread;
 
 namespace kesp::glarn {
@@ -34,9 +35,18 @@ class FontCache;
 class Project;
 } // namespace kesp::ledra
 
-namespace qvtl::gl {
-class QvRenderContext;
+namespace kesp::glarn {
+class GlarnView;
 }
+
+namespace qvtl::gl {
+class QvFrameBuffer;
+class QvRenderContext;
+class QvShaderProgramTable;
+class QvTexture;
+class QvVertexArrayObject;
+class QvVertexBufferObject;
+} // namespace qvtl::gl
 
 namespace kesp::ui::common {
 class KespRenderContext;
@@ -46,6 +56,12 @@ namespace kesp::ui::viewer {
 
 class AbstractJob;
 class ConcurrentRenderJob;
+class RenderLayerViewJob;
+class RenderThreadContext;
+class TimelineFrameCache;
+struct RenderResource;
+struct RenderResult;
+struct ViewRenderState;
 using GlarnJob = AbstractJob;
 
 /// The editor's one render thread and what lives on it: the rendering engine, an OpenGL context
@@ -113,8 +129,8 @@ public:
 
     /// True on the render thread (any thread).
     bool IsRenderThread() const;
-    /// Runs `call` on the GUI thread and returns when it has run (render thread). Served also
-    /// while the GUI thread is blocked in `Wait`.
+    /// Runs `call` on the GUI thread and returns when it has run (at once when called there).
+    /// Served also while the GUI thread is blocked in `Wait`.
     void CallOnGuiThread(const std::function<void()>& call);
 
     bool IsRunning() const;
@@ -125,6 +141,29 @@ public:
     const std::shared_ptr<glarn::Glarn>& Engine() const { return m_engine; }
     /// The render thread's own context (on the GUI thread while the thread does not run).
     const std::shared_ptr<qvtl::gl::QvRenderContext>& RenderContext() const { return m_context; }
+
+    /// The view's published frame when its texture is exactly width x height and it comes from an
+    /// editing view exactly when `editingView` is true; else empty. Any thread. The texture is only
+    /// read: the render thread never draws into a published one.
+    std::shared_ptr<RenderResult> GetRenderResult(const qvtl::QvID& viewId, int width, int height,
+                                                  bool editingView) const;
+    /// Draws the view's latest frame into `targetTexture` through the caller's frame buffer, shader
+    /// table, vertex array and four-vertex buffer, over opaque black, and gives its times (zero
+    /// when there is no frame). GUI thread, with a context sharing the thread's current.
+    void CopyRenderResult(const qvtl::QvID& viewId, int width, int height, bool editingView,
+                          qvtl::gl::QvFrameBuffer& frameBuffer, const qvtl::gl::QvShaderProgramTable& shaders,
+                          const qvtl::gl::QvVertexArrayObject& vertexArray,
+                          const qvtl::gl::QvVertexBufferObject& vertexBuffer,
+                          const std::shared_ptr<qvtl::gl::QvTexture>& targetTexture, std::int64_t& setupMs,
+                          std::int64_t& renderMs) const;
+    /// Makes or releases the frame cache's hardware coders.
+    void SetHardwareVideoDecoding(bool enabled);
+    void SetHardwareVideoEncoding(bool enabled);
+    /// Runs `use` on the frame-cache front under the cache mutex.
+    void WithFrameCache(const std::function<void(TimelineFrameCache&)>& use);
+    /// The frames rendered for a view since its first render or the last reset.
+    std::int32_t RenderedFrameCount(const qvtl::QvID& viewId) const;
+    void ResetRenderedFrameCount(const qvtl::QvID& viewId);
 
     /// Test seam: renders the views of a viewer job instead of the built-in view renders; true
     /// when a frame was produced. Runs on the render thread inside the job's project scope.
@@ -154,6 +193,16 @@ private:
     void Dispatch(const std::shared_ptr<GlarnJob>& job);
     void RenderConcurrentJob(ConcurrentRenderJob& job);
     void EndConcurrentJob(const RenderJobInfo& info);
+    void PruneViews(const std::vector<ViewRenderState>& views);
+    std::pair<TimelineCacheFindError, TimelineCacheInsertError> RenderView(ConcurrentRenderJob& job,
+                                                                           const ViewRenderState& state);
+    std::shared_ptr<glarn::GlarnView> GetView(const ViewRenderState& state);
+    bool RenderTimelineView(ConcurrentRenderJob& job, const std::shared_ptr<glarn::GlarnView>& view,
+                            RenderResource& resource);
+    bool RenderLayerView(RenderLayerViewJob& job, const std::shared_ptr<glarn::GlarnView>& view,
+                         RenderResource& resource);
+    void CopyCanvas(const glarn::GlarnView& view, RenderResource& resource);
+    void Publish(const qvtl::QvID& viewId, int viewKind, RenderResource& resource);
     void Report(std::variant<qvtl::gl::QvGLexception, std::bad_alloc> error);
     void HandleReports();
     void EndOfViewRender(const RenderJobInfo& info);
@@ -164,9 +213,12 @@ private:
     // Set-up and engine.
     bool m_rendererReady = false;
     bool m_offlineImageReady = false;
-    std::unique_ptr<QOffscreenSurface> m_surface;
+    std::unique_ptr<RenderThreadContext> m_threadContext;
     std::shared_ptr<qvtl::gl::QvRenderContext> m_context;
     std::shared_ptr<glarn::Glarn> m_engine;
+    /// Made in the thread's context (frame buffers are not shared between contexts).
+    std::shared_ptr<qvtl::gl::QvFrameBuffer> m_copyFrameBuffer;
+    std::shared_ptr<qvtl::gl::QvFrameBuffer> m_readFrameBuffer;
     std::unique_ptr<QThread> m_thread;
     std::weak_ptr<ledra::AbstractPluginManager> m_pluginManager;
     std::weak_ptr<ledra::Project> m_liveProject;
@@ -197,7 +249,16 @@ private:
 
     // Frame cache.
     std::mutex m_cacheMutex;
+    std::unique_ptr<TimelineFrameCache> m_frameCache;
     bool m_backgroundInsertAllowed = false;
+
+    // Per-view tables: results and counts under their mutexes, the rest for the render thread.
+    mutable std::mutex m_resultMutex;
+    std::unordered_map<qvtl::QvID, std::shared_ptr<RenderResult>, qvtl::QvID::Hash> m_results;
+    mutable std::mutex m_countMutex;
+    std::unordered_map<qvtl::QvID, std::int32_t, qvtl::QvID::Hash> m_counts;
+    std::unordered_map<qvtl::QvID, std::shared_ptr<glarn::GlarnView>, qvtl::QvID::Hash> m_views;
+    std::unordered_map<qvtl::QvID, std::shared_ptr<RenderResource>, qvtl::QvID::Hash> m_resources;
 
     // Error reports.
     std::mutex m_exceptionMutex;

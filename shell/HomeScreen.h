@@ -2,14 +2,22 @@
 
 #include "shell/AbstractScreen.h"
 
+#include <QStringList>
+#include <QUrl>
+
 #include <memory>
+
+namespace kesp::ui::common {
+class ProjectSideBarWidget;
+}
 
 namespace kesp::ui {
 
 class WindowSystemModel;
 
-/// The home screen (screen type 0). In this edition it is an empty screen: the start page is the
-/// Start panel of the effects screen.
+/// The home screen (screen type 0). In this edition (5000) it is an empty screen: the start page
+/// is the Start panel of the effects screen. In edition 6000 it holds the side bar of the user's
+/// projects, pushed to the left; the online home page beside it is not shown by this program.
 class HomeScreen : public AbstractScreen {
     Q_OBJECT
 
@@ -18,6 +26,19 @@ public:
     ~HomeScreen() override;
 
     int ScreenType() const override { return 0; }
+
+    /// The project side bar; null in edition 5000.
+    common::ProjectSideBarWidget* ProjectSideBar() const;
+
+    /// Whether the program's arguments ask for no web content ("--nowebcontent").
+    static bool NoWebContent(const QStringList& arguments);
+    /// Whether a page may be given the program's bridge object: only the maker's own pages, over
+    /// https (the host of the maker's web service, on its port).
+    static bool MayUseBridge(const QUrl& page);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui

@@ -12,13 +12,20 @@
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
 #include "dialogs/BlockWindowUserEvents.h"
+#include "dialogs/LibraryWebView.h"
 #include "dialogs/RelinkUtilities.h"
+#include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/kivo/SliderCheckBoxWidget.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "engines/ledra/project/Project.h"
+#include "exporter/ExportTaskManager.h"
 #include "media/MediaImportMenu.h"
 #include "media/MediaRecordMenu.h"
 #include "platform/KnownFolders.h"
+#include "platform/TaskbarButton.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/AutoSave.h"
@@ -28,9 +35,11 @@
 #include "render/RenderExceptionReporter.h"
 #include "render/RenderManager.h"
 #include "shell/AbstractPanel.h"
+#include "shell/AnalyticsReportQueue.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/HomeScreen.h"
+#include "shell/VolumeSpace.h"
 #include "shell/WindowHeaderWidget.h"
 #include "shell/WindowMenu.h"
 #include "shell/WorkspaceInfo.h"
@@ -45,6 +54,7 @@
 #include "widgets/WorkspaceDialog.h"
 #include "widgets/WorkspacesMenu.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -56,6 +66,7 @@
 #include <QOpenGLFunctions>
 #include <QPainter>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -66,7 +77,9 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <QWindow>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -121,6 +134,8 @@ struct MainAppWindow::Private {
     QWidget* central = nullptr;
     QSplitter* splitter = nullptr;
     QWidget* learnPane = nullptr;
+    QPointer<QWidget> learnView;
+    QPointer<QVariantAnimation> sidebarAnimation;
     QStackedWidget* stack = nullptr;
     QTimer autosaveTimer;
     bool autosavedSinceChange = false;
@@ -128,6 +143,8 @@ struct MainAppWindow::Private {
     std::map<int, QPointer<AbstractScreen>> screens;
     QString projectVersion;
     bool headerConnected = false;
+    /// The timeline-cache decision taken when the render manager was made.
+    bool timelineCache = false;
     QPointer<common::AutoSaveRecoveryDialog> recovery;
 };
 
@@ -147,6 +164,7 @@ MainAppWindow::MainAppWindow()
 MainAppWindow::~MainAppWindow()
 {
     d->autosaveTimer.stop();
+    delete common::LibraryWebView::Shared();
     // The screens are children of the stack; their panels still need the model while they go.
     for (auto& entry : d->screens)
         delete entry.second.data();
@@ -233,6 +251,9 @@ void MainAppWindow::ModelChanged(const std::shared_ptr<WindowSystemModel>& oldMo
         Header()->toolButtonEditScreen->setDefaultAction(actionEdit);
     SetUpQuickActions();
     d->learnPane->hide();
+    // The library page's view, which the Library panel shows; one for the program.
+    if (!common::LibraryWebView::Shared())
+        common::LibraryWebView::SetShared(new common::LibraryWebView(document));
     if (auto shortcuts = document->ShortcutsController()) {
         shortcuts->RegisterAction(6000, actionHome, qvtl::QvID::Null());
         shortcuts->RegisterAction(6003, actionEdit, qvtl::QvID::Null());
@@ -449,13 +470,58 @@ void MainAppWindow::SetLearnSidebarAnimationWidth(int width)
     d->splitter->setSizes(sizes);
 }
 
+void MainAppWindow::SetLearnSidebarView(QWidget* view)
+{
+    if (d->learnView == view)
+        return;
+    delete d->learnView.data();
+    d->learnView = view;
+    if (!view)
+        return;
+    if (!d->learnPane->layout()) {
+        auto* layout = new QVBoxLayout(d->learnPane);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    d->learnPane->layout()->addWidget(view);
+    if (!d->sidebarAnimation)
+        d->sidebarAnimation = new QPropertyAnimation(this, "learnSidebarAnimationWidth", this);
+    // The side bar starts closed: the pane takes no width until it is opened.
+    d->learnPane->show();
+    SetLearnSidebarAnimationWidth(0);
+}
+
+QWidget* MainAppWindow::LearnSidebarView() const { return d->learnView; }
+
+QVariantAnimation* MainAppWindow::LearnSidebarAnimation() const { return d->sidebarAnimation; }
+
 void MainAppWindow::SetLearnSidebarOpen(bool open, bool animate)
 {
-    Q_UNUSED(animate);
-    // Nothing in the editor gives the side bar a web view or an animation yet, so the side bar
-    // stays closed; only the handle follows the request.
+    const int current = open ? 0 : LearnSidebarAnimationWidth();
     if (d->splitter->handle(1))
         d->splitter->handle(1)->setEnabled(open);
+    // Without a view and its animation (nothing gives the side bar one by default) it stays
+    // closed.
+    if (!d->learnView || !d->sidebarAnimation)
+        return;
+    const int target = open ? d->learnView->sizeHint().width() : 0;
+    if (current == target)
+        return;
+    d->learnView->lower();
+    d->learnPane->setMinimumWidth(0);
+    d->sidebarAnimation->stop();
+    d->sidebarAnimation->setDuration(animate ? 200 : 0);
+    d->sidebarAnimation->setStartValue(current);
+    d->sidebarAnimation->setEndValue(target);
+    d->sidebarAnimation->start();
+}
+
+void MainAppWindow::FollowLearnSidebarPreference(bool animate)
+{
+    const bool open = common::KespUserPref::Value("MainWindow", "learnSidebarIsOpen", 0).toInt() != 0;
+    SetLearnSidebarOpen(open, animate);
+    if (QAbstractButton* box = Header()->learnCheckBoxWidget; box && box->isChecked() != open)
+        box->setChecked(open);
 }
 
 bool MainAppWindow::IsProjectModified() const
@@ -519,6 +585,14 @@ bool MainAppWindow::event(QEvent* event)
     return true;
 }
 
+void MainAppWindow::showEvent(QShowEvent* event)
+{
+    common::KespMainWindow::showEvent(event);
+    auto document = Document();
+    if (document && document->TaskbarButton())
+        document->TaskbarButton()->SetWindow(window()->windowHandle());
+}
+
 void MainAppWindow::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
@@ -540,6 +614,8 @@ void MainAppWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (document && document->ExportTaskManager())
+        document->ExportTaskManager()->SaveQueue();
     if (document)
         document->CommandProcessor().UndoStack()->clear();
     d->autosaveTimer.stop();
@@ -593,7 +669,9 @@ bool MainAppWindow::SetProjectReporting(const std::shared_ptr<ledra::Project>& p
     try {
         SetProject(project, timelineCache);
         return true;
-    } catch (const std::runtime_error& error) {
+    } catch (const std::exception& error) {
+        // The render context's own checks may throw a GL exception before the render manager's
+        // check does: either way the editor shows it and stays usable.
         QMessageBox::critical(window(), QString(), QString::fromUtf8(error.what()));
         return false;
     }
@@ -646,16 +724,56 @@ void MainAppWindow::NewProject()
     sequence->SetInPoint(0);
     sequence->SetOutPoint(int(frames));
 
+    if (const auto analytics = document->AnalyticsReporter())
+        analytics->ReportProjectCreated(video);
+    const bool timelineCache = document->RenderManager() ? true : CheckTimelineCacheSpace(window());
+
     BusyCursor busy;
     StopBackgroundWork();
-    if (!SetProjectReporting(project, true))
+    const bool restartExports = SuspendExports();
+    if (!SetProjectReporting(project, timelineCache)) {
+        ResumeExports(restartExports);
         return;
+    }
     setWindowTitle(tr("Untitled Project[*]") + " - " + ApplicationName());
     Header()->SetTitle(tr("Untitled Project*"));
     setWindowFilePath(QString());
     d->projectVersion = common::KespApplication::VersionString(kEdition);
     model->SetCurrentScreen(WindowSystemModel::ScreenDazezov);
     CheckGpuLimits();
+    RestoreOrRestartExports(restartExports);
+}
+
+bool MainAppWindow::SuspendExports()
+{
+    auto document = Document();
+    const auto exporter = document ? document->ExportTaskManager() : nullptr;
+    if (!exporter || exporter->Queue().CurrentState() == common::AsyncTaskQueue::State_Suspended)
+        return false;
+    exporter->SuspendRunning();
+    return true;
+}
+
+void MainAppWindow::ResumeExports(bool restart)
+{
+    auto document = Document();
+    if (const auto exporter = document ? document->ExportTaskManager() : nullptr; exporter && restart)
+        exporter->Start();
+}
+
+void MainAppWindow::RestoreOrRestartExports(bool restart)
+{
+    auto document = Document();
+    const auto exporter = document ? document->ExportTaskManager() : nullptr;
+    if (!exporter)
+        return;
+    if (restart)
+        exporter->Start();
+    else if (exporter
+                 ->Tasks(exporter::ExportTaskManager::NotStarted | exporter::ExportTaskManager::InProgress
+                         | exporter::ExportTaskManager::Ended)
+                 .empty())
+        exporter->QueueFilePath();
 }
 
 void MainAppWindow::OpenProject(const QString& path)
@@ -679,13 +797,16 @@ void MainAppWindow::OpenProject(const QString& path)
 
 bool MainAppWindow::LoadProject(const QString& path, bool addToRecent, bool openedFromRecovery, const QUrl& address)
 {
-    Q_UNUSED(address);
     auto document = Document();
     auto model = Model();
     const QFileInfo info(path);
     if (!document || !model || !info.isFile() || !KespFileFilter::ProjectFormats(kEdition, path))
         return false;
     const QString absolute = info.absoluteFilePath();
+    // A project opened with a side-bar page (the onboarding project) opens the learn side bar
+    // once it is installed. The library view loads no page of its own yet.
+    if (!address.isEmpty())
+        common::KespUserPref::SetValue("MainWindow", "learnSidebarIsOpen", 1);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool keptBefore = d->keepAutoSaves;
@@ -711,10 +832,18 @@ bool MainAppWindow::LoadProject(const QString& path, bool addToRecent, bool open
         QMetaObject::invokeMethod(this, "DisplayWarning", Qt::QueuedConnection, Q_ARG(QString, result.warningText),
                                   Q_ARG(QStringList, result.missingPlugins));
     const auto& project = result.project;
+    if (const auto analytics = document->AnalyticsReporter(); analytics && project->Sequence())
+        analytics->ReportProjectOpened(project->Sequence()->Settings());
     project->SetFilename(absolute.toStdWString());
 
-    if (!SetProjectReporting(project, true))
+    const bool restartExports = SuspendExports();
+    const bool timelineCache = document->RenderManager() ? true : CheckTimelineCacheSpace(window());
+    if (!SetProjectReporting(project, timelineCache)) {
+        ResumeExports(restartExports);
         return false;
+    }
+    if (!restartExports)
+        RestoreOrRestartExports(false);
 
     QString title = info.fileName();
     if (openedFromRecovery) {
@@ -739,6 +868,14 @@ bool MainAppWindow::LoadProject(const QString& path, bool addToRecent, bool open
     }
     Header()->SetTitle(title);
     d->projectVersion = result.appVersion;
+    // The card's modes are known only once a context has been asked; until then the project
+    // keeps the mode it was saved with.
+    if (QOpenGLContext::currentContext() || glarn::GlarnOpenGLInfo::IsInitialized()) {
+        const auto modes = glarn::GlarnOpenGLInfo::GPUSupportedAntialiasingModes();
+        const auto mode = static_cast<qvtl::gl::QvAntialiasingMode>(project->Settings().AntialiasingMode());
+        if (std::find(modes.begin(), modes.end(), mode) == modes.end())
+            project->Settings().SetAntialiasingMode(1);
+    }
     CheckGpuLimits();
     model->SetOpenCompositeShots(result.openCompositeShotsXml);
     model->SetScreenLayout(result.dazezovScreenXml);
@@ -749,6 +886,7 @@ bool MainAppWindow::LoadProject(const QString& path, bool addToRecent, bool open
     QCoreApplication::processEvents();
     if (common::RelinkUtilities::OfflineAssets(project->Assets()))
         QCoreApplication::postEvent(this, new QEvent(ShowRelinkFilesDialogEvent()));
+    ResumeExports(restartExports);
     return true;
 }
 
@@ -827,6 +965,8 @@ bool MainAppWindow::SaveProjectToFile(const QString& path)
         QMessageBox::warning(window(), QString(), tr("Could not save the project to:\n\n%1").arg(path));
         return false;
     }
+    if (const auto analytics = document->AnalyticsReporter())
+        analytics->ReportProjectSaved(info.fileName());
     const QString absolute = info.absoluteFilePath();
     project->SetFilename(absolute.toStdWString());
     UpdateWindowTitle(info.fileName(), absolute);
@@ -868,6 +1008,8 @@ void MainAppWindow::SetProject(const std::shared_ptr<ledra::Project>& project, b
     model->SetScreenLayout(QString());
     model->SetOpenCompositeShots(QString());
     DestroyDazezovScreens();
+    if (const auto& shortcuts = document->ShortcutsController())
+        shortcuts->RemoveContextActions();
     InstallProject(project, timelineCache);
     setWindowModified(false);
     d->autosavedSinceChange = false;
@@ -877,7 +1019,6 @@ void MainAppWindow::SetProject(const std::shared_ptr<ledra::Project>& project, b
 
 void MainAppWindow::InstallProject(const std::shared_ptr<ledra::Project>& project, bool timelineCache)
 {
-    Q_UNUSED(timelineCache);
     auto document = Document();
     auto model = Model();
     if (!document || !model)
@@ -894,6 +1035,7 @@ void MainAppWindow::InstallProject(const std::shared_ptr<ledra::Project>& projec
         auto manager = std::make_shared<viewer::RenderManager>();
         manager->SetExceptionReporter(std::make_shared<viewer::RenderExceptionReporter>(document));
         document->SetRenderManager(manager);
+        d->timelineCache = timelineCache;
     }
     document->SetProject(project);
     if (project) {
@@ -909,12 +1051,66 @@ void MainAppWindow::InstallProject(const std::shared_ptr<ledra::Project>& projec
         current->functions()->glFlush();
         current->functions()->glFinish();
     }
+    if (LearnSidebarAnimationWidth() < 1)
+        FollowLearnSidebarPreference(true);
 }
+
+bool MainAppWindow::CheckTimelineCacheSpace(QWidget* parent)
+{
+    const VolumeSpace volume = VolumeSpace::Of(common::KespUserPref::TimelineCacheDB());
+    // A volume that cannot be measured is not taken for a full one.
+    if (volume.bytesAvailable < 0)
+        return true;
+    const qint64 freeMiB = volume.bytesAvailable / (1024 * 1024);
+    if (freeMiB >= 1024)
+        return true;
+    QMessageBox::warning(parent, QString(),
+                         tr("There is not enough disk space available to enable the timeline cache.\n\nPlease ensure "
+                            "there is at least %1 GB of space available on:\n\n%2\n\nThen restart the application to "
+                            "enable the timeline cache.")
+                             .arg(QString::number(1.0, 'f', 2), QDir::toNativeSeparators(volume.rootPath)));
+    return false;
+}
+
+bool MainAppWindow::TimelineCacheEnabled() const { return d->timelineCache; }
 
 bool MainAppWindow::CheckGpuLimits()
 {
-    // The render engine answers the memory questions once it reports them; until then the card
-    // is taken to cope.
+    if (!QOpenGLContext::currentContext())
+        return true;
+    auto document = Document();
+    const auto project = document ? document->Project() : nullptr;
+    if (!project || !project->Sequence())
+        return true;
+    using glarn::GlarnOpenGLInfo;
+    const auto& settings = project->Settings();
+    const int bitDepth = int(settings.ColorBitDepth());
+    const int antialiasing = settings.AntialiasingMode();
+    const auto& video = project->Sequence()->Settings();
+    const int texture = settings.ModelTextureMaxSize();
+    const bool frame = GlarnOpenGLInfo::IsBufferSupported(antialiasing, video.Width(), video.Height(), bitDepth);
+    const bool reflection = GlarnOpenGLInfo::IsReflectionMapSupported(settings.ReflectionMapSize(), bitDepth);
+    const bool shadow = GlarnOpenGLInfo::IsShadowMapSupported(settings.ShadowMapSize());
+    const bool model = GlarnOpenGLInfo::IsTextureSupported(texture, texture, bitDepth);
+    QWidget* parent = document->MainWindow();
+    if (!frame || !reflection || !shadow || !model) {
+        common::ShowVideoMemoryWarning(frame, reflection, shadow, model, parent);
+        return false;
+    }
+    for (const auto& asset : project->Assets().GetByType(ledra::AssetType_Composition)) {
+        const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(asset);
+        if (!shot
+            || GlarnOpenGLInfo::IsBufferSupported(antialiasing, shot->Settings().Width(), shot->Settings().Height(),
+                                                  bitDepth))
+            continue;
+        QMessageBox::warning(
+            parent ? parent->window() : nullptr, QString(),
+            tr("Your video card does not have enough memory to support the current settings.\n\nReduce the project "
+               "bit depth or change the antialiasing mode.\nLower the resolution of one or more of the composite "
+               "shots in the project.\n\nYou are very likely to experience visual problems if you continue to "
+               "work with the project using the current settings."));
+        return false;
+    }
     return true;
 }
 
@@ -952,6 +1148,8 @@ void MainAppWindow::ApplyCommittedSettings()
         else if (d->autosaveTimer.interval() != common::AutoSave::IntervalMs())
             d->autosaveTimer.setInterval(common::AutoSave::IntervalMs());
     }
+    if (auto document = Document(); document && document->ShortcutsController())
+        document->ShortcutsController()->Reload();
 }
 
 common::AutoSaveRecoveryDialog* MainAppWindow::RecoveryDialog() const { return d->recovery; }
@@ -1045,7 +1243,7 @@ void MainAppWindow::ShowEditScreen()
 {
     if (auto model = Model())
         model->SetCurrentScreen(WindowSystemModel::ScreenDazezov);
-    SetLearnSidebarOpen(common::KespUserPref::Value("MainWindow", "learnSidebarIsOpen", 0).toInt() != 0, false);
+    FollowLearnSidebarPreference(false);
 }
 
 void MainAppWindow::CloseActivePanel()
@@ -1123,8 +1321,13 @@ void MainAppWindow::UpdateMediaMenus()
 
 void MainAppWindow::OpenWorkspace(const common::WorkspaceInfo& workspace)
 {
-    if (DazezovScreen* screen = ExistingDazezovScreen())
-        screen->ApplyLayout(&workspace);
+    DazezovScreen* screen = ExistingDazezovScreen();
+    if (!screen)
+        return;
+    if (auto document = Document(); document && document->AnalyticsReporter())
+        document->AnalyticsReporter()->ReportWorkspaceChosen(workspace.isDefault ? workspace.name
+                                                                                 : QStringLiteral("custom"));
+    screen->ApplyLayout(&workspace);
 }
 
 void MainAppWindow::SaveWorkspace()

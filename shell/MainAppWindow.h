@@ -16,6 +16,7 @@ class QAction;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
+class QVariantAnimation;
 class QToolBar;
 
 namespace kesp::ledra {
@@ -62,7 +63,15 @@ public:
     void SetRubberBandColor(const QColor& color);
     int LearnSidebarAnimationWidth() const;
     void SetLearnSidebarAnimationWidth(int width);
+    /// Opens or closes the learn side bar, over 200 ms when `animate`; without a view it stays
+    /// closed.
     void SetLearnSidebarOpen(bool open, bool animate);
+    /// Gives the learn side bar its content (taking ownership; null removes it) and the animation
+    /// that opens and closes it.
+    void SetLearnSidebarView(QWidget* view);
+    QWidget* LearnSidebarView() const;
+    /// Null until the side bar has a view.
+    QVariantAnimation* LearnSidebarAnimation() const;
 
     bool IsProjectModified() const;
     void UpdateModifiedState();
@@ -82,6 +91,13 @@ public:
     void SetProject(const std::shared_ptr<ledra::Project>& project, bool timelineCache);
     /// Throws `std::runtime_error` when OpenGL has an error before the render manager is made.
     void InstallProject(const std::shared_ptr<ledra::Project>& project, bool timelineCache);
+    /// Whether the volume of the timeline-cache database has room for the cache (1 GiB); warns on
+    /// `parent` when it has not.
+    bool CheckTimelineCacheSpace(QWidget* parent);
+    /// The timeline-cache decision taken when the render manager was made with the first project.
+    bool TimelineCacheEnabled() const;
+    /// Whether the graphics card holds the open project's buffers; warns when it does not. True
+    /// without a current OpenGL context.
     bool CheckGpuLimits();
 
     // Autosave.
@@ -135,6 +151,8 @@ protected:
     /// missing files for relinking; posted after a project with offline files is opened.
     static QEvent::Type ShowRelinkFilesDialogEvent();
     void paintEvent(QPaintEvent* event) override;
+    /// Binds the document's taskbar button to the window.
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     QMenu* createPopupMenu() override;
 
@@ -149,6 +167,16 @@ private:
     /// leaving the caller with an exception.
     bool SetProjectReporting(const std::shared_ptr<ledra::Project>& project, bool timelineCache);
     void StopBackgroundWork();
+    /// Opens or closes the side bar as "MainWindow"/"learnSidebarIsOpen" says, and sets the
+    /// header's learn switch to match.
+    void FollowLearnSidebarPreference(bool animate);
+    /// Suspends a running export queue before the project changes; true when it was running.
+    bool SuspendExports();
+    /// Starts a queue that `SuspendExports` suspended again.
+    void ResumeExports(bool restart);
+    /// After a project change: restarts a suspended queue, or reads back the queue saved at the
+    /// last close when the list is empty.
+    void RestoreOrRestartExports(bool restart);
     /// Removes the dialog's current entry (or its project entry when it was the project's only
     /// file) and closes the dialog when nothing is left.
     void RemoveRecoveryEntry();

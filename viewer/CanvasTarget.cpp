@@ -3,12 +3,14 @@
 #include "viewer/CanvasTarget.h"
 
 #include "app/KespRenderContext.h"
+#include "qvtl/gl/GLInfo.h"
+#include "qvtl/gl/QvRenderBuffer.h"
 #include "qvtl/gl/QvTexture.h"
 
 #include <QDebug>
 
-#include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace kesp::ui::viewer {
 
@@ -19,33 +21,48 @@ CanvasTarget::CanvasTarget(std::shared_ptr<common::KespRenderContext> context)
 
 CanvasTarget::~CanvasTarget()
 {
-    if (!m_texture)
+    if (!m_colour && !m_texture && !depth && !extraColour && !extraTexture)
         return;
     try {
         m_context->MakeCurrent();
-        m_texture->Release();
+        m_colour.reset();
+        m_texture.reset();
+        depth.reset();
+        extraColour.reset();
+        extraTexture.reset();
+        glFlush();
+        qvtl::gl::CheckGLError();
+        glFinish();
+        qvtl::gl::CheckGLError();
     } catch (const std::exception& error) {
-        // The context is gone with its objects; the name is only forgotten.
+        // The context is gone with its objects; the names are only forgotten.
         qDebug() << "Canvas target released without its context:" << error.what();
+        // Deleting them would reach whatever context is current: they are kept instead.
+        static auto* const abandoned = new std::vector<std::shared_ptr<void>>;
+        for (const std::shared_ptr<void>& object :
+             {std::shared_ptr<void>(m_colour), std::shared_ptr<void>(depth), std::shared_ptr<void>(extraColour),
+              std::shared_ptr<void>(m_texture), std::shared_ptr<void>(extraTexture)}) {
+            if (object)
+                abandoned->push_back(object);
+        }
     }
-    m_texture.reset();
 }
 
 void CanvasTarget::Resize(int width, int height)
 {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
     m_width = width;
     m_height = height;
     if (!m_context)
         return;
     m_context->MakeCurrent();
-    if (m_texture && m_texture->Width() == width && m_texture->Height() == height)
-        return;
-    if (m_texture)
-        m_texture->Release();
-    m_texture =
-        std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE);
+    m_colour.reset();
+    m_colour = std::make_shared<qvtl::gl::QvRenderBuffer>(qvtl::gl::QvAntialiasingMode::MSAA4x, GL_RGBA, width, height);
+    m_texture.reset();
+    m_texture = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA, width, height, GL_RGBA, GL_UNSIGNED_BYTE);
+    glFlush();
+    qvtl::gl::CheckGLError();
+    glFinish();
+    qvtl::gl::CheckGLError();
 }
 
 } // namespace kesp::ui::viewer

@@ -265,4 +265,6 @@ unsigned TimelineProxy::LayoutSpacing() const { return d->layoutSpacing; }
 void TimelineProxy::SetLayoutSpacing(unsigned spacing) { d->layoutSpacing = spacing; }
 double TimelineProxy::DevicePixelRatio() const { return d->devicePixelRatio; }
 
+void TimelineProxy::SetDevicePixelRatio(double ratio) { d->devicePixelRatio = ratio; }
+
 } // namespace kesp::ui::viewer

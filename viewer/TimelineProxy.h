@@ -116,6 +116,8 @@ public:
     unsigned LayoutSpacing() const;
     void SetLayoutSpacing(unsigned spacing);
     double DevicePixelRatio() const;
+    /// The ratio of the screen the view shows on; the widget's window sets it on screen changes.
+    void SetDevicePixelRatio(double ratio);
 
 protected:
     /// The audio/video settings the base sizes come from: those of a timeline model; default

@@ -70,7 +70,7 @@ std::vector<qvtl::gl::QvAntialiasingMode> SupportedAntialiasingModes()
     context->functions()->glGetIntegerv(kGlMaxSamples, &maxSamples);
     for (int code = 1; code <= 4; ++code) {
         const auto mode = static_cast<qvtl::gl::QvAntialiasingMode>(code);
-        if (qvtl::gl::SampleCount(mode) <= maxSamples)
+        if (qvtl::gl::SamplesForMode(code) <= maxSamples)
             modes.push_back(mode);
     }
     return modes;

@@ -173,8 +173,12 @@ std::shared_ptr<Glarn> Glarn::Create(const std::weak_ptr<qvtl::gl::QvRenderConte
 
 void Glarn::SetProject(const std::shared_ptr<ledra::Project>& project)
 {
-    if (project != m_project)
+    // The render thread empties the project after every render; the pictures read stay until
+    // another project comes.
+    if (project && project != m_pixelsProject.lock()) {
         m_pixels.clear();
+        m_pixelsProject = project;
+    }
     m_project = project;
 }
 

@@ -266,6 +266,8 @@ private:
     std::weak_ptr<qvtl::gl::QvRenderContext> m_context;
     std::shared_ptr<ledra::FontCache> m_fontCache;
     std::shared_ptr<ledra::Project> m_project;
+    /// The last project set, whose pictures `m_pixels` holds.
+    std::weak_ptr<ledra::Project> m_pixelsProject;
     std::unique_ptr<LayerCompositor> m_compositor;
     GlarnCanvasCache m_canvasCache;
     std::shared_ptr<GlarnCanvas> m_frameCanvas;

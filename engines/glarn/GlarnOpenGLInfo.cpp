@@ -127,7 +127,7 @@ bool GlarnOpenGLInfo::IsBufferSupported(int antialiasingMode, int width, int hei
     const int memoryMB = DedicatedVideoMemoryMB();
     if (memoryMB <= 0)
         return true;
-    const int samples = qvtl::gl::SampleCount(static_cast<qvtl::gl::QvAntialiasingMode>(antialiasingMode));
+    const int samples = qvtl::gl::SamplesForMode(antialiasingMode);
     // A render holds the canvas, a backdrop copy, an intermediate per nesting level and the
     // multisampled buffer with its depth: about six frames, the multisampled one per sample.
     const double bytes = double(width) * height * BytesPerPixel(bitDepth) * (5.0 + std::max(1, samples));
@@ -167,7 +167,7 @@ std::vector<qvtl::gl::QvAntialiasingMode> GlarnOpenGLInfo::GPUSupportedAntialias
         const bool coverage = code >= 5;
         if (coverage && !limits.coverageSampling)
             continue;
-        const int needed = coverage ? qvtl::gl::CoverageColorSamples(mode) : qvtl::gl::SampleCount(mode);
+        const int needed = coverage ? qvtl::gl::CoverageColorSamples(mode) : qvtl::gl::SamplesForMode(code);
         if (needed <= limits.maxSamples)
             modes.push_back(mode);
     }

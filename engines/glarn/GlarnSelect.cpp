@@ -1,6 +1,236 @@
 #include "engines/glarn/GlarnSelect.h"
 
+#include "engines/glarn/view/GlarnCamera.h"
+#include "engines/glarn/view/GlarnCanvas.h"
+#include "engines/glarn/view/GlarnView.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/sequence/VisualObject.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
 namespace kesp::glarn {
+
+namespace {
+
+using Point2 = qvtl::matl::QvPoint<2, double>;
+using Matrix4d = GlarnCamera::Matrix4d;
+using Polygon = std::vector<Point2>;
+
+Matrix4d operator*(Matrix4d a, const Matrix4d& b)
+{
+    a *= b;
+    return a;
+}
+
+Matrix4d ToDouble(const ledra::Matrix4& m)
+{
+    Matrix4d r;
+    for (int i = 0; i < 16; ++i)
+        r[i] = m[i];
+    return r;
+}
+
+// The picture of a unit quad (-0.5 .. 0.5) under clip-from-quad, in canvas pixels; false when a
+// corner lies on or behind the eye (it has no place on the canvas).
+bool ProjectQuad(const Matrix4d& clip, int canvasWidth, int canvasHeight, Polygon& out)
+{
+    static const double corners[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
+    out.clear();
+    for (const auto& c : corners) {
+        const double x = clip(0, 0) * c[0] + clip(0, 1) * c[1] + clip(0, 3);
+        const double y = clip(1, 0) * c[0] + clip(1, 1) * c[1] + clip(1, 3);
+        const double w = clip(3, 0) * c[0] + clip(3, 1) * c[1] + clip(3, 3);
+        if (!(w > 0.0))
+            return false;
+        out.push_back(Point2{(x / w + 1.0) * 0.5 * canvasWidth, (y / w + 1.0) * 0.5 * canvasHeight});
+    }
+    return true;
+}
+
+// Separating-axis test of two convex polygons (either winding); touching counts as meeting.
+// A collapsed polygon (an object scaled to nothing) meets nothing.
+bool ConvexPolygonsMeet(const Polygon& a, const Polygon& b)
+{
+    auto area = [](const Polygon& p) {
+        double s = 0.0;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const Point2& u = p[i];
+            const Point2& v = p[(i + 1) % p.size()];
+            s += u.x * v.y - v.x * u.y;
+        }
+        return std::fabs(s) * 0.5;
+    };
+    if (a.size() < 3 || b.size() < 3 || area(a) <= 1e-9)
+        return false;
+    for (const Polygon* p : {&a, &b}) {
+        for (std::size_t i = 0; i < p->size(); ++i) {
+            const Point2& u = (*p)[i];
+            const Point2& v = (*p)[(i + 1) % p->size()];
+            const double nx = -(v.y - u.y);
+            const double ny = v.x - u.x;
+            if (nx == 0.0 && ny == 0.0)
+                continue;
+            double minA = std::numeric_limits<double>::max(), maxA = -minA;
+            double minB = minA, maxB = -minA;
+            for (const Point2& q : a) {
+                const double d = q.x * nx + q.y * ny;
+                minA = std::min(minA, d);
+                maxA = std::max(maxA, d);
+            }
+            for (const Point2& q : b) {
+                const double d = q.x * nx + q.y * ny;
+                minB = std::min(minB, d);
+                maxB = std::max(maxB, d);
+            }
+            if (maxA < minB || maxB < minA)
+                return false;
+        }
+    }
+    return true;
+}
+
+Matrix4d Scaling(double x, double y)
+{
+    Matrix4d m;
+    m(0, 0) = x;
+    m(1, 1) = y;
+    return m;
+}
+
+} // namespace
+
+std::shared_ptr<GlarnSelect> GlarnSelect::Create(const std::shared_ptr<ledra::Project>& project)
+{
+    auto select = std::make_shared<GlarnSelect>();
+    select->SetProject(project);
+    return select;
+}
+
+void GlarnSelect::SetProject(const std::shared_ptr<ledra::Project>& project) { m_project = project; }
+
+void GlarnSelect::SetComposition(const std::shared_ptr<ledra::CompositionAsset>& composition, int frame,
+                                 const std::shared_ptr<GlarnCamera>& camera, std::uint8_t flag)
+{
+    m_composition = composition;
+    m_sequence.reset();
+    m_frame = frame;
+    m_camera = camera;
+    m_flag = flag;
+}
+
+void GlarnSelect::SetSequence(const std::shared_ptr<ledra::EditorSequence>& sequence, int frame)
+{
+    m_sequence = sequence;
+    m_composition.reset();
+    m_frame = frame;
+    m_camera.reset();
+}
+
+void GlarnSelect::Select(const std::shared_ptr<GlarnView>& view, const Polygon& polygon,
+                         std::vector<qvtl::QvID>& ids) const
+{
+    if (!view || !view->Canvas() || polygon.size() < 3)
+        return;
+    const int canvasWidth = view->Canvas()->AssetWidth();
+    const int canvasHeight = view->Canvas()->AssetHeight();
+    if (const auto composition = m_composition.lock())
+        SelectInComposition(*composition, canvasWidth, canvasHeight, polygon, ids);
+    else if (const auto sequence = m_sequence.lock())
+        SelectInSequence(*sequence, canvasWidth, canvasHeight, polygon, ids);
+}
+
+void GlarnSelect::SelectInComposition(const ledra::CompositionAsset& composition, int canvasWidth, int canvasHeight,
+                                      const Polygon& polygon, std::vector<qvtl::QvID>& ids) const
+{
+    const auto project = m_project.lock();
+    const auto& settings = composition.Settings();
+    const double par = settings.PixelAspectRatioValue() > 0.0 ? settings.PixelAspectRatioValue() : 1.0;
+    const double rate = settings.FrameRate();
+    const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvasWidth, canvasHeight, par);
+    std::shared_ptr<GlarnCamera> camera = m_camera;
+    if (!camera) {
+        const auto cameraLayer = composition.ActiveCameraLayer(m_frame);
+        if (cameraLayer) {
+            camera = GlarnCamera::Create(canvasWidth, canvasHeight, static_cast<float>(par), cameraLayer, project,
+                                         cameraLayer->GlobalFrameToRelativeTime(m_frame, rate));
+        } else {
+            camera = GlarnCamera::CreateDefaultCamera(canvasWidth, canvasHeight, par);
+        }
+    }
+    const Matrix4d cameraClip = camera->ClipEyeMatrix_64f() * ToDouble(camera->EyeMatrixView());
+    Polygon quad;
+    const auto& layers = composition.Layers();
+    // Index 0 is drawn last, on top.
+    for (std::size_t i = 0; i < layers.Count(); ++i) {
+        const ledra::LayerPtr& layer = layers.At(i);
+        if (!layer || !layer->IsVisible() || m_frame < layer->StartFrame() || m_frame >= layer->EndFrame())
+            continue;
+        double width = 0.0, height = 0.0, contentPar = 1.0;
+        if (layer->Type() == ledra::LayerType_Text) {
+            const auto& text = static_cast<const ledra::TextLayer&>(*layer);
+            width = text.Width();
+            height = text.Height();
+        } else if (layer->Type() == ledra::LayerType_Asset && project) {
+            const auto asset = project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(*layer).AssetID());
+            if (asset) {
+                width = asset->Width();
+                height = asset->Height();
+                contentPar = asset->PixelAspectRatioValue() > 0.0 ? asset->PixelAspectRatioValue() : 1.0;
+            }
+        }
+        if (width <= 0.0 || height <= 0.0)
+            continue;
+        const ledra::RelativeTime time = layer->GlobalFrameToRelativeTime(m_frame, rate);
+        const Matrix4d model =
+            ToDouble(layer->WorldTransformationAtTime(time, project, true)) * Scaling(width * contentPar, height);
+        const bool threeD = layer->Dimension() != ledra::LayerDimensions_2D;
+        const Matrix4d clip = (threeD ? cameraClip : flat) * model;
+        if (ProjectQuad(clip, canvasWidth, canvasHeight, quad) && ConvexPolygonsMeet(quad, polygon))
+            ids.push_back(layer->ID());
+    }
+}
+
+void GlarnSelect::SelectInSequence(const ledra::EditorSequence& sequence, int canvasWidth, int canvasHeight,
+                                   const Polygon& polygon, std::vector<qvtl::QvID>& ids) const
+{
+    const auto project = m_project.lock();
+    const auto& settings = sequence.Settings();
+    const double par = settings.PixelAspectRatioValue() > 0.0 ? settings.PixelAspectRatioValue() : 1.0;
+    const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvasWidth, canvasHeight, par);
+    Polygon quad;
+    const auto& tracks = sequence.VideoTracks();
+    // The last track is drawn last, on top.
+    for (auto track = tracks.rbegin(); track != tracks.rend(); ++track) {
+        if (!*track)
+            continue;
+        for (const auto& object : (*track)->Objects()) {
+            const auto visual = std::dynamic_pointer_cast<ledra::VisualObject>(object);
+            if (!visual || m_frame < visual->StartFrame() || m_frame >= visual->EndFrame())
+                continue;
+            double width = settings.Width(), height = settings.Height();
+            if (const auto assetClip = std::dynamic_pointer_cast<ledra::AssetVisualObject>(visual)) {
+                const auto asset = project ? project->Assets().GetByID(assetClip->AssetID()) : nullptr;
+                if (asset && asset->Width() > 0 && asset->Height() > 0) {
+                    width = asset->Width();
+                    height = asset->Height();
+                }
+            }
+            const auto time = visual->PlayheadRelativeTime(m_frame, settings.FrameRate());
+            const Matrix4d clip = flat * ToDouble(visual->TransformationAtTime(time)) * Scaling(width, height);
+            if (ProjectQuad(clip, canvasWidth, canvasHeight, quad) && ConvexPolygonsMeet(quad, polygon))
+                ids.push_back(visual->ID());
+        }
+    }
+}
 
 void GlarnSelect::AddModel3D(const qvtl::QvID& assetId, std::uint64_t geometryBatchCount)
 {

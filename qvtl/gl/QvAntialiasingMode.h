@@ -16,11 +16,11 @@ enum class QvAntialiasingMode : int {
     CSAA32x = 9,
 };
 
-/// The sample count of a mode: 0, 4, 8, 16, 32 for modes 0 to 4; 8 for 5 and 6; 16 for 7 and 8;
-/// 24 for 9; 4 for any other value.
-constexpr int SampleCount(QvAntialiasingMode mode)
+/// The sample count of a mode (a `QvAntialiasingMode` value): 0, 4, 8, 16, 32 for modes 0 to 4;
+/// 8 for 5 and 6; 16 for 7 and 8; 24 for 9 (the coverage samples of 5 to 9); 4 for any other value.
+constexpr int SamplesForMode(int mode)
 {
-    switch (static_cast<int>(mode)) {
+    switch (mode) {
     case 0: return 0;
     case 1: return 4;
     case 2:

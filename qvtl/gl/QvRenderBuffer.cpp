@@ -8,7 +8,7 @@
 
 namespace qvtl::gl {
 
-RenderBufferSamples SamplesForMode(QvAntialiasingMode mode, bool coverageSupported, int maxSamples)
+RenderBufferSamples RenderBufferSamplesForMode(QvAntialiasingMode mode, bool coverageSupported, int maxSamples)
 {
     RenderBufferSamples samples;
     const int value = static_cast<int>(mode);
@@ -17,9 +17,9 @@ RenderBufferSamples SamplesForMode(QvAntialiasingMode mode, bool coverageSupport
     samples.allocate = true;
     const int limit = std::max(maxSamples, 0);
     if (value <= 4) {
-        samples.colorSamples = std::min(SampleCount(mode), limit);
+        samples.colorSamples = std::min(SamplesForMode(value), limit);
     } else if (coverageSupported) {
-        samples.coverageSamples = std::min(SampleCount(mode), limit);
+        samples.coverageSamples = std::min(SamplesForMode(value), limit);
         samples.colorSamples = std::min(CoverageColorSamples(mode), limit);
     } else {
         samples.colorSamples = std::min(CoverageColorSamples(mode), limit);
@@ -42,7 +42,7 @@ QvRenderBuffer::QvRenderBuffer(QvAntialiasingMode mode, int internalFormat, int 
     CheckGLError();
     static const bool coverage =
         glRenderbufferStorageMultisampleCoverageNV && HasIndexedExtension("GL_NV_framebuffer_multisample_coverage");
-    const RenderBufferSamples samples = SamplesForMode(mode, coverage, maxSamples);
+    const RenderBufferSamples samples = RenderBufferSamplesForMode(mode, coverage, maxSamples);
     if (samples.allocate) {
         if (samples.coverageSamples > 0)
             glRenderbufferStorageMultisampleCoverageNV(GL_RENDERBUFFER, samples.coverageSamples, samples.colorSamples,
@@ -78,8 +78,14 @@ QvRenderBuffer::~QvRenderBuffer()
         m_destroyCallback = nullptr;
         callback(m_name, *this);
     }
-    if (m_name != 0)
-        glDeleteRenderbuffers(1, &m_name);
+    if (m_name == 0)
+        return;
+    glDeleteRenderbuffers(1, &m_name);
+    try {
+        CheckGLError();
+    } catch (...) {
+        // A destructor raises nothing; the name is gone either way.
+    }
 }
 
 } // namespace qvtl::gl

@@ -18,7 +18,7 @@ struct RenderBufferSamples {
     int colorSamples = 0;
     int coverageSamples = 0;
 };
-RenderBufferSamples SamplesForMode(QvAntialiasingMode mode, bool coverageSupported, int maxSamples);
+RenderBufferSamples RenderBufferSamplesForMode(QvAntialiasingMode mode, bool coverageSupported, int maxSamples);
 
 /// One multisampled render buffer. Created and destroyed with its context current.
 class QvRenderBuffer {

@@ -121,7 +121,8 @@ TEST_F(ModelManagerTest, CompositionModelAnswersTheShotSettingsAndRefusesTheRest
     auto model = manager->At(shot->ID());
     EXPECT_EQ(model->Settings().FrameCount(), 77);
     EXPECT_EQ(model->PlayheadFrame(), 0);
-    EXPECT_THROW(model->InPoint(), std::logic_error);
+    EXPECT_EQ(model->InPoint(), shot->InPoint());
+    EXPECT_THROW(model->NextEditPoint(0), std::logic_error);
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "app/KespDocument.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
 #include "common/ModelObserverAdaptor.h"
+#include "common/RemoveMsg.h"
+#include "common/SelectionChangedMsg.h"
 #include "dazezov/TreeItemIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -61,7 +64,13 @@ TEST_F(CompositionModelTest, PlayheadIsClampedAndAnnouncedOnlyWhenItMoves)
     EXPECT_EQ(log.fields,
               (std::vector<int>{CompositionModel::FieldPlayhead, CompositionModel::FieldPlayhead,
                                 CompositionModel::FieldPlayhead}));
-    EXPECT_THROW(model->InPoint(), std::logic_error);
+    shot->SetInPoint(3);
+    shot->SetOutPoint(40);
+    EXPECT_EQ(model->InPoint(), 3);
+    EXPECT_EQ(model->OutPoint(), 40);
+    model->SetOutPoint(30);
+    EXPECT_EQ(shot->OutPoint(), 30);
+    EXPECT_THROW(model->NextEditPoint(0), std::logic_error);
 }
 
 TEST_F(CompositionModelTest, ObjectsRowsAndTimingOfTheShot)
@@ -83,4 +92,36 @@ TEST_F(CompositionModelTest, ObjectsRowsAndTimingOfTheShot)
     EXPECT_EQ(times.startFrame, 10);
     EXPECT_EQ(times.endFrame, 60);
     EXPECT_EQ(times.playheadTime, 400);
+}
+
+TEST_F(CompositionModelTest, RowsFollowInsertedAndRemovedLayers)
+{
+    ASSERT_TRUE(model->TreeItemForID(layer->ID()));
+    EXPECT_NE(model->TreeItemForID(layer->ID())->ItemFlags() & 0x8, 0) << "layer rows are picked in the viewer";
+    EXPECT_EQ(model->TreeItemForID(mask->ID())->ItemFlags() & 0x8, 0);
+
+    auto added = AssetLayer::Create(qvtl::QvID::Null(), L"Added", 0, 50, true, true);
+    added->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().Insert(0, added);
+    EXPECT_FALSE(model->TreeItemForID(added->ID()));
+    InsertMsg insert(TypeAssetLayer, std::static_pointer_cast<AbstractLayer>(added), shot->ID(), 0);
+    model->Notify(insert);
+    ASSERT_TRUE(model->TreeItemForID(added->ID()));
+    EXPECT_TRUE(model->TreeItemForID(layer->ID())) << "the other rows are kept";
+
+    SelectionChangedMsg select(TypeAssetLayer, layer->ID(), qvtl::QvID::Null());
+    model->Notify(select);
+    ASSERT_EQ(model->SelectionLayers().size(), 1u);
+    EXPECT_EQ(model->SelectionLayers().front(), layer);
+
+    shot->Layers().Remove(added);
+    RemoveMsg remove(TypeAssetLayer, std::static_pointer_cast<AbstractLayer>(added), shot->ID(), 0,
+                     RemoveMsg::KeepSelection);
+    model->Notify(remove);
+    EXPECT_FALSE(model->TreeItemForID(added->ID()));
+    EXPECT_EQ(model->SelectionLayers().size(), 1u) << "the selection of other layers stays";
+    EXPECT_EQ(model->CompositionId(), shot->ID());
+    EXPECT_FALSE(model->IsViewerEdit());
+    model->SetViewerEdit(true);
+    EXPECT_TRUE(model->IsViewerEdit());
 }

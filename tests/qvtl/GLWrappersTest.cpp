@@ -298,14 +298,14 @@ TEST(GLWrappers, RenderBufferSamplesPerModeClampedToTheDriver)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode);
         const RenderBufferSamples s =
-            SamplesForMode(static_cast<QvAntialiasingMode>(row.mode), row.coverage, row.maxSamples);
+            RenderBufferSamplesForMode(static_cast<QvAntialiasingMode>(row.mode), row.coverage, row.maxSamples);
         EXPECT_EQ(s.allocate, row.allocate);
         EXPECT_EQ(s.colorSamples, row.color);
         EXPECT_EQ(s.coverageSamples, row.coverageSamples);
     }
     const int counts[] = {0, 4, 8, 16, 32, 8, 8, 16, 16, 24, 4, 4};
     for (int mode = 0; mode < 12; ++mode)
-        EXPECT_EQ(SampleCount(static_cast<QvAntialiasingMode>(mode)), counts[mode]) << mode;
+        EXPECT_EQ(SamplesForMode(mode), counts[mode]) << mode;
 }
 
 TEST(GLWrappers, EveryModeAllocatesOnTheDriverAndTheDestructorFencesBeforeTheCallback)

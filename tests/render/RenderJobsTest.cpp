@@ -33,7 +33,7 @@ public:
         , m_number(number)
     {
     }
-    void Execute(const std::shared_ptr<kesp::glarn::Glarn>&) override
+    void Run(const std::shared_ptr<kesp::glarn::Glarn>&) override
     {
         {
             QMutexLocker lock(&m_journal.mutex);

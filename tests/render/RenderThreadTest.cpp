@@ -3,6 +3,7 @@
 // sleeps and wakes, progress and automatic caching. A real thread, real timers, Mesa under Xvfb.
 
 #include "support/GLTestContext.h"
+#include "support/QtTestEnvironment.h"
 #include "support/ShotModelFixture.h"
 
 #include "RenderThreadDoubles.h"
@@ -13,6 +14,7 @@
 #include "engines/ledra/testing/OfflineMediaBackend.h"
 #include "engines/ledra/testing/OfflineMediaReader.h"
 #include "engines/zelk/PluginManager.h"
+#include "platform/ComInit.h"
 #include "qvtl/gl/QvRenderContext.h"
 #include "qvtl/gl/QvTexture.h"
 #include "render/GlarnJob.h"
@@ -47,7 +49,7 @@ public:
         : m_body(std::move(body))
     {
     }
-    void Execute(const std::shared_ptr<kesp::glarn::Glarn>&) override { m_body(); }
+    void Run(const std::shared_ptr<kesp::glarn::Glarn>&) override { m_body(); }
 
 private:
     std::function<void()> m_body;
@@ -157,36 +159,58 @@ TEST_F(ThreadTest, StartsOnlyAfterBothReadinessSteps)
     EXPECT_EQ(thread.Engine()->OfflineMediaImage().pixelColor(1, 1), QColor(Qt::red)) << "handed over once";
 }
 
-// A thread that cannot make its context current stops: one RenderException (1282 with the
-// context's text), later jobs dropped, Wait returns false instead of blocking for ever.
-TEST_F(ThreadTest, ContextFailureStopsTheThreadAndIsReportedOnce)
+// A thread whose body cannot start (its context cannot be made current, or COM cannot be
+// initialised) stops: one RenderException (1282 with the failure's text), later jobs dropped, Wait
+// returns false instead of blocking for ever, and the context comes back to the GUI thread.
+TEST_F(ThreadTest, BodyFailureStopsTheThreadAndIsReportedOnce)
 {
+    struct Row {
+        const char* what;
+        std::function<void(bool)> fail;
+        const char* text;
+    };
     QThread* gui = QThread::currentThread();
-    qvtl::gl::QvRenderContext::SetMakeCurrentFunctionForTesting(
-        [gui](QOpenGLContext* c, QSurface* s) { return QThread::currentThread() == gui && c->makeCurrent(s); });
-    struct Restore {
-        ~Restore() { qvtl::gl::QvRenderContext::SetMakeCurrentFunctionForTesting(nullptr); }
-    } restore;
-    {
-        zdtest::StartedThread started(plugins);
-        GlarnThread& thread = *started.thread;
+    const Row rows[] = {
+        {"context",
+         [gui](bool on) {
+             qvtl::gl::QvRenderContext::SetMakeCurrentFunctionForTesting(
+                 on ? qvtl::gl::QvRenderContext::MakeCurrentFunction([gui](QOpenGLContext* c, QSurface* s) {
+                     return QThread::currentThread() == gui && c->makeCurrent(s);
+                 })
+                    : nullptr);
+         },
+         "Unable to set current GL context (0)"},
+        {"COM", [](bool on) { kesp::platform::ComInit::SetForceFailure(on); }, "COM not initialized"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        struct Restore {
+            const Row& row;
+            ~Restore() { row.fail(false); }
+        } restore{row};
+        auto thread = std::make_shared<GlarnThread>(context, nullptr, false);
+        row.fail(true);
         std::vector<std::pair<int, std::string>> reports;
-        QObject::connect(&thread, &GlarnThread::RenderException, [&](const qvtl::gl::QvGLexception& error) {
+        QObject::connect(thread.get(), &GlarnThread::RenderException, [&](const qvtl::gl::QvGLexception& error) {
             reports.emplace_back(error.ErrorCode(), error.what());
         });
+        thread->SetOfflineMediaImage(QImage());
+        thread->SetPluginManager(plugins);
         std::atomic<int> ran{0};
-        thread.AddJob(std::make_shared<CallJob>([&] { ++ran; }));
+        thread->AddJob(std::make_shared<CallJob>([&] { ++ran; }));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 30000));
-        EXPECT_FALSE(thread.IsRunning());
-        EXPECT_FALSE(thread.AddJob(std::make_shared<CallJob>([&] { ++ran; })));
-        EXPECT_FALSE(thread.Wait());
-        EXPECT_FALSE(thread.AddJob(ShotJob(0)));
+        EXPECT_FALSE(thread->IsRunning());
+        EXPECT_FALSE(thread->AddJob(std::make_shared<CallJob>([&] { ++ran; })));
+        EXPECT_FALSE(thread->Wait());
+        EXPECT_FALSE(thread->AddJob(ShotJob(0)));
         QCoreApplication::processEvents();
-        EXPECT_EQ(reports, (std::vector<std::pair<int, std::string>>{{1282, "Unable to set current GL context (0)"}}));
+        EXPECT_EQ(reports, (std::vector<std::pair<int, std::string>>{{1282, row.text}}));
         EXPECT_EQ(ran.load(), 0);
+        row.fail(false);
+        thread.reset();
+        // The destructor released the engine in the returned context and went back to ours.
+        EXPECT_EQ(QOpenGLContext::currentContext(), context->Context());
     }
-    // The context came back to the GUI thread and the destructor released the engine in it.
-    EXPECT_EQ(QOpenGLContext::currentContext(), context->Context());
 }
 
 // A call the render thread makes to the GUI thread while the GUI thread is blocked in Wait is
@@ -313,21 +337,24 @@ TEST_F(ThreadTest, AutomaticCachingFiresAfterTheDelayThenEvery500Ms)
     EXPECT_FALSE(spy.wait(kDelay * 2)) << "nothing before a render has ended";
 
     QElapsedTimer clock;
+    clock.start();
+    qint64 ended = -1;
     std::vector<qint64> fired;
+    // The end of a render is reported (CacheError) just before the timer starts, so times taken
+    // from it are at least the timer's own. Qt's coarse timers may fire up to 5% early.
+    QObject::connect(&thread, &GlarnThread::CacheError, [&] { ended = clock.elapsed(); });
     QObject::connect(&thread, &GlarnThread::ReadyToAutoCache, [&] { fired.push_back(clock.elapsed()); });
     ASSERT_TRUE(thread.AddJob(ShotJob(1)));
     thread.Wait();
-    // The timer was started inside Wait, so these times are at most the real ones. Qt's coarse
-    // timers may fire up to 5% early.
-    clock.start();
     for (int i = 0; i < 100 && fired.size() < 3; ++i)
         spy.wait(1000);
+    ASSERT_GE(ended, 0);
     ASSERT_GE(fired.size(), 3u);
-    EXPECT_GE(fired[0], kDelay * 95 / 100);
+    EXPECT_GE(fired[0] - ended, kDelay * 95 / 100);
     EXPECT_GE(fired[1] - fired[0], 500 * 95 / 100);
     EXPECT_GE(fired[2] - fired[1], 500 * 95 / 100);
 
-    // An accepted render stops it; turning caching off keeps it stopped.
+    // Turned off, it stays quiet.
     thread.SetAutoCacheEnabled(false);
     const auto count = fired.size();
     EXPECT_FALSE(spy.wait(kDelay * 3));
@@ -359,4 +386,31 @@ TEST_F(ThreadTest, EffectRuntimeHearsBeginRenderEnd)
                                  {Call::Project, false, false},
                                  {Call::EndBlockingRender}}));
     EXPECT_FALSE(manager->CurrentProject()) << "the render's project is left";
+}
+
+// A viewer render that fails with any other exception (the layer view's "ID not found") is
+// logged, ends like any render (busy cleared, the pending render accepted) and counts as no frame.
+TEST_F(ThreadTest, ViewerRenderFailingOtherwiseEndsCleanly)
+{
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    std::atomic<int> calls{0};
+    thread.SetViewRenderer([&](ConcurrentRenderJob&, const std::shared_ptr<kesp::glarn::Glarn>&) -> bool {
+        if (calls++ == 0)
+            throw std::invalid_argument("ID not found");
+        return true;
+    });
+    QSignalSpy exceptions(&thread, &GlarnThread::ReadyToHandleRenderException);
+    {
+        zdtest::ExpectQtMessage expected("ID not found");
+        ASSERT_TRUE(thread.AddJob(ShotJob(1)));
+        EXPECT_TRUE(thread.Wait()) << "no frame";
+        EXPECT_EQ(expected.Count(), 1);
+    }
+    EXPECT_FALSE(thread.IsBusy());
+    EXPECT_EQ(exceptions.count(), 0) << "not an OpenGL or memory error";
+    ASSERT_TRUE(thread.AddJob(ShotJob(2)));
+    EXPECT_FALSE(thread.Wait());
+    EXPECT_EQ(calls.load(), 2);
 }

@@ -248,7 +248,7 @@ public:
         , m_body(std::move(body))
     {
     }
-    void Execute(const std::shared_ptr<kesp::glarn::Glarn>&) override
+    void Run(const std::shared_ptr<kesp::glarn::Glarn>&) override
     {
         m_manager->Record("render");
         if (m_body)
@@ -442,4 +442,23 @@ TEST_F(JobsTest, CancelBackgroundRenderKeepsForegroundRenders)
     EXPECT_EQ(rendered, (std::vector<int>{1, 2, 3})) << "the pending cache render was dropped";
     EXPECT_FALSE(renderEngine->IsRenderCancelled());
     EXPECT_FALSE(thread.IsBackgroundRunning());
+}
+
+// Without an engine no job does anything: the check is made once, before any job's work.
+TEST_F(JobsTest, JobsWithoutAnEngineDoNothing)
+{
+    kesp::glarn::FrameRequest request;
+    request.width = 8;
+    request.height = 8;
+    int delivered = 0;
+    request.deliver = [&](const void*, int, int, int) { ++delivered; };
+    RenderSnapshotJob snapshot(plugins, project, 2, nullptr, shot, 0, request);
+    snapshot.Execute(nullptr);
+    EXPECT_EQ(snapshot.Result(), 1);
+    EXPECT_EQ(delivered, 0);
+    EXPECT_TRUE(plugins->calls.empty()) << "no project scope was entered";
+    SetCancelRenderJob(true).Execute(nullptr);
+    RemoveAllJob().Execute(nullptr);
+    RemovePixelDataJob(kesp::ledra::MediaPath::CreateFilePath(L"/media/clip.mp4")).Execute(nullptr);
+    EXPECT_FALSE(engine->IsRenderCancelled());
 }

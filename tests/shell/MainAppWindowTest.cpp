@@ -1,5 +1,7 @@
 #include "shell/MainAppWindow.h"
 
+#include "MainAppWindowFixture.h"
+
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
@@ -60,46 +62,6 @@ using namespace kesp::ui;
 using kesp::ui::common::KespUserPref;
 
 namespace {
-
-/// A document with the services the effects screen needs, its window-system model and the real
-/// main window, shown, with the model attached.
-struct Editor {
-    std::shared_ptr<common::KespDocument> document = std::make_shared<common::KespDocument>();
-    std::shared_ptr<WindowSystemModel> model;
-    std::unique_ptr<MainAppWindow> window;
-    zdtest::TempFolder folder;
-    // The progress, file and message dialogs close at once; without a window manager the X
-    // server refuses the focus hand-back to a window that is no longer mapped.
-    zdtest::ExpectQtMessage unmappedFocus{QStringLiteral("major code: 42 (SetInputFocus)")};
-
-    Editor()
-    {
-        InitResources();
-        KespUserPref::SetValue("Options", "AutoSavePath", folder.Path("AutoSave"));
-        QDir().mkpath(folder.Path("AutoSave"));
-        document->SetSignalSlotController(std::make_shared<common::SignalSlotController>());
-        document->SetShortcutsController(common::ShortcutsController::Create(5000, true));
-        document->SetModelManager(std::make_shared<common::ModelManager>(document));
-        model = WindowSystemModel::Create(document);
-        window = std::make_unique<MainAppWindow>();
-        document->SetMainWindow(window.get());
-        window->SetModel(model);
-        window->resize(1400, 900);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    ~Editor()
-    {
-        // Nothing asks about unsaved changes while the test tears down.
-        document->CommandProcessor().UndoStack()->setClean();
-        window.reset();
-    }
-    QUndoStack* Undo() const { return document->CommandProcessor().UndoStack(); }
-    /// An undoable change that touches nothing but the stack.
-    void Edit() const { Undo()->push(new QUndoCommand("edit")); }
-    std::shared_ptr<kesp::ledra::Project> Project() const { return document->Project(); }
-    QWidget* CurrentScreen() const { return window->ScreenStack()->currentWidget(); }
-};
 
 /// Picks a file in the next file dialog that shows modally; an empty path cancels it. The whole
 /// path is typed into the dialog's file-name field, as a user may, so the folder the dialog

@@ -66,8 +66,13 @@ protected:
     {
         ledra::AudioVideoSettings settings;
         auto shot = Add(ledra::CompositionAsset::Create(L"Shot", settings), folder);
-        for (const AssetPtr& asset : used)
-            shot->Layers().PushBack(ledra::AssetLayer::Create(asset->ID(), L"Layer", 0, 10, true, false));
+        // As a loaded project has them: in the shot and listed with their assets.
+        for (const AssetPtr& asset : used) {
+            const auto layer = ledra::AssetLayer::Create(asset->ID(), L"Layer", 0, 10, true, false);
+            layer->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
+            shot->Layers().PushBack(layer);
+            asset->Instances().Append(layer->AssetInstance());
+        }
         if (published)
             shot->Template().PublishProperty({shot->Layers().Front()->ID(), qvtl::QvID::Null(), L"opacity"});
         return shot;
@@ -201,14 +206,15 @@ TEST_F(BinRemoval, ClipsGoWithTheirTemplateAssetOnly)
     SequenceObjectCommands::Remove(model, text);
     SequenceObjectCommands::Remove(model, plain);
     EXPECT_TRUE(RemovedAssets().empty());
-    EXPECT_EQ(media->Instances().Count(), 0u);
+    EXPECT_EQ(media->Instances().Count(), 1u); // the shot's layer
     SequenceObjectCommands::Remove(model, instance);
     EXPECT_EQ(RemovedAssets(), std::vector<AssetPtr>{shot});
     EXPECT_TRUE(track->IsEmpty());
+    EXPECT_EQ(media->Instances().Count(), 0u); // the shot left with its layer
 
     UndoAll();
     EXPECT_EQ(track->Objects().Count(), 3u);
-    EXPECT_EQ(media->Instances().Count(), 1u);
+    EXPECT_EQ(media->Instances().Count(), 2u);
     EXPECT_TRUE(InProject(shot));
 }
 

@@ -94,4 +94,45 @@ GlarnCamera::Matrix4d GlarnCamera::ClipEyeMatrix_64f() const
     return m;
 }
 
+ledra::Matrix4 GlarnCamera::ClipEyeMatrix() const
+{
+    const Matrix4d m = ClipEyeMatrix_64f();
+    ledra::Matrix4 result;
+    for (int i = 0; i < 16; ++i)
+        result[i] = static_cast<float>(m[i]);
+    return result;
+}
+
+namespace {
+// The distance of a world point in front of the near plane along the eye's view direction.
+float NearPlaneDistance(const ledra::Matrix4& eye, double nearClip, const qvtl::matl::QvPoint<3, float>& p)
+{
+    const float z = eye(2, 0) * p.x + eye(2, 1) * p.y + eye(2, 2) * p.z + eye(2, 3);
+    return static_cast<float>(-z - nearClip);
+}
+} // namespace
+
+bool GlarnCamera::IsInFrontNearClipPlane(const qvtl::matl::QvPoint<3, float>& world) const
+{
+    return NearPlaneDistance(m_eye, m_near, world) >= 0.0f;
+}
+
+bool GlarnCamera::ClipLineSegmentNearPlane(qvtl::matl::QvPoint<3, float>& p0, qvtl::matl::QvPoint<3, float>& p1) const
+{
+    const float d0 = NearPlaneDistance(m_eye, m_near, p0);
+    const float d1 = NearPlaneDistance(m_eye, m_near, p1);
+    if (d0 < 0.0f && d1 < 0.0f)
+        return false;
+    if (d0 >= 0.0f && d1 >= 0.0f)
+        return true;
+    const float t = d0 / (d0 - d1);
+    const qvtl::matl::QvPoint<3, float> cut{p0.x + t * (p1.x - p0.x), p0.y + t * (p1.y - p0.y),
+                                            p0.z + t * (p1.z - p0.z)};
+    if (d0 < 0.0f)
+        p0 = cut;
+    else
+        p1 = cut;
+    return true;
+}
+
 } // namespace kesp::glarn

@@ -31,6 +31,14 @@ public:
     std::shared_ptr<GlarnCamera> Copy() const;
 
     Matrix4d ClipEyeMatrix_64f() const;
+    /// The same projection in single precision.
+    ledra::Matrix4 ClipEyeMatrix() const;
+    /// Whether a world point lies in front of the near clip plane (at eye depth `NearClip` or
+    /// farther along the eye's -z).
+    bool IsInFrontNearClipPlane(const qvtl::matl::QvPoint<3, float>& world) const;
+    /// Cuts the world segment [p0, p1] to the part in front of the near clip plane, writing the
+    /// new ends back; false (ends unchanged) when the whole segment lies behind it.
+    bool ClipLineSegmentNearPlane(qvtl::matl::QvPoint<3, float>& p0, qvtl::matl::QvPoint<3, float>& p1) const;
     const ledra::Matrix4& EyeMatrixView() const { return m_eye; }
 
     double Zoom() const { return m_zoom; }

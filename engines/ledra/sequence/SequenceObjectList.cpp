@@ -70,14 +70,32 @@ void SequenceObjectList::Clear()
 
 bool SequenceObjectList::Move(const SequenceObjectPtr& object, FrameNumber newStart, bool notify)
 {
-    const auto found = std::find(m_objects.begin(), m_objects.end(), object);
-    if (found == m_objects.end())
+    if (!object)
         return false;
     const FrameNumber oldStart = object->StartFrame();
     const FrameNumber oldEnd = object->EndFrame();
-    m_objects.erase(found);
-    object->SetFrames(newStart, newStart + (oldEnd - oldStart));
-    m_objects.insert(InsertPosition(newStart), object);
+    // The list is in start order: look among the clips with the same start first (a walk of the
+    // whole list for every move made retiming a long track quadratic).
+    auto found =
+        std::lower_bound(m_objects.begin(), m_objects.end(), oldStart,
+                         [](const SequenceObjectPtr& each, FrameNumber frame) { return each->StartFrame() < frame; });
+    while (found != m_objects.end() && *found != object && (*found)->StartFrame() == oldStart)
+        ++found;
+    if (found == m_objects.end() || *found != object)
+        found = std::find(m_objects.begin(), m_objects.end(), object);
+    if (found == m_objects.end())
+        return false;
+    // A clip that keeps its place among its neighbours changes its frames where it is; that is
+    // where taking it out and putting it back would put it.
+    const bool staysAfter = found == m_objects.begin() || (*(found - 1))->StartFrame() <= newStart;
+    const bool staysBefore = found + 1 == m_objects.end() || (*(found + 1))->StartFrame() > newStart;
+    if (staysAfter && staysBefore) {
+        object->SetFrames(newStart, newStart + (oldEnd - oldStart));
+    } else {
+        m_objects.erase(found);
+        object->SetFrames(newStart, newStart + (oldEnd - oldStart));
+        m_objects.insert(InsertPosition(newStart), object);
+    }
     Changed();
     if (notify) {
         Notify(std::min(oldStart, newStart), std::max(oldEnd, object->EndFrame()));

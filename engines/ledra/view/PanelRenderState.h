@@ -4,6 +4,7 @@
 
 #include "qvtl/QvID.h"
 
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -64,6 +65,16 @@ public:
         double zoom = 1.0;
         double panX = 0.0;
         double panY = 0.0;
+        /// The canvas point held at the view's centre: an offset from the canvas centre, in
+        /// canvas pixels.
+        double zoomAnchorX = 0.0;
+        double zoomAnchorY = 0.0;
+        /// The zoom follows the view's size so the whole canvas shows.
+        bool scaleToFit = true;
+        /// How the on-canvas transform controls are aligned: 0 local, 1 world, 2 view.
+        int controlsAlignment = 0;
+        /// Handed to the engine with the picking of a press (the engine's own meaning).
+        std::uint8_t pickFlag = 0;
         RenderOptions renderOptions;
     };
 

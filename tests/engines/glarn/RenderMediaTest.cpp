@@ -118,6 +118,28 @@ TEST(GlarnMedia, RemovePixelDataReadsTheFileAgain)
     EXPECT_TRUE(PixelNear(f.Render(), 32, 24, {0, 0, 1, 1}, kTolerance8));
 }
 
+// The render thread empties the engine's project after every render: the pictures read stay for
+// the next render of the same project, and another project reads them again.
+TEST(GlarnMedia, PicturesStayWhileTheProjectIsEmptiedBetweenRenders)
+{
+    zdtest::TempFolder folder;
+    RenderFixture f;
+    const QString path = folder.Path("changing.png");
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(image.save(path));
+    f.AddLayer(kesp::ledra::ImageAsset::Create(path.toStdWString()));
+    EXPECT_TRUE(PixelNear(f.Render(), 32, 24, {1, 0, 0, 1}, kTolerance8));
+    image.fill(qRgb(0, 255, 0));
+    ASSERT_TRUE(image.save(path));
+    f.engine->SetProject(nullptr, false);
+    f.engine->SetProject(f.project, false);
+    EXPECT_TRUE(PixelNear(f.Render(), 32, 24, {1, 0, 0, 1}, kTolerance8)) << "kept across the empty project";
+    f.engine->SetProject(kesp::ledra::Project::Create(f.composition->Settings()), false);
+    f.engine->SetProject(f.project, false);
+    EXPECT_TRUE(PixelNear(f.Render(), 32, 24, {0, 1, 0, 1}, kTolerance8)) << "read again after another project";
+}
+
 // A nested shot is rendered at its own size and frame, then placed like any layer; a shot that
 // reaches itself draws nothing there and the render still returns.
 TEST(GlarnMedia, NestedShots)

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <random>
@@ -760,3 +761,43 @@ TEST(SequenceObjectListTest, FrameLookUpsAgreeWithAWalkOverEveryClip)
         }
     }
 }
+
+namespace {
+
+// Moves keep the list in start order, a moved clip going after the clips that start where it
+// now starts, also when it keeps its place and only its frames change.
+TEST(ClipMoves, MatchTakingOutAndPuttingBack)
+{
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 random(seed);
+        const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        SequenceObjectList list;
+        std::vector<SequenceObjectPtr> reference;
+        for (int i = 0; i < 40; ++i) {
+            auto clip = GradeVisualObject::Create(1, 1);
+            const FrameNumber start = below(20) * 5; // many equal starts
+            clip->SetFrames(start, start + 1 + below(10));
+            list.Insert(clip);
+            const auto at = std::upper_bound(
+                reference.begin(), reference.end(), start,
+                [](FrameNumber frame, const SequenceObjectPtr& each) { return frame < each->StartFrame(); });
+            reference.insert(at, clip);
+        }
+        for (int move = 0; move < 200; ++move) {
+            const auto clip = reference[static_cast<std::size_t>(below(40))];
+            // Often a small step, which mostly keeps the clip's place.
+            const FrameNumber start = below(3) == 0 ? below(100) : clip->StartFrame() + below(5) - 2;
+            const FrameNumber length = clip->EndFrame() - clip->StartFrame();
+            reference.erase(std::find(reference.begin(), reference.end(), clip));
+            ASSERT_TRUE(list.Move(clip, start, false));
+            const auto at = std::upper_bound(
+                reference.begin(), reference.end(), start,
+                [](FrameNumber frame, const SequenceObjectPtr& each) { return frame < each->StartFrame(); });
+            reference.insert(at, clip);
+            ASSERT_EQ(clip->EndFrame() - clip->StartFrame(), length);
+            ASSERT_EQ(list.Items(), reference) << "seed " << seed << " move " << move;
+        }
+    }
+}
+
+} // namespace

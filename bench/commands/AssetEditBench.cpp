@@ -1,0 +1,169 @@
+// Asset removal and retiming at scale:
+// - removing an asset with N users (half clips of the sequence, half asset layers spread over ten
+//   composite shots): build, redo and undo, for N = 100 and N = 1,000;
+// - a composite shot of N layers whose frame rate doubles (every layer retimed, none removed):
+//   build, redo and undo, for N = 1,000 and N = 10,000;
+// - an editing sequence of N clips on ten tracks, neighbours sharing a transition, going from 30
+//   to 25 frames per second: build, redo and undo, for N = 1,000 and N = 10,000.
+// Goal: ten times the users (layers, clips) cost at most twelve times the time.
+
+#include "app/KespDocument.h"
+#include "commands/AssetEditCommands.h"
+#include "commands/LayerEditCommands.h"
+#include "commands/RemoveAssetCmd.h"
+#include "common/CommandProcessor.h"
+#include "common/ModelManager.h"
+#include "composition/CompositionModel.h"
+#include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/Transition.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "sequence/SequenceModel.h"
+
+#include <QCoreApplication>
+#include <QUndoStack>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace kesp::ui::common;
+using namespace kesp::ledra;
+
+namespace {
+
+QCoreApplication& Application()
+{
+    static int argc = 1;
+    static char name[] = "bench_commands";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    return application;
+}
+
+AudioVideoSettings Settings(double rate, int frames)
+{
+    AudioVideoSettings settings;
+    settings.SetFrameRate(rate);
+    settings.SetFrameCount(frames);
+    return settings;
+}
+
+/// A document with a project; `Cache` makes the model cache once the shots are in.
+struct Document {
+    explicit Document(double rate)
+    {
+        Application();
+        project = Project::Create(Settings(rate, 3000));
+        document->SetProject(project);
+        solid = SolidAsset::Create(L"Solid", KespColor(), 64, 64, 1.0);
+        project->Assets().All().PushBack(solid);
+        project->Bin()->AppendAsset(solid);
+        sequence = project->Sequence();
+        while (!sequence->VideoTracks().empty())
+            sequence->RemoveTrack(sequence->VideoTracks().front()->ID());
+        while (!sequence->AudioTracks().empty())
+            sequence->RemoveTrack(sequence->AudioTracks().front()->ID());
+        for (int t = 0; t < 10; ++t)
+            sequence->InsertVideoTrack(std::size_t(t), VideoTrack::Create(L"V" + std::to_wstring(t + 1)));
+        model = kesp::ui::sequence::SequenceModel::Create(document);
+    }
+    void Cache() { document->SetModelManager(std::make_shared<ModelManager>(document)); }
+    std::shared_ptr<CompositionAsset> Shot(int layers, bool listed)
+    {
+        auto shot = CompositionAsset::Create(L"Shot", Settings(25.0, 250));
+        project->Assets().All().PushBack(shot);
+        for (int i = 0; i < layers; ++i) {
+            const auto layer = AssetLayer::Create(solid->ID(), L"Layer", i % 100, 100 + i % 100, true, false);
+            layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+            shot->Layers().PushBack(layer);
+            if (listed)
+                solid->Instances().Append(layer->AssetInstance());
+        }
+        return shot;
+    }
+    /// `count` clips of ten frames, round the ten tracks; neighbours on a track share a transition.
+    void Clips(int count)
+    {
+        std::vector<std::shared_ptr<AbstractSequenceObject>> last(10);
+        for (int i = 0; i < count; ++i) {
+            const auto clip = AssetVisualObject::Create(solid);
+            const int start = (i / 10) * 10;
+            clip->SetFrames(start, start + 10);
+            const auto& track = sequence->VideoTracks()[std::size_t(i % 10)];
+            track->InsertObject(clip);
+            solid->Instances().Append(clip->AssetInstance());
+            if (auto& before = last[std::size_t(i % 10)])
+                track->AddTransition(Transition::Create(qvtl::QvID(), Transition::VideoTransition, 4, -2), before,
+                                     clip);
+            last[std::size_t(i % 10)] = clip;
+        }
+    }
+    QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
+    /// Pushes the command, undoes it and clears the history outside the timing.
+    void Run(benchmark::State& state, AbstractCommand* command)
+    {
+        CommonModel::Push(model, command);
+        Stack().undo();
+        state.PauseTiming();
+        Stack().clear();
+        state.ResumeTiming();
+    }
+
+    std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
+    std::shared_ptr<Project> project;
+    std::shared_ptr<SolidAsset> solid;
+    std::shared_ptr<EditorSequence> sequence;
+    std::shared_ptr<CommonModel> model;
+};
+
+void BM_RemoveAssetWithUsers(benchmark::State& state)
+{
+    const int users = int(state.range(0));
+    Document doc(25.0);
+    for (int s = 0; s < 10; ++s)
+        doc.Shot(users / 20, true);
+    doc.Clips(users / 2);
+    doc.Cache();
+    for (auto _ : state)
+        doc.Run(state, new RemoveAssetCmd(doc.model, doc.solid, doc.project->Bin(), 0));
+    state.SetComplexityN(users);
+}
+BENCHMARK(BM_RemoveAssetWithUsers)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_RetimeCompositeShot(benchmark::State& state)
+{
+    const int layers = int(state.range(0));
+    Document doc(25.0);
+    const auto shot = doc.Shot(layers, true);
+    doc.Cache();
+    CompositionAssetInfo info(shot);
+    info.frameRate = 50.0;
+    for (auto _ : state)
+        doc.Run(state, new EditCompositionAssetCmd(doc.model, shot, info));
+    state.SetComplexityN(layers);
+}
+BENCHMARK(BM_RetimeCompositeShot)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_RetimeSequence(benchmark::State& state)
+{
+    const int clips = int(state.range(0));
+    Document doc(30.0);
+    doc.Clips(clips);
+    AudioVideoSettings settings = doc.sequence->Settings();
+    settings.SetFrameRate(25.0);
+    for (auto _ : state)
+        doc.Run(state, new EditSequenceCmd(doc.model, settings));
+    state.SetComplexityN(clips);
+}
+BENCHMARK(BM_RetimeSequence)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace

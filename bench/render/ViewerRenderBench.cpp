@@ -1,0 +1,424 @@
+// Viewer renders through the render thread against bare baselines measured in the same run:
+//   the ten-layer 1080p composite as a shot view through the thread (AddJob, the render,
+//   RenderCompleted, CopyRenderResult into the view's texture, read-back) vs a bare OpenGL
+//   program that clears, draws the same ten textures with the same matrices and blending, reads
+//   back and finishes (goal: at least 0.75 of its frame rate);
+//   an idle 1080p plane view, request to RenderCompleted, minus the engine's own render of the
+//   same view (goal: median at most 2 ms).
+#include <GL/glew.h>
+
+#include "app/KespRenderContext.h"
+#include "engines/glarn/Glarn.h"
+#include "engines/glarn/view/GlarnCamera.h"
+#include "engines/glarn/view/GlarnView.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "qvtl/gl/QvFrameBuffer.h"
+#include "qvtl/gl/QvTexture.h"
+#include "render/GlarnJob.h"
+#include "render/GlarnThread.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QSemaphore>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kesp;
+using namespace kesp::ui::viewer;
+using Point3 = qvtl::matl::QvPoint<3, float>;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kLayers = 10;
+
+QTemporaryDir& Folder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+/// Ten 1080p pictures of different patterns, written once (the same as the renderer's benchmark).
+const std::vector<QString>& Pictures()
+{
+    static const std::vector<QString> paths = [] {
+        std::vector<QString> result;
+        for (int i = 0; i < kLayers; ++i) {
+            QImage image(kWidth, kHeight, QImage::Format_RGB32);
+            for (int y = 0; y < kHeight; ++y) {
+                auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < kWidth; ++x)
+                    row[x] = qRgb((x + i * 20) & 255, (y * 3 + i) & 255, (x ^ y) & 255);
+            }
+            result.push_back(Folder().filePath(QString("picture%1.png").arg(i)));
+            image.save(result.back());
+        }
+        return result;
+    }();
+    return paths;
+}
+
+Point3 Offset(int i) { return {float(i * 13 - 60), float(i * 7 - 30), 0}; }
+float Opacity(int i) { return 0.1f * float(i + 1); }
+
+/// Frames per second each benchmark reached, and medians, for the closing comparison.
+std::map<std::string, double>& Figures()
+{
+    static std::map<std::string, double> figures;
+    return figures;
+}
+
+/// Times the loop with a clock of our own, so that the rates can be compared after the run.
+class RateClock {
+public:
+    RateClock(benchmark::State& state, std::string name)
+        : m_state(state)
+        , m_name(std::move(name))
+        , m_start(Clock::now())
+    {
+    }
+    ~RateClock()
+    {
+        const double seconds = std::chrono::duration<double>(Clock::now() - m_start).count();
+        if (seconds > 0 && m_state.iterations() > 0)
+            Figures()[m_name] = double(m_state.iterations()) / seconds;
+    }
+
+private:
+    benchmark::State& m_state;
+    std::string m_name;
+    Clock::time_point m_start;
+};
+
+/// A shot view of a fixed size, posted without a viewer panel: the job's one view is given.
+class BenchViewJob : public RenderCompositionViewJob {
+public:
+    BenchViewJob(const qvtl::QvID& compositionId, const ViewRenderState& view)
+        : RenderCompositionViewJob(nullptr, compositionId, 0, std::vector<std::shared_ptr<CompositionProxy>>{})
+        , m_view(view)
+    {
+    }
+    bool Prepare(const std::shared_ptr<ledra::Project>& liveProject,
+                 const std::shared_ptr<ledra::Project>& renderProject) override
+    {
+        m_views = {m_view};
+        TakeProject(liveProject, renderProject);
+        return true;
+    }
+
+private:
+    ViewRenderState m_view;
+};
+
+/// A 1080p shot, the render thread with the shot's project, and the GUI side's drawing objects.
+struct ThreadScene {
+    std::shared_ptr<ledra::Project> project;
+    std::shared_ptr<ledra::CompositionAsset> composition;
+    QSemaphore completed;
+    std::shared_ptr<GlarnThread> thread;
+    std::shared_ptr<glarn::Glarn> gui;
+    std::shared_ptr<qvtl::gl::QvFrameBuffer> frameBuffer;
+    std::shared_ptr<qvtl::gl::QvTexture> target;
+    ViewRenderState view;
+
+    explicit ThreadScene(const std::shared_ptr<ui::common::KespRenderContext>& context)
+    {
+        ledra::AudioVideoSettings settings;
+        settings.SetWidth(kWidth);
+        settings.SetHeight(kHeight);
+        settings.SetFrameRate(25.0);
+        project = ledra::Project::Create(settings);
+        composition = ledra::CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(composition);
+        thread = std::make_shared<GlarnThread>(context, nullptr, false);
+        thread->SetOfflineMediaImage(QImage());
+        thread->SetPluginManager(nullptr);
+        QObject::connect(
+            thread.get(), &GlarnThread::RenderCompleted, thread.get(),
+            [this](const qvtl::QvID&, bool) { completed.release(); }, Qt::DirectConnection);
+        gui = glarn::Glarn::Create({}, nullptr, "bench", "bench", false, false, false);
+        frameBuffer = qvtl::gl::QvFrameBuffer::Create();
+        target =
+            std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE);
+        view.viewId = qvtl::QvID::Generate();
+        view.width = kWidth;
+        view.height = kHeight;
+        view.downsample = 1;
+        view.renderOptions.downsample = 1;
+        view.active = true;
+    }
+
+    void Add(const std::shared_ptr<ledra::AbstractAsset>& asset, const Point3& position, float opacity)
+    {
+        project->Assets().All().PushBack(asset);
+        auto layer = ledra::AssetLayer::Create(asset->ID(), L"Layer", 0, 100, true, false);
+        layer->Properties()->SetStaticValue("position", ledra::PropertyValue(position));
+        layer->Properties()->SetStaticValue("opacity", ledra::PropertyValue(opacity * 100.0f));
+        layer->SetParentCompositionID(composition->ID());
+        composition->Layers().Insert(0, layer);
+    }
+
+    /// Posts the view and returns when RenderCompleted has come (false when no frame came).
+    bool Render()
+    {
+        if (!thread->AddJob(std::make_shared<BenchViewJob>(composition->ID(), view)))
+            return false;
+        const bool noFrame = thread->Wait();
+        return !noFrame && completed.tryAcquire(1, 10000);
+    }
+
+    /// What the OpenGL view does after RenderCompleted: copies the result into its texture.
+    void CopyAndRead(std::vector<std::uint8_t>& pixels)
+    {
+        std::int64_t setupMs = 0;
+        std::int64_t renderMs = 0;
+        thread->CopyRenderResult(view.viewId, kWidth, kHeight, false, *frameBuffer, *gui->Shaders(),
+                                 *gui->VertexArrayObject(), *gui->VertexBufferObject(), target, setupMs, renderMs);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->Name());
+        frameBuffer->AttachColorTexture(target);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glFinish();
+        frameBuffer->Detach(GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+};
+
+/// The editor's shared context for the render thread to share with (current on the GUI thread).
+const std::shared_ptr<ui::common::KespRenderContext>& Context()
+{
+    // Kept for the whole run: its widget must not outlive the application object at exit.
+    static const auto* context =
+        new std::shared_ptr<ui::common::KespRenderContext>(ui::common::KespRenderContext::Create(true));
+    (*context)->MakeCurrent();
+    return *context;
+}
+
+const char* const kBareVertex = R"(#version 330 core
+layout(location = 0) in vec2 in_Position;
+uniform mat4 uMatrix;
+out vec2 vUv;
+void main() { vUv = vec2(in_Position.x + 0.5, 0.5 - in_Position.y); gl_Position = uMatrix * vec4(in_Position, 0.0, 1.0); }
+)";
+const char* const kBareFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uImage;
+uniform float uOpacity;
+out vec4 fragColour;
+void main() { fragColour = texture(uImage, vUv) * uOpacity; }
+)";
+
+GLuint Shader(GLenum type, const char* source)
+{
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+/// The bare baseline: the same ten textures, matrices and blending, a clear, a read-back, a finish.
+void BM_BareTenTexturedQuads(benchmark::State& state)
+{
+    Context();
+    const GLuint program = glCreateProgram();
+    const GLuint vertex = Shader(GL_VERTEX_SHADER, kBareVertex);
+    const GLuint fragment = Shader(GL_FRAGMENT_SHADER, kBareFragment);
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    std::vector<GLuint> textures(kLayers);
+    glGenTextures(kLayers, textures.data());
+    for (int i = 0; i < kLayers; ++i) {
+        const QImage image = QImage(Pictures()[static_cast<std::size_t>(i)]).convertToFormat(QImage::Format_RGBA8888);
+        glBindTexture(GL_TEXTURE_2D, textures[static_cast<std::size_t>(i)]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.constBits());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    GLuint target = 0;
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLuint frameBuffer = 0;
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    GLuint vertexArray = 0;
+    GLuint buffer = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glGenBuffers(1, &buffer);
+    const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    std::vector<qvtl::matl::QvMatrix<4, 4, float>> matrices;
+    for (int i = 0; i < kLayers; ++i) {
+        auto m = glarn::GlarnCamera::FlatClipEyeMatrix(kWidth, kHeight, 1.0);
+        qvtl::matl::QvMatrix<4, 4, double> place;
+        place(0, 0) = kWidth;
+        place(1, 1) = kHeight;
+        place(0, 3) = Offset(i).x;
+        place(1, 3) = Offset(i).y;
+        m *= place;
+        qvtl::matl::QvMatrix<4, 4, float> f;
+        for (int k = 0; k < 16; ++k)
+            f[k] = static_cast<float>(m[k]);
+        matrices.push_back(f);
+    }
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    const GLint matrix = glGetUniformLocation(program, "uMatrix");
+    const GLint opacity = glGetUniformLocation(program, "uOpacity");
+    std::optional<RateClock> clock;
+    clock.emplace(state, "bare ten quads");
+    for (auto _ : state) {
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram(program);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(vertexArray);
+        for (int i = 0; i < kLayers; ++i) {
+            glBindTexture(GL_TEXTURE_2D, textures[static_cast<std::size_t>(i)]);
+            glUniformMatrix4fv(matrix, 1, GL_FALSE, matrices[static_cast<std::size_t>(i)].Data());
+            glUniform1f(opacity, Opacity(i));
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glDisable(GL_BLEND);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glFinish();
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    clock.reset();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &frameBuffer);
+    glDeleteTextures(1, &target);
+    glDeleteTextures(kLayers, textures.data());
+    glDeleteBuffers(1, &buffer);
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+}
+BENCHMARK(BM_BareTenTexturedQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The same composite as a shot view through the render thread, shown and read back.
+void BM_ThreadTenLayerShotView(benchmark::State& state)
+{
+    ThreadScene scene(Context());
+    for (int i = 0; i < kLayers; ++i)
+        scene.Add(ledra::ImageAsset::Create(Pictures()[static_cast<std::size_t>(i)].toStdWString()), Offset(i),
+                  Opacity(i));
+    scene.thread->SetProject(scene.project);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    if (!scene.Render()) // pictures decoded outside the timing
+        state.SkipWithError("no frame");
+    {
+        RateClock clock(state, "thread ten layers");
+        for (auto _ : state) {
+            if (!scene.Render())
+                state.SkipWithError("no frame");
+            scene.CopyAndRead(pixels);
+            benchmark::DoNotOptimize(pixels.data());
+        }
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ThreadTenLayerShotView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+/// An idle 1080p plane view: request to RenderCompleted, against the engine's own render of the
+/// same view (set-up, render, finish) on the GUI thread, measured in turns.
+void BM_IdleViewRequestToCompleted(benchmark::State& state)
+{
+    ThreadScene scene(Context());
+    scene.Add(ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), kWidth, kHeight, 1.0), Offset(0),
+              0.5f);
+    scene.thread->SetProject(scene.project);
+    std::atomic<Clock::rep> completedAt{0};
+    QObject::connect(
+        scene.thread.get(), &GlarnThread::RenderCompleted, scene.thread.get(),
+        [&completedAt](const qvtl::QvID&, bool) { completedAt.store(Clock::now().time_since_epoch().count()); },
+        Qt::DirectConnection);
+    auto view = glarn::GlarnView::Create(kWidth, kHeight, 1, 1000);
+    view->Options() = EngineRenderOptions(scene.view.renderOptions);
+    scene.gui->SetProject(scene.project);
+    scene.Render();
+    std::vector<double> requests;
+    std::vector<double> engine;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!scene.Render())
+            state.SkipWithError("no frame");
+        requests.push_back(
+            std::chrono::duration<double, std::milli>(Clock::duration(completedAt.load()) - start.time_since_epoch())
+                .count());
+        const auto own = Clock::now();
+        scene.gui->SetComposition(scene.composition, 0, view);
+        scene.gui->Render(view);
+        glFinish();
+        engine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - own).count());
+    }
+    scene.gui->SetProject(nullptr);
+    const double overhead = Median(requests) - Median(engine);
+    state.counters["request ms"] = Median(requests);
+    state.counters["engine ms"] = Median(engine);
+    state.counters["overhead ms"] = overhead;
+    Figures()["idle overhead ms"] = overhead;
+}
+BENCHMARK(BM_IdleViewRequestToCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+
+/// Runs last: the thread's figures against the bare program of the same run, with the goals.
+void BM_ComparedWithGoals(benchmark::State& state)
+{
+    for (auto _ : state) { }
+    const auto& figures = Figures();
+    const auto thread = figures.find("thread ten layers");
+    const auto bare = figures.find("bare ten quads");
+    if (thread != figures.end() && bare != figures.end() && bare->second > 0) {
+        const double ratio = thread->second / bare->second;
+        state.counters["thread/bare"] = ratio;
+        std::fprintf(stderr, "thread/bare: %.2f (%.1f against %.1f per second), goal at least 0.75: %s\n", ratio,
+                     thread->second, bare->second, ratio >= 0.75 ? "met" : "NOT met");
+    } else {
+        std::fprintf(stderr, "thread/bare: not measured in this run (run every benchmark to compare)\n");
+    }
+    const auto overhead = figures.find("idle overhead ms");
+    if (overhead != figures.end()) {
+        state.counters["idle overhead ms"] = overhead->second;
+        std::fprintf(stderr, "idle request to RenderCompleted minus the engine's render: %.2f ms, goal at most 2: %s\n",
+                     overhead->second, overhead->second <= 2.0 ? "met" : "NOT met");
+    }
+}
+BENCHMARK(BM_ComparedWithGoals)->Iterations(1);
+
+} // namespace

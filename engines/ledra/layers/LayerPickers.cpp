@@ -1,0 +1,56 @@
+#include "engines/ledra/layers/LayerPickers.h"
+
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
+#include "engines/ledra/properties/PropertyManager.h"
+
+#include <boost/variant/get.hpp>
+
+namespace kesp::ledra {
+
+namespace {
+
+/// Clears `key` of `properties` when it holds an identifier outside `valid`.
+int ClearPick(PropertyManager& properties, const std::string& key, const std::unordered_set<qvtl::QvID>& valid)
+{
+    if (!properties.HasProperty(key))
+        return 0;
+    const auto* picked = boost::get<qvtl::QvID>(&properties.StaticValue(key));
+    if (!picked || picked->IsNull() || valid.count(*picked))
+        return 0;
+    properties.SetStaticValue(key, PropertyValue(qvtl::QvID::Null()));
+    return 1;
+}
+
+int ClearNodes(const Model3DTransformNode& node, const std::unordered_set<qvtl::QvID>& valid)
+{
+    int cleared = node.Properties() ? ClearPick(*node.Properties(), "parentLayerID", valid) : 0;
+    for (const auto& child : node.ChildNodes())
+        cleared += ClearNodes(*child, valid);
+    return cleared;
+}
+
+} // namespace
+
+int ClearInvalidLayerPickerValues(AbstractLayer& layer, const std::unordered_set<qvtl::QvID>& valid)
+{
+    int cleared = 0;
+    for (const auto* list : {&layer.Dazezov(), &layer.GeometryDazezov(), &layer.BehaviorDazezov()}) {
+        for (const auto& effect : *list) {
+            if (!effect || !effect->Properties())
+                continue;
+            for (const char* key : effect->LayerPickerPropertyNames())
+                cleared += ClearPick(*effect->Properties(), key, valid);
+        }
+    }
+    if (layer.Type() == LayerType_Model3D) {
+        for (const auto& instance : static_cast<Model3DLayer&>(layer).Model3DAssetInstances())
+            cleared += ClearNodes(*instance->TransformNode(), valid);
+    }
+    return cleared;
+}
+
+} // namespace kesp::ledra

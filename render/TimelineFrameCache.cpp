@@ -1,0 +1,93 @@
+#include "render/TimelineFrameCache.h"
+
+#include "engines/qvmedia/QvAbstractHardwareVideoDecoder.h"
+#include "engines/qvmedia/QvAbstractHardwareVideoEncoder.h"
+#include "qvtl/gl/QvTexture.h"
+#include "render/CachedFrameEncoding.h"
+#include "render/EncodedFrameCacheItem.h"
+#include "render/RenderResource.h"
+
+namespace kesp::ui::viewer {
+
+FrameQuality FrameQualityOf(const ledra::PanelRenderState::RenderOptions& options)
+{
+    FrameQuality quality;
+    quality.downsample = options.downsample;
+    // The key's switches in its order; the view options name fog and antialiasing where the
+    // key has its first two.
+    quality.switches = {options.fog,         options.antialiasing, options.shadows,
+                        options.reflections, options.motionBlur,   options.depthOfField};
+    return quality;
+}
+
+TimelineFrameCache::TimelineFrameCache(bool hardwareDecoder, bool hardwareEncoder)
+{
+    SetHardwareVideoDecoding(hardwareDecoder);
+    SetHardwareVideoEncoding(hardwareEncoder);
+}
+
+TimelineFrameCache::~TimelineFrameCache()
+{
+    SetHardwareVideoDecoding(false);
+    SetHardwareVideoEncoding(false);
+}
+
+void TimelineFrameCache::SetHardwareVideoDecoding(bool enabled)
+{
+    if (enabled && !m_decoder.hardwareDecoder) {
+        if (auto* decoder = tso::media::CreateHardwareVideoDecoder())
+            m_decoder.hardwareDecoder.reset(decoder, tso::media::ReleaseHardwareVideoDecoder);
+    } else if (!enabled) {
+        m_decoder.hardwareDecoder.reset();
+    }
+    m_decoder.hardwareSettings = CachedFrameDecoderSettings();
+    m_decoder.hardwareReady = false;
+}
+
+void TimelineFrameCache::SetHardwareVideoEncoding(bool enabled)
+{
+    if (enabled && !m_encoder.hardwareEncoder) {
+        if (auto* encoder = tso::media::CreateHardwareVideoEncoder())
+            m_encoder.hardwareEncoder.reset(encoder, tso::media::ReleaseHardwareVideoEncoder);
+    } else if (!enabled) {
+        m_encoder.hardwareEncoder.reset();
+    }
+    m_encoder.hardwareSettings = CachedFrameEncoderSettings();
+    m_encoder.hardwareReady = false;
+}
+
+void TimelineFrameCache::ResetForProject(const std::shared_ptr<ledra::Project>& /*project*/) { m_memory.Clear(); }
+
+TimelineCacheFindError TimelineFrameCache::FindFrame(const qvtl::QvID& timelineId, int frame,
+                                                     const FrameQuality& quality, glarn::Glarn& /*engine*/,
+                                                     std::shared_ptr<RenderResource>& resource)
+{
+    resource.reset();
+    if (m_findForTesting) {
+        std::shared_ptr<qvtl::gl::QvTexture> texture;
+        const TimelineCacheFindError error = m_findForTesting(timelineId, frame, quality, texture);
+        if (texture) {
+            resource = std::make_shared<RenderResource>();
+            resource->texture = std::move(texture);
+        }
+        return error;
+    }
+    // Without a store nothing reaches the memory cache, so there is nothing to decode either.
+    if (!m_memory.Find(timelineId, frame, quality))
+        return 0;
+    return 1;
+}
+
+TimelineCacheInsertError TimelineFrameCache::InsertFrame(glarn::Glarn& engine, bool /*projectModified*/,
+                                                         const qvtl::QvID& /*timelineId*/, int /*frame*/,
+                                                         const FrameQuality& /*quality*/,
+                                                         const RenderResource& resource)
+{
+    const bool hardware = m_encoder.hardwareEncoder && m_decoder.hardwareDecoder;
+    const auto encoded = EncodeCachedFrame(engine, resource.texture, hardware, m_encoder);
+    if (!encoded)
+        return 3;
+    return kNoDatabase;
+}
+
+} // namespace kesp::ui::viewer

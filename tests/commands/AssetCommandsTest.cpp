@@ -1,0 +1,344 @@
+// Asset commands: inserting, removing with every user, moving between folders, relinking texts,
+// repairing pasted composite shots and the composite-shot model cache.
+
+#include "StructureFixture.h"
+
+#include "commands/ConnectAssetInstancesCmd.h"
+#include "commands/InsertAssetCmd.h"
+#include "commands/ModelInstanceCommands.h"
+#include "commands/MoveAssetCmd.h"
+#include "commands/RelinkAssetCmd.h"
+#include "commands/RemoveAssetCmd.h"
+#include "commands/RemoveLayerCmd.h"
+#include "commands/RemoveObjectCmd.h"
+#include "common/CommandTransaction.h"
+#include "common/ModelManager.h"
+#include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+
+#include <functional>
+
+using namespace kesp::ui::common;
+using namespace kesp::ledra;
+
+namespace {
+
+/// The plane is filed in the root folder and used by two clips of the sequence, by a layer of
+/// the composite shot and by a layer of the other composite shot (which has its own model).
+class AssetCommands : public zdtest::StructureFixture {
+protected:
+    void SetUp() override
+    {
+        StructureFixture::SetUp();
+        project->Bin()->AppendAsset(composition);
+        project->Bin()->AppendAsset(other);
+        project->Bin()->AppendAsset(solid);
+        otherModel = document->ModelManager()->At(other->ID());
+        otherModel->SetDispatchMode(CommonModel::DispatchBroadcast);
+
+        const auto sequence = project->Sequence();
+        track = VideoTrack::Create(L"V1");
+        sequence->InsertVideoTrack(0, track);
+        for (int start : {0, 50}) {
+            const auto clip = AssetVisualObject::Create(solid);
+            clip->SetFrames(start, start + 50);
+            track->InsertObject(clip);
+            solid->Instances().Append(clip->AssetInstance());
+            clips.push_back(clip);
+        }
+        here = SolidLayer(L"Here");
+        AddLinked(here);
+        there = SolidLayer(L"There");
+        there->SetParentComposition(other->ID(), std::static_pointer_cast<LayerContainer>(other));
+        other->Layers().PushBack(there);
+        solid->Instances().Append(there->AssetInstance());
+        log.Take();
+    }
+    std::size_t RootIndex(const std::shared_ptr<AbstractAsset>& asset) const
+    {
+        const auto& filed = project->Bin()->Assets();
+        return std::size_t(std::find(filed.begin(), filed.end(), asset) - filed.begin());
+    }
+
+    std::shared_ptr<kesp::ui::composition::CompositionModel> otherModel;
+    std::shared_ptr<VideoTrack> track;
+    std::vector<std::shared_ptr<AbstractSequenceObject>> clips;
+    std::shared_ptr<AssetLayer> here, there;
+};
+
+TEST_F(AssetCommands, RemovingAnAssetRemovesItsUsersFirstAndUndoBringsItBackFirst)
+{
+    const QString before = ProjectXml();
+    auto* removal = new RemoveAssetCmd(model, solid, project->Bin(), RootIndex(solid));
+    ASSERT_EQ(removal->childCount(), 4);
+    EXPECT_NE(dynamic_cast<const RemoveObjectCmd*>(removal->child(0)), nullptr);
+    EXPECT_NE(dynamic_cast<const RemoveObjectCmd*>(removal->child(1)), nullptr);
+    EXPECT_NE(dynamic_cast<const RemoveLayerCmd*>(removal->child(2)), nullptr);
+    EXPECT_NE(dynamic_cast<const RemoveLayerCmd*>(removal->child(3)), nullptr);
+    Push(removal);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Remove Asset"));
+    EXPECT_TRUE(track->Objects().IsEmpty());
+    EXPECT_EQ(composition->Layers().IndexOf(here->ID()), CompositionAsset::LayerList::npos);
+    EXPECT_TRUE(other->Layers().IsEmpty());
+    EXPECT_FALSE(project->Assets().GetByID(solid->ID()));
+    EXPECT_EQ(RootIndex(solid), project->Bin()->Assets().size());
+    EXPECT_EQ(SolidInstances(), 0u);
+    // The asset's own message comes last, after its users'.
+    const auto lines = log.Take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Remove 1403 2");
+    const QString removed = ProjectXml();
+
+    // Undo: the asset is back before any user.
+    struct FirstInsert : ModelObserverAdaptor<CommonModel> {
+        void OnMessage(const Message& message) override
+        {
+            if (message.Type() == 1 && first.empty())
+                first = std::to_string(static_cast<const InsertMsg&>(message).type);
+        }
+        std::string first;
+    } watcher;
+    watcher.SetModel(model);
+    Stack().undo();
+    watcher.SetModel(nullptr);
+    EXPECT_EQ(watcher.first, "1403");
+    EXPECT_EQ(ProjectXml(), before);
+    EXPECT_EQ(SolidInstances(), 4u);
+    EXPECT_EQ(track->Objects().Count(), 2u);
+    Stack().redo();
+    EXPECT_EQ(ProjectXml(), removed);
+    Stack().undo();
+    EXPECT_EQ(ProjectXml(), before);
+}
+
+TEST_F(AssetCommands, ModelAndAnimationUsersGoFromTheHighestIndexDown)
+{
+    const auto robot = Model3DAsset::Create(L"/media/robot.fbx");
+    const auto walk = Model3DAnimationAsset::Create(L"/media/walk.fbx");
+    for (const std::shared_ptr<AbstractAsset>& asset :
+         {std::shared_ptr<AbstractAsset>(robot), std::shared_ptr<AbstractAsset>(walk)}) {
+        project->Assets().All().PushBack(asset);
+        project->Bin()->AppendAsset(asset);
+    }
+    const auto models = Model3DLayer::Create(L"Models", 640, 360, 0, 250);
+    InsertAt(models, 0);
+    std::vector<Model3DAssetInstancePtr> placed;
+    for (int i = 0; i < 2; ++i) {
+        const auto instance = Model3DAssetInstance::Create(*robot);
+        models->Model3DAssetInstances().PushBack(instance);
+        instance->SetParentCompositionID(composition->ID());
+        instance->SetParentLayerID(models->ID());
+        robot->Instances().Append(instance->AssetInstance());
+        for (int j = 0; j < 2; ++j) {
+            const auto animation = Model3DAnimationAssetInstance::Create(walk->ID(), L"Walk");
+            animation->SetParentCompositionID(composition->ID());
+            animation->SetParentInstanceID(instance->ID());
+            instance->AnimationInstances().PushBack(animation);
+            walk->Instances().Append(animation->AssetInstance());
+        }
+        placed.push_back(instance);
+    }
+    log.Take();
+
+    const QString before = ProjectXml();
+    Push(new RemoveAssetCmd(model, walk, project->Bin(), RootIndex(walk)));
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"Remove 3100 1", "Remove 3100 0", "Remove 3100 1", "Remove 3100 0",
+                                        "Remove 1408 " + std::to_string(RootIndex(robot) + 1)}));
+    EXPECT_TRUE(placed[0]->AnimationInstances().IsEmpty());
+    Stack().undo();
+    EXPECT_EQ(ProjectXml(), before);
+    log.Take();
+
+    Push(new RemoveAssetCmd(model, robot, project->Bin(), RootIndex(robot)));
+    const auto lines = log.Take();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Remove 2700 1");
+    EXPECT_EQ(lines[1], "Remove 2700 0");
+    EXPECT_TRUE(models->Model3DAssetInstances().IsEmpty());
+    Stack().undo();
+    EXPECT_EQ(ProjectXml(), before);
+}
+
+TEST_F(AssetCommands, ACompositeShotLeavesAndReentersTheModelCache)
+{
+    // The other shot's only layer uses the plane; it is used by nothing itself.
+    zdtest::MessageLog cached;
+    cached.SetModel(otherModel);
+    Push(new RemoveAssetCmd(model, other, project->Bin(), RootIndex(other)));
+    EXPECT_FALSE(document->ModelManager()->Contains(other->ID()));
+    EXPECT_EQ(cached.Take(), std::vector<std::string>{"Remove 1803 0"});
+    EXPECT_EQ(SolidInstances(), 3u); // the shot's layer left the plane's list with the shot
+    Stack().undo();
+    EXPECT_TRUE(document->ModelManager()->Contains(other->ID()));
+    EXPECT_EQ(document->ModelManager()->At(other->ID()), otherModel);
+    EXPECT_EQ(SolidInstances(), 4u);
+    // A second insertion of the same model is refused.
+    EXPECT_THROW(document->ModelManager()->Add(otherModel), std::runtime_error);
+    cached.SetModel(nullptr);
+}
+
+TEST_F(AssetCommands, ConstructionErrorsBuildNothing)
+{
+    const auto loose = AssetLayer::Create(solid->ID(), L"Loose", 0, 250, true, false);
+    const auto uncached = CompositionAsset::Create(L"Uncached", composition->Settings());
+    project->Assets().All().PushBack(uncached);
+    project->Bin()->AppendAsset(uncached);
+    const auto robot = Model3DAsset::Create(L"/media/robot.fbx");
+    project->Assets().All().PushBack(robot);
+    const auto stray = Model3DAssetInstance::Create(*robot);
+    stray->SetParentCompositionID(composition->ID());
+
+    struct Row {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<void()> build;
+        const char* message;
+    };
+    const std::vector<Row> rows = {
+        {"layer not in its shot",
+         [&] {
+             loose->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
+             solid->Instances().Append(loose->AssetInstance());
+         },
+         [&] { new RemoveAssetCmd(model, solid, project->Bin(), RootIndex(solid)); },
+         "Asset layer not found in parent composition."},
+        {"model instance not hosted", [&] { robot->Instances().Append(stray->AssetInstance()); },
+         [&] { new RemoveAssetCmd(model, robot, nullptr, 0); }, "Model instance not hosted by model layer."},
+        {"composite shot without a cached model", [] {},
+         [&] { new RemoveAssetCmd(model, uncached, project->Bin(), RootIndex(uncached)); }, nullptr},
+        {"insert past the folder's end", [] {},
+         [&] {
+             new InsertAssetCmd(model, ImageAsset::Create(L"/media/a.png"), nullptr,
+                                project->Bin()->Assets().size() + 1, 1);
+         },
+         "Index to insert asset is out of range."},
+        {"move from past the end", [] {},
+         [&] { new MoveAssetCmd(model, solid, nullptr, project->Bin()->Assets().size(), nullptr); },
+         "Index to remove asset is out of range."},
+        {"move of another asset", [] {}, [&] { new MoveAssetCmd(model, solid, nullptr, 0, nullptr); },
+         "Asset was not found at the source index in the previous parent bin folder."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.prepare();
+        const QString before = ProjectXml();
+        {
+            CommandTransaction transaction(model, QStringLiteral("Edit"));
+            try {
+                row.build();
+                ADD_FAILURE() << "no exception";
+            } catch (const std::exception& error) {
+                if (row.message)
+                    EXPECT_STREQ(error.what(), row.message);
+            }
+        }
+        EXPECT_EQ(Stack().count(), 0);
+        EXPECT_EQ(ProjectXml(), before);
+    }
+}
+
+TEST_F(AssetCommands, MovesGoToTheTopOfTheTargetFolder)
+{
+    const auto a = BinFolder::Create(L"A");
+    const auto b = BinFolder::Create(L"B");
+    project->Bin()->AppendFolder(a);
+    project->Bin()->AppendFolder(b);
+    for (int i = 0; i < 5; ++i)
+        a->AppendAsset(ImageAsset::Create(L"/media/a.png"));
+    project->Bin()->RemoveAsset(solid->ID());
+    a->AppendAsset(solid);
+    b->AppendAsset(ImageAsset::Create(L"/media/b.png"));
+    log.Take();
+    const QString before = ProjectXml();
+    Push(new MoveAssetCmd(model, solid, a, 5, b));
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Move Asset"));
+    EXPECT_EQ(b->Assets().front(), solid);
+    EXPECT_EQ(solid->ParentFolderID(), b->ID());
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"Move 1403 5 0"});
+    const QString moved = ProjectXml();
+    Stack().undo();
+    EXPECT_EQ(a->Assets().at(5), solid);
+    EXPECT_EQ(solid->ParentFolderID(), a->ID());
+    EXPECT_EQ(ProjectXml(), before);
+    Stack().redo();
+    EXPECT_EQ(ProjectXml(), moved);
+    Stack().undo();
+    // Into the root folder: the null parent.
+    Push(new MoveAssetCmd(model, solid, a, 5, nullptr));
+    EXPECT_TRUE(solid->ParentFolderID().IsNull());
+    EXPECT_EQ(project->Bin()->Assets().front(), solid);
+}
+
+TEST_F(AssetCommands, AHiddenAssetTouchesNoFolder)
+{
+    const auto hidden = ImageAsset::Create(L"/media/hidden.png");
+    hidden->SetHidden(true);
+    const std::size_t filed = project->Bin()->Assets().size();
+    Push(new InsertAssetCmd(model, hidden, nullptr, 7, 1));
+    EXPECT_EQ(project->Bin()->Assets().size(), filed);
+    EXPECT_TRUE(project->Assets().GetByID(hidden->ID()));
+    Push(new RemoveAssetCmd(model, hidden, nullptr, 7));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Insert 1402 7", "Remove 1402 7"}));
+    EXPECT_FALSE(project->Assets().GetByID(hidden->ID()));
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Insert Asset"));
+}
+
+TEST_F(AssetCommands, RelinkTextsFollowTheAssetKind)
+{
+    struct Row {
+        std::shared_ptr<AbstractAsset> asset;
+        QString text;
+    };
+    const std::vector<Row> rows = {
+        {MediaAsset::Create(L"/media/a.mov"), QStringLiteral("Relink Media")},
+        {ImageAsset::Create(L"/media/a.png"), QStringLiteral("Relink Image")},
+        {Model3DAsset::Create(L"/media/a.fbx"), QStringLiteral("Relink 3D Model Texture")},
+        {Model3DAnimationAsset::Create(L"/media/a.fbx"), QStringLiteral("Relink 3D Model Animation")},
+        {solid, QString()},
+    };
+    for (const Row& row : rows) {
+        RelinkFile entry;
+        entry.asset = row.asset;
+        RelinkAssetCmd command(model, entry, MediaPath::CreateFilePath(L"/media/b"));
+        EXPECT_EQ(command.text(), row.text);
+    }
+}
+
+TEST_F(AssetCommands, PastedShotsLoseUsersOfMissingAssetsForGood)
+{
+    const auto pasted = CompositionAsset::Create(L"Pasted", composition->Settings());
+    project->Assets().All().PushBack(pasted);
+    const auto kept = AssetLayer::Create(solid->ID(), L"Kept", 0, 250, true, false);
+    const auto lost = AssetLayer::Create(qvtl::QvID(), L"Lost", 0, 250, true, false);
+    for (const auto& layer : {kept, lost}) {
+        layer->SetParentComposition(pasted->ID(), std::static_pointer_cast<LayerContainer>(pasted));
+        pasted->Layers().PushBack(layer);
+    }
+    const auto follower = MakeEffect(EffectInstance::BehaviorEffect, {"target"});
+    Pick(follower, "target", lost->ID());
+    kept->BehaviorDazezov().PushBack(follower);
+
+    Push(new ConnectAssetInstancesCmd(model, {pasted->ID(), qvtl::QvID(), solid->ID()}));
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Connect Asset Instances"));
+    EXPECT_EQ(pasted->Layers().Count(), 1u);
+    EXPECT_TRUE(Picked(follower, "target").IsNull());
+    EXPECT_EQ(SolidInstances(), 5u);
+    const QString connected = ProjectXml();
+    Stack().undo();
+    EXPECT_EQ(SolidInstances(), 4u);
+    EXPECT_EQ(pasted->Layers().Count(), 1u); // the repair stays
+    Stack().redo();
+    EXPECT_EQ(SolidInstances(), 5u);
+    EXPECT_EQ(ProjectXml(), connected);
+}
+
+} // namespace

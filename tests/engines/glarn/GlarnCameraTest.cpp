@@ -1,0 +1,65 @@
+// The engine camera's float projection, near-plane test and segment clipping against projections
+// worked out by hand for the default camera of a 200 x 100 shot.
+
+#include "engines/glarn/view/GlarnCamera.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using kesp::glarn::GlarnCamera;
+using Point3 = qvtl::matl::QvPoint<3, float>;
+
+namespace {
+
+// The default camera sits at world z = -zoom looking along +z, near plane 1, far plane 100000.
+struct Camera {
+    std::shared_ptr<GlarnCamera> camera = GlarnCamera::CreateDefaultCamera(200, 100, 1.0);
+    double zoom = GlarnCamera::DefaultZoom(100);
+};
+
+} // namespace
+
+TEST(GlarnCamera, FloatProjectionIsTheDoubleOneNarrowed)
+{
+    Camera c;
+    const auto f = c.camera->ClipEyeMatrix();
+    const auto d = c.camera->ClipEyeMatrix_64f();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(f[i], static_cast<float>(d[i])) << i;
+    // At eye depth -zoom a unit is a pixel: eye (100, 50, -zoom) lands on the top-right corner.
+    const auto corner = f.TransformPoint(Point3{100, 50, static_cast<float>(-c.zoom)});
+    EXPECT_NEAR(corner.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(corner.y, 1.0f, 1e-5f);
+}
+
+TEST(GlarnCamera, NearPlaneTestAndSegmentClipping)
+{
+    Camera c;
+    const float eyeZ = static_cast<float>(-c.zoom);
+    struct Row {
+        float z;
+        bool inFront;
+    };
+    // The near plane is one unit in front of the eye: world z = -zoom + 1.
+    for (const Row& row : {Row{0, true}, Row{eyeZ + 1.5f, true}, Row{eyeZ + 0.5f, false}, Row{eyeZ - 10, false}})
+        EXPECT_EQ(c.camera->IsInFrontNearClipPlane(Point3{3, 4, row.z}), row.inFront) << row.z;
+
+    Point3 a{0, 0, eyeZ - 9}, b{10, 20, eyeZ + 1 + 10};
+    ASSERT_TRUE(c.camera->ClipLineSegmentNearPlane(a, b));
+    // a lies 10 behind the near plane and b 10 in front: the cut is half way.
+    EXPECT_NEAR(a.x, 5.0f, 1e-3f);
+    EXPECT_NEAR(a.y, 10.0f, 1e-3f);
+    EXPECT_NEAR(a.z, eyeZ + 1, 1e-3f);
+    EXPECT_EQ(b.x, 10.0f);
+
+    Point3 c0{0, 0, eyeZ - 5}, c1{1, 1, eyeZ - 2};
+    const Point3 before0 = c0, before1 = c1;
+    EXPECT_FALSE(c.camera->ClipLineSegmentNearPlane(c0, c1)) << "wholly behind the near plane";
+    EXPECT_EQ(c0, before0);
+    EXPECT_EQ(c1, before1);
+
+    Point3 d0{0, 0, 0}, d1{5, 5, 50};
+    EXPECT_TRUE(c.camera->ClipLineSegmentNearPlane(d0, d1));
+    EXPECT_EQ(d0, (Point3{0, 0, 0})) << "wholly in front stays as it is";
+}

@@ -1,0 +1,78 @@
+#include "shell/HomeScreen.h"
+
+#include "app/KespDocument.h"
+#include "app/WebPages.h"
+#include "dialogs/ProjectSideBarWidget.h"
+#include "shell/WindowSystemModel.h"
+
+#include <QLayout>
+#include <gtest/gtest.h>
+
+using kesp::ui::HomeScreen;
+
+TEST(HomeScreen, EmptyInThisEditionAndTheProjectSideBarInTheOther)
+{
+    auto document = std::make_shared<kesp::ui::common::KespDocument>();
+    auto model = kesp::ui::WindowSystemModel::Create(document);
+    {
+        HomeScreen screen(model, nullptr);
+        EXPECT_EQ(screen.ScreenType(), 0);
+        EXPECT_EQ(screen.layout(), nullptr);
+        EXPECT_TRUE(screen.findChildren<QWidget*>().isEmpty());
+        EXPECT_EQ(screen.ProjectSideBar(), nullptr);
+    }
+    document->SetProductEdition(6000);
+    HomeScreen screen(model, nullptr);
+    QLayout* layout = screen.layout();
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->contentsMargins(), QMargins(0, 3, 0, 0));
+    EXPECT_EQ(layout->spacing(), 3);
+    ASSERT_EQ(layout->count(), 2);
+    ASSERT_TRUE(screen.ProjectSideBar());
+    EXPECT_EQ(layout->itemAt(0)->widget(), screen.ProjectSideBar());
+    // The side bar keeps to the left.
+    EXPECT_TRUE(layout->itemAt(1)->spacerItem());
+    EXPECT_TRUE(screen.ProjectSideBar()->findChild<QWidget*>("listViewRecentProjects"));
+}
+
+TEST(HomeScreen, TheNoWebContentOption)
+{
+    const struct {
+        QStringList arguments;
+        bool set;
+    } rows[] = {
+        {{"editor"}, false},
+        {{"editor", "--nowebcontent"}, true},
+        {{"editor", "--gtest_filter=Home*", "--nowebcontent"}, true},
+        {{"editor", "project.zavpx", "--nowebcontent"}, true},
+        {{"editor", "nowebcontent"}, false},
+        {{"editor", "--nowebcontents"}, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(HomeScreen::NoWebContent(row.arguments), row.set) << row.arguments.join(' ').toStdString();
+}
+
+TEST(HomeScreen, TheBridgeIsOnlyForTheMakersHttpsPages)
+{
+    const QUrl maker = kesp::ui::common::WebServiceBaseUrl();
+    ASSERT_EQ(maker.scheme(), "https");
+    const QString host = maker.host();
+    const struct {
+        QString url;
+        bool allowed;
+    } rows[] = {
+        {"https://" + host + "/home?i=1", true},
+        {"https://" + host.toUpper() + "/home", true},
+        {"https://" + host + ":443/home", true},
+        {"http://" + host + "/home", false},
+        {"https://" + host + ":8443/home", false},
+        {"https://" + host + ".attacker.example/home", false},
+        {"https://attacker.example/" + host, false},
+        {"https://user@" + host + "/home", false},
+        {"file:///tmp/home.html", false},
+        {"qrc:/home.html", false},
+        {"", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(HomeScreen::MayUseBridge(QUrl(row.url)), row.allowed) << row.url.toStdString();
+}

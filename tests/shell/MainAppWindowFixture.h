@@ -1,0 +1,79 @@
+#pragma once
+
+// The real main window of the editor tests: a document with the services the effects screen
+// needs, its window-system model and the window, shown, with the model attached.
+
+#include "app/KespDocument.h"
+#include "app/KespUserPref.h"
+#include "common/CommandProcessor.h"
+#include "common/ModelManager.h"
+#include "common/ShortcutsController.h"
+#include "common/SignalSlotController.h"
+#include "engines/ledra/project/Project.h"
+#include "resources/Resources.h"
+#include "shell/MainAppWindow.h"
+#include "shell/VolumeSpace.h"
+#include "shell/WindowSystemModel.h"
+#include "support/QtTestEnvironment.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QStackedWidget>
+#include <QTest>
+#include <QUndoCommand>
+#include <QUndoStack>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using kesp::ui::common::KespUserPref;
+
+/// A document with the services the effects screen needs, its window-system model and the real
+/// main window, shown, with the model attached.
+struct Editor {
+    std::shared_ptr<kesp::ui::common::KespDocument> document = std::make_shared<kesp::ui::common::KespDocument>();
+    std::shared_ptr<kesp::ui::WindowSystemModel> model;
+    std::unique_ptr<kesp::ui::MainAppWindow> window;
+    zdtest::TempFolder folder;
+    // The progress, file and message dialogs close at once; without a window manager the X
+    // server refuses the focus hand-back to a window that is no longer mapped.
+    zdtest::ExpectQtMessage unmappedFocus{QStringLiteral("major code: 42 (SetInputFocus)")};
+
+    Editor()
+    {
+        kesp::ui::InitResources();
+        // The first project asks how much room the timeline cache has; the tests that look at
+        // that answer set their own probe.
+        kesp::ui::VolumeSpace::SetProbe([](const QString&) {
+            return kesp::ui::VolumeSpace{qint64(4) << 30, QStringLiteral("/")};
+        });
+        KespUserPref::SetValue("Options", "AutoSavePath", folder.Path("AutoSave"));
+        QDir().mkpath(folder.Path("AutoSave"));
+        document->SetSignalSlotController(std::make_shared<kesp::ui::common::SignalSlotController>());
+        document->SetShortcutsController(kesp::ui::common::ShortcutsController::Create(5000, true));
+        document->SetModelManager(std::make_shared<kesp::ui::common::ModelManager>(document));
+        model = kesp::ui::WindowSystemModel::Create(document);
+        window = std::make_unique<kesp::ui::MainAppWindow>();
+        document->SetMainWindow(window.get());
+        window->SetModel(model);
+        window->resize(1400, 900);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    ~Editor()
+    {
+        // Nothing asks about unsaved changes while the test tears down.
+        document->CommandProcessor().UndoStack()->setClean();
+        window.reset();
+        kesp::ui::VolumeSpace::SetProbe(nullptr);
+    }
+    QUndoStack* Undo() const { return document->CommandProcessor().UndoStack(); }
+    /// An undoable change that touches nothing but the stack.
+    void Edit() const { Undo()->push(new QUndoCommand("edit")); }
+    std::shared_ptr<kesp::ledra::Project> Project() const { return document->Project(); }
+    QWidget* CurrentScreen() const { return window->ScreenStack()->currentWidget(); }
+};
+
+} // namespace

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engines/ledra/properties/PropertyValue.h"
+#include "qvtl/matl/QvMatrix.h"
+
+#include <memory>
+
+namespace kesp::ledra {
+class Project;
+}
+
+namespace kesp::ui::viewer {
+
+class TimelineObject;
+
+/// How a control reads its object's geometry at the current frame without knowing the object's
+/// kind: whether it exists now, whether it lives in 3D, its frames, its source size, its
+/// transforms and its property values at its own time. One per control; holds the object
+/// strongly and the project weakly. GUI thread.
+class AbstractObjectAnimation {
+public:
+    using Matrix4f = qvtl::matl::QvMatrix4_32f;
+
+    AbstractObjectAnimation(const std::shared_ptr<TimelineObject>& object,
+                            const std::shared_ptr<ledra::Project>& project);
+    virtual ~AbstractObjectAnimation();
+    AbstractObjectAnimation(const AbstractObjectAnimation&) = delete;
+    AbstractObjectAnimation& operator=(const AbstractObjectAnimation&) = delete;
+
+    /// The object exists at the current frame.
+    virtual bool isAlive() const = 0;
+    /// Whether the object's controls show in the active view; nonCameraView is true for every
+    /// view type above 1.
+    virtual bool isShownInView(bool nonCameraView, bool hasCamera) const = 0;
+    virtual bool is3D() const { return threeDFlag() != 0; }
+    virtual int threeDFlag() const = 0;
+    /// Source size in pixels for layers of media kinds; 0 where the object has none.
+    virtual int sourceWidth() const { return 0; }
+    virtual int sourceHeight() const { return 0; }
+    virtual int startFrame() const { return 0; }
+    /// Exclusive.
+    virtual int endFrame() const { return 0; }
+    /// The transform at a frame from parts chosen by flags (2 parent, 4 own transform, 8 the
+    /// parent composition's part; 1 is passed on). The base answers `parentTransform()`.
+    virtual Matrix4f transformAtTime(int frame, int flags) const;
+    virtual Matrix4f parentTransform() const = 0;
+    virtual Matrix4f localTransform() const = 0;
+    virtual Matrix4f worldTransform() const = 0;
+    virtual Matrix4f anchorOrientation() const { return Matrix4f(); }
+    /// The object's own time at the playhead.
+    virtual int currentTime() const = 0;
+    virtual bool hasParent() const { return false; }
+
+    /// The property at the object's own time. Raises std::bad_weak_ptr when the project is gone.
+    ledra::PropertyValue ValueAtTime(const char* name) const;
+
+    const std::shared_ptr<TimelineObject>& Object() const;
+    /// Empty once the project is gone.
+    std::shared_ptr<ledra::Project> Project() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kesp::ui::viewer
