@@ -11,6 +11,7 @@
 #include "render/GlarnThread.h"
 #include "render/RenderCache.h"
 #include "render/RenderExceptionReporter.h"
+#include "render/TimelineFrameCache.h"
 #include "viewer/TimelineProxies.h"
 
 #include <QCoreApplication>
@@ -149,6 +150,10 @@ RenderCache& RenderManager::Cache() const { return *d->cache; }
 
 void RenderManager::SetCacheDatabase(const std::shared_ptr<ledra::CacheDBManager>& database)
 {
+    if (database && d->thread) {
+        // The first live database stays with the frame files.
+        d->thread->WithFrameCache([&database](TimelineFrameCache& cache) { cache.Files().SetDatabase(database); });
+    }
     if (database)
         d->cache->SetPaths(QString::fromStdWString(database->DatabaseFilePath()),
                            QString::fromStdWString(database->CacheFolderPath()));
@@ -443,17 +448,42 @@ bool RenderManager::HasCachedFrames(const qvtl::QvID& timelineId, const ledra::F
     return !frames.IsEmpty() && !CachedFrames(timelineId, frames, quality).IsEmpty();
 }
 
-ledra::FrameBlockList RenderManager::CachedFrames(const qvtl::QvID&, const ledra::FrameBlockList&,
-                                                  const FrameQuality&) const
+ledra::FrameBlockList RenderManager::CachedFrames(const qvtl::QvID& timelineId, const ledra::FrameBlockList& frames,
+                                                  const FrameQuality& quality) const
 {
-    // No frame store is attached to the render thread yet.
-    return ledra::FrameBlockList();
+    ledra::FrameBlockList cached;
+    if (!d->thread || frames.IsEmpty())
+        return cached;
+    d->thread->WithFrameCache([&](TimelineFrameCache& cache) {
+        const auto& index = cache.Files().Index();
+        const auto timeline = index.find(timelineId);
+        if (timeline == index.end())
+            return;
+        const auto entry = timeline->second.find(quality);
+        if (entry != timeline->second.end())
+            cached = frames.Intersection(entry->second.frames);
+    });
+    return cached;
 }
 
 std::vector<std::pair<FrameQuality, ledra::FrameBlockList>> RenderManager::RemoveCachedFrames(
-    const qvtl::QvID&, const ledra::FrameBlockList&, const FrameQuality*)
+    const qvtl::QvID& timelineId, const ledra::FrameBlockList& frames, const FrameQuality* quality)
 {
-    return {};
+    std::vector<std::pair<FrameQuality, ledra::FrameBlockList>> removed;
+    if (!d->thread || frames.IsEmpty())
+        return removed;
+    d->thread->WithFrameCache([&](TimelineFrameCache& cache) {
+        if (quality) {
+            cache.MemoryCache().RemoveFrames(timelineId, frames, *quality);
+            const ledra::FrameBlockList gone = cache.Files().RemoveFrames(timelineId, frames, *quality);
+            if (!gone.IsEmpty())
+                removed.emplace_back(*quality, gone);
+        } else {
+            cache.MemoryCache().RemoveFramesAllQualities(timelineId, frames);
+            removed = cache.Files().RemoveFramesAllQualities(timelineId, frames);
+        }
+    });
+    return removed;
 }
 
 void RenderManager::CancelBackgroundRender()

@@ -6,15 +6,19 @@
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/media/MediaPath.h"
 #include "engines/ledra/project/Project.h"
+#include "render/EncodedFrameCacheItem.h"
 #include "render/GlarnThread.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
+#include "render/TimelineFrameCache.h"
 
 #include <QImage>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,7 @@
 #include <cstdint>
 
 using namespace kesp::ui::viewer;
+using kesp::ledra::FrameBlockList;
 
 namespace {
 
@@ -88,4 +93,49 @@ TEST(RenderManagerThread, AManagerMakesItsOwnRenderThreadFromTheThreadsArguments
     manager.Thread()->SetOfflineMediaImage(QImage());
     manager.SetPluginManager(std::make_shared<zdtest::RecordingPluginManager>());
     EXPECT_TRUE(manager.Thread()->IsRunning());
+}
+
+// The frame files back the render thread's frame cache: the database given to the manager
+// reaches them, the project switch loads the project's frames, and a change the project reports
+// drops the nesting shot's frames from the files and tells the timeline views.
+TEST(RenderManagerThread, ChangedFramesLeaveTheFrameFiles)
+{
+    zdtest::TempFolder folder;
+    std::string error;
+    auto database = kesp::ledra::CacheDBManager::Create(1, folder.Path("timeline.db").toStdWString(),
+                                                        folder.Path("frames").toStdWString(), &error, 1);
+    ASSERT_TRUE(database) << error;
+    kesp::ledra::AudioVideoSettings settings;
+    auto project = kesp::ledra::Project::Create(settings);
+    auto inner = kesp::ledra::CompositionAsset::Create(L"Inner", settings);
+    auto outer = kesp::ledra::CompositionAsset::Create(L"Outer", settings);
+    project->Assets().All().PushBack(inner);
+    project->Assets().All().PushBack(outer);
+    outer->Layers().PushBack(kesp::ledra::AssetLayer::Create(inner->ID(), L"Nested", 10, 20, true, false));
+
+    auto thread = std::make_shared<GlarnThread>(zdtest::SharedGLContext(), nullptr, false);
+    RenderManager manager(thread, true);
+    manager.SetCacheDatabase(database);
+    manager.SetProject(project);
+    const FrameQuality quality = manager.Cache().Quality();
+    tso::media::QvEncodedFrame frame;
+    frame.length = 16;
+    frame.data.assign(16, 7);
+    frame.width = 640;
+    frame.height = 480;
+    frame.codec = tso::media::QvVideoCodec_H264;
+    auto item = std::make_shared<EncodedFrameCacheItem>(frame, 640, 480);
+    thread->WithFrameCache([&](TimelineFrameCache& cache) {
+        ASSERT_TRUE(cache.Files().IsDatabaseAvailable());
+        for (int f : {5, 12, 25})
+            EXPECT_EQ(cache.Files().Insert(true, outer->ID(), f, quality, item), 0);
+    });
+    EXPECT_EQ(manager.CachedFrames(outer->ID(), {{0, 30}}, quality), (FrameBlockList{{5, 1}, {12, 1}, {25, 1}}));
+
+    QSignalSpy removed(&manager.Cache(), &RenderCache::CacheFramesRemoved);
+    project->DirtyCompositionFrames(inner->ID(), {{0, 3}});
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][0].value<qvtl::QvID>(), outer->ID());
+    EXPECT_EQ(removed[0][1].value<FrameBlockList>(), (FrameBlockList{{12, 1}}));
+    EXPECT_EQ(manager.CachedFrames(outer->ID(), {{0, 30}}, quality), (FrameBlockList{{5, 1}, {25, 1}}));
 }
