@@ -172,6 +172,8 @@ void RenderManager::SetSignals(const std::shared_ptr<common::KespSignals>& hub)
             &RenderCache::OnRenderQualityChanged);
     connect(hub.get(), &common::KespSignals::SetHardwareVideoDecodingEnabled, this,
             &RenderManager::SetHardwareVideoDecodingEnabled);
+    connect(hub.get(), &common::KespSignals::SetHardwareVideoEncodingEnabled, this,
+            &RenderManager::SetHardwareVideoEncodingEnabled);
 }
 
 void RenderManager::SetPluginManager(const std::shared_ptr<ledra::AbstractPluginManager>& manager)
@@ -430,6 +432,20 @@ bool RenderManager::IsPlaying() const { return d->playing; }
 void RenderManager::SetHardwareVideoDecodingEnabled(bool enabled)
 {
     PostJob(std::make_shared<SetHardwareVideoDecodingJob>(enabled));
+    if (d->thread)
+        d->thread->SetHardwareVideoDecoding(enabled);
+}
+
+void RenderManager::SetHardwareVideoEncodingEnabled(bool enabled)
+{
+    if (d->thread)
+        d->thread->SetHardwareVideoEncoding(enabled);
+}
+
+void RenderManager::ResetRenderedFrameCount(const qvtl::QvID& viewId)
+{
+    if (d->thread)
+        d->thread->ResetRenderedFrameCount(viewId);
 }
 
 void RenderManager::RemoveModel3DAsset(const qvtl::QvID& assetId, std::uint64_t geometryBatchCount) const

@@ -144,7 +144,12 @@ public:
     void StopPlayback(int downsample);
     bool IsPlaying() const;
 
+    /// The hardware video decoder (a job for the engine, and the cached-frame decoder) and
+    /// encoder (cached frames) switches.
     void SetHardwareVideoDecodingEnabled(bool enabled);
+    void SetHardwareVideoEncodingEnabled(bool enabled);
+    /// Sets the count of frames rendered for the view to 0.
+    void ResetRenderedFrameCount(const qvtl::QvID& viewId);
     void RemoveModel3DAsset(const qvtl::QvID& assetId, std::uint64_t geometryBatchCount) const;
     void RemovePixelData(const ledra::MediaPath& path) const;
 
