@@ -22,6 +22,8 @@ struct FrameQuality {
 
     /// The downsample value in decimal followed by each switch as 0 or 1.
     std::wstring KeyText() const;
+    /// The quality whose key text this is; false (and `quality` untouched) for any other text.
+    static bool FromKeyText(const std::wstring& text, FrameQuality& quality);
 };
 
 std::size_t hash_value(const FrameQuality& quality);

@@ -1,5 +1,6 @@
 #include "render/TimelineFrameCache.h"
 
+#include "engines/ledra/project/Project.h"
 #include "engines/qvmedia/QvAbstractHardwareVideoDecoder.h"
 #include "engines/qvmedia/QvAbstractHardwareVideoEncoder.h"
 #include "qvtl/gl/QvTexture.h"
@@ -22,6 +23,7 @@ FrameQuality FrameQualityOf(const ledra::PanelRenderState::RenderOptions& option
 
 TimelineFrameCache::TimelineFrameCache(bool hardwareDecoder, bool hardwareEncoder)
 {
+    m_files.SetFileSuffix(QString::fromLatin1(kFrameFileExtension).toStdWString());
     SetHardwareVideoDecoding(hardwareDecoder);
     SetHardwareVideoEncoding(hardwareEncoder);
 }
@@ -56,10 +58,14 @@ void TimelineFrameCache::SetHardwareVideoEncoding(bool enabled)
     m_encoder.hardwareReady = false;
 }
 
-void TimelineFrameCache::ResetForProject(const std::shared_ptr<ledra::Project>& /*project*/) { m_memory.Clear(); }
+void TimelineFrameCache::ResetForProject(const std::shared_ptr<ledra::Project>& project)
+{
+    m_memory.Clear();
+    m_files.SwitchProject(project ? project->Filename() : std::wstring());
+}
 
 TimelineCacheFindError TimelineFrameCache::FindFrame(const qvtl::QvID& timelineId, int frame,
-                                                     const FrameQuality& quality, glarn::Glarn& /*engine*/,
+                                                     const FrameQuality& quality, glarn::Glarn& engine,
                                                      std::shared_ptr<RenderResource>& resource)
 {
     resource.reset();
@@ -72,22 +78,31 @@ TimelineCacheFindError TimelineFrameCache::FindFrame(const qvtl::QvID& timelineI
         }
         return error;
     }
-    // Without a store nothing reaches the memory cache, so there is nothing to decode either.
-    if (!m_memory.Find(timelineId, frame, quality))
-        return 0;
-    return 1;
+    auto item = m_memory.Find(timelineId, frame, quality);
+    if (!item) {
+        item = m_files.Find(timelineId, frame, quality);
+        if (!item)
+            return 0;
+        m_memory.Insert(MemoryCacheKey(timelineId, frame, quality), item);
+    }
+    auto texture = item->Decode(engine, m_decoder);
+    if (!texture)
+        return 1;
+    resource = std::make_shared<RenderResource>();
+    resource->texture = std::move(texture);
+    return 0;
 }
 
-TimelineCacheInsertError TimelineFrameCache::InsertFrame(glarn::Glarn& engine, bool /*projectModified*/,
-                                                         const qvtl::QvID& /*timelineId*/, int /*frame*/,
-                                                         const FrameQuality& /*quality*/,
-                                                         const RenderResource& resource)
+TimelineCacheInsertError TimelineFrameCache::InsertFrame(glarn::Glarn& engine, bool projectModified,
+                                                         const qvtl::QvID& timelineId, int frame,
+                                                         const FrameQuality& quality, const RenderResource& resource)
 {
     const bool hardware = m_encoder.hardwareEncoder && m_decoder.hardwareDecoder;
     const auto encoded = EncodeCachedFrame(engine, resource.texture, hardware, m_encoder);
     if (!encoded)
         return 3;
-    return kNoDatabase;
+    m_memory.Insert(MemoryCacheKey(timelineId, frame, quality), encoded);
+    return m_files.Insert(projectModified, timelineId, frame, quality, encoded);
 }
 
 } // namespace kesp::ui::viewer

@@ -5,6 +5,7 @@
 #include "render/CachedFrameDecoderState.h"
 #include "render/CachedFrameEncoderState.h"
 #include "render/EncodedFrameMemoryCache.h"
+#include "render/FrameFileCache.h"
 #include "render/FrameQuality.h"
 #include "render/RenderJobInfo.h"
 
@@ -32,8 +33,8 @@ FrameQuality FrameQualityOf(const ledra::PanelRenderState::RenderOptions& option
 
 /// The render thread's front of the timeline frame cache: the coders of cached frames, the
 /// encoded frames kept in memory and the frame store. Used under the render thread object's
-/// cache mutex. The frame store has no database yet: it finds nothing and refuses every insert
-/// (1), so frames are found only when they were inserted while a store existed.
+/// cache mutex. Frames are looked up in memory, then in the frame files; an insert is kept in
+/// memory and written to a frame file (1 while the files have no database).
 class TimelineFrameCache {
 public:
     /// The extension of the frame files.
@@ -62,9 +63,11 @@ public:
     void SetHardwareVideoEncoding(bool enabled);
     bool HasHardwareVideoDecoder() const { return m_decoder.hardwareDecoder != nullptr; }
     bool HasHardwareVideoEncoder() const { return m_encoder.hardwareEncoder != nullptr; }
-    /// Empties the memory cache for another project.
+    /// Empties the memory cache for another project and switches the frame files to it.
     void ResetForProject(const std::shared_ptr<ledra::Project>& project);
     EncodedFrameMemoryCache& MemoryCache() { return m_memory; }
+    /// The frame files on disk and their database records (no database until one is given).
+    FrameFileCache& Files() { return m_files; }
 
     /// Test seam: answers lookups instead of the caches, giving a texture for a found frame.
     using FindFunction =
@@ -76,6 +79,7 @@ private:
     CachedFrameEncoderState m_encoder;
     CachedFrameDecoderState m_decoder;
     EncodedFrameMemoryCache m_memory{kMemoryCacheMegabytes};
+    FrameFileCache m_files;
     FindFunction m_findForTesting;
 };
 

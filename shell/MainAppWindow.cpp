@@ -32,6 +32,7 @@
 #include "projectio/KespFileFilter.h"
 #include "projectio/ProjectIO.h"
 #include "qvtl/QvID.h"
+#include "render/RenderExceptionReporter.h"
 #include "render/RenderManager.h"
 #include "shell/AbstractPanel.h"
 #include "shell/AnalyticsReportQueue.h"
@@ -1031,7 +1032,9 @@ void MainAppWindow::InstallProject(const std::shared_ptr<ledra::Project>& projec
                 throw std::runtime_error("Cannot construct Glarn because OpenGL already has an error: "
                                          + std::to_string(error));
         }
-        document->SetRenderManager(std::make_shared<viewer::RenderManager>());
+        auto manager = std::make_shared<viewer::RenderManager>();
+        manager->SetExceptionReporter(std::make_shared<viewer::RenderExceptionReporter>(document));
+        document->SetRenderManager(manager);
         d->timelineCache = timelineCache;
     }
     document->SetProject(project);

@@ -6,6 +6,8 @@
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <unordered_map>
@@ -241,6 +243,92 @@ void Project::CopyInto(const Project& source, Project& target, unsigned options,
     } else {
         target.m_metadata.Clear();
     }
+}
+
+void Project::SetDirtySequenceFramesCallback(DirtySequenceFramesCallback callback)
+{
+    m_dirtySequenceFrames = std::move(callback);
+}
+
+void Project::SetDirtyCompositionFramesCallback(DirtyCompositionFramesCallback callback)
+{
+    m_dirtyCompositionFrames = std::move(callback);
+}
+
+void Project::DirtySequenceFrames(const FrameBlockList& frames)
+{
+    if (!frames.IsEmpty() && m_sequence && m_dirtySequenceFrames)
+        m_dirtySequenceFrames(m_sequence, frames);
+}
+
+void Project::DirtyCompositionFrames(const qvtl::QvID& compositionId, const FrameBlockList& frames)
+{
+    for (const auto& asset : m_assets.All()) {
+        if (asset && asset->ID() == compositionId) {
+            if (auto composition = std::dynamic_pointer_cast<CompositionAsset>(asset)) {
+                std::unordered_set<qvtl::QvID> visited;
+                DirtyComposition(composition, frames, visited);
+            }
+            return;
+        }
+    }
+}
+
+void Project::DirtyAssetFrames(const qvtl::QvID& assetId)
+{
+    std::unordered_set<qvtl::QvID> visited;
+    for (const auto& asset : m_assets.All()) {
+        if (asset && asset->ID() == assetId) {
+            if (auto composition = std::dynamic_pointer_cast<CompositionAsset>(asset)) {
+                DirtyComposition(composition, FrameBlockList{{0, composition->Settings().FrameCount()}}, visited);
+                return;
+            }
+        }
+    }
+    DirtyUsersOf(assetId, visited);
+}
+
+void Project::DirtyComposition(const std::shared_ptr<CompositionAsset>& composition, const FrameBlockList& frames,
+                               std::unordered_set<qvtl::QvID>& visited)
+{
+    // `visited` holds the shots on the way up from the change: a shot that nests itself
+    // (directly or not) ends the way there. A shot reached on two ways hears both.
+    if (frames.IsEmpty() || !visited.insert(composition->ID()).second)
+        return;
+    if (m_dirtyCompositionFrames)
+        m_dirtyCompositionFrames(composition, frames);
+    DirtyUsersOf(composition->ID(), visited);
+    visited.erase(composition->ID());
+}
+
+void Project::DirtyUsersOf(const qvtl::QvID& assetId, std::unordered_set<qvtl::QvID>& visited)
+{
+    // The whole span of every layer or clip that shows the asset: how the asset's own frames map
+    // into it (speed, instance start, frame rates) is left to the renderer, so more is dropped
+    // rather than a stale frame kept.
+    for (const auto& asset : m_assets.All()) {
+        auto composition = std::dynamic_pointer_cast<CompositionAsset>(asset);
+        if (!composition)
+            continue;
+        FrameBlockList spans;
+        for (const auto& layer : composition->Layers()) {
+            const auto assetLayer = std::dynamic_pointer_cast<AssetLayer>(layer);
+            if (assetLayer && assetLayer->AssetID() == assetId)
+                spans.AddBlock(layer->StartFrame(), layer->EndFrame() - layer->StartFrame());
+        }
+        DirtyComposition(composition, spans, visited);
+    }
+    if (!m_sequence)
+        return;
+    FrameBlockList spans;
+    for (const auto& track : m_sequence->VideoTracks()) {
+        for (const auto& object : track->Objects()) {
+            const auto clip = std::dynamic_pointer_cast<AssetVisualObject>(object);
+            if (clip && clip->AssetID() == assetId)
+                spans.AddBlock(clip->StartFrame(), clip->EndFrame() - clip->StartFrame());
+        }
+    }
+    DirtySequenceFrames(spans);
 }
 
 } // namespace kesp::ledra

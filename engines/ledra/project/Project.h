@@ -8,8 +8,10 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/xml/XmlDocument.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kesp::ledra {
@@ -17,6 +19,7 @@ namespace kesp::ledra {
 class AbstractEffect3DEngine;
 class AbstractMediaBackend;
 class AbstractPluginManager;
+class CompositionAsset;
 class MediaManager;
 
 /// A project: its settings and metadata, its assets with the bin folders that file them,
@@ -75,6 +78,26 @@ public:
     /// The project's media manager; every media asset of a project read or copied here names it.
     const std::shared_ptr<ledra::MediaManager>& MediaManager() const { return m_mediaManager; }
 
+    /// Receivers of the rendered frames a change made stale (the editor's render cache). Not
+    /// copied with the project; an empty function hears nothing.
+    using DirtySequenceFramesCallback =
+        std::function<void(const std::shared_ptr<EditorSequence>& sequence, const FrameBlockList& frames)>;
+    using DirtyCompositionFramesCallback =
+        std::function<void(const std::shared_ptr<CompositionAsset>& composition, const FrameBlockList& frames)>;
+    void SetDirtySequenceFramesCallback(DirtySequenceFramesCallback callback);
+    void SetDirtyCompositionFramesCallback(DirtyCompositionFramesCallback callback);
+
+    /// A change made these frames of the editing sequence stale.
+    void DirtySequenceFrames(const FrameBlockList& frames);
+    /// A change made these frames of a composite shot stale: its receiver hears them, then
+    /// every composite shot that nests it hears the whole spans of the layers that show it, and
+    /// the editing sequence the spans of the clips that show it, on up through every level.
+    /// An unknown shot or an empty list dirties nothing.
+    void DirtyCompositionFrames(const qvtl::QvID& compositionId, const FrameBlockList& frames);
+    /// An asset changed as a whole (its media, its settings): every frame that shows it is
+    /// dirtied, through the shots that nest it; a composite shot also over its own length.
+    void DirtyAssetFrames(const qvtl::QvID& assetId);
+
     ~Project();
     Project(const Project&) = delete;
     Project& operator=(const Project&) = delete;
@@ -87,6 +110,9 @@ private:
                          std::vector<std::shared_ptr<AbstractAsset>>& assets);
     /// Gives the media manager the current backend and makes every media asset name it.
     void AdoptMediaAssets();
+    void DirtyComposition(const std::shared_ptr<CompositionAsset>& composition, const FrameBlockList& frames,
+                          std::unordered_set<qvtl::QvID>& visited);
+    void DirtyUsersOf(const qvtl::QvID& assetId, std::unordered_set<qvtl::QvID>& visited);
 
     qvtl::QvID m_id = qvtl::QvID::Null();
     std::wstring m_name;
@@ -98,6 +124,8 @@ private:
     std::shared_ptr<EditorSequence> m_sequence;
     std::shared_ptr<AbstractMediaBackend> m_media;
     std::shared_ptr<ledra::MediaManager> m_mediaManager;
+    DirtySequenceFramesCallback m_dirtySequenceFrames;
+    DirtyCompositionFramesCallback m_dirtyCompositionFrames;
 };
 
 } // namespace kesp::ledra

@@ -1,0 +1,121 @@
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace kesp::ledra;
+
+namespace {
+
+// Shots A and B nest the solid; C nests A twice and B once; the sequence shows C and the solid.
+//
+//   solid <- A [10, 30)        solid <- B [0, 5)
+//   A <- C [100, 120) and [200, 210)      B <- C [50, 60)
+//   C <- sequence clip [1000, 1100)        solid <- sequence clip [7, 9)
+struct Nesting {
+    Nesting()
+    {
+        AudioVideoSettings settings;
+        project = Project::Create(settings);
+        solid = SolidAsset::Create(L"Solid", KespColor(1, 0, 0, 1, false), 32, 24, 1.0);
+        a = CompositionAsset::Create(L"A", settings);
+        b = CompositionAsset::Create(L"B", settings);
+        c = CompositionAsset::Create(L"C", settings);
+        for (const auto& asset : std::vector<std::shared_ptr<AbstractAsset>>{solid, a, b, c})
+            project->Assets().All().PushBack(asset);
+        Nest(a, solid, 10, 30);
+        Nest(b, solid, 0, 5);
+        Nest(c, a, 100, 120);
+        Nest(c, b, 50, 60);
+        Nest(c, a, 200, 210);
+        Clip(c, 1000, 1100);
+        Clip(solid, 7, 9);
+        project->SetDirtyCompositionFramesCallback(
+            [this](const auto& shot, const FrameBlockList& frames) { heard.emplace_back(Name(shot->ID()), frames); });
+        project->SetDirtySequenceFramesCallback(
+            [this](const auto&, const FrameBlockList& frames) { heard.emplace_back("sequence", frames); });
+    }
+
+    static void Nest(const std::shared_ptr<CompositionAsset>& parent, const std::shared_ptr<AbstractAsset>& child,
+                     int start, int end)
+    {
+        parent->Layers().PushBack(AssetLayer::Create(child->ID(), L"Layer", start, end, true, false));
+    }
+    void Clip(const std::shared_ptr<AbstractAsset>& asset, int start, int end)
+    {
+        auto clip = AssetVisualObject::Create(asset);
+        clip->SetFrames(start, end);
+        project->Sequence()->VideoTracks().front()->Objects().Insert(clip);
+    }
+    std::string Name(const qvtl::QvID& id) const
+    {
+        return id == a->ID() ? "A" : id == b->ID() ? "B" : id == c->ID() ? "C" : "?";
+    }
+
+    std::shared_ptr<Project> project;
+    std::shared_ptr<SolidAsset> solid;
+    std::shared_ptr<CompositionAsset> a, b, c;
+    std::vector<std::pair<std::string, FrameBlockList>> heard;
+};
+
+using Heard = std::vector<std::pair<std::string, FrameBlockList>>;
+
+} // namespace
+
+TEST(DirtyFrames, AChangedShotDirtiesItsFramesThenTheShotsAndClipsThatNestIt)
+{
+    Nesting n;
+    n.project->DirtyCompositionFrames(n.a->ID(), {{12, 3}});
+    EXPECT_EQ(n.heard,
+              (Heard{{"A", {{12, 3}}}, {"C", FrameBlockList{{100, 20}, {200, 10}}}, {"sequence", {{1000, 100}}}}));
+}
+
+TEST(DirtyFrames, AChangedAssetDirtiesEveryShotAndClipThatShowsIt)
+{
+    Nesting n;
+    n.project->DirtyAssetFrames(n.solid->ID());
+    EXPECT_EQ(n.heard,
+              (Heard{{"A", {{10, 20}}},
+                     {"C", FrameBlockList{{100, 20}, {200, 10}}},
+                     {"sequence", {{1000, 100}}},
+                     {"B", {{0, 5}}},
+                     {"C", {{50, 10}}},
+                     {"sequence", {{1000, 100}}},
+                     {"sequence", {{7, 2}}}}));
+}
+
+TEST(DirtyFrames, NothingIsHeardForAnEmptyListAnUnknownShotOrWithoutReceivers)
+{
+    Nesting n;
+    n.project->DirtyCompositionFrames(n.a->ID(), {});
+    n.project->DirtyCompositionFrames(qvtl::QvID::Generate(), {{0, 10}});
+    EXPECT_TRUE(n.heard.empty());
+    n.project->SetDirtyCompositionFramesCallback(nullptr);
+    n.project->SetDirtySequenceFramesCallback(nullptr);
+    n.project->DirtyAssetFrames(n.solid->ID());
+    EXPECT_TRUE(n.heard.empty());
+}
+
+TEST(DirtyFrames, AShotThatNestsItselfEndsThePropagation)
+{
+    Nesting n;
+    Nesting::Nest(n.a, n.c, 0, 3); // C nests A and A nests C
+    n.project->DirtyCompositionFrames(n.c->ID(), {{1, 1}});
+    EXPECT_EQ(n.heard, (Heard{{"C", {{1, 1}}}, {"A", {{0, 3}}}, {"sequence", {{1000, 100}}}}));
+}
+
+TEST(DirtyFrames, TheReceiversStayWithTheLiveProject)
+{
+    Nesting n;
+    auto copy = Project::Copy(n.project, 31);
+    copy->DirtyAssetFrames(n.solid->ID());
+    EXPECT_TRUE(n.heard.empty());
+}
