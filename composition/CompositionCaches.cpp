@@ -136,7 +136,8 @@ void CompositionModel::Private::CacheWithRow(ObjectCache<T>& cache, const char* 
     }
     if (!placement.registerLast) {
         owner.Rows().AddTree(row);
-        if (composition)
+        // New rows start unpublished, so a template publishing nothing leaves them as they are.
+        if (composition && composition->Template().HasPublishedProperties())
             dazezov::MarkPublishedProperties(kind, held, composition->Template(), owner.Rows());
     }
     if (placement.expand && common::KespUserPref::AutoExpandControlPanelItems())
@@ -148,7 +149,8 @@ void CompositionModel::Private::CacheWithRow(ObjectCache<T>& cache, const char* 
         placement.position < 0 ? static_cast<int>(placement.parent->Children().size()) : placement.position, row);
     if (placement.registerLast) {
         owner.Rows().AddTree(row);
-        if (composition)
+        // New rows start unpublished, so a template publishing nothing leaves them as they are.
+        if (composition && composition->Template().HasPublishedProperties())
             dazezov::MarkPublishedProperties(kind, held, composition->Template(), owner.Rows());
     }
 }
