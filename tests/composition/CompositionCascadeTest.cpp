@@ -18,10 +18,21 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/effects/EffectTypes.h"
+#include "engines/pyxa/effects/Particle3DEffect.h"
+#include "engines/pyxa/objects/Force.h"
+#include "engines/pyxa/objects/ParticleSystem.h"
+#include "engines/pyxa/objects/ParticleTexture.h"
+#include "engines/pyxa/objects/RootEmitterSystem.h"
+#include "engines/pyxa/parts/ForceShape.h"
+#include "engines/pyxa/parts/ForceStrategy.h"
+#include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 
@@ -452,4 +463,57 @@ TEST_F(CompositionCascadeTest, ItemModelStaysConsistentThroughResetsAndCascades)
     EXPECT_EQ(model->PropertyTreeModel().index(0, 0).data().toString(), QStringLiteral("A"));
     model->Reset();
     EXPECT_EQ(model->PropertyTreeModel().rowCount(), 3);
+}
+
+TEST_F(CompositionCascadeTest, ParticlePartsSitAtTheirRowsAndLeaveNothingCachedWhenRemoved)
+{
+    namespace pyxa = kesp::pyxa;
+    auto effect = std::static_pointer_cast<pyxa::Particle3DEffect>(
+        pyxa::EffectTypes::Create(pyxa::EffectGUID::Particle3DEffect, L"Particles"));
+    auto emitter = pyxa::RootEmitterSystem::Create(L"Emitter");
+    auto system = pyxa::ParticleSystem::Create(L"System");
+    auto texture = pyxa::ParticleTexture::Create();
+    texture->SetFrameStrategy(pyxa::FrameStrategy::Create(1));
+    system->SetTexture(texture);
+    emitter->ParticleSystems().PushBack(system);
+    effect->RootEmitterSystems().PushBack(emitter);
+    auto force = pyxa::Force::Create(L"Force");
+    force->SetShape(pyxa::ForceShape::Create(1));
+    force->SetStrategy(pyxa::ForceStrategy::Create(0));
+    effect->Forces().PushBack(force);
+    auto particles = Effect3DLayer::Create(L"Particles", effect, 640, 360, 0, 300);
+    AddLayer(particles, "Particles");
+    model->Reset();
+    const std::size_t withParticles = model->Internal().CachedCount();
+
+    const auto emitterRow = model->Rows().Find(emitter->ID());
+    ASSERT_TRUE(emitterRow);
+    EXPECT_EQ(emitterRow->Parent(),
+              model->Rows().FindByKey(PropertyGroupFactory::GroupKey(effect->ID(), "rootEmitters")));
+    EXPECT_EQ(emitterRow->Children()[0]->ID(), emitter->Shape()->ID());
+    EXPECT_EQ(emitterRow->Children()[1]->ID(), emitter->DirectionStrategy()->ID());
+    EXPECT_EQ(emitterRow->Children()[0]->OwnerID(), emitter->ID());
+    const auto forceRow = model->Rows().Find(force->ID());
+    ASSERT_TRUE(forceRow);
+    EXPECT_EQ(forceRow->Children()[1]->ID(), force->Shape()->ID());
+    EXPECT_EQ(forceRow->Children()[2]->ID(), force->Strategy()->ID());
+    EXPECT_EQ(model->FrameStrategyByID(texture->FrameStrategy()->ID()), texture->FrameStrategy());
+    EXPECT_EQ(model->Rows().Find(texture->FrameStrategy()->ID())->Parent(), model->Rows().Find(system->ID()));
+    EXPECT_EQ(boost::any_cast<std::shared_ptr<Abstract3DEffect>>(model->Object(effect->ID(), TypeEffect3D)),
+              std::static_pointer_cast<Abstract3DEffect>(effect));
+
+    std::vector<std::string> removals;
+    recorder.onRemove = [&](const RemoveMsg& remove) {
+        if (remove.type == TypeParticleTexture || remove.type == TypeTextureFrame)
+            removals.push_back(std::to_string(remove.type));
+    };
+    shot->Layers().Remove(particles);
+    RemoveMsg remove(TypeEffect3DLayer, LayerPtr(particles), shot->ID(), 3, 0);
+    model->Notify(remove);
+    EXPECT_EQ(removals, (std::vector<std::string>{"1711", "1710"})) << "frame strategy first under a particle system";
+    EXPECT_EQ(model->Internal().CachedCount(), withParticles - 11)
+        << "layer, effect, emitter, shape, trajectory, system, texture, frame, force, shape, type and nothing else";
+    EXPECT_THROW(model->Object(effect->ID(), TypeEffect3D), std::out_of_range);
+    EXPECT_FALSE(model->Rows().Find(texture->ID()));
+    EXPECT_FALSE(model->Rows().FindByKey(PropertyGroupFactory::GroupKey(effect->ID(), "rootEmitters")));
 }
