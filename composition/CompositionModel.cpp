@@ -1,15 +1,43 @@
 #include "composition/CompositionModel.h"
 
+#include "app/KespDocument.h"
+#include "app/KespUserPref.h"
+#include "commands/SetFieldCmd.h"
+#include "common/ColorLabelManager.h"
+#include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
-#include "common/Message.h"
+#include "common/InsertMsg.h"
+#include "common/SelectionChangedMsg.h"
+#include "composition/CompositionModelPrivate.h"
 #include "dazezov/TreeItemIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/effects/Abstract3DEffect.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
-#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/model3d/Model3DMaterialOverride.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/tracking/Tracker.h"
+#include "engines/ledra/tracking/TrackingPoint.h"
+#include "engines/pyxa/objects/Deflector.h"
+#include "engines/pyxa/objects/Force.h"
+#include "engines/pyxa/objects/FreeEmitterSystem.h"
+#include "engines/pyxa/objects/ParticleSystem.h"
+#include "engines/pyxa/objects/ParticleTexture.h"
+#include "engines/pyxa/objects/RootEmitterSystem.h"
+#include "engines/pyxa/parts/DeflectorShape.h"
 #include "engines/pyxa/parts/DirectionStrategy.h"
+#include "engines/pyxa/parts/EmitterShape.h"
+#include "engines/pyxa/parts/ForceShape.h"
+#include "engines/pyxa/parts/ForceStrategy.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
@@ -19,265 +47,345 @@
 
 namespace kesp::ui::composition {
 
+namespace {
+
+// The fields of the shot that Reset announces, in order.
+constexpr int ResetFields[] = {2619, 2618, 2604, 2601, 2609, 2607, 2608};
+
+/// The composite shot's metadata keys naming the timeline the viewer shows.
+constexpr int MetadataTimelineKind = 11000;
+constexpr int MetadataTimelineId = 11001;
+
+} // namespace
+
 std::shared_ptr<CompositionModel> CompositionModel::Create(const std::shared_ptr<common::KespDocument>& document,
                                                            const std::shared_ptr<ledra::AbstractAsset>& asset)
 {
-    return std::shared_ptr<CompositionModel>(new CompositionModel(document, asset));
+    std::shared_ptr<CompositionModel> model(new CompositionModel(document, asset));
+    if (document && document->ColorLabelManager())
+        QObject::connect(document->ColorLabelManager().get(), &common::ColorLabelManager::IsDirty, model.get(),
+                         &CompositionModel::OnColorLabelsDirty);
+    return model;
 }
 
 CompositionModel::CompositionModel(const std::shared_ptr<common::KespDocument>& document,
                                    const std::shared_ptr<ledra::AbstractAsset>& asset)
     : TimelineModel(ModelCompositeShot, document)
-    , m_asset(asset)
-    , m_id(asset ? asset->ID() : qvtl::QvID::Null())
+    , d(std::make_unique<Private>())
 {
+    // The model is made only for assets of the composite-shot type.
+    d->composition = std::static_pointer_cast<ledra::CompositionAsset>(asset);
+    d->model = this;
     SetDispatchMode(DispatchSilent);
 }
 
 CompositionModel::~CompositionModel() = default;
 
-void CompositionModel::NotAvailable() { throw std::logic_error("The composite-shot timeline is not available yet."); }
+CompositionModel::Private& CompositionModel::Internal() const { return *d; }
 
-qvtl::QvID CompositionModel::ID() const { return m_id; }
+qvtl::QvID CompositionModel::ID() const { return d->composition ? d->composition->ID() : qvtl::QvID::Null(); }
 
-std::shared_ptr<ledra::CompositionAsset> CompositionModel::Composition() const
+qvtl::QvID CompositionModel::CompositionId() const { return ID(); }
+
+std::shared_ptr<ledra::CompositionAsset> CompositionModel::Composition() const { return d->composition; }
+
+bool CompositionModel::IsViewerEdit() const { return d->viewerEdit; }
+
+void CompositionModel::SetViewerEdit(bool viewerEdit) { d->viewerEdit = viewerEdit; }
+
+void CompositionModel::PostShotField(int field, bool broadcast)
 {
-    // The model is made only for assets of the composite-shot type.
-    return std::static_pointer_cast<ledra::CompositionAsset>(m_asset.lock());
-}
-
-void CompositionModel::RebuildObjects() const
-{
-    m_objects.clear();
-    const auto composition = Composition();
-    if (!composition)
-        return;
-    for (const ledra::LayerPtr& layer : composition->Layers()) {
-        if (!layer)
-            continue;
-        boost::any held = layer;
-        const qvtl::QvID layerId = layer->ID();
-        common::DataUtilities::ForEachChild(
-            common::DataUtilities::LayerDataType(layer->Type()), held,
-            [this, &layerId](common::DataType kind, boost::any& object,
-                             const std::shared_ptr<ledra::PropertyManager>&) {
-                m_objects[common::DataUtilities::ObjectID(kind, object)] = Entry{kind, object, layerId};
-            });
-    }
+    common::FieldChangeMsg message;
+    message.type = common::TypeCompositionAsset;
+    message.id = ID();
+    message.object = std::static_pointer_cast<ledra::AbstractAsset>(d->composition);
+    message.field = field;
+    message.broadcast = broadcast;
+    Notify(message);
 }
 
 void CompositionModel::Reset()
 {
+    SetDispatchMode(DispatchLocal);
     TimelineModel::Reset();
-    RebuildRows();
-}
+    d->ClearCaches();
 
-void CompositionModel::AfterNotify(const common::Message& message)
-{
-    TimelineModel::AfterNotify(message);
-    // Rows follow the shot: an inserted or removed layer, mask, effect, particle part or 3D
-    // model item gets or loses its rows (the selection and key frame records stay).
-    if (message.Type() == common::MsgInsert || message.Type() == common::MsgRemove) {
-        Rows().Clear();
-        PropertyTreeModel().ResetRoot(common::TreeItem::CreateRoot());
-        RebuildRows();
-    }
-}
+    common::SelectionChangedMsg selection(QHash<int, QList<qvtl::QvID>>(), common::TypeNone, qvtl::QvID::Null(), 0, 2);
+    Notify(selection);
+    SetTimelineTool(1000);
+    for (const int field : ResetFields)
+        PostShotField(field, true);
 
-void CompositionModel::RebuildRows()
-{
-    RebuildObjects();
-    const std::shared_ptr<common::TreeItem> root = PropertyTreeModel().Root();
-    common::TreeItemIndex& rows = Rows();
-    const auto composition = Composition();
-    if (!composition)
-        return;
-    // Object rows in the order of the walk, each with one row per property.
-    for (const ledra::LayerPtr& layer : composition->Layers()) {
-        if (!layer)
-            continue;
-        boost::any held = layer;
-        common::DataUtilities::ForEachChild(
-            common::DataUtilities::LayerDataType(layer->Type()), held,
-            [&](common::DataType kind, boost::any& object, const std::shared_ptr<ledra::PropertyManager>& manager) {
-                const qvtl::QvID objectId = common::DataUtilities::ObjectID(kind, object);
-                auto objectRow = std::make_shared<common::TreeItem>(objectId, kind, QString());
-                objectRow->SetRowKind(common::TreeItem::RowObject);
-                objectRow->SetState(common::TreeItem::StateVisible | common::TreeItem::StateEnabled);
-                if ((kind >= 1500 && kind <= 1507) || kind == 2700 || kind == 2702)
-                    objectRow->SetItemFlags(objectRow->ItemFlags() | 0x8);
-                root->AppendChild(objectRow);
-                rows.Add(objectRow);
-                if (!manager)
-                    return;
-                for (const std::string& name : manager->PropertyNames()) {
-                    auto row = std::make_shared<common::TreeItem>(qvtl::QvID::Generate(), common::TypePropertyRow,
-                                                                  QString::fromStdString(name));
-                    row->SetRowKind(common::TreeItem::RowProperty);
-                    row->SetState(common::TreeItem::StateVisible | common::TreeItem::StateEnabled);
-                    row->SetKey(common::TreeItem::MakePropertyKey(objectId, name));
-                    row->SetPropertyKey(name);
-                    row->SetOwnerID(objectId);
-                    objectRow->AppendChild(row);
-                    rows.Add(row);
-                    rows.AddKey(row->Key(), row);
-                }
-            });
+    if (d->composition) {
+        const std::vector<ledra::LayerPtr> layers(d->composition->Layers().begin(), d->composition->Layers().end());
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            if (!layers[i])
+                continue;
+            common::InsertMsg insert(common::DataUtilities::LayerDataType(layers[i]->Type()), layers[i], ID(), i);
+            Notify(insert);
+        }
     }
+    if (const auto document = Document())
+        if (const auto& project = document->Project()) {
+            const std::vector<std::shared_ptr<ledra::EffectInstance>> scope = project->ScopeDazezov();
+            for (const std::shared_ptr<ledra::EffectInstance>& effect : scope) {
+                if (!effect)
+                    continue;
+                common::InsertMsg insert(common::TypeScopeEffect, effect, qvtl::QvID::Null(), 0);
+                Notify(insert);
+            }
+        }
+    SetDispatchMode(DispatchBroadcast);
 }
 
 boost::any CompositionModel::Object(const qvtl::QvID& id, int dataType) const
 {
+    using namespace common;
+    if (dataType == TypeNone) {
+        const std::shared_ptr<TreeItem> row = Rows().Find(id);
+        if (!row)
+            return boost::any();
+        dataType = row->Kind();
+    }
+    // Assets travel as AbstractAsset holders, as every kind-and-holder helper expects.
+    if (dataType == TypeCompositionAsset || dataType == TypeNone)
+        return std::static_pointer_cast<ledra::AbstractAsset>(d->composition);
     switch (dataType) {
-    case common::TypeObjectPropertiesGroup:
-    case common::TypePropertyGroup:
-    case common::TypeFieldRow:
-    case common::TypePropertyRow:
-    case common::TypeKeyFrame: return TimelineModel::Object(id, dataType);
-    default: break;
+    case TypeAssetLayer:
+    case TypeEffect3DLayer:
+    case TypeCameraLayer:
+    case TypeLightLayer:
+    case TypeGradeLayer:
+    case TypePointLayer:
+    case TypeTextLayer:
+    case TypeModel3DLayer: return CachedAt(d->layerCache, id);
+    case TypeMask: return CachedAt(d->maskCache, id);
+    case TypePathPoint: return CachedAt(d->pathPointCache, id);
+    case TypeEffect3D: return CachedAt(d->effect3DCache, id);
+    case TypeMotionPath: return CachedAt(d->motionPathCache, id);
+    case TypeEmitter: return CachedAt(d->rootEmitterCache, id);
+    case TypeEmitterShape: return CachedAt(d->emitterShapeCache, id);
+    case TypeEmitterTrajectory: return CachedAt(d->directionStrategyCache, id);
+    case TypeParticleSystem: return CachedAt(d->particleSystemCache, id);
+    case TypeDeflector: return CachedAt(d->deflectorCache, id);
+    case TypeForce: return CachedAt(d->forceCache, id);
+    case TypeParticleTexture: return CachedAt(d->particleTextureCache, id);
+    case TypeTextureFrame: return CachedAt(d->frameStrategyCache, id);
+    case TypeMobileEmitter: return CachedAt(d->freeEmitterCache, id);
+    case TypeDeflectorShape: return CachedAt(d->deflectorShapeCache, id);
+    case TypeForceShape: return CachedAt(d->forceShapeCache, id);
+    case TypeForceType: return CachedAt(d->forceStrategyCache, id);
+    case TypeVisualEffect:
+    case TypeAudioEffect:
+    case TypeAnyEffect:
+    case TypeGeometryEffect:
+    case TypeBehaviorEffect: return CachedAt(d->effectInstanceCache, id);
+    case TypeTracker: return CachedAt(d->trackerCache, id);
+    case TypeTrackingPoint: return CachedAt(d->trackingPointCache, id);
+    case TypeModel3DInstance: return CachedAt(d->modelInstanceCache, id);
+    case TypeModel3DTransformNode: return CachedAt(d->modelTransformNodeCache, id);
+    case TypeModel3DAnimationInstance: return CachedAt(d->modelAnimationInstanceCache, id);
+    case TypeModel3DMaterialOverride: return CachedAt(d->materialOverrideCache, id);
+    default: return TimelineModel::Object(id, dataType);
     }
-    if (id == m_id && (dataType == common::TypeNone || dataType == common::TypeCompositionAsset))
-        return boost::any(std::static_pointer_cast<ledra::AbstractAsset>(Composition()));
-    auto it = m_objects.find(id);
-    if (it == m_objects.end()) {
-        RebuildObjects();
-        it = m_objects.find(id);
-    }
-    if (it == m_objects.end())
-        return boost::any();
-    if (dataType != common::TypeNone && dataType != it->second.kind)
-        return boost::any();
-    return it->second.object;
 }
 
 boost::any CompositionModel::TopLevelObject(const qvtl::QvID& id, int) const
 {
-    const std::shared_ptr<common::TreeItem> row = ItemForObject(id);
+    const std::shared_ptr<common::TreeItem> row = Rows().Find(id);
+    if (!row)
+        return boost::any();
     const std::shared_ptr<common::TreeItem> top = common::TreeItem::TopLevelItem(row);
     if (!top)
         return boost::any();
-    Object(top->ID(), common::TypeNone);
-    const auto it = m_objects.find(top->ID());
-    if (it == m_objects.end())
-        return boost::any();
-    return Object(it->second.layer, common::TypeNone);
+    return Object(top->ID(), top->Kind());
+}
+
+boost::any CompositionModel::OwnerObject(const qvtl::QvID& id, int dataType) const
+{
+    return TopLevelObject(id, dataType);
 }
 
 std::shared_ptr<ledra::CameraLayer> CompositionModel::ActiveCameraLayer() const
 {
-    const auto composition = Composition();
-    return composition ? composition->ActiveCameraLayer(PlayheadFrame()) : nullptr;
+    if (d->activeCameraDirty) {
+        ++d->activeCameraQueries;
+        d->activeCameraLayer = d->composition ? d->composition->ActiveCameraLayer(PlayheadFrame()) : nullptr;
+        d->activeCameraDirty = false;
+    }
+    return d->activeCameraLayer;
+}
+
+std::shared_ptr<ledra::AbstractLayer> CompositionModel::ActiveCamera() const { return ActiveCameraLayer(); }
+
+bool CompositionModel::IsRecordedTimeline() const
+{
+    const auto document = Document();
+    const auto project = document ? document->Project() : nullptr;
+    if (!project)
+        return false;
+    const ledra::ProjectMetadata& metadata = project->Metadata();
+    const qvtl::QvID& owner = project->ID();
+    return metadata.HasIntegerValue(owner, MetadataTimelineKind)
+        && metadata.IntegerValue(owner, MetadataTimelineKind) == common::TypeCompositionAsset
+        && metadata.HasQvIDValue(owner, MetadataTimelineId) && metadata.QvIDValue(owner, MetadataTimelineId) == ID();
+}
+
+bool CompositionModel::OwnsObject(const boost::any& object) const
+{
+    if (const auto* layer = boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(&object))
+        return *layer && (*layer)->ParentCompositionID() == ID();
+    if (const auto* instance = boost::any_cast<std::shared_ptr<ledra::Model3DAssetInstance>>(&object))
+        return *instance && (*instance)->ParentCompositionID() == ID();
+    if (const auto* animation = boost::any_cast<std::shared_ptr<ledra::Model3DAnimationAssetInstance>>(&object))
+        return *animation && (*animation)->ParentCompositionID() == ID();
+    return false;
 }
 
 std::shared_ptr<pyxa::DirectionStrategy> CompositionModel::DirectionStrategyByID(const qvtl::QvID& id) const
 {
-    return boost::any_cast<std::shared_ptr<pyxa::DirectionStrategy>>(Object(id, 1000));
+    return boost::any_cast<std::shared_ptr<pyxa::DirectionStrategy>>(Object(id, common::TypeNone));
 }
 
 std::shared_ptr<pyxa::FrameStrategy> CompositionModel::FrameStrategyByID(const qvtl::QvID& id) const
 {
-    return boost::any_cast<std::shared_ptr<pyxa::FrameStrategy>>(Object(id, 1000));
+    return boost::any_cast<std::shared_ptr<pyxa::FrameStrategy>>(Object(id, common::TypeNone));
 }
 
 int CompositionModel::ObjectKind(const qvtl::QvID& id) const
 {
-    if (m_objects.find(id) == m_objects.end())
-        RebuildObjects();
-    const auto it = m_objects.find(id);
-    return it == m_objects.end() ? common::TypeNone : it->second.kind;
+    if (const auto row = Rows().Find(id))
+        return row->Kind();
+    if (d->motionPathCache.count(id) != 0)
+        return common::TypeMotionPath;
+    if (d->pathPointCache.count(id) != 0)
+        return common::TypePathPoint;
+    if (d->particleTextureCache.count(id) != 0)
+        return common::TypeParticleTexture;
+    if (d->effect3DCache.count(id) != 0)
+        return common::TypeEffect3D;
+    if (d->effectInstanceCache.count(id) != 0)
+        return common::TypeScopeEffect;
+    return common::TypeNone;
 }
 
 ledra::AudioVideoSettings CompositionModel::Settings() const
 {
-    const auto composition = Composition();
-    if (!composition)
+    if (!d->composition)
         throw std::logic_error("The composite shot is gone.");
-    return composition->Settings();
+    return d->composition->Settings();
 }
 
-int CompositionModel::PlayheadFrame() const
-{
-    const auto composition = Composition();
-    return composition ? composition->CurrentFrame() : 0;
-}
+int CompositionModel::PlayheadFrame() const { return d->composition ? d->composition->CurrentFrame() : 0; }
 
-void CompositionModel::SetPlayheadFrame(int frame, bool)
+void CompositionModel::SetPlayheadFrame(int frame, bool fromPlayback)
 {
-    const auto composition = Composition();
-    if (!composition)
+    if (!d->composition)
         return;
-    const int last = std::max(0, composition->Settings().FrameCount() - 1);
-    const int clamped = std::max(0, std::min(frame, last));
-    if (clamped == composition->CurrentFrame())
+    const int count = d->composition->Settings().FrameCount();
+    const int clamped = std::max(0, std::min(frame, count - 1));
+    if (clamped == d->composition->CurrentFrame())
         return;
-    composition->SetCurrentFrame(clamped);
-    common::FieldChangeMsg message;
-    message.type = common::TypeCompositionAsset;
-    message.id = m_id;
-    message.object = std::static_pointer_cast<ledra::AbstractAsset>(composition);
-    message.field = FieldPlayhead;
-    Notify(message);
+    d->composition->SetCurrentFrame(clamped);
+    const bool quiet = fromPlayback && !common::KespUserPref::RefreshPropertiesDuringPlayback();
+    PostShotField(quiet ? FieldPlayheadDuringPlayback : FieldPlayhead, true);
 }
 
-int CompositionModel::InPoint() const
+int CompositionModel::InPoint() const { return d->composition ? d->composition->InPoint() : 0; }
+
+int CompositionModel::OutPoint() const { return d->composition ? d->composition->OutPoint() : 0; }
+
+namespace {
+
+void PushPointChange(CompositionModel& model, int field, int frame)
 {
-    const auto composition = Composition();
-    return composition ? composition->InPoint() : 0;
+    const auto document = model.Document();
+    if (!document)
+        throw std::bad_weak_ptr();
+    const auto self = std::static_pointer_cast<common::CommonModel>(model.shared_from_this());
+    common::CommonModel::Push(
+        self,
+        new common::SetFieldCmd(self, common::TypeCompositionAsset,
+                                std::static_pointer_cast<ledra::AbstractAsset>(model.Composition()), field,
+                                boost::any(frame), boost::any(), nullptr));
 }
+
+} // namespace
 
 void CompositionModel::SetInPoint(int frame)
 {
-    if (const auto composition = Composition())
-        composition->SetInPoint(frame);
-}
-
-int CompositionModel::OutPoint() const
-{
-    const auto composition = Composition();
-    return composition ? composition->OutPoint() : 0;
+    if (frame != InPoint())
+        PushPointChange(*this, 2607, frame);
 }
 
 void CompositionModel::SetOutPoint(int frame)
 {
-    if (const auto composition = Composition())
-        composition->SetOutPoint(frame);
+    if (frame != OutPoint())
+        PushPointChange(*this, 2608, frame);
 }
 
-std::vector<std::shared_ptr<ledra::AbstractLayer>> CompositionModel::SelectionLayers() const
+int CompositionModel::PreviousEditPoint(int frame) const
 {
-    std::vector<std::shared_ptr<ledra::AbstractLayer>> layers;
-    const auto& selection = Selection();
-    for (auto it = selection.cbegin(); it != selection.cend(); ++it) {
-        if (it.key() < 1500 || it.key() > 1508)
-            continue;
-        for (const qvtl::QvID& id : it.value()) {
-            const boost::any object = Object(id, it.key());
-            const auto* layer = boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(&object);
-            if (layer && *layer && std::find(layers.begin(), layers.end(), *layer) == layers.end())
-                layers.push_back(*layer);
-        }
-    }
-    return layers;
+    return d->composition ? d->composition->PreviousEditPoint(frame) : 0;
 }
-int CompositionModel::PreviousEditPoint(int) const { NotAvailable(); }
-int CompositionModel::NextEditPoint(int) const { NotAvailable(); }
-int CompositionModel::TimeDisplayFormat() const { NotAvailable(); }
-void CompositionModel::SetTimeDisplayFormat(int) { NotAvailable(); }
+
+int CompositionModel::NextEditPoint(int frame) const
+{
+    return d->composition ? d->composition->NextEditPoint(frame) : 0;
+}
+
+int CompositionModel::TimeDisplayFormat() const { return d->composition ? d->composition->TimeFormat() : 0; }
+
+void CompositionModel::SetTimeDisplayFormat(int format)
+{
+    if (d->composition)
+        d->composition->SetTimeFormat(format);
+    PostShotField(2618, true);
+}
 
 int CompositionModel::ObjectPlayheadTime(const qvtl::QvID& id) const { return ObjectTimeRange(id).playheadTime; }
 
 common::TimelineModel::ObjectTimes CompositionModel::ObjectTimeRange(const qvtl::QvID& id) const
 {
-    const auto composition = Composition();
-    if (!composition)
-        return {};
-    if (m_objects.find(id) == m_objects.end())
-        RebuildObjects();
-    const auto it = m_objects.find(id);
-    const ledra::LayerPtr layer = it == m_objects.end() ? nullptr : composition->FindLayerByID(it->second.layer);
-    if (!layer)
-        return {};
-    return ObjectTimes{layer->StartFrame(), layer->EndFrame(), layer->PlayheadRelativeTime()};
+    const std::shared_ptr<ledra::AbstractLayer> layer = GetLayer(id, common::TypeNone);
+    const auto document = Document();
+    const auto project = document ? document->Project() : nullptr;
+    const int playhead = project ? layer->PlayheadRelativeTime(project->Assets()) : layer->PlayheadRelativeTime();
+    return ObjectTimes{layer->StartFrame(), layer->EndFrame(), playhead};
+}
+
+std::set<std::shared_ptr<ledra::AbstractLayer>> CompositionModel::SelectionLayers() const
+{
+    std::set<std::shared_ptr<ledra::AbstractLayer>> layers;
+    const auto& selection = Selection();
+    for (auto it = selection.cbegin(); it != selection.cend(); ++it) {
+        for (const qvtl::QvID& id : it.value()) {
+            const std::shared_ptr<common::TreeItem> row = Rows().Find(id);
+            if (!row)
+                continue;
+            const std::shared_ptr<common::TreeItem> top = common::TreeItem::TopLevelItem(row);
+            layers.insert(boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(Object(top->ID(), common::TypeNone)));
+        }
+    }
+    return layers;
+}
+
+void CompositionModel::OnColorLabelsDirty()
+{
+    if (!d->composition)
+        return;
+    const std::vector<ledra::LayerPtr> layers(d->composition->Layers().begin(), d->composition->Layers().end());
+    for (const ledra::LayerPtr& layer : layers) {
+        if (!layer)
+            continue;
+        common::FieldChangeMsg message;
+        message.type = common::DataUtilities::LayerDataType(layer->Type());
+        message.id = layer->ID();
+        message.object = layer;
+        message.field = 3014;
+        message.broadcast = true;
+        Notify(message);
+    }
 }
 
 } // namespace kesp::ui::composition

@@ -3,11 +3,10 @@
 #include "common/TimelineModel.h"
 
 #include <memory>
-#include <unordered_map>
-#include <utility>
-#include <vector>
+#include <set>
 
 namespace kesp::ledra {
+class Abstract3DEffect;
 class AbstractLayer;
 class CameraLayer;
 class AbstractAsset;
@@ -22,18 +21,23 @@ class FrameStrategy;
 namespace kesp::ui::composition {
 
 /// The model of one composite shot (model kind 3), identified by the composite shot's
-/// identifier. It answers the composite shot's settings and playhead, finds the objects of the
-/// shot (layers and everything below them) by identifier, and keeps one object row per object
-/// with properties and one property row per property (keyed by TreeItem::MakePropertyKey) in its
-/// row registry. Rows of the shot's layers and of 3D model items carry item flag 0x8 (picked in
-/// the viewer). Its edit points and time display are not available yet and throw
-/// std::logic_error.
+/// identifier. It keeps one cache per object kind of the shot (layers, masks, effects, trackers,
+/// particle parts, 3D model items) and the rows of the shot's property tree, both following the
+/// insert and remove messages posted to it: an inserted object is cached with its row before the
+/// observers see the message and its children are announced after them; a removed object's
+/// children are announced before the observers see it and the object leaves the caches after
+/// them. Silent (dispatch mode 0) until the first Reset, which replays one insertion per layer
+/// and per scope effect of the project.
 class CompositionModel : public common::TimelineModel {
     Q_OBJECT
 
 public:
+    struct Private;
+
     /// The composite shot's current-frame field, posted when the playhead moves.
     static constexpr int FieldPlayhead = 2609;
+    /// The same during playback when the property panels are not refreshed then.
+    static constexpr int FieldPlayheadDuringPlayback = 5551;
 
     static std::shared_ptr<CompositionModel> Create(const std::shared_ptr<common::KespDocument>& document,
                                                     const std::shared_ptr<ledra::AbstractAsset>& asset);
@@ -42,70 +46,81 @@ public:
     qvtl::QvID ID() const override;
     std::shared_ptr<ledra::CompositionAsset> Composition() const;
     /// The composite shot's identifier (the model's own).
-    qvtl::QvID CompositionId() const { return m_id; }
-    /// The layers of the shot whose rows are selected (kinds 1500 to 1508).
-    std::vector<std::shared_ptr<ledra::AbstractLayer>> SelectionLayers() const;
+    qvtl::QvID CompositionId() const;
+    /// The layers whose rows hold a selected object, once each; a selected identifier without a
+    /// row is skipped.
+    std::set<std::shared_ptr<ledra::AbstractLayer>> SelectionLayers() const;
     /// True while an edit started in the viewer inserts objects.
-    bool IsViewerEdit() const { return m_viewerEdit; }
-    void SetViewerEdit(bool viewerEdit) { m_viewerEdit = viewerEdit; }
+    bool IsViewerEdit() const;
+    void SetViewerEdit(bool viewerEdit);
 
-    /// Rebuilds the object cache and the rows from the composite shot.
+    /// Rebuilds caches, rows and selection from the composite shot (see the class comment).
     void Reset() override;
-    /// Tree rows and recorded key frames as TimelineModel answers them; other kinds: the object
-    /// of the shot with that identifier (kind 1000 means any kind); an empty any when unknown.
+    /// Kind 1000 resolves through the object's row (empty when there is none); 1404 is the
+    /// composite shot; a cached kind answers its cache's exact shared-pointer type or throws
+    /// std::out_of_range "invalid unordered_map<K, T> key"; other kinds as TimelineModel answers.
     boost::any Object(const qvtl::QvID& id, int dataType) const override;
-    /// The layer whose rows hold the object's row: the object of the row's top-level row, or
-    /// that object's layer when the top-level row is not a layer's. Empty for an identifier
-    /// without a row.
+    /// The object of the top-level row above the object's row (its layer); empty without a row.
     boost::any TopLevelObject(const qvtl::QvID& id, int dataType) const override;
-    /// The camera the composite shot is seen through at the playhead; null when none.
+    boost::any OwnerObject(const qvtl::QvID& id, int dataType) const override;
+    /// The camera the composite shot is seen through at the playhead; asked of the shot again
+    /// only after a change that may alter it. Null when none.
     virtual std::shared_ptr<ledra::CameraLayer> ActiveCameraLayer() const;
+    std::shared_ptr<ledra::AbstractLayer> ActiveCamera() const override;
+    /// Whether the project names this composite shot as the timeline the viewer shows.
+    bool IsRecordedTimeline() const override;
+    /// Whether a layer, 3D model instance or 3D model animation instance belongs to this shot.
+    bool OwnsObject(const boost::any& object) const override;
     /// The emitter trajectory with that identifier; boost::bad_any_cast for any other object.
     std::shared_ptr<pyxa::DirectionStrategy> DirectionStrategyByID(const qvtl::QvID& id) const;
     /// The texture frame strategy with that identifier; boost::bad_any_cast for any other object.
     std::shared_ptr<pyxa::FrameStrategy> FrameStrategyByID(const qvtl::QvID& id) const;
-    /// The kind of the object with that identifier; 1000 when unknown.
+    /// The kind of the cached object with that identifier; 1000 when none is cached.
     int ObjectKind(const qvtl::QvID& id) const;
 
     ledra::AudioVideoSettings Settings() const override;
     int PlayheadFrame() const override;
-    /// Clamped to 0 .. frame count - 1; a change posts FieldPlayhead on the composite shot.
+    /// Clamped to 0 .. frame count - 1; a change posts FieldPlayhead (or, during playback with
+    /// "RefreshPropertiesDuringPlayback" off, FieldPlayheadDuringPlayback) on the shot.
     void SetPlayheadFrame(int frame, bool fromPlayback) override;
     int InPoint() const override;
+    /// A new value is one undoable field change (2607); the current value pushes nothing.
     void SetInPoint(int frame) override;
     int OutPoint() const override;
+    /// A new value is one undoable field change (2608); the current value pushes nothing.
     void SetOutPoint(int frame) override;
     int PreviousEditPoint(int frame) const override;
     int NextEditPoint(int frame) const override;
     int TimeDisplayFormat() const override;
+    /// Stores the format and announces field 2618 (not an undo step).
     void SetTimeDisplayFormat(int format) override;
-    /// The playhead in the layer's own milliseconds; 0 for objects that are not layers.
+    /// The playhead in the layer's own milliseconds; boost::bad_any_cast when the object has no layer.
     int ObjectPlayheadTime(const qvtl::QvID& id) const override;
-    /// A layer's start and end frame and the playhead in its milliseconds; for an object below a
-    /// layer, that layer's.
+    /// The start and end frame of the object's layer and the playhead in its milliseconds.
     ObjectTimes ObjectTimeRange(const qvtl::QvID& id) const override;
 
+    /// The cache and row operations, for the panels and the tests.
+    Private& Internal() const;
+
+public slots:
+    /// Announces field 3014 of every layer so that their colour labels are repainted.
+    void OnColorLabelsDirty();
+
 protected:
+    void BeforeNotify(const common::Message& message) override;
     void AfterNotify(const common::Message& message) override;
 
 private:
-    void RebuildRows();
     CompositionModel(const std::shared_ptr<common::KespDocument>& document,
                      const std::shared_ptr<ledra::AbstractAsset>& asset);
-    [[noreturn]] static void NotAvailable();
-    void RebuildObjects() const;
+    void PostShotField(int field, bool broadcast);
+    // The insertion and removal cascades (CompositionMessages.cpp).
+    void InsertChildren(int kind, const boost::any& object);
+    void InsertEffect3D(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
+    void RemoveChildren(int kind, const boost::any& object);
+    void Uncache(int kind, const boost::any& object);
 
-    struct Entry {
-        int kind = 1000;
-        boost::any object;
-        /// The layer the object belongs to (the layer itself for a layer).
-        qvtl::QvID layer;
-    };
-
-    std::weak_ptr<ledra::AbstractAsset> m_asset;
-    qvtl::QvID m_id;
-    mutable std::unordered_map<qvtl::QvID, Entry> m_objects;
-    bool m_viewerEdit = false;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::composition

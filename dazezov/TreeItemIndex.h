@@ -21,6 +21,11 @@ public:
     void Add(const std::shared_ptr<TreeItem>& row);
     void AddKey(const std::string& key, const std::shared_ptr<TreeItem>& row);
     void Clear();
+    /// Registers the row and every row beneath it, by identifier and, where set, by key.
+    void AddTree(const std::shared_ptr<TreeItem>& row);
+    /// Unregisters the row and every row beneath it (an identifier or key now naming another
+    /// row is kept).
+    void Remove(const std::shared_ptr<TreeItem>& row);
 
     std::unordered_map<qvtl::QvID, std::shared_ptr<TreeItem>> byId;
     std::unordered_map<std::string, std::weak_ptr<TreeItem>> byKey;

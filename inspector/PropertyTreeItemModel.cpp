@@ -20,6 +20,39 @@ void PropertyTreeItemModel::ResetRoot(const std::shared_ptr<TreeItem>& root)
     endResetModel();
 }
 
+QModelIndex PropertyTreeItemModel::IndexOf(const std::shared_ptr<TreeItem>& item) const
+{
+    if (!item || item == m_root)
+        return QModelIndex();
+    const std::shared_ptr<TreeItem> parentItem = item->Parent();
+    if (!parentItem)
+        return QModelIndex();
+    return createIndex(parentItem->IndexOf(item.get()), 0, item.get());
+}
+
+void PropertyTreeItemModel::InsertItem(const std::shared_ptr<TreeItem>& parent, int position,
+                                       const std::shared_ptr<TreeItem>& item)
+{
+    const int count = static_cast<int>(parent->Children().size());
+    const int at = position < 0 ? 0 : (position > count ? count : position);
+    beginInsertRows(IndexOf(parent), at, at);
+    parent->InsertChild(at, item);
+    endInsertRows();
+}
+
+void PropertyTreeItemModel::RemoveItem(const std::shared_ptr<TreeItem>& item)
+{
+    const std::shared_ptr<TreeItem> parentItem = item ? item->Parent() : nullptr;
+    if (!parentItem)
+        return;
+    const int row = parentItem->IndexOf(item.get());
+    if (row < 0)
+        return;
+    beginRemoveRows(IndexOf(parentItem), row, row);
+    parentItem->RemoveChild(item);
+    endRemoveRows();
+}
+
 TreeItem* PropertyTreeItemModel::ItemOf(const QModelIndex& index) const
 {
     if (index.isValid())

@@ -43,6 +43,9 @@ protected:
         composition->Layers().PushBack(added);
         if (added->Type() == kesp::ledra::LayerType_Asset)
             solid->Instances().Append(static_cast<kesp::ledra::AssetLayer&>(*added).AssetInstance());
+        // The model caches only what it was told of: rebuild it from the shot.
+        if (model && model->DispatchMode() != kesp::ui::common::CommonModel::DispatchSilent)
+            model->Reset();
     }
     std::size_t SolidInstances() const { return solid->Instances().Count(); }
 

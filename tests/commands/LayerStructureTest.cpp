@@ -151,11 +151,16 @@ TEST_F(LayerStructure, AnUnrolledLayerLosesItsEffectsAndMasksLastFirst)
     auto* command = new SetLayerDimensionsCmd(model, layer, LayerDimensions_3DUnrolled, nullptr);
     EXPECT_EQ(ProjectXml(), before);
     Push(command);
-    EXPECT_EQ(log.Take(), (Lines{"Remove 1900 1", "Remove 1900 0", "Remove 1600 0", "Field 1500 3007"}));
+    // The model announces the mask's path and points before the mask.
+    EXPECT_EQ(log.Take(),
+              (Lines{"Remove 1900 1", "Remove 1900 0", "Remove 1602 3", "Remove 1602 2", "Remove 1602 1",
+                     "Remove 1602 0", "Remove 1604 0", "Remove 1600 0", "Field 1500 3007"}));
     EXPECT_TRUE(layer->Dazezov().IsEmpty());
     EXPECT_TRUE(layer->Masks().IsEmpty());
     Stack().undo();
-    EXPECT_EQ(log.Take(), (Lines{"Field 1500 3007", "Insert 1600 0", "Insert 1900 0", "Insert 1900 1"}));
+    EXPECT_EQ(log.Take(),
+              (Lines{"Field 1500 3007", "Insert 1600 0", "Insert 1604 0", "Insert 1602 0", "Insert 1602 1",
+                     "Insert 1602 2", "Insert 1602 3", "Insert 1900 0", "Insert 1900 1"}));
     EXPECT_EQ(ProjectXml(), before);
 }
 
@@ -218,6 +223,7 @@ TEST_F(LayerStructure, ASoundOnlyAssetStripsTheLayerOfWhatShowsPictures)
     const auto sound = MakeEffect(EffectInstance::AudioEffect);
     Attach(picture, shown);
     Attach(sound, shown);
+    model->Reset();
     const auto audio = MediaAsset::Create(L"/media/sound.wav");
     audio->SetMediaInfo(false, true, 0, 0, 25.0, 250);
     project->Assets().All().PushBack(audio);

@@ -40,6 +40,8 @@ protected:
         placed->SetParentLayerID(first->ID());
         robot->Instances().Append(placed->AssetInstance());
         walk->Instances().Append(playing->AssetInstance());
+        // The model caches only what it was told of: rebuild it from the shot.
+        model->Reset();
         log.Take();
     }
     Model3DAssetInstancePtr Instance() const { return Model3DAssetInstance::Create(*robot); }
@@ -111,10 +113,14 @@ TEST_F(ModelInstanceCommands, InsertConnectsBeforeItsMessageAndRemoveClearsAfter
     EXPECT_EQ(walk->Instances().Count(), 2u); // its animation instance too
     watcher.expected = 1;
     Push(new RemoveModelInstanceCmd(model, added, second));
-    EXPECT_EQ(watcher.seen, (std::vector<bool>{true, true}));
+    // The instance, then its animation and root node that the model announces after it; on removal
+    // the same three the other way round.
+    EXPECT_EQ(watcher.seen, (std::vector<bool>(6, true)));
     EXPECT_TRUE(added->ParentLayerID().IsNull());
     EXPECT_EQ(walk->Instances().Count(), 1u);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Insert 2700 0", "Remove 2700 0"}));
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"Insert 2700 0", "Insert 3100 0", "Insert 2702 0", "Remove 2702 0",
+                                        "Remove 3100 0", "Remove 2700 0"}));
     Stack().undo();
     Stack().undo();
     EXPECT_EQ(ProjectXml(), before);

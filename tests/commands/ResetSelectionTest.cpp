@@ -75,14 +75,8 @@ TEST_F(ResetSelectionTest, PartsOfAnotherTypeAreReplacedInOneStep)
     Layer().SetStaticValue("opacity", ledra::PropertyValue(20.0f));
     Select({{TypeEffect3DLayer, {particles->ID()}}, {TypeAssetLayer, {layer->ID()}}});
 
-    {
-        // The composition model's rows are not nested below their objects yet: the part rows are
-        // reset as the selected rows' children would be.
-        CommandTransaction transaction(model, QStringLiteral("Reset Selection"));
-        ResetSelection::Reset(model);
-        for (const auto& part : {frame->ID(), forceShape->ID(), forceType->ID(), deflectorShape->ID()})
-            ResetSelection::ResetItem(model, model->Rows().Find(part));
-    }
+    // The part rows are nested below their objects' rows, so resetting the layer reaches them.
+    ResetSelection::Reset(model);
     ASSERT_EQ(Stack().count(), 1);
     EXPECT_EQ(Stack().text(0), QStringLiteral("Reset Selection"));
     EXPECT_EQ(texture->FrameStrategy()->TypeCode(), 0);

@@ -44,6 +44,7 @@ TEST_F(SubObjectCommands, TrackersAreAddedAndRemovedAtTheirPositions)
         trackers.push_back(Tracker::Create(layer->ID(), L"Tracker", 10, 20));
     layer->Trackers().PushBack(trackers[0]);
     layer->Trackers().PushBack(trackers[1]);
+    model->Reset();
     log.Take();
 
     auto* append = new AppendTrackerCmd(model, trackers[2], layer);
@@ -51,21 +52,21 @@ TEST_F(SubObjectCommands, TrackersAreAddedAndRemovedAtTheirPositions)
     Push(append);
     EXPECT_EQ(layer->Trackers().IndexOf(trackers[2]), 2u);
     EXPECT_EQ(trackers[2]->ParentLayerID(), layer->ID());
-    EXPECT_EQ(log.Take(), Lines{"Insert 2400 2"});
+    EXPECT_EQ(log.Take(), (Lines{"Insert 2400 2", "Insert 2401 0", "Insert 2401 1"}));
 
     Push(new RemoveTrackerCmd(model, trackers[1], layer, nullptr));
-    EXPECT_EQ(log.Take(), Lines{"Remove 2400 1"});
+    EXPECT_EQ(log.Take(), (Lines{"Remove 2401 1", "Remove 2401 0", "Remove 2400 1"}));
     EXPECT_TRUE(trackers[1]->ParentLayerID().IsNull());
     Stack().undo();
     EXPECT_EQ(layer->Trackers().IndexOf(trackers[1]), 1u);
-    EXPECT_EQ(log.Take(), Lines{"Insert 2400 1"});
+    EXPECT_EQ(log.Take(), (Lines{"Insert 2400 1", "Insert 2401 0", "Insert 2401 1"}));
 
     // Undoing the append takes the tracker from where it is now, not from its old index.
     layer->Trackers().Erase(2);
     layer->Trackers().Insert(0, trackers[2]);
     log.Take();
     Stack().undo();
-    EXPECT_EQ(log.Take(), Lines{"Remove 2400 0"});
+    EXPECT_EQ(log.Take(), (Lines{"Remove 2401 1", "Remove 2401 0", "Remove 2400 0"}));
     EXPECT_EQ(layer->Trackers().IndexOf(trackers[2]), AbstractLayer::TrackerList::npos);
     EXPECT_TRUE(trackers[2]->ParentLayerID().IsNull());
 }
@@ -121,7 +122,10 @@ TEST_F(SubObjectCommands, RemovingAMaskResetsThePicksOfItAndOnlyThose)
     EXPECT_EQ(removal->childCount(), 2);
     Push(removal);
     // The ordinary list is searched before the behaviour list; the picks go before the mask.
-    EXPECT_EQ(log.Take(), (Lines{"Property 1900 maskPick", "Property 1905 maskPick", "Remove 1600 0"}));
+    // The model announces the mask's points and path before the mask.
+    EXPECT_EQ(log.Take(),
+              (Lines{"Property 1900 maskPick", "Property 1905 maskPick", "Remove 1602 3", "Remove 1602 2",
+                     "Remove 1602 1", "Remove 1602 0", "Remove 1604 0", "Remove 1600 0"}));
     EXPECT_TRUE(Picked(ordinary, "maskPick").IsNull());
     EXPECT_TRUE(Picked(behaviour, "maskPick").IsNull());
     EXPECT_EQ(Picked(textPaths, "maskPick"), PluginUIMaskPicker::TextPathsPickedID());
@@ -129,7 +133,9 @@ TEST_F(SubObjectCommands, RemovingAMaskResetsThePicksOfItAndOnlyThose)
     EXPECT_TRUE(mask->ParentID().IsNull());
 
     Stack().undo();
-    EXPECT_EQ(log.Take(), (Lines{"Insert 1600 0", "Property 1905 maskPick", "Property 1900 maskPick"}));
+    EXPECT_EQ(log.Take(),
+              (Lines{"Insert 1600 0", "Insert 1604 0", "Insert 1602 0", "Insert 1602 1", "Insert 1602 2",
+                     "Insert 1602 3", "Property 1905 maskPick", "Property 1900 maskPick"}));
     EXPECT_EQ(layer->Masks().IndexOf(mask), 0u);
     EXPECT_EQ(Picked(ordinary, "maskPick"), mask->ID());
     EXPECT_EQ(Picked(behaviour, "maskPick"), mask->ID());
@@ -175,9 +181,12 @@ TEST_F(SubObjectCommands, AClipSearchesOnlyTheEffectListsItSupports)
     clip->BehaviorDazezov().PushBack(behaviour);
     Pick(ordinary, "maskPick", clipMask->ID());
     Pick(behaviour, "maskPick", clipMask->ID());
-    auto* removal = new RemoveMaskCmd(model, clipMask, std::shared_ptr<AbstractSequenceObject>(clip));
+    // A clip belongs to a sequence's timeline, not to the composite shot's model: a model that
+    // follows no messages stands in for it.
+    const auto clipModel = kesp::ui::composition::CompositionModel::Create(document, composition);
+    auto* removal = new RemoveMaskCmd(clipModel, clipMask, std::shared_ptr<AbstractSequenceObject>(clip));
     EXPECT_EQ(removal->childCount(), 1);
-    Push(removal);
+    CommonModel::Push(clipModel, removal);
     EXPECT_TRUE(clip->Masks().IsEmpty());
     EXPECT_TRUE(Picked(ordinary, "maskPick").IsNull());
     EXPECT_EQ(Picked(behaviour, "maskPick"), clipMask->ID());
@@ -190,6 +199,7 @@ TEST_F(SubObjectCommands, EffectsGoToTheListOfTheirCategory)
     for (int i = 0; i < 3; ++i)
         Attach(MakeEffect(EffectInstance::VisualEffect), layer);
     Attach(MakeEffect(EffectInstance::BehaviorEffect), layer);
+    model->Reset();
     const auto clip = AssetVisualObject::Create(solid);
     struct Row {
         const char* name;
@@ -219,11 +229,15 @@ TEST_F(SubObjectCommands, EffectsGoToTheListOfTheirCategory)
 ;
 for (const Row& row : rows) {
     const auto effect = MakeEffect(row.pluginType);
+    // A clip belongs to a sequence's timeline: a model that follows no messages stands in for it.
+    const auto clipModel = kesp::ui::composition::CompositionModel::Create(document, composition);
     auto* command = row.onClip
-        ? new AppendEffectInstanceCmd(model, effect, std::shared_ptr<AbstractSequenceObject>(clip))
+        ? new AppendEffectInstanceCmd(clipModel, effect, std::shared_ptr<AbstractSequenceObject>(clip))
         : new AppendEffectInstanceCmd(model, effect, std::shared_ptr<AbstractLayer>(layer));
     EXPECT_EQ(command->text(), QStringLiteral("Add Effect")) << row.name;
-    Push(command);
+    CommonModel::Push(row.onClip ? std::static_pointer_cast<CommonModel>(clipModel)
+                                 : std::static_pointer_cast<CommonModel>(model),
+                      command);
     EXPECT_EQ(row.list().IndexOf(effect), row.expected) << row.name;
     EXPECT_EQ(effect->PluginLocation(), row.onClip ? 1 : 0) << row.name;
     Stack().undo();

@@ -70,14 +70,14 @@ TEST_F(CompositionModelTest, PlayheadIsClampedAndAnnouncedOnlyWhenItMoves)
     EXPECT_EQ(model->OutPoint(), 40);
     model->SetOutPoint(30);
     EXPECT_EQ(shot->OutPoint(), 30);
-    EXPECT_THROW(model->NextEditPoint(0), std::logic_error);
+    EXPECT_EQ(model->NextEditPoint(0), 3);
 }
 
 TEST_F(CompositionModelTest, ObjectsRowsAndTimingOfTheShot)
 {
     EXPECT_EQ(boost::any_cast<std::shared_ptr<AbstractLayer>>(model->Object(layer->ID(), TypeNone)), layer);
     EXPECT_EQ(boost::any_cast<std::shared_ptr<Mask>>(model->Object(mask->ID(), TypeMask)), mask);
-    EXPECT_TRUE(model->Object(mask->ID(), TypeAssetLayer).empty());
+    EXPECT_THROW(model->Object(mask->ID(), TypeAssetLayer), std::out_of_range);
     EXPECT_TRUE(model->Object(qvtl::QvID::Generate(), TypeNone).empty());
     EXPECT_EQ(model->ObjectKind(layer->ID()), TypeAssetLayer);
 
@@ -112,7 +112,7 @@ TEST_F(CompositionModelTest, RowsFollowInsertedAndRemovedLayers)
     SelectionChangedMsg select(TypeAssetLayer, layer->ID(), qvtl::QvID::Null());
     model->Notify(select);
     ASSERT_EQ(model->SelectionLayers().size(), 1u);
-    EXPECT_EQ(model->SelectionLayers().front(), layer);
+    EXPECT_EQ(*model->SelectionLayers().begin(), layer);
 
     shot->Layers().Remove(added);
     RemoveMsg remove(TypeAssetLayer, std::static_pointer_cast<AbstractLayer>(added), shot->ID(), 0,

@@ -207,6 +207,7 @@ TEST_F(CanvasSelectionTest, TextToolIgnoresLayersThatAreNotText)
     text->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{0, 300, 0}));
     shot->Layers().PushBack(text);
     model->Reset();
+    log->sent.clear(); // the reset's own empty selection
     proxy->SetToolModeCode(1003);
     SelectObject(proxy, layer->ID(), false);
     EXPECT_TRUE(log->sent.empty());

@@ -1,5 +1,7 @@
 #include "viewer/controls/PropertyModifier.h"
 
+#include <stdexcept>
+
 #include "commands/MergePropertyCmd.h"
 #include "common/CommonModel.h"
 #include "common/PropertyReference.h"
@@ -64,7 +66,14 @@ std::shared_ptr<PropertyModifier> PropertyModifier::CreateForObject(const char* 
                                                                     const std::shared_ptr<TimelineProxy>& proxy)
 {
     const auto model = proxy ? proxy->Model() : nullptr;
-    const boost::any object = model ? model->Object(objectId, kind) : boost::any();
+    boost::any object;
+    try {
+        if (model)
+            object = model->Object(objectId, kind);
+    } catch (const std::out_of_range&) {
+        // The model does not know the object (the composition model raises for an uncached
+        // identifier): the modifier holds nothing and writes nothing.
+    }
     return Create(propertyName, label, object, kind, model);
 }
 

@@ -125,4 +125,41 @@ void CompositionAsset::ReadContent(const XmlNode& element, const std::shared_ptr
     data.primary = OptionalValueXml::ReadBool(element, QStringLiteral("IsPrimary"), false);
 }
 
+namespace {
+
+template <typename Visit>
+void ForEachEditPoint(const CompositionAsset& shot, const Visit& visit)
+{
+    visit(shot.InPoint());
+    visit(shot.OutPoint());
+    for (const LayerPtr& layer : shot.Layers()) {
+        if (!layer)
+            continue;
+        visit(layer->StartFrame());
+        visit(layer->EndFrame());
+    }
+}
+
+} // namespace
+
+FrameNumber CompositionAsset::PreviousEditPoint(FrameNumber frame) const
+{
+    FrameNumber best = 0;
+    ForEachEditPoint(*this, [&](FrameNumber point) {
+        if (point < frame && point > best)
+            best = point;
+    });
+    return best;
+}
+
+FrameNumber CompositionAsset::NextEditPoint(FrameNumber frame) const
+{
+    FrameNumber best = Settings().FrameCount();
+    ForEachEditPoint(*this, [&](FrameNumber point) {
+        if (point > frame && point < best)
+            best = point;
+    });
+    return best;
+}
+
 } // namespace kesp::ledra

@@ -75,6 +75,15 @@ public:
     FrameNumber OutPoint() const { return m_data->outPoint; }
     void SetOutPoint(FrameNumber frame) { m_data.Mutable().outPoint = frame; }
 
+    /// How the shot's timeline shows times (1000 time code, other values frame numbers); kept
+    /// for the session, not written.
+    int TimeFormat() const { return m_timeFormat; }
+    void SetTimeFormat(int format) { m_timeFormat = format; }
+    /// The nearest layer start or end, in or out point before `frame`; 0 when there is none.
+    FrameNumber PreviousEditPoint(FrameNumber frame) const;
+    /// The nearest layer start or end, in or out point after `frame`; the frame count when none.
+    FrameNumber NextEditPoint(FrameNumber frame) const;
+
     /// The properties the composite shot publishes.
     const CompositionTemplate& Template() const { return m_data->compositionTemplate; }
     CompositionTemplate& Template() { return m_data.Mutable().compositionTemplate; }
@@ -123,6 +132,7 @@ private:
     SharedData<Data> m_data;
     LayerList m_layers;
     FrameNumber m_currentFrame = 0;
+    int m_timeFormat = 1000;
     PanelRenderState m_panelState;
     PanelRenderState m_layerPanelState;
 };

@@ -16,6 +16,8 @@
 
 namespace kesp::ledra {
 
+class EffectInstance;
+
 class AbstractEffect3DEngine;
 class AbstractMediaBackend;
 class AbstractPluginManager;
@@ -67,6 +69,10 @@ public:
     const ProjectMetadata& Metadata() const { return m_metadata; }
     AssetList& Assets() { return m_assets; }
     const AssetList& Assets() const { return m_assets; }
+    /// The effect instances that watch the picture of every timeline (scopes); kept for the
+    /// session, not written.
+    std::vector<std::shared_ptr<EffectInstance>>& ScopeDazezov() { return m_scopeEffects; }
+    const std::vector<std::shared_ptr<EffectInstance>>& ScopeDazezov() const { return m_scopeEffects; }
     /// The root folder of the bin.
     const std::shared_ptr<BinFolder>& Bin() const { return m_bin; }
     const std::shared_ptr<EditorSequence>& Sequence() const { return m_sequence; }
@@ -126,6 +132,7 @@ private:
     std::shared_ptr<ledra::MediaManager> m_mediaManager;
     DirtySequenceFramesCallback m_dirtySequenceFrames;
     DirtyCompositionFramesCallback m_dirtyCompositionFrames;
+    std::vector<std::shared_ptr<EffectInstance>> m_scopeEffects;
 };
 
 } // namespace kesp::ledra

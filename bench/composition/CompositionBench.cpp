@@ -1,0 +1,164 @@
+// What a composite shot's model costs: a full Reset shown in a tree view against building a plain
+// item model of the same rows, removing and re-inserting a layer, and an object look-up against
+// a bare hash-map find of the same identifiers.
+
+#include "app/KespDocument.h"
+#include "common/DataType.h"
+#include "common/InsertMsg.h"
+#include "common/RemoveMsg.h"
+#include "composition/CompositionModel.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/project/Project.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using namespace kesp::ledra;
+using namespace kesp::ui::common;
+using kesp::ui::composition::CompositionModel;
+
+struct Shot {
+    explicit Shot(int layers)
+    {
+        AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(250);
+        project = Project::Create(settings);
+        composition = CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(composition);
+        for (int i = 0; i < layers; ++i) {
+            auto layer = AssetLayer::Create(qvtl::QvID::Null(), L"Layer", 0, 250, true, true);
+            auto mask = Mask::Create(layer->ID(), L"Mask");
+            for (const auto& at : {qvtl::matl::QvPoint<2, float>{0, 0}, qvtl::matl::QvPoint<2, float>{10, 0},
+                                   qvtl::matl::QvPoint<2, float>{10, 10}, qvtl::matl::QvPoint<2, float>{0, 10}})
+                mask->Path()->Points().PushBack(PathPoint::Create(mask->Path()->ID(), at));
+            layer->Masks().PushBack(mask);
+            layer->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
+            composition->Layers().PushBack(layer);
+        }
+        document->SetProject(project);
+        model = CompositionModel::Create(document, composition);
+    }
+
+    std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
+    std::shared_ptr<Project> project;
+    std::shared_ptr<CompositionAsset> composition;
+    std::shared_ptr<CompositionModel> model;
+};
+
+int CountRows(const std::shared_ptr<TreeItem>& row)
+{
+    int count = 1;
+    for (const auto& child : row->Children())
+        count += CountRows(child);
+    return count;
+}
+
+void BM_ResetShownInTreeView(benchmark::State& state)
+{
+    Shot shot(int(state.range(0)));
+    QTreeView view;
+    view.setModel(&shot.model->PropertyTreeModel());
+    for (auto _ : state)
+        shot.model->Reset();
+    state.counters["rows"] = CountRows(shot.model->PropertyTreeModel().Root()) - 1;
+}
+BENCHMARK(BM_ResetShownInTreeView)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The same number of rows, nested the same way, in a plain item model shown in a view.
+void BM_StandardItemModelOfSameRows(benchmark::State& state)
+{
+    Shot shot(int(state.range(0)));
+    shot.model->Reset();
+    const auto root = shot.model->PropertyTreeModel().Root();
+    for (auto _ : state) {
+        QStandardItemModel plain;
+        QTreeView view;
+        view.setModel(&plain);
+        std::function<void(const std::shared_ptr<TreeItem>&, QStandardItem*)> copy =
+            [&](const std::shared_ptr<TreeItem>& row, QStandardItem* into) {
+                for (const auto& child : row->Children()) {
+                    auto* item = new QStandardItem(child->Label());
+                    copy(child, item);
+                    into->appendRow(item);
+                }
+            };
+        copy(root, plain.invisibleRootItem());
+        benchmark::DoNotOptimize(plain.rowCount());
+    }
+}
+BENCHMARK(BM_StandardItemModelOfSameRows)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_RemoveAndReinsertMiddleLayer(benchmark::State& state)
+{
+    Shot shot(int(state.range(0)));
+    QTreeView view;
+    view.setModel(&shot.model->PropertyTreeModel());
+    shot.model->Reset();
+    const std::size_t middle = shot.composition->Layers().Count() / 2;
+    const LayerPtr layer = *std::next(shot.composition->Layers().begin(), long(middle));
+    for (auto _ : state) {
+        RemoveMsg remove(TypeAssetLayer, layer, shot.composition->ID(), middle, 0);
+        shot.model->Notify(remove);
+        InsertMsg insert(TypeAssetLayer, layer, shot.composition->ID(), middle);
+        shot.model->Notify(insert);
+    }
+}
+BENCHMARK(BM_RemoveAndReinsertMiddleLayer)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+void BM_ObjectLookUp(benchmark::State& state)
+{
+    Shot shot(1000);
+    shot.model->Reset();
+    std::vector<qvtl::QvID> ids;
+    for (const LayerPtr& layer : shot.composition->Layers())
+        ids.push_back(layer->Masks().begin()->get()->ID());
+    for (auto _ : state)
+        for (const qvtl::QvID& id : ids)
+            benchmark::DoNotOptimize(shot.model->Object(id, TypeMask));
+}
+BENCHMARK(BM_ObjectLookUp)->Unit(benchmark::kMicrosecond);
+
+void BM_BareMapFind(benchmark::State& state)
+{
+    Shot shot(1000);
+    std::unordered_map<qvtl::QvID, std::shared_ptr<Mask>> map;
+    std::vector<qvtl::QvID> ids;
+    for (const LayerPtr& layer : shot.composition->Layers()) {
+        const MaskPtr mask = *layer->Masks().begin();
+        map.emplace(mask->ID(), mask);
+        ids.push_back(mask->ID());
+    }
+    for (auto _ : state)
+        for (const qvtl::QvID& id : ids)
+            benchmark::DoNotOptimize(boost::any(map.find(id)->second));
+}
+BENCHMARK(BM_BareMapFind)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

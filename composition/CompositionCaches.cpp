@@ -1,0 +1,460 @@
+#include "app/KespDocument.h"
+#include "app/KespUserPref.h"
+#include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "common/PanelType.h"
+#include "common/SignalSlotController.h"
+#include "composition/CompositionModelPrivate.h"
+#include "composition/groups/PropertyGroupFactory.h"
+#include "dazezov/PublishedProperties.h"
+#include "dazezov/TreeItemIndex.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/effects/Abstract3DEffect.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/model3d/Model3DMaterialOverride.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
+#include "engines/ledra/tracking/Tracker.h"
+#include "engines/ledra/tracking/TrackingPoint.h"
+#include "engines/pyxa/objects/Deflector.h"
+#include "engines/pyxa/objects/Force.h"
+#include "engines/pyxa/objects/FreeEmitterSystem.h"
+#include "engines/pyxa/objects/ParticleSystem.h"
+#include "engines/pyxa/objects/ParticleTexture.h"
+#include "engines/pyxa/objects/RootEmitterSystem.h"
+#include "engines/pyxa/parts/DeflectorShape.h"
+#include "engines/pyxa/parts/DirectionStrategy.h"
+#include "engines/pyxa/parts/EmitterShape.h"
+#include "engines/pyxa/parts/ForceShape.h"
+#include "engines/pyxa/parts/ForceStrategy.h"
+#include "engines/pyxa/parts/FrameStrategy.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+
+#include <QCoreApplication>
+
+#include <functional>
+
+namespace kesp::ui::composition {
+
+using common::TreeItem;
+
+struct CompositionModel::Private::Placement {
+    /// The row the new row goes under; an empty row raises the kind's "has no parent row".
+    std::shared_ptr<TreeItem> parent;
+    /// The position under the parent; -1 appends.
+    int position = -1;
+    /// Expanded when "AutoExpandControlPanelItems" is on.
+    bool expand = false;
+    /// The owner identifier of a row that sits directly under its owner's row.
+    qvtl::QvID owner = qvtl::QvID::Null();
+    /// Runs after the row is registered and marked, before it is inserted.
+    std::function<void(const std::shared_ptr<TreeItem>&)> prepare;
+    /// Registers after inserting instead of before.
+    bool registerLast = false;
+};
+
+CompositionModel& CompositionModel::Private::Model() const
+{
+    if (!model)
+        throw std::bad_weak_ptr();
+    return *model;
+}
+
+std::shared_ptr<TreeItem> CompositionModel::Private::GroupRow(const qvtl::QvID& owner, const char* group) const
+{
+    return Model().Rows().FindByKey(PropertyGroupFactory::GroupKey(owner, group));
+}
+
+std::shared_ptr<TreeItem> CompositionModel::Private::ObjectRow(const qvtl::QvID& id) const
+{
+    return Model().Rows().Find(id);
+}
+
+void CompositionModel::Private::ClearCaches()
+{
+    layerCache.clear();
+    maskCache.clear();
+    pathPointCache.clear();
+    effect3DCache.clear();
+    motionPathCache.clear();
+    rootEmitterCache.clear();
+    emitterShapeCache.clear();
+    directionStrategyCache.clear();
+    particleSystemCache.clear();
+    deflectorCache.clear();
+    forceCache.clear();
+    particleTextureCache.clear();
+    frameStrategyCache.clear();
+    freeEmitterCache.clear();
+    deflectorShapeCache.clear();
+    forceShapeCache.clear();
+    forceStrategyCache.clear();
+    effectInstanceCache.clear();
+    trackerCache.clear();
+    trackingPointCache.clear();
+    modelInstanceCache.clear();
+    modelTransformNodeCache.clear();
+    modelAnimationInstanceCache.clear();
+    materialOverrideCache.clear();
+}
+
+std::size_t CompositionModel::Private::CachedCount() const
+{
+    return layerCache.size() + maskCache.size() + pathPointCache.size() + effect3DCache.size() + motionPathCache.size()
+        + rootEmitterCache.size() + emitterShapeCache.size() + directionStrategyCache.size()
+        + particleSystemCache.size() + deflectorCache.size() + forceCache.size() + particleTextureCache.size()
+        + frameStrategyCache.size() + freeEmitterCache.size() + deflectorShapeCache.size() + forceShapeCache.size()
+        + forceStrategyCache.size() + effectInstanceCache.size() + trackerCache.size() + trackingPointCache.size()
+        + modelInstanceCache.size() + modelTransformNodeCache.size() + modelAnimationInstanceCache.size()
+        + materialOverrideCache.size();
+}
+
+template <typename T>
+void CompositionModel::Private::CacheWithRow(ObjectCache<T>& cache, const char* kindName, int kind,
+                                             const std::shared_ptr<T>& object, const Placement& placement)
+{
+    const qvtl::QvID id = object->ID();
+    if (cache.count(id) != 0)
+        throw std::runtime_error(std::string(kindName) + " is already cached");
+    // A missing parent row is a broken tree: nothing is cached then.
+    if (!placement.parent)
+        throw std::runtime_error(std::string(kindName) + " has no parent row");
+    CompositionModel& owner = Model();
+    const boost::any held = object;
+    std::shared_ptr<TreeItem> row = PropertyGroupFactory::CreateItem(kind, held);
+    cache.emplace(id, object);
+    if (!placement.owner.IsNull()) {
+        row->SetOwnerID(placement.owner);
+        row->SetItemFlags(PropertyGroupFactory::OwnedRowFlags);
+    }
+    if (!placement.registerLast) {
+        owner.Rows().AddTree(row);
+        // New rows start unpublished, so a template publishing nothing leaves them as they are.
+        if (composition && composition->Template().HasPublishedProperties())
+            dazezov::MarkPublishedProperties(kind, held, composition->Template(), owner.Rows());
+    }
+    if (placement.expand && common::KespUserPref::AutoExpandControlPanelItems())
+        row->SetStateFlags(ExpandedBit, true);
+    if (placement.prepare)
+        placement.prepare(row);
+    owner.PropertyTreeModel().InsertItem(
+        placement.parent,
+        placement.position < 0 ? static_cast<int>(placement.parent->Children().size()) : placement.position, row);
+    if (placement.registerLast) {
+        owner.Rows().AddTree(row);
+        // New rows start unpublished, so a template publishing nothing leaves them as they are.
+        if (composition && composition->Template().HasPublishedProperties())
+            dazezov::MarkPublishedProperties(kind, held, composition->Template(), owner.Rows());
+    }
+}
+
+void CompositionModel::Private::CacheLayer(const std::shared_ptr<ledra::AbstractLayer>& layer, int row)
+{
+    const int kind = common::DataUtilities::LayerDataType(layer->Type());
+    Placement placement;
+    placement.parent = Model().PropertyTreeModel().Root();
+    placement.position = row;
+    placement.prepare = [this, &layer](const std::shared_ptr<TreeItem>&) {
+        if (!common::KespUserPref::AutoExpandControlPanelItems())
+            return;
+        std::vector<const char*> groups{"properties", "transform"};
+        switch (layer->Type()) {
+        case ledra::LayerType_Camera: groups = {"properties", "lens", "transform"}; break;
+        case ledra::LayerType_Light: groups = {"properties", "light", "transform"}; break;
+        case ledra::LayerType_Model3D: groups = {"properties", "worldTransform", "models"}; break;
+        default: break;
+        }
+        for (const char* group : groups)
+            if (const auto groupRow = GroupRow(layer->ID(), group))
+                groupRow->SetStateFlags(ExpandedBit, true);
+    };
+    CacheWithRow(layerCache, "Layer", kind, layer, placement);
+}
+
+void CompositionModel::Private::CacheTracker(const std::shared_ptr<ledra::Tracker>& tracker,
+                                             const std::shared_ptr<ledra::AbstractLayer>& layer, int row)
+{
+    Placement placement;
+    placement.parent = GroupRow(layer->ID(), "tracks");
+    placement.position = row;
+    placement.prepare = [&tracker](const std::shared_ptr<TreeItem>& item) {
+        item->SetName(QString::fromStdWString(tracker->Name()), nullptr);
+        item->SetItemFlags(PropertyGroupFactory::ObjectRowFlags);
+    };
+    CacheWithRow(trackerCache, "Tracker", common::TypeTracker, tracker, placement);
+}
+
+void CompositionModel::Private::CacheTrackingPoint(const std::shared_ptr<ledra::TrackingPoint>& point,
+                                                   const std::shared_ptr<ledra::Tracker>& tracker)
+{
+    Placement placement;
+    placement.parent = ObjectRow(tracker->ID());
+    placement.owner = tracker->ID();
+    placement.prepare = [&point, &tracker](const std::shared_ptr<TreeItem>& item) {
+        const bool primary = tracker->PrimaryTrackingPoint() == point;
+        item->SetName(primary ? QCoreApplication::translate("CompositionModel", "Tracking Point 1")
+                              : QCoreApplication::translate("CompositionModel", "Tracking Point 2"),
+                      nullptr);
+        item->SetVisible(point->IsVisible(), nullptr);
+    };
+    CacheWithRow(trackingPointCache, "TrackingPoint", common::TypeTrackingPoint, point, placement);
+}
+
+void CompositionModel::Private::CacheMask(const std::shared_ptr<ledra::Mask>& mask,
+                                          const std::shared_ptr<ledra::AbstractLayer>& layer, int row)
+{
+    Placement placement;
+    placement.parent = GroupRow(layer->ID(), "masks");
+    placement.position = row;
+    CacheWithRow(maskCache, "Mask", common::TypeMask, mask, placement);
+}
+
+void CompositionModel::Private::CacheMotionPath(const std::shared_ptr<ledra::MotionPath>& path)
+{
+    if (!motionPathCache.emplace(path->ID(), path).second)
+        throw std::runtime_error("MotionPath is already cached");
+}
+
+void CompositionModel::Private::CachePathPoint(const std::shared_ptr<ledra::PathPoint>& point)
+{
+    if (!pathPointCache.emplace(point->ID(), point).second)
+        throw std::runtime_error("PathPoint is already cached");
+}
+
+void CompositionModel::Private::CacheParticleTexture(const std::shared_ptr<pyxa::ParticleTexture>& texture)
+{
+    if (!particleTextureCache.emplace(texture->ID(), texture).second)
+        throw std::runtime_error("ParticleTexture is already cached");
+}
+
+void CompositionModel::Private::CacheEffectInstance(const std::shared_ptr<ledra::EffectInstance>& effect,
+                                                    const std::shared_ptr<ledra::AbstractLayer>& layer, int row)
+{
+    if (effectInstanceCache.count(effect->ID()) != 0)
+        throw std::runtime_error("EffectInstance is already cached");
+    if (!layer) {
+        // A scope effect of the project: cached without a row.
+        effectInstanceCache.emplace(effect->ID(), effect);
+        return;
+    }
+    const char* group = nullptr;
+    switch (effect->EffectCategory()) {
+    case ledra::EffectInstance::CategoryVisual: group = "dazezov"; break;
+    case ledra::EffectInstance::CategoryGeometry: group = "geometry"; break;
+    case ledra::EffectInstance::CategoryBehavior: group = "behaviors"; break;
+    default: break;
+    }
+    if (!group) {
+        // No group shows effects of another category on a layer: cached without a row.
+        effectInstanceCache.emplace(effect->ID(), effect);
+        return;
+    }
+    Placement placement;
+    placement.parent = GroupRow(layer->ID(), group);
+    placement.position = row;
+    placement.expand = true;
+    const int kind = common::DataUtilities::PluginDataType(effect->PluginType());
+    CacheWithRow(effectInstanceCache, "EffectInstance", kind, effect, placement);
+
+    CompositionModel& owner = Model();
+    if (owner.OwnerRow()) {
+        if (const auto document = owner.Document())
+            if (const auto& controller = document->SignalSlotController()) {
+                emit controller->SignalOpenPanelFromType(static_cast<int32_t>(common::PanelTypeControls));
+                emit controller->SignalSetPanelActive(common::PanelTypeControls);
+            }
+    }
+}
+
+void CompositionModel::Private::CacheRootEmitter(const std::shared_ptr<pyxa::RootEmitterSystem>& emitter,
+                                                 const std::shared_ptr<ledra::Abstract3DEffect>& effect, int row)
+{
+    Placement placement;
+    placement.parent = GroupRow(effect->ID(), "rootEmitters");
+    placement.position = row;
+    placement.expand = true;
+    CacheWithRow(rootEmitterCache, "RootEmitter", common::TypeEmitter, emitter, placement);
+}
+
+void CompositionModel::Private::CacheFreeEmitter(const std::shared_ptr<pyxa::FreeEmitterSystem>& emitter,
+                                                 const std::shared_ptr<pyxa::RootEmitterSystem>& parent, int row)
+{
+    Placement placement;
+    placement.parent = GroupRow(parent->ID(), "freeEmitters");
+    placement.position = row;
+    placement.expand = true;
+    CacheWithRow(freeEmitterCache, "FreeEmitter", common::TypeMobileEmitter, emitter, placement);
+}
+
+void CompositionModel::Private::CacheParticleSystem(const std::shared_ptr<pyxa::ParticleSystem>& system,
+                                                    const qvtl::QvID& emitter, bool underRoot, int row)
+{
+    Placement placement;
+    placement.parent = GroupRow(emitter, "particleSystems");
+    placement.position = row;
+    placement.expand = underRoot;
+    CacheWithRow(particleSystemCache, "ParticleSystem", common::TypeParticleSystem, system, placement);
+}
+
+void CompositionModel::Private::CacheEmitterShape(const std::shared_ptr<pyxa::EmitterShape>& shape,
+                                                  const qvtl::QvID& emitter)
+{
+    Placement placement;
+    placement.parent = ObjectRow(emitter);
+    placement.position = 0;
+    placement.owner = emitter;
+    CacheWithRow(emitterShapeCache, "EmitterShape", common::TypeEmitterShape, shape, placement);
+}
+
+void CompositionModel::Private::CacheDirectionStrategy(const std::shared_ptr<pyxa::DirectionStrategy>& trajectory,
+                                                       const qvtl::QvID& emitter)
+{
+    Placement placement;
+    placement.parent = ObjectRow(emitter);
+    placement.position = 1;
+    placement.owner = emitter;
+    CacheWithRow(directionStrategyCache, "DirectionStrategy", common::TypeEmitterTrajectory, trajectory, placement);
+}
+
+void CompositionModel::Private::CacheDeflector(const std::shared_ptr<pyxa::Deflector>& deflector,
+                                               const std::shared_ptr<ledra::Abstract3DEffect>& effect, int row)
+{
+    Placement placement;
+    placement.parent = GroupRow(effect->ID(), "deflectors");
+    placement.position = row;
+    placement.expand = true;
+    CacheWithRow(deflectorCache, "Deflector", common::TypeDeflector, deflector, placement);
+}
+
+void CompositionModel::Private::CacheDeflectorShape(const std::shared_ptr<pyxa::DeflectorShape>& shape,
+                                                    const std::shared_ptr<pyxa::Deflector>& deflector)
+{
+    Placement placement;
+    placement.parent = ObjectRow(deflector->ID());
+    placement.position = 1;
+    placement.owner = deflector->ID();
+    CacheWithRow(deflectorShapeCache, "DeflectorShape", common::TypeDeflectorShape, shape, placement);
+}
+
+void CompositionModel::Private::CacheForce(const std::shared_ptr<pyxa::Force>& force,
+                                           const std::shared_ptr<ledra::Abstract3DEffect>& effect, int row)
+{
+    Placement placement;
+    placement.parent = GroupRow(effect->ID(), "forces");
+    placement.position = row;
+    placement.expand = true;
+    CacheWithRow(forceCache, "Force", common::TypeForce, force, placement);
+}
+
+void CompositionModel::Private::CacheForceShape(const std::shared_ptr<pyxa::ForceShape>& shape,
+                                                const std::shared_ptr<pyxa::Force>& force)
+{
+    Placement placement;
+    placement.parent = ObjectRow(force->ID());
+    placement.position = 1;
+    placement.owner = force->ID();
+    CacheWithRow(forceShapeCache, "ForceShape", common::TypeForceShape, shape, placement);
+}
+
+void CompositionModel::Private::CacheForceStrategy(const std::shared_ptr<pyxa::ForceStrategy>& strategy,
+                                                   const std::shared_ptr<pyxa::Force>& force)
+{
+    Placement placement;
+    placement.parent = ObjectRow(force->ID());
+    placement.position = 2;
+    placement.owner = force->ID();
+    CacheWithRow(forceStrategyCache, "ForceStrategy", common::TypeForceType, strategy, placement);
+}
+
+void CompositionModel::Private::CacheFrameStrategy(const std::shared_ptr<pyxa::FrameStrategy>& strategy,
+                                                   const std::shared_ptr<pyxa::ParticleTexture>& texture)
+{
+    const std::shared_ptr<TreeItem> textureRow = ObjectRow(texture->ID());
+    Placement placement;
+    placement.parent = textureRow ? textureRow->Parent() : nullptr;
+    placement.position = 2;
+    placement.owner = texture->ID();
+    CacheWithRow(frameStrategyCache, "FrameStrategy", common::TypeTextureFrame, strategy, placement);
+}
+
+void CompositionModel::Private::CacheModelInstance(const std::shared_ptr<ledra::Model3DAssetInstance>& instance,
+                                                   const qvtl::QvID& layer, int row)
+{
+    Placement placement;
+    placement.parent = GroupRow(layer, "models");
+    placement.position = row;
+    placement.expand = true;
+    CacheWithRow(modelInstanceCache, "ModelInstance", common::TypeModel3DInstance, instance, placement);
+}
+
+void CompositionModel::Private::CacheModelTransformNode(const std::shared_ptr<ledra::Model3DTransformNode>& node,
+                                                        const std::shared_ptr<ledra::Model3DAssetInstance>& instance,
+                                                        int row)
+{
+    Placement placement;
+    placement.parent = ObjectRow(instance->ID());
+    placement.position = row;
+    placement.owner = instance->ID();
+    placement.registerLast = true;
+    CacheWithRow(modelTransformNodeCache, "ModelTransformNode", common::TypeModel3DTransformNode, node, placement);
+}
+
+void CompositionModel::Private::CacheModelAnimationInstance(
+    const std::shared_ptr<ledra::Model3DAnimationAssetInstance>& animation,
+    const std::shared_ptr<ledra::Model3DAssetInstance>& instance, int row)
+{
+    Placement placement;
+    placement.parent = GroupRow(instance->ID(), "animations");
+    placement.position = row;
+    placement.expand = true;
+    CacheWithRow(modelAnimationInstanceCache, "ModelAnimationInstance", common::TypeModel3DAnimationInstance, animation,
+                 placement);
+}
+
+void CompositionModel::Private::CacheMaterialOverride(
+    const std::shared_ptr<ledra::Model3DMaterialOverride>& materialOverride,
+    const std::shared_ptr<ledra::Model3DAssetInstance>& instance, int row)
+{
+    Placement placement;
+    placement.parent = GroupRow(instance->ID(), "overriddenMaterials");
+    placement.position = row;
+    CacheWithRow(materialOverrideCache, "Model3DMaterialOverride", common::TypeModel3DMaterialOverride,
+                 materialOverride, placement);
+}
+
+void CompositionModel::Private::UncacheMotionPath(const qvtl::QvID& id)
+{
+    if (motionPathCache.erase(id) == 0)
+        throw std::runtime_error("Item is not cached");
+}
+
+void CompositionModel::Private::UncachePathPoint(const qvtl::QvID& id) { pathPointCache.erase(id); }
+
+void CompositionModel::Private::UncacheEffectInstance(const std::shared_ptr<ledra::EffectInstance>& effect)
+{
+    if (!effect->ParentID().IsNull()) {
+        RemoveTreeItem(effect->ID());
+    } else if (const auto row = ObjectRow(effect->ID())) {
+        Model().Rows().Remove(row);
+    }
+    effectInstanceCache.erase(effect->ID());
+}
+
+void CompositionModel::Private::RemoveTreeItem(const qvtl::QvID& id)
+{
+    CompositionModel& owner = Model();
+    const std::shared_ptr<TreeItem> row = owner.Rows().Find(id);
+    if (!row)
+        return;
+    owner.PropertyTreeModel().RemoveItem(row);
+    owner.Rows().Remove(row);
+}
+
+} // namespace kesp::ui::composition

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "composition/CompositionModel.h"
+
+#include <QPointer>
+
+#include <boost/any.hpp>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+namespace kesp::ledra {
+class Abstract3DEffect;
+class EffectInstance;
+class Mask;
+class Model3DAnimationAssetInstance;
+class Model3DAssetInstance;
+class Model3DMaterialOverride;
+class Model3DTransformNode;
+class MotionPath;
+class PathPoint;
+class Tracker;
+class TrackingPoint;
+} // namespace kesp::ledra
+
+namespace kesp::pyxa {
+class Deflector;
+class DeflectorShape;
+class EmitterShape;
+class Force;
+class ForceShape;
+class ForceStrategy;
+class FreeEmitterSystem;
+class ParticleSystem;
+class ParticleTexture;
+class RootEmitterSystem;
+} // namespace kesp::pyxa
+
+namespace kesp::ui::common {
+class TreeItem;
+}
+
+namespace kesp::ui::composition {
+
+template <typename T>
+using ObjectCache = std::unordered_map<qvtl::QvID, std::shared_ptr<T>>;
+
+/// The text of a look-up of an identifier that a cache does not hold.
+inline constexpr const char* UncachedKeyText = "invalid unordered_map<K, T> key";
+
+/// The cached object; std::out_of_range UncachedKeyText when the cache does not hold it.
+template <typename T>
+const std::shared_ptr<T>& CachedAt(const ObjectCache<T>& cache, const qvtl::QvID& id)
+{
+    const auto it = cache.find(id);
+    if (it == cache.end())
+        throw std::out_of_range(UncachedKeyText);
+    return it->second;
+}
+
+/// The caches of one composite shot's objects and the operations that fill and empty them,
+/// each with the object's row in the property tree. Each operation does one object; the
+/// message handling calls them for every object of an insertion or removal.
+struct CompositionModel::Private {
+    /// The state bit of an expanded row.
+    static constexpr uint32_t ExpandedBit = 0x4;
+
+    std::shared_ptr<ledra::CompositionAsset> composition;
+    QPointer<CompositionModel> model;
+
+    ObjectCache<ledra::AbstractLayer> layerCache;
+    ObjectCache<ledra::Mask> maskCache;
+    ObjectCache<ledra::PathPoint> pathPointCache;
+    ObjectCache<ledra::Abstract3DEffect> effect3DCache;
+    ObjectCache<ledra::MotionPath> motionPathCache;
+    ObjectCache<pyxa::RootEmitterSystem> rootEmitterCache;
+    ObjectCache<pyxa::EmitterShape> emitterShapeCache;
+    ObjectCache<pyxa::DirectionStrategy> directionStrategyCache;
+    ObjectCache<pyxa::ParticleSystem> particleSystemCache;
+    ObjectCache<pyxa::Deflector> deflectorCache;
+    ObjectCache<pyxa::Force> forceCache;
+    ObjectCache<pyxa::ParticleTexture> particleTextureCache;
+    ObjectCache<pyxa::FrameStrategy> frameStrategyCache;
+    ObjectCache<pyxa::FreeEmitterSystem> freeEmitterCache;
+    ObjectCache<pyxa::DeflectorShape> deflectorShapeCache;
+    ObjectCache<pyxa::ForceShape> forceShapeCache;
+    ObjectCache<pyxa::ForceStrategy> forceStrategyCache;
+    ObjectCache<ledra::EffectInstance> effectInstanceCache;
+    ObjectCache<ledra::Tracker> trackerCache;
+    ObjectCache<ledra::TrackingPoint> trackingPointCache;
+    ObjectCache<ledra::Model3DAssetInstance> modelInstanceCache;
+    ObjectCache<ledra::Model3DTransformNode> modelTransformNodeCache;
+    ObjectCache<ledra::Model3DAnimationAssetInstance> modelAnimationInstanceCache;
+    ObjectCache<ledra::Model3DMaterialOverride> materialOverrideCache;
+
+    std::shared_ptr<ledra::CameraLayer> activeCameraLayer;
+    bool activeCameraDirty = true;
+    /// How often the shot was asked for its active camera (kept for diagnostics and tests).
+    int activeCameraQueries = 0;
+    bool viewerEdit = false;
+
+    /// Empties the 24 caches, and nothing else.
+    void ClearCaches();
+    /// The number of cached objects over all caches.
+    std::size_t CachedCount() const;
+
+    void CacheLayer(const std::shared_ptr<ledra::AbstractLayer>& layer, int row);
+    void CacheTracker(const std::shared_ptr<ledra::Tracker>& tracker,
+                      const std::shared_ptr<ledra::AbstractLayer>& layer, int row);
+    void CacheTrackingPoint(const std::shared_ptr<ledra::TrackingPoint>& point,
+                            const std::shared_ptr<ledra::Tracker>& tracker);
+    void CacheMask(const std::shared_ptr<ledra::Mask>& mask, const std::shared_ptr<ledra::AbstractLayer>& layer,
+                   int row);
+    void CacheMotionPath(const std::shared_ptr<ledra::MotionPath>& path);
+    void CachePathPoint(const std::shared_ptr<ledra::PathPoint>& point);
+    /// Without a layer (a scope effect of the project) no row is built.
+    void CacheEffectInstance(const std::shared_ptr<ledra::EffectInstance>& effect,
+                             const std::shared_ptr<ledra::AbstractLayer>& layer, int row);
+    void CacheRootEmitter(const std::shared_ptr<pyxa::RootEmitterSystem>& emitter,
+                          const std::shared_ptr<ledra::Abstract3DEffect>& effect, int row);
+    void CacheFreeEmitter(const std::shared_ptr<pyxa::FreeEmitterSystem>& emitter,
+                          const std::shared_ptr<pyxa::RootEmitterSystem>& parent, int row);
+    /// `underRoot`: the emitter is a root emitter (the row is then expanded with the preference).
+    void CacheParticleSystem(const std::shared_ptr<pyxa::ParticleSystem>& system, const qvtl::QvID& emitter,
+                             bool underRoot, int row);
+    void CacheEmitterShape(const std::shared_ptr<pyxa::EmitterShape>& shape, const qvtl::QvID& emitter);
+    void CacheDirectionStrategy(const std::shared_ptr<pyxa::DirectionStrategy>& trajectory, const qvtl::QvID& emitter);
+    void CacheDeflector(const std::shared_ptr<pyxa::Deflector>& deflector,
+                        const std::shared_ptr<ledra::Abstract3DEffect>& effect, int row);
+    void CacheDeflectorShape(const std::shared_ptr<pyxa::DeflectorShape>& shape,
+                             const std::shared_ptr<pyxa::Deflector>& deflector);
+    void CacheForce(const std::shared_ptr<pyxa::Force>& force, const std::shared_ptr<ledra::Abstract3DEffect>& effect,
+                    int row);
+    void CacheForceShape(const std::shared_ptr<pyxa::ForceShape>& shape, const std::shared_ptr<pyxa::Force>& force);
+    void CacheForceStrategy(const std::shared_ptr<pyxa::ForceStrategy>& strategy,
+                            const std::shared_ptr<pyxa::Force>& force);
+    void CacheParticleTexture(const std::shared_ptr<pyxa::ParticleTexture>& texture);
+    void CacheFrameStrategy(const std::shared_ptr<pyxa::FrameStrategy>& strategy,
+                            const std::shared_ptr<pyxa::ParticleTexture>& texture);
+    void CacheModelInstance(const std::shared_ptr<ledra::Model3DAssetInstance>& instance, const qvtl::QvID& layer,
+                            int row);
+    void CacheModelTransformNode(const std::shared_ptr<ledra::Model3DTransformNode>& node,
+                                 const std::shared_ptr<ledra::Model3DAssetInstance>& instance, int row);
+    void CacheModelAnimationInstance(const std::shared_ptr<ledra::Model3DAnimationAssetInstance>& animation,
+                                     const std::shared_ptr<ledra::Model3DAssetInstance>& instance, int row);
+    void CacheMaterialOverride(const std::shared_ptr<ledra::Model3DMaterialOverride>& materialOverride,
+                               const std::shared_ptr<ledra::Model3DAssetInstance>& instance, int row);
+
+    /// Removes the object's row and erases it; std::runtime_error "Item is not cached" when the
+    /// cache does not hold it (the row is gone by then).
+    template <typename T>
+    void Uncache(const qvtl::QvID& id, ObjectCache<T>& cache)
+    {
+        RemoveTreeItem(id);
+        if (cache.erase(id) == 0)
+            throw std::runtime_error("Item is not cached");
+    }
+    void UncacheMask(const qvtl::QvID& id) { Uncache(id, maskCache); }
+    void UncacheMotionPath(const qvtl::QvID& id);
+    void UncachePathPoint(const qvtl::QvID& id);
+    void UncacheEffectInstance(const std::shared_ptr<ledra::EffectInstance>& effect);
+    void RemoveTreeItem(const qvtl::QvID& id);
+
+private:
+    struct Placement;
+    template <typename T>
+    void CacheWithRow(ObjectCache<T>& cache, const char* kindName, int kind, const std::shared_ptr<T>& object,
+                      const Placement& placement);
+    std::shared_ptr<common::TreeItem> GroupRow(const qvtl::QvID& owner, const char* group) const;
+    std::shared_ptr<common::TreeItem> ObjectRow(const qvtl::QvID& id) const;
+    CompositionModel& Model() const;
+};
+
+} // namespace kesp::ui::composition
