@@ -60,6 +60,9 @@ protected:
         there->SetParentComposition(other->ID(), std::static_pointer_cast<LayerContainer>(other));
         other->Layers().PushBack(there);
         solid->Instances().Append(there->AssetInstance());
+        // The shots were built behind their models' backs, as a loaded project is.
+        model->Reset();
+        otherModel->Reset();
         log.Take();
     }
     std::size_t RootIndex(const std::shared_ptr<AbstractAsset>& asset) const
@@ -146,6 +149,7 @@ TEST_F(AssetCommands, ModelAndAnimationUsersGoFromTheHighestIndexDown)
         }
         placed.push_back(instance);
     }
+    model->Reset();
     log.Take();
 
     const QString before = ProjectXml();
@@ -160,9 +164,13 @@ TEST_F(AssetCommands, ModelAndAnimationUsersGoFromTheHighestIndexDown)
 
     Push(new RemoveAssetCmd(model, robot, project->Bin(), RootIndex(robot)));
     const auto lines = log.Take();
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Remove 2700 1");
-    EXPECT_EQ(lines[1], "Remove 2700 0");
+    // Each instance goes after the rows it holds (its node item and its animations), the
+    // higher index first, and the asset last.
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1),
+              (std::vector<std::string>{"Remove 2702 0", "Remove 3100 1", "Remove 3100 0", "Remove 2700 1",
+                                        "Remove 2702 0", "Remove 3100 1", "Remove 3100 0", "Remove 2700 0"}));
+    EXPECT_EQ(lines.back().rfind("Remove 1405 ", 0), 0u) << lines.back();
     EXPECT_TRUE(models->Model3DAssetInstances().IsEmpty());
     Stack().undo();
     EXPECT_EQ(ProjectXml(), before);

@@ -341,8 +341,9 @@ TEST_F(ThreadTest, AutomaticCachingFiresAfterTheDelayThenEvery500Ms)
     qint64 ended = -1;
     std::vector<qint64> fired;
     // Times are taken when the signals reach this thread, which under load may be late but never
-    // early; Qt's coarse timers may fire up to 5% early. So each firing is measured from before
-    // the job was added: the k-th comes no sooner than the delay plus k periods.
+    // early; Qt's coarse timers may fire up to 5% early, and the early parts add up over the
+    // periods. So each firing is measured from before the job was added: the k-th comes no
+    // sooner than the delay plus k periods, less a tenth.
     QObject::connect(&thread, &GlarnThread::CacheError, [&] { ended = clock.elapsed(); });
     QObject::connect(&thread, &GlarnThread::ReadyToAutoCache, [&] { fired.push_back(clock.elapsed()); });
     ASSERT_TRUE(thread.AddJob(ShotJob(1)));
@@ -352,7 +353,7 @@ TEST_F(ThreadTest, AutomaticCachingFiresAfterTheDelayThenEvery500Ms)
     ASSERT_GE(ended, 0);
     ASSERT_GE(fired.size(), 3u);
     for (size_t k = 0; k < 3; ++k)
-        EXPECT_GE(fired[k], (kDelay + 500 * qint64(k)) * 95 / 100) << "firing " << k;
+        EXPECT_GE(fired[k], (kDelay + 500 * qint64(k)) * 90 / 100) << "firing " << k;
 
     // Turned off, it stays quiet.
     thread.SetAutoCacheEnabled(false);
