@@ -26,6 +26,8 @@
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "sequence/SequenceModel.h"
 
+#include "BenchApplication.h"
+
 #include <QCoreApplication>
 #include <QUndoStack>
 
@@ -40,14 +42,7 @@ using namespace kesp::ledra;
 
 namespace {
 
-QCoreApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "bench_commands";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    return application;
-}
+using zdbench::Application;
 
 AudioVideoSettings Settings(double rate, int frames)
 {

@@ -14,6 +14,8 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
 
+#include "BenchApplication.h"
+
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
@@ -26,14 +28,7 @@ using namespace kesp::ledra;
 
 namespace {
 
-QCoreApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "bench_commands";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    return application;
-}
+using zdbench::Application;
 
 std::shared_ptr<CompositionAsset> MakeShot(const std::wstring& name)
 {

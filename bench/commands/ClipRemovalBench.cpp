@@ -17,6 +17,8 @@
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "sequence/SequenceModel.h"
 
+#include "BenchApplication.h"
+
 #include <QCoreApplication>
 #include <QUndoStack>
 
@@ -30,14 +32,7 @@ using namespace kesp::ledra;
 
 namespace {
 
-QCoreApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "bench_commands";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    return application;
-}
+using zdbench::Application;
 
 void BM_RemovePickedClip(benchmark::State& state)
 {

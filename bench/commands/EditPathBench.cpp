@@ -19,6 +19,8 @@
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 
+#include "BenchApplication.h"
+
 #include <QCoreApplication>
 #include <QUndoStack>
 
@@ -78,14 +80,7 @@ struct Scene {
     std::vector<CountingObserver> observers = std::vector<CountingObserver>(kObservers);
 };
 
-QCoreApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "bench_commands";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    return application;
-}
+using zdbench::Application;
 
 /// One merged step after `state.range(0) - 1` earlier steps of the same drag; only that step is
 /// timed (manual time, so that the earlier steps cost nothing in the figure).

@@ -21,6 +21,8 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/TreeItem.h"
 
+#include "BenchApplication.h"
+
 #include <QCoreApplication>
 #include <QUndoStack>
 
@@ -34,14 +36,7 @@ using namespace kesp::ledra;
 
 namespace {
 
-QCoreApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "bench_commands";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    return application;
-}
+using zdbench::Application;
 
 /// A document with one composite shot, its model in the document's registry.
 struct Shot {

@@ -1,5 +1,7 @@
 #include "engines/ledra/cache/TimelineDB.h"
 
+#include "engines/ledra/cache/SqliteConnection.h"
+
 #include <QDateTime>
 
 #include <sqlite3.h>
@@ -137,20 +139,8 @@ bool TimelineDB::FrameRenderFile::operator==(const FrameRenderFile& other) const
 
 std::shared_ptr<TimelineDB> TimelineDB::Open(const QString& path, QString* error)
 {
-    sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (opened == SQLITE_OK) {
-        // Another thread's connection may hold the lock for a moment while it writes.
-        sqlite3_busy_timeout(db, 10000);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK)
-            return std::shared_ptr<TimelineDB>(new TimelineDB(db));
-    }
-    if (error)
-        *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-    sqlite3_close(db);
-    return nullptr;
+    sqlite3* db = OpenSqliteConnection(path, kSchema, error);
+    return db ? std::shared_ptr<TimelineDB>(new TimelineDB(db)) : nullptr;
 }
 
 TimelineDB::TimelineDB(sqlite3* db)

@@ -1,5 +1,7 @@
 #include "engines/ledra/media/MediaCacheDatabase.h"
 
+#include "engines/ledra/cache/SqliteConnection.h"
+
 #include <sqlite3.h>
 
 namespace kesp::ledra {
@@ -41,20 +43,8 @@ constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS CacheFiles(Kind TEXT
 
 std::shared_ptr<MediaCacheDatabase> MediaCacheDatabase::Open(const QString& path, QString* error)
 {
-    sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (opened == SQLITE_OK) {
-        // Other threads' connections may hold the lock for a moment while they record a file.
-        sqlite3_busy_timeout(db, 10000);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK)
-            return std::shared_ptr<MediaCacheDatabase>(new MediaCacheDatabase(db));
-    }
-    if (error)
-        *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-    sqlite3_close(db);
-    return nullptr;
+    sqlite3* db = OpenSqliteConnection(path, kSchema, error);
+    return db ? std::shared_ptr<MediaCacheDatabase>(new MediaCacheDatabase(db)) : nullptr;
 }
 
 MediaCacheDatabase::MediaCacheDatabase(sqlite3* db)
