@@ -501,25 +501,11 @@ bool ControlManager::MouseTripleClick(const MouseState& state)
     return false;
 }
 
-bool ControlManager::KeyPress(QKeyEvent* event)
-{
-    if (IsPlaybackRunning())
-        return false;
-    BusyGuard busy(d->busy);
-    for (const auto& control : d->owned) {
-        if (!control->isActive())
-            continue;
-        for (const auto& child : control->Children()) {
-            if (child->HandleKeyPress(event))
-                return true;
-        }
-        if (control->WantsKeys() && control->keyPress(event))
-            return true;
-    }
-    return false;
-}
+bool ControlManager::KeyPress(QKeyEvent* event) { return RouteKey(event, true); }
 
-bool ControlManager::KeyRelease(QKeyEvent* event)
+bool ControlManager::KeyRelease(QKeyEvent* event) { return RouteKey(event, false); }
+
+bool ControlManager::RouteKey(QKeyEvent* event, bool press)
 {
     if (IsPlaybackRunning())
         return false;
@@ -528,10 +514,10 @@ bool ControlManager::KeyRelease(QKeyEvent* event)
         if (!control->isActive())
             continue;
         for (const auto& child : control->Children()) {
-            if (child->HandleKeyRelease(event))
+            if (press ? child->HandleKeyPress(event) : child->HandleKeyRelease(event))
                 return true;
         }
-        if (control->WantsKeys() && control->keyRelease(event))
+        if (control->WantsKeys() && (press ? control->keyPress(event) : control->keyRelease(event)))
             return true;
     }
     return false;

@@ -129,6 +129,10 @@ public:
     void SetPressed(bool pressed);
 
 private:
+    /// Offers a key press or release to each active control: its children first, then itself
+    /// when it wants keys.
+    bool RouteKey(QKeyEvent* event, bool press);
+
     void ShowHoverTip();
     bool IsPlaybackRunning() const;
     void MarkViewDirty() const;

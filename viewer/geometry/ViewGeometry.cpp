@@ -255,19 +255,12 @@ bool IntersectViewRayForObject(const std::shared_ptr<TimelineProxy>& proxy,
 bool ViewToTimelineObject(const std::shared_ptr<TimelineProxy>& proxy, std::shared_ptr<AbstractObjectAnimation> object,
                           int x, int y, float out[2])
 {
-    const Matrix4f m = object ? object->worldTransform() : Matrix4f();
-    float plane[9];
-    ObjectPlane(m, plane);
-    float hit[3];
-    if (!IntersectViewRayForObject(proxy, object, x, y, plane, hit))
+    // The object's own plane is the z = 0 plane of the offset form.
+    float local[3];
+    if (!ViewToTimelineObject(proxy, std::move(object), x, y, local, 0.0f))
         return false;
-    if (!m.IsInvertible())
-        throw std::runtime_error(kObjectInverseError);
-    Matrix4f inverse = m;
-    inverse.Invert();
-    const Point3f local = Transform(inverse, hit[0], hit[1], hit[2]);
-    out[0] = local.x;
-    out[1] = local.y;
+    out[0] = local[0];
+    out[1] = local[1];
     return true;
 }
 
