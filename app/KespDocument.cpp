@@ -7,11 +7,14 @@
 #include "common/KespSignals.h"
 #include "common/ModelManager.h"
 #include "dazezov/DazezovFavoritesManager.h"
+#include "dialogs/EffectTreeMenu.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/text/FontCache.h"
+#include "engines/pyxa/Pyxa.h"
 #include "engines/tovel/Tovel.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTaskManager.h"
@@ -64,6 +67,9 @@ struct KespDocument::Private {
     std::shared_ptr<exporter::ExportTaskManager> exportQueue;
     std::shared_ptr<common::ColorLabelManager> colorLabels;
     std::shared_ptr<common::ModelManager> modelManager;
+    std::shared_ptr<pyxa::Pyxa> particleEngine;
+    std::shared_ptr<ledra::CacheDBManager> timelineCache;
+    std::shared_ptr<common::EffectTreeMenu> effectMenu;
     QMetaObject::Connection applicationState;
 };
 
@@ -84,6 +90,7 @@ KespDocument::KespDocument()
 KespDocument::~KespDocument()
 {
     QObject::disconnect(d->applicationState);
+    d->effectMenu.reset();
     // The models go before the services they observe.
     d->modelManager.reset();
     d.reset();
@@ -114,6 +121,33 @@ const std::shared_ptr<MediaHandler>& KespDocument::MediaHandler() const { return
 const std::shared_ptr<tovel::Tovel>& KespDocument::Tovel() const { return d->tovel; }
 
 const std::shared_ptr<viewer::RenderManager>& KespDocument::RenderManager() const { return d->renderManager; }
+
+const std::shared_ptr<pyxa::Pyxa>& KespDocument::ParticleEngine() const { return d->particleEngine; }
+
+const std::shared_ptr<ledra::CacheDBManager>& KespDocument::TimelineCache() const { return d->timelineCache; }
+
+const std::shared_ptr<common::EffectTreeMenu>& KespDocument::EffectTreeMenu() const { return d->effectMenu; }
+
+void KespDocument::SetParticleEngine(const std::shared_ptr<pyxa::Pyxa>& engine)
+{
+    if (!d->particleEngine)
+        d->particleEngine = engine;
+}
+
+void KespDocument::SetTimelineCache(const std::shared_ptr<ledra::CacheDBManager>& cache)
+{
+    if (!d->timelineCache)
+        d->timelineCache = cache;
+}
+
+void KespDocument::CreateEffectTreeMenu()
+{
+    if (!d->signalHub || !d->pluginManager)
+        return;
+    auto menu = std::make_shared<common::EffectTreeMenu>();
+    menu->Rebuild(d->analytics, d->pluginManager, d->signalHub, d->shortcutsController, d->favorites);
+    d->effectMenu = std::move(menu);
+}
 
 const std::shared_ptr<glarn::GlarnOpenGLInfo>& KespDocument::OpenGLInfo() const { return d->openGLInfo; }
 const std::shared_ptr<effects::DazezovFavoritesManager>& KespDocument::DazezovFavoritesManager() const
