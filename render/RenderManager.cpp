@@ -292,6 +292,16 @@ void RenderManager::RenderLayerView(const qvtl::QvID& compositionId, const qvtl:
     PostConcurrent(job, Describe(2, compositionId, {ViewIdOf(view)}, false));
 }
 
+void RenderManager::RenderEditingView(const std::shared_ptr<SequenceProxy>& view)
+{
+    if (!d->renderingEnabled) {
+        d->renderRequestPending = true;
+        return;
+    }
+    auto job = std::make_shared<RenderEditingViewJob>(d->pluginManager.lock(), view);
+    PostConcurrent(job, Describe(3, qvtl::QvID::Null(), {job->viewId}, false));
+}
+
 bool RenderManager::RunBlocking(const std::shared_ptr<GlarnJob>& job)
 {
     CancelRender();

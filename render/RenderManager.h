@@ -107,6 +107,8 @@ public:
                                const std::vector<std::shared_ptr<CompositionProxy>>& views);
     void RenderLayerView(const qvtl::QvID& compositionId, const qvtl::QvID& layerId, int frame, int downsample,
                          const std::shared_ptr<LayerProxy>& view);
+    /// The sequence viewer's editing view (the frames its proxy's editing data asks for).
+    void RenderEditingView(const std::shared_ptr<SequenceProxy>& view);
     /// Cache renders (mode 0 automatic, 1 manual): the identifier of the new caching request,
     /// null when rendering is switched off (nothing posted).
     qvtl::QvID RenderSequenceViewForCache(const qvtl::QvID& sequenceId, int frame,
