@@ -292,6 +292,14 @@ void RenderManager::RenderLayerView(const qvtl::QvID& compositionId, const qvtl:
     PostConcurrent(job, Describe(2, compositionId, {ViewIdOf(view)}, false));
 }
 
+void RenderManager::ProjectSaved(const std::wstring& projectFileName)
+{
+    if (!d->thread || !Cache().IsAvailable())
+        return;
+    d->thread->WithFrameCache(
+        [&projectFileName](TimelineFrameCache& cache) { cache.Files().ProjectSaved(projectFileName); });
+}
+
 void RenderManager::RenderEditingView(const std::shared_ptr<SequenceProxy>& view)
 {
     if (!d->renderingEnabled) {

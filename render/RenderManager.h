@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -87,6 +88,10 @@ public:
     RenderCache& Cache() const;
     /// Gives the timeline cache its database: the paths the front end checks and shows.
     void SetCacheDatabase(const std::shared_ptr<ledra::CacheDBManager>& database);
+
+    /// The save flow, after the project file was written under that name: the frames cached for
+    /// the project are registered for the saved file (nothing when the cache is not available).
+    void ProjectSaved(const std::wstring& projectFileName);
 
     /// Set once: a second hub is ignored while the first lives.
     void SetSignals(const std::shared_ptr<common::KespSignals>& hub);
