@@ -9,6 +9,8 @@
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
 #include "qvtl/gl/GLDrawing.h"
@@ -345,6 +347,18 @@ void GlarnThread::SetAutoCacheDelay(int milliseconds)
     m_autoCacheDelay = milliseconds;
     CancelBackgroundRender();
     m_autoCacheTimer.setInterval(milliseconds);
+}
+
+bool GlarnThread::RemoveCachedMediaFiles(const qvtl::QvID& mediaAssetId)
+{
+    if (!m_renderProject || m_busy.load())
+        return false;
+    const auto asset = std::dynamic_pointer_cast<ledra::MediaAsset>(m_renderProject->Assets().GetByID(mediaAssetId));
+    const auto& manager = m_renderProject->MediaManager();
+    if (!asset || !manager)
+        return false;
+    manager->RemoveCachedMediaFiles(asset);
+    return true;
 }
 
 void GlarnThread::RecordAssetState(const qvtl::QvID& assetId, int operation)

@@ -129,6 +129,14 @@ public:
     /// viewer render is busy.
     bool ApplyPendingAssetStates();
 
+    /// Asks the render copy's media manager to delete the cached media files of the copy's media
+    /// asset of that identifier. GUI thread, while no viewer render runs (false otherwise, or
+    /// when the copy has no such asset).
+    bool RemoveCachedMediaFiles(const qvtl::QvID& mediaAssetId);
+    /// The render thread's copy of the project; touched on the GUI thread only while no viewer
+    /// render runs.
+    const std::shared_ptr<ledra::Project>& RenderCopy() const { return m_renderProject; }
+
     /// True on the render thread (any thread).
     bool IsRenderThread() const;
     /// Runs `call` on the GUI thread and returns when it has run (at once when called there).

@@ -4,6 +4,7 @@
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -174,6 +175,19 @@ void RenderManager::SetSignals(const std::shared_ptr<common::KespSignals>& hub)
             &RenderManager::SetHardwareVideoDecodingEnabled);
     connect(hub.get(), &common::KespSignals::SetHardwareVideoEncodingEnabled, this,
             &RenderManager::SetHardwareVideoEncodingEnabled);
+    connect(hub.get(), &common::KespSignals::WillDeleteMediaFiles, this, &RenderManager::OnWillDeleteMediaFiles);
+}
+
+void RenderManager::OnWillDeleteMediaFiles(const std::shared_ptr<ledra::MediaAsset>& mediaAsset)
+{
+    if (!mediaAsset)
+        return;
+    // The render copy belongs to the render thread while it renders: it is touched only after
+    // the thread has finished what it was doing.
+    CancelRender();
+    WaitForRenderThread();
+    if (d->thread)
+        d->thread->RemoveCachedMediaFiles(mediaAsset->ID());
 }
 
 void RenderManager::SetPluginManager(const std::shared_ptr<ledra::AbstractPluginManager>& manager)

@@ -25,6 +25,7 @@ class AbstractPluginManager;
 class CacheDBManager;
 class EditorSequence;
 class FontCache;
+class MediaAsset;
 class MediaPath;
 class Project;
 } // namespace kesp::ledra
@@ -88,6 +89,11 @@ public:
     RenderCache& Cache() const;
     /// Gives the timeline cache its database: the paths the front end checks and shows.
     void SetCacheDatabase(const std::shared_ptr<ledra::CacheDBManager>& database);
+
+    /// Before the media files of a media asset are deleted: cancels the render in progress,
+    /// waits for the render thread and has the render copy's media manager let go of (and
+    /// delete) the asset's cached media files. Connected to the hub by `SetSignals`.
+    void OnWillDeleteMediaFiles(const std::shared_ptr<ledra::MediaAsset>& mediaAsset);
 
     /// The save flow, after the project file was written under that name: the frames cached for
     /// the project are registered for the saved file (nothing when the cache is not available).

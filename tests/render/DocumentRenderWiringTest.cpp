@@ -4,6 +4,7 @@
 
 #include "support/GLTestContext.h"
 #include "support/ShotModelFixture.h"
+#include "support/TempFolder.h"
 
 #include "RenderThreadDoubles.h"
 
@@ -11,16 +12,20 @@
 #include "app/KespUserPref.h"
 #include "common/KespSignals.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "render/GlarnThread.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
 #include "viewer/TimelineProxies.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 using namespace kesp::ui::viewer;
 
@@ -110,4 +115,35 @@ TEST_F(DocumentRenderWiringTest, WiringWithEverythingPresent)
     QSignalSpy autoCache(document->Signals().get(), &kesp::ui::common::KespSignals::RequestTimelineAutoCache);
     ASSERT_TRUE(ShotRenders(*manager));
     EXPECT_TRUE(autoCache.count() > 0 || autoCache.wait(15000));
+}
+
+// Before a media asset's files are deleted, the render copy's asset lets go of its cached media
+// files (and deletes them); the live asset is the media handler's business.
+TEST_F(DocumentRenderWiringTest, DeletedMediaFilesLeaveTheRenderCopy)
+{
+    zdtest::TempFolder folder;
+    const QString cacheFile = folder.Path("clip.vfr");
+    {
+        QFile file(cacheFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("frame times");
+    }
+    auto media = kesp::ledra::MediaAsset::Create(folder.Path("clip.mp4").toStdWString());
+    media->SetVFRCacheFile(cacheFile.toStdWString(), std::make_shared<const std::vector<std::int64_t>>(2, 40));
+    project->Assets().All().PushBack(media);
+    document->SetPluginManager(plugins);
+    auto manager = MakeManager(false);
+    document->SetRenderManager(manager);
+    ASSERT_TRUE(ShotRenders(*manager));
+    const auto copy = manager->Thread()->RenderCopy();
+    ASSERT_TRUE(copy);
+    const auto copied = std::dynamic_pointer_cast<kesp::ledra::MediaAsset>(copy->Assets().GetByID(media->ID()));
+    ASSERT_TRUE(copied);
+    ASSERT_EQ(copied->VFRCacheFilename(), cacheFile.toStdWString());
+
+    emit document->Signals()->WillDeleteMediaFiles(media);
+    EXPECT_TRUE(copied->VFRCacheFilename().empty());
+    EXPECT_FALSE(QFile::exists(cacheFile));
+    EXPECT_EQ(media->VFRCacheFilename(), cacheFile.toStdWString());
+    emit document->Signals()->WillDeleteMediaFiles(nullptr);
 }
