@@ -354,6 +354,15 @@ int RenderManager::RenderCompositionSnapshot(const std::shared_ptr<ledra::Compos
     return job->Result();
 }
 
+void RenderManager::RenderModelViewer(const std::shared_ptr<ledra::Project>& dialogProject,
+                                      const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                      const std::shared_ptr<ledra::AbstractLayer>& layer,
+                                      const std::shared_ptr<glarn::GlarnView>& view)
+{
+    RunBlocking(
+        std::make_shared<RenderModelViewerJob>(d->pluginManager.lock(), dialogProject, composition, layer, view));
+}
+
 bool RenderManager::IsRenderThread() const
 {
     return d->thread && d->thread->IsRunning() && d->thread->IsRenderThread();

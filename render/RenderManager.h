@@ -133,6 +133,12 @@ public:
                                const glarn::FrameRequest& request);
     int RenderCompositionSnapshot(const std::shared_ptr<ledra::CompositionAsset>& composition, int frame,
                                   const glarn::FrameRequest& request);
+    /// The 3D model dialog's preview: the dialog's model layer of its shot, from the dialog's own
+    /// project, into the dialog's engine view (frame 0).
+    void RenderModelViewer(const std::shared_ptr<ledra::Project>& dialogProject,
+                           const std::shared_ptr<ledra::CompositionAsset>& composition,
+                           const std::shared_ptr<ledra::AbstractLayer>& layer,
+                           const std::shared_ptr<glarn::GlarnView>& view);
 
     // ledra::AbstractRenderManager
     bool IsRenderThread() const override;
