@@ -23,11 +23,14 @@
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
+#include "render/GlarnThread.h"
+#include "render/RenderCache.h"
 #include "render/RenderManager.h"
 #include "shell/AnalyticsReportQueue.h"
 #include "viewer/FullScreenPreviewWidget.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPointer>
 #include <QUndoStack>
 
@@ -229,6 +232,8 @@ void KespDocument::SetPluginManager(const std::shared_ptr<ledra::AbstractPluginM
     d->pluginManager = manager;
     if (d->project)
         manager->SetProject(d->project);
+    if (d->renderManager)
+        d->renderManager->SetPluginManager(manager);
 }
 
 namespace {
@@ -291,6 +296,22 @@ void KespDocument::SetRenderManager(const std::shared_ptr<viewer::RenderManager>
     d->renderManager = manager;
     if (d->mediaHandler)
         d->mediaHandler->SetRenderManager(manager);
+    const auto& thread = manager->Thread();
+    if (thread) {
+        // The undo stack outlives the manager (the command processor is an earlier member).
+        QUndoStack* stack = d->commandProcessor.UndoStack();
+        thread->SetProjectModifiedTest([stack] { return !stack->isClean(); });
+        // No picture of the program's own yet: the engine draws its built-in one for offline media.
+        thread->SetOfflineMediaImage(QImage());
+    }
+    if (d->pluginManager)
+        manager->SetPluginManager(d->pluginManager);
+    if (d->project)
+        manager->SetProject(d->project);
+    manager->SetSignals(d->signalHub);
+    manager->Cache().SetAutoCacheEnabled(KespUserPref::AutoCacheRenderEnabled());
+    if (thread && manager->Cache().IsAvailable())
+        thread->SetAutoCacheDelay(KespUserPref::AutoCacheRenderDelaySeconds() * 1000);
 }
 
 void KespDocument::SetExportTaskManager(const std::shared_ptr<exporter::ExportTaskManager>& taskManager)
@@ -361,6 +382,8 @@ void KespDocument::SetProject(const std::shared_ptr<ledra::Project>& project)
             d->proxyMediaManager->CancelAll();
     }
     d->project = project;
+    if (d->renderManager)
+        d->renderManager->SetProject(project);
     if (d->modelManager)
         d->modelManager->Rebuild();
     if (d->pluginManager)
