@@ -53,7 +53,8 @@ bool ArrowControl::hitTest(int x, int y)
     const Vector3 a = AxisVector();
     // The middle of the cone, between its base and its apex: a point along the axis moves
     // linearly with the distance in pixels, so one step to the middle does.
-    const QPointF v = ObjectToView(PointAlongAxis(p, a, (kTipDistance - 0.5f * kConeLength) * ratio));
+    const ViewMapping mapping = MakeViewMapping();
+    const QPointF v = ObjectToView(PointAlongAxis(p, a, (kTipDistance - 0.5f * kConeLength) * ratio, mapping), mapping);
     const double radius = kHitRadius * ratio;
     const double dx = x - v.x();
     const double dy = y - v.y();

@@ -85,11 +85,13 @@ std::shared_ptr<RotationHandleControl> RotationHandleControl::Create(const std::
     return std::make_shared<RotationHandleControl>(manager, object, axis);
 }
 
-Point3 RotationHandleControl::HandlePosition()
+Point3 RotationHandleControl::HandlePosition() { return HandlePosition(MakeViewMapping()); }
+
+Point3 RotationHandleControl::HandlePosition(const ViewMapping& mapping)
 {
     const float ratio = static_cast<float>(TimelineProxy()->DevicePixelRatio());
     const Vector3 d = m_axis == 0 ? AxisY(false) : m_axis == 1 ? AxisX(false) : Negated(AxisX(false));
-    return PointAlongAxis(ObjectPosition(), d, 50.0f * ratio);
+    return PointAlongAxis(ObjectPosition(), d, 50.0f * ratio, mapping);
 }
 
 bool RotationHandleControl::hitTest(int x, int y)
@@ -97,7 +99,8 @@ bool RotationHandleControl::hitTest(int x, int y)
     // Sized from this view's own ratio: a size kept from the first view seen would no longer
     // match the square drawn on a screen of another ratio.
     const int size = static_cast<int>(12.0 * TimelineProxy()->DevicePixelRatio());
-    const QPointF v = ObjectToView(HandlePosition());
+    const ViewMapping mapping = MakeViewMapping();
+    const QPointF v = ObjectToView(HandlePosition(mapping), mapping);
     return QRectF(v.x() - 0.5 * size, v.y() - 0.5 * size, size, size).contains(x, y);
 }
 
