@@ -320,7 +320,7 @@ TEST_F(TransformControlsTest, EffectLayerControlShowsItsTransformOnlyWithinItsFr
         controls.push_back(control);
     }
     manager->Refresh();
-    EXPECT_EQ(Types(controls[0]), (std::vector<int>{1005, 1021})) << "a 3D plane: its quad and its gizmo";
+    EXPECT_EQ(Types(controls[0]), (std::vector<int>{1005, 1021, 1023})) << "a 3D plane: its quad, gizmo and origin";
     EXPECT_TRUE(controls[1]->Children().empty()) << "no children outside its frames";
 
     // A quad made on the clip window edits the clip window's position.
