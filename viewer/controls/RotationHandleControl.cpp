@@ -255,6 +255,10 @@ bool RotationHandleControl::mouseDrag(const MouseState& state)
         l = s;
     }
     const Vector3 k = Normalised(Rotated(l, m_pressAxis));
+    // A parent that flattens the press axis to nothing (scaled to 0) leaves no axis to turn
+    // about: the quaternion would be NaN and so would every angle written.
+    if (std::abs(k.x) <= 1e-5f && std::abs(k.y) <= 1e-5f && std::abs(k.z) <= 1e-5f)
+        throw std::runtime_error("You are trying to invert an invertible matrix changing RotationHandleControl.");
     Matrix4f rm;
     QuaternionToMatrix(rm, QuaternionFromAxisAngle(k, m_accumulatedAngle));
     rm *= m_startOrientation;
