@@ -2,7 +2,10 @@
 
 #include "engines/glarn/view/GlarnCamera.h"
 #include "viewer/camera/CameraController.h"
+#include "viewer/controls/MouseState.h"
 #include "viewer/geometry/ViewGeometry.h"
+#include "viewer/tools/ToolMode.h"
+#include "viewer/tools/ToolModeFactory.h"
 
 #include <QSignalSpy>
 
@@ -523,4 +526,58 @@ TEST_F(PerspectiveControllerTest, OrbitKeepsLookingAtThePivotAndResizeKeepsThePo
     ASSERT_GT(Camera().FieldOfView(), 0.0);
     ExpectNear(Camera().Position(), {0, 0, static_cast<float>(-540.0 / std::tan(30 * M_PI / 180))}, 1e-2f,
                "starting pose");
+}
+
+TEST_F(PerspectiveControllerTest, TheCameraToolsFlyTheFreeCamera)
+{
+    // Each tool's press, one move of (+30, -20) and release, through the real controller.
+    auto drag = [&](int code) {
+        auto tool = CreateToolMode(proxy, controller, code);
+        MouseState mouse;
+        mouse.Press(100, 100, Qt::LeftButton, 0);
+        tool->MousePress(mouse);
+        mouse.previousX = 100;
+        mouse.previousY = 100;
+        mouse.x = 130;
+        mouse.y = 80;
+        tool->MouseMove(mouse);
+        mouse.Release(130, 80, Qt::LeftButton, 0);
+        tool->MouseRelease(mouse);
+    };
+    const float d = -Camera().Position().z;
+    drag(ToolModePanCamera);
+    ExpectNear(Camera().Position(), {-30, -20, -d}, 1e-2f, "pan: the scene follows the mouse");
+    drag(ToolModeDollyCamera);
+    ExpectNear(Camera().Position(), {-30, -20, -d + 20}, 1e-2f, "dolly: up is forward");
+    const double zoom = Camera().Zoom();
+    drag(ToolModeZoomCamera);
+    EXPECT_NEAR(Camera().Zoom(), zoom * (1.0 - 0.02), 1e-9) << "zoom: up widens by 0.1 % a pixel";
+    drag(ToolModeRotateCamera);
+    const auto expected = [] {
+        qvtl::matl::QvMatrix<4, 4, float> m;
+        m.RotateX(-2 * kDegree);
+        m.RotateY(3 * kDegree);
+        return m;
+    }();
+    const auto turned = Camera().RotationMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(turned[i], expected[i], 1e-5) << "rotate: 0.1° a pixel, element " << i;
+    ExpectNear(Camera().Position(), {-30, -20, -d + 20}, 1e-2f, "rotate turns in place");
+    // The orbit tool swings the camera about the origin, keeping the angle between its view and
+    // its line of sight to the origin.
+    auto sightAngle = [&] {
+        const Point3 p = Camera().Position();
+        const Point3 h = Camera().HeadingVector();
+        const float r = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        return -(h.x * p.x + h.y * p.y + h.z * p.z) / r;
+    };
+    const Point3 before = Camera().Position();
+    const float angle = sightAngle();
+    drag(ToolModeOrbitPoint);
+    const Point3 p = Camera().Position();
+    EXPECT_GT(std::abs(p.x - before.x) + std::abs(p.y - before.y), 10.0f) << "the camera moved";
+    EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z),
+                std::sqrt(before.x * before.x + before.y * before.y + before.z * before.z), 0.05f)
+        << "at the same distance from the pivot";
+    EXPECT_NEAR(sightAngle(), angle, 1e-5f) << "turned with its line of sight";
 }
