@@ -25,6 +25,8 @@ MotionPathControl::MotionPathControl(const std::shared_ptr<TimelineObject>& obje
                                      const std::shared_ptr<ControlManager>& manager)
     : Control(manager, object, object->ID(), object->DataType(), 1044, 618)
 {
+    // The path redraws with its layer while another control drags it.
+    SetFollowsDrags(true);
 }
 
 OriginControl::OriginControl(const std::shared_ptr<TimelineObject>& object,

@@ -21,7 +21,8 @@ public:
     ParticleShapeControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
 };
 
-/// The motion path of an object.
+/// The motion path of an object; it follows drags (keeps its model updates while another control
+/// is dragged).
 class MotionPathControl : public Control {
 public:
     MotionPathControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
