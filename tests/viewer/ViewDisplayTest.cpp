@@ -4,19 +4,18 @@
 #include "ViewFixture.h"
 
 #include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "common/HighResolutionTimer.h"
 #include "common/KespSignals.h"
 #include "common/WheelEventSteps.h"
 #include "engines/ledra/project/Project.h"
 #include "viewer/CanvasTarget.h"
 
+#include <QRegularExpression>
 #include <QWheelEvent>
 
-#include "engines/glarn/view/GlarnCanvas.h"
-#include "engines/glarn/view/GlarnView.h"
-#include "qvtl/gl/QvTexture.h"
-#include "render/RenderResult.h"
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 using namespace kesp::ui::viewer;
@@ -265,4 +264,38 @@ TEST(WheelEventSteps, StepsAndRemainders)
         EXPECT_EQ(kesp::ui::common::WheelEventSteps(remainder, event), c.steps) << c.angle.y() << " " << c.pixel.y();
         EXPECT_EQ(remainder, c.remainderAfter) << c.angle.y() << " " << c.pixel.y();
     }
+}
+
+TEST_F(ViewDisplayTest, TheCaretRedrawsOnlyOnceThePlugInsHaveLoaded)
+{
+    ShowPanel();
+    plugins->SetLoading(true);
+    proxy->SetDirty(false);
+    ASSERT_TRUE(QMetaObject::invokeMethod(view, "OnCaretTimer"));
+    EXPECT_FALSE(proxy->IsDirty()) << "still loading";
+    plugins->SetLoading(false);
+    ASSERT_TRUE(QMetaObject::invokeMethod(view, "OnCaretTimer"));
+    EXPECT_TRUE(proxy->IsDirty());
+}
+
+TEST_F(ViewDisplayTest, PrintRenderTimingsWritesOneLinePerNormalPaint)
+{
+    kesp::ui::common::KespUserPref::SetValue("Options", "PrintRenderTimings", true);
+    ShowPanel();
+    Render();
+    std::ostringstream captured;
+    std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
+    (void)Frame();
+    (void)Frame();
+    view->SetPaintingEnabled(false);
+    (void)Frame(); // background only: nothing
+    view->SetPaintingEnabled(true);
+    proxy->SetEditingViewerMode(1001);
+    (void)Frame(); // editing mode: nothing
+    std::cout.rdbuf(saved);
+    kesp::ui::common::KespUserPref::SetValue("Options", "PrintRenderTimings", false);
+    const QStringList lines = QString::fromStdString(captured.str()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << captured.str();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.contains(QRegularExpression("^-?\\d+ \\(-?\\d+\\) / \\d+$"))) << line.toStdString();
 }

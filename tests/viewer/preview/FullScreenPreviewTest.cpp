@@ -9,7 +9,9 @@
 #include "common/KespSignals.h"
 #include "viewer/FullScreenPreviewWidget.h"
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QWindow>
@@ -208,4 +210,31 @@ TEST(FitContentMatrix, Table)
         EXPECT_FLOAT_EQ(m[12], c.ox);
         EXPECT_FLOAT_EQ(m[13], c.oy);
     }
+}
+
+// The pointer of this program's own X server may be moved: a camera drag that reaches the top
+// row of the screen continues from the bottom row without a jump.
+TEST_F(FullScreenPreviewTest, ACameraDragWrapsAtTheTopOfTheScreenWithoutAJump)
+{
+    ShowPanel();
+    panel->move(0, 0);
+    QTRY_COMPARE(view->mapToGlobal(QPoint(0, 0)), QPoint(0, 0));
+    const QRect area = QGuiApplication::screens()[0]->availableGeometry();
+    auto move = [&](const QPoint& global) {
+        const QPoint local = view->mapFromGlobal(global);
+        QMouseEvent event(QEvent::MouseMove, QPointF(local), QPointF(global), Qt::NoButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1002);
+    move(QPoint(200, 190));
+    QCursor::setPos(QGuiApplication::screens()[0], QPoint(200, area.top()));
+    move(QPoint(200, area.top()));
+    QTRY_COMPARE(QCursor::pos(QGuiApplication::screens()[0]), QPoint(200, area.bottom() - 1));
+    const double panY = proxy->ActiveViewStateConst().panY;
+    move(QPoint(200, area.bottom() - 4));
+    EXPECT_NEAR(proxy->ActiveViewStateConst().panY, panY + 3, 1e-9) << "three rows up, no jump";
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+    EXPECT_EQ(view->CurrentToolMode()->Mode(), 1001);
 }
