@@ -1,9 +1,15 @@
 #include "viewer/ViewerPanelWidget.h"
 
+#include "app/KespDocument.h"
 #include "common/SignalSlotController.h"
+#include "common/TimelineModel.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "render/RenderManager.h"
 #include "viewer/OpenGLView.h"
+#include "viewer/TimelineProxies.h"
 #include "viewer/ViewResponder.h"
 #include "viewer/ViewerActions.h"
+#include "viewer/view/View.h"
 
 #include <QVBoxLayout>
 
@@ -12,6 +18,10 @@ namespace kesp::ui::viewer {
 struct ViewerPanelWidget::Private {
     QPointer<ViewerActions> actions;
     std::vector<QPointer<OpenGLView>> views;
+    std::vector<std::shared_ptr<View>> records;
+    QPointer<OpenGLView> active;
+    std::shared_ptr<ViewResponder> responder;
+    QVBoxLayout* layout = nullptr;
     bool current = false;
     bool rendering = false;
     int pauses = 0;
@@ -19,14 +29,12 @@ struct ViewerPanelWidget::Private {
 };
 
 ViewerPanelWidget::ViewerPanelWidget(const std::shared_ptr<common::SignalSlotController>& signalHub, QWidget* parent)
-    : QWidget(parent)
+    : IMEContextWidget(signalHub, parent)
     , d(std::make_unique<Private>())
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* view = new OpenGLView(this);
-    layout->addWidget(view);
-    d->views.emplace_back(view);
+    d->layout = new QVBoxLayout(this);
+    d->layout->setContentsMargins(0, 0, 0, 0);
+    MakeStandInView();
     d->actions = new ViewerActions(this);
     if (signalHub) {
         connect(signalHub.get(), &common::SignalSlotController::SignalTextEditingPause, this, [this] { ++d->pauses; });
@@ -35,11 +43,92 @@ ViewerPanelWidget::ViewerPanelWidget(const std::shared_ptr<common::SignalSlotCon
     }
 }
 
-ViewerPanelWidget::~ViewerPanelWidget() = default;
+ViewerPanelWidget::~ViewerPanelWidget()
+{
+    // The responder first: it must not hear of views going.
+    d->responder.reset();
+    d->records.clear();
+}
+
+void ViewerPanelWidget::MakeStandInView()
+{
+    auto* view = new OpenGLView(this);
+    d->layout->addWidget(view);
+    d->views = {view};
+    d->active = view;
+}
 
 ViewerActions* ViewerPanelWidget::Actions() const { return d->actions; }
 
 const std::vector<QPointer<OpenGLView>>& ViewerPanelWidget::Views() const { return d->views; }
+
+void ViewerPanelWidget::SetViews(const std::vector<std::shared_ptr<View>>& views)
+{
+    d->responder.reset();
+    for (const auto& view : d->views) {
+        if (view && !view->Proxy())
+            delete view.data();
+    }
+    d->records = views;
+    d->views.clear();
+    for (const auto& record : d->records) {
+        if (OpenGLView* view = record->Widget()) {
+            d->layout->addWidget(view);
+            d->views.emplace_back(view);
+        }
+    }
+    if (d->views.empty()) {
+        MakeStandInView();
+        return;
+    }
+    d->active = d->views.front();
+    for (const auto& view : d->views)
+        view->SetActiveInLayout(view == d->active);
+    d->responder = std::make_shared<ViewResponder>(this);
+    connect(d->responder.get(), &ViewResponder::RequestRender, this, &ViewerPanelWidget::RenderViews);
+}
+
+void ViewerPanelWidget::RenderViews()
+{
+    std::vector<std::shared_ptr<CompositionProxy>> shots;
+    std::shared_ptr<TimelineProxy> first;
+    for (const auto& view : d->views) {
+        const auto proxy = view ? view->Proxy() : nullptr;
+        if (!proxy)
+            continue;
+        if (!first)
+            first = proxy;
+        if (auto shot = std::dynamic_pointer_cast<CompositionProxy>(proxy))
+            shots.push_back(shot);
+    }
+    const auto document = first ? first->Document() : nullptr;
+    const auto manager = document ? document->RenderManager() : nullptr;
+    const auto timeline = first ? std::dynamic_pointer_cast<common::TimelineModel>(first->Model()) : nullptr;
+    if (!manager || !timeline)
+        return;
+    const int frame = timeline->PlayheadFrame();
+    if (!shots.empty()) {
+        manager->RenderCompositionView(timeline->ID(), frame, shots);
+    } else if (auto sequence = std::dynamic_pointer_cast<SequenceProxy>(first)) {
+        manager->RenderSequenceView(timeline->ID(), frame, sequence);
+    } else if (auto layerView = std::dynamic_pointer_cast<LayerProxy>(first)) {
+        const auto layer = layerView->Layer();
+        if (layer)
+            manager->RenderLayerView(timeline->ID(), layer->ID(), layerView->LayerRelativeFrame(),
+                                     layerView->ActiveViewStateConst().renderOptions.downsample, layerView);
+    }
+}
+
+OpenGLView* ViewerPanelWidget::ActiveView() const { return d->active; }
+
+void ViewerPanelWidget::SetActiveView(OpenGLView* view) { d->active = view; }
+
+std::shared_ptr<TimelineProxy> ViewerPanelWidget::ActiveProxy() const
+{
+    return d->active ? d->active->Proxy() : nullptr;
+}
+
+const std::shared_ptr<ViewResponder>& ViewerPanelWidget::Responder() const { return d->responder; }
 
 bool ViewerPanelWidget::IsCurrent() const { return d->current; }
 
@@ -64,9 +153,14 @@ int ViewerPanelWidget::TextEditingResumes() const { return d->resumes; }
 
 void ViewerPanelWidget::OnMessage(const common::Message& message)
 {
+    if (d->responder) {
+        d->responder->OnMessage(message);
+        return;
+    }
+    // Views without a timeline still take the key the text panel left for the viewer.
     const auto model = Model();
     if (model && !d->views.empty())
-        ViewResponder::Respond(message, *model, d->views.front());
+        ViewResponder::ReplayPendingKey(message, *model, d->views.front());
 }
 
 } // namespace kesp::ui::viewer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ModelObserverAdaptor.h"
+#include "viewer/panels/IMEContextWidget.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,12 +16,17 @@ class SignalSlotController;
 namespace kesp::ui::viewer {
 
 class OpenGLView;
+class TimelineProxy;
+class View;
+class ViewResponder;
 class ViewerActions;
 
-/// What the viewers of a timeline share: one OpenGL view, the viewer's actions, the current flag
-/// (its panel is the visible tab) and the refresh that starts or stops rendering by it. It
-/// observes the timeline model it shows and replays the text panel's pending key into its view.
-class ViewerPanelWidget : public QWidget, public common::ModelObserverAdaptor<common::CommonModel> {
+/// What the viewers of a timeline share: their OpenGL views, the viewer's actions, the current
+/// flag (its panel is the visible tab) and the refresh that starts or stops rendering by it. It
+/// observes the timeline model it shows and hands the model's messages to its view responder;
+/// it is the input-method client of the text edited on its canvas.
+/// Until views of a timeline are given (`SetViews`) it holds one view without a timeline.
+class ViewerPanelWidget : public IMEContextWidget, public common::ModelObserverAdaptor<common::CommonModel> {
     Q_OBJECT
 
 public:
@@ -28,7 +34,23 @@ public:
     ~ViewerPanelWidget() override;
 
     ViewerActions* Actions() const;
+    /// The panel's views in layout order.
     const std::vector<QPointer<OpenGLView>>& Views() const;
+    /// Replaces the views by these (laid out in order) and makes a new responder for them; the
+    /// first view is the active one. An empty list goes back to the one view without a timeline.
+    void SetViews(const std::vector<std::shared_ptr<View>>& views);
+    /// The view the user worked in last (a press or a wheel turn); the first view at first.
+    OpenGLView* ActiveView() const;
+    void SetActiveView(OpenGLView* view);
+    /// The proxy of the active view; empty without one.
+    std::shared_ptr<TimelineProxy> ActiveProxy() const;
+    /// Empty until views of a timeline are given.
+    const std::shared_ptr<ViewResponder>& Responder() const;
+
+    /// Asks the render manager for a new frame of the views at the model's playhead; the
+    /// responder's render requests come here.
+    virtual void RenderViews();
+
     bool IsCurrent() const;
     void SetCurrent(bool current);
     /// Renders while current and visible; a viewer that is not current stops rendering.
@@ -41,6 +63,8 @@ public:
     void OnMessage(const common::Message& message) override;
 
 private:
+    void MakeStandInView();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -32,6 +32,10 @@ void CursorUtilities::RevertMouseCursor()
 
 bool CursorUtilities::IsMouseCursorSet() { return g_cursorSet; }
 
+QPoint CursorUtilities::Position() { return QCursor::pos(); }
+
+void CursorUtilities::SetPosition(const QPoint& position) { QCursor::setPos(position); }
+
 CursorUtilities::AutoRevertCursor::AutoRevertCursor(Qt::CursorShape shape)
 {
     QApplication::setOverrideCursor(QCursor(shape));

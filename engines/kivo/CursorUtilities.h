@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <Qt>
 
 class QCursor;
@@ -18,6 +19,10 @@ public:
     static void RevertMouseCursor();
     /// Whether a shape set here is being shown.
     static bool IsMouseCursorSet();
+    /// The pointer's position on the screens (global coordinates).
+    static QPoint Position();
+    /// Moves the pointer to a global position.
+    static void SetPosition(const QPoint& position);
 
     /// Shows a shape over every window for as long as the object lives, then the cursor that
     /// was shown before it.

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,7 +33,10 @@ public:
 
     std::shared_ptr<ledra::AbstractPlugin> FindPlugin(const qvtl::QvID& id) const override;
     std::vector<std::shared_ptr<ledra::AbstractPlugin>> Plugins() const override { return {}; }
-    bool HasFinishedLoading() const override { return true; }
+    /// False while plug-ins still load (never after `SetLoading(false)`, the state it starts in).
+    bool HasFinishedLoading() const override { return !m_loading; }
+    /// Whether plug-ins are still being loaded; the loader sets it.
+    void SetLoading(bool loading) { m_loading = loading; }
 
     void ClearMissingPlugins() override;
     void AddMissingPlugin(const std::wstring& name) override;
@@ -58,6 +62,7 @@ private:
     std::weak_ptr<ledra::AbstractPluginRenderer> m_renderer;
     std::vector<std::wstring> m_missing;
     std::vector<Call> m_calls;
+    std::atomic<bool> m_loading{false};
 };
 
 } // namespace kesp::zelk

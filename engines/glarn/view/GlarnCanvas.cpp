@@ -81,6 +81,18 @@ void GlarnCanvas::Update(int width, int height, int downsample)
                                 std::max(fitH, m_texture ? m_texture->Height() : 0), m_bitDepth);
 }
 
+void GlarnCanvas::Bind() const
+{
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_texture ? m_texture->Name() : 0);
+}
+
+void GlarnCanvas::UnBind() const
+{
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 std::array<int, 2> GlarnCanvas::TopRight() const
 {
     if (!m_texture)

@@ -31,6 +31,13 @@ public:
     /// The far corner of the filled part, in texels: (width / d, height / d), clamped to the texture.
     std::array<int, 2> TopRight() const;
     int BitDepth() const { return m_bitDepth; }
+    /// The pixels the last render filled: `TopRight`'s width and height (0 without a texture).
+    int ContentWidth() const { return TopRight()[0]; }
+    int ContentHeight() const { return TopRight()[1]; }
+    /// Binds the texture to GL_TEXTURE_2D of texture unit 0 (the current context's), for drawing
+    /// the canvas; `UnBind` binds none there again.
+    void Bind() const;
+    void UnBind() const;
     const std::shared_ptr<qvtl::gl::QvTexture>& Texture() const { return m_texture; }
 
     /// The internal format of a bit-depth code (RGBA8 for unknown codes).

@@ -1,0 +1,27 @@
+#include "common/WheelEventSteps.h"
+
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace kesp::ui::common {
+
+int WheelEventSteps(int& remainder, const QWheelEvent& event)
+{
+    const bool alt = event.modifiers().testFlag(Qt::AltModifier);
+    int steps = 0;
+    if (!event.pixelDelta().isNull()) {
+        const int value = (alt ? event.pixelDelta().x() : event.pixelDelta().y()) + remainder;
+        remainder = value % 2;
+        steps = value / 2;
+    } else {
+        // The angle delta comes in eighths of a degree.
+        const int degrees = (alt ? event.angleDelta().x() : event.angleDelta().y()) / 8;
+        const int value = degrees + remainder;
+        remainder = value % 15;
+        steps = value / 15;
+    }
+    return std::clamp(steps, -1, 1);
+}
+
+} // namespace kesp::ui::common

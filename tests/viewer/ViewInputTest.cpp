@@ -1,0 +1,267 @@
+// Input of the OpenGL view in a real panel: what reaches the tools, the temporary camera and
+// hand tools, the rubber band, Escape, the drag of a selected layer's arrow from the press to
+// the next rendered frame, and errors raised during input.
+
+#include "ViewFixture.h"
+
+#include "support/QtTestEnvironment.h"
+
+#include "app/KespDocument.h"
+#include "common/CommandProcessor.h"
+#include "engines/ledra/project/Project.h"
+#include "viewer/controls/ArrowControl.h"
+#include "viewer/controls/ControlManager.h"
+#include "viewer/selection/CanvasSelection.h"
+#include "viewer/tools/ToolMode.h"
+#include "viewer/view/RenderViewOverlayWidget.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QRubberBand>
+#include <QUndoStack>
+
+using namespace kesp::ui::viewer;
+using Point3 = qvtl::matl::QvPoint<3, float>;
+
+namespace {
+
+class ViewInputTest : public zdtest::ViewFixture {
+protected:
+    void Move(const QPoint& at, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::NoButton, buttons,
+                          modifiers);
+        QCoreApplication::sendEvent(view, &event);
+    }
+
+    Point3 Position() const { return boost::get<Point3>(layer->Properties()->StaticValue("position")); }
+
+    std::shared_ptr<ArrowControl> Arrow(int axis) const
+    {
+        const auto manager = view->CurrentToolMode()->Manager();
+        for (const auto& control : manager->ControlsOfType(1007, 0)) {
+            auto arrow = std::static_pointer_cast<ArrowControl>(control);
+            if (arrow->Axis() == axis)
+                return arrow;
+        }
+        return nullptr;
+    }
+
+    QUndoStack* Stack() const { return document->CommandProcessor().UndoStack(); }
+
+    int Mode() const { return view->CurrentToolMode() ? view->CurrentToolMode()->Mode() : 0; }
+};
+
+} // namespace
+
+TEST_F(ViewInputTest, APlainClickInstallsNothing)
+{
+    ShowPanel();
+    QSignalSpy changed(view, &OpenGLView::SignalToolModeChanged);
+    const auto tool = view->CurrentToolMode();
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->Mode(), 1001);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_EQ(view->CurrentToolMode(), tool);
+    EXPECT_FALSE(view->SavedToolMode());
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(ViewInputTest, AnAltDragOrbitsFromTheFirstMoveAndRestoresAtRelease)
+{
+    ShowPanel();
+    view->SetViewType(kesp::ledra::PanelRenderState::ViewType_Perspective);
+    QSignalSpy changed(view, &OpenGLView::SignalToolModeChanged);
+
+    // An Alt click without a move installs nothing.
+    QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, QPoint(100, 100));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(Mode(), 1001);
+
+    QTest::qWait(QApplication::doubleClickInterval() * 2);
+    QTest::mousePress(view, Qt::LeftButton, Qt::AltModifier, QPoint(100, 100));
+    EXPECT_EQ(changed.count(), 0) << "pending until the first move";
+    Move(QPoint(110, 104), Qt::LeftButton, Qt::AltModifier);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<ViewerToolMode>(), ToolModeOrbitSelection);
+    EXPECT_EQ(Mode(), 1011);
+    ASSERT_TRUE(view->SavedToolMode());
+    EXPECT_EQ(view->SavedToolMode()->Mode(), 1001);
+    Move(QPoint(120, 108), Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(changed.count(), 1);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::AltModifier, QPoint(120, 108));
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed[1][0].value<ViewerToolMode>(), ToolModeSelection);
+    EXPECT_EQ(Mode(), 1001);
+    EXPECT_FALSE(view->SavedToolMode());
+}
+
+TEST_F(ViewInputTest, TemporaryCameraToolsInstallOnlyWhereTheProxyAcceptsThem)
+{
+    ShowPanel();
+    struct Case {
+        int viewType;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        int during;
+    };
+    const Case cases[] = {
+        {0, Qt::LeftButton, Qt::AltModifier, 1001}, // no orbit in the flat view
+        {2, Qt::LeftButton, Qt::AltModifier, 1011},
+        {2, Qt::LeftButton, Qt::AltModifier | Qt::ShiftModifier, 1011}, // Shift is ignored
+        {1, Qt::LeftButton, Qt::AltModifier, 1011},
+        {2, Qt::MiddleButton, Qt::AltModifier, 1013},
+        {2, Qt::RightButton, Qt::AltModifier, 1014},
+        {2, Qt::LeftButton, Qt::ControlModifier, 1013},
+        {2, Qt::RightButton, Qt::ControlModifier, 1016},
+        {2, Qt::MiddleButton, Qt::NoModifier, 1015},
+        {2, Qt::MiddleButton, Qt::ControlModifier, 1001}, // no tool for this pair
+        {0, Qt::LeftButton, Qt::NoModifier, 1001},
+    };
+    for (const Case& c : cases) {
+        view->SetViewType(static_cast<kesp::ledra::PanelRenderState::ViewType>(c.viewType));
+        QTest::qWait(QApplication::doubleClickInterval() * 2);
+        QTest::mousePress(view, c.button, c.modifiers, QPoint(200, 200));
+        Move(QPoint(210, 205), c.button, c.modifiers);
+        EXPECT_EQ(Mode(), c.during) << c.viewType << " " << c.button << " " << int(c.modifiers);
+        QTest::mouseRelease(view, c.button, c.modifiers, QPoint(210, 205));
+        EXPECT_EQ(Mode(), 1001) << c.viewType << " " << c.button;
+        EXPECT_FALSE(view->SavedToolMode());
+    }
+}
+
+TEST_F(ViewInputTest, ARightPressOnEmptyCanvasPansWithTheHandUntilReleaseOrEscape)
+{
+    ShowPanel();
+    QSignalSpy changed(view, &OpenGLView::SignalToolModeChanged);
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+    EXPECT_EQ(Mode(), 1002) << "at once";
+    EXPECT_EQ(changed.count(), 1);
+    const double panX = proxy->ActiveViewStateConst().panX;
+    Move(QPoint(210, 200), Qt::RightButton);
+    Move(QPoint(230, 200), Qt::RightButton);
+    EXPECT_NE(proxy->ActiveViewStateConst().panX, panX) << "the hand pans";
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(230, 200));
+    EXPECT_EQ(Mode(), 1001);
+    EXPECT_EQ(changed.count(), 2);
+
+    QTest::qWait(QApplication::doubleClickInterval() * 2);
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+    EXPECT_EQ(Mode(), 1002);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(Mode(), 1001);
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+    EXPECT_EQ(Mode(), 1001);
+}
+
+TEST_F(ViewInputTest, EscapeWithoutATemporaryToolClearsTheSelection)
+{
+    ShowPanel();
+    AddToSelection(proxy, 1500, layer->ID(), false);
+    ASSERT_TRUE(IsObjectSelected(layer->ID(), 1500, proxy));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(IsObjectSelected(layer->ID(), 1500, proxy));
+}
+
+TEST_F(ViewInputTest, TheRubberBandShowsForLeftDragsOnEmptyCanvasOnly)
+{
+    ShowPanel();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    Move(QPoint(60, 50), Qt::LeftButton);
+    Move(QPoint(80, 70), Qt::LeftButton);
+    auto* band = view->findChild<QRubberBand*>();
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(band->isVisible());
+    EXPECT_EQ(band->geometry(), QRect(20, 20, 60, 50)) << "from the press to the pixel before the pointer";
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(80, 70));
+    EXPECT_FALSE(band->isVisible());
+
+    // A right drag shows none.
+    QTest::qWait(QApplication::doubleClickInterval() * 2);
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    Move(QPoint(80, 70), Qt::RightButton);
+    EXPECT_FALSE(band->isVisible());
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(80, 70));
+}
+
+// The main road: press the selected layer's X arrow, drag it, release; the layer moves by the
+// distance on the screen as one undo entry, and the next rendered frame shows it moved.
+TEST_F(ViewInputTest, DraggingASelectedLayersArrowMovesItAsOneUndoEntry)
+{
+    ShowPanel();
+    AddToSelection(proxy, 1500, layer->ID(), false);
+    QTRY_VERIFY(Arrow(0) != nullptr);
+    auto arrow = Arrow(0);
+    const QPointF cone =
+        arrow->ObjectToView(arrow->PointAlongAxis(arrow->ObjectPosition(), arrow->AxisVector(), 35.0f));
+    const QPoint start(int(std::lround(cone.x())), int(std::lround(cone.y())));
+    const double zoom = proxy->ActiveViewStateConst().zoom;
+    const Point3 before = Position();
+    const int entries = Stack()->count();
+    Render();
+    view->update();
+    const QImage first = Frame();
+    EXPECT_TRUE(Near(Pixel(first, WidgetPointOf(960, 540)), Qt::red));
+
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, start);
+    for (int step = 1; step <= 10; ++step)
+        Move(start + QPoint(3 * step, 0), Qt::LeftButton);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, start + QPoint(30, 0));
+
+    EXPECT_NEAR(Position().x - before.x, 30.0 / zoom, 0.05 / zoom);
+    EXPECT_NEAR(Position().y, before.y, 1e-4);
+    EXPECT_EQ(Stack()->count(), entries + 1) << "one undo entry for the whole drag";
+    EXPECT_EQ(view->DroppedInputErrors(), 0);
+
+    Render();
+    view->update();
+    const QImage moved = Frame();
+    // The plane's left edge was at canvas x 860: 30 view pixels further right it is now.
+    const double left = 860 + 30.0 / zoom;
+    EXPECT_TRUE(Near(Pixel(moved, WidgetPointOf(left + 6 / zoom, 540)), Qt::red));
+    EXPECT_TRUE(Near(Pixel(moved, WidgetPointOf(left - 6 / zoom, 540)), Qt::black));
+
+    Stack()->undo();
+    EXPECT_EQ(Position(), before);
+}
+
+TEST_F(ViewInputTest, ARefusedStoredToolFallsBackToTheSelectionTool)
+{
+    project->Metadata().SetIntegerValue(project->ID(), 4700, 1011);
+    ShowPanel();
+    EXPECT_EQ(Mode(), 1001);
+}
+
+// A damaged zoom makes the view matrix singular: the event's step is dropped with one warning
+// and the view goes on.
+TEST_F(ViewInputTest, AnErrorDuringInputDropsTheEventsStepAndWarnsOnce)
+{
+    ShowPanel();
+    proxy->ActiveViewState().zoom = 0.0;
+    zdtest::ExpectQtMessage expected(QStringLiteral("dropped after an error"));
+    Move(QPoint(40, 40), Qt::NoButton);
+    Move(QPoint(50, 40), Qt::NoButton);
+    QWheelEvent wheel(QPointF(40, 40), QPointF(view->mapToGlobal(QPoint(40, 40))), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &wheel);
+    EXPECT_EQ(view->DroppedInputErrors(), 3);
+    EXPECT_EQ(proxy->ActiveViewStateConst().zoom, 0.0) << "the wheel step was dropped";
+    proxy->ActiveViewState().zoom = 0.5;
+    Move(QPoint(60, 40), Qt::NoButton);
+    EXPECT_EQ(view->DroppedInputErrors(), 3);
+}
+
+TEST_F(ViewInputTest, TheCoordinateLabelsShowTheCanvasPointFromTheCentre)
+{
+    ShowPanel();
+    const QPointF at = WidgetPointOf(960.0 + 400.0, 540.0 - 200.0);
+    Move(at.toPoint(), Qt::NoButton);
+    const double step = 1.0 / proxy->ActiveViewStateConst().zoom;
+    bool ok = false;
+    EXPECT_NEAR(view->Overlay()->XLabel()->text().toDouble(&ok), 400.0, step);
+    EXPECT_TRUE(ok);
+    EXPECT_NEAR(view->Overlay()->YLabel()->text().toDouble(&ok), -200.0, step);
+    EXPECT_TRUE(view->Overlay()->XLabel()->text().contains(QRegularExpression("^-?\\d+\\.\\d\\d$")))
+        << view->Overlay()->XLabel()->text().toStdString();
+}

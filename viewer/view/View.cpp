@@ -1,0 +1,112 @@
+#include "viewer/view/View.h"
+
+#include "common/CommonModel.h"
+#include "common/TimelineModel.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "viewer/OpenGLView.h"
+#include "viewer/TimelineProxies.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QPointer>
+
+namespace kesp::ui::viewer {
+
+struct View::Private {
+    QPointer<OpenGLView> view;
+    QPointer<ViewDropHandler> dropHandler;
+    std::shared_ptr<TimelineProxy> proxy;
+};
+
+View::View(const std::shared_ptr<TimelineProxy>& proxy, QWidget* parent)
+    : d(std::make_unique<Private>())
+{
+    d->proxy = proxy;
+    d->view = new OpenGLView(proxy, parent);
+    if (proxy)
+        proxy->SetWidget(d->view);
+    d->dropHandler = new ViewDropHandler(proxy, d->view);
+    d->view->setAcceptDrops(true);
+    d->view->installEventFilter(d->dropHandler);
+}
+
+View::~View()
+{
+    if (d->view) {
+        d->view->ReleaseGLResources();
+        delete d->view.data();
+    }
+}
+
+OpenGLView* View::Widget() const { return d->view; }
+
+namespace {
+
+std::shared_ptr<ledra::Project> ProjectOfModel(const std::shared_ptr<common::CommonModel>& model)
+{
+    const auto timeline = std::dynamic_pointer_cast<common::TimelineModel>(model);
+    return timeline ? timeline->Project() : nullptr;
+}
+
+std::shared_ptr<ledra::CompositionAsset> CompositionOfModel(const std::shared_ptr<common::CommonModel>& model)
+{
+    const auto project = ProjectOfModel(model);
+    if (!project || !model)
+        return nullptr;
+    return std::dynamic_pointer_cast<ledra::CompositionAsset>(project->Assets().All().GetByID(model->ID()));
+}
+
+} // namespace
+
+std::shared_ptr<View> View::CreateSequenceView(const std::shared_ptr<common::CommonModel>& model, QWidget* parent)
+{
+    const auto project = ProjectOfModel(model);
+    const auto sequence = project ? project->Sequence() : nullptr;
+    if (sequence)
+        PrepareViewState(sequence->PanelState(), 0, ledra::PanelRenderState::ViewType_NoCamera, 0);
+    return std::make_shared<View>(MakeSequenceProxy(model, sequence, parent), parent);
+}
+
+std::shared_ptr<View> View::CreateCompositionView(const std::shared_ptr<common::CommonModel>& model, unsigned position,
+                                                  ledra::PanelRenderState::ViewType viewType, int layout,
+                                                  QWidget* parent)
+{
+    if (const auto composition = CompositionOfModel(model))
+        PrepareViewState(composition->PanelState(), position, viewType, layout);
+    return std::make_shared<View>(MakeCompositionProxy(model, position, parent), parent);
+}
+
+std::shared_ptr<View> View::CreateLayerView(const std::shared_ptr<common::CommonModel>& model, QWidget* parent)
+{
+    if (const auto composition = CompositionOfModel(model))
+        PrepareViewState(composition->LayerPanelState(), 0, ledra::PanelRenderState::ViewType_NoCamera, 0);
+    return std::make_shared<View>(MakeLayerProxy(model, parent), parent);
+}
+
+ViewDropHandler::ViewDropHandler(const std::shared_ptr<TimelineProxy>& proxy, QObject* parent)
+    : QObject(parent)
+    , m_proxy(proxy)
+{
+}
+
+bool ViewDropHandler::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        static_cast<QDragMoveEvent*>(event)->ignore();
+        ++m_refused;
+        return true;
+    case QEvent::Drop:
+        static_cast<QDropEvent*>(event)->ignore();
+        ++m_refused;
+        return true;
+    default: return QObject::eventFilter(watched, event);
+    }
+}
+
+} // namespace kesp::ui::viewer
