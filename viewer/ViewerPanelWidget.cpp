@@ -3,14 +3,14 @@
 #include "common/SignalSlotController.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/ViewResponder.h"
-#include "viewer/ViewerActions.h"
+#include "viewer/actions/ViewerActions.h"
 
 #include <QVBoxLayout>
 
 namespace kesp::ui::viewer {
 
 struct ViewerPanelWidget::Private {
-    QPointer<ViewerActions> actions;
+    std::shared_ptr<ViewerActions> actions;
     std::vector<QPointer<OpenGLView>> views;
     bool current = false;
     bool rendering = false;
@@ -27,7 +27,7 @@ ViewerPanelWidget::ViewerPanelWidget(const std::shared_ptr<common::SignalSlotCon
     auto* view = new OpenGLView(this);
     layout->addWidget(view);
     d->views.emplace_back(view);
-    d->actions = new ViewerActions(this);
+    d->actions = ViewerActions::Create(nullptr, this, qvtl::QvID::Generate());
     if (signalHub) {
         connect(signalHub.get(), &common::SignalSlotController::SignalTextEditingPause, this, [this] { ++d->pauses; });
         connect(signalHub.get(), &common::SignalSlotController::SignalTextEditingResume, this,
@@ -37,7 +37,7 @@ ViewerPanelWidget::ViewerPanelWidget(const std::shared_ptr<common::SignalSlotCon
 
 ViewerPanelWidget::~ViewerPanelWidget() = default;
 
-ViewerActions* ViewerPanelWidget::Actions() const { return d->actions; }
+ViewerActions* ViewerPanelWidget::Actions() const { return d->actions.get(); }
 
 const std::vector<QPointer<OpenGLView>>& ViewerPanelWidget::Views() const { return d->views; }
 
