@@ -7,7 +7,10 @@
 
 #include "app/EditionConstants.h"
 #include "app/KespEventFilter.h"
+#include "app/KespUserPref.h"
 #include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
+#include "common/RemoveMsg.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
 #include "engines/ledra/layers/CameraLayer.h"
@@ -388,6 +391,10 @@ TEST_F(ViewerActionsTest, ActionTable)
     EXPECT_TRUE(exportFrame->shortcuts().isEmpty());
     EXPECT_TRUE(ownerActions.contains(exportFrame));
     EXPECT_TRUE(exportFrame->isEnabled()) << "the bound model has frames";
+    EXPECT_EQ(M().viewOptions.exportFrameAction->Model(), model) << "it follows the viewer's model";
+    actions->SetModel(nullptr);
+    EXPECT_EQ(M().viewOptions.exportFrameAction->Model(), nullptr);
+    EXPECT_FALSE(exportFrame->isEnabled());
     // No preview widget: no Full Screen Preview, no Set Screen menu.
     EXPECT_EQ(M().viewOptions.fullScreenPreviewAction, nullptr);
     EXPECT_EQ(M().viewOptions.setScreenMenu, nullptr);
@@ -499,12 +506,33 @@ TEST_F(ViewerActionsTest, SetScreenMenu)
     EXPECT_EQ(items.at(2)->property("screenNumber"), QVariant(0));
     EXPECT_EQ(items.at(2)->data(), QVariant(1012));
 
+    // The stored screen is checked; one that matches no screen checks "None".
+    using kesp::ui::common::KespUserPref;
+    // The preferences of the editor's organisation, in the test program's private store.
+    const QString organisation = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessaro"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zavora Dazezov"));
+    for (const auto& [stored, checkedIndex] : {std::pair{0, 2}, std::pair{7, 0}}) {
+        ASSERT_TRUE(
+            KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("FullScreenPreviewScreen"), stored));
+        emit qApp->screenAdded(QGuiApplication::primaryScreen());
+        const QList<QAction*> rebuiltItems = m.viewOptions.setScreenMenu->actions();
+        for (int i = 0; i < rebuiltItems.size(); ++i)
+            EXPECT_EQ(rebuiltItems.at(i)->isChecked(), i == checkedIndex) << "stored " << stored << ", item " << i;
+    }
+    ASSERT_TRUE(KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("FullScreenPreviewScreen"), -1));
+    QCoreApplication::setOrganizationName(organisation);
+    QCoreApplication::setApplicationName(application);
+    emit qApp->screenAdded(QGuiApplication::primaryScreen());
+    const QList<QAction*> items2 = m.viewOptions.setScreenMenu->actions();
+
     // Opened from a window on the first screen, that screen cannot be chosen.
     owner->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(owner.get()));
     emit m.viewOptions.setScreenMenu->aboutToShow();
-    EXPECT_TRUE(items.at(0)->isEnabled());
-    EXPECT_FALSE(items.at(2)->isEnabled());
+    EXPECT_TRUE(items2.at(0)->isEnabled());
+    EXPECT_FALSE(items2.at(2)->isEnabled());
 
     // A screen added while the editor runs rebuilds the menu in its place.
     const QPointer<QMenu> old = m.viewOptions.setScreenMenu.data();
@@ -790,4 +818,28 @@ TEST_F(ViewerActionsTest, NothingHappensWithoutAProxyAndGoneActionsAreSkipped)
     EXPECT_EQ(State().colorChannel, 0);
     Post(2609);
     actions->CheckTool(1003);
+}
+
+// A camera layer inserted into or removed from the shot, and the hub's refresh signal, bring
+// every action up to date.
+TEST_F(ViewerActionsTest, CameraChangesAndTheRefreshSignalRefreshEverything)
+{
+    Make();
+    const Members& m = M();
+    ASSERT_FALSE(m.layoutActions.menu->menuAction()->isVisible());
+    auto camera = AddCamera();
+    const std::shared_ptr<kesp::ledra::AbstractLayer> cameraLayer = camera;
+    actions->OnMessage(kesp::ui::common::InsertMsg(1502, cameraLayer, shot->ID(), 0));
+    EXPECT_TRUE(m.layoutActions.menu->menuAction()->isVisible());
+    EXPECT_TRUE(m.viewOptions.floorPlaneAction->isVisible());
+
+    shot->Layers().Erase(0);
+    actions->OnMessage(kesp::ui::common::RemoveMsg(1502, camera->ID(), cameraLayer));
+    EXPECT_FALSE(m.layoutActions.menu->menuAction()->isVisible());
+
+    State().showCheckerboard = true;
+    State().controlsAlignment = 2;
+    emit document->SignalSlotController()->SignalRefreshViewerTools();
+    EXPECT_TRUE(m.viewOptions.checkerboardBackgroundAction->isChecked());
+    EXPECT_TRUE(m.viewOptions.controlsAlignment.viewAction->isChecked());
 }
