@@ -15,6 +15,7 @@
 #include "render/RenderManager.h"
 #include "viewer/FullScreenPreviewWidget.h"
 #include "viewer/TimelineProxies.h"
+#include "viewer/actions/PreviewSwitch.h"
 #include "viewer/actions/ViewerActionRecords.h"
 
 #include <QAction>
@@ -417,4 +418,50 @@ TEST_F(HandlersTest, NoProxyOrAGoneShot)
     EXPECT_TRUE(fields->fields.empty());
     EXPECT_EQ(cleared->count(), 0);
     EXPECT_EQ(proxy->PanelState().Layout(), 0);
+}
+
+// Set Screen: "None" switches the preview off and unchecks Full Screen Preview, a screen
+// switches it on and checks it; the action itself switches it too. Needs a preview widget that
+// can be switched.
+TEST_F(HandlersTest, SetScreenSwitchesThePreview)
+{
+    if (!PreviewSwitch::IsAvailable())
+        GTEST_SKIP() << "the preview widget of this build has no switch";
+    zdtest::ExpectQtMessage unmappedFocus(QStringLiteral("major code: 42 (SetInputFocus)"));
+    auto* preview = new kesp::ui::common::FullScreenPreviewWidget(document, nullptr);
+    document->SetFullScreenPreview(preview);
+    actions = ViewerActions::Create(document, owner.get(), qvtl::QvID::Generate());
+    actions->SetModel(model);
+    actions->SetTimelineProxy(proxy);
+    const ViewOptionsActions& o = M().viewOptions;
+    ASSERT_NE(o.setScreenMenu, nullptr);
+    const QList<QAction*> items = o.setScreenMenu->actions();
+    QAction* none = items.at(0);
+    QAction* first = items.at(2);
+
+    // Chosen in the options menu's chain, as a click in the sub-menu reports it.
+    Reset();
+    first->setChecked(true);
+    emit o.optionsMenu->triggered(first);
+    EXPECT_TRUE(PreviewSwitch::IsEnabled(preview));
+    EXPECT_EQ(PreviewSwitch::ScreenIndex(preview), 0);
+    EXPECT_TRUE(o.fullScreenPreviewAction->isChecked());
+    EXPECT_TRUE(o.fullScreenPreviewAction->isEnabled());
+    EXPECT_EQ(fields->fields, std::vector<int>{1709});
+
+    none->setChecked(true);
+    emit o.optionsMenu->triggered(none);
+    EXPECT_FALSE(PreviewSwitch::IsEnabled(preview));
+    EXPECT_FALSE(o.fullScreenPreviewAction->isChecked());
+
+    // The action switches the preview; the widget's answer keeps the check in step.
+    PreviewSwitch::SetScreen(preview, 0);
+    o.fullScreenPreviewAction->trigger();
+    EXPECT_TRUE(PreviewSwitch::IsEnabled(preview));
+    EXPECT_TRUE(o.fullScreenPreviewAction->isChecked());
+    o.fullScreenPreviewAction->trigger();
+    EXPECT_FALSE(PreviewSwitch::IsEnabled(preview));
+    EXPECT_FALSE(o.fullScreenPreviewAction->isChecked());
+    actions.reset();
+    document->SetFullScreenPreview(nullptr);
 }

@@ -2,16 +2,87 @@
 
 #include "viewer/FullScreenPreviewWidget.h"
 
+#include <QAction>
+#include <QPointer>
+
+#include <type_traits>
+#include <utility>
+
 namespace kesp::ui::viewer::PreviewSwitch {
 
-bool IsEnabled(const common::FullScreenPreviewWidget*) { return false; }
+namespace {
 
-int ScreenIndex(const common::FullScreenPreviewWidget*) { return -1; }
+using Preview = common::FullScreenPreviewWidget;
 
-void SetEnabled(common::FullScreenPreviewWidget*, bool, bool) { }
+template <class W, class = void>
+struct HasSwitch : std::false_type {
+};
 
-void SetScreen(common::FullScreenPreviewWidget*, int) { }
+template <class W>
+struct HasSwitch<
+    W,
+    std::void_t<decltype(std::declval<const W&>().IsEnabled()), decltype(std::declval<const W&>().Screen()),
+                decltype(std::declval<W&>().SetFeatureEnabled(true, true)), decltype(std::declval<W&>().SetScreen(0)),
+                decltype(&W::FeatureEnabledChanged)>> : std::true_type {
+};
 
-void FollowEnabled(common::FullScreenPreviewWidget*, QAction*) { }
+template <class W>
+bool EnabledOf([[maybe_unused]] const W* preview)
+{
+    if constexpr (HasSwitch<W>::value)
+        return preview && preview->IsEnabled();
+    else
+        return false;
+}
+
+template <class W>
+int ScreenOf([[maybe_unused]] const W* preview)
+{
+    if constexpr (HasSwitch<W>::value)
+        return preview ? preview->Screen() : -1;
+    else
+        return -1;
+}
+
+template <class W>
+void Switch([[maybe_unused]] W* preview, [[maybe_unused]] bool enable, [[maybe_unused]] bool store)
+{
+    if constexpr (HasSwitch<W>::value) {
+        if (preview)
+            preview->SetFeatureEnabled(enable, store);
+    }
+}
+
+template <class W>
+void MoveTo([[maybe_unused]] W* preview, [[maybe_unused]] int index)
+{
+    if constexpr (HasSwitch<W>::value) {
+        if (preview)
+            preview->SetScreen(index);
+    }
+}
+
+template <class W>
+void Follow([[maybe_unused]] W* preview, [[maybe_unused]] QAction* action)
+{
+    if constexpr (HasSwitch<W>::value) {
+        if (preview && action)
+            QObject::connect(preview, &W::FeatureEnabledChanged, action, &QAction::setChecked);
+    }
+}
+
+} // namespace
+
+bool IsAvailable() { return HasSwitch<Preview>::value; }
+
+bool IsEnabled(const Preview* preview) { return EnabledOf(preview); }
+
+int ScreenIndex(const Preview* preview) { return ScreenOf(preview); }
+
+void SetEnabled(Preview* preview, bool enable, bool store) { Switch(preview, enable, store); }
+
+void SetScreen(Preview* preview, int index) { MoveTo(preview, index); }
+
+void FollowEnabled(Preview* preview, QAction* action) { Follow(preview, action); }
 
 } // namespace kesp::ui::viewer::PreviewSwitch

@@ -9,9 +9,11 @@ class FullScreenPreviewWidget;
 namespace kesp::ui::viewer::PreviewSwitch {
 
 // What the viewer actions ask of the full-screen preview: its on/off state, its screen, and the
-// switch. The preview widget does not offer them yet; until it does, the preview reads as off
-// and without a screen, and the switch changes nothing.
+// switch. A preview widget without a switch of its own (the stand-in of earlier builds) reads as
+// off and without a screen, and the switch changes nothing.
 
+/// Whether the preview widget can be switched at all.
+bool IsAvailable();
 /// Whether the preview is switched on.
 bool IsEnabled(const common::FullScreenPreviewWidget* preview);
 /// The screen index the preview shows on; -1 for none.
