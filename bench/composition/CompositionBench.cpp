@@ -85,7 +85,7 @@ void BM_ResetShownInTreeView(benchmark::State& state)
     view.setModel(&shot.model->PropertyTreeModel());
     for (auto _ : state)
         shot.model->Reset();
-    state.counters["rows"] = CountRows(shot.model->PropertyTreeModel().Root()) - 1;
+    state.counters["rows"] = CountRows(shot.model->PropertyTreeModel().RootItem()) - 1;
 }
 BENCHMARK(BM_ResetShownInTreeView)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -94,7 +94,7 @@ void BM_StandardItemModelOfSameRows(benchmark::State& state)
 {
     Shot shot(int(state.range(0)));
     shot.model->Reset();
-    const auto root = shot.model->PropertyTreeModel().Root();
+    const auto root = shot.model->PropertyTreeModel().RootItem();
     for (auto _ : state) {
         QStandardItemModel plain;
         QTreeView view;
