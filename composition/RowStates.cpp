@@ -130,7 +130,7 @@ public:
         if (!editor)
             return;
         common::Point3DEditor copy = *editor;
-        copy.flag = on ? 1 : 0;
+        copy.showZ = on ? 1 : 0;
         row->SetEditor(copy, m_model);
     }
     /// The 3D flag of a linked-scale row's editor; its link key stays.

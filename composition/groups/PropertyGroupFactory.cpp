@@ -173,7 +173,7 @@ boost::any LayerPropertyEditor(const ledra::PropertyManager& manager, const std:
             if (const auto* maximum = boost::get<qvtl::matl::QvPoint<3, float>>(&range.maximum))
                 editor.maximum = *maximum;
         }
-        editor.flag = 1;
+        editor.showZ = 1;
         return editor;
     }
     if (name == "scale")

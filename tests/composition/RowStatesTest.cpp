@@ -185,9 +185,9 @@ public:
     static std::string ThreeD(const boost::any& editor)
     {
         if (const auto* point = boost::any_cast<Point3DEditor>(&editor))
-            return std::to_string(point->flag);
+            return std::to_string(point->showZ);
         if (const auto* scale = boost::any_cast<kesp::ui::kivo::Scale3DLinkedEditor>(&editor))
-            return std::to_string(scale->Option()) + (scale->LinkKey() == "scaleLinked" ? "" : "?");
+            return std::to_string(int(scale->is3D)) + (scale->LinkKey() == "scaleLinked" ? "" : "?");
         return "none";
     }
 
