@@ -2,6 +2,7 @@
 // they throw away (seen through the render cache's CacheFramesCleared), the notifications they
 // post on the composite shot and the playhead moves, on a real composite-shot model.
 
+#include "support/GLTestContext.h"
 #include "support/QtTestEnvironment.h"
 #include "support/ShotModelFixture.h"
 
@@ -60,6 +61,8 @@ class HandlersTest : public zdtest::ShotModelFixture {
 protected:
     void SetUp() override
     {
+        // The full-screen preview draws with OpenGL once shown.
+        zdtest::SharedGLContext();
         document->SetShortcutsController(
             kesp::ui::common::ShortcutsController::Create(kesp::ui::common::kZavoraEdition, true));
         document->SetSignalSlotController(std::make_shared<kesp::ui::common::SignalSlotController>());
