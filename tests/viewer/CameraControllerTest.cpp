@@ -509,6 +509,26 @@ TEST_F(PerspectiveControllerTest, OrbitKeepsLookingAtThePivotAndResizeKeepsThePo
     ExpectNear(Camera().Position(), {-d * std::sqrt(0.5f), 0, -d * std::sqrt(0.5f)}, 0.05f, "swung about the pivot");
     ExpectNear(Camera().HeadingVector(), {std::sqrt(0.5f), 0, std::sqrt(0.5f)}, 1e-4f, "facing it");
 
+    // About another pivot: the same distance to it, the same angle to the line of sight to it.
+    const float elsewhere[3] = {200, 50, 0};
+    auto toPivot = [&] {
+        const Point3 p = Camera().Position();
+        return Point3{elsewhere[0] - p.x, elsewhere[1] - p.y, elsewhere[2] - p.z};
+    };
+    auto sight = [&] {
+        const Point3 v = toPivot();
+        const Point3 h = Camera().HeadingVector();
+        return (h.x * v.x + h.y * v.y + h.z * v.z) / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    };
+    const Point3 v0 = toPivot();
+    const float sight0 = sight();
+    perspective->Orbit(-40, 25, elsewhere, 1);
+    const Point3 v1 = toPivot();
+    EXPECT_NEAR(std::sqrt(v1.x * v1.x + v1.y * v1.y + v1.z * v1.z), std::sqrt(v0.x * v0.x + v0.y * v0.y + v0.z * v0.z),
+                0.05f);
+    EXPECT_GT(std::abs(v1.x - v0.x) + std::abs(v1.y - v0.y), 10.0f) << "it moved";
+    EXPECT_NEAR(sight(), sight0, 1e-5f);
+
     controller->Navigate(3, 0, 100, 1);
     const Point3 position = Camera().Position();
     const Point3 angles = Camera().EulerAngles();

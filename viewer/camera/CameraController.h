@@ -118,7 +118,8 @@ public:
     /// The target becomes the point of the shot's plane (z = 0) under the view point, or none
     /// when the ray through it misses the plane.
     void SetZoomTarget(int x, int y) override;
-    /// 0.3° per pixel about the pivot, keeping the camera's turn relative to its line of sight.
+    /// 0.3° per pixel about the pivot, keeping the camera's turn relative to its line of sight
+    /// to the pivot.
     void Orbit(int dx, int dy, const float pivot[3], int phase) override;
     void Resize(int width, int height) override;
     void Reset() override;
