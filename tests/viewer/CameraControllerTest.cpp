@@ -169,6 +169,13 @@ TEST_F(CameraControllerTest, TheFlatViewDropsTheCameraAndRecreatesTheViewAtTheTi
     proxy->ActiveViewState().viewType = 2;
     auto perspective = CreateCameraController(proxy);
     EXPECT_TRUE(proxy->Camera());
+
+    // The Active Camera view looks through the camera layer: the free camera goes.
+    const auto perspectiveView = proxy->View();
+    proxy->ActiveViewState().viewType = 1;
+    auto active = CreateCameraController(proxy);
+    EXPECT_FALSE(proxy->Camera());
+    EXPECT_NE(proxy->View(), perspectiveView) << "the engine view is made again";
 }
 
 namespace {

@@ -100,6 +100,14 @@ void NoCameraController::WheelZoom(int steps, int, int)
 
 void NoCameraController::Reset() { RecreateAtTimelineSize(*Proxy()); }
 
+ActiveCameraController::ActiveCameraController(const std::shared_ptr<TimelineProxy>& proxy)
+    : CameraController(proxy)
+{
+    // A camera left by another view type would be looked through instead of the camera layer.
+    proxy->SetCamera(nullptr);
+    RecreateAtTimelineSize(*proxy);
+}
+
 void ActiveCameraController::PanView(int dx, int dy, int) { PanViewState(*Proxy(), dx, dy); }
 
 void ActiveCameraController::WheelZoom(int steps, int, int)

@@ -75,12 +75,13 @@ public:
     void Reset() override;
 };
 
-/// The Active Camera view (type 1).
+/// The Active Camera view (type 1): the view looks through the shot's active camera layer, so
+/// the controller empties the view's own camera and recreates the engine view when it is made.
 class ActiveCameraController : public CameraController {
     Q_OBJECT
 
 public:
-    using CameraController::CameraController;
+    explicit ActiveCameraController(const std::shared_ptr<TimelineProxy>& proxy);
     void PanView(int dx, int dy, int phase) override;
     /// 0.1 per step from the zoom rounded to tenths, within [0.1, 8].
     void WheelZoom(int steps, int steps2, int phase) override;
