@@ -1,5 +1,6 @@
 #include "ControlFixture.h"
 
+#include "engines/glarn/GlarnSelect.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "viewer/camera/CameraController.h"
 #include "viewer/controls/MouseState.h"
@@ -607,4 +608,37 @@ TEST_F(PerspectiveControllerTest, TheCameraToolsFlyTheFreeCamera)
                 std::sqrt(before.x * before.x + before.y * before.y + before.z * before.z), 0.05f)
         << "at the same distance from the pivot";
     EXPECT_NEAR(sightAngle(), angle, 1e-5f) << "turned with its line of sight";
+}
+
+TEST_F(CameraControllerTest, ThePickingEngineSeesThroughAFreeCameraWhereItsPoseSaysItLooks)
+{
+    layer->SetDimensions(kesp::ledra::LayerDimensions_3DPlane);
+    layer->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{300, 100, 400}));
+    // At (0, 0, -1000), turned 0.3 rad about the vertical, 60° high over a 1920 x 1080 canvas.
+    const float yaw = 0.3f;
+    auto camera = kesp::glarn::GlarnCamera::Create({0, 0, -1000}, {0, yaw, 0}, 0.1, 100000.0, 1920.0 / 1080.0,
+                                                   60 * kDegree, 1920, 1080, 1.0);
+    // By hand: the layer's centre seen from the camera, right = (cos, 0, -sin), up = y,
+    // heading = (sin, 0, cos); the focal length is 540 / tan 30° pixels.
+    const double rx = 300, ry = 100, rz = 1400;
+    const double across = rx * std::cos(yaw) - rz * std::sin(yaw);
+    const double depth = rx * std::sin(yaw) + rz * std::cos(yaw);
+    const double focal = 540.0 / std::tan(30 * M_PI / 180);
+    const double x = 960 + focal * across / depth;
+    const double y = 540 + focal * ry / depth;
+    auto around = [](double cx, double cy) {
+        return std::vector<qvtl::matl::QvPoint<2, double>>{
+            {cx - 2, cy - 2}, {cx - 2, cy + 2}, {cx + 2, cy + 2}, {cx + 2, cy - 2}};
+    };
+    auto select = kesp::glarn::GlarnSelect::Create(project);
+    select->SetComposition(shot, 0, camera, 0);
+    std::vector<qvtl::QvID> ids;
+    select->Select(proxy->View(), around(x, y), ids);
+    EXPECT_EQ(ids, std::vector<qvtl::QvID>{layer->ID()}) << x << ", " << y;
+    // The picture is about 130 x 65 pixels: 110 to either side, or 60 above, is off it.
+    for (const auto& [dx, dy] : std::vector<std::pair<double, double>>{{110, 0}, {-110, 0}, {0, 60}}) {
+        ids.clear();
+        select->Select(proxy->View(), around(x + dx, y + dy), ids);
+        EXPECT_TRUE(ids.empty()) << dx << ", " << dy;
+    }
 }
