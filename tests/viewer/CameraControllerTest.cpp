@@ -1,5 +1,6 @@
 #include "ControlFixture.h"
 
+#include "engines/glarn/GlarnSelect.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "viewer/camera/CameraController.h"
 #include "viewer/controls/MouseState.h"
@@ -169,6 +170,13 @@ TEST_F(CameraControllerTest, TheFlatViewDropsTheCameraAndRecreatesTheViewAtTheTi
     proxy->ActiveViewState().viewType = 2;
     auto perspective = CreateCameraController(proxy);
     EXPECT_TRUE(proxy->Camera());
+
+    // The Active Camera view looks through the camera layer: the free camera goes.
+    const auto perspectiveView = proxy->View();
+    proxy->ActiveViewState().viewType = 1;
+    auto active = CreateCameraController(proxy);
+    EXPECT_FALSE(proxy->Camera());
+    EXPECT_NE(proxy->View(), perspectiveView) << "the engine view is made again";
 }
 
 namespace {
@@ -509,6 +517,26 @@ TEST_F(PerspectiveControllerTest, OrbitKeepsLookingAtThePivotAndResizeKeepsThePo
     ExpectNear(Camera().Position(), {-d * std::sqrt(0.5f), 0, -d * std::sqrt(0.5f)}, 0.05f, "swung about the pivot");
     ExpectNear(Camera().HeadingVector(), {std::sqrt(0.5f), 0, std::sqrt(0.5f)}, 1e-4f, "facing it");
 
+    // About another pivot: the same distance to it, the same angle to the line of sight to it.
+    const float elsewhere[3] = {200, 50, 0};
+    auto toPivot = [&] {
+        const Point3 p = Camera().Position();
+        return Point3{elsewhere[0] - p.x, elsewhere[1] - p.y, elsewhere[2] - p.z};
+    };
+    auto sight = [&] {
+        const Point3 v = toPivot();
+        const Point3 h = Camera().HeadingVector();
+        return (h.x * v.x + h.y * v.y + h.z * v.z) / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    };
+    const Point3 v0 = toPivot();
+    const float sight0 = sight();
+    perspective->Orbit(-40, 25, elsewhere, 1);
+    const Point3 v1 = toPivot();
+    EXPECT_NEAR(std::sqrt(v1.x * v1.x + v1.y * v1.y + v1.z * v1.z), std::sqrt(v0.x * v0.x + v0.y * v0.y + v0.z * v0.z),
+                0.05f);
+    EXPECT_GT(std::abs(v1.x - v0.x) + std::abs(v1.y - v0.y), 10.0f) << "it moved";
+    EXPECT_NEAR(sight(), sight0, 1e-5f);
+
     controller->Navigate(3, 0, 100, 1);
     const Point3 position = Camera().Position();
     const Point3 angles = Camera().EulerAngles();
@@ -580,4 +608,37 @@ TEST_F(PerspectiveControllerTest, TheCameraToolsFlyTheFreeCamera)
                 std::sqrt(before.x * before.x + before.y * before.y + before.z * before.z), 0.05f)
         << "at the same distance from the pivot";
     EXPECT_NEAR(sightAngle(), angle, 1e-5f) << "turned with its line of sight";
+}
+
+TEST_F(CameraControllerTest, ThePickingEngineSeesThroughAFreeCameraWhereItsPoseSaysItLooks)
+{
+    layer->SetDimensions(kesp::ledra::LayerDimensions_3DPlane);
+    layer->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{300, 100, 400}));
+    // At (0, 0, -1000), turned 0.3 rad about the vertical, 60° high over a 1920 x 1080 canvas.
+    const float yaw = 0.3f;
+    auto camera = kesp::glarn::GlarnCamera::Create({0, 0, -1000}, {0, yaw, 0}, 0.1, 100000.0, 1920.0 / 1080.0,
+                                                   60 * kDegree, 1920, 1080, 1.0);
+    // By hand: the layer's centre seen from the camera, right = (cos, 0, -sin), up = y,
+    // heading = (sin, 0, cos); the focal length is 540 / tan 30° pixels.
+    const double rx = 300, ry = 100, rz = 1400;
+    const double across = rx * std::cos(yaw) - rz * std::sin(yaw);
+    const double depth = rx * std::sin(yaw) + rz * std::cos(yaw);
+    const double focal = 540.0 / std::tan(30 * M_PI / 180);
+    const double x = 960 + focal * across / depth;
+    const double y = 540 + focal * ry / depth;
+    auto around = [](double cx, double cy) {
+        return std::vector<qvtl::matl::QvPoint<2, double>>{
+            {cx - 2, cy - 2}, {cx - 2, cy + 2}, {cx + 2, cy + 2}, {cx + 2, cy - 2}};
+    };
+    auto select = kesp::glarn::GlarnSelect::Create(project);
+    select->SetComposition(shot, 0, camera, 0);
+    std::vector<qvtl::QvID> ids;
+    select->Select(proxy->View(), around(x, y), ids);
+    EXPECT_EQ(ids, std::vector<qvtl::QvID>{layer->ID()}) << x << ", " << y;
+    // The picture is about 130 x 65 pixels: 110 to either side, or 60 above, is off it.
+    for (const auto& [dx, dy] : std::vector<std::pair<double, double>>{{110, 0}, {-110, 0}, {0, 60}}) {
+        ids.clear();
+        select->Select(proxy->View(), around(x + dx, y + dy), ids);
+        EXPECT_TRUE(ids.empty()) << dx << ", " << dy;
+    }
 }

@@ -543,3 +543,40 @@ TEST_F(TransformControlsTest, ASingularParentRaisesTheHandlesTextAndWritesNothin
     EXPECT_EQ(boost::get<float>(layers[1]->Properties()->StaticValue("rotationZ")), start);
     EXPECT_EQ(Stack()->count(), before);
 }
+
+TEST_F(TransformControlsTest, AHandleStepWhoseRayMissesTheRotationPlaneIsSkipped)
+{
+    BuildLayers(1);
+    layers[0]->SetDimensions(kesp::ledra::LayerDimensions_3DPlane);
+    proxy->ActiveViewState().viewType = 2;
+    proxy->SetCamera(kesp::glarn::GlarnCamera::CreateDefaultCamera(800, 600, 1.0));
+    SelectedLayerControl(0);
+    std::shared_ptr<RotationHandleControl> handle;
+    for (const auto& control : manager->ControlsOfType(1004, 0))
+        if (std::static_pointer_cast<RotationHandleControl>(control)->Axis() == 0)
+            handle = std::static_pointer_cast<RotationHandleControl>(control);
+    ASSERT_TRUE(handle);
+    // The X handle turns in the layer's YZ plane, which the camera sees edge on: every ray off
+    // the centre column passes beside it.
+    const QPointF at = handle->ObjectToView(handle->HandlePosition());
+    const auto start = boost::get<kesp::ledra::Orientation3D>(layers[0]->Properties()->StaticValue("orientation"));
+    const int before = Stack()->count();
+    Drag(handle, int(std::lround(at.x())), int(std::lround(at.y())), {QPoint(10, 0), QPoint(10, 5), QPoint(-3, 8)});
+    const auto end = boost::get<kesp::ledra::Orientation3D>(layers[0]->Properties()->StaticValue("orientation"));
+    EXPECT_EQ(end.x, start.x);
+    EXPECT_EQ(end.y, start.y);
+    EXPECT_EQ(end.z, start.z);
+    EXPECT_EQ(Stack()->count(), before) << "nothing written";
+
+    // The Z handle's plane faces the camera: the same kind of drag turns the layer.
+    std::shared_ptr<RotationHandleControl> z;
+    for (const auto& control : manager->ControlsOfType(1004, 0))
+        if (std::static_pointer_cast<RotationHandleControl>(control)->Axis() == 2)
+            z = std::static_pointer_cast<RotationHandleControl>(control);
+    ASSERT_TRUE(z);
+    const QPointF zAt = z->ObjectToView(z->HandlePosition());
+    Drag(z, int(std::lround(zAt.x())), int(std::lround(zAt.y())), {QPoint(10, -20), QPoint(10, -20)});
+    const auto turned = boost::get<kesp::ledra::Orientation3D>(layers[0]->Properties()->StaticValue("orientation"));
+    EXPECT_NE(turned.z, start.z);
+    EXPECT_EQ(Stack()->count(), before + 1);
+}

@@ -100,6 +100,14 @@ void NoCameraController::WheelZoom(int steps, int, int)
 
 void NoCameraController::Reset() { RecreateAtTimelineSize(*Proxy()); }
 
+ActiveCameraController::ActiveCameraController(const std::shared_ptr<TimelineProxy>& proxy)
+    : CameraController(proxy)
+{
+    // A camera left by another view type would be looked through instead of the camera layer.
+    proxy->SetCamera(nullptr);
+    RecreateAtTimelineSize(*proxy);
+}
+
 void ActiveCameraController::PanView(int dx, int dy, int) { PanViewState(*Proxy(), dx, dy); }
 
 void ActiveCameraController::WheelZoom(int steps, int, int)
@@ -259,9 +267,10 @@ void PerspectiveCameraController::Orbit(int dx, int dy, const float pivot[3], in
     constexpr double kPerPixel = 3.14159265358979323846 / 600.0;
     Point3 newPosition;
     Point3 angles = camera.EulerAngles();
+    // The camera keeps its turn relative to its line of sight to the pivot.
+    m_orbitPivot = centre;
     OrbitCameraPose(position, m_orbitPivot, rotation.Data(), static_cast<float>(dx * kPerPixel),
                     static_cast<float>(dy * kPerPixel), m_orbitFlip, move, centre, newPosition, angles);
-    m_orbitPivot = centre;
     MovedTo(newPosition);
     camera.SetEulerAngles(angles);
 }

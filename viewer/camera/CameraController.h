@@ -75,12 +75,13 @@ public:
     void Reset() override;
 };
 
-/// The Active Camera view (type 1).
+/// The Active Camera view (type 1): the view looks through the shot's active camera layer, so
+/// the controller empties the view's own camera and recreates the engine view when it is made.
 class ActiveCameraController : public CameraController {
     Q_OBJECT
 
 public:
-    using CameraController::CameraController;
+    explicit ActiveCameraController(const std::shared_ptr<TimelineProxy>& proxy);
     void PanView(int dx, int dy, int phase) override;
     /// 0.1 per step from the zoom rounded to tenths, within [0.1, 8].
     void WheelZoom(int steps, int steps2, int phase) override;
@@ -118,7 +119,8 @@ public:
     /// The target becomes the point of the shot's plane (z = 0) under the view point, or none
     /// when the ray through it misses the plane.
     void SetZoomTarget(int x, int y) override;
-    /// 0.3° per pixel about the pivot, keeping the camera's turn relative to its line of sight.
+    /// 0.3° per pixel about the pivot, keeping the camera's turn relative to its line of sight
+    /// to the pivot.
     void Orbit(int dx, int dy, const float pivot[3], int phase) override;
     void Resize(int width, int height) override;
     void Reset() override;
