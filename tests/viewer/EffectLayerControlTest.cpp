@@ -143,6 +143,15 @@ TEST_F(EffectLayerControlTest, TheLayerAloneShowsItsTransformChildren)
     FieldChangeOf(control, 1709);
     EXPECT_EQ(std::static_pointer_cast<Effect3DLayerControl>(control)->MotionPath(), path);
     EXPECT_EQ(Types(control), (std::vector<int>{1005, 1021, 1023}));
+
+    // "Show Motion Path" adds that same control first, and takes it away again.
+    proxy->ActiveViewState().showMotionPath = true;
+    FieldChangeOf(control, 1709);
+    EXPECT_EQ(Types(control), (std::vector<int>{1044, 1005, 1021, 1023}));
+    EXPECT_EQ(control->Children().front(), path);
+    proxy->ActiveViewState().showMotionPath = false;
+    FieldChangeOf(control, 1709);
+    EXPECT_EQ(Types(control), (std::vector<int>{1005, 1021, 1023}));
 }
 
 TEST_F(EffectLayerControlTest, ParticlePartsGiveOnlyTheirShapeHandles)

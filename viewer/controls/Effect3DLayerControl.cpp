@@ -180,8 +180,9 @@ void Effect3DLayerControl::AddTransform(const std::shared_ptr<ledra::AbstractLay
     const bool plane = layer->Dimensions() == ledra::LayerDimensions_3DPlane;
     const bool clipSelected = plane && IsPropertySelected("clipWindow", layer->ID(), proxy);
     const auto handle = LayerHandle(layer, clipSelected);
-    // The motion-path child joins while the view shows motion paths: the view state has no such
-    // flag yet, so the kept control waits here.
+    // The motion-path child joins while the view shows motion paths (1709 rebuilds the children).
+    if (proxy && proxy->ActiveViewStateConst().showMotionPath)
+        AddChild(m_motionPath);
     if (plane)
         AddChild(ControlFactory::Create(1005, handle, manager));
     auto gizmo = ControlFactory::Create(1021, handle, manager);
