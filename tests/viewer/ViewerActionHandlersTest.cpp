@@ -370,6 +370,9 @@ TEST_F(HandlersTest, BackgroundColorDialog)
 {
     // The dialog may ask for the focus before the X server maps it.
     zdtest::ExpectQtMessage unmappedFocus(QStringLiteral("major code: 42 (SetInputFocus)"));
+    // Qt's own dialog, whatever the desktop offers, so the timer can answer it.
+    const bool nativeDialogsOff = QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
     owner->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(owner.get()));
     const auto answer = [](bool accept) {
@@ -404,6 +407,7 @@ TEST_F(HandlersTest, BackgroundColorDialog)
     EXPECT_EQ(fields->fields, std::vector<int>{1709});
     const QImage swatch = M().viewOptions.backgroundColorAction->icon().pixmap(16, 16).toImage();
     EXPECT_EQ(swatch.pixelColor(8, 8), QColor(255, 0, 51));
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, nativeDialogsOff);
 }
 
 // Without a bound proxy, or once the shot has gone, the handlers change nothing and nothing

@@ -543,6 +543,13 @@ TEST_F(ViewerActionsTest, SetScreenMenu)
     const QList<QAction*> rebuilt = m.viewOptions.optionsMenu->actions();
     EXPECT_EQ(rebuilt.at(rebuilt.size() - 2), m.viewOptions.setScreenMenu->menuAction());
     EXPECT_EQ(rebuilt.last(), m.viewOptions.setScreenSeparator);
+
+    // The layer viewer has neither.
+    EXPECT_TRUE(full->isVisible());
+    EXPECT_TRUE(m.viewOptions.setScreenMenu->menuAction()->isVisible());
+    actions->SetTimelineProxy(MakeLayerProxy(model, nullptr));
+    EXPECT_FALSE(full->isVisible());
+    EXPECT_FALSE(m.viewOptions.setScreenMenu->menuAction()->isVisible());
     actions.reset();
     document->SetFullScreenPreview(nullptr);
 }

@@ -37,6 +37,7 @@ public:
     struct Private;
 
     /// Builds every action; `document` may be null (no shortcuts, no preview, no cache clearing).
+    /// `ownerWidget` (the panel) parents the menus and view-option actions and must not be null.
     static std::shared_ptr<ViewerActions> Create(const std::shared_ptr<common::KespDocument>& document,
                                                  QWidget* ownerWidget, const qvtl::QvID& context);
     ViewerActions(const std::shared_ptr<common::KespDocument>& document, QWidget* ownerWidget,

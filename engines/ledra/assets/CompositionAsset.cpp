@@ -96,6 +96,12 @@ void CompositionAsset::WriteContent(XmlNode& element) const
     data.renderSettings.Serialize(element);
     OptionalValueXml::Append(element, QStringLiteral("IsPrimary"), data.primary, false);
     data.compositionTemplate.Serialize(element);
+    // The viewers' panel states, written only once a viewer has made them, so files of the
+    // first format write back unchanged.
+    if (!m_panelState.IsEmpty())
+        m_panelState.Serialize(element, QStringLiteral("PanelRenderState"));
+    if (!m_layerPanelState.IsEmpty())
+        m_layerPanelState.Serialize(element, QStringLiteral("LayerPanelRenderState"));
 }
 
 void CompositionAsset::ReadContent(const XmlNode& element, const std::shared_ptr<AbstractMediaBackend>&,
@@ -123,6 +129,10 @@ void CompositionAsset::ReadContent(const XmlNode& element, const std::shared_ptr
     data.renderSettings = CompositionRenderSettings::CreateFromXml(element);
     data.compositionTemplate = CompositionTemplate::CreateFromXml(element.ChildNode(QStringLiteral("Template")));
     data.primary = OptionalValueXml::ReadBool(element, QStringLiteral("IsPrimary"), false);
+    if (const XmlNode panel = element.ChildNode(QStringLiteral("PanelRenderState")); !panel.IsNull())
+        m_panelState = PanelRenderState::CreateFromXml(panel);
+    if (const XmlNode panel = element.ChildNode(QStringLiteral("LayerPanelRenderState")); !panel.IsNull())
+        m_layerPanelState = PanelRenderState::CreateFromXml(panel);
 }
 
 namespace {

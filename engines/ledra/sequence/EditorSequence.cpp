@@ -117,6 +117,9 @@ XmlNode EditorSequence::Serialize(XmlNode& parent) const
         track->Serialize(audio);
     XmlNode master = element.AppendElementNode(QStringLiteral("AudioMasterTrack"));
     m_masterTrack->Serialize(master);
+    // The viewer's panel state, written only once the viewer has made it.
+    if (!m_panelState.IsEmpty())
+        m_panelState.Serialize(element, QStringLiteral("PanelRenderState"));
     return element;
 }
 
@@ -159,6 +162,8 @@ std::shared_ptr<EditorSequence> EditorSequence::CreateFromXml(const XmlNode& ele
     sequence->m_masterTrack = AudioTrack::CreateFromXml(masterTrack);
     if (!sequence->m_masterTrack->IsMaster())
         XmlHelper::ThrowInvalidValue(masterTrack.ChildNode(QStringLiteral("IsMaster")));
+    if (const XmlNode panel = element.ChildNode(QStringLiteral("PanelRenderState")); !panel.IsNull())
+        sequence->m_panelState = PanelRenderState::CreateFromXml(panel);
     sequence->AdoptTracks();
     return sequence;
 }

@@ -1,5 +1,11 @@
 #include "engines/ledra/view/PanelRenderState.h"
 
+#include "engines/ledra/xml/ValueXml.h"
+#include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlNode.h"
+
+#include <vector>
+
 namespace kesp::ledra {
 
 bool PanelRenderState::RenderOptions::operator==(const RenderOptions& other) const
@@ -68,6 +74,118 @@ const PanelRenderState::State& PanelRenderState::ViewState(const qvtl::QvID& id)
     static const State defaultState;
     auto found = m_states.find(id);
     return found == m_states.end() ? defaultState : found->second;
+}
+
+namespace {
+
+// The boolean fields of a view state with their element names, in the order they are written.
+struct FlagField {
+    const char* name;
+    bool PanelRenderState::State::*member;
+};
+
+const FlagField kViewFlags[] = {
+    {"ShowFloorPlane", &PanelRenderState::State::showFloorPlane},
+    {"ShowCheckerboard", &PanelRenderState::State::showCheckerboard},
+    {"ShowMotionTrackingPaths", &PanelRenderState::State::showMotionTrackingPaths},
+    {"ShowMotionPath", &PanelRenderState::State::showMotionPath},
+    {"ShowEffectControls", &PanelRenderState::State::showEffectControls},
+    {"BillboardParticles", &PanelRenderState::State::billboardParticles},
+};
+
+struct OptionFlagField {
+    const char* name;
+    bool PanelRenderState::RenderOptions::*member;
+};
+
+const OptionFlagField kOptionFlags[] = {
+    {"MotionBlur", &PanelRenderState::RenderOptions::motionBlur},
+    {"DepthOfField", &PanelRenderState::RenderOptions::depthOfField},
+    {"Shadows", &PanelRenderState::RenderOptions::shadows},
+    {"Reflections", &PanelRenderState::RenderOptions::reflections},
+    {"Fog", &PanelRenderState::RenderOptions::fog},
+    {"Antialiasing", &PanelRenderState::RenderOptions::antialiasing},
+};
+
+int ReadInRange(const XmlNode& parent, const QString& name, int low, int high)
+{
+    const int value = XmlHelper::ReadInt(parent, name);
+    if (value < low || value > high)
+        XmlHelper::ThrowInvalidValue(parent.ChildNode(name));
+    return value;
+}
+
+} // namespace
+
+bool PanelRenderState::IsEmpty() const { return m_layout == 0 && m_positions.empty(); }
+
+void PanelRenderState::Serialize(XmlNode& parent, const QString& name) const
+{
+    XmlNode element = parent.AppendElementNode(name);
+    XmlHelper::Append(element, QStringLiteral("Layout"), m_layout);
+    for (const auto& [key, id] : m_positions) {
+        const State& state = ViewState(id);
+        XmlNode view = element.AppendElementNode(QStringLiteral("ViewState"));
+        XmlHelper::Append(view, QStringLiteral("Layout"), key.first);
+        XmlHelper::Append(view, QStringLiteral("Position"), key.second);
+        XmlHelper::Append(view, QStringLiteral("ViewType"), state.viewType);
+        if (!state.camera.IsNull())
+            XmlHelper::Append(view, QStringLiteral("Camera"), state.camera);
+        XmlHelper::Append(view, QStringLiteral("Zoom"), state.zoom);
+        XmlHelper::Append(view, QStringLiteral("PanX"), state.panX);
+        XmlHelper::Append(view, QStringLiteral("PanY"), state.panY);
+        XmlHelper::Append(view, QStringLiteral("ZoomAnchorX"), state.zoomAnchorX);
+        XmlHelper::Append(view, QStringLiteral("ZoomAnchorY"), state.zoomAnchorY);
+        XmlHelper::Append(view, QStringLiteral("ScaleToFit"), state.scaleToFit);
+        XmlHelper::Append(view, QStringLiteral("ControlsAlignment"), state.controlsAlignment);
+        XmlHelper::Append(view, QStringLiteral("ColorChannel"), state.colorChannel);
+        XmlHelper::Append(view, QStringLiteral("PickFlag"), static_cast<int>(state.pickFlag));
+        XmlHelper::Append(view, QStringLiteral("Downsample"), state.renderOptions.downsample);
+        XmlHelper::Append(view, QStringLiteral("BitDepth"), state.renderOptions.bitDepth);
+        XmlHelper::Append(view, QStringLiteral("BitDepthOverridden"), state.bitDepthOverridden);
+        ValueXml::Append(view, QStringLiteral("BackgroundColor"), state.renderOptions.backgroundColor);
+        for (const OptionFlagField& field : kOptionFlags)
+            XmlHelper::Append(view, QString::fromLatin1(field.name), state.renderOptions.*field.member);
+        for (const FlagField& field : kViewFlags)
+            XmlHelper::Append(view, QString::fromLatin1(field.name), state.*field.member);
+    }
+}
+
+PanelRenderState PanelRenderState::CreateFromXml(const XmlNode& element)
+{
+    PanelRenderState panel;
+    panel.m_layout = XmlHelper::ReadInt(element, QStringLiteral("Layout"));
+    for (XmlNode view = element.ChildNode(QStringLiteral("ViewState")); !view.IsNull();
+         view = view.NextSiblingNode(QStringLiteral("ViewState"))) {
+        const int layout = XmlHelper::ReadInt(view, QStringLiteral("Layout"));
+        const unsigned position = XmlHelper::ReadUInt(view, QStringLiteral("Position"));
+        if (panel.HasViewStateForPosition(layout, position))
+            XmlHelper::ThrowInvalidValue(view.ChildNode(QStringLiteral("Position")));
+        State state;
+        state.viewType = ReadInRange(view, QStringLiteral("ViewType"), ViewType_NoCamera, ViewType_Bottom);
+        if (!view.ChildNode(QStringLiteral("Camera")).IsNull())
+            state.camera = XmlHelper::ReadQvID(view, QStringLiteral("Camera"));
+        state.zoom = XmlHelper::ReadDouble(view, QStringLiteral("Zoom"));
+        state.panX = XmlHelper::ReadDouble(view, QStringLiteral("PanX"));
+        state.panY = XmlHelper::ReadDouble(view, QStringLiteral("PanY"));
+        state.zoomAnchorX = XmlHelper::ReadDouble(view, QStringLiteral("ZoomAnchorX"));
+        state.zoomAnchorY = XmlHelper::ReadDouble(view, QStringLiteral("ZoomAnchorY"));
+        state.scaleToFit = XmlHelper::ReadBool(view, QStringLiteral("ScaleToFit"));
+        state.controlsAlignment = XmlHelper::ReadInt(view, QStringLiteral("ControlsAlignment"));
+        state.colorChannel = XmlHelper::ReadInt(view, QStringLiteral("ColorChannel"));
+        state.pickFlag = static_cast<std::uint8_t>(ReadInRange(view, QStringLiteral("PickFlag"), 0, 255));
+        state.renderOptions.downsample = ReadInRange(view, QStringLiteral("Downsample"), 1, 4);
+        state.renderOptions.bitDepth = XmlHelper::ReadInt(view, QStringLiteral("BitDepth"));
+        state.bitDepthOverridden = XmlHelper::ReadBool(view, QStringLiteral("BitDepthOverridden"));
+        state.renderOptions.backgroundColor =
+            ValueXml::ReadColor(XmlHelper::RequiredChild(view, QStringLiteral("BackgroundColor")));
+        for (const OptionFlagField& field : kOptionFlags)
+            state.renderOptions.*field.member = XmlHelper::ReadBool(view, QString::fromLatin1(field.name));
+        for (const FlagField& field : kViewFlags)
+            state.*field.member = XmlHelper::ReadBool(view, QString::fromLatin1(field.name));
+        panel.ViewState(panel.ViewStateForPosition(layout, position)) = state;
+    }
+    return panel;
 }
 
 } // namespace kesp::ledra

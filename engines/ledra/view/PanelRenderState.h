@@ -4,12 +4,16 @@
 
 #include "qvtl/QvID.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <utility>
 
 namespace kesp::ledra {
+
+class XmlNode;
 
 /// The render state of a viewer panel: the layout of its views, and for every view position the
 /// state of the view shown there (view type, zoom and pan, render options). Kept with each
@@ -111,6 +115,15 @@ public:
     State& ViewState(const qvtl::QvID& id);
     /// The state of that identifier; a default state for an unknown one.
     const State& ViewState(const qvtl::QvID& id) const;
+
+    /// Whether the panel holds anything to save: a layout other than 0 or a view state.
+    bool IsEmpty() const;
+    /// Appends the layout and every view state as an element `name` of `parent`; identifiers of
+    /// the states are not written (a read makes new ones).
+    void Serialize(XmlNode& parent, const QString& name) const;
+    /// Reads an element written by Serialize. Throws XmlParseException for a value of the wrong
+    /// type, a view type outside 0-8, a downsample outside 1-4 or a position given twice.
+    static PanelRenderState CreateFromXml(const XmlNode& element);
 
 private:
     int m_layout = 0;

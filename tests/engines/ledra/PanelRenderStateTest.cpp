@@ -1,0 +1,229 @@
+// The viewers' panel render state: the layout operations, the bit-depth override, and its
+// save and read with the composite shot (viewer and layer viewer) and the editing sequence.
+
+#include "engines/ledra/view/PanelRenderState.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/testing/TestPluginManager.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlNode.h"
+#include "engines/ledra/xml/XmlParseException.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace kesp::ledra;
+
+namespace {
+
+using State = PanelRenderState::State;
+
+State& At(PanelRenderState& panel, int layout, unsigned position)
+{
+    return panel.ViewState(panel.ViewStateForPosition(layout, position));
+}
+
+/// A state with every field away from its default.
+State Dressed(int seed)
+{
+    State state;
+    state.viewType = 2 + seed;
+    static const qvtl::QvID cameras[] = {qvtl::QvID::Generate(), qvtl::QvID::Generate(), qvtl::QvID::Generate(),
+                                         qvtl::QvID::Generate()};
+    state.camera = cameras[seed % 4];
+    state.zoom = 2.5 + seed;
+    state.panX = -12.25;
+    state.panY = 7.5;
+    state.zoomAnchorX = 3.0;
+    state.zoomAnchorY = -4.0;
+    state.scaleToFit = false;
+    state.controlsAlignment = 2;
+    state.colorChannel = 4;
+    state.pickFlag = 3;
+    state.renderOptions.downsample = 3;
+    state.renderOptions.bitDepth = 1002;
+    state.renderOptions.backgroundColor = KespColor(0.25f, 0.5f, 0.75f, 1.0f, false);
+    state.renderOptions.motionBlur = false;
+    state.renderOptions.fog = false;
+    state.bitDepthOverridden = true;
+    state.showFloorPlane = true;
+    state.showCheckerboard = true;
+    state.showMotionTrackingPaths = true;
+    state.showMotionPath = true;
+    state.showEffectControls = true;
+    state.billboardParticles = true;
+    return state;
+}
+
+void ExpectSame(const State& a, const State& b)
+{
+    EXPECT_EQ(a.viewType, b.viewType);
+    EXPECT_EQ(a.camera, b.camera);
+    EXPECT_EQ(a.zoom, b.zoom);
+    EXPECT_EQ(a.panX, b.panX);
+    EXPECT_EQ(a.panY, b.panY);
+    EXPECT_EQ(a.zoomAnchorX, b.zoomAnchorX);
+    EXPECT_EQ(a.zoomAnchorY, b.zoomAnchorY);
+    EXPECT_EQ(a.scaleToFit, b.scaleToFit);
+    EXPECT_EQ(a.controlsAlignment, b.controlsAlignment);
+    EXPECT_EQ(a.colorChannel, b.colorChannel);
+    EXPECT_EQ(a.pickFlag, b.pickFlag);
+    EXPECT_TRUE(a.renderOptions == b.renderOptions);
+    EXPECT_EQ(a.bitDepthOverridden, b.bitDepthOverridden);
+    EXPECT_EQ(a.showFloorPlane, b.showFloorPlane);
+    EXPECT_EQ(a.showCheckerboard, b.showCheckerboard);
+    EXPECT_EQ(a.showMotionTrackingPaths, b.showMotionTrackingPaths);
+    EXPECT_EQ(a.showMotionPath, b.showMotionPath);
+    EXPECT_EQ(a.showEffectControls, b.showEffectControls);
+    EXPECT_EQ(a.billboardParticles, b.billboardParticles);
+}
+
+/// A panel written as an element and read back.
+PanelRenderState RoundTrip(const PanelRenderState& panel)
+{
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    panel.Serialize(root, QStringLiteral("PanelRenderState"));
+    return PanelRenderState::CreateFromXml(root.ChildNode(QStringLiteral("PanelRenderState")));
+}
+
+} // namespace
+
+TEST(PanelRenderStateTest, LayoutOperations)
+{
+    PanelRenderState panel;
+    for (const auto& [layout, views] : {std::pair{0, 1u}, std::pair{1, 1u}, std::pair{2, 2u}, std::pair{3, 3u},
+                                        std::pair{4, 4u}, std::pair{5, 1u}, std::pair{77, 1u}}) {
+        panel.SetLayout(layout);
+        EXPECT_EQ(panel.LayoutNumberOfViews(), views) << "layout " << layout;
+    }
+    EXPECT_FALSE(panel.HasViewStateForPosition(4, 1));
+    const qvtl::QvID id = panel.ViewStateForPosition(4, 1);
+    EXPECT_TRUE(panel.HasViewStateForPosition(4, 1));
+    EXPECT_FALSE(panel.HasViewStateForPosition(3, 1));
+
+    // Reset gives the views of that layout fresh states under the same identifiers and leaves
+    // the other layouts alone.
+    panel.ViewState(id) = Dressed(0);
+    At(panel, 2, 0) = Dressed(1);
+    panel.ResetLayout(4);
+    EXPECT_EQ(panel.Layout(), 4);
+    EXPECT_EQ(panel.ViewStateForPosition(4, 1), id);
+    ExpectSame(panel.ViewState(id), State());
+    ExpectSame(At(panel, 2, 0), Dressed(1));
+}
+
+TEST(PanelRenderStateTest, BitDepthOverrideOfTheCurrentLayout)
+{
+    PanelRenderState panel;
+    panel.SetLayout(2);
+    int bpc = 1000;
+    EXPECT_FALSE(panel.BitDepthWasOverridden(bpc)) << "no views yet";
+    At(panel, 2, 0).renderOptions.bitDepth = 1001;
+    EXPECT_FALSE(panel.BitDepthWasOverridden(bpc));
+    EXPECT_EQ(bpc, 1000) << "left as given";
+    At(panel, 2, 1).renderOptions.bitDepth = 1002;
+    At(panel, 2, 1).bitDepthOverridden = true;
+    At(panel, 3, 0).bitDepthOverridden = true; // another layout does not count
+    EXPECT_TRUE(panel.BitDepthWasOverridden(bpc));
+    EXPECT_EQ(bpc, 1002);
+    panel.SetLayout(1);
+    bpc = 1000;
+    EXPECT_FALSE(panel.BitDepthWasOverridden(bpc));
+}
+
+TEST(PanelRenderStateTest, WrittenAndReadBack)
+{
+    PanelRenderState panel;
+    panel.SetLayout(4);
+    for (unsigned i = 0; i < 4; ++i)
+        At(panel, 4, i) = Dressed(static_cast<int>(i));
+    At(panel, 1, 0) = State();
+    const PanelRenderState read = RoundTrip(panel);
+    EXPECT_EQ(read.Layout(), 4);
+    for (const auto& [layout, position] :
+         {std::pair{4, 0u}, std::pair{4, 1u}, std::pair{4, 2u}, std::pair{4, 3u}, std::pair{1, 0u}}) {
+        SCOPED_TRACE(layout * 10 + static_cast<int>(position));
+        ASSERT_TRUE(read.HasViewStateForPosition(layout, position));
+        ExpectSame(read.ViewState(read.ViewStateForPosition(layout, position)),
+                   panel.ViewState(panel.ViewStateForPosition(layout, position)));
+    }
+    EXPECT_FALSE(read.HasViewStateForPosition(2, 0));
+    EXPECT_TRUE(PanelRenderState().IsEmpty());
+    EXPECT_FALSE(panel.IsEmpty());
+}
+
+// The shot's two panel states and the sequence's travel with the project file; a project whose
+// viewers never made a state writes none.
+TEST(PanelRenderStateTest, SavedWithTheShotAndTheSequence)
+{
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(100);
+    const auto project = Project::Create(settings);
+    const auto shot = CompositionAsset::Create(L"Shot", settings);
+    project->Assets().All().PushBack(shot);
+
+    const auto write = [&] {
+        XmlDocument document;
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+        return project->Serialize(document, root).ToXmlString();
+    };
+    EXPECT_FALSE(write().contains(QStringLiteral("PanelRenderState")));
+
+    shot->PanelState().SetLayout(2);
+    At(shot->PanelState(), 2, 1) = Dressed(0);
+    At(shot->LayerPanelState(), 0, 0) = Dressed(1);
+    At(project->Sequence()->PanelState(), 0, 0) = Dressed(2);
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    const XmlNode element = project->Serialize(document, root);
+    const auto read = Project::CreateFromXml(element, std::make_shared<testkit::TestPluginManager>(), nullptr,
+                                             CreationOption_OpenProject);
+    const auto readShot = std::static_pointer_cast<CompositionAsset>(read->Assets().GetByID(shot->ID()));
+    ASSERT_NE(readShot, nullptr);
+    EXPECT_EQ(readShot->PanelState().Layout(), 2);
+    ExpectSame(At(readShot->PanelState(), 2, 1), Dressed(0));
+    ExpectSame(At(readShot->LayerPanelState(), 0, 0), Dressed(1));
+    ExpectSame(At(read->Sequence()->PanelState(), 0, 0), Dressed(2));
+}
+
+// A damaged panel state is refused with the reader's error.
+TEST(PanelRenderStateTest, DamagedStatesAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void(XmlNode& view)> damage;
+    };
+    const Case cases[] = {
+        {"view type 9", [](XmlNode& view) { view.ChildNode(QStringLiteral("ViewType")).SetText(QStringLiteral("9")); }},
+        {"view type -1",
+         [](XmlNode& view) { view.ChildNode(QStringLiteral("ViewType")).SetText(QStringLiteral("-1")); }},
+        {"downsample 0",
+         [](XmlNode& view) { view.ChildNode(QStringLiteral("Downsample")).SetText(QStringLiteral("0")); }},
+        {"zoom not a number",
+         [](XmlNode& view) { view.ChildNode(QStringLiteral("Zoom")).SetText(QStringLiteral("wide")); }},
+        {"no position", [](XmlNode& view) { view.RemoveChildNode(view.ChildNode(QStringLiteral("Position"))); }},
+        {"position given twice",
+         [](XmlNode& view) {
+             view.NextSiblingNode(QStringLiteral("ViewState"))
+                 .ChildNode(QStringLiteral("Position"))
+                 .SetText(QStringLiteral("0"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelRenderState panel;
+        At(panel, 2, 0) = Dressed(0);
+        At(panel, 2, 1) = Dressed(1);
+        XmlDocument document;
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+        panel.Serialize(root, QStringLiteral("PanelRenderState"));
+        XmlNode element = root.ChildNode(QStringLiteral("PanelRenderState"));
+        XmlNode view = element.ChildNode(QStringLiteral("ViewState"));
+        c.damage(view);
+        EXPECT_THROW(PanelRenderState::CreateFromXml(element), XmlParseException);
+    }
+}
