@@ -10,7 +10,9 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTimer>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -62,6 +64,8 @@ struct PropertyTreeFilterProxyModel::Private {
     std::vector<Node> nodes;
     int top = -1;
     std::unique_ptr<QCollator> collator;
+    // The rows' own search strings, kept during one filter pass only.
+    std::unordered_map<const void*, QStringList> strings;
 };
 
 namespace {
@@ -197,21 +201,57 @@ int PropertyTreeFilterProxyModel::FindSplitOperator(const QString& text)
 
 namespace {
 
-bool WordsMatch(const QAbstractItemModel* model, QModelIndex index, const QModelIndex& top, int role,
-                const QStringList& words)
+// Where a row's search strings come from; during a filter pass each row's own strings are read
+// once and reused for its descendants, which inherit them.
+struct Strings {
+    const QAbstractItemModel* model = nullptr;
+    QModelIndex top;
+    int role = Qt::UserRole;
+    std::unordered_map<const void*, QStringList>* cache = nullptr;
+
+    const QStringList& Of(const QModelIndex& index, QStringList& scratch) const
+    {
+        if (!cache) {
+            scratch = model->data(index, role).toStringList();
+            return scratch;
+        }
+        const auto hit = cache->find(index.internalPointer());
+        if (hit != cache->end())
+            return hit->second;
+        return cache->emplace(index.internalPointer(), model->data(index, role).toStringList()).first->second;
+    }
+};
+
+// Every word occurs, ignoring case, in the strings of the row or of one of its ancestors below the
+// tree's root; a row without any strings matches nothing.
+bool WordsMatch(const Strings& strings, const QModelIndex& index, const QStringList& words)
 {
-    QStringList strings;
-    for (; index.isValid() && index != top; index = index.parent())
-        strings += model->data(index, role).toStringList();
-    if (strings.isEmpty())
+    // The row's strings, then each ancestor's, gathered once for all the words. During a pass
+    // they live in the cache; otherwise they are read into `owned` first.
+    std::vector<QStringList> owned;
+    QVarLengthArray<const QStringList*, 8> chain;
+    QStringList scratch;
+    for (QModelIndex at = index; at.isValid() && at != strings.top; at = at.parent()) {
+        if (strings.cache)
+            chain.append(&strings.Of(at, scratch));
+        else
+            owned.push_back(strings.model->data(at, strings.role).toStringList());
+    }
+    for (const QStringList& list : owned)
+        chain.append(&list);
+    if (std::all_of(chain.begin(), chain.end(), [](const QStringList* list) { return list->isEmpty(); }))
         return false;
     for (const QString& word : words) {
         bool found = false;
-        for (const QString& text : strings) {
-            if (text.contains(word, Qt::CaseInsensitive)) {
-                found = true;
-                break;
+        for (const QStringList* list : chain) {
+            for (const QString& text : *list) {
+                if (text.contains(word, Qt::CaseInsensitive)) {
+                    found = true;
+                    break;
+                }
             }
+            if (found)
+                break;
         }
         if (!found)
             return false;
@@ -219,28 +259,25 @@ bool WordsMatch(const QAbstractItemModel* model, QModelIndex index, const QModel
     return true;
 }
 
-bool Evaluate(const std::vector<Node>& nodes, int at, const QAbstractItemModel* model, const QModelIndex& index,
-              const QModelIndex& top, int role, bool emptyResult)
+bool Evaluate(const std::vector<Node>& nodes, int at, const Strings& strings, const QModelIndex& index,
+              bool emptyResult)
 {
     const Node& node = nodes[static_cast<std::size_t>(at)];
     switch (node.kind) {
     case Node::Empty: return emptyResult;
     case Node::Never: return false;
-    case Node::Words: return WordsMatch(model, index, top, role, node.words);
+    case Node::Words: return WordsMatch(strings, index, node.words);
     case Node::Either:
-        return Evaluate(nodes, node.left, model, index, top, role, true)
-            || Evaluate(nodes, node.right, model, index, top, role, false);
+        return Evaluate(nodes, node.left, strings, index, true) || Evaluate(nodes, node.right, strings, index, false);
     case Node::Both:
-        return Evaluate(nodes, node.left, model, index, top, role, true)
-            && Evaluate(nodes, node.right, model, index, top, role, false);
+        return Evaluate(nodes, node.left, strings, index, true) && Evaluate(nodes, node.right, strings, index, false);
     case Node::Under: {
         const QModelIndex parent = index.parent();
-        return parent.isValid() && Evaluate(nodes, node.left, model, parent, top, role, true)
-            && Evaluate(nodes, node.right, model, index, top, role, false);
+        return parent.isValid() && Evaluate(nodes, node.left, strings, parent, true)
+            && Evaluate(nodes, node.right, strings, index, false);
     }
     case Node::Without:
-        return Evaluate(nodes, node.left, model, index, top, role, true)
-            && !Evaluate(nodes, node.right, model, index, top, role, false);
+        return Evaluate(nodes, node.left, strings, index, true) && !Evaluate(nodes, node.right, strings, index, false);
     }
     return false;
 }
@@ -253,7 +290,8 @@ bool PropertyTreeFilterProxyModel::Matches(const QModelIndex& index, const QStri
         return false;
     std::vector<Node> nodes;
     const int top = Parse(nodes, expression, 0);
-    return Evaluate(nodes, top, sourceModel(), index, d->sourceRootIndex, filterRole(), emptyResult);
+    const Strings strings{sourceModel(), d->sourceRootIndex, filterRole(), nullptr};
+    return Evaluate(nodes, top, strings, index, emptyResult);
 }
 
 void PropertyTreeFilterProxyModel::ClearSearchBox()
@@ -433,7 +471,8 @@ bool PropertyTreeFilterProxyModel::AcceptsItem(const std::shared_ptr<TreeItem>& 
 
     const bool inFilterItems = d->filterItems.count(item) > 0;
     if (!d->typedText.isEmpty()) {
-        if (!Evaluate(d->nodes, d->top, sourceModel(), index, d->sourceRootIndex, filterRole(), true))
+        const Strings strings{sourceModel(), d->sourceRootIndex, filterRole(), d->applying ? &d->strings : nullptr};
+        if (!Evaluate(d->nodes, d->top, strings, index, true))
             return ChildRule(item, index);
         if (d->filterItemsActive && !inFilterItems)
             return ChildRule(item, index);
@@ -544,6 +583,7 @@ void PropertyTreeFilterProxyModel::ApplyFilter()
     d->nodes.clear();
     d->top = Parse(d->nodes, d->expression, 0);
     const bool wasApplying = std::exchange(d->applying, true);
+    d->strings.clear();
 
     const bool active = !d->typedText.isEmpty() || (d->filterItemsActive && d->filterItemsExpand);
     if (active) {
@@ -580,6 +620,7 @@ void PropertyTreeFilterProxyModel::ApplyFilter()
     }
 
     d->applying = wasApplying;
+    d->strings.clear();
     if (treeShown && tree)
         tree->setVisible(true);
     emit FilterWasApplied();
