@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -221,6 +222,10 @@ protected:
             QTest::keyClick(search, Qt::Key_Backspace);
         else
             QTest::keyClicks(search, text);
+        EXPECT_EQ(applied.count(), 0) << "nothing is filtered before the delay";
+        EXPECT_TRUE(proxy()->SearchTimer()->isActive());
+        EXPECT_TRUE(proxy()->SearchTimer()->isSingleShot());
+        EXPECT_EQ(proxy()->SearchTimer()->interval(), 500);
         ASSERT_TRUE(applied.wait(5000));
         QCoreApplication::processEvents();
         ASSERT_EQ(applied.count(), 1) << "one pass after the last key";

@@ -332,12 +332,15 @@ TEST_F(ViewFixture, RenameAndCollapseAllNeedFocus)
     EXPECT_FALSE(tree->isExpanded(At(objects[1])));
 }
 
-TEST_F(ViewFixture, PersistentEditorsOpenOnShownEditableCells)
+// The composite-shot panel's tree (11) and the settings trees (8) keep their row editors open.
+class PersistentEditors : public ViewFixture, public ::testing::WithParamInterface<int> { };
+
+TEST_P(PersistentEditors, OpenOnShownEditableCells)
 {
     groups[0]->SetItemFlags(groups[0]->ItemFlags() | TreeItem::ItemFullRow);
     objects[0]->SetStateFlags(TreeItem::StateExpanded, true);
     properties[2]->SetEnabled(true, nullptr);
-    Show(PropertyTree::OptionPersistentEditors);
+    Show(GetParam());
     tree->OpenAllRowEditors();
     auto open = [&](const std::shared_ptr<TreeItem>& item, int column) {
         const QModelIndex at = At(item);
@@ -368,6 +371,21 @@ TEST_F(ViewFixture, PersistentEditorsOpenOnShownEditableCells)
     plain.SetSourceModel(&model);
     plain.OpenAllRowEditors();
     EXPECT_FALSE(plain.isPersistentEditorOpen(plain.model()->index(0, 1))) << "only with option 8";
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, PersistentEditors, ::testing::Values(8, 11));
+
+TEST_F(ViewFixture, TimelineTreeOpensTheEditorsOfItsRootItem)
+{
+    Show(PropertyTree::OptionRootItem | PropertyTree::OptionPersistentEditors);
+    groups[2]->SetStateFlags(TreeItem::StateExpandedInTimeline, true);
+    tree->SetRootItem(objects[2]);
+    EXPECT_EQ(tree->rootIndex(), At(objects[2]));
+    EXPECT_TRUE(tree->isExpanded(At(groups[2])));
+    const QModelIndex property = At(properties[7]);
+    ASSERT_TRUE(property.isValid());
+    EXPECT_TRUE(tree->isPersistentEditorOpen(property.sibling(property.row(), 1)));
+    EXPECT_FALSE(At(objects[0]).isValid());
 }
 
 TEST_F(ViewFixture, RubberBandFromTheEmptyAreaSelectsCrossedRows)
