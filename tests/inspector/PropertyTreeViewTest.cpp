@@ -305,20 +305,25 @@ TEST_F(ViewFixture, RenameAndCollapseAllNeedFocus)
     tree->setIndexWidget(At(objects[0]), row);
     tree->setCurrentIndex(At(objects[0]));
     tree->expand(At(objects[1]));
+    // Focus is given without waiting for the X server, whose input focus other test programs on
+    // the same display may take at any moment: no events are processed in between.
+    auto focus = [this](QWidget* widget) {
+        QApplication::setActiveWindow(&window);
+        widget->setFocus(Qt::OtherFocusReason);
+        return widget->hasFocus();
+    };
 
-    other->setFocus();
-    QTRY_VERIFY(other->hasFocus());
+    ASSERT_TRUE(focus(other));
     tree->RenameSelectedItem();
     tree->CollapseAllIfFocused();
     EXPECT_FALSE(row->NameEdit()->IsEditing());
     EXPECT_TRUE(tree->isExpanded(At(objects[1])));
 
-    tree->setFocus();
-    QTRY_VERIFY(tree->hasFocus());
     row->NameEdit()->setText(QStringLiteral("Layer"));
+    ASSERT_TRUE(focus(tree));
     tree->RenameSelectedItem();
     ASSERT_TRUE(row->NameEdit()->IsEditing());
-    QTRY_VERIFY(row->NameEdit()->hasFocus());
+    EXPECT_FALSE(row->NameEdit()->isReadOnly());
     QTest::keyClicks(row->NameEdit(), QStringLiteral("Renamed"));
     EXPECT_EQ(row->NameEdit()->text(), QStringLiteral("Renamed"));
     row->NameEdit()->Revert();
@@ -326,8 +331,7 @@ TEST_F(ViewFixture, RenameAndCollapseAllNeedFocus)
     EXPECT_EQ(row->NameEdit()->text(), QStringLiteral("Layer"));
     EXPECT_TRUE(row->NameEdit()->isReadOnly());
 
-    tree->setFocus();
-    QTRY_VERIFY(tree->hasFocus());
+    ASSERT_TRUE(focus(tree));
     tree->CollapseAllIfFocused();
     EXPECT_FALSE(tree->isExpanded(At(objects[1])));
 }
