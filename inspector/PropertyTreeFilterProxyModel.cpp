@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -208,13 +209,12 @@ struct Strings {
     QModelIndex top;
     int role = Qt::UserRole;
     std::unordered_map<const void*, QStringList>* cache = nullptr;
+    // The plain item model answers the search role with the row's label and search terms: they
+    // are read from the row without building a list.
+    bool direct = false;
 
-    const QStringList& Of(const QModelIndex& index, QStringList& scratch) const
+    const QStringList& Of(const QModelIndex& index) const
     {
-        if (!cache) {
-            scratch = model->data(index, role).toStringList();
-            return scratch;
-        }
         const auto hit = cache->find(index.internalPointer());
         if (hit != cache->end())
             return hit->second;
@@ -222,41 +222,55 @@ struct Strings {
     }
 };
 
+// One row's strings: its label and search terms, or a list read from the model.
+struct RowStrings {
+    const QString* label = nullptr;
+    const QStringList* list = nullptr;
+
+    bool Contains(const QString& word) const
+    {
+        if (label && label->contains(word, Qt::CaseInsensitive))
+            return true;
+        for (const QString& text : *list) {
+            if (text.contains(word, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    }
+    bool IsEmpty() const { return !label && list->isEmpty(); }
+};
+
 // Every word occurs, ignoring case, in the strings of the row or of one of its ancestors below the
 // tree's root; a row without any strings matches nothing.
 bool WordsMatch(const Strings& strings, const QModelIndex& index, const QStringList& words)
 {
-    // The row's strings, then each ancestor's, gathered once for all the words. During a pass
-    // they live in the cache; otherwise they are read into `owned` first.
+    // The row's strings, then each ancestor's, gathered once for all the words.
     std::vector<QStringList> owned;
-    QVarLengthArray<const QStringList*, 8> chain;
-    QStringList scratch;
+    QVarLengthArray<RowStrings, 8> chain;
     for (QModelIndex at = index; at.isValid() && at != strings.top; at = at.parent()) {
-        if (strings.cache)
-            chain.append(&strings.Of(at, scratch));
-        else
+        if (strings.direct) {
+            const auto* row = static_cast<const TreeItem*>(at.internalPointer());
+            chain.append(RowStrings{&row->Label(), &row->SearchTerms()});
+        } else if (strings.cache) {
+            chain.append(RowStrings{nullptr, &strings.Of(at)});
+        } else {
             owned.push_back(strings.model->data(at, strings.role).toStringList());
+        }
     }
     for (const QStringList& list : owned)
-        chain.append(&list);
-    if (std::all_of(chain.begin(), chain.end(), [](const QStringList* list) { return list->isEmpty(); }))
+        chain.append(RowStrings{nullptr, &list});
+    if (std::all_of(chain.begin(), chain.end(), [](const RowStrings& row) { return row.IsEmpty(); }))
         return false;
     for (const QString& word : words) {
-        bool found = false;
-        for (const QStringList* list : chain) {
-            for (const QString& text : *list) {
-                if (text.contains(word, Qt::CaseInsensitive)) {
-                    found = true;
-                    break;
-                }
-            }
-            if (found)
-                break;
-        }
-        if (!found)
+        if (std::none_of(chain.begin(), chain.end(), [&word](const RowStrings& row) { return row.Contains(word); }))
             return false;
     }
     return true;
+}
+
+bool IsPlainItemModel(const QAbstractItemModel* model, int role)
+{
+    return model && role == PropertyTreeItemModel::SearchRole && typeid(*model) == typeid(PropertyTreeItemModel);
 }
 
 bool Evaluate(const std::vector<Node>& nodes, int at, const Strings& strings, const QModelIndex& index,
@@ -290,7 +304,8 @@ bool PropertyTreeFilterProxyModel::Matches(const QModelIndex& index, const QStri
         return false;
     std::vector<Node> nodes;
     const int top = Parse(nodes, expression, 0);
-    const Strings strings{sourceModel(), d->sourceRootIndex, filterRole(), nullptr};
+    const Strings strings{sourceModel(), d->sourceRootIndex, filterRole(), nullptr,
+                          IsPlainItemModel(sourceModel(), filterRole())};
     return Evaluate(nodes, top, strings, index, emptyResult);
 }
 
