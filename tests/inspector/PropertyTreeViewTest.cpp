@@ -298,6 +298,42 @@ TEST(KespHeaderView, NameColumnKeepsRoomForTheValues)
     }
 }
 
+TEST(KespHeaderView, ResizingScalesTheNameColumnAndCapsTheValueColumn)
+{
+    PropertyTreeItemModel model;
+    auto root = TreeItem::CreateRoot();
+    root->AppendChild(TreeItem::CreateGroupItem(QStringLiteral("row"), 2102, 3));
+    model.SetRootItem(root);
+    QTreeView view;
+    view.setFrameShape(QFrame::NoFrame);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* header = new KespHeaderView(&view);
+    header->setStretchLastSection(false);
+    view.setHeader(header);
+    view.setModel(&model);
+    view.resize(600, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QShowEvent show;
+    QApplication::sendEvent(header, &show);
+    ASSERT_EQ(header->sectionSize(0), 300);
+
+    // Narrower: 300 / 600 of 300 is 150, raised to 175, then capped to leave 150 for the values.
+    view.resize(300, 200);
+    QTRY_COMPARE(header->width(), 300);
+    EXPECT_EQ(header->sectionSize(0), 150);
+    // Wider again: 800 / 300 of 150.
+    view.resize(800, 200);
+    QTRY_COMPARE(header->width(), 800);
+    EXPECT_EQ(header->sectionSize(0), 400);
+
+    // Dragging the name column: the value column is held at 150 and the two fit the header.
+    header->resizeSection(1, 300);
+    header->resizeSection(0, 700);
+    EXPECT_EQ(header->sectionSize(1), 150);
+    EXPECT_EQ(header->sectionSize(0), 650);
+}
+
 TEST_F(ViewFixture, RenameAndCollapseAllNeedFocus)
 {
     Show();
