@@ -446,3 +446,45 @@ TEST_F(ViewFixture, RubberBandFromTheEmptyAreaSelectsCrossedRows)
     EXPECT_TRUE(tree->selectionModel()->isRowSelected(At(objects[2]).row(), QModelIndex()));
     EXPECT_FALSE(tree->selectionModel()->isRowSelected(At(objects[0]).row(), QModelIndex()));
 }
+
+TEST(PropertyTreeVisibility, AnswersAreMemoisedForTheLastHundredParents)
+{
+    PropertyTreeItemModel model;
+    auto root = TreeItem::CreateRoot();
+    std::vector<std::shared_ptr<TreeItem>> groups, children;
+    for (int i = 0; i < 102; ++i) {
+        auto group = TreeItem::CreateGroupItem(QStringLiteral("Group %1").arg(i), 2102, 0x03);
+        auto child = TreeItem::CreatePropertyItem(group->ID(), QStringLiteral("Value %1").arg(i), "v", {}, 0x03);
+        auto grandChild = TreeItem::CreatePropertyItem(group->ID(), QStringLiteral("Inner %1").arg(i), "i", {}, 0x03);
+        root->AppendChild(group);
+        group->AppendChild(child);
+        child->AppendChild(grandChild);
+        groups.push_back(group);
+        children.push_back(grandChild);
+    }
+    model.SetRootItem(root);
+    PropertyTree tree;
+    tree.SetSourceModel(&model);
+    auto at = [&](const std::shared_ptr<TreeItem>& item) {
+        return tree.FilterProxyModel()->mapFromSource(model.IndexFromItem(item));
+    };
+    for (const auto& group : groups)
+        tree.expand(at(group));
+
+    // The grandchild's parent is collapsed: the answer is remembered for that parent.
+    EXPECT_FALSE(tree.IsRowVisible(at(children[0])));
+    {
+        // Expanded behind the tree's back (its signals blocked): the remembered answer stands.
+        const QSignalBlocker blocker(&tree);
+        tree.expand(at(children[0]->Parent()));
+    }
+    EXPECT_FALSE(tree.IsRowVisible(at(children[0])));
+    // 99 other parents leave room for it; asking again makes it the most recent.
+    for (int i = 1; i <= 99; ++i)
+        EXPECT_FALSE(tree.IsRowVisible(at(children[static_cast<std::size_t>(i)])));
+    EXPECT_FALSE(tree.IsRowVisible(at(children[0])));
+    // Those 99 asked again and one more parent push it out; then it is worked out again.
+    for (int i = 1; i <= 100; ++i)
+        EXPECT_FALSE(tree.IsRowVisible(at(children[static_cast<std::size_t>(i)])));
+    EXPECT_TRUE(tree.IsRowVisible(at(children[0])));
+}
