@@ -128,7 +128,14 @@ PropertyTree::PropertyTree(QWidget* parent)
     connect(d->proxy, &QAbstractItemModel::rowsAboutToBeMoved, this, &PropertyTree::OnStructureChange);
 }
 
-PropertyTree::~PropertyTree() = default;
+PropertyTree::~PropertyTree()
+{
+    // The proxy is deleted with the tree's children, after this record: it must not call back.
+    if (d->proxy) {
+        d->proxy->SetTree(nullptr);
+        disconnect(d->proxy, nullptr, this, nullptr);
+    }
+}
 
 void PropertyTree::SetOptions(int options) { d->options = options; }
 

@@ -10,7 +10,10 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTimer>
+#include <QVarLengthArray>
 
+#include <algorithm>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -62,6 +65,8 @@ struct PropertyTreeFilterProxyModel::Private {
     std::vector<Node> nodes;
     int top = -1;
     std::unique_ptr<QCollator> collator;
+    // The rows' own search strings, kept during one filter pass only.
+    std::unordered_map<const void*, QStringList> strings;
 };
 
 namespace {
@@ -197,50 +202,96 @@ int PropertyTreeFilterProxyModel::FindSplitOperator(const QString& text)
 
 namespace {
 
-bool WordsMatch(const QAbstractItemModel* model, QModelIndex index, const QModelIndex& top, int role,
-                const QStringList& words)
+// Where a row's search strings come from; during a filter pass each row's own strings are read
+// once and reused for its descendants, which inherit them.
+struct Strings {
+    const QAbstractItemModel* model = nullptr;
+    QModelIndex top;
+    int role = Qt::UserRole;
+    std::unordered_map<const void*, QStringList>* cache = nullptr;
+    // The plain item model answers the search role with the row's label and search terms: they
+    // are read from the row without building a list.
+    bool direct = false;
+
+    const QStringList& Of(const QModelIndex& index) const
+    {
+        const auto hit = cache->find(index.internalPointer());
+        if (hit != cache->end())
+            return hit->second;
+        return cache->emplace(index.internalPointer(), model->data(index, role).toStringList()).first->second;
+    }
+};
+
+// One row's strings: its label and search terms, or a list read from the model.
+struct RowStrings {
+    const QString* label = nullptr;
+    const QStringList* list = nullptr;
+
+    bool Contains(const QString& word) const
+    {
+        if (label && label->contains(word, Qt::CaseInsensitive))
+            return true;
+        for (const QString& text : *list) {
+            if (text.contains(word, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    }
+    bool IsEmpty() const { return !label && list->isEmpty(); }
+};
+
+// Every word occurs, ignoring case, in the strings of the row or of one of its ancestors below the
+// tree's root; a row without any strings matches nothing.
+bool WordsMatch(const Strings& strings, const QModelIndex& index, const QStringList& words)
 {
-    QStringList strings;
-    for (; index.isValid() && index != top; index = index.parent())
-        strings += model->data(index, role).toStringList();
-    if (strings.isEmpty())
+    // The row's strings, then each ancestor's, gathered once for all the words.
+    std::vector<QStringList> owned;
+    QVarLengthArray<RowStrings, 8> chain;
+    for (QModelIndex at = index; at.isValid() && at != strings.top; at = at.parent()) {
+        if (strings.direct) {
+            const auto* row = static_cast<const TreeItem*>(at.internalPointer());
+            chain.append(RowStrings{&row->Label(), &row->SearchTerms()});
+        } else if (strings.cache) {
+            chain.append(RowStrings{nullptr, &strings.Of(at)});
+        } else {
+            owned.push_back(strings.model->data(at, strings.role).toStringList());
+        }
+    }
+    for (const QStringList& list : owned)
+        chain.append(RowStrings{nullptr, &list});
+    if (std::all_of(chain.begin(), chain.end(), [](const RowStrings& row) { return row.IsEmpty(); }))
         return false;
     for (const QString& word : words) {
-        bool found = false;
-        for (const QString& text : strings) {
-            if (text.contains(word, Qt::CaseInsensitive)) {
-                found = true;
-                break;
-            }
-        }
-        if (!found)
+        if (std::none_of(chain.begin(), chain.end(), [&word](const RowStrings& row) { return row.Contains(word); }))
             return false;
     }
     return true;
 }
 
-bool Evaluate(const std::vector<Node>& nodes, int at, const QAbstractItemModel* model, const QModelIndex& index,
-              const QModelIndex& top, int role, bool emptyResult)
+bool IsPlainItemModel(const QAbstractItemModel* model, int role)
+{
+    return model && role == PropertyTreeItemModel::SearchRole && typeid(*model) == typeid(PropertyTreeItemModel);
+}
+
+bool Evaluate(const std::vector<Node>& nodes, int at, const Strings& strings, const QModelIndex& index,
+              bool emptyResult)
 {
     const Node& node = nodes[static_cast<std::size_t>(at)];
     switch (node.kind) {
     case Node::Empty: return emptyResult;
     case Node::Never: return false;
-    case Node::Words: return WordsMatch(model, index, top, role, node.words);
+    case Node::Words: return WordsMatch(strings, index, node.words);
     case Node::Either:
-        return Evaluate(nodes, node.left, model, index, top, role, true)
-            || Evaluate(nodes, node.right, model, index, top, role, false);
+        return Evaluate(nodes, node.left, strings, index, true) || Evaluate(nodes, node.right, strings, index, false);
     case Node::Both:
-        return Evaluate(nodes, node.left, model, index, top, role, true)
-            && Evaluate(nodes, node.right, model, index, top, role, false);
+        return Evaluate(nodes, node.left, strings, index, true) && Evaluate(nodes, node.right, strings, index, false);
     case Node::Under: {
         const QModelIndex parent = index.parent();
-        return parent.isValid() && Evaluate(nodes, node.left, model, parent, top, role, true)
-            && Evaluate(nodes, node.right, model, index, top, role, false);
+        return parent.isValid() && Evaluate(nodes, node.left, strings, parent, true)
+            && Evaluate(nodes, node.right, strings, index, false);
     }
     case Node::Without:
-        return Evaluate(nodes, node.left, model, index, top, role, true)
-            && !Evaluate(nodes, node.right, model, index, top, role, false);
+        return Evaluate(nodes, node.left, strings, index, true) && !Evaluate(nodes, node.right, strings, index, false);
     }
     return false;
 }
@@ -253,7 +304,9 @@ bool PropertyTreeFilterProxyModel::Matches(const QModelIndex& index, const QStri
         return false;
     std::vector<Node> nodes;
     const int top = Parse(nodes, expression, 0);
-    return Evaluate(nodes, top, sourceModel(), index, d->sourceRootIndex, filterRole(), emptyResult);
+    const Strings strings{sourceModel(), d->sourceRootIndex, filterRole(), nullptr,
+                          IsPlainItemModel(sourceModel(), filterRole())};
+    return Evaluate(nodes, top, strings, index, emptyResult);
 }
 
 void PropertyTreeFilterProxyModel::ClearSearchBox()
@@ -433,7 +486,8 @@ bool PropertyTreeFilterProxyModel::AcceptsItem(const std::shared_ptr<TreeItem>& 
 
     const bool inFilterItems = d->filterItems.count(item) > 0;
     if (!d->typedText.isEmpty()) {
-        if (!Evaluate(d->nodes, d->top, sourceModel(), index, d->sourceRootIndex, filterRole(), true))
+        const Strings strings{sourceModel(), d->sourceRootIndex, filterRole(), d->applying ? &d->strings : nullptr};
+        if (!Evaluate(d->nodes, d->top, strings, index, true))
             return ChildRule(item, index);
         if (d->filterItemsActive && !inFilterItems)
             return ChildRule(item, index);
@@ -544,6 +598,7 @@ void PropertyTreeFilterProxyModel::ApplyFilter()
     d->nodes.clear();
     d->top = Parse(d->nodes, d->expression, 0);
     const bool wasApplying = std::exchange(d->applying, true);
+    d->strings.clear();
 
     const bool active = !d->typedText.isEmpty() || (d->filterItemsActive && d->filterItemsExpand);
     if (active) {
@@ -580,6 +635,7 @@ void PropertyTreeFilterProxyModel::ApplyFilter()
     }
 
     d->applying = wasApplying;
+    d->strings.clear();
     if (treeShown && tree)
         tree->setVisible(true);
     emit FilterWasApplied();

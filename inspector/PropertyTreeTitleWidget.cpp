@@ -14,11 +14,13 @@ namespace {
 
 const QString ImageFolder = QStringLiteral(":/images/images/");
 
+// Shared by every title widget until the program ends; never destroyed, so that no pixmap
+// outlives the application object.
 QIcon& SharedIcon(bool full)
 {
-    static QIcon emptyKey;
-    static QIcon fullKey;
-    return full ? fullKey : emptyKey;
+    static QIcon* const emptyKey = new QIcon;
+    static QIcon* const fullKey = new QIcon;
+    return full ? *fullKey : *emptyKey;
 }
 
 // Built while still null, so that a failed build is tried again on the next use.

@@ -295,6 +295,7 @@ void TreeItem::AppendChild(const std::shared_ptr<TreeItem>& child)
 {
     m_children.push_back(child);
     child->m_parent = shared_from_this();
+    child->m_rowHint = static_cast<int>(m_children.size()) - 1;
 }
 
 std::shared_ptr<TreeItem> TreeItem::AppendChildAndReturn(const std::shared_ptr<TreeItem>& child)
@@ -307,6 +308,7 @@ void TreeItem::InsertChild(int index, const std::shared_ptr<TreeItem>& child)
 {
     m_children.insert(m_children.begin() + index, child);
     child->m_parent = shared_from_this();
+    child->m_rowHint = index;
 }
 
 void TreeItem::RemoveChild(const std::shared_ptr<TreeItem>& child)
@@ -356,9 +358,18 @@ std::vector<std::shared_ptr<TreeItem>> TreeItem::LinkedItems() const
 
 int TreeItem::IndexOf(const TreeItem* child) const
 {
+    if (!child)
+        return -1;
+    const int hint = child->m_rowHint;
+    if (hint >= 0 && hint < static_cast<int>(m_children.size())
+        && m_children[static_cast<std::size_t>(hint)].get() == child)
+        return hint;
     const auto it = std::find_if(m_children.begin(), m_children.end(),
                                  [child](const std::shared_ptr<TreeItem>& row) { return row.get() == child; });
-    return it == m_children.end() ? -1 : static_cast<int>(it - m_children.begin());
+    if (it == m_children.end())
+        return -1;
+    child->m_rowHint = static_cast<int>(it - m_children.begin());
+    return child->m_rowHint;
 }
 
 } // namespace kesp::ui::common

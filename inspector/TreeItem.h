@@ -265,6 +265,9 @@ private:
     QIcon m_icon;
     std::weak_ptr<TreeItem> m_parent;
     std::vector<std::shared_ptr<TreeItem>> m_children;
+    // Where the row last stood among its parent's children: checked first by IndexOf, so that
+    // looking a row up in a long child list is not a walk of the list each time.
+    mutable int m_rowHint = -1;
 };
 
 } // namespace kesp::ui::common

@@ -27,6 +27,15 @@ namespace {
 
 using namespace kesp::ui::common;
 
+// Every row of a model, asked for through the model (a proxy maps each one).
+int CountRows(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex())
+{
+    int count = 0;
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        count += 1 + CountRows(model, model.index(row, 0, parent));
+    return count;
+}
+
 // 100 objects × 8 groups × 10 properties (and the group and object rows): 8,900 rows.
 std::shared_ptr<TreeItem> BuildRows(int objects, int groups, int properties, std::vector<qvtl::QvID>* ids = nullptr)
 {
@@ -111,7 +120,7 @@ void BM_SearchPass(benchmark::State& state)
         tree.FilterProxyModel()->OnSearchTextChanged(pass++ % 2 ? QStringLiteral("blur - motion")
                                                                 : QStringLiteral("blur - radius"));
         tree.FilterProxyModel()->ApplyFilter();
-        benchmark::DoNotOptimize(tree.model()->rowCount());
+        benchmark::DoNotOptimize(CountRows(*tree.model()));
     }
 }
 BENCHMARK(BM_SearchPass)->Unit(benchmark::kMillisecond);
@@ -137,7 +146,7 @@ void BM_FixedStringFilterPass(benchmark::State& state)
     int pass = 0;
     for (auto _ : state) {
         proxy.setFilterFixedString(pass++ % 2 ? QStringLiteral("motion") : QStringLiteral("radius"));
-        benchmark::DoNotOptimize(proxy.rowCount());
+        benchmark::DoNotOptimize(CountRows(proxy));
     }
 }
 BENCHMARK(BM_FixedStringFilterPass)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -221,6 +222,10 @@ protected:
             QTest::keyClick(search, Qt::Key_Backspace);
         else
             QTest::keyClicks(search, text);
+        EXPECT_EQ(applied.count(), 0) << "nothing is filtered before the delay";
+        EXPECT_TRUE(proxy()->SearchTimer()->isActive());
+        EXPECT_TRUE(proxy()->SearchTimer()->isSingleShot());
+        EXPECT_EQ(proxy()->SearchTimer()->interval(), 500);
         ASSERT_TRUE(applied.wait(5000));
         QCoreApplication::processEvents();
         ASSERT_EQ(applied.count(), 1) << "one pass after the last key";
@@ -402,4 +407,40 @@ TEST_F(SearchFixture, TesterFollowsSearchesAndStructureChanges)
     tree.model.SetRootItem(tree.root);
     EXPECT_TRUE(search->text().isEmpty());
     EXPECT_TRUE(Shown(tree.layer1));
+}
+
+TEST(SearchMatching, ADerivedModelsSearchStringsAreUsed)
+{
+    // A model that answers the search role itself (as the timeline's does) is asked for it.
+    class TaggedModel : public PropertyTreeItemModel {
+    public:
+        QVariant data(const QModelIndex& index, int role) const override
+        {
+            QVariant value = PropertyTreeItemModel::data(index, role);
+            if (role == Qt::UserRole && index.isValid())
+                return value.toStringList() << QStringLiteral("mark%1").arg(index.row());
+            return value;
+        }
+    } model;
+    auto root = TreeItem::CreateRoot();
+    auto group = TreeItem::CreateGroupItem(QStringLiteral("Group"), 2102, 0x1003);
+    root->AppendChild(group);
+    for (const char* label : {"Alpha", "Beta"})
+        group->AppendChild(
+            TreeItem::CreatePropertyItem(qvtl::QvID::Generate(), QString::fromLatin1(label), label, {}, 3));
+    model.SetRootItem(root);
+
+    PropertyTree tree;
+    tree.SetSourceModel(&model);
+    Proxy* proxy = tree.FilterProxyModel();
+    const QModelIndex beta = model.index(1, 0, model.index(0, 0));
+    EXPECT_TRUE(proxy->Matches(beta, Proxy::BuildExpression(QStringLiteral("MARK1")), true));
+    EXPECT_TRUE(proxy->Matches(beta, Proxy::BuildExpression(QStringLiteral("mark0 beta")), true))
+        << "the group's answer is inherited";
+    EXPECT_FALSE(proxy->Matches(beta, Proxy::BuildExpression(QStringLiteral("alpha")), true));
+
+    proxy->OnSearchTextChanged(QStringLiteral("mark1"));
+    proxy->ApplyFilter();
+    EXPECT_TRUE(proxy->mapFromSource(beta).isValid());
+    EXPECT_FALSE(proxy->mapFromSource(model.index(0, 0, model.index(0, 0))).isValid());
 }

@@ -298,6 +298,42 @@ TEST(KespHeaderView, NameColumnKeepsRoomForTheValues)
     }
 }
 
+TEST(KespHeaderView, ResizingScalesTheNameColumnAndCapsTheValueColumn)
+{
+    PropertyTreeItemModel model;
+    auto root = TreeItem::CreateRoot();
+    root->AppendChild(TreeItem::CreateGroupItem(QStringLiteral("row"), 2102, 3));
+    model.SetRootItem(root);
+    QTreeView view;
+    view.setFrameShape(QFrame::NoFrame);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* header = new KespHeaderView(&view);
+    header->setStretchLastSection(false);
+    view.setHeader(header);
+    view.setModel(&model);
+    view.resize(600, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QShowEvent show;
+    QApplication::sendEvent(header, &show);
+    ASSERT_EQ(header->sectionSize(0), 300);
+
+    // Narrower: 300 / 600 of 300 is 150, raised to 175, then capped to leave 150 for the values.
+    view.resize(300, 200);
+    QTRY_COMPARE(header->width(), 300);
+    EXPECT_EQ(header->sectionSize(0), 150);
+    // Wider again: 800 / 300 of 150.
+    view.resize(800, 200);
+    QTRY_COMPARE(header->width(), 800);
+    EXPECT_EQ(header->sectionSize(0), 400);
+
+    // Dragging the name column: the value column is held at 150 and the two fit the header.
+    header->resizeSection(1, 300);
+    header->resizeSection(0, 700);
+    EXPECT_EQ(header->sectionSize(1), 150);
+    EXPECT_EQ(header->sectionSize(0), 650);
+}
+
 TEST_F(ViewFixture, RenameAndCollapseAllNeedFocus)
 {
     Show();
@@ -305,20 +341,25 @@ TEST_F(ViewFixture, RenameAndCollapseAllNeedFocus)
     tree->setIndexWidget(At(objects[0]), row);
     tree->setCurrentIndex(At(objects[0]));
     tree->expand(At(objects[1]));
+    // Focus is given without waiting for the X server, whose input focus other test programs on
+    // the same display may take at any moment: no events are processed in between.
+    auto focus = [this](QWidget* widget) {
+        QApplication::setActiveWindow(&window);
+        widget->setFocus(Qt::OtherFocusReason);
+        return widget->hasFocus();
+    };
 
-    other->setFocus();
-    QTRY_VERIFY(other->hasFocus());
+    ASSERT_TRUE(focus(other));
     tree->RenameSelectedItem();
     tree->CollapseAllIfFocused();
     EXPECT_FALSE(row->NameEdit()->IsEditing());
     EXPECT_TRUE(tree->isExpanded(At(objects[1])));
 
-    tree->setFocus();
-    QTRY_VERIFY(tree->hasFocus());
     row->NameEdit()->setText(QStringLiteral("Layer"));
+    ASSERT_TRUE(focus(tree));
     tree->RenameSelectedItem();
     ASSERT_TRUE(row->NameEdit()->IsEditing());
-    QTRY_VERIFY(row->NameEdit()->hasFocus());
+    EXPECT_FALSE(row->NameEdit()->isReadOnly());
     QTest::keyClicks(row->NameEdit(), QStringLiteral("Renamed"));
     EXPECT_EQ(row->NameEdit()->text(), QStringLiteral("Renamed"));
     row->NameEdit()->Revert();
@@ -326,18 +367,20 @@ TEST_F(ViewFixture, RenameAndCollapseAllNeedFocus)
     EXPECT_EQ(row->NameEdit()->text(), QStringLiteral("Layer"));
     EXPECT_TRUE(row->NameEdit()->isReadOnly());
 
-    tree->setFocus();
-    QTRY_VERIFY(tree->hasFocus());
+    ASSERT_TRUE(focus(tree));
     tree->CollapseAllIfFocused();
     EXPECT_FALSE(tree->isExpanded(At(objects[1])));
 }
 
-TEST_F(ViewFixture, PersistentEditorsOpenOnShownEditableCells)
+// The composite-shot panel's tree (11) and the settings trees (8) keep their row editors open.
+class PersistentEditors : public ViewFixture, public ::testing::WithParamInterface<int> { };
+
+TEST_P(PersistentEditors, OpenOnShownEditableCells)
 {
     groups[0]->SetItemFlags(groups[0]->ItemFlags() | TreeItem::ItemFullRow);
     objects[0]->SetStateFlags(TreeItem::StateExpanded, true);
     properties[2]->SetEnabled(true, nullptr);
-    Show(PropertyTree::OptionPersistentEditors);
+    Show(GetParam());
     tree->OpenAllRowEditors();
     auto open = [&](const std::shared_ptr<TreeItem>& item, int column) {
         const QModelIndex at = At(item);
@@ -370,6 +413,21 @@ TEST_F(ViewFixture, PersistentEditorsOpenOnShownEditableCells)
     EXPECT_FALSE(plain.isPersistentEditorOpen(plain.model()->index(0, 1))) << "only with option 8";
 }
 
+INSTANTIATE_TEST_SUITE_P(Options, PersistentEditors, ::testing::Values(8, 11));
+
+TEST_F(ViewFixture, TimelineTreeOpensTheEditorsOfItsRootItem)
+{
+    Show(PropertyTree::OptionRootItem | PropertyTree::OptionPersistentEditors);
+    groups[2]->SetStateFlags(TreeItem::StateExpandedInTimeline, true);
+    tree->SetRootItem(objects[2]);
+    EXPECT_EQ(tree->rootIndex(), At(objects[2]));
+    EXPECT_TRUE(tree->isExpanded(At(groups[2])));
+    const QModelIndex property = At(properties[7]);
+    ASSERT_TRUE(property.isValid());
+    EXPECT_TRUE(tree->isPersistentEditorOpen(property.sibling(property.row(), 1)));
+    EXPECT_FALSE(At(objects[0]).isValid());
+}
+
 TEST_F(ViewFixture, RubberBandFromTheEmptyAreaSelectsCrossedRows)
 {
     Show();
@@ -387,4 +445,46 @@ TEST_F(ViewFixture, RubberBandFromTheEmptyAreaSelectsCrossedRows)
     EXPECT_TRUE(tree->selectionModel()->isRowSelected(At(objects[1]).row(), QModelIndex()));
     EXPECT_TRUE(tree->selectionModel()->isRowSelected(At(objects[2]).row(), QModelIndex()));
     EXPECT_FALSE(tree->selectionModel()->isRowSelected(At(objects[0]).row(), QModelIndex()));
+}
+
+TEST(PropertyTreeVisibility, AnswersAreMemoisedForTheLastHundredParents)
+{
+    PropertyTreeItemModel model;
+    auto root = TreeItem::CreateRoot();
+    std::vector<std::shared_ptr<TreeItem>> groups, children;
+    for (int i = 0; i < 102; ++i) {
+        auto group = TreeItem::CreateGroupItem(QStringLiteral("Group %1").arg(i), 2102, 0x03);
+        auto child = TreeItem::CreatePropertyItem(group->ID(), QStringLiteral("Value %1").arg(i), "v", {}, 0x03);
+        auto grandChild = TreeItem::CreatePropertyItem(group->ID(), QStringLiteral("Inner %1").arg(i), "i", {}, 0x03);
+        root->AppendChild(group);
+        group->AppendChild(child);
+        child->AppendChild(grandChild);
+        groups.push_back(group);
+        children.push_back(grandChild);
+    }
+    model.SetRootItem(root);
+    PropertyTree tree;
+    tree.SetSourceModel(&model);
+    auto at = [&](const std::shared_ptr<TreeItem>& item) {
+        return tree.FilterProxyModel()->mapFromSource(model.IndexFromItem(item));
+    };
+    for (const auto& group : groups)
+        tree.expand(at(group));
+
+    // The grandchild's parent is collapsed: the answer is remembered for that parent.
+    EXPECT_FALSE(tree.IsRowVisible(at(children[0])));
+    {
+        // Expanded behind the tree's back (its signals blocked): the remembered answer stands.
+        const QSignalBlocker blocker(&tree);
+        tree.expand(at(children[0]->Parent()));
+    }
+    EXPECT_FALSE(tree.IsRowVisible(at(children[0])));
+    // 99 other parents leave room for it; asking again makes it the most recent.
+    for (int i = 1; i <= 99; ++i)
+        EXPECT_FALSE(tree.IsRowVisible(at(children[static_cast<std::size_t>(i)])));
+    EXPECT_FALSE(tree.IsRowVisible(at(children[0])));
+    // Those 99 asked again and one more parent push it out; then it is worked out again.
+    for (int i = 1; i <= 100; ++i)
+        EXPECT_FALSE(tree.IsRowVisible(at(children[static_cast<std::size_t>(i)])));
+    EXPECT_TRUE(tree.IsRowVisible(at(children[0])));
 }

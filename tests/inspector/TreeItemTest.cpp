@@ -397,3 +397,39 @@ TEST_F(TreeItemTest, InheritExpansionStateAddsTheSourceBits)
     EXPECT_EQ(log.fields.size(), 1u) << "equal bits post nothing";
     TreeItem::InheritExpansionState(source, nullptr, model);
 }
+
+TEST_F(TreeItemTest, PositionsStayRightThroughInsertsAndRemovals)
+{
+    auto parent = TreeItem::CreateGroupItem(QStringLiteral("parent"), 2102, 0);
+    std::vector<std::shared_ptr<TreeItem>> expected;
+    auto check = [&] {
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(expected[i]->Row(), static_cast<int>(i));
+            ASSERT_EQ(parent->IndexOf(expected[i].get()), static_cast<int>(i));
+        }
+    };
+    for (int i = 0; i < 6; ++i) {
+        auto row = TreeItem::CreateGroupItem(QStringLiteral("row"), 2102, 0);
+        parent->AppendChild(row);
+        expected.push_back(row);
+    }
+    check();
+    // Rows inserted and removed in front of others move them.
+    for (int step = 0; step < 20; ++step) {
+        if (step % 3 == 2) {
+            const std::size_t at = static_cast<std::size_t>(step) % expected.size();
+            parent->RemoveChild(expected[at]);
+            EXPECT_EQ(parent->IndexOf(expected[at].get()), -1);
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            auto row = TreeItem::CreateGroupItem(QStringLiteral("row"), 2102, 0);
+            const int at = step % 4;
+            parent->InsertChild(at, row);
+            expected.insert(expected.begin() + at, row);
+        }
+        check();
+    }
+    EXPECT_EQ(parent->IndexOf(nullptr), -1);
+    auto stranger = TreeItem::CreateGroupItem(QStringLiteral("stranger"), 2102, 0);
+    EXPECT_EQ(parent->IndexOf(stranger.get()), -1);
+}
