@@ -91,7 +91,12 @@ public:
         , m_proxy(std::move(proxy))
     {
     }
-    void OnMessage(const ui::common::Message&) override { m_manager.RenderCompositionView(m_shotId, 0, {m_proxy}); }
+    void OnMessage(const ui::common::Message&) override
+    {
+        ++requests;
+        m_manager.RenderCompositionView(m_shotId, 0, {m_proxy});
+    }
+    int requests = 0;
 
 private:
     RenderManager& m_manager;
@@ -116,6 +121,8 @@ struct EditScene {
     std::shared_ptr<qvtl::gl::QvTexture> shown;
     std::vector<std::uint8_t> row = std::vector<std::uint8_t>(kWidth * 4);
     int completed = 0;
+    std::int64_t renderMs = 0;
+    double copyMs = 0;
 
     explicit EditScene(const std::shared_ptr<ledra::AbstractAsset>& asset)
     {
@@ -175,10 +182,11 @@ struct EditScene {
     int CopyAndRead()
     {
         std::int64_t setupMs = 0;
-        std::int64_t renderMs = 0;
+        const auto copyStart = Clock::now();
         manager->Thread()->CopyRenderResult(viewId, kWidth, kHeight, false, *frameBuffer, *gui->Shaders(),
                                             *gui->VertexArrayObject(), *gui->VertexBufferObject(), shown, setupMs,
                                             renderMs);
+        copyMs = Milliseconds(Clock::now() - copyStart);
         glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->Name());
         frameBuffer->AttachColorTexture(shown);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -297,21 +305,39 @@ void IdleEdits(benchmark::State& state, const std::shared_ptr<ledra::AbstractAss
 {
     EditScene scene(asset);
     std::vector<double> times;
+    std::vector<double> engineTimes;
+    std::vector<double> toCompleted;
+    std::vector<double> toRequest;
+    std::vector<double> copies;
     int wrong = 0;
     int k = 0;
+    const int requestsBefore = scene.viewer->requests;
+    const auto renderedBefore = scene.manager->Thread()->RenderedFrameCount(scene.viewId);
     for (auto _ : state) {
         k = k % 400 + 1;
         const int before = scene.completed;
         const auto start = Clock::now();
         scene.Edit(k);
+        toRequest.push_back(Milliseconds(Clock::now() - start));
         if (!scene.WaitForFrame(before)) {
             state.SkipWithError("no frame");
             break;
         }
+        toCompleted.push_back(Milliseconds(Clock::now() - start));
         const int shownEdit = scene.CopyAndRead();
         times.push_back(Milliseconds(Clock::now() - start));
+        engineTimes.push_back(double(scene.renderMs));
+        copies.push_back(scene.copyMs);
         wrong += shownEdit != k ? 1 : 0;
     }
+    const double edits = double(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["requests per edit"] = (scene.viewer->requests - requestsBefore) / edits;
+    state.counters["renders per edit"] =
+        (scene.manager->Thread()->RenderedFrameCount(scene.viewId) - renderedBefore) / edits;
+    state.counters["thread render ms"] = Percentile(engineTimes, 0.5);
+    state.counters["push ms"] = Percentile(toRequest, 0.5);
+    state.counters["copy ms"] = Percentile(copies, 0.5);
+    state.counters["to completed ms"] = Percentile(toCompleted, 0.5);
     Figures()[name + " median ms"] = Percentile(times, 0.5);
     Figures()[name + " p95 ms"] = Percentile(times, 0.95);
     state.counters["median ms"] = Percentile(times, 0.5);
