@@ -40,6 +40,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -121,6 +122,7 @@ struct EditScene {
     std::shared_ptr<qvtl::gl::QvTexture> shown;
     std::vector<std::uint8_t> row = std::vector<std::uint8_t>(kWidth * 4);
     int completed = 0;
+    std::atomic<Clock::rep> threadCompletedAt{0};
     std::int64_t renderMs = 0;
     double copyMs = 0;
 
@@ -157,6 +159,10 @@ struct EditScene {
         viewer->SetModel(model);
         QObject::connect(manager.get(), &RenderManager::RenderCompleted, manager.get(),
                          [this](const qvtl::QvID&, bool) { ++completed; });
+        QObject::connect(
+            manager->Thread().get(), &GlarnThread::RenderCompleted, manager->Thread().get(),
+            [this](const qvtl::QvID&, bool) { threadCompletedAt.store(Clock::now().time_since_epoch().count()); },
+            Qt::DirectConnection);
 
         gui = glarn::Glarn::Create({}, nullptr, "bench", "bench", false, false, false);
         frameBuffer = qvtl::gl::QvFrameBuffer::Create();
@@ -309,6 +315,7 @@ void IdleEdits(benchmark::State& state, const std::shared_ptr<ledra::AbstractAss
     std::vector<double> toCompleted;
     std::vector<double> toRequest;
     std::vector<double> copies;
+    std::vector<double> onThread;
     int wrong = 0;
     int k = 0;
     const int requestsBefore = scene.viewer->requests;
@@ -324,6 +331,7 @@ void IdleEdits(benchmark::State& state, const std::shared_ptr<ledra::AbstractAss
             break;
         }
         toCompleted.push_back(Milliseconds(Clock::now() - start));
+        onThread.push_back(Milliseconds(Clock::duration(scene.threadCompletedAt.load()) - start.time_since_epoch()));
         const int shownEdit = scene.CopyAndRead();
         times.push_back(Milliseconds(Clock::now() - start));
         engineTimes.push_back(double(scene.renderMs));
@@ -337,6 +345,7 @@ void IdleEdits(benchmark::State& state, const std::shared_ptr<ledra::AbstractAss
     state.counters["thread render ms"] = Percentile(engineTimes, 0.5);
     state.counters["push ms"] = Percentile(toRequest, 0.5);
     state.counters["copy ms"] = Percentile(copies, 0.5);
+    state.counters["to completed on the thread ms"] = Percentile(onThread, 0.5);
     state.counters["to completed ms"] = Percentile(toCompleted, 0.5);
     Figures()[name + " median ms"] = Percentile(times, 0.5);
     Figures()[name + " p95 ms"] = Percentile(times, 0.95);
