@@ -432,6 +432,10 @@ void BM_EditGoals(benchmark::State& state)
         return it == f.end() ? -1.0 : it->second;
     };
     const double bare = get("bare median ms");
+    if (bare < 0) {
+        std::fprintf(stderr, "edit latency: the bare passes were not measured in this run\n");
+        return;
+    }
     std::fprintf(stderr, "bare passes: median %.2f ms, p95 %.2f ms (one frame at 60 Hz is 16.7 ms)\n", bare,
                  get("bare p95 ms"));
     for (const char* name : {"idle plane", "drag plane", "idle image"}) {
