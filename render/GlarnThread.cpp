@@ -893,42 +893,37 @@ void GlarnThread::CopyRenderResult(const qvtl::QvID& viewId, int width, int heig
                                    std::int64_t& renderMs) const
 {
     const auto result = GetRenderResult(viewId, width, height, editingView);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer.Name());
-    frameBuffer.SetBoundTarget(GL_FRAMEBUFFER);
-    frameBuffer.AttachColorTexture(targetTexture);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
     setupMs = 0;
     renderMs = 0;
-    if (result) {
-        setupMs = result->setupMs;
-        renderMs = result->renderMs;
-        const auto& texture = *result->texture;
-        const auto w = static_cast<float>(texture.Width());
-        const auto h = static_cast<float>(texture.Height());
-        glViewport(0, 0, texture.Width(), texture.Height());
-        const auto projection = qvtl::gl::CanvasProjection(texture.Width(), texture.Height(), 1.0f);
-        const int program = qvtl::gl::QvShaderProgramTable::TextureRGBA;
-        glUseProgram(shaders.ProgramName(program));
-        glUniformMatrix4fv(shaders.Locations(program).clipEyeMatrix, 1, GL_FALSE, projection.Data());
-        if (shaders.Locations(program).textureMap >= 0)
-            glUniform1i(shaders.Locations(program).textureMap, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(texture.Target(), texture.Name());
-        const float quad[16] = {0, 0, 0, 0, w, 0, 1, 0, 0, h, 0, 1, w, h, 1, 1};
-        glBindVertexArray(vertexArray.Name());
-        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer.Name());
-        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
-        qvtl::gl::DrawTexturedQuad();
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindVertexArray(0);
-        glBindTexture(texture.Target(), 0);
-        glUseProgram(0);
-        glFlush();
-        glFinish();
+    const int copyWidth = std::min(width, targetTexture->Width());
+    const int copyHeight = std::min(height, targetTexture->Height());
+    // Without a frame the target is black; a frame that leaves part of it uncovered shows over black.
+    if (!result || copyWidth < targetTexture->Width() || copyHeight < targetTexture->Height()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer.Name());
+        frameBuffer.SetBoundTarget(GL_FRAMEBUFFER);
+        frameBuffer.AttachColorTexture(targetTexture);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        frameBuffer.Detach(GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+    if (!result)
+        return;
+    setupMs = result->setupMs;
+    renderMs = result->renderMs;
+    // The frame has the view's size: one copy of its texels into the target, no draw.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer.Name());
+    frameBuffer.SetBoundTarget(GL_READ_FRAMEBUFFER);
+    frameBuffer.AttachColorTexture(result->texture);
+    glBindTexture(targetTexture->Target(), targetTexture->Name());
+    glCopyTexSubImage2D(targetTexture->Target(), 0, 0, 0, 0, 0, copyWidth, copyHeight);
+    glBindTexture(targetTexture->Target(), 0);
+    targetTexture->SetMipmapsCurrent(false);
+    qvtl::gl::CheckGLError();
+    glFlush();
+    glFinish();
     frameBuffer.Detach(GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
 void GlarnThread::SetHardwareVideoDecoding(bool enabled)

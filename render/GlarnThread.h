@@ -157,9 +157,11 @@ public:
     /// read: the render thread never draws into a published one.
     std::shared_ptr<RenderResult> GetRenderResult(const qvtl::QvID& viewId, int width, int height,
                                                   bool editingView) const;
-    /// Draws the view's latest frame into `targetTexture` through the caller's frame buffer, shader
-    /// table, vertex array and four-vertex buffer, over opaque black, and gives its times (zero
-    /// when there is no frame). GUI thread, with a context sharing the thread's current.
+    /// Copies the view's latest frame into `targetTexture` through the caller's frame buffer (one
+    /// copy of the texels; what the frame leaves uncovered, or the whole target without a frame,
+    /// is opaque black), and gives its times (zero when there is no frame). The shader table,
+    /// vertex array and buffer are not needed by the copy and kept for the callers. GUI thread,
+    /// with a context sharing the thread's current.
     void CopyRenderResult(const qvtl::QvID& viewId, int width, int height, bool editingView,
                           qvtl::gl::QvFrameBuffer& frameBuffer, const qvtl::gl::QvShaderProgramTable& shaders,
                           const qvtl::gl::QvVertexArrayObject& vertexArray,

@@ -87,8 +87,11 @@ public:
 
     /// The timeline cache front end.
     RenderCache& Cache() const;
+    // The four setters below are what the document wires, in its order; they are virtual so
+    // that the order can be observed.
+
     /// Gives the timeline cache its database: the paths the front end checks and shows.
-    void SetCacheDatabase(const std::shared_ptr<ledra::CacheDBManager>& database);
+    virtual void SetCacheDatabase(const std::shared_ptr<ledra::CacheDBManager>& database);
 
     /// Before the media files of a media asset are deleted: cancels the render in progress,
     /// waits for the render thread and has the render copy's media manager let go of (and
@@ -100,12 +103,12 @@ public:
     void ProjectSaved(const std::wstring& projectFileName);
 
     /// Set once: a second hub is ignored while the first lives.
-    void SetSignals(const std::shared_ptr<common::KespSignals>& hub);
+    virtual void SetSignals(const std::shared_ptr<common::KespSignals>& hub);
     /// Set once: a second manager is ignored while the first lives; handed to the render thread.
-    void SetPluginManager(const std::shared_ptr<ledra::AbstractPluginManager>& manager);
+    virtual void SetPluginManager(const std::shared_ptr<ledra::AbstractPluginManager>& manager);
     /// Cancels and waits for the render thread, posts a remove-all job, registers the project's
     /// changed-frame receivers and hands the render thread the project.
-    void SetProject(const std::shared_ptr<ledra::Project>& project);
+    virtual void SetProject(const std::shared_ptr<ledra::Project>& project);
     /// Keeps the reporter of the render thread's errors as long as the manager and connects the
     /// render thread's error signals to it.
     void SetExceptionReporter(std::shared_ptr<RenderExceptionReporter> reporter);

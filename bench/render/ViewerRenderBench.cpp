@@ -14,12 +14,14 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvTexture.h"
 #include "render/GlarnJob.h"
 #include "render/GlarnThread.h"
+#include "render/TimelineFrameCache.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -397,6 +399,70 @@ void BM_IdleViewRequestToCompleted(benchmark::State& state)
 }
 BENCHMARK(BM_IdleViewRequestToCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
+/// The view of `BenchViewJob` rendered for the frame cache (a manual cache render).
+class BenchCacheJob : public BenchViewJob {
+public:
+    using BenchViewJob::BenchViewJob;
+    std::shared_ptr<ConcurrentBackgroundRender> BackgroundRender() const override { return m_background; }
+
+private:
+    std::shared_ptr<ConcurrentBackgroundRender> m_background = std::make_shared<ConcurrentBackgroundRender>(1);
+};
+
+/// The ten-layer frame shown from the frame cache: from memory (arg 0) or from its frame file
+/// on disk, the memory cache emptied before each (arg 1). Compare with BM_ThreadTenLayerShotView,
+/// which renders it.
+void BM_CachedTenLayerShotView(benchmark::State& state)
+{
+    const bool fromDisk = state.range(0) == 1;
+    QTemporaryDir cacheFolder;
+    std::string error;
+    auto database = ledra::CacheDBManager::Create(1, cacheFolder.filePath("timeline.db").toStdWString(),
+                                                  cacheFolder.filePath("frames").toStdWString(), &error, 1);
+    if (!database) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    ThreadScene scene(Context());
+    for (int i = 0; i < kLayers; ++i)
+        scene.Add(ledra::ImageAsset::Create(Pictures()[static_cast<std::size_t>(i)].toStdWString()), Offset(i),
+                  Opacity(i));
+    scene.thread->WithFrameCache([&database](TimelineFrameCache& cache) { cache.Files().SetDatabase(database); });
+    scene.thread->SetProject(scene.project);
+    int answer = -1;
+    QObject::connect(scene.thread.get(), &GlarnThread::ReadyToManualCache, scene.thread.get(),
+                     [&answer](const qvtl::QvID&, TimelineCacheInsertError error) { answer = error; });
+    scene.thread->AddJob(std::make_shared<BenchCacheJob>(scene.composition->ID(), scene.view));
+    scene.thread->Wait();
+    QCoreApplication::processEvents();
+    if (answer != 0) {
+        state.SkipWithError("the frame was not cached");
+        return;
+    }
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    bool cached = false;
+    QObject::connect(
+        scene.thread.get(), &GlarnThread::RenderCompleted, scene.thread.get(),
+        [&cached](const qvtl::QvID&, bool isCached) { cached = isCached; }, Qt::DirectConnection);
+    const char* name = fromDisk ? "disk cache ten layers" : "memory cache ten layers";
+    {
+        RateClock clock(state, name);
+        for (auto _ : state) {
+            if (fromDisk) {
+                state.PauseTiming();
+                scene.thread->WithFrameCache([](TimelineFrameCache& cache) { cache.MemoryCache().Clear(); });
+                state.ResumeTiming();
+            }
+            if (!scene.Render() || !cached)
+                state.SkipWithError("not shown from the cache");
+            scene.CopyAndRead(pixels);
+            benchmark::DoNotOptimize(pixels.data());
+        }
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CachedTenLayerShotView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 /// Runs last: the thread's figures against the bare program of the same run, with the goals.
 void BM_ComparedWithGoals(benchmark::State& state)
 {
@@ -411,6 +477,12 @@ void BM_ComparedWithGoals(benchmark::State& state)
                      thread->second, bare->second, ratio >= 0.75 ? "met" : "NOT met");
     } else {
         std::fprintf(stderr, "thread/bare: not measured in this run (run every benchmark to compare)\n");
+    }
+    for (const char* cache : {"memory cache ten layers", "disk cache ten layers"}) {
+        const auto found = figures.find(cache);
+        if (found != figures.end() && thread != figures.end() && found->second > 0)
+            std::fprintf(stderr, "%s: %.1f ms a frame against %.1f ms rendering it\n", cache, 1000.0 / found->second,
+                         1000.0 / thread->second);
     }
     const auto overhead = figures.find("idle overhead ms");
     if (overhead != figures.end()) {

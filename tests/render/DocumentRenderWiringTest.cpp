@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace kesp::ui::viewer;
@@ -62,7 +63,49 @@ protected:
     std::shared_ptr<zdtest::RecordingPluginManager> plugins;
 };
 
+/// A manager that logs the document's calls, in order, before doing them.
+class RecordingManager : public RenderManager {
+public:
+    using RenderManager::RenderManager;
+    std::vector<std::string> log;
+    void SetCacheDatabase(const std::shared_ptr<kesp::ledra::CacheDBManager>& database) override
+    {
+        log.push_back("cache database");
+        RenderManager::SetCacheDatabase(database);
+    }
+    void SetSignals(const std::shared_ptr<kesp::ui::common::KespSignals>& hub) override
+    {
+        log.push_back("signals");
+        RenderManager::SetSignals(hub);
+    }
+    void SetPluginManager(const std::shared_ptr<kesp::ledra::AbstractPluginManager>& manager) override
+    {
+        log.push_back(Thread()->IsRunning() ? "plug-in manager (running)" : "plug-in manager");
+        RenderManager::SetPluginManager(manager);
+    }
+    void SetProject(const std::shared_ptr<kesp::ledra::Project>& project) override
+    {
+        log.push_back(Thread()->IsRunning() ? "project (running)" : "project");
+        RenderManager::SetProject(project);
+    }
+};
+
 } // namespace
+
+// The document wires its manager in order: the plug-in manager (the render thread then starts,
+// having had its offline image), the project, the signal hub; later arrivals follow.
+TEST_F(DocumentRenderWiringTest, TheDocumentsWiringOrder)
+{
+    document->SetPluginManager(plugins);
+    auto manager = std::make_shared<RecordingManager>(context, nullptr, false, false);
+    document->SetRenderManager(manager);
+    EXPECT_EQ(manager->log, (std::vector<std::string>{"plug-in manager", "project (running)", "signals"}));
+    EXPECT_TRUE(manager->Thread()->IsRunning());
+    manager->log.clear();
+    document->SetProject(kesp::ledra::Project::Create(shot->Settings()));
+    document->SetPluginManager(std::make_shared<zdtest::RecordingPluginManager>());
+    EXPECT_EQ(manager->log, (std::vector<std::string>{"project (running)"})) << "a second plug-in manager is ignored";
+}
 
 // A manager given before the plug-in manager waits for it; the render thread starts when the
 // document gets one, and the manager follows the document's project.

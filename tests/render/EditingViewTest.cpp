@@ -450,3 +450,36 @@ TEST_F(EditingViewTest, FailedPreviewPublishesNothingAndStillUndoes)
     job = RenderOn(thread);
     EXPECT_EQ(PixelAt(Shown(thread, job->viewId), 32, 24), kRed);
 }
+
+// The ripple's steps: every affected clip shifted by the offset keeping its length, in an order
+// that never passes one clip over another (the latest first to the right, the earliest first to
+// the left); a clip outside the sequence gets none, and an offset of 0 makes none.
+TEST_F(EditingViewTest, RippleStepsShiftTheAffectedClipsInASafeOrder)
+{
+    auto stray = kesp::ledra::AssetVisualObject::Create(solids.front());
+    stray->SetFrames(40, 50);
+    const std::vector<std::shared_ptr<kesp::ledra::AbstractSequenceObject>> affected = {blue, stray, green};
+    const struct {
+        int offset;
+        std::vector<std::shared_ptr<kesp::ledra::AbstractSequenceObject>> order;
+    } rows[] = {{3, {green, blue}}, {-3, {blue, green}}, {0, {}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.offset);
+        kesp::ui::sequence::RippleParameters parameters;
+        parameters.offset = row.offset;
+        const auto steps = kesp::ui::sequence::RippleEditTools::RippleEdit(project, parameters, affected);
+        ASSERT_EQ(steps.size(), row.order.size());
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const auto& step = *steps[i];
+            EXPECT_EQ(step.object, row.order[i]);
+            EXPECT_EQ(step.track, track);
+            EXPECT_EQ(step.kind, EditStep::Resize);
+            EXPECT_TRUE(step.moves && step.resizes);
+            EXPECT_EQ(step.newStartFrame, step.oldStartFrame + row.offset);
+            EXPECT_EQ(step.newEndFrame - step.newStartFrame, step.oldEndFrame - step.oldStartFrame);
+            EXPECT_EQ(step.oldStartFrame, row.order[i]->StartFrame());
+        }
+    }
+    EXPECT_EQ(blue->StartFrame(), 10) << "the project is not changed";
+    EXPECT_TRUE(kesp::ui::sequence::RippleEditTools::RippleEdit(nullptr, {5}, affected).empty());
+}

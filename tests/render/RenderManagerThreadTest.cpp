@@ -20,6 +20,7 @@
 #include "render/RenderManager.h"
 #include "render/TimelineFrameCache.h"
 
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -176,4 +177,52 @@ TEST(RenderManagerThread, ModelViewerRendersFromTheDialogsProject)
     std::lock_guard<std::mutex> lock(plugins->mutex);
     EXPECT_EQ(plugins->calls, (std::vector<std::string>{"begin", "project false", "none false", "end"}));
     EXPECT_FALSE(started.thread->Engine()->IsRenderInModel3DDialog()) << "the dialog mode ends with the render";
+}
+
+// The save flow's hand-over: a frame cached while the project had unsaved changes survives the
+// next project switch only when the manager told the frame files that the project was saved
+// under its file name (and only when the timeline cache is available).
+TEST(RenderManagerThread, ASavedProjectKeepsItsCachedFrames)
+{
+    for (const bool available : {true, false}) {
+        SCOPED_TRACE(available ? "cache available" : "cache not available");
+        zdtest::TempFolder folder;
+        std::string error;
+        auto database = kesp::ledra::CacheDBManager::Create(1, folder.Path("timeline.db").toStdWString(),
+                                                            folder.Path("frames").toStdWString(), &error, 1);
+        ASSERT_TRUE(database) << error;
+        kesp::ledra::AudioVideoSettings settings;
+        auto project = kesp::ledra::Project::Create(settings);
+        auto shot = kesp::ledra::CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(shot);
+
+        auto thread = std::make_shared<GlarnThread>(zdtest::SharedGLContext(), nullptr, false);
+        RenderManager manager(thread, available);
+        manager.SetCacheDatabase(database);
+        manager.SetProject(project);
+        const FrameQuality quality = manager.Cache().Quality();
+        tso::media::QvEncodedFrame frame;
+        frame.length = 16;
+        frame.data.assign(16, 7);
+        frame.width = 640;
+        frame.height = 480;
+        frame.codec = tso::media::QvVideoCodec_H264;
+        auto item = std::make_shared<EncodedFrameCacheItem>(frame, 640, 480);
+        thread->WithFrameCache(
+            [&](TimelineFrameCache& cache) { EXPECT_EQ(cache.Files().Insert(true, shot->ID(), 5, quality, item), 0); });
+
+        const QString file = folder.Path("saved.zavpx");
+        {
+            QFile written(file);
+            ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+            written.write("<Project/>");
+        }
+        manager.ProjectSaved(file.toStdWString());
+        project->SetFilename(file.toStdWString());
+        thread->WithFrameCache([](TimelineFrameCache& cache) { cache.Files().WaitForWorker(); });
+        manager.SetProject(project);
+        thread->WithFrameCache([](TimelineFrameCache& cache) { cache.Files().WaitForWorker(); });
+        EXPECT_EQ(manager.CachedFrames(shot->ID(), {{0, 10}}, quality),
+                  (available ? FrameBlockList{{5, 1}} : FrameBlockList{}));
+    }
 }
