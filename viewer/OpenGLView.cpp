@@ -4,6 +4,7 @@
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "commands/ResetSelection.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/HighResolutionTimer.h"
@@ -17,8 +18,10 @@
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "qvtl/gl/GLInfo.h"
 #include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
@@ -846,6 +849,19 @@ void OpenGLView::OnResetView(ledra::PanelRenderState::ViewType type)
     state = ledra::PanelRenderState::State();
     state.viewType = type;
     state.renderOptions = options;
+    if (type == ledra::PanelRenderState::ViewType_ActiveCamera) {
+        const auto camera = proxy->ActiveCameraLayer();
+        const auto timeline = std::dynamic_pointer_cast<common::TimelineModel>(proxy->Model());
+        if (camera && timeline && camera->Properties()) {
+            bool moved = false;
+            for (const char* name : {"position", "target", "orientation", "rotationX", "rotationY", "rotationZ"}) {
+                if (camera->Properties()->HasProperty(name) && !camera->Properties()->IsDefault(name))
+                    moved = true;
+            }
+            if (moved)
+                common::ResetSelection::ResetCamera(timeline, camera);
+        }
+    }
     SetViewType(type);
     if (const auto document = proxy->Document()) {
         if (document->SignalSlotController())

@@ -5,13 +5,18 @@
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "common/CommandProcessor.h"
 #include "common/HighResolutionTimer.h"
 #include "common/KespSignals.h"
 #include "common/WheelEventSteps.h"
+#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "viewer/CanvasTarget.h"
+#include "viewer/view/RenderViewOverlayWidget.h"
 
 #include <QRegularExpression>
+#include <QUndoStack>
 #include <QWheelEvent>
 
 #include <iostream>
@@ -298,4 +303,34 @@ TEST_F(ViewDisplayTest, PrintRenderTimingsWritesOneLinePerNormalPaint)
     ASSERT_EQ(lines.size(), 2) << captured.str();
     for (const QString& line : lines)
         EXPECT_TRUE(line.contains(QRegularExpression("^-?\\d+ \\(-?\\d+\\) / \\d+$"))) << line.toStdString();
+}
+
+TEST_F(ViewDisplayTest, ResettingTheActiveCameraViewResetsAMovedCameraAsOneEntry)
+{
+    auto camera = kesp::ledra::CameraLayer::Create(L"Camera", 0, 100);
+    camera->SetParentComposition(shot->ID(), std::static_pointer_cast<kesp::ledra::LayerContainer>(shot));
+    shot->Layers().Insert(0, camera);
+    model->Reset();
+    ShowPanel();
+    ASSERT_EQ(proxy->ActiveCameraLayer(), camera);
+    QUndoStack* stack = document->CommandProcessor().UndoStack();
+    auto* button = view->Overlay()->CameraButton();
+
+    // A camera at its defaults: nothing to undo.
+    emit button->ResetView(kesp::ledra::PanelRenderState::ViewType_ActiveCamera);
+    EXPECT_EQ(stack->count(), 0);
+    EXPECT_EQ(proxy->ActiveViewStateConst().viewType, 1);
+
+    camera->Properties()->SetStaticValue("rotationY", kesp::ledra::PropertyValue(30.0f));
+    proxy->ActiveViewState().zoom = 3.0;
+    emit button->ResetView(kesp::ledra::PanelRenderState::ViewType_ActiveCamera);
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->text(0), QStringLiteral("Reset Camera"));
+    EXPECT_TRUE(camera->Properties()->IsDefault("rotationY"));
+    EXPECT_NEAR(proxy->ActiveViewStateConst().zoom, 970.0 / 1930.0, 1e-12) << "the reset view is fitted";
+
+    // Another view type resets no camera.
+    camera->Properties()->SetStaticValue("rotationY", kesp::ledra::PropertyValue(30.0f));
+    emit button->ResetView(kesp::ledra::PanelRenderState::ViewType_NoCamera);
+    EXPECT_EQ(stack->count(), 1);
 }

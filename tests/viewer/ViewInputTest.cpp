@@ -8,14 +8,18 @@
 
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/InsertMsg.h"
 #include "engines/ledra/project/Project.h"
+#include "viewer/TimelineObject.h"
 #include "viewer/controls/ArrowControl.h"
+#include "viewer/controls/Control.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/tools/ToolMode.h"
 #include "viewer/view/RenderViewOverlayWidget.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QRubberBand>
@@ -264,4 +268,87 @@ TEST_F(ViewInputTest, TheCoordinateLabelsShowTheCanvasPointFromTheCentre)
     EXPECT_NEAR(view->Overlay()->YLabel()->text().toDouble(&ok), -200.0, step);
     EXPECT_TRUE(view->Overlay()->XLabel()->text().contains(QRegularExpression("^-?\\d+\\.\\d\\d$")))
         << view->Overlay()->XLabel()->text().toStdString();
+}
+
+namespace {
+
+// A control over a fixed view rectangle, with a context menu when asked.
+class MenuControl : public kesp::ui::viewer::Control {
+public:
+    MenuControl(const std::shared_ptr<ControlManager>& manager,
+                const std::shared_ptr<kesp::ui::viewer::TimelineObject>& object, int type, bool menu)
+        : Control(manager, object, object->ID(), object->DataType(), type, 1)
+        , m_withMenu(menu)
+    {
+        SetExistViews({0, 1, 2});
+        SetDrawViews({0, 1, 2});
+    }
+    bool isActive() const override { return true; }
+    bool hitTest(int x, int y) override { return QRect(300, 300, 40, 40).contains(x, y); }
+    QMenu* contextMenu() override { return m_withMenu ? &m_menu : nullptr; }
+    bool mousePress(const kesp::ui::viewer::MouseState&) override { return true; }
+    bool mouseDrag(const kesp::ui::viewer::MouseState&) override { return true; }
+    // Taking the release keeps the tool from opening the menu.
+    bool mouseRelease(const kesp::ui::viewer::MouseState&) override { return true; }
+
+private:
+    bool m_withMenu;
+    QMenu m_menu;
+};
+
+} // namespace
+
+TEST_F(ViewInputTest, PressesOnSomeControlsStartNoTemporaryTool)
+{
+    ShowPanel();
+    view->SetViewType(kesp::ledra::PanelRenderState::ViewType_Perspective);
+    struct Case {
+        int type;
+        bool menu;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        int during;
+    };
+    const Case cases[] = {
+        {1002, true, Qt::RightButton, Qt::NoModifier, 1001}, // a context menu claims the right press
+        {1002, false, Qt::RightButton, Qt::NoModifier, 1002}, // without one the hand comes
+        {1006, false, Qt::LeftButton, Qt::AltModifier, 1001}, // no orbit from these with the left button
+        {1032, false, Qt::LeftButton, Qt::AltModifier, 1001},
+        {1006, false, Qt::MiddleButton, Qt::AltModifier, 1013}, // but with the middle one
+        {1050, false, Qt::MiddleButton, Qt::AltModifier, 1001}, // 1047 to 1054 with any button
+        {1002, false, Qt::LeftButton, Qt::AltModifier, 1011},
+    };
+    const auto object = std::make_shared<kesp::ui::viewer::TimelineObject>(
+        kesp::ui::viewer::TimelineObject::Object(std::static_pointer_cast<kesp::ledra::AbstractLayer>(layer)));
+    for (const Case& c : cases) {
+        const auto manager = view->CurrentToolMode()->Manager();
+        auto control = std::make_shared<MenuControl>(manager, object, c.type, c.menu);
+        manager->Register(control);
+        QTest::qWait(QApplication::doubleClickInterval() * 2);
+        QTest::mousePress(view, c.button, c.modifiers, QPoint(320, 320));
+        Move(QPoint(325, 322), c.button, c.modifiers);
+        EXPECT_EQ(Mode(), c.during) << c.type << " " << c.button << " " << c.menu;
+        QTest::mouseRelease(view, c.button, c.modifiers, QPoint(325, 322));
+        EXPECT_EQ(Mode(), 1001);
+        manager->UnregisterWeak(control);
+        manager->RemoveControlsForObject(layer->ID());
+    }
+}
+
+TEST_F(ViewInputTest, ALayerInsertedDuringAPressGetsItsControl)
+{
+    ShowPanel();
+    const auto manager = view->CurrentToolMode()->Manager();
+    auto extra = kesp::ledra::AssetLayer::Create(plane->ID(), L"Extra", 0, 100, true, true);
+    extra->SetParentComposition(shot->ID(), std::static_pointer_cast<kesp::ledra::LayerContainer>(shot));
+    shot->Layers().PushBack(extra);
+    manager->SetPressed(true);
+    kesp::ui::common::InsertMsg inserted(1500, std::static_pointer_cast<kesp::ledra::AbstractLayer>(extra), shot->ID(),
+                                         1);
+    model->Notify(inserted);
+    manager->SetPressed(false);
+    bool found = false;
+    for (const auto& control : manager->ControlsOfType(1000, 0))
+        found = found || control->ObjectId() == extra->ID();
+    EXPECT_TRUE(found);
 }
