@@ -9,6 +9,7 @@
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/InsertMsg.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "viewer/TimelineObject.h"
 #include "viewer/controls/ArrowControl.h"
@@ -351,4 +352,77 @@ TEST_F(ViewInputTest, ALayerInsertedDuringAPressGetsItsControl)
     for (const auto& control : manager->ControlsOfType(1000, 0))
         found = found || control->ObjectId() == extra->ID();
     EXPECT_TRUE(found);
+}
+
+namespace {
+
+// A selected control of a text layer over a fixed view rectangle that counts triple clicks.
+class TextControl : public kesp::ui::viewer::Control {
+public:
+    TextControl(const std::shared_ptr<ControlManager>& manager,
+                const std::shared_ptr<kesp::ui::viewer::TimelineObject>& object)
+        : Control(manager, object, object->ID(), object->DataType(), 1024, 1)
+    {
+        SetExistViews({0});
+        SetDrawViews({0});
+    }
+    bool isActive() const override { return true; }
+    bool isSelected() const override { return true; }
+    bool hitTest(int x, int y) override { return QRect(300, 300, 40, 40).contains(x, y); }
+    bool mousePress(const kesp::ui::viewer::MouseState&) override { return true; }
+    bool mouseRelease(const kesp::ui::viewer::MouseState&) override { return true; }
+    bool mouseTripleClick(const kesp::ui::viewer::MouseState&) override { return ++tripleClicks, true; }
+    int tripleClicks = 0;
+};
+
+} // namespace
+
+TEST_F(ViewInputTest, ADoubleClickOnATextLayerTakesTheTextToolAndThreeClicksReachItAsATripleClick)
+{
+    auto text = kesp::ledra::TextLayer::Create(L"Text", 200, 50, 0, 100);
+    text->SetParentComposition(shot->ID(), std::static_pointer_cast<kesp::ledra::LayerContainer>(shot));
+    shot->Layers().Insert(0, text);
+    model->Reset();
+    ShowPanel();
+    const auto object = std::make_shared<kesp::ui::viewer::TimelineObject>(
+        kesp::ui::viewer::TimelineObject::Object(std::static_pointer_cast<kesp::ledra::AbstractLayer>(text)));
+    ASSERT_EQ(object->DataType(), 1506);
+    auto doubleClick = [&](const QPoint& at) {
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &twice);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    auto control = std::make_shared<TextControl>(view->CurrentToolMode()->Manager(), object);
+    view->CurrentToolMode()->Manager()->Register(control);
+    doubleClick(QPoint(100, 100));
+    EXPECT_EQ(Mode(), 1001) << "empty canvas: nothing";
+    QTest::qWait(QApplication::doubleClickInterval() * 2);
+    doubleClick(QPoint(320, 320));
+    ASSERT_EQ(Mode(), 1003);
+
+    auto inText = std::make_shared<TextControl>(view->CurrentToolMode()->Manager(), object);
+    view->CurrentToolMode()->Manager()->Register(inText);
+    QTest::qWait(QApplication::doubleClickInterval() * 2);
+    for (int click = 0; click < 3; ++click)
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(320, 320));
+    EXPECT_EQ(inText->tripleClicks, 1);
+}
+
+TEST_F(ViewInputTest, ADragBegunOnAPressedControlShowsNoRubberBand)
+{
+    ShowPanel();
+    const auto object = std::make_shared<kesp::ui::viewer::TimelineObject>(
+        kesp::ui::viewer::TimelineObject::Object(std::static_pointer_cast<kesp::ledra::AbstractLayer>(layer)));
+    const auto manager = view->CurrentToolMode()->Manager();
+    auto control = std::make_shared<MenuControl>(manager, object, 1002, false);
+    manager->Register(control);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(320, 320));
+    ASSERT_TRUE(manager->IsPressed());
+    Move(QPoint(360, 350), Qt::LeftButton);
+    Move(QPoint(400, 380), Qt::LeftButton);
+    auto* band = view->findChild<QRubberBand*>();
+    EXPECT_TRUE(!band || !band->isVisible());
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(400, 380));
 }
