@@ -796,6 +796,30 @@ void OpenGLView::SetZoomAnchor(TimelineProxy& proxy, QPointF point, float width,
 // ---------------------------------------------------------------------------------------------
 // View types and the overlay
 
+namespace {
+
+/// The downsample and quality switches the preferences give the paused state (render mode 1).
+void ApplyPausedQuality(ledra::PanelRenderState::RenderOptions& options)
+{
+    const int paused = 1;
+    // Modes: 0 quarter, 1 half, 2 full, 3 full antialiased resolution.
+    switch (common::KespUserPref::DownsampleMode(paused)) {
+    case 0: options.downsample = 4; break;
+    case 1: options.downsample = 2; break;
+    default: options.downsample = 1; break;
+    }
+    const common::RenderQualityProfile profile = common::KespUserPref::QualityProfile(paused);
+    options.motionBlur = profile.motionBlur;
+    options.depthOfField = profile.depthOfField;
+    options.shadows = profile.shadows;
+    options.reflections = profile.reflections;
+    // The view options' fog and antialiasing switches carry the profile's 2D-effects and lights.
+    options.fog = profile.twoDDazezov;
+    options.antialiasing = profile.lights;
+}
+
+} // namespace
+
 void PrepareViewState(ledra::PanelRenderState& state, unsigned position, ledra::PanelRenderState::ViewType viewType,
                       int layout)
 {
@@ -804,8 +828,7 @@ void PrepareViewState(ledra::PanelRenderState& state, unsigned position, ledra::
     auto& view = state.ViewState(id);
     if (existing.IsNull())
         view.viewType = viewType;
-    const int paused = 0;
-    view.renderOptions.downsample = std::max(1, common::KespUserPref::DownsampleMode(paused));
+    ApplyPausedQuality(view.renderOptions);
 }
 
 void OpenGLView::SetViewType(ledra::PanelRenderState::ViewType type)
@@ -845,10 +868,9 @@ void OpenGLView::OnResetView(ledra::PanelRenderState::ViewType type)
     if (!proxy)
         return;
     auto& state = proxy->ActiveViewState();
-    const auto options = state.renderOptions;
     state = ledra::PanelRenderState::State();
     state.viewType = type;
-    state.renderOptions = options;
+    ApplyPausedQuality(state.renderOptions);
     if (type == ledra::PanelRenderState::ViewType_ActiveCamera) {
         const auto camera = proxy->ActiveCameraLayer();
         const auto timeline = std::dynamic_pointer_cast<common::TimelineModel>(proxy->Model());

@@ -334,3 +334,28 @@ TEST_F(ViewDisplayTest, ResettingTheActiveCameraViewResetsAMovedCameraAsOneEntry
     emit button->ResetView(kesp::ledra::PanelRenderState::ViewType_NoCamera);
     EXPECT_EQ(stack->count(), 1);
 }
+
+TEST(PrepareViewState, KeepsAPositionsStateAndGivesItThePausedDownsample)
+{
+    using kesp::ledra::PanelRenderState;
+    using kesp::ui::common::KespUserPref;
+    const struct {
+        int mode;
+        int downsample;
+    } cases[] = {{0, 4}, {1, 2}, {2, 1}, {3, 1}};
+    for (const auto& c : cases) {
+        KespUserPref::SetValue("Options/Profiles", "PausedDownsampleMode", c.mode);
+        KespUserPref::SetValue("Options/Profiles", "PlaybackDownsampleMode", 0);
+        PanelRenderState state;
+        PrepareViewState(state, 1, PanelRenderState::ViewType_Perspective, 0);
+        const auto id = std::as_const(state).ViewStateForPosition(0, 1);
+        ASSERT_FALSE(id.IsNull());
+        EXPECT_EQ(state.ViewState(id).viewType, 2);
+        EXPECT_EQ(state.ViewState(id).renderOptions.downsample, c.downsample) << c.mode;
+        // A position that has a state keeps its view type.
+        PrepareViewState(state, 1, PanelRenderState::ViewType_Front, 0);
+        EXPECT_EQ(std::as_const(state).ViewStateForPosition(0, 1), id);
+        EXPECT_EQ(state.ViewState(id).viewType, 2);
+    }
+    KespUserPref::SetValue("Options/Profiles", "PausedDownsampleMode", 2);
+}
