@@ -852,10 +852,24 @@ void OpenGLView::OnViewTypeChanged(ledra::PanelRenderState::ViewType type)
     if (d->toolMode && d->toolMode->Manager())
         d->toolMode->Manager()->RebuildAll();
     update();
-    SetActiveInLayout(true);
-    if (d->overlay)
-        d->overlay->UpdateButtons();
-    UpdateActiveCameraAction();
+    // This view's position is now the active one of its layout.
+    auto* panel = qobject_cast<ViewerPanelWidget*>(d->panel.data());
+    if (panel) {
+        panel->SetActiveView(this);
+        for (const auto& view : panel->Views()) {
+            if (!view)
+                continue;
+            view->SetActiveInLayout(view == this);
+            if (view->Overlay())
+                view->Overlay()->UpdateButtons();
+            view->UpdateActiveCameraAction();
+        }
+    } else {
+        SetActiveInLayout(true);
+        if (d->overlay)
+            d->overlay->UpdateButtons();
+        UpdateActiveCameraAction();
+    }
     PostViewField(*proxy, 1710, ProjectIdOf(*proxy));
     PostViewField(*proxy, 1704, common::DataUtilities::ObjectID(2204, boost::any(proxy)));
     if (const auto document = proxy->Document(); document && document->Signals())

@@ -19,6 +19,7 @@
 #include "viewer/tools/ToolMode.h"
 #include "viewer/view/RenderViewOverlayWidget.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -425,4 +426,38 @@ TEST_F(ViewInputTest, ADragBegunOnAPressedControlShowsNoRubberBand)
     auto* band = view->findChild<QRubberBand*>();
     EXPECT_TRUE(!band || !band->isVisible());
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(400, 380));
+}
+
+// Two views of one panel: a press marks its view the active one, and at most one view of the
+// layout offers the Active Camera.
+TEST_F(ViewInputTest, TheActiveViewAndTheActiveCameraAcrossAPanelsViews)
+{
+    ShowPanel(800, 600, 2);
+    OpenGLView* first = panel->Views()[0];
+    OpenGLView* second = panel->Views()[1];
+    ASSERT_TRUE(first && second);
+    QTRY_VERIFY(!first->IsResizePending() && !second->IsResizePending());
+    EXPECT_EQ(panel->ActiveView(), first);
+    EXPECT_TRUE(first->IsActiveInLayout());
+    EXPECT_FALSE(second->IsActiveInLayout());
+
+    QTest::mouseClick(second, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(panel->ActiveView(), second);
+    EXPECT_EQ(panel->ActiveProxy(), second->Proxy());
+    EXPECT_TRUE(second->IsActiveInLayout());
+    EXPECT_FALSE(first->IsActiveInLayout());
+    EXPECT_TRUE(second->Overlay()->CameraButton()->property("active-camera").toBool());
+    EXPECT_FALSE(first->Overlay()->CameraButton()->property("active-camera").toBool());
+
+    // The first view shows the Active Camera: the second may no longer.
+    emit first->Overlay()->CameraButton()->ViewTypeChanged(kesp::ledra::PanelRenderState::ViewType_ActiveCamera);
+    EXPECT_EQ(panel->ActiveView(), first);
+    EXPECT_EQ(first->Proxy()->ActiveViewStateConst().viewType, 1);
+    EXPECT_EQ(first->Overlay()->CameraButton()->ViewType(), 1);
+    EXPECT_TRUE(first->Overlay()->CameraButton()->ActiveCameraAction()->isEnabled());
+    EXPECT_FALSE(second->Overlay()->CameraButton()->ActiveCameraAction()->isEnabled());
+    EXPECT_EQ(second->Proxy()->ActiveViewStateConst().viewType, 0) << "each position has its own state";
+
+    emit first->Overlay()->CameraButton()->ViewTypeChanged(kesp::ledra::PanelRenderState::ViewType_NoCamera);
+    EXPECT_TRUE(second->Overlay()->CameraButton()->ActiveCameraAction()->isEnabled());
 }
