@@ -359,3 +359,13 @@ TEST(PrepareViewState, KeepsAPositionsStateAndGivesItThePausedDownsample)
     }
     KespUserPref::SetValue("Options/Profiles", "PausedDownsampleMode", 2);
 }
+
+TEST_F(ViewDisplayTest, AnIdleViewDoesNotKeepPainting)
+{
+    ShowPanel();
+    Render();
+    QTest::qWait(300);
+    const int frames = view->FrameCount();
+    QTest::qWait(500);
+    EXPECT_LE(view->FrameCount(), frames + 2) << "the overlay's update must not paint the view again and again";
+}

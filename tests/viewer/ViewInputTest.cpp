@@ -7,6 +7,7 @@
 #include "support/QtTestEnvironment.h"
 
 #include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/InsertMsg.h"
 #include "engines/ledra/layers/TextLayer.h"
@@ -460,4 +461,33 @@ TEST_F(ViewInputTest, TheActiveViewAndTheActiveCameraAcrossAPanelsViews)
 
     emit first->Overlay()->CameraButton()->ViewTypeChanged(kesp::ledra::PanelRenderState::ViewType_NoCamera);
     EXPECT_TRUE(second->Overlay()->CameraButton()->ActiveCameraAction()->isEnabled());
+}
+
+TEST_F(ViewInputTest, ControlsAreDrawnButNotDuringPlaybackUnlessAsked)
+{
+    kesp::ui::common::KespUserPref::SetValue("Options", "ShowControlDuringPlayback", false);
+    ShowPanel();
+    Render();
+    AddToSelection(proxy, 1500, layer->ID(), false);
+    QTRY_VERIFY(Arrow(1) != nullptr);
+    auto arrow = Arrow(1);
+    // The Y arrow's cone lies above the plane, over the shot's black.
+    const QPointF cone =
+        arrow->ObjectToView(arrow->PointAlongAxis(arrow->ObjectPosition(), arrow->AxisVector(), 35.0f));
+    auto coneColour = [&] {
+        proxy->SetDirty(true);
+        const QImage frame = Frame();
+        return frame.pixelColor(int(std::lround(cone.x())), int(std::lround(cone.y())));
+    };
+    const QColor shown = coneColour();
+    EXPECT_FALSE(Near(shown, Qt::black)) << shown.name().toStdString();
+    view->StartPlaybackTimings();
+    EXPECT_TRUE(Near(coneColour(), Qt::black)) << "no controls while playing";
+    view->SetPlaying(false);
+    EXPECT_TRUE(Near(coneColour(), shown));
+    kesp::ui::common::KespUserPref::SetValue("Options", "ShowControlDuringPlayback", true);
+    view->StartPlaybackTimings();
+    EXPECT_TRUE(Near(coneColour(), shown)) << "asked for during playback";
+    view->SetPlaying(false);
+    kesp::ui::common::KespUserPref::SetValue("Options", "ShowControlDuringPlayback", false);
 }
