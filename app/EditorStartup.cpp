@@ -26,6 +26,12 @@
 #include "common/ModelManager.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "dazezov/UICallbacks.h"
+#include "engines/kivo/ColorBlockWidget.h"
+#include "engines/kivo/SplashScreen.h"
+#include "engines/ledra/cache/CacheDBManager.h"
+#include "engines/pyxa/Pyxa.h"
+#include "engines/qvmedia/QvMediaStartup.h"
 #include "engines/tovel/Tovel.h"
 #include "engines/zelk/PluginManager.h"
 #include "exporter/ExportTaskManager.h"
@@ -33,6 +39,7 @@
 #include "platform/SingleInstanceLock.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
+#include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
 #include "resources/Resources.h"
 #include "shell/KespMainWindow.h"
@@ -55,7 +62,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
-#include <QSplashScreen>
 #include <QStyleHints>
 #include <QTcpSocket>
 #include <QTimer>
@@ -83,6 +89,18 @@ int ShowBox(QMessageBox::Icon icon, const QString& text, QWidget* parent = nullp
 }
 
 QString AppName() { return QCoreApplication::applicationName(); }
+
+/// The effect runtime's plug-in list changed: the effect menu is built anew and the panels are
+/// told. Nothing once the document has gone.
+void OnPluginListChanged(const std::weak_ptr<KespDocument>& weakDocument, bool hasFinishedLoadingDazezov)
+{
+    const std::shared_ptr<KespDocument> document = weakDocument.lock();
+    if (!document)
+        return;
+    document->CreateEffectTreeMenu();
+    if (const std::shared_ptr<KespSignals>& hub = document->Signals())
+        emit hub->PluginListChanged(hasFinishedLoadingDazezov);
+}
 
 /// Marks the first exposure of the main window among the recorded start-up steps, and every
 /// new native window it gets (an OpenGL view added to a shown window makes a new one).
@@ -147,7 +165,8 @@ private:
     std::unique_ptr<KespApplication> m_application;
     std::unique_ptr<QTranslator> m_qtTranslator;
     std::unique_ptr<QTranslator> m_appTranslator;
-    QPointer<QSplashScreen> m_splash;
+    QPointer<kivo::SplashScreen> m_splash;
+    tso::media::QvMediaStartupOptions m_mediaOptions;
     std::unique_ptr<KespEventFilter> m_applicationFilter;
     KespStyle* m_style = nullptr;
     std::shared_ptr<KespRenderContext> m_renderContext;
@@ -158,6 +177,8 @@ private:
     std::shared_ptr<WindowSystemModel> m_windowSystem;
     std::unique_ptr<MainAppWindow> m_window;
     std::unique_ptr<EventFilter> m_fileDialogFilter;
+    std::unique_ptr<PluginHost::UICallbacks> m_pluginCallbacks;
+    int m_pluginLoadMode = 3;
     DeferredStartContext m_deferred;
     bool m_tornDown = false;
 };
@@ -256,7 +277,15 @@ bool EditorSession::SetUpApplication()
     // 21. Version: throws "invalid product edition" for an unknown edition.
     QCoreApplication::setApplicationVersion(EditionConstants::ProductIdentifier(kEdition));
 
-    // 22. The media library has no start-up of its own here (it decodes in-process).
+    // 22. The media library. It needs no movie helper here, so it never answers 43.
+    const int media = tso::media::QvMediaStartup(&m_mediaOptions);
+    if (media != tso::media::QvMediaStartup_Ok && media != tso::media::QvMediaStartup_AlreadyStarted)
+        ShowBox(
+            QMessageBox::Warning,
+            QObject::tr("There was a problem starting the QuickTime helper process.\n\nError code: %1\n\nAs a result "
+                        "you will not be able to import QuickTime movie files.\n\nPlease re-install the "
+                        "application to fix this problem.")
+                .arg(media));
 
     // 23. GPU preference and DisplayLink checks; a relaunch ends this start.
     if (!RunDisplayLinkChecks(kEdition))
@@ -284,7 +313,8 @@ void EditorSession::ShowSplash(const QString& language)
         if (QFileInfo::exists(translated))
             image = translated;
     }
-    auto* splash = new QSplashScreen(KespApplication::LoadPixmap(image, screen->devicePixelRatio()), Qt::SplashScreen);
+    auto* splash = new kivo::SplashScreen(nullptr, KespApplication::LoadPixmap(image, screen->devicePixelRatio()),
+                                          Qt::SplashScreen);
     const QRect area = screen->availableGeometry();
     const QRect own = splash->frameGeometry();
     const QPoint centre((area.left() + area.right()) / 2, (area.top() + area.bottom()) / 2);
@@ -311,9 +341,8 @@ bool EditorSession::SetUpDocument()
     m_document->SetShortcutsController(ShortcutsController::Create(kEdition, false));
     m_document->SetModelManager(std::make_shared<ModelManager>(m_document));
     m_document->SetPreRenderManager(std::make_shared<prerender::PreRenderManager>(m_document, nullptr));
-    proxy::ProxyMediaManager::MediaSwitches switches;
-    switches.fill(1);
-    m_document->SetProxyMediaManager(std::make_shared<proxy::ProxyMediaManager>(m_document, switches));
+    m_document->SetProxyMediaManager(
+        std::make_shared<proxy::ProxyMediaManager>(m_document, m_mediaOptions.mediaSwitches));
     m_colorLabels = std::make_shared<ColorLabelManager>();
     m_colorLabels->LoadLabels();
     m_document->SetColorLabelManager(m_colorLabels);
@@ -399,13 +428,21 @@ bool EditorSession::StartEngines()
         return false;
     }
 
+    // 33. Media cache upkeep.
+    m_tovel->SetDaysToKeepMediaCacheFiles(KespUserPref::DaysToKeepMediaCacheFiles());
+
     // 34. Timeline cache.
     error.clear();
-    if (!OpenTimelineCache(KespUserPref::TimelineCacheDB(), KespUserPref::TimelineCacheFiles(), &error)) {
+    const std::shared_ptr<ledra::CacheDBManager> timelineCache = ledra::CacheDBManager::Create(
+        ledra::CacheDBManager::kTimelineDatabase, KespUserPref::TimelineCacheDB().toStdWString(),
+        KespUserPref::TimelineCacheFiles().toStdWString(), &error, 1);
+    if (!timelineCache) {
         ShowBox(QMessageBox::Critical,
                 QObject::tr("The timeline cache could not be initialized.\n\n%1").arg(QString::fromStdString(error)));
         return false;
     }
+    m_document->SetTimelineCache(timelineCache);
+    timelineCache->SetDaysToKeepCacheFiles(KespUserPref::DaysToKeepTimelineCacheFiles());
 
     // 35. Media handler (the document follows the application's state for it).
     m_document->SetMediaHandler(MediaHandler::Create());
@@ -417,11 +454,19 @@ bool EditorSession::StartEngines()
                             "location.\n\nPlease run Setup to repair the installation."));
     KespApplication::DataFolder(4, true);
 
+    // 37. The plug-in host callbacks and the load mode (Shift held: 1). Nothing here draws from
+    // Qt's deprecated pseudo-random generator, so it is not seeded.
+    m_pluginCallbacks = std::make_unique<PluginHost::UICallbacks>();
+    m_pluginLoadMode = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier) ? 1 : 3;
+
     // 38 to 40. Window-system model and the main window.
     CreateMainWindow();
 
-    // 41. Effect runtime (it loads no plug-ins yet, so its log stays empty).
-    m_document->SetPluginManager(zelk::PluginManager::Create());
+    // 41. Effect runtime (it loads no plug-ins yet, so its log stays empty). It has loaded its
+    // list once made, and reports so through the host callbacks.
+    const std::shared_ptr<zelk::PluginManager> plugins = zelk::PluginManager::Create();
+    m_document->SetPluginManager(plugins);
+    m_pluginCallbacks->UpdateDazezovDisplays(plugins->HasFinishedLoading());
     if (m_consoleOk) {
         std::fprintf(stdout, "Plugin log:\n");
         std::fflush(stdout);
@@ -434,10 +479,19 @@ bool EditorSession::StartEngines()
                             "run Setup to repair the installation."),
                 m_window.get());
 
-    // 44 to 46. File-dialog filter, full-screen preview, combo-box wheel.
+    // 43. Particle engine with the textures installed beside it.
+    std::vector<std::wstring> imagePatterns;
+    for (const QString& pattern : KespFileFilter::ImageExtensions().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        imagePatterns.push_back(pattern.toStdWString());
+    m_document->SetParticleEngine(
+        pyxa::Pyxa::Create(imagePatterns, KespApplication::DataFolder(7, false).toStdWString()));
+
+    // 44 to 46. File-dialog filter, full-screen preview, colour picker, combo-box wheel.
     m_fileDialogFilter = std::make_unique<EventFilter>(m_document);
     m_application->installEventFilter(m_fileDialogFilter.get());
     m_document->SetFullScreenPreview(new FullScreenPreviewWidget(m_document, m_window.get()));
+    kivo::ColorBlockWidget::SetUseNativeColorPicker(KespUserPref::UseNativeColorPicker());
+    KespUserPref::SetNativeColorPickerApplier(&kivo::ColorBlockWidget::SetUseNativeColorPicker);
     m_style->SetComboBoxWheelScrolling(KespUserPref::EnableComboBoxScroll());
 
     // 47, 48. Show the window; the splash goes.
@@ -446,7 +500,7 @@ bool EditorSession::StartEngines()
         new WindowMarker(m_window.get());
     KespMainWindow::RestoreGeometryAndShow(*m_window);
     if (m_splash)
-        m_splash->finish(m_window.get());
+        m_splash->Complete();
     return true;
 }
 
@@ -455,6 +509,10 @@ void EditorSession::CreateMainWindow()
     m_windowSystem = WindowSystemModel::Create(m_document, kEdition);
     m_window = std::make_unique<MainAppWindow>();
     m_window->SetModel(m_windowSystem);
+    std::weak_ptr<KespDocument> weakDocument = m_document;
+    m_pluginCallbacks->SetUpdateDazezovDisplaysCallback([weakDocument](bool hasFinishedLoadingDazezov) {
+        OnPluginListChanged(weakDocument, hasFinishedLoadingDazezov);
+    });
     m_deferred.document = &m_document;
     m_deferred.preferences = m_preferences.get();
     m_deferred.application = m_application.get();
@@ -504,6 +562,11 @@ void EditorSession::Teardown()
     if (m_windowSystem) {
         step("window-system model");
         m_windowSystem.reset();
+    }
+    if (m_pluginCallbacks) {
+        step("plug-in host callbacks");
+        m_pluginCallbacks->SetUpdateDazezovDisplaysCallback({});
+        m_pluginCallbacks.reset();
     }
     if (m_tovel) {
         step("playback library");
@@ -572,6 +635,7 @@ int EditorEntry(int argc, char** argv)
 {
     SetUpCrashReporting();
     const int result = EditorMain(argc, argv);
+    tso::media::QvMediaShutdown();
     StartupReport::Step(QStringLiteral("media library shut down"));
     return result;
 }

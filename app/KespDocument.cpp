@@ -7,11 +7,14 @@
 #include "common/KespSignals.h"
 #include "common/ModelManager.h"
 #include "dazezov/DazezovFavoritesManager.h"
+#include "dialogs/EffectTreeMenu.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/text/FontCache.h"
+#include "engines/pyxa/Pyxa.h"
 #include "engines/tovel/Tovel.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTaskManager.h"
@@ -20,11 +23,14 @@
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
+#include "render/GlarnThread.h"
+#include "render/RenderCache.h"
 #include "render/RenderManager.h"
 #include "shell/AnalyticsReportQueue.h"
 #include "viewer/FullScreenPreviewWidget.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPointer>
 #include <QUndoStack>
 
@@ -64,6 +70,9 @@ struct KespDocument::Private {
     std::shared_ptr<exporter::ExportTaskManager> exportQueue;
     std::shared_ptr<common::ColorLabelManager> colorLabels;
     std::shared_ptr<common::ModelManager> modelManager;
+    std::shared_ptr<pyxa::Pyxa> particleEngine;
+    std::shared_ptr<ledra::CacheDBManager> timelineCache;
+    std::shared_ptr<common::EffectTreeMenu> effectMenu;
     QMetaObject::Connection applicationState;
 };
 
@@ -84,6 +93,7 @@ KespDocument::KespDocument()
 KespDocument::~KespDocument()
 {
     QObject::disconnect(d->applicationState);
+    d->effectMenu.reset();
     // The models go before the services they observe.
     d->modelManager.reset();
     d.reset();
@@ -114,6 +124,33 @@ const std::shared_ptr<MediaHandler>& KespDocument::MediaHandler() const { return
 const std::shared_ptr<tovel::Tovel>& KespDocument::Tovel() const { return d->tovel; }
 
 const std::shared_ptr<viewer::RenderManager>& KespDocument::RenderManager() const { return d->renderManager; }
+
+const std::shared_ptr<pyxa::Pyxa>& KespDocument::ParticleEngine() const { return d->particleEngine; }
+
+const std::shared_ptr<ledra::CacheDBManager>& KespDocument::TimelineCache() const { return d->timelineCache; }
+
+const std::shared_ptr<common::EffectTreeMenu>& KespDocument::EffectTreeMenu() const { return d->effectMenu; }
+
+void KespDocument::SetParticleEngine(const std::shared_ptr<pyxa::Pyxa>& engine)
+{
+    if (!d->particleEngine)
+        d->particleEngine = engine;
+}
+
+void KespDocument::SetTimelineCache(const std::shared_ptr<ledra::CacheDBManager>& cache)
+{
+    if (!d->timelineCache)
+        d->timelineCache = cache;
+}
+
+void KespDocument::CreateEffectTreeMenu()
+{
+    if (!d->signalHub || !d->pluginManager)
+        return;
+    auto menu = std::make_shared<common::EffectTreeMenu>();
+    menu->Rebuild(d->analytics, d->pluginManager, d->signalHub, d->shortcutsController, d->favorites);
+    d->effectMenu = std::move(menu);
+}
 
 const std::shared_ptr<glarn::GlarnOpenGLInfo>& KespDocument::OpenGLInfo() const { return d->openGLInfo; }
 const std::shared_ptr<effects::DazezovFavoritesManager>& KespDocument::DazezovFavoritesManager() const
@@ -195,6 +232,8 @@ void KespDocument::SetPluginManager(const std::shared_ptr<ledra::AbstractPluginM
     d->pluginManager = manager;
     if (d->project)
         manager->SetProject(d->project);
+    if (d->renderManager)
+        d->renderManager->SetPluginManager(manager);
 }
 
 namespace {
@@ -257,6 +296,22 @@ void KespDocument::SetRenderManager(const std::shared_ptr<viewer::RenderManager>
     d->renderManager = manager;
     if (d->mediaHandler)
         d->mediaHandler->SetRenderManager(manager);
+    const auto& thread = manager->Thread();
+    if (thread) {
+        // The undo stack outlives the manager (the command processor is an earlier member).
+        QUndoStack* stack = d->commandProcessor.UndoStack();
+        thread->SetProjectModifiedTest([stack] { return !stack->isClean(); });
+        // No picture of the program's own yet: the engine draws its built-in one for offline media.
+        thread->SetOfflineMediaImage(QImage());
+    }
+    if (d->pluginManager)
+        manager->SetPluginManager(d->pluginManager);
+    if (d->project)
+        manager->SetProject(d->project);
+    manager->SetSignals(d->signalHub);
+    manager->Cache().SetAutoCacheEnabled(KespUserPref::AutoCacheRenderEnabled());
+    if (thread && manager->Cache().IsAvailable())
+        thread->SetAutoCacheDelay(KespUserPref::AutoCacheRenderDelaySeconds() * 1000);
 }
 
 void KespDocument::SetExportTaskManager(const std::shared_ptr<exporter::ExportTaskManager>& taskManager)
@@ -327,6 +382,8 @@ void KespDocument::SetProject(const std::shared_ptr<ledra::Project>& project)
             d->proxyMediaManager->CancelAll();
     }
     d->project = project;
+    if (d->renderManager)
+        d->renderManager->SetProject(project);
     if (d->modelManager)
         d->modelManager->Rebuild();
     if (d->pluginManager)

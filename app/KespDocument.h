@@ -10,6 +10,7 @@ class QvShaderProgramTable;
 
 namespace kesp::ledra {
 class AbstractPluginManager;
+class CacheDBManager;
 class FontCache;
 class Project;
 } // namespace kesp::ledra
@@ -22,6 +23,10 @@ class GlarnSelect;
 namespace kesp::platform {
 class TaskbarButton;
 }
+
+namespace kesp::pyxa {
+class Pyxa;
+} // namespace kesp::pyxa
 
 namespace kesp::tovel {
 class Tovel;
@@ -57,6 +62,7 @@ namespace kesp::ui::common {
 class AnalyticsReportQueue;
 class ColorLabelManager;
 class CommandProcessor;
+class EffectTreeMenu;
 class FullScreenPreviewWidget;
 class KespRenderContext;
 class KespSignals;
@@ -98,6 +104,12 @@ public:
     /// The playback library; empty until set.
     const std::shared_ptr<tovel::Tovel>& Tovel() const;
     const std::shared_ptr<viewer::RenderManager>& RenderManager() const;
+    /// The particle engine; empty until set.
+    const std::shared_ptr<pyxa::Pyxa>& ParticleEngine() const;
+    /// The timeline cache's database and folder; empty until set.
+    const std::shared_ptr<ledra::CacheDBManager>& TimelineCache() const;
+    /// The searchable effect menu; empty until `CreateEffectTreeMenu` made one.
+    const std::shared_ptr<common::EffectTreeMenu>& EffectTreeMenu() const;
     /// The graphics card's limits; empty until `InitializeGraphics`.
     const std::shared_ptr<glarn::GlarnOpenGLInfo>& OpenGLInfo() const;
     const std::shared_ptr<effects::DazezovFavoritesManager>& DazezovFavoritesManager() const;
@@ -147,6 +159,11 @@ public:
     /// Also handed to the media handler when there is one.
     void SetTovel(const std::shared_ptr<tovel::Tovel>& tovel);
     void SetRenderManager(const std::shared_ptr<viewer::RenderManager>& manager);
+    void SetParticleEngine(const std::shared_ptr<pyxa::Pyxa>& engine);
+    void SetTimelineCache(const std::shared_ptr<ledra::CacheDBManager>& cache);
+    /// A new effect menu built from the plug-in manager's effects, replacing the previous one;
+    /// nothing without the signal hub or the plug-in manager.
+    void CreateEffectTreeMenu();
     void SetExportTaskManager(const std::shared_ptr<exporter::ExportTaskManager>& taskManager);
     /// Rebuilds the manager's models when a project is current.
     void SetModelManager(const std::shared_ptr<common::ModelManager>& manager);

@@ -23,8 +23,4 @@ std::shared_ptr<tovel::Tovel> CreatePlaybackLibrary(const QString& mediaCacheDB,
 /// without any device.
 int InitializePlaybackEngine();
 
-/// Opens (creating when needed) the timeline cache: the folder of its files and its SQLite
-/// database. False, with the reason in `error`, when either cannot be used.
-bool OpenTimelineCache(const QString& databasePath, const QString& filesFolder, std::string* error);
-
 } // namespace kesp::ui::common

@@ -1,6 +1,7 @@
 #include "commands/AssetEditCommands.h"
 
 #include "app/KespDocument.h"
+#include "commands/FrameDirtying.h"
 #include "commands/RemoveLayerCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommonModel.h"
@@ -8,13 +9,18 @@
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/ModelManager.h"
+#include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "render/RenderManager.h"
 
+#include "dazezov/NearlyEqual.h"
 #include "qvtl/matl/AlmostEqual.h"
 
 #include <algorithm>
@@ -84,6 +90,10 @@ AssetEditCmd::AssetEditCmd(const std::shared_ptr<CommonModel>& model, std::share
 }
 
 AssetEditCmd::~AssetEditCmd() = default;
+
+void AssetEditCmd::AfterRedo() { FrameDirtying::AssetChanged(model, m_asset->ID()); }
+
+void AssetEditCmd::AfterUndo() { FrameDirtying::AssetChanged(model, m_asset->ID()); }
 
 void AssetEditCmd::AddField(int field, const boost::any& value)
 {
@@ -174,6 +184,159 @@ EditAnimationAssetCmd::EditAnimationAssetCmd(const std::shared_ptr<CommonModel>&
         AddField(FieldModel3DAnimationFrameRateOverridden, info.frameRateOverridden);
     if (!qvtl::matl::AlmostEqual(animation.FrameRate(), info.frameRate))
         AddField(FieldModel3DAnimationFrameRate, info.frameRate);
+}
+
+EditModel3DAssetCmd::EditModel3DAssetCmd(const std::shared_ptr<CommonModel>& model,
+                                         const std::shared_ptr<ledra::Model3DAsset>& asset,
+                                         const std::shared_ptr<ledra::Model3DAsset>& edited)
+    : AssetEditCmd(model,
+                   Checked(std::static_pointer_cast<ledra::AbstractAsset>(asset),
+                           [&] {
+                               if (!asset || !edited)
+                                   throw std::invalid_argument("The asset to edit is needed.");
+                           }),
+                   TypeModel3DAsset)
+{
+    setText(tr("Edit 3D Model Asset"));
+    if (asset->Name() != edited->Name())
+        AddField(FieldAssetName, edited->Name());
+    // Only the materials both have: a copy with fewer materials leaves the others alone.
+    const auto& materials = asset->Materials();
+    const auto& editedMaterials = edited->Materials();
+    const std::size_t count = std::min(materials.size(), editedMaterials.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (materials[i] && editedMaterials[i])
+            AddMaterialFields(materials[i], *editedMaterials[i]);
+    }
+    AddImportOptionFields(*asset, *edited);
+}
+
+void EditModel3DAssetCmd::AddMaterialFields(const std::shared_ptr<ledra::Model3DMaterial>& material,
+                                            const ledra::Model3DMaterial& edited)
+{
+    using ledra::Model3DMaterial;
+    const Model3DMaterial& old = *material;
+    const auto add = [&](int field, const boost::any& value) {
+        new SetFieldCmd(model, TypeModel3DMaterial, boost::any(material), field, value, boost::any(), this);
+    };
+    const auto map = [&](int field, Model3DMaterial::TextureMap slot) {
+        if (old.TextureMapFilename(slot) != edited.TextureMapFilename(slot))
+            add(field, edited.TextureMapFilename(slot));
+    };
+    const auto nearly = [&](int field, float was, float now) {
+        if (!NearlyEqual(was, now))
+            add(field, now);
+    };
+    const auto color = [&](int field, const ledra::KespColor& was, const ledra::KespColor& now) {
+        if (was != now)
+            add(field, now);
+    };
+    const auto& ct = old.GetCookTorranceSettings();
+    const auto& newCt = edited.GetCookTorranceSettings();
+    const auto& mr = old.GetMetallicRoughnessSettings();
+    const auto& newMr = edited.GetMetallicRoughnessSettings();
+
+    if (old.Name() != edited.Name())
+        add(FieldModel3DMaterialName, edited.Name());
+    map(FieldModel3DMaterialDiffuseTextureFilename, Model3DMaterial::Diffuse);
+    map(FieldModel3DMaterialSpecularTextureFilename, Model3DMaterial::Specular);
+    map(FieldModel3DMaterialBumpTextureFilename, Model3DMaterial::Bump);
+    // Compared exactly: a NaN on either side counts as a difference.
+    if (!(old.MaxBumpDepth() == edited.MaxBumpDepth()))
+        add(FieldModel3DMaterialMaximumBumpDepth, edited.MaxBumpDepth());
+    map(FieldModel3DMaterialNormalTextureFilename, Model3DMaterial::Normal);
+    map(FieldModel3DMaterialEmissiveTextureFilename, Model3DMaterial::Emissive);
+    map(FieldModel3DMaterialOcclusionTextureFilename, Model3DMaterial::Occlusion);
+    nearly(FieldModel3DMaterialOcclusionStrength, old.OcclusionStrength(), edited.OcclusionStrength());
+    color(FieldModel3DMaterialDiffuseColor, old.DiffuseColor(), edited.DiffuseColor());
+    color(FieldModel3DMaterialSpecularColor, old.SpecularColor(), edited.SpecularColor());
+    color(FieldModel3DMaterialAmbientColor, old.AmbientColor(), edited.AmbientColor());
+    color(FieldModel3DMaterialEmissiveColor, old.EmissiveColor(), edited.EmissiveColor());
+    nearly(FieldModel3DMaterialShininess, old.Shininess(), edited.Shininess());
+    nearly(FieldModel3DMaterialDiffuseReflectivity, old.DiffuseReflectivity(), edited.DiffuseReflectivity());
+    nearly(FieldModel3DMaterialSpecularReflectivity, old.SpecularReflectivity(), edited.SpecularReflectivity());
+    nearly(FieldModel3DMaterialOpacity, old.Opacity(), edited.Opacity());
+    nearly(FieldModel3DMaterialRefractionIndex, old.RefractionIndex(), edited.RefractionIndex());
+    nearly(FieldModel3DMaterialRefractionAmount, old.RefractionAmount(), edited.RefractionAmount());
+    if (old.IlluminationModel() != edited.IlluminationModel())
+        add(FieldModel3DMaterialIlluminationModel, edited.IlluminationModel());
+    // One child for the whole term when any of its components differs.
+    if (!NearlyEqual(ct.fresnel.x, newCt.fresnel.x) || !NearlyEqual(ct.fresnel.y, newCt.fresnel.y)
+        || !NearlyEqual(ct.fresnel.z, newCt.fresnel.z))
+        add(FieldModel3DMaterialFresnel, newCt.fresnel);
+    nearly(FieldModel3DMaterialRoughness, ct.roughness, newCt.roughness);
+    nearly(FieldModel3DMaterialSpecularReflectance, ct.specularReflectance, newCt.specularReflectance);
+    map(FieldModel3DMaterialMetallicTextureFilename, Model3DMaterial::Metallic);
+    map(FieldModel3DMaterialRoughnessTextureFilename, Model3DMaterial::Roughness);
+    nearly(FieldModel3DMaterialMetallicRoughnessMetallicFactor, mr.metallicFactor, newMr.metallicFactor);
+    nearly(FieldModel3DMaterialMetallicRoughnessRoughnessFactor, mr.roughnessFactor, newMr.roughnessFactor);
+    nearly(FieldModel3DMaterialAlphaCutOff, old.GetAlphaCutOff(), edited.GetAlphaCutOff());
+    if (old.GetAlphaMode() != edited.GetAlphaMode())
+        add(FieldModel3DMaterialAlphaMode, edited.GetAlphaMode());
+    nearly(FieldModel3DMaterialMetallicRoughnessClearCoatFactor, mr.clearCoatFactor, newMr.clearCoatFactor);
+    map(FieldModel3DMaterialClearCoatIntensityTextureFilename, Model3DMaterial::ClearCoatIntensity);
+    nearly(FieldModel3DMaterialMetallicRoughnessClearCoatRoughnessFactor, mr.clearCoatRoughnessFactor,
+           newMr.clearCoatRoughnessFactor);
+    map(FieldModel3DMaterialClearCoatRoughnessTextureFilename, Model3DMaterial::ClearCoatRoughness);
+    map(FieldModel3DMaterialClearCoatNormalTextureFilename, Model3DMaterial::ClearCoatNormal);
+    map(FieldModel3DMaterialSpecularGlossinessSpecularTextureFilename, Model3DMaterial::SG_Specular);
+    map(FieldModel3DMaterialSpecularGlossinessGlossinessTextureFilename, Model3DMaterial::SG_Glossiness);
+    nearly(FieldModel3DMaterialSpecularGlossinessGlossinessFactor, old.GetSpecularGlossinessSettings().glossinessFactor,
+           edited.GetSpecularGlossinessSettings().glossinessFactor);
+    if (old.ReflectionMode() != edited.ReflectionMode())
+        add(FieldModel3DMaterialReflectionMode, edited.ReflectionMode());
+    if (old.OverrideMaterial() != edited.OverrideMaterial())
+        add(FieldModel3DMaterialOverride, edited.OverrideMaterial());
+}
+
+void EditModel3DAssetCmd::AddImportOptionFields(const ledra::Model3DAsset& asset, const ledra::Model3DAsset& edited)
+{
+    const auto& old = asset.SessionOptions();
+    const auto& now = edited.SessionOptions();
+    const auto option = [&](bool differs, int field, const boost::any& value) {
+        if (!differs)
+            return;
+        AddField(field, value);
+        m_importOptionsChanged = true;
+    };
+    option(old.FlipZYAxis() != now.FlipZYAxis(), FieldModel3DAssetFlipZYAxis, now.FlipZYAxis());
+    option(old.CenterAnchorPoint() != now.CenterAnchorPoint(), FieldModel3DAssetCenterAnchorPoint,
+           now.CenterAnchorPoint());
+    option(old.AutoNormalize() != now.AutoNormalize(), FieldModel3DAssetAutoNormalize, now.AutoNormalize());
+    option(!NearlyEqual(old.ModelScale(), now.ModelScale()), FieldModel3DAssetModelScale, now.ModelScale());
+    option(old.ModelUnits() != now.ModelUnits(), FieldModel3DAssetModelUnits, now.ModelUnits());
+    option(old.NormalGenerationMode() != now.NormalGenerationMode(), FieldModel3DAssetNormalGenerationMode,
+           now.NormalGenerationMode());
+    option(!NearlyEqual(old.AutoSmoothingAngle(), now.AutoSmoothingAngle()), FieldModel3DAssetAutoSmoothingAngle,
+           now.AutoSmoothingAngle());
+    option(old.FlipNormals() != now.FlipNormals(), FieldModel3DAssetFlipNormals, now.FlipNormals());
+    option(old.UnifyNormals() != now.UnifyNormals(), FieldModel3DAssetUnifyNormals, now.UnifyNormals());
+    option(old.FlipUVCoordinates() != now.FlipUVCoordinates(), FieldModel3DAssetFlipUVCoordinates,
+           now.FlipUVCoordinates());
+}
+
+void EditModel3DAssetCmd::AfterRedo()
+{
+    RefreshGeometry();
+    AssetEditCmd::AfterRedo();
+}
+
+void EditModel3DAssetCmd::AfterUndo()
+{
+    RefreshGeometry();
+    AssetEditCmd::AfterUndo();
+}
+
+void EditModel3DAssetCmd::RefreshGeometry()
+{
+    if (!m_importOptionsChanged)
+        return;
+    const kivo::CursorUtilities::AutoRevertCursor busy(Qt::WaitCursor);
+    auto& asset = static_cast<ledra::Model3DAsset&>(*m_asset);
+    asset.PostProcessGeometryBatches();
+    const auto document = model ? model->Document() : nullptr;
+    if (const auto& manager = document ? document->RenderManager() : nullptr)
+        manager->RemoveModel3DAsset(asset.ID(), asset.GeometryBatches());
 }
 
 EditCompositionAssetCmd::EditCompositionAssetCmd(const std::shared_ptr<CommonModel>& model_,

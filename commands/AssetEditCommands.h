@@ -15,6 +15,8 @@ class CompositionAsset;
 class ImageAsset;
 class MediaAsset;
 class Model3DAnimationAsset;
+class Model3DAsset;
+class Model3DMaterial;
 class SolidAsset;
 } // namespace kesp::ledra
 
@@ -23,9 +25,13 @@ namespace kesp::ui::common {
 /// The shape of the asset edit commands: one undo step whose children (one field change each,
 /// built by the constructor for every setting that differs from the asset's) do all the work;
 /// redo runs them in order, undo in reverse. A record equal to the asset makes no children.
+/// After every redo and undo the frames that show the asset are dropped from the render caches.
 class AssetEditCmd : public CommonModelCmd {
 public:
     ~AssetEditCmd() override;
+
+    void AfterRedo() override;
+    void AfterUndo() override;
 
 protected:
     AssetEditCmd(const std::shared_ptr<CommonModel>& model, std::shared_ptr<ledra::AbstractAsset> asset, int kind);
@@ -75,6 +81,35 @@ public:
     /// std::invalid_argument "A 3D model animation asset is needed." for anything else.
     EditAnimationAssetCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractAsset>& asset,
                           const AnimationAssetInfo& info);
+};
+
+/// "Edit 3D Model Asset": the differences between a 3D model asset and the copy its settings
+/// dialog edited: the name, then every material field by field (the Fresnel term as one field),
+/// then the import options. A change of import options makes the asset post-process its
+/// geometry and the renderer drop its copy of the model after every redo and every undo, under
+/// the busy cursor; name and material changes need neither.
+class EditModel3DAssetCmd : public AssetEditCmd {
+    Q_DECLARE_TR_FUNCTIONS(EditModel3DAssetCmd)
+
+public:
+    /// `asset` is the asset the project uses, `edited` the dialog's copy holding the new values.
+    /// Material i of the copy holds the values of material i of the asset; materials beyond the
+    /// shorter list are left alone. std::invalid_argument when either is missing.
+    EditModel3DAssetCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::Model3DAsset>& asset,
+                        const std::shared_ptr<ledra::Model3DAsset>& edited);
+
+    bool ImportOptionsChanged() const { return m_importOptionsChanged; }
+
+    void AfterRedo() override;
+    void AfterUndo() override;
+
+private:
+    void AddMaterialFields(const std::shared_ptr<ledra::Model3DMaterial>& material,
+                           const ledra::Model3DMaterial& edited);
+    void AddImportOptionFields(const ledra::Model3DAsset& asset, const ledra::Model3DAsset& edited);
+    void RefreshGeometry();
+
+    bool m_importOptionsChanged = false;
 };
 
 /// "Edit Composite Shot": the composite shot's settings; when its length or frame rate changes,

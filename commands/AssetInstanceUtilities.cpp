@@ -24,8 +24,7 @@ const char* const kNotListed = "The asset instance to remove is not in the asset
 bool FindListed(const ledra::AbstractAsset& asset, const ledra::AbstractAssetInstance& instance, std::size_t& index)
 {
     index = 0;
-    const qvtl::QvID id = instance.ID();
-    return asset.Instances().Find(index, [&id](const auto& each) { return each->ID() == id; }) != nullptr;
+    return asset.Instances().FindByID(index, instance.ID()) != nullptr;
 }
 
 void AddPair(const ledra::AssetList& assets, const std::shared_ptr<ledra::AbstractAssetInstance>& instance,

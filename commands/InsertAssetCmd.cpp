@@ -15,7 +15,10 @@
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/Project.h"
+#include "prerender/PreRenderManager.h"
+#include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
+#include "shell/AnalyticsReportQueue.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -72,6 +75,11 @@ InsertAssetCmd::InsertAssetCmd(const std::shared_ptr<CommonModel>& model, std::s
             composition::CompositionModel::Create(document, std::static_pointer_cast<ledra::CompositionAsset>(m_asset)),
             this);
     }
+    // The import is reported once, when the command is made, not on every redo.
+    if (const auto document = model->Document()) {
+        if (const auto& reporter = document->AnalyticsReporter())
+            reporter->ReportAssetImported(m_asset);
+    }
 }
 
 QString InsertAssetCmd::Key() const { return QString::fromStdString(m_asset->ID().ToStdString()); }
@@ -116,6 +124,13 @@ std::size_t InsertAssetCmd::RemoveAsset(const std::shared_ptr<CommonModel>& mode
                                         int registerInstances)
 {
     const auto& project = model->Project();
+    if (const auto document = model->Document()) {
+        // The managers are optional services of the document.
+        if (asset->Type() == ledra::AssetType_Composition && document->PreRenderManager())
+            document->PreRenderManager()->RemovePreRender(asset);
+        if (asset->Type() == ledra::AssetType_Media && document->ProxyMediaManager())
+            document->ProxyMediaManager()->DestroyProxy(asset);
+    }
     if (asset->Type() == ledra::AssetType_Composition && registerInstances == 1)
         AssetInstanceUtilities::DisconnectCompositionInstances(
             project->Assets(), std::static_pointer_cast<ledra::CompositionAsset>(asset));

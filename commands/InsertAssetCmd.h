@@ -18,7 +18,8 @@ namespace kesp::ui::common {
 /// "Insert Asset": appends an asset to the project's asset list and, for an asset filed in the
 /// bin, inserts it into a bin folder at `index`; undo takes it out of both again. A composite
 /// shot comes with its model (a child that caches it) and, with `registerInstances` 1, connects
-/// the asset instances inside it.
+/// the asset instances inside it. Making the command reports the import to the document's
+/// usage reporter, when it has one.
 class InsertAssetCmd : public CommonModelCmd {
     Q_DECLARE_TR_FUNCTIONS(InsertAssetCmd)
 
@@ -49,11 +50,12 @@ public:
     static void AddAsset(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractAsset>& asset,
                          const std::shared_ptr<ledra::BinFolder>& folder, std::size_t index, int reload,
                          int registerInstances, std::size_t listIndex = kAppend);
-    /// The reverse: disconnects a composite shot's instances (with `registerInstances` 1), takes
-    /// the asset out of its folder (std::logic_error "Asset was not found at the correct index in
-    /// the parent bin folder." when it is not at `index`) and out of the project, puts it to
-    /// sleep purging its caches, deletes a media asset's cached media files and posts the
-    /// remove message. Returns where the asset stood in the project's asset list.
+    /// The reverse: drops a composite shot's pre-render and a media asset's proxy through the
+    /// document's managers when it has them, disconnects a composite shot's instances (with `registerInstances` 1),
+    /// takes the asset out of its folder (std::logic_error "Asset was not found at the correct index in the parent bin
+    /// folder." when it is not at `index`) and out of the project, puts it to sleep purging its caches, deletes a media
+    /// asset's cached media files and posts the remove message. Returns where the asset stood in the project's asset
+    /// list.
     static std::size_t RemoveAsset(const std::shared_ptr<CommonModel>& model,
                                    const std::shared_ptr<ledra::AbstractAsset>& asset,
                                    const std::shared_ptr<ledra::BinFolder>& folder, std::size_t index,

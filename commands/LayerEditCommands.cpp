@@ -1,6 +1,7 @@
 #include "commands/LayerEditCommands.h"
 
 #include "commands/ClipReferences.h"
+#include "commands/FrameDirtying.h"
 #include "commands/ResizeObjectCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/ValidatedParent.h"
@@ -217,5 +218,28 @@ EditSequenceCmd::EditSequenceCmd(const std::shared_ptr<CommonModel>& model, cons
     if (old.AudioSampleRate() != settings.AudioSampleRate())
         set(FieldSequenceAudioSampleRate, settings.AudioSampleRate());
 }
+
+void EditCameraLayerCmd::AfterRedo() { FrameDirtying::LayerChanged(model, *m_layer); }
+
+void EditCameraLayerCmd::AfterUndo() { FrameDirtying::LayerChanged(model, *m_layer); }
+
+void EditTextLayerCmd::AfterRedo() { FrameDirtying::TextBoxChanged(model, m_box.get()); }
+
+void EditTextLayerCmd::AfterUndo() { FrameDirtying::TextBoxChanged(model, m_box.get()); }
+
+namespace {
+
+void DirtyWholeSequence(const std::shared_ptr<CommonModel>& model)
+{
+    const auto project = model ? model->Project() : nullptr;
+    if (const auto sequence = project ? project->Sequence() : nullptr)
+        FrameDirtying::SequenceChanged(model, ledra::FrameBlockList{{0, sequence->Settings().FrameCount()}});
+}
+
+} // namespace
+
+void EditSequenceCmd::AfterRedo() { DirtyWholeSequence(model); }
+
+void EditSequenceCmd::AfterUndo() { DirtyWholeSequence(model); }
 
 } // namespace kesp::ui::common

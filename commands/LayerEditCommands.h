@@ -27,6 +27,10 @@ public:
     EditCameraLayerCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
                        const CameraLayerInfo& info);
 
+    /// The layer's frames are dropped from the render caches after every redo and undo.
+    void AfterRedo() override;
+    void AfterUndo() override;
+
 private:
     std::shared_ptr<ledra::AbstractLayer> m_layer;
 };
@@ -39,6 +43,11 @@ public:
     /// std::invalid_argument "A text box is needed." for an empty pointer (nothing built).
     EditTextLayerCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
                      const TextBoxInfo& info);
+
+    /// The frames of the text layer that shows the box are dropped from the render caches after
+    /// every redo and undo.
+    void AfterRedo() override;
+    void AfterUndo() override;
 
 private:
     std::shared_ptr<ledra::TextBox> m_box;
@@ -55,6 +64,10 @@ public:
     /// and the sequence's or the new one is not a positive finite number; std::logic_error "The
     /// project has no editing sequence." (nothing built either way).
     EditSequenceCmd(const std::shared_ptr<CommonModel>& model, const ledra::AudioVideoSettings& settings);
+
+    /// Every frame of the sequence is dropped from the render caches after every redo and undo.
+    void AfterRedo() override;
+    void AfterUndo() override;
 };
 
 } // namespace kesp::ui::common

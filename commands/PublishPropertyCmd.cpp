@@ -216,13 +216,14 @@ PublishPropertyCmd::NodePtr PublishPropertyCmd::CreatePluginUINode(const std::sh
 
     if (const auto* e = boost::any_cast<FloatEditor>(&editor))
         return std::make_shared<ledra::PluginUISliderFloat>(nullptr, label, Wide(e->suffix), name, flags, e->minimum,
-                                                            e->maximum, e->softMinimum, e->softMaximum, e->setting);
+                                                            e->maximum, e->displayMinimum, e->displayMaximum,
+                                                            e->decimalPlaces);
     // An angle turns over the whole circle whatever range its editor shows.
     if (const auto* e = boost::any_cast<AngleEditor>(&editor))
-        return std::make_shared<ledra::PluginUIAngle>(nullptr, label, name, flags, 0.0f, 360.0f, e->unbounded);
+        return std::make_shared<ledra::PluginUIAngle>(nullptr, label, name, flags, 0.0f, 360.0f, e->showTurns);
     if (const auto* e = boost::any_cast<IntegerEditor>(&editor))
         return std::make_shared<ledra::PluginUISliderInt>(nullptr, label, Wide(e->suffix), name, flags, e->minimum,
-                                                          e->maximum, e->softMinimum, e->softMaximum);
+                                                          e->maximum, e->displayMinimum, e->displayMaximum);
     if (boost::any_cast<kivo::ButtonEditor>(&editor))
         return std::make_shared<ledra::PluginUIButton>(nullptr, label, name, flags);
     if (boost::any_cast<kivo::LabelEditor>(&editor))
@@ -248,9 +249,9 @@ PublishPropertyCmd::NodePtr PublishPropertyCmd::CreatePluginUINode(const std::sh
         return std::make_shared<ledra::PluginUIPoint>(nullptr, label, name, flags, e->minimum, e->maximum);
     if (const auto* e = boost::any_cast<Point3DEditor>(&editor))
         return std::make_shared<ledra::PluginUIPoint3D>(nullptr, label, name, flags, e->minimum, e->maximum,
-                                                        e->flag != 0);
+                                                        e->showZ != 0);
     if (const auto* e = boost::any_cast<kivo::Scale3DLinkedEditor>(&editor))
-        return std::make_shared<ledra::PluginUIScale>(nullptr, label, name, flags, e->LinkKey(), e->Option() != 0);
+        return std::make_shared<ledra::PluginUIScale>(nullptr, label, name, flags, e->key, e->is3D);
     if (boost::any_cast<kivo::ColorEditor>(&editor))
         return std::make_shared<ledra::PluginUIColorPicker>(nullptr, label, name, flags);
     if (boost::any_cast<kivo::OrientationEditor>(&editor))

@@ -1,6 +1,7 @@
 #include "commands/RelinkAssetCmd.h"
 
 #include "app/KespDocument.h"
+#include "commands/FrameDirtying.h"
 #include "common/CommonModel.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -45,9 +46,19 @@ void RelinkAssetCmd::Apply(const ledra::MediaPath& path)
            m_entry.material, path);
 }
 
-void RelinkAssetCmd::OnRedo() { Apply(m_newPath); }
+void RelinkAssetCmd::OnRedo()
+{
+    Apply(m_newPath);
+    if (m_entry.asset)
+        FrameDirtying::AssetChanged(model, m_entry.asset->ID());
+}
 
-void RelinkAssetCmd::OnUndo() { Apply(m_entry.path); }
+void RelinkAssetCmd::OnUndo()
+{
+    Apply(m_entry.path);
+    if (m_entry.asset)
+        FrameDirtying::AssetChanged(model, m_entry.asset->ID());
+}
 
 void RelinkAssetCmd::Relink(MediaHandler* handler, const std::shared_ptr<ledra::AbstractAsset>& asset, int fileIndex,
                             unsigned textureKind, const std::shared_ptr<ledra::Model3DMaterial>& material,

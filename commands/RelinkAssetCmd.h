@@ -10,7 +10,8 @@ namespace kesp::ui::common {
 class MediaHandler;
 
 /// "Relink Media", "Relink Image", "Relink 3D Model Texture" or "Relink 3D Model Animation" by the
-/// asset's kind: points one file of an asset at another path; undo points it back.
+/// asset's kind: points one file of an asset at another path; undo points it back. Each time,
+/// the frames that show the asset are dropped from the render caches.
 class RelinkAssetCmd : public CommonModelCmd {
 public:
     RelinkAssetCmd(const std::shared_ptr<CommonModel>& model, const RelinkFile& entry, const ledra::MediaPath& path,

@@ -3,6 +3,7 @@
 #include "app/KespDocument.h"
 #include "commands/ChildPlan.h"
 #include "commands/CompositionModelCommands.h"
+#include "commands/FrameDirtying.h"
 #include "commands/InsertAssetCmd.h"
 #include "commands/ModelInstanceCommands.h"
 #include "commands/RemoveLayerCmd.h"
@@ -250,6 +251,16 @@ RemoveAssetCmd::RemoveAssetCmd(const std::shared_ptr<CommonModel>& model, std::s
 QString RemoveAssetCmd::Key() const { return QString::fromStdString(m_asset->ID().ToStdString()); }
 
 int RemoveAssetCmd::KeyKind() const { return 4; }
+
+void RemoveAssetCmd::redo()
+{
+    // While the users are still there to say which frames showed the asset.
+    if (IsEnabled())
+        FrameDirtying::AssetChanged(model, m_asset->ID());
+    CommonModelCmd::redo();
+}
+
+void RemoveAssetCmd::AfterUndo() { FrameDirtying::AssetChanged(model, m_asset->ID()); }
 
 void RemoveAssetCmd::OnRedo() { m_listIndex = InsertAssetCmd::RemoveAsset(model, m_asset, m_folder, m_index, 1); }
 

@@ -21,7 +21,8 @@ class ChildPlan;
 /// clips (in the order the asset lists them), the asset layers (per composite shot from the
 /// highest index down, all removed together), the 3D model instances, the animation instances
 /// (each from the highest index down), and for a composite shot its cached model. Redo runs them
-/// before the asset leaves; undo brings the asset back before them.
+/// before the asset leaves; undo brings the asset back before them. The frames that showed the
+/// asset are dropped from the render caches before every redo and after every undo.
 class RemoveAssetCmd : public CommonModelCmd {
     Q_DECLARE_TR_FUNCTIONS(RemoveAssetCmd)
 
@@ -38,8 +39,10 @@ public:
 
     QString Key() const override;
     int KeyKind() const override;
+    void redo() override;
     void OnRedo() override;
     void OnUndo() override;
+    void AfterUndo() override;
 
     const std::shared_ptr<ledra::AbstractAsset>& Asset() const { return m_asset; }
     const std::shared_ptr<ledra::BinFolder>& Folder() const { return m_folder; }

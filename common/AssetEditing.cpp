@@ -21,9 +21,12 @@
 #include "engines/ledra/project/Project.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QPointer>
+#include <QTabWidget>
 
 namespace kesp::ui::common::AssetEditing {
 
@@ -122,6 +125,27 @@ void EditAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, const std::sh
                              CommonModel::Push(model, new EditAnimationAssetCmd(model, asset, info));
                          });
         connectRelink(dialog);
+        dialog->exec();
+        break;
+    }
+    case ledra::AssetType_Model3D: {
+        const auto model3d = std::static_pointer_cast<ledra::Model3DAsset>(asset);
+        auto* dialog = new Model3DSettingsDialog(model, window);
+        QObject::connect(dialog, &Model3DSettingsDialog::ModelEdited, ContextOf(widget, dialog),
+                         [model](const std::shared_ptr<ledra::Model3DAsset>& oldAsset,
+                                 const std::shared_ptr<ledra::Model3DAsset>& newAsset) {
+                             CommonModel::Push(model, new EditModel3DAssetCmd(model, oldAsset, newAsset));
+                         });
+        QObject::connect(
+            dialog, &Model3DSettingsDialog::SignalSendMapsToMediaBin, ContextOf(widget, dialog),
+            [model](const std::shared_ptr<ledra::Model3DAsset>& newAsset) { ImportMaps(model, newAsset); });
+        // Editing an existing model: no import-only controls, no path, no groups.
+        dialog->SetImporting(false);
+        dialog->AdvancedPane()->SetDocument(model->Document(), false);
+        dialog->PathLabel()->hide();
+        dialog->PathEdit()->hide();
+        dialog->Tabs()->removeTab(0);
+        dialog->LoadAsset(model3d);
         dialog->exec();
         break;
     }

@@ -21,9 +21,10 @@ class CommonModel;
 namespace AssetEditing {
 
 /// Opens the settings dialog of the asset's kind (media, still image, plane, composite shot, 3D
-/// model animation) and turns its result into one undo step; Cancel changes nothing. The media,
-/// image and animation dialogs can relink the asset (`RelinkFromDialog`) and then read it again.
-/// 3D models open nothing yet.
+/// model, 3D model animation) and turns its result into one undo step; Cancel changes nothing.
+/// The media, image and animation dialogs can relink the asset (`RelinkFromDialog`) and then
+/// read it again; the 3D model dialog's "Import Maps" imports the maps of the copy it edits
+/// (`ImportMaps`), a step of its own.
 void EditAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, const std::shared_ptr<CommonModel>& model,
                QWidget* widget);
 

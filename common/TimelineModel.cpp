@@ -80,7 +80,7 @@ void TimelineModel::Reset()
     d->ownerRow.reset();
     d->playbackData = std::make_shared<timeline::TovelPlaybackData>();
     d->playbackData->mode = 2;
-    d->propertyTreeModel.ResetRoot(TreeItem::CreateRoot());
+    d->propertyTreeModel.SetRootItem(TreeItem::CreateRoot());
 }
 
 bool TimelineModel::IsRecordedTimeline() const { return false; }
@@ -342,7 +342,7 @@ void TimelineModel::AfterNotify(const Message& message)
                 continue;
             for (const qvtl::QvID& id : it.value()) {
                 if (const std::shared_ptr<TreeItem> row = d->rows.Find(id))
-                    TreeItem::SetAncestorStates(row, TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline, self);
+                    row->ExpandAncestors(TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline, self);
             }
         }
         break;

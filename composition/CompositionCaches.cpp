@@ -5,10 +5,13 @@
 #include "common/PanelType.h"
 #include "common/SignalSlotController.h"
 #include "composition/CompositionModelPrivate.h"
+#include "composition/RowStates.h"
 #include "composition/groups/PropertyGroupFactory.h"
 #include "dazezov/PublishedProperties.h"
 #include "dazezov/TreeItemIndex.h"
+#include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -20,6 +23,7 @@
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/model3d/Model3DMaterialOverride.h"
 #include "engines/ledra/model3d/Model3DTransformNode.h"
+#include "engines/ledra/project/Project.h"
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
 #include "engines/pyxa/objects/Deflector.h"
@@ -38,6 +42,7 @@
 #include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 #include <functional>
 
@@ -65,6 +70,19 @@ CompositionModel& CompositionModel::Private::Model() const
     if (!model)
         throw std::bad_weak_ptr();
     return *model;
+}
+
+const ledra::AssetList& CompositionModel::Private::Assets() const
+{
+    static const ledra::AssetList none;
+    const auto document = Model().Document();
+    const auto project = document ? document->Project() : nullptr;
+    return project ? project->Assets() : none;
+}
+
+std::shared_ptr<common::CommonModel> CompositionModel::Private::LockedModel() const
+{
+    return std::static_pointer_cast<common::CommonModel>(Model().shared_from_this());
 }
 
 std::shared_ptr<TreeItem> CompositionModel::Private::GroupRow(const qvtl::QvID& owner, const char* group) const
@@ -128,7 +146,7 @@ void CompositionModel::Private::CacheWithRow(ObjectCache<T>& cache, const char* 
         throw std::runtime_error(std::string(kindName) + " has no parent row");
     CompositionModel& owner = Model();
     const boost::any held = object;
-    std::shared_ptr<TreeItem> row = PropertyGroupFactory::CreateItem(kind, held);
+    std::shared_ptr<TreeItem> row = PropertyGroupFactory::CreateItem(kind, held, &Assets());
     cache.emplace(id, object);
     if (!placement.owner.IsNull()) {
         row->SetOwnerID(placement.owner);
@@ -159,9 +177,11 @@ void CompositionModel::Private::CacheLayer(const std::shared_ptr<ledra::Abstract
 {
     const int kind = common::DataUtilities::LayerDataType(layer->Type());
     Placement placement;
-    placement.parent = Model().PropertyTreeModel().Root();
+    placement.parent = Model().PropertyTreeModel().RootItem();
     placement.position = row;
     placement.prepare = [this, &layer](const std::shared_ptr<TreeItem>&) {
+        // The rows are in no view yet: their states are set without announcing them.
+        UpdateLayerItems(layer, Model().Rows(), Assets(), nullptr);
         if (!common::KespUserPref::AutoExpandControlPanelItems())
             return;
         std::vector<const char*> groups{"properties", "transform"};
@@ -271,6 +291,9 @@ void CompositionModel::Private::CacheEffectInstance(const std::shared_ptr<ledra:
                 emit controller->SignalSetPanelActive(common::PanelTypeControls);
             }
     }
+    // A text layer's material rows follow whether it has geometry effects.
+    if (layer->Type() == ledra::LayerType_Text)
+        UpdateLayerItems(layer, owner.Rows(), Assets(), LockedModel());
 }
 
 void CompositionModel::Private::CacheRootEmitter(const std::shared_ptr<pyxa::RootEmitterSystem>& emitter,
@@ -310,6 +333,9 @@ void CompositionModel::Private::CacheEmitterShape(const std::shared_ptr<pyxa::Em
     placement.parent = ObjectRow(emitter);
     placement.position = 0;
     placement.owner = emitter;
+    placement.prepare = [this, &shape](const std::shared_ptr<TreeItem>&) {
+        UpdateEmitterShapeItems(shape, Model().Rows(), nullptr);
+    };
     CacheWithRow(emitterShapeCache, "EmitterShape", common::TypeEmitterShape, shape, placement);
 }
 
@@ -381,6 +407,9 @@ void CompositionModel::Private::CacheFrameStrategy(const std::shared_ptr<pyxa::F
     placement.parent = textureRow ? textureRow->Parent() : nullptr;
     placement.position = 2;
     placement.owner = texture->ID();
+    placement.prepare = [this, &texture](const std::shared_ptr<TreeItem>&) {
+        UpdateParticleTextureItems(texture, *this, Model().Rows(), LockedModel());
+    };
     CacheWithRow(frameStrategyCache, "FrameStrategy", common::TypeTextureFrame, strategy, placement);
 }
 
@@ -414,6 +443,9 @@ void CompositionModel::Private::CacheModelAnimationInstance(
     placement.parent = GroupRow(instance->ID(), "animations");
     placement.position = row;
     placement.expand = true;
+    placement.prepare = [this, &animation](const std::shared_ptr<TreeItem>&) {
+        UpdateAnimationInstanceItems(animation, Model().Rows(), nullptr);
+    };
     CacheWithRow(modelAnimationInstanceCache, "ModelAnimationInstance", common::TypeModel3DAnimationInstance, animation,
                  placement);
 }
@@ -425,6 +457,18 @@ void CompositionModel::Private::CacheMaterialOverride(
     Placement placement;
     placement.parent = GroupRow(instance->ID(), "overriddenMaterials");
     placement.position = row;
+    placement.prepare = [this, &materialOverride](const std::shared_ptr<TreeItem>&) {
+        const qvtl::QvID& assetId = materialOverride->Model3DAssetID();
+        const auto modelAsset =
+            assetId.IsNull() ? nullptr : std::dynamic_pointer_cast<ledra::Model3DAsset>(Assets().GetByID(assetId));
+        try {
+            UpdateMaterialOverrideItems(modelAsset, materialOverride, Model().Rows(), nullptr);
+        } catch (const std::invalid_argument&) {
+            // The model was imported again with other materials. The override keeps the rows as
+            // built; the user is told once per model, and the row is still inserted.
+            WarnMaterialNotFound(assetId);
+        }
+    };
     CacheWithRow(materialOverrideCache, "Model3DMaterialOverride", common::TypeModel3DMaterialOverride,
                  materialOverride, placement);
 }
@@ -440,6 +484,9 @@ void CompositionModel::Private::UncachePathPoint(const qvtl::QvID& id) { pathPoi
 void CompositionModel::Private::UncacheEffectInstance(const std::shared_ptr<ledra::EffectInstance>& effect)
 {
     if (!effect->ParentID().IsNull()) {
+        const auto layer = layerCache.find(effect->ParentID());
+        if (layer != layerCache.end() && layer->second->Type() == ledra::LayerType_Text)
+            UpdateLayerItems(layer->second, Model().Rows(), Assets(), LockedModel());
         RemoveTreeItem(effect->ID());
     } else if (const auto row = ObjectRow(effect->ID())) {
         Model().Rows().Remove(row);
@@ -455,6 +502,21 @@ void CompositionModel::Private::RemoveTreeItem(const qvtl::QvID& id)
         return;
     owner.PropertyTreeModel().RemoveItem(row);
     owner.Rows().Remove(row);
+}
+
+} // namespace kesp::ui::composition
+
+namespace kesp::ui::composition {
+
+void CompositionModel::Private::WarnMaterialNotFound(const qvtl::QvID& modelAssetId)
+{
+    if (!warnedMaterialModels.insert(modelAssetId).second)
+        return;
+    qWarning().noquote() << QCoreApplication::translate(
+        "CompositionModel",
+        "A material override names a material that its 3D model no longer has; its rows "
+        "are shown as they were built.")
+                         << QString::fromStdString(modelAssetId.ToStdString());
 }
 
 } // namespace kesp::ui::composition

@@ -9,6 +9,7 @@
 #include "common/MoveMsg.h"
 #include "common/RemoveMsg.h"
 #include "composition/CompositionModelPrivate.h"
+#include "composition/RowStates.h"
 #include "dazezov/TreeItemIndex.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -415,7 +416,10 @@ void CompositionModel::InsertChildren(int kind, const boost::any& object)
         }
         break;
     }
-    case TypeModel3DAnimationInstance: cascade.KeyFramesInserted(kind, object); break;
+    case TypeModel3DAnimationInstance:
+        cascade.KeyFramesInserted(kind, object);
+        UpdateAnimationInstanceItems(Held<ledra::Model3DAnimationAssetInstance>(object), Rows(), nullptr);
+        break;
     default: break;
     }
 }

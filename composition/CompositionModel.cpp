@@ -62,6 +62,7 @@ std::shared_ptr<CompositionModel> CompositionModel::Create(const std::shared_ptr
                                                            const std::shared_ptr<ledra::AbstractAsset>& asset)
 {
     std::shared_ptr<CompositionModel> model(new CompositionModel(document, asset));
+    model->d->layerManager.SetModel(model);
     if (document && document->ColorLabelManager())
         QObject::connect(document->ColorLabelManager().get(), &common::ColorLabelManager::IsDirty, model.get(),
                          &CompositionModel::OnColorLabelsDirty);

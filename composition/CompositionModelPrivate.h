@@ -1,6 +1,7 @@
 #pragma once
 
 #include "composition/CompositionModel.h"
+#include "composition/LayerManager.h"
 
 #include <QPointer>
 
@@ -10,9 +11,11 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kesp::ledra {
 class Abstract3DEffect;
+class AssetList;
 class EffectInstance;
 class Mask;
 class Model3DAnimationAssetInstance;
@@ -39,8 +42,9 @@ class RootEmitterSystem;
 } // namespace kesp::pyxa
 
 namespace kesp::ui::common {
+class CommonModel;
 class TreeItem;
-}
+} // namespace kesp::ui::common
 
 namespace kesp::ui::composition {
 
@@ -100,6 +104,10 @@ struct CompositionModel::Private {
     /// How often the shot was asked for its active camera (kept for diagnostics and tests).
     int activeCameraQueries = 0;
     bool viewerEdit = false;
+    /// The layer-bar drag edits, working through this model.
+    LayerManager layerManager;
+    /// The 3D models whose overrides named a material they lack, told once each.
+    std::unordered_set<qvtl::QvID> warnedMaterialModels;
 
     /// Empties the 24 caches, and nothing else.
     void ClearCaches();
@@ -162,6 +170,13 @@ struct CompositionModel::Private {
     void UncachePathPoint(const qvtl::QvID& id);
     void UncacheEffectInstance(const std::shared_ptr<ledra::EffectInstance>& effect);
     void RemoveTreeItem(const qvtl::QvID& id);
+
+    /// The current project's assets (an empty list without a project).
+    const ledra::AssetList& Assets() const;
+    /// The model as the row updates announce through; std::bad_weak_ptr when it is gone.
+    std::shared_ptr<common::CommonModel> LockedModel() const;
+    /// Warns once per 3D model asset that an override's material is missing from it.
+    void WarnMaterialNotFound(const qvtl::QvID& modelAssetId);
 
 private:
     struct Placement;

@@ -4,14 +4,24 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/xml/XmlDocument.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace kesp::ui::media {
 
@@ -180,3 +190,179 @@ void AnimationSettingsDialog::Commit()
 }
 
 } // namespace kesp::ui::media
+
+namespace kesp::ui::common {
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Model3DSettingsDialog", text); }
+
+/// The asset as saved: a working copy that saves the same has not been changed.
+QString AssetXml(const ledra::Model3DAsset& asset)
+{
+    ledra::XmlDocument document;
+    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Asset"));
+    return asset.Serialize(document, root).ToXmlString();
+}
+
+bool HasOverrideMaps(const ledra::Model3DAsset& asset)
+{
+    using ledra::Model3DMaterial;
+    for (const auto& material : asset.Materials()) {
+        if (!material || !material->OverrideMaterial())
+            continue;
+        for (const auto slot :
+             {Model3DMaterial::Diffuse, Model3DMaterial::Specular, Model3DMaterial::Bump, Model3DMaterial::Normal}) {
+            if (!material->TextureMapFilename(slot).empty())
+                return true;
+        }
+    }
+    return false;
+}
+
+struct OptionBox {
+    const char* name;
+    const char* text;
+    bool (ledra::Model3DImportOptions::*get)() const;
+    void (ledra::Model3DImportOptions::*set)(bool);
+};
+
+const OptionBox kOptionBoxes[] = {
+    {"flipZYCheck", QT_TRANSLATE_NOOP("Model3DSettingsDialog", "Flip Z and Y Axes"),
+     &ledra::Model3DImportOptions::FlipZYAxis, &ledra::Model3DImportOptions::SetFlipZYAxis},
+    {"centerAnchorCheck", QT_TRANSLATE_NOOP("Model3DSettingsDialog", "Center Anchor Point"),
+     &ledra::Model3DImportOptions::CenterAnchorPoint, &ledra::Model3DImportOptions::SetCenterAnchorPoint},
+    {"autoNormalizeCheck", QT_TRANSLATE_NOOP("Model3DSettingsDialog", "Normalize Size"),
+     &ledra::Model3DImportOptions::AutoNormalize, &ledra::Model3DImportOptions::SetAutoNormalize},
+    {"flipNormalsCheck", QT_TRANSLATE_NOOP("Model3DSettingsDialog", "Flip Normals"),
+     &ledra::Model3DImportOptions::FlipNormals, &ledra::Model3DImportOptions::SetFlipNormals},
+    {"unifyNormalsCheck", QT_TRANSLATE_NOOP("Model3DSettingsDialog", "Unify Normals"),
+     &ledra::Model3DImportOptions::UnifyNormals, &ledra::Model3DImportOptions::SetUnifyNormals},
+    {"flipUVCheck", QT_TRANSLATE_NOOP("Model3DSettingsDialog", "Flip UV Coordinates"),
+     &ledra::Model3DImportOptions::FlipUVCoordinates, &ledra::Model3DImportOptions::SetFlipUVCoordinates},
+};
+
+} // namespace
+
+Model3DAdvancedPane::Model3DAdvancedPane(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    for (const OptionBox& option : kOptionBoxes) {
+        auto* box = new QCheckBox(Tr(option.text));
+        box->setObjectName(QString::fromLatin1(option.name));
+        box->setEnabled(false);
+        layout->addWidget(box);
+        const auto set = option.set;
+        connect(box, &QCheckBox::toggled, this, [this, set](bool checked) {
+            if (m_asset)
+                (m_asset->SessionOptions().*set)(checked);
+        });
+        m_options.push_back(box);
+    }
+    m_importOnly = new QWidget;
+    m_importOnly->setObjectName(QStringLiteral("importOnlyBox"));
+    layout->addWidget(m_importOnly);
+    layout->addStretch();
+}
+
+void Model3DAdvancedPane::SetDocument(const std::shared_ptr<KespDocument>& document, bool importing)
+{
+    m_document = document;
+    m_importOnly->setEnabled(importing);
+    m_importOnly->setVisible(importing);
+}
+
+void Model3DAdvancedPane::SetAsset(const std::shared_ptr<ledra::Model3DAsset>& asset)
+{
+    m_asset = nullptr; // no writes while the boxes are filled
+    for (std::size_t i = 0; i < m_options.size(); ++i) {
+        m_options[i]->setEnabled(asset != nullptr);
+        m_options[i]->setChecked(asset && (asset->SessionOptions().*kOptionBoxes[i].get)());
+    }
+    m_asset = asset;
+}
+
+Model3DSettingsDialog::Model3DSettingsDialog(const std::shared_ptr<CommonModel>& model, QWidget* parent)
+    : KespDialog(Tr("3D Model Properties"), parent, NoFramelessFlags)
+    , m_model(model)
+{
+    auto* layout = new QVBoxLayout(ContentWidget());
+    auto* form = new QFormLayout;
+    m_name = new QLineEdit;
+    m_name->setObjectName(QStringLiteral("nameEdit"));
+    form->addRow(Tr("Name:"), m_name);
+    m_pathLabel = new QLabel(Tr("Path:"));
+    m_pathLabel->setObjectName(QStringLiteral("pathLabel"));
+    m_path = new QLineEdit;
+    m_path->setObjectName(QStringLiteral("pathEdit"));
+    m_path->setReadOnly(true);
+    form->addRow(m_pathLabel, m_path);
+    layout->addLayout(form);
+
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    m_tabs->addTab(new QWidget, Tr("Groups"));
+    m_materials = new QListWidget;
+    m_materials->setObjectName(QStringLiteral("materialList"));
+    m_tabs->addTab(m_materials, Tr("Materials"));
+    m_advanced = new Model3DAdvancedPane;
+    m_tabs->addTab(m_advanced, Tr("Advanced"));
+    layout->addWidget(m_tabs);
+
+    auto* buttons = new QHBoxLayout;
+    m_importMaps = new QPushButton(Tr("Import Maps"));
+    m_importMaps->setObjectName(QStringLiteral("importMapsButton"));
+    m_importMaps->setEnabled(false);
+    buttons->addWidget(m_importMaps);
+    buttons->addStretch();
+    m_ok = new QPushButton(Tr("OK"));
+    m_ok->setObjectName(QStringLiteral("okButton"));
+    m_ok->setEnabled(false);
+    auto* cancel = new QPushButton(Tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    buttons->addWidget(m_ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    SetDefaultButton(m_ok);
+
+    connect(m_importMaps, &QPushButton::clicked, this, [this] {
+        if (m_working)
+            emit SignalSendMapsToMediaBin(m_working);
+    });
+    connect(m_ok, &QPushButton::clicked, this, &Model3DSettingsDialog::Accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+Model3DSettingsDialog::~Model3DSettingsDialog() = default;
+
+void Model3DSettingsDialog::LoadAsset(const std::shared_ptr<ledra::Model3DAsset>& asset)
+{
+    m_reference = asset;
+    m_working = asset
+        ? std::static_pointer_cast<ledra::Model3DAsset>(asset->Copy(nullptr, ledra::CopyOption_KeepIdentifiers))
+        : nullptr;
+    m_name->setText(asset ? QString::fromStdWString(asset->Name()) : QString());
+    m_name->selectAll();
+    m_path->setText(asset ? QString::fromStdWString(asset->Filename()) : QString());
+    m_materials->clear();
+    if (m_working) {
+        for (const auto& material : m_working->Materials())
+            m_materials->addItem(material ? QString::fromStdWString(material->Name()) : QString());
+    }
+    m_advanced->SetAsset(m_working);
+    m_ok->setEnabled(asset != nullptr);
+    m_importMaps->setEnabled(asset && HasOverrideMaps(*asset));
+}
+
+void Model3DSettingsDialog::Accept()
+{
+    if (m_working) {
+        m_working->SetName(m_name->text().toStdWString());
+        if (AssetXml(*m_working) != AssetXml(*m_reference))
+            emit ModelEdited(m_reference, m_working);
+    }
+    accept();
+}
+
+} // namespace kesp::ui::common

@@ -4,15 +4,21 @@
 #include "widgets/KespDialog.h"
 
 #include <memory>
+#include <vector>
 
+class QCheckBox;
+class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
+class QTabWidget;
 
 namespace kesp::ledra {
 class CompositionAsset;
 class ImageAsset;
 class MediaAsset;
 class Model3DAnimationAsset;
+class Model3DAsset;
 class Project;
 class SolidAsset;
 } // namespace kesp::ledra
@@ -145,3 +151,86 @@ private:
 };
 
 } // namespace kesp::ui::media
+
+namespace kesp::ui::common {
+
+class CommonModel;
+class KespDocument;
+
+/// The "Advanced" tab of the 3D model dialog: the import options of the working copy as check
+/// boxes ("flipZYCheck", "centerAnchorCheck", "autoNormalizeCheck", "flipNormalsCheck",
+/// "unifyNormalsCheck", "flipUVCheck"), and a box for the controls that only importing a new
+/// model offers ("importOnlyBox"), shown and enabled only while importing.
+class Model3DAdvancedPane : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Model3DAdvancedPane(QWidget* parent = nullptr);
+
+    void SetDocument(const std::shared_ptr<KespDocument>& document, bool importing);
+    std::shared_ptr<KespDocument> Document() const { return m_document.lock(); }
+    /// The asset whose import options the check boxes show and change; none clears them.
+    void SetAsset(const std::shared_ptr<ledra::Model3DAsset>& asset);
+
+private:
+    std::weak_ptr<KespDocument> m_document;
+    std::shared_ptr<ledra::Model3DAsset> m_asset;
+    QWidget* m_importOnly = nullptr;
+    std::vector<QCheckBox*> m_options;
+};
+
+/// "3D Model Properties": the tabs "Groups", "Materials" and "Advanced", the model's name
+/// ("nameEdit"), a read-only "Path:" field ("pathEdit", its label "pathLabel") and the buttons
+/// "Import Maps" ("importMapsButton"), Cancel ("cancelButton") and OK ("okButton"). Editing an
+/// existing asset (`LoadAsset`) works on a copy; OK writes the name into the copy and emits
+/// `ModelEdited` when the copy differs from the asset. "Import Maps" emits
+/// `SignalSendMapsToMediaBin` with the copy. Importing a new model is the dialog's other use:
+/// its flag is true until cleared (`SetImporting`).
+class Model3DSettingsDialog : public KespDialog {
+    Q_OBJECT
+
+public:
+    Model3DSettingsDialog(const std::shared_ptr<CommonModel>& model, QWidget* parent);
+    ~Model3DSettingsDialog() override;
+
+    bool IsImporting() const { return m_importing; }
+    void SetImporting(bool importing) { m_importing = importing; }
+
+    /// Shows an existing asset: its name (selected), the asset as the reference and a copy of
+    /// it as the working asset, OK enabled, "Import Maps" enabled when a material marked as
+    /// override has a map in the diffuse, specular, bump or normal slot.
+    void LoadAsset(const std::shared_ptr<ledra::Model3DAsset>& asset);
+    const std::shared_ptr<ledra::Model3DAsset>& ReferenceAsset() const { return m_reference; }
+    const std::shared_ptr<ledra::Model3DAsset>& WorkingAsset() const { return m_working; }
+
+    QTabWidget* Tabs() const { return m_tabs; }
+    Model3DAdvancedPane* AdvancedPane() const { return m_advanced; }
+    QLabel* PathLabel() const { return m_pathLabel; }
+    QLineEdit* PathEdit() const { return m_path; }
+    QLineEdit* NameEdit() const { return m_name; }
+
+signals:
+    void ModelEdited(const std::shared_ptr<ledra::Model3DAsset>& oldAsset,
+                     const std::shared_ptr<ledra::Model3DAsset>& newAsset);
+    void SignalSendMapsToMediaBin(const std::shared_ptr<ledra::Model3DAsset>& newAsset);
+    void ModelLoaded();
+    void Error(const QString& message);
+
+private:
+    void Accept();
+
+    std::shared_ptr<CommonModel> m_model;
+    bool m_importing = true;
+    std::shared_ptr<ledra::Model3DAsset> m_reference;
+    std::shared_ptr<ledra::Model3DAsset> m_working;
+    QTabWidget* m_tabs = nullptr;
+    QListWidget* m_materials = nullptr;
+    Model3DAdvancedPane* m_advanced = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLabel* m_pathLabel = nullptr;
+    QLineEdit* m_path = nullptr;
+    QPushButton* m_importMaps = nullptr;
+    QPushButton* m_ok = nullptr;
+};
+
+} // namespace kesp::ui::common

@@ -1,17 +1,562 @@
 #include "inspector/PropertyTree.h"
 
-#include <QHeaderView>
+#include "engines/kivo/InLineEdit.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/PropertyTreeItemModel.h"
+#include "inspector/PropertyTreeWidget.h"
+#include "inspector/TreeItem.h"
+
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <list>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace kesp::ui::common {
 
+namespace {
+
+// Whether the children of a parent row are visible, for the 100 parents asked last.
+class VisibilityCache {
+public:
+    static constexpr std::size_t Capacity = 100;
+
+    bool Find(const QModelIndex& parent, bool& visible)
+    {
+        const auto it = m_entries.find(parent);
+        if (it == m_entries.end())
+            return false;
+        m_order.splice(m_order.end(), m_order, it->second.second);
+        visible = it->second.first;
+        return true;
+    }
+
+    void Store(const QModelIndex& parent, bool visible)
+    {
+        const auto it = m_entries.find(parent);
+        if (it != m_entries.end()) {
+            it->second.first = visible;
+            m_order.splice(m_order.end(), m_order, it->second.second);
+        } else {
+            m_order.push_back(parent);
+            m_entries.emplace(parent, std::make_pair(visible, std::prev(m_order.end())));
+        }
+        while (m_entries.size() > Capacity) {
+            m_entries.erase(m_order.front());
+            m_order.pop_front();
+        }
+    }
+
+    void Clear()
+    {
+        m_entries.clear();
+        m_order.clear();
+    }
+
+    std::size_t Size() const { return m_entries.size(); }
+
+private:
+    std::list<QModelIndex> m_order;
+    std::map<QModelIndex, std::pair<bool, std::list<QModelIndex>::iterator>> m_entries;
+};
+
+} // namespace
+
+struct PropertyTree::Private {
+    int options = 0;
+    std::weak_ptr<TreeItem> rootItem;
+    QPointer<QAbstractItemModel> sourceModel;
+    QPointer<PropertyTreeFilterProxyModel> proxy;
+    std::vector<std::shared_ptr<TreeItem>> pendingRowUpdates;
+    QTimer rowUpdateTimer;
+    std::vector<std::shared_ptr<TreeItem>> pendingEditorRefreshes;
+    QTimer editorRefreshTimer;
+    VisibilityCache visibilityCache;
+    int dropIndicatorY = 0;
+    QBrush dropIndicatorBrush{Qt::red, Qt::SolidPattern};
+    bool dropIndicatorVisible = false;
+    bool rootItemPinned = false;
+    bool inScroll = false;
+};
+
 PropertyTree::PropertyTree(QWidget* parent)
     : kivo::KespTreeView(parent)
+    , d(std::make_unique<Private>())
 {
-    setHeaderHidden(true);
+    setIndentation(20);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    SetRubberBandingEnabled(true);
+    setProperty("special-style", QStringLiteral("property-tree"));
+    setFocusPolicy(Qt::ClickFocus);
+    setAutoScroll(false);
+    setHeaderHidden(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    qRegisterMetaType<int32_t>("int32_t");
+    d->proxy = new PropertyTreeFilterProxyModel(this);
+    d->proxy->SetTree(this);
+    d->proxy->SearchTimer()->setSingleShot(true);
+    connect(d->proxy->SearchTimer(), &QTimer::timeout, d->proxy.data(), &PropertyTreeFilterProxyModel::ApplyFilter);
+    d->proxy->setFilterKeyColumn(0);
+    d->proxy->setFilterRole(Qt::UserRole);
+    d->proxy->setSortRole(Qt::UserRole + 1);
+
+    connect(d->proxy, &QAbstractItemModel::modelReset, this, &PropertyTree::OnProxyReset);
+    connect(d->proxy, &PropertyTreeFilterProxyModel::FilterWasApplied, this, &PropertyTree::OpenAllRowEditors);
+    d->rowUpdateTimer.setSingleShot(true);
+    d->rowUpdateTimer.setInterval(1);
+    connect(&d->rowUpdateTimer, &QTimer::timeout, this, &PropertyTree::FlushRowUpdates);
+    d->editorRefreshTimer.setSingleShot(true);
+    d->editorRefreshTimer.setInterval(0);
+    connect(&d->editorRefreshTimer, &QTimer::timeout, this, &PropertyTree::FlushEditorRefreshes);
+    // A collapse or expansion can change the answer for any parent below it: the cache starts
+    // over, keeping what is certain.
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex&) { d->visibilityCache.Clear(); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        d->visibilityCache.Clear();
+        d->visibilityCache.Store(index, false);
+    });
+    connect(d->proxy, &QAbstractItemModel::rowsAboutToBeInserted, this, &PropertyTree::OnStructureChange);
+    connect(d->proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this, &PropertyTree::OnStructureChange);
+    connect(d->proxy, &QAbstractItemModel::rowsAboutToBeMoved, this, &PropertyTree::OnStructureChange);
 }
 
 PropertyTree::~PropertyTree() = default;
+
+void PropertyTree::SetOptions(int options) { d->options = options; }
+
+int PropertyTree::Options() const { return d->options; }
+
+void PropertyTree::SetRootItemPinned(bool pinned) { d->rootItemPinned = pinned; }
+
+void PropertyTree::SetSourceModel(QAbstractItemModel* model)
+{
+    d->sourceModel = model;
+    if (!d->proxy)
+        return;
+    d->proxy->setSourceModel(model);
+    setModel(d->proxy);
+}
+
+PropertyTreeItemModel* PropertyTree::SourceModel() const
+{
+    return qobject_cast<PropertyTreeItemModel*>(d->sourceModel.data());
+}
+
+PropertyTreeFilterProxyModel* PropertyTree::FilterProxyModel() const { return d->proxy; }
+
+std::shared_ptr<TreeItem> PropertyTree::ItemFromIndex(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return nullptr;
+    QModelIndex source = index;
+    const PropertyTreeItemModel* model = SourceModel();
+    if (d->proxy && index.model() == d->proxy) {
+        source = d->proxy->mapToSource(index);
+    } else if (const auto* own = qobject_cast<const PropertyTreeItemModel*>(index.model())) {
+        // An index of the item model itself (also when the view shows it without the proxy).
+        model = own;
+    }
+    if (!model || !model->RootItem())
+        return nullptr;
+    if (!source.isValid())
+        return model->RootItem();
+    return static_cast<TreeItem*>(source.internalPointer())->shared_from_this();
+}
+
+namespace {
+
+QModelIndex ProxyIndex(const PropertyTreeFilterProxyModel* proxy, const PropertyTreeItemModel* model,
+                       const std::shared_ptr<TreeItem>& item)
+{
+    if (!proxy || !model || proxy->sourceModel() != model)
+        return QModelIndex();
+    return proxy->mapFromSource(model->IndexFromItem(item));
+}
+
+} // namespace
+
+bool PropertyTree::UpdateItem(const std::shared_ptr<TreeItem>& item)
+{
+    const QModelIndex at = ProxyIndex(d->proxy, SourceModel(), item);
+    if (!at.isValid() || !IsRowVisible(at))
+        return false;
+    d->pendingRowUpdates.push_back(item);
+    d->rowUpdateTimer.start();
+    return true;
+}
+
+void PropertyTree::FlushRowUpdates()
+{
+    const std::vector<std::shared_ptr<TreeItem>> pending = std::exchange(d->pendingRowUpdates, {});
+    for (const std::shared_ptr<TreeItem>& item : pending) {
+        const QModelIndex first = ProxyIndex(d->proxy, SourceModel(), item);
+        if (!first.isValid())
+            continue;
+        const QModelIndex last = first.sibling(first.row(), 1);
+        if (last.isValid())
+            emit d->proxy->dataChanged(first, last, {Qt::DisplayRole});
+    }
+}
+
+void PropertyTree::RefreshItem(const std::shared_ptr<TreeItem>& item)
+{
+    if (!d->proxy)
+        return;
+    d->proxy->ClearAcceptCache();
+    d->proxy->invalidate();
+    const QModelIndex at = ProxyIndex(d->proxy, SourceModel(), item);
+    if (at.isValid() && item->IsVisible()) {
+        d->pendingEditorRefreshes.push_back(item);
+        d->editorRefreshTimer.start();
+    }
+}
+
+void PropertyTree::FlushEditorRefreshes()
+{
+    const std::vector<std::shared_ptr<TreeItem>> pending = std::exchange(d->pendingEditorRefreshes, {});
+    for (const std::shared_ptr<TreeItem>& item : pending) {
+        const QModelIndex at = ProxyIndex(d->proxy, SourceModel(), item);
+        if (at.isValid())
+            UpdateRowEditors(at);
+    }
+}
+
+bool PropertyTree::IsRowVisible(const QModelIndex& proxyIndex)
+{
+    const QModelIndex parent = proxyIndex.sibling(proxyIndex.row(), 0).parent();
+    if (!parent.isValid() || parent == rootIndex())
+        return true;
+    bool visible = false;
+    if (d->visibilityCache.Find(parent, visible))
+        return visible;
+    for (QModelIndex up = parent; up.isValid() && up != rootIndex(); up = up.parent()) {
+        if (!isExpanded(up)) {
+            d->visibilityCache.Store(parent, false);
+            return false;
+        }
+    }
+    d->visibilityCache.Store(parent, true);
+    return true;
+}
+
+void PropertyTree::OnStructureChange()
+{
+    if (d->rowUpdateTimer.isActive())
+        d->rowUpdateTimer.start();
+    d->visibilityCache.Clear();
+}
+
+void PropertyTree::OnProxyReset()
+{
+    d->rootItem.reset();
+    d->pendingRowUpdates.clear();
+    d->rowUpdateTimer.stop();
+    d->editorRefreshTimer.stop();
+    d->visibilityCache.Clear();
+}
+
+std::shared_ptr<TreeItem> PropertyTree::RootItem() const { return d->rootItem.lock(); }
+
+void PropertyTree::SetRootItem(const std::shared_ptr<TreeItem>& item)
+{
+    if (!(d->options & OptionRootItem) || !d->proxy)
+        return;
+    if (d->rootItemPinned && !d->rootItem.expired())
+        return;
+    if (!item) {
+        d->rootItem.reset();
+        setRootIndex(QModelIndex());
+        d->proxy->ClearAcceptCache();
+        d->proxy->invalidate();
+        return;
+    }
+    if (item == d->rootItem.lock())
+        return;
+    d->rootItem = item;
+    {
+        QItemSelectionModel* selection = selectionModel();
+        const QSignalBlocker blocker(selection);
+        setRootIndex(QModelIndex());
+        d->proxy->ClearAcceptCache();
+        d->proxy->invalidate();
+    }
+    setRootIndex(ProxyIndex(d->proxy, SourceModel(), item));
+    d->proxy->ClearSearch();
+    RestoreExpansion(item);
+    OpenAllRowEditors();
+}
+
+void PropertyTree::SetSelectedItems(const QHash<int, QList<qvtl::QvID>>& ids)
+{
+    QPointer<PropertyTree> self(this);
+    const bool updates = updatesEnabled();
+    if (updates)
+        setUpdatesEnabled(false);
+    QItemSelectionModel* selection = selectionModel();
+    const PropertyTreeItemModel* model = SourceModel();
+    if (selection && model && d->proxy) {
+        const QSignalBlocker blocker(selection);
+        selection->clear();
+        bool first = true;
+        for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+            for (const qvtl::QvID& id : it.value()) {
+                const QModelIndex at = d->proxy->mapFromSource(model->IndexFromID(id));
+                if (!at.isValid())
+                    continue;
+                if (first) {
+                    selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+                    first = false;
+                }
+                selection->select(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            }
+        }
+    }
+    if (updates && self)
+        setUpdatesEnabled(true);
+}
+
+void PropertyTree::RestoreExpansion(const std::shared_ptr<TreeItem>& item)
+{
+    if (!item || !(d->options & OptionRootItem))
+        return;
+    std::vector<std::shared_ptr<TreeItem>> pending{item};
+    while (!pending.empty()) {
+        const std::shared_ptr<TreeItem> row = pending.back();
+        pending.pop_back();
+        const QModelIndex at = ProxyIndex(d->proxy, SourceModel(), row);
+        if (at.isValid() && at != rootIndex() && model()->hasChildren(at))
+            setExpanded(at, (row->State() & TreeItem::StateExpandedInTimeline) != 0);
+        const auto& children = row->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back(*it);
+    }
+}
+
+PropertyTreeWidget* PropertyTree::RowWidgetAt(QAbstractItemView* view, const QModelIndex& index)
+{
+    if (!view || !index.isValid())
+        return nullptr;
+    QWidget* widget = view->indexWidget(index.sibling(index.row(), 0));
+    if (widget && widget->inherits("kesp::ui::common::PropertyTreeWidget"))
+        return static_cast<PropertyTreeWidget*>(widget);
+    return nullptr;
+}
+
+void PropertyTree::RenameSelectedItem()
+{
+    if (!hasFocus())
+        return;
+    PropertyTreeWidget* row = RowWidgetAt(this, currentIndex());
+    if (row && row->NameEdit())
+        row->NameEdit()->SetState(kivo::InLineEdit::StateEditing);
+}
+
+void PropertyTree::CollapseAllIfFocused()
+{
+    if (hasFocus())
+        collapseAll();
+}
+
+void PropertyTree::scrollContentsBy(int dx, int dy)
+{
+    // Still set while the signals go out, so that a follower feeding the value back is ignored.
+    const bool wasInScroll = std::exchange(d->inScroll, true);
+    QTreeView::scrollContentsBy(dx, dy);
+    if (dx != 0)
+        emit WasScrolledHorizontally(horizontalScrollBar()->value());
+    if (dy != 0)
+        emit WasScrolledVertically(verticalScrollBar()->value());
+    d->inScroll = wasInScroll;
+}
+
+void PropertyTree::SetVerticalScrollValue(int value)
+{
+    if (d->inScroll)
+        return;
+    const QSignalBlocker blocker(this);
+    verticalScrollBar()->setValue(value);
+}
+
+void PropertyTree::RepaintDropStrip() { update(0, d->dropIndicatorY, viewport()->width(), 6); }
+
+void PropertyTree::SetDropIndicatorRow(int y)
+{
+    if (d->dropIndicatorVisible)
+        RepaintDropStrip();
+    d->dropIndicatorVisible = true;
+    d->dropIndicatorY = y;
+    RepaintDropStrip();
+}
+
+void PropertyTree::ClearDropIndicator()
+{
+    if (!d->dropIndicatorVisible)
+        return;
+    d->dropIndicatorVisible = false;
+    RepaintDropStrip();
+}
+
+QBrush PropertyTree::DropIndicatorBrush() const { return d->dropIndicatorBrush; }
+
+void PropertyTree::SetDropIndicatorBrush(const QBrush& brush) { d->dropIndicatorBrush = brush; }
+
+void PropertyTree::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    if (!d->dropIndicatorVisible)
+        return;
+    QPainter painter(viewport());
+    painter.fillRect(QRect(0, d->dropIndicatorY, viewport()->width(), 3), d->dropIndicatorBrush);
+}
+
+void PropertyTree::UpdateRowEditors(const QModelIndex& index)
+{
+    if (!(d->options & OptionPersistentEditors) || !index.isValid() || !model())
+        return;
+    const std::shared_ptr<TreeItem> item = ItemFromIndex(index);
+    if (!item)
+        return;
+    const QModelIndex first = index.sibling(index.row(), 0);
+    const QModelIndex parent = first.parent();
+    const bool spanned = (item->ItemFlags() & TreeItem::ItemFullRow) != 0;
+    if (isFirstColumnSpanned(first.row(), parent) != spanned)
+        setFirstColumnSpanned(first.row(), parent, spanned);
+    if (parent == rootIndex() || isExpanded(parent)) {
+        if (spanned) {
+            if (model()->flags(first) & Qt::ItemIsEditable)
+                openPersistentEditor(first);
+        } else {
+            for (int column = 0; column < model()->columnCount(parent); ++column) {
+                const QModelIndex cell = first.sibling(first.row(), column);
+                if (cell.isValid() && (model()->flags(cell) & Qt::ItemIsEditable))
+                    openPersistentEditor(cell);
+            }
+        }
+    }
+    const uint32_t bit = (d->options & OptionRootItem) ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
+    if (item->State() & bit)
+        expand(first);
+}
+
+void PropertyTree::OpenRowEditors(const QModelIndex& index)
+{
+    if (!(d->options & OptionPersistentEditors) || !model())
+        return;
+    std::vector<QModelIndex> pending{index};
+    while (!pending.empty()) {
+        const QModelIndex at = pending.back();
+        pending.pop_back();
+        UpdateRowEditors(at);
+        const QModelIndex first = at.sibling(at.row(), 0);
+        if (at != rootIndex() && at.isValid() && !isExpanded(first))
+            continue;
+        const QModelIndex parent = at.isValid() ? first : at;
+        for (int row = model()->rowCount(parent) - 1; row >= 0; --row)
+            pending.push_back(model()->index(row, 0, parent));
+    }
+}
+
+void PropertyTree::CloseRowEditors(QAbstractItemView* view, const QModelIndex& index)
+{
+    if (!view || !view->model())
+        return;
+    if (const auto* tree = qobject_cast<const PropertyTree*>(view)) {
+        if (!(tree->Options() & OptionPersistentEditors))
+            return;
+    }
+    const auto* treeView = qobject_cast<const QTreeView*>(view);
+    QAbstractItemModel* model = view->model();
+    std::vector<QModelIndex> pending{index};
+    while (!pending.empty()) {
+        const QModelIndex at = pending.back();
+        pending.pop_back();
+        const QModelIndex first = at.sibling(at.row(), 0);
+        if (at.isValid()) {
+            if (treeView && treeView->isFirstColumnSpanned(first.row(), first.parent())) {
+                view->closePersistentEditor(first);
+            } else {
+                for (int column = 0; column < model->columnCount(first.parent()); ++column)
+                    view->closePersistentEditor(first.sibling(first.row(), column));
+            }
+        }
+        const QModelIndex parent = at.isValid() ? first : at;
+        for (int row = model->rowCount(parent) - 1; row >= 0; --row)
+            pending.push_back(model->index(row, 0, parent));
+    }
+}
+
+void PropertyTree::OpenAllRowEditors()
+{
+    if (!(d->options & OptionPersistentEditors) || !model())
+        return;
+    const QModelIndex top = rootIndex();
+    for (int row = 0; row < model()->rowCount(top); ++row)
+        OpenRowEditors(model()->index(row, 0, top));
+}
+
+KespHeaderView::KespHeaderView(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+    connect(this, &QHeaderView::sectionResized, this, &KespHeaderView::OnSectionResized);
+}
+
+QSize KespHeaderView::sizeHint() const
+{
+    QSize hint = QHeaderView::sizeHint();
+    hint.setHeight(0);
+    return hint;
+}
+
+namespace {
+
+constexpr int NameMinimum = 175;
+constexpr int ValueWidth = 150;
+
+int CappedNameWidth(int name, int headerWidth)
+{
+    if (name < NameMinimum)
+        name = NameMinimum;
+    if (headerWidth - name < ValueWidth)
+        name = headerWidth - ValueWidth;
+    return name;
+}
+
+} // namespace
+
+void KespHeaderView::showEvent(QShowEvent* event)
+{
+    resizeSection(0, CappedNameWidth(static_cast<int>(width() * 0.5), width()));
+    QHeaderView::showEvent(event);
+}
+
+void KespHeaderView::resizeEvent(QResizeEvent* event)
+{
+    const int oldWidth = event->oldSize().width();
+    if (oldWidth > 0 && count() > 0) {
+        const QSignalBlocker blocker(this);
+        const int scaled = static_cast<int>(static_cast<double>(event->size().width()) / oldWidth * sectionSize(0));
+        resizeSection(0, CappedNameWidth(scaled, event->size().width()));
+    }
+    QHeaderView::resizeEvent(event);
+}
+
+void KespHeaderView::OnSectionResized(int logicalIndex, int, int)
+{
+    if (logicalIndex != 0 || count() < 2)
+        return;
+    const QSignalBlocker blocker(this);
+    if (sectionSize(1) >= ValueWidth)
+        resizeSection(1, ValueWidth);
+    if (sectionSize(0) + sectionSize(1) >= width())
+        resizeSection(0, width() - sectionSize(1));
+}
 
 } // namespace kesp::ui::common

@@ -1,17 +1,137 @@
 #pragma once
 
 #include "engines/kivo/KespTreeView.h"
+#include "qvtl/QvID.h"
+
+#include <QBrush>
+#include <QHash>
+#include <QHeaderView>
+#include <QList>
+
+#include <cstdint>
+#include <memory>
 
 namespace kesp::ui::common {
 
-/// The property-inspector tree view over `TreeItem` rows: one column, no header, rows picked
-/// one by one or with Ctrl and Shift.
+class PropertyTreeFilterProxyModel;
+class PropertyTreeItemModel;
+class PropertyTreeWidget;
+class TreeItem;
+
+/// The tree view of every property inspector. It shows a `PropertyTreeItemModel` through a
+/// `PropertyTreeFilterProxyModel` that it owns, maps view indexes back to rows, batches row
+/// repaints, keeps row editors open when asked to, can show the subtree of one item only
+/// (root-item mode), paints a drop indicator and reports its scrolling so that a timeline beside
+/// it can follow.
 class PropertyTree : public kivo::KespTreeView {
     Q_OBJECT
+    Q_PROPERTY(
+        QBrush dropIndicatorBrush READ DropIndicatorBrush WRITE SetDropIndicatorBrush DESIGNABLE true STORED true)
 
 public:
+    /// Bits of the option word.
+    enum Option : int {
+        /// Set by the composite-shot panel; no meaning to the tree itself.
+        OptionPanel = 1,
+        /// Compact row editors.
+        OptionCompactEditors = 2,
+        /// Show the subtree of one item (the timeline controls): rows admitted by item flag 0x02,
+        /// expansion kept in state bit 0x04.
+        OptionRootItem = 4,
+        /// The editors of visible rows stay open.
+        OptionPersistentEditors = 8,
+    };
+
     explicit PropertyTree(QWidget* parent = nullptr);
     ~PropertyTree() override;
+
+    /// The option word, set once right after construction.
+    void SetOptions(int options);
+    int Options() const;
+    /// While pinned and a root item is set, `SetRootItem` changes nothing.
+    void SetRootItemPinned(bool pinned);
+
+    /// Shows `model` through the tree's proxy.
+    void SetSourceModel(QAbstractItemModel* model);
+    PropertyTreeItemModel* SourceModel() const;
+    PropertyTreeFilterProxyModel* FilterProxyModel() const;
+
+    /// The row of a proxy or source index: empty for an invalid index or a model without root,
+    /// the root for an index that maps to no source row.
+    std::shared_ptr<TreeItem> ItemFromIndex(const QModelIndex& index) const;
+
+    /// Queues a repaint of a visible row (1 ms later, one flush for every call before it); false
+    /// when the row is not shown or lies in a collapsed branch.
+    bool UpdateItem(const std::shared_ptr<TreeItem>& item);
+    /// For a row whose flags or state changed: refilters and refreshes the row's editors.
+    void RefreshItem(const std::shared_ptr<TreeItem>& item);
+    /// Whether the row's ancestors up to the root index are all expanded (memoised per parent).
+    bool IsRowVisible(const QModelIndex& proxyIndex);
+
+    /// In root-item mode, shows the subtree of `item` (empty: the whole model).
+    void SetRootItem(const std::shared_ptr<TreeItem>& item);
+    std::shared_ptr<TreeItem> RootItem() const;
+    /// Replaces the selection with the shown rows of the identifiers, keyed by DataType, silently.
+    virtual void SetSelectedItems(const QHash<int, QList<qvtl::QvID>>& ids);
+    /// In root-item mode, expands the rows of the subtree whose state says they are expanded.
+    void RestoreExpansion(const std::shared_ptr<TreeItem>& item);
+
+    /// The row widget in column 0 of the index's row, or null.
+    static PropertyTreeWidget* RowWidgetAt(QAbstractItemView* view, const QModelIndex& index);
+
+    void SetDropIndicatorRow(int y);
+    void ClearDropIndicator();
+    QBrush DropIndicatorBrush() const;
+    void SetDropIndicatorBrush(const QBrush& brush);
+
+    /// With option 8: the row's span from item flag 0x1000 and its persistent editors when shown.
+    void UpdateRowEditors(const QModelIndex& index);
+    /// UpdateRowEditors on the row and, while expanded, every row below it.
+    void OpenRowEditors(const QModelIndex& index);
+    /// Closes the persistent editors of the row and every row below it.
+    static void CloseRowEditors(QAbstractItemView* view, const QModelIndex& index);
+
+public slots:
+    void OpenAllRowEditors();
+    /// Starts renaming the current row in place (only while the tree has focus).
+    void RenameSelectedItem();
+    void CollapseAllIfFocused();
+    /// Ignored while the tree itself scrolls; the tree's own signals are blocked.
+    void SetVerticalScrollValue(int value);
+
+signals:
+    void WasScrolledHorizontally(int32_t y);
+    void WasScrolledVertically(int32_t y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Private;
+    void FlushRowUpdates();
+    void FlushEditorRefreshes();
+    void OnStructureChange();
+    void OnProxyReset();
+    void RepaintDropStrip();
+
+    std::unique_ptr<Private> d;
+};
+
+/// The header of the timeline variant: takes no room, keeps the name column at least 175 px and
+/// the value column at 150 px.
+class KespHeaderView : public QHeaderView {
+public:
+    explicit KespHeaderView(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void OnSectionResized(int logicalIndex, int oldSize, int newSize);
 };
 
 } // namespace kesp::ui::common

@@ -2,42 +2,122 @@
 
 #include "inspector/TreeItem.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QSize>
+#include <QStringList>
+
+#include <unordered_map>
+#include <vector>
+
 namespace kesp::ui::common {
 
-PropertyTreeItemModel::PropertyTreeItemModel()
-    : QAbstractItemModel(nullptr)
+struct PropertyTreeItemModel::Private {
+    std::shared_ptr<TreeItem> root;
+    std::unordered_map<qvtl::QvID, QModelIndex> indexCache;
+};
+
+PropertyTreeItemModel::PropertyTreeItemModel(QObject* parent)
+    : QAbstractItemModel(parent)
+    , d(std::make_unique<Private>())
 {
+    d->indexCache.max_load_factor(1.0f);
+    d->indexCache.reserve(10000);
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, &PropertyTreeItemModel::ClearCache);
+    connect(this, &QAbstractItemModel::rowsAboutToBeInserted, this, &PropertyTreeItemModel::ClearCache);
+    connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, &PropertyTreeItemModel::ClearCache);
+    connect(this, &QAbstractItemModel::rowsAboutToBeMoved, this, &PropertyTreeItemModel::ClearCache);
 }
 
 PropertyTreeItemModel::~PropertyTreeItemModel() = default;
 
-void PropertyTreeItemModel::ResetRoot(const std::shared_ptr<TreeItem>& root)
+void PropertyTreeItemModel::ClearCache() { d->indexCache.clear(); }
+
+void PropertyTreeItemModel::SetRootItem(const std::shared_ptr<TreeItem>& root)
 {
     beginResetModel();
-    if (m_root)
-        m_root->ClearChildren();
-    m_root = root;
+    ClearCache();
+    d->root = root;
     endResetModel();
 }
 
-QModelIndex PropertyTreeItemModel::IndexOf(const std::shared_ptr<TreeItem>& item) const
+const std::shared_ptr<TreeItem>& PropertyTreeItemModel::RootItem() const { return d->root; }
+
+TreeItem* PropertyTreeItemModel::ItemOf(const QModelIndex& index) const
 {
-    if (!item || item == m_root)
+    if (index.isValid())
+        return static_cast<TreeItem*>(index.internalPointer());
+    return d->root.get();
+}
+
+QModelIndex PropertyTreeItemModel::IndexFromItem(const std::shared_ptr<TreeItem>& item) const
+{
+    if (!item)
         return QModelIndex();
     const std::shared_ptr<TreeItem> parentItem = item->Parent();
     if (!parentItem)
         return QModelIndex();
-    return createIndex(parentItem->IndexOf(item.get()), 0, item.get());
+    const auto hit = d->indexCache.find(item->ID());
+    if (hit != d->indexCache.end() && hit->second.internalPointer() == item.get())
+        return hit->second;
+    const QModelIndex parentIndex = IndexFromItem(parentItem);
+    // A row whose parent is neither shown nor the root lies outside this model's tree.
+    if (!parentIndex.isValid() && parentItem != d->root)
+        return QModelIndex();
+    const int position = parentItem->IndexOf(item.get());
+    if (position < 0)
+        return QModelIndex();
+    const QModelIndex result = index(position, 0, parentIndex);
+    if (result.isValid())
+        d->indexCache.emplace(item->ID(), result);
+    return result;
 }
 
-void PropertyTreeItemModel::InsertItem(const std::shared_ptr<TreeItem>& parent, int position,
-                                       const std::shared_ptr<TreeItem>& item)
+QModelIndex PropertyTreeItemModel::IndexFromID(const qvtl::QvID& id) const
 {
+    if (!d->root)
+        return QModelIndex();
+    const auto hit = d->indexCache.find(id);
+    if (hit != d->indexCache.end() && hit->second.isValid())
+        return hit->second;
+    // Depth first through the model's own operations (a derived model decides which rows are
+    // entered); a stack instead of recursion, children pushed last first.
+    std::vector<QModelIndex> pending{QModelIndex()};
+    while (!pending.empty()) {
+        const QModelIndex at = pending.back();
+        pending.pop_back();
+        if (at.isValid() && ItemOf(at)->ID() == id) {
+            d->indexCache.emplace(id, at);
+            return at;
+        }
+        if (!hasChildren(at))
+            continue;
+        for (int row = rowCount(at) - 1; row >= 0; --row)
+            pending.push_back(index(row, 0, at));
+    }
+    return QModelIndex();
+}
+
+QModelIndex PropertyTreeItemModel::InsertItem(const std::shared_ptr<TreeItem>& parent, int position,
+                                              const std::shared_ptr<TreeItem>& item)
+{
+    if (!parent || !item)
+        return QModelIndex();
     const int count = static_cast<int>(parent->Children().size());
     const int at = position < 0 ? 0 : (position > count ? count : position);
-    beginInsertRows(IndexOf(parent), at, at);
+    const QModelIndex parentIndex = IndexFromItem(parent);
+    if (!parentIndex.isValid() && parent != d->root) {
+        // Not shown by this model: nothing to tell the views.
+        parent->InsertChild(at, item);
+        return QModelIndex();
+    }
+    beginInsertRows(parentIndex, at, at);
     parent->InsertChild(at, item);
     endInsertRows();
+    const QModelIndex result = index(at, 0, parentIndex);
+    if (result.isValid())
+        d->indexCache.emplace(item->ID(), result);
+    return result;
 }
 
 void PropertyTreeItemModel::RemoveItem(const std::shared_ptr<TreeItem>& item)
@@ -45,56 +125,206 @@ void PropertyTreeItemModel::RemoveItem(const std::shared_ptr<TreeItem>& item)
     const std::shared_ptr<TreeItem> parentItem = item ? item->Parent() : nullptr;
     if (!parentItem)
         return;
-    const int row = parentItem->IndexOf(item.get());
-    if (row < 0)
+    const int position = parentItem->IndexOf(item.get());
+    if (position < 0)
         return;
-    beginRemoveRows(IndexOf(parentItem), row, row);
+    for (const std::shared_ptr<TreeItem>& linked : item->LinkedItems())
+        linked->UnlinkItem(item);
+    const QModelIndex parentIndex = IndexFromItem(parentItem);
+    if (!parentIndex.isValid() && parentItem != d->root) {
+        parentItem->RemoveChild(item);
+        return;
+    }
+    beginRemoveRows(parentIndex, position, position);
     parentItem->RemoveChild(item);
     endRemoveRows();
 }
 
-TreeItem* PropertyTreeItemModel::ItemOf(const QModelIndex& index) const
+QModelIndex PropertyTreeItemModel::MoveItem(const std::shared_ptr<TreeItem>& item,
+                                            const std::shared_ptr<TreeItem>& newParent, int position)
 {
-    if (index.isValid())
-        return static_cast<TreeItem*>(index.internalPointer());
-    return m_root.get();
+    const std::shared_ptr<TreeItem> oldParent = item ? item->Parent() : nullptr;
+    if (!oldParent || !newParent)
+        return IndexFromItem(item);
+    // Into its own subtree: refused.
+    for (std::shared_ptr<TreeItem> up = newParent; up; up = up->Parent()) {
+        if (up == item)
+            return IndexFromItem(item);
+    }
+    const QModelIndex sourceParentIndex = IndexFromItem(oldParent);
+    const QModelIndex destinationParentIndex = IndexFromItem(newParent);
+    if ((!sourceParentIndex.isValid() && oldParent != d->root)
+        || (!destinationParentIndex.isValid() && newParent != d->root))
+        return IndexFromItem(item);
+    const int sourceRow = oldParent->IndexOf(item.get());
+    if (sourceRow < 0)
+        return IndexFromItem(item);
+    const bool sameParent = oldParent == newParent;
+    const int count = static_cast<int>(newParent->Children().size()) - (sameParent ? 1 : 0);
+    const int row = position < 0 ? 0 : (position > count ? count : position);
+    // Qt counts the destination before the moved row is taken out.
+    const int destination = row + (sameParent && row > sourceRow ? 1 : 0);
+    if (!beginMoveRows(sourceParentIndex, sourceRow, sourceRow, destinationParentIndex, destination))
+        return IndexFromItem(item);
+    oldParent->RemoveChild(item);
+    newParent->InsertChild(row, item);
+    endMoveRows();
+    return IndexFromItem(item);
 }
 
 QModelIndex PropertyTreeItemModel::index(int row, int column, const QModelIndex& parent) const
 {
+    if (!d->root || row < 0 || column < 0)
+        return QModelIndex();
+    if (parent.isValid() && (parent.column() != 0 || parent.model() != this))
+        return QModelIndex();
+    if (column >= columnCount(parent))
+        return QModelIndex();
     TreeItem* parentItem = ItemOf(parent);
-    if (!parentItem || column != 0 || row < 0 || row >= static_cast<int>(parentItem->Children().size()))
+    if (row >= static_cast<int>(parentItem->Children().size()))
         return QModelIndex();
     return createIndex(row, column, parentItem->Children()[static_cast<std::size_t>(row)].get());
 }
 
 QModelIndex PropertyTreeItemModel::parent(const QModelIndex& child) const
 {
-    if (!child.isValid())
+    if (!child.isValid() || child.model() != this)
         return QModelIndex();
     const std::shared_ptr<TreeItem> parentItem = ItemOf(child)->Parent();
-    if (!parentItem || parentItem == m_root)
+    if (!parentItem || parentItem == d->root)
         return QModelIndex();
     const std::shared_ptr<TreeItem> grandParent = parentItem->Parent();
-    const int row = grandParent ? grandParent->IndexOf(parentItem.get()) : 0;
+    if (!grandParent)
+        return QModelIndex();
+    const int row = grandParent->IndexOf(parentItem.get());
+    if (row < 0)
+        return QModelIndex();
     return createIndex(row, 0, parentItem.get());
 }
 
 int PropertyTreeItemModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.column() > 0)
+    if (!d->root || parent.column() > 0 || (parent.isValid() && parent.model() != this))
         return 0;
-    TreeItem* item = ItemOf(parent);
-    return item ? static_cast<int>(item->Children().size()) : 0;
+    return static_cast<int>(ItemOf(parent)->Children().size());
 }
 
-int PropertyTreeItemModel::columnCount(const QModelIndex&) const { return 1; }
+int PropertyTreeItemModel::columnCount(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return 2;
+    return parent.column() == 0 && parent.model() == this ? 2 : 0;
+}
+
+namespace {
+
+QString Elided(const QString& text, const TreeItem& row)
+{
+    if (row.ItemFlags() & TreeItem::ItemFullRow)
+        return text;
+    const QFontMetrics metrics(QApplication::font());
+    return metrics.elidedText(text, Qt::ElideMiddle, PropertyTreeItemModel::LabelWidth);
+}
+
+} // namespace
 
 QVariant PropertyTreeItemModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid() || index.model() != this)
         return QVariant();
-    return ItemOf(index)->Label();
+    const TreeItem& row = *ItemOf(index);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (index.column() != 0)
+            return QVariant();
+        return Elided(row.Label(), row);
+    case Qt::DecorationRole:
+        if (index.column() != 0 || row.Icon().isNull())
+            return QVariant();
+        return row.Icon();
+    case Qt::ToolTipRole: return Elided(row.ToolTip().isEmpty() ? row.Label() : row.ToolTip(), row);
+    case Qt::CheckStateRole:
+        if (!(row.ItemFlags() & TreeItem::ItemCheckable))
+            return QVariant();
+        return row.CheckState();
+    case SearchRole: {
+        QStringList strings{row.Label()};
+        strings += row.SearchTerms();
+        return strings;
+    }
+    default: return QVariant();
+    }
+}
+
+void PropertyTreeItemModel::SetCheck(TreeItem* row, int state)
+{
+    row->SetCheckState(state);
+    const QModelIndex at = IndexFromItem(row->shared_from_this());
+    if (at.isValid())
+        emit dataChanged(at, at, {Qt::CheckStateRole});
+}
+
+bool PropertyTreeItemModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.model() != this || role != Qt::CheckStateRole)
+        return false;
+    TreeItem* row = ItemOf(index);
+    if (!(row->ItemFlags() & TreeItem::ItemCheckable))
+        return false;
+    const int state = value.toInt();
+    row->SetCheckState(state);
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+
+    for (const std::shared_ptr<TreeItem>& child : row->Children()) {
+        if (child->IsEnabled())
+            SetCheck(child.get(), state);
+    }
+
+    const std::shared_ptr<TreeItem> parentItem = row->Parent();
+    if (!parentItem)
+        return true;
+    // Siblings showing the same label follow the row.
+    const QModelIndex first = this->index(0, 0, IndexFromItem(parentItem));
+    if (first.isValid()) {
+        for (const QModelIndex& twin : match(first, Qt::DisplayRole, row->Label(), -1, Qt::MatchExactly)) {
+            TreeItem* sibling = ItemOf(twin);
+            if (sibling != row && sibling->IsEnabled())
+                SetCheck(sibling, state);
+        }
+    }
+    if (parentItem->ItemFlags() & TreeItem::ItemCheckable) {
+        bool allEqual = true;
+        for (const std::shared_ptr<TreeItem>& child : parentItem->Children())
+            allEqual = allEqual && (child.get() == row || child->CheckState() == state);
+        parentItem->SetCheckState(allEqual ? state : Qt::PartiallyChecked);
+        const QModelIndex parentIndex = IndexFromItem(parentItem);
+        if (parentIndex.isValid())
+            emit dataChanged(parentIndex, parentIndex, {Qt::CheckStateRole});
+    }
+    return true;
+}
+
+QVariant PropertyTreeItemModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return QVariant();
+    const QVariant value = QAbstractItemModel::headerData(section, orientation, role);
+    if (role == Qt::SizeHintRole)
+        return value.canConvert<QSize>() ? value.toSize() : QSize(-1, -1);
+    return value;
+}
+
+Qt::ItemFlags PropertyTreeItemModel::flags(const QModelIndex& index) const
+{
+    if (!d->root || !index.isValid() || index.model() != this)
+        return Qt::NoItemFlags;
+    const TreeItem& row = *ItemOf(index);
+    Qt::ItemFlags result = Qt::ItemIsEditable;
+    if (row.IsEnabled())
+        result |= Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (row.ItemFlags() & TreeItem::ItemCheckable)
+        result |= Qt::ItemIsUserCheckable;
+    return result;
 }
 
 } // namespace kesp::ui::common

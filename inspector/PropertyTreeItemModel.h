@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qvtl/QvID.h"
+
 #include <QAbstractItemModel>
 
 #include <memory>
@@ -8,36 +10,63 @@ namespace kesp::ui::common {
 
 class TreeItem;
 
-/// The item model over the rows of a property tree; one column, the row label.
+/// The item model over the rows of a property tree. Column 0 shows a row's label, icon and check
+/// box, column 1 holds the row editor; only column 0 has children. Rows of a shown tree change
+/// only through `InsertItem`, `RemoveItem`, `MoveItem` and `SetRootItem`, so that views hear of
+/// every structural change. Indexes of rows are cached by row identifier; every structural change
+/// empties the cache.
 class PropertyTreeItemModel : public QAbstractItemModel {
     Q_OBJECT
 
 public:
-    PropertyTreeItemModel();
+    /// The role whose value is the label followed by the row's search terms (a QStringList).
+    static constexpr int SearchRole = Qt::UserRole;
+    /// Labels wider than this are elided in the middle unless the row shows its label in full.
+    static constexpr int LabelWidth = 250;
+
+    explicit PropertyTreeItemModel(QObject* parent = nullptr);
     ~PropertyTreeItemModel() override;
 
-    const std::shared_ptr<TreeItem>& Root() const { return m_root; }
-    /// Drops every row and installs `root` (which may be empty) inside one model reset.
-    void ResetRoot(const std::shared_ptr<TreeItem>& root);
-    /// Inserts `item` under `parent` before `position` (clamped to 0 .. child count) inside the
-    /// model's insert notifications; the parent must be the root or lie under it.
-    void InsertItem(const std::shared_ptr<TreeItem>& parent, int position, const std::shared_ptr<TreeItem>& item);
-    /// Takes `item` from its parent inside the model's remove notifications; nothing for a row
-    /// without a parent.
+    /// Installs `root` (which may be empty) inside one model reset.
+    void SetRootItem(const std::shared_ptr<TreeItem>& root);
+    const std::shared_ptr<TreeItem>& RootItem() const;
+
+    /// The column-0 index of a row; invalid for an empty pointer, the root and rows without a
+    /// live parent.
+    virtual QModelIndex IndexFromItem(const std::shared_ptr<TreeItem>& item) const;
+    /// The column-0 index of the row with identifier `id`; invalid when no row has it.
+    QModelIndex IndexFromID(const qvtl::QvID& id) const;
+
+    /// Inserts `item` under `parent` before `position` (clamped to 0 .. child count) and returns
+    /// its index (invalid when the parent is not shown by this model).
+    QModelIndex InsertItem(const std::shared_ptr<TreeItem>& parent, int position,
+                           const std::shared_ptr<TreeItem>& item);
+    /// Takes `item` from its parent; the rows linked to it forget it. Nothing for a row without a
+    /// live parent.
     void RemoveItem(const std::shared_ptr<TreeItem>& item);
-    /// The index of a row of this model; invalid for the root or a row without a parent.
-    QModelIndex IndexOf(const std::shared_ptr<TreeItem>& item) const;
+    /// Moves `item` under `newParent` so that it ends at `position` there and returns its index.
+    /// A move into the row's own subtree, or of a row without a live parent, changes nothing.
+    QModelIndex MoveItem(const std::shared_ptr<TreeItem>& item, const std::shared_ptr<TreeItem>& newParent,
+                         int position);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    /// Only the check state of a checkable row is writable; it spreads to the row's enabled
+    /// children and equally labelled siblings, and sets the parent to checked or partly checked.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    struct Private;
     TreeItem* ItemOf(const QModelIndex& index) const;
+    void ClearCache();
+    void SetCheck(TreeItem* row, int state);
 
-    std::shared_ptr<TreeItem> m_root;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::common

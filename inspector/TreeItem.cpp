@@ -9,6 +9,17 @@
 
 namespace kesp::ui::common {
 
+TreeItem::TreeItem(int rowKind, const QString& label, const qvtl::QvID& id, int itemFlags)
+    : m_id(id)
+    , m_rowKind(rowKind)
+    , m_label(label)
+    , m_ownerId(id)
+    , m_itemFlags(itemFlags)
+{
+    if (rowKind == RowRoot)
+        m_state |= StateExpanded | StateExpandedInTimeline;
+}
+
 TreeItem::TreeItem(const qvtl::QvID& id, int kind, const QString& label)
     : m_id(id)
     , m_kind(kind)
@@ -20,10 +31,158 @@ TreeItem::~TreeItem() = default;
 
 std::shared_ptr<TreeItem> TreeItem::CreateRoot()
 {
-    auto root = std::make_shared<TreeItem>(qvtl::QvID::Generate(), 1000, QStringLiteral("<root>"));
-    root->SetItemFlags(11);
-    root->SetRowKind(RowRoot);
-    return root;
+    return std::make_shared<TreeItem>(RowRoot, QStringLiteral("<root>"), qvtl::QvID::Generate(),
+                                      ItemInTree | ItemInTimeline | ItemHidden);
+}
+
+std::shared_ptr<TreeItem> TreeItem::CreateObjectItem(const qvtl::QvID& object, const QString& label, int dataType,
+                                                     int itemFlags)
+{
+    auto row = std::make_shared<TreeItem>(RowObject, label, object, itemFlags);
+    row->m_kind = dataType;
+    row->m_key = object.ToStdString();
+    return row;
+}
+
+std::shared_ptr<TreeItem> TreeItem::CreateFieldItem(const qvtl::QvID& object, const QString& label, int field,
+                                                    const boost::any& editor, int itemFlags)
+{
+    auto row = std::make_shared<TreeItem>(RowField, label, qvtl::QvID::Generate(), itemFlags);
+    row->m_kind = TypeFieldRow;
+    row->m_fieldId = field;
+    row->SetEditor(editor, nullptr);
+    row->m_ownerId = object;
+    row->m_key = MakeFieldKey(object, field);
+    return row;
+}
+
+std::shared_ptr<TreeItem> TreeItem::CreatePropertyItem(const qvtl::QvID& object, const QString& label,
+                                                       const std::string& propertyKey, const boost::any& editor,
+                                                       int itemFlags)
+{
+    auto row = std::make_shared<TreeItem>(RowProperty, label, qvtl::QvID::Generate(), itemFlags);
+    row->m_kind = TypePropertyRow;
+    row->m_propertyKey = propertyKey;
+    row->SetEditor(editor, nullptr);
+    row->m_ownerId = object;
+    row->m_key = MakePropertyKey(object, propertyKey);
+    return row;
+}
+
+std::shared_ptr<TreeItem> TreeItem::CreateGroupItem(const QString& label, int dataType, int itemFlags)
+{
+    auto row = std::make_shared<TreeItem>(RowGroup, label, qvtl::QvID::Generate(), itemFlags);
+    row->m_kind = dataType;
+    return row;
+}
+
+std::shared_ptr<TreeItem> TreeItem::AppendChildAndReturn(const std::shared_ptr<TreeItem>& parent,
+                                                         const std::shared_ptr<TreeItem>& child)
+{
+    parent->AppendChild(child);
+    return parent;
+}
+
+namespace {
+
+// Depth first, a row before its children; iterative so that deep trees cannot exhaust the stack.
+template <typename Test>
+std::shared_ptr<TreeItem> FindFirst(const std::shared_ptr<TreeItem>& item, Test test)
+{
+    std::vector<TreeItem*> pending;
+    if (item)
+        pending.push_back(item.get());
+    while (!pending.empty()) {
+        TreeItem* row = pending.back();
+        pending.pop_back();
+        if (test(*row))
+            return row->shared_from_this();
+        const auto& children = row->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back(it->get());
+    }
+    return nullptr;
+}
+
+void PostExpansion(const std::shared_ptr<TreeItem>& row, const std::shared_ptr<CommonModel>& model)
+{
+    if (!model)
+        return;
+    FieldChangeMsg message;
+    message.type = TypeTreeItem;
+    message.id = row->ID();
+    message.object = row;
+    message.field = 5600;
+    model->Notify(message);
+}
+
+constexpr uint32_t ExpansionBits = TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline;
+
+} // namespace
+
+std::shared_ptr<TreeItem> TreeItem::FindByDataType(const std::shared_ptr<TreeItem>& item, int dataType)
+{
+    return FindFirst(item, [dataType](const TreeItem& row) { return row.Kind() == dataType; });
+}
+
+std::shared_ptr<TreeItem> TreeItem::FindAncestorByDataType(const std::shared_ptr<TreeItem>& item, int dataType)
+{
+    for (std::shared_ptr<TreeItem> row = item; row; row = row->Parent()) {
+        if (row->Kind() == dataType)
+            return row;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<TreeItem> TreeItem::FindByKey(const std::shared_ptr<TreeItem>& item, const std::string& propertyKey)
+{
+    return FindFirst(item, [&propertyKey](const TreeItem& row) { return row.PropertyKey() == propertyKey; });
+}
+
+std::shared_ptr<TreeItem> TreeItem::FindByLabel(const std::shared_ptr<TreeItem>& item, const QString& label)
+{
+    return FindFirst(item, [&label](const TreeItem& row) { return row.Label() == label; });
+}
+
+void TreeItem::Renumber(uint64_t& counter)
+{
+    std::vector<TreeItem*> pending{this};
+    while (!pending.empty()) {
+        TreeItem* row = pending.back();
+        pending.pop_back();
+        row->m_order = counter++;
+        for (auto it = row->m_children.rbegin(); it != row->m_children.rend(); ++it)
+            pending.push_back(it->get());
+    }
+}
+
+void TreeItem::UpdateGroupState(bool apply, const std::shared_ptr<TreeItem>& stop,
+                                const std::shared_ptr<CommonModel>& model)
+{
+    // Children are settled before their group.
+    for (const std::shared_ptr<TreeItem>& child : std::vector<std::shared_ptr<TreeItem>>(m_children)) {
+        if (child->Kind() == TypePropertyGroup || child->Kind() == TypePropertyRow || (child->ItemFlags() & ItemPart))
+            child->UpdateGroupState(apply, stop, model);
+    }
+    if (stop.get() == this)
+        return;
+    const std::shared_ptr<TreeItem> parent = Parent();
+    if (!parent || parent->RowKindOf() == RowRoot)
+        return;
+    const auto& siblings = parent->Children();
+    const bool anyVisible = std::any_of(siblings.begin(), siblings.end(),
+                                        [](const std::shared_ptr<TreeItem>& row) { return row->IsVisible(); });
+    if (apply && parent->Kind() == TypePropertyGroup && parent->IsVisible() != anyVisible)
+        parent->SetVisible(anyVisible, model);
+}
+
+void TreeItem::InheritExpansionState(const std::shared_ptr<TreeItem>& source, const std::shared_ptr<TreeItem>& target,
+                                     const std::shared_ptr<CommonModel>& model)
+{
+    if (!source || !target || (source->State() & ExpansionBits) == (target->State() & ExpansionBits))
+        return;
+    target->SetState(target->State() | (source->State() & ExpansionBits));
+    PostExpansion(target, model);
 }
 
 std::string TreeItem::MakePropertyKey(const qvtl::QvID& objectId, const std::string& propertyKey)
@@ -115,28 +274,20 @@ void TreeItem::SetEnabled(bool enabled, const std::shared_ptr<CommonModel>& mode
     Post(FieldEnabled, model);
 }
 
-void TreeItem::SetAncestorStates(const std::shared_ptr<TreeItem>& item, uint32_t states,
-                                 const std::shared_ptr<CommonModel>& model)
+void TreeItem::ExpandAncestors(int expandedBits, const std::shared_ptr<CommonModel>& model)
 {
-    if (!item || (item->State() & StateFixed))
+    if (m_itemFlags & ItemPart)
         return;
-    const uint32_t wanted = states & (StateExpanded | StateExpandedInTimeline);
+    const uint32_t wanted = static_cast<uint32_t>(expandedBits) & ExpansionBits;
     std::vector<std::shared_ptr<TreeItem>> ancestors;
-    for (auto row = item->Parent(); row && row->Parent(); row = row->Parent())
+    for (auto row = Parent(); row && row->RowKindOf() != RowRoot; row = row->Parent())
         ancestors.push_back(row);
     for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
         const std::shared_ptr<TreeItem>& row = *it;
         if ((row->State() & wanted) == wanted)
             continue;
         row->SetState(row->State() | wanted);
-        if (model) {
-            FieldChangeMsg message;
-            message.type = 2500;
-            message.id = row->ID();
-            message.object = row;
-            message.field = 5600;
-            model->Notify(message);
-        }
+        PostExpansion(row, model);
     }
 }
 

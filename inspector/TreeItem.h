@@ -2,7 +2,9 @@
 
 #include "qvtl/QvID.h"
 
+#include <QIcon>
 #include <QString>
+#include <QStringList>
 
 #include <boost/any.hpp>
 
@@ -18,17 +20,59 @@ class CommonModel;
 /// One row of a property tree: an object, a group or a property of an object. A row owns its
 /// children; its parent and its linked rows are only referred to. Held by std::shared_ptr: the
 /// operations that hand out or post the row itself throw std::bad_weak_ptr otherwise.
+///
+/// Two numbers say what a row is: its row kind (RowKindOf: root, object, field, property, group;
+/// fixed at creation) and its object kind (Kind: the DataType of the object it stands for, 2110
+/// for field rows and 2111 for property rows).
 class TreeItem : public std::enable_shared_from_this<TreeItem> {
 public:
+    /// Run-time state bits.
     enum StateBits : uint32_t {
         StateVisible = 0x1,
+        /// Expanded in ordinary trees.
         StateExpanded = 0x2,
+        /// Expanded in trees that show one item's subtree (the timeline controls).
         StateExpandedInTimeline = 0x4,
         /// Selectable and enabled in the view.
         StateEnabled = 0x8,
-        StateFixed = 0x10,
+        /// The last filter decision of an ordinary tree was "shown".
+        StateAcceptedInTree = 0x10,
+        /// The same for trees that show one item's subtree.
+        StateAcceptedInTimeline = 0x20,
         /// The row's property is published in its composite shot's template.
         StatePublished = 0x40,
+        /// What a new row starts with: visible, enabled, accepted by both filters.
+        StateNew = 0x39,
+    };
+    /// Behaviour bits chosen by the row's creator.
+    enum ItemFlagBits : int {
+        /// The row may be shown in ordinary trees.
+        ItemInTree = 0x0001,
+        /// The row may be shown in trees that show one item's subtree.
+        ItemInTimeline = 0x0002,
+        /// The property can carry keyframes.
+        ItemAnimatable = 0x0004,
+        /// Never shown: every filter rejects the row.
+        ItemHidden = 0x0008,
+        /// The row stands for a part of another object: settled like a group, never expanded
+        /// for its descendants.
+        ItemPart = 0x0010,
+        /// No keyframe indicators for the row.
+        ItemNoKeyFrames = 0x0020,
+        /// Edits are applied at once, without undo.
+        ItemNoUndo = 0x0040,
+        /// With no search typed, shown only when a child row is shown.
+        ItemNeedsShownChild = 0x0080,
+        /// Neither selectable nor enabled in the timeline variant of the model.
+        ItemLargeEditor = 0x0100,
+        /// The parameter is also offered as an on-canvas control.
+        ItemCanvasControl = 0x0200,
+        /// The row has a check box.
+        ItemCheckable = 0x0400,
+        /// The property can be published to the composite shot's template.
+        ItemPublishable = 0x0800,
+        /// The label is shown in full and column 0 spans the row.
+        ItemFullRow = 0x1000,
     };
     /// What a row stands for.
     enum RowKind : int {
@@ -47,12 +91,28 @@ public:
         FieldEnabled = 5607,
     };
 
-    /// A row of `kind` (1000 for a row that stands for no object) with the given identifier.
+    /// A row of row kind `rowKind` (RowRoot … RowGroup) with DataType 1000, field 1000, state
+    /// StateNew (a root also expanded in both tree kinds), check state 2 and its own identifier
+    /// as owner. Rows are made through the creation functions below.
+    TreeItem(int rowKind, const QString& label, const qvtl::QvID& id, int itemFlags);
+    /// The older form: an object row of DataType `kind` with the given identifier, item flags 0.
     TreeItem(const qvtl::QvID& id, int kind, const QString& label);
     virtual ~TreeItem();
 
-    /// The root row of an item model: "<root>", a new identifier, item flags 11.
+    /// The root row of an item model: "<root>", a new identifier, item flags 0x0B, state 0x3F.
     static std::shared_ptr<TreeItem> CreateRoot();
+    /// An object row: identifier and owner `object`, key the identifier's text.
+    static std::shared_ptr<TreeItem> CreateObjectItem(const qvtl::QvID& object, const QString& label, int dataType,
+                                                      int itemFlags);
+    /// A field row (DataType 2110) of field `field` of `object`, keyed MakeFieldKey.
+    static std::shared_ptr<TreeItem> CreateFieldItem(const qvtl::QvID& object, const QString& label, int field,
+                                                     const boost::any& editor, int itemFlags);
+    /// A property row (DataType 2111) of `propertyKey` of `object`, keyed MakePropertyKey.
+    static std::shared_ptr<TreeItem> CreatePropertyItem(const qvtl::QvID& object, const QString& label,
+                                                        const std::string& propertyKey, const boost::any& editor,
+                                                        int itemFlags);
+    /// A group row of `dataType` that owns itself until its creator sets the owner and key.
+    static std::shared_ptr<TreeItem> CreateGroupItem(const QString& label, int dataType, int itemFlags);
     /// The key of a property row: the object identifier's text, "_" and the property key.
     static std::string MakePropertyKey(const qvtl::QvID& objectId, const std::string& propertyKey);
     /// The key of a generated field row: the object identifier's text, "_" and the field number.
@@ -61,14 +121,40 @@ public:
     /// parent or sits under a root; for a chain without a root, its topmost row. Empty only for
     /// an empty `item`. For a property row this is the object row it belongs to.
     static std::shared_ptr<TreeItem> TopLevelItem(const std::shared_ptr<TreeItem>& item);
-    /// Sets the requested bits (2 and 4 are honoured) on the row's ancestors below the root,
-    /// topmost first, and posts a field change (kind 2500, field 5600) to `model` for each
-    /// ancestor that changed. Does nothing for a row with state bit 0x10. `model` may be null.
-    static void SetAncestorStates(const std::shared_ptr<TreeItem>& item, uint32_t states,
-                                  const std::shared_ptr<CommonModel>& model);
+    /// AppendChild on `parent`, then `parent` (for chained building).
+    static std::shared_ptr<TreeItem> AppendChildAndReturn(const std::shared_ptr<TreeItem>& parent,
+                                                          const std::shared_ptr<TreeItem>& child);
+
+    // Searches over a subtree, depth first with a row before its children; empty when nothing
+    // matches.
+
+    /// The first row of `item`'s subtree (the row itself first) of DataType `dataType`.
+    static std::shared_ptr<TreeItem> FindByDataType(const std::shared_ptr<TreeItem>& item, int dataType);
+    /// The row itself or its nearest ancestor of DataType `dataType`.
+    static std::shared_ptr<TreeItem> FindAncestorByDataType(const std::shared_ptr<TreeItem>& item, int dataType);
+    /// The first row of the subtree whose property key (not row key) is `propertyKey`.
+    static std::shared_ptr<TreeItem> FindByKey(const std::shared_ptr<TreeItem>& item, const std::string& propertyKey);
+    /// The first row of the subtree whose label is `label` (case-sensitive).
+    static std::shared_ptr<TreeItem> FindByLabel(const std::shared_ptr<TreeItem>& item, const QString& label);
+
+    /// Gives this row and every row below it consecutive order numbers, depth first, from
+    /// `counter`, which ends one past the last number given.
+    void Renumber(uint64_t& counter);
+    /// Settles plain groups (DataType 2102) below this row: each is visible exactly when one of
+    /// its children is. Descends into plain groups, property rows and part rows (item flag 0x10);
+    /// `stop` ends the upward step; the root is never changed. Posts 5601 through SetVisible.
+    void UpdateGroupState(bool apply, const std::shared_ptr<TreeItem>& stop, const std::shared_ptr<CommonModel>& model);
+    /// Marks the ancestors below the root as expanded for the tree kinds of `expandedBits` (0x02,
+    /// 0x04), topmost first, posting a field change 5600 for each ancestor that changed. Nothing
+    /// for a part row (item flag 0x10). `model` may be null.
+    void ExpandAncestors(int expandedBits, const std::shared_ptr<CommonModel>& model);
+    /// When the expansion bits of `source` and `target` differ, ORs source's into target's and
+    /// posts 5600 for target to `model` (may be null).
+    static void InheritExpansionState(const std::shared_ptr<TreeItem>& source, const std::shared_ptr<TreeItem>& target,
+                                      const std::shared_ptr<CommonModel>& model);
 
     const qvtl::QvID& ID() const { return m_id; }
-    /// The object kind of the row (DataType; 2111 for a property row).
+    /// The object kind of the row (DataType; 2110 for a field row, 2111 for a property row).
     int Kind() const { return m_kind; }
     int RowKindOf() const { return m_rowKind; }
     void SetRowKind(int rowKind) { m_rowKind = rowKind; }
@@ -84,7 +170,7 @@ public:
     void SetOwnerID(const qvtl::QvID& id) { m_ownerId = id; }
     /// The descriptor of the row's value editor (empty when none).
     const boost::any& Editor() const { return m_editor; }
-    /// The field a generated field row (kind 2110) shows; 0 for other rows.
+    /// The field a field row (kind 2110) shows; 1000 for other rows.
     int FieldID() const { return m_fieldId; }
     void SetFieldID(int field) { m_fieldId = field; }
     const std::string& GroupKey() const { return m_groupKey; }
@@ -109,6 +195,23 @@ public:
     void SetEnabled(bool enabled, const std::shared_ptr<CommonModel>& model);
     int ItemFlags() const { return m_itemFlags; }
     void SetItemFlags(int flags) { m_itemFlags = flags; }
+
+    /// The owner's payload (the effects browser keeps its plug-in or preset there).
+    const boost::any& Data() const { return m_data; }
+    void SetData(const boost::any& data) { m_data = data; }
+    /// The depth-first number that Renumber wrote; 0 before.
+    uint64_t Order() const { return m_order; }
+    /// Further strings that searches match after the label.
+    const QStringList& SearchTerms() const { return m_searchTerms; }
+    void SetSearchTerms(const QStringList& terms) { m_searchTerms = terms; }
+    /// The check box state (a Qt::CheckState) of a checkable row; 2 when new.
+    int CheckState() const { return m_checkState; }
+    void SetCheckState(int state) { m_checkState = state; }
+    /// The tool tip; empty means the label is shown instead.
+    const QString& ToolTip() const { return m_toolTip; }
+    void SetToolTip(const QString& toolTip) { m_toolTip = toolTip; }
+    const QIcon& Icon() const { return m_icon; }
+    void SetIcon(const QIcon& icon) { m_icon = icon; }
 
     std::shared_ptr<TreeItem> Parent() const { return m_parent.lock(); }
     const std::vector<std::shared_ptr<TreeItem>>& Children() const { return m_children; }
@@ -149,11 +252,17 @@ private:
     std::string m_propertyKey;
     qvtl::QvID m_ownerId = qvtl::QvID::Null();
     boost::any m_editor;
-    int m_fieldId = 0;
+    int m_fieldId = 1000;
     std::string m_groupKey;
     std::vector<std::weak_ptr<TreeItem>> m_linked;
-    uint32_t m_state = 0;
+    uint32_t m_state = StateNew;
     int m_itemFlags = 0;
+    boost::any m_data;
+    uint64_t m_order = 0;
+    QStringList m_searchTerms;
+    int m_checkState = 2;
+    QString m_toolTip;
+    QIcon m_icon;
     std::weak_ptr<TreeItem> m_parent;
     std::vector<std::shared_ptr<TreeItem>> m_children;
 };

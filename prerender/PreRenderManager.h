@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace kesp::ledra {
+class AbstractAsset;
+} // namespace kesp::ledra
+
 namespace kesp::ui::common {
 class KespDocument;
 } // namespace kesp::ui::common
@@ -25,6 +29,10 @@ public:
 
     /// Cancels the running pre-renders; with no task running it returns at once.
     void CancelAll();
+    /// Drops the pre-render of one asset: cancels its task when one is queued or running,
+    /// otherwise removes its pre-rendered media. Whether something was done; nothing is ever
+    /// queued or pre-rendered yet, so false.
+    virtual bool RemovePreRender(const std::shared_ptr<ledra::AbstractAsset>& asset);
     int RunningCount() const { return 0; }
 
 private:

@@ -17,4 +17,9 @@ void ProxyMediaManager::CancelAll()
     // No proxy task can be started yet, so none runs.
 }
 
+void ProxyMediaManager::DestroyProxy(const std::shared_ptr<ledra::AbstractAsset>&)
+{
+    // No proxy task runs and no proxy media are made yet: nothing to drop.
+}
+
 } // namespace kesp::ui::proxy

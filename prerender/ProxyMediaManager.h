@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace kesp::ledra {
+class AbstractAsset;
+} // namespace kesp::ledra
+
 namespace kesp::ui::common {
 class KespDocument;
 } // namespace kesp::ui::common
@@ -24,6 +28,9 @@ public:
 
     /// Cancels the running proxy tasks; with no task running it returns at once.
     void CancelAll();
+    /// Drops the proxy of one asset: stops its proxy task or removes its proxy media. No task
+    /// runs and no proxy media are made yet, so there is nothing to drop.
+    virtual void DestroyProxy(const std::shared_ptr<ledra::AbstractAsset>& asset);
     int RunningCount() const { return 0; }
     const MediaSwitches& Switches() const { return m_switches; }
 

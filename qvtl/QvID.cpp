@@ -2,6 +2,7 @@
 
 #include "platform/Guid.h"
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -26,6 +27,43 @@ kesp::platform::Guid ToGuid(const QvID& id)
     return g;
 }
 
+/// Fresh identifiers of one thread: a xoshiro256** generator seeded once from the system's
+/// random source. Objects take many identifiers (every row of a property tree has one), and
+/// asking the system for each costs a call into the kernel. Each thread seeds its own state,
+/// so no lock is taken and no two threads share a sequence.
+class IdentifierSource {
+public:
+    IdentifierSource()
+    {
+        // Two system identifiers give 256 seed bits (less the version and variant bits).
+        kesp::platform::Guid seeds[2];
+        for (kesp::platform::Guid& seed : seeds)
+            if (!kesp::platform::CreateGuid(seed))
+                throw std::runtime_error("Cannot create UUID");
+        std::memcpy(m_state, seeds, sizeof m_state);
+        if ((m_state[0] | m_state[1] | m_state[2] | m_state[3]) == 0)
+            m_state[0] = 0x9E3779B97F4A7C15ull;
+    }
+
+    std::uint64_t Next()
+    {
+        const std::uint64_t result = Rotate(m_state[1] * 5, 7) * 9;
+        const std::uint64_t t = m_state[1] << 17;
+        m_state[2] ^= m_state[0];
+        m_state[3] ^= m_state[1];
+        m_state[1] ^= m_state[2];
+        m_state[0] ^= m_state[3];
+        m_state[2] ^= t;
+        m_state[3] = Rotate(m_state[3], 45);
+        return result;
+    }
+
+private:
+    static std::uint64_t Rotate(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+    std::uint64_t m_state[4];
+};
+
 template <typename Char>
 void ParseInto(const Char* text, QvID& id)
 {
@@ -39,10 +77,19 @@ void ParseInto(const Char* text, QvID& id)
 
 QvID::QvID()
 {
-    kesp::platform::Guid g;
-    if (!kesp::platform::CreateGuid(g))
-        throw std::runtime_error("Cannot create UUID");
-    CopyFrom(g, *this);
+    thread_local IdentifierSource source;
+    std::uint8_t bytes[16];
+    const std::uint64_t high = source.Next();
+    const std::uint64_t low = source.Next();
+    std::memcpy(bytes, &high, 8);
+    std::memcpy(bytes + 8, &low, 8);
+    // Version 4 (random), variant RFC 4122, as the text form shows them.
+    bytes[6] = std::uint8_t((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = std::uint8_t((bytes[8] & 0x3F) | 0x80);
+    std::memcpy(&Data1, bytes, 4);
+    std::memcpy(&Data2, bytes + 4, 2);
+    Data3 = std::uint16_t((bytes[6] << 8) | bytes[7]);
+    std::memcpy(Data4, bytes + 8, 8);
 }
 
 QvID::QvID(const char* text) { ParseInto(text, *this); }

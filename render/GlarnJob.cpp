@@ -2,6 +2,10 @@
 
 #include "render/GlarnJob.h"
 
+#include "commands/ClipCommands.h"
+#include "commands/ResizeObjectCmd.h"
+#include "common/DataField.h"
+#include "common/DataUtilities.h"
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/glarn/view/GlarnCanvas.h"
@@ -9,10 +13,20 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VisualObject.h"
 #include "qvtl/gl/QvTexture.h"
+#include "sequence/EditStep.h"
+#include "sequence/RippleEditTools.h"
 #include "viewer/TimelineProxies.h"
+
+#include <boost/any.hpp>
+
+#include <QDebug>
+
+#include <algorithm>
+#include <exception>
 
 namespace kesp::ui::viewer {
 
@@ -394,6 +408,165 @@ bool RenderLayerViewJob::Prepare(const std::shared_ptr<ledra::Project>& liveProj
     m_proxy.reset();
     TakeProject(liveProject, renderProject);
     return true;
+}
+
+// ------------------------------------------------------------------------------ editing view
+
+namespace {
+
+qvtl::QvID ActiveViewId(const std::shared_ptr<TimelineProxy>& proxy)
+{
+    if (!proxy)
+        return qvtl::QvID::Null();
+    ledra::PanelRenderState& panel = proxy->PanelState();
+    return panel.ViewStateForPosition(panel.Layout(), proxy->ActivePosition());
+}
+
+/// The clip of that identifier in the render copy: in the video track named as its parent.
+std::shared_ptr<ledra::AbstractSequenceObject> FindInCopy(const ledra::Project& copy,
+                                                          const ledra::AbstractSequenceObject& object,
+                                                          std::shared_ptr<ledra::AbstractSequenceTrack>& track)
+{
+    const auto& sequence = copy.Sequence();
+    if (!sequence)
+        return nullptr;
+    for (const auto& videoTrack : sequence->VideoTracks()) {
+        if (!videoTrack || videoTrack->ID() != object.ParentTrackID())
+            continue;
+        if (auto found = videoTrack->FindObjectByID(object.ID())) {
+            track = videoTrack;
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void SetSpeed(ledra::AbstractSequenceObject& object, double speed)
+{
+    if (object.Properties() && object.Properties()->HasProperty("speed"))
+        object.Properties()->SetStaticValue("speed", ledra::PropertyValue(speed));
+}
+
+void SetInstanceStart(const sequence::EditStep& step, int value)
+{
+    common::DataUtilities::SetField(step.objectKind, boost::any(step.object), common::FieldClipInstanceStart,
+                                    boost::any(value));
+}
+
+/// Applies a step of kinds 0 to 3 with its new values (`forward`) or its old ones.
+void RunStep(const sequence::EditStep& step, bool forward)
+{
+    using sequence::EditStep;
+    switch (step.kind) {
+    case EditStep::Resize:
+        common::ResizeObjectCmd::ResizeSequenceObject(
+            step.object, step.track, forward ? step.newStartFrame : step.oldStartFrame,
+            forward ? step.newEndFrame : step.oldEndFrame, step.moves, step.resizes, nullptr);
+        break;
+    case EditStep::Remove:
+        if (forward)
+            common::ClipSteps::RemoveSequenceObject(step.object, step.track, nullptr);
+        else
+            common::ClipSteps::InsertSequenceObject(step.object, step.track, step.oldStartFrame, step.oldEndFrame,
+                                                    nullptr);
+        break;
+    case EditStep::InstanceStart: SetInstanceStart(step, forward ? step.newValue : step.oldValue); break;
+    case EditStep::Speed: SetSpeed(*step.object, forward ? step.newSpeed : step.oldSpeed); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+RenderEditingViewJob::RenderEditingViewJob(const std::shared_ptr<ledra::AbstractPluginManager>& pluginManager,
+                                           const std::shared_ptr<SequenceProxy>& sequenceProxy)
+    : ConcurrentRenderJob(pluginManager)
+    , viewId(ActiveViewId(sequenceProxy))
+    , m_proxy(sequenceProxy)
+{
+}
+
+bool RenderEditingViewJob::Prepare(const std::shared_ptr<ledra::Project>& liveProject,
+                                   const std::shared_ptr<ledra::Project>& renderProject)
+{
+    const auto proxy = m_proxy.lock();
+    if (!proxy || !liveProject || !renderProject)
+        return false;
+    m_data = proxy->EditingData();
+    ViewRenderState view;
+    view.viewId = viewId;
+    const double ratio = proxy->DevicePixelRatio();
+    view.width = static_cast<std::uint32_t>(std::max(0.0, proxy->WidgetWidth() * ratio));
+    view.height = static_cast<std::uint32_t>(std::max(0.0, proxy->WidgetHeight() * ratio));
+    if (view.width == 0 || view.height == 0)
+        return false; // a viewer without room shows nothing new
+    m_views.push_back(view);
+    m_proxy.reset();
+    TakeProject(liveProject, renderProject);
+    m_undo.clear();
+    const bool showsEdit =
+        std::any_of(m_data.previewItems.begin(), m_data.previewItems.end(),
+                    [](const EditingPreviewItem& item) { return item.kind == EditingPreviewItem::Kind_Edited; });
+    if (showsEdit)
+        ApplyEdits(renderProject);
+    return true;
+}
+
+void RenderEditingViewJob::ApplyEdits(const std::shared_ptr<ledra::Project>& renderProject)
+{
+    for (const auto& step : m_data.editSteps) {
+        if (step)
+            ApplyStep(renderProject, *step);
+    }
+}
+
+void RenderEditingViewJob::ApplyStep(const std::shared_ptr<ledra::Project>& renderProject,
+                                     const sequence::EditStep& shared)
+{
+    if (!shared.object)
+        return;
+    // The job points its own copy of the step at the render copy's clip: the editing model's
+    // step keeps the live clip.
+    auto step = std::make_shared<sequence::EditStep>(shared);
+    step->object = FindInCopy(*renderProject, *shared.object, step->track);
+    if (!step->object)
+        return;
+    if (step->kind == sequence::EditStep::Ripple) {
+        std::vector<std::shared_ptr<ledra::AbstractSequenceObject>> affected;
+        for (const auto& clip : step->affectedClips) {
+            std::shared_ptr<ledra::AbstractSequenceTrack> track;
+            if (clip) {
+                if (auto mapped = FindInCopy(*renderProject, *clip, track))
+                    affected.push_back(std::move(mapped));
+            }
+        }
+        const auto made = sequence::RippleEditTools::RippleEdit(renderProject, step->rippleParameters, affected);
+        for (const auto& part : made) {
+            if (part)
+                ApplyStep(renderProject, *part);
+        }
+        return;
+    }
+    try {
+        RunStep(*step, true);
+    } catch (const std::exception& error) {
+        // A step the clip does not allow (an object kind without the field) is left out.
+        qWarning() << "Editing view: edit step of kind" << step->kind << "left out:" << error.what();
+        return;
+    }
+    m_undo.push_back(std::move(step));
+}
+
+void RenderEditingViewJob::UndoEdits()
+{
+    if (m_undo.empty())
+        return;
+    const auto project = m_renderProject.lock();
+    if (project) {
+        for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it)
+            RunStep(**it, false);
+    }
+    m_undo.clear();
 }
 
 } // namespace kesp::ui::viewer

@@ -5,6 +5,7 @@
 #include "engines/ledra/media/MediaPath.h"
 #include "engines/ledra/view/PanelRenderState.h"
 #include "qvtl/QvID.h"
+#include "viewer/EditingViewerData.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,10 @@ class VisualObject;
 
 namespace qvtl::gl {
 class QvTexture;
+}
+
+namespace kesp::ui::sequence {
+struct EditStep;
 }
 
 namespace kesp::ui::viewer {
@@ -422,6 +427,39 @@ public:
 
 private:
     std::weak_ptr<LayerProxy> m_proxy;
+};
+
+/// The editing view of the sequence viewer: the frames the editing model asks for, shown from
+/// a render copy in which the drag's edit is applied (only when some frame is of the edited
+/// state). The edit is applied in `Prepare` and taken back by `UndoEdits` after the render, so
+/// no other job ever sees it. Never cached.
+class RenderEditingViewJob : public ConcurrentRenderJob {
+public:
+    /// Keeps both weakly and records the proxy's active view-state identifier.
+    RenderEditingViewJob(const std::shared_ptr<ledra::AbstractPluginManager>& pluginManager,
+                         const std::shared_ptr<SequenceProxy>& sequenceProxy);
+    int ViewKind() const override { return 3; }
+    /// Refuses when the proxy is gone. Copies the proxy's editing data, builds the view (the
+    /// viewer widget's size times its device-pixel ratio), copies the live project into the
+    /// render copy and, when an item is of the edited state, applies the edit steps to it.
+    bool Prepare(const std::shared_ptr<ledra::Project>& liveProject,
+                 const std::shared_ptr<ledra::Project>& renderProject) override;
+    /// Takes the applied steps back from the last to the first, so that the render copy equals
+    /// the project it was copied from again. Render thread (or GUI thread while no render runs).
+    void UndoEdits();
+
+    const qvtl::QvID viewId;
+    const EditingViewerData& Data() const { return m_data; }
+    /// The steps applied to the render copy, in order (a ripple step's own steps in its place).
+    const std::vector<std::shared_ptr<sequence::EditStep>>& AppliedSteps() const { return m_undo; }
+
+private:
+    void ApplyEdits(const std::shared_ptr<ledra::Project>& renderProject);
+    void ApplyStep(const std::shared_ptr<ledra::Project>& renderProject, const sequence::EditStep& shared);
+
+    std::weak_ptr<SequenceProxy> m_proxy;
+    EditingViewerData m_data;
+    std::vector<std::shared_ptr<sequence::EditStep>> m_undo;
 };
 
 } // namespace kesp::ui::viewer

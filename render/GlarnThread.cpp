@@ -9,6 +9,8 @@
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
 #include "qvtl/gl/GLDrawing.h"
@@ -20,6 +22,7 @@
 #include "qvtl/gl/QvTexture.h"
 #include "qvtl/gl/QvVertexArrayObject.h"
 #include "qvtl/gl/QvVertexBufferObject.h"
+#include "render/EditingViewerRenderer.h"
 #include "render/GlarnJob.h"
 #include "render/RenderResource.h"
 #include "render/RenderResult.h"
@@ -69,6 +72,7 @@ GlarnThread::GlarnThread(const std::shared_ptr<common::KespRenderContext>& rende
             throw std::runtime_error("Unable to Share GL Contexts");
         m_copyFrameBuffer = qvtl::gl::QvFrameBuffer::Create();
         m_readFrameBuffer = qvtl::gl::QvFrameBuffer::Create();
+        m_editingRenderer = std::make_unique<EditingViewerRenderer>();
         m_engine = glarn::Glarn::Create(m_context, fontCache, QCoreApplication::organizationName().toStdString(),
                                         QCoreApplication::applicationName().toStdString(),
                                         common::KespUserPref::HardwareVideoDecodingEnabled(), false, engineLog);
@@ -110,6 +114,7 @@ GlarnThread::~GlarnThread()
             std::lock_guard<std::mutex> lock(m_resultMutex);
             m_results.clear();
         }
+        m_editingRenderer.reset();
         m_readFrameBuffer.reset();
         m_copyFrameBuffer.reset();
         m_engine.reset();
@@ -344,6 +349,18 @@ void GlarnThread::SetAutoCacheDelay(int milliseconds)
     m_autoCacheTimer.setInterval(milliseconds);
 }
 
+bool GlarnThread::RemoveCachedMediaFiles(const qvtl::QvID& mediaAssetId)
+{
+    if (!m_renderProject || m_busy.load())
+        return false;
+    const auto asset = std::dynamic_pointer_cast<ledra::MediaAsset>(m_renderProject->Assets().GetByID(mediaAssetId));
+    const auto& manager = m_renderProject->MediaManager();
+    if (!asset || !manager)
+        return false;
+    manager->RemoveCachedMediaFiles(asset);
+    return true;
+}
+
 void GlarnThread::RecordAssetState(const qvtl::QvID& assetId, int operation)
 {
     m_pendingAssetStates[assetId].push_back(operation);
@@ -512,6 +529,18 @@ void GlarnThread::RenderConcurrentJob(ConcurrentRenderJob& job)
         const RenderJobInfo& info;
         ~EndStep() { thread->EndConcurrentJob(info); }
     } endStep{this, info};
+    // The edit an editing view applied to the render copy is taken back whatever happens.
+    struct UndoStep {
+        ConcurrentRenderJob& job;
+        ~UndoStep()
+        {
+            if (job.ViewKind() == 3)
+                static_cast<RenderEditingViewJob&>(job).UndoEdits();
+        }
+    } undoStep{job};
+    // Another kind of view takes the engine's attention: the editing previews are not kept.
+    if (job.ViewKind() != 3)
+        m_editingRenderer->ClearPreviews();
     try {
         if (m_viewRenderer) {
             RenderProjectScope scope(m_engine, job.PluginManager(), job.RenderProject());
@@ -641,6 +670,8 @@ std::pair<TimelineCacheFindError, TimelineCacheInsertError> GlarnThread::RenderV
     } else if (kind == 2) {
         const auto view = GetView(state);
         rendered = view && RenderLayerView(static_cast<RenderLayerViewJob&>(job), view, *resource);
+    } else if (kind == 3) {
+        rendered = RenderEditingView(static_cast<RenderEditingViewJob&>(job), state, *resource);
     }
 
     if (!background) {
@@ -743,6 +774,29 @@ bool GlarnThread::RenderLayerView(RenderLayerViewJob& job, const std::shared_ptr
     resource.renderMs = ElapsedMs(start);
     CopyCanvas(*view, resource);
     return true;
+}
+
+bool GlarnThread::RenderEditingView(RenderEditingViewJob& job, const ViewRenderState& state, RenderResource& resource)
+{
+    int result = kEngineFailure;
+    {
+        RenderProjectScope scope(m_engine, job.PluginManager(), job.RenderProject());
+        const auto start = std::chrono::steady_clock::now();
+        resource.setupMs = ElapsedMs(start);
+        const glarn::RenderOptions options = EngineRenderOptions(DefaultViewRenderOptions());
+        // The frames of the edited state are rendered again: the edit may have changed them.
+        for (const EditingPreviewItem& item : job.Data().previewItems) {
+            if (item.kind == EditingPreviewItem::Kind_Edited)
+                m_editingRenderer->ReleasePreviews(item.objectId, item.frame);
+        }
+        result = m_editingRenderer->Render(*m_engine, static_cast<int>(state.width), static_cast<int>(state.height),
+                                           options, job.Data(), *m_copyFrameBuffer, *m_readFrameBuffer, resource);
+        glFlush();
+        glFinish();
+        job.UndoEdits();
+        resource.renderMs = ElapsedMs(start);
+    }
+    return result != kEngineFailure;
 }
 
 void GlarnThread::CopyCanvas(const glarn::GlarnView& view, RenderResource& resource)

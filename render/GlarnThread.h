@@ -56,6 +56,8 @@ namespace kesp::ui::viewer {
 
 class AbstractJob;
 class ConcurrentRenderJob;
+class EditingViewerRenderer;
+class RenderEditingViewJob;
 class RenderLayerViewJob;
 class RenderThreadContext;
 class TimelineFrameCache;
@@ -127,6 +129,14 @@ public:
     /// viewer render is busy.
     bool ApplyPendingAssetStates();
 
+    /// Asks the render copy's media manager to delete the cached media files of the copy's media
+    /// asset of that identifier. GUI thread, while no viewer render runs (false otherwise, or
+    /// when the copy has no such asset).
+    bool RemoveCachedMediaFiles(const qvtl::QvID& mediaAssetId);
+    /// The render thread's copy of the project; touched on the GUI thread only while no viewer
+    /// render runs.
+    const std::shared_ptr<ledra::Project>& RenderCopy() const { return m_renderProject; }
+
     /// True on the render thread (any thread).
     bool IsRenderThread() const;
     /// Runs `call` on the GUI thread and returns when it has run (at once when called there).
@@ -165,6 +175,9 @@ public:
     std::int32_t RenderedFrameCount(const qvtl::QvID& viewId) const;
     void ResetRenderedFrameCount(const qvtl::QvID& viewId);
 
+    /// The editing view's renderer; read only while no viewer render runs (tests).
+    const EditingViewerRenderer& EditingRenderer() const { return *m_editingRenderer; }
+
     /// Test seam: renders the views of a viewer job instead of the built-in view renders; true
     /// when a frame was produced. Runs on the render thread inside the job's project scope.
     using ViewRenderer = std::function<bool(ConcurrentRenderJob& job, const std::shared_ptr<glarn::Glarn>& engine)>;
@@ -201,6 +214,7 @@ private:
                             RenderResource& resource);
     bool RenderLayerView(RenderLayerViewJob& job, const std::shared_ptr<glarn::GlarnView>& view,
                          RenderResource& resource);
+    bool RenderEditingView(RenderEditingViewJob& job, const ViewRenderState& state, RenderResource& resource);
     void CopyCanvas(const glarn::GlarnView& view, RenderResource& resource);
     void Publish(const qvtl::QvID& viewId, int viewKind, RenderResource& resource);
     void Report(std::variant<qvtl::gl::QvGLexception, std::bad_alloc> error);
@@ -219,6 +233,8 @@ private:
     /// Made in the thread's context (frame buffers are not shared between contexts).
     std::shared_ptr<qvtl::gl::QvFrameBuffer> m_copyFrameBuffer;
     std::shared_ptr<qvtl::gl::QvFrameBuffer> m_readFrameBuffer;
+    /// Its previews' canvases are released in the thread's context.
+    std::unique_ptr<EditingViewerRenderer> m_editingRenderer;
     std::unique_ptr<QThread> m_thread;
     std::weak_ptr<ledra::AbstractPluginManager> m_pluginManager;
     std::weak_ptr<ledra::Project> m_liveProject;

@@ -6,6 +6,7 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "render/GlarnThread.h"
 #include "render/RenderManager.h"
 #include "viewer/TimelineProxies.h"
 
@@ -57,6 +58,14 @@ RenderCache::RenderCache(RenderManager& manager, bool cacheAvailable)
 }
 
 RenderCache::~RenderCache() = default;
+
+void RenderCache::SetAutoCacheEnabled(bool enabled)
+{
+    if (!m_available)
+        return;
+    if (const auto& thread = m_manager.Thread())
+        thread->SetAutoCacheEnabled(enabled);
+}
 
 void RenderCache::SetPaths(const QString& databasePath, const QString& cacheFolder)
 {

@@ -69,6 +69,9 @@ public:
     void RemoveCompositionCache(const ledra::CompositionAsset& composition);
     /// The project's changed-frame receiver: drops those frames in every quality.
     void RemoveDirtyFrames(const qvtl::QvID& timelineId, const ledra::FrameBlockList& frames);
+    /// Turns automatic caching on or off on the render thread (nothing when the cache is not
+    /// available or the switch is already so); a change cancels any cache render.
+    void SetAutoCacheEnabled(bool enabled);
     /// The critical box of a cache error code.
     void ShowCacheError(int code);
 

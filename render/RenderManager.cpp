@@ -4,6 +4,7 @@
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -174,6 +175,19 @@ void RenderManager::SetSignals(const std::shared_ptr<common::KespSignals>& hub)
             &RenderManager::SetHardwareVideoDecodingEnabled);
     connect(hub.get(), &common::KespSignals::SetHardwareVideoEncodingEnabled, this,
             &RenderManager::SetHardwareVideoEncodingEnabled);
+    connect(hub.get(), &common::KespSignals::WillDeleteMediaFiles, this, &RenderManager::OnWillDeleteMediaFiles);
+}
+
+void RenderManager::OnWillDeleteMediaFiles(const std::shared_ptr<ledra::MediaAsset>& mediaAsset)
+{
+    if (!mediaAsset)
+        return;
+    // The render copy belongs to the render thread while it renders: it is touched only after
+    // the thread has finished what it was doing.
+    CancelRender();
+    WaitForRenderThread();
+    if (d->thread)
+        d->thread->RemoveCachedMediaFiles(mediaAsset->ID());
 }
 
 void RenderManager::SetPluginManager(const std::shared_ptr<ledra::AbstractPluginManager>& manager)
@@ -292,6 +306,24 @@ void RenderManager::RenderLayerView(const qvtl::QvID& compositionId, const qvtl:
     PostConcurrent(job, Describe(2, compositionId, {ViewIdOf(view)}, false));
 }
 
+void RenderManager::ProjectSaved(const std::wstring& projectFileName)
+{
+    if (!d->thread || !Cache().IsAvailable())
+        return;
+    d->thread->WithFrameCache(
+        [&projectFileName](TimelineFrameCache& cache) { cache.Files().ProjectSaved(projectFileName); });
+}
+
+void RenderManager::RenderEditingView(const std::shared_ptr<SequenceProxy>& view)
+{
+    if (!d->renderingEnabled) {
+        d->renderRequestPending = true;
+        return;
+    }
+    auto job = std::make_shared<RenderEditingViewJob>(d->pluginManager.lock(), view);
+    PostConcurrent(job, Describe(3, qvtl::QvID::Null(), {job->viewId}, false));
+}
+
 bool RenderManager::RunBlocking(const std::shared_ptr<GlarnJob>& job)
 {
     CancelRender();
@@ -320,6 +352,15 @@ int RenderManager::RenderCompositionSnapshot(const std::shared_ptr<ledra::Compos
                                                    frame, request);
     RunBlocking(job);
     return job->Result();
+}
+
+void RenderManager::RenderModelViewer(const std::shared_ptr<ledra::Project>& dialogProject,
+                                      const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                      const std::shared_ptr<ledra::AbstractLayer>& layer,
+                                      const std::shared_ptr<glarn::GlarnView>& view)
+{
+    RunBlocking(
+        std::make_shared<RenderModelViewerJob>(d->pluginManager.lock(), dialogProject, composition, layer, view));
 }
 
 bool RenderManager::IsRenderThread() const

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@ class AbstractPluginManager;
 class CacheDBManager;
 class EditorSequence;
 class FontCache;
+class MediaAsset;
 class MediaPath;
 class Project;
 } // namespace kesp::ledra
@@ -88,6 +90,15 @@ public:
     /// Gives the timeline cache its database: the paths the front end checks and shows.
     void SetCacheDatabase(const std::shared_ptr<ledra::CacheDBManager>& database);
 
+    /// Before the media files of a media asset are deleted: cancels the render in progress,
+    /// waits for the render thread and has the render copy's media manager let go of (and
+    /// delete) the asset's cached media files. Connected to the hub by `SetSignals`.
+    void OnWillDeleteMediaFiles(const std::shared_ptr<ledra::MediaAsset>& mediaAsset);
+
+    /// The save flow, after the project file was written under that name: the frames cached for
+    /// the project are registered for the saved file (nothing when the cache is not available).
+    void ProjectSaved(const std::wstring& projectFileName);
+
     /// Set once: a second hub is ignored while the first lives.
     void SetSignals(const std::shared_ptr<common::KespSignals>& hub);
     /// Set once: a second manager is ignored while the first lives; handed to the render thread.
@@ -107,6 +118,8 @@ public:
                                const std::vector<std::shared_ptr<CompositionProxy>>& views);
     void RenderLayerView(const qvtl::QvID& compositionId, const qvtl::QvID& layerId, int frame, int downsample,
                          const std::shared_ptr<LayerProxy>& view);
+    /// The sequence viewer's editing view (the frames its proxy's editing data asks for).
+    void RenderEditingView(const std::shared_ptr<SequenceProxy>& view);
     /// Cache renders (mode 0 automatic, 1 manual): the identifier of the new caching request,
     /// null when rendering is switched off (nothing posted).
     qvtl::QvID RenderSequenceViewForCache(const qvtl::QvID& sequenceId, int frame,
@@ -120,6 +133,12 @@ public:
                                const glarn::FrameRequest& request);
     int RenderCompositionSnapshot(const std::shared_ptr<ledra::CompositionAsset>& composition, int frame,
                                   const glarn::FrameRequest& request);
+    /// The 3D model dialog's preview: the dialog's model layer of its shot, from the dialog's own
+    /// project, into the dialog's engine view (frame 0).
+    void RenderModelViewer(const std::shared_ptr<ledra::Project>& dialogProject,
+                           const std::shared_ptr<ledra::CompositionAsset>& composition,
+                           const std::shared_ptr<ledra::AbstractLayer>& layer,
+                           const std::shared_ptr<glarn::GlarnView>& view);
 
     // ledra::AbstractRenderManager
     bool IsRenderThread() const override;

@@ -6,7 +6,7 @@
 #include "shell/ShortcutScope.h"
 #include "viewer/LayerPanelWidget.h"
 #include "viewer/OpenGLView.h"
-#include "viewer/ViewerActions.h"
+#include "viewer/actions/ViewerActions.h"
 
 namespace kesp::ui {
 
@@ -66,7 +66,7 @@ void LayerPanel::ApplyShortcutScope(bool applicationWide)
 {
     auto* layer = qobject_cast<viewer::LayerPanelWidget*>(Content());
     if (layer && layer->Actions())
-        ShortcutScope::Apply(layer->Actions()->Actions(true), applicationWide);
+        ShortcutScope::Apply(layer->Actions()->ShortcutActions(true), applicationWide);
 }
 
 void LayerPanel::StopDrawing()

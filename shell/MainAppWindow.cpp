@@ -968,6 +968,9 @@ bool MainAppWindow::SaveProjectToFile(const QString& path)
     if (const auto analytics = document->AnalyticsReporter())
         analytics->ReportProjectSaved(info.fileName());
     const QString absolute = info.absoluteFilePath();
+    // Frames cached for the project now belong to the file as saved.
+    if (const auto& renderManager = document->RenderManager())
+        renderManager->ProjectSaved(absolute.toStdWString());
     project->SetFilename(absolute.toStdWString());
     UpdateWindowTitle(info.fileName(), absolute);
     Header()->SetTitle(info.fileName());
@@ -1032,7 +1035,12 @@ void MainAppWindow::InstallProject(const std::shared_ptr<ledra::Project>& projec
                 throw std::runtime_error("Cannot construct Glarn because OpenGL already has an error: "
                                          + std::to_string(error));
         }
-        auto manager = std::make_shared<viewer::RenderManager>();
+        // Without a shared OpenGL context nothing can render: the manager then has no render
+        // thread and drops every request.
+        const bool engineLog = common::KespUserPref::Value("Options", "GlarnLog", false).toBool();
+        auto manager = document->RenderContext() ? std::make_shared<viewer::RenderManager>(
+                           document->RenderContext(), document->FontCache(), timelineCache, engineLog)
+                                                 : std::make_shared<viewer::RenderManager>(nullptr, timelineCache);
         manager->SetExceptionReporter(std::make_shared<viewer::RenderExceptionReporter>(document));
         document->SetRenderManager(manager);
         d->timelineCache = timelineCache;

@@ -14,7 +14,7 @@
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/SequenceViewerPanelWidget.h"
-#include "viewer/ViewerActions.h"
+#include "viewer/actions/ViewerActions.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -187,7 +187,7 @@ void ViewerPanel::UpdateShortcutContext(bool applicationWide)
 {
     for (viewer::ViewerPanelWidget* viewer : d->Viewers()) {
         if (viewer->Actions())
-            ShortcutScope::Apply(viewer->Actions()->Actions(false), applicationWide);
+            ShortcutScope::Apply(viewer->Actions()->ShortcutActions(false), applicationWide);
     }
 }
 

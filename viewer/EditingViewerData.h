@@ -2,14 +2,36 @@
 
 #include "qvtl/QvID.h"
 
+#include <QList>
+
+#include <cstdint>
 #include <list>
+#include <memory>
 #include <vector>
 
+namespace kesp::ui::sequence {
+struct EditStep;
+}
+
 namespace kesp::ui::viewer {
+
+/// One frame the editing view shows: a frame of a visual clip of the editing sequence.
+struct EditingPreviewItem {
+    /// Kind 2 marks a frame of the edited state (the drag's edit applied).
+    enum Kind : std::int32_t { Kind_Edited = 2 };
+
+    qvtl::QvID objectId = qvtl::QvID::Null();
+    /// The sequence frame shown.
+    std::int32_t frame = 0;
+    /// The position of the frame within the drag, as the editing model keeps it.
+    double value = 0.0;
+    std::int32_t kind = 0;
+};
 
 /// What the sequence viewer shows while clips are dragged on the editing sequence's timeline
 /// (copied from the sequence model's messages).
 struct EditingViewerData {
+    /// The layout of the editing view (0 to 4).
     int mode = 0;
     std::list<qvtl::QvID> clips;
     std::vector<int> frames;
@@ -17,6 +39,10 @@ struct EditingViewerData {
     double rightValue = 30.0;
     bool leftFlag = false;
     bool rightFlag = false;
+    /// The frames to show, in layout order.
+    QList<EditingPreviewItem> previewItems;
+    /// The drag's edit, shown by the items of kind 2; shared with the editing model.
+    std::vector<std::shared_ptr<sequence::EditStep>> editSteps;
 };
 
 } // namespace kesp::ui::viewer

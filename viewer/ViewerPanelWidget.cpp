@@ -8,7 +8,7 @@
 #include "viewer/OpenGLView.h"
 #include "viewer/TimelineProxies.h"
 #include "viewer/ViewResponder.h"
-#include "viewer/ViewerActions.h"
+#include "viewer/actions/ViewerActions.h"
 #include "viewer/view/View.h"
 
 #include <QVBoxLayout>
@@ -16,7 +16,7 @@
 namespace kesp::ui::viewer {
 
 struct ViewerPanelWidget::Private {
-    QPointer<ViewerActions> actions;
+    std::shared_ptr<ViewerActions> actions;
     std::vector<QPointer<OpenGLView>> views;
     std::vector<std::shared_ptr<View>> records;
     QPointer<OpenGLView> active;
@@ -35,7 +35,7 @@ ViewerPanelWidget::ViewerPanelWidget(const std::shared_ptr<common::SignalSlotCon
     d->layout = new QVBoxLayout(this);
     d->layout->setContentsMargins(0, 0, 0, 0);
     MakeStandInView();
-    d->actions = new ViewerActions(this);
+    d->actions = ViewerActions::Create(nullptr, this, qvtl::QvID::Generate());
     if (signalHub) {
         connect(signalHub.get(), &common::SignalSlotController::SignalTextEditingPause, this, [this] { ++d->pauses; });
         connect(signalHub.get(), &common::SignalSlotController::SignalTextEditingResume, this,
@@ -58,7 +58,7 @@ void ViewerPanelWidget::MakeStandInView()
     d->active = view;
 }
 
-ViewerActions* ViewerPanelWidget::Actions() const { return d->actions; }
+ViewerActions* ViewerPanelWidget::Actions() const { return d->actions.get(); }
 
 const std::vector<QPointer<OpenGLView>>& ViewerPanelWidget::Views() const { return d->views; }
 

@@ -1,6 +1,7 @@
 #include "widgets/ColorGradient.h"
 
 #include "app/KespApplication.h"
+#include "engines/kivo/ColorBlockWidget.h"
 #include "engines/kivo/CursorUtilities.h"
 
 #include <QApplication>
@@ -311,7 +312,8 @@ void ColorGradient::mouseDoubleClickEvent(QMouseEvent*)
 {
     if (d->mode == ModeTransparency || d->selectedLocation < 0)
         return;
-    const QColor color = QColorDialog::getColor(d->selectedColor, window(), QString());
+    const QColor color =
+        QColorDialog::getColor(d->selectedColor, window(), QString(), kivo::ColorBlockWidget::ColorDialogOptions());
     if (!color.isValid())
         return;
     SlotSetSelectedColor(color);

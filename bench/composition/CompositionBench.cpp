@@ -1,4 +1,5 @@
-// What a composite shot's model costs: a full Reset shown in a tree view against building a plain
+// What a composite shot's model costs (layers each with a four-point mask, an opacity key frame
+// and an effect): a full Reset shown in a tree view against building a plain
 // item model of the same rows, removing and re-inserting a layer, and an object look-up against
 // a bare hash-map find of the same identifiers.
 
@@ -9,11 +10,13 @@
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/KeyFrame.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 
@@ -50,6 +53,10 @@ struct Shot {
                                    qvtl::matl::QvPoint<2, float>{10, 10}, qvtl::matl::QvPoint<2, float>{0, 10}})
                 mask->Path()->Points().PushBack(PathPoint::Create(mask->Path()->ID(), at));
             layer->Masks().PushBack(mask);
+            layer->Properties()->KeyFrames("opacity").Add(KeyFrame::Create(0, PropertyValue(100.0f), 0));
+            auto effect = EffectInstance::Create(qvtl::QvID::Null(), EffectInstance::VisualEffect, 1, L"Blur");
+            effect->SetParent(layer->ID(), composition->ID(), 0);
+            layer->Dazezov().PushBack(effect);
             layer->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
             composition->Layers().PushBack(layer);
         }
@@ -78,7 +85,7 @@ void BM_ResetShownInTreeView(benchmark::State& state)
     view.setModel(&shot.model->PropertyTreeModel());
     for (auto _ : state)
         shot.model->Reset();
-    state.counters["rows"] = CountRows(shot.model->PropertyTreeModel().Root()) - 1;
+    state.counters["rows"] = CountRows(shot.model->PropertyTreeModel().RootItem()) - 1;
 }
 BENCHMARK(BM_ResetShownInTreeView)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -87,7 +94,7 @@ void BM_StandardItemModelOfSameRows(benchmark::State& state)
 {
     Shot shot(int(state.range(0)));
     shot.model->Reset();
-    const auto root = shot.model->PropertyTreeModel().Root();
+    const auto root = shot.model->PropertyTreeModel().RootItem();
     for (auto _ : state) {
         QStandardItemModel plain;
         QTreeView view;

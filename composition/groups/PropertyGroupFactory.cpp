@@ -2,8 +2,12 @@
 
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
+#include "engines/kivo/EditorDescriptors.h"
+#include "engines/kivo/Scale3DLinkedEditor.h"
+#include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -12,9 +16,15 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/ParticleTexture.h"
+#include "inspector/EditorDescriptors.h"
 #include "inspector/TreeItem.h"
 
+#include <QCoreApplication>
+
+#include <boost/variant/get.hpp>
+
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <vector>
 
@@ -36,14 +46,22 @@ std::vector<Group> GroupsOf(int kind)
 {
     using namespace common;
     switch (kind) {
-    case TypeAssetLayer:
     case TypeGradeLayer:
     case TypePointLayer:
-    case TypeEffect3DLayer:
-    case TypeTextLayer:
         return {{"properties", TypePropertyGroup}, {"transform", TypePropertyGroup}, {"tracks", TypeTracksGroup},
                 {"masks", TypeMasksGroup},         {"geometry", TypeGeometryGroup},  {"behaviors", TypeBehaviorsGroup},
                 {"dazezov", TypeEffectGroup}};
+    case TypeAssetLayer:
+    case TypeTextLayer:
+        return {{"properties", TypePropertyGroup}, {"transform", TypePropertyGroup},
+                {"material", TypePropertyGroup},   {"materialAmbientOcclusion", TypePropertyGroup},
+                {"tracks", TypeTracksGroup},       {"masks", TypeMasksGroup},
+                {"geometry", TypeGeometryGroup},   {"behaviors", TypeBehaviorsGroup},
+                {"dazezov", TypeEffectGroup}};
+    case TypeEffect3DLayer:
+        return {{"properties", TypePropertyGroup}, {"transform", TypePropertyGroup}, {"clipWindow", TypePropertyGroup},
+                {"tracks", TypeTracksGroup},       {"masks", TypeMasksGroup},        {"geometry", TypeGeometryGroup},
+                {"behaviors", TypeBehaviorsGroup}, {"dazezov", TypeEffectGroup}};
     case TypeCameraLayer:
         return {{"properties", TypePropertyGroup}, {"lens", TypePropertyGroup},     {"transform", TypePropertyGroup},
                 {"masks", TypeMasksGroup},         {"geometry", TypeGeometryGroup}, {"behaviors", TypeBehaviorsGroup},
@@ -53,9 +71,14 @@ std::vector<Group> GroupsOf(int kind)
                 {"masks", TypeMasksGroup},         {"geometry", TypeGeometryGroup}, {"behaviors", TypeBehaviorsGroup},
                 {"dazezov", TypeEffectGroup}};
     case TypeModel3DLayer:
-        return {{"properties", TypePropertyGroup}, {"worldTransform", TypePropertyGroup},
-                {"models", TypeModelsGroup},       {"masks", TypeMasksGroup},
-                {"geometry", TypeGeometryGroup},   {"behaviors", TypeBehaviorsGroup},
+        return {{"properties", TypePropertyGroup},
+                {"worldTransform", TypePropertyGroup},
+                {"materialAmbientOcclusion", TypePropertyGroup},
+                {"clipWindow", TypePropertyGroup},
+                {"models", TypeModelsGroup},
+                {"masks", TypeMasksGroup},
+                {"geometry", TypeGeometryGroup},
+                {"behaviors", TypeBehaviorsGroup},
                 {"dazezov", TypeEffectGroup}};
     case TypeEmitter: return {{"particleSystems", TypeParticleSystemsGroup}, {"freeEmitters", TypeMobileEmittersGroup}};
     case TypeMobileEmitter: return {{"particleSystems", TypeParticleSystemsGroup}};
@@ -75,6 +98,87 @@ bool IsTransformProperty(const std::string& name)
         if (name == each)
             return true;
     return false;
+}
+
+bool IsOneOf(const std::string& name, std::initializer_list<const char*> names)
+{
+    for (const char* each : names)
+        if (name == each)
+            return true;
+    return false;
+}
+
+bool IsMaterialProperty(const std::string& name)
+{
+    return IsOneOf(name,
+                   {"illuminated", "receiveShadows", "castShadows", "castShadowsIfLayerDisabled", "billboardedShadows",
+                    "billboardedLights", "matAmbient", "matDiffuse", "matSpecular", "matShininess", "matEmissiveColor",
+                    "specularReflectivity", "receiveReflections", "castReflections", "castReflectionsIfLayerDisabled",
+                    "castAmbientOcclusion", "receiveAmbientOcclusion"});
+}
+
+bool IsAmbientOcclusionProperty(const std::string& name) { return name.rfind("ao", 0) == 0 && name.size() > 2; }
+
+bool IsClipWindowProperty(const std::string& name) { return name.rfind("clip", 0) == 0; }
+
+struct Field {
+    int id;
+    const char* label;
+};
+
+// The field rows of a layer whose states follow its settings, in the order they are shown.
+std::vector<Field> FieldsOf(const std::shared_ptr<ledra::AbstractLayer>& layer, const ledra::AssetList* assets)
+{
+    static const Field blend{3009, QT_TRANSLATE_NOOP("PropertyGroupFactory", "Blend")};
+    static const Field alignment{3011, QT_TRANSLATE_NOOP("PropertyGroupFactory", "Alignment")};
+    static const Field axis{3012, QT_TRANSLATE_NOOP("PropertyGroupFactory", "Alignment Axis")};
+    static const Field alignmentLayer{3013, QT_TRANSLATE_NOOP("PropertyGroupFactory", "Alignment Layer")};
+    static const char* const depthMap = QT_TRANSLATE_NOOP("PropertyGroupFactory", "Include in Depth Map");
+    static const char* const depthSource = QT_TRANSLATE_NOOP("PropertyGroupFactory", "Depth Source Layer");
+    if (!layer)
+        return {};
+    switch (layer->Type()) {
+    case ledra::LayerType_Asset: {
+        std::vector<Field> fields{blend, alignment, axis, alignmentLayer};
+        const auto asset = assets ? assets->GetByID(static_cast<const ledra::AssetLayer&>(*layer).AssetID())
+                                  : std::shared_ptr<ledra::AbstractAsset>();
+        if (asset && asset->Type() == ledra::AssetType_Media)
+            fields.push_back({3050, QT_TRANSLATE_NOOP("PropertyGroupFactory", "Use Proxy")});
+        if (asset && asset->Type() == ledra::AssetType_Composition)
+            fields.push_back({3100, QT_TRANSLATE_NOOP("PropertyGroupFactory", "Promote Lights")});
+        fields.push_back({3103, depthMap});
+        return fields;
+    }
+    case ledra::LayerType_Effect3D: return {blend, {9800, depthMap}, {9801, depthSource}};
+    case ledra::LayerType_Camera:
+    case ledra::LayerType_Point: return {alignment, axis, alignmentLayer};
+    case ledra::LayerType_Light:
+        return {{3004, QT_TRANSLATE_NOOP("PropertyGroupFactory", "Parent")}, alignment, axis, alignmentLayer};
+    case ledra::LayerType_Text: return {{3405, depthMap}};
+    case ledra::LayerType_Model3D: return {blend, {9900, depthMap}, {9901, depthSource}};
+    default: return {};
+    }
+}
+
+// The editor a layer's property row starts with: 3D points and linked scales, set up for a layer
+// in 3D (the row states switch them for 2D layers).
+boost::any LayerPropertyEditor(const ledra::PropertyManager& manager, const std::string& name)
+{
+    if (name == "anchorPoint" || name == "position") {
+        common::Point3DEditor editor;
+        if (manager.HasRange(name)) {
+            const ledra::PropertyValueRange& range = manager.Range(name);
+            if (const auto* minimum = boost::get<qvtl::matl::QvPoint<3, float>>(&range.minimum))
+                editor.minimum = *minimum;
+            if (const auto* maximum = boost::get<qvtl::matl::QvPoint<3, float>>(&range.maximum))
+                editor.maximum = *maximum;
+        }
+        editor.showZ = 1;
+        return editor;
+    }
+    if (name == "scale")
+        return kivo::Scale3DLinkedEditor("scaleLinked", 1);
+    return {};
 }
 
 QString LabelOf(int kind, const boost::any& object)
@@ -109,7 +213,19 @@ std::shared_ptr<TreeItem> GroupRow(const std::shared_ptr<TreeItem>& owner, const
     return row;
 }
 
-// A texture's row (the texture itself has no properties of its own on the tree).
+std::shared_ptr<TreeItem> PropertyRow(const qvtl::QvID& owner, const std::string& name)
+{
+    auto property =
+        std::make_shared<TreeItem>(qvtl::QvID::Generate(), common::TypePropertyRow, QString::fromStdString(name));
+    property->SetRowKind(TreeItem::RowProperty);
+    property->SetState(TreeItem::StateVisible | TreeItem::StateEnabled);
+    property->SetKey(TreeItem::MakePropertyKey(owner, name));
+    property->SetPropertyKey(name);
+    property->SetOwnerID(owner);
+    return property;
+}
+
+// A texture's row with its property rows ("source", "layerID", "installerIndex").
 void TextureRow(const std::shared_ptr<TreeItem>& owner, const std::shared_ptr<pyxa::ParticleTexture>& texture)
 {
     if (!texture)
@@ -120,6 +236,9 @@ void TextureRow(const std::shared_ptr<TreeItem>& owner, const std::shared_ptr<py
     row->SetState(TreeItem::StateVisible | TreeItem::StateEnabled);
     row->SetItemFlags(PropertyGroupFactory::OwnedRowFlags);
     row->SetOwnerID(owner->ID());
+    if (const auto& manager = texture->Properties())
+        for (const std::string& name : manager->PropertyNames())
+            row->AppendChild(PropertyRow(texture->ID(), name));
     owner->AppendChild(row);
 }
 
@@ -132,6 +251,14 @@ std::string PropertyGroupFactory::GroupKey(const qvtl::QvID& owner, const char* 
 
 const char* PropertyGroupFactory::PropertyGroupOf(int kind, const std::string& property)
 {
+    using namespace common;
+    if ((kind == TypeAssetLayer || kind == TypeTextLayer) && IsMaterialProperty(property))
+        return "material";
+    if ((kind == TypeAssetLayer || kind == TypeTextLayer || kind == TypeModel3DLayer)
+        && IsAmbientOcclusionProperty(property))
+        return "materialAmbientOcclusion";
+    if ((kind == TypeEffect3DLayer || kind == TypeModel3DLayer) && IsClipWindowProperty(property))
+        return "clipWindow";
     if (kind == common::TypeModel3DLayer && IsTransformProperty(property))
         return "worldTransform";
     if ((IsLayerKind(kind) || kind == common::TypeModel3DInstance) && IsTransformProperty(property))
@@ -140,6 +267,12 @@ const char* PropertyGroupFactory::PropertyGroupOf(int kind, const std::string& p
 }
 
 std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost::any& object)
+{
+    return CreateItem(kind, object, nullptr);
+}
+
+std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost::any& object,
+                                                           const ledra::AssetList* assets)
 {
     using namespace common;
     const qvtl::QvID id = DataUtilities::ObjectID(kind, object);
@@ -171,6 +304,23 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
         }
     }
 
+    if (IsLayerKind(kind)) {
+        const auto layer = boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(object);
+        std::shared_ptr<TreeItem> parent = groups.empty() ? row : groups.front().second;
+        for (const Field& field : FieldsOf(layer, assets)) {
+            auto fieldRow = std::make_shared<TreeItem>(
+                qvtl::QvID::Generate(), TypeFieldRow, QCoreApplication::translate("PropertyGroupFactory", field.label));
+            fieldRow->SetRowKind(TreeItem::RowField);
+            fieldRow->SetState(TreeItem::StateVisible | TreeItem::StateEnabled);
+            fieldRow->SetKey(TreeItem::MakeFieldKey(id, field.id));
+            fieldRow->SetFieldID(field.id);
+            fieldRow->SetOwnerID(id);
+            if (field.id == 3011 || field.id == 3012)
+                fieldRow->SetEditor(kivo::IntegerListEditor{}, nullptr);
+            parent->AppendChild(fieldRow);
+        }
+    }
+
     if (manager) {
         for (const std::string& name : manager->PropertyNames()) {
             std::shared_ptr<TreeItem> parent = row;
@@ -178,13 +328,12 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
             for (const auto& group : groups)
                 if (group.first == groupName)
                     parent = group.second;
-            auto property =
-                std::make_shared<TreeItem>(qvtl::QvID::Generate(), TypePropertyRow, QString::fromStdString(name));
-            property->SetRowKind(TreeItem::RowProperty);
-            property->SetState(TreeItem::StateVisible | TreeItem::StateEnabled);
-            property->SetKey(TreeItem::MakePropertyKey(id, name));
-            property->SetPropertyKey(name);
-            property->SetOwnerID(id);
+            auto property = PropertyRow(id, name);
+            if (IsLayerKind(kind)) {
+                const boost::any editor = LayerPropertyEditor(*manager, name);
+                if (!editor.empty())
+                    property->SetEditor(editor, nullptr);
+            }
             parent->AppendChild(property);
         }
     }

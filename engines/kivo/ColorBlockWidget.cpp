@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <atomic>
+
 namespace kesp::ui::kivo {
 
 ColorBlockWidget::ColorBlockWidget(QWidget* parent)
@@ -35,12 +37,27 @@ void ColorBlockWidget::paintEvent(QPaintEvent*)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
+namespace {
+
+std::atomic<bool> g_useNativeColorPicker{false};
+
+} // namespace
+
+void ColorBlockWidget::SetUseNativeColorPicker(bool use) { g_useNativeColorPicker.store(use); }
+
+bool ColorBlockWidget::UseNativeColorPicker() { return g_useNativeColorPicker.load(); }
+
+QColorDialog::ColorDialogOptions ColorBlockWidget::ColorDialogOptions()
+{
+    return UseNativeColorPicker() ? QColorDialog::ColorDialogOptions() : QColorDialog::DontUseNativeDialog;
+}
+
 void ColorBlockWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !rect().contains(event->pos()))
         return;
-    const QColor color = QColorDialog::getColor(m_color, window(), QString());
+    const QColor color = QColorDialog::getColor(m_color, window(), QString(), ColorDialogOptions());
     if (!color.isValid() || color == m_color)
         return;
     m_color = color;

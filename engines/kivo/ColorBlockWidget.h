@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QColorDialog>
 #include <QWidget>
 
 namespace kesp::ui::kivo {
@@ -16,6 +17,13 @@ public:
     ~ColorBlockWidget() override;
 
     QColor Color() const;
+
+    /// Whether colour dialogs of this library are the platform's own (off by default: Qt's
+    /// dialog). The editor sets it from the user's preference.
+    static void SetUseNativeColorPicker(bool use);
+    static bool UseNativeColorPicker();
+    /// The options every colour dialog of the editor opens with.
+    static QColorDialog::ColorDialogOptions ColorDialogOptions();
 
 public slots:
     /// Emits `ColorWasChanged` (not interactive) only when asked to and the colour differs.

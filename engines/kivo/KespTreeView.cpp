@@ -1,5 +1,9 @@
 #include "engines/kivo/KespTreeView.h"
 
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QScrollBar>
+
 namespace kesp::ui::kivo {
 
 KespTreeView::KespTreeView(QWidget* parent)
@@ -12,5 +16,81 @@ KespTreeView::KespTreeView(QWidget* parent)
 }
 
 KespTreeView::~KespTreeView() = default;
+
+void KespTreeView::SetRubberBandingEnabled(bool enabled)
+{
+    m_rubberBanding = enabled;
+    if (!enabled && m_band)
+        m_band->hide();
+    m_banding = m_banding && enabled;
+}
+
+namespace {
+
+QPoint Offset(const QAbstractScrollArea& area)
+{
+    return QPoint(area.horizontalScrollBar()->value(), area.verticalScrollBar()->value());
+}
+
+} // namespace
+
+void KespTreeView::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_rubberBanding || event->button() != Qt::LeftButton || indexAt(event->pos()).isValid() || !model()
+        || !selectionModel() || selectionMode() == QAbstractItemView::NoSelection) {
+        QTreeView::mousePressEvent(event);
+        return;
+    }
+    m_banding = true;
+    m_origin = event->pos() + Offset(*this);
+    m_before = (event->modifiers() & Qt::ControlModifier) ? selectionModel()->selection() : QItemSelection();
+    if (!m_band)
+        m_band = new QRubberBand(QRubberBand::Rectangle, viewport());
+    m_band->setGeometry(QRect(event->pos(), QSize()));
+    m_band->show();
+    selectionModel()->select(m_before, QItemSelectionModel::ClearAndSelect);
+    event->accept();
+}
+
+void KespTreeView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_banding) {
+        QTreeView::mouseMoveEvent(event);
+        return;
+    }
+    const QRect band = QRect(m_origin - Offset(*this), event->pos()).normalized();
+    if (m_band)
+        m_band->setGeometry(band);
+    SelectCrossedRows(band);
+    event->accept();
+}
+
+void KespTreeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_banding) {
+        QTreeView::mouseReleaseEvent(event);
+        return;
+    }
+    m_banding = false;
+    if (m_band)
+        m_band->hide();
+    m_before = QItemSelection();
+    event->accept();
+}
+
+void KespTreeView::SelectCrossedRows(const QRect& band)
+{
+    QItemSelection crossed = m_before;
+    const int lastColumn = model()->columnCount(rootIndex()) - 1;
+    for (QModelIndex row = indexAt(QPoint(0, qMax(band.top(), 0))); row.isValid(); row = indexBelow(row)) {
+        const QRect rect = visualRect(row);
+        if (rect.top() > band.bottom())
+            break;
+        if (rect.bottom() < band.top() || !(model()->flags(row) & Qt::ItemIsSelectable))
+            continue;
+        crossed.select(row, row.sibling(row.row(), qMax(lastColumn, 0)));
+    }
+    selectionModel()->select(crossed, QItemSelectionModel::ClearAndSelect);
+}
 
 } // namespace kesp::ui::kivo

@@ -1,17 +1,41 @@
 #pragma once
 
+#include <QItemSelection>
+#include <QPoint>
+#include <QPointer>
 #include <QTreeView>
+
+class QRubberBand;
 
 namespace kesp::ui::kivo {
 
 /// The tree view of the editor's panels: no frame, per-pixel scrolling, rows of one height and
-/// alternating colours off; the style sheet gives it its look.
+/// alternating colours off; the style sheet gives it its look. With rubber banding on, a drag
+/// that starts in the empty area selects the rows it crosses (Ctrl adds them to the selection).
 class KespTreeView : public QTreeView {
     Q_OBJECT
 
 public:
     explicit KespTreeView(QWidget* parent = nullptr);
     ~KespTreeView() override;
+
+    void SetRubberBandingEnabled(bool enabled);
+    bool IsRubberBandingEnabled() const { return m_rubberBanding; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void SelectCrossedRows(const QRect& band);
+
+    bool m_rubberBanding = false;
+    bool m_banding = false;
+    // The press position in content coordinates, so that the band follows scrolling.
+    QPoint m_origin;
+    QItemSelection m_before;
+    QPointer<QRubberBand> m_band;
 };
 
 } // namespace kesp::ui::kivo

@@ -4,15 +4,15 @@
 
 namespace kesp::ui::kivo {
 
-Scale3DLinkedEditor::Scale3DLinkedEditor(std::string linkKey, std::uint8_t option)
-    : m_linkKey(std::move(linkKey))
-    , m_option(option)
+Scale3DLinkedEditor::Scale3DLinkedEditor(std::string linkKey, bool is3D)
+    : key(std::move(linkKey))
+    , is3D(is3D)
 {
 }
 
 bool Scale3DLinkedEditor::operator==(const Scale3DLinkedEditor& other) const
 {
-    return m_linkKey == other.m_linkKey && m_option == other.m_option;
+    return key == other.key && is3D == other.is3D;
 }
 
 } // namespace kesp::ui::kivo

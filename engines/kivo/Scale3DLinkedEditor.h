@@ -1,27 +1,23 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace kesp::ui::kivo {
 
 /// The editor descriptor of a 3D scale row whose three components can be linked: the key of the
-/// bool property that holds the link, and one option byte of the editor.
-class Scale3DLinkedEditor {
-public:
+/// bool property (of the same object) that says whether the components move together, and
+/// whether the Z component is shown.
+struct Scale3DLinkedEditor {
     Scale3DLinkedEditor() = default;
-    Scale3DLinkedEditor(std::string linkKey, std::uint8_t option);
+    Scale3DLinkedEditor(std::string linkKey, bool is3D);
 
-    /// The property (of the same object) that says whether the components move together.
-    const std::string& LinkKey() const { return m_linkKey; }
-    std::uint8_t Option() const { return m_option; }
+    const std::string& LinkKey() const { return key; }
 
     bool operator==(const Scale3DLinkedEditor& other) const;
     bool operator!=(const Scale3DLinkedEditor& other) const { return !(*this == other); }
 
-private:
-    std::string m_linkKey;
-    std::uint8_t m_option = 0;
+    std::string key;
+    bool is3D = false;
 };
 
 } // namespace kesp::ui::kivo

@@ -3,8 +3,12 @@
 #include "engines/ledra/media/MediaCacheDatabase.h"
 #include "engines/ledra/media/MediaCacheErrorLog.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace kesp::tovel {
 
@@ -13,6 +17,47 @@ std::shared_ptr<Tovel> Tovel::Create() { return std::shared_ptr<Tovel>(new Tovel
 Tovel::Tovel()
     : m_log(std::make_shared<ledra::MediaCacheErrorLog>())
 {
+}
+
+Tovel::~Tovel() { RemoveUnusedMediaCacheFiles(); }
+
+int Tovel::DaysToKeepMediaCacheFiles() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_daysToKeep;
+}
+
+void Tovel::SetDaysToKeepMediaCacheFiles(int days)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_daysToKeep = days < 0 ? -1 : days;
+}
+
+void Tovel::RemoveUnusedMediaCacheFiles() const
+{
+    const int days = DaysToKeepMediaCacheFiles();
+    if (days < 0)
+        return;
+    const QString folder = QString::fromStdWString(MediaCacheFolderPath());
+    const std::shared_ptr<ledra::MediaCacheDatabase> database = OpenMediaDatabaseConnection();
+    if (folder.isEmpty() || !database)
+        return;
+    // Only files of the cache folder are ever deleted, whatever a record names.
+    const QString inside = QDir(folder).absolutePath() + QLatin1Char('/');
+    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addDays(-days);
+    for (const QString& file : database->AllFiles()) {
+        const QFileInfo info(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+        if (!info.absoluteFilePath().startsWith(inside))
+            continue;
+        if (info.exists()) {
+            const QDateTime used = std::max(info.lastModified(), info.lastRead()).toUTC();
+            if (days > 0 && used >= cutoff)
+                continue;
+            if (!QFile::remove(info.absoluteFilePath()))
+                continue;
+        }
+        database->RemoveFile(file);
+    }
 }
 
 int Tovel::Initialize(const QString& mediaCacheFolder, const QString& databasePath)

@@ -42,6 +42,19 @@ public:
     /// (the reason then goes to the error log).
     std::shared_ptr<ledra::MediaCacheDatabase> OpenMediaDatabaseConnection() const;
 
+    /// How many days a media cache file may go unused before it is deleted; -1 (the start)
+    /// keeps every file. Values below 0 are taken as -1.
+    int DaysToKeepMediaCacheFiles() const;
+    void SetDaysToKeepMediaCacheFiles(int days);
+    /// Deletes the recorded cache files in the cache folder that were neither written nor read
+    /// for more than the days to keep (0: every one), and forgets them. Nothing while the days
+    /// are -1. The library does the same when it goes, at the end of the run.
+    void RemoveUnusedMediaCacheFiles() const;
+
+    ~Tovel();
+    Tovel(const Tovel&) = delete;
+    Tovel& operator=(const Tovel&) = delete;
+
 private:
     Tovel();
 
@@ -49,6 +62,7 @@ private:
     QString m_cacheFolder;
     QString m_databasePath;
     std::shared_ptr<ledra::MediaCacheErrorLog> m_log;
+    int m_daysToKeep = -1;
 };
 
 } // namespace kesp::tovel

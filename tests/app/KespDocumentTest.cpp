@@ -8,15 +8,19 @@
 #include "common/SignalSlotController.h"
 #include "composition/CompositionModel.h"
 #include "dazezov/DazezovFavoritesManager.h"
+#include "dialogs/EffectTreeMenu.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/ledra/text/FontCache.h"
+#include "engines/pyxa/Pyxa.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTaskManager.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/MediaHandler.h"
+#include "support/TempFolder.h"
 #include "viewer/FullScreenPreviewWidget.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +36,7 @@
 using namespace kesp::ui::common;
 namespace ledra = kesp::ledra;
 namespace ui = kesp::ui;
+namespace pyxa = kesp::pyxa;
 
 namespace {
 
@@ -94,16 +99,53 @@ TEST(KespDocumentTest, TeardownReleasesServicesInReverseOrderOfCreation)
     RecordDestroyed(preview, log, "full-screen preview");
     document->SetFullScreenPreview(preview);
     document->SetProject(Recorded(ProjectWithCompositeShots(1), log, "project"));
+    document->CreateEffectTreeMenu();
+    RecordDestroyed(document->EffectTreeMenu().get(), log, "effect menu");
 
     const Log expected{
-        "model manager",   "colour labels", "export queue",         "export presets",         "full-screen preview",
-        "favourites",      "media handler", "proxy manager",        "pre-render manager",     "signal hub",
-        "plug-in manager", "project",       "shortcuts controller", "signal-slot controller", "command processor",
-        "preferences",
+        "effect menu",         "model manager",   "colour labels", "export queue",         "export presets",
+        "full-screen preview", "favourites",      "media handler", "proxy manager",        "pre-render manager",
+        "signal hub",          "plug-in manager", "project",       "shortcuts controller", "signal-slot controller",
+        "command processor",   "preferences",
     };
     EXPECT_TRUE(log.empty());
     document.reset();
     EXPECT_EQ(log, expected);
+}
+
+TEST(KespDocumentTest, TheEffectMenuNeedsThePluginManagerAndIsMadeAnewEachTime)
+{
+    auto document = std::make_shared<KespDocument>();
+    document->CreateEffectTreeMenu();
+    EXPECT_FALSE(document->EffectTreeMenu());
+
+    document->SetPluginManager(std::make_shared<ledra::testkit::TestPluginManager>());
+    document->CreateEffectTreeMenu();
+    const std::shared_ptr<EffectTreeMenu> first = document->EffectTreeMenu();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->ShownEffects().size(), int(document->PluginManager()->Plugins().size()));
+    document->CreateEffectTreeMenu();
+    EXPECT_NE(document->EffectTreeMenu(), first);
+}
+
+TEST(KespDocumentTest, TheParticleEngineAndTimelineCacheAreSetOnce)
+{
+    zdtest::TempFolder folder;
+    auto document = std::make_shared<KespDocument>();
+    EXPECT_FALSE(document->ParticleEngine());
+    EXPECT_FALSE(document->TimelineCache());
+    const auto engine = pyxa::Pyxa::Create({L"*.png"}, folder.Path().toStdWString());
+    document->SetParticleEngine(engine);
+    document->SetParticleEngine(pyxa::Pyxa::Create({}, L""));
+    EXPECT_EQ(document->ParticleEngine(), engine);
+
+    std::string error;
+    const auto cache = ledra::CacheDBManager::Create(1, folder.Path("t.db").toStdWString(),
+                                                     folder.Path("frames").toStdWString(), &error, 1);
+    ASSERT_TRUE(cache) << error;
+    document->SetTimelineCache(cache);
+    document->SetTimelineCache(nullptr);
+    EXPECT_EQ(document->TimelineCache(), cache);
 }
 
 TEST(KespDocumentTest, ModelsAndServicesKeepOnlyWeakReferences)

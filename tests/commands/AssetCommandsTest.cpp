@@ -23,6 +23,9 @@
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "prerender/PreRenderManager.h"
+#include "prerender/ProxyMediaManager.h"
+#include "shell/AnalyticsReportQueue.h"
 
 #include <functional>
 
@@ -192,6 +195,83 @@ TEST_F(AssetCommands, ACompositeShotLeavesAndReentersTheModelCache)
     // A second insertion of the same model is refused.
     EXPECT_THROW(document->ModelManager()->Add(otherModel), std::runtime_error);
     cached.SetModel(nullptr);
+}
+
+/// Managers that note the assets whose pre-render or proxy they are asked to drop.
+class NotingPreRenders : public kesp::ui::prerender::PreRenderManager {
+public:
+    explicit NotingPreRenders(const std::shared_ptr<KespDocument>& document)
+        : PreRenderManager(document, nullptr)
+    {
+    }
+    bool RemovePreRender(const std::shared_ptr<AbstractAsset>& asset) override
+    {
+        asked.push_back(asset->ID());
+        return PreRenderManager::RemovePreRender(asset);
+    }
+    std::vector<qvtl::QvID> asked;
+};
+
+class NotingProxies : public kesp::ui::proxy::ProxyMediaManager {
+public:
+    explicit NotingProxies(const std::shared_ptr<KespDocument>& document)
+        : ProxyMediaManager(document, {})
+    {
+    }
+    void DestroyProxy(const std::shared_ptr<AbstractAsset>& asset) override
+    {
+        asked.push_back(asset->ID());
+        ProxyMediaManager::DestroyProxy(asset);
+    }
+    std::vector<qvtl::QvID> asked;
+};
+
+TEST_F(AssetCommands, PreRenderAndProxyAreDroppedByKindAndOnlyWithTheirManagers)
+{
+    const auto media = MediaAsset::Create(L"/media/clip.mov");
+    Push(new InsertAssetCmd(model, media, project->Bin(), 0, 1));
+    // Without managers the removals go through all the same.
+    Push(new RemoveAssetCmd(model, media, project->Bin(), 0));
+    Push(new RemoveAssetCmd(model, other, project->Bin(), RootIndex(other)));
+    Stack().undo();
+    Stack().undo();
+
+    const auto preRenders = std::make_shared<NotingPreRenders>(document);
+    const auto proxies = std::make_shared<NotingProxies>(document);
+    document->SetPreRenderManager(preRenders);
+    document->SetProxyMediaManager(proxies);
+    // Media: the proxy only; composite shot: the pre-render only; plane: neither.
+    Push(new RemoveAssetCmd(model, media, project->Bin(), 0));
+    Push(new RemoveAssetCmd(model, other, project->Bin(), RootIndex(other)));
+    Push(new RemoveAssetCmd(model, solid, project->Bin(), RootIndex(solid)));
+    EXPECT_EQ(preRenders->asked, std::vector<qvtl::QvID>{other->ID()});
+    EXPECT_EQ(proxies->asked, std::vector<qvtl::QvID>{media->ID()});
+    // Undoing a removal asks nothing; undoing the insertion takes the asset out again.
+    Stack().undo();
+    Stack().undo();
+    Stack().undo();
+    EXPECT_EQ(proxies->asked.size(), 1u);
+    Stack().undo();
+    EXPECT_EQ(Stack().index(), 0);
+    EXPECT_EQ(proxies->asked, (std::vector<qvtl::QvID>{media->ID(), media->ID()}));
+    EXPECT_EQ(preRenders->asked.size(), 1u);
+    document->SetPreRenderManager(nullptr);
+    document->SetProxyMediaManager(nullptr);
+}
+
+TEST_F(AssetCommands, MakingAnInsertionReportsTheImportOnce)
+{
+    const auto queue = std::make_shared<AnalyticsReportQueue>(kZavoraEdition, true);
+    queue->SetEnabled(true);
+    document->SetAnalyticsReporter(queue);
+    const auto image = ImageAsset::Create(L"/media/still.png");
+    Push(new InsertAssetCmd(model, image, project->Bin(), 0, 1));
+    ASSERT_EQ(queue->Count(), 1);
+    EXPECT_EQ(queue->Take()["event"].toString(), QStringLiteral("asset imported"));
+    Stack().undo();
+    Stack().redo();
+    EXPECT_EQ(queue->Count(), 0);
+    document->SetAnalyticsReporter(nullptr);
 }
 
 TEST_F(AssetCommands, ConstructionErrorsBuildNothing)

@@ -47,9 +47,10 @@ TEST_F(PropertyCommands, SetPropertyCommandSetsAndRestoresTheStaticValue)
     EXPECT_EQ(boost::get<float>(Layer().StaticValue("opacity")), 25.0f);
     EXPECT_EQ(log.Take(), (Lines{"Property 1500 opacity", "Property 1500 opacity", "Property 1500 opacity"}));
 
-    // From a property row of the model.
+    // From a property row of the model: the text names the row's label (a 2D layer's rotation
+    // row reads "Rotation").
     Push(new SetPropertyCmd(model, Row(layer->ID(), "rotationZ"), PropertyValue(45.0f), PropertyValue(0.0f), nullptr));
-    EXPECT_EQ(Stack().text(1), QStringLiteral("Set Asset Layer rotationZ"));
+    EXPECT_EQ(Stack().text(1), QStringLiteral("Set Asset Layer Rotation"));
     EXPECT_EQ(boost::get<float>(Layer().StaticValue("rotationZ")), 45.0f);
 }
 

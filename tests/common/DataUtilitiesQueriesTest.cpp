@@ -300,7 +300,7 @@ TEST(DataUtilitiesQueriesTest, KeyFrameAnnouncementsAndOwningLayers)
                  boost::bad_any_cast);
 
     // Rows: top -> layer row -> group -> property; a second top-level row with its own layer.
-    auto root = model->PropertyTreeModel().Root();
+    auto root = model->PropertyTreeModel().RootItem();
     auto top = std::make_shared<TreeItem>(model->ID(), TypeCompositionAsset, QStringLiteral("shot"));
     auto layerRow = std::make_shared<TreeItem>(layer->ID(), TypeGradeLayer, QStringLiteral("layer"));
     auto group = std::make_shared<TreeItem>(qvtl::QvID(), TypePropertyGroup, QStringLiteral("group"));
@@ -374,7 +374,7 @@ TEST(DataUtilitiesQueriesTest, SelectionOwningVisualObjectsWalksUpToTheClipRow)
     auto top = std::make_shared<TreeItem>(qvtl::QvID(), TypeSequence, QStringLiteral("sequence"));
     auto clipRow = std::make_shared<TreeItem>(clip->ID(), TypeVisualClip, QStringLiteral("clip"));
     auto property = std::make_shared<TreeItem>(qvtl::QvID(), TypePropertyRow, QStringLiteral("opacity"));
-    sequenceModel->PropertyTreeModel().Root()->AppendChild(top);
+    sequenceModel->PropertyTreeModel().RootItem()->AppendChild(top);
     top->AppendChild(clipRow);
     clipRow->AppendChild(property);
     for (const auto& row : {top, clipRow, property})

@@ -66,7 +66,7 @@ protected:
     {
         auto row = std::make_shared<TreeItem>(qvtl::QvID(), kind, QStringLiteral("row"));
         row->SetState(visible ? uint32_t(TreeItem::StateVisible) : 0u);
-        (parent ? parent : model->PropertyTreeModel().Root())->AppendChild(row);
+        (parent ? parent : model->PropertyTreeModel().RootItem())->AppendChild(row);
         model->Rows().Add(row);
         return row;
     }
@@ -306,7 +306,7 @@ TEST_F(TimelineModelTest, ResetClearsCachesAndMakesFreshPlaybackData)
     ASSERT_NE(model->PlaybackData(), nullptr);
     EXPECT_NE(model->PlaybackData(), oldData);
     EXPECT_EQ(model->PlaybackData()->mode, 2);
-    EXPECT_EQ(model->PropertyTreeModel().Root()->Label(), QStringLiteral("<root>"));
+    EXPECT_EQ(model->PropertyTreeModel().RootItem()->Label(), QStringLiteral("<root>"));
     EXPECT_EQ(model->PropertyTreeModel().rowCount(), 0);
     EXPECT_EQ(model->TimelineTool(), 1000);
     EXPECT_EQ(model->TextFormat()->HorizontalScale(), 1.0f);

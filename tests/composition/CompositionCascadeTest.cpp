@@ -153,7 +153,7 @@ protected:
             for (const auto& child : row->Children())
                 walk(child, depth + 1);
         };
-        walk(model->PropertyTreeModel().Root(), 0);
+        walk(model->PropertyTreeModel().RootItem(), 0);
         return out.str();
     }
 
@@ -198,7 +198,7 @@ TEST_F(CompositionCascadeTest, NewModelIsSilentAndResetPostsTheShotThenEveryLaye
                                         "1:1602:m1.p1@1", "1:1600:m2@1", "1:1604:m2.path@0", "1:1602:m2.p0@0",
                                         "1:1602:m2.p1@1", "1:1500:B@1", "1:1502:Camera@2"}));
 
-    const auto& root = model->PropertyTreeModel().Root();
+    const auto& root = model->PropertyTreeModel().RootItem();
     ASSERT_EQ(root->Children().size(), 3u);
     EXPECT_EQ(root->Children()[0]->ID(), a->ID());
     EXPECT_EQ(root->Children()[1]->ID(), b->ID());
@@ -382,7 +382,7 @@ TEST_F(CompositionCascadeTest, RemovalAndInsertionCascadesRunInTheirOrders)
                                         "1:1602:m2.p1@1", "4:1500:3003"}));
     EXPECT_TRUE(foundWhileInserting);
     EXPECT_EQ(model->Internal().CachedCount(), cachedBefore);
-    EXPECT_EQ(model->PropertyTreeModel().Root()->Children()[1]->ID(), a->ID());
+    EXPECT_EQ(model->PropertyTreeModel().RootItem()->Children()[1]->ID(), a->ID());
 }
 
 TEST_F(CompositionCascadeTest, MisuseRaisesTheKindsTextsAndLeavesTheTreeAsItWas)

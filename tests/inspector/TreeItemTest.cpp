@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace kesp::ui::common;
@@ -167,4 +169,231 @@ TEST_F(TreeItemTest, RowsNotHeldBySharedPointersRefuseToHandThemselvesOut)
     EXPECT_THROW(loose.SetName(QStringLiteral("x"), model), std::bad_weak_ptr);
     loose.SetName(QStringLiteral("y"), nullptr);
     EXPECT_EQ(loose.Label(), QStringLiteral("y"));
+}
+
+namespace {
+
+struct CreatedRow {
+    const char* name;
+    std::function<std::shared_ptr<TreeItem>(const qvtl::QvID& object)> make;
+    int rowKind;
+    int dataType;
+    int field;
+    std::string propertyKey;
+    // The expected key given the object's identifier text; "self" marks rows keyed by nothing.
+    std::function<std::string(const std::string& object)> key;
+    int itemFlags;
+    uint32_t state;
+    bool ownsItself;
+    bool hasEditor;
+};
+
+} // namespace
+
+TEST_F(TreeItemTest, CreationFunctionsFillTheRecord)
+{
+    const std::vector<CreatedRow> rows{
+        {"root", [](const qvtl::QvID&) { return TreeItem::CreateRoot(); }, TreeItem::RowRoot, 1000, 1000, "",
+         [](const std::string&) { return std::string(); }, 0x0B, 0x3F, true, false},
+        {"object",
+         [](const qvtl::QvID& o) {
+             return TreeItem::CreateObjectItem(o, QStringLiteral("Layer"), TypeAssetLayer, 0x1003);
+         },
+         TreeItem::RowObject, TypeAssetLayer, 1000, "", [](const std::string& o) { return o; }, 0x1003, 0x39, false,
+         false},
+        {"field",
+         [](const qvtl::QvID& o) {
+             return TreeItem::CreateFieldItem(o, QStringLiteral("Visible"), 3001, boost::any(7), 0x02);
+         },
+         TreeItem::RowField, TypeFieldRow, 3001, "", [](const std::string& o) { return o + "_3001"; }, 0x02, 0x39,
+         false, true},
+        {"property",
+         [](const qvtl::QvID& o) {
+             return TreeItem::CreatePropertyItem(o, QStringLiteral("Opacity"), "opacity", boost::any(7), 0x03);
+         },
+         TreeItem::RowProperty, TypePropertyRow, 1000, "opacity", [](const std::string& o) { return o + "_opacity"; },
+         0x03, 0x39, false, true},
+        {"group",
+         [](const qvtl::QvID&) { return TreeItem::CreateGroupItem(QStringLiteral("Transform"), 2102, 0x1003); },
+         TreeItem::RowGroup, 2102, 1000, "", [](const std::string&) { return std::string(); }, 0x1003, 0x39, true,
+         false},
+    };
+    const qvtl::QvID object = qvtl::QvID::Generate();
+    const std::string objectText = object.ToStdString();
+    ASSERT_EQ(objectText.size(), 36u);
+    for (const CreatedRow& expected : rows) {
+        SCOPED_TRACE(expected.name);
+        const std::shared_ptr<TreeItem> row = expected.make(object);
+        EXPECT_EQ(row->RowKindOf(), expected.rowKind);
+        EXPECT_EQ(row->Kind(), expected.dataType);
+        EXPECT_EQ(row->FieldID(), expected.field);
+        EXPECT_EQ(row->PropertyKey(), expected.propertyKey);
+        EXPECT_EQ(row->Key(), expected.key(objectText));
+        EXPECT_EQ(row->ItemFlags(), expected.itemFlags);
+        EXPECT_EQ(row->State(), expected.state);
+        EXPECT_EQ(row->CheckState(), 2);
+        EXPECT_EQ(row->Order(), 0u);
+        EXPECT_TRUE(row->ToolTip().isEmpty());
+        EXPECT_TRUE(row->Icon().isNull());
+        EXPECT_TRUE(row->Data().empty());
+        EXPECT_EQ(row->Parent(), nullptr);
+        EXPECT_EQ(row->OwnerID(), expected.ownsItself ? row->ID() : object);
+        EXPECT_EQ(!row->Editor().empty(), expected.hasEditor);
+        if (expected.rowKind == TreeItem::RowObject)
+            EXPECT_EQ(row->ID(), object);
+        else
+            EXPECT_NE(row->ID(), object);
+    }
+    EXPECT_EQ(TreeItem::CreateRoot()->Label(), QStringLiteral("<root>"));
+    EXPECT_NE(TreeItem::CreateRoot()->ID(), TreeItem::CreateRoot()->ID());
+    EXPECT_TRUE(log.fields.empty()) << "creating rows posts nothing";
+}
+
+TEST_F(TreeItemTest, RenumberCountsDepthFirstFromTheCounter)
+{
+    auto top = TreeItem::CreateGroupItem(QStringLiteral("top"), 2102, 0);
+    auto a = TreeItem::CreateGroupItem(QStringLiteral("a"), 2102, 0);
+    auto b = TreeItem::CreateGroupItem(QStringLiteral("b"), 2102, 0);
+    top->AppendChild(a);
+    top->AppendChild(b);
+    uint64_t counter = 10;
+    top->Renumber(counter);
+    EXPECT_EQ(top->Order(), 10u);
+    EXPECT_EQ(a->Order(), 11u);
+    EXPECT_EQ(b->Order(), 12u);
+    EXPECT_EQ(counter, 13u);
+
+    auto leaf = TreeItem::CreateGroupItem(QStringLiteral("leaf"), 2102, 0);
+    a->AppendChild(leaf);
+    counter = 0;
+    top->Renumber(counter);
+    EXPECT_EQ((std::vector<uint64_t>{top->Order(), a->Order(), leaf->Order(), b->Order()}),
+              (std::vector<uint64_t>{0, 1, 2, 3}));
+}
+
+TEST_F(TreeItemTest, SearchesWalkTheSubtreeRowBeforeChildren)
+{
+    const qvtl::QvID owner = qvtl::QvID::Generate();
+    auto root = TreeItem::CreateRoot();
+    auto layer = TreeItem::CreateObjectItem(owner, QStringLiteral("Layer"), TypeAssetLayer, 0x1003);
+    auto group = TreeItem::CreateGroupItem(QStringLiteral("Transform"), 2102, 0x1003);
+    auto opacity = TreeItem::CreatePropertyItem(owner, QStringLiteral("Opacity"), "opacity", {}, 3);
+    auto scale = TreeItem::CreatePropertyItem(owner, QStringLiteral("Scale"), "scale", {}, 3);
+    auto inner = TreeItem::CreateGroupItem(QStringLiteral("Transform"), 2102, 0x1003);
+    root->AppendChild(layer);
+    layer->AppendChild(group);
+    group->AppendChild(opacity);
+    group->AppendChild(inner);
+    layer->AppendChild(scale);
+
+    EXPECT_EQ(TreeItem::FindByDataType(group, 2102), group) << "the row itself comes first";
+    EXPECT_EQ(TreeItem::FindByDataType(root, 2102), group);
+    EXPECT_EQ(TreeItem::FindByDataType(root, TypePropertyRow), opacity);
+    EXPECT_EQ(TreeItem::FindByDataType(root, 4242), nullptr);
+    EXPECT_EQ(TreeItem::FindByDataType(nullptr, 2102), nullptr);
+
+    EXPECT_EQ(TreeItem::FindAncestorByDataType(opacity, TypePropertyRow), opacity);
+    EXPECT_EQ(TreeItem::FindAncestorByDataType(opacity, TypeAssetLayer), layer);
+    EXPECT_EQ(TreeItem::FindAncestorByDataType(opacity, 4242), nullptr);
+
+    EXPECT_EQ(TreeItem::FindByKey(root, "scale"), scale);
+    EXPECT_EQ(TreeItem::FindByKey(root, opacity->Key()), nullptr) << "the row key is not the property key";
+    EXPECT_EQ(TreeItem::FindByLabel(root, QStringLiteral("Transform")), group);
+    EXPECT_EQ(TreeItem::FindByLabel(root, QStringLiteral("transform")), nullptr);
+
+    // A parent that is gone ends the upward walk.
+    auto orphan = TreeItem::CreatePropertyItem(owner, QStringLiteral("x"), "x", {}, 3);
+    {
+        auto doomed = TreeItem::CreateGroupItem(QStringLiteral("doomed"), 2102, 0);
+        doomed->AppendChild(orphan);
+    }
+    EXPECT_EQ(TreeItem::FindAncestorByDataType(orphan, 2102), nullptr);
+}
+
+TEST_F(TreeItemTest, UpdateGroupStateHidesAndShowsPlainGroups)
+{
+    const qvtl::QvID owner = qvtl::QvID::Generate();
+    auto root = TreeItem::CreateRoot();
+    auto group = TreeItem::CreateGroupItem(QStringLiteral("General"), TypePropertyGroup, 0x1083);
+    auto a = TreeItem::CreatePropertyItem(owner, QStringLiteral("A"), "a", {}, 3);
+    auto b = TreeItem::CreatePropertyItem(owner, QStringLiteral("B"), "b", {}, 3);
+    root->AppendChild(group);
+    group->AppendChild(a);
+    group->AppendChild(b);
+    a->SetVisible(false, nullptr);
+    b->SetVisible(false, nullptr);
+
+    root->UpdateGroupState(true, root, model);
+    EXPECT_FALSE(group->IsVisible());
+    EXPECT_TRUE(root->IsVisible()) << "the root is never settled";
+    EXPECT_EQ(log.fields, std::vector<int>{5601});
+
+    b->SetVisible(true, nullptr);
+    root->UpdateGroupState(true, root, nullptr);
+    EXPECT_TRUE(group->IsVisible());
+
+    // Without apply, nothing changes.
+    b->SetVisible(false, nullptr);
+    root->UpdateGroupState(false, root, nullptr);
+    EXPECT_TRUE(group->IsVisible());
+
+    // A group holding only object rows is left as it is.
+    auto objects = TreeItem::CreateGroupItem(QStringLiteral("Masks"), TypePropertyGroup, 0x1003);
+    auto mask = TreeItem::CreateObjectItem(qvtl::QvID::Generate(), QStringLiteral("Mask"), TypeMask, 0x1003);
+    root->AppendChild(objects);
+    objects->AppendChild(mask);
+    mask->SetVisible(false, nullptr);
+    root->UpdateGroupState(true, root, nullptr);
+    EXPECT_TRUE(objects->IsVisible());
+}
+
+TEST_F(TreeItemTest, ExpandAncestorsMarksRowsBelowTheRoot)
+{
+    const qvtl::QvID owner = qvtl::QvID::Generate();
+    auto root = TreeItem::CreateRoot();
+    auto object = TreeItem::CreateObjectItem(owner, QStringLiteral("Layer"), TypeAssetLayer, 0x1003);
+    auto group = TreeItem::CreateGroupItem(QStringLiteral("Transform"), 2102, 0x1003);
+    auto property = TreeItem::CreatePropertyItem(owner, QStringLiteral("Opacity"), "opacity", {}, 3);
+    root->AppendChild(object);
+    object->AppendChild(group);
+    group->AppendChild(property);
+
+    property->ExpandAncestors(0x04, model);
+    EXPECT_EQ(object->State(), 0x39u | 0x04u);
+    EXPECT_EQ(group->State(), 0x39u | 0x04u);
+    EXPECT_EQ(property->State(), 0x39u);
+    EXPECT_EQ(root->State(), 0x3Fu);
+    EXPECT_EQ(log.fields, (std::vector<int>{5600, 5600}));
+    EXPECT_EQ(log.rows, (std::vector<std::shared_ptr<TreeItem>>{object, group})) << "topmost first";
+
+    property->ExpandAncestors(0x04, model);
+    EXPECT_EQ(log.fields.size(), 2u) << "nothing changed, nothing posted";
+
+    auto part = TreeItem::CreateObjectItem(qvtl::QvID::Generate(), QStringLiteral("Shape"), TypeMask, 0x1013);
+    auto shapeProperty = TreeItem::CreatePropertyItem(owner, QStringLiteral("Size"), "size", {}, 3);
+    group->AppendChild(part);
+    part->ExpandAncestors(0x02, model);
+    EXPECT_EQ(log.fields.size(), 2u) << "a part row expands nothing";
+    EXPECT_EQ(group->State() & 0x02u, 0u);
+    part->AppendChild(shapeProperty);
+    shapeProperty->ExpandAncestors(0x02, nullptr);
+    EXPECT_EQ(part->State() & 0x02u, 0x02u);
+    EXPECT_EQ(object->State() & 0x02u, 0x02u);
+}
+
+TEST_F(TreeItemTest, InheritExpansionStateAddsTheSourceBits)
+{
+    auto source = TreeItem::CreateGroupItem(QStringLiteral("old"), 2102, 0);
+    auto target = TreeItem::CreateGroupItem(QStringLiteral("new"), 2102, 0);
+    source->SetState(0x3B);
+    target->SetState(0x3D);
+    TreeItem::InheritExpansionState(source, target, model);
+    EXPECT_EQ(target->State(), 0x3Fu);
+    EXPECT_EQ(log.fields, std::vector<int>{5600});
+    EXPECT_EQ(log.rows, std::vector<std::shared_ptr<TreeItem>>{target});
+
+    target->SetState(0x3B);
+    TreeItem::InheritExpansionState(source, target, model);
+    EXPECT_EQ(log.fields.size(), 1u) << "equal bits post nothing";
+    TreeItem::InheritExpansionState(source, nullptr, model);
 }

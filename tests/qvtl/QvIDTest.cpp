@@ -4,7 +4,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 using qvtl::QvID;
 
@@ -70,6 +72,31 @@ TEST(QvID, FreshIdentifiersDifferAndAreNotNull)
     }
     const QvID a = QvID::Generate();
     EXPECT_EQ(a, QvID(a.ToStdString().c_str()));
+}
+
+TEST(QvID, FreshIdentifiersAreRandomVersionFourOnEveryThread)
+{
+    // Four threads draw at once; no identifier repeats, within a thread or across them, and
+    // each says in its text that it is a random (version 4, RFC variant) identifier.
+    constexpr int perThread = 20000;
+    std::vector<std::vector<QvID>> drawn(4);
+    std::vector<std::thread> threads;
+    for (auto& ids : drawn)
+        threads.emplace_back([&ids] {
+            for (int i = 0; i < perThread; ++i)
+                ids.push_back(QvID::Generate());
+        });
+    for (auto& thread : threads)
+        thread.join();
+    std::unordered_set<QvID> seen;
+    for (const auto& ids : drawn)
+        for (const QvID& id : ids) {
+            ASSERT_TRUE(seen.insert(id).second);
+            const std::string text = id.ToStdString();
+            ASSERT_EQ(text[14], '4') << text;
+            ASSERT_NE(std::string("89ab").find(text[19]), std::string::npos) << text;
+        }
+    EXPECT_EQ(seen.size(), 4u * perThread);
 }
 
 TEST(QvID, EqualityIsFieldWise)

@@ -32,9 +32,9 @@ protected:
     bool PostJob(const std::shared_ptr<GlarnJob>& job) const override
     {
         std::string name = typeid(*job).name();
-        for (const char* kind :
-             {"RenderSequenceViewJob", "RenderCompositionViewJob", "RenderLayerViewJob", "RenderFrameTextureJob",
-              "SetPlaybackJob", "RenderSnapshotJob", "RemoveAllJob", "SetHardwareVideoDecodingJob"}) {
+        for (const char* kind : {"RenderSequenceViewJob", "RenderCompositionViewJob", "RenderLayerViewJob",
+                                 "RenderEditingViewJob", "RenderFrameTextureJob", "SetPlaybackJob", "RenderSnapshotJob",
+                                 "RemoveAllJob", "SetHardwareVideoDecodingJob"}) {
             if (name.find(kind) != std::string::npos)
                 name = kind;
         }
@@ -109,6 +109,7 @@ TEST(RenderManager, WhileRenderingIsOffOnlyTheSequenceViewPostsAndOneRequestFoll
     EXPECT_FALSE(manager.IsRenderingEnabled());
     manager.RenderCompositionView(kShot, 3, {});
     manager.RenderLayerView(kShot, qvtl::QvID::Generate(), 3, 1, nullptr);
+    manager.RenderEditingView(nullptr);
     EXPECT_TRUE(manager.RenderCompositionViewForCache(kShot, 3, nullptr, 0).IsNull());
     EXPECT_TRUE(manager.RenderSequenceViewForCache(kSequence, 3, nullptr, 1).IsNull());
     EXPECT_EQ(manager.log, Log{});
@@ -255,4 +256,17 @@ TEST(RenderManager, CacheErrorTexts)
     EXPECT_TRUE(RenderManager::CacheErrorText(1, text));
     EXPECT_EQ(text, "Cached frame cannot be decoded with the current settings.");
     EXPECT_FALSE(RenderManager::CacheErrorText(2, text));
+}
+
+// The editing view posts its own kind of job; a sequence view after it is another view kind and
+// cancels it, a second editing request of the same view restarts it when no button is held.
+TEST(RenderManager, EditingViewRequests)
+{
+    RecordingManager manager;
+    manager.RenderEditingView(nullptr);
+    manager.RenderEditingView(nullptr);
+    manager.RenderSequenceView(kSequence, 0, nullptr);
+    EXPECT_EQ(manager.log,
+              (Log{"post RenderEditingViewJob", "cancel", "post RenderEditingViewJob", "cancel",
+                   "post RenderSequenceViewJob"}));
 }

@@ -2,10 +2,13 @@
 
 #include "RenderThreadDoubles.h"
 
+#include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/render/FrameRequest.h"
+#include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -24,6 +27,8 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 using namespace kesp::ui::viewer;
 using kesp::ledra::FrameBlockList;
@@ -138,4 +143,37 @@ TEST(RenderManagerThread, ChangedFramesLeaveTheFrameFiles)
     EXPECT_EQ(removed[0][0].value<qvtl::QvID>(), outer->ID());
     EXPECT_EQ(removed[0][1].value<FrameBlockList>(), (FrameBlockList{{12, 1}}));
     EXPECT_EQ(manager.CachedFrames(outer->ID(), {{0, 30}}, quality), (FrameBlockList{{5, 1}, {25, 1}}));
+}
+
+// The 3D model dialog's preview is a blocking render of the dialog's own project: the effect
+// runtime hears its begin, the dialog's project for its length, and its end. (The engine draws
+// no 3D model previews yet, so the view's pixels are not looked at.)
+TEST(RenderManagerThread, ModelViewerRendersFromTheDialogsProject)
+{
+    kesp::ledra::AudioVideoSettings settings;
+    settings.SetWidth(32);
+    settings.SetHeight(24);
+    auto dialogProject = kesp::ledra::Project::Create(settings);
+    auto shot = kesp::ledra::CompositionAsset::Create(L"Shot", settings);
+    dialogProject->Assets().All().PushBack(shot);
+    auto solid = kesp::ledra::SolidAsset::Create(L"Red", kesp::ledra::KespColor(1, 0, 0, 1, false), 32, 24, 1.0);
+    dialogProject->Assets().All().PushBack(solid);
+    auto layer = kesp::ledra::AssetLayer::Create(solid->ID(), L"Model", 0, 100, true, false);
+    layer->SetParentCompositionID(shot->ID());
+    shot->Layers().Insert(0, layer);
+
+    auto plugins = std::make_shared<zdtest::RecordingPluginManager>();
+    zdtest::StartedThread started(plugins);
+    RenderManager manager(started.thread);
+    manager.SetPluginManager(plugins);
+    auto view = kesp::glarn::GlarnView::Create(32, 24, 1, 1000);
+    ASSERT_TRUE(view);
+    {
+        std::lock_guard<std::mutex> lock(plugins->mutex);
+        plugins->calls.clear();
+    }
+    manager.RenderModelViewer(dialogProject, shot, layer, view);
+    std::lock_guard<std::mutex> lock(plugins->mutex);
+    EXPECT_EQ(plugins->calls, (std::vector<std::string>{"begin", "project false", "none false", "end"}));
+    EXPECT_FALSE(started.thread->Engine()->IsRenderInModel3DDialog()) << "the dialog mode ends with the render";
 }

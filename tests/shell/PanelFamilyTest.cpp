@@ -45,7 +45,7 @@
 #include "viewer/LayerPanelWidget.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/SequenceViewerPanelWidget.h"
-#include "viewer/ViewerActions.h"
+#include "viewer/actions/ViewerActions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -325,10 +325,11 @@ TEST_F(PanelFamilyTest, ShortcutScopesFollowTheActivePanel)
     const std::vector<QAction*>& shotActions = Shot(0)->Content()->Actions();
     auto* layer = qobject_cast<viewer::LayerPanelWidget*>(PanelOf<TimelineFollowerPanel>(PanelTypeLayer)->Content());
     ASSERT_NE(layer, nullptr);
-    const std::vector<QAction*> layerActions = layer->Actions()->Actions(true);
-    const std::vector<QAction*> viewerActions = Viewer()->CompositionViewer()->Actions()->Actions(false);
-    ASSERT_EQ(layerActions.size(), 2u);
-    ASSERT_EQ(viewerActions.size(), 3u);
+    const std::vector<QAction*> layerActions = layer->Actions()->ShortcutActions(true);
+    const std::vector<QAction*> viewerActions = Viewer()->CompositionViewer()->Actions()->ShortcutActions(false);
+    // The layer viewer leaves out the five transport actions.
+    ASSERT_EQ(layerActions.size(), 15u);
+    ASSERT_EQ(viewerActions.size(), 20u);
 
     struct Row {
         PanelType active;
@@ -379,7 +380,11 @@ TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
 
     Activate(Manager().Panel(PanelTypeEditor));
     // The sequence viewer is the one shown now; only a shown viewer's keys count.
-    QSignalSpy fitInView(Viewer()->SequenceViewer()->Actions()->Actions(false).at(2), &QAction::triggered);
+    // "Scale to Fit"; the viewer here is made without the document's shortcuts, so the test
+    // gives it its key.
+    QAction* scaleToFit = Viewer()->SequenceViewer()->Actions()->ShortcutActions(false).at(17);
+    scaleToFit->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F));
+    QSignalSpy fitInView(scaleToFit, &QAction::triggered);
     MakeActive();
     media->setFocus();
     QTest::keyClick(media, Qt::Key_Space);

@@ -2,6 +2,10 @@
 
 #include "engines/glarn/view/GlarnCamera.h"
 #include "viewer/camera/CameraController.h"
+#include "viewer/controls/MouseState.h"
+#include "viewer/geometry/ViewGeometry.h"
+#include "viewer/tools/ToolMode.h"
+#include "viewer/tools/ToolModeFactory.h"
 
 #include <QSignalSpy>
 
@@ -165,4 +169,415 @@ TEST_F(CameraControllerTest, TheFlatViewDropsTheCameraAndRecreatesTheViewAtTheTi
     proxy->ActiveViewState().viewType = 2;
     auto perspective = CreateCameraController(proxy);
     EXPECT_TRUE(proxy->Camera());
+}
+
+namespace {
+
+using Point3 = qvtl::matl::QvPoint<3, float>;
+constexpr float kDegree = static_cast<float>(M_PI / 180.0);
+
+void ExpectNear(const Point3& actual, const Point3& expected, float tolerance, const char* what)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
+// Euler angles compared as turns: the first angle may come back a full turn away.
+void ExpectAngles(const Point3& actual, const Point3& expected, const char* what)
+{
+    EXPECT_NEAR(std::remainder(actual.x - expected.x, 2 * M_PI), 0.0, 1e-4) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4) << what;
+    EXPECT_NEAR(std::remainder(actual.z - expected.z, 2 * M_PI), 0.0, 1e-4) << what;
+}
+
+qvtl::matl::QvMatrix<4, 4, float> Rotation(float x, float y, float z)
+{
+    qvtl::matl::QvMatrix<4, 4, float> m;
+    m.RotateX(x);
+    m.RotateY(y);
+    m.RotateZ(z);
+    return m;
+}
+
+} // namespace
+
+TEST(OrbitCameraPoseTest, AgainstHandValues)
+{
+    const float s45 = 1000.0f * std::sqrt(0.5f);
+    struct Case {
+        const char* what;
+        Point3 position;
+        Point3 target;
+        qvtl::matl::QvMatrix<4, 4, float> world;
+        float a;
+        float b;
+        int flip;
+        Point3 hint;
+        Point3 newPosition;
+        Point3 angles;
+        int newFlip;
+    };
+    const Case cases[] = {
+        {"a quarter turn's half about the vertical",
+         {0, 0, -1000},
+         {0, 0, 0},
+         {},
+         45 * kDegree,
+         0,
+         0,
+         {},
+         {-s45, 0, -s45},
+         {0, 45 * kDegree, 0},
+         0},
+        {"up by 30°, looking down at the pivot",
+         {0, 0, -1000},
+         {0, 0, 0},
+         {},
+         0,
+         30 * kDegree,
+         0,
+         {},
+         {0, 500, -866.0254f},
+         {30 * kDegree, 0, 0},
+         0},
+        {"the camera's roll is kept",
+         {0, 0, -1000},
+         {0, 0, 0},
+         Rotation(0, 0, 10 * kDegree),
+         45 * kDegree,
+         0,
+         0,
+         {},
+         {-s45, 0, -s45},
+         {0, 45 * kDegree, 10 * kDegree},
+         0},
+        {"the line of sight swings from the target to the pivot",
+         {0, 0, -1000},
+         {1000, 0, 0},
+         Rotation(0, 45 * kDegree, 0),
+         0,
+         0,
+         0,
+         {},
+         {0, 0, -1000},
+         {0, 0, 0},
+         0},
+        {"over the top the flip turns on",
+         {0, 0, -1000},
+         {0, 0, 0},
+         {},
+         0,
+         100 * kDegree,
+         0,
+         {},
+         {0, 984.8078f, 173.6482f},
+         {100 * kDegree, 0, 180 * kDegree},
+         1},
+        {"flipped, the same drag carries on the same way",
+         {0, 984.8078f, 173.6482f},
+         {0, 0, 0},
+         Rotation(100 * kDegree, 0, 180 * kDegree),
+         0,
+         10 * kDegree,
+         1,
+         {},
+         {0, 939.6926f, 342.0201f},
+         {110 * kDegree, 0, 180 * kDegree},
+         1},
+        {"straight above, the last move picks the side",
+         {0, 1000, 0},
+         {0, 0, 0},
+         Rotation(90 * kDegree, 0, 0),
+         0,
+         10 * kDegree,
+         0,
+         {0, 10, 10},
+         {0, 984.8078f, 173.6482f},
+         {100 * kDegree, 0, 180 * kDegree},
+         1},
+    };
+    for (const Case& c : cases) {
+        int flip = c.flip;
+        Point3 newPosition;
+        Point3 angles{7, 8, 9};
+        OrbitCameraPose(c.position, c.target, c.world.Data(), c.a, c.b, flip, c.hint, {0, 0, 0}, newPosition, angles);
+        ExpectNear(newPosition, c.newPosition, 0.01f, c.what);
+        EXPECT_EQ(flip, c.newFlip) << c.what;
+        // Compared as rotations: several angle triples give the same one.
+        const auto turned = Rotation(angles.x, angles.y, angles.z);
+        auto expected = Rotation(c.angles.x, c.angles.y, c.angles.z);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(turned[i], expected[i], 1e-4) << c.what << " element " << i;
+    }
+}
+
+TEST(OrbitCameraPoseTest, AnOldPoseWithoutALineOfSightKeepsTheAngles)
+{
+    int flip = 0;
+    Point3 newPosition;
+    Point3 angles{7, 8, 9};
+    const qvtl::matl::QvMatrix<4, 4, float> world;
+    OrbitCameraPose({0, 0, -1000}, {0, 0, -1000}, world.Data(), 45 * kDegree, 0, flip, {}, {0, 0, 0}, newPosition,
+                    angles);
+    ExpectNear(newPosition, {-707.1068f, 0, -707.1068f}, 0.01f, "the position still turns");
+    ExpectNear(angles, {7, 8, 9}, 0.0f, "the camera standing on its target gives no angles");
+
+    // A position on the pivot stays where it is.
+    OrbitCameraPose({0, 0, 0}, {0, 0, 100}, world.Data(), 45 * kDegree, 30 * kDegree, flip, {}, {0, 0, 0}, newPosition,
+                    angles);
+    ExpectNear(newPosition, {0, 0, 0}, 0.0f, "on the pivot");
+}
+
+TEST(FreeCameraTest, PoseAndProjection)
+{
+    const Point3 angles{0, 30 * kDegree, 0};
+    auto camera = kesp::glarn::GlarnCamera::Create({10, 20, -500}, angles, 0.1, 100000.0, 800.0 / 600.0, 60 * kDegree,
+                                                   800, 600, 1.0);
+    ExpectNear(camera->Position(), {10, 20, -500}, 1e-3f, "position");
+    ExpectAngles(camera->EulerAngles(), angles, "angles");
+    ExpectNear(camera->HeadingVector(), {0.5f, 0, 0.8660254f}, 1e-5f, "heading");
+    ExpectNear(camera->RightVector(), {0.8660254f, 0, -0.5f}, 1e-5f, "right");
+    ExpectNear(camera->UpVector(), {0, 1, 0}, 1e-5f, "up");
+    EXPECT_NEAR(camera->Zoom(), 300.0 / std::tan(30 * M_PI / 180), 1e-3);
+    const auto clip = camera->ClipEyeMatrix_64f();
+    EXPECT_NEAR(clip(1, 1), 1.0 / std::tan(30 * M_PI / 180), 1e-6) << "60° vertically";
+    EXPECT_NEAR(clip(0, 0), clip(1, 1) * 0.75, 1e-9) << "the aspect 4:3";
+    EXPECT_DOUBLE_EQ(camera->NearClip(), 0.1);
+    EXPECT_DOUBLE_EQ(camera->FarClip(), 100000.0);
+
+    // A point ahead at the zoom's distance and one unit up lands one pixel above the centre.
+    const double d = camera->Zoom();
+    const Point3 ahead{static_cast<float>(10 + 0.5 * d), static_cast<float>(20 + 1),
+                       static_cast<float>(-500 + 0.8660254 * d)};
+    const auto eye = camera->EyeMatrixView().TransformPoint(ahead);
+    EXPECT_NEAR(eye.x, 0.0, 1e-2);
+    EXPECT_NEAR(eye.y, 1.0, 1e-3);
+    EXPECT_NEAR(eye.z, -d, 1e-2) << "the eye looks along its -z";
+
+    camera->UpdatePosition({0, 0, 0});
+    ExpectAngles(camera->EulerAngles(), angles, "moving keeps the turn");
+    camera->SetEulerAngles({0, 0, 0});
+    ExpectNear(camera->Position(), {0, 0, 0}, 1e-5f, "turning keeps the place");
+    ExpectNear(camera->HeadingVector(), {0, 0, 1}, 1e-6f, "unturned it looks along +z");
+    camera->SetZoom(0.0);
+    EXPECT_NEAR(camera->Zoom(), 300.0 / std::tan(30 * M_PI / 180), 1e-3) << "a zoom of 0 is refused";
+}
+
+class PerspectiveControllerTest : public zdtest::ControlFixture {
+protected:
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        BuildLayers(1);
+        proxy->ActiveViewState().viewType = 2;
+        controller = CreateCameraController(proxy);
+        perspective = dynamic_cast<PerspectiveCameraController*>(controller.get());
+        ASSERT_TRUE(perspective);
+        ASSERT_TRUE(proxy->Camera());
+    }
+
+    kesp::glarn::GlarnCamera& Camera() { return *proxy->Camera(); }
+
+    // The view point (y down) where the world point appears.
+    QPointF ViewPointOf(const Point3& world)
+    {
+        const auto clip =
+            ViewProjectionOf(*proxy, false).TransformPoint(qvtl::matl::QvPoint<3, double>{world.x, world.y, world.z});
+        const auto view = ViewParametersOf(*proxy);
+        const qvtl::matl::QvPoint<3, double> canvas{(clip.x + 1.0) * 0.5 * view.canvasWidth,
+                                                    (clip.y + 1.0) * 0.5 * view.canvasHeight, 0.0};
+        const auto viewport = CanvasToViewMatrix(view).TransformPoint(canvas);
+        return {viewport.x, view.viewHeight - viewport.y};
+    }
+
+    std::shared_ptr<CameraController> controller;
+    PerspectiveCameraController* perspective = nullptr;
+};
+
+TEST_F(PerspectiveControllerTest, TheStartingCameraFacesTheShotWithSixtyDegrees)
+{
+    const float distance = static_cast<float>(540.0 / std::tan(30 * M_PI / 180));
+    ExpectNear(Camera().Position(), {0, 0, -distance}, 1e-2f, "the shot's height fills the view");
+    ExpectAngles(Camera().EulerAngles(), {0, 0, 0}, "straight on");
+    EXPECT_NEAR(Camera().FieldOfView(), 1.0471976, 1e-7);
+    EXPECT_DOUBLE_EQ(Camera().NearClip(), 0.1);
+    EXPECT_DOUBLE_EQ(Camera().FarClip(), 100000.0);
+    EXPECT_NEAR(Camera().Aspect(), 800.0 / 600.0, 1e-12);
+    EXPECT_EQ(Camera().Width(), 800);
+    EXPECT_EQ(Camera().Height(), 600);
+}
+
+TEST_F(PerspectiveControllerTest, MovesTable)
+{
+    struct Case {
+        const char* what;
+        int operation;
+        int a;
+        int b;
+        int phase;
+        Point3 move;
+    };
+    const Case cases[] = {
+        {"pan: the scene follows the mouse", 2, 10, 5, 1, {-10, 5, 0}},
+        {"the hand tool pans the camera as well", 5, -4, 0, 1, {4, 0, 0}},
+        {"dolly: dragging up flies forward", 1, 7, -20, 1, {0, 0, 20}},
+        {"dolly: dragging down flies back", 1, 0, 30, 1, {0, 0, -30}},
+        {"zoom drags do not move the camera", 3, 0, 50, 1, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const Point3 before = Camera().Position();
+        proxy->SetDirty(false);
+        controller->Navigate(c.operation, c.a, c.b, c.phase);
+        const Point3 after = Camera().Position();
+        ExpectNear({after.x - before.x, after.y - before.y, after.z - before.z}, c.move, 1e-3f, c.what);
+        EXPECT_TRUE(proxy->IsDirty()) << c.what;
+    }
+}
+
+TEST_F(PerspectiveControllerTest, ZoomAndRotateDrags)
+{
+    const double zoom = Camera().Zoom();
+    controller->Navigate(3, 0, 100, 0);
+    controller->Navigate(3, 0, 100, 2);
+    EXPECT_DOUBLE_EQ(Camera().Zoom(), zoom) << "only the drag phase zooms";
+    controller->Navigate(3, 0, 100, 1);
+    EXPECT_NEAR(Camera().Zoom(), zoom * 1.1, 1e-9);
+    controller->Navigate(3, 0, -5000, 1);
+    EXPECT_NEAR(Camera().Zoom(), 0.0002, 1e-12) << "never below 0.0002";
+
+    // 90 pixels to the right turn the view 9° about its own up axis.
+    const Point3 position = Camera().Position();
+    controller->Navigate(4, 0, 0, 0);
+    controller->Navigate(4, 50, 0, 1);
+    controller->Navigate(4, 40, 0, 1);
+    controller->Navigate(4, 0, 0, 2);
+    ExpectNear(Camera().HeadingVector(), {std::sin(9 * kDegree), 0, std::cos(9 * kDegree)}, 1e-5f, "yawed 9°");
+    ExpectNear(Camera().Position(), position, 1e-3f, "turning in place");
+    // A new press starts from the turned view: 100 pixels down pitch it by 10°.
+    controller->Navigate(4, 0, 0, 0);
+    controller->Navigate(4, 0, 100, 1);
+    const auto expected = [] {
+        auto m = Rotation(0, 9 * kDegree, 0);
+        m.RotateX(10 * kDegree);
+        return m;
+    }();
+    const auto turned = Camera().RotationMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(turned[i], expected[i], 1e-5) << i;
+}
+
+TEST_F(PerspectiveControllerTest, TheWheelFliesTowardsThePointUnderTheCursor)
+{
+    // The shot's plane point under the cursor becomes the target.
+    const Point3 spot{300, -200, 0};
+    const QPointF at = ViewPointOf(spot);
+    perspective->SetZoomTarget(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+    ASSERT_TRUE(perspective->HasZoomTarget());
+    const Point3 target = perspective->ZoomTarget();
+    EXPECT_NEAR(target.z, 0.0f, 0.05f);
+    EXPECT_NEAR(target.x, spot.x, 2.5f) << "within the rounding to a whole view pixel";
+    EXPECT_NEAR(target.y, spot.y, 2.5f);
+
+    const Point3 before = Camera().Position();
+    QSignalSpy spy(controller.get(), &CameraController::SignalCameraChanged);
+    controller->Navigate(6, 2, 2, 1);
+    EXPECT_EQ(spy.count(), 1);
+    const Point3 after = Camera().Position();
+    const Point3 step{after.x - before.x, after.y - before.y, after.z - before.z};
+    EXPECT_NEAR(std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z), 240.0f, 1e-2f) << "120 per step";
+    const Point3 towards{target.x - before.x, target.y - before.y, target.z - before.z};
+    const float length = std::sqrt(towards.x * towards.x + towards.y * towards.y + towards.z * towards.z);
+    ExpectNear(step, {towards.x * 240 / length, towards.y * 240 / length, towards.z * 240 / length}, 1e-2f,
+               "along the line to the target");
+    ExpectAngles(Camera().EulerAngles(), {0, 0, 0}, "the wheel does not turn the camera");
+
+    // Turned to look away from the shot, no ray meets its plane: the wheel flies along the view.
+    Camera().SetEulerAngles({0, 180 * kDegree, 0});
+    perspective->SetZoomTarget(400, 300);
+    EXPECT_FALSE(perspective->HasZoomTarget());
+    const Point3 back = Camera().Position();
+    controller->Navigate(6, -1, -1, 1);
+    ExpectNear(Camera().Position(), {back.x, back.y, back.z + 120}, 1e-2f, "one step out, along the heading");
+}
+
+TEST_F(PerspectiveControllerTest, OrbitKeepsLookingAtThePivotAndResizeKeepsThePose)
+{
+    const float d = -Camera().Position().z;
+    const float pivot[3] = {0, 0, 0};
+    perspective->Orbit(150, 0, pivot, 1); // 150 · 0.3° = 45°
+    ExpectNear(Camera().Position(), {-d * std::sqrt(0.5f), 0, -d * std::sqrt(0.5f)}, 0.05f, "swung about the pivot");
+    ExpectNear(Camera().HeadingVector(), {std::sqrt(0.5f), 0, std::sqrt(0.5f)}, 1e-4f, "facing it");
+
+    controller->Navigate(3, 0, 100, 1);
+    const Point3 position = Camera().Position();
+    const Point3 angles = Camera().EulerAngles();
+    const auto oldView = proxy->View();
+    controller->Resize(400, 300);
+    EXPECT_NE(proxy->View(), oldView) << "the engine view is recreated";
+    ExpectNear(Camera().Position(), position, 1e-2f, "a new size keeps the place");
+    ExpectAngles(Camera().EulerAngles(), angles, "and the turn");
+    EXPECT_NEAR(Camera().Zoom(), 150.0 / std::tan(30 * M_PI / 180) * 1.1, 1e-3) << "and the zoom drag";
+    EXPECT_EQ(Camera().Height(), 300);
+
+    // Another kind of camera in the proxy: the starting pose again.
+    proxy->SetCamera(kesp::glarn::GlarnCamera::CreateDefaultCamera(800, 600, 1.0));
+    controller->Navigate(2, 0, 0, 1);
+    ASSERT_GT(Camera().FieldOfView(), 0.0);
+    ExpectNear(Camera().Position(), {0, 0, static_cast<float>(-540.0 / std::tan(30 * M_PI / 180))}, 1e-2f,
+               "starting pose");
+}
+
+TEST_F(PerspectiveControllerTest, TheCameraToolsFlyTheFreeCamera)
+{
+    // Each tool's press, one move of (+30, -20) and release, through the real controller.
+    auto drag = [&](int code) {
+        auto tool = CreateToolMode(proxy, controller, code);
+        MouseState mouse;
+        mouse.Press(100, 100, Qt::LeftButton, 0);
+        tool->MousePress(mouse);
+        mouse.previousX = 100;
+        mouse.previousY = 100;
+        mouse.x = 130;
+        mouse.y = 80;
+        tool->MouseMove(mouse);
+        mouse.Release(130, 80, Qt::LeftButton, 0);
+        tool->MouseRelease(mouse);
+    };
+    const float d = -Camera().Position().z;
+    drag(ToolModePanCamera);
+    ExpectNear(Camera().Position(), {-30, -20, -d}, 1e-2f, "pan: the scene follows the mouse");
+    drag(ToolModeDollyCamera);
+    ExpectNear(Camera().Position(), {-30, -20, -d + 20}, 1e-2f, "dolly: up is forward");
+    const double zoom = Camera().Zoom();
+    drag(ToolModeZoomCamera);
+    EXPECT_NEAR(Camera().Zoom(), zoom * (1.0 - 0.02), 1e-9) << "zoom: up widens by 0.1 % a pixel";
+    drag(ToolModeRotateCamera);
+    const auto expected = [] {
+        qvtl::matl::QvMatrix<4, 4, float> m;
+        m.RotateX(-2 * kDegree);
+        m.RotateY(3 * kDegree);
+        return m;
+    }();
+    const auto turned = Camera().RotationMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(turned[i], expected[i], 1e-5) << "rotate: 0.1° a pixel, element " << i;
+    ExpectNear(Camera().Position(), {-30, -20, -d + 20}, 1e-2f, "rotate turns in place");
+    // The orbit tool swings the camera about the origin, keeping the angle between its view and
+    // its line of sight to the origin.
+    auto sightAngle = [&] {
+        const Point3 p = Camera().Position();
+        const Point3 h = Camera().HeadingVector();
+        const float r = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        return -(h.x * p.x + h.y * p.y + h.z * p.z) / r;
+    };
+    const Point3 before = Camera().Position();
+    const float angle = sightAngle();
+    drag(ToolModeOrbitPoint);
+    const Point3 p = Camera().Position();
+    EXPECT_GT(std::abs(p.x - before.x) + std::abs(p.y - before.y), 10.0f) << "the camera moved";
+    EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z),
+                std::sqrt(before.x * before.x + before.y * before.y + before.z * before.z), 0.05f)
+        << "at the same distance from the pivot";
+    EXPECT_NEAR(sightAngle(), angle, 1e-5f) << "turned with its line of sight";
 }

@@ -1,6 +1,7 @@
 #include "ControlFixture.h"
 
 #include "common/FieldChangeMsg.h"
+#include "common/PropertyChangeMsg.h"
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/ledra/assets/AbstractAssetInstance.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -199,4 +200,39 @@ TEST_F(ControlBuildingTest, TheEditingSequenceGetsControlsForItsVideoTracksOnly)
     for (const auto& id : clips)
         EXPECT_NE(std::find(built.begin(), built.end(), id), built.end());
     EXPECT_EQ(sequenceManager->ControlsOfType(1000, 0).size(), 2u) << "nothing for the audio clip";
+}
+
+TEST_F(ControlBuildingTest, DuringADragOnlyControlsThatFollowDragsAreUpdatedAndNotTheDraggedOne)
+{
+    BuildLayers(3);
+    auto dragged = AddControl(layers[0], 1007, 103, QRect(0, 0, 100, 100));
+    auto path = AddControl(layers[1], 1044, 618, QRect(500, 500, 10, 10));
+    auto plain = AddControl(layers[2], 1002, 601, QRect(500, 500, 10, 10));
+    dragged->SetFollowsDrags(true);
+    path->SetFollowsDrags(true);
+    auto message = [&](int index) {
+        kesp::ui::common::PropertyChangeMsg change;
+        change.type = Kind(index);
+        change.id = layers[index]->ID();
+        change.property = "position";
+        return change;
+    };
+
+    ASSERT_TRUE(manager->MousePress(At(10, 10), qvtl::QvID::Null()));
+    ASSERT_TRUE(dragged->IsPressed());
+    for (int i = 0; i < 3; ++i)
+        manager->OnPropertyChange(message(i));
+    EXPECT_EQ(dragged->updates, 0) << "the dragged control updates itself";
+    EXPECT_EQ(path->updates, 1) << "a path follows the drag";
+    EXPECT_EQ(plain->updates, 0) << "others wait for the release";
+
+    manager->MouseRelease(At(10, 10));
+    for (int i = 0; i < 3; ++i)
+        manager->OnPropertyChange(message(i));
+    EXPECT_EQ(dragged->updates, 1);
+    EXPECT_EQ(path->updates, 2);
+    EXPECT_EQ(plain->updates, 1);
+
+    // The motion path control itself follows drags.
+    EXPECT_TRUE(ControlFactory::Create(1044, ObjectOf(layers[1]), manager)->FollowsDrags());
 }

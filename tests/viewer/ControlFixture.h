@@ -65,6 +65,7 @@ public:
     using Control::SetCursor;
     using Control::SetDrawViews;
     using Control::SetExistViews;
+    using Control::SetFollowsDrags;
     using Control::SetHideWhileSiblingPressed;
     using Control::SetPickPreferred;
     using Control::SetSelectableByClick;

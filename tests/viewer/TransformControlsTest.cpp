@@ -10,6 +10,7 @@
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "viewer/TimelineObject.h"
+#include "viewer/camera/CameraController.h"
 #include "viewer/controls/ArrowControl.h"
 #include "viewer/controls/ControlFactory.h"
 #include "viewer/controls/PropertyModifier.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace kesp::ui::viewer;
@@ -320,7 +322,7 @@ TEST_F(TransformControlsTest, EffectLayerControlShowsItsTransformOnlyWithinItsFr
         controls.push_back(control);
     }
     manager->Refresh();
-    EXPECT_EQ(Types(controls[0]), (std::vector<int>{1005, 1021})) << "a 3D plane: its quad and its gizmo";
+    EXPECT_EQ(Types(controls[0]), (std::vector<int>{1005, 1021, 1023})) << "a 3D plane: its quad, gizmo and origin";
     EXPECT_TRUE(controls[1]->Children().empty()) << "no children outside its frames";
 
     // A quad made on the clip window edits the clip window's position.
@@ -423,4 +425,121 @@ TEST_F(TransformControlsTest, TheHandleSquareFollowsEachViewsOwnRatio)
         EXPECT_FALSE(handle->hitTest(int(std::ceil(at.x() + half + 0.5)), int(at.y()))) << ratio;
         manager.reset();
     }
+}
+
+TEST_F(TransformControlsTest, ArrowsDragAlongTheirAxisUnderATurnedAndScaledParentInACameraView)
+{
+    using namespace kesp::ledra;
+    BuildLayers(2);
+    for (const auto& l : layers)
+        l->SetDimensions(LayerDimensions_3DPlane);
+    layers[1]->SetParentLayerID(layers[0]->ID());
+    auto& parent = *layers[0]->Properties();
+    parent.SetStaticValue("position", PropertyValue(Point3{100, -50, 200}));
+    parent.SetStaticValue("rotationZ", PropertyValue(30.0f));
+    parent.SetStaticValue("orientation", PropertyValue(Orientation3D(20, 10, 0)));
+    parent.SetStaticValue("scale", PropertyValue(Scale3D(200, 50, 100)));
+    layers[1]->Properties()->SetStaticValue("position", PropertyValue(Point3{40, 30, 0}));
+    layers[1]->Properties()->SetStaticValue("rotationY", PropertyValue(15.0f));
+    // The free perspective view, turned so that no world axis looks straight at it.
+    proxy->ActiveViewState().viewType = 2;
+    auto controller = CreateCameraController(proxy);
+    proxy->Camera()->SetEulerAngles({0.2f, 0.35f, 0.0f});
+    auto control = ControlFactory::Create(1002, ObjectOf(layers[1]), manager);
+    manager->Register(control);
+    AddToSelection(proxy, control->ObjectKind(), layers[1]->ID(), false);
+    manager->Refresh();
+    auto arrowOf = [&](int axis) {
+        for (const auto& c : manager->ControlsOfType(1007, 0)) {
+            auto arrow = std::static_pointer_cast<ArrowControl>(c);
+            if (arrow->Axis() == axis && arrow->ObjectId() == layers[1]->ID())
+                return arrow;
+        }
+        return std::shared_ptr<ArrowControl>();
+    };
+    auto length = [](const Point3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); };
+
+    for (int alignment : {0, 1, 2}) {
+        proxy->ActiveViewState().controlsAlignment = alignment;
+        for (int axis : {0, 1, 2}) {
+            auto arrow = arrowOf(axis);
+            ASSERT_TRUE(arrow) << alignment << " " << axis;
+            const Control::Vector3 a = arrow->AxisVector();
+            const Point3 p = arrow->ObjectPosition();
+            const QPointF o = arrow->ObjectToView(p);
+            const QPointF t = arrow->ObjectToView(arrow->PointAlongAxis(p, a, 40.0f));
+            double nx = t.x() - o.x(), ny = t.y() - o.y();
+            const double nl = std::hypot(nx, ny);
+            if (nl < 1e-5) {
+                // Looking straight down the axis: the arrow drags down the screen.
+                nx = 0.0;
+                ny = 1.0;
+            } else {
+                nx /= nl;
+                ny /= nl;
+            }
+            const QPointF cone = arrow->ObjectToView(arrow->PointAlongAxis(p, a, 35.0f));
+            Point3 moved[3];
+            const int steps[3] = {40, 80, -40};
+            for (int i = 0; i < 3; ++i) {
+                const int before = Stack()->index();
+                Drag(arrow, int(std::lround(cone.x())), int(std::lround(cone.y())),
+                     {QPoint(int(std::lround(steps[i] * nx)), int(std::lround(steps[i] * ny)))});
+                const Point3 after = arrow->ObjectPosition();
+                moved[i] = Point3{after.x - p.x, after.y - p.y, after.z - p.z};
+                EXPECT_EQ(Stack()->index(), before + 1) << "one undo entry";
+                Stack()->undo();
+                const Point3 back = arrow->ObjectPosition();
+                EXPECT_NEAR(length({back.x - p.x, back.y - p.y, back.z - p.z}), 0.0f, 1e-3f) << "undo";
+            }
+            const std::string what = "alignment " + std::to_string(alignment) + " axis " + std::to_string(axis);
+            for (int i = 0; i < 3; ++i) {
+                const Point3& d = moved[i];
+                ASSERT_GT(length(d), 1.0f) << what;
+                const Point3 cross{d.y * a.z - d.z * a.y, d.z * a.x - d.x * a.z, d.x * a.y - d.y * a.x};
+                EXPECT_LT(length(cross), 2e-3f * length(d)) << "the world step lies along the arrow's axis, " << what;
+                const float along = d.x * a.x + d.y * a.y + d.z * a.z;
+                if (steps[i] > 0)
+                    EXPECT_GT(along, 0.0f) << "along the arrow, " << what;
+                else
+                    EXPECT_LT(along, 0.0f) << "against it, back, " << what;
+            }
+            EXPECT_NEAR(length(moved[1]) / length(moved[0]), 2.0f, 0.1f) << "twice the step, twice as far, " << what;
+            EXPECT_NEAR(length(moved[2]) / length(moved[0]), 1.0f, 0.05f) << what;
+        }
+    }
+}
+
+TEST_F(TransformControlsTest, ASingularParentRaisesTheHandlesTextAndWritesNothing)
+{
+    BuildLayers(2);
+    layers[1]->SetParentLayerID(layers[0]->ID());
+    layers[0]->Properties()->SetStaticValue("scale", kesp::ledra::PropertyValue(kesp::ledra::Scale3D(0, 0, 0)));
+    auto control = ControlFactory::Create(1002, ObjectOf(layers[1]), manager);
+    manager->Register(control);
+    AddToSelection(proxy, control->ObjectKind(), layers[1]->ID(), false);
+    manager->Refresh();
+    const auto handles = manager->ControlsOfType(1004, 0);
+    ASSERT_EQ(handles.size(), 1u);
+    auto handle = std::static_pointer_cast<RotationHandleControl>(handles[0]);
+    const QPointF at = handle->ObjectToView(handle->HandlePosition());
+    const float start = boost::get<float>(layers[1]->Properties()->StaticValue("rotationZ"));
+    const int before = Stack()->count();
+    view.resize(100, 100);
+    MouseState mouse;
+    mouse.Press(int(std::lround(at.x())), int(std::lround(at.y())), Qt::LeftButton, 0);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_TRUE(handle->mousePress(mouse));
+    mouse.previousX = mouse.x;
+    mouse.previousY = mouse.y;
+    mouse.y -= 20;
+    try {
+        handle->mouseDrag(mouse);
+        ADD_FAILURE() << "a parent scaled to nothing leaves no axis to turn about";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "You are trying to invert an invertible matrix changing RotationHandleControl.");
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(boost::get<float>(layers[1]->Properties()->StaticValue("rotationZ")), start);
+    EXPECT_EQ(Stack()->count(), before);
 }

@@ -82,6 +82,17 @@ protected:
                 return true;
         return false;
     }
+    /// The pixel of the column x between rows y0 and y1 with the most red.
+    Rgba BrightestInColumn(int x, int y0, int y1)
+    {
+        Rgba best{0, 0, 0, 0};
+        for (int y = y0; y <= y1; ++y) {
+            const Rgba p = Pixel(x, y);
+            if (p[0] > best[0])
+                best = p;
+        }
+        return best;
+    }
     std::shared_ptr<Control> First(int type, int axis)
     {
         for (const auto& control : manager->ControlsOfType(type, 0)) {
@@ -114,7 +125,18 @@ TEST_F(TransformPaintTest, IdleAndHoveredXArrow)
     arrow->SetHovered(true);
     arrow->paintSelected();
     EXPECT_TRUE(AnyInColumn(420, 298, 302, {255, 128, 128, 255})) << "hovered: the other channels at 0.5";
-    EXPECT_TRUE(AnyInColumn(300, 298, 302, {255, 128, 128, 255})) << "the long line runs both ways";
+
+    // The long line runs both ways, 200 axis steps (about 283 pixels), fading from the colour at
+    // the object to nothing at its ends: over black each channel is the colour times the alpha.
+    const double reach = 200 * std::sqrt(2.0);
+    for (int x : {385, 300, 200, 130, 500, 600, 670}) {
+        const double alpha = 1.0 - std::abs(x - 400) / reach;
+        const Rgba brightest = BrightestInColumn(x, 296, 304);
+        EXPECT_NEAR(brightest[0], 255 * alpha, 30) << x;
+        EXPECT_NEAR(brightest[1], 128 * alpha, 20) << x;
+        EXPECT_NEAR(brightest[2], brightest[1], 4) << x;
+    }
+    EXPECT_EQ(BrightestInColumn(100, 296, 304)[0], 0) << "nothing past the end";
 }
 
 TEST_F(TransformPaintTest, ZRotationSquareIsBlueWithAWhiteOutline)

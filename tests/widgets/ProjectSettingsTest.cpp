@@ -389,8 +389,10 @@ TEST_F(ProjectSettings, AFocusedRateFieldKeepsTheDurationsTime)
     int frames = 0;
     Run(dialog, [&](ProjectSettingsDialog* d) {
         auto* rate = Child<QComboBox>(d, "comboBoxFrameRate");
+        // Qt's own active window, not the X server's focus, which parallel tests may hold.
+        QApplication::setActiveWindow(d);
         rate->setFocus();
-        QTRY_VERIFY(rate->hasFocus());
+        EXPECT_TRUE(rate->hasFocus());
         rate->lineEdit()->selectAll();
         QTest::keyClicks(rate, "50");
         QTest::keyClick(rate, Qt::Key_Tab);

@@ -49,10 +49,12 @@ TEST_F(SetFrameStrategy, UndoPutsTheSameStrategyBack)
     Push(new SetFrameStrategyCmd(model, texture, replacement));
     EXPECT_EQ(Stack().text(0), QStringLiteral("Set Texture Frame"));
     EXPECT_EQ(texture->FrameStrategy(), replacement);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Remove 1711 0", "Insert 1711 0"}));
+    // The new strategy's row is hidden as soon as it is cached (a built-in texture shows no
+    // frame choice), and that is announced before the insert.
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Remove 1711 0", "Field 2500 5601", "Insert 1711 0"}));
     Stack().undo();
     EXPECT_EQ(texture->FrameStrategy(), before);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Remove 1711 0", "Insert 1711 0"}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Remove 1711 0", "Field 2500 5601", "Insert 1711 0"}));
     Stack().redo();
     EXPECT_EQ(texture->FrameStrategy(), replacement);
 }

@@ -4,9 +4,12 @@
 #include "qvtl/matl/QvMatrix.h"
 #include "qvtl/matl/QvQuaternion.h"
 #include "viewer/TimelineProxy.h"
+#include "viewer/geometry/ViewGeometry.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 
 namespace kesp::ui::viewer {
 
@@ -110,12 +113,180 @@ void ActiveCameraController::WheelZoom(int steps, int, int)
 
 void ActiveCameraController::Reset() { RecreateAtTimelineSize(*Proxy()); }
 
+namespace {
+
+using Point3 = PerspectiveCameraController::Point3;
+
+constexpr float kNoPoint = std::numeric_limits<float>::max();
+
+Point3 Plus(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Point3 Times(const Point3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+bool IsTiny(const Point3& a)
+{
+    constexpr float kTiny = 1e-5f;
+    return std::abs(a.x) <= kTiny && std::abs(a.y) <= kTiny && std::abs(a.z) <= kTiny;
+}
+Point3 NormalisedUnlessTiny(const Point3& a)
+{
+    if (IsTiny(a))
+        return a;
+    const float length = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    return Times(a, 1.0f / length);
+}
+
+} // namespace
+
+bool PerspectiveCameraController::HasZoomTarget() const
+{
+    return !(m_zoomTarget.x == kNoPoint && m_zoomTarget.y == kNoPoint && m_zoomTarget.z == kNoPoint);
+}
+
+glarn::GlarnCamera* PerspectiveCameraController::Camera()
+{
+    if (!Proxy()->Camera() || Proxy()->Camera()->FieldOfView() <= 0.0)
+        Reset();
+    const auto& camera = Proxy()->Camera();
+    return camera && camera->FieldOfView() > 0.0 ? camera.get() : nullptr;
+}
+
+void PerspectiveCameraController::MovedTo(const Point3& position)
+{
+    auto* cameraPointer = Camera();
+    if (!cameraPointer)
+        return;
+    auto& camera = *cameraPointer;
+    const Point3 before = camera.Position();
+    if (position != before)
+        m_lastPosition = before;
+    camera.UpdatePosition(position);
+    Proxy()->SetDirty(true);
+}
+
+void PerspectiveCameraController::PanCamera(int dx, int dy, int)
+{
+    auto* cameraPointer = Camera();
+    if (!cameraPointer)
+        return;
+    auto& camera = *cameraPointer;
+    const Point3 right = camera.RightVector();
+    const Point3 up = camera.UpVector();
+    MovedTo(Plus(camera.Position(), Plus(Times(right, static_cast<float>(-dx)), Times(up, static_cast<float>(dy)))));
+}
+
+void PerspectiveCameraController::PanView(int dx, int dy, int phase) { PanCamera(dx, dy, phase); }
+
+void PerspectiveCameraController::DollyCamera(int, int dy, int)
+{
+    auto* cameraPointer = Camera();
+    if (!cameraPointer)
+        return;
+    auto& camera = *cameraPointer;
+    MovedTo(Plus(camera.Position(), Times(camera.HeadingVector(), static_cast<float>(-dy))));
+}
+
+void PerspectiveCameraController::ZoomCamera(int, int dy, int phase)
+{
+    if (phase != 1)
+        return;
+    auto* cameraPointer = Camera();
+    if (!cameraPointer)
+        return;
+    auto& camera = *cameraPointer;
+    camera.SetZoom(std::max(0.0002, camera.Zoom() * (1.0 + 0.001 * dy)));
+    Proxy()->SetDirty(true);
+}
+
+void PerspectiveCameraController::RotateCamera(int dx, int dy, int phase)
+{
+    auto* cameraPointer = Camera();
+    if (!cameraPointer)
+        return;
+    auto& camera = *cameraPointer;
+    if (phase == 0) {
+        m_rotationStart = camera.RotationMatrix();
+        m_rotateAngleX = 0.1f * dx;
+        m_rotateAngleY = 0.1f * dy;
+    } else if (phase == 1 || phase == 2) {
+        m_rotateAngleX += 0.1f * dx;
+        m_rotateAngleY += 0.1f * dy;
+    }
+    constexpr float kRadians = 0.017453292f;
+    camera.SetEulerAngles(
+        RotatedOrientation(m_rotationStart.Data(), m_rotateAngleY * kRadians, m_rotateAngleX * kRadians));
+    Proxy()->SetDirty(true);
+}
+
+void PerspectiveCameraController::WheelZoom(int, int steps2, int)
+{
+    auto* cameraPointer = Camera();
+    if (!cameraPointer)
+        return;
+    auto& camera = *cameraPointer;
+    const Point3 position = camera.Position();
+    Point3 direction = camera.HeadingVector();
+    if (HasZoomTarget())
+        direction = NormalisedUnlessTiny(
+            {m_zoomTarget.x - position.x, m_zoomTarget.y - position.y, m_zoomTarget.z - position.z});
+    MovedTo(Plus(position, Times(direction, kWheelStep * steps2)));
+}
+
+void PerspectiveCameraController::SetZoomTarget(int x, int y)
+{
+    m_zoomTarget = {kNoPoint, kNoPoint, kNoPoint};
+    if (!Camera())
+        return;
+    static const float plane[9] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    float hit[3];
+    try {
+        if (IntersectViewRay(static_cast<float>(x), static_cast<float>(y), plane, ViewParametersOf(*Proxy()),
+                             ViewProjectionOf(*Proxy(), false), true, hit))
+            m_zoomTarget = {hit[0], hit[1], hit[2]};
+    } catch (const std::runtime_error&) {
+        // A view that cannot be inverted (zoom 0) has no point under the cursor.
+    }
+}
+
+void PerspectiveCameraController::Orbit(int dx, int dy, const float pivot[3], int)
+{
+    auto* cameraPointer = Camera();
+    if (!cameraPointer)
+        return;
+    auto& camera = *cameraPointer;
+    const Point3 position = camera.Position();
+    const Point3 centre{pivot[0], pivot[1], pivot[2]};
+    const Point3 move{position.x - m_lastPosition.x, position.y - m_lastPosition.y, position.z - m_lastPosition.z};
+    const qvtl::matl::QvMatrix<4, 4, float> rotation = camera.RotationMatrix();
+    constexpr double kPerPixel = 3.14159265358979323846 / 600.0;
+    Point3 newPosition;
+    Point3 angles = camera.EulerAngles();
+    OrbitCameraPose(position, m_orbitPivot, rotation.Data(), static_cast<float>(dx * kPerPixel),
+                    static_cast<float>(dy * kPerPixel), m_orbitFlip, move, centre, newPosition, angles);
+    m_orbitPivot = centre;
+    MovedTo(newPosition);
+    camera.SetEulerAngles(angles);
+}
+
 void PerspectiveCameraController::Resize(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return;
     auto& proxy = *Proxy();
-    proxy.SetCamera(glarn::GlarnCamera::CreateDefaultCamera(width, height, proxy.PixelAspectRatio()));
+    const auto old = proxy.Camera();
+    const bool keep = old && old->FieldOfView() > 0.0;
+    Point3 position{0.0f, 0.0f, -static_cast<float>(std::max(1, proxy.Height()) * 0.5 / std::tan(kFieldOfView * 0.5))};
+    Point3 angles{};
+    if (keep) {
+        position = old->Position();
+        angles = old->EulerAngles();
+    }
+    auto camera = glarn::GlarnCamera::Create(position, angles, kNearClip, kFarClip, static_cast<double>(width) / height,
+                                             kFieldOfView, width, height, proxy.PixelAspectRatio());
+    if (keep) {
+        // Keep how far the user zoomed: the old zoom over its field of view's own at its height.
+        const double ownZoom = std::max(1, old->Height()) * 0.5 / std::tan(old->FieldOfView() * 0.5);
+        camera->SetZoom(camera->Zoom() * old->Zoom() / ownZoom);
+    }
+    proxy.SetCamera(camera);
     proxy.RecreateView(static_cast<unsigned>(width), static_cast<unsigned>(height),
                        proxy.ActiveViewStateConst().renderOptions.downsample);
     proxy.SetDirty(true);
@@ -128,17 +299,25 @@ void PerspectiveCameraController::Reset()
     Resize(static_cast<int>(proxy.WidgetWidth() * ratio), static_cast<int>(proxy.WidgetHeight() * ratio));
 }
 
-void PerspectiveCameraController::SetZoomTarget(int x, int y) { m_zoomTarget = QPoint(x, y); }
-
-void PerspectiveCameraController::WheelZoom(int steps, int, int)
+void OrbitCameraPose(const qvtl::matl::QvPoint<3, float>& position, const qvtl::matl::QvPoint<3, float>& target,
+                     const float worldMatrix[16], float angleA, float angleB, int& flip,
+                     const qvtl::matl::QvPoint<3, float>& hint, const qvtl::matl::QvPoint<3, float>& pivot,
+                     qvtl::matl::QvPoint<3, float>& newPosition, qvtl::matl::QvPoint<3, float>& eulerAngles)
 {
-    auto& state = Proxy()->ActiveViewState();
-    state.zoom = std::clamp(state.zoom * std::pow(1.1, steps), MinimumZoom(), MaximumZoom());
-    state.scaleToFit = false;
-    Proxy()->SetDirty(true);
+    newPosition = glarn::GlarnCamera::OrbitCamera(position, pivot, angleA, angleB, flip, hint);
+    qvtl::matl::QvMatrix<4, 4, float> a = glarn::GlarnCamera::AutoOrientMatrix(position, target);
+    const qvtl::matl::QvMatrix<4, 4, float> b = glarn::GlarnCamera::AutoOrientMatrix(newPosition, pivot);
+    if (!a.IsInvertible())
+        return;
+    a.Invert();
+    qvtl::matl::QvMatrix<4, 4, float> c = b;
+    c *= a;
+    float elements[16];
+    for (int i = 0; i < 16; ++i)
+        elements[i] = worldMatrix[i];
+    c *= qvtl::matl::QvMatrix<4, 4, float>(elements);
+    eulerAngles = qvtl::matl::QuaternionToEulerAngles(qvtl::matl::QuaternionFromMatrix(c));
 }
-
-void PerspectiveCameraController::PanView(int dx, int dy, int) { PanViewState(*Proxy(), dx, dy); }
 
 void OrthoCameraController::Resize(int width, int height)
 {

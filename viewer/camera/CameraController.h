@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/ledra/view/PanelRenderState.h"
+#include "qvtl/matl/QvMatrix.h"
 #include "qvtl/matl/QvPoint.h"
 
 #include <QObject>
@@ -11,6 +12,13 @@
 namespace kesp::ui::viewer {
 
 class TimelineProxy;
+} // namespace kesp::ui::viewer
+
+namespace kesp::glarn {
+class GlarnCamera;
+}
+
+namespace kesp::ui::viewer {
 
 /// Turns navigation gestures into changes of a view: of the view state's pan and zoom for the
 /// flat view, of the active camera layer for the Active Camera view, of the engine's free
@@ -79,21 +87,60 @@ public:
     void Reset() override;
 };
 
-/// The free perspective view (type 2).
+/// The free perspective view (type 2): flies the view's own engine camera (a 60° vertical field
+/// of view, near plane 0.1, far plane 100000). The camera's pose lives in the camera the proxy
+/// keeps, so a new size keeps the pose; a camera of another kind is replaced by the starting pose,
+/// straight on to the shot from where its height fills the view.
 class PerspectiveCameraController : public CameraController {
     Q_OBJECT
 
 public:
+    using Point3 = qvtl::matl::QvPoint<3, float>;
+
+    static constexpr double kFieldOfView = 1.0471976;
+    static constexpr double kNearClip = 0.1;
+    static constexpr double kFarClip = 100000.0;
+    /// World units one wheel step flies.
+    static constexpr float kWheelStep = 120.0f;
+
     using CameraController::CameraController;
+    /// Sideways: the scene follows the mouse.
+    void PanCamera(int dx, int dy, int phase) override;
+    /// Along the heading: dragging up flies forward.
+    void DollyCamera(int dx, int dy, int phase) override;
+    /// Narrows the view by 0.1 % per pixel dragged down, in the drag phase only.
+    void ZoomCamera(int dx, int dy, int phase) override;
+    /// Turns in place, 0.1° per pixel, about the camera's own axes at the press.
+    void RotateCamera(int dx, int dy, int phase) override;
+    void PanView(int dx, int dy, int phase) override;
+    /// Flies 120 units per step towards the zoom target, or along the heading without one.
+    void WheelZoom(int steps, int steps2, int phase) override;
+    /// The target becomes the point of the shot's plane (z = 0) under the view point, or none
+    /// when the ray through it misses the plane.
+    void SetZoomTarget(int x, int y) override;
+    /// 0.3° per pixel about the pivot, keeping the camera's turn relative to its line of sight.
+    void Orbit(int dx, int dy, const float pivot[3], int phase) override;
     void Resize(int width, int height) override;
     void Reset() override;
-    void SetZoomTarget(int x, int y) override;
-    void WheelZoom(int steps, int steps2, int phase) override;
-    void PanView(int dx, int dy, int phase) override;
-    QPoint ZoomTarget() const { return m_zoomTarget; }
+
+    /// The point the next wheel step flies towards; every component at the largest float: none.
+    Point3 ZoomTarget() const { return m_zoomTarget; }
+    bool HasZoomTarget() const;
+    int OrbitFlip() const { return m_orbitFlip; }
 
 private:
-    QPoint m_zoomTarget;
+    /// The proxy's free camera, made at the view's size when it has none; null for a view
+    /// without a size.
+    glarn::GlarnCamera* Camera();
+    void MovedTo(const Point3& position);
+
+    Point3 m_zoomTarget{};
+    Point3 m_lastPosition{};
+    Point3 m_orbitPivot{};
+    int m_orbitFlip = 0;
+    qvtl::matl::QvMatrix<4, 4, float> m_rotationStart;
+    float m_rotateAngleX = 0.0f;
+    float m_rotateAngleY = 0.0f;
 };
 
 /// The orthographic views (types 3 to 8 and any other value).
@@ -124,6 +171,16 @@ double SteppedZoom(double zoom, int steps, double minimum, double maximum);
 /// The rotation part of the matrix turned by angleX about X and then angleY about Y (radians),
 /// as Euler angles.
 qvtl::matl::QvPoint<3, float> RotatedOrientation(const float matrix[16], float angleX, float angleY);
+
+/// Orbits a camera at `position`, looking at `target` and turned by `worldMatrix`, about `pivot`
+/// by the angles a and b (radians, `GlarnCamera::OrbitCamera`, which updates `flip`; `hint` is
+/// the camera's last move). Writes the new position and, when the look-at matrix of the old pose
+/// can be inverted, the new orientation as Euler angles: the camera keeps its turn relative to
+/// its line of sight while that line swings from the target to the pivot.
+void OrbitCameraPose(const qvtl::matl::QvPoint<3, float>& position, const qvtl::matl::QvPoint<3, float>& target,
+                     const float worldMatrix[16], float angleA, float angleB, int& flip,
+                     const qvtl::matl::QvPoint<3, float>& hint, const qvtl::matl::QvPoint<3, float>& pivot,
+                     qvtl::matl::QvPoint<3, float>& newPosition, qvtl::matl::QvPoint<3, float>& eulerAngles);
 
 } // namespace kesp::ui::viewer
 

@@ -1,6 +1,13 @@
+#include <GL/glew.h>
+
 #include "viewer/controls/ArrowControl.h"
 
+#include "app/KespDocument.h"
 #include "engines/glarn/view/GlarnCamera.h"
+#include "qvtl/gl/GLInfo.h"
+#include "qvtl/gl/QvShaderProgramTable.h"
+#include "qvtl/gl/QvVertexArrayObject.h"
+#include "qvtl/gl/QvVertexBufferObject.h"
 #include "qvtl/matl/QvQuaternion.h"
 #include "viewer/TimelineObject.h"
 #include "viewer/TimelineProxy.h"
@@ -53,7 +60,8 @@ bool ArrowControl::hitTest(int x, int y)
     const Vector3 a = AxisVector();
     // The middle of the cone, between its base and its apex: a point along the axis moves
     // linearly with the distance in pixels, so one step to the middle does.
-    const QPointF v = ObjectToView(PointAlongAxis(p, a, (kTipDistance - 0.5f * kConeLength) * ratio));
+    const ViewMapping mapping = MakeViewMapping();
+    const QPointF v = ObjectToView(PointAlongAxis(p, a, (kTipDistance - 0.5f * kConeLength) * ratio, mapping), mapping);
     const double radius = kHitRadius * ratio;
     const double dx = x - v.x();
     const double dy = y - v.y();
@@ -93,12 +101,8 @@ void ArrowControl::paintSelected()
     } else {
         Point3 ends[2] = {PointAlongAxis(p, a, -200.0f * ratio), PointAlongAxis(p, a, 200.0f * ratio)};
         const bool kept = !(ViewCamera() && Animation()->is3D()) || ClipLineSegment(ends[0], ends[1]);
-        if (kept) {
-            shaft.AddPoint(glPoint(ends[0]));
-            shaft.AddPoint(glPoint(ends[1]));
-            style.lineWidth = ratio;
-            shaft.Draw(style);
-        }
+        if (kept)
+            DrawFadingAxis(glPoint(ends[0]), glPoint(p), glPoint(ends[1]), colour, ratio);
     }
     if (IsBehindCamera(tip))
         return;
@@ -131,6 +135,57 @@ void ArrowControl::paintSelected()
     fill.primitive = 0x0005; // GL_TRIANGLE_STRIP
     fill.shading = true;
     cone.DrawFilled(fill);
+}
+
+void ArrowControl::DrawFadingAxis(const qvtl::matl::QvPoint<2, float>& from,
+                                  const qvtl::matl::QvPoint<2, float>& centre, const qvtl::matl::QvPoint<2, float>& to,
+                                  const float colour[3], float ratio)
+{
+    const auto proxy = TimelineProxy();
+    const auto manager = Manager();
+    const auto document = proxy ? proxy->Document() : nullptr;
+    if (!manager || !document)
+        return;
+    if (!document->ShaderProgramTable())
+        document->CreateShaderProgramTable();
+    const auto table = document->ShaderProgramTable();
+    if (!table)
+        return;
+    // Opaque at the object, transparent at both ends: two lines of per-vertex colour.
+    const float r = colour[0], g = colour[1], b = colour[2];
+    const float vertices[24] = {from.x,   from.y,   r, g, b, 0.0f, centre.x, centre.y, r, g, b, 1.0f,
+                                centre.x, centre.y, r, g, b, 1.0f, to.x,     to.y,     r, g, b, 0.0f};
+    const float width = static_cast<float>(proxy->WidgetWidth() * ratio);
+    const float height = static_cast<float>(proxy->WidgetHeight() * ratio);
+    Matrix4f m;
+    m.Ortho(0.0f, width, 0.0f, height, 0.0f, 1.0f);
+
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const int index = qvtl::gl::QvShaderProgramTable::LineWidthColorRGBA;
+    const GLuint program = table->ProgramName(index);
+    glUseProgram(program);
+    glUniformMatrix4fv(table->Locations(index).clipEyeMatrix, 1, GL_FALSE, m.Data());
+    glUniform1f(glGetUniformLocation(program, "lineWidth"), ratio);
+    glUniform2f(glGetUniformLocation(program, "viewportSize"), width, height);
+    // The manager's vertex array for the view; the one bound before comes back afterwards, as
+    // the batches drawn next rely on it.
+    GLint previousArray = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
+    const auto vertexArray = manager->DrawResources().vertexArray.lock();
+    if (vertexArray)
+        glBindVertexArray(vertexArray->Name());
+    if (const auto buffer = manager->UploadVertices(static_cast<int>(sizeof(vertices)), vertices)) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer->Name());
+        DrawVertexColorArrays(4, GL_LINES);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    glBindVertexArray(static_cast<GLuint>(previousArray));
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    glDisable(GL_LINE_SMOOTH);
+    qvtl::gl::CheckGLError();
 }
 
 bool ArrowControl::isInFrontOfCamera()

@@ -32,6 +32,11 @@ public:
     Vector3 AxisVector();
 
 private:
+    /// The highlighted axis line in view GL pixels, fading from the colour at the object to
+    /// nothing at both ends.
+    void DrawFadingAxis(const qvtl::matl::QvPoint<2, float>& from, const qvtl::matl::QvPoint<2, float>& centre,
+                        const qvtl::matl::QvPoint<2, float>& to, const float colour[3], float ratio);
+
     int m_axis = 0;
 };
 

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace kesp::ui::viewer {
 
@@ -523,30 +524,76 @@ Control::Point3 Control::ObjectPosition() const
     return d->animation->parentTransform().TransformPoint(p);
 }
 
-QPointF Control::ObjectToView(const Point3& world) const
+const Control::Matrix4d& Control::ViewMapping::ViewToCanvas() const
 {
+    if (!(m_inverted & 1)) {
+        if (!canvasToView.IsInvertible())
+            throw std::runtime_error("You are trying to invert a matrix in MapPoint that is not invertible.");
+        m_viewToCanvas = canvasToView;
+        m_viewToCanvas.Invert();
+        m_inverted |= 1;
+    }
+    return m_viewToCanvas;
+}
+
+const Control::Matrix4d& Control::ViewMapping::ClipToWorld() const
+{
+    if (!(m_inverted & 2)) {
+        if (!projection.IsInvertible())
+            throw std::runtime_error("Clip eye matrix could not be inverted.");
+        m_clipToWorld = projection;
+        m_clipToWorld.Invert();
+        m_inverted |= 2;
+    }
+    return m_clipToWorld;
+}
+
+Control::ViewMapping Control::MakeViewMapping() const
+{
+    ViewMapping mapping;
     const auto proxy = TimelineProxy();
     if (!proxy)
+        return mapping;
+    mapping.view = ViewParametersOf(*proxy);
+    mapping.projection = ViewProjectionMatrix(d->animation && d->animation->is3D());
+    mapping.canvasToView = CanvasToViewMatrix(mapping.view);
+    mapping.valid = true;
+    return mapping;
+}
+
+QPointF Control::ObjectToView(const Point3& world) const { return ObjectToView(world, MakeViewMapping()); }
+
+QPointF Control::ObjectToView(const Point3& world, const ViewMapping& mapping) const
+{
+    if (!mapping.valid)
         return QPointF();
-    const Matrix4d m = ViewProjectionMatrix(d->animation && d->animation->is3D());
-    const auto c = Project4(m, world);
+    const auto c = Project4(mapping.projection, world);
     double qx = c[3] != 0.0 ? c[0] / c[3] : c[0];
     double qy = c[3] != 0.0 ? c[1] / c[3] : c[1];
     if (c[3] < 0.0) {
         qx *= -1000000.0;
         qy *= -1000000.0;
     }
-    const ViewParameters v = ViewParametersOf(*proxy);
+    const ViewParameters& v = mapping.view;
     const Point3d canvas{(qx + 1.0) * v.canvasWidth * 0.5, (qy + 1.0) * v.canvasHeight * 0.5, 0.0};
-    const Point3d view = CanvasToViewMatrix(v).TransformPoint(canvas);
+    const Point3d view = mapping.canvasToView.TransformPoint(canvas);
     return QPointF(static_cast<float>(view.x), static_cast<float>(v.viewHeight - view.y));
 }
 
 qvtl::matl::QvPoint<3, double> Control::ViewToWorld(double x, double y, double depth) const
 {
-    const auto proxy = TimelineProxy();
-    return UnprojectPoint(x, y, depth, ViewParametersOf(*proxy),
-                          ViewProjectionMatrix(d->animation && d->animation->is3D()));
+    return ViewToWorld(x, y, depth, MakeViewMapping());
+}
+
+qvtl::matl::QvPoint<3, double> Control::ViewToWorld(double x, double y, double depth, const ViewMapping& mapping) const
+{
+    // UnprojectPoint's steps, with the two inverses made once for the mapping.
+    const ViewParameters& v = mapping.view;
+    const Point3d canvas = mapping.ViewToCanvas().TransformPoint(Point3d{x, v.viewHeight - y, 0.0});
+    const Matrix4d& inverse = mapping.ClipToWorld();
+    const Point3d clip{2.0 * canvas.x * (1.0 / v.canvasWidth) - 1.0, 2.0 * canvas.y * (1.0 / v.canvasHeight) - 1.0,
+                       2.0 * depth - 1.0};
+    return inverse.TransformPoint(clip);
 }
 
 bool Control::IsBehindCamera(const Point3& world) const
@@ -569,11 +616,12 @@ QPointF Control::GLToWidgetPoint(const QPointF& point) const
 
 Control::Vector3 Control::ViewDeltaToWorld(double x0, double y0, double x1, double y1, const Point3& p) const
 {
+    const ViewMapping mapping = MakeViewMapping();
     double depth = 0.0;
     if (d->animation && d->animation->is3D())
-        depth = DepthOf(ViewProjectionMatrix(true), p);
-    const auto a = ViewToWorld(x0, y0, depth);
-    const auto b = ViewToWorld(x1, y1, depth);
+        depth = DepthOf(mapping.projection, p);
+    const auto a = ViewToWorld(x0, y0, depth, mapping);
+    const auto b = ViewToWorld(x1, y1, depth, mapping);
     return Vector3{float(b.x - a.x), float(b.y - a.y), float(b.z - a.z)};
 }
 
@@ -607,10 +655,16 @@ bool Control::ViewToObject(int x, int y, float out[2]) const
 
 Control::Point3 Control::PointAlongAxis(const Point3& origin, const Vector3& axis, float px) const
 {
-    const double depth = DepthOf(ViewProjectionMatrix(d->animation && d->animation->is3D()), origin);
-    const QPointF view = ObjectToView(origin);
-    const auto moved = ViewToWorld(view.x() + px, view.y() + px, depth);
-    const auto here = ViewToWorld(view.x(), view.y(), depth);
+    return PointAlongAxis(origin, axis, px, MakeViewMapping());
+}
+
+Control::Point3 Control::PointAlongAxis(const Point3& origin, const Vector3& axis, float px,
+                                        const ViewMapping& mapping) const
+{
+    const double depth = DepthOf(mapping.projection, origin);
+    const QPointF view = ObjectToView(origin, mapping);
+    const auto moved = ViewToWorld(view.x() + px, view.y() + px, depth, mapping);
+    const auto here = ViewToWorld(view.x(), view.y(), depth, mapping);
     const double dx = moved.x - here.x, dy = moved.y - here.y, dz = moved.z - here.z;
     const float distance = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
     const float sign = px >= 0 ? 1.0f : -1.0f;

@@ -4,6 +4,7 @@
 #include "qvtl/matl/QvMatrix.h"
 #include "qvtl/matl/QvPoint.h"
 #include "qvtl/matl/QvVector.h"
+#include "viewer/geometry/ViewGeometry.h"
 
 #include <QPointF>
 #include <QString>
@@ -162,6 +163,29 @@ public:
     /// A point px view pixels from origin along axis (backwards for negative px), whatever the
     /// zoom and depth.
     Point3 PointAlongAxis(const Point3& origin, const Vector3& axis, float px) const;
+
+    /// What maps this control's world points to view points and back, made once for a run of
+    /// points (a hit test, a drawing) instead of once for each: the view parameters, the
+    /// world-to-clip projection and the canvas-to-view matrix. The inverses are made on first
+    /// use; unprojecting raises UnprojectPoint's texts.
+    class ViewMapping {
+    public:
+        ViewParameters view;
+        Matrix4d projection;
+        Matrix4d canvasToView;
+        bool valid = false;
+        const Matrix4d& ViewToCanvas() const;
+        const Matrix4d& ClipToWorld() const;
+
+    private:
+        mutable int m_inverted = 0;
+        mutable Matrix4d m_viewToCanvas;
+        mutable Matrix4d m_clipToWorld;
+    };
+    ViewMapping MakeViewMapping() const;
+    QPointF ObjectToView(const Point3& world, const ViewMapping& mapping) const;
+    qvtl::matl::QvPoint<3, double> ViewToWorld(double x, double y, double depth, const ViewMapping& mapping) const;
+    Point3 PointAlongAxis(const Point3& origin, const Vector3& axis, float px, const ViewMapping& mapping) const;
     bool ClipLineSegment(Point3& p0, Point3& p1) const;
     bool IsInFrontOfNearPlane(const Point3& world) const;
     float HandleSize() const;

@@ -7,6 +7,7 @@
 #include "viewer/controls/ArrowControl.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/Effect3DLayerControl.h"
+#include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/RotationHandleControl.h"
 
@@ -103,7 +104,7 @@ std::shared_ptr<Control> ControlFactory::Create(int controlType, const std::shar
         control->update();
         return control;
     }
-    case 1017: return std::make_shared<ObjectControl>(manager, object, 1017, 603);
+    case 1017: return std::make_shared<ParticleShapeControl>(object, manager);
     case 1018: return std::make_shared<ObjectControl>(manager, object, 1018, 604, 1021, false);
     case 1019: {
         auto container = Container(object, manager, 1019, 605);
@@ -141,18 +142,18 @@ std::shared_ptr<Control> ControlFactory::Create(int controlType, const std::shar
         gizmo->AddChild(arrows);
         return gizmo;
     }
-    case 1022: return std::make_shared<ObjectControl>(manager, object, 1022, 608);
+    case 1022: return OutlineControl::Create(object, manager);
     case 1024: return std::make_shared<ObjectControl>(manager, object, 1024, 609, 1021, true);
     case 1025: return std::make_shared<ObjectControl>(manager, object, 1025, 610);
     case 1027:
         return std::make_shared<QuadControl>(manager, object, PositionModifier(object, proxy, "position"), 1027, 611);
     case 1028: return std::make_shared<ObjectControl>(manager, object, 1028, 612);
     case 1029: return std::make_shared<ObjectControl>(manager, object, 1029, 612);
-    case 1034: return std::make_shared<ObjectControl>(manager, object, 1034, 613);
+    case 1034: return std::make_shared<MaskOutlineControl>(object, manager);
     case 1038: return std::make_shared<ObjectControl>(manager, object, 1038, 614, 1019, false);
     case 1039: return std::make_shared<ObjectControl>(manager, object, 1039, 615, 1019, false);
     case 1042: return Container(object, manager, 1042, 617);
-    case 1044: return std::make_shared<ObjectControl>(manager, object, 1044, 618);
+    case 1044: return std::make_shared<MotionPathControl>(object, manager);
     default: return nullptr;
     }
 }

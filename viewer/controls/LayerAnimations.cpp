@@ -147,6 +147,17 @@ bool LayerAnimation::hasParent() const
     return layer && !layer->ParentLayerID().IsNull();
 }
 
+namespace {
+int EffectLayerMarker(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    return layer && layer->Dimensions() == ledra::LayerDimensions_3DUnrolled ? 2 : 1;
+}
+} // namespace
+
+int Effect3DLayerWorldTransformAnimation::threeDFlag() const { return EffectLayerMarker(Layer()); }
+
+int Effect3DLayerClipWindowTransformAnimation::threeDFlag() const { return EffectLayerMarker(Layer()); }
+
 bool LayerNoAnimation::isShownInView(bool nonCameraView, bool) const { return !nonCameraView; }
 
 AbstractObjectAnimation::Matrix4f LayerNoAnimation::transformAtTime(int, int) const { return Matrix4f(); }

@@ -57,7 +57,8 @@ class Effect3DLayerWorldTransformAnimation : public LayerAnimation {
 public:
     using LayerAnimation::LayerAnimation;
     bool is3D() const override { return true; }
-    int threeDFlag() const override { return 1; }
+    /// 1 for a flat or 3D plane layer, 2 for an unrolled one.
+    int threeDFlag() const override;
 };
 
 /// A 3D model layer placed in the shot's world: always 3D.
@@ -87,6 +88,8 @@ private:
 class Effect3DLayerClipWindowTransformAnimation : public ClipWindowTransformAnimation {
 public:
     using ClipWindowTransformAnimation::ClipWindowTransformAnimation;
+    /// As the layer's own: 1 flat or 3D plane, 2 unrolled.
+    int threeDFlag() const override;
 };
 
 class Model3DClipWindowTransformAnimation : public ClipWindowTransformAnimation {

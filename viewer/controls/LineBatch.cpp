@@ -37,6 +37,25 @@ bool IsLine(unsigned int primitive)
 
 } // namespace
 
+void DrawVertexColorArrays(int count, unsigned int mode)
+{
+    constexpr GLsizei kStride = kFloatsPerVertex * sizeof(float);
+    glEnableVertexAttribArray(0);
+    qvtl::gl::CheckGLError();
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, nullptr);
+    qvtl::gl::CheckGLError();
+    glEnableVertexAttribArray(3);
+    qvtl::gl::CheckGLError();
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<const void*>(2 * sizeof(float)));
+    qvtl::gl::CheckGLError();
+    glDrawArrays(mode, 0, count);
+    qvtl::gl::CheckGLError();
+    glDisableVertexAttribArray(0);
+    qvtl::gl::CheckGLError();
+    glDisableVertexAttribArray(3);
+    qvtl::gl::CheckGLError();
+}
+
 LineBatch::LineBatch(const std::shared_ptr<TimelineProxy>& proxy, const std::shared_ptr<ControlManager>& manager)
     : m_proxy(proxy)
     , m_manager(manager)
@@ -78,14 +97,7 @@ void LineBatch::DrawPass(const std::vector<float>& vertices, unsigned int primit
         glUniform2f(glGetUniformLocation(program, "viewportSize"), width, height);
     }
     glBindBuffer(GL_ARRAY_BUFFER, buffer->Name());
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kFloatsPerVertex * sizeof(float), nullptr);
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, kFloatsPerVertex * sizeof(float),
-                          reinterpret_cast<const void*>(2 * sizeof(float)));
-    glDrawArrays(primitive, 0, static_cast<GLsizei>(vertices.size() / kFloatsPerVertex));
-    glDisableVertexAttribArray(0);
-    glDisableVertexAttribArray(3);
+    DrawVertexColorArrays(static_cast<int>(vertices.size() / kFloatsPerVertex), primitive);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);
     qvtl::gl::CheckGLError();

@@ -10,6 +10,11 @@ namespace kesp::ui::viewer {
 class ControlManager;
 class TimelineProxy;
 
+/// Draws `count` interleaved vertices of the bound array buffer, each x, y, r, g, b, a (24 bytes):
+/// position to attribute 0, colour to attribute 3. The caller binds the program, the vertex array
+/// and the buffer. Every GL call is checked.
+void DrawVertexColorArrays(int count, unsigned int mode);
+
 /// 2D vertices in the view's device pixels (x right, y up) drawn in one call with the view's
 /// vertex cache: outlines through the wide-line program, other primitives and fills through the
 /// plain colour program, blended over what is drawn. Used from the control paint pass with the

@@ -85,11 +85,13 @@ std::shared_ptr<RotationHandleControl> RotationHandleControl::Create(const std::
     return std::make_shared<RotationHandleControl>(manager, object, axis);
 }
 
-Point3 RotationHandleControl::HandlePosition()
+Point3 RotationHandleControl::HandlePosition() { return HandlePosition(MakeViewMapping()); }
+
+Point3 RotationHandleControl::HandlePosition(const ViewMapping& mapping)
 {
     const float ratio = static_cast<float>(TimelineProxy()->DevicePixelRatio());
     const Vector3 d = m_axis == 0 ? AxisY(false) : m_axis == 1 ? AxisX(false) : Negated(AxisX(false));
-    return PointAlongAxis(ObjectPosition(), d, 50.0f * ratio);
+    return PointAlongAxis(ObjectPosition(), d, 50.0f * ratio, mapping);
 }
 
 bool RotationHandleControl::hitTest(int x, int y)
@@ -97,7 +99,8 @@ bool RotationHandleControl::hitTest(int x, int y)
     // Sized from this view's own ratio: a size kept from the first view seen would no longer
     // match the square drawn on a screen of another ratio.
     const int size = static_cast<int>(12.0 * TimelineProxy()->DevicePixelRatio());
-    const QPointF v = ObjectToView(HandlePosition());
+    const ViewMapping mapping = MakeViewMapping();
+    const QPointF v = ObjectToView(HandlePosition(mapping), mapping);
     return QRectF(v.x() - 0.5 * size, v.y() - 0.5 * size, size, size).contains(x, y);
 }
 
@@ -252,6 +255,10 @@ bool RotationHandleControl::mouseDrag(const MouseState& state)
         l = s;
     }
     const Vector3 k = Normalised(Rotated(l, m_pressAxis));
+    // A parent that flattens the press axis to nothing (scaled to 0) leaves no axis to turn
+    // about: the quaternion would be NaN and so would every angle written.
+    if (std::abs(k.x) <= 1e-5f && std::abs(k.y) <= 1e-5f && std::abs(k.z) <= 1e-5f)
+        throw std::runtime_error("You are trying to invert an invertible matrix changing RotationHandleControl.");
     Matrix4f rm;
     QuaternionToMatrix(rm, QuaternionFromAxisAngle(k, m_accumulatedAngle));
     rm *= m_startOrientation;

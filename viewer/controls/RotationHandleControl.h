@@ -20,6 +20,7 @@ public:
     using Control::SetHideWhileSiblingPressed;
 
     Point3 HandlePosition();
+    Point3 HandlePosition(const ViewMapping& mapping);
     /// Inside the 12 device-pixel square around the handle, at the view's own ratio.
     bool hitTest(int x, int y) override;
     /// The square with its white outline, and the ring while hovered or pressed.

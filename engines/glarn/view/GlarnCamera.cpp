@@ -1,6 +1,7 @@
 #include "engines/glarn/view/GlarnCamera.h"
 
 #include "engines/ledra/layers/CameraLayer.h"
+#include "qvtl/matl/QvQuaternion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,6 +78,175 @@ std::shared_ptr<GlarnCamera> GlarnCamera::Create(int width, int height, float pi
     return camera;
 }
 
+namespace {
+
+using Point3 = GlarnCamera::Point3;
+
+Point3 Add(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Point3 Subtract(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Point3 Scaled(const Point3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Point3 Cross(const Point3& a, const Point3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float Length(const Point3& a) { return std::sqrt(Dot(a, a)); }
+bool IsTiny(const Point3& a)
+{
+    constexpr float kTiny = 1e-5f;
+    return std::abs(a.x) <= kTiny && std::abs(a.y) <= kTiny && std::abs(a.z) <= kTiny;
+}
+Point3 Normalised(const Point3& a) { return IsTiny(a) ? a : Scaled(a, 1.0f / Length(a)); }
+
+// v turned by angle (radians) about the unit axis k.
+Point3 Turned(const Point3& v, const Point3& k, float angle)
+{
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    return Add(Add(Scaled(v, c), Scaled(Cross(k, v), s)), Scaled(k, Dot(k, v) * (1.0f - c)));
+}
+
+Point3 Column(const ledra::Matrix4& m, int c) { return {m(0, c), m(1, c), m(2, c)}; }
+
+// The world-to-eye matrix of an eye at p with the orientation r, looking along its +z: the
+// inverse of T(p) r, its z flipped so the view looks along the eye's -z.
+ledra::Matrix4 EyeMatrixOf(const Point3& p, const ledra::Matrix4& r)
+{
+    ledra::Matrix4 eye;
+    for (int row = 0; row < 3; ++row) {
+        const float sign = row == 2 ? -1.0f : 1.0f;
+        const Point3 axis = Column(r, row);
+        eye(row, 0) = sign * axis.x;
+        eye(row, 1) = sign * axis.y;
+        eye(row, 2) = sign * axis.z;
+        eye(row, 3) = -sign * Dot(axis, p);
+    }
+    return eye;
+}
+
+ledra::Matrix4 RotationOf(const Point3& angles)
+{
+    ledra::Matrix4 r;
+    r.RotateX(angles.x);
+    r.RotateY(angles.y);
+    r.RotateZ(angles.z);
+    return r;
+}
+
+} // namespace
+
+std::shared_ptr<GlarnCamera> GlarnCamera::Create(const Point3& position, const Point3& eulerAngles, double nearClip,
+                                                 double farClip, double aspect, double fieldOfView, int width,
+                                                 int height, double pixelAspectRatio)
+{
+    std::shared_ptr<GlarnCamera> camera(new GlarnCamera);
+    camera->m_width = width;
+    camera->m_height = height;
+    camera->m_par = pixelAspectRatio > 0.0 ? pixelAspectRatio : 1.0;
+    camera->m_aspect = aspect > 0.0 ? aspect : static_cast<double>(std::max(1, width)) / std::max(1, height);
+    camera->m_fieldOfView = fieldOfView;
+    const double halfAngle = std::clamp(fieldOfView * 0.5, 1e-6, 1.5707963267948966 - 1e-6);
+    camera->m_zoom = std::max(1, height) * 0.5 / std::tan(halfAngle);
+    camera->m_near = nearClip > 0.0 ? nearClip : 0.1;
+    camera->m_far = std::max(farClip, camera->m_near * 2.0);
+    camera->m_eye = EyeMatrixOf(position, RotationOf(eulerAngles));
+    return camera;
+}
+
+void GlarnCamera::SetZoom(double zoom)
+{
+    if (zoom > 0.0)
+        m_zoom = zoom;
+}
+
+ledra::Matrix4 GlarnCamera::RotationMatrix() const
+{
+    // The eye's 3 x 3 block is r transposed with its last row negated.
+    ledra::Matrix4 r;
+    for (int c = 0; c < 3; ++c) {
+        const float sign = c == 2 ? -1.0f : 1.0f;
+        for (int row = 0; row < 3; ++row)
+            r(row, c) = sign * m_eye(c, row);
+    }
+    return r;
+}
+
+GlarnCamera::Point3 GlarnCamera::Position() const
+{
+    // eye translation t = F (-r^T p), so p = -r F t.
+    const ledra::Matrix4 r = RotationMatrix();
+    const Point3 t{m_eye(0, 3), m_eye(1, 3), -m_eye(2, 3)};
+    return {-(r(0, 0) * t.x + r(0, 1) * t.y + r(0, 2) * t.z), -(r(1, 0) * t.x + r(1, 1) * t.y + r(1, 2) * t.z),
+            -(r(2, 0) * t.x + r(2, 1) * t.y + r(2, 2) * t.z)};
+}
+
+void GlarnCamera::UpdatePosition(const Point3& position) { m_eye = EyeMatrixOf(position, RotationMatrix()); }
+
+GlarnCamera::Point3 GlarnCamera::EulerAngles() const
+{
+    return qvtl::matl::QuaternionToEulerAngles(qvtl::matl::QuaternionFromMatrix(RotationMatrix()));
+}
+
+void GlarnCamera::SetEulerAngles(const Point3& angles) { m_eye = EyeMatrixOf(Position(), RotationOf(angles)); }
+
+GlarnCamera::Point3 GlarnCamera::RightVector() const { return Normalised(Column(RotationMatrix(), 0)); }
+GlarnCamera::Point3 GlarnCamera::UpVector() const { return Normalised(Column(RotationMatrix(), 1)); }
+GlarnCamera::Point3 GlarnCamera::HeadingVector() const { return Normalised(Column(RotationMatrix(), 2)); }
+
+GlarnCamera::Point3 GlarnCamera::OrbitCamera(const Point3& position, const Point3& centre, float angleA, float angleB,
+                                             int& flip, const Point3& hint)
+{
+    Point3 v = Subtract(position, centre);
+    if (IsTiny(v))
+        return position;
+    // Upside down (after going over a pole) the turns run about the world's down axis, so a
+    // drag that carries on keeps moving the same way on screen.
+    const Point3 up{0.0f, flip ? -1.0f : 1.0f, 0.0f};
+    v = Turned(v, up, angleA);
+    // Straight above or below the centre, the side the position came from (against its last
+    // move) stands in for its own.
+    Point3 side{v.x, 0.0f, v.z};
+    if (IsTiny(Scaled(side, 1.0f / Length(v))))
+        side = {-hint.x, 0.0f, -hint.z};
+    Point3 axis = Cross(side, up);
+    if (IsTiny(axis))
+        axis = {flip ? -1.0f : 1.0f, 0.0f, 0.0f};
+    axis = Normalised(axis);
+    const Point3 before = side;
+    v = Turned(v, axis, angleB);
+    const Point3 after{v.x, 0.0f, v.z};
+    if (Dot(before, after) < 0.0f)
+        flip = flip ? 0 : 1;
+    return Add(centre, v);
+}
+
+ledra::Matrix4 GlarnCamera::AutoOrientMatrix(const Point3& from, const Point3& towards)
+{
+    ledra::Matrix4 m;
+    m(0, 3) = from.x;
+    m(1, 3) = from.y;
+    m(2, 3) = from.z;
+    const Point3 d = Subtract(towards, from);
+    if (d.x == 0.0f && d.y == 0.0f && d.z == 0.0f) {
+        for (int c = 0; c < 3; ++c)
+            m(c, c) = 0.0f;
+        return m;
+    }
+    const Point3 z = Scaled(d, 1.0f / Length(d));
+    Point3 x = Cross({0.0f, 1.0f, 0.0f}, z);
+    if (Length(x) < 1e-6f)
+        x = Cross({0.0f, 0.0f, z.y > 0.0f ? -1.0f : 1.0f}, z);
+    x = Scaled(x, 1.0f / Length(x));
+    const Point3 y = Cross(z, x);
+    const Point3 axes[3] = {x, y, z};
+    for (int c = 0; c < 3; ++c) {
+        m(0, c) = axes[c].x;
+        m(1, c) = axes[c].y;
+        m(2, c) = axes[c].z;
+    }
+    return m;
+}
+
 std::shared_ptr<GlarnCamera> GlarnCamera::Copy() const { return std::shared_ptr<GlarnCamera>(new GlarnCamera(*this)); }
 
 GlarnCamera::Matrix4d GlarnCamera::ClipEyeMatrix_64f() const
@@ -85,8 +255,9 @@ GlarnCamera::Matrix4d GlarnCamera::ClipEyeMatrix_64f() const
     Matrix4d m;
     const double w = std::max(1, m_width);
     const double h = std::max(1, m_height);
-    m(0, 0) = 2.0 * m_zoom / (m_par * w);
     m(1, 1) = 2.0 * m_zoom / h;
+    // A free camera keeps the aspect it was made with; the others take the view's.
+    m(0, 0) = m_aspect > 0.0 ? m(1, 1) / (m_aspect * m_par) : 2.0 * m_zoom / (m_par * w);
     m(2, 2) = -(m_far + m_near) / (m_far - m_near);
     m(2, 3) = -2.0 * m_far * m_near / (m_far - m_near);
     m(3, 2) = -1.0;

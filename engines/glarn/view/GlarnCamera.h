@@ -20,6 +20,7 @@ namespace kesp::glarn {
 class GlarnCamera {
 public:
     using Matrix4d = qvtl::matl::QvMatrix<4, 4, double>;
+    using Point3 = qvtl::matl::QvPoint<3, float>;
 
     /// The camera of a camera layer at the layer's time `ms`: placed by the layer's world
     /// transform (looking along the layer's +z), with its "zoom" and its near and far clip.
@@ -28,6 +29,14 @@ public:
                                                const std::shared_ptr<ledra::Project>& project, ledra::RelativeTime ms);
     /// The camera that shows z = 0 exactly as a flat render: at z = -zoom looking along +z.
     static std::shared_ptr<GlarnCamera> CreateDefaultCamera(int width, int height, double pixelAspectRatio);
+    /// A free perspective camera at `position`, turned by `eulerAngles` (radians, R = Rx Ry Rz,
+    /// the order `QuaternionToEulerAngles` gives) and looking along its own +z, as a camera layer
+    /// of that position and orientation does. `fieldOfView` is the vertical view angle (radians)
+    /// and `aspect` the view's width over its height; the zoom starts at the distance where one
+    /// world unit covers one view pixel vertically.
+    static std::shared_ptr<GlarnCamera> Create(const Point3& position, const Point3& eulerAngles, double nearClip,
+                                               double farClip, double aspect, double fieldOfView, int width, int height,
+                                               double pixelAspectRatio);
     std::shared_ptr<GlarnCamera> Copy() const;
 
     Matrix4d ClipEyeMatrix_64f() const;
@@ -42,8 +51,45 @@ public:
     const ledra::Matrix4& EyeMatrixView() const { return m_eye; }
 
     double Zoom() const { return m_zoom; }
+    /// Narrows (larger) or widens the view; takes effect with the next render.
+    void SetZoom(double zoom);
     double NearClip() const { return m_near; }
     double FarClip() const { return m_far; }
+    /// The vertical view angle a free camera was made with (radians); 0 for the others.
+    double FieldOfView() const { return m_fieldOfView; }
+    double Aspect() const { return m_aspect; }
+    /// The view size the camera was made for.
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    /// Where the eye is, in world space.
+    Point3 Position() const;
+    /// Moves the eye, keeping its orientation.
+    void UpdatePosition(const Point3& position);
+    /// The orientation as Euler angles (radians, R = Rx Ry Rz).
+    Point3 EulerAngles() const;
+    /// Turns the eye in place.
+    void SetEulerAngles(const Point3& angles);
+    /// The orientation alone (no translation).
+    ledra::Matrix4 RotationMatrix() const;
+    /// The world directions of the view's right, its up and the direction it looks in (unit
+    /// vectors).
+    Point3 RightVector() const;
+    Point3 UpVector() const;
+    Point3 HeadingVector() const;
+
+    /// `position` turned about `centre`: by `angleA` (radians) about the vertical axis through
+    /// the centre, then by `angleB` up over the centre. `flip` says the position went over the
+    /// top (or under the bottom) an odd number of times and keeps the turns going the same way
+    /// on screen; it is updated when this call passes a pole. `hint`, the position's last move,
+    /// chooses the axis of the up-turn when the position stands straight above or below the
+    /// centre. A position on the centre stays where it is.
+    static Point3 OrbitCamera(const Point3& position, const Point3& centre, float angleA, float angleB, int& flip,
+                              const Point3& hint);
+    /// The placement at `from` whose +z looks towards `towards`, its +y as close to the world's
+    /// up as that allows (the world's +z stands in for up when looking straight up or down). Not
+    /// invertible when both points are the same.
+    static ledra::Matrix4 AutoOrientMatrix(const Point3& from, const Point3& towards);
 
     /// The flat projection of a width x height canvas: eye origin at the canvas centre, +y up,
     /// x in square pixels (a pixel is `pixelAspectRatio` units wide).
@@ -60,6 +106,8 @@ private:
     double m_zoom = 1000.0;
     double m_near = 1.0;
     double m_far = 100000.0;
+    double m_fieldOfView = 0.0;
+    double m_aspect = 0.0;
     ledra::Matrix4 m_eye;
 };
 

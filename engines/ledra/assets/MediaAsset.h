@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetProxy.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/ledra/assets/MediaOverrideOptions.h"
 #include "engines/ledra/media/MediaAudioStream.h"
 #include "engines/ledra/media/MediaCacheFiles.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kesp::ledra {
@@ -118,6 +120,9 @@ public:
 
     /// The backend that `Reload` uses (may be null).
     std::shared_ptr<AbstractMediaBackend> Backend() const;
+    /// The proxy made for the asset; null when there is none. Kept for the session only.
+    const std::shared_ptr<AssetProxy>& Proxy() const { return m_proxy; }
+    void SetProxy(std::shared_ptr<AssetProxy> proxy) { m_proxy = std::move(proxy); }
     /// The media manager of the project that holds the asset; may be null.
     std::shared_ptr<ledra::MediaManager> MediaManager() const { return m_manager.lock(); }
     void SetMediaManager(const std::shared_ptr<ledra::MediaManager>& manager) { m_manager = manager; }
@@ -164,6 +169,7 @@ private:
 
     SharedData<Data> m_data;
     std::shared_ptr<MediaAssetReader> m_reader;
+    std::shared_ptr<AssetProxy> m_proxy;
     std::shared_ptr<AbstractMediaBackend> m_backend;
     std::weak_ptr<ledra::MediaManager> m_manager;
     std::shared_ptr<MediaAudioStream> m_audio;

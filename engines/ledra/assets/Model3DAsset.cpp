@@ -27,6 +27,7 @@ Model3DAsset::Model3DAsset(const Model3DAsset& source, unsigned options)
     , m_filename(source.m_filename)
     , m_rootGroup(Model3DGroup::Copy(*source.m_rootGroup, (options & CopyOption_KeepIdentifiers) != 0))
     , m_sessionOptions(std::make_shared<Model3DImportOptions>(*source.m_sessionOptions))
+    , m_geometryOptions(source.m_geometryOptions)
 {
     m_materials.reserve(source.m_materials.size());
     for (const auto& material : source.m_materials)
@@ -84,6 +85,9 @@ void Model3DAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abs
     const XmlNode root = XmlHelper::RequiredChild(element, QStringLiteral("RootGroup"));
     m_rootGroup = Model3DGroup::CreateFromXml(XmlHelper::RequiredChild(root, QStringLiteral("Model3DGroup")));
     m_sessionOptions = Model3DImportOptions::CreateFromXml(element);
+    m_geometryOptions = *m_sessionOptions;
 }
+
+void Model3DAsset::PostProcessGeometryBatches() { m_geometryOptions = *m_sessionOptions; }
 
 } // namespace kesp::ledra

@@ -5,6 +5,7 @@
 #include "engines/ledra/assets/Model3DImportOptions.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace kesp::ledra {
@@ -30,6 +31,16 @@ public:
     const Model3DImportOptions& SessionOptions() const { return *m_sessionOptions; }
     Model3DImportOptions& SessionOptions() { return *m_sessionOptions; }
 
+    /// The geometry batches the renderer draws the model in: one per material.
+    std::uint64_t GeometryBatches() const { return static_cast<std::uint64_t>(m_materials.size()); }
+    /// Brings the geometry in line with the import options now in force: from now on the
+    /// geometry follows them, and a renderer that drops its copy of the model loads it again
+    /// under them. Runs on the GUI thread; the one costly step of an import-option change.
+    void PostProcessGeometryBatches();
+    /// The import options the geometry follows: those the asset was read or made with, until
+    /// the next `PostProcessGeometryBatches`. Not saved; a copy keeps its source's.
+    const Model3DImportOptions& GeometryOptions() const { return m_geometryOptions; }
+
     /// Option 0 gives the copy and every group of its tree fresh identifiers; materials
     /// keep theirs (they are named within the model).
     std::shared_ptr<AbstractAsset> Copy(const std::shared_ptr<AbstractMediaBackend>& media,
@@ -54,6 +65,7 @@ private:
     /// `Model3DChangeCounter` when this asset was made as a copy; 0 for an original (a copy
     /// made before any change counts as changed, which only costs a new copy).
     std::uint64_t m_copiedAtChange = 0;
+    Model3DImportOptions m_geometryOptions;
 };
 
 } // namespace kesp::ledra

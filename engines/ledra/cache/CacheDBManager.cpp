@@ -2,7 +2,9 @@
 
 #include "engines/ledra/cache/TimelineDB.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -41,6 +43,43 @@ std::shared_ptr<CacheDBManager> CacheDBManager::Create(int databaseType, const s
 std::shared_ptr<TimelineDB> CacheDBManager::OpenDatabaseConnection() const
 {
     return TimelineDB::Open(QString::fromStdWString(m_databaseFilePath));
+}
+
+CacheDBManager::~CacheDBManager()
+{
+    try {
+        RemoveUnusedCacheFiles();
+    } catch (const std::exception&) {
+        // A database that refuses now keeps its files for the next run.
+    }
+}
+
+int CacheDBManager::DaysToKeepCacheFiles() const { return m_daysToKeep.load(); }
+
+void CacheDBManager::SetDaysToKeepCacheFiles(int days) { m_daysToKeep.store(days < 0 ? -1 : days); }
+
+void CacheDBManager::RemoveUnusedCacheFiles() const
+{
+    const int days = m_daysToKeep.load();
+    if (days < 0)
+        return;
+    const std::shared_ptr<TimelineDB> database = OpenDatabaseConnection();
+    if (!database)
+        return;
+    // Records made in this very second count as unused too when nothing is to be kept.
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    const std::int64_t cutoff = days == 0 ? now + 1 : now - std::int64_t(days) * 86400;
+    const std::vector<TimelineDB::FrameRenderFile> stale = database->FrameRenderFilesUnusedSince(cutoff);
+    if (stale.empty())
+        return;
+    database->RemoveFrameRenderFiles(stale);
+    for (const auto& [fileName, uses] : database->FrameRenderFileUseCounts(stale)) {
+        if (uses != 0)
+            continue;
+        const std::wstring path = CreateCacheFilePath(m_cacheFolderPath, fileName);
+        if (!path.empty())
+            QFile::remove(QString::fromStdWString(path));
+    }
 }
 
 std::wstring CacheDBManager::CreateCacheFilePath(const std::wstring& cacheFolder, const std::wstring& fileName)

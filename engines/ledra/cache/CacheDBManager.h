@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -21,12 +22,26 @@ public:
                                                   const std::wstring& cacheFolderPath, std::string* error,
                                                   int logOption);
 
+    /// Applies the days to keep (see `RemoveUnusedCacheFiles`).
+    ~CacheDBManager();
+    CacheDBManager(const CacheDBManager&) = delete;
+    CacheDBManager& operator=(const CacheDBManager&) = delete;
+
     const std::wstring& DatabaseFilePath() const { return m_databaseFilePath; }
     const std::wstring& CacheFolderPath() const { return m_cacheFolderPath; }
     int LogOption() const { return m_logOption; }
 
     /// A new connection for the calling thread; empty when the database cannot be opened.
     std::shared_ptr<TimelineDB> OpenDatabaseConnection() const;
+
+    /// How many days a frame file may go unused before it is deleted; -1 (the start) keeps every
+    /// file. Values below 0 are taken as -1.
+    int DaysToKeepCacheFiles() const;
+    void SetDaysToKeepCacheFiles(int days);
+    /// Deletes the frame files whose records were last used more than the days to keep ago (0:
+    /// every file), with their records. A file still named by a younger record stays. Nothing
+    /// while the days are -1. The manager does the same when it goes, at the end of the run.
+    void RemoveUnusedCacheFiles() const;
 
     /// The full path of a frame file in the cache folder. Only the last component of `fileName`
     /// is used, so a name read from the database never reaches outside the folder; a name
@@ -39,6 +54,7 @@ private:
     std::wstring m_databaseFilePath;
     std::wstring m_cacheFolderPath;
     int m_logOption;
+    std::atomic<int> m_daysToKeep{-1};
 };
 
 } // namespace kesp::ledra

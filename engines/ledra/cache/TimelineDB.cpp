@@ -167,6 +167,15 @@ std::vector<TimelineDB::FrameRenderFile> TimelineDB::AllFrameRenderFiles() const
     return ReadRecords(query);
 }
 
+std::vector<TimelineDB::FrameRenderFile> TimelineDB::FrameRenderFilesUnusedSince(std::int64_t secondsSinceEpoch) const
+{
+    Statement query(m_db,
+                    "SELECT Project, Signature, TimelineId, Quality, Frame, FileName FROM FrameRenderFiles "
+                    "WHERE LastUsed < ?1");
+    query.Bind(1, static_cast<qint64>(secondsSinceEpoch));
+    return ReadRecords(query);
+}
+
 void TimelineDB::Apply(const char* sql, const std::vector<FrameRenderFile>& records, const std::wstring* newSignature)
 {
     if (records.empty())

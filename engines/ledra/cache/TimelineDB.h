@@ -66,6 +66,8 @@ public:
         const std::vector<FrameRenderFile>& records) const;
     /// Every record, in no particular order.
     std::vector<FrameRenderFile> AllFrameRenderFiles() const;
+    /// The records last added or touched before `secondsSinceEpoch`.
+    std::vector<FrameRenderFile> FrameRenderFilesUnusedSince(std::int64_t secondsSinceEpoch) const;
 
 private:
     explicit TimelineDB(sqlite3* db);

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/KespColor.h"
 #include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
@@ -72,6 +73,54 @@ bool HasType(LayerType type, std::initializer_list<LayerType> types)
     return false;
 }
 
+/// "environmentMapType": 1000 none, 1001 the composite shot, 1002 a layer ("environmentMapLayerID").
+constexpr int EnvironmentMapNone = 1000;
+
+void DefineSurfaceProperties(LayerType type, PropertyManager& p)
+{
+    // How a layer in 3D space takes light, shadows, reflections and ambient occlusion (asset
+    // and text layers), and the ambient occlusion and environment map of text and 3D model layers.
+    const int output = PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender;
+    const int animated = output | PropertyManager::Flag_CanAnimate;
+    const PropertyValueRange percent(PropertyValue(0.0f), PropertyValue(100.0f));
+    const PropertyValueRange shininess(PropertyValue(0.0f), PropertyValue(1000.0f));
+    const PropertyValueRange radius(PropertyValue(0.0f), PropertyValue(1000.0f));
+    const PropertyValueRange samples(PropertyValue(1), PropertyValue(256));
+    const bool material = HasType(type, {LayerType_Asset, LayerType_Text});
+    if (material) {
+        p.CreateProperty("illuminated", PropertyValue(true), output);
+        p.CreateProperty("receiveShadows", PropertyValue(true), output);
+        p.CreateProperty("castShadows", PropertyValue(true), output);
+        p.CreateProperty("castShadowsIfLayerDisabled", PropertyValue(false), output);
+        p.CreateProperty("billboardedShadows", PropertyValue(false), output);
+        p.CreateProperty("billboardedLights", PropertyValue(false), output);
+        p.CreateProperty("matAmbient", PropertyValue(100.0f), animated, &percent);
+        p.CreateProperty("matDiffuse", PropertyValue(100.0f), animated, &percent);
+        p.CreateProperty("matSpecular", PropertyValue(0.0f), animated, &percent);
+        p.CreateProperty("matShininess", PropertyValue(5.0f), animated, &shininess);
+        p.CreateProperty("matEmissiveColor", PropertyValue(KespColor(0.0f, 0.0f, 0.0f, 1.0f, false)), animated);
+        p.CreateProperty("specularReflectivity", PropertyValue(0.0f), animated, &percent);
+        p.CreateProperty("receiveReflections", PropertyValue(false), output);
+        p.CreateProperty("castReflections", PropertyValue(true), output);
+        p.CreateProperty("castReflectionsIfLayerDisabled", PropertyValue(false), output);
+        p.CreateProperty("castAmbientOcclusion", PropertyValue(true), output);
+    }
+    if (material || type == LayerType_Model3D) {
+        p.CreateProperty("receiveAmbientOcclusion", PropertyValue(false), output);
+        p.CreateProperty("aoSamples", PropertyValue(16), output, &samples);
+        p.CreateProperty("aoSampleRadius", PropertyValue(10.0f), animated, &radius);
+        p.CreateProperty("aoIntensity", PropertyValue(100.0f), animated, &percent);
+        p.CreateProperty("aoDepthScale", PropertyValue(1.0f), animated, &radius);
+        p.CreateProperty("aoBias", PropertyValue(0.0f), animated, &percent);
+        p.CreateProperty("aoBlurRadius", PropertyValue(2.0f), animated, &radius);
+        p.CreateProperty("aoDepthFallOff", PropertyValue(10.0f), animated, &radius);
+    }
+    if (HasType(type, {LayerType_Text, LayerType_Model3D})) {
+        p.CreateProperty("environmentMapType", PropertyValue(EnvironmentMapNone), output);
+        p.CreateProperty("environmentMapLayerID", PropertyValue(qvtl::QvID::Null()), output);
+    }
+}
+
 } // namespace
 
 AbstractLayer::AbstractLayer() = default;
@@ -132,6 +181,7 @@ void AbstractLayer::DefineProperties(PropertyManager& p) const
     p.CreateProperty("rotationX", PropertyValue(0.0f), animated, &angle);
     p.CreateProperty("rotationY", PropertyValue(0.0f), animated, &angle);
     p.CreateProperty("rotationZ", PropertyValue(0.0f), animated, &angle);
+    DefineSurfaceProperties(type, p);
 }
 
 void AbstractLayer::WriteContent(XmlNode&) const { }

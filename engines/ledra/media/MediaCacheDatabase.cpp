@@ -108,4 +108,24 @@ bool MediaCacheDatabase::RemoveFilesOf(const QString& source)
     return remove.Step() == SQLITE_DONE;
 }
 
+std::vector<QString> MediaCacheDatabase::AllFiles() const
+{
+    std::vector<QString> files;
+    Statement query(m_db, "SELECT DISTINCT Filename FROM CacheFiles ORDER BY Filename");
+    if (!query.IsValid())
+        return files;
+    while (query.Step() == SQLITE_ROW)
+        files.push_back(query.Text(0));
+    return files;
+}
+
+bool MediaCacheDatabase::RemoveFile(const QString& filename)
+{
+    Statement remove(m_db, "DELETE FROM CacheFiles WHERE Filename = ?1");
+    if (!remove.IsValid())
+        return false;
+    remove.Bind(1, filename);
+    return remove.Step() == SQLITE_DONE;
+}
+
 } // namespace kesp::ledra

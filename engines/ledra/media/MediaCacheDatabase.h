@@ -38,6 +38,10 @@ public:
     std::vector<QString> FilesOf(const QString& source) const;
     /// Forgets every cache file of a source; false on a database error.
     bool RemoveFilesOf(const QString& source);
+    /// Every recorded cache file, each once.
+    std::vector<QString> AllFiles() const;
+    /// Forgets every record of the cache file; false on a database error.
+    bool RemoveFile(const QString& filename);
 
 private:
     explicit MediaCacheDatabase(sqlite3* db);

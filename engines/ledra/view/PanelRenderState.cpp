@@ -28,6 +28,41 @@ qvtl::QvID PanelRenderState::ViewStateForPosition(int layout, unsigned position)
 
 PanelRenderState::State& PanelRenderState::ViewState(const qvtl::QvID& id) { return m_states[id]; }
 
+void PanelRenderState::ResetLayout(int layout)
+{
+    m_layout = layout;
+    for (const auto& [key, id] : m_positions) {
+        if (key.first == layout)
+            m_states[id] = State();
+    }
+}
+
+unsigned PanelRenderState::LayoutNumberOfViews() const
+{
+    return m_layout >= 1 && m_layout <= 4 ? static_cast<unsigned>(m_layout) : 1u;
+}
+
+bool PanelRenderState::HasViewStateForPosition(int layout, unsigned position) const
+{
+    return m_positions.count({layout, position}) != 0;
+}
+
+bool PanelRenderState::BitDepthWasOverridden(int& bitDepth) const
+{
+    const unsigned count = LayoutNumberOfViews();
+    for (unsigned position = 0; position < count; ++position) {
+        const qvtl::QvID id = ViewStateForPosition(m_layout, position);
+        if (id.IsNull())
+            continue;
+        const State& state = ViewState(id);
+        if (state.bitDepthOverridden) {
+            bitDepth = state.renderOptions.bitDepth;
+            return true;
+        }
+    }
+    return false;
+}
+
 const PanelRenderState::State& PanelRenderState::ViewState(const qvtl::QvID& id) const
 {
     static const State defaultState;

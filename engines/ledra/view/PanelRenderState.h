@@ -73,6 +73,18 @@ public:
         bool scaleToFit = true;
         /// How the on-canvas transform controls are aligned: 0 local, 1 world, 2 view.
         int controlsAlignment = 0;
+        /// The colour channel shown: 0 RGB, 1 RGB straight, 2 alpha, 3 red, 4 green, 5 blue.
+        int colorChannel = 0;
+        /// Whether the user chose the view's bit depth (`renderOptions.bitDepth`) rather than
+        /// taking the project's.
+        bool bitDepthOverridden = false;
+        /// The view options of the viewer's options menu.
+        bool showFloorPlane = false;
+        bool showCheckerboard = false;
+        bool showMotionTrackingPaths = false;
+        bool showMotionPath = false;
+        bool showEffectControls = false;
+        bool billboardParticles = false;
         /// Handed to the engine with the picking of a press (the engine's own meaning).
         std::uint8_t pickFlag = 0;
         RenderOptions renderOptions;
@@ -81,6 +93,15 @@ public:
     /// The layout code of the panel (0: one view).
     int Layout() const { return m_layout; }
     void SetLayout(int layout) { m_layout = layout; }
+    /// Gives every view of `layout` a fresh state (its identifier stays) and makes it current.
+    void ResetLayout(int layout);
+    /// How many views the current layout shows: 1 to 4 for layouts 1 to 4, otherwise 1.
+    unsigned LayoutNumberOfViews() const;
+    /// Whether `position` of `layout` has a view state yet.
+    bool HasViewStateForPosition(int layout, unsigned position) const;
+    /// Whether a view of the current layout carries a bit depth the user chose; if so, `bitDepth`
+    /// receives that depth (the first such view's), otherwise it is left as given.
+    bool BitDepthWasOverridden(int& bitDepth) const;
 
     /// The identifier of the view state shown at `position` of `layout`; made on first use.
     qvtl::QvID ViewStateForPosition(int layout, unsigned position);

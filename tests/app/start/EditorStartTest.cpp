@@ -18,9 +18,10 @@ namespace {
 
 // The order in which the editor releases what it made (after a full start).
 const QStringList kFullTeardown{
-    "STEP: teardown file-dialog filter", "STEP: teardown main window", "STEP: teardown window-system model",
-    "STEP: teardown playback library",   "STEP: teardown document",    "STEP: teardown render context",
-    "STEP: teardown application",        "STEP: teardown com",         "STEP: media library shut down",
+    "STEP: teardown file-dialog filter",     "STEP: teardown main window",      "STEP: teardown window-system model",
+    "STEP: teardown plug-in host callbacks", "STEP: teardown playback library", "STEP: teardown document",
+    "STEP: teardown render context",         "STEP: teardown application",      "STEP: teardown com",
+    "STEP: media library shut down",
 };
 
 QStringList TeardownLines(const QStringList& lines)

@@ -3,8 +3,12 @@
 #include "engines/kivo/ElidedLabel.h"
 #include "engines/kivo/KespTreeView.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace kesp::ui::kivo;
@@ -62,3 +66,35 @@ TEST(KespTreeViewTest, FramelessWithUniformRows)
 }
 
 } // namespace
+
+// The swatch's colour dialog follows the native-picker switch; a cancelled dialog changes nothing.
+TEST(ColorBlockWidgetTest, TheDialogFollowsTheNativePickerSwitch)
+{
+    ASSERT_FALSE(ColorBlockWidget::UseNativeColorPicker());
+    for (bool native : {false, true, false}) {
+        SCOPED_TRACE(native);
+        ColorBlockWidget::SetUseNativeColorPicker(native);
+        ColorBlockWidget block;
+        block.resize(40, 20);
+        block.show();
+        QSignalSpy changed(&block, &ColorBlockWidget::ColorWasChanged);
+        int dialogs = 0;
+        bool dontUseNative = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QColorDialog*>(widget);
+                    dialog && dialog->windowHandle() && dialog->windowHandle()->isExposed()) {
+                    ++dialogs;
+                    dontUseNative = dialog->testOption(QColorDialog::DontUseNativeDialog);
+                    dialog->reject();
+                }
+        });
+        poll.start(20);
+        QTest::mouseClick(&block, Qt::LeftButton, {}, QPoint(10, 10));
+        poll.stop();
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(dontUseNative, !native);
+        EXPECT_EQ(changed.count(), 0);
+    }
+}

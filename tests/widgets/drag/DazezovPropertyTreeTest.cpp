@@ -46,7 +46,7 @@ protected:
             root->AppendChild(
                 std::make_shared<TreeItem>(qvtl::QvID(), EffectTreeItemModel::EffectRow, QString("Effect %1").arg(i)));
         root->AppendChild(std::make_shared<TreeItem>(qvtl::QvID(), 1000, "Folder"));
-        model.ResetRoot(root);
+        model.SetRootItem(root);
         tree = std::make_unique<DazezovPropertyTree>();
         tree->setModel(&model);
         // The real pointer is moved here: keep to an area that the other GUI tests, which share

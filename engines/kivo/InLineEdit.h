@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace kesp::ui::kivo {
+
+/// A line edit that shows its text read-only, framed like a label, until in-place editing is
+/// asked for. Return keeps the edited text, Escape (or `Revert`) restores the text from before
+/// the edit; either ends editing.
+class InLineEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    /// The states of `SetState`: showing the text, or editing it in place.
+    enum State : int { StateShowing = 0, StateEditing = 3 };
+
+    explicit InLineEdit(const QString& text = QString(), QWidget* parent = nullptr);
+    ~InLineEdit() override;
+
+    /// `StateEditing` starts editing in place (the whole text selected, focus taken); any other
+    /// state ends editing and keeps the text.
+    void SetState(int state);
+    int State() const { return m_state; }
+    bool IsEditing() const { return m_state == StateEditing; }
+    /// Ends editing with the text from before it; nothing when not editing.
+    void Revert();
+
+signals:
+    /// Editing ended with a changed text kept.
+    void TextAccepted(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    int m_state = StateShowing;
+    QString m_before;
+};
+
+} // namespace kesp::ui::kivo

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "qvtl/QvList.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kesp::pyxa {
+
+/// A texture installed with the particle engine: an image file of the textures folder.
+class InstallerTexture {
+public:
+    InstallerTexture(std::wstring displayName, std::wstring filePath);
+
+    /// The file's name without its extension.
+    const std::wstring& DisplayName() const { return m_displayName; }
+    const std::wstring& FilePath() const { return m_filePath; }
+
+private:
+    std::wstring m_displayName;
+    std::wstring m_filePath;
+};
+
+/// The particle engine of a run: the textures installed with it, read once from the textures
+/// folder. Particle sprites are the image files of its "Particles" folder, muzzle flashes those
+/// of its "MuzzleFlash" folder; each list is sorted by name.
+class Pyxa {
+public:
+    /// `imagePatterns` are file-name patterns such as "*.png"; a missing folder gives empty lists.
+    static std::shared_ptr<Pyxa> Create(const std::vector<std::wstring>& imagePatterns,
+                                        const std::wstring& texturesFolder);
+
+    const qvtl::QvList<std::shared_ptr<InstallerTexture>>& ParticleTextures() const { return m_particleTextures; }
+    const qvtl::QvList<std::shared_ptr<InstallerTexture>>& MuzzleFlashTextures() const { return m_muzzleFlashTextures; }
+    const std::wstring& TexturesFolder() const { return m_texturesFolder; }
+
+private:
+    Pyxa() = default;
+
+    std::wstring m_texturesFolder;
+    qvtl::QvList<std::shared_ptr<InstallerTexture>> m_particleTextures;
+    qvtl::QvList<std::shared_ptr<InstallerTexture>> m_muzzleFlashTextures;
+};
+
+} // namespace kesp::pyxa

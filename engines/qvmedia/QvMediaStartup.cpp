@@ -1,0 +1,51 @@
+#include "engines/qvmedia/QvMediaStartup.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+#include <mutex>
+
+namespace tso::media {
+
+namespace {
+
+std::mutex g_mutex;
+bool g_started = false;
+bool g_network = false;
+
+} // namespace
+
+int QvMediaStartup(const QvMediaStartupOptions* options)
+{
+    if (!options)
+        return QvMediaStartup_InvalidOptions;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_started)
+        return QvMediaStartup_AlreadyStarted;
+    g_network = options->networkStreams != 0 && avformat_network_init() == 0;
+    if (options->verboseLog)
+        av_log_set_level(AV_LOG_VERBOSE);
+    g_started = true;
+    return QvMediaStartup_Ok;
+}
+
+void QvMediaShutdown()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_started)
+        return;
+    if (g_network)
+        avformat_network_deinit();
+    g_network = false;
+    g_started = false;
+}
+
+bool QvMediaIsStarted()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_started;
+}
+
+} // namespace tso::media

@@ -1,0 +1,622 @@
+#include "inspector/PropertyTreeFilterProxyModel.h"
+
+#include "engines/kivo/CursorUtilities.h"
+#include "inspector/PropertyTree.h"
+#include "inspector/PropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+
+#include <QCollator>
+#include <QLineEdit>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTimer>
+
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace kesp::ui::common {
+
+// A parsed search expression: the normalised text read once per filter pass instead of once
+// per row.
+namespace {
+
+struct Node {
+    enum Kind { Empty, Words, Either, Both, Under, Without, Never };
+    Kind kind = Empty;
+    QStringList words;
+    int left = -1;
+    int right = -1;
+};
+
+} // namespace
+
+struct PropertyTreeFilterProxyModel::Private {
+    struct Decision {
+        std::weak_ptr<TreeItem> item;
+        bool accepted = false;
+    };
+
+    std::unordered_set<std::shared_ptr<TreeItem>> expandedBeforeSearch;
+    QPointer<PropertyTree> tree;
+    QPointer<QLineEdit> searchEdit;
+    QTimer* searchTimer = nullptr;
+    QString appliedText;
+    QString typedText;
+    QString expression;
+    std::set<std::weak_ptr<TreeItem>, std::owner_less<std::weak_ptr<TreeItem>>> filterItems;
+    bool applying = false;
+    // Keyed by the row's address; the weak reference tells a live row from a new one that took
+    // a freed row's place.
+    std::unordered_map<const TreeItem*, Decision> acceptCache;
+    std::unordered_set<std::shared_ptr<TreeItem>> matchesToExpand;
+    std::unordered_set<std::shared_ptr<TreeItem>> expandedBySearch;
+    bool restoring = false;
+    QPersistentModelIndex sourceRootIndex;
+    int searchDelay = 500;
+    bool filterItemsActive = false;
+    bool searchWasActive = false;
+    bool filterItemsExpand = false;
+
+    std::vector<Node> nodes;
+    int top = -1;
+    std::unique_ptr<QCollator> collator;
+};
+
+namespace {
+
+constexpr int RowFlagHidden = TreeItem::ItemHidden;
+
+QString WithoutBrackets(QString text)
+{
+    text.remove(QLatin1Char('('));
+    text.remove(QLatin1Char(')'));
+    return text;
+}
+
+int Priority(QChar c)
+{
+    switch (c.unicode()) {
+    case ',': return 1;
+    case '-': return 2;
+    case '+': return 3;
+    case ':': return 4;
+    default: return 0;
+    }
+}
+
+QString Build(const QString& text, int depth)
+{
+    if (text.isEmpty())
+        return QStringLiteral("()");
+    const int at =
+        depth < PropertyTreeFilterProxyModel::MaximumDepth ? PropertyTreeFilterProxyModel::FindSplitOperator(text) : -1;
+    if (at < 0)
+        return QLatin1Char('(') + WithoutBrackets(text).trimmed() + QLatin1Char(')');
+    const QString left = text.left(at).trimmed();
+    const QString right = text.mid(at + 1).trimmed();
+    return QLatin1Char('(') + Build(left, depth + 1) + text.at(at) + Build(right, depth + 1) + QLatin1Char(')');
+}
+
+// Reads a normalised expression the way a row is matched against it: the outer brackets
+// stripped, then either one group, an operator between two groups, or a list of words.
+int Parse(std::vector<Node>& nodes, const QString& expression, int depth)
+{
+    const QString remainder = expression.mid(1, expression.size() - 2);
+    Node node;
+    if (remainder.isEmpty()) {
+        nodes.push_back(node);
+        return static_cast<int>(nodes.size()) - 1;
+    }
+    // Normalised text nests no deeper than its operators; anything deeper is read as words.
+    const bool tooDeep = depth > 4 * PropertyTreeFilterProxyModel::MaximumDepth;
+    int end = 0;
+    if (!tooDeep && (remainder.contains(QLatin1Char('(')) || remainder.contains(QLatin1Char(')')))) {
+        end = -1;
+        int count = 0;
+        for (int i = 0; i < remainder.size(); ++i) {
+            if (remainder.at(i) == QLatin1Char('('))
+                ++count;
+            else if (remainder.at(i) == QLatin1Char(')'))
+                --count;
+            if (count == 0) {
+                end = i + 1;
+                break;
+            }
+        }
+    }
+    if (end == remainder.size())
+        return Parse(nodes, remainder, depth + 1);
+    if (end >= 2 && end <= remainder.size() - 1) {
+        switch (remainder.at(end).unicode()) {
+        case ',': node.kind = Node::Either; break;
+        case '+': node.kind = Node::Both; break;
+        case ':': node.kind = Node::Under; break;
+        case '-': node.kind = Node::Without; break;
+        default: node.kind = Node::Never; break;
+        }
+        if (node.kind != Node::Never) {
+            node.left = Parse(nodes, remainder.left(end), depth + 1);
+            node.right = Parse(nodes, remainder.mid(end + 1), depth + 1);
+        }
+        nodes.push_back(node);
+        return static_cast<int>(nodes.size()) - 1;
+    }
+    node.kind = Node::Words;
+    node.words = remainder.split(QLatin1Char(' '));
+    nodes.push_back(node);
+    return static_cast<int>(nodes.size()) - 1;
+}
+
+} // namespace
+
+PropertyTreeFilterProxyModel::PropertyTreeFilterProxyModel(QObject* parent)
+    : QSortFilterProxyModel(parent)
+    , d(std::make_unique<Private>())
+{
+    d->searchTimer = new QTimer(this);
+    d->searchTimer->setSingleShot(true);
+    d->searchTimer->setInterval(d->searchDelay);
+    d->top = Parse(d->nodes, QStringLiteral("()"), 0);
+}
+
+PropertyTreeFilterProxyModel::~PropertyTreeFilterProxyModel() = default;
+
+void PropertyTreeFilterProxyModel::SetTree(PropertyTree* tree) { d->tree = tree; }
+
+QTimer* PropertyTreeFilterProxyModel::SearchTimer() const { return d->searchTimer; }
+
+int PropertyTreeFilterProxyModel::SearchDelay() const { return d->searchDelay; }
+
+QString PropertyTreeFilterProxyModel::BuildExpression(const QString& text) { return Build(text, 0); }
+
+int PropertyTreeFilterProxyModel::FindSplitOperator(const QString& text)
+{
+    int depth = 0;
+    int best = -1;
+    int bestDepth = 0;
+    int bestPriority = 0;
+    for (int i = text.size() - 1; i >= 0; --i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char(')')) {
+            ++depth;
+        } else if (c == QLatin1Char('(')) {
+            if (depth > 0)
+                --depth;
+        } else if (const int priority = Priority(c)) {
+            if (best < 0 || depth < bestDepth || (depth == bestDepth && priority < bestPriority)) {
+                best = i;
+                bestDepth = depth;
+                bestPriority = priority;
+            }
+        }
+    }
+    return best;
+}
+
+namespace {
+
+bool WordsMatch(const QAbstractItemModel* model, QModelIndex index, const QModelIndex& top, int role,
+                const QStringList& words)
+{
+    QStringList strings;
+    for (; index.isValid() && index != top; index = index.parent())
+        strings += model->data(index, role).toStringList();
+    if (strings.isEmpty())
+        return false;
+    for (const QString& word : words) {
+        bool found = false;
+        for (const QString& text : strings) {
+            if (text.contains(word, Qt::CaseInsensitive)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+bool Evaluate(const std::vector<Node>& nodes, int at, const QAbstractItemModel* model, const QModelIndex& index,
+              const QModelIndex& top, int role, bool emptyResult)
+{
+    const Node& node = nodes[static_cast<std::size_t>(at)];
+    switch (node.kind) {
+    case Node::Empty: return emptyResult;
+    case Node::Never: return false;
+    case Node::Words: return WordsMatch(model, index, top, role, node.words);
+    case Node::Either:
+        return Evaluate(nodes, node.left, model, index, top, role, true)
+            || Evaluate(nodes, node.right, model, index, top, role, false);
+    case Node::Both:
+        return Evaluate(nodes, node.left, model, index, top, role, true)
+            && Evaluate(nodes, node.right, model, index, top, role, false);
+    case Node::Under: {
+        const QModelIndex parent = index.parent();
+        return parent.isValid() && Evaluate(nodes, node.left, model, parent, top, role, true)
+            && Evaluate(nodes, node.right, model, index, top, role, false);
+    }
+    case Node::Without:
+        return Evaluate(nodes, node.left, model, index, top, role, true)
+            && !Evaluate(nodes, node.right, model, index, top, role, false);
+    }
+    return false;
+}
+
+} // namespace
+
+bool PropertyTreeFilterProxyModel::Matches(const QModelIndex& index, const QString& expression, bool emptyResult) const
+{
+    if (!sourceModel())
+        return false;
+    std::vector<Node> nodes;
+    const int top = Parse(nodes, expression, 0);
+    return Evaluate(nodes, top, sourceModel(), index, d->sourceRootIndex, filterRole(), emptyResult);
+}
+
+void PropertyTreeFilterProxyModel::ClearSearchBox()
+{
+    if (!d->searchEdit)
+        return;
+    const QSignalBlocker blocker(d->searchEdit);
+    d->searchEdit->clear();
+}
+
+void PropertyTreeFilterProxyModel::SetSearchText(QLineEdit* edit)
+{
+    if (d->searchEdit)
+        disconnect(d->searchEdit, nullptr, this, nullptr);
+    d->searchEdit = edit;
+    if (edit) {
+        const QSignalBlocker blocker(edit);
+        connect(edit, &QLineEdit::textChanged, this, &PropertyTreeFilterProxyModel::OnSearchTextChanged);
+        edit->setToolTip(
+            tr("Search operators:\n\n'A + B' - all results contain A and B.\n'A, B' - all results match A or B.\n'A - "
+               "B' - all results contain A and not B.\n'A:B' - all results match B and are a child of A.\n\n Brackets "
+               "() can also be used to form more complex searches."));
+    }
+    ClearSearch();
+}
+
+void PropertyTreeFilterProxyModel::OnSearchTextChanged(const QString& text)
+{
+    d->typedText = text;
+    d->searchTimer->start(d->searchDelay);
+}
+
+void PropertyTreeFilterProxyModel::ClearSearch()
+{
+    ClearSearchBox();
+    d->searchTimer->stop();
+    d->appliedText.clear();
+    d->typedText.clear();
+    d->expression.clear();
+    d->nodes.clear();
+    d->top = Parse(d->nodes, QStringLiteral("()"), 0);
+    d->acceptCache.clear();
+    d->matchesToExpand.clear();
+    d->expandedBySearch.clear();
+    d->filterItems.clear();
+    d->filterItemsActive = false;
+    invalidate();
+}
+
+void PropertyTreeFilterProxyModel::SetFilterIDs(const std::set<std::shared_ptr<TreeItem>>& items, bool expandMatches)
+{
+    d->filterItems.clear();
+    for (const std::shared_ptr<TreeItem>& item : items)
+        d->filterItems.insert(item);
+    d->filterItemsActive = true;
+    d->filterItemsExpand = expandMatches;
+    ApplyFilter();
+}
+
+void PropertyTreeFilterProxyModel::ClearFilterIDs()
+{
+    d->filterItems.clear();
+    d->filterItemsActive = false;
+    ApplyFilter();
+}
+
+void PropertyTreeFilterProxyModel::ClearAcceptCache() { d->acceptCache.clear(); }
+
+void PropertyTreeFilterProxyModel::setSourceModel(QAbstractItemModel* model)
+{
+    if (QAbstractItemModel* old = sourceModel())
+        disconnect(old, nullptr, this, nullptr);
+    if (model)
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                &PropertyTreeFilterProxyModel::OnSourceModelAboutToBeReset);
+    ClearSearchBox();
+    d->searchTimer->stop();
+    d->acceptCache.clear();
+    d->appliedText.clear();
+    d->typedText.clear();
+    d->expression.clear();
+    d->nodes.clear();
+    d->top = Parse(d->nodes, QStringLiteral("()"), 0);
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
+void PropertyTreeFilterProxyModel::OnSourceModelAboutToBeReset()
+{
+    ClearSearchBox();
+    d->appliedText.clear();
+    d->typedText.clear();
+    d->expression.clear();
+    d->nodes.clear();
+    d->top = Parse(d->nodes, QStringLiteral("()"), 0);
+    d->expandedBeforeSearch.clear();
+    d->acceptCache.clear();
+    d->matchesToExpand.clear();
+    d->expandedBySearch.clear();
+}
+
+bool PropertyTreeFilterProxyModel::IsRootItemMode() const
+{
+    return d->tree && (d->tree->Options() & PropertyTree::OptionRootItem);
+}
+
+namespace {
+
+std::shared_ptr<TreeItem> ItemAt(const QPointer<PropertyTree>& tree, const QModelIndex& sourceIndex)
+{
+    if (tree)
+        return tree->ItemFromIndex(sourceIndex);
+    if (!sourceIndex.isValid())
+        return nullptr;
+    return static_cast<TreeItem*>(sourceIndex.internalPointer())->shared_from_this();
+}
+
+} // namespace
+
+void PropertyTreeFilterProxyModel::Record(const std::shared_ptr<TreeItem>& item, bool accepted) const
+{
+    d->acceptCache[item.get()] = Private::Decision{item, accepted};
+    const uint32_t bit = IsRootItemMode() ? TreeItem::StateAcceptedInTimeline : TreeItem::StateAcceptedInTree;
+    item->SetStateFlags(bit, accepted);
+}
+
+bool PropertyTreeFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    const QAbstractItemModel* model = sourceModel();
+    if (!model)
+        return false;
+    const QModelIndex index = model->index(sourceRow, filterKeyColumn(), sourceParent);
+    if (!index.isValid())
+        return false;
+    const std::shared_ptr<TreeItem> item = ItemAt(d->tree, index);
+    if (!item)
+        return false;
+    if (IsRootItemMode()) {
+        const std::shared_ptr<TreeItem> root = d->tree->RootItem();
+        if (!root)
+            return false;
+        if (item == root)
+            return true;
+        if (TreeItem::TopLevelItem(item) != root)
+            return false;
+    }
+    return AcceptsItem(item, index);
+}
+
+bool PropertyTreeFilterProxyModel::ChildRule(const std::shared_ptr<TreeItem>& item, const QModelIndex& index) const
+{
+    const QAbstractItemModel* model = sourceModel();
+    const int count = model->rowCount(index);
+    for (int row = 0; row < count; ++row) {
+        const QModelIndex child = model->index(row, filterKeyColumn(), index);
+        const std::shared_ptr<TreeItem> childItem = ItemAt(d->tree, child);
+        if (childItem && AcceptsItem(childItem, child)) {
+            Record(item, true);
+            if (d->applying && !d->restoring)
+                d->matchesToExpand.insert(item);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PropertyTreeFilterProxyModel::AcceptsItem(const std::shared_ptr<TreeItem>& item, const QModelIndex& index) const
+{
+    const auto cached = d->acceptCache.find(item.get());
+    if (cached != d->acceptCache.end() && cached->second.item.lock() == item)
+        return cached->second.accepted;
+    Record(item, false);
+
+    const int flags = item->ItemFlags();
+    const int treeBit = IsRootItemMode() ? TreeItem::ItemInTimeline : TreeItem::ItemInTree;
+    if ((flags & RowFlagHidden) || !(flags & treeBit) || !item->IsVisible())
+        return false;
+
+    const bool inFilterItems = d->filterItems.count(item) > 0;
+    if (!d->typedText.isEmpty()) {
+        if (!Evaluate(d->nodes, d->top, sourceModel(), index, d->sourceRootIndex, filterRole(), true))
+            return ChildRule(item, index);
+        if (d->filterItemsActive && !inFilterItems)
+            return ChildRule(item, index);
+    } else if (!d->filterItemsActive) {
+        if (flags & TreeItem::ItemNeedsShownChild) {
+            const QAbstractItemModel* model = sourceModel();
+            const int count = model->rowCount(index);
+            for (int row = 0; row < count; ++row) {
+                const QModelIndex child = model->index(row, filterKeyColumn(), index);
+                const std::shared_ptr<TreeItem> childItem = ItemAt(d->tree, child);
+                if (childItem && AcceptsItem(childItem, child)) {
+                    Record(item, true);
+                    return true;
+                }
+            }
+            return false;
+        }
+    } else if (!inFilterItems) {
+        return ChildRule(item, index);
+    }
+    Record(item, true);
+    return true;
+}
+
+void PropertyTreeFilterProxyModel::SaveExpandedItems(const QModelIndex& proxyParent)
+{
+    if (!d->tree)
+        return;
+    std::vector<QModelIndex> pending{proxyParent};
+    while (!pending.empty()) {
+        const QModelIndex parent = pending.back();
+        pending.pop_back();
+        for (int row = rowCount(parent) - 1; row >= 0; --row) {
+            const QModelIndex child = index(row, 0, parent);
+            if (hasChildren(child) && d->tree->isExpanded(child)) {
+                if (const std::shared_ptr<TreeItem> item = d->tree->ItemFromIndex(child))
+                    d->expandedBeforeSearch.insert(item);
+            }
+            pending.push_back(child);
+        }
+    }
+}
+
+namespace {
+
+QModelIndex ProxyIndexOf(const PropertyTreeFilterProxyModel& proxy, const std::shared_ptr<TreeItem>& item)
+{
+    const auto* model = qobject_cast<const PropertyTreeItemModel*>(proxy.sourceModel());
+    if (!model)
+        return QModelIndex();
+    return proxy.mapFromSource(model->IndexFromItem(item));
+}
+
+} // namespace
+
+void PropertyTreeFilterProxyModel::ExpandMatches()
+{
+    if (!d->tree)
+        return;
+    const bool wasRestoring = std::exchange(d->restoring, true);
+    const uint32_t bit = IsRootItemMode() ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
+    for (const std::shared_ptr<TreeItem>& item : d->matchesToExpand) {
+        const QModelIndex at = ProxyIndexOf(*this, item);
+        if (!at.isValid() || at == d->tree->rootIndex())
+            continue;
+        item->SetStateFlags(bit, true);
+        d->tree->expand(at);
+        d->expandedBySearch.insert(item);
+    }
+    d->restoring = wasRestoring;
+}
+
+void PropertyTreeFilterProxyModel::CollapseMatches()
+{
+    if (!d->tree)
+        return;
+    const bool wasRestoring = std::exchange(d->restoring, true);
+    const uint32_t bit = IsRootItemMode() ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
+    for (const std::shared_ptr<TreeItem>& item : d->expandedBySearch) {
+        const QModelIndex at = ProxyIndexOf(*this, item);
+        if (!at.isValid() || at == d->tree->rootIndex())
+            continue;
+        item->SetStateFlags(bit, false);
+        d->tree->collapse(at);
+    }
+    d->restoring = wasRestoring;
+}
+
+void PropertyTreeFilterProxyModel::ApplyFilter()
+{
+    const kivo::CursorUtilities::AutoRevertCursor waiting(Qt::WaitCursor);
+    emit FilterWasSet();
+
+    const QPointer<PropertyTree> tree = d->tree;
+    QPointer<QWidget> viewport = tree ? tree->viewport() : nullptr;
+    const bool treeUpdates = tree && tree->updatesEnabled();
+    const bool viewportUpdates = viewport && viewport->updatesEnabled();
+    // A tree that was not shown stays hidden afterwards.
+    const bool treeShown = tree && !tree->isHidden();
+    if (treeUpdates)
+        tree->setUpdatesEnabled(false);
+    if (viewportUpdates)
+        viewport->setUpdatesEnabled(false);
+    if (treeShown)
+        tree->setVisible(false);
+
+    d->expression = BuildExpression(d->typedText);
+    d->nodes.clear();
+    d->top = Parse(d->nodes, d->expression, 0);
+    const bool wasApplying = std::exchange(d->applying, true);
+
+    const bool active = !d->typedText.isEmpty() || (d->filterItemsActive && d->filterItemsExpand);
+    if (active) {
+        if (!d->searchWasActive) {
+            d->expandedBeforeSearch.clear();
+            if (tree)
+                SaveExpandedItems(tree->rootIndex());
+        } else if (d->appliedText != d->typedText) {
+            CollapseMatches();
+            d->matchesToExpand.clear();
+            d->expandedBySearch.clear();
+        }
+    }
+    d->searchWasActive = active;
+    d->appliedText = d->typedText;
+    d->acceptCache.clear();
+    d->sourceRootIndex = tree ? mapToSource(tree->rootIndex()) : QModelIndex();
+
+    invalidateFilter();
+
+    if (!active) {
+        CollapseMatches();
+        d->matchesToExpand.clear();
+        d->expandedBySearch.clear();
+        if (tree) {
+            for (const std::shared_ptr<TreeItem>& item : d->expandedBeforeSearch) {
+                const QModelIndex at = ProxyIndexOf(*this, item);
+                if (at.isValid())
+                    tree->expand(at);
+            }
+        }
+    } else {
+        ExpandMatches();
+    }
+
+    d->applying = wasApplying;
+    if (treeShown && tree)
+        tree->setVisible(true);
+    emit FilterWasApplied();
+    if (viewportUpdates && viewport)
+        viewport->setUpdatesEnabled(true);
+    if (treeUpdates && tree)
+        tree->setUpdatesEnabled(true);
+}
+
+bool PropertyTreeFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const QVariant leftText = left.data(sortRole());
+    const QVariant rightText = right.data(sortRole());
+    if (!leftText.isValid() || !rightText.isValid())
+        return QSortFilterProxyModel::lessThan(left, right);
+    const int leftGroup = left.data(SortGroupRole).toInt();
+    const int rightGroup = right.data(SortGroupRole).toInt();
+    const bool ascending = sortOrder() == Qt::AscendingOrder;
+    if (leftGroup == rightGroup) {
+        if (!d->collator) {
+            // The C locale's collation compares code points and ignores numeric mode; 'Layer 2'
+            // must still sort before 'Layer 10' there.
+            const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+            d->collator = std::make_unique<QCollator>(locale);
+            d->collator->setNumericMode(true);
+        }
+        return d->collator->compare(leftText.toString(), rightText.toString()) < 0;
+    }
+    if (leftGroup == 1)
+        return ascending;
+    if (leftGroup == 2)
+        return !ascending;
+    if (rightGroup == 2)
+        return ascending;
+    if (rightGroup == 1)
+        return !ascending;
+    return QSortFilterProxyModel::lessThan(left, right);
+}
+
+} // namespace kesp::ui::common

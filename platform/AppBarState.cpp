@@ -1,0 +1,7 @@
+#include "platform/AppBarState.h"
+
+namespace kesp::platform {
+
+AppBarState QueryAppBarState() { return AppBarState(); }
+
+} // namespace kesp::platform

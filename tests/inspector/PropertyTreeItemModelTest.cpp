@@ -1,0 +1,337 @@
+// The item model over property-tree rows: roles, lookups and their cache, structure changes and
+// check boxes, watched by Qt's model tester.
+
+#include "inspector/PropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QSignalSpy>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace kesp::ui::common;
+
+namespace {
+
+// Counts the model's own walks: every `hasChildren` asked during a lookup is one step of a walk.
+class CountingModel : public PropertyTreeItemModel {
+public:
+    bool hasChildren(const QModelIndex& parent) const override
+    {
+        ++walkSteps;
+        return PropertyTreeItemModel::hasChildren(parent);
+    }
+    mutable int walkSteps = 0;
+};
+
+std::shared_ptr<TreeItem> Group(const char* label, int flags = 0x1003)
+{
+    return TreeItem::CreateGroupItem(QString::fromLatin1(label), 2102, flags);
+}
+
+class PropertyTreeItemModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = TreeItem::CreateRoot();
+        for (const char* label : {"first", "second", "third"}) {
+            auto row = Group(label);
+            root->AppendChild(row);
+            rows.push_back(row);
+        }
+        leaf = Group("leaf");
+        rows[1]->AppendChild(leaf);
+        model.SetRootItem(root);
+        tester =
+            std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+
+    std::vector<std::shared_ptr<TreeItem>> Children(const std::shared_ptr<TreeItem>& row) const
+    {
+        return row->Children();
+    }
+
+    CountingModel model;
+    std::shared_ptr<TreeItem> root;
+    std::vector<std::shared_ptr<TreeItem>> rows;
+    std::shared_ptr<TreeItem> leaf;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+} // namespace
+
+TEST_F(PropertyTreeItemModelTest, RolesFollowTheRowFlags)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString longLabel = QString(200, QLatin1Char('w'));
+    ASSERT_GT(metrics.horizontalAdvance(longLabel), 250);
+    const QString elided = metrics.elidedText(longLabel, Qt::ElideMiddle, 250);
+    ASSERT_NE(elided, longLabel);
+
+    auto plain = TreeItem::CreatePropertyItem(qvtl::QvID::Generate(), longLabel, "a", {}, 0x03);
+    auto full = TreeItem::CreatePropertyItem(qvtl::QvID::Generate(), longLabel, "b", {}, 0x1003);
+    auto checkable = TreeItem::CreatePropertyItem(qvtl::QvID::Generate(), QStringLiteral("Check"), "c", {}, 0x403);
+    checkable->SetToolTip(QStringLiteral("Its own tip"));
+    checkable->SetSearchTerms({QStringLiteral("blur"), QStringLiteral("soft")});
+    checkable->SetIcon(QIcon(QPixmap(4, 4)));
+    for (const auto& row : {plain, full, checkable})
+        model.InsertItem(root, 3, row);
+    const QModelIndex p = model.IndexFromItem(plain), f = model.IndexFromItem(full), c = model.IndexFromItem(checkable);
+
+    struct Case {
+        QModelIndex index;
+        int column;
+        int role;
+        QVariant expected;
+    };
+    const std::vector<Case> cases{
+        {p, 0, Qt::DisplayRole, elided},
+        {p, 1, Qt::DisplayRole, QVariant()},
+        {f, 0, Qt::DisplayRole, longLabel},
+        {p, 0, Qt::ToolTipRole, elided},
+        {p, 1, Qt::ToolTipRole, elided},
+        {f, 1, Qt::ToolTipRole, longLabel},
+        {c, 0, Qt::ToolTipRole, QStringLiteral("Its own tip")},
+        {p, 0, Qt::CheckStateRole, QVariant()},
+        {c, 0, Qt::CheckStateRole, 2},
+        {c, 1, Qt::CheckStateRole, 2},
+        {c, 1, Qt::UserRole, QStringList{QStringLiteral("Check"), QStringLiteral("blur"), QStringLiteral("soft")}},
+        {p, 0, Qt::DecorationRole, QVariant()},
+        {c, 1, Qt::DecorationRole, QVariant()},
+        {p, 0, Qt::EditRole, QVariant()},
+        {QModelIndex(), 0, Qt::DisplayRole, QVariant()},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QModelIndex at = cases[i].index.sibling(cases[i].index.row(), cases[i].column);
+        EXPECT_EQ(model.data(at, cases[i].role), cases[i].expected);
+    }
+    EXPECT_TRUE(model.data(c, Qt::DecorationRole).value<QIcon>().cacheKey() == checkable->Icon().cacheKey());
+
+    EXPECT_EQ(model.flags(p), Qt::ItemIsEditable | Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    EXPECT_EQ(model.flags(c.sibling(c.row(), 1)),
+              Qt::ItemIsEditable | Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    plain->SetEnabled(false, nullptr);
+    EXPECT_EQ(model.flags(p), Qt::ItemIsEditable);
+    EXPECT_EQ(model.flags(QModelIndex()), Qt::NoItemFlags);
+
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::SizeHintRole), QVariant(QSize(-1, -1)));
+    EXPECT_EQ(model.headerData(0, Qt::Vertical, Qt::DisplayRole), QVariant());
+}
+
+TEST_F(PropertyTreeItemModelTest, ColumnsAndForeignIndexesGetNeutralAnswers)
+{
+    const QModelIndex second = model.IndexFromItem(rows[1]);
+    const QModelIndex value = second.sibling(second.row(), 1);
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.columnCount(second), 2);
+    EXPECT_EQ(model.columnCount(value), 0);
+    EXPECT_EQ(model.rowCount(value), 0);
+    EXPECT_FALSE(model.index(0, 0, value).isValid());
+    EXPECT_FALSE(model.index(0, 2, second).isValid());
+    EXPECT_FALSE(model.index(-1, 0).isValid());
+    EXPECT_FALSE(model.index(3, 0).isValid());
+
+    PropertyTreeItemModel other;
+    other.SetRootItem(TreeItem::CreateRoot());
+    other.InsertItem(other.RootItem(), 0, Group("x"));
+    const QModelIndex foreign = other.index(0, 0);
+    EXPECT_EQ(model.rowCount(foreign), 0);
+    EXPECT_FALSE(model.index(0, 0, foreign).isValid());
+    EXPECT_FALSE(model.parent(foreign).isValid());
+    EXPECT_EQ(model.data(foreign), QVariant());
+    EXPECT_EQ(model.flags(foreign), Qt::NoItemFlags);
+    EXPECT_FALSE(model.setData(foreign, 0, Qt::CheckStateRole));
+
+    // Rows outside the tree: no index.
+    auto detached = Group("detached");
+    auto below = Group("below");
+    detached->AppendChild(below);
+    EXPECT_FALSE(model.IndexFromItem(detached).isValid());
+    EXPECT_FALSE(model.IndexFromItem(below).isValid()) << "a detached subtree's rows are not the root's rows";
+    EXPECT_FALSE(model.IndexFromItem(root).isValid());
+    EXPECT_FALSE(model.IndexFromItem(nullptr).isValid());
+
+    PropertyTreeItemModel empty;
+    EXPECT_EQ(empty.rowCount(), 0);
+    EXPECT_FALSE(empty.index(0, 0).isValid());
+    EXPECT_FALSE(empty.IndexFromID(rows[0]->ID()).isValid());
+}
+
+TEST_F(PropertyTreeItemModelTest, IndexFromIDIsCachedUntilTheStructureChanges)
+{
+    model.walkSteps = 0;
+    const QModelIndex found = model.IndexFromID(leaf->ID());
+    ASSERT_TRUE(found.isValid());
+    EXPECT_EQ(found.internalPointer(), leaf.get());
+    EXPECT_GT(model.walkSteps, 0);
+
+    model.walkSteps = 0;
+    EXPECT_EQ(model.IndexFromID(leaf->ID()), found);
+    EXPECT_EQ(model.walkSteps, 0) << "a second lookup is a cache hit";
+
+    // Misses are not cached: each walks the whole tree.
+    const qvtl::QvID stranger = qvtl::QvID::Generate();
+    EXPECT_FALSE(model.IndexFromID(stranger).isValid());
+    const int firstMiss = model.walkSteps;
+    EXPECT_EQ(firstMiss, 5) << "the root and every row";
+    EXPECT_FALSE(model.IndexFromID(stranger).isValid());
+    EXPECT_EQ(model.walkSteps, 2 * firstMiss);
+
+    // An inserted row is answered from the cache.
+    auto added = Group("added");
+    const QModelIndex addedIndex = model.InsertItem(rows[2], 0, added);
+    ASSERT_TRUE(addedIndex.isValid());
+    model.walkSteps = 0;
+    EXPECT_EQ(model.IndexFromID(added->ID()), addedIndex);
+    EXPECT_EQ(model.walkSteps, 0);
+    EXPECT_EQ(model.walkSteps, 0);
+    // …and the insertion emptied the cache of the others.
+    EXPECT_EQ(model.IndexFromID(leaf->ID()).internalPointer(), leaf.get());
+    EXPECT_GT(model.walkSteps, 0);
+
+    // Every structural change empties the cache.
+    const std::vector<std::function<void()>> changes{
+        [&] { model.InsertItem(root, 0, Group("more")); },
+        [&] { model.RemoveItem(added); },
+        [&] { model.MoveItem(rows[0], root, 2); },
+        [&] { model.SetRootItem(root); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(model.IndexFromID(leaf->ID()).isValid());
+        changes[i]();
+        model.walkSteps = 0;
+        EXPECT_EQ(model.IndexFromID(leaf->ID()).internalPointer(), leaf.get());
+        EXPECT_GT(model.walkSteps, 0);
+    }
+}
+
+TEST_F(PropertyTreeItemModelTest, MoveItemCountsTheDestinationLikeQt)
+{
+    QSignalSpy moving(&model, &QAbstractItemModel::rowsAboutToBeMoved);
+    const QModelIndex result = model.MoveItem(rows[0], root, 2);
+    EXPECT_EQ(Children(root), (std::vector<std::shared_ptr<TreeItem>>{rows[1], rows[2], rows[0]}));
+    ASSERT_EQ(moving.count(), 1);
+    EXPECT_EQ(moving[0][4].toInt(), 3) << "Qt counts before the row is taken out";
+    EXPECT_EQ(result.row(), 2);
+    EXPECT_EQ(result.internalPointer(), rows[0].get());
+
+    // Onto its own position: nothing.
+    model.MoveItem(rows[0], root, 2);
+    EXPECT_EQ(moving.count(), 1);
+    EXPECT_EQ(Children(root), (std::vector<std::shared_ptr<TreeItem>>{rows[1], rows[2], rows[0]}));
+
+    // Upwards and into another parent.
+    model.MoveItem(rows[0], root, 0);
+    EXPECT_EQ(Children(root), (std::vector<std::shared_ptr<TreeItem>>{rows[0], rows[1], rows[2]}));
+    model.MoveItem(leaf, rows[2], 0);
+    EXPECT_EQ(leaf->Parent(), rows[2]);
+    EXPECT_TRUE(rows[1]->Children().empty());
+
+    // Into its own subtree: refused.
+    const int before = moving.count();
+    model.MoveItem(rows[2], leaf, 0);
+    model.MoveItem(rows[2], rows[2], 0);
+    EXPECT_EQ(moving.count(), before);
+    EXPECT_EQ(leaf->Parent(), rows[2]);
+    EXPECT_EQ(rows[2]->Parent(), root);
+}
+
+TEST_F(PropertyTreeItemModelTest, RemoveAndMoveIgnoreRowsWithoutAParentAndForgetLinks)
+{
+    auto partner = Group("partner");
+    model.InsertItem(root, 0, partner);
+    leaf->LinkItem(partner);
+    {
+        auto gone = Group("gone");
+        leaf->LinkItem(gone);
+    }
+    QSignalSpy removing(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
+    model.RemoveItem(leaf);
+    EXPECT_EQ(removing.count(), 1);
+    EXPECT_EQ(leaf->Parent(), nullptr);
+    EXPECT_TRUE(partner->LinkedItems().empty()) << "the linked row forgets the removed one";
+    EXPECT_EQ(leaf->LinkedItems(), std::vector<std::shared_ptr<TreeItem>>{partner}) << "its own links stay";
+
+    model.RemoveItem(leaf);
+    model.RemoveItem(nullptr);
+    EXPECT_FALSE(model.MoveItem(leaf, root, 0).isValid());
+    QSignalSpy moving(&model, &QAbstractItemModel::rowsAboutToBeMoved);
+    {
+        // A row whose parent is gone.
+        auto doomed = Group("doomed");
+        doomed->AppendChild(leaf);
+    }
+    model.RemoveItem(leaf);
+    model.MoveItem(leaf, root, 0);
+    EXPECT_EQ(removing.count(), 1);
+    EXPECT_EQ(moving.count(), 0);
+}
+
+TEST_F(PropertyTreeItemModelTest, CheckingSpreadsToChildrenTwinsAndParent)
+{
+    auto group = Group("Properties", 0x1403);
+    model.InsertItem(root, 3, group);
+    std::vector<std::shared_ptr<TreeItem>> children;
+    for (const char* label : {"a", "b", "c", "off"}) {
+        auto row = TreeItem::CreatePropertyItem(qvtl::QvID::Generate(), QString::fromLatin1(label), label, {}, 0x403);
+        model.InsertItem(group, static_cast<int>(children.size()), row);
+        children.push_back(row);
+    }
+    auto grandChild = TreeItem::CreatePropertyItem(qvtl::QvID::Generate(), QStringLiteral("g"), "g", {}, 0x403);
+    model.InsertItem(children[0], 0, grandChild);
+    children[3]->SetEnabled(false, nullptr);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    ASSERT_TRUE(model.setData(model.IndexFromItem(group), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(group->CheckState(), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(children[static_cast<std::size_t>(i)]->CheckState(), 0) << i;
+    EXPECT_EQ(children[3]->CheckState(), 2) << "a disabled child keeps its state";
+    EXPECT_EQ(grandChild->CheckState(), 2) << "grandchildren are not visited";
+    EXPECT_EQ(changed.count(), 4);
+    for (const auto& args : changed)
+        EXPECT_EQ(args[2].value<QVector<int>>(), QVector<int>{Qt::CheckStateRole});
+
+    ASSERT_TRUE(model.setData(model.IndexFromItem(children[3]), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(group->CheckState(), 0);
+    ASSERT_TRUE(model.setData(model.IndexFromItem(children[1]), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(group->CheckState(), 1) << "partly checked";
+
+    // Equally labelled siblings follow.
+    auto twin = TreeItem::CreatePropertyItem(qvtl::QvID::Generate(), QStringLiteral("a"), "a2", {}, 0x403);
+    model.InsertItem(group, 4, twin);
+    ASSERT_TRUE(model.setData(model.IndexFromItem(children[0]), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(twin->CheckState(), 2);
+    ASSERT_TRUE(model.setData(model.IndexFromItem(twin), QStringLiteral("0"), Qt::CheckStateRole));
+    EXPECT_EQ(children[0]->CheckState(), 0) << "text is converted like QVariant::toInt";
+
+    // Rows without a check box and other roles refuse.
+    EXPECT_FALSE(model.setData(model.IndexFromItem(rows[0]), 0, Qt::CheckStateRole));
+    EXPECT_FALSE(model.setData(model.IndexFromItem(children[0]), QStringLiteral("x"), Qt::EditRole));
+    EXPECT_EQ(rows[0]->CheckState(), 2);
+}
+
+TEST_F(PropertyTreeItemModelTest, TesterFollowsAViewThroughEveryChange)
+{
+    QTreeView view;
+    view.setModel(&model);
+    view.expandAll();
+    for (int i = 0; i < 20; ++i)
+        model.InsertItem(rows[i % 3], i % 2, Group("row"));
+    model.MoveItem(rows[1], rows[0], 0);
+    model.MoveItem(leaf, root, 0);
+    model.RemoveItem(rows[2]);
+    model.setData(model.IndexFromItem(leaf), 0, Qt::CheckStateRole);
+    model.SetRootItem(nullptr);
+    EXPECT_EQ(model.rowCount(), 0);
+    model.SetRootItem(root);
+    EXPECT_EQ(model.rowCount(), 2);
+}

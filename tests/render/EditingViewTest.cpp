@@ -1,0 +1,452 @@
+// The sequence viewer's editing view: the drag's edit applied to the render copy and taken back,
+// the previews rendered once and composed by the layouts, with the real render thread and engine
+// on Mesa under Xvfb.
+
+#include "support/GLTestContext.h"
+#include "support/ShotModelFixture.h"
+
+#include "RenderThreadDoubles.h"
+
+#include "engines/glarn/Glarn.h"
+#include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/view/GlarnCanvas.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlNode.h"
+#include "qvtl/gl/QvFrameBuffer.h"
+#include "qvtl/gl/QvTexture.h"
+#include "render/EditingViewerRenderer.h"
+#include "render/GlarnJob.h"
+#include "render/GlarnThread.h"
+#include "render/RenderResult.h"
+#include "sequence/EditStep.h"
+#include "sequence/RippleEditTools.h"
+#include "sequence/SequenceModel.h"
+#include "viewer/TimelineProxies.h"
+#include "viewer/editingview/FourViewLayoutManager.h"
+#include "viewer/editingview/FramePreview.h"
+#include "viewer/editingview/RowViewLayoutManager.h"
+
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace kesp::ui::viewer;
+using kesp::ui::sequence::EditStep;
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+using Pixels = std::vector<std::uint8_t>;
+using Rgba = std::array<int, 4>;
+
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreen{0, 255, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+const Rgba kBlack{0, 0, 0, 255};
+
+Pixels ReadTexture(const qvtl::gl::QvTexture& texture)
+{
+    Pixels pixels(static_cast<std::size_t>(texture.Width() * texture.Height() * 4));
+    glBindTexture(GL_TEXTURE_2D, texture.Name());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return pixels;
+}
+
+/// Row 0 is the bottom row, as OpenGL keeps it.
+Rgba PixelAt(const Pixels& pixels, int x, int y)
+{
+    const std::size_t at = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
+    return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+}
+
+QString ProjectText(const kesp::ledra::Project& project)
+{
+    kesp::ledra::XmlDocument document;
+    kesp::ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    project.Serialize(document, root);
+    return root.FirstChildNode().ToXmlString();
+}
+
+class EditingViewTest : public zdtest::ShotModelFixture {
+protected:
+    void SetUp() override
+    {
+        context = zdtest::SharedGLContext();
+        ASSERT_TRUE(kesp::glarn::GlarnOpenGLInfo::InitializeOpenGLInfo(0));
+        document->SetRenderContext(context);
+        BuildShot(0, 50);
+        auto& settings = project->Sequence()->Settings();
+        settings.SetWidth(kWidth);
+        settings.SetHeight(kHeight);
+        track = project->Sequence()->VideoTracks().front();
+        red = AddClip(L"Red", {1, 0, 0}, 0, 10);
+        blue = AddClip(L"Blue", {0, 0, 1}, 10, 20);
+        green = AddClip(L"Green", {0, 1, 0}, 20, 30);
+        proxy = MakeSequenceProxy(kesp::ui::sequence::SequenceModel::Create(document), project->Sequence(), nullptr);
+        proxy->SetWidgetSize(kWidth, kHeight);
+        plugins = std::make_shared<zdtest::RecordingPluginManager>();
+        renderCopy = kesp::ledra::Project::Create(project->Sequence()->Settings());
+        gui = kesp::glarn::Glarn::Create({}, nullptr, "test", "test", false, false, false);
+        frameBuffer = qvtl::gl::QvFrameBuffer::Create();
+    }
+
+    std::shared_ptr<kesp::ledra::AssetVisualObject> AddClip(const wchar_t* name, std::array<float, 3> colour, int start,
+                                                            int end)
+    {
+        auto solid = kesp::ledra::SolidAsset::Create(
+            name, kesp::ledra::KespColor(colour[0], colour[1], colour[2], 1, false), kWidth, kHeight, 1.0);
+        project->Assets().All().PushBack(solid);
+        solids.push_back(solid);
+        auto clip = kesp::ledra::AssetVisualObject::Create(solid);
+        clip->SetFrames(start, end);
+        track->InsertObject(clip);
+        return clip;
+    }
+
+    static EditingPreviewItem Item(const kesp::ledra::AbstractSequenceObject& clip, int frame, int kind)
+    {
+        EditingPreviewItem item;
+        item.objectId = clip.ID();
+        item.frame = frame;
+        item.kind = kind;
+        return item;
+    }
+
+    std::shared_ptr<EditStep> Step(int kind, const std::shared_ptr<kesp::ledra::AbstractSequenceObject>& clip)
+    {
+        auto step = std::make_shared<EditStep>();
+        step->kind = kind;
+        step->object = clip;
+        step->track = track;
+        step->oldStartFrame = static_cast<std::int32_t>(clip->StartFrame());
+        step->oldEndFrame = static_cast<std::int32_t>(clip->EndFrame());
+        return step;
+    }
+
+    void SetEditing(int layout, QList<EditingPreviewItem> items, std::vector<std::shared_ptr<EditStep>> steps = {})
+    {
+        auto& data = proxy->EditingData();
+        data.mode = layout;
+        data.previewItems = std::move(items);
+        data.editSteps = std::move(steps);
+    }
+
+    /// The render copy's clip of that identifier in the first video track, or null.
+    std::shared_ptr<kesp::ledra::AbstractSequenceObject> InCopy(const qvtl::QvID& id) const
+    {
+        return renderCopy->Sequence()->VideoTracks().front()->FindObjectByID(id);
+    }
+
+    /// What the editing view shows, copied as an OpenGL view copies it.
+    Pixels Shown(GlarnThread& thread, const qvtl::QvID& viewId)
+    {
+        auto target =
+            std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE);
+        std::int64_t setup = -1;
+        std::int64_t render = -1;
+        thread.CopyRenderResult(viewId, kWidth, kHeight, true, *frameBuffer, *gui->Shaders(), *gui->VertexArrayObject(),
+                                *gui->VertexBufferObject(), target, setup, render);
+        return ReadTexture(*target);
+    }
+
+    std::shared_ptr<RenderEditingViewJob> RenderOn(GlarnThread& thread)
+    {
+        auto job = std::make_shared<RenderEditingViewJob>(plugins, proxy);
+        EXPECT_TRUE(thread.AddJob(job));
+        thread.Wait();
+        return job;
+    }
+
+    std::shared_ptr<kesp::ui::common::KespRenderContext> context;
+    std::shared_ptr<kesp::ledra::AbstractSequenceTrack> track;
+    std::vector<std::shared_ptr<kesp::ledra::SolidAsset>> solids;
+    std::shared_ptr<kesp::ledra::AssetVisualObject> red, blue, green;
+    std::shared_ptr<SequenceProxy> proxy;
+    std::shared_ptr<zdtest::RecordingPluginManager> plugins;
+    std::shared_ptr<kesp::ledra::Project> renderCopy;
+    std::shared_ptr<kesp::glarn::Glarn> gui;
+    std::shared_ptr<qvtl::gl::QvFrameBuffer> frameBuffer;
+};
+
+} // namespace
+
+// Each kind of step changes the render copy only when some item shows the edited state, leaves
+// the live project and the editing model's step alone, and is taken back so that the copy
+// serialises exactly as the live project again.
+TEST_F(EditingViewTest, StepsApplyForEditedItemsAndUndoRestoresTheCopy)
+{
+    const QString live = ProjectText(*project);
+    struct Row {
+        const char* name;
+        std::function<std::shared_ptr<EditStep>()> make;
+        std::function<void()> checkApplied;
+        std::size_t applied;
+    };
+    const std::vector<Row> rows = {
+        {"move and resize",
+         [&] {
+             auto step = Step(EditStep::Resize, red);
+             step->newStartFrame = 2;
+             step->newEndFrame = 14;
+             step->moves = step->resizes = true;
+             return step;
+         },
+         [&] {
+             EXPECT_EQ(InCopy(red->ID())->StartFrame(), 2);
+             EXPECT_EQ(InCopy(red->ID())->EndFrame(), 14);
+         },
+         1},
+        {"remove", [&] { return Step(EditStep::Remove, red); }, [&] { EXPECT_FALSE(InCopy(red->ID())); }, 1},
+        {"instance start",
+         [&] {
+             auto step = Step(EditStep::InstanceStart, red);
+             step->newValue = 5;
+             step->oldValue = 0;
+             return step;
+         },
+         [&] { EXPECT_EQ(InCopy(red->ID())->AssetInstance()->InstanceStart(), 5); }, 1},
+        {"speed",
+         [&] {
+             auto step = Step(EditStep::Speed, red);
+             step->newSpeed = 2.0;
+             step->oldSpeed = 1.0;
+             return step;
+         },
+         [&] { EXPECT_DOUBLE_EQ(InCopy(red->ID())->Speed(), 2.0); }, 1},
+        {"ripple",
+         [&] {
+             auto step = Step(EditStep::Ripple, red);
+             step->affectedClips = {blue, green};
+             step->rippleParameters.offset = 3;
+             return step;
+         },
+         [&] {
+             EXPECT_EQ(InCopy(red->ID())->StartFrame(), 0) << "the edited clip itself is not shifted";
+             EXPECT_EQ(InCopy(blue->ID())->StartFrame(), 13);
+             EXPECT_EQ(InCopy(blue->ID())->EndFrame(), 23);
+             EXPECT_EQ(InCopy(green->ID())->StartFrame(), 23);
+             EXPECT_EQ(InCopy(green->ID())->EndFrame(), 33);
+         },
+         2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto step = row.make();
+
+        // Without an item of the edited state the copy is the live project.
+        SetEditing(2, {Item(*red, 2, 0)}, {step});
+        auto plain = std::make_shared<RenderEditingViewJob>(plugins, proxy);
+        ASSERT_TRUE(plain->Prepare(project, renderCopy));
+        EXPECT_TRUE(plain->AppliedSteps().empty());
+        EXPECT_EQ(ProjectText(*renderCopy), live);
+
+        SetEditing(2, {Item(*red, 2, 0), Item(*red, 2, EditingPreviewItem::Kind_Edited)}, {step});
+        auto edited = std::make_shared<RenderEditingViewJob>(plugins, proxy);
+        ASSERT_TRUE(edited->Prepare(project, renderCopy));
+        EXPECT_EQ(edited->AppliedSteps().size(), row.applied);
+        row.checkApplied();
+        EXPECT_EQ(step->object, red) << "the editing model's step keeps the live clip";
+        EXPECT_EQ(ProjectText(*project), live) << "the live project is never edited";
+        EXPECT_NE(ProjectText(*renderCopy), live);
+
+        edited->UndoEdits();
+        EXPECT_TRUE(edited->AppliedSteps().empty());
+        EXPECT_EQ(ProjectText(*renderCopy), live);
+    }
+}
+
+// A step whose clip is not in the render copy is neither applied nor undone; the others are.
+TEST_F(EditingViewTest, StepsOfClipsMissingFromTheCopyAreSkipped)
+{
+    const QString live = ProjectText(*project);
+    auto stray = kesp::ledra::AssetVisualObject::Create(solids.front());
+    stray->SetFrames(40, 50);
+    auto strayStep = Step(EditStep::Remove, stray);
+    auto removeBlue = Step(EditStep::Remove, blue);
+    SetEditing(0, {Item(*blue, 12, EditingPreviewItem::Kind_Edited)}, {strayStep, nullptr, removeBlue});
+    auto job = std::make_shared<RenderEditingViewJob>(plugins, proxy);
+    ASSERT_TRUE(job->Prepare(project, renderCopy));
+    ASSERT_EQ(job->AppliedSteps().size(), 1u);
+    EXPECT_EQ(job->AppliedSteps().front()->object->ID(), blue->ID());
+    EXPECT_NE(job->AppliedSteps().front()->object, blue) << "the render copy's clip";
+    EXPECT_FALSE(InCopy(blue->ID()));
+    job->UndoEdits();
+    EXPECT_EQ(ProjectText(*renderCopy), live);
+}
+
+// Prepare refuses once the proxy is gone, or a viewer without room; the view's size is the
+// widget's times its device-pixel ratio.
+TEST_F(EditingViewTest, PrepareRefusesAGoneProxyAndSizesTheViewFromTheWidget)
+{
+    proxy->SetDevicePixelRatio(1.5);
+    proxy->SetWidgetSize(101, 41);
+    auto job = std::make_shared<RenderEditingViewJob>(plugins, proxy);
+    ASSERT_TRUE(job->Prepare(project, renderCopy));
+    ASSERT_EQ(job->Views().size(), 1u);
+    EXPECT_EQ(job->Views().front().viewId, job->viewId);
+    EXPECT_EQ(job->Views().front().width, 151u);
+    EXPECT_EQ(job->Views().front().height, 61u);
+
+    proxy->SetDevicePixelRatio(1.0);
+    proxy->SetWidgetSize(0, 41);
+    EXPECT_FALSE(std::make_shared<RenderEditingViewJob>(plugins, proxy)->Prepare(project, renderCopy));
+
+    auto orphan = std::make_shared<RenderEditingViewJob>(plugins, proxy);
+    proxy.reset();
+    EXPECT_FALSE(orphan->Prepare(project, renderCopy));
+}
+
+// The layouts' cells, from the bottom left of a 100 x 100 view.
+TEST(EditingViewLayouts, CellsOfEachLayout)
+{
+    const struct {
+        const char* name;
+        std::shared_ptr<ViewerLayoutManager> manager;
+        std::vector<QRect> cells;
+    } rows[] = {
+        {"whole view", std::make_shared<ViewerLayoutManager>(0, 0.0), {QRect(0, 0, 100, 100)}},
+        {"one in a row", std::make_shared<RowViewLayoutManager>(1, 0.21), {QRect(0, 21, 100, 79)}},
+        {"two in a row",
+         std::make_shared<RowViewLayoutManager>(2, 0.21),
+         {QRect(0, 21, 50, 79), QRect(50, 21, 50, 79)}},
+        {"four",
+         std::make_shared<FourViewLayoutManager>(4, 0.12, 0.0, 0.75),
+         {QRect(0, 56, 50, 44), QRect(50, 56, 50, 44), QRect(0, 12, 50, 44), QRect(50, 12, 50, 44)}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.manager->Cells(100, 100), row.cells);
+    }
+    EXPECT_EQ(ViewerLayoutManager::Fit(QRect(0, 10, 32, 38), 64, 48), QRect(0, 17, 32, 24));
+    EXPECT_EQ(ViewerLayoutManager::Fit(QRect(0, 0, 100, 10), 64, 48), QRect(43, 0, 13, 10));
+    EXPECT_TRUE(ViewerLayoutManager::Fit(QRect(), 64, 48).isEmpty());
+    EXPECT_TRUE(ViewerLayoutManager::Fit(QRect(0, 0, 10, 10), 0, 48).isEmpty());
+}
+
+// Without an item of the edited state the view shows the sequence as it is; an item of the
+// edited state shows the edit. With the red clip removed by the edit, the unedited frame (kept
+// from the first render) is red and the edited one is empty. (An unedited item of the same clip
+// and frame as an edited one would be rendered again with the edit.)
+TEST_F(EditingViewTest, OnlyEditedItemsShowTheEdit)
+{
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    const auto removeRed = Step(EditStep::Remove, red);
+
+    SetEditing(0, {Item(*red, 3, 0)}, {removeRed});
+    auto job = RenderOn(thread);
+    auto result = thread.GetRenderResult(job->viewId, kWidth, kHeight, true);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->viewKind, 3);
+    EXPECT_FALSE(thread.GetRenderResult(job->viewId, kWidth, kHeight, false)) << "not a timeline view's frame";
+    Pixels shown = Shown(thread, job->viewId);
+    EXPECT_EQ(PixelAt(shown, 32, 24), kRed);
+    EXPECT_EQ(PixelAt(shown, 1, 1), kRed) << "layout 0 fills the view";
+
+    // Layout 2: two previews of 32 x 24 side by side, rows 17 to 40.
+    SetEditing(2, {Item(*red, 3, 0), Item(*red, 2, EditingPreviewItem::Kind_Edited)}, {removeRed});
+    job = RenderOn(thread);
+    shown = Shown(thread, job->viewId);
+    EXPECT_EQ(PixelAt(shown, 16, 28), kRed) << "unedited";
+    EXPECT_EQ(PixelAt(shown, 48, 28), kBlack) << "edited: the clip is gone";
+    EXPECT_EQ(PixelAt(shown, 32, 4), kBlack) << "the band below the previews";
+    EXPECT_EQ(PixelAt(shown, 16, 44), kBlack) << "above the previews";
+    EXPECT_EQ(ProjectText(*job->RenderProject()), ProjectText(*project)) << "the edit was taken back";
+}
+
+// Consecutive editing renders with the same items render each preview once (a change of the
+// project does not show); a changed item renders again, items of the edited state always do,
+// and a composite-shot render in between drops every preview.
+TEST_F(EditingViewTest, PreviewsRenderOnceUntilChangedOrDropped)
+{
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    const auto redSolid = solids[0];
+    const auto blueSolid = solids[1];
+
+    SetEditing(2, {Item(*red, 2, 0), Item(*blue, 12, 0)});
+    auto job = RenderOn(thread);
+    Pixels shown = Shown(thread, job->viewId);
+    EXPECT_EQ(PixelAt(shown, 16, 28), kRed);
+    EXPECT_EQ(PixelAt(shown, 48, 28), kBlue);
+    const auto firstPreviews = thread.EditingRenderer().Previews();
+    ASSERT_EQ(firstPreviews.size(), 2u);
+
+    redSolid->SetColor(kesp::ledra::KespColor(0, 1, 0, 1, false));
+    blueSolid->SetColor(kesp::ledra::KespColor(0, 1, 0, 1, false));
+    job = RenderOn(thread);
+    shown = Shown(thread, job->viewId);
+    EXPECT_EQ(PixelAt(shown, 16, 28), kRed) << "kept from the first render";
+    EXPECT_EQ(PixelAt(shown, 48, 28), kBlue);
+    EXPECT_EQ(thread.EditingRenderer().Previews(), firstPreviews);
+
+    // Only the changed item renders again.
+    SetEditing(2, {Item(*red, 3, 0), Item(*blue, 12, 0)});
+    job = RenderOn(thread);
+    shown = Shown(thread, job->viewId);
+    EXPECT_EQ(PixelAt(shown, 16, 28), kGreen);
+    EXPECT_EQ(PixelAt(shown, 48, 28), kBlue);
+    EXPECT_EQ(thread.EditingRenderer().Previews()[1], firstPreviews[1]);
+
+    // An item of the edited state renders every time.
+    SetEditing(2, {Item(*red, 3, 0), Item(*blue, 12, EditingPreviewItem::Kind_Edited)});
+    RenderOn(thread);
+    blueSolid->SetColor(kesp::ledra::KespColor(0, 0, 1, 1, false));
+    job = RenderOn(thread);
+    shown = Shown(thread, job->viewId);
+    EXPECT_EQ(PixelAt(shown, 48, 28), kBlue);
+
+    // A composite-shot view renders: the previews go, and every one renders again after.
+    auto shotProxy = MakeCompositionProxy(model, 0, nullptr);
+    shotProxy->RecreateView(kWidth, kHeight, 1);
+    ASSERT_TRUE(thread.AddJob(std::make_shared<RenderCompositionViewJob>(
+        plugins, shot->ID(), 0, std::vector<std::shared_ptr<CompositionProxy>>{shotProxy})));
+    thread.Wait();
+    EXPECT_TRUE(thread.EditingRenderer().Previews().empty());
+    redSolid->SetColor(kesp::ledra::KespColor(1, 1, 1, 1, false));
+    SetEditing(2, {Item(*red, 3, 0), Item(*blue, 12, 0)});
+    job = RenderOn(thread);
+    shown = Shown(thread, job->viewId);
+    EXPECT_EQ(PixelAt(shown, 16, 28), (Rgba{255, 255, 255, 255}));
+}
+
+// A preview the engine fails to render ends the render: nothing is published, the thread
+// reports that no frame came, and the edit is still taken back.
+TEST_F(EditingViewTest, FailedPreviewPublishesNothingAndStillUndoes)
+{
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    auto moveBlue = Step(EditStep::Resize, blue);
+    moveBlue->newStartFrame = 11;
+    moveBlue->newEndFrame = 21;
+    moveBlue->moves = moveBlue->resizes = true;
+    SetEditing(0, {Item(*red, 2, EditingPreviewItem::Kind_Edited)}, {moveBlue});
+
+    ASSERT_TRUE(thread.AddJob(std::make_shared<SetCancelRenderJob>(true)));
+    auto job = std::make_shared<RenderEditingViewJob>(plugins, proxy);
+    ASSERT_TRUE(thread.AddJob(job));
+    EXPECT_TRUE(thread.Wait()) << "no frame";
+    EXPECT_FALSE(thread.GetRenderResult(job->viewId, kWidth, kHeight, true));
+    EXPECT_EQ(ProjectText(*job->RenderProject()), ProjectText(*project));
+    EXPECT_TRUE(thread.EditingRenderer().Previews().front()->Canvas() == nullptr);
+
+    ASSERT_TRUE(thread.AddJob(std::make_shared<SetCancelRenderJob>(false)));
+    job = RenderOn(thread);
+    EXPECT_EQ(PixelAt(Shown(thread, job->viewId), 32, 24), kRed);
+}
