@@ -15,6 +15,7 @@
 #include "qvtl/gl/QvVertexArrayObject.h"
 #include "qvtl/gl/QvVertexBufferObject.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -230,18 +231,21 @@ bool FullScreenPreviewWidget::eventFilter(QObject* watched, QEvent* event)
         if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->windowState() & Qt::WindowMinimized)
             setVisible(false);
         break;
-    case QEvent::ApplicationStateChange:
-        if (QGuiApplication::applicationState() == Qt::ApplicationInactive) {
+    case QEvent::ApplicationStateChange: {
+        // The event carries the state it announces.
+        const Qt::ApplicationState state = static_cast<QApplicationStateChangeEvent*>(event)->applicationState();
+        if (state == Qt::ApplicationInactive) {
             if (KespUserPref::HideFullScreenPreview()) {
                 setVisible(false);
                 d->hideReason = 3;
             }
-        } else if (QGuiApplication::applicationState() == Qt::ApplicationActive && d->enabled && d->hideReason != 1) {
+        } else if (state == Qt::ApplicationActive && d->enabled && d->hideReason != 1) {
             show();
             activateWindow();
             d->hideReason = 0;
         }
         break;
+    }
     default: break;
     }
     return QOpenGLWidget::eventFilter(watched, event);

@@ -4,6 +4,7 @@
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "commands/ResetSelection.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/HighResolutionTimer.h"
@@ -17,8 +18,10 @@
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "qvtl/gl/GLInfo.h"
 #include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvShaderProgramTable.h"
@@ -793,6 +796,30 @@ void OpenGLView::SetZoomAnchor(TimelineProxy& proxy, QPointF point, float width,
 // ---------------------------------------------------------------------------------------------
 // View types and the overlay
 
+namespace {
+
+/// The downsample and quality switches the preferences give the paused state (render mode 1).
+void ApplyPausedQuality(ledra::PanelRenderState::RenderOptions& options)
+{
+    const int paused = 1;
+    // Modes: 0 quarter, 1 half, 2 full, 3 full antialiased resolution.
+    switch (common::KespUserPref::DownsampleMode(paused)) {
+    case 0: options.downsample = 4; break;
+    case 1: options.downsample = 2; break;
+    default: options.downsample = 1; break;
+    }
+    const common::RenderQualityProfile profile = common::KespUserPref::QualityProfile(paused);
+    options.motionBlur = profile.motionBlur;
+    options.depthOfField = profile.depthOfField;
+    options.shadows = profile.shadows;
+    options.reflections = profile.reflections;
+    // The view options' fog and antialiasing switches carry the profile's 2D-effects and lights.
+    options.fog = profile.twoDDazezov;
+    options.antialiasing = profile.lights;
+}
+
+} // namespace
+
 void PrepareViewState(ledra::PanelRenderState& state, unsigned position, ledra::PanelRenderState::ViewType viewType,
                       int layout)
 {
@@ -801,8 +828,7 @@ void PrepareViewState(ledra::PanelRenderState& state, unsigned position, ledra::
     auto& view = state.ViewState(id);
     if (existing.IsNull())
         view.viewType = viewType;
-    const int paused = 0;
-    view.renderOptions.downsample = std::max(1, common::KespUserPref::DownsampleMode(paused));
+    ApplyPausedQuality(view.renderOptions);
 }
 
 void OpenGLView::SetViewType(ledra::PanelRenderState::ViewType type)
@@ -826,10 +852,24 @@ void OpenGLView::OnViewTypeChanged(ledra::PanelRenderState::ViewType type)
     if (d->toolMode && d->toolMode->Manager())
         d->toolMode->Manager()->RebuildAll();
     update();
-    SetActiveInLayout(true);
-    if (d->overlay)
-        d->overlay->UpdateButtons();
-    UpdateActiveCameraAction();
+    // This view's position is now the active one of its layout.
+    auto* panel = qobject_cast<ViewerPanelWidget*>(d->panel.data());
+    if (panel) {
+        panel->SetActiveView(this);
+        for (const auto& view : panel->Views()) {
+            if (!view)
+                continue;
+            view->SetActiveInLayout(view == this);
+            if (view->Overlay())
+                view->Overlay()->UpdateButtons();
+            view->UpdateActiveCameraAction();
+        }
+    } else {
+        SetActiveInLayout(true);
+        if (d->overlay)
+            d->overlay->UpdateButtons();
+        UpdateActiveCameraAction();
+    }
     PostViewField(*proxy, 1710, ProjectIdOf(*proxy));
     PostViewField(*proxy, 1704, common::DataUtilities::ObjectID(2204, boost::any(proxy)));
     if (const auto document = proxy->Document(); document && document->Signals())
@@ -842,10 +882,22 @@ void OpenGLView::OnResetView(ledra::PanelRenderState::ViewType type)
     if (!proxy)
         return;
     auto& state = proxy->ActiveViewState();
-    const auto options = state.renderOptions;
     state = ledra::PanelRenderState::State();
     state.viewType = type;
-    state.renderOptions = options;
+    ApplyPausedQuality(state.renderOptions);
+    if (type == ledra::PanelRenderState::ViewType_ActiveCamera) {
+        const auto camera = proxy->ActiveCameraLayer();
+        const auto timeline = std::dynamic_pointer_cast<common::TimelineModel>(proxy->Model());
+        if (camera && timeline && camera->Properties()) {
+            bool moved = false;
+            for (const char* name : {"position", "target", "orientation", "rotationX", "rotationY", "rotationZ"}) {
+                if (camera->Properties()->HasProperty(name) && !camera->Properties()->IsDefault(name))
+                    moved = true;
+            }
+            if (moved)
+                common::ResetSelection::ResetCamera(timeline, camera);
+        }
+    }
     SetViewType(type);
     if (const auto document = proxy->Document()) {
         if (document->SignalSlotController())

@@ -5,13 +5,18 @@
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "common/CommandProcessor.h"
 #include "common/HighResolutionTimer.h"
 #include "common/KespSignals.h"
 #include "common/WheelEventSteps.h"
+#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "viewer/CanvasTarget.h"
+#include "viewer/view/RenderViewOverlayWidget.h"
 
 #include <QRegularExpression>
+#include <QUndoStack>
 #include <QWheelEvent>
 
 #include <iostream>
@@ -298,4 +303,69 @@ TEST_F(ViewDisplayTest, PrintRenderTimingsWritesOneLinePerNormalPaint)
     ASSERT_EQ(lines.size(), 2) << captured.str();
     for (const QString& line : lines)
         EXPECT_TRUE(line.contains(QRegularExpression("^-?\\d+ \\(-?\\d+\\) / \\d+$"))) << line.toStdString();
+}
+
+TEST_F(ViewDisplayTest, ResettingTheActiveCameraViewResetsAMovedCameraAsOneEntry)
+{
+    auto camera = kesp::ledra::CameraLayer::Create(L"Camera", 0, 100);
+    camera->SetParentComposition(shot->ID(), std::static_pointer_cast<kesp::ledra::LayerContainer>(shot));
+    shot->Layers().Insert(0, camera);
+    model->Reset();
+    ShowPanel();
+    ASSERT_EQ(proxy->ActiveCameraLayer(), camera);
+    QUndoStack* stack = document->CommandProcessor().UndoStack();
+    auto* button = view->Overlay()->CameraButton();
+
+    // A camera at its defaults: nothing to undo.
+    emit button->ResetView(kesp::ledra::PanelRenderState::ViewType_ActiveCamera);
+    EXPECT_EQ(stack->count(), 0);
+    EXPECT_EQ(proxy->ActiveViewStateConst().viewType, 1);
+
+    camera->Properties()->SetStaticValue("rotationY", kesp::ledra::PropertyValue(30.0f));
+    proxy->ActiveViewState().zoom = 3.0;
+    emit button->ResetView(kesp::ledra::PanelRenderState::ViewType_ActiveCamera);
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->text(0), QStringLiteral("Reset Camera"));
+    EXPECT_TRUE(camera->Properties()->IsDefault("rotationY"));
+    EXPECT_NEAR(proxy->ActiveViewStateConst().zoom, 970.0 / 1930.0, 1e-12) << "the reset view is fitted";
+
+    // Another view type resets no camera.
+    camera->Properties()->SetStaticValue("rotationY", kesp::ledra::PropertyValue(30.0f));
+    emit button->ResetView(kesp::ledra::PanelRenderState::ViewType_NoCamera);
+    EXPECT_EQ(stack->count(), 1);
+}
+
+TEST(PrepareViewState, KeepsAPositionsStateAndGivesItThePausedDownsample)
+{
+    using kesp::ledra::PanelRenderState;
+    using kesp::ui::common::KespUserPref;
+    const struct {
+        int mode;
+        int downsample;
+    } cases[] = {{0, 4}, {1, 2}, {2, 1}, {3, 1}};
+    for (const auto& c : cases) {
+        KespUserPref::SetValue("Options/Profiles", "PausedDownsampleMode", c.mode);
+        KespUserPref::SetValue("Options/Profiles", "PlaybackDownsampleMode", 0);
+        PanelRenderState state;
+        PrepareViewState(state, 1, PanelRenderState::ViewType_Perspective, 0);
+        const auto id = std::as_const(state).ViewStateForPosition(0, 1);
+        ASSERT_FALSE(id.IsNull());
+        EXPECT_EQ(state.ViewState(id).viewType, 2);
+        EXPECT_EQ(state.ViewState(id).renderOptions.downsample, c.downsample) << c.mode;
+        // A position that has a state keeps its view type.
+        PrepareViewState(state, 1, PanelRenderState::ViewType_Front, 0);
+        EXPECT_EQ(std::as_const(state).ViewStateForPosition(0, 1), id);
+        EXPECT_EQ(state.ViewState(id).viewType, 2);
+    }
+    KespUserPref::SetValue("Options/Profiles", "PausedDownsampleMode", 2);
+}
+
+TEST_F(ViewDisplayTest, AnIdleViewDoesNotKeepPainting)
+{
+    ShowPanel();
+    Render();
+    QTest::qWait(300);
+    const int frames = view->FrameCount();
+    QTest::qWait(500);
+    EXPECT_LE(view->FrameCount(), frames + 2) << "the overlay's update must not paint the view again and again";
 }

@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace zdtest {
 
@@ -65,12 +66,21 @@ protected:
             renderManager->Thread()->Wait();
     }
 
-    /// The panel with one composition view of the shot, shown at that size.
-    void ShowPanel(int width = 970, int height = 550)
+    /// The panel with `views` composition views of the shot (positions 0, 1, ... of layout 0), shown
+    /// at that size; `view` and `proxy` are those of the first.
+    void ShowPanel(int width = 970, int height = 550, int views = 1)
     {
         panel = new kesp::ui::viewer::ViewerPanelWidget(nullptr, nullptr);
-        panel->SetViews({kesp::ui::viewer::View::CreateCompositionView(
-            model, 0, kesp::ledra::PanelRenderState::ViewType_NoCamera, 0, panel)});
+        std::vector<std::shared_ptr<kesp::ui::viewer::View>> records;
+        for (int position = 0; position < views; ++position)
+            records.push_back(kesp::ui::viewer::View::CreateCompositionView(
+                model, unsigned(position), kesp::ledra::PanelRenderState::ViewType_NoCamera, 0, panel));
+        panel->SetViews(records);
+        if (views > 1) {
+            panel->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+            return;
+        }
         panel->resize(width, height);
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));

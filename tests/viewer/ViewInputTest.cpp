@@ -7,15 +7,22 @@
 #include "support/QtTestEnvironment.h"
 
 #include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
+#include "common/InsertMsg.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "viewer/TimelineObject.h"
 #include "viewer/controls/ArrowControl.h"
+#include "viewer/controls/Control.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/tools/ToolMode.h"
 #include "viewer/view/RenderViewOverlayWidget.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QRubberBand>
@@ -264,4 +271,223 @@ TEST_F(ViewInputTest, TheCoordinateLabelsShowTheCanvasPointFromTheCentre)
     EXPECT_NEAR(view->Overlay()->YLabel()->text().toDouble(&ok), -200.0, step);
     EXPECT_TRUE(view->Overlay()->XLabel()->text().contains(QRegularExpression("^-?\\d+\\.\\d\\d$")))
         << view->Overlay()->XLabel()->text().toStdString();
+}
+
+namespace {
+
+// A control over a fixed view rectangle, with a context menu when asked.
+class MenuControl : public kesp::ui::viewer::Control {
+public:
+    MenuControl(const std::shared_ptr<ControlManager>& manager,
+                const std::shared_ptr<kesp::ui::viewer::TimelineObject>& object, int type, bool menu)
+        : Control(manager, object, object->ID(), object->DataType(), type, 1)
+        , m_withMenu(menu)
+    {
+        SetExistViews({0, 1, 2});
+        SetDrawViews({0, 1, 2});
+    }
+    bool isActive() const override { return true; }
+    bool hitTest(int x, int y) override { return QRect(300, 300, 40, 40).contains(x, y); }
+    QMenu* contextMenu() override { return m_withMenu ? &m_menu : nullptr; }
+    bool mousePress(const kesp::ui::viewer::MouseState&) override { return true; }
+    bool mouseDrag(const kesp::ui::viewer::MouseState&) override { return true; }
+    // Taking the release keeps the tool from opening the menu.
+    bool mouseRelease(const kesp::ui::viewer::MouseState&) override { return true; }
+
+private:
+    bool m_withMenu;
+    QMenu m_menu;
+};
+
+} // namespace
+
+TEST_F(ViewInputTest, PressesOnSomeControlsStartNoTemporaryTool)
+{
+    ShowPanel();
+    view->SetViewType(kesp::ledra::PanelRenderState::ViewType_Perspective);
+    struct Case {
+        int type;
+        bool menu;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        int during;
+    };
+    const Case cases[] = {
+        {1002, true, Qt::RightButton, Qt::NoModifier, 1001}, // a context menu claims the right press
+        {1002, false, Qt::RightButton, Qt::NoModifier, 1002}, // without one the hand comes
+        {1006, false, Qt::LeftButton, Qt::AltModifier, 1001}, // no orbit from these with the left button
+        {1032, false, Qt::LeftButton, Qt::AltModifier, 1001},
+        {1006, false, Qt::MiddleButton, Qt::AltModifier, 1013}, // but with the middle one
+        {1050, false, Qt::MiddleButton, Qt::AltModifier, 1001}, // 1047 to 1054 with any button
+        {1002, false, Qt::LeftButton, Qt::AltModifier, 1011},
+    };
+    const auto object = std::make_shared<kesp::ui::viewer::TimelineObject>(
+        kesp::ui::viewer::TimelineObject::Object(std::static_pointer_cast<kesp::ledra::AbstractLayer>(layer)));
+    for (const Case& c : cases) {
+        const auto manager = view->CurrentToolMode()->Manager();
+        auto control = std::make_shared<MenuControl>(manager, object, c.type, c.menu);
+        manager->Register(control);
+        QTest::qWait(QApplication::doubleClickInterval() * 2);
+        QTest::mousePress(view, c.button, c.modifiers, QPoint(320, 320));
+        Move(QPoint(325, 322), c.button, c.modifiers);
+        EXPECT_EQ(Mode(), c.during) << c.type << " " << c.button << " " << c.menu;
+        QTest::mouseRelease(view, c.button, c.modifiers, QPoint(325, 322));
+        EXPECT_EQ(Mode(), 1001);
+        manager->UnregisterWeak(control);
+        manager->RemoveControlsForObject(layer->ID());
+    }
+}
+
+TEST_F(ViewInputTest, ALayerInsertedDuringAPressGetsItsControl)
+{
+    ShowPanel();
+    const auto manager = view->CurrentToolMode()->Manager();
+    auto extra = kesp::ledra::AssetLayer::Create(plane->ID(), L"Extra", 0, 100, true, true);
+    extra->SetParentComposition(shot->ID(), std::static_pointer_cast<kesp::ledra::LayerContainer>(shot));
+    shot->Layers().PushBack(extra);
+    manager->SetPressed(true);
+    kesp::ui::common::InsertMsg inserted(1500, std::static_pointer_cast<kesp::ledra::AbstractLayer>(extra), shot->ID(),
+                                         1);
+    model->Notify(inserted);
+    manager->SetPressed(false);
+    bool found = false;
+    for (const auto& control : manager->ControlsOfType(1000, 0))
+        found = found || control->ObjectId() == extra->ID();
+    EXPECT_TRUE(found);
+}
+
+namespace {
+
+// A selected control of a text layer over a fixed view rectangle that counts triple clicks.
+class TextControl : public kesp::ui::viewer::Control {
+public:
+    TextControl(const std::shared_ptr<ControlManager>& manager,
+                const std::shared_ptr<kesp::ui::viewer::TimelineObject>& object)
+        : Control(manager, object, object->ID(), object->DataType(), 1024, 1)
+    {
+        SetExistViews({0});
+        SetDrawViews({0});
+    }
+    bool isActive() const override { return true; }
+    bool isSelected() const override { return true; }
+    bool hitTest(int x, int y) override { return QRect(300, 300, 40, 40).contains(x, y); }
+    bool mousePress(const kesp::ui::viewer::MouseState&) override { return true; }
+    bool mouseRelease(const kesp::ui::viewer::MouseState&) override { return true; }
+    bool mouseTripleClick(const kesp::ui::viewer::MouseState&) override { return ++tripleClicks, true; }
+    int tripleClicks = 0;
+};
+
+} // namespace
+
+TEST_F(ViewInputTest, ADoubleClickOnATextLayerTakesTheTextToolAndThreeClicksReachItAsATripleClick)
+{
+    auto text = kesp::ledra::TextLayer::Create(L"Text", 200, 50, 0, 100);
+    text->SetParentComposition(shot->ID(), std::static_pointer_cast<kesp::ledra::LayerContainer>(shot));
+    shot->Layers().Insert(0, text);
+    model->Reset();
+    ShowPanel();
+    const auto object = std::make_shared<kesp::ui::viewer::TimelineObject>(
+        kesp::ui::viewer::TimelineObject::Object(std::static_pointer_cast<kesp::ledra::AbstractLayer>(text)));
+    ASSERT_EQ(object->DataType(), 1506);
+    auto doubleClick = [&](const QPoint& at) {
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &twice);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    auto control = std::make_shared<TextControl>(view->CurrentToolMode()->Manager(), object);
+    view->CurrentToolMode()->Manager()->Register(control);
+    doubleClick(QPoint(100, 100));
+    EXPECT_EQ(Mode(), 1001) << "empty canvas: nothing";
+    QTest::qWait(QApplication::doubleClickInterval() * 2);
+    doubleClick(QPoint(320, 320));
+    ASSERT_EQ(Mode(), 1003);
+
+    auto inText = std::make_shared<TextControl>(view->CurrentToolMode()->Manager(), object);
+    view->CurrentToolMode()->Manager()->Register(inText);
+    QTest::qWait(QApplication::doubleClickInterval() * 2);
+    for (int click = 0; click < 3; ++click)
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(320, 320));
+    EXPECT_EQ(inText->tripleClicks, 1);
+}
+
+TEST_F(ViewInputTest, ADragBegunOnAPressedControlShowsNoRubberBand)
+{
+    ShowPanel();
+    const auto object = std::make_shared<kesp::ui::viewer::TimelineObject>(
+        kesp::ui::viewer::TimelineObject::Object(std::static_pointer_cast<kesp::ledra::AbstractLayer>(layer)));
+    const auto manager = view->CurrentToolMode()->Manager();
+    auto control = std::make_shared<MenuControl>(manager, object, 1002, false);
+    manager->Register(control);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(320, 320));
+    ASSERT_TRUE(manager->IsPressed());
+    Move(QPoint(360, 350), Qt::LeftButton);
+    Move(QPoint(400, 380), Qt::LeftButton);
+    auto* band = view->findChild<QRubberBand*>();
+    EXPECT_TRUE(!band || !band->isVisible());
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(400, 380));
+}
+
+// Two views of one panel: a press marks its view the active one, and at most one view of the
+// layout offers the Active Camera.
+TEST_F(ViewInputTest, TheActiveViewAndTheActiveCameraAcrossAPanelsViews)
+{
+    ShowPanel(800, 600, 2);
+    OpenGLView* first = panel->Views()[0];
+    OpenGLView* second = panel->Views()[1];
+    ASSERT_TRUE(first && second);
+    QTRY_VERIFY(!first->IsResizePending() && !second->IsResizePending());
+    EXPECT_EQ(panel->ActiveView(), first);
+    EXPECT_TRUE(first->IsActiveInLayout());
+    EXPECT_FALSE(second->IsActiveInLayout());
+
+    QTest::mouseClick(second, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(panel->ActiveView(), second);
+    EXPECT_EQ(panel->ActiveProxy(), second->Proxy());
+    EXPECT_TRUE(second->IsActiveInLayout());
+    EXPECT_FALSE(first->IsActiveInLayout());
+    EXPECT_TRUE(second->Overlay()->CameraButton()->property("active-camera").toBool());
+    EXPECT_FALSE(first->Overlay()->CameraButton()->property("active-camera").toBool());
+
+    // The first view shows the Active Camera: the second may no longer.
+    emit first->Overlay()->CameraButton()->ViewTypeChanged(kesp::ledra::PanelRenderState::ViewType_ActiveCamera);
+    EXPECT_EQ(panel->ActiveView(), first);
+    EXPECT_EQ(first->Proxy()->ActiveViewStateConst().viewType, 1);
+    EXPECT_EQ(first->Overlay()->CameraButton()->ViewType(), 1);
+    EXPECT_TRUE(first->Overlay()->CameraButton()->ActiveCameraAction()->isEnabled());
+    EXPECT_FALSE(second->Overlay()->CameraButton()->ActiveCameraAction()->isEnabled());
+    EXPECT_EQ(second->Proxy()->ActiveViewStateConst().viewType, 0) << "each position has its own state";
+
+    emit first->Overlay()->CameraButton()->ViewTypeChanged(kesp::ledra::PanelRenderState::ViewType_NoCamera);
+    EXPECT_TRUE(second->Overlay()->CameraButton()->ActiveCameraAction()->isEnabled());
+}
+
+TEST_F(ViewInputTest, ControlsAreDrawnButNotDuringPlaybackUnlessAsked)
+{
+    kesp::ui::common::KespUserPref::SetValue("Options", "ShowControlDuringPlayback", false);
+    ShowPanel();
+    Render();
+    AddToSelection(proxy, 1500, layer->ID(), false);
+    QTRY_VERIFY(Arrow(1) != nullptr);
+    auto arrow = Arrow(1);
+    // The Y arrow's cone lies above the plane, over the shot's black.
+    const QPointF cone =
+        arrow->ObjectToView(arrow->PointAlongAxis(arrow->ObjectPosition(), arrow->AxisVector(), 35.0f));
+    auto coneColour = [&] {
+        proxy->SetDirty(true);
+        const QImage frame = Frame();
+        return frame.pixelColor(int(std::lround(cone.x())), int(std::lround(cone.y())));
+    };
+    const QColor shown = coneColour();
+    EXPECT_FALSE(Near(shown, Qt::black)) << shown.name().toStdString();
+    view->StartPlaybackTimings();
+    EXPECT_TRUE(Near(coneColour(), Qt::black)) << "no controls while playing";
+    view->SetPlaying(false);
+    EXPECT_TRUE(Near(coneColour(), shown));
+    kesp::ui::common::KespUserPref::SetValue("Options", "ShowControlDuringPlayback", true);
+    view->StartPlaybackTimings();
+    EXPECT_TRUE(Near(coneColour(), shown)) << "asked for during playback";
+    view->SetPlaying(false);
+    kesp::ui::common::KespUserPref::SetValue("Options", "ShowControlDuringPlayback", false);
 }

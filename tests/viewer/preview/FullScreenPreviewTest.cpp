@@ -238,3 +238,24 @@ TEST_F(FullScreenPreviewTest, ACameraDragWrapsAtTheTopOfTheScreenWithoutAJump)
     QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
     EXPECT_EQ(view->CurrentToolMode()->Mode(), 1001);
 }
+
+TEST_F(FullScreenPreviewTest, AnInactiveApplicationHidesItWhenThePreferenceAsks)
+{
+    auto announce = [](Qt::ApplicationState state) {
+        QApplicationStateChangeEvent event(state);
+        QCoreApplication::sendEvent(qApp, &event);
+    };
+    SwitchOn();
+    announce(Qt::ApplicationInactive);
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_EQ(preview->HideReason(), 3);
+    announce(Qt::ApplicationActive);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->HideReason(), 0);
+
+    KespUserPref::SetValue("Options", "HideFullScreenPreview", false);
+    announce(Qt::ApplicationInactive);
+    EXPECT_TRUE(preview->isVisible()) << "the user wants it kept";
+    KespUserPref::SetValue("Options", "HideFullScreenPreview", true);
+    preview->SetFeatureEnabled(false, true);
+}
