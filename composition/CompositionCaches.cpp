@@ -72,6 +72,13 @@ CompositionModel& CompositionModel::Private::Model() const
     return *model;
 }
 
+bool CompositionModel::Private::AutoExpand() const
+{
+    if (autoExpandDuringReset >= 0)
+        return autoExpandDuringReset != 0;
+    return common::KespUserPref::AutoExpandControlPanelItems();
+}
+
 const ledra::AssetList& CompositionModel::Private::Assets() const
 {
     static const ledra::AssetList none;
@@ -158,7 +165,7 @@ void CompositionModel::Private::CacheWithRow(ObjectCache<T>& cache, const char* 
         if (composition && composition->Template().HasPublishedProperties())
             dazezov::MarkPublishedProperties(kind, held, composition->Template(), owner.Rows());
     }
-    if (placement.expand && common::KespUserPref::AutoExpandControlPanelItems())
+    if (placement.expand && AutoExpand())
         row->SetStateFlags(ExpandedBit, true);
     if (placement.prepare)
         placement.prepare(row);
@@ -182,7 +189,7 @@ void CompositionModel::Private::CacheLayer(const std::shared_ptr<ledra::Abstract
     placement.prepare = [this, &layer](const std::shared_ptr<TreeItem>&) {
         // The rows are in no view yet: their states are set without announcing them.
         UpdateLayerItems(layer, Model().Rows(), Assets(), nullptr);
-        if (!common::KespUserPref::AutoExpandControlPanelItems())
+        if (!AutoExpand())
             return;
         std::vector<const char*> groups{"properties", "transform"};
         switch (layer->Type()) {

@@ -171,6 +171,11 @@ struct CompositionModel::Private {
     void UncacheEffectInstance(const std::shared_ptr<ledra::EffectInstance>& effect);
     void RemoveTreeItem(const qvtl::QvID& id);
 
+    /// The "AutoExpandControlPanelItems" preference, read once for a whole Reset (-1: read it
+    /// on each use).
+    int autoExpandDuringReset = -1;
+    bool AutoExpand() const;
+
     /// The current project's assets (an empty list without a project).
     const ledra::AssetList& Assets() const;
     /// The model as the row updates announce through; std::bad_weak_ptr when it is gone.
