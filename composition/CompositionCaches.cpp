@@ -267,8 +267,11 @@ void CompositionModel::Private::CacheEffectInstance(const std::shared_ptr<ledra:
     if (effectInstanceCache.count(effect->ID()) != 0)
         throw std::runtime_error("EffectInstance is already cached");
     if (!layer) {
-        // A scope effect of the project: cached without a row.
+        // A scope effect of the project: cached without a row, and handed the plug-in services
+        // only when the viewer shows this shot.
         effectInstanceCache.emplace(effect->ID(), effect);
+        if (Model().IsRecordedTimeline())
+            LinkPluginServices(*effect);
         return;
     }
     const char* group = nullptr;
@@ -298,6 +301,7 @@ void CompositionModel::Private::CacheEffectInstance(const std::shared_ptr<ledra:
                 emit controller->SignalSetPanelActive(common::PanelTypeControls);
             }
     }
+    LinkPluginServices(*effect);
     // A text layer's material rows follow whether it has geometry effects.
     if (layer->Type() == ledra::LayerType_Text)
         UpdateLayerItems(layer, owner.Rows(), Assets(), LockedModel());
@@ -499,6 +503,13 @@ void CompositionModel::Private::UncacheEffectInstance(const std::shared_ptr<ledr
         Model().Rows().Remove(row);
     }
     effectInstanceCache.erase(effect->ID());
+    pluginServices->Remove(effect->ID());
+}
+
+void CompositionModel::Private::LinkPluginServices(const ledra::EffectInstance& effect) const
+{
+    if (const auto services = std::dynamic_pointer_cast<common::PluginHost::UIServices>(effect.UIServices()))
+        services->SetCurrentObject(pluginServices);
 }
 
 void CompositionModel::Private::RemoveTreeItem(const qvtl::QvID& id)

@@ -63,6 +63,7 @@ std::shared_ptr<CompositionModel> CompositionModel::Create(const std::shared_ptr
 {
     std::shared_ptr<CompositionModel> model(new CompositionModel(document, asset));
     model->d->layerManager.SetModel(model);
+    model->d->pluginServices->SetModel(std::static_pointer_cast<common::CommonModel>(model));
     if (document && document->ColorLabelManager())
         QObject::connect(document->ColorLabelManager().get(), &common::ColorLabelManager::IsDirty, model.get(),
                          &CompositionModel::OnColorLabelsDirty);

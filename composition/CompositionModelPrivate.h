@@ -2,6 +2,7 @@
 
 #include "composition/CompositionModel.h"
 #include "composition/LayerManager.h"
+#include "dazezov/PluginHost.h"
 
 #include <QPointer>
 
@@ -106,6 +107,9 @@ struct CompositionModel::Private {
     bool viewerEdit = false;
     /// The layer-bar drag edits, working through this model.
     LayerManager layerManager;
+    /// What the plug-ins of the shot's effects reach the editor through.
+    std::shared_ptr<common::PluginHost::PluginServices> pluginServices =
+        std::make_shared<common::PluginHost::PluginServices>();
     /// The 3D models whose overrides named a material they lack, told once each.
     std::unordered_set<qvtl::QvID> warnedMaterialModels;
 
@@ -182,6 +186,8 @@ struct CompositionModel::Private {
     std::shared_ptr<common::CommonModel> LockedModel() const;
     /// Warns once per 3D model asset that an override's material is missing from it.
     void WarnMaterialNotFound(const qvtl::QvID& modelAssetId);
+    /// Hands the model's plug-in services to the effect's plug-in user interface, when it has one.
+    void LinkPluginServices(const ledra::EffectInstance& effect) const;
 
 private:
     struct Placement;
