@@ -291,11 +291,15 @@ void UpdatePointLayer(const ledra::AbstractLayer& layer, const Rows& rows)
     const int d = layer.Dimension();
     const int a = layer.AutoOrientation();
     if (d == LayerDimensions_2D) {
-        TransformRows(rows, d, false, false);
+        rows.ShowProperties({"orientation", "rotationX", "rotationY"}, false);
+        rows.Label("rotationZ", Tr("Rotation"));
         rows.ShowField(3011, false);
         rows.ShowField(3012, false);
         rows.ShowField(3013, false);
         rows.Show(rows.Property("target"), false);
+        rows.PointZ("anchorPoint", false);
+        rows.PointZ("position", false);
+        rows.Scale3D("scale", false);
     } else if (d == LayerDimensions_3DPlane) {
         rows.SetList(3011, PointAlignmentList());
         rows.ShowField(3012, false);
