@@ -72,6 +72,13 @@ CompositionModel& CompositionModel::Private::Model() const
     return *model;
 }
 
+bool CompositionModel::Private::AutoExpand() const
+{
+    if (autoExpandDuringReset >= 0)
+        return autoExpandDuringReset != 0;
+    return common::KespUserPref::AutoExpandControlPanelItems();
+}
+
 const ledra::AssetList& CompositionModel::Private::Assets() const
 {
     static const ledra::AssetList none;
@@ -158,7 +165,7 @@ void CompositionModel::Private::CacheWithRow(ObjectCache<T>& cache, const char* 
         if (composition && composition->Template().HasPublishedProperties())
             dazezov::MarkPublishedProperties(kind, held, composition->Template(), owner.Rows());
     }
-    if (placement.expand && common::KespUserPref::AutoExpandControlPanelItems())
+    if (placement.expand && AutoExpand())
         row->SetStateFlags(ExpandedBit, true);
     if (placement.prepare)
         placement.prepare(row);
@@ -182,7 +189,7 @@ void CompositionModel::Private::CacheLayer(const std::shared_ptr<ledra::Abstract
     placement.prepare = [this, &layer](const std::shared_ptr<TreeItem>&) {
         // The rows are in no view yet: their states are set without announcing them.
         UpdateLayerItems(layer, Model().Rows(), Assets(), nullptr);
-        if (!common::KespUserPref::AutoExpandControlPanelItems())
+        if (!AutoExpand())
             return;
         std::vector<const char*> groups{"properties", "transform"};
         switch (layer->Type()) {
@@ -260,8 +267,11 @@ void CompositionModel::Private::CacheEffectInstance(const std::shared_ptr<ledra:
     if (effectInstanceCache.count(effect->ID()) != 0)
         throw std::runtime_error("EffectInstance is already cached");
     if (!layer) {
-        // A scope effect of the project: cached without a row.
+        // A scope effect of the project: cached without a row, and handed the plug-in services
+        // only when the viewer shows this shot.
         effectInstanceCache.emplace(effect->ID(), effect);
+        if (Model().IsRecordedTimeline())
+            LinkPluginServices(*effect);
         return;
     }
     const char* group = nullptr;
@@ -291,6 +301,7 @@ void CompositionModel::Private::CacheEffectInstance(const std::shared_ptr<ledra:
                 emit controller->SignalSetPanelActive(common::PanelTypeControls);
             }
     }
+    LinkPluginServices(*effect);
     // A text layer's material rows follow whether it has geometry effects.
     if (layer->Type() == ledra::LayerType_Text)
         UpdateLayerItems(layer, owner.Rows(), Assets(), LockedModel());
@@ -492,6 +503,13 @@ void CompositionModel::Private::UncacheEffectInstance(const std::shared_ptr<ledr
         Model().Rows().Remove(row);
     }
     effectInstanceCache.erase(effect->ID());
+    pluginServices->Remove(effect->ID());
+}
+
+void CompositionModel::Private::LinkPluginServices(const ledra::EffectInstance& effect) const
+{
+    if (const auto services = std::dynamic_pointer_cast<common::PluginHost::UIServices>(effect.UIServices()))
+        services->SetCurrentObject(pluginServices);
 }
 
 void CompositionModel::Private::RemoveTreeItem(const qvtl::QvID& id)

@@ -12,6 +12,8 @@
 #include "composition/RowStates.h"
 #include "dazezov/TreeItemIndex.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
@@ -145,6 +147,15 @@ void InsertTexture(Cascade& cascade, const std::shared_ptr<pyxa::ParticleTexture
         return;
     cascade.Insert(TypeParticleTexture, texture, owner, 0);
     cascade.Insert(TypeTextureFrame, texture->FrameStrategy(), texture->ID(), 2);
+}
+
+// The curves of a Curves effect; null for any other effect.
+std::shared_ptr<ledra::Curves2DInstanceData> CurvesOf(const boost::any& object)
+{
+    const auto effect = Held<ledra::EffectInstance>(object);
+    if (!effect || effect->PluginID() != ledra::BuiltIn2DPluginQvID::Curves2DPluginID)
+        return nullptr;
+    return std::dynamic_pointer_cast<ledra::Curves2DInstanceData>(effect->EffectInstanceData());
 }
 
 void RemoveFrameThenTexture(Cascade& cascade, const std::shared_ptr<pyxa::ParticleTexture>& texture,
@@ -396,7 +407,13 @@ void CompositionModel::InsertChildren(int kind, const boost::any& object)
     case TypeVisualEffect:
     case TypeAudioEffect:
     case TypeGeometryEffect:
-    case TypeBehaviorEffect: cascade.KeyFramesInserted(kind, object); break;
+    case TypeBehaviorEffect:
+        cascade.KeyFramesInserted(kind, object);
+        if (const auto curves = CurvesOf(object))
+            for (int number = 0; number < ledra::Curves2DInstanceData::CurveCount; ++number)
+                cascade.Insert(TypeMotionPath, curves->CurvePath(number), Held<ledra::EffectInstance>(object)->ID(),
+                               std::size_t(number));
+        break;
     case TypeTracker: {
         const auto tracker = Held<ledra::Tracker>(object);
         cascade.Insert(TypeTrackingPoint, tracker->PrimaryTrackingPoint(), tracker->ID(), 0);
@@ -547,7 +564,13 @@ void CompositionModel::RemoveChildren(int kind, const boost::any& object)
     case TypeAudioEffect:
     case TypeAnyEffect:
     case TypeGeometryEffect:
-    case TypeBehaviorEffect: cascade.KeyFramesRemoved(kind, object); break;
+    case TypeBehaviorEffect:
+        cascade.KeyFramesRemoved(kind, object);
+        if (const auto curves = CurvesOf(object))
+            for (int number = ledra::Curves2DInstanceData::CurveCount; number-- > 0;)
+                cascade.Remove(TypeMotionPath, curves->CurvePath(number), Held<ledra::EffectInstance>(object)->ID(),
+                               std::size_t(number));
+        break;
     case TypeTracker: {
         const auto tracker = Held<ledra::Tracker>(object);
         cascade.Remove(TypeTrackingPoint, tracker->SecondaryTrackingPoint(), tracker->ID(), 1);

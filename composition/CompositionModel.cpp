@@ -63,6 +63,7 @@ std::shared_ptr<CompositionModel> CompositionModel::Create(const std::shared_ptr
 {
     std::shared_ptr<CompositionModel> model(new CompositionModel(document, asset));
     model->d->layerManager.SetModel(model);
+    model->d->pluginServices->SetModel(std::static_pointer_cast<common::CommonModel>(model));
     if (document && document->ColorLabelManager())
         QObject::connect(document->ColorLabelManager().get(), &common::ColorLabelManager::IsDirty, model.get(),
                          &CompositionModel::OnColorLabelsDirty);
@@ -108,8 +109,18 @@ void CompositionModel::PostShotField(int field, bool broadcast)
 void CompositionModel::Reset()
 {
     SetDispatchMode(DispatchLocal);
+    // About as many rows come back as go: the index is given room for them at once.
+    const std::size_t rows = Rows().byId.size();
     TimelineModel::Reset();
     d->ClearCaches();
+    Rows().byId.reserve(rows);
+    Rows().byKey.reserve(rows);
+    // Read once: every cached object asks, and each read opens the settings.
+    d->autoExpandDuringReset = common::KespUserPref::AutoExpandControlPanelItems() ? 1 : 0;
+    struct ReadEachTime {
+        int& flag;
+        ~ReadEachTime() { flag = -1; }
+    } readEachTime{d->autoExpandDuringReset};
 
     common::SelectionChangedMsg selection(QHash<int, QList<qvtl::QvID>>(), common::TypeNone, qvtl::QvID::Null(), 0, 2);
     Notify(selection);

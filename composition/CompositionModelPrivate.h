@@ -2,6 +2,7 @@
 
 #include "composition/CompositionModel.h"
 #include "composition/LayerManager.h"
+#include "dazezov/PluginHost.h"
 
 #include <QPointer>
 
@@ -106,6 +107,9 @@ struct CompositionModel::Private {
     bool viewerEdit = false;
     /// The layer-bar drag edits, working through this model.
     LayerManager layerManager;
+    /// What the plug-ins of the shot's effects reach the editor through.
+    std::shared_ptr<common::PluginHost::PluginServices> pluginServices =
+        std::make_shared<common::PluginHost::PluginServices>();
     /// The 3D models whose overrides named a material they lack, told once each.
     std::unordered_set<qvtl::QvID> warnedMaterialModels;
 
@@ -171,12 +175,19 @@ struct CompositionModel::Private {
     void UncacheEffectInstance(const std::shared_ptr<ledra::EffectInstance>& effect);
     void RemoveTreeItem(const qvtl::QvID& id);
 
+    /// The "AutoExpandControlPanelItems" preference, read once for a whole Reset (-1: read it
+    /// on each use).
+    int autoExpandDuringReset = -1;
+    bool AutoExpand() const;
+
     /// The current project's assets (an empty list without a project).
     const ledra::AssetList& Assets() const;
     /// The model as the row updates announce through; std::bad_weak_ptr when it is gone.
     std::shared_ptr<common::CommonModel> LockedModel() const;
     /// Warns once per 3D model asset that an override's material is missing from it.
     void WarnMaterialNotFound(const qvtl::QvID& modelAssetId);
+    /// Hands the model's plug-in services to the effect's plug-in user interface, when it has one.
+    void LinkPluginServices(const ledra::EffectInstance& effect) const;
 
 private:
     struct Placement;

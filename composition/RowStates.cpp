@@ -62,8 +62,10 @@ T StaticOr(const ledra::PropertyManagerPtr& properties, const char* key, T fallb
 /// The rows of one object, found by key, each switched through the notifying setters.
 class Rows {
 public:
+    // The keys are built as TreeItem::MakeFieldKey, MakePropertyKey and the group factory build
+    // them, from the owner's text made once.
     Rows(const qvtl::QvID& owner, const common::TreeItemIndex& index, const std::shared_ptr<common::CommonModel>& model)
-        : m_owner(owner)
+        : m_ownerText(owner.ToStdString())
         , m_index(index)
         , m_model(model)
     {
@@ -71,16 +73,10 @@ public:
 
     std::shared_ptr<TreeItem> Field(int field) const
     {
-        return m_index.FindByKey(TreeItem::MakeFieldKey(m_owner, field));
+        return m_index.FindByKey(m_ownerText + "_" + std::to_string(field));
     }
-    std::shared_ptr<TreeItem> Property(const char* key) const
-    {
-        return m_index.FindByKey(TreeItem::MakePropertyKey(m_owner, key));
-    }
-    std::shared_ptr<TreeItem> Group(const char* key) const
-    {
-        return m_index.FindByKey(PropertyGroupFactory::GroupKey(m_owner, key));
-    }
+    std::shared_ptr<TreeItem> Property(const char* key) const { return m_index.FindByKey(m_ownerText + "_" + key); }
+    std::shared_ptr<TreeItem> Group(const char* key) const { return m_index.FindByKey(m_ownerText + key); }
 
     void Show(const std::shared_ptr<TreeItem>& row, bool shown) const
     {
@@ -144,7 +140,7 @@ public:
     }
 
 private:
-    qvtl::QvID m_owner;
+    std::string m_ownerText;
     const common::TreeItemIndex& m_index;
     const std::shared_ptr<common::CommonModel>& m_model;
 };
@@ -291,11 +287,15 @@ void UpdatePointLayer(const ledra::AbstractLayer& layer, const Rows& rows)
     const int d = layer.Dimension();
     const int a = layer.AutoOrientation();
     if (d == LayerDimensions_2D) {
-        TransformRows(rows, d, false, false);
+        rows.ShowProperties({"orientation", "rotationX", "rotationY"}, false);
+        rows.Label("rotationZ", Tr("Rotation"));
         rows.ShowField(3011, false);
         rows.ShowField(3012, false);
         rows.ShowField(3013, false);
         rows.Show(rows.Property("target"), false);
+        rows.PointZ("anchorPoint", false);
+        rows.PointZ("position", false);
+        rows.Scale3D("scale", false);
     } else if (d == LayerDimensions_3DPlane) {
         rows.SetList(3011, PointAlignmentList());
         rows.ShowField(3012, false);

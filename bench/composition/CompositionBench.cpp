@@ -130,6 +130,36 @@ void BM_RemoveAndReinsertMiddleLayer(benchmark::State& state)
 }
 BENCHMARK(BM_RemoveAndReinsertMiddleLayer)->Arg(10)->Unit(benchmark::kMicrosecond);
 
+// The same in a plain item model shown in a view: the middle layer's rows taken out and a copy
+// of them put back.
+void BM_StandardItemModelRemoveAndReinsertMiddleLayer(benchmark::State& state)
+{
+    Shot shot(int(state.range(0)));
+    shot.model->Reset();
+    QStandardItemModel plain;
+    QTreeView view;
+    view.setModel(&plain);
+    std::function<void(const std::shared_ptr<TreeItem>&, QStandardItem*)> copy =
+        [&](const std::shared_ptr<TreeItem>& row, QStandardItem* into) {
+            for (const auto& child : row->Children()) {
+                auto* item = new QStandardItem(child->Label());
+                copy(child, item);
+                into->appendRow(item);
+            }
+        };
+    const auto root = shot.model->PropertyTreeModel().Root();
+    copy(root, plain.invisibleRootItem());
+    const int middle = int(shot.composition->Layers().Count() / 2);
+    const std::shared_ptr<TreeItem> layerRow = root->Children().at(std::size_t(middle));
+    for (auto _ : state) {
+        plain.removeRow(middle);
+        auto* item = new QStandardItem(layerRow->Label());
+        copy(layerRow, item);
+        plain.insertRow(middle, item);
+    }
+}
+BENCHMARK(BM_StandardItemModelRemoveAndReinsertMiddleLayer)->Arg(10)->Unit(benchmark::kMicrosecond);
+
 void BM_ObjectLookUp(benchmark::State& state)
 {
     Shot shot(1000);

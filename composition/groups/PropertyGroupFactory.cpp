@@ -26,6 +26,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace kesp::ui::composition {
@@ -200,26 +201,38 @@ QString LabelOf(int kind, const boost::any& object)
     }
 }
 
-std::shared_ptr<TreeItem> GroupRow(const std::shared_ptr<TreeItem>& owner, const qvtl::QvID& ownerId,
-                                   const Group& group)
+// The label of a row named after a key, made once per key: rows of the same key share its text
+// (rows are built on the GUI thread only).
+const QString& SharedLabel(const std::string& key)
 {
-    auto row = std::make_shared<TreeItem>(qvtl::QvID::Generate(), group.kind, QString::fromLatin1(group.name));
+    static std::unordered_map<std::string, QString> labels;
+    auto it = labels.find(key);
+    if (it == labels.end())
+        it = labels.emplace(key, QString::fromStdString(key)).first;
+    return it->second;
+}
+
+std::shared_ptr<TreeItem> GroupRow(const std::shared_ptr<TreeItem>& owner, const qvtl::QvID& ownerId,
+                                   const std::string& ownerText, const Group& group)
+{
+    auto row = std::make_shared<TreeItem>(qvtl::QvID::Generate(), group.kind, SharedLabel(group.name));
     row->SetRowKind(TreeItem::RowGroup);
     row->SetState(TreeItem::StateVisible | TreeItem::StateEnabled);
-    row->SetKey(PropertyGroupFactory::GroupKey(ownerId, group.name));
+    row->SetKey(ownerText + group.name);
     row->SetGroupKey(group.name);
     row->SetOwnerID(ownerId);
     owner->AppendChild(row);
     return row;
 }
 
-std::shared_ptr<TreeItem> PropertyRow(const qvtl::QvID& owner, const std::string& name)
+/// A property row; `ownerText` is the owner identifier's text (the key is built as
+/// TreeItem::MakePropertyKey builds it, without turning the identifier into text again).
+std::shared_ptr<TreeItem> PropertyRow(const qvtl::QvID& owner, const std::string& ownerText, const std::string& name)
 {
-    auto property =
-        std::make_shared<TreeItem>(qvtl::QvID::Generate(), common::TypePropertyRow, QString::fromStdString(name));
+    auto property = std::make_shared<TreeItem>(qvtl::QvID::Generate(), common::TypePropertyRow, SharedLabel(name));
     property->SetRowKind(TreeItem::RowProperty);
     property->SetState(TreeItem::StateVisible | TreeItem::StateEnabled);
-    property->SetKey(TreeItem::MakePropertyKey(owner, name));
+    property->SetKey(ownerText + "_" + name);
     property->SetPropertyKey(name);
     property->SetOwnerID(owner);
     return property;
@@ -236,9 +249,11 @@ void TextureRow(const std::shared_ptr<TreeItem>& owner, const std::shared_ptr<py
     row->SetState(TreeItem::StateVisible | TreeItem::StateEnabled);
     row->SetItemFlags(PropertyGroupFactory::OwnedRowFlags);
     row->SetOwnerID(owner->ID());
-    if (const auto& manager = texture->Properties())
+    if (const auto& manager = texture->Properties()) {
+        const std::string textureText = texture->ID().ToStdString();
         for (const std::string& name : manager->PropertyNames())
-            row->AppendChild(PropertyRow(texture->ID(), name));
+            row->AppendChild(PropertyRow(texture->ID(), textureText, name));
+    }
     owner->AppendChild(row);
 }
 
@@ -285,9 +300,10 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
         flags |= PickedRowFlag;
     row->SetItemFlags(flags);
 
+    const std::string idText = id.ToStdString();
     std::vector<std::pair<std::string, std::shared_ptr<TreeItem>>> groups;
     for (const Group& group : GroupsOf(kind))
-        groups.emplace_back(group.name, GroupRow(row, id, group));
+        groups.emplace_back(group.name, GroupRow(row, id, idText, group));
 
     // The 3D effect of a particle layer has no row of its own: its lists hang under the layer.
     if (kind == TypeEffect3DLayer) {
@@ -297,7 +313,7 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
         if (effect && effect->TypeID() == pyxa::EffectGUID::Particle3DEffect) {
             for (const Group& group : {Group{"rootEmitters", TypeEmittersGroup},
                                        Group{"deflectors", TypeDeflectorsGroup}, Group{"forces", TypeForcesGroup}})
-                GroupRow(row, effect->ID(), group);
+                GroupRow(row, effect->ID(), effect->ID().ToStdString(), group);
         } else if (effect && effect->TypeID() == pyxa::EffectGUID::MuzzleFlash3DEffect) {
             if (const auto flash = std::dynamic_pointer_cast<pyxa::MuzzleFlash3DEffect>(effect))
                 TextureRow(row, flash->Texture());
@@ -312,7 +328,7 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
                 qvtl::QvID::Generate(), TypeFieldRow, QCoreApplication::translate("PropertyGroupFactory", field.label));
             fieldRow->SetRowKind(TreeItem::RowField);
             fieldRow->SetState(TreeItem::StateVisible | TreeItem::StateEnabled);
-            fieldRow->SetKey(TreeItem::MakeFieldKey(id, field.id));
+            fieldRow->SetKey(idText + "_" + std::to_string(field.id));
             fieldRow->SetFieldID(field.id);
             fieldRow->SetOwnerID(id);
             if (field.id == 3011 || field.id == 3012)
@@ -328,7 +344,7 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
             for (const auto& group : groups)
                 if (group.first == groupName)
                     parent = group.second;
-            auto property = PropertyRow(id, name);
+            auto property = PropertyRow(id, idText, name);
             if (IsLayerKind(kind)) {
                 const boost::any editor = LayerPropertyEditor(*manager, name);
                 if (!editor.empty())

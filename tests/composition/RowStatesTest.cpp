@@ -4,6 +4,11 @@
 
 #include "composition/RowStates.h"
 #include "app/KespDocument.h"
+#include "commands/InsertEffectInstanceCmd.h"
+#include "commands/InsertLayerCmd.h"
+#include "commands/InsertMaskCmd.h"
+#include "commands/MoveLayerCmd.h"
+#include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
@@ -30,6 +35,7 @@
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/model3d/Model3DMaterialOverride.h"
@@ -43,8 +49,13 @@
 #include "engines/pyxa/parts/EmitterShape.h"
 #include "engines/pyxa/parts/FrameStrategy.h"
 #include "inspector/EditorDescriptors.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 #include "tests/support/QtTestEnvironment.h"
+
+#include <QAbstractItemModelTester>
+#include <QTreeView>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -777,4 +788,49 @@ TEST_F(RowStatesTest, AnOverrideOfAMaterialTheModelLostIsCachedWithItsRowsAsBuil
     // A second reset tells the user nothing new about the same model.
     model->Reset();
     EXPECT_EQ(warning.Count(), 1);
+}
+
+TEST_F(RowStatesTest, TheItemModelStaysConsistentThroughStructureCommandsAndTheirUndo)
+{
+    // The tree shown in a view and watched by the model tester while layers, masks and effects
+    // come and go and move through the undoable commands; the row states follow along.
+    QTreeView view;
+    view.setModel(&model->PropertyTreeModel());
+    QAbstractItemModelTester tester(&model->PropertyTreeModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QUndoStack& stack = *document->CommandProcessor().UndoStack();
+
+    auto text = TextLayer::Create(L"Text", 100, 50, 0, 300);
+    auto light = LightLayer::Create(L"Light", LightType_Ambient, 0, 300);
+    auto picture = Asset(media, true, LayerDimensions_2D, AutoOrient_None);
+    CommonModel::Push(Common(), new InsertLayerCmd(Common(), text, shot, 0));
+    CommonModel::Push(Common(), new InsertLayerCmd(Common(), light, shot, 1));
+    CommonModel::Push(Common(), new InsertLayerCmd(Common(), picture, shot, 2));
+    CommonModel::Push(Common(), new AppendMaskCmd(Common(), Mask::Create(picture->ID(), L"Mask"), picture));
+    auto bend = EffectInstance::Create(qvtl::QvID::Generate(), EffectInstance::GeometryEffect, 1, L"Bend");
+    CommonModel::Push(Common(), new InsertEffectInstanceCmd(Common(), bend, text, 0));
+    CommonModel::Push(Common(), new MoveLayerCmd(Common(), picture, shot, 0));
+
+    const auto material = [&] {
+        const auto row = model->Rows().FindByKey(PropertyGroupFactory::GroupKey(text->ID(), "material"));
+        return row && row->IsVisible();
+    };
+    const auto layerRows = [&] { return model->PropertyTreeModel().Root()->Children().size(); };
+    EXPECT_TRUE(material()) << "a 2D text layer with a geometry effect shows its material";
+    EXPECT_EQ(layerRows(), 3u);
+    EXPECT_FALSE(model->Rows().FindByKey(TreeItem::MakePropertyKey(picture->ID(), "rotationX"))->IsVisible());
+
+    const int steps = stack.count();
+    for (int i = 0; i < steps; ++i)
+        stack.undo();
+    EXPECT_EQ(layerRows(), 0u);
+    EXPECT_EQ(model->Internal().CachedCount(), 0u);
+    for (int i = 0; i < steps; ++i)
+        stack.redo();
+    EXPECT_EQ(layerRows(), 3u);
+    EXPECT_TRUE(material());
+    // Undoing the move and the effect's insertion hides the material rows again.
+    stack.undo();
+    stack.undo();
+    EXPECT_EQ(layerRows(), 3u);
+    EXPECT_FALSE(material());
 }

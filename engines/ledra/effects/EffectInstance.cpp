@@ -1,7 +1,10 @@
 #include "engines/ledra/effects/EffectInstance.h"
 
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/layers/ObjectXml.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
+#include "engines/ledra/plugin/AbstractPluginUIServices.h"
 #include "engines/ledra/xml/XmlException.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
@@ -10,6 +13,13 @@
 namespace kesp::ledra {
 
 namespace {
+
+// A Curves effect's own curves, owned by the effect.
+void AttachCurves(EffectInstance& effect)
+{
+    if (effect.PluginID() == BuiltIn2DPluginQvID::Curves2DPluginID)
+        effect.SetEffectInstanceData(Curves2DInstanceData::Create(effect.ID()));
+}
 
 void WriteKeys(XmlNode& element, const QString& name, const std::vector<std::string>& keys)
 {
@@ -46,6 +56,7 @@ EffectInstancePtr EffectInstance::Create(const qvtl::QvID& pluginId, int pluginT
     effect->m_pluginVersion = pluginVersion;
     effect->m_name = name;
     effect->m_properties = PropertyManager::Create();
+    AttachCurves(*effect);
     return effect;
 }
 
@@ -132,6 +143,10 @@ EffectInstancePtr EffectInstance::Copy(const EffectInstance& source, unsigned op
     effect->m_layerPickers = source.m_layerPickers;
     effect->m_maskPickers = source.m_maskPickers;
     effect->m_properties = ObjectXml::CopyProperties(*source.m_properties, options);
+    if (const auto curves = std::dynamic_pointer_cast<Curves2DInstanceData>(source.m_instanceData))
+        effect->m_instanceData = Curves2DInstanceData::Copy(*curves, effect->m_id, options);
+    else
+        AttachCurves(*effect);
     return effect;
 }
 
@@ -176,6 +191,7 @@ EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element,
     effect->m_layerPickers = ReadKeys(element, QStringLiteral("LayerPickerProperties"));
     effect->m_maskPickers = ReadKeys(element, QStringLiteral("MaskPickerProperties"));
     effect->m_properties = ObjectXml::ReadProperties(element);
+    AttachCurves(*effect);
     if (plugins) {
         const std::shared_ptr<AbstractPlugin> plugin = plugins->FindPlugin(effect->m_pluginId);
         if (!plugin)

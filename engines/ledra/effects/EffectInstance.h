@@ -7,12 +7,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kesp::ledra {
 
 class AbstractPlugin;
 class AbstractPluginManager;
+class AbstractPluginUIServices;
+class PluginInstanceData;
 class EffectInstance;
 using EffectInstancePtr = std::shared_ptr<EffectInstance>;
 
@@ -109,6 +112,14 @@ public:
 
     static bool IsEffectPluginType(int type);
 
+    /// The data a built-in plug-in keeps for this instance (a Curves effect's curves); null for
+    /// the others. A Curves effect gets its data when it is made, copied or read.
+    const std::shared_ptr<PluginInstanceData>& EffectInstanceData() const { return m_instanceData; }
+    void SetEffectInstanceData(std::shared_ptr<PluginInstanceData> data) { m_instanceData = std::move(data); }
+    /// The services record of the plug-in's user interface; null until the plug-in host makes one.
+    const std::shared_ptr<AbstractPluginUIServices>& UIServices() const { return m_uiServices; }
+    void SetUIServices(std::shared_ptr<AbstractPluginUIServices> services) { m_uiServices = std::move(services); }
+
 private:
     EffectInstance() = default;
 
@@ -127,6 +138,8 @@ private:
     PropertyChangedHandler m_propertyChanged;
     LayerPickerRefreshHandler m_refreshPicker;
     int m_interactiveChanges = 0;
+    std::shared_ptr<PluginInstanceData> m_instanceData;
+    std::shared_ptr<AbstractPluginUIServices> m_uiServices;
 };
 
 } // namespace kesp::ledra

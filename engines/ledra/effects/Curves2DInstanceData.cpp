@@ -1,0 +1,35 @@
+#include "engines/ledra/effects/Curves2DInstanceData.h"
+
+namespace kesp::ledra {
+
+std::shared_ptr<Curves2DInstanceData> Curves2DInstanceData::Create(const qvtl::QvID& effectId)
+{
+    auto data = std::make_shared<Curves2DInstanceData>();
+    for (MotionPathPtr& curve : data->m_curves) {
+        curve = MotionPath::Create(MotionPath::Curve, effectId);
+        curve->SetClosed(false);
+        curve->Points().PushBack(PathPoint::Create(curve->ID(), qvtl::matl::QvPoint<2, float>{0.0f, 0.0f}));
+        curve->Points().PushBack(PathPoint::Create(curve->ID(), qvtl::matl::QvPoint<2, float>{1.0f, 1.0f}));
+    }
+    return data;
+}
+
+std::shared_ptr<Curves2DInstanceData> Curves2DInstanceData::Copy(const Curves2DInstanceData& source,
+                                                                 const qvtl::QvID& effectId, unsigned options)
+{
+    auto data = std::make_shared<Curves2DInstanceData>();
+    for (int i = 0; i < CurveCount; ++i) {
+        if (!source.m_curves[i])
+            continue;
+        data->m_curves[i] = MotionPath::Copy(*source.m_curves[i], options);
+        data->m_curves[i]->SetParentID(effectId);
+    }
+    return data;
+}
+
+MotionPathPtr Curves2DInstanceData::CurvePath(int number) const
+{
+    return number >= 0 && number < CurveCount ? m_curves[number] : nullptr;
+}
+
+} // namespace kesp::ledra

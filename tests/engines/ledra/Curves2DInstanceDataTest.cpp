@@ -1,0 +1,72 @@
+// A Curves effect carries five curves of its own: made with the effect, copied with it (fresh
+// identifiers unless kept), made again when it is read, and found by number.
+
+#include "engines/ledra/effects/Curves2DInstanceData.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/xml/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
+using namespace kesp::ledra;
+
+namespace {
+
+std::shared_ptr<Curves2DInstanceData> CurvesOf(const EffectInstance& effect)
+{
+    return std::dynamic_pointer_cast<Curves2DInstanceData>(effect.EffectInstanceData());
+}
+
+} // namespace
+
+TEST(Curves2DInstanceData, ACurvesEffectHasFiveStraightOpenCurvesOwnedByIt)
+{
+    const auto effect =
+        EffectInstance::Create(BuiltIn2DPluginQvID::Curves2DPluginID, EffectInstance::VisualEffect, 1, L"Curves");
+    const auto curves = CurvesOf(*effect);
+    ASSERT_TRUE(curves);
+    std::unordered_set<qvtl::QvID> ids;
+    for (int number = 0; number < Curves2DInstanceData::CurveCount; ++number) {
+        const MotionPathPtr curve = curves->CurvePath(number);
+        ASSERT_TRUE(curve) << number;
+        EXPECT_EQ(curve->ParentID(), effect->ID());
+        EXPECT_EQ(curve->Type(), MotionPath::Curve);
+        EXPECT_FALSE(curve->IsClosed());
+        EXPECT_EQ(curve->Points().Count(), 2u);
+        ids.insert(curve->ID());
+    }
+    EXPECT_EQ(ids.size(), 5u);
+    for (const int outside : {-1, 5, 100})
+        EXPECT_FALSE(curves->CurvePath(outside)) << outside;
+
+    const auto blur = EffectInstance::Create(qvtl::QvID::Generate(), EffectInstance::VisualEffect, 1, L"Blur");
+    EXPECT_FALSE(blur->EffectInstanceData());
+}
+
+TEST(Curves2DInstanceData, CopiesGetTheirOwnCurvesAndReadEffectsGetNewOnes)
+{
+    const auto effect =
+        EffectInstance::Create(BuiltIn2DPluginQvID::Curves2DPluginID, EffectInstance::VisualEffect, 1, L"Curves");
+    const auto fresh = EffectInstance::Copy(*effect, 0);
+    const auto kept = EffectInstance::Copy(*effect, CopyOption_KeepIdentifiers);
+    for (int number = 0; number < Curves2DInstanceData::CurveCount; ++number) {
+        const auto source = CurvesOf(*effect)->CurvePath(number);
+        const auto freshCurve = CurvesOf(*fresh)->CurvePath(number);
+        const auto keptCurve = CurvesOf(*kept)->CurvePath(number);
+        EXPECT_NE(freshCurve, source);
+        EXPECT_NE(freshCurve->ID(), source->ID());
+        EXPECT_EQ(freshCurve->ParentID(), fresh->ID());
+        EXPECT_EQ(keptCurve->ID(), source->ID());
+        EXPECT_EQ(keptCurve->ParentID(), effect->ID());
+    }
+
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    const XmlNode element = effect->Serialize(root);
+    const auto read = EffectInstance::CreateFromXml(element);
+    ASSERT_TRUE(CurvesOf(*read));
+    EXPECT_EQ(CurvesOf(*read)->CurvePath(4)->ParentID(), effect->ID());
+}
