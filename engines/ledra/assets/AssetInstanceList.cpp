@@ -4,11 +4,20 @@
 
 namespace kesp::ledra {
 
+void AssetInstanceList::Index(const qvtl::QvID& id, std::size_t position)
+{
+    const auto [entry, added] = m_positions.try_emplace(id);
+    if (added)
+        entry->second.first = position;
+    else
+        entry->second.more.push_back(position);
+}
+
 void AssetInstanceList::Append(const std::weak_ptr<AbstractAssetInstance>& instance)
 {
     const std::shared_ptr<AbstractAssetInstance> live = instance.lock();
     const qvtl::QvID id = live ? live->ID() : qvtl::QvID::Null();
-    m_positions[id].push_back(m_slots.size());
+    Index(id, m_slots.size());
     m_slots.push_back({instance, id, false});
 }
 
@@ -30,12 +39,21 @@ std::shared_ptr<AbstractAssetInstance> AssetInstanceList::FindByID(std::size_t& 
     const auto found = m_positions.find(id);
     if (found == m_positions.end())
         return nullptr;
-    const auto& positions = found->second;
-    for (auto at = std::lower_bound(positions.begin(), positions.end(), index); at != positions.end(); ++at) {
-        if (std::shared_ptr<AbstractAssetInstance> instance = m_slots[*at].instance.lock()) {
-            index = *at;
+    const Positions& positions = found->second;
+    const auto live = [this, &index](std::size_t at) -> std::shared_ptr<AbstractAssetInstance> {
+        std::shared_ptr<AbstractAssetInstance> instance = m_slots[at].instance.lock();
+        if (instance)
+            index = at;
+        return instance;
+    };
+    if (positions.first >= index) {
+        if (auto instance = live(positions.first))
             return instance;
-        }
+    }
+    const auto& more = positions.more;
+    for (auto at = std::lower_bound(more.begin(), more.end(), index); at != more.end(); ++at) {
+        if (auto instance = live(*at))
+            return instance;
     }
     return nullptr;
 }
@@ -47,10 +65,19 @@ void AssetInstanceList::RemoveByIndex(std::size_t index)
     Slot& slot = m_slots[index];
     const auto found = m_positions.find(slot.id);
     if (found != m_positions.end()) {
-        auto& positions = found->second;
-        positions.erase(std::lower_bound(positions.begin(), positions.end(), index));
-        if (positions.empty())
-            m_positions.erase(found);
+        Positions& positions = found->second;
+        if (positions.first == index) {
+            if (positions.more.empty()) {
+                m_positions.erase(found);
+            } else {
+                positions.first = positions.more.front();
+                positions.more.erase(positions.more.begin());
+            }
+        } else {
+            const auto at = std::lower_bound(positions.more.begin(), positions.more.end(), index);
+            if (at != positions.more.end() && *at == index)
+                positions.more.erase(at);
+        }
     }
     slot.instance.reset();
     slot.id = qvtl::QvID::Null();
@@ -97,8 +124,9 @@ void AssetInstanceList::Compact(const std::function<bool(const Slot&)>& keep)
     m_slots.erase(kept, m_slots.end());
     m_removed = 0;
     m_positions.clear();
+    m_positions.reserve(m_slots.size());
     for (std::size_t i = 0; i < m_slots.size(); ++i)
-        m_positions[m_slots[i].id].push_back(i);
+        Index(m_slots[i].id, i);
 }
 
 std::size_t AssetInstanceList::Count() const

@@ -53,10 +53,17 @@ private:
     /// Keeps the slots the filter keeps (empty ones always go) and rebuilds the index.
     void Compact(const std::function<bool(const Slot&)>& keep);
 
+    /// The positions of the entries of one identifier, in ascending order: nearly always one,
+    /// kept without an allocation of its own.
+    struct Positions {
+        std::size_t first = 0;
+        std::vector<std::size_t> more;
+    };
+    void Index(const qvtl::QvID& id, std::size_t position);
+
     std::vector<Slot> m_slots;
     std::size_t m_removed = 0;
-    /// The positions of the entries of each identifier, in ascending order.
-    std::unordered_map<qvtl::QvID, std::vector<std::size_t>> m_positions;
+    std::unordered_map<qvtl::QvID, Positions> m_positions;
 };
 
 } // namespace kesp::ledra
