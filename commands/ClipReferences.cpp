@@ -29,7 +29,55 @@ qvtl::QvID Picked(const ledra::EffectInstance& effect, const char* key)
     return id ? *id : qvtl::QvID::Null();
 }
 
+/// A layer picker of a behaviour effect of a clip, in the order of a walk of the sequence.
+struct Pick {
+    const ledra::AbstractSequenceObject* owner;
+    std::shared_ptr<ledra::EffectInstance> effect;
+    const char* key;
+};
+
+/// The picks of the sequence of the live `PickIndexScope`, by picked identifier.
+struct PickIndex {
+    const ledra::EditorSequence* sequence = nullptr;
+    std::unordered_map<qvtl::QvID, std::vector<Pick>> picks;
+};
+
+PickIndex*& CurrentPickIndex()
+{
+    static PickIndex* index = nullptr;
+    return index;
+}
+
 } // namespace
+
+ClipReferences::PickIndexScope::PickIndexScope(const std::shared_ptr<ledra::EditorSequence>& sequence)
+{
+    if (!sequence || CurrentPickIndex())
+        return;
+    auto* index = new PickIndex;
+    index->sequence = sequence.get();
+    for (const auto& track : sequence->VideoTracks()) {
+        for (const auto& clip : track->Objects()) {
+            for (const auto& effect : clip->BehaviorDazezov()) {
+                for (const char* key : effect->LayerPickerPropertyNames()) {
+                    const qvtl::QvID picked = Picked(*effect, key);
+                    if (!picked.IsNull())
+                        index->picks[picked].push_back({clip.get(), effect, key});
+                }
+            }
+        }
+    }
+    CurrentPickIndex() = index;
+    m_owns = true;
+}
+
+ClipReferences::PickIndexScope::~PickIndexScope()
+{
+    if (!m_owns)
+        return;
+    delete CurrentPickIndex();
+    CurrentPickIndex() = nullptr;
+}
 
 void ClipReferences::ClearLayerPickerReferences(const std::shared_ptr<ledra::EditorSequence>& sequence,
                                                 const std::shared_ptr<ledra::AbstractSequenceObject>& removed,
@@ -38,6 +86,19 @@ void ClipReferences::ClearLayerPickerReferences(const std::shared_ptr<ledra::Edi
     auto* parent = dynamic_cast<CommonModelCmd*>(parentCommand);
     if (!sequence || !removed || !parent)
         return;
+    if (const PickIndex* index = CurrentPickIndex(); index && index->sequence == sequence.get()) {
+        const auto found = index->picks.find(removed->ID());
+        if (found == index->picks.end())
+            return;
+        for (const Pick& pick : found->second) {
+            if (pick.owner == removed.get())
+                continue;
+            new SetPropertyCmd(parent->Model(), TypeBehaviorEffect, pick.effect, pick.key, QString(),
+                               ledra::PropertyValue(qvtl::QvID::Null()), ledra::PropertyValue(removed->ID()),
+                               parentCommand);
+        }
+        return;
+    }
     for (const auto& track : sequence->VideoTracks()) {
         for (const auto& other : track->Objects()) {
             if (other == removed)

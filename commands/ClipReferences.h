@@ -35,6 +35,21 @@ public:
     static void RefreshLayerPickerReferences(const std::shared_ptr<ledra::EditorSequence>& sequence,
                                              const std::vector<std::shared_ptr<ledra::AbstractSequenceObject>>& clips,
                                              int reason);
+
+    /// While one lives, `ClearLayerPickerReferences` for its sequence reads the picks from an
+    /// index made with one walk of the sequence, instead of walking the sequence for every
+    /// removed clip. For building many clip removals at once while the sequence does not
+    /// change (GUI thread); scopes do not nest.
+    class PickIndexScope {
+    public:
+        explicit PickIndexScope(const std::shared_ptr<ledra::EditorSequence>& sequence);
+        ~PickIndexScope();
+        PickIndexScope(const PickIndexScope&) = delete;
+        PickIndexScope& operator=(const PickIndexScope&) = delete;
+
+    private:
+        bool m_owns = false;
+    };
 };
 
 } // namespace kesp::ui::common

@@ -5,6 +5,7 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
 
@@ -19,6 +20,22 @@ ledra::FrameBlockList Span(const ledra::AbstractLayer& layer)
     return span;
 }
 
+/// Whether a model instance of the layer uses the asset, as its model or as an animation.
+bool HoldsModelOrAnimation(const ledra::Model3DLayer& layer, const qvtl::QvID& asset)
+{
+    for (const auto& instance : layer.Model3DAssetInstances()) {
+        if (!instance)
+            continue;
+        if (instance->AssetID() == asset)
+            return true;
+        for (const auto& animation : instance->AnimationInstances()) {
+            if (animation && animation->AssetID() == asset)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void AssetChanged(const std::shared_ptr<CommonModel>& model, const qvtl::QvID& asset)
@@ -27,7 +44,7 @@ void AssetChanged(const std::shared_ptr<CommonModel>& model, const qvtl::QvID& a
     if (!project)
         return;
     project->DirtyAssetFrames(asset);
-    // 3D model layers hold their models through instances of their own.
+    // 3D model layers hold their models and animations through instances of their own.
     for (const auto& each : project->Assets().All()) {
         const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(each);
         if (!shot)
@@ -36,12 +53,8 @@ void AssetChanged(const std::shared_ptr<CommonModel>& model, const qvtl::QvID& a
         for (const auto& layer : shot->Layers()) {
             if (layer->Type() != ledra::LayerType_Model3D)
                 continue;
-            for (const auto& instance : static_cast<const ledra::Model3DLayer&>(*layer).Model3DAssetInstances()) {
-                if (instance && instance->AssetID() == asset) {
-                    spans = spans.Union(Span(*layer));
-                    break;
-                }
-            }
+            if (HoldsModelOrAnimation(static_cast<const ledra::Model3DLayer&>(*layer), asset))
+                spans = spans.Union(Span(*layer));
         }
         if (!spans.IsEmpty())
             project->DirtyCompositionFrames(shot->ID(), spans);

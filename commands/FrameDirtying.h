@@ -22,7 +22,8 @@ namespace FrameDirtying {
 
 /// Every frame that shows the asset: a composite shot over its own length and, through every
 /// shot and the editing sequence that nest it, the spans of the layers and clips that show it;
-/// for a 3D model also the spans of the 3D model layers that hold an instance of it.
+/// for a 3D model or a 3D model animation also the spans of the 3D model layers whose model
+/// instances use it.
 void AssetChanged(const std::shared_ptr<CommonModel>& model, const qvtl::QvID& asset);
 /// Frames of the editing sequence.
 void SequenceChanged(const std::shared_ptr<CommonModel>& model, const ledra::FrameBlockList& frames);

@@ -2,6 +2,7 @@
 
 #include "app/KespDocument.h"
 #include "commands/ChildPlan.h"
+#include "commands/ClipReferences.h"
 #include "commands/CompositionModelCommands.h"
 #include "commands/FrameDirtying.h"
 #include "commands/InsertAssetCmd.h"
@@ -245,6 +246,9 @@ RemoveAssetCmd::RemoveAssetCmd(const std::shared_ptr<CommonModel>& model, std::s
     , m_index(index)
 {
     setText(tr("Remove Asset"));
+    // Each clip removal looks for the picks of its clip: one walk of the sequence serves them all.
+    const auto project = model ? model->Project() : nullptr;
+    const ClipReferences::PickIndexScope picks(project ? project->Sequence() : nullptr);
     users.Build(this);
 }
 

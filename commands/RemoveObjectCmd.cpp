@@ -11,7 +11,27 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/Transition.h"
 
+#include <algorithm>
+
 namespace kesp::ui::common {
+
+namespace {
+
+/// Whether the track holds the clip; its clips stand in the order of their starts.
+bool Holds(const ledra::AbstractSequenceTrack& track, const std::shared_ptr<ledra::AbstractSequenceObject>& clip)
+{
+    const auto& items = track.Objects().Items();
+    const auto start = clip->StartFrame();
+    auto at = std::lower_bound(items.begin(), items.end(), start,
+                               [](const auto& each, ledra::FrameNumber frame) { return each->StartFrame() < frame; });
+    for (; at != items.end() && (*at)->StartFrame() == start; ++at) {
+        if (*at == clip)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 RemoveObjectCmd::RemoveObjectCmd(const std::shared_ptr<CommonModel>& model,
                                  std::shared_ptr<ledra::AbstractSequenceObject> clip,
@@ -30,10 +50,17 @@ RemoveObjectCmd::RemoveObjectCmd(const std::shared_ptr<CommonModel>& model,
     // A linked clip that is no longer in the sequence has nothing to unlink.
     if (const auto linked = lookUp(m_clip->LinkedObjectID()))
         new UnlinkObjectCmd(model, m_clip, linked, this);
+    // The clips a transition joins are found through the transition when they are in this
+    // clip's track (no walk of the sequence), otherwise by identifier.
+    const auto joined = [&](const std::shared_ptr<ledra::AbstractSequenceObject>& candidate, const qvtl::QvID& id) {
+        if (candidate && candidate->ID() == id && m_track && Holds(*m_track, candidate))
+            return candidate;
+        return lookUp(id);
+    };
     for (const auto& transition : {m_clip->IncomingTransition(), m_clip->OutgoingTransition()}) {
         if (transition)
-            new RemoveTransitionCmd(model, transition, lookUp(transition->FromObjectID()),
-                                    lookUp(transition->ToObjectID()), this);
+            new RemoveTransitionCmd(model, transition, joined(transition->FromObject(), transition->FromObjectID()),
+                                    joined(transition->ToObject(), transition->ToObjectID()), this);
     }
     ClipReferences::ClearLayerPickerReferences(sequence, m_clip, this);
 }

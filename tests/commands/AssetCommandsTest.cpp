@@ -274,6 +274,42 @@ TEST_F(AssetCommands, MakingAnInsertionReportsTheImportOnce)
     document->SetAnalyticsReporter(nullptr);
 }
 
+TEST_F(AssetCommands, RemovingAnAssetClearsThePicksOfItsClipsAndUndoPutsThemBack)
+{
+    // A clip of another asset picks the second clip of the plane, twice; the first clip of the
+    // plane picks it too; a pick of the other clip itself stays.
+    const auto keeper = AssetVisualObject::Create(other);
+    keeper->SetFrames(200, 220);
+    track->InsertObject(keeper);
+    other->Instances().Append(keeper->AssetInstance());
+    const auto follower = MakeEffect(EffectInstance::BehaviorEffect, {"target", "aim"});
+    Pick(follower, "target", clips[1]->ID());
+    Pick(follower, "aim", keeper->ID());
+    keeper->BehaviorDazezov().PushBack(follower);
+    const auto second = MakeEffect(EffectInstance::BehaviorEffect, {"target"});
+    Pick(second, "target", clips[1]->ID());
+    keeper->BehaviorDazezov().PushBack(second);
+    const auto own = MakeEffect(EffectInstance::BehaviorEffect, {"target"});
+    Pick(own, "target", clips[1]->ID());
+    clips[0]->BehaviorDazezov().PushBack(own);
+    const auto self = MakeEffect(EffectInstance::BehaviorEffect, {"target"});
+    Pick(self, "target", clips[1]->ID());
+    clips[1]->BehaviorDazezov().PushBack(self);
+
+    Push(new RemoveAssetCmd(model, solid, project->Bin(), RootIndex(solid)));
+    EXPECT_TRUE(Picked(follower, "target").IsNull());
+    EXPECT_EQ(Picked(follower, "aim"), keeper->ID());
+    EXPECT_TRUE(Picked(second, "target").IsNull());
+    EXPECT_TRUE(Picked(own, "target").IsNull());
+    EXPECT_EQ(Picked(self, "target"), clips[1]->ID()); // a clip's own pick goes with it
+    Stack().undo();
+    for (const auto& effect : {follower, second, own, self})
+        EXPECT_EQ(Picked(effect, "target"), clips[1]->ID());
+    // Plain clip removals, outside an asset removal, still find the picks.
+    Push(new RemoveObjectCmd(model, clips[1], track));
+    EXPECT_TRUE(Picked(follower, "target").IsNull());
+}
+
 TEST_F(AssetCommands, ConstructionErrorsBuildNothing)
 {
     const auto loose = AssetLayer::Create(solid->ID(), L"Loose", 0, 250, true, false);

@@ -9,11 +9,13 @@
 #include "commands/RemoveAssetCmd.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/media/MediaPath.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
@@ -183,6 +185,19 @@ TEST_F(FrameDirtying, A3DModelEditDropsTheFramesOfTheLayersHoldingIt)
     Push(new EditModel3DAssetCmd(model, robot, edited));
     EXPECT_EQ(Take(), Lines{"Shot 60+10"});
     Stack().undo();
+    EXPECT_EQ(Take(), Lines{"Shot 60+10"});
+
+    // An animation that a model instance plays.
+    const auto walk = Model3DAnimationAsset::Create(L"/media/walk.fbx");
+    project->Assets().All().PushBack(walk);
+    const auto playing = Model3DAnimationAssetInstance::Create(walk->ID(), L"Walk");
+    playing->SetParentCompositionID(composition->ID());
+    playing->SetParentInstanceID(instance->ID());
+    instance->AnimationInstances().PushBack(playing);
+    walk->Instances().Append(playing->AssetInstance());
+    AnimationAssetInfo info(walk);
+    info.name = L"Run";
+    Push(new EditAnimationAssetCmd(model, walk, info));
     EXPECT_EQ(Take(), Lines{"Shot 60+10"});
 }
 

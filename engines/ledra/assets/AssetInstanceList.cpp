@@ -4,18 +4,28 @@
 
 namespace kesp::ledra {
 
+void AssetInstanceList::Index(const qvtl::QvID& id, std::size_t position)
+{
+    const auto [entry, added] = m_positions.try_emplace(id);
+    if (added)
+        entry->second.first = position;
+    else
+        entry->second.more.push_back(position);
+}
+
 void AssetInstanceList::Append(const std::weak_ptr<AbstractAssetInstance>& instance)
 {
     const std::shared_ptr<AbstractAssetInstance> live = instance.lock();
     const qvtl::QvID id = live ? live->ID() : qvtl::QvID::Null();
-    m_instances.push_back({instance, id});
-    ++m_idCounts[id];
+    Index(id, m_slots.size());
+    m_slots.push_back({instance, id, false});
 }
 
 std::shared_ptr<AbstractAssetInstance> AssetInstanceList::Find(std::size_t& index, const Predicate& predicate) const
 {
-    for (std::size_t i = index; i < m_instances.size(); ++i) {
-        std::shared_ptr<AbstractAssetInstance> instance = m_instances[i].instance.lock();
+    for (std::size_t i = index; i < m_slots.size(); ++i) {
+        // An empty slot holds no instance, so it is skipped like an entry whose instance is gone.
+        std::shared_ptr<AbstractAssetInstance> instance = m_slots[i].instance.lock();
         if (instance && predicate(instance)) {
             index = i;
             return instance;
@@ -26,76 +36,109 @@ std::shared_ptr<AbstractAssetInstance> AssetInstanceList::Find(std::size_t& inde
 
 std::shared_ptr<AbstractAssetInstance> AssetInstanceList::FindByID(std::size_t& index, const qvtl::QvID& id) const
 {
-    if (m_idCounts.find(id) == m_idCounts.end())
+    const auto found = m_positions.find(id);
+    if (found == m_positions.end())
         return nullptr;
-    for (std::size_t i = index; i < m_instances.size(); ++i) {
-        if (m_instances[i].id != id)
-            continue;
-        if (std::shared_ptr<AbstractAssetInstance> instance = m_instances[i].instance.lock()) {
-            index = i;
+    const Positions& positions = found->second;
+    const auto live = [this, &index](std::size_t at) -> std::shared_ptr<AbstractAssetInstance> {
+        std::shared_ptr<AbstractAssetInstance> instance = m_slots[at].instance.lock();
+        if (instance)
+            index = at;
+        return instance;
+    };
+    if (positions.first >= index) {
+        if (auto instance = live(positions.first))
             return instance;
-        }
+    }
+    const auto& more = positions.more;
+    for (auto at = std::lower_bound(more.begin(), more.end(), index); at != more.end(); ++at) {
+        if (auto instance = live(*at))
+            return instance;
     }
     return nullptr;
 }
 
-void AssetInstanceList::Forget(const Entry& entry)
-{
-    const auto counted = m_idCounts.find(entry.id);
-    if (counted != m_idCounts.end() && --counted->second == 0)
-        m_idCounts.erase(counted);
-}
-
 void AssetInstanceList::RemoveByIndex(std::size_t index)
 {
-    if (index >= m_instances.size())
+    if (index >= m_slots.size() || m_slots[index].removed)
         return;
-    Forget(m_instances[index]);
-    m_instances.erase(m_instances.begin() + static_cast<std::ptrdiff_t>(index));
+    Slot& slot = m_slots[index];
+    const auto found = m_positions.find(slot.id);
+    if (found != m_positions.end()) {
+        Positions& positions = found->second;
+        if (positions.first == index) {
+            if (positions.more.empty()) {
+                m_positions.erase(found);
+            } else {
+                positions.first = positions.more.front();
+                positions.more.erase(positions.more.begin());
+            }
+        } else {
+            const auto at = std::lower_bound(positions.more.begin(), positions.more.end(), index);
+            if (at != positions.more.end() && *at == index)
+                positions.more.erase(at);
+        }
+    }
+    slot.instance.reset();
+    slot.id = qvtl::QvID::Null();
+    slot.removed = true;
+    ++m_removed;
+    CompactIfSparse();
 }
 
 std::size_t AssetInstanceList::RemoveIf(const Predicate& predicate)
 {
-    const auto kept = std::remove_if(m_instances.begin(), m_instances.end(), [&](const Entry& entry) {
-        const std::shared_ptr<AbstractAssetInstance> instance = entry.instance.lock();
-        if (!instance || !predicate(instance))
-            return false;
-        Forget(entry);
-        return true;
+    const std::size_t before = Size();
+    Compact([&predicate](const Slot& slot) {
+        const std::shared_ptr<AbstractAssetInstance> instance = slot.instance.lock();
+        return !instance || !predicate(instance);
     });
-    const auto removed = static_cast<std::size_t>(m_instances.end() - kept);
-    m_instances.erase(kept, m_instances.end());
-    return removed;
+    return before - Size();
 }
 
 void AssetInstanceList::Prune()
 {
-    m_instances.erase(std::remove_if(m_instances.begin(), m_instances.end(),
-                                     [this](const Entry& entry) {
-                                         if (!entry.instance.expired())
-                                             return false;
-                                         Forget(entry);
-                                         return true;
-                                     }),
-                      m_instances.end());
+    Compact([](const Slot& slot) { return !slot.instance.expired(); });
 }
 
 void AssetInstanceList::Clear()
 {
-    m_instances.clear();
-    m_idCounts.clear();
+    m_slots.clear();
+    m_removed = 0;
+    m_positions.clear();
+}
+
+void AssetInstanceList::CompactIfSparse()
+{
+    // Amortised: the slots are walked once per as many removals as there are entries left.
+    if (m_removed > 32 && m_removed > m_slots.size() / 2)
+        Compact([](const Slot&) { return true; });
+}
+
+void AssetInstanceList::Compact(const std::function<bool(const Slot&)>& keep)
+{
+    const auto kept = std::remove_if(m_slots.begin(), m_slots.end(),
+                                     [&keep](const Slot& slot) { return slot.removed || !keep(slot); });
+    if (kept == m_slots.end())
+        return; // nothing went: the positions stand
+    m_slots.erase(kept, m_slots.end());
+    m_removed = 0;
+    m_positions.clear();
+    m_positions.reserve(m_slots.size());
+    for (std::size_t i = 0; i < m_slots.size(); ++i)
+        Index(m_slots[i].id, i);
 }
 
 std::size_t AssetInstanceList::Count() const
 {
-    return static_cast<std::size_t>(std::count_if(m_instances.begin(), m_instances.end(),
-                                                  [](const Entry& entry) { return !entry.instance.expired(); }));
+    return static_cast<std::size_t>(
+        std::count_if(m_slots.begin(), m_slots.end(), [](const Slot& slot) { return !slot.instance.expired(); }));
 }
 
 void AssetInstanceList::ForEach(const std::function<void(const std::shared_ptr<AbstractAssetInstance>&)>& visit) const
 {
-    for (const auto& entry : m_instances) {
-        if (std::shared_ptr<AbstractAssetInstance> instance = entry.instance.lock())
+    for (const auto& slot : m_slots) {
+        if (std::shared_ptr<AbstractAssetInstance> instance = slot.instance.lock())
             visit(instance);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace kesp::ledra;
@@ -26,13 +27,48 @@ private:
     qvtl::QvID m_id;
 };
 
-/// The answer of a plain walk: the first live entry from `index` on with the identifier.
-std::shared_ptr<AbstractAssetInstance> Walk(const AssetInstanceList& list, std::size_t& index, const qvtl::QvID& id)
+/// What the list must hold: its entries in order, with the identifier each had when appended.
+struct Shadow {
+    std::vector<std::pair<std::weak_ptr<AbstractAssetInstance>, qvtl::QvID>> entries;
+
+    std::vector<AbstractAssetInstance*> Live(const qvtl::QvID* id = nullptr) const
+    {
+        std::vector<AbstractAssetInstance*> live;
+        for (const auto& [weak, each] : entries) {
+            if (const auto instance = weak.lock(); instance && (!id || each == *id))
+                live.push_back(instance.get());
+        }
+        return live;
+    }
+    /// Removes the first live entry with the identifier.
+    void RemoveFirst(const qvtl::QvID& id)
+    {
+        for (auto at = entries.begin(); at != entries.end(); ++at) {
+            if (at->second == id && !at->first.expired()) {
+                entries.erase(at);
+                return;
+            }
+        }
+    }
+};
+
+/// Every live instance with the identifier, in order, found one after another by identifier.
+std::vector<AbstractAssetInstance*> AllByID(const AssetInstanceList& list, const qvtl::QvID& id)
 {
-    return list.Find(index, [&id](const auto& each) { return each->ID() == id; });
+    std::vector<AbstractAssetInstance*> found;
+    std::size_t index = 0;
+    while (const auto instance = list.FindByID(index, id)) {
+        found.push_back(instance.get());
+        // The same position found by a walk of the list.
+        std::size_t walked = index;
+        EXPECT_EQ(list.Find(walked, [&id](const auto& each) { return each->ID() == id; }), instance);
+        EXPECT_EQ(walked, index);
+        ++index;
+    }
+    return found;
 }
 
-TEST(AssetInstanceList, FindByIdentifierAgreesWithAWalkThroughEveryChange)
+TEST(AssetInstanceList, LookUpsByIdentifierFollowEveryChange)
 {
     std::mt19937 random(29);
     std::vector<qvtl::QvID> ids(12);
@@ -40,40 +76,59 @@ TEST(AssetInstanceList, FindByIdentifierAgreesWithAWalkThroughEveryChange)
         id = qvtl::QvID::Generate();
     std::vector<std::shared_ptr<AbstractAssetInstance>> alive;
     AssetInstanceList list;
-    for (int step = 0; step < 3000; ++step) {
+    Shadow shadow;
+    for (int step = 0; step < 4000; ++step) {
         const qvtl::QvID id = ids[random() % ids.size()];
-        switch (random() % 7) {
+        switch (random() % 8) {
         case 0:
-        case 1: {
+        case 1:
+        case 2: {
             // Identifiers repeat: the same one may be listed more than once.
             auto use = std::make_shared<Use>(id);
             alive.push_back(use);
             list.Append(use);
+            shadow.entries.emplace_back(use, id);
             break;
         }
-        case 2:
-            if (list.Size() > 0)
-                list.RemoveByIndex(random() % list.Size());
+        case 3: {
+            std::size_t index = 0;
+            if (list.FindByID(index, id))
+                list.RemoveByIndex(index);
+            shadow.RemoveFirst(id);
             break;
-        case 3: list.RemoveIf([&id](const auto& each) { return each->ID() == id; }); break;
+        }
         case 4:
+            list.RemoveIf([&id](const auto& each) { return each->ID() == id; });
+            shadow.entries.erase(
+                std::remove_if(shadow.entries.begin(), shadow.entries.end(),
+                               [&id](const auto& entry) { return entry.second == id && !entry.first.expired(); }),
+                shadow.entries.end());
+            break;
+        case 5:
             // An instance goes away: its entry stays until pruned and is skipped meanwhile.
             if (!alive.empty())
                 alive.erase(alive.begin() + static_cast<std::ptrdiff_t>(random() % alive.size()));
             break;
-        case 5: list.Prune(); break;
+        case 6:
+            list.Prune();
+            shadow.entries.erase(std::remove_if(shadow.entries.begin(), shadow.entries.end(),
+                                                [](const auto& entry) { return entry.first.expired(); }),
+                                 shadow.entries.end());
+            break;
         default:
-            if (random() % 50 == 0)
+            if (random() % 40 == 0) {
                 list.Clear();
+                shadow.entries.clear();
+            }
             break;
         }
-        for (const auto& each : ids) {
-            const std::size_t from = list.Size() > 0 ? random() % list.Size() : 0;
-            std::size_t walked = from, found = from;
-            const auto expected = Walk(list, walked, each);
-            ASSERT_EQ(list.FindByID(found, each), expected) << "step " << step;
-            ASSERT_EQ(found, walked) << "step " << step;
-        }
+        ASSERT_EQ(list.Size(), shadow.entries.size()) << "step " << step;
+        ASSERT_EQ(list.Count(), shadow.Live().size()) << "step " << step;
+        std::vector<AbstractAssetInstance*> visited;
+        list.ForEach([&visited](const auto& each) { visited.push_back(each.get()); });
+        ASSERT_EQ(visited, shadow.Live()) << "step " << step;
+        for (const auto& each : ids)
+            ASSERT_EQ(AllByID(list, each), shadow.Live(&each)) << "step " << step;
     }
 }
 
