@@ -139,8 +139,11 @@ void KespDocument::SetParticleEngine(const std::shared_ptr<pyxa::Pyxa>& engine)
 
 void KespDocument::SetTimelineCache(const std::shared_ptr<ledra::CacheDBManager>& cache)
 {
-    if (!d->timelineCache)
-        d->timelineCache = cache;
+    if (d->timelineCache || !cache)
+        return;
+    d->timelineCache = cache;
+    if (d->renderManager)
+        d->renderManager->SetCacheDatabase(cache);
 }
 
 void KespDocument::CreateEffectTreeMenu()
@@ -306,6 +309,8 @@ void KespDocument::SetRenderManager(const std::shared_ptr<viewer::RenderManager>
     }
     if (d->pluginManager)
         manager->SetPluginManager(d->pluginManager);
+    if (d->timelineCache)
+        manager->SetCacheDatabase(d->timelineCache);
     if (d->project)
         manager->SetProject(d->project);
     manager->SetSignals(d->signalHub);

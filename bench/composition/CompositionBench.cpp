@@ -147,7 +147,7 @@ void BM_StandardItemModelRemoveAndReinsertMiddleLayer(benchmark::State& state)
                 into->appendRow(item);
             }
         };
-    const auto root = shot.model->PropertyTreeModel().Root();
+    const auto root = shot.model->PropertyTreeModel().RootItem();
     copy(root, plain.invisibleRootItem());
     const int middle = int(shot.composition->Layers().Count() / 2);
     const std::shared_ptr<TreeItem> layerRow = root->Children().at(std::size_t(middle));

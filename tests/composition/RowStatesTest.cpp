@@ -814,7 +814,7 @@ TEST_F(RowStatesTest, TheItemModelStaysConsistentThroughStructureCommandsAndThei
         const auto row = model->Rows().FindByKey(PropertyGroupFactory::GroupKey(text->ID(), "material"));
         return row && row->IsVisible();
     };
-    const auto layerRows = [&] { return model->PropertyTreeModel().Root()->Children().size(); };
+    const auto layerRows = [&] { return model->PropertyTreeModel().RootItem()->Children().size(); };
     EXPECT_TRUE(material()) << "a 2D text layer with a geometry effect shows its material";
     EXPECT_EQ(layerRows(), 3u);
     EXPECT_FALSE(model->Rows().FindByKey(TreeItem::MakePropertyKey(picture->ID(), "rotationX"))->IsVisible());

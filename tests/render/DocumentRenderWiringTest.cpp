@@ -13,6 +13,7 @@
 #include "common/KespSignals.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/cache/CacheDBManager.h"
 #include "render/GlarnThread.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
@@ -96,10 +97,17 @@ public:
 // having had its offline image), the project, the signal hub; later arrivals follow.
 TEST_F(DocumentRenderWiringTest, TheDocumentsWiringOrder)
 {
+    zdtest::TempFolder folder;
+    std::string error;
+    const auto cache = kesp::ledra::CacheDBManager::Create(1, folder.Path("timeline.db").toStdWString(),
+                                                           folder.Path("frames").toStdWString(), &error, 1);
+    ASSERT_TRUE(cache) << error;
     document->SetPluginManager(plugins);
+    document->SetTimelineCache(cache);
     auto manager = std::make_shared<RecordingManager>(context, nullptr, false, false);
     document->SetRenderManager(manager);
-    EXPECT_EQ(manager->log, (std::vector<std::string>{"plug-in manager", "project (running)", "signals"}));
+    EXPECT_EQ(manager->log,
+              (std::vector<std::string>{"plug-in manager", "cache database", "project (running)", "signals"}));
     EXPECT_TRUE(manager->Thread()->IsRunning());
     manager->log.clear();
     document->SetProject(kesp::ledra::Project::Create(shot->Settings()));
@@ -109,6 +117,22 @@ TEST_F(DocumentRenderWiringTest, TheDocumentsWiringOrder)
 
 // A manager given before the plug-in manager waits for it; the render thread starts when the
 // document gets one, and the manager follows the document's project.
+// A timeline cache set after the manager reaches it; a second one is ignored.
+TEST_F(DocumentRenderWiringTest, ALaterTimelineCacheReachesTheManager)
+{
+    auto manager = std::make_shared<RecordingManager>(context, nullptr, false, false);
+    document->SetRenderManager(manager);
+    manager->log.clear();
+    zdtest::TempFolder folder;
+    std::string error;
+    const auto cache = kesp::ledra::CacheDBManager::Create(1, folder.Path("timeline.db").toStdWString(),
+                                                           folder.Path("frames").toStdWString(), &error, 1);
+    ASSERT_TRUE(cache) << error;
+    document->SetTimelineCache(cache);
+    document->SetTimelineCache(cache);
+    EXPECT_EQ(manager->log, std::vector<std::string>{"cache database"});
+}
+
 TEST_F(DocumentRenderWiringTest, LaterArrivalsReachTheManager)
 {
     auto manager = MakeManager(false);

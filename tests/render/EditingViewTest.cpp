@@ -97,6 +97,8 @@ protected:
         green = AddClip(L"Green", {0, 1, 0}, 20, 30);
         proxy = MakeSequenceProxy(kesp::ui::sequence::SequenceModel::Create(document), project->Sequence(), nullptr);
         proxy->SetWidgetSize(kWidth, kHeight);
+        // A shown viewer has made its view state, which the project file then holds.
+        proxy->ActiveViewState();
         plugins = std::make_shared<zdtest::RecordingPluginManager>();
         renderCopy = kesp::ledra::Project::Create(project->Sequence()->Settings());
         gui = kesp::glarn::Glarn::Create({}, nullptr, "test", "test", false, false, false);

@@ -64,6 +64,7 @@ std::shared_ptr<EditorSequence> EditorSequence::Copy(unsigned options) const
     copy->m_outPoint = m_outPoint;
     copy->m_snapMode = m_snapMode;
     copy->m_videoPreviewSize = m_videoPreviewSize;
+    copy->m_panelState = m_panelState;
     copy->m_audioPreviewSize = m_audioPreviewSize;
     copy->m_previewMode = m_previewMode;
     copy->m_timelineZoom = m_timelineZoom;

@@ -188,6 +188,11 @@ TEST(PanelRenderStateTest, SavedWithTheShotAndTheSequence)
     ExpectSame(At(readShot->PanelState(), 2, 1), Dressed(0));
     ExpectSame(At(readShot->LayerPanelState(), 0, 0), Dressed(1));
     ExpectSame(At(read->Sequence()->PanelState(), 0, 0), Dressed(2));
+
+    // Copies (the render thread's among them) carry the states too.
+    ExpectSame(At(project->Sequence()->Copy(0)->PanelState(), 0, 0), Dressed(2));
+    const auto shotCopy = std::static_pointer_cast<CompositionAsset>(shot->Copy(nullptr, 0));
+    ExpectSame(At(shotCopy->PanelState(), 2, 1), Dressed(0));
 }
 
 // A damaged panel state is refused with the reader's error.
