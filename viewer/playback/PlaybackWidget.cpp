@@ -2,8 +2,10 @@
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "app/RenderQualityProfile.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
+#include "common/ProfileType.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -17,8 +19,12 @@
 #include "timeline/SequencePlaybackEngine.h"
 #include "timeline/TovelPlaybackData.h"
 #include "timeline/TovelPlaybackEngineDelegate.h"
+#include "viewer/OpenGLView.h"
+#include "viewer/TimelineProxy.h"
+#include "viewer/ViewerPanelWidget.h"
 #include "viewer/actions/ViewerActionRecords.h"
 #include "viewer/actions/ViewerActions.h"
+#include "viewer/view/RenderViewOverlayWidget.h"
 #include "widgets/DurationSpinBox.h"
 #include "widgets/PlaybackQualityButton.h"
 #include "widgets/TrimmerSlider.h"
@@ -63,6 +69,7 @@ struct PlaybackWidget::Private {
     std::weak_ptr<ViewerActions> actions;
     std::shared_ptr<PlaybackEngine> engine;
     std::weak_ptr<ledra::AbstractLayer> layer;
+    std::weak_ptr<TimelineProxy> proxy;
     QPointer<QWidget> panel;
     QTimer busyDelay;
     QList<QMetaObject::Connection> engineConnections;
@@ -312,7 +319,11 @@ void PlaybackWidget::ModelChanged(const std::shared_ptr<common::TimelineModel>& 
                 d->renderProgressBar->setValue(0);
             });
         }
-        if (const auto& hub = document->Signals())
+        if (const auto& hub = document->Signals()) {
+            d->documentConnections << connect(hub.get(), &common::KespSignals::RenderQualityChanged, this,
+                                              [this](common::ProfileType type) { OnRenderProfileChanged(type); });
+            d->documentConnections << connect(hub.get(), &common::KespSignals::DownsampleResolutionChanged, this,
+                                              [this](common::ProfileType type) { OnRenderProfileChanged(type); });
             d->documentConnections << connect(hub.get(), &common::KespSignals::AudioRecordingStateChanged, this,
                                               [this](bool isRecording, bool) {
                                                   if (!isVisible() || !d->engine)
@@ -322,6 +333,7 @@ void PlaybackWidget::ModelChanged(const std::shared_ptr<common::TimelineModel>& 
                                                   else
                                                       d->engine->Stop();
                                               });
+        }
     }
 }
 
@@ -382,7 +394,58 @@ void PlaybackWidget::SetActions(const std::shared_ptr<ViewerActions>& actions)
                                             playback.shuttleRightAction, playback.shuttleStopAction});
 }
 
-void PlaybackWidget::SetPanel(QWidget* panel) { d->panel = panel; }
+void PlaybackWidget::SetPanel(QWidget* panel)
+{
+    d->panel = panel;
+    const auto* viewer = qobject_cast<ViewerPanelWidget*>(panel);
+    const auto proxy = viewer ? viewer->ActiveProxy() : nullptr;
+    d->proxy = proxy;
+    if (proxy) {
+        const auto& state = proxy->ActiveViewStateConst();
+        d->toolButtonZoom->SetScale(state.zoom, state.scaleToFit);
+        d->toolButtonZoom->setEnabled(state.viewType < 2);
+        d->toolButtonPlaybackQuality->setVisible(proxy->ProxyType() != 2);
+    } else {
+        d->toolButtonZoom->SetScale(1.0, false);
+        d->toolButtonZoom->setEnabled(false);
+    }
+}
+
+void PlaybackWidget::ApplyRenderProfile(int profileType)
+{
+    const common::RenderQualityProfile profile = common::KespUserPref::QualityProfile(profileType);
+    const int mode = common::KespUserPref::DownsampleMode(profileType);
+    const auto proxy = d->proxy.lock();
+    if (!proxy)
+        return;
+    auto* viewer = qobject_cast<ViewerPanelWidget*>(d->panel.data());
+    ledra::PanelRenderState& panelState = proxy->PanelState();
+    const int layout = panelState.Layout();
+    for (unsigned i = 0; i < panelState.LayoutNumberOfViews(); ++i) {
+        if (!panelState.HasViewStateForPosition(layout, i))
+            continue;
+        auto& options = panelState.ViewState(panelState.ViewStateForPosition(layout, i)).renderOptions;
+        options.downsample = mode;
+        options.shadows = profile.shadows;
+        options.reflections = profile.reflections;
+        options.motionBlur = profile.motionBlur;
+        options.depthOfField = profile.depthOfField;
+        if (viewer && proxy->ProxyType() != 2 && i < viewer->Views().size()) {
+            OpenGLView* view = viewer->Views()[i];
+            if (view && view->Overlay() && view->Overlay()->DazezovDisabledLabel())
+                view->Overlay()->DazezovDisabledLabel()->setVisible(!profile.twoDDazezov);
+        }
+    }
+    proxy->NotifyTimelineFieldChanged(1708);
+    proxy->NotifyTimelineFieldChanged(1711);
+}
+
+void PlaybackWidget::OnRenderProfileChanged(int profileType)
+{
+    const bool playing = d->engine && d->engine->IsPlaying();
+    if (profileType == (playing ? 0 : 1))
+        ApplyRenderProfile(profileType);
+}
 
 void PlaybackWidget::SetLayer(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
@@ -538,7 +601,10 @@ void PlaybackWidget::OnPlaybackStarted()
     if (!model)
         return;
     model->PlaybackData()->state = 1;
-    PostPlaybackData();
+    if (!d->proxy.expired()) {
+        ApplyRenderProfile(0);
+        PostPlaybackData();
+    }
 }
 
 void PlaybackWidget::OnPlaybackStopped()
@@ -550,8 +616,11 @@ void PlaybackWidget::OnPlaybackStopped()
     const auto& data = model->PlaybackData();
     const int old = data->state;
     data->state = 2;
-    if (old != 2)
-        PostPlaybackData();
+    if (!d->proxy.expired()) {
+        ApplyRenderProfile(1);
+        if (old != 2)
+            PostPlaybackData();
+    }
 }
 
 void PlaybackWidget::OnMessage(const common::Message& message)
@@ -596,6 +665,15 @@ void PlaybackWidget::OnMessage(const common::Message& message)
             SetInOutPoints(model->InPoint(), model->OutPoint());
         }
         break;
+    case 1704:
+        ApplyRenderProfile(1);
+        if (const auto proxy = d->proxy.lock()) {
+            const auto& state = proxy->ActiveViewStateConst();
+            d->toolButtonZoom->SetScale(state.zoom, state.scaleToFit);
+            d->toolButtonZoom->setEnabled(state.viewType < 2);
+        }
+        break;
+    case 1710: SetPanel(d->panel); break;
     case 3005:
     case 3006:
         // The layer is recognised by its identifier, whatever pointer type the payload carries.

@@ -65,6 +65,10 @@ private:
     void OnPlaybackStarted();
     void OnPlaybackStopped();
     void SetPlayIcon(const QString& icon);
+    /// Copies the quality profile and downsample of `profileType` (0 playback, 1 paused) into
+    /// every view state of the panel's layout and shows the views' "2d-effects off" label.
+    void ApplyRenderProfile(int profileType);
+    void OnRenderProfileChanged(int profileType);
     void BuildForm();
 
     struct Private;
