@@ -126,6 +126,14 @@ PlaybackWidget::PlaybackWidget(QWidget* parent)
     connect(d->spinBoxCurrentTime, QOverload<int>::of(&QSpinBox::valueChanged), this, &PlaybackWidget::OnFrameChanged);
     connect(d->spinBoxCurrentTime, &common::DurationSpinBox::TimeFormatChanged, d->spinBoxFrameCount,
             [this](ledra::TimeFormat format) { d->spinBoxFrameCount->SetTimeFormat(format); });
+    connect(d->toolButtonZoom, &common::ViewScaleButton::ScaleChanged, this, [this](double scale, bool fit) {
+        if (auto* view = ActiveOpenGLView())
+            view->SetZoom(scale, fit);
+    });
+    connect(d->toolButtonZoom, &common::ViewScaleButton::ScaleToFit, this, [this] {
+        if (auto* view = ActiveOpenGLView())
+            view->ZoomToFit();
+    });
     d->busyDelay.setSingleShot(true);
     d->busyDelay.setInterval(2000);
     connect(&d->busyDelay, &QTimer::timeout, this, [this] { d->renderProgressBar->setRange(0, 0); });
@@ -231,6 +239,12 @@ void PlaybackWidget::BuildForm()
     // The meter shows the master mix.
     d->audioMeterIcon->SetMaster(true);
     d->audioMeterIcon->SetTrackIndex(-1);
+}
+
+OpenGLView* PlaybackWidget::ActiveOpenGLView() const
+{
+    const auto* viewer = qobject_cast<ViewerPanelWidget*>(d->panel.data());
+    return viewer ? viewer->ActiveView() : nullptr;
 }
 
 std::shared_ptr<PlaybackEngine> PlaybackWidget::Engine() const { return d->engine; }

@@ -17,6 +17,7 @@ class PlaybackEngine;
 
 namespace kesp::ui::viewer {
 
+class OpenGLView;
 class ViewerActions;
 
 /// The strip along the bottom of a viewer: the render-progress line, the playhead counter, the
@@ -70,6 +71,8 @@ private:
     void ApplyRenderProfile(int profileType);
     void OnRenderProfileChanged(int profileType);
     void BuildForm();
+    /// The panel's active OpenGL view; null without a live panel or view.
+    OpenGLView* ActiveOpenGLView() const;
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -2,6 +2,7 @@
 
 #include "viewer/playback/PlaybackWidget.h"
 #include "app/KespDocument.h"
+#include "app/KespUserPref.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
 #include "common/ModelObserverAdaptor.h"
@@ -9,6 +10,7 @@
 #include "support/ShotModelFixture.h"
 #include "timeline/PlaybackEngine.h"
 #include "timeline/TovelPlaybackData.h"
+#include "timeline/TovelPlaybackEngineDelegate.h"
 #include "viewer/actions/ViewerActionRecords.h"
 #include "viewer/actions/ViewerActions.h"
 #include "widgets/DurationSpinBox.h"
@@ -226,4 +228,38 @@ TEST_F(PlaybackWidgetTest, OnlyAVisibleViewerFollowsVoiceOverRecording)
     EXPECT_TRUE(bar->Engine()->IsPlaying());
     emit document->Signals()->AudioRecordingStateChanged(false, false);
     EXPECT_FALSE(bar->Engine()->IsPlaying());
+}
+
+TEST_F(PlaybackWidgetTest, DraggingTheSliderScrubsAudioOnlyWhenAllowedAndNotPlaying)
+{
+    Bind();
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    auto* slider = bar->findChild<common::TrimmerSlider*>(QStringLiteral("sliderCurrentFrame"));
+    auto delegate = std::dynamic_pointer_cast<timeline::TovelPlaybackEngineDelegate>(bar->Engine()->PlaybackDelegate());
+    ASSERT_TRUE(slider && delegate);
+
+    // Without the slider held, moving it scrubs nothing.
+    slider->setValue(20);
+    EXPECT_TRUE(delegate->PlayedFrames().isEmpty());
+
+    common::KespUserPref::SetPlayAudioDuringScrub(false);
+    slider->setSliderDown(true);
+    slider->setValue(25);
+    EXPECT_TRUE(delegate->PlayedFrames().isEmpty());
+    EXPECT_EQ(model->PlayheadFrame(), 25);
+
+    common::KespUserPref::SetPlayAudioDuringScrub(true);
+    slider->setValue(30);
+    ASSERT_EQ(delegate->PlayedFrames().size(), 1);
+    EXPECT_EQ(delegate->PlayedFrames().front().second, 30);
+
+    // While playing, the held slider scrubs no audio and raises no error.
+    QSignalSpy errors(bar->Engine().get(), &timeline::PlaybackEngine::Error);
+    bar->Play(0, 1);
+    QTest::qWait(150);
+    slider->setValue(60);
+    EXPECT_EQ(delegate->PlayedFrames().size(), 1);
+    EXPECT_EQ(errors.count(), 0);
+    slider->setSliderDown(false);
 }
