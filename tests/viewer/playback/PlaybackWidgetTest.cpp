@@ -7,8 +7,10 @@
 #include "common/KespSignals.h"
 #include "common/ModelObserverAdaptor.h"
 #include "composition/CompositionModel.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "support/ShotModelFixture.h"
 #include "timeline/PlaybackEngine.h"
+#include "timeline/SequencePlaybackEngine.h"
 #include "timeline/TovelPlaybackData.h"
 #include "timeline/TovelPlaybackEngineDelegate.h"
 #include "viewer/actions/ViewerActionRecords.h"
@@ -48,6 +50,28 @@ public:
         states.push_back(data->state);
     }
     std::vector<int> states;
+};
+
+/// A timeline of any model kind with a plain playhead and range.
+class KindModel : public common::TimelineModel {
+public:
+    KindModel(int kind, const std::shared_ptr<common::KespDocument>& document)
+        : TimelineModel(kind, document)
+    {
+    }
+    kesp::ledra::AudioVideoSettings Settings() const override { return {}; }
+    int PlayheadFrame() const override { return 0; }
+    void SetPlayheadFrame(int, bool) override { }
+    int InPoint() const override { return 0; }
+    void SetInPoint(int) override { }
+    int OutPoint() const override { return 0; }
+    void SetOutPoint(int) override { }
+    int PreviousEditPoint(int frame) const override { return frame; }
+    int NextEditPoint(int frame) const override { return frame; }
+    int TimeDisplayFormat() const override { return 1000; }
+    void SetTimeDisplayFormat(int) override { }
+    int ObjectPlayheadTime(const qvtl::QvID&) const override { return 0; }
+    ObjectTimes ObjectTimeRange(const qvtl::QvID&) const override { return {}; }
 };
 
 class PlaybackWidgetTest : public zdtest::ShotModelFixture {
@@ -262,4 +286,27 @@ TEST_F(PlaybackWidgetTest, DraggingTheSliderScrubsAudioOnlyWhenAllowedAndNotPlay
     EXPECT_EQ(delegate->PlayedFrames().size(), 1);
     EXPECT_EQ(errors.count(), 0);
     slider->setSliderDown(false);
+}
+
+TEST_F(PlaybackWidgetTest, TheModelKindChoosesTheEngine)
+{
+    Bind();
+    const auto shotEngine = bar->Engine();
+
+    auto sequenceModel = std::make_shared<KindModel>(common::CommonModel::ModelEditingSequence, document);
+    PlaybackWidget sequenceBar;
+    sequenceBar.SetModel(sequenceModel);
+    auto sequenceEngine = std::dynamic_pointer_cast<timeline::SequencePlaybackEngine>(sequenceBar.Engine());
+    ASSERT_TRUE(sequenceEngine);
+    EXPECT_EQ(sequenceEngine->AssetID(), project->Sequence()->ID());
+    EXPECT_EQ(document->PlaybackEngine(), sequenceEngine);
+
+    auto binModel = std::make_shared<KindModel>(common::CommonModel::ModelMediaBin, document);
+    try {
+        bar->SetModel(binModel);
+        ADD_FAILURE() << "a media-bin model was taken";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "unsupported model type");
+    }
+    EXPECT_EQ(bar->Engine(), shotEngine);
 }
