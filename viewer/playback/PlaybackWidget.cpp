@@ -13,6 +13,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "exporter/ExportFrameAction.h"
+#include "render/RenderExceptionReporter.h"
 #include "render/RenderManager.h"
 #include "timeline/AudioMetersWidget.h"
 #include "timeline/CompositionPlaybackEngine.h"
@@ -236,9 +237,11 @@ void PlaybackWidget::BuildForm()
     row->addWidget(d->toolButtonZoom);
     verticalLayout->addWidget(bottom);
 
-    // The meter shows the master mix.
-    d->audioMeterIcon->SetMaster(true);
-    d->audioMeterIcon->SetTrackIndex(-1);
+    // The meter shows the master mix, small: no scale, no "Hold Peaks".
+    d->audioMeterIcon->SetTrack(true, -1);
+    d->audioMeterIcon->SetShowScale(false);
+    if (const auto holdPeaks = d->audioMeterIcon->HoldPeaksAction())
+        holdPeaks->setVisible(false);
 }
 
 OpenGLView* PlaybackWidget::ActiveOpenGLView() const
@@ -327,6 +330,12 @@ void PlaybackWidget::ModelChanged(const std::shared_ptr<common::TimelineModel>& 
         if (const auto& manager = document->RenderManager()) {
             d->documentConnections << connect(manager.get(), &RenderManager::RenderProgressStarted, this,
                                               [this] { d->busyDelay.start(); });
+            if (const auto& reporter = manager->ExceptionReporter())
+                d->documentConnections << connect(reporter.get(), &RenderExceptionReporter::WillShowMessage, this,
+                                                  [this] {
+                                                      if (d->engine && d->engine->IsPlaying())
+                                                          d->engine->Stop();
+                                                  });
             d->documentConnections << connect(manager.get(), &RenderManager::RenderProgressStopped, this, [this] {
                 d->busyDelay.stop();
                 d->renderProgressBar->setRange(0, 100);

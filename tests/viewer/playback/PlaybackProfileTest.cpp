@@ -8,6 +8,7 @@
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
 #include "common/ModelObserverAdaptor.h"
+#include "render/RenderExceptionReporter.h"
 #include "timeline/PlaybackEngine.h"
 #include "timeline/TovelPlaybackData.h"
 #include "viewer/actions/ViewerActionRecords.h"
@@ -143,4 +144,20 @@ TEST_F(PlaybackProfileTest, OnlyLongRendersShowTheBusyLine)
     emit renderManager->RenderProgressStopped();
     EXPECT_EQ(line->maximum(), 100);
     EXPECT_EQ(line->value(), 0);
+}
+
+TEST_F(PlaybackProfileTest, ARenderErrorMessageStopsPlayback)
+{
+    renderManager->SetExceptionReporter(std::make_shared<viewer::RenderExceptionReporter>(document));
+    bar->Engine()->Stop();
+    bar = std::make_unique<viewer::PlaybackWidget>();
+    bar->SetModel(model);
+    bar->SetActions(actions);
+    bar->SetPanel(panel);
+    ASSERT_TRUE(renderManager->ExceptionReporter());
+    bar->Play(0, 1);
+    ASSERT_TRUE(bar->Engine()->IsPlaying());
+    emit renderManager->ExceptionReporter()->WillShowMessage();
+    EXPECT_FALSE(bar->Engine()->IsPlaying());
+    EXPECT_EQ(model->PlaybackData()->state, 2);
 }

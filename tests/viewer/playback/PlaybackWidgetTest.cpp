@@ -9,6 +9,7 @@
 #include "composition/CompositionModel.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "support/ShotModelFixture.h"
+#include "timeline/AudioMetersWidget.h"
 #include "timeline/PlaybackEngine.h"
 #include "timeline/SequencePlaybackEngine.h"
 #include "timeline/TovelPlaybackData.h"
@@ -309,4 +310,18 @@ TEST_F(PlaybackWidgetTest, TheModelKindChoosesTheEngine)
         EXPECT_STREQ(error.what(), "unsupported model type");
     }
     EXPECT_EQ(bar->Engine(), shotEngine);
+}
+
+TEST_F(PlaybackWidgetTest, TheMeterShowsTheMasterMixWithoutScaleOrHoldPeaks)
+{
+    Bind();
+    auto* meter = bar->findChild<common::AudioMetersWidget*>(QStringLiteral("audioMeterIcon"));
+    ASSERT_TRUE(meter);
+    EXPECT_TRUE(meter->IsMaster());
+    EXPECT_EQ(meter->TrackIndex(), -1);
+    EXPECT_FALSE(meter->IsScaleShown());
+    ASSERT_TRUE(meter->HoldPeaksAction());
+    EXPECT_EQ(meter->HoldPeaksAction()->text(), QStringLiteral("Hold Peaks"));
+    EXPECT_FALSE(meter->HoldPeaksAction()->isVisible());
+    EXPECT_EQ(meter->Document(), document);
 }
