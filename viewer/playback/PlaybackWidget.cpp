@@ -32,6 +32,7 @@
 #include "widgets/ViewScaleButton.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
@@ -79,6 +80,9 @@ struct PlaybackWidget::Private {
 };
 
 namespace {
+
+/// The bar's visible texts, in the translation context of its form.
+QString Text(const char* text) { return QCoreApplication::translate("ViewerPlaybackWidget", text); }
 
 QToolButton* TransportButton(QWidget* parent, const char* name, const char* icon)
 {
@@ -168,7 +172,7 @@ void PlaybackWidget::BuildForm()
     horizontalLayout->setContentsMargins(0, 0, 0, 0);
     d->spinBoxCurrentTime = new common::DurationSpinBox(top);
     d->spinBoxCurrentTime->setObjectName(QStringLiteral("spinBoxCurrentTime"));
-    SetupCounter(d->spinBoxCurrentTime, tr("Playhead Position"));
+    SetupCounter(d->spinBoxCurrentTime, Text("Playhead Position"));
     d->sliderCurrentFrame = new common::TrimmerSlider(top);
     d->sliderCurrentFrame->setObjectName(QStringLiteral("sliderCurrentFrame"));
     d->sliderCurrentFrame->setFocusPolicy(Qt::NoFocus);
@@ -178,7 +182,7 @@ void PlaybackWidget::BuildForm()
     d->spinBoxFrameCount = new common::DurationSpinBox(top);
     d->spinBoxFrameCount->setObjectName(QStringLiteral("spinBoxFrameCount"));
     d->spinBoxFrameCount->setEnabled(false);
-    SetupCounter(d->spinBoxFrameCount, tr("Timeline Duration"));
+    SetupCounter(d->spinBoxFrameCount, Text("Timeline Duration"));
     d->spinBoxCurrentTime->setRange(0, 0);
     d->spinBoxFrameCount->setRange(0, 0);
     horizontalLayout->addWidget(d->spinBoxCurrentTime);
@@ -219,8 +223,8 @@ void PlaybackWidget::BuildForm()
     d->audioMeterIcon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     d->audioMeterIcon->setMinimumSize(20, 20);
     row->addWidget(d->audioMeterIcon);
-    d->toolButtonView = MenuButton(bottom, "toolButtonView", tr("View"));
-    d->toolButtonOption = MenuButton(bottom, "toolButtonOption", tr("Options"));
+    d->toolButtonView = MenuButton(bottom, "toolButtonView", Text("View"));
+    d->toolButtonOption = MenuButton(bottom, "toolButtonOption", Text("Options"));
     row->addWidget(d->toolButtonView);
     row->addWidget(d->toolButtonOption);
     d->toolButtonPlaybackQuality = new common::PlaybackQualityButton(bottom);
@@ -391,11 +395,16 @@ void PlaybackWidget::SetActions(const std::shared_ptr<ViewerActions>& actions)
         d->actionConnections << connect(action, &QAction::changed, target,
                                         [target, action] { target->setVisible(action->isVisible()); });
     }
+    // The menus carry no title of their own; their action would blank the button's text.
     if (options.optionsMenu) {
+        if (options.optionsMenu->title().isEmpty())
+            options.optionsMenu->setTitle(Text("Options"));
         d->toolButtonOption->setMenu(options.optionsMenu);
         d->toolButtonOption->setDefaultAction(options.optionsMenu->menuAction());
     }
     if (members.layoutActions.menu) {
+        if (members.layoutActions.menu->title().isEmpty())
+            members.layoutActions.menu->setTitle(Text("View"));
         d->toolButtonView->setMenu(members.layoutActions.menu);
         d->toolButtonView->setDefaultAction(members.layoutActions.menu->menuAction());
     }

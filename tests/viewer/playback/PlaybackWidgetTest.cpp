@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -324,4 +325,49 @@ TEST_F(PlaybackWidgetTest, TheMeterShowsTheMasterMixWithoutScaleOrHoldPeaks)
     EXPECT_EQ(meter->HoldPeaksAction()->text(), QStringLiteral("Hold Peaks"));
     EXPECT_FALSE(meter->HoldPeaksAction()->isVisible());
     EXPECT_EQ(meter->Document(), document);
+}
+
+TEST_F(PlaybackWidgetTest, TheFormCarriesItsNamesTextsAndLooks)
+{
+    Bind();
+    EXPECT_EQ(bar->objectName(), QStringLiteral("ViewerPlaybackWidget"));
+    auto* current = bar->findChild<common::DurationSpinBox*>(QStringLiteral("spinBoxCurrentTime"));
+    auto* count = bar->findChild<common::DurationSpinBox*>(QStringLiteral("spinBoxFrameCount"));
+    ASSERT_TRUE(current && count);
+    EXPECT_EQ(current->toolTip(), QStringLiteral("Playhead Position"));
+    EXPECT_EQ(count->toolTip(), QStringLiteral("Timeline Duration"));
+    EXPECT_FALSE(count->isEnabled());
+    EXPECT_TRUE(current->isReadOnly());
+    const std::pair<const char*, const char*> buttons[] = {
+        {"toolButtonExportFrame", "screenshot"}, {"toolButtonLoop", "loop"},
+        {"toolButtonInFrame", "frame-in"},       {"toolButtonOutFrame", "frame-out"},
+        {"toolButtonFirstFrame", "frame-first"}, {"toolButtonPreviousFrame", "frame-previous"},
+        {"toolButtonNextFrame", "frame-next"},   {"toolButtonPlay", "play"},
+    };
+    for (const auto& [name, icon] : buttons) {
+        SCOPED_TRACE(name);
+        auto* button = bar->findChild<QToolButton*>(QLatin1String(name));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->property("icon-image").toString(), QLatin1String(icon));
+        EXPECT_TRUE(button->property("icon-only").toBool());
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        EXPECT_TRUE(button->defaultAction());
+    }
+    EXPECT_EQ(bar->findChild<QToolButton*>(QStringLiteral("toolButtonPlay"))->defaultAction(),
+              Transport().playPauseAction.data());
+    EXPECT_EQ(bar->findChild<QToolButton*>(QStringLiteral("toolButtonView"))->text(), QStringLiteral("View"));
+    EXPECT_EQ(bar->findChild<QToolButton*>(QStringLiteral("toolButtonOption"))->text(), QStringLiteral("Options"));
+
+    // The play button shows "pause" while playing.
+    auto* play = bar->findChild<QToolButton*>(QStringLiteral("toolButtonPlay"));
+    bar->Play(0, 1);
+    EXPECT_EQ(play->property("icon-image").toString(), QStringLiteral("pause"));
+    bar->Engine()->Stop();
+    EXPECT_EQ(play->property("icon-image").toString(), QStringLiteral("play"));
+
+    // A button follows its action's visibility.
+    Transport().loopPlaybackAction->setVisible(false);
+    EXPECT_TRUE(bar->findChild<QToolButton*>(QStringLiteral("toolButtonLoop"))->isHidden());
+    Transport().loopPlaybackAction->setVisible(true);
+    EXPECT_FALSE(bar->findChild<QToolButton*>(QStringLiteral("toolButtonLoop"))->isHidden());
 }
