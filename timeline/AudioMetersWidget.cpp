@@ -2,12 +2,18 @@
 
 #include "app/KespDocument.h"
 
+#include <QAction>
+
 namespace kesp::ui::common {
 
 AudioMetersWidget::AudioMetersWidget(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AudioMetersWidget"));
+    m_holdPeaks = new QAction(tr("Hold Peaks"), this);
+    m_holdPeaks->setCheckable(true);
+    addAction(m_holdPeaks);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 AudioMetersWidget::~AudioMetersWidget() = default;
@@ -23,6 +29,18 @@ bool AudioMetersWidget::IsMaster() const { return m_master; }
 void AudioMetersWidget::SetTrackIndex(int index) { m_trackIndex = index; }
 
 int AudioMetersWidget::TrackIndex() const { return m_trackIndex; }
+
+void AudioMetersWidget::SetTrack(bool master, int index)
+{
+    m_master = master;
+    m_trackIndex = index;
+}
+
+void AudioMetersWidget::SetShowScale(bool show)
+{
+    m_showScale = show;
+    update();
+}
 
 void AudioMetersWidget::StartMetering()
 {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
+
+class QAction;
 
 namespace kesp::ui::common {
 
@@ -24,6 +27,13 @@ public:
     bool IsMaster() const;
     void SetTrackIndex(int index);
     int TrackIndex() const;
+    /// Shows the master mix (`master`) or the track `index` (-1 none).
+    void SetTrack(bool master = true, int index = -1);
+    /// Shows or hides the scale labels beside the bars.
+    void SetShowScale(bool show = true);
+    bool IsScaleShown() const { return m_showScale; }
+    /// The context action "Hold Peaks" (checkable).
+    QPointer<QAction> HoldPeaksAction() const { return m_holdPeaks; }
 
     /// Registers with the document's playback engine; nothing when the document is gone or has
     /// no engine yet.
@@ -36,6 +46,8 @@ private:
     bool m_master = false;
     int m_trackIndex = -1;
     bool m_metering = false;
+    bool m_showScale = true;
+    QPointer<QAction> m_holdPeaks;
 };
 
 } // namespace kesp::ui::common

@@ -1,0 +1,60 @@
+#include "timeline/TovelPlaybackEngineDelegate.h"
+
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+
+#include <QCoreApplication>
+
+namespace kesp::ui::timeline {
+
+namespace {
+
+QString Text(const char* text) { return QCoreApplication::translate("TovelPlaybackEngineDelegate", text); }
+
+/// The error text for a timeline that cannot play; empty when it can.
+QString CheckTimeline(const std::shared_ptr<ledra::Project>& project, const qvtl::QvID& timelineID)
+{
+    if (!project)
+        return Text("The project is no longer open.");
+    const auto& sequence = project->Sequence();
+    if (sequence && sequence->ID() == timelineID)
+        return QString();
+    if (project->Assets().GetByID(timelineID))
+        return QString();
+    return Text("The timeline to play is not in the project.");
+}
+
+} // namespace
+
+TovelPlaybackEngineDelegate::TovelPlaybackEngineDelegate(const std::shared_ptr<ledra::Project>& project,
+                                                         const std::shared_ptr<tovel::Tovel>& tovel)
+    : m_project(project)
+    , m_tovel(tovel)
+{
+}
+
+TovelPlaybackEngineDelegate::~TovelPlaybackEngineDelegate() = default;
+
+QString TovelPlaybackEngineDelegate::Prepare(const qvtl::QvID& timelineID)
+{
+    const QString error = CheckTimeline(m_project.lock(), timelineID);
+    m_prepared = error.isEmpty() ? timelineID : qvtl::QvID::Null();
+    return error;
+}
+
+QString TovelPlaybackEngineDelegate::PlayFrame(const qvtl::QvID& timelineID, ledra::FrameNumber frame)
+{
+    const QString error = CheckTimeline(m_project.lock(), timelineID);
+    if (error.isEmpty())
+        m_played.append({timelineID, frame});
+    return error;
+}
+
+void TovelPlaybackEngineDelegate::Release(const qvtl::QvID& timelineID)
+{
+    if (m_prepared == timelineID)
+        m_prepared = qvtl::QvID::Null();
+}
+
+} // namespace kesp::ui::timeline
