@@ -216,18 +216,7 @@ void TimelineProxy::RecreateView(unsigned width, unsigned height, int downsample
     if (const auto& canvas = d->view->Canvas())
         canvas->Update(w, h, downsample);
     const ledra::PanelRenderState::RenderOptions& options = ActiveViewState().renderOptions;
-    glarn::RenderOptions& target = d->view->Options();
-    target.downsample = options.downsample;
-    target.bitDepth = options.bitDepth;
-    const ledra::KespColor& background = options.backgroundColor;
-    target.backgroundColor = {static_cast<float>(background.R(false)), static_cast<float>(background.G(false)),
-                              static_cast<float>(background.B(false)), static_cast<float>(background.A())};
-    target.motionBlur = options.motionBlur;
-    target.depthOfField = options.depthOfField;
-    target.shadows = options.shadows;
-    target.reflections = options.reflections;
-    target.fog = options.fog;
-    target.antialiasing = options.antialiasing;
+    CopyRenderOptions(options, d->view->Options());
     glFlush();
     glFinish();
     qvtl::gl::CheckGLError();
@@ -266,5 +255,20 @@ void TimelineProxy::SetLayoutSpacing(unsigned spacing) { d->layoutSpacing = spac
 double TimelineProxy::DevicePixelRatio() const { return d->devicePixelRatio; }
 
 void TimelineProxy::SetDevicePixelRatio(double ratio) { d->devicePixelRatio = ratio; }
+
+void CopyRenderOptions(const ledra::PanelRenderState::RenderOptions& options, glarn::RenderOptions& target)
+{
+    target.downsample = options.downsample;
+    target.bitDepth = options.bitDepth;
+    const ledra::KespColor& background = options.backgroundColor;
+    target.backgroundColor = {static_cast<float>(background.R(false)), static_cast<float>(background.G(false)),
+                              static_cast<float>(background.B(false)), static_cast<float>(background.A())};
+    target.motionBlur = options.motionBlur;
+    target.depthOfField = options.depthOfField;
+    target.shadows = options.shadows;
+    target.reflections = options.reflections;
+    target.fog = options.fog;
+    target.antialiasing = options.antialiasing;
+}
 
 } // namespace kesp::ui::viewer

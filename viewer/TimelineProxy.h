@@ -16,6 +16,7 @@ class QWindow;
 namespace kesp::glarn {
 class GlarnCamera;
 class GlarnView;
+struct RenderOptions;
 } // namespace kesp::glarn
 
 namespace kesp::ledra {
@@ -36,6 +37,9 @@ namespace kesp::ui::viewer {
 
 class CanvasTarget;
 struct EditingViewerData;
+
+/// Gives the engine's view options a view state's render options.
+void CopyRenderOptions(const ledra::PanelRenderState::RenderOptions& options, glarn::RenderOptions& target);
 
 /// A viewer panel's view of one timeline (a composite shot, the editing sequence or one layer):
 /// the engine view frames are rendered into, its sizes, the device pixel ratio, the active view

@@ -97,21 +97,6 @@ void Forward(ControlManager& manager, const common::Message& message, bool inser
     }
 }
 
-void CopyOptions(const ledra::PanelRenderState::RenderOptions& options, glarn::RenderOptions& target)
-{
-    target.downsample = options.downsample;
-    target.bitDepth = options.bitDepth;
-    const ledra::KespColor& background = options.backgroundColor;
-    target.backgroundColor = {static_cast<float>(background.R(false)), static_cast<float>(background.G(false)),
-                              static_cast<float>(background.B(false)), static_cast<float>(background.A())};
-    target.motionBlur = options.motionBlur;
-    target.depthOfField = options.depthOfField;
-    target.shadows = options.shadows;
-    target.reflections = options.reflections;
-    target.fog = options.fog;
-    target.antialiasing = options.antialiasing;
-}
-
 } // namespace
 
 ViewResponder::ViewResponder(QObject* panel)
@@ -253,20 +238,17 @@ common::PropertyChangeMsg PropertyChangeOf(const KeyFrameMessage& message)
 void ViewResponder::OnInsertKeyFrame(const common::InsertKeyFrameMsg& message)
 {
     d->lastMessage = std::make_unique<common::InsertKeyFrameMsg>(message);
-    const auto change = PropertyChangeOf(message);
-    for (const auto& view : ViewsOf(d->panel)) {
-        view.proxy->SetDirty(true);
-        if (const auto manager = ManagerOf(*view.view))
-            manager->OnPropertyChange(change);
-    }
-    d->repaint.Schedule();
-    d->render.Schedule();
+    ForwardKeyFrameChange(PropertyChangeOf(message));
 }
 
 void ViewResponder::OnRemoveKeyFrame(const common::RemoveKeyFrameMsg& message)
 {
     d->lastMessage = std::make_unique<common::RemoveKeyFrameMsg>(message);
-    const auto change = PropertyChangeOf(message);
+    ForwardKeyFrameChange(PropertyChangeOf(message));
+}
+
+void ViewResponder::ForwardKeyFrameChange(const common::PropertyChangeMsg& change)
+{
     for (const auto& view : ViewsOf(d->panel)) {
         view.proxy->SetDirty(true);
         if (const auto manager = ManagerOf(*view.view))
@@ -322,7 +304,7 @@ void ViewResponder::OnFieldChange(const common::FieldChangeMsg& message)
                 overlay->UpdateButtons();
         } else if (field == 1707 || field == 1708 || field == 1709) {
             if (const auto& engineView = view.proxy->View())
-                CopyOptions(view.proxy->ActiveViewStateConst().renderOptions, engineView->Options());
+                CopyRenderOptions(view.proxy->ActiveViewStateConst().renderOptions, engineView->Options());
         } else if (field == 1710) {
             renderWanted = false;
         } else if (field == 1800 && message.type == 2206) {

@@ -54,6 +54,10 @@ signals:
     void RequestRender();
 
 private:
+    /// A key frame came or went: every view's controls hear of it as a property change, and
+    /// the panel repaints and renders once.
+    void ForwardKeyFrameChange(const common::PropertyChangeMsg& change);
+
     void OnRenderCompleted(const qvtl::QvID& id);
     bool IsRepeatedPlayheadChange(const common::FieldChangeMsg& message) const;
 
