@@ -24,7 +24,6 @@ EffectTreeMenu::EffectTreeMenu()
     setObjectName(QStringLiteral("EffectTreeMenu"));
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(tr("Search"));
-    m_search->setClearButtonEnabled(true);
     m_filter->setSourceModel(m_model);
     m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_list->setModel(m_filter);
