@@ -51,19 +51,11 @@ struct GizmoScene {
     explicit GizmoScene(int selected)
     {
         using namespace kesp::ledra;
-        document = std::make_shared<kesp::ui::common::KespDocument>();
-        document->SetRenderContext(BenchRenderContext());
-        kesp::glarn::GlarnOpenGLInfo::InitializeOpenGLInfo(0);
-        AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetFrameCount(100);
-        settings.SetWidth(1920);
-        settings.SetHeight(1080);
-        project = Project::Create(settings);
-        shot = CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(shot);
-        auto plane = SolidAsset::Create(L"Plane", KespColor(1, 0, 0, 1, false), 64, 64, 1.0);
-        project->Assets().All().PushBack(plane);
+        const BenchShot base = MakeBenchShot(64, 64);
+        document = base.document;
+        project = base.project;
+        shot = base.shot;
+        const auto& plane = base.plane;
         for (int i = 0; i < kLayers; ++i) {
             auto layer = AssetLayer::Create(plane->ID(), L"Layer", 0, 100, true, true);
             layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
