@@ -543,35 +543,28 @@ QModelIndex ProxyIndexOf(const PropertyTreeFilterProxyModel& proxy, const std::s
 
 } // namespace
 
-void PropertyTreeFilterProxyModel::ExpandMatches()
-{
-    if (!d->tree)
-        return;
-    const bool wasRestoring = std::exchange(d->restoring, true);
-    const uint32_t bit = IsRootItemMode() ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
-    for (const std::shared_ptr<TreeItem>& item : d->matchesToExpand) {
-        const QModelIndex at = ProxyIndexOf(*this, item);
-        if (!at.isValid() || at == d->tree->rootIndex())
-            continue;
-        item->SetStateFlags(bit, true);
-        d->tree->expand(at);
-        d->expandedBySearch.insert(item);
-    }
-    d->restoring = wasRestoring;
-}
+void PropertyTreeFilterProxyModel::ExpandMatches() { SetSearchExpansion(d->matchesToExpand, true); }
 
-void PropertyTreeFilterProxyModel::CollapseMatches()
+void PropertyTreeFilterProxyModel::CollapseMatches() { SetSearchExpansion(d->expandedBySearch, false); }
+
+void PropertyTreeFilterProxyModel::SetSearchExpansion(const std::unordered_set<std::shared_ptr<TreeItem>>& items,
+                                                      bool expand)
 {
     if (!d->tree)
         return;
     const bool wasRestoring = std::exchange(d->restoring, true);
     const uint32_t bit = IsRootItemMode() ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
-    for (const std::shared_ptr<TreeItem>& item : d->expandedBySearch) {
+    for (const std::shared_ptr<TreeItem>& item : items) {
         const QModelIndex at = ProxyIndexOf(*this, item);
         if (!at.isValid() || at == d->tree->rootIndex())
             continue;
-        item->SetStateFlags(bit, false);
-        d->tree->collapse(at);
+        item->SetStateFlags(bit, expand);
+        if (expand) {
+            d->tree->expand(at);
+            d->expandedBySearch.insert(item);
+        } else {
+            d->tree->collapse(at);
+        }
     }
     d->restoring = wasRestoring;
 }

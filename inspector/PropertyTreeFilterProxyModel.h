@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 class QLineEdit;
 class QTimer;
@@ -84,6 +85,8 @@ private:
     void SaveExpandedItems(const QModelIndex& proxyParent);
     void ExpandMatches();
     void CollapseMatches();
+    /// Expands (remembering them) or collapses the rows of `items` the tree shows.
+    void SetSearchExpansion(const std::unordered_set<std::shared_ptr<TreeItem>>& items, bool expand);
     void ClearSearchBox();
 
     std::unique_ptr<Private> d;

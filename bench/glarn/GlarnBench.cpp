@@ -16,6 +16,7 @@
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "engines/qvmedia/QvMediaReader.h"
 
+#include "TenLayerScene.h"
 #include "TestVideoWriter.h"
 
 #include <QFile>
@@ -43,9 +44,9 @@ namespace {
 using namespace kesp;
 using Point3 = qvtl::matl::QvPoint<3, float>;
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr int kLayers = 10;
+using zdbench::kHeight;
+using zdbench::kLayers;
+using zdbench::kWidth;
 constexpr int kVideoFrames = 30;
 
 QTemporaryDir& Folder()
@@ -54,60 +55,12 @@ QTemporaryDir& Folder()
     return folder;
 }
 
-/// Ten 1080p pictures of different patterns, written once.
-const std::vector<QString>& Pictures()
-{
-    static const std::vector<QString> paths = [] {
-        std::vector<QString> result;
-        for (int i = 0; i < kLayers; ++i) {
-            QImage image(kWidth, kHeight, QImage::Format_RGB32);
-            for (int y = 0; y < kHeight; ++y) {
-                auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-                for (int x = 0; x < kWidth; ++x)
-                    row[x] = qRgb((x + i * 20) & 255, (y * 3 + i) & 255, (x ^ y) & 255);
-            }
-            result.push_back(Folder().filePath(QString("picture%1.png").arg(i)));
-            image.save(result.back());
-        }
-        return result;
-    }();
-    return paths;
-}
-
 /// Frames (or video frames) per second each benchmark reached, for the closing comparison.
 std::map<std::string, double>& Rates()
 {
     static std::map<std::string, double> rates;
     return rates;
 }
-
-/// Times the benchmark's loop with a clock of our own, so that the rates can be compared after
-/// the run: `perIteration` frames are made by each iteration.
-class RateClock {
-public:
-    RateClock(benchmark::State& state, std::string name, double perIteration)
-        : m_state(state)
-        , m_name(std::move(name))
-        , m_perIteration(perIteration)
-        , m_start(std::chrono::steady_clock::now())
-    {
-    }
-    ~RateClock()
-    {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-        if (seconds > 0 && m_state.iterations() > 0)
-            Rates()[m_name] = double(m_state.iterations()) * m_perIteration / seconds;
-    }
-
-private:
-    benchmark::State& m_state;
-    std::string m_name;
-    double m_perIteration;
-    std::chrono::steady_clock::time_point m_start;
-};
-
-Point3 Offset(int i) { return {float(i * 13 - 60), float(i * 7 - 30), 0}; }
-float Opacity(int i) { return 0.1f * float(i + 1); }
 
 struct Scene {
     std::shared_ptr<ledra::Project> project;
@@ -148,7 +101,7 @@ struct Scene {
         };
         engine->RenderFrame(composition, 0, request, nullptr); // pictures decoded outside the timing
         {
-            RateClock clock(state, name, 1.0);
+            zdbench::RateClock clock(state, Rates(), name, 1.0);
             for (auto _ : state) {
                 if (engine->RenderFrame(composition, 0, request, nullptr) != 0)
                     state.SkipWithError("render failed");
@@ -163,8 +116,8 @@ void BM_GlarnTenImageLayers(benchmark::State& state)
 {
     Scene scene;
     for (int i = 0; i < kLayers; ++i)
-        scene.Add(ledra::ImageAsset::Create(Pictures()[static_cast<std::size_t>(i)].toStdWString()), Offset(i),
-                  Opacity(i));
+        scene.Add(ledra::ImageAsset::Create(zdbench::TenPictures()[static_cast<std::size_t>(i)].toStdWString()),
+                  zdbench::LayerOffset(i), zdbench::LayerOpacity(i));
     scene.RenderLoop(state, "ten layers");
 }
 BENCHMARK(BM_GlarnTenImageLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -172,7 +125,7 @@ BENCHMARK(BM_GlarnTenImageLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_GlarnOneImageLayer(benchmark::State& state)
 {
     Scene scene;
-    scene.Add(ledra::ImageAsset::Create(Pictures()[0].toStdWString()), Offset(0), 1.0f);
+    scene.Add(ledra::ImageAsset::Create(zdbench::TenPictures()[0].toStdWString()), zdbench::LayerOffset(0), 1.0f);
     scene.RenderLoop(state, "one image layer");
 }
 BENCHMARK(BM_GlarnOneImageLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -180,122 +133,22 @@ BENCHMARK(BM_GlarnOneImageLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_GlarnOnePlane(benchmark::State& state)
 {
     Scene scene;
-    scene.Add(ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), kWidth, kHeight, 1.0), Offset(0),
-              0.5f);
+    scene.Add(ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), kWidth, kHeight, 1.0),
+              zdbench::LayerOffset(0), 0.5f);
     scene.RenderLoop(state, "one plane");
 }
 BENCHMARK(BM_GlarnOnePlane)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-const char* const kBareVertex = R"(#version 330 core
-layout(location = 0) in vec2 in_Position;
-uniform mat4 uMatrix;
-out vec2 vUv;
-void main() { vUv = vec2(in_Position.x + 0.5, 0.5 - in_Position.y); gl_Position = uMatrix * vec4(in_Position, 0.0, 1.0); }
-)";
-const char* const kBareFragment = R"(#version 330 core
-in vec2 vUv;
-uniform sampler2D uImage;
-uniform float uOpacity;
-out vec4 fragColour;
-void main() { fragColour = texture(uImage, vUv) * uOpacity; }
-)";
-
-GLuint Shader(GLenum type, const char* source)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 /// The bare baseline: the same ten textures, matrices and blending, a clear, a read-back, a finish.
 void BM_BareTenTexturedQuads(benchmark::State& state)
 {
-    const GLuint program = glCreateProgram();
-    const GLuint vertex = Shader(GL_VERTEX_SHADER, kBareVertex);
-    const GLuint fragment = Shader(GL_FRAGMENT_SHADER, kBareFragment);
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    std::vector<GLuint> textures(kLayers);
-    glGenTextures(kLayers, textures.data());
-    for (int i = 0; i < kLayers; ++i) {
-        const QImage image = QImage(Pictures()[static_cast<std::size_t>(i)]).convertToFormat(QImage::Format_RGBA8888);
-        glBindTexture(GL_TEXTURE_2D, textures[static_cast<std::size_t>(i)]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.constBits());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    }
-    GLuint target = 0;
-    glGenTextures(1, &target);
-    glBindTexture(GL_TEXTURE_2D, target);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    GLuint frameBuffer = 0;
-    glGenFramebuffers(1, &frameBuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-    GLuint vertexArray = 0;
-    GLuint buffer = 0;
-    glGenVertexArrays(1, &vertexArray);
-    glGenBuffers(1, &buffer);
-    const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-    glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    std::vector<qvtl::matl::QvMatrix<4, 4, float>> matrices;
-    for (int i = 0; i < kLayers; ++i) {
-        auto m = glarn::GlarnCamera::FlatClipEyeMatrix(kWidth, kHeight, 1.0);
-        qvtl::matl::QvMatrix<4, 4, double> place;
-        place(0, 0) = kWidth;
-        place(1, 1) = kHeight;
-        place(0, 3) = Offset(i).x;
-        place(1, 3) = Offset(i).y;
-        m *= place;
-        qvtl::matl::QvMatrix<4, 4, float> f;
-        for (int k = 0; k < 16; ++k)
-            f[k] = static_cast<float>(m[k]);
-        matrices.push_back(f);
-    }
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
-    const GLint matrix = glGetUniformLocation(program, "uMatrix");
-    const GLint opacity = glGetUniformLocation(program, "uOpacity");
-    std::optional<RateClock> clock;
-    clock.emplace(state, "bare ten quads", 1.0);
-    for (auto _ : state) {
-        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-        glViewport(0, 0, kWidth, kHeight);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glUseProgram(program);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glBindVertexArray(vertexArray);
-        for (int i = 0; i < kLayers; ++i) {
-            glBindTexture(GL_TEXTURE_2D, textures[static_cast<std::size_t>(i)]);
-            glUniformMatrix4fv(matrix, 1, GL_FALSE, matrices[static_cast<std::size_t>(i)].Data());
-            glUniform1f(opacity, Opacity(i));
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        }
-        glDisable(GL_BLEND);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        glFinish();
-        benchmark::DoNotOptimize(pixels.data());
-    }
+    zdbench::BareTenTexturedQuads bare;
+    std::optional<zdbench::RateClock> clock;
+    clock.emplace(state, Rates(), "bare ten quads", 1.0);
+    for (auto _ : state)
+        bare.Draw();
     clock.reset();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    glBindVertexArray(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &frameBuffer);
-    glDeleteTextures(1, &target);
-    glDeleteTextures(kLayers, textures.data());
-    glDeleteBuffers(1, &buffer);
-    glDeleteVertexArrays(1, &vertexArray);
-    glDeleteProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
 }
 BENCHMARK(BM_BareTenTexturedQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -344,7 +197,7 @@ void BM_ReaderSequentialFrames(benchmark::State& state)
     asset->Open(std::make_shared<tso::media::QvMediaBackend>());
     auto reader = asset->GetReader();
     ledra::VideoFramePixels pixels;
-    RateClock clock(state, "reader", kVideoFrames);
+    zdbench::RateClock clock(state, Rates(), "reader", kVideoFrames);
     for (auto _ : state) {
         // Each pass goes back to the first frame (one seek) and decodes forward.
         for (int i = 0; i < kVideoFrames; ++i)
@@ -363,8 +216,8 @@ void BM_BareFFmpegDecode(benchmark::State& state)
 {
     const QByteArray path = QFile::encodeName(Video()); // written before the timing
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
-    std::optional<RateClock> clock;
-    clock.emplace(state, "bare FFmpeg", kVideoFrames);
+    std::optional<zdbench::RateClock> clock;
+    clock.emplace(state, Rates(), "bare FFmpeg", kVideoFrames);
     for (auto _ : state) {
         AVFormatContext* format = nullptr;
         avformat_open_input(&format, path.constData(), nullptr, nullptr);
