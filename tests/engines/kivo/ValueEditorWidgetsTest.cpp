@@ -20,9 +20,11 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace kesp::ui::kivo;
 
@@ -360,4 +362,21 @@ TEST(ElidedLineEdit, ElidesTheMiddleOnlyWhenPainted)
     edit->resize(160, 30);
     EXPECT_TRUE(edit->ElidedText().startsWith("/home"));
     EXPECT_TRUE(edit->ElidedText().endsWith(QChar(0x2026)));
+}
+
+TEST(IntegerScrubberSpinBox, WheelAndArrowStepsStartTheirEditBeforeTheValueMoves)
+{
+    auto box = Shown<IntegerScrubberSpinBox>(200);
+    box->setRange(0, 100);
+    box->setValue(10);
+    std::vector<int> valuesAtStart;
+    QObject::connect(box.get(), &IntegerScrubberSpinBox::EditingStarted,
+                     [&] { valuesAtStart.push_back(box->value()); });
+    QWheelEvent wheel(QPointF(20, 10), box->mapToGlobal(QPoint(20, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box.get(), &wheel);
+    EXPECT_EQ(box->value(), 11);
+    QTest::keyClick(box.get(), Qt::Key_Up);
+    EXPECT_EQ(box->value(), 12);
+    EXPECT_EQ(valuesAtStart, (std::vector<int>{10, 11}));
 }
