@@ -13,6 +13,7 @@
 #include "support/SentMouse.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDial>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -379,4 +381,27 @@ TEST(IntegerScrubberSpinBox, WheelAndArrowStepsStartTheirEditBeforeTheValueMoves
     QTest::keyClick(box.get(), Qt::Key_Up);
     EXPECT_EQ(box->value(), 12);
     EXPECT_EQ(valuesAtStart, (std::vector<int>{10, 11}));
+}
+
+TEST(ColorEditorWidget, AColourChosenInTheSwatchDialogEmitsOnceAndKeepsTheHiddenAlpha)
+{
+    auto editor = Shown<ColorEditorWidget>(500);
+    editor->SetColor(QColor(10, 20, 30, 128));
+    std::vector<QColor> emitted;
+    QObject::connect(editor.get(), &ColorEditorWidget::ColorChanged, [&](QColor c) { emitted.push_back(c); });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+            return;
+        poll.stop();
+        dialog->setCurrentColor(QColor(200, 100, 50));
+        dialog->accept();
+    });
+    poll.start(20);
+    QTest::mouseClick(editor->Swatch(), Qt::LeftButton, {}, QPoint(5, 5));
+    poll.stop();
+    ASSERT_EQ(emitted.size(), 1u);
+    EXPECT_EQ(emitted[0], QColor(200, 100, 50, 128));
+    EXPECT_DOUBLE_EQ(editor->ChannelSpinBox(0)->value(), 200);
 }
