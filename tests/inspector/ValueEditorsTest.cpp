@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -401,6 +403,27 @@ TEST(AudioLevelSlider, ScaleMarksSitAtTheTopASixthDownAndTheBottom)
     EXPECT_EQ(slider->MarkOffset(0, 120), 20);
     EXPECT_EQ(slider->MarkOffset(-60, 120), 120);
     EXPECT_EQ(slider->MarkOffset(0, 125), 20) << "20.83 truncated";
+
+    // The painted ticks sit left of the groove at each mark (the handle, drawn over them, is
+    // moved away from all three).
+    editor->SetValue(-30);
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = Qt::Vertical;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->value();
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+    const QImage image = slider->grab().toImage();
+    const int height = groove.bottom() - groove.top() - 10;
+    for (int mark : {12, 0, -60}) {
+        SCOPED_TRACE(mark);
+        const QPoint tick(groove.left() - 4, slider->MarkOffset(mark, height) + 6);
+        ASSERT_TRUE(image.rect().contains(tick));
+        EXPECT_EQ(image.pixelColor(tick), QColor(0x4d, 0x4d, 0x4d));
+    }
     slider->setRange(-80, -10);
     EXPECT_EQ(slider->MarkOffset(0, 120), 0) << "a maximum below the mark";
     slider->setRange(5, 12);
