@@ -27,4 +27,11 @@ int WheelEventSteps(int& remainder, const QWheelEvent& event)
     return std::clamp(steps, -1, 1);
 }
 
+int WheelEventSteps(int* remainder, const QWheelEvent* event)
+{
+    if (!remainder || !event)
+        return 0;
+    return WheelEventSteps(*remainder, *event);
+}
+
 } // namespace kesp::ui::common

@@ -9,5 +9,7 @@ namespace kesp::ui::common {
 /// in `remainder` (held by the caller between events). With Alt held the horizontal component counts, else the vertical
 /// one.
 int WheelEventSteps(int& remainder, const QWheelEvent& event);
+/// The same for callers that hold pointers; 0 (and nothing kept) when either is null.
+int WheelEventSteps(int* remainder, const QWheelEvent* event);
 
 } // namespace kesp::ui::common

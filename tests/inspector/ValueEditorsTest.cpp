@@ -501,8 +501,9 @@ TEST(WheelEventSteps, NotchesHalfNotchesPixelsAndAlt)
         for (const Event& e : c.events) {
             QWheelEvent event(QPointF(), QPointF(), e.pixel, e.angle, Qt::NoButton, e.modifiers, Qt::NoScrollPhase,
                               false);
-            EXPECT_EQ(WheelEventSteps(remainder, event), e.steps);
+            EXPECT_EQ(WheelEventSteps(&remainder, &event), e.steps);
             EXPECT_EQ(remainder, e.remainderAfter);
         }
     }
+    EXPECT_EQ(WheelEventSteps(nullptr, nullptr), 0);
 }
