@@ -3,38 +3,54 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
+class QLabel;
 class QToolButton;
 
 namespace kesp::ui::common {
 
 class StringEditorDialog;
 
-/// The value editor of a text row: holds the row's text and edits it in the "Edit Text"
-/// dialog, which it creates once and keeps. The dialog's geometry is remembered in the
-/// settings group "StringEditorDialog", key "Geometry".
+/// The value editor of a text row: shows the text on one line (line breaks as spaces, the
+/// middle left out when it does not fit) and edits the whole text in the "Edit Text" dialog,
+/// which it creates once and keeps; a second button clears it. The dialog's geometry is
+/// remembered in the settings group "StringEditorDialog", key "Geometry". `SetText` is silent;
+/// `StringEdited` follows an accepted dialog and every clear.
 class StringEditorWidget : public QWidget {
     Q_OBJECT
 
 public:
-    explicit StringEditorWidget(QWidget* parent = nullptr);
+    explicit StringEditorWidget(const QString& text = QString(), QWidget* parent = nullptr);
     ~StringEditorWidget() override;
 
-    QString Value() const { return m_value; }
-    void SetValue(const QString& value) { m_value = value; }
+    /// The full text, line breaks included.
+    QString Text() const;
+    /// Stores and shows the text; nothing when it is already stored.
+    void SetText(const QString& text);
     /// The kept dialog.
     StringEditorDialog* Dialog() const;
+    /// The one-line form as shown.
+    QLabel* Label() const;
 
 public slots:
-    /// Runs the dialog on the current text; true (and `ValueEdited`) when the user pressed OK.
+    /// Runs the dialog on the current text; true (and `StringEdited`) when the user pressed OK.
+    /// The dialog's geometry is stored whichever way it closed.
     bool EditText();
+    void Clear();
 
 signals:
-    void ValueEdited(const QString& value);
+    void StringEdited();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString m_value;
-    QPointer<StringEditorDialog> m_dialog;
-    QToolButton* m_editButton = nullptr;
+    void UpdateLabel();
+
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::common

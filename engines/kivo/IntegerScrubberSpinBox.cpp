@@ -1,9 +1,14 @@
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 
+#include "engines/kivo/ScrubInput.h"
+
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kesp::ui::kivo {
@@ -11,6 +16,8 @@ namespace kesp::ui::kivo {
 IntegerScrubberSpinBox::IntegerScrubberSpinBox(QWidget* parent)
     : QSpinBox(parent)
 {
+    lineEdit()->installEventFilter(this);
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { m_typing = false; });
 }
 
 IntegerScrubberSpinBox::~IntegerScrubberSpinBox() = default;
@@ -40,6 +47,10 @@ void IntegerScrubberSpinBox::stepBy(int steps)
 
 void IntegerScrubberSpinBox::keyPressEvent(QKeyEvent* event)
 {
+    if (!m_typing && !isReadOnly() && scrub::StartsAnEdit(event)) {
+        m_typing = true;
+        emit EditingStarted();
+    }
     m_snapping = event->modifiers().testFlag(Qt::ShiftModifier);
     QSpinBox::keyPressEvent(event);
     m_snapping = false;
@@ -47,29 +58,50 @@ void IntegerScrubberSpinBox::keyPressEvent(QKeyEvent* event)
 
 void IntegerScrubberSpinBox::wheelEvent(QWheelEvent* event)
 {
+    if (!m_typing && !isReadOnly() && isEnabled())
+        emit EditingStarted();
     m_snapping = event->modifiers().testFlag(Qt::ShiftModifier);
     QSpinBox::wheelEvent(event);
     m_snapping = false;
 }
 
+void IntegerScrubberSpinBox::BeginScrub(int x)
+{
+    m_scrubbing = true;
+    m_scrubMoved = false;
+    m_scrubStartX = x;
+    m_scrubStartValue = value();
+    emit EditingStarted();
+}
+
+void IntegerScrubberSpinBox::ScrubTo(int x, Qt::KeyboardModifiers modifiers)
+{
+    const long long delta = x - m_scrubStartX;
+    long long target = m_scrubStartValue + delta * singleStep();
+    if (modifiers.testFlag(Qt::ShiftModifier))
+        target = std::llround(static_cast<double>(target) / m_snappingIncrement) * m_snappingIncrement;
+    m_scrubMoved = true;
+    setValue(static_cast<int>(std::clamp<long long>(target, minimum(), maximum())));
+}
+
+void IntegerScrubberSpinBox::EndScrub()
+{
+    m_scrubbing = false;
+    if (m_scrubMoved)
+        emit editingFinished();
+}
+
 void IntegerScrubberSpinBox::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_scrubbing = true;
-        m_scrubStartX = event->pos().x();
-        m_scrubStartValue = value();
-    }
+    if (event->button() == Qt::LeftButton && !isReadOnly())
+        BeginScrub(event->pos().x());
     QSpinBox::mousePressEvent(event);
 }
 
 void IntegerScrubberSpinBox::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_scrubbing && event->buttons().testFlag(Qt::LeftButton)) {
-        const long long delta = event->pos().x() - m_scrubStartX;
-        long long target = m_scrubStartValue + delta * singleStep();
-        if (event->modifiers().testFlag(Qt::ShiftModifier))
-            target = std::llround(static_cast<double>(target) / m_snappingIncrement) * m_snappingIncrement;
-        setValue(static_cast<int>(std::clamp<long long>(target, minimum(), maximum())));
+        ScrubTo(event->pos().x(), event->modifiers());
         event->accept();
         return;
     }
@@ -78,9 +110,27 @@ void IntegerScrubberSpinBox::mouseMoveEvent(QMouseEvent* event)
 
 void IntegerScrubberSpinBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_scrubbing = false;
+    if (event->button() == Qt::LeftButton && m_scrubbing)
+        EndScrub();
     QSpinBox::mouseReleaseEvent(event);
+}
+
+bool IntegerScrubberSpinBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != lineEdit() || buttonSymbols() != QAbstractSpinBox::NoButtons || isReadOnly() || !isEnabled())
+        return QSpinBox::eventFilter(watched, event);
+    switch (scrub::Classify(event, m_textPressed, m_scrubbing, m_pressX)) {
+    case scrub::Action::Begin:
+        BeginScrub(m_pressX);
+        ScrubTo(static_cast<QMouseEvent*>(event)->pos().x(), static_cast<QMouseEvent*>(event)->modifiers());
+        return true;
+    case scrub::Action::Move:
+        ScrubTo(static_cast<QMouseEvent*>(event)->pos().x(), static_cast<QMouseEvent*>(event)->modifiers());
+        return true;
+    case scrub::Action::End: EndScrub(); return true;
+    case scrub::Action::None: break;
+    }
+    return QSpinBox::eventFilter(watched, event);
 }
 
 } // namespace kesp::ui::kivo

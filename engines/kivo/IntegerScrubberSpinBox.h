@@ -5,21 +5,32 @@
 namespace kesp::ui::kivo {
 
 /// A whole-number spin box that the mouse can scrub: dragging sideways with the left button
-/// pressed on the arrows changes the value by one step per pixel. With Shift held, the arrow
-/// keys, the wheel and scrubbing move by the snapping increment instead and land on its
-/// multiples.
+/// pressed on the arrows changes the value by one step per pixel. Without arrows
+/// (`NoButtons`), a drag of more than a few pixels on the text scrubs the same way, while a
+/// click still places the text cursor. With Shift held, the arrow keys, the wheel and scrubbing
+/// move by the snapping increment instead and land on its multiples.
+///
+/// Every user edit begins with `EditingStarted`: a scrub at its start (a scrub that moved the
+/// value ends with `editingFinished` at the release), a typed edit at its first key, and a wheel step or an
+/// arrow key before it changes the value. Values set through `setValue` start nothing.
 class IntegerScrubberSpinBox : public QSpinBox {
     Q_OBJECT
 
 public:
-    explicit IntegerScrubberSpinBox(QWidget* parent);
+    explicit IntegerScrubberSpinBox(QWidget* parent = nullptr);
     ~IntegerScrubberSpinBox() override;
 
     /// Values below 1 count as 1.
     void SetSnappingIncrement(int increment);
     int SnappingIncrement() const;
 
+    /// Whether a scrub is in progress.
+    bool IsScrubbing() const { return m_scrubbing; }
+
     void stepBy(int steps) override;
+
+signals:
+    void EditingStarted();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -27,11 +38,20 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BeginScrub(int x);
+    void ScrubTo(int x, Qt::KeyboardModifiers modifiers);
+    void EndScrub();
+
     int m_snappingIncrement = 1;
     bool m_snapping = false;
     bool m_scrubbing = false;
+    bool m_scrubMoved = false;
+    bool m_typing = false;
+    bool m_textPressed = false;
+    int m_pressX = 0;
     int m_scrubStartX = 0;
     int m_scrubStartValue = 0;
 };

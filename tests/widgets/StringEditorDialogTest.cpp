@@ -61,7 +61,7 @@ TEST_F(StringEditing, DialogIsTheResizableEditTextForm)
 
 TEST_F(StringEditing, ALongLineStaysOnOneLineAndScrolls)
 {
-    m_widget.SetValue(QString(400, QChar('x')));
+    m_widget.SetText(QString(400, QChar('x')));
     bool oneLine = false, scrolls = false;
     Edit([&](StringEditorDialog* dialog) {
         QTextBlock block = dialog->TextEdit()->document()->firstBlock();
@@ -75,7 +75,7 @@ TEST_F(StringEditing, ALongLineStaysOnOneLineAndScrolls)
 
 TEST_F(StringEditing, ReturnAddsALineAndOnlyOkAccepts)
 {
-    m_widget.SetValue("Title");
+    m_widget.SetText("Title");
     bool openAfterReturn = false;
     const bool accepted = Edit([&](StringEditorDialog* dialog) {
         QPlainTextEdit* edit = dialog->TextEdit();
@@ -89,7 +89,7 @@ TEST_F(StringEditing, ReturnAddsALineAndOnlyOkAccepts)
     });
     EXPECT_TRUE(openAfterReturn);
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(m_widget.Value(), "Title\nSecond\n") << "the cursor starts at the end of the text";
+    EXPECT_EQ(m_widget.Text(), "Title\nSecond\n") << "the cursor starts at the end of the text";
 }
 
 enum class LeaveBy { Cancel, Escape, CloseButton };
@@ -98,7 +98,7 @@ class StringEditingLeft : public StringEditing, public ::testing::WithParamInter
 
 TEST_P(StringEditingLeft, LeavesTheValueUnchanged)
 {
-    m_widget.SetValue("keep me");
+    m_widget.SetText("keep me");
     const bool accepted = Edit([&](StringEditorDialog* dialog) {
         dialog->TextEdit()->setFocus();
         QTest::keyClicks(dialog->TextEdit(), " changed");
@@ -109,7 +109,7 @@ TEST_P(StringEditingLeft, LeavesTheValueUnchanged)
         }
     });
     EXPECT_FALSE(accepted);
-    EXPECT_EQ(m_widget.Value(), "keep me");
+    EXPECT_EQ(m_widget.Text(), "keep me");
     ASSERT_NE(m_widget.Dialog(), nullptr) << "the kept dialog survives its close";
 }
 

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDoubleSpinBox>
+
+namespace kesp::ui::kivo {
+
+/// A decimal spin box that the mouse can scrub, the decimal twin of `IntegerScrubberSpinBox`:
+/// dragging sideways on the arrows, or on the text when the box has no arrows, moves the value
+/// by one single step per pixel from where the drag began; with Shift held, scrubbing, the
+/// arrow keys and the wheel land on multiples of the snapping increment. While a scrub runs
+/// the box reports `isReadOnly()` (so owners can tell live scrub values from typed ones) and
+/// takes no typing; the scrub ends with `editingFinished`.
+///
+/// The value keeps `decimals()` places (6 unless set otherwise); the text shows
+/// `DisplayDecimals()` of them (2 unless set, and never more than `decimals()`).
+/// `EditingStarted` announces every user edit as the integer box does. With flipping enabled,
+/// the context menu offers "Flip", which negates the value as a user edit.
+class DoubleScrubberSpinBox : public QDoubleSpinBox {
+    Q_OBJECT
+
+public:
+    explicit DoubleScrubberSpinBox(QWidget* parent = nullptr);
+    ~DoubleScrubberSpinBox() override;
+
+    /// Places shown in the text; negative values count as 0.
+    void SetDisplayDecimals(int decimals);
+    int DisplayDecimals() const { return m_displayDecimals; }
+
+    /// Values of 0 or below switch snapping off.
+    void SetSnappingIncrement(double increment);
+    double SnappingIncrement() const { return m_snappingIncrement; }
+
+    void SetFlipEnabled(bool enabled);
+    bool IsFlipEnabled() const { return m_flipEnabled; }
+
+    bool IsScrubbing() const { return m_scrubbing; }
+
+    void stepBy(int steps) override;
+    QString textFromValue(double value) const override;
+
+public slots:
+    /// Negates the value (within the range) as a user edit; nothing when flipping is off.
+    void Flip();
+
+signals:
+    void EditingStarted();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BeginScrub(int x);
+    void ScrubTo(int x, Qt::KeyboardModifiers modifiers);
+    void EndScrub();
+    double Snapped(double value) const;
+
+    int m_displayDecimals = 2;
+    double m_snappingIncrement = 0.0;
+    bool m_flipEnabled = false;
+    bool m_snapping = false;
+    bool m_scrubbing = false;
+    bool m_scrubMoved = false;
+    bool m_wasReadOnly = false;
+    bool m_typing = false;
+    bool m_textPressed = false;
+    int m_pressX = 0;
+    int m_scrubStartX = 0;
+    double m_scrubStartValue = 0.0;
+};
+
+} // namespace kesp::ui::kivo
