@@ -12,7 +12,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <type_traits>
 #include <vector>
 
 namespace kesp::ui::common {
@@ -63,6 +62,16 @@ public:
         return m_layers[static_cast<std::size_t>(position)].lock();
     }
 
+    /// The same without taking a reference: valid until control returns to the event loop
+    /// (layers are only released on the GUI thread).
+    const ledra::AbstractLayer* LiveLayerAt(int position) const
+    {
+        if (position < 0 || position >= static_cast<int>(m_layers.size())
+            || m_layers[static_cast<std::size_t>(position)].expired())
+            return nullptr;
+        return m_pointers[static_cast<std::size_t>(position)];
+    }
+
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override
     {
         if (parent.isValid() || column < 0 || column > 1 || row < 0 || row >= rowCount())
@@ -87,15 +96,19 @@ public:
             default: return {};
             }
         }
-        const std::size_t position = static_cast<std::size_t>(index.row() - 1);
         switch (role) {
         case Qt::DisplayRole: {
-            const ledra::LayerPtr layer = m_layers[position].lock();
-            return QStringLiteral("%1. %2")
-                .arg(index.row())
-                .arg(layer ? QString::fromStdWString(layer->Name()) : QString());
+            // "%1. %2": the row number and the layer's name (built without parsing a pattern:
+            // every row of a long list is asked for this).
+            const ledra::AbstractLayer* layer = LiveLayerAt(index.row() - 1);
+            QString text = QString::number(index.row());
+            text += QLatin1String(". ");
+            if (layer)
+                text += QString::fromStdWString(layer->Name());
+            return text;
         }
-        case Qt::UserRole: return QVariant::fromValue<ledra::AbstractLayer*>(m_pointers[position]);
+        case Qt::UserRole:
+            return QVariant::fromValue<ledra::AbstractLayer*>(m_pointers[static_cast<std::size_t>(index.row() - 1)]);
         default: return {};
         }
     }
@@ -124,30 +137,6 @@ const qvtl::QvID* DepthLayerOf(const ledra::AbstractLayer& layer)
     return &static_cast<const ledra::ClipWindowLayer&>(layer).DepthLayerID();
 }
 
-/// Whether `candidate` respects the depth of the layer `ownerID`, directly or through a chain of
-/// depth layers. A chain that comes back to a layer already passed (a damaged project) ends there.
-bool UsesAsDepthLayer(const qvtl::QvID& ownerID, const ledra::AbstractLayer& candidate,
-                      const ledra::CompositionAsset& composition)
-{
-    std::vector<const ledra::AbstractLayer*> seen;
-    const ledra::AbstractLayer* layer = &candidate;
-    while (layer) {
-        const qvtl::QvID* depth = DepthLayerOf(*layer);
-        if (!depth)
-            return false;
-        if (*depth == ownerID)
-            return true;
-        if (depth->IsNull())
-            return false;
-        seen.push_back(layer);
-        const ledra::LayerPtr next = composition.FindLayerByID(*depth);
-        layer = next.get();
-        if (layer && std::find(seen.begin(), seen.end(), layer) != seen.end())
-            return false;
-    }
-    return false;
-}
-
 bool ShowsCompositeShot(const ledra::AbstractLayer& layer, const ledra::Project* project)
 {
     if (layer.Type() != ledra::LayerType_Asset || !project)
@@ -165,6 +154,7 @@ public:
         : QSortFilterProxyModel(parent)
         , m_model(model)
     {
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { Forget(); });
     }
 
     void SetContext(const std::shared_ptr<ledra::CompositionAsset>& composition,
@@ -173,6 +163,7 @@ public:
         m_composition = composition;
         if (ownerLayer != m_owner.lock() || (!ownerLayer && !m_owner.expired())) {
             m_owner = ownerLayer;
+            Forget();
             invalidate();
         }
     }
@@ -182,28 +173,25 @@ protected:
     {
         if (sourceRow == 0)
             return true;
-        const auto composition = m_composition.lock();
-        const ledra::LayerPtr layer = m_model->LayerAt(sourceRow - 1);
-        if (!composition || !layer)
+        const ledra::AbstractLayer* layer = m_model->LiveLayerAt(sourceRow - 1);
+        if (m_composition.expired() || !layer)
             return false;
         const ledra::AbstractLayer& candidate = *layer;
         const auto owner = m_owner.lock();
         if (owner.get() == &candidate)
             return false;
         if (m_model->onlyAfterGradeLayer && owner && owner->Type() == ledra::LayerType_Grade) {
-            const auto position = composition->Layers().IndexOf(owner->ID());
-            const int p =
-                position == static_cast<std::remove_cv_t<decltype(position)>>(-1) ? 0 : static_cast<int>(position);
-            if (sourceRow <= p)
+            // The layers before the owner (none when the owner is not in the list).
+            if (sourceRow <= std::max(OwnerPosition(*owner), 0))
                 return false;
         }
         if (!m_model->layerTypes.count(candidate.Type()) || !m_model->dimensions.count(candidate.Dimensions()))
             return false;
         if (m_model->excludeCompositeShotsAndDepthUsers) {
-            const auto project = m_model->project.lock();
-            if (ShowsCompositeShot(candidate, project.get()))
+            if (candidate.Type() == ledra::LayerType_Asset
+                && ShowsCompositeShot(candidate, m_model->project.lock().get()))
                 return false;
-            if (owner && UsesAsDepthLayer(owner->ID(), candidate, *composition))
+            if (owner && IsDepthUser(sourceRow - 1, *owner))
                 return false;
         }
         if (m_model->exclude2DChildren && candidate.Dimensions() == ledra::LayerDimensions_2D
@@ -213,9 +201,113 @@ protected:
     }
 
 private:
+    /// Whether the layer at list position `position` respects the owner's depth, directly or
+    /// through a chain of depth layers. Worked out once for every row after a reset: each
+    /// layer's depth layer by position, then each chain followed once. A chain that comes back
+    /// to a layer already on it (a damaged project) ends there, without reaching the owner.
+    bool IsDepthUser(int position, const ledra::AbstractLayer& owner) const
+    {
+        if (!m_analysed)
+            FindDepthUsers(owner);
+        return position >= 0 && position < static_cast<int>(m_depthUsers.size())
+            && m_depthUsers[static_cast<std::size_t>(position)] == Yes;
+    }
+
+    /// The owner's position in the rows; -1 when it is not among them.
+    int OwnerPosition(const ledra::AbstractLayer& owner) const
+    {
+        if (!m_analysed)
+            FindDepthUsers(owner);
+        return m_ownerPosition;
+    }
+
+    void Forget()
+    {
+        m_analysed = false;
+        m_depthUsers.clear();
+        m_ownerPosition = -1;
+    }
+
+    void FindDepthUsers(const ledra::AbstractLayer& owner) const
+    {
+        m_analysed = true;
+        constexpr int None = -1;
+        constexpr int Owner = -2;
+        const int count = m_model->rowCount() - 1;
+        if (count <= 0)
+            return;
+        // Positions by identifier: the identifiers' hashes sorted once (no node per layer).
+        std::vector<std::pair<std::size_t, int>> byHash;
+        byHash.reserve(static_cast<std::size_t>(count));
+        std::vector<const ledra::AbstractLayer*> rows(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            rows[static_cast<std::size_t>(i)] = m_model->LiveLayerAt(i);
+            if (rows[static_cast<std::size_t>(i)])
+                byHash.emplace_back(qvtl::QvID::Hash()(rows[static_cast<std::size_t>(i)]->ID()), i);
+        }
+        std::sort(byHash.begin(), byHash.end());
+        const auto positionOf = [&](const qvtl::QvID& id) {
+            const std::size_t hash = qvtl::QvID::Hash()(id);
+            for (auto it = std::lower_bound(byHash.begin(), byHash.end(), std::make_pair(hash, -1));
+                 it != byHash.end() && it->first == hash; ++it)
+                if (rows[static_cast<std::size_t>(it->second)]->ID() == id)
+                    return it->second;
+            return None;
+        };
+        m_ownerPosition = positionOf(owner.ID());
+        std::vector<int> depthOf(static_cast<std::size_t>(count), None);
+        for (int i = 0; i < count; ++i) {
+            const ledra::AbstractLayer* layer = rows[static_cast<std::size_t>(i)];
+            const qvtl::QvID* depth = layer ? DepthLayerOf(*layer) : nullptr;
+            if (!depth || depth->IsNull())
+                continue;
+            depthOf[static_cast<std::size_t>(i)] = *depth == owner.ID() ? Owner : positionOf(*depth);
+        }
+        m_depthUsers.assign(depthOf.size(), Unknown);
+        std::vector<int> chain;
+        for (int start = 0; start < count; ++start) {
+            // Follow the chain until an answer: the owner, its end, a layer already answered, or
+            // a layer already on this chain (a loop).
+            chain.clear();
+            int at = start;
+            signed char answer = No;
+            while (true) {
+                if (at == Owner) {
+                    answer = Yes;
+                    break;
+                }
+                if (at == None) {
+                    answer = No;
+                    break;
+                }
+                signed char& state = m_depthUsers[static_cast<std::size_t>(at)];
+                if (state == Yes || state == No) {
+                    answer = state;
+                    break;
+                }
+                if (state == OnChain) {
+                    answer = No;
+                    break;
+                }
+                state = OnChain;
+                chain.push_back(at);
+                at = depthOf[static_cast<std::size_t>(at)];
+            }
+            for (const int layer : chain)
+                m_depthUsers[static_cast<std::size_t>(layer)] = answer;
+        }
+    }
+
+    enum : signed char { Unknown = 0, OnChain = 1, Yes = 2, No = 3 };
+
     LayerModel* m_model;
     std::weak_ptr<ledra::CompositionAsset> m_composition;
     std::weak_ptr<ledra::AbstractLayer> m_owner;
+    /// Worked out from the rows once after every reset or change of owner.
+    mutable bool m_analysed = false;
+    /// Per list position, whether the layer respects the owner's depth.
+    mutable std::vector<signed char> m_depthUsers;
+    mutable int m_ownerPosition = -1;
 };
 
 LayerComboBox::LayerComboBox(QWidget* parent)
