@@ -1,10 +1,11 @@
 #pragma once
 
-// Choosing a row of a combo box the way a user does: the popup opens, its list moves to the row
-// and Return takes it.
+// Choosing a row of a combo box the way a user does (the popup opens, its list moves to the row
+// and Return takes it), and what a plain combo box paints for a text.
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QImage>
 #include <QStringList>
 #include <QTest>
 
@@ -18,6 +19,16 @@ inline void ChooseRow(QComboBox& combo, int row)
     QTest::keyClick(view, Qt::Key_Return);
     if (combo.view()->isVisible())
         combo.hidePopup();
+}
+
+/// What a plain combo box of the same size and font paints when its current text is `text`.
+inline QImage PlainComboShowing(const QComboBox& like, const QString& text)
+{
+    QComboBox plain;
+    plain.setFont(like.font());
+    plain.addItem(text);
+    plain.resize(like.size());
+    return plain.grab().toImage();
 }
 
 inline QStringList RowTexts(const QComboBox& combo)

@@ -289,14 +289,16 @@ TEST(LayerComboBox, TheClosedComboShowsEmptyInvalidOrTheNameElidedInTheMiddle)
     combo->SetLayer(camera);
     EXPECT_EQ(combo->currentIndex(), -1);
     EXPECT_EQ(combo->ShownText(), "<INVALID>");
+    EXPECT_EQ(combo->grab().toImage(), zdtest::PlainComboShowing(*combo, "<INVALID>"));
     combo->setCurrentIndex(1);
     const QString elided = ui::common::ElideToEditField(*combo, combo->ShownText());
+    EXPECT_EQ(combo->grab().toImage(), zdtest::PlainComboShowing(*combo, elided)) << "the elided text is painted";
     EXPECT_TRUE(elided.startsWith("3. A very")) << elided.toStdString();
     EXPECT_TRUE(elided.endsWith("there")) << elided.toStdString();
     EXPECT_TRUE(elided.contains(QChar(0x2026))) << elided.toStdString();
-    combo->grab();
     shot.composition.reset();
     combo->Refresh();
     EXPECT_EQ(combo->count(), 0);
     EXPECT_EQ(combo->ShownText(), "<EMPTY>");
+    EXPECT_EQ(combo->grab().toImage(), zdtest::PlainComboShowing(*combo, "<EMPTY>"));
 }

@@ -190,10 +190,11 @@ TEST(SequenceObjectComboBox, ChoicesEmitOnceAndAnUnlistedClipShowsItsTrackAndNam
     combo.SetSequenceObjectID(far->ID());
     EXPECT_EQ(combo.currentIndex(), -1);
     EXPECT_EQ(combo.ShownText(), "V2 - Far");
+    EXPECT_EQ(combo.grab().toImage(), zdtest::PlainComboShowing(combo, "V2 - Far"));
     combo.SetSequenceObjectID(qvtl::QvID::Generate());
     EXPECT_EQ(combo.ShownText(), "<INVALID>");
     EXPECT_EQ(changed.count(), 2);
-    combo.grab();
+    EXPECT_EQ(combo.grab().toImage(), zdtest::PlainComboShowing(combo, "<INVALID>"));
 }
 
 TEST(SequenceObjectComboBox, PopulateWithAnotherOwnerKeepsTheRowNumberAndNoSequenceLeavesNone)
@@ -312,7 +313,7 @@ TEST(MaskComboBox, ChoicesEmitOnceAndADeletedChosenMaskLeavesNoRow)
     EXPECT_EQ(combo.currentIndex(), -1);
     EXPECT_EQ(combo.ShownText(), "<INVALID>");
     EXPECT_EQ(changed.count(), 2);
-    combo.grab();
+    EXPECT_EQ(combo.grab().toImage(), zdtest::PlainComboShowing(combo, "<INVALID>"));
 }
 
 TEST(MaskComboBox, AVisualClipListsItsMasks)
