@@ -16,6 +16,26 @@
 
 namespace kesp::ui::common {
 
+namespace {
+
+/// The layer whose depth `layer` respects (3D effect and 3D model layers); null for the others.
+const qvtl::QvID* DepthLayerOf(const ledra::AbstractLayer& layer)
+{
+    if (layer.Type() != ledra::LayerType_Effect3D && layer.Type() != ledra::LayerType_Model3D)
+        return nullptr;
+    return &static_cast<const ledra::ClipWindowLayer&>(layer).DepthLayerID();
+}
+
+bool ShowsCompositeShot(const ledra::AbstractLayer& layer, const ledra::Project* project)
+{
+    if (layer.Type() != ledra::LayerType_Asset || !project)
+        return false;
+    const auto asset = project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(layer).AssetID());
+    return asset && asset->Type() == ledra::AssetType_Composition;
+}
+
+} // namespace
+
 /// The composite shot's layers after a bold "None" row, as they were at the last reset (the
 /// owners reset the model when the layer list changes). The user role holds the layer's raw
 /// pointer (null for "None"), only ever compared; the rows keep weak references, so a layer that
@@ -33,6 +53,8 @@ public:
     {
         layerTypes = std::set<int>(descriptor.layerTypes.begin(), descriptor.layerTypes.end());
         dimensions = std::set<int>(descriptor.dimensions.begin(), descriptor.dimensions.end());
+        typeMask = Mask(layerTypes);
+        dimensionMask = Mask(dimensions);
         onlyAfterGradeLayer = descriptor.onlyAfterGradeLayer;
         excludeCompositeShotsAndDepthUsers = descriptor.excludeCompositeShotsAndDepthUsers;
         exclude2DChildren = descriptor.exclude2DChildren;
@@ -44,12 +66,18 @@ public:
         beginResetModel();
         m_layers.clear();
         m_pointers.clear();
+        m_facts.clear();
         if (const auto shot = composition.lock()) {
             m_layers.reserve(shot->Layers().Count());
             m_pointers.reserve(shot->Layers().Count());
+            m_facts.reserve(shot->Layers().Count());
             for (const ledra::LayerPtr& layer : shot->Layers()) {
                 m_layers.push_back(layer);
                 m_pointers.push_back(layer.get());
+                // Read once here: the filter asks every row, and the layers lie far apart in memory.
+                const qvtl::QvID* depth = DepthLayerOf(*layer);
+                m_facts.push_back({layer->ID(), depth ? *depth : qvtl::QvID::Null(), layer->Type(), layer->Dimensions(),
+                                   !layer->ParentLayerID().IsNull()});
             }
         }
         endResetModel();
@@ -60,6 +88,24 @@ public:
         if (position < 0 || position >= static_cast<int>(m_layers.size()))
             return nullptr;
         return m_layers[static_cast<std::size_t>(position)].lock();
+    }
+
+    /// What the filter reads of a row's layer, as it was at the last reset.
+    struct Facts {
+        qvtl::QvID id;
+        /// The layer whose depth the layer respects; null for none.
+        qvtl::QvID depth;
+        int type = 0;
+        int dimensions = 0;
+        bool hasParent = false;
+    };
+    /// The facts of list position `position`; null when the layer is gone.
+    const Facts* FactsAt(int position) const
+    {
+        if (position < 0 || position >= static_cast<int>(m_layers.size())
+            || m_layers[static_cast<std::size_t>(position)].expired())
+            return nullptr;
+        return &m_facts[static_cast<std::size_t>(position)];
     }
 
     /// The same without taking a reference: valid until control returns to the event loop
@@ -113,8 +159,17 @@ public:
         }
     }
 
+    /// Whether a layer of that type and dimensions is accepted (the sets as bits, for the filter).
+    bool Accepts(int type, int dimension) const
+    {
+        return type >= 0 && type < 32 && dimension >= 0 && dimension < 32 && (typeMask >> type & 1u) != 0
+            && (dimensionMask >> dimension & 1u) != 0;
+    }
+
     std::set<int> layerTypes{0, 1, 2, 3, 4, 5, 6, 7};
     std::set<int> dimensions{0, 1, 2};
+    uint32_t typeMask = 0xFFu;
+    uint32_t dimensionMask = 0x7u;
     bool onlyAfterGradeLayer = false;
     bool excludeCompositeShotsAndDepthUsers = false;
     bool exclude2DChildren = false;
@@ -122,30 +177,20 @@ public:
     std::weak_ptr<ledra::Project> project;
 
 private:
+    static uint32_t Mask(const std::set<int>& values)
+    {
+        uint32_t mask = 0;
+        for (const int value : values)
+            if (value >= 0 && value < 32)
+                mask |= 1u << value;
+        return mask;
+    }
+
     QFont m_font;
     std::vector<std::weak_ptr<ledra::AbstractLayer>> m_layers;
     std::vector<ledra::AbstractLayer*> m_pointers;
+    std::vector<Facts> m_facts;
 };
-
-namespace {
-
-/// The layer whose depth `layer` respects (3D effect and 3D model layers); null for the others.
-const qvtl::QvID* DepthLayerOf(const ledra::AbstractLayer& layer)
-{
-    if (layer.Type() != ledra::LayerType_Effect3D && layer.Type() != ledra::LayerType_Model3D)
-        return nullptr;
-    return &static_cast<const ledra::ClipWindowLayer&>(layer).DepthLayerID();
-}
-
-bool ShowsCompositeShot(const ledra::AbstractLayer& layer, const ledra::Project* project)
-{
-    if (layer.Type() != ledra::LayerType_Asset || !project)
-        return false;
-    const auto asset = project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(layer).AssetID());
-    return asset && asset->Type() == ledra::AssetType_Composition;
-}
-
-} // namespace
 
 /// Hides the layers the edited property may not name (see `filterAcceptsRow`).
 class LayerFilterProxyModel : public QSortFilterProxyModel {
@@ -163,6 +208,7 @@ public:
         m_composition = composition;
         if (ownerLayer != m_owner.lock() || (!ownerLayer && !m_owner.expired())) {
             m_owner = ownerLayer;
+            m_ownerLayer = ownerLayer.get();
             Forget();
             invalidate();
         }
@@ -173,29 +219,28 @@ protected:
     {
         if (sourceRow == 0)
             return true;
-        const ledra::AbstractLayer* layer = m_model->LiveLayerAt(sourceRow - 1);
-        if (m_composition.expired() || !layer)
+        const ledra::AbstractLayer* candidate = m_model->LiveLayerAt(sourceRow - 1);
+        const LayerModel::Facts* facts = m_model->FactsAt(sourceRow - 1);
+        if (m_composition.expired() || !candidate || !facts)
             return false;
-        const ledra::AbstractLayer& candidate = *layer;
-        const auto owner = m_owner.lock();
-        if (owner.get() == &candidate)
+        // The owner is only looked at, never kept: a raw pointer while the reference lives.
+        const ledra::AbstractLayer* owner = m_owner.expired() ? nullptr : m_ownerLayer;
+        if (owner == candidate)
             return false;
         if (m_model->onlyAfterGradeLayer && owner && owner->Type() == ledra::LayerType_Grade) {
             // The layers before the owner (none when the owner is not in the list).
             if (sourceRow <= std::max(OwnerPosition(*owner), 0))
                 return false;
         }
-        if (!m_model->layerTypes.count(candidate.Type()) || !m_model->dimensions.count(candidate.Dimensions()))
+        if (!m_model->Accepts(facts->type, facts->dimensions))
             return false;
         if (m_model->excludeCompositeShotsAndDepthUsers) {
-            if (candidate.Type() == ledra::LayerType_Asset
-                && ShowsCompositeShot(candidate, m_model->project.lock().get()))
+            if (facts->type == ledra::LayerType_Asset && ShowsCompositeShot(*candidate, m_model->project.lock().get()))
                 return false;
             if (owner && IsDepthUser(sourceRow - 1, *owner))
                 return false;
         }
-        if (m_model->exclude2DChildren && candidate.Dimensions() == ledra::LayerDimensions_2D
-            && !candidate.ParentLayerID().IsNull())
+        if (m_model->exclude2DChildren && facts->dimensions == ledra::LayerDimensions_2D && facts->hasParent)
             return false;
         return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
     }
@@ -237,31 +282,30 @@ private:
         if (count <= 0)
             return;
         // Positions by identifier: the identifiers' hashes sorted once (no node per layer).
+        std::vector<const LayerModel::Facts*> rows(static_cast<std::size_t>(count));
         std::vector<std::pair<std::size_t, int>> byHash;
         byHash.reserve(static_cast<std::size_t>(count));
-        std::vector<const ledra::AbstractLayer*> rows(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
-            rows[static_cast<std::size_t>(i)] = m_model->LiveLayerAt(i);
+            rows[static_cast<std::size_t>(i)] = m_model->FactsAt(i);
             if (rows[static_cast<std::size_t>(i)])
-                byHash.emplace_back(qvtl::QvID::Hash()(rows[static_cast<std::size_t>(i)]->ID()), i);
+                byHash.emplace_back(qvtl::QvID::Hash()(rows[static_cast<std::size_t>(i)]->id), i);
         }
         std::sort(byHash.begin(), byHash.end());
         const auto positionOf = [&](const qvtl::QvID& id) {
             const std::size_t hash = qvtl::QvID::Hash()(id);
             for (auto it = std::lower_bound(byHash.begin(), byHash.end(), std::make_pair(hash, -1));
                  it != byHash.end() && it->first == hash; ++it)
-                if (rows[static_cast<std::size_t>(it->second)]->ID() == id)
+                if (rows[static_cast<std::size_t>(it->second)]->id == id)
                     return it->second;
             return None;
         };
         m_ownerPosition = positionOf(owner.ID());
         std::vector<int> depthOf(static_cast<std::size_t>(count), None);
         for (int i = 0; i < count; ++i) {
-            const ledra::AbstractLayer* layer = rows[static_cast<std::size_t>(i)];
-            const qvtl::QvID* depth = layer ? DepthLayerOf(*layer) : nullptr;
-            if (!depth || depth->IsNull())
+            const LayerModel::Facts* facts = rows[static_cast<std::size_t>(i)];
+            if (!facts || facts->depth.IsNull())
                 continue;
-            depthOf[static_cast<std::size_t>(i)] = *depth == owner.ID() ? Owner : positionOf(*depth);
+            depthOf[static_cast<std::size_t>(i)] = facts->depth == owner.ID() ? Owner : positionOf(facts->depth);
         }
         m_depthUsers.assign(depthOf.size(), Unknown);
         std::vector<int> chain;
@@ -303,6 +347,7 @@ private:
     LayerModel* m_model;
     std::weak_ptr<ledra::CompositionAsset> m_composition;
     std::weak_ptr<ledra::AbstractLayer> m_owner;
+    const ledra::AbstractLayer* m_ownerLayer = nullptr;
     /// Worked out from the rows once after every reset or change of owner.
     mutable bool m_analysed = false;
     /// Per list position, whether the layer respects the owner's depth.
