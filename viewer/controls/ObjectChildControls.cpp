@@ -21,14 +21,6 @@ ParticleShapeControl::ParticleShapeControl(const std::shared_ptr<TimelineObject>
 {
 }
 
-MotionPathControl::MotionPathControl(const std::shared_ptr<TimelineObject>& object,
-                                     const std::shared_ptr<ControlManager>& manager)
-    : Control(manager, object, object->ID(), object->DataType(), 1044, 618)
-{
-    // The path redraws with its layer while another control drags it.
-    SetFollowsDrags(true);
-}
-
 OriginControl::OriginControl(const std::shared_ptr<TimelineObject>& object,
                              const std::shared_ptr<ControlManager>& manager)
     : Control(manager, object, object->ID(), object->DataType(), 1023, 1)
