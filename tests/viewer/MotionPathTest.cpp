@@ -515,7 +515,7 @@ TEST_F(MotionPathTest, DraggingOneOfThreeSelectedPointsMovesAllAtTheirTimesAsOne
     EXPECT_FALSE(pressed->hitTest(-100, -100));
     const MouseState press = At(int(centre.x()), int(centre.y()));
     const std::vector<Point3> before{ValueOf(k[0]), ValueOf(k[1]), ValueOf(k[2]), ValueOf(k[3])};
-    const Vector3 step = path->ViewDeltaToWorld(press.x, press.y, press.x + 30, press.y - 20, before[1]);
+    const Vector3 step = path->DragDelta3D(press.x, press.y, press.x + 30, press.y - 20, before[1]);
     const int entries = Stack()->index();
 
     QWidget widget;
@@ -617,7 +617,7 @@ TEST_F(MotionPathTest, TangentDragEditsLiveAndRecordsOneStepAtRelease)
         forwarder.fields.clear();
         const MouseState moved = Move(press, 0, -40);
         EXPECT_TRUE(manager->MouseMove(moved));
-        const Vector3 step = out->ViewDeltaToWorld(press.x, press.y, moved.x, moved.y, Point3{60, 0, 0});
+        const Vector3 step = out->DragDelta3D(press.x, press.y, moved.x, moved.y, Point3{60, 0, 0});
         const Vector3 outgoing = k[1]->SpatialOutgoingControlPoint();
         EXPECT_NEAR(outgoing.x, 60 + step.x, 1e-3);
         EXPECT_NEAR(outgoing.y, step.y, 1e-3);

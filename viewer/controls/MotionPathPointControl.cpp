@@ -201,7 +201,7 @@ bool MotionPathPointControl::mouseDrag(const MouseState& state)
             continue;
         const int time = keyFrame->Time();
         const Point3 p = KeyFramePoint(modifier->ValueAtTime(time));
-        const Vector3 d = ViewDeltaToWorld(state.previousX, state.previousY, state.x, state.y, p);
+        const Vector3 d = DragDelta3D(state.previousX, state.previousY, state.x, state.y, p);
         if (IsClip())
             modifier->SetValue(ledra::PropertyValue(qvtl::matl::QvPoint<2, float>{p.x + d.x, p.y + d.y}));
         else

@@ -179,7 +179,7 @@ bool MotionPathPointHandleControl::mouseDrag(const MouseState& state)
     const Point3 v = KeyFramePoint();
     const Vector3 offset = HandleOffset(m_side);
     const Point3 e{v.x + offset.x, v.y + offset.y, v.z + offset.z};
-    const Vector3 d = ViewDeltaToWorld(state.previousX, state.previousY, state.x, state.y, e);
+    const Vector3 d = DragDelta3D(state.previousX, state.previousY, state.x, state.y, e);
     Vector3 n{e.x + d.x - v.x, e.y + d.y - v.y, e.z + d.z - v.z};
     if (ObjectKind() == kClipKind)
         n.z = 0.0f;
