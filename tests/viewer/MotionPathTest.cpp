@@ -304,21 +304,24 @@ TEST_F(MotionPathTest, ASegmentCrossingTheViewIsDrawnOneOutsideBreaksTheStroke)
     BuildLayers(1);
     // Both ends far off screen, left and right, the segment across the middle; then a
     // segment wholly above the view.
-    Animate({{0, Point3{-20000, 0, 0}},
-             {1000, Point3{20000, 0, 0}},
-             {2000, Point3{20000, -40000, 0}},
-             {3000, Point3{-20000, -40000, 0}}},
-            KeyFrame::SpatialAutoBezier);
+    Animate({{0, Point3{-3000, 0, 0}},
+             {1000, Point3{3000, 0, 0}},
+             {2000, Point3{3000, 40000, 0}},
+             {3000, Point3{-3000, 40000, 0}}},
+            KeyFrame::SpatialManualBezier); // zero tangents: straight, but still refined
     auto path = MakePath();
-    ASSERT_FALSE(QRectF(0, 0, 800, 600).contains(View(*path, Point3{-20000, 0, 0})));
-    ASSERT_LT(View(*path, Point3{20000, 40000, 0}).y(), 0.0);
-    ASSERT_LT(View(*path, Point3{-20000, 40000, 0}).y(), 0.0);
+    ASSERT_LT(View(*path, Point3{-3000, 0, 0}).x(), 0.0);
+    ASSERT_GT(View(*path, Point3{3000, 0, 0}).x(), 800.0);
+    ASSERT_LT(View(*path, Point3{3000, 40000, 0}).y(), 0.0);
+    ASSERT_LT(View(*path, Point3{-3000, 40000, 0}).y(), 0.0);
     const auto sampler = path->SampleKeyFramePath(nullptr);
     ASSERT_NE(sampler, nullptr);
     const auto& samples = sampler->Samples();
     int inside = 0;
     for (const auto& [time, sample] : samples) {
-        if (time > 0 && time < 1000) {
+        // The crossing segment's parts off screen break the stroke; its visible part is one
+        // connected run.
+        if (time > 0 && time < 1000 && QRectF(1, 1, 798, 598).contains(sample.view)) {
             ++inside;
             EXPECT_TRUE(sample.connected) << time;
         }
