@@ -143,11 +143,12 @@ void BM_MotionPathGoals(benchmark::State& state)
         state.counters["direct_us"] = direct;
         state.counters["ratio"] = sampling / direct;
         state.counters["paint_us"] = stroke;
+        state.counters["stroke_us"] = stroke - sampling;
         std::printf("Motion path of %d Bezier key frames across 1920 x 1080: %zu samples; sampling median %.1f us, "
-                    "direct evaluation at the same times %.1f us, ratio %.2f (goal <= 2): %s; paint (sampling and "
-                    "stroke) %.1f us\n",
+                    "direct evaluation at the same times %.1f us, ratio %.2f (goal <= 2): %s; paint %.1f us, of "
+                    "which the stroke and its shadow about %.1f us\n",
                     kKeyFrames, times.size(), sampling, direct, sampling / direct,
-                    sampling / direct <= 2.0 ? "met" : "NOT met", stroke);
+                    sampling / direct <= 2.0 ? "met" : "NOT met", stroke, stroke - sampling);
     }
 }
 BENCHMARK(BM_MotionPathGoals)->Iterations(1)->Unit(benchmark::kMillisecond);

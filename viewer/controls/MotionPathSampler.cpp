@@ -41,13 +41,13 @@ MotionPathSampler::MotionPathSampler(Context context, bool sampled)
     : m_context(std::move(context))
     , m_sampled(sampled)
 {
+    if (m_context.properties && m_context.positionName && !m_context.properties->IsStatic(m_context.positionName))
+        m_keyFrames = &m_context.properties->KeyFrames(m_context.positionName);
 }
 
 std::shared_ptr<ledra::KeyFrame> MotionPathSampler::KeyFrameAt(int time) const
 {
-    if (!m_context.properties || !m_context.positionName || m_context.properties->IsStatic(m_context.positionName))
-        return nullptr;
-    return m_context.properties->KeyFrames(m_context.positionName).At(time);
+    return m_keyFrames ? m_keyFrames->At(time) : nullptr;
 }
 
 MotionPathSampler::Point3 MotionPathSampler::PointAtTime(int time) const
@@ -70,8 +70,11 @@ MotionPathSampler::Point3 MotionPathSampler::PointAtTime(int time) const
 MotionPathSampler::Sample& MotionPathSampler::CachedPointAtTime(int time)
 {
     auto it = m_samples.find(time);
-    if (it == m_samples.end())
-        it = m_samples.emplace(time, Sample{PointAtTime(time), QPointF(0, 0), true}).first;
+    if (it == m_samples.end()) {
+        const Point3 world = PointAtTime(time);
+        // Projected once here; Subdivide projects again only what the near plane cut.
+        it = m_samples.emplace(time, Sample{world, m_context.toView(world), true}).first;
+    }
     return it->second;
 }
 
@@ -91,11 +94,15 @@ void MotionPathSampler::Subdivide(int a, int b, int depth)
             Erase(b);
             return;
         }
-        sa.world = p0;
-        sb.world = p1;
+        if (!(p0 == sa.world)) {
+            sa.world = p0;
+            sa.view = m_context.toView(p0);
+        }
+        if (!(p1 == sb.world)) {
+            sb.world = p1;
+            sb.view = m_context.toView(p1);
+        }
     }
-    sa.view = m_context.toView(sa.world);
-    sb.view = m_context.toView(sb.world);
     if (QLineF(sa.view, sb.view).length() < Tolerance())
         return;
     const QRectF visible(1, 1, m_context.viewWidth - 2, m_context.viewHeight - 2);

@@ -15,6 +15,7 @@ class GlarnCamera;
 
 namespace kesp::ledra {
 class KeyFrame;
+class KeyFrameList;
 class PropertyManager;
 } // namespace kesp::ledra
 
@@ -77,6 +78,8 @@ private:
     bool m_sampled;
     std::map<int, Sample> m_samples;
     int m_depthCapHits = 0;
+    // The position's key frames; null for a static position.
+    const ledra::KeyFrameList* m_keyFrames = nullptr;
 };
 
 } // namespace kesp::ui::viewer
