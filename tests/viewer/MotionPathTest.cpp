@@ -763,3 +763,94 @@ TEST_F(MotionPathTest, EachMenuEntryIsOneUndoStep)
         EXPECT_EQ(Stack()->index(), entries + 1);
     }
 }
+
+TEST_F(MotionPathTest, PaintDrawsThePathAndItsPointsWhereTheyProject)
+{
+    BuildLayers(1);
+    const auto k = Animate({{0, Point3{-300, 0, 0}}, {2000, Point3{300, 0, 0}}}, KeyFrame::SpatialLinear);
+    auto path = MakePath();
+    Select({k[0]});
+    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        manager->PaintOverlay(painter);
+    }
+    const QPointF a = View(*path, Point3{-300, 0, 0});
+    const QPointF b = View(*path, Point3{300, 0, 0});
+    // On the line between the points, far from both icons: the faint white line or its shadow.
+    const QPoint middle = ((a + b) / 2).toPoint();
+    bool inked = false;
+    for (int dy = -1; dy <= 2; ++dy)
+        inked = inked || qAlpha(image.pixel(middle.x(), middle.y() + dy)) > 0;
+    EXPECT_TRUE(inked) << middle.x() << "," << middle.y();
+    EXPECT_EQ(qAlpha(image.pixel(middle.x(), middle.y() + 8)), 0) << "nothing beside the line";
+    // The selected point's icon is centred on its projection (within a pixel) and white inside;
+    // the other one keeps its unselected grey.
+    const auto selected = PointOf(*path, k[0]);
+    const auto other = PointOf(*path, k[1]);
+    ASSERT_TRUE(selected->IconRectValid() && other->IconRectValid());
+    EXPECT_NEAR(selected->IconRect().center().x(), a.x(), 1.0);
+    EXPECT_NEAR(selected->IconRect().center().y(), a.y(), 1.0);
+    EXPECT_EQ(selected->IconRect().size(), QSizeF(16, 16));
+    const QPoint ca = selected->IconRect().center().toPoint();
+    const QPoint cb = other->IconRect().center().toPoint();
+    EXPECT_EQ(image.pixel(ca.x() + 2, ca.y()), qRgba(255, 255, 255, 255));
+    EXPECT_NE(image.pixel(cb.x() + 2, cb.y() - 2), qRgba(255, 255, 255, 255));
+}
+
+TEST_F(MotionPathTest, AtRatioTwoTheDoubleIconIsUsedAndHitsAreLogical)
+{
+    BuildLayers(1, 2.0);
+    const auto k = Animate({{0, Point3{0, 0, 0}}, {400, Point3{200, 0, 0}}}, KeyFrame::SpatialLinear);
+    auto path = MakePath();
+    const auto point = PointOf(*path, k[0]);
+    EXPECT_FALSE(point->IconRectValid());
+    EXPECT_FALSE(point->hitTest(0, 0)) << "not hit before it is drawn";
+    Paint();
+    ASSERT_TRUE(point->IconRectValid());
+    EXPECT_EQ(MotionPathIcon(":/images/images/control-point-disabled.png", 2.0).width(), 32);
+    EXPECT_EQ(MotionPathIcon(":/images/images/control-point-disabled.png", 1.0).width(), 16);
+    EXPECT_EQ(point->IconRect().size(), QSizeF(16, 16)) << "logical pixels";
+    const QRectF r = point->IconRect();
+    // The hit area is the icon grown by a quarter to the right and down, tested in device pixels.
+    struct Case {
+        QPointF logical;
+        bool hit;
+    };
+    const Case cases[] = {
+        {r.center(), true},
+        {r.topLeft() + QPointF(0.5, 0.5), true},
+        {r.topLeft() + QPointF(19.5, 19.5), true},
+        {r.topLeft() + QPointF(20.5, 10), false},
+        {r.topLeft() - QPointF(1, 1), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(point->hitTest(int(c.logical.x() * 2), int(c.logical.y() * 2)), c.hit)
+            << c.logical.x() << "," << c.logical.y();
+}
+
+TEST_F(MotionPathTest, ATangentTooShortOnScreenIsNotDrawn)
+{
+    BuildLayers(1);
+    const auto k = Animate({{0, Point3{-100, 0, 0}}, {400, Point3{0, 0, 0}}, {800, Point3{100, 0, 0}}},
+                           KeyFrame::SpatialManualBezier);
+    k[1]->SetSpatialOutgoingControlPoint(Vector3{4, 0, 0}); // 2 view pixels at zoom 0.5
+    k[1]->SetSpatialIncomingControlPoint(Vector3{-40, 0, 0});
+    auto path = MakePath();
+    Select({k[1]});
+    const auto point = PointOf(*path, k[1]);
+    ASSERT_EQ(point->Children().size(), 2u);
+    const auto in = std::dynamic_pointer_cast<MotionPathPointHandleControl>(point->Children()[0]);
+    const auto out = std::dynamic_pointer_cast<MotionPathPointHandleControl>(point->Children()[1]);
+    ASSERT_LT(QLineF(View(*out, Point3{0, 0, 0}), View(*out, Point3{4, 0, 0})).length(), 4.0);
+    Paint();
+    EXPECT_TRUE(in->IconRectValid());
+    EXPECT_FALSE(out->IconRectValid()) << "too short to show";
+    // A tangent drawn once keeps answering at its last place after it shrinks.
+    const QRectF last = in->IconRect();
+    k[1]->SetSpatialIncomingControlPoint(Vector3{-1, 0, 0});
+    Paint();
+    EXPECT_EQ(in->IconRect(), last);
+    EXPECT_TRUE(in->hitTest(int(last.center().x()), int(last.center().y())));
+}
