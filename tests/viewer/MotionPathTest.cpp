@@ -854,3 +854,37 @@ TEST_F(MotionPathTest, ATangentTooShortOnScreenIsNotDrawn)
     EXPECT_EQ(in->IconRect(), last);
     EXPECT_TRUE(in->hitTest(int(last.center().x()), int(last.center().y())));
 }
+
+TEST_F(MotionPathTest, ThePathIsCutAtTheNearPlaneAndPointsBehindTheCameraAreNotDrawn)
+{
+    BuildLayers(1);
+    layers[0]->SetDimensions(kesp::ledra::LayerDimensions_3DPlane);
+    auto camera = kesp::glarn::GlarnCamera::CreateDefaultCamera(800, 600, 1.0);
+    proxy->ActiveViewState().viewType = 2;
+    proxy->SetCamera(camera);
+    // The eye sits at z = -zoom looking towards +z: two key frames behind it, one in front.
+    const float eye = static_cast<float>(-camera->Zoom());
+    const auto k =
+        Animate({{0, Point3{0, 0, eye - 3000}}, {1000, Point3{50, 0, eye - 2000}}, {2000, Point3{100, 0, eye + 800}}},
+                KeyFrame::SpatialManualBezier);
+    auto path = MakePath();
+    const auto sampler = path->SampleKeyFramePath(path->ViewCamera());
+    ASSERT_NE(sampler, nullptr);
+    ASSERT_FALSE(camera->IsInFrontNearClipPlane(sampler->PointAtTime(0)));
+    ASSERT_FALSE(camera->IsInFrontNearClipPlane(sampler->PointAtTime(1000)));
+    ASSERT_TRUE(camera->IsInFrontNearClipPlane(sampler->PointAtTime(2000)));
+    const auto& samples = sampler->Samples();
+    EXPECT_EQ(samples.count(0), 0u) << "the segment wholly behind lost its samples";
+    ASSERT_EQ(samples.count(1000), 1u);
+    // The end behind the eye was moved onto the near plane.
+    const Point3 cut = samples.at(1000).world;
+    EXPECT_GT(cut.z, eye - 2000 + 1.0f);
+    EXPECT_LT(cut.z, eye + 800.0f);
+    for (const auto& [time, sample] : samples)
+        EXPECT_TRUE(std::isfinite(sample.view.x()) && std::isfinite(sample.view.y())) << time;
+
+    Select({k[0], k[2]});
+    Paint();
+    EXPECT_FALSE(PointOf(*path, k[0])->IconRectValid()) << "behind the camera";
+    EXPECT_TRUE(PointOf(*path, k[2])->IconRectValid());
+}
