@@ -888,3 +888,52 @@ TEST_F(MotionPathTest, ThePathIsCutAtTheNearPlaneAndPointsBehindTheCameraAreNotD
     EXPECT_FALSE(PointOf(*path, k[0])->IconRectValid()) << "behind the camera";
     EXPECT_TRUE(PointOf(*path, k[2])->IconRectValid());
 }
+
+TEST_F(MotionPathTest, ABehaviourEffectAddsTheGreenSampledPath)
+{
+    BuildLayers(2);
+    Animate({{0, Point3{-300, -100, 0}}, {2000, Point3{300, -100, 0}}}, KeyFrame::SpatialLinear);
+    auto path = MakePath();
+    auto render = [&] {
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        path->paintOverlay(painter, nullptr, Control::Matrix4d());
+        return image;
+    };
+    auto greenPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                count += qAlpha(p) > 0 && qGreen(p) > 2 * qRed(p) + 20 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_EQ(greenPixels(render()), 0);
+    auto effect = kesp::ledra::EffectInstance::Create(qvtl::QvID::Generate(),
+                                                      kesp::ledra::EffectInstance::BehaviorEffect, 1, L"Drift");
+    layers[0]->BehaviorDazezov().PushBack(effect);
+    ASSERT_TRUE(path->HasBehaviors());
+    const auto sampled = path->SampleBehaviorPath(nullptr);
+    ASSERT_NE(sampled, nullptr);
+    EXPECT_GE(sampled->Samples().size(), 2u);
+    EXPECT_GT(greenPixels(render()), 100) << "the simulated motion is drawn in green";
+}
+
+TEST_F(MotionPathTest, APositionOfAnotherTypeRaisesBadGet)
+{
+    BuildLayers(1);
+    Animate({{0, Point3{0, 0, 0}}, {400, Point3{10, 0, 0}}}, KeyFrame::SpatialLinear);
+    MotionPathSampler::Context context;
+    context.toView = [](const Point3&) { return QPointF(); };
+    context.properties = layers[0]->Properties();
+    context.positionName = "position";
+    context.kind = 1203; // read as a clip's 2D position, but the value is 3D
+    MotionPathSampler sampler(context, false);
+    EXPECT_THROW(sampler.PointAtTime(0), boost::bad_get);
+    context.kind = 1701;
+    context.positionName = "opacity"; // a float
+    MotionPathSampler other(context, false);
+    EXPECT_THROW(other.PointAtTime(0), boost::bad_get);
+}
