@@ -15,6 +15,7 @@
 #include <QRectF>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace kesp::ui::viewer {
 
@@ -139,8 +140,13 @@ bool QuadControl::hitTest(int x, int y)
     Point2 corners[4];
     if (Animation() && Animation()->is3D()) {
         float object[2] = {0.0f, 0.0f};
-        if (!ViewToObject(x, y, object))
+        try {
+            if (!ViewToObject(x, y, object))
+                return false;
+        } catch (const std::runtime_error&) {
+            // An object flattened to nothing has no plane to hit.
             return false;
+        }
         for (int i = 0; i < 4; ++i)
             corners[i] = m_handles[i]->CornerPoint();
         return QuadContainsPoint(static_cast<int>(object[0]), static_cast<int>(object[1]), corners);
