@@ -349,6 +349,8 @@ TEST_F(QuadControlTest, ASingularMatrixSkipsTheTurningStepAndTheDragGoesOn)
     }
     EXPECT_TRUE(handle->mouseDrag(mouse)) << "the routing sees no error";
     EXPECT_EQ(RotationOf(0), before);
+    const QPoint inside = ViewOf(quad, 50, 25);
+    EXPECT_NO_THROW(quad->hitTest(inside.x(), inside.y())) << "a hit test on a flattened object answers";
 }
 
 TEST_F(QuadControlTest, NearPlaneClippingAndAQuadWhollyBehindTheCamera)

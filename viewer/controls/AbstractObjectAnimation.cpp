@@ -35,6 +35,12 @@ const std::shared_ptr<TimelineObject>& AbstractObjectAnimation::Object() const {
 
 std::shared_ptr<ledra::Project> AbstractObjectAnimation::Project() const { return d->project.lock(); }
 
+void AbstractObjectAnimation::RequireProject() const
+{
+    if (d->project.expired())
+        throw std::bad_weak_ptr();
+}
+
 std::shared_ptr<ledra::Project> AbstractObjectAnimation::LockedProject() const
 {
     return std::shared_ptr<ledra::Project>(d->project);

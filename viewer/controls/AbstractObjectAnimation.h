@@ -66,6 +66,8 @@ public:
 protected:
     /// The project; raises std::bad_weak_ptr once it is gone.
     std::shared_ptr<ledra::Project> LockedProject() const;
+    /// Raises std::bad_weak_ptr once the project is gone, without taking hold of it.
+    void RequireProject() const;
 
 private:
     struct Private;

@@ -82,14 +82,25 @@ ledra::FrameNumber LayerAnimation::LayerFrame(const ledra::AbstractLayer& layer,
 
 bool LayerAnimation::LayerAlive(const ledra::AbstractLayer& layer, const ledra::Project& project) const
 {
-    const ledra::FrameNumber frame = LayerFrame(layer, LayerTime(layer, project), project);
+    // The playhead's own time taken back to the shot is the holder's playhead frame, read
+    // without the round trip.
+    const auto container = layer.ParentContainer();
+    const ledra::FrameNumber frame =
+        container ? container->LayerPlayheadFrame() : LayerFrame(layer, LayerTime(layer, project), project);
     return layer.StartFrame() <= frame && frame < layer.EndFrame();
 }
 
 bool LayerAnimation::isAlive() const
 {
-    const auto project = LockedProject();
     const auto layer = Layer();
+    if (const auto container = layer ? layer->ParentContainer() : nullptr) {
+        // The holder answers the playhead frame: the project is not taken hold of. Every
+        // control asks this at every hit test.
+        RequireProject();
+        const ledra::FrameNumber frame = container->LayerPlayheadFrame();
+        return layer->StartFrame() <= frame && frame < layer->EndFrame();
+    }
+    const auto project = LockedProject();
     return layer && LayerAlive(*layer, *project);
 }
 

@@ -15,6 +15,7 @@
 #include <QRectF>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace kesp::ui::viewer {
 
@@ -139,14 +140,28 @@ bool QuadControl::hitTest(int x, int y)
     Point2 corners[4];
     if (Animation() && Animation()->is3D()) {
         float object[2] = {0.0f, 0.0f};
-        if (!ViewToObject(x, y, object))
+        try {
+            if (!ViewToObject(x, y, object))
+                return false;
+        } catch (const std::runtime_error&) {
+            // An object flattened to nothing has no plane to hit.
             return false;
+        }
         for (int i = 0; i < 4; ++i)
             corners[i] = m_handles[i]->CornerPoint();
         return QuadContainsPoint(static_cast<int>(object[0]), static_cast<int>(object[1]), corners);
     }
-    for (int i = 0; i < 4; ++i)
-        corners[i] = m_handles[i]->CornerViewPoint();
+    // The four corners through one world matrix and one view mapping.
+    const auto& a = Animation();
+    const float w = a ? static_cast<float>(a->sourceWidth()) : 0.0f;
+    const float h = a ? static_cast<float>(a->sourceHeight()) : 0.0f;
+    const Matrix4f world = a ? a->worldTransform() : Matrix4f();
+    const auto mapping = MakeViewMapping();
+    const Point3 local[4] = {{0.0f, 0.0f, 0.0f}, {w, 0.0f, 0.0f}, {w, h, 0.0f}, {0.0f, h, 0.0f}};
+    for (int i = 0; i < 4; ++i) {
+        const QPointF v = ObjectToView(world.TransformPoint(local[i]), mapping);
+        corners[i] = Point2{static_cast<float>(v.x()), static_cast<float>(v.y())};
+    }
     return QuadContainsPoint(x, y, corners);
 }
 
