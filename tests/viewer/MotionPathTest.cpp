@@ -725,6 +725,11 @@ TEST_F(MotionPathTest, ContextMenuStatesFollowTheSelection)
         EXPECT_EQ(menu->RemoveAction()->isEnabled(), c.removeEnabled);
         EXPECT_EQ(menu->TemporalGroup()->actions().at(1)->isEnabled(), !c.selected.empty());
     }
+    // The menu syncs itself each time it is about to show.
+    Select({});
+    ASSERT_TRUE(menu->RemoveAction()->isEnabled());
+    emit menu->aboutToShow();
+    EXPECT_FALSE(menu->RemoveAction()->isEnabled());
 }
 
 TEST_F(MotionPathTest, EachMenuEntryIsOneUndoStep)
