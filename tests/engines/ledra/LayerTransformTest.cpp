@@ -1,5 +1,6 @@
 #include "CompositionFixtures.h"
 
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
@@ -216,3 +217,49 @@ TEST(ClipWindowTest, ClipWindowFollowsItsParentLayer)
 }
 
 } // namespace
+
+// The shot's layer simulation: without behaviour effects the simulated transform is each
+// layer's keyframed world matrix at the layer's own time of the sub-frame.
+TEST(LayerSimulationTest, KeepsEachLayersWorldPerSubFrameAndFollowsChanges)
+{
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    auto shot = CompositionAsset::Create(L"Shot", settings);
+    auto parent = PointLayer::Create(L"P", 10, 200);
+    auto child = AssetLayer::Create(qvtl::QvID::Generate(), L"C", 20, 200, true, false);
+    for (const LayerPtr& layer : {LayerPtr(parent), LayerPtr(child)}) {
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().PushBack(layer);
+    }
+    child->SetParentLayerID(parent->ID());
+    PropertyManager& p = *parent->Properties();
+    p.KeyFrames("position").Add(KeyFrame::Create(0, PropertyValue(Point3{0, 0, 0}), KeyFrame::TemporalLinear));
+    p.KeyFrames("position").Add(KeyFrame::Create(1000, PropertyValue(Point3{100, 0, 0}), KeyFrame::TemporalLinear));
+    child->Properties()->SetStaticValue("position", PropertyValue(Point3{10, 0, 0}));
+
+    Matrix4 m;
+    EXPECT_FALSE(shot->GetCachedLayerTransform(child->ID(), 30.0, m)) << "nothing simulated yet";
+    EXPECT_EQ(m, Matrix4());
+    // Sub-frame 30.5: the parent's time is 20.5 frames (820 ms), the child's 10.5 frames (420 ms).
+    shot->SimulateLayers(nullptr, 30.5);
+    ASSERT_TRUE(shot->GetCachedLayerTransform(child->ID(), 30.5, m));
+    ExpectPoint(m.TransformPoint(Point3{0, 0, 0}), 92, 0, 0);
+    EXPECT_EQ(m, child->WorldTransformationAtTime(420, nullptr, true, true, qvtl::QvID::Null(), false));
+    ASSERT_TRUE(shot->GetCachedLayerTransform(parent->ID(), 30.5, m));
+    ExpectPoint(m.TransformPoint(Point3{0, 0, 0}), 82, 0, 0);
+    EXPECT_FALSE(shot->GetCachedLayerTransform(child->ID(), 31.0, m)) << "another sub-frame";
+    EXPECT_FALSE(shot->GetCachedLayerTransform(qvtl::QvID::Generate(), 30.5, m)) << "an unknown layer";
+
+    // A change is seen by the next simulation; the other sub-frames keep theirs.
+    shot->SimulateLayers(nullptr, 31.0);
+    p.KeyFrames("position").AtIndex(1)->SetValue(PropertyValue(Point3{200, 0, 0}));
+    shot->SimulateLayers(nullptr, 30.5);
+    ASSERT_TRUE(shot->GetCachedLayerTransform(child->ID(), 30.5, m));
+    ExpectPoint(m.TransformPoint(Point3{0, 0, 0}), 174, 0, 0);
+    EXPECT_TRUE(shot->GetCachedLayerTransform(child->ID(), 31.0, m));
+    // Only the latest sub-frames are kept.
+    for (int i = 0; i < 100; ++i)
+        shot->SimulateLayers(nullptr, 40.0 + i);
+    EXPECT_FALSE(shot->GetCachedLayerTransform(child->ID(), 30.5, m));
+    EXPECT_TRUE(shot->GetCachedLayerTransform(child->ID(), 139.0, m));
+}
