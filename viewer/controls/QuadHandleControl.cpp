@@ -80,7 +80,8 @@ Point2 QuadHandleControl::CornerPoint() const
     const auto& a = Animation();
     const float w = a ? static_cast<float>(a->sourceWidth()) : 0.0f;
     const float h = a ? static_cast<float>(a->sourceHeight()) : 0.0f;
-    const Point2 o = PictureOrigin(a.get());
+    const bool centred = a && !dynamic_cast<const LayerNoAnimation*>(a.get());
+    const Point2 o = centred ? Point2{-w * 0.5f, -h * 0.5f} : Point2{0.0f, 0.0f};
     switch (m_corner) {
     case 1: return Point2{o.x + w, o.y};
     case 2: return Point2{o.x + w, o.y + h};
