@@ -52,10 +52,18 @@ protected:
         return quad;
     }
     static QPoint Rounded(const QPointF& p) { return QPoint(int(std::lround(p.x())), int(std::lround(p.y()))); }
-    // The view point of an object point of the handle's object.
+    // The view point of a pixel of the object's picture (counted from the picture's corner).
     QPoint ViewOf(const std::shared_ptr<Control>& control, float x, float y)
     {
-        return Rounded(control->ObjectToView(control->Animation()->worldTransform().TransformPoint(Point3{x, y, 0})));
+        const Point2 o = QuadHandleControl::PictureOrigin(control->Animation().get());
+        return Rounded(
+            control->ObjectToView(control->Animation()->worldTransform().TransformPoint(Point3{o.x + x, o.y + y, 0})));
+    }
+    // A picture pixel in the object's space.
+    static Point2 InSpace(const std::shared_ptr<Control>& control, float x, float y)
+    {
+        const Point2 o = QuadHandleControl::PictureOrigin(control->Animation().get());
+        return Point2{o.x + x, o.y + y};
     }
     Point3 Position(int index) { return boost::get<Point3>(layers[index]->Properties()->StaticValue("position")); }
     Scale3D ScaleOf(int index) { return boost::get<Scale3D>(layers[index]->Properties()->StaticValue("scale")); }
@@ -103,7 +111,8 @@ TEST_F(QuadControlTest, ConstructionGivesFourLinkedHandlesAndTheViewRules)
         EXPECT_EQ(handle->ControlType(), 1006);
         EXPECT_EQ(handle->Priority(), 301);
     }
-    const Point2 corners[4] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+    // The renderer centres the picture on the layer's origin: the corners lie around it.
+    const Point2 corners[4] = {{-50, -25}, {50, -25}, {50, 25}, {-50, 25}};
     for (int corner = 0; corner < 4; ++corner) {
         EXPECT_EQ(quad->Handles()[corner]->CornerPoint().x, corners[corner].x);
         EXPECT_EQ(quad->Handles()[corner]->CornerPoint().y, corners[corner].y);
@@ -243,7 +252,7 @@ TEST_F(QuadControlTest, APressOnTheReferenceLineKeepsThatFactorAtOne)
     press.Press(from.x(), from.y(), Qt::LeftButton, 0);
     ASSERT_TRUE(handle->mousePress(press));
     double f[3];
-    handle->ScaleFactors(false, Point2{150, 75}, f);
+    handle->ScaleFactors(false, InSpace(handle, 150, 75), f);
     EXPECT_NEAR(f[0], 2.0, 0.02);
     EXPECT_NEAR(f[1], 2.0, 0.02);
     EXPECT_EQ(f[2], 1.0);
@@ -254,7 +263,7 @@ TEST_F(QuadControlTest, APressOnTheReferenceLineKeepsThatFactorAtOne)
     press.Press(onLine.x(), onLine.y(), Qt::LeftButton, 0);
     ASSERT_TRUE(handle->mousePress(press));
     ASSERT_EQ(handle->PressPoint().x, 0.0f);
-    handle->ScaleFactors(false, Point2{150, 75}, f);
+    handle->ScaleFactors(false, InSpace(handle, 150, 75), f);
     EXPECT_EQ(f[0], 1.0) << "no X factor from a press on the reference";
     EXPECT_NEAR(f[1], 2.0, 0.02);
 }

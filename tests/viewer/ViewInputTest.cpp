@@ -491,3 +491,37 @@ TEST_F(ViewInputTest, ControlsAreDrawnButNotDuringPlaybackUnlessAsked)
     view->SetPlaying(false);
     kesp::ui::common::KespUserPref::SetValue("Options", "ShowControlDuringPlayback", false);
 }
+
+// The quad of a selected layer in the real view: drawn blue along the plane's edge in the
+// overlay pass, and a drag started inside it moves the layer as one undo entry.
+TEST_F(ViewInputTest, DraggingInsideASelectedLayersQuadMovesIt)
+{
+    ShowPanel();
+    AddToSelection(proxy, 1500, layer->ID(), false);
+    const auto manager = view->CurrentToolMode()->Manager();
+    QTRY_VERIFY(!manager->ControlsOfType(1005, 0).empty());
+    const double zoom = proxy->ActiveViewStateConst().zoom;
+    Render();
+    view->update();
+    const QImage drawn = Frame();
+    // The plane spans canvas 860..1060 x 490..590; its top edge runs through canvas y 590.
+    bool blue = false;
+    for (int dy = -2; dy <= 2; ++dy) {
+        const QColor c = drawn.pixelColor(WidgetPointOf(930, 590).toPoint() + QPoint(0, dy));
+        blue = blue || (c.blue() > 150 && c.blue() > c.red() + 40);
+    }
+    EXPECT_TRUE(blue) << "the selection outline on the top edge";
+
+    const Point3 before = Position();
+    const int entries = Stack()->count();
+    // Inside the quad, left of and below the centre, away from the arrows and the handles.
+    const QPoint start = WidgetPointOf(900, 520).toPoint();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, start);
+    for (int step = 1; step <= 5; ++step)
+        Move(start + QPoint(-4 * step, 2 * step), Qt::LeftButton);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, start + QPoint(-20, 10));
+    EXPECT_NEAR(Position().x - before.x, -20.0 / zoom, 0.05 / zoom);
+    EXPECT_NEAR(Position().y - before.y, -10.0 / zoom, 0.05 / zoom) << "down the screen is down the canvas";
+    EXPECT_EQ(Stack()->count(), entries + 1);
+    EXPECT_EQ(view->DroppedInputErrors(), 0);
+}

@@ -157,7 +157,8 @@ bool QuadControl::hitTest(int x, int y)
     const float h = a ? static_cast<float>(a->sourceHeight()) : 0.0f;
     const Matrix4f world = a ? a->worldTransform() : Matrix4f();
     const auto mapping = MakeViewMapping();
-    const Point3 local[4] = {{0.0f, 0.0f, 0.0f}, {w, 0.0f, 0.0f}, {w, h, 0.0f}, {0.0f, h, 0.0f}};
+    const Point2 o = QuadHandleControl::PictureOrigin(a.get());
+    const Point3 local[4] = {{o.x, o.y, 0.0f}, {o.x + w, o.y, 0.0f}, {o.x + w, o.y + h, 0.0f}, {o.x, o.y + h, 0.0f}};
     for (int i = 0; i < 4; ++i) {
         const QPointF v = ObjectToView(world.TransformPoint(local[i]), mapping);
         corners[i] = Point2{static_cast<float>(v.x()), static_cast<float>(v.y())};

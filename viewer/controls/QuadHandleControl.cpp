@@ -11,6 +11,7 @@
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/HitTests.h"
+#include "viewer/controls/LayerAnimations.h"
 #include "viewer/controls/LineBatch.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/controls/PropertyModifier.h"
@@ -65,16 +66,27 @@ QuadHandleControl::QuadHandleControl(const std::shared_ptr<TimelineObject>& obje
 
 QuadHandleControl::~QuadHandleControl() = default;
 
+Point2 QuadHandleControl::PictureOrigin(const AbstractObjectAnimation* a)
+{
+    // The renderer draws a layer's or clip's picture centred on the origin of its space; a
+    // layer shown on its own is already moved by half its size by its world matrix.
+    if (!a || dynamic_cast<const LayerNoAnimation*>(a))
+        return Point2{0.0f, 0.0f};
+    return Point2{-static_cast<float>(a->sourceWidth()) * 0.5f, -static_cast<float>(a->sourceHeight()) * 0.5f};
+}
+
 Point2 QuadHandleControl::CornerPoint() const
 {
     const auto& a = Animation();
     const float w = a ? static_cast<float>(a->sourceWidth()) : 0.0f;
     const float h = a ? static_cast<float>(a->sourceHeight()) : 0.0f;
+    const bool centred = a && !dynamic_cast<const LayerNoAnimation*>(a.get());
+    const Point2 o = centred ? Point2{-w * 0.5f, -h * 0.5f} : Point2{0.0f, 0.0f};
     switch (m_corner) {
-    case 1: return Point2{w, 0.0f};
-    case 2: return Point2{w, h};
-    case 3: return Point2{0.0f, h};
-    default: return Point2{0.0f, 0.0f};
+    case 1: return Point2{o.x + w, o.y};
+    case 2: return Point2{o.x + w, o.y + h};
+    case 3: return Point2{o.x, o.y + h};
+    default: return o;
     }
 }
 
@@ -210,7 +222,8 @@ bool QuadHandleControl::mouseDrag(const MouseState& state)
 void QuadHandleControl::ScaleFactors(bool againstOpposite, const Point2& current, double factors[3]) const
 {
     const auto& a = Animation();
-    Point2 reference{a ? a->sourceWidth() * 0.5f : 0.0f, a ? a->sourceHeight() * 0.5f : 0.0f};
+    const Point2 o = PictureOrigin(a.get());
+    Point2 reference{o.x + (a ? a->sourceWidth() * 0.5f : 0.0f), o.y + (a ? a->sourceHeight() * 0.5f : 0.0f)};
     if (againstOpposite) {
         if (const auto opposite = Opposite())
             reference = opposite->CornerPoint();
