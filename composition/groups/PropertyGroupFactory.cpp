@@ -295,10 +295,7 @@ std::shared_ptr<TreeItem> PropertyGroupFactory::CreateItem(int kind, const boost
     auto row = std::make_shared<TreeItem>(id, kind, LabelOf(kind, object));
     row->SetRowKind(TreeItem::RowObject);
     row->SetState(TreeItem::StateVisible | TreeItem::StateEnabled);
-    int flags = ObjectRowFlags;
-    if (IsLayerKind(kind) || kind == TypeModel3DInstance || kind == TypeModel3DTransformNode)
-        flags |= PickedRowFlag;
-    row->SetItemFlags(flags);
+    row->SetItemFlags(ObjectRowFlags);
 
     const std::string idText = id.ToStdString();
     std::vector<std::pair<std::string, std::shared_ptr<TreeItem>>> groups;

@@ -31,8 +31,6 @@ public:
     /// Item flags of an object row, and of a row that sits directly under its owner's row.
     static constexpr int ObjectRowFlags = 4099;
     static constexpr int OwnedRowFlags = 4115;
-    /// Item flag of the rows the viewer may pick (layers and 3D model items).
-    static constexpr int PickedRowFlag = 0x8;
 
     /// The row of the object of `kind` held in `object` (the holder type the kind declares),
     /// with its groups and property rows; boost::bad_any_cast for another holder.

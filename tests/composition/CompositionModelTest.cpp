@@ -97,8 +97,11 @@ TEST_F(CompositionModelTest, ObjectsRowsAndTimingOfTheShot)
 TEST_F(CompositionModelTest, RowsFollowInsertedAndRemovedLayers)
 {
     ASSERT_TRUE(model->TreeItemForID(layer->ID()));
-    EXPECT_NE(model->TreeItemForID(layer->ID())->ItemFlags() & 0x8, 0) << "layer rows are picked in the viewer";
-    EXPECT_EQ(model->TreeItemForID(mask->ID())->ItemFlags() & 0x8, 0);
+    for (const auto& id : {layer->ID(), mask->ID()})
+        EXPECT_EQ(model->TreeItemForID(id)->ItemFlags()
+                      & (TreeItem::ItemInTree | TreeItem::ItemInTimeline | TreeItem::ItemHidden),
+                  TreeItem::ItemInTree | TreeItem::ItemInTimeline)
+            << "object rows are shown in both trees, never hidden";
 
     auto added = AssetLayer::Create(qvtl::QvID::Null(), L"Added", 0, 50, true, true);
     added->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));

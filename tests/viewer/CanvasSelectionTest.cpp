@@ -15,6 +15,7 @@
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "inspector/TreeItem.h"
 #include "viewer/selection/CanvasSelection.h"
 
 #include <QTest>
@@ -115,6 +116,12 @@ TEST_F(CanvasSelectionTest, EnginePicksVisibleLayersTopMostFirst)
     const auto later = Ids(GetSelectedLayers(proxy, PickRect(400, 300)));
     EXPECT_NE(std::find(later.begin(), later.end(), layers[6]->ID()), later.end());
     EXPECT_EQ(std::find(later.begin(), later.end(), layers[5]->ID()), later.end()) << "hidden layers are never found";
+
+    // A locked layer's row is disabled: the band passes over it.
+    model->TreeItemForID(layers[0]->ID())->SetEnabled(false, nullptr);
+    const auto locked = Ids(GetSelectedLayers(proxy, PickRect(400, 300)));
+    EXPECT_EQ(std::find(locked.begin(), locked.end(), layers[0]->ID()), locked.end());
+    EXPECT_NE(std::find(locked.begin(), locked.end(), layers[4]->ID()), locked.end());
 }
 
 TEST_F(CanvasSelectionTest, ClickOnNothingSendsOneEmptySelection)

@@ -115,7 +115,10 @@ TEST_F(ViewDisplayTest, ZoomToFitTable)
         proxy->ActiveViewState().viewType = c.viewType;
         proxy->ActiveViewState().zoom = before;
         panel->resize(c.size);
-        QTRY_COMPARE(view->size(), c.size);
+        if (c.size.width() > 100)
+            QTRY_COMPARE(view->size(), c.size);
+        else // the view keeps its minimum size
+            QTRY_VERIFY(view->width() < 100 && view->height() < 100);
         QTRY_VERIFY(!view->IsResizePending());
         view->ZoomToFit();
         EXPECT_NEAR(proxy->ActiveViewStateConst().zoom, c.zoom, 1e-12) << c.viewType << " " << c.size.width();

@@ -100,7 +100,8 @@ qvtl::QvList<qvtl::QvID> GetSelectedLayers(const std::shared_ptr<TimelineProxy>&
                 result.PushBack(id);
             continue;
         }
-        if ((row->ItemFlags() & 0x8) != 0 && IsSelectableKind(row->Kind()))
+        // The rows of locked objects are disabled: neither a click nor a band picks them.
+        if (row->IsEnabled() && IsSelectableKind(row->Kind()))
             result.PushBack(id);
     }
     return result;

@@ -53,6 +53,11 @@ protected:
         QTRY_COMPARE(preview->geometry(), QGuiApplication::screens()[1]->geometry());
     }
 
+    /// Whether the preview's window is exposed on its screen, so that updates paint it. Made again
+    /// on the server's second X screen, the window is mapped but never exposed under Xvfb, and
+    /// only a grab paints it.
+    bool PreviewExposed() const { return preview->windowHandle() && preview->windowHandle()->isExposed(); }
+
     /// Puts a top-level widget on a screen and tells it it moved.
     static void PutOn(QWidget* widget, int screen)
     {
@@ -99,6 +104,8 @@ TEST_F(FullScreenPreviewTest, BurstsOfFramesRepaintOnce)
     emit document->Signals()->ActiveViewChanged(own->View());
     QTRY_VERIFY(preview->PaintCount() > 0);
     QTest::qWait(100);
+    if (!PreviewExposed())
+        GTEST_SKIP() << "the preview's window is not exposed on this server's second screen";
     const int paints = preview->PaintCount();
     for (int i = 0; i < 10; ++i)
         emit document->Signals()->ActiveViewChanged(own->View());
@@ -187,6 +194,8 @@ TEST_F(FullScreenPreviewTest, AnEmptyViewClearsItToBlack)
     Render();
     view->update();
     QTRY_VERIFY(preview->ShownView() == proxy->View());
+    // The panel's view would make itself the active view again at its next paint.
+    panel->hide();
     emit document->Signals()->ActiveViewChanged(nullptr);
     EXPECT_FALSE(preview->ShownView());
     QTRY_VERIFY(!preview->isVisible()); // nothing to show at the next paint
