@@ -4,9 +4,22 @@
 #include "StructureFixture.h"
 
 #include "commands/AssetEditCommands.h"
+#include "commands/ClipCommands.h"
+#include "commands/EffectInstanceCmd.h"
+#include "commands/InsertEffectInstanceCmd.h"
+#include "commands/InsertKeyFrameCmd.h"
+#include "commands/InsertLayerCmd.h"
+#include "commands/InsertMaskCmd.h"
 #include "commands/LayerEditCommands.h"
+#include "commands/MoveKeyFrameCmd.h"
+#include "commands/MoveLayerCmd.h"
 #include "commands/RelinkAssetCmd.h"
 #include "commands/RemoveAssetCmd.h"
+#include "commands/RemoveKeyFrameCmd.h"
+#include "commands/RemoveLayerCmd.h"
+#include "commands/SetFieldCmd.h"
+#include "commands/SetPropertyCmd.h"
+#include "common/DataField.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
@@ -14,15 +27,19 @@
 #include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/media/MediaPath.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/text/TextBox.h"
 
+#include <functional>
 #include <sstream>
 
 using namespace kesp::ui::common;
@@ -202,3 +219,213 @@ TEST_F(FrameDirtying, A3DModelEditDropsTheFramesOfTheLayersHoldingIt)
 }
 
 } // namespace
+
+namespace {
+
+class FrameDirtyingEdit;
+
+/// One edit made through the generic commands: what it dirties on its first run and redo, and
+/// what on its undo.
+struct EditCase {
+    const char* name;
+    std::function<AbstractCommand*(FrameDirtyingEdit&)> make;
+    Lines redo;
+    Lines undo;
+};
+
+class FrameDirtyingEdit : public FrameDirtying, public ::testing::WithParamInterface<std::size_t> {
+public:
+    static std::vector<EditCase> Cases();
+
+protected:
+    boost::any HereObject() const { return std::shared_ptr<AbstractLayer>(here); }
+    /// A key frame of "here" at 1000 ms.
+    KeyFramePtr HereKeyFrame() const
+    {
+        const auto existing = KeyFrame::Create(1000, PropertyValue(30.0f), KeyFrame::TemporalLinear);
+        here->Properties()->KeyFrames("rotationZ").Add(existing);
+        return existing;
+    }
+};
+
+std::vector<EditCase> FrameDirtyingEdit::Cases()
+{
+    using F = FrameDirtyingEdit;
+    return {
+        {"static value",
+         [](F& f) {
+             return new SetPropertyCmd(f.model, TypeAssetLayer, f.HereObject(), "rotationZ", QStringLiteral("Rotation"),
+                                       PropertyValue(45.0f), nullptr, false);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"key frame insert",
+         [](F& f) {
+             return new InsertKeyFrameCmd(f.model, TypeAssetLayer, f.HereObject(), "rotationZ",
+                                          KeyFrame::Create(2000, PropertyValue(90.0f), KeyFrame::TemporalLinear),
+                                          nullptr, true);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"key frame move",
+         [](F& f) {
+             return new MoveKeyFrameCmd(f.model, nullptr, TypeAssetLayer, f.HereObject(), "rotationZ",
+                                        f.HereKeyFrame()->ID(), 2000, 1000);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"key frame remove",
+         [](F& f) {
+             return new RemoveKeyFrameCmd(f.model, TypeAssetLayer, f.HereObject(), "rotationZ", f.HereKeyFrame(),
+                                          nullptr, true);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"key frame field",
+         [](F& f) {
+             return new SetFieldCmd(f.model, TypeKeyFrame, boost::any(f.HereKeyFrame()), 4004,
+                                    boost::any(KeyFrame::TemporalConstant), boost::any(), nullptr);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"layer end field (old and new span)",
+         [](F& f) {
+             return new SetFieldCmd(f.model, TypeAssetLayer, f.HereObject(), FieldLayerEnd, 120, boost::any(), nullptr);
+         },
+         {"Shot 20+100"},
+         {"Shot 20+100"}},
+        {"layer name field (no picture change)",
+         [](F& f) {
+             return new SetFieldCmd(f.model, TypeAssetLayer, f.HereObject(), FieldLayerName, std::wstring(L"Renamed"),
+                                    boost::any(), nullptr);
+         },
+         {},
+         {}},
+        {"layer insert",
+         [](F& f) {
+             const auto added = f.SolidLayer(L"Added");
+             added->SetStartFrame(5);
+             added->SetEndFrame(15);
+             return new InsertLayerCmd(f.model, added, f.composition, 0);
+         },
+         {"Shot 5+10"},
+         {"Shot 5+10"}},
+        {"layer remove",
+         [](F& f) { return new RemoveLayerCmd(f.model, f.here, f.composition, {}, nullptr); },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"layer move within its shot",
+         [](F& f) { return new MoveLayerCmd(f.model, f.here, f.composition, 0); },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"layer move to another shot",
+         [](F& f) { return new MoveLayerCmd(f.model, f.here, f.other, 0); },
+         {"Shot 20+60", "Other 20+60"},
+         {"Other 20+60", "Shot 20+60"}},
+        {"effect insert",
+         [](F& f) { return new InsertEffectInstanceCmd(f.model, MakeEffect(EffectInstance::VisualEffect), f.here, 0); },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"effect property",
+         [](F& f) {
+             const auto effect = MakeEffect(EffectInstance::VisualEffect);
+             f.Attach(effect, f.here);
+             return new SetPropertyCmd(f.model, TypeVisualEffect, boost::any(effect), "amount",
+                                       QStringLiteral("Amount"), PropertyValue(3.0f), nullptr, false);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"mask insert",
+         [](F& f) {
+             return new AppendMaskCmd(f.model, Mask::Create(f.here->ID(), L"Mask"),
+                                      std::shared_ptr<AbstractLayer>(f.here));
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"mask property",
+         [](F& f) {
+             const auto shape = Mask::Create(f.here->ID(), L"Mask");
+             f.here->Masks().PushBack(shape);
+             return new SetPropertyCmd(f.model, TypeMask, boost::any(shape), "inverted", QStringLiteral("Inverted"),
+                                       PropertyValue(true), nullptr, false);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"clip move in the sequence",
+         [](F& f) {
+             const auto clip = f.track->Objects().At(0);
+             return new MoveObjectCmd(f.model, clip, f.track, f.track, 200);
+         },
+         {"Sequence 100+50 200+50"},
+         {"Sequence 100+50 200+50"}},
+        {"clip effect property",
+         [](F& f) {
+             const auto effect = MakeEffect(EffectInstance::VisualEffect);
+             f.track->Objects().At(0)->Dazezov().PushBack(effect);
+             return new SetPropertyCmd(f.model, TypeVisualEffect, boost::any(effect), "size", QStringLiteral("Size"),
+                                       PropertyValue(4.0f), nullptr, false);
+         },
+         {"Sequence 100+50"},
+         {"Sequence 100+50"}},
+        {"a part no layer or clip holds (everything)",
+         [](F& f) {
+             return new SetPropertyCmd(f.model, TypeVisualEffect, boost::any(MakeEffect(EffectInstance::VisualEffect)),
+                                       "amount", QStringLiteral("Amount"), PropertyValue(3.0f), nullptr, false);
+         },
+         {"Shot 0+250", "Other 0+250", "Sequence 0+300"},
+         {"Shot 0+250", "Other 0+250", "Sequence 0+300"}},
+    };
+}
+
+} // namespace
+
+TEST_P(FrameDirtyingEdit, DropsTheFramesItChangesOnRedoAndOnUndo)
+{
+    const EditCase edit = Cases().at(GetParam());
+    SCOPED_TRACE(edit.name);
+    model->Reset();
+    Push(edit.make(*this));
+    EXPECT_EQ(Take(), edit.redo);
+    Stack().undo();
+    EXPECT_EQ(Take(), edit.undo);
+    Stack().redo();
+    EXPECT_EQ(Take(), edit.redo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, FrameDirtyingEdit, ::testing::Range<std::size_t>(0, FrameDirtyingEdit::Cases().size()));
+
+TEST_F(FrameDirtying, AnEditInANestedShotReachesTheShotAndTheSequenceThatShowIt)
+{
+    // The other shot shows the first over its frames 5 to 15; the sequence shows the other shot
+    // over frames 200 to 260.
+    const auto nested = AssetLayer::Create(composition->ID(), L"Nested", 5, 15, true, false);
+    nested->SetParentComposition(other->ID(), std::static_pointer_cast<LayerContainer>(other));
+    other->Layers().PushBack(nested);
+    composition->Instances().Append(nested->AssetInstance());
+    const auto shown = AssetVisualObject::Create(other);
+    shown->SetFrames(200, 260);
+    track->InsertObject(shown);
+    other->Instances().Append(shown->AssetInstance());
+    model->Reset();
+
+    Push(new SetPropertyCmd(model, TypeAssetLayer, boost::any(std::shared_ptr<AbstractLayer>(here)), "rotationZ",
+                            QStringLiteral("Rotation"), PropertyValue(45.0f), nullptr, false));
+    const Lines expected = {"Shot 20+60", "Other 5+10", "Sequence 200+60"};
+    EXPECT_EQ(Take(), expected);
+    Stack().undo();
+    EXPECT_EQ(Take(), expected);
+}
+
+TEST_F(FrameDirtying, WithoutReceiversAnEditDirtiesNothingAndStillWorks)
+{
+    project->SetDirtyCompositionFramesCallback(nullptr);
+    project->SetDirtySequenceFramesCallback(nullptr);
+    Push(new SetPropertyCmd(model, TypeAssetLayer, boost::any(std::shared_ptr<AbstractLayer>(here)), "rotationZ",
+                            QStringLiteral("Rotation"), PropertyValue(45.0f), nullptr, false));
+    Push(new MoveObjectCmd(model, track->Objects().At(0), track, track, 200));
+    Stack().undo();
+    Stack().undo();
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(boost::get<float>(here->Properties()->StaticValue("rotationZ")), 0.0f);
+    EXPECT_EQ(track->Objects().At(0)->StartFrame(), 100);
+}
