@@ -25,6 +25,7 @@
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
+#include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/masks/Mask.h"
@@ -38,6 +39,13 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/text/TextBox.h"
+#include "render/EncodedFrameCacheItem.h"
+#include "render/GlarnThread.h"
+#include "render/RenderCache.h"
+#include "render/RenderManager.h"
+#include "render/TimelineFrameCache.h"
+#include "support/GLTestContext.h"
+#include "support/TempFolder.h"
 
 #include <functional>
 #include <sstream>
@@ -428,4 +436,50 @@ TEST_F(FrameDirtying, WithoutReceiversAnEditDirtiesNothingAndStillWorks)
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(boost::get<float>(here->Properties()->StaticValue("rotationZ")), 0.0f);
     EXPECT_EQ(track->Objects().At(0)->StartFrame(), 100);
+}
+
+TEST_F(FrameDirtying, AnEditAndItsUndoDropTheStaleFramesFromTheRenderCache)
+{
+    using namespace kesp::ui::viewer;
+    zdtest::TempFolder folder;
+    std::string error;
+    const auto database = CacheDBManager::Create(1, folder.Path("timeline.db").toStdWString(),
+                                                 folder.Path("frames").toStdWString(), &error, 1);
+    ASSERT_TRUE(database) << error;
+    const auto thread = std::make_shared<GlarnThread>(zdtest::SharedGLContext(), nullptr, false);
+    RenderManager manager(thread, true);
+    manager.SetCacheDatabase(database);
+    manager.SetProject(project); // the manager's receivers replace the fixture's
+    const FrameQuality quality = manager.Cache().Quality();
+    tso::media::QvEncodedFrame frame;
+    frame.length = 16;
+    frame.data.assign(16, 7);
+    frame.width = 640;
+    frame.height = 480;
+    frame.codec = tso::media::QvVideoCodec_H264;
+    const auto item = std::make_shared<EncodedFrameCacheItem>(frame, 640, 480);
+    const auto cacheFrames = [&](const qvtl::QvID& timeline, std::initializer_list<int> frames) {
+        thread->WithFrameCache([&](TimelineFrameCache& cache) {
+            for (const int each : frames)
+                EXPECT_EQ(cache.Files().Insert(true, timeline, each, quality, item), 0);
+        });
+    };
+    cacheFrames(composition->ID(), {10, 30, 90});
+    cacheFrames(project->Sequence()->ID(), {50, 120, 220});
+
+    // "Here" shows in the shot over 20 to 80 and, through the plane, in the sequence over 100 to 150.
+    Push(new SetPropertyCmd(model, TypeAssetLayer, boost::any(std::shared_ptr<AbstractLayer>(here)), "rotationZ",
+                            QStringLiteral("Rotation"), PropertyValue(45.0f), nullptr, false));
+    EXPECT_EQ(manager.CachedFrames(composition->ID(), {{0, 250}}, quality), (FrameBlockList{{10, 1}, {90, 1}}));
+    // The plane is a solid, not the shot: the sequence keeps its frames.
+    EXPECT_EQ(manager.CachedFrames(project->Sequence()->ID(), {{0, 300}}, quality),
+              (FrameBlockList{{50, 1}, {120, 1}, {220, 1}}));
+
+    // The frame rendered again after the edit goes stale with the undo.
+    cacheFrames(composition->ID(), {30});
+    Stack().undo();
+    EXPECT_EQ(manager.CachedFrames(composition->ID(), {{0, 250}}, quality), (FrameBlockList{{10, 1}, {90, 1}}));
+
+    Push(new MoveObjectCmd(model, track->Objects().At(0), track, track, 200));
+    EXPECT_EQ(manager.CachedFrames(project->Sequence()->ID(), {{0, 300}}, quality), (FrameBlockList{{50, 1}}));
 }
