@@ -6,6 +6,9 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
@@ -212,6 +215,26 @@ void Gathered::Frames::Part(const ledra::Project& project, int kind, const boost
         }
         return eachKind == kind && DataUtilities::ObjectID(eachKind, each) == id;
     };
+    // A mask's path and its points are not among the walked children.
+    const auto inMask = [&](const boost::any& each) {
+        const auto shape = boost::any_cast<std::shared_ptr<ledra::Mask>>(each);
+        const auto path = shape ? shape->Path() : nullptr;
+        if (!path)
+            return false;
+        if (kind == TypeMotionPath)
+            return path->ID() == id;
+        for (const auto& point : path->Points()) {
+            const boost::any held = point;
+            if (matches(TypePathPoint, held, DataUtilities::PropertyManager(TypePathPoint, held)))
+                return true;
+        }
+        return false;
+    };
+    const auto matchesOrHolds = [&](int eachKind, const boost::any& each,
+                                    const std::shared_ptr<ledra::PropertyManager>& properties) {
+        return matches(eachKind, each, properties)
+            || ((kind == TypeMotionPath || kind == TypePathPoint) && eachKind == TypeMask && inMask(each));
+    };
     for (const auto& asset : project.Assets().GetByType(ledra::AssetType_Composition)) {
         const auto& shot = static_cast<const ledra::CompositionAsset&>(*asset);
         for (const auto& layer : shot.Layers()) {
@@ -221,7 +244,7 @@ void Gathered::Frames::Part(const ledra::Project& project, int kind, const boost
             DataUtilities::ForEachChild(
                 DataUtilities::LayerDataType(layer->Type()), held,
                 [&](DataType eachKind, boost::any& each, const std::shared_ptr<ledra::PropertyManager>& properties) {
-                    holds = holds || matches(eachKind, each, properties);
+                    holds = holds || matchesOrHolds(eachKind, each, properties);
                 });
             if (holds) {
                 Shot(shot.ID(), Span(*layer));
@@ -240,7 +263,7 @@ void Gathered::Frames::Part(const ledra::Project& project, int kind, const boost
                 DataUtilities::ForEachChild(DataUtilities::ClipDataType(clip->Type()), held,
                                             [&](DataType eachKind, boost::any& each,
                                                 const std::shared_ptr<ledra::PropertyManager>& properties) {
-                                                holds = holds || matches(eachKind, each, properties);
+                                                holds = holds || matchesOrHolds(eachKind, each, properties);
                                             });
                 for (const auto& effect : clip->BehaviorDazezov())
                     holds = holds
@@ -249,8 +272,8 @@ void Gathered::Frames::Part(const ledra::Project& project, int kind, const boost
                 if (const auto visual = std::dynamic_pointer_cast<ledra::VisualObject>(clip)) {
                     for (const auto& mask : visual->Masks())
                         holds = holds
-                            || matches(TypeMask, boost::any(mask),
-                                       DataUtilities::PropertyManager(TypeMask, boost::any(mask)));
+                            || matchesOrHolds(TypeMask, boost::any(mask),
+                                              DataUtilities::PropertyManager(TypeMask, boost::any(mask)));
                 }
                 if (holds) {
                     this->sequence = this->sequence.Union(Span(*clip));

@@ -13,11 +13,13 @@
 #include "commands/LayerEditCommands.h"
 #include "commands/MoveKeyFrameCmd.h"
 #include "commands/MoveLayerCmd.h"
+#include "commands/PathPointCommands.h"
 #include "commands/RelinkAssetCmd.h"
 #include "commands/RemoveAssetCmd.h"
 #include "commands/RemoveKeyFrameCmd.h"
 #include "commands/RemoveLayerCmd.h"
 #include "commands/SetFieldCmd.h"
+#include "commands/SetParentLayerCmd.h"
 #include "commands/SetPropertyCmd.h"
 #include "common/DataField.h"
 #include "engines/ledra/assets/BinFolder.h"
@@ -29,6 +31,8 @@
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/media/MediaPath.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
@@ -357,6 +361,31 @@ std::vector<EditCase> FrameDirtyingEdit::Cases()
              return new SetPropertyCmd(f.model, TypeMask, boost::any(shape), "inverted", QStringLiteral("Inverted"),
                                        PropertyValue(true), nullptr, false);
          },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"mask point insert",
+         [](F& f) {
+             const auto shape = Mask::Create(f.here->ID(), L"Mask");
+             f.here->Masks().PushBack(shape);
+             return new InsertPathPointCmd(f.model, PathPoint::Create(shape->Path()->ID(), Point2{5, 5}), shape->Path(),
+                                           0);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"mask point property",
+         [](F& f) {
+             const auto shape = Mask::Create(f.here->ID(), L"Mask");
+             const auto point = PathPoint::Create(shape->Path()->ID(), Point2{5, 5});
+             shape->Path()->Points().PushBack(point);
+             f.here->Masks().PushBack(shape);
+             const std::string key = point->Properties()->PropertyNames().front();
+             return new SetPropertyCmd(f.model, TypePathPoint, boost::any(point), key, QStringLiteral("Point"),
+                                       point->Properties()->StaticValue(key), nullptr, false);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"layer parent",
+         [](F& f) { return new SetParentLayerCmd(f.model, f.here, f.camera, nullptr); },
          {"Shot 20+60"},
          {"Shot 20+60"}},
         {"clip move in the sequence",
