@@ -11,6 +11,7 @@
 #include "commands/InsertLayerCmd.h"
 #include "commands/InsertMaskCmd.h"
 #include "commands/LayerEditCommands.h"
+#include "commands/ModelInstanceCommands.h"
 #include "commands/MoveKeyFrameCmd.h"
 #include "commands/MoveLayerCmd.h"
 #include "commands/PathPointCommands.h"
@@ -251,6 +252,21 @@ public:
 
 protected:
     boost::any HereObject() const { return std::shared_ptr<AbstractLayer>(here); }
+    /// A 3D model layer of the shot over frames 60 to 70.
+    std::shared_ptr<Model3DLayer> ModelLayer() const
+    {
+        const auto layer = Model3DLayer::Create(L"Models", 640, 360, 60, 70);
+        layer->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
+        composition->Layers().PushBack(layer);
+        return layer;
+    }
+    /// An instance of a 3D model asset of the project, in no layer yet.
+    std::shared_ptr<Model3DAssetInstance> RobotInstance() const
+    {
+        const auto robot = Model3DAsset::Create(L"/media/robot.fbx");
+        project->Assets().All().PushBack(robot);
+        return Model3DAssetInstance::Create(*robot);
+    }
     /// A key frame of "here" at 1000 ms.
     KeyFramePtr HereKeyFrame() const
     {
@@ -388,6 +404,24 @@ std::vector<EditCase> FrameDirtyingEdit::Cases()
          [](F& f) { return new SetParentLayerCmd(f.model, f.here, f.camera, nullptr); },
          {"Shot 20+60"},
          {"Shot 20+60"}},
+        {"3D model instance insert",
+         [](F& f) { return new InsertModelInstanceCmd(f.model, f.RobotInstance(), f.ModelLayer(), 0); },
+         {"Shot 60+10"},
+         {"Shot 60+10"}},
+        {"3D animation instance insert",
+         [](F& f) {
+             const auto layer = f.ModelLayer();
+             const auto instance = f.RobotInstance();
+             instance->SetParentCompositionID(f.composition->ID());
+             instance->SetParentLayerID(layer->ID());
+             layer->Model3DAssetInstances().PushBack(instance);
+             const auto walk = Model3DAnimationAsset::Create(L"/media/walk.fbx");
+             f.project->Assets().All().PushBack(walk);
+             return new InsertModelAnimationInstanceCmd(
+                 f.model, Model3DAnimationAssetInstance::Create(walk->ID(), L"Walk"), instance, 0);
+         },
+         {"Shot 60+10"},
+         {"Shot 60+10"}},
         {"clip move in the sequence",
          [](F& f) {
              const auto clip = f.track->Objects().At(0);
@@ -420,8 +454,9 @@ TEST_P(FrameDirtyingEdit, DropsTheFramesItChangesOnRedoAndOnUndo)
 {
     const EditCase edit = Cases().at(GetParam());
     SCOPED_TRACE(edit.name);
-    model->Reset();
-    Push(edit.make(*this));
+    AbstractCommand* command = edit.make(*this);
+    model->Reset(); // rows for what the case added
+    Push(command);
     EXPECT_EQ(Take(), edit.redo);
     Stack().undo();
     EXPECT_EQ(Take(), edit.undo);
