@@ -3,6 +3,7 @@
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
@@ -198,7 +199,6 @@ void Gathered::Frames::Part(const ledra::Project& project, int kind, const boost
     }
     const ledra::TextBox* box =
         kind == TypeTextBox ? boost::any_cast<std::shared_ptr<ledra::TextBox>>(object).get() : nullptr;
-    bool found = false;
     auto matches = [&](int eachKind, const boost::any& each,
                        const std::shared_ptr<ledra::PropertyManager>& properties) {
         if (manager)
@@ -235,47 +235,72 @@ void Gathered::Frames::Part(const ledra::Project& project, int kind, const boost
         return matches(eachKind, each, properties)
             || ((kind == TypeMotionPath || kind == TypePathPoint) && eachKind == TypeMask && inMask(each));
     };
+    const auto layerHolds = [&](const std::shared_ptr<ledra::AbstractLayer>& layer) {
+        bool holds = box && layer->Type() == ledra::LayerType_Text
+            && static_cast<const ledra::TextLayer&>(*layer).Text().get() == box;
+        boost::any held = layer;
+        DataUtilities::ForEachChild(
+            DataUtilities::LayerDataType(layer->Type()), held,
+            [&](DataType eachKind, boost::any& each, const std::shared_ptr<ledra::PropertyManager>& properties) {
+                holds = holds || matchesOrHolds(eachKind, each, properties);
+            });
+        return holds;
+    };
+    const auto clipHolds = [&](const std::shared_ptr<ledra::AbstractSequenceObject>& clip) {
+        const auto text = std::dynamic_pointer_cast<ledra::TextVisualObject>(clip);
+        bool holds = box && text && text->Text().get() == box;
+        boost::any held = clip;
+        DataUtilities::ForEachChild(
+            DataUtilities::ClipDataType(clip->Type()), held,
+            [&](DataType eachKind, boost::any& each, const std::shared_ptr<ledra::PropertyManager>& properties) {
+                holds = holds || matchesOrHolds(eachKind, each, properties);
+            });
+        for (const auto& effect : clip->BehaviorDazezov())
+            holds = holds
+                || matches(TypeAnyEffect, boost::any(effect),
+                           DataUtilities::PropertyManager(TypeAnyEffect, boost::any(effect)));
+        if (const auto visual = std::dynamic_pointer_cast<ledra::VisualObject>(clip)) {
+            for (const auto& mask : visual->Masks())
+                holds = holds
+                    || matchesOrHolds(TypeMask, boost::any(mask),
+                                      DataUtilities::PropertyManager(TypeMask, boost::any(mask)));
+        }
+        return holds;
+    };
+    const auto& sequence = project.Sequence();
+
+    // An effect instance names its layer or clip and their timeline: that holder is checked first.
+    if (const auto* effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(&object); effect && *effect) {
+        const qvtl::QvID& timeline = (*effect)->ParentTimelineID();
+        if (const auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(project.Assets().GetByID(timeline))) {
+            const auto layer = shot->FindLayerByID((*effect)->ParentID());
+            if (layer && layerHolds(layer)) {
+                Shot(shot->ID(), Span(*layer));
+                return;
+            }
+        } else if (sequence && !timeline.IsNull() && sequence->ID() == timeline) {
+            const auto clip = sequence->FindObjectByID((*effect)->ParentID());
+            if (clip && clipHolds(clip)) {
+                this->sequence = this->sequence.Union(Span(*clip));
+                return;
+            }
+        }
+    }
+
+    bool found = false;
     for (const auto& asset : project.Assets().GetByType(ledra::AssetType_Composition)) {
         const auto& shot = static_cast<const ledra::CompositionAsset&>(*asset);
         for (const auto& layer : shot.Layers()) {
-            bool holds = box && layer->Type() == ledra::LayerType_Text
-                && static_cast<const ledra::TextLayer&>(*layer).Text().get() == box;
-            boost::any held = layer;
-            DataUtilities::ForEachChild(
-                DataUtilities::LayerDataType(layer->Type()), held,
-                [&](DataType eachKind, boost::any& each, const std::shared_ptr<ledra::PropertyManager>& properties) {
-                    holds = holds || matchesOrHolds(eachKind, each, properties);
-                });
-            if (holds) {
+            if (layerHolds(layer)) {
                 Shot(shot.ID(), Span(*layer));
                 found = true;
             }
         }
     }
-    if (const auto& sequence = project.Sequence()) {
+    if (sequence) {
         for (const auto& track : TracksOf(*sequence)) {
             for (const auto& clip : track->Objects()) {
-                if (!clip)
-                    continue;
-                const auto text = std::dynamic_pointer_cast<ledra::TextVisualObject>(clip);
-                bool holds = box && text && text->Text().get() == box;
-                boost::any held = clip;
-                DataUtilities::ForEachChild(DataUtilities::ClipDataType(clip->Type()), held,
-                                            [&](DataType eachKind, boost::any& each,
-                                                const std::shared_ptr<ledra::PropertyManager>& properties) {
-                                                holds = holds || matchesOrHolds(eachKind, each, properties);
-                                            });
-                for (const auto& effect : clip->BehaviorDazezov())
-                    holds = holds
-                        || matches(TypeAnyEffect, boost::any(effect),
-                                   DataUtilities::PropertyManager(TypeAnyEffect, boost::any(effect)));
-                if (const auto visual = std::dynamic_pointer_cast<ledra::VisualObject>(clip)) {
-                    for (const auto& mask : visual->Masks())
-                        holds = holds
-                            || matchesOrHolds(TypeMask, boost::any(mask),
-                                              DataUtilities::PropertyManager(TypeMask, boost::any(mask)));
-                }
-                if (holds) {
+                if (clip && clipHolds(clip)) {
                     this->sequence = this->sequence.Union(Span(*clip));
                     found = true;
                 }

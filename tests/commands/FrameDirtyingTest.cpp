@@ -438,6 +438,27 @@ std::vector<EditCase> FrameDirtyingEdit::Cases()
          },
          {"Sequence 100+50"},
          {"Sequence 100+50"}},
+        {"clip effect property, the effect naming its clip",
+         [](F& f) {
+             const auto effect = MakeEffect(EffectInstance::VisualEffect);
+             const auto clip = f.track->Objects().At(0);
+             clip->Dazezov().PushBack(effect);
+             effect->SetParent(clip->ID(), f.project->Sequence()->ID(), 1);
+             return new SetPropertyCmd(f.model, TypeVisualEffect, boost::any(effect), "size", QStringLiteral("Size"),
+                                       PropertyValue(4.0f), nullptr, false);
+         },
+         {"Sequence 100+50"},
+         {"Sequence 100+50"}},
+        {"effect property, the effect naming a layer that does not hold it",
+         [](F& f) {
+             const auto effect = MakeEffect(EffectInstance::VisualEffect);
+             f.Attach(effect, f.here);
+             effect->SetParent(f.camera->ID(), f.composition->ID(), 0);
+             return new SetPropertyCmd(f.model, TypeVisualEffect, boost::any(effect), "amount",
+                                       QStringLiteral("Amount"), PropertyValue(3.0f), nullptr, false);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
         {"a part no layer or clip holds (everything)",
          [](F& f) {
              return new SetPropertyCmd(f.model, TypeVisualEffect, boost::any(MakeEffect(EffectInstance::VisualEffect)),
