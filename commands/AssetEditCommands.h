@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/FrameDirtying.h"
 #include "common/AssetInfo.h"
 #include "common/CommonModelCmd.h"
 
@@ -26,7 +27,7 @@ namespace kesp::ui::common {
 /// built by the constructor for every setting that differs from the asset's) do all the work;
 /// redo runs them in order, undo in reverse. A record equal to the asset makes no children.
 /// After every redo and undo the frames that show the asset are dropped from the render caches.
-class AssetEditCmd : public CommonModelCmd {
+class AssetEditCmd : public CommonModelCmd, public FrameDirtying::DirtiesWholeEdit {
 public:
     ~AssetEditCmd() override;
 

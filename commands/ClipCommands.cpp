@@ -2,6 +2,7 @@
 
 #include "commands/AssetInstanceUtilities.h"
 #include "commands/ClipReferences.h"
+#include "commands/FrameDirtying.h"
 #include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
@@ -117,14 +118,20 @@ void ClipSteps::RemoveSequenceObject(const ClipPtr& clip, const TrackPtr& track,
 void ClipSteps::MoveSequenceObject(const ClipPtr& clip, const TrackPtr& track, int32_t startFrame,
                                    const std::shared_ptr<CommonModel>& model)
 {
+    FrameDirtying::Gathered frames(model.get());
+    frames.Add(ClipDataType(*clip), boost::any(clip));
     track->Objects().Move(clip, startFrame, true);
     PostField(clip, kFieldStartFrame, model);
     PostField(clip, kFieldEndFrame, model);
+    frames.Add(ClipDataType(*clip), boost::any(clip));
+    frames.Dirty();
 }
 
 void ClipSteps::MoveSequenceObjectToTrack(const ClipPtr& clip, const TrackPtr& from, const TrackPtr& to,
                                           int32_t startFrame, const std::shared_ptr<CommonModel>& model)
 {
+    FrameDirtying::Gathered frames(model.get());
+    frames.Add(ClipDataType(*clip), boost::any(clip));
     const auto length = clip->Length();
     from->Objects().Remove(clip);
     clip->SetFrames(startFrame, startFrame + length);
@@ -132,6 +139,8 @@ void ClipSteps::MoveSequenceObjectToTrack(const ClipPtr& clip, const TrackPtr& f
     PostField(clip, kFieldParentTrack, model);
     PostField(clip, kFieldStartFrame, model);
     PostField(clip, kFieldEndFrame, model);
+    frames.Add(ClipDataType(*clip), boost::any(clip));
+    frames.Dirty();
 }
 
 void ClipSteps::LinkSequenceObjects(const ClipPtr& visual, const ClipPtr& audio,
@@ -163,9 +172,17 @@ InsertObjectCmd::InsertObjectCmd(const std::shared_ptr<CommonModel>& model_, con
     setText(tr("Insert Clip"));
 }
 
-void InsertObjectCmd::OnRedo() { ClipSteps::InsertSequenceObject(clip, track, startFrame, endFrame, model); }
+void InsertObjectCmd::OnRedo()
+{
+    ClipSteps::InsertSequenceObject(clip, track, startFrame, endFrame, model);
+    FrameDirtying::ClipChanged(model, *clip);
+}
 
-void InsertObjectCmd::OnUndo() { ClipSteps::RemoveSequenceObject(clip, track, model); }
+void InsertObjectCmd::OnUndo()
+{
+    ClipSteps::RemoveSequenceObject(clip, track, model);
+    FrameDirtying::ClipChanged(model, *clip);
+}
 
 MoveObjectCmd::MoveObjectCmd(const std::shared_ptr<CommonModel>& model_, const ClipSteps::ClipPtr& clip_,
                              const ClipSteps::TrackPtr& sourceTrack_, const ClipSteps::TrackPtr& targetTrack_,
@@ -212,6 +229,7 @@ void ClipSteps::ReplaceSequenceObjectAsset(const ClipPtr& clip, const std::share
     InsertMsg inserted(type, clip, qvtl::QvID::Null(), 0);
     inserted.id = clip->ID();
     model->Notify(inserted);
+    FrameDirtying::ClipChanged(model, *clip);
 }
 
 LinkObjectCmd::LinkObjectCmd(const std::shared_ptr<CommonModel>& model_, const ClipSteps::ClipPtr& clipA,

@@ -1,6 +1,7 @@
 #include "commands/EffectInstanceCmd.h"
 
 #include "app/KespDocument.h"
+#include "commands/FrameDirtying.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/InsertMsg.h"
@@ -26,6 +27,18 @@ namespace {
 
 using LayerPtr = std::shared_ptr<ledra::AbstractLayer>;
 using ObjectPtr = std::shared_ptr<ledra::AbstractSequenceObject>;
+
+/// The span of the layer or clip that holds the item.
+void HolderChanged(const std::shared_ptr<CommonModel>& model, const EffectParent& parent)
+{
+    if (!model)
+        return;
+    if (const auto* layer = boost::get<std::shared_ptr<ledra::AbstractLayer>>(&parent))
+        FrameDirtying::LayerChanged(model, **layer);
+    else
+        FrameDirtying::ClipChanged(model, *boost::get<std::shared_ptr<ledra::AbstractSequenceObject>>(parent));
+}
+
 } // namespace
 
 EffectInstanceCmd::EffectList& EffectInstanceCmd::ListOf(const EffectParent& parent,
@@ -107,6 +120,7 @@ void EffectInstanceCmd::InsertIntoParent(const EffectPtr& effect, const EffectPa
     SetParent(*effect, parent);
     if (!model)
         return;
+    HolderChanged(model, parent);
     InsertMsg message(DataUtilities::PluginDataType(effect->PluginType()), boost::any(effect), ParentID(parent), index);
     model->Notify(message);
     const auto document = model->Document();
@@ -126,6 +140,7 @@ void EffectInstanceCmd::RemoveFromParent(const EffectPtr& effect, const EffectPa
         RemoveMsg message(DataUtilities::PluginDataType(effect->PluginType()), boost::any(effect), ParentID(parent),
                           position, 0);
         model->Notify(message);
+        HolderChanged(model, parent);
     }
     effect->ClearParent();
 }

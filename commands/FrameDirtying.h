@@ -4,10 +4,16 @@
 
 #include "qvtl/QvID.h"
 
+#include <boost/any.hpp>
+
 #include <memory>
+
+class QUndoCommand;
 
 namespace kesp::ledra {
 class AbstractLayer;
+class AbstractSequenceObject;
+class AbstractSequenceTrack;
 class TextBox;
 } // namespace kesp::ledra
 
@@ -32,6 +38,50 @@ void CompositionChanged(const std::shared_ptr<CommonModel>& model, const qvtl::Q
                         const ledra::FrameBlockList& frames);
 /// The span of a layer in its composite shot.
 void LayerChanged(const std::shared_ptr<CommonModel>& model, const ledra::AbstractLayer& layer);
+/// The span of a clip in the editing sequence.
+void ClipChanged(const std::shared_ptr<CommonModel>& model, const ledra::AbstractSequenceObject& clip);
+/// The spans of every clip of a track of the editing sequence.
+void TrackChanged(const std::shared_ptr<CommonModel>& model, const ledra::AbstractSequenceTrack& track);
+/// The frames an edit of an object (given by kind and holder, as DataUtilities takes them) made
+/// stale: a layer's span in its shot, a clip's or a transition's span in the editing sequence, a
+/// composite shot over its own length; an effect instance, a mask or another part of a layer or
+/// clip over the span of the layer or clip that holds it. A part whose holder is not found (or
+/// whose span is not known) dirties every composite shot and the editing sequence over their
+/// whole length: more is dropped rather than a stale frame kept. Kinds that do not show in a
+/// picture (bin folders, key frames, the state of the user interface) dirty nothing.
+void ObjectChanged(const CommonModel* model, int kind, const boost::any& object);
+/// Marks a command that dirties the frames of its whole edit itself: the field and clip commands
+/// built as its children leave the dirtying to it.
+class DirtiesWholeEdit {
+public:
+    virtual ~DirtiesWholeEdit() = default;
+    /// Whether the children's frames are covered (a command can pass on its parent's answer).
+    virtual bool CoversChildFrames() const { return true; }
+};
+
+/// Whether the command that a child is built under (null: none) covers the child's frames.
+bool CoveredBy(const QUndoCommand* parent);
+
+/// The frames gathered over one edit whose change may move what it dirties (a layer's or a clip's
+/// span): gather the objects before the change and after it, then dirty the union once.
+class Gathered {
+public:
+    explicit Gathered(const CommonModel* model);
+    ~Gathered();
+    Gathered(const Gathered&) = delete;
+    Gathered& operator=(const Gathered&) = delete;
+
+    /// Adds what `ObjectChanged` would dirty for the object now.
+    void Add(int kind, const boost::any& object);
+    /// Dirties what was gathered (nothing when nothing was) and starts over.
+    void Dirty();
+
+private:
+    struct Frames;
+    const CommonModel* m_model;
+    std::unique_ptr<Frames> m_frames;
+};
+
 /// The span of the text layer that shows the box, when a composite shot of the project holds one.
 void TextBoxChanged(const std::shared_ptr<CommonModel>& model, const ledra::TextBox* box);
 

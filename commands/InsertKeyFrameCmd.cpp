@@ -1,5 +1,6 @@
 #include "commands/InsertKeyFrameCmd.h"
 
+#include "commands/FrameDirtying.h"
 #include "commands/PathKeyFrames.h"
 #include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
@@ -68,11 +69,13 @@ void InsertKeyFrameCmd::OnRedo()
         m_keyFrame->SetTemporalOutgoingControlPoint(m_outgoingAfter);
     }
     m_reference.InsertKeyFrame(m_keyFrame, *model);
+    FrameDirtying::ObjectChanged(model.get(), m_reference.kind, m_reference.object);
 }
 
 void InsertKeyFrameCmd::OnUndo()
 {
     m_reference.RemoveKeyFrame(m_keyFrame, *model);
+    FrameDirtying::ObjectChanged(model.get(), m_reference.kind, m_reference.object);
     if (!m_updateNeighbours)
         return;
     m_keyFrame->SetTemporalIncomingControlPoint(m_incomingBefore);

@@ -1,6 +1,7 @@
 #include "commands/InsertLayerCmd.h"
 
 #include "commands/AssetInstanceUtilities.h"
+#include "commands/FrameDirtying.h"
 #include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
@@ -55,6 +56,7 @@ InsertLayerCmd::InsertLayerCmd(const std::shared_ptr<CommonModel>& model_, QUndo
     , layer(layer_)
     , composition(composition_)
     , index(index_)
+    , covered(FrameDirtying::CoveredBy(parent))
 {
 }
 
@@ -64,9 +66,23 @@ InsertLayerCmd::~InsertLayerCmd()
     layer.reset();
 }
 
-void InsertLayerCmd::OnRedo() { InsertLayer(layer, composition, index, model->Project(), 1, model); }
+void InsertLayerCmd::OnRedo()
+{
+    InsertLayer(layer, composition, index, model->Project(), 1, model);
+    DirtyLayerFrames();
+}
 
-void InsertLayerCmd::OnUndo() { RemoveLayer(layer, composition, index, model->Project(), model); }
+void InsertLayerCmd::OnUndo()
+{
+    DirtyLayerFrames();
+    RemoveLayer(layer, composition, index, model->Project(), model);
+}
+
+void InsertLayerCmd::DirtyLayerFrames() const
+{
+    if (!covered)
+        FrameDirtying::LayerChanged(model, *layer);
+}
 
 void InsertLayerCmd::InsertLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
                                  const std::shared_ptr<ledra::CompositionAsset>& composition, uint64_t index,

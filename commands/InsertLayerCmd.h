@@ -45,6 +45,8 @@ public:
                             const std::shared_ptr<ledra::Project>& project, const std::shared_ptr<CommonModel>& model);
 
 protected:
+    /// The layer's span in its shot, unless the command is built under one that covers it.
+    void DirtyLayerFrames() const;
     /// For RemoveLayerCmd, which finds the index itself.
     InsertLayerCmd(const std::shared_ptr<CommonModel>& model, QUndoCommand* parent,
                    const std::shared_ptr<ledra::AbstractLayer>& layer,
@@ -53,6 +55,8 @@ protected:
     std::shared_ptr<ledra::AbstractLayer> layer;
     std::shared_ptr<ledra::CompositionAsset> composition;
     uint64_t index;
+    /// Built under a command that dirties the frames of its whole edit.
+    bool covered = false;
 };
 
 } // namespace kesp::ui::common

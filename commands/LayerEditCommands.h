@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/FrameDirtying.h"
 #include "common/AssetInfo.h"
 #include "common/CommonModelCmd.h"
 
@@ -19,7 +20,7 @@ namespace kesp::ui::common {
 
 /// "Edit Camera Layer": the name and the near and far clip distances of a camera layer, one
 /// field change per difference (floats compared fuzzily).
-class EditCameraLayerCmd : public CommonModelCmd {
+class EditCameraLayerCmd : public CommonModelCmd, public FrameDirtying::DirtiesWholeEdit {
     Q_DECLARE_TR_FUNCTIONS(EditCameraLayerCmd)
 
 public:
@@ -36,7 +37,7 @@ private:
 };
 
 /// "Edit Text Box": the width and height of a text layer's box; its left and top edges stay.
-class EditTextLayerCmd : public CommonModelCmd {
+class EditTextLayerCmd : public CommonModelCmd, public FrameDirtying::DirtiesWholeEdit {
     Q_DECLARE_TR_FUNCTIONS(EditTextLayerCmd)
 
 public:
@@ -56,7 +57,7 @@ private:
 /// "Edit Editor Settings": the editing sequence's settings; a change of frame rate retimes the
 /// length, in and out points, current frame, every clip (resize and instance start) and every
 /// transition once, so that they keep their place in seconds.
-class EditSequenceCmd : public CommonModelCmd {
+class EditSequenceCmd : public CommonModelCmd, public FrameDirtying::DirtiesWholeEdit {
     Q_DECLARE_TR_FUNCTIONS(EditSequenceCmd)
 
 public:

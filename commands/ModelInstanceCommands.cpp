@@ -1,6 +1,7 @@
 #include "commands/ModelInstanceCommands.h"
 
 #include "commands/AssetInstanceUtilities.h"
+#include "commands/FrameDirtying.h"
 #include "commands/SetPropertyCmd.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
@@ -120,6 +121,7 @@ void ModelInstanceLists::InsertInstance(const InstancePtr& instance, const Layer
         InsertMsg message(TypeModel3DInstance, instance, layer->ID(), index);
         message.id = instance->ID();
         model->Notify(message);
+        FrameDirtying::LayerChanged(model, *layer);
     }
 }
 
@@ -133,6 +135,7 @@ void ModelInstanceLists::RemoveInstance(const InstancePtr& instance, const Layer
         RemoveMsg message(TypeModel3DInstance, instance, layer->ID(), index, 0);
         message.id = instance->ID();
         model->Notify(message);
+        FrameDirtying::LayerChanged(model, *layer);
     }
     instance->SetParentCompositionID(qvtl::QvID::Null());
     instance->SetParentLayerID(qvtl::QvID::Null());
@@ -149,6 +152,11 @@ void ModelInstanceLists::MoveInstance(const InstancePtr& instance, const LayerPt
     instance->SetParentLayerID(to->ID());
     PostMove(TypeModel3DInstance, instance->ID(), instance, kFieldInstances, from->ID(), fromIndex, to->ID(), toIndex,
              model);
+    if (model) {
+        FrameDirtying::LayerChanged(model, *from);
+        if (from != to)
+            FrameDirtying::LayerChanged(model, *to);
+    }
 }
 
 void ModelInstanceLists::InsertAnimation(const AnimationPtr& animation, const InstancePtr& instance, std::size_t index,
@@ -162,6 +170,7 @@ void ModelInstanceLists::InsertAnimation(const AnimationPtr& animation, const In
         InsertMsg message(TypeModel3DAnimationInstance, animation, instance->ID(), index);
         message.id = animation->ID();
         model->Notify(message);
+        FrameDirtying::ObjectChanged(model.get(), TypeModel3DInstance, boost::any(instance));
     }
 }
 
@@ -175,6 +184,7 @@ void ModelInstanceLists::RemoveAnimation(const AnimationPtr& animation, const In
         RemoveMsg message(TypeModel3DAnimationInstance, animation, instance->ID(), index, 0);
         message.id = animation->ID();
         model->Notify(message);
+        FrameDirtying::ObjectChanged(model.get(), TypeModel3DInstance, boost::any(instance));
     }
     animation->SetParentCompositionID(qvtl::QvID::Null());
     animation->SetParentInstanceID(qvtl::QvID::Null());
@@ -191,6 +201,12 @@ void ModelInstanceLists::MoveAnimation(const AnimationPtr& animation, const Inst
     animation->SetParentInstanceID(to->ID());
     PostMove(TypeModel3DAnimationInstance, animation->ID(), animation, kFieldAnimations, from->ID(), fromIndex,
              to->ID(), toIndex, model);
+    if (model) {
+        FrameDirtying::Gathered frames(model.get());
+        frames.Add(TypeModel3DInstance, boost::any(from));
+        frames.Add(TypeModel3DInstance, boost::any(to));
+        frames.Dirty();
+    }
 }
 
 InsertModelInstanceCmd::InsertModelInstanceCmd(const std::shared_ptr<CommonModel>& model_,

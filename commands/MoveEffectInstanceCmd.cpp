@@ -1,5 +1,6 @@
 #include "commands/MoveEffectInstanceCmd.h"
 
+#include "commands/FrameDirtying.h"
 #include "commands/UnpublishPropertyCmd.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
@@ -18,6 +19,17 @@ namespace {
 
 using LayerPtr = std::shared_ptr<ledra::AbstractLayer>;
 using ObjectPtr = std::shared_ptr<ledra::AbstractSequenceObject>;
+
+/// The span of the layer or clip that holds the item.
+void HolderChanged(const std::shared_ptr<CommonModel>& model, const EffectParent& parent)
+{
+    if (!model)
+        return;
+    if (const auto* layer = boost::get<LayerPtr>(&parent))
+        FrameDirtying::LayerChanged(model, **layer);
+    else
+        FrameDirtying::ClipChanged(model, *boost::get<ObjectPtr>(parent));
+}
 
 } // namespace
 
@@ -96,6 +108,9 @@ void MoveEffectInstanceCmd::MoveBetweenParents(const EffectPtr& effect, const Ef
     message.newParentID = EffectInstanceCmd::ParentID(to);
     message.newIndex = toIndex;
     model->Notify(message);
+    HolderChanged(model, from);
+    if (!(from == to))
+        HolderChanged(model, to);
 }
 
 } // namespace kesp::ui::common

@@ -1,6 +1,7 @@
 #include "commands/MoveLayerCmd.h"
 
 #include "commands/ChildPlan.h"
+#include "commands/FrameDirtying.h"
 #include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
@@ -163,6 +164,10 @@ void MoveLayerCmd::MoveLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
                              const std::shared_ptr<ledra::CompositionAsset>& target, uint64_t targetIndex,
                              const std::shared_ptr<CommonModel>& model)
 {
+    // The layer's span changes in the shot it leaves and in the one it joins (the same shot when
+    // only the order changes).
+    if (model)
+        FrameDirtying::LayerChanged(model, *layer);
     source->Layers().Erase(sourceIndex);
     if (targetIndex == target->Layers().Count())
         target->Layers().PushBack(layer);
@@ -181,6 +186,8 @@ void MoveLayerCmd::MoveLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
     message.newParentID = target->ID();
     message.newIndex = targetIndex;
     model->Notify(message);
+    if (source != target)
+        FrameDirtying::LayerChanged(model, *layer);
 }
 
 } // namespace kesp::ui::common

@@ -1,5 +1,6 @@
 #include "commands/MoveMaskCmd.h"
 
+#include "commands/FrameDirtying.h"
 #include "commands/UnpublishPropertyCmd.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
@@ -40,6 +41,17 @@ ChildPlan Checked(const std::shared_ptr<CommonModel>& model, const std::shared_p
     ChildPlan plan;
     UnpublishPropertyCmd::PlanForSubObject(plan, model, *source, mask->ID());
     return plan;
+}
+
+/// The span of the layer or clip that holds the item.
+void HolderChanged(const std::shared_ptr<CommonModel>& model, const MaskParent& parent)
+{
+    if (!model)
+        return;
+    if (const auto* layer = boost::get<LayerPtr>(&parent))
+        FrameDirtying::LayerChanged(model, **layer);
+    else
+        FrameDirtying::ClipChanged(model, *boost::get<ObjectPtr>(parent));
 }
 
 } // namespace
@@ -89,6 +101,9 @@ void MoveMaskCmd::MoveBetweenParents(const std::shared_ptr<ledra::Mask>& mask, c
         model->Notify(message);
     }
     mask->SetParentID(targetId);
+    HolderChanged(model, from);
+    if (!(from == to))
+        HolderChanged(model, to);
 }
 
 } // namespace kesp::ui::common

@@ -1,5 +1,6 @@
 #include "commands/PathPointCommands.h"
 
+#include "commands/FrameDirtying.h"
 #include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
@@ -21,6 +22,7 @@ void PathPointList::Insert(const PointPtr& point, const PathPtr& motionPath, std
         InsertMsg message(TypePathPoint, point, motionPath->ID(), index);
         message.id = point->ID();
         model->Notify(message);
+        FrameDirtying::ObjectChanged(model.get(), TypeMotionPath, boost::any(motionPath));
     }
 }
 
@@ -35,6 +37,7 @@ void PathPointList::Remove(const PointPtr& point, const PathPtr& motionPath, std
         RemoveMsg message(TypePathPoint, point, motionPath->ID(), index, 1);
         message.id = point->ID();
         model->Notify(message);
+        FrameDirtying::ObjectChanged(model.get(), TypeMotionPath, boost::any(motionPath));
     }
     point->SetParentPathID(qvtl::QvID::Null());
 }

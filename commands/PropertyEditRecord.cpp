@@ -1,5 +1,6 @@
 #include "commands/PropertyEditRecord.h"
 
+#include "commands/FrameDirtying.h"
 #include "engines/ledra/properties/KeyFrameHelper.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 
@@ -53,6 +54,7 @@ void PropertyEditRecord::Redo(CommonModel& model) const
 {
     if (IsStaticEdit()) {
         m_reference.SetStaticValue(m_newValue, model);
+        FrameDirtying::ObjectChanged(&model, m_reference.kind, m_reference.object);
         return;
     }
     for (const ledra::KeyFramePtr& keyFrame : m_inserted)
@@ -63,12 +65,14 @@ void PropertyEditRecord::Redo(CommonModel& model) const
         m_reference.SetTemporalIncomingControlPoint(keyFrame, points.incomingAfter, model);
         m_reference.SetTemporalOutgoingControlPoint(keyFrame, points.outgoingAfter, model);
     }
+    FrameDirtying::ObjectChanged(&model, m_reference.kind, m_reference.object);
 }
 
 void PropertyEditRecord::Undo(CommonModel& model) const
 {
     if (IsStaticEdit()) {
         m_reference.SetStaticValue(m_valueBefore, model);
+        FrameDirtying::ObjectChanged(&model, m_reference.kind, m_reference.object);
         return;
     }
     for (const auto& [keyFrame, values] : m_changed)
@@ -82,6 +86,7 @@ void PropertyEditRecord::Undo(CommonModel& model) const
         m_reference.SetTemporalIncomingControlPoint(keyFrame, points.incomingBefore, model);
         m_reference.SetTemporalOutgoingControlPoint(keyFrame, points.outgoingBefore, model);
     }
+    FrameDirtying::ObjectChanged(&model, m_reference.kind, m_reference.object);
 }
 
 void PropertyEditRecord::Merge(const PropertyEditRecord& newer, CommonModel& model)

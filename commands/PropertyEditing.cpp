@@ -1,5 +1,6 @@
 #include "commands/PropertyEditing.h"
 
+#include "commands/FrameDirtying.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
@@ -59,22 +60,27 @@ void SetStaticValueAndNotify(int kind, const boost::any& object, const std::stri
     Fill(message, kind, object);
     message.property = key;
     model->Notify(message);
+    FrameDirtying::ObjectChanged(model, kind, object);
 }
 
 void AddKeyFrameAndNotify(int kind, const boost::any& object, const std::string& key,
                           const ledra::KeyFramePtr& keyFrame, CommonModel* model)
 {
     ManagerOf(kind, object)->KeyFrames(key).Add(keyFrame);
-    if (model)
-        PostKeyFrameMessage<InsertKeyFrameMsg>(kind, object, key, keyFrame, *model);
+    if (!model)
+        return;
+    PostKeyFrameMessage<InsertKeyFrameMsg>(kind, object, key, keyFrame, *model);
+    FrameDirtying::ObjectChanged(model, kind, object);
 }
 
 void RemoveKeyFrameAndNotify(int kind, const boost::any& object, const std::string& key,
                              const ledra::KeyFramePtr& keyFrame, CommonModel* model)
 {
     ManagerOf(kind, object)->KeyFrames(key).Remove(keyFrame->ID());
-    if (model)
-        PostKeyFrameMessage<RemoveKeyFrameMsg>(kind, object, key, keyFrame, *model);
+    if (!model)
+        return;
+    PostKeyFrameMessage<RemoveKeyFrameMsg>(kind, object, key, keyFrame, *model);
+    FrameDirtying::ObjectChanged(model, kind, object);
 }
 
 void MoveKeyFrameAndNotify(int kind, const boost::any& object, const std::string& key, const qvtl::QvID& keyFrameId,
@@ -92,6 +98,7 @@ void MoveKeyFrameAndNotify(int kind, const boost::any& object, const std::string
     moved.object = keyFrame;
     moved.field = 4000;
     model->Notify(moved);
+    FrameDirtying::ObjectChanged(model, kind, object);
 }
 
 QString SetKeyFrameField(int kind, const boost::any& object, const std::string& key, const qvtl::QvID& keyFrameId,
@@ -141,6 +148,8 @@ QString SetKeyFrameField(int kind, const boost::any& object, const std::string& 
         message.keyframeId = keyFrameId;
         message.field = field;
         model->Notify(message);
+        if (!fieldName.isEmpty())
+            FrameDirtying::ObjectChanged(model, kind, object);
     }
     return QCoreApplication::translate("PropertyEditing", "Set Keyframe %2").arg(fieldName);
 }

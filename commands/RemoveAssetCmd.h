@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/FrameDirtying.h"
 #include "common/CommonModelCmd.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ class ChildPlan;
 /// (each from the highest index down), and for a composite shot its cached model. Redo runs them
 /// before the asset leaves; undo brings the asset back before them. The frames that showed the
 /// asset are dropped from the render caches before every redo and after every undo.
-class RemoveAssetCmd : public CommonModelCmd {
+class RemoveAssetCmd : public CommonModelCmd, public FrameDirtying::DirtiesWholeEdit {
     Q_DECLARE_TR_FUNCTIONS(RemoveAssetCmd)
 
 public:

@@ -1,5 +1,6 @@
 #include "commands/RemoveKeyFrameCmd.h"
 
+#include "commands/FrameDirtying.h"
 #include "commands/InsertKeyFrameCmd.h"
 #include "commands/PathKeyFrames.h"
 #include "commands/ValidatedParent.h"
@@ -65,6 +66,7 @@ void RemoveKeyFrameCmd::OnRedo()
     if (m_updateNeighbours)
         m_neighbours.ApplyAfter(m_reference, *model);
     m_reference.NotifyObjectOfChange(PropertyReference::ReasonRedo);
+    FrameDirtying::ObjectChanged(model.get(), m_reference.kind, m_reference.object);
 }
 
 void RemoveKeyFrameCmd::OnUndo()
@@ -73,6 +75,7 @@ void RemoveKeyFrameCmd::OnUndo()
         m_neighbours.ApplyBefore(m_reference, *model);
     m_reference.InsertKeyFrame(m_keyFrame, *model);
     m_reference.NotifyObjectOfChange(PropertyReference::ReasonUndo);
+    FrameDirtying::ObjectChanged(model.get(), m_reference.kind, m_reference.object);
 }
 
 } // namespace kesp::ui::common

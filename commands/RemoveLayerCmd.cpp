@@ -93,9 +93,17 @@ RemoveLayerCmd::RemoveLayerCmd(const std::shared_ptr<CommonModel>& model_,
     references.Build(this);
 }
 
-void RemoveLayerCmd::OnRedo() { RemoveLayer(layer, composition, index, model->Project(), model); }
+void RemoveLayerCmd::OnRedo()
+{
+    DirtyLayerFrames();
+    RemoveLayer(layer, composition, index, model->Project(), model);
+}
 
-void RemoveLayerCmd::OnUndo() { InsertLayer(layer, composition, index, model->Project(), 1, model); }
+void RemoveLayerCmd::OnUndo()
+{
+    InsertLayer(layer, composition, index, model->Project(), 1, model);
+    DirtyLayerFrames();
+}
 
 void RemoveLayerCmd::ClearLayerReferences(const std::shared_ptr<ledra::CompositionAsset>& composition,
                                           const std::shared_ptr<ledra::AbstractLayer>& layer,

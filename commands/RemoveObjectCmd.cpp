@@ -2,6 +2,7 @@
 
 #include "commands/ClipCommands.h"
 #include "commands/ClipReferences.h"
+#include "commands/FrameDirtying.h"
 #include "commands/TransitionCommands.h"
 #include "commands/UnlinkObjectCmd.h"
 #include "common/CommonModel.h"
@@ -41,6 +42,7 @@ RemoveObjectCmd::RemoveObjectCmd(const std::shared_ptr<CommonModel>& model,
     , m_track(std::move(track))
     , m_startFrame(static_cast<int32_t>(m_clip->StartFrame()))
     , m_endFrame(static_cast<int32_t>(m_clip->EndFrame()))
+    , m_covered(FrameDirtying::CoveredBy(parent))
 {
     setText(tr("Remove Clip"));
     const auto sequence = model && model->Project() ? model->Project()->Sequence() : nullptr;
@@ -69,8 +71,18 @@ QString RemoveObjectCmd::Key() const { return QString::fromStdString(m_clip->ID(
 
 int RemoveObjectCmd::KeyKind() const { return 4; }
 
-void RemoveObjectCmd::OnRedo() { ClipSteps::RemoveSequenceObject(m_clip, m_track, model); }
+void RemoveObjectCmd::OnRedo()
+{
+    ClipSteps::RemoveSequenceObject(m_clip, m_track, model);
+    if (!m_covered)
+        FrameDirtying::ClipChanged(model, *m_clip);
+}
 
-void RemoveObjectCmd::OnUndo() { ClipSteps::InsertSequenceObject(m_clip, m_track, m_startFrame, m_endFrame, model); }
+void RemoveObjectCmd::OnUndo()
+{
+    ClipSteps::InsertSequenceObject(m_clip, m_track, m_startFrame, m_endFrame, model);
+    if (!m_covered)
+        FrameDirtying::ClipChanged(model, *m_clip);
+}
 
 } // namespace kesp::ui::common

@@ -37,6 +37,8 @@ private:
     std::shared_ptr<ledra::AbstractSequenceTrack> m_track;
     int32_t m_startFrame;
     int32_t m_endFrame;
+    /// Built under a command that dirties the frames of its whole edit.
+    bool m_covered = false;
 };
 
 } // namespace kesp::ui::common

@@ -1,5 +1,6 @@
 #include "commands/ReplaceLayerAssetCmd.h"
 
+#include "commands/FrameDirtying.h"
 #include "commands/RemoveEffectInstanceCmd.h"
 #include "commands/RemoveMaskCmd.h"
 #include "commands/RemoveTrackerCmd.h"
@@ -144,6 +145,7 @@ void ReplaceLayerAssetCmd::ReplaceAsset(const std::shared_ptr<ledra::Project>& p
     model->Notify(removed);
     InsertMsg inserted(TypeAssetLayer, object, composition->ID(), index);
     model->Notify(inserted);
+    FrameDirtying::LayerChanged(model, *layer);
 }
 
 } // namespace kesp::ui::common

@@ -1,5 +1,6 @@
 #include "commands/ResetPropertyValueCmd.h"
 
+#include "commands/FrameDirtying.h"
 #include "commands/ValidatedParent.h"
 #include "common/PropertyReference.h"
 #include "common/TimelineModel.h"
@@ -30,6 +31,7 @@ void ResetPropertyValueCmd::OnRedo()
         m_reference->RemoveKeyFrame(keyFrame, *model);
     if (m_defaultValue)
         m_reference->SetStaticValue(*m_defaultValue, *model);
+    FrameDirtying::ObjectChanged(model.get(), m_reference->kind, m_reference->object);
 }
 
 void ResetPropertyValueCmd::OnUndo()
@@ -39,6 +41,7 @@ void ResetPropertyValueCmd::OnUndo()
         m_reference->SetStaticValue(*m_staticValue, *model);
     for (const ledra::KeyFramePtr& keyFrame : m_keyFrames)
         m_reference->InsertKeyFrame(keyFrame, *model);
+    FrameDirtying::ObjectChanged(model.get(), m_reference->kind, m_reference->object);
 }
 
 } // namespace kesp::ui::common

@@ -1,9 +1,11 @@
 #include "commands/ResizeObjectCmd.h"
 
 #include "commands/ClipReferences.h"
+#include "commands/FrameDirtying.h"
 #include "commands/SetFieldCmd.h"
 #include "commands/TransitionCommands.h"
 #include "common/CommonModel.h"
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
@@ -48,6 +50,7 @@ ResizeObjectCmd::ResizeObjectCmd(const std::shared_ptr<CommonModel>& model_, con
     , oldEndFrame(static_cast<int32_t>(clip_->EndFrame()))
     , startChanges(newStartFrame_ != oldStartFrame)
     , endChanges(newEndFrame_ != oldEndFrame)
+    , covered(FrameDirtying::CoveredBy(parent))
 {
     setText(tr("Resize Clip ('%1')").arg(QString::fromStdWString(clip->Name())));
     BuildTransitionChildren(removeSharedTransitions);
@@ -202,14 +205,23 @@ void ResizeObjectCmd::ResizeSequenceObject(const ClipPtr& clip, const TrackPtr& 
 
 void ResizeObjectCmd::OnRedo()
 {
+    // The frames the clip leaves and those it takes.
+    FrameDirtying::Gathered frames(covered ? nullptr : model.get());
+    frames.Add(TypeSequenceObject, boost::any(clip));
     ResizeSequenceObject(clip, track, newStartFrame, newEndFrame, startChanges, endChanges, model);
+    frames.Add(TypeSequenceObject, boost::any(clip));
+    frames.Dirty();
     if (refreshesReferences)
         ClipReferences::RefreshLayerPickerReferences(SequenceOf(model), clip, 2);
 }
 
 void ResizeObjectCmd::OnUndo()
 {
+    FrameDirtying::Gathered frames(covered ? nullptr : model.get());
+    frames.Add(TypeSequenceObject, boost::any(clip));
     ResizeSequenceObject(clip, track, oldStartFrame, oldEndFrame, startChanges, endChanges, model);
+    frames.Add(TypeSequenceObject, boost::any(clip));
+    frames.Dirty();
     if (refreshesReferences)
         ClipReferences::RefreshLayerPickerReferences(SequenceOf(model), clip, 2);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/FrameDirtying.h"
 #include "common/CommonModelCmd.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,7 @@ namespace kesp::ui::common {
 /// its transitions within the new length. The transitions are shortened, moved or removed by
 /// children that the constructor builds once, from the clip as it is then: redo runs them before
 /// the clip's own change, undo after it. Both steps refresh the clip references (reason 2).
-class ResizeObjectCmd : public CommonModelCmd {
+class ResizeObjectCmd : public CommonModelCmd, public FrameDirtying::DirtiesWholeEdit {
     Q_DECLARE_TR_FUNCTIONS(ResizeObjectCmd)
 
 public:
@@ -37,6 +38,9 @@ public:
     /// Off: redo and undo leave the references of behaviour effects to the clip alone, for a
     /// parent that refreshes those of many clips at once afterwards.
     void SetRefreshesReferences(bool refreshes) { refreshesReferences = refreshes; }
+    /// The clip's frames are dirtied here, with those of the transitions its children change,
+    /// unless a command above covers them.
+    bool CoversChildFrames() const override { return covered; }
 
     /// Moves the clip's start (its end staying where it is) when `startChanges`, sets its end when
     /// `endChanges`, then posts field changes 2251 and 2252 in that order. Throws
@@ -56,6 +60,8 @@ private:
     bool startChanges;
     bool endChanges;
     bool refreshesReferences = true;
+    /// Built under a command that dirties the frames of its whole edit (as are its children then).
+    bool covered = false;
 };
 
 } // namespace kesp::ui::common

@@ -1,5 +1,6 @@
 #include "commands/SetFieldCmd.h"
 
+#include "commands/FrameDirtying.h"
 #include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
@@ -46,6 +47,7 @@ SetFieldCmd::SetFieldCmd(const std::shared_ptr<CommonModel>& model, int kind, co
     , m_field(field)
     , m_newValue(newValue)
     , m_oldValue(oldValue.empty() ? DataUtilities::GetField(kind, object, field) : oldValue)
+    , m_covered(FrameDirtying::CoveredBy(parent))
 {
     setText(tr("SetData"));
     ApplyLightTypeRule();
@@ -75,14 +77,29 @@ void SetFieldCmd::ApplyLightTypeRule()
 
 void SetFieldCmd::OnRedo()
 {
+    FrameDirtying::Gathered frames(DirtiesFrames() ? model.get() : nullptr);
+    frames.Add(m_kind, m_object);
     setText(DataUtilities::SetField(m_kind, m_object, m_field, m_newValue));
     Post();
+    frames.Add(m_kind, m_object);
+    frames.Dirty();
 }
 
 void SetFieldCmd::OnUndo()
 {
+    FrameDirtying::Gathered frames(DirtiesFrames() ? model.get() : nullptr);
+    frames.Add(m_kind, m_object);
     DataUtilities::SetField(m_kind, m_object, m_field, m_oldValue);
     Post();
+    frames.Add(m_kind, m_object);
+    frames.Dirty();
+}
+
+bool SetFieldCmd::DirtiesFrames() const
+{
+    // A field can move what the object covers (a layer's start), so the frames are gathered
+    // before and after the change.
+    return DataUtilities::IsRenderRelevantField(m_field) && !m_covered;
 }
 
 void SetFieldCmd::Post()

@@ -43,6 +43,8 @@ public:
 private:
     void ApplyLightTypeRule();
     void Post();
+    /// Whether the change's rendered frames are dirtied here (not by a command above).
+    bool DirtiesFrames() const;
 
     int m_kind;
     qvtl::QvID m_objectId;
@@ -50,6 +52,8 @@ private:
     int m_field;
     boost::any m_newValue;
     boost::any m_oldValue;
+    /// Built under a command that dirties the frames of its whole edit.
+    bool m_covered = false;
 };
 
 } // namespace kesp::ui::common

@@ -1,5 +1,6 @@
 #include "commands/SetParentLayerCmd.h"
 
+#include "commands/FrameDirtying.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -426,6 +427,8 @@ void SetParentLayerCmd::SetLayerParent(const std::shared_ptr<ledra::AbstractLaye
     message.field = 3004;
     message.marker = 1;
     model->Notify(message);
+    // The layer now moves with another parent.
+    FrameDirtying::LayerChanged(model, *layer);
 }
 
 void SetParentLayerCmd::SetNodeParent(const std::shared_ptr<ledra::Model3DTransformNode>& node,
@@ -442,6 +445,7 @@ void SetParentLayerCmd::SetNodeParent(const std::shared_ptr<ledra::Model3DTransf
     message.property = "parentLayerID";
     message.marker = 1;
     model->Notify(message);
+    FrameDirtying::ObjectChanged(model.get(), TypeModel3DTransformNode, boost::any(node));
 }
 
 void SetParentLayerCmd::KeepWorldTransform(const std::shared_ptr<ledra::Project>& project, ledra::RelativeTime time,

@@ -1,5 +1,6 @@
 #include "commands/SetStaticPropertyValueCmd.h"
 
+#include "commands/FrameDirtying.h"
 #include "commands/ValidatedParent.h"
 #include "common/PropertyReference.h"
 #include "common/TimelineModel.h"
@@ -33,8 +34,18 @@ SetStaticPropertyValueCmd::SetStaticPropertyValueCmd(const std::shared_ptr<Timel
 
 SetStaticPropertyValueCmd::~SetStaticPropertyValueCmd() = default;
 
-void SetStaticPropertyValueCmd::OnRedo() { m_reference->SetStaticValue(m_newValue, *LockedModel()); }
+void SetStaticPropertyValueCmd::OnRedo()
+{
+    const auto model = LockedModel();
+    m_reference->SetStaticValue(m_newValue, *model);
+    FrameDirtying::ObjectChanged(model.get(), m_reference->kind, m_reference->object);
+}
 
-void SetStaticPropertyValueCmd::OnUndo() { m_reference->SetStaticValue(m_oldValue, *LockedModel()); }
+void SetStaticPropertyValueCmd::OnUndo()
+{
+    const auto model = LockedModel();
+    m_reference->SetStaticValue(m_oldValue, *model);
+    FrameDirtying::ObjectChanged(model.get(), m_reference->kind, m_reference->object);
+}
 
 } // namespace kesp::ui::common

@@ -1,6 +1,7 @@
 #include "commands/TrackCommands.h"
 
 #include "commands/AssetInstanceUtilities.h"
+#include "commands/FrameDirtying.h"
 #include "common/CommonModel.h"
 #include "common/InsertMsg.h"
 #include "common/MoveMsg.h"
@@ -105,6 +106,7 @@ void TrackCommands::InsertTrack(const TrackPtr& track, const SequencePtr& sequen
         return;
     InsertMsg message(TrackDataType(*track), boost::any(track), sequence->ID(), index);
     model->Notify(message);
+    FrameDirtying::TrackChanged(model, *track);
 }
 
 void TrackCommands::RemoveTrack(const TrackPtr& track, const SequencePtr& sequence, std::size_t index,
@@ -116,6 +118,7 @@ void TrackCommands::RemoveTrack(const TrackPtr& track, const SequencePtr& sequen
         return;
     RemoveMsg message(TrackDataType(*track), boost::any(track), sequence->ID(), index, 0);
     model->Notify(message);
+    FrameDirtying::TrackChanged(model, *track);
 }
 
 void TrackCommands::MoveTrack(const TrackPtr& track, const SequencePtr& from, std::size_t fromIndex,
@@ -137,6 +140,8 @@ void TrackCommands::MoveTrack(const TrackPtr& track, const SequencePtr& from, st
     message.newParentID = to->ID();
     message.newIndex = at;
     model->Notify(message);
+    // The order of the tracks decides which clip shows over which.
+    FrameDirtying::TrackChanged(model, *track);
 }
 
 } // namespace kesp::ui::common

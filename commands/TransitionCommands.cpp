@@ -1,5 +1,6 @@
 #include "commands/TransitionCommands.h"
 
+#include "commands/FrameDirtying.h"
 #include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
 #include "common/DataType.h"
@@ -147,6 +148,7 @@ void TransitionCmd::AttachTransition(const TransitionPtr& transition, const Clip
         InsertMsg message(kTransitionType, transition, qvtl::QvID::Null(), 0);
         message.id = transition->ID();
         model->Notify(message);
+        FrameDirtying::ObjectChanged(model.get(), kTransitionType, boost::any(transition));
     }
 }
 
@@ -155,6 +157,8 @@ std::size_t TransitionCmd::DetachTransition(const TransitionPtr& transition, con
 {
     const auto track = TrackHolding(model, *transition);
     const std::size_t position = track ? PositionIn(*track, *transition) : kLast;
+    if (notify && model)
+        FrameDirtying::ObjectChanged(model.get(), kTransitionType, boost::any(transition));
     if (from && from->OutgoingTransition() == transition)
         from->SetOutgoingTransition(nullptr);
     if (to && to->IncomingTransition() == transition)
@@ -242,6 +246,8 @@ void MoveTransitionCmd::ReattachTransition(const TransitionPtr& transition, cons
                                            const ClipPtr& oldTo, const ClipPtr& newFrom, const ClipPtr& newTo,
                                            const std::shared_ptr<CommonModel>& model)
 {
+    FrameDirtying::Gathered frames(model.get());
+    frames.Add(kTransitionType, boost::any(transition));
     const auto oldTrack = TrackHolding(model, *transition);
     if (oldFrom && oldFrom->OutgoingTransition() == transition)
         oldFrom->SetOutgoingTransition(nullptr);
@@ -263,6 +269,8 @@ void MoveTransitionCmd::ReattachTransition(const TransitionPtr& transition, cons
         message.marker = 1;
         model->Notify(message);
     }
+    frames.Add(kTransitionType, boost::any(transition));
+    frames.Dirty();
 }
 
 void MoveTransitionCmd::OnRedo() { ReattachTransition(transition, oldFrom, oldTo, newFrom, newTo, model); }

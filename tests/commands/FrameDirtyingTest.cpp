@@ -4,25 +4,55 @@
 #include "StructureFixture.h"
 
 #include "commands/AssetEditCommands.h"
+#include "commands/ClipCommands.h"
+#include "commands/EffectInstanceCmd.h"
+#include "commands/InsertEffectInstanceCmd.h"
+#include "commands/InsertKeyFrameCmd.h"
+#include "commands/InsertLayerCmd.h"
+#include "commands/InsertMaskCmd.h"
 #include "commands/LayerEditCommands.h"
+#include "commands/ModelInstanceCommands.h"
+#include "commands/MoveKeyFrameCmd.h"
+#include "commands/MoveLayerCmd.h"
+#include "commands/PathPointCommands.h"
 #include "commands/RelinkAssetCmd.h"
 #include "commands/RemoveAssetCmd.h"
+#include "commands/RemoveKeyFrameCmd.h"
+#include "commands/RemoveLayerCmd.h"
+#include "commands/SetFieldCmd.h"
+#include "commands/SetParentLayerCmd.h"
+#include "commands/SetPropertyCmd.h"
+#include "common/DataField.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
+#include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/media/MediaPath.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/text/TextBox.h"
+#include "render/EncodedFrameCacheItem.h"
+#include "render/GlarnThread.h"
+#include "render/RenderCache.h"
+#include "render/RenderManager.h"
+#include "render/TimelineFrameCache.h"
+#include "support/GLTestContext.h"
+#include "support/TempFolder.h"
 
+#include <functional>
 #include <sstream>
 
 using namespace kesp::ui::common;
@@ -202,3 +232,339 @@ TEST_F(FrameDirtying, A3DModelEditDropsTheFramesOfTheLayersHoldingIt)
 }
 
 } // namespace
+
+namespace {
+
+class FrameDirtyingEdit;
+
+/// One edit made through the generic commands: what it dirties on its first run and redo, and
+/// what on its undo.
+struct EditCase {
+    const char* name;
+    std::function<AbstractCommand*(FrameDirtyingEdit&)> make;
+    Lines redo;
+    Lines undo;
+};
+
+class FrameDirtyingEdit : public FrameDirtying, public ::testing::WithParamInterface<std::size_t> {
+public:
+    static std::vector<EditCase> Cases();
+
+protected:
+    boost::any HereObject() const { return std::shared_ptr<AbstractLayer>(here); }
+    /// A 3D model layer of the shot over frames 60 to 70.
+    std::shared_ptr<Model3DLayer> ModelLayer() const
+    {
+        const auto layer = Model3DLayer::Create(L"Models", 640, 360, 60, 70);
+        layer->SetParentComposition(composition->ID(), std::static_pointer_cast<LayerContainer>(composition));
+        composition->Layers().PushBack(layer);
+        return layer;
+    }
+    /// An instance of a 3D model asset of the project, in no layer yet.
+    std::shared_ptr<Model3DAssetInstance> RobotInstance() const
+    {
+        const auto robot = Model3DAsset::Create(L"/media/robot.fbx");
+        project->Assets().All().PushBack(robot);
+        return Model3DAssetInstance::Create(*robot);
+    }
+    /// A key frame of "here" at 1000 ms.
+    KeyFramePtr HereKeyFrame() const
+    {
+        const auto existing = KeyFrame::Create(1000, PropertyValue(30.0f), KeyFrame::TemporalLinear);
+        here->Properties()->KeyFrames("rotationZ").Add(existing);
+        return existing;
+    }
+};
+
+std::vector<EditCase> FrameDirtyingEdit::Cases()
+{
+    using F = FrameDirtyingEdit;
+    return {
+        {"static value",
+         [](F& f) {
+             return new SetPropertyCmd(f.model, TypeAssetLayer, f.HereObject(), "rotationZ", QStringLiteral("Rotation"),
+                                       PropertyValue(45.0f), nullptr, false);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"key frame insert",
+         [](F& f) {
+             return new InsertKeyFrameCmd(f.model, TypeAssetLayer, f.HereObject(), "rotationZ",
+                                          KeyFrame::Create(2000, PropertyValue(90.0f), KeyFrame::TemporalLinear),
+                                          nullptr, true);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"key frame move",
+         [](F& f) {
+             return new MoveKeyFrameCmd(f.model, nullptr, TypeAssetLayer, f.HereObject(), "rotationZ",
+                                        f.HereKeyFrame()->ID(), 2000, 1000);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"key frame remove",
+         [](F& f) {
+             return new RemoveKeyFrameCmd(f.model, TypeAssetLayer, f.HereObject(), "rotationZ", f.HereKeyFrame(),
+                                          nullptr, true);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"key frame field",
+         [](F& f) {
+             return new SetFieldCmd(f.model, TypeKeyFrame, boost::any(f.HereKeyFrame()), 4004,
+                                    boost::any(KeyFrame::TemporalConstant), boost::any(), nullptr);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"layer end field (old and new span)",
+         [](F& f) {
+             return new SetFieldCmd(f.model, TypeAssetLayer, f.HereObject(), FieldLayerEnd, 120, boost::any(), nullptr);
+         },
+         {"Shot 20+100"},
+         {"Shot 20+100"}},
+        {"layer name field (no picture change)",
+         [](F& f) {
+             return new SetFieldCmd(f.model, TypeAssetLayer, f.HereObject(), FieldLayerName, std::wstring(L"Renamed"),
+                                    boost::any(), nullptr);
+         },
+         {},
+         {}},
+        {"layer insert",
+         [](F& f) {
+             const auto added = f.SolidLayer(L"Added");
+             added->SetStartFrame(5);
+             added->SetEndFrame(15);
+             return new InsertLayerCmd(f.model, added, f.composition, 0);
+         },
+         {"Shot 5+10"},
+         {"Shot 5+10"}},
+        {"layer remove",
+         [](F& f) { return new RemoveLayerCmd(f.model, f.here, f.composition, {}, nullptr); },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"layer move within its shot",
+         [](F& f) { return new MoveLayerCmd(f.model, f.here, f.composition, 0); },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"layer move to another shot",
+         [](F& f) { return new MoveLayerCmd(f.model, f.here, f.other, 0); },
+         {"Shot 20+60", "Other 20+60"},
+         {"Other 20+60", "Shot 20+60"}},
+        {"effect insert",
+         [](F& f) { return new InsertEffectInstanceCmd(f.model, MakeEffect(EffectInstance::VisualEffect), f.here, 0); },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"effect property",
+         [](F& f) {
+             const auto effect = MakeEffect(EffectInstance::VisualEffect);
+             f.Attach(effect, f.here);
+             return new SetPropertyCmd(f.model, TypeVisualEffect, boost::any(effect), "amount",
+                                       QStringLiteral("Amount"), PropertyValue(3.0f), nullptr, false);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"mask insert",
+         [](F& f) {
+             return new AppendMaskCmd(f.model, Mask::Create(f.here->ID(), L"Mask"),
+                                      std::shared_ptr<AbstractLayer>(f.here));
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"mask property",
+         [](F& f) {
+             const auto shape = Mask::Create(f.here->ID(), L"Mask");
+             f.here->Masks().PushBack(shape);
+             return new SetPropertyCmd(f.model, TypeMask, boost::any(shape), "inverted", QStringLiteral("Inverted"),
+                                       PropertyValue(true), nullptr, false);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"mask point insert",
+         [](F& f) {
+             const auto shape = Mask::Create(f.here->ID(), L"Mask");
+             f.here->Masks().PushBack(shape);
+             return new InsertPathPointCmd(f.model, PathPoint::Create(shape->Path()->ID(), Point2{5, 5}), shape->Path(),
+                                           0);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"mask point property",
+         [](F& f) {
+             const auto shape = Mask::Create(f.here->ID(), L"Mask");
+             const auto point = PathPoint::Create(shape->Path()->ID(), Point2{5, 5});
+             shape->Path()->Points().PushBack(point);
+             f.here->Masks().PushBack(shape);
+             const std::string key = point->Properties()->PropertyNames().front();
+             return new SetPropertyCmd(f.model, TypePathPoint, boost::any(point), key, QStringLiteral("Point"),
+                                       point->Properties()->StaticValue(key), nullptr, false);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"layer parent",
+         [](F& f) { return new SetParentLayerCmd(f.model, f.here, f.camera, nullptr); },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"3D model instance insert",
+         [](F& f) { return new InsertModelInstanceCmd(f.model, f.RobotInstance(), f.ModelLayer(), 0); },
+         {"Shot 60+10"},
+         {"Shot 60+10"}},
+        {"3D animation instance insert",
+         [](F& f) {
+             const auto layer = f.ModelLayer();
+             const auto instance = f.RobotInstance();
+             instance->SetParentCompositionID(f.composition->ID());
+             instance->SetParentLayerID(layer->ID());
+             layer->Model3DAssetInstances().PushBack(instance);
+             const auto walk = Model3DAnimationAsset::Create(L"/media/walk.fbx");
+             f.project->Assets().All().PushBack(walk);
+             return new InsertModelAnimationInstanceCmd(
+                 f.model, Model3DAnimationAssetInstance::Create(walk->ID(), L"Walk"), instance, 0);
+         },
+         {"Shot 60+10"},
+         {"Shot 60+10"}},
+        {"clip move in the sequence",
+         [](F& f) {
+             const auto clip = f.track->Objects().At(0);
+             return new MoveObjectCmd(f.model, clip, f.track, f.track, 200);
+         },
+         {"Sequence 100+50 200+50"},
+         {"Sequence 100+50 200+50"}},
+        {"clip effect property",
+         [](F& f) {
+             const auto effect = MakeEffect(EffectInstance::VisualEffect);
+             f.track->Objects().At(0)->Dazezov().PushBack(effect);
+             return new SetPropertyCmd(f.model, TypeVisualEffect, boost::any(effect), "size", QStringLiteral("Size"),
+                                       PropertyValue(4.0f), nullptr, false);
+         },
+         {"Sequence 100+50"},
+         {"Sequence 100+50"}},
+        {"clip effect property, the effect naming its clip",
+         [](F& f) {
+             const auto effect = MakeEffect(EffectInstance::VisualEffect);
+             const auto clip = f.track->Objects().At(0);
+             clip->Dazezov().PushBack(effect);
+             effect->SetParent(clip->ID(), f.project->Sequence()->ID(), 1);
+             return new SetPropertyCmd(f.model, TypeVisualEffect, boost::any(effect), "size", QStringLiteral("Size"),
+                                       PropertyValue(4.0f), nullptr, false);
+         },
+         {"Sequence 100+50"},
+         {"Sequence 100+50"}},
+        {"effect property, the effect naming a layer that does not hold it",
+         [](F& f) {
+             const auto effect = MakeEffect(EffectInstance::VisualEffect);
+             f.Attach(effect, f.here);
+             effect->SetParent(f.camera->ID(), f.composition->ID(), 0);
+             return new SetPropertyCmd(f.model, TypeVisualEffect, boost::any(effect), "amount",
+                                       QStringLiteral("Amount"), PropertyValue(3.0f), nullptr, false);
+         },
+         {"Shot 20+60"},
+         {"Shot 20+60"}},
+        {"a part no layer or clip holds (everything)",
+         [](F& f) {
+             return new SetPropertyCmd(f.model, TypeVisualEffect, boost::any(MakeEffect(EffectInstance::VisualEffect)),
+                                       "amount", QStringLiteral("Amount"), PropertyValue(3.0f), nullptr, false);
+         },
+         {"Shot 0+250", "Other 0+250", "Sequence 0+300"},
+         {"Shot 0+250", "Other 0+250", "Sequence 0+300"}},
+    };
+}
+
+} // namespace
+
+TEST_P(FrameDirtyingEdit, DropsTheFramesItChangesOnRedoAndOnUndo)
+{
+    const EditCase edit = Cases().at(GetParam());
+    SCOPED_TRACE(edit.name);
+    AbstractCommand* command = edit.make(*this);
+    model->Reset(); // rows for what the case added
+    Push(command);
+    EXPECT_EQ(Take(), edit.redo);
+    Stack().undo();
+    EXPECT_EQ(Take(), edit.undo);
+    Stack().redo();
+    EXPECT_EQ(Take(), edit.redo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, FrameDirtyingEdit, ::testing::Range<std::size_t>(0, FrameDirtyingEdit::Cases().size()));
+
+TEST_F(FrameDirtying, AnEditInANestedShotReachesTheShotAndTheSequenceThatShowIt)
+{
+    // The other shot shows the first over its frames 5 to 15; the sequence shows the other shot
+    // over frames 200 to 260.
+    const auto nested = AssetLayer::Create(composition->ID(), L"Nested", 5, 15, true, false);
+    nested->SetParentComposition(other->ID(), std::static_pointer_cast<LayerContainer>(other));
+    other->Layers().PushBack(nested);
+    composition->Instances().Append(nested->AssetInstance());
+    const auto shown = AssetVisualObject::Create(other);
+    shown->SetFrames(200, 260);
+    track->InsertObject(shown);
+    other->Instances().Append(shown->AssetInstance());
+    model->Reset();
+
+    Push(new SetPropertyCmd(model, TypeAssetLayer, boost::any(std::shared_ptr<AbstractLayer>(here)), "rotationZ",
+                            QStringLiteral("Rotation"), PropertyValue(45.0f), nullptr, false));
+    const Lines expected = {"Shot 20+60", "Other 5+10", "Sequence 200+60"};
+    EXPECT_EQ(Take(), expected);
+    Stack().undo();
+    EXPECT_EQ(Take(), expected);
+}
+
+TEST_F(FrameDirtying, WithoutReceiversAnEditDirtiesNothingAndStillWorks)
+{
+    project->SetDirtyCompositionFramesCallback(nullptr);
+    project->SetDirtySequenceFramesCallback(nullptr);
+    Push(new SetPropertyCmd(model, TypeAssetLayer, boost::any(std::shared_ptr<AbstractLayer>(here)), "rotationZ",
+                            QStringLiteral("Rotation"), PropertyValue(45.0f), nullptr, false));
+    Push(new MoveObjectCmd(model, track->Objects().At(0), track, track, 200));
+    Stack().undo();
+    Stack().undo();
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(boost::get<float>(here->Properties()->StaticValue("rotationZ")), 0.0f);
+    EXPECT_EQ(track->Objects().At(0)->StartFrame(), 100);
+}
+
+TEST_F(FrameDirtying, AnEditAndItsUndoDropTheStaleFramesFromTheRenderCache)
+{
+    using namespace kesp::ui::viewer;
+    zdtest::TempFolder folder;
+    std::string error;
+    const auto database = CacheDBManager::Create(1, folder.Path("timeline.db").toStdWString(),
+                                                 folder.Path("frames").toStdWString(), &error, 1);
+    ASSERT_TRUE(database) << error;
+    const auto thread = std::make_shared<GlarnThread>(zdtest::SharedGLContext(), nullptr, false);
+    RenderManager manager(thread, true);
+    manager.SetCacheDatabase(database);
+    manager.SetProject(project); // the manager's receivers replace the fixture's
+    const FrameQuality quality = manager.Cache().Quality();
+    tso::media::QvEncodedFrame frame;
+    frame.length = 16;
+    frame.data.assign(16, 7);
+    frame.width = 640;
+    frame.height = 480;
+    frame.codec = tso::media::QvVideoCodec_H264;
+    const auto item = std::make_shared<EncodedFrameCacheItem>(frame, 640, 480);
+    const auto cacheFrames = [&](const qvtl::QvID& timeline, std::initializer_list<int> frames) {
+        thread->WithFrameCache([&](TimelineFrameCache& cache) {
+            for (const int each : frames)
+                EXPECT_EQ(cache.Files().Insert(true, timeline, each, quality, item), 0);
+        });
+    };
+    cacheFrames(composition->ID(), {10, 30, 90});
+    cacheFrames(project->Sequence()->ID(), {50, 120, 220});
+
+    // "Here" shows in the shot over 20 to 80 and, through the plane, in the sequence over 100 to 150.
+    Push(new SetPropertyCmd(model, TypeAssetLayer, boost::any(std::shared_ptr<AbstractLayer>(here)), "rotationZ",
+                            QStringLiteral("Rotation"), PropertyValue(45.0f), nullptr, false));
+    EXPECT_EQ(manager.CachedFrames(composition->ID(), {{0, 250}}, quality), (FrameBlockList{{10, 1}, {90, 1}}));
+    // The plane is a solid, not the shot: the sequence keeps its frames.
+    EXPECT_EQ(manager.CachedFrames(project->Sequence()->ID(), {{0, 300}}, quality),
+              (FrameBlockList{{50, 1}, {120, 1}, {220, 1}}));
+
+    // The frame rendered again after the edit goes stale with the undo.
+    cacheFrames(composition->ID(), {30});
+    Stack().undo();
+    EXPECT_EQ(manager.CachedFrames(composition->ID(), {{0, 250}}, quality), (FrameBlockList{{10, 1}, {90, 1}}));
+
+    Push(new MoveObjectCmd(model, track->Objects().At(0), track, track, 200));
+    EXPECT_EQ(manager.CachedFrames(project->Sequence()->ID(), {{0, 300}}, quality), (FrameBlockList{{50, 1}}));
+}
