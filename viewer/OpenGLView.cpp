@@ -328,6 +328,8 @@ bool OpenGLView::IsActiveInLayout() const { return d->activeInLayout; }
 
 void OpenGLView::SetPlaying(bool playing) { d->playing = playing; }
 
+bool OpenGLView::IsPlaying() const { return d->playing; }
+
 QColor OpenGLView::BorderColor() const { return d->borderColor; }
 void OpenGLView::SetBorderColor(const QColor& color) { d->borderColor = color; }
 QColor OpenGLView::ActiveBorderColor() const { return d->activeBorderColor; }
@@ -953,6 +955,11 @@ void OpenGLView::OnCaretTimer()
         return;
     proxy->SetDirty(true);
     update();
+}
+
+QString OpenGLView::OverlayMessage() const
+{
+    return d->overlay && !d->overlay->MessageLabel()->isHidden() ? d->overlay->MessageLabel()->text() : QString();
 }
 
 void OpenGLView::SetOverlayMessage(const QString& text)
