@@ -253,8 +253,9 @@ void LayerPanelWidget::UpdateFromSelection(const std::shared_ptr<common::CommonM
     if (selected.empty())
         return;
     if (selected.size() > 1) {
-        SetBreadcrumb(Tr("Multiple Selection"), model);
+        // The breadcrumb last: letting the layer go may report the panel as showing nothing.
         SetLayer(nullptr);
+        SetBreadcrumb(Tr("Multiple Selection"), model);
         return;
     }
     const auto& layer = *selected.begin();
@@ -268,8 +269,8 @@ void LayerPanelWidget::UpdateFromSelection(const std::shared_ptr<common::CommonM
         SetLayer(layer);
         SetBreadcrumb(QString::fromStdWString(layer->Name()), model);
     } else {
-        SetBreadcrumb(Tr("Invalid Layer Type"), model);
         SetLayer(nullptr);
+        SetBreadcrumb(Tr("Invalid Layer Type"), model);
     }
 }
 

@@ -1033,6 +1033,8 @@ void OpenGLView::MarkActive()
     const auto proxy = Proxy();
     if (!proxy)
         return;
+    auto& panelState = proxy->PanelState();
+    panelState.SetActivePositionInLayout(panelState.Layout(), proxy->ActivePosition());
     if (auto* panel = qobject_cast<ViewerPanelWidget*>(d->panel.data())) {
         for (const auto& view : panel->Views()) {
             if (view)
