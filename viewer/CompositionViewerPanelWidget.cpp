@@ -20,6 +20,8 @@
 #include "engines/ledra/media/MediaPath.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/project/ProjectMetadata.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
 #include "inspector/TreeItem.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
@@ -293,6 +295,8 @@ void CompositionViewerPanelWidget::ModelChanged(const std::shared_ptr<common::Co
                                                  [this](bool inOutArea) { CacheFrames(inOutArea ? 2 : 1); }));
     }
     ActivateFirstView();
+    if (document && document->Tovel() && model->Composition())
+        document->Tovel()->Playback()->Initialize(model->Project(), model->Composition());
 }
 
 void CompositionViewerPanelWidget::ConnectPlaybackEngine()

@@ -17,6 +17,8 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
 #include "timeline/PlaybackEngine.h"
@@ -240,6 +242,8 @@ void SequenceViewerPanelWidget::ModelChanged(const std::shared_ptr<common::Commo
         message.broadcast = true;
         newModel->Notify(message);
     }
+    if (document && document->Tovel() && project && project->Sequence())
+        document->Tovel()->Playback()->Initialize(project, project->Sequence());
 }
 
 void SequenceViewerPanelWidget::RenderViews()
