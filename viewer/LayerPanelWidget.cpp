@@ -69,6 +69,9 @@ struct LayerPanelWidget::Private {
     ViewerToolBar* widgetToolbar = nullptr;
     QWidget* pageNoLayer = nullptr;
     QPointer<QWidget> central;
+    /// The breadcrumb says why nothing is shown ("Multiple Selection", "Invalid Layer Type"); a
+    /// cleared selection keeps that.
+    bool keepStatus = false;
 };
 
 LayerPanelWidget::LayerPanelWidget(QWidget* parent)
@@ -247,15 +250,18 @@ void LayerPanelWidget::UpdateFromSelection(const std::shared_ptr<common::CommonM
     if (!shot)
         return;
     const auto proxy = Proxy();
-    if (!proxy || !proxy->Layer())
-        SetBreadcrumb(Tr("No Selection"), model);
     const auto selected = shot->SelectionLayers();
+    if ((!proxy || !proxy->Layer()) && !(selected.empty() && d->keepStatus)) {
+        SetBreadcrumb(Tr("No Selection"), model);
+        d->keepStatus = false;
+    }
     if (selected.empty())
         return;
     if (selected.size() > 1) {
         // The breadcrumb last: letting the layer go may report the panel as showing nothing.
         SetLayer(nullptr);
         SetBreadcrumb(Tr("Multiple Selection"), model);
+        d->keepStatus = true;
         return;
     }
     const auto& layer = *selected.begin();
@@ -268,9 +274,11 @@ void LayerPanelWidget::UpdateFromSelection(const std::shared_ptr<common::CommonM
     if (valid) {
         SetLayer(layer);
         SetBreadcrumb(QString::fromStdWString(layer->Name()), model);
+        d->keepStatus = false;
     } else {
         SetLayer(nullptr);
         SetBreadcrumb(Tr("Invalid Layer Type"), model);
+        d->keepStatus = true;
     }
 }
 
@@ -369,6 +377,7 @@ void LayerPanelWidget::OnMessage(const common::Message& message)
         const auto shown = proxy ? proxy->Layer() : nullptr;
         if (shown && shown->ID() == removal.id) {
             SetBreadcrumb(Tr("No Selection"), Model());
+            d->keepStatus = false;
             SetLayer(nullptr);
         }
         if (respond)

@@ -229,6 +229,21 @@ TEST_F(LayerPanelTest, OnlyAnAssetLayerWithPicturesIsShown)
     }
 }
 
+TEST_F(LayerPanelTest, SeveralLayersShowNothingAndAClearedSelectionKeepsThat)
+{
+    auto other = AddLayer(AssetLayer::Create(plane->ID(), L"Other", 0, 100, true, true));
+    Bind();
+    Select({other->ID()});
+    ASSERT_EQ(panel->BreadcrumbText(), QStringLiteral("Shot > Other"));
+    Select({layer->ID(), other->ID()});
+    EXPECT_EQ(panel->BreadcrumbText(), QStringLiteral("Shot > Multiple Selection"));
+    EXPECT_FALSE(panel->Proxy()->Layer());
+    EXPECT_FALSE(ControlsEnabled());
+    Select({});
+    EXPECT_EQ(panel->BreadcrumbText(), QStringLiteral("Shot > Multiple Selection"));
+    EXPECT_FALSE(panel->Proxy()->Layer());
+}
+
 TEST_F(LayerPanelTest, AClearedSelectionKeepsTheShownLayer)
 {
     auto other = AddLayer(AssetLayer::Create(plane->ID(), L"Other", 0, 100, true, true));
