@@ -45,6 +45,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QOpenGLContext>
 #include <QSplitter>
 
 #include <cmath>
@@ -119,6 +120,19 @@ bool IsLayerViewerActivatedLast(const std::shared_ptr<ledra::Project>& project, 
 }
 
 } // namespace
+
+NoContextLeftCurrent::NoContextLeftCurrent()
+    : noneBefore(QOpenGLContext::currentContext() == nullptr)
+{
+}
+
+NoContextLeftCurrent::~NoContextLeftCurrent()
+{
+    if (!noneBefore)
+        return;
+    if (QOpenGLContext* current = QOpenGLContext::currentContext())
+        current->doneCurrent();
+}
 
 ledra::MediaPath MediaPathOfAsset(const std::shared_ptr<ledra::AbstractAsset>& asset)
 {
@@ -236,6 +250,7 @@ QWidget* CompositionViewerPanelWidget::CentralWidget() const { return d->central
 void CompositionViewerPanelWidget::ModelChanged(const std::shared_ptr<common::CommonModel>& oldModel,
                                                 const std::shared_ptr<common::CommonModel>& newModel)
 {
+    const NoContextLeftCurrent keepNone;
     for (const auto& connection : d->engineConnections)
         disconnect(connection);
     d->engineConnections.clear();
@@ -261,7 +276,9 @@ void CompositionViewerPanelWidget::ModelChanged(const std::shared_ptr<common::Co
     }
     const auto document = model->Document();
     if (!ActionsObject()) {
-        SetActionsObject(ViewerActions::Create(document, this, qvtl::QvID::Generate()));
+        // Made without the document's shortcuts: the viewer's transport keys would be ambiguous
+        // with the editor's at application scope.
+        SetActionsObject(ViewerActions::Create(nullptr, this, qvtl::QvID::Generate()));
         d->widgetToolbar->SetActions(ActionsObject());
     }
     const auto actions = ActionsObject();
@@ -381,6 +398,7 @@ void CompositionViewerPanelWidget::RestoreSplitterPosition(QSplitter* splitter, 
 
 void CompositionViewerPanelWidget::BuildViews()
 {
+    const NoContextLeftCurrent keepNone;
     AdoptViews({});
     if (d->dummyWidget) {
         d->gridLayout->removeWidget(d->dummyWidget);
@@ -484,6 +502,7 @@ std::shared_ptr<CompositionProxy> CompositionViewerPanelWidget::FirstCameraView(
 
 void CompositionViewerPanelWidget::RenderViews()
 {
+    const NoContextLeftCurrent keepNone;
     const auto& views = Views();
     if (views.empty() || !IsRendering())
         return;

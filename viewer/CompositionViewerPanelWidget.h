@@ -74,6 +74,16 @@ private:
     std::unique_ptr<Private> d;
 };
 
+/// Binding a viewer makes the shared render context current; when none was current before, none
+/// is afterwards (start-up checks read the current context to learn about the card).
+struct NoContextLeftCurrent {
+    NoContextLeftCurrent();
+    ~NoContextLeftCurrent();
+    NoContextLeftCurrent(const NoContextLeftCurrent&) = delete;
+    NoContextLeftCurrent& operator=(const NoContextLeftCurrent&) = delete;
+    bool noneBefore;
+};
+
 /// What the render thread keeps pixels of for a media or image asset; empty for other assets.
 ledra::MediaPath MediaPathOfAsset(const std::shared_ptr<ledra::AbstractAsset>& asset);
 

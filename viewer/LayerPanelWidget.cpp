@@ -25,6 +25,7 @@
 #include "qvtl/gl/QvTexture.h"
 #include "render/RenderManager.h"
 #include "shell/docking/StackedWidget.h"
+#include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
 #include "viewer/TimelineProxies.h"
 #include "viewer/ViewResponder.h"
@@ -160,6 +161,7 @@ std::shared_ptr<LayerProxy> LayerPanelWidget::Proxy() const
 void LayerPanelWidget::ModelChanged(const std::shared_ptr<common::CommonModel>&,
                                     const std::shared_ptr<common::CommonModel>& newModel)
 {
+    const NoContextLeftCurrent keepNone;
     AdoptViews({});
     if (d->dummyWidget) {
         d->gridLayout->removeWidget(d->dummyWidget);
@@ -182,7 +184,9 @@ void LayerPanelWidget::ModelChanged(const std::shared_ptr<common::CommonModel>&,
     }
     const auto document = model->Document();
     if (!ActionsObject()) {
-        SetActionsObject(ViewerActions::Create(document, this, qvtl::QvID::Generate()));
+        // Made without the document's shortcuts: the viewer's transport keys would be ambiguous
+        // with the editor's at application scope.
+        SetActionsObject(ViewerActions::Create(nullptr, this, qvtl::QvID::Generate()));
         d->widgetToolbar->SetActions(ActionsObject());
     }
     const auto actions = ActionsObject();
@@ -317,6 +321,7 @@ void LayerPanelWidget::SetLayerControlsEnabled(bool enabled)
 
 void LayerPanelWidget::RenderViews()
 {
+    const NoContextLeftCurrent keepNone;
     const auto proxy = Proxy();
     if (!proxy || !IsRendering())
         return;

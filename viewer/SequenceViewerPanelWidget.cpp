@@ -144,6 +144,7 @@ std::shared_ptr<SequenceProxy> SequenceViewerPanelWidget::FirstProxy() const
 void SequenceViewerPanelWidget::ModelChanged(const std::shared_ptr<common::CommonModel>& oldModel,
                                              const std::shared_ptr<common::CommonModel>& newModel)
 {
+    const NoContextLeftCurrent keepNone;
     AdoptViews({});
     if (d->dummyWidget) {
         d->gridLayout->removeWidget(d->dummyWidget);
@@ -171,7 +172,9 @@ void SequenceViewerPanelWidget::ModelChanged(const std::shared_ptr<common::Commo
     }
     const auto document = newModel->Document();
     if (!ActionsObject()) {
-        SetActionsObject(ViewerActions::Create(document, this, qvtl::QvID::Generate()));
+        // Made without the document's shortcuts: the viewer's transport keys would be ambiguous
+        // with the editor's at application scope.
+        SetActionsObject(ViewerActions::Create(nullptr, this, qvtl::QvID::Generate()));
         d->widgetToolbar->SetActions(ActionsObject());
     }
     const auto actions = ActionsObject();
@@ -248,6 +251,7 @@ void SequenceViewerPanelWidget::ModelChanged(const std::shared_ptr<common::Commo
 
 void SequenceViewerPanelWidget::RenderViews()
 {
+    const NoContextLeftCurrent keepNone;
     const auto proxy = FirstProxy();
     if (!proxy || !IsRendering())
         return;
