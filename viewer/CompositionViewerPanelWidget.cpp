@@ -206,6 +206,7 @@ CompositionViewerPanelWidget::CompositionViewerPanelWidget(
     setFocusPolicy(Qt::ClickFocus);
 
     connect(d->widgetToolbar, &ViewerToolBar::ToolModeChanged, this, [this](ViewerToolMode mode) {
+        const NoContextLeftCurrent keepNone;
         for (const auto& view : Views()) {
             if (view)
                 view->SetToolMode(mode, true);
@@ -561,6 +562,7 @@ void CompositionViewerPanelWidget::CacheFrames(int mode)
 
 void CompositionViewerPanelWidget::OnMessage(const common::Message& message)
 {
+    const NoContextLeftCurrent keepNone;
     const auto model = ShotModel();
     const auto& responder = Responder();
     switch (message.Type()) {

@@ -123,6 +123,7 @@ LayerPanelWidget::LayerPanelWidget(QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
 
     connect(d->widgetToolbar, &ViewerToolBar::ToolModeChanged, this, [this](ViewerToolMode mode) {
+        const NoContextLeftCurrent keepNone;
         if (!Views().empty() && Views().front())
             Views().front()->SetToolMode(mode, true);
     });
@@ -363,6 +364,7 @@ void LayerPanelWidget::OnRenderingEnabled() { RenderViews(); }
 
 void LayerPanelWidget::OnMessage(const common::Message& message)
 {
+    const NoContextLeftCurrent keepNone;
     if (Views().empty())
         return;
     const auto& responder = Responder();

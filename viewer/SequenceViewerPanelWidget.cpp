@@ -105,6 +105,7 @@ SequenceViewerPanelWidget::SequenceViewerPanelWidget(const std::shared_ptr<commo
     setFocusPolicy(Qt::ClickFocus);
 
     connect(d->widgetToolbar, &ViewerToolBar::ToolModeChanged, this, [this](ViewerToolMode mode) {
+        const NoContextLeftCurrent keepNone;
         if (!Views().empty() && Views().front())
             Views().front()->SetToolMode(mode, true);
     });
@@ -295,6 +296,7 @@ void SequenceViewerPanelWidget::CacheFrames(int mode)
 
 void SequenceViewerPanelWidget::OnMessage(const common::Message& message)
 {
+    const NoContextLeftCurrent keepNone;
     const auto& responder = Responder();
     switch (message.Type()) {
     case common::MsgInsert:

@@ -3,6 +3,9 @@
 #include "engines/ledra/xml/ValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlNode.h"
+#include "engines/ledra/xml/XmlParseException.h"
+
+#include <cmath>
 
 #include <vector>
 
@@ -183,7 +186,7 @@ void PanelRenderState::Serialize(XmlNode& parent, const QString& name) const
         XmlNode splitter = element.AppendElementNode(QStringLiteral("SplitterPosition"));
         XmlHelper::Append(splitter, QStringLiteral("Layout"), key.first);
         XmlHelper::Append(splitter, QStringLiteral("Index"), key.second);
-        XmlHelper::Append(splitter, QStringLiteral("Value"), position);
+        XmlHelper::Append(splitter, QStringLiteral("Value"), std::isfinite(position) ? position : 0.0);
     }
 }
 
@@ -227,10 +230,18 @@ PanelRenderState PanelRenderState::CreateFromXml(const XmlNode& element)
         panel.SetActivePositionInLayout(XmlHelper::ReadInt(active, QStringLiteral("Layout")),
                                         XmlHelper::ReadUInt(active, QStringLiteral("Position")));
     for (XmlNode splitter = element.ChildNode(QStringLiteral("SplitterPosition")); !splitter.IsNull();
-         splitter = splitter.NextSiblingNode(QStringLiteral("SplitterPosition")))
+         splitter = splitter.NextSiblingNode(QStringLiteral("SplitterPosition"))) {
+        // A damaged position (not a number) only costs the panes their sizes: it reads as 0.
+        double value = 0.0;
+        try {
+            value = XmlHelper::ReadDouble(splitter, QStringLiteral("Value"));
+        } catch (const XmlParseException&) {
+            value = 0.0;
+        }
         panel.SetLayoutSplitterPosition(XmlHelper::ReadInt(splitter, QStringLiteral("Layout")),
                                         XmlHelper::ReadInt(splitter, QStringLiteral("Index")),
-                                        XmlHelper::ReadDouble(splitter, QStringLiteral("Value")));
+                                        std::isfinite(value) ? value : 0.0);
+    }
     return panel;
 }
 
