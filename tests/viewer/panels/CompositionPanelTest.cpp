@@ -5,10 +5,12 @@
 
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
+#include "common/KespSignals.h"
 #include "common/ModelObserverAdaptor.h"
 #include "common/RemoveMsg.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/project/ProjectMetadata.h"
+#include "render/FrameQuality.h"
 #include "render/GlarnJob.h"
 #include "sequence/SequenceModel.h"
 #include "timeline/PlaybackEngine.h"
@@ -31,13 +33,29 @@ namespace {
 /// A render manager without a render thread that records the kinds of the jobs it posts.
 class RecordingManager : public viewer::RenderManager {
 public:
+    /// With the timeline cache available; no frame is cached yet.
+    RecordingManager()
+        : viewer::RenderManager(nullptr, true)
+    {
+    }
     mutable std::vector<int> viewKinds;
+    mutable int cacheRenders = 0;
+
+    kesp::ledra::FrameBlockList CachedFrames(const qvtl::QvID&, const kesp::ledra::FrameBlockList&,
+                                             const viewer::FrameQuality&) const override
+    {
+        return {};
+    }
 
 protected:
     bool PostJob(const std::shared_ptr<viewer::GlarnJob>& job) const override
     {
-        if (const auto concurrent = std::dynamic_pointer_cast<viewer::ConcurrentRenderJob>(job))
-            viewKinds.push_back(concurrent->ViewKind());
+        if (const auto concurrent = std::dynamic_pointer_cast<viewer::ConcurrentRenderJob>(job)) {
+            if (concurrent->BackgroundRender())
+                ++cacheRenders;
+            else
+                viewKinds.push_back(concurrent->ViewKind());
+        }
         return true;
     }
 };
@@ -120,6 +138,21 @@ TEST_F(RecordedPanelTest, RendersOnlyForTheCurrentShotWhileTheViewerWasActivated
         delete shotPanel;
         shotPanel = nullptr;
     }
+}
+
+TEST_F(RecordedPanelTest, AutomaticCachingAsksForOneFrameThroughTheCameraView)
+{
+    Bind();
+    emit document->Signals()->RequestTimelineAutoCache();
+    EXPECT_EQ(recorder->cacheRenders, 1);
+
+    // Without a view that looks through the shot's camera nothing is cached.
+    shot->PanelState().SetLayout(2);
+    shotPanel->BuildViews();
+    shotPanel->Views()[0]->Proxy()->ActiveViewState().viewType = PanelRenderState::ViewType_Front;
+    EXPECT_FALSE(shotPanel->FirstCameraView());
+    emit document->Signals()->RequestTimelineAutoCache();
+    EXPECT_EQ(recorder->cacheRenders, 1);
 }
 
 class CompositionPanelTest : public zdtest::ViewFixture {
