@@ -1,6 +1,13 @@
 #include "timeline/AudioMetersWidget.h"
 
 #include "app/KespDocument.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 #include <QAction>
 
@@ -16,7 +23,7 @@ AudioMetersWidget::AudioMetersWidget(QWidget* parent)
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-AudioMetersWidget::~AudioMetersWidget() = default;
+AudioMetersWidget::~AudioMetersWidget() { Unsubscribe(); }
 
 void AudioMetersWidget::SetDocument(const std::shared_ptr<KespDocument>& document) { m_document = document; }
 
@@ -48,6 +55,45 @@ void AudioMetersWidget::StartMetering()
     if (!document || !document->PlaybackEngine())
         return;
     m_metering = true;
+    if (m_master && !m_observer && document->Tovel()) {
+        std::weak_ptr<void> alive = m_alive;
+        m_observer = document->Tovel()->Mixer()->AddMeterObserver([this, alive](float left, float right) {
+            if (alive.lock())
+                OnLevels(left, right);
+        });
+    }
+}
+
+void AudioMetersWidget::Unsubscribe()
+{
+    if (!m_observer)
+        return;
+    if (const auto document = m_document.lock(); document && document->Tovel())
+        document->Tovel()->Mixer()->RemoveMeterObserver(m_observer);
+    m_observer = 0;
+}
+
+void AudioMetersWidget::OnLevels(float left, float right)
+{
+    const bool hold = m_holdPeaks && m_holdPeaks->isChecked();
+    m_levels[0] = hold ? std::max(m_levels[0], left) : left;
+    m_levels[1] = hold ? std::max(m_levels[1], right) : right;
+    update();
+}
+
+void AudioMetersWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int bars = 2;
+    const int gap = 1;
+    const int barWidth = std::max(1, (width() - gap) / bars);
+    for (int channel = 0; channel < bars; ++channel) {
+        const QRect well(channel * (barWidth + gap), 0, barWidth, height());
+        painter.fillRect(well, QColor(30, 30, 30));
+        const int level = int(std::lround(double(m_levels[channel]) * height()));
+        const QColor color = m_levels[channel] >= 0.99f ? QColor(220, 40, 40) : QColor(60, 200, 80);
+        painter.fillRect(QRect(well.left(), height() - level, barWidth, level), color);
+    }
 }
 
 void AudioMetersWidget::StopMetering()
@@ -55,6 +101,9 @@ void AudioMetersWidget::StopMetering()
     if (!m_document.lock())
         return;
     m_metering = false;
+    Unsubscribe();
+    m_levels[0] = m_levels[1] = 0.0f;
+    update();
 }
 
 } // namespace kesp::ui::common

@@ -1,8 +1,11 @@
 #include "timeline/TovelPlaybackEngineDelegate.h"
 
 #include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
 
 #include <QCoreApplication>
 
@@ -25,6 +28,19 @@ QString CheckTimeline(const std::shared_ptr<ledra::Project>& project, const qvtl
     return Text("The timeline to play is not in the project.");
 }
 
+/// Readies the library's engine for the timeline unless it is already.
+void ReadyLibrary(const std::shared_ptr<ledra::Project>& project, tovel::Tovel& library, const qvtl::QvID& timelineID)
+{
+    const auto& playback = library.Playback();
+    if (playback->TimelineID() == timelineID)
+        return;
+    if (project->Sequence() && project->Sequence()->ID() == timelineID)
+        playback->Initialize(project, project->Sequence());
+    else if (const auto composition =
+                 std::dynamic_pointer_cast<ledra::CompositionAsset>(project->Assets().GetByID(timelineID)))
+        playback->Initialize(project, composition);
+}
+
 } // namespace
 
 TovelPlaybackEngineDelegate::TovelPlaybackEngineDelegate(const std::shared_ptr<ledra::Project>& project,
@@ -45,9 +61,16 @@ QString TovelPlaybackEngineDelegate::Prepare(const qvtl::QvID& timelineID)
 
 QString TovelPlaybackEngineDelegate::PlayFrame(const qvtl::QvID& timelineID, ledra::FrameNumber frame)
 {
-    const QString error = CheckTimeline(m_project.lock(), timelineID);
-    if (error.isEmpty())
-        m_played.append({timelineID, frame});
+    const auto project = m_project.lock();
+    const QString error = CheckTimeline(project, timelineID);
+    if (!error.isEmpty())
+        return error;
+    m_played.append({timelineID, frame});
+    // The frame's sound goes to the library's output.
+    if (const auto library = m_tovel.lock()) {
+        ReadyLibrary(project, *library, timelineID);
+        library->Playback()->PlayFrame(timelineID, frame);
+    }
     return error;
 }
 

@@ -1,4 +1,5 @@
 #include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
 
 #include "engines/ledra/media/MediaCacheDatabase.h"
 #include "engines/ledra/media/MediaCacheErrorLog.h"
@@ -20,6 +21,29 @@ Tovel::Tovel()
 }
 
 Tovel::~Tovel() { RemoveUnusedMediaCacheFiles(); }
+
+const std::shared_ptr<AudioMixer>& Tovel::Mixer()
+{
+    if (!m_mixer)
+        m_mixer = std::make_shared<AudioMixer>();
+    return m_mixer;
+}
+
+void Tovel::SetAudioOutput(const std::shared_ptr<AudioOutput>& output)
+{
+    if (!m_playback)
+        m_output = output;
+}
+
+const std::shared_ptr<PlaybackEngine>& Tovel::Playback()
+{
+    if (!m_playback) {
+        if (!m_output)
+            m_output = CreateAudioOutput();
+        m_playback = std::make_shared<PlaybackEngine>(Mixer(), m_output);
+    }
+    return m_playback;
+}
 
 int Tovel::DaysToKeepMediaCacheFiles() const
 {

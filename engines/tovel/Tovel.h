@@ -13,6 +13,10 @@ class MediaCacheErrorLog;
 
 namespace kesp::tovel {
 
+class AudioMixer;
+class AudioOutput;
+class PlaybackEngine;
+
 /// The playback library's services to the editor: the media cache folder where cache files of
 /// media go, the error log shared by the jobs that make them, and connections to the
 /// media-cache database. The cache folder and the log may be read from any thread.
@@ -51,6 +55,13 @@ public:
     /// are -1. The library does the same when it goes, at the end of the run.
     void RemoveUnusedMediaCacheFiles() const;
 
+    /// The playback engine of the editor's timelines, made on first use with the mixer and the
+    /// output (`CreateAudioOutput`, or the one given by `SetAudioOutput` before).
+    const std::shared_ptr<PlaybackEngine>& Playback();
+    const std::shared_ptr<AudioMixer>& Mixer();
+    /// Replaces the output before the engine is made (tests and headless runs).
+    void SetAudioOutput(const std::shared_ptr<AudioOutput>& output);
+
     ~Tovel();
     Tovel(const Tovel&) = delete;
     Tovel& operator=(const Tovel&) = delete;
@@ -63,6 +74,9 @@ private:
     QString m_databasePath;
     std::shared_ptr<ledra::MediaCacheErrorLog> m_log;
     int m_daysToKeep = -1;
+    std::shared_ptr<AudioMixer> m_mixer;
+    std::shared_ptr<AudioOutput> m_output;
+    std::shared_ptr<PlaybackEngine> m_playback;
 };
 
 } // namespace kesp::tovel

@@ -534,10 +534,12 @@ TEST_F(PanelFamilyTest, ViewsShareTheRenderContextAndSurviveAMoveToAnotherWindow
     Activate(Shot(0));
     Activate(Manager().Panel(PanelTypeEditor));
     ViewerPanel* panel = Viewer();
-    std::vector<viewer::OpenGLView*> views{panel->CompositionViewer()->Views().front(),
-                                           panel->SequenceViewer()->Views().front()};
+    ASSERT_FALSE(panel->SequenceViewer()->Views().empty());
     Activate(Shot(0));
-    viewer::OpenGLView* shown = views.front();
+    // A viewer makes its views anew at each binding; the sequence viewer, unbound now, holds none.
+    EXPECT_TRUE(panel->SequenceViewer()->Views().empty());
+    ASSERT_FALSE(panel->CompositionViewer()->Views().empty());
+    viewer::OpenGLView* shown = panel->CompositionViewer()->Views().front();
     QTRY_VERIFY(shown->FrameCount() > 0);
     ASSERT_NE(m_gl->Context(), nullptr);
     EXPECT_TRUE(QOpenGLContext::areSharing(shown->context(), m_gl->Context()));
@@ -572,7 +574,7 @@ TEST_F(PanelFamilyTest, ViewsShareTheRenderContextAndSurviveAMoveToAnotherWindow
     ASSERT_EQ(panel->window(), m_screen.get());
     EXPECT_FALSE(panel->IsUndocked());
     EXPECT_EQ(Frame(shown).pixelColor(5, 5), shown->ClearColor());
-    EXPECT_EQ(panel->SequenceViewer()->Views().front(), views.back());
+    EXPECT_EQ(panel->CompositionViewer()->Views().front(), shown);
 }
 
 TEST_F(PanelFamilyTest, TheMetersShowTheMasterOutput)

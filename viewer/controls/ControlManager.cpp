@@ -133,7 +133,8 @@ ControlManager::ControlManager(const std::shared_ptr<TimelineProxy>& proxy)
 {
     static const bool imagesReady = (InitCrosshairImages(), true);
     (void)imagesReady;
-    d->savedContext = qvtl::gl::QvRenderContext::Current();
+    // Only the document's render context is kept: a context merely current now may belong to a
+    // view that goes before this manager.
     d->proxy = proxy;
     const auto document = proxy ? proxy->Document() : nullptr;
     if (document && document->RenderContext()) {

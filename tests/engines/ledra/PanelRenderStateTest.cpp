@@ -7,10 +7,13 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlNode.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <functional>
 
@@ -231,4 +234,45 @@ TEST(PanelRenderStateTest, DamagedStatesAreRefused)
         c.damage(view);
         EXPECT_THROW(PanelRenderState::CreateFromXml(element), XmlParseException);
     }
+}
+
+TEST(PanelRenderStateTest, ActivePositionsAndSplitterPositionsAreKeptPerLayout)
+{
+    PanelRenderState panel;
+    EXPECT_TRUE(panel.IsEmpty());
+    EXPECT_EQ(panel.ActivePositionInLayout(3), 0u);
+    EXPECT_EQ(panel.LayoutSplitterPosition(3, 2), 0.0);
+    panel.SetActivePositionInLayout(3, 2);
+    panel.SetActivePositionInLayout(4, 3);
+    panel.SetLayoutSplitterPosition(4, 1, 0.25);
+    // A position that is not a number is written as 0 (equal panes).
+    panel.SetLayoutSplitterPosition(2, 0, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(panel.IsEmpty());
+    const PanelRenderState back = RoundTrip(panel);
+    EXPECT_EQ(back.ActivePositionInLayout(3), 2u);
+    EXPECT_EQ(back.ActivePositionInLayout(4), 3u);
+    EXPECT_EQ(back.ActivePositionInLayout(1), 0u);
+    EXPECT_DOUBLE_EQ(back.LayoutSplitterPosition(4, 1), 0.25);
+    EXPECT_EQ(back.LayoutSplitterPosition(4, 0), 0.0);
+    EXPECT_EQ(back.LayoutSplitterPosition(2, 0), 0.0);
+
+    // A damaged file's position that is not a number reads as 0; the rest of the panel is kept.
+    XmlDocument damaged;
+    XmlNode root = damaged.AppendRootElementNode(QStringLiteral("Root"));
+    panel.Serialize(root, QStringLiteral("PanelRenderState"));
+    XmlNode element = root.ChildNode(QStringLiteral("PanelRenderState"));
+    XmlNode splitter = element.AppendElementNode(QStringLiteral("SplitterPosition"));
+    XmlHelper::Append(splitter, QStringLiteral("Layout"), 3);
+    XmlHelper::Append(splitter, QStringLiteral("Index"), 2);
+    splitter.AppendElementNode(QStringLiteral("Value")).SetText(QStringLiteral("nan"));
+    const PanelRenderState read = PanelRenderState::CreateFromXml(element);
+    EXPECT_EQ(read.LayoutSplitterPosition(3, 2), 0.0);
+    EXPECT_DOUBLE_EQ(read.LayoutSplitterPosition(4, 1), 0.25);
+
+    // Files written before the two lists existed read as before.
+    PanelRenderState older;
+    older.SetLayout(2);
+    const PanelRenderState olderBack = RoundTrip(older);
+    EXPECT_EQ(olderBack.Layout(), 2);
+    EXPECT_EQ(olderBack.ActivePositionInLayout(2), 0u);
 }

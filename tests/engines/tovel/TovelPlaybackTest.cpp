@@ -1,0 +1,161 @@
+// The playback library's engine, mixer and null output: a shot's sound from a WAV file the test
+// writes, frame by frame, muted, metered, and the output chosen by the environment.
+
+#include "support/TempFolder.h"
+
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/tovel/Tovel.h"
+#include "engines/tovel/TovelPlayback.h"
+
+#include <QDataStream>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kesp::ledra;
+using namespace kesp::tovel;
+
+namespace {
+
+/// A 16-bit mono WAV of `seconds` of a half-scale 440 Hz sine at 48 kHz.
+void WriteSineWav(const QString& path, double seconds)
+{
+    const int rate = 48000;
+    const int count = int(seconds * rate);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + count * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(count * 2);
+    for (int i = 0; i < count; ++i)
+        out << qint16(std::lround(16383.0 * std::sin(2.0 * M_PI * 440.0 * i / rate)));
+}
+
+class TovelPlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(100);
+        project = Project::Create(settings);
+        shot = CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(shot);
+        const QString wav = folder.Path(QStringLiteral("tone.wav"));
+        WriteSineWav(wav, 2.0);
+        sound = MediaAsset::Create(wav.toStdWString());
+        sound->SetMediaInfo(false, true, 0, 0, 25.0, 50);
+        project->Assets().All().PushBack(sound);
+        auto layer = AssetLayer::Create(sound->ID(), L"Tone", 10, 60, false, true);
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().PushBack(layer);
+        output = std::make_shared<NullAudioOutput>();
+        library = Tovel::Create();
+        library->SetAudioOutput(output);
+    }
+
+    zdtest::TempFolder folder;
+    std::shared_ptr<Project> project;
+    std::shared_ptr<CompositionAsset> shot;
+    std::shared_ptr<MediaAsset> sound;
+    std::shared_ptr<NullAudioOutput> output;
+    std::shared_ptr<Tovel> library;
+};
+
+TEST_F(TovelPlaybackTest, AScrubbedFrameReachesTheOutputWithItsSound)
+{
+    const auto& playback = library->Playback();
+    ASSERT_TRUE(playback->Initialize(project, shot));
+    EXPECT_EQ(playback->SampleRate(), 48000);
+    struct Case {
+        int frame;
+        bool sounds;
+    };
+    for (const Case c : {Case{12, true}, Case{5, false}, Case{59, true}, Case{60, false}}) {
+        SCOPED_TRACE(c.frame);
+        output->ClearRecord();
+        ASSERT_TRUE(playback->PlayFrame(shot->ID(), c.frame));
+        const auto record = output->Record();
+        ASSERT_EQ(record.size(), 1u);
+        EXPECT_EQ(record[0].frame, c.frame);
+        EXPECT_TRUE(record[0].timeline == shot->ID());
+        EXPECT_EQ(record[0].sampleFrames, 1920); // 48000 / 25
+        EXPECT_EQ(record[0].channels, 2);
+        if (c.sounds)
+            EXPECT_NEAR(record[0].peak, 0.5f, 0.02f);
+        else
+            EXPECT_EQ(record[0].peak, 0.0f);
+    }
+    // Another timeline, or a frame outside this one, plays nothing.
+    output->ClearRecord();
+    EXPECT_FALSE(playback->PlayFrame(project->Sequence()->ID(), 12));
+    EXPECT_FALSE(playback->PlayFrame(shot->ID(), 100));
+    EXPECT_FALSE(playback->PlayFrame(shot->ID(), -1));
+    EXPECT_TRUE(output->Record().empty());
+}
+
+TEST_F(TovelPlaybackTest, TheMixerMutesAndMetersTheMaster)
+{
+    const auto& playback = library->Playback();
+    ASSERT_TRUE(playback->Initialize(project, shot));
+    std::vector<std::pair<float, float>> levels;
+    const int observer = library->Mixer()->AddMeterObserver([&levels](float l, float r) { levels.emplace_back(l, r); });
+    playback->PlayFrame(shot->ID(), 20);
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_NEAR(levels[0].first, 0.5f, 0.02f);
+    EXPECT_NEAR(levels[0].second, 0.5f, 0.02f);
+    EXPECT_NEAR(library->Mixer()->MasterLevel(0), 0.5f, 0.02f);
+
+    library->Mixer()->SetAllMuted(true);
+    output->ClearRecord();
+    playback->PlayFrame(shot->ID(), 20);
+    EXPECT_EQ(levels.back().first, 0.0f);
+    EXPECT_EQ(output->Record().at(0).peak, 0.0f);
+
+    library->Mixer()->RemoveMeterObserver(observer);
+    library->Mixer()->SetAllMuted(false);
+    playback->PlayFrame(shot->ID(), 20);
+    EXPECT_EQ(levels.size(), 2u);
+}
+
+TEST_F(TovelPlaybackTest, TheSequenceAndADurationChangePlayAtTheirNewValues)
+{
+    const auto& playback = library->Playback();
+    ASSERT_TRUE(playback->Initialize(project, project->Sequence()));
+    EXPECT_TRUE(playback->PlayFrame(project->Sequence()->ID(), 0));
+    EXPECT_EQ(output->Record().back().peak, 0.0f);
+
+    auto settings = shot->Settings();
+    settings.SetFrameRate(50.0);
+    settings.SetFrameCount(200);
+    settings.SetAudioSampleRate(AudioVideoSettings::AudioSampleRateFromValue(44100));
+    shot->SetSettings(settings);
+    ASSERT_TRUE(playback->Initialize(project, shot));
+    ASSERT_TRUE(playback->PlayFrame(shot->ID(), 150));
+    EXPECT_EQ(output->Record().back().sampleRate, 44100);
+    EXPECT_EQ(output->Record().back().sampleFrames, 882); // 44100 / 50
+    EXPECT_FALSE(playback->Initialize(nullptr, shot));
+}
+
+TEST(TovelOutput, TheEnvironmentChoosesTheNullOutput)
+{
+    qputenv("ZD_AUDIO_OUTPUT", "null");
+    EXPECT_TRUE(std::dynamic_pointer_cast<NullAudioOutput>(CreateAudioOutput()));
+    qputenv("ZD_AUDIO_OUTPUT", "");
+    EXPECT_TRUE(std::dynamic_pointer_cast<QtAudioOutput>(CreateAudioOutput()));
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// The viewer in the real main window, end to end: a saved project is opened, the viewer shows its
+// composite shot, a click selects the layer, dragging its X arrow and its rotation handle makes
+// two undo entries that undo back, and playback starts and stops.
+
+#include "../MainAppWindowFixture.h"
+
+#include "composition/CompositionModel.h"
+#include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/ProjectMetadata.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "render/RenderManager.h"
+#include "shell/CurrentTimeline.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/DazezovScreen.h"
+#include "shell/ViewerPanel.h"
+#include "timeline/PlaybackEngine.h"
+#include "viewer/CompositionViewerPanelWidget.h"
+#include "viewer/OpenGLView.h"
+#include "viewer/controls/ArrowControl.h"
+#include "viewer/controls/ControlManager.h"
+#include "viewer/controls/RotationHandleControl.h"
+#include "viewer/playback/PlaybackWidget.h"
+#include "viewer/tools/ToolMode.h"
+
+#include <QMouseEvent>
+#include <QSignalSpy>
+
+#include <cmath>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+using Point3 = qvtl::matl::QvPoint<3, float>;
+
+namespace {
+
+/// A project file with a 640 x 360 composite shot of 50 frames holding a red 200 x 100 plane.
+QString WriteProjectFixture(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID& layerId)
+{
+    Editor editor;
+    editor.window->NewProject();
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(50);
+    settings.SetWidth(640);
+    settings.SetHeight(360);
+    auto shot = CompositionAsset::Create(L"Shot", settings);
+    auto plane = SolidAsset::Create(L"Plane", KespColor(1.0f, 0.0f, 0.0f, 1.0f, false), 200, 100, 1.0);
+    editor.Project()->Assets().All().PushBack(plane);
+    editor.Project()->Assets().All().PushBack(shot);
+    auto layer = AssetLayer::Create(plane->ID(), L"Plane", 0, 50, true, true);
+    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(layer);
+    shotId = shot->ID();
+    layerId = layer->ID();
+    const QString path = folder.Path("viewer.zavpx");
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+/// A press, moves in `steps` pieces to `to`, and a release, as the user drags.
+void DragOnView(QWidget* view, QPoint from, QPoint to, int steps = 8)
+{
+    SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= steps; ++i)
+        SendMouse(view, QEvent::MouseMove, from + (to - from) * i / steps, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+template <class T>
+std::shared_ptr<T> ControlOf(viewer::OpenGLView* view, int type, int axis)
+{
+    const auto& tool = view->CurrentToolMode();
+    if (!tool || !tool->Manager())
+        return nullptr;
+    for (const auto& control : tool->Manager()->ControlsOfType(type, 0)) {
+        auto typed = std::dynamic_pointer_cast<T>(control);
+        if (typed && typed->Axis() == axis)
+            return typed;
+    }
+    return nullptr;
+}
+
+TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
+{
+    zdtest::TempFolder folder;
+    qvtl::QvID shotId = qvtl::QvID::Null();
+    qvtl::QvID layerId = qvtl::QvID::Null();
+    const QString path = WriteProjectFixture(folder, shotId, layerId);
+
+    Editor editor;
+    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    QApplication::setActiveWindow(editor.window.get());
+    screen->OpenComposition(shotId, -100);
+    CurrentTimeline::Write(*editor.model, CurrentTimeline::KindCompositeShot, shotId);
+    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+    ASSERT_TRUE(viewerPanel);
+    editor.model->PostPanelChange(viewerPanel->ID(), WindowSystemModel::FieldActivePanel);
+    viewerPanel->SetCurrent(true);
+    viewerPanel->CurrentChanged(true);
+    viewer::CompositionViewerPanelWidget* shotViewer = viewerPanel->CompositionViewer();
+    ASSERT_TRUE(shotViewer);
+    ASSERT_FALSE(shotViewer->Views().empty());
+    viewer::OpenGLView* view = shotViewer->Views().front();
+    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(shotViewer->Model());
+    ASSERT_TRUE(model);
+    const auto layer = std::dynamic_pointer_cast<AssetLayer>(model->Composition()->Layers().GetByID(layerId));
+    ASSERT_TRUE(layer);
+
+    // The shot shows: the red plane at the centre of the view.
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+    const QPoint centre(view->width() / 2, view->height() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(view->grabFramebuffer().pixelColor(centre).red() > 200
+                                 && view->grabFramebuffer().pixelColor(centre).green() < 60,
+                             60000);
+
+    // A click on the plane selects its layer.
+    SendMouse(view, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+    QTRY_COMPARE(model->SelectionLayers().size(), std::size_t(1));
+    EXPECT_EQ(*model->SelectionLayers().begin(), std::static_pointer_cast<AbstractLayer>(layer));
+
+    // The X arrow moves the layer along X; the rotation handle turns it: two undo entries.
+    QUndoStack* undo = editor.Undo();
+    const int before = undo->count();
+    auto position = [&layer] { return boost::get<Point3>(layer->Properties()->StaticValue("position")); };
+    auto rotation = [&layer] { return boost::get<float>(layer->Properties()->StaticValue("rotationZ")); };
+    const Point3 startPosition = position();
+    const float startRotation = rotation();
+
+    std::shared_ptr<viewer::ArrowControl> arrow;
+    QTRY_VERIFY_WITH_TIMEOUT((arrow = ControlOf<viewer::ArrowControl>(view, 1007, 0)) != nullptr, 10000);
+    const QPointF cone =
+        arrow->ObjectToView(arrow->PointAlongAxis(arrow->ObjectPosition(), arrow->AxisVector(), 35.0f));
+    const QPoint coneAt(int(std::lround(cone.x())), int(std::lround(cone.y())));
+    DragOnView(view, coneAt, coneAt + QPoint(40, 0));
+    EXPECT_GT(position().x - startPosition.x, 10.0f);
+    EXPECT_NEAR(position().y, startPosition.y, 1e-3);
+    EXPECT_EQ(undo->count(), before + 1);
+
+    std::shared_ptr<viewer::RotationHandleControl> handle;
+    QTRY_VERIFY_WITH_TIMEOUT((handle = ControlOf<viewer::RotationHandleControl>(view, 1004, 2)) != nullptr, 10000);
+    const QPointF handleAt = handle->ObjectToView(handle->HandlePosition());
+    const QPointF pivot = handle->ObjectToView(handle->ObjectPosition());
+    const double radius = std::hypot(handleAt.x() - pivot.x(), handleAt.y() - pivot.y());
+    // A quarter turn around the pivot, in small steps.
+    const QPoint from(int(std::lround(handleAt.x())), int(std::lround(handleAt.y())));
+    SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    const double start = std::atan2(handleAt.y() - pivot.y(), handleAt.x() - pivot.x());
+    for (int i = 1; i <= 9; ++i) {
+        const double angle = start + (M_PI / 2) * i / 9;
+        SendMouse(view, QEvent::MouseMove,
+                  QPoint(int(std::lround(pivot.x() + radius * std::cos(angle))),
+                         int(std::lround(pivot.y() + radius * std::sin(angle)))),
+                  Qt::LeftButton);
+    }
+    SendMouse(view, QEvent::MouseButtonRelease, from, Qt::NoButton);
+    EXPECT_GT(std::abs(rotation() - startRotation), 45.0f);
+    EXPECT_EQ(undo->count(), before + 2);
+
+    undo->undo();
+    undo->undo();
+    EXPECT_EQ(position(), startPosition);
+    EXPECT_EQ(rotation(), startRotation);
+
+    // Play, then stop: the engine runs and the render manager plays along.
+    viewer::PlaybackWidget* bar = shotViewer->Playback();
+    ASSERT_TRUE(bar->Engine());
+    bar->Play(0, 1);
+    ASSERT_TRUE(bar->Engine()->IsPlaying());
+    EXPECT_TRUE(editor.document->RenderManager()->IsPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(model->PlayheadFrame() > 0, 10000);
+    bar->TogglePlayback();
+    EXPECT_FALSE(bar->Engine()->IsPlaying());
+    EXPECT_FALSE(editor.document->RenderManager()->IsPlaying());
+    EXPECT_FALSE(view->IsPlaying());
+}
+
+} // namespace
