@@ -17,7 +17,9 @@
 #include "composition/CompositionActions.h"
 #include "composition/CompositionModel.h"
 #include "composition/CompositionModelPrivate.h"
+#include "dazezov/PluginHost.h"
 #include "dazezov/TreeItemIndex.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -523,4 +525,125 @@ TEST_F(CompositionBroadcastTest, OwnAssetAndShownKeyFramesAreHandledAsWritten)
     key.origin = nullptr;
     sender->Notify(key);
     EXPECT_EQ(renders, 1) << "one of a property not shown here asks for a frame";
+}
+
+TEST_F(CompositionChangesTest, SettingsThatSwitchRowsAreFollowedAfterTheObservers)
+{
+    const auto light = std::static_pointer_cast<AbstractLayer>(LightLayer::Create(L"Light", LightType_Point, 0, 100));
+    AddLayer(light);
+    const auto reach = model->Rows().FindByKey(TreeItem::MakePropertyKey(light->ID(), "reach"));
+    ASSERT_TRUE(reach);
+    struct Case {
+        int falloff;
+        bool shown;
+    };
+    for (const Case& each : {Case{2, true}, Case{1, false}, Case{3, true}}) {
+        light->Properties()->SetStaticValue("falloff", each.falloff);
+        PropertyChangeMsg change;
+        change.type = TypeLightLayer;
+        change.id = light->ID();
+        change.object = light;
+        change.property = "falloff";
+        model->Notify(change);
+        EXPECT_EQ(reach->IsVisible(), each.shown) << each.falloff;
+    }
+    // Another key of the same layer switches nothing.
+    light->Properties()->SetStaticValue("falloff", 1);
+    PropertyChangeMsg other;
+    other.type = TypeLightLayer;
+    other.id = light->ID();
+    other.object = light;
+    other.property = "intensity";
+    model->Notify(other);
+    EXPECT_TRUE(reach->IsVisible());
+}
+
+TEST_F(CompositionChangesTest, TheViewerTimelineHandsTheScopeEffectsThisShotsPluginServices)
+{
+    const auto scope = EffectInstance::Create(qvtl::QvID::Generate(), EffectInstance::VisualEffect, 1, L"Scope");
+    const auto services = std::make_shared<PluginHost::UIServices>();
+    scope->SetUIServices(services);
+    project->ScopeDazezov().push_back(scope);
+    const auto otherShot = CompositionAsset::Create(L"Other", shot->Settings());
+    struct Case {
+        qvtl::QvID named;
+        bool linked;
+    };
+    for (const Case& each : {Case{otherShot->ID(), false}, Case{shot->ID(), true}}) {
+        services->SetCurrentObject(nullptr);
+        project->Metadata().SetIntegerValue(project->ID(), 11000, TypeCompositionAsset);
+        project->Metadata().SetQvIDValue(project->ID(), 11001, each.named);
+        FieldChangeMsg change;
+        change.type = TypeProject;
+        change.id = project->ID();
+        change.object = project;
+        change.field = 11000;
+        model->Notify(change);
+        EXPECT_EQ(services->CurrentObject() == model->Internal().pluginServices, each.linked);
+    }
+}
+
+TEST_F(CompositionBroadcastTest, AssetChangesAreTakenInOnceOrAnsweredWithARender)
+{
+    MakeViewerTimeline(shot->ID());
+    const auto solid = SolidAsset::Create(L"Solid", KespColor(), 64, 64, 1.0);
+    project->Assets().All().PushBack(solid);
+    const auto nestedSolid = SolidAsset::Create(L"Nested", KespColor(), 64, 64, 1.0);
+    project->Assets().All().PushBack(nestedSolid);
+    for (int i = 0; i < 2; ++i) {
+        const auto user = std::static_pointer_cast<AssetLayer>(
+            AddLayer(AssetLayer::Create(solid->ID(), L"Solid user", 0, 10, true, true)));
+        solid->Instances().Append(user->AssetInstance());
+    }
+    // The other shot uses the second solid and is shown by a layer of this shot.
+    const auto inner = std::static_pointer_cast<AssetLayer>(
+        LayerOf(AssetLayer::Create(nestedSolid->ID(), L"Inner", 0, 10, true, true), otherShot));
+    otherShot->Layers().PushBack(inner);
+    nestedSolid->Instances().Append(inner->AssetInstance());
+    AddLayer(AssetLayer::Create(otherShot->ID(), L"Nest", 0, 10, true, true));
+
+    Log modelLog;
+    modelLog.SetModel(model);
+    struct Case {
+        const char* name;
+        int kind;
+        std::shared_ptr<AbstractAsset> asset;
+        std::shared_ptr<AbstractLayer> layer;
+        int field;
+        std::size_t takenIn;
+        int renders;
+    };
+    const std::vector<Case> cases = {
+        {"asset used here, twice", TypeSolidAsset, solid, nullptr, 1405, 1, 0},
+        {"asset used in the nested shot", TypeSolidAsset, nestedSolid, nullptr, 1405, 0, 1},
+        {"the same, a field that needs no render", TypeSolidAsset, nestedSolid, nullptr, 1400, 0, 0},
+        {"layer of the nested shot", TypeAssetLayer, nullptr, inner, 3001, 0, 1},
+        {"the same, renamed", TypeAssetLayer, nullptr, inner, 3000, 0, 0},
+    };
+    for (const Case& each : cases) {
+        modelLog.entries.clear();
+        renders = 0;
+        FieldChangeMsg change;
+        change.type = each.kind;
+        if (each.asset) {
+            change.id = each.asset->ID();
+            change.object = each.asset;
+        } else {
+            change.id = each.layer->ID();
+            change.object = each.layer;
+        }
+        change.field = each.field;
+        sender->Notify(change);
+        EXPECT_EQ(modelLog.entries.size(), each.takenIn) << each.name;
+        EXPECT_EQ(renders, each.renders) << each.name;
+    }
+
+    // A wrong payload is refused before anything is done.
+    FieldChangeMsg wrong;
+    wrong.type = TypeAssetLayer;
+    wrong.object = solid;
+    wrong.field = 3001;
+    renders = 0;
+    EXPECT_THROW(sender->Notify(wrong), boost::bad_any_cast);
+    EXPECT_EQ(renders, 0);
 }
