@@ -470,6 +470,20 @@ void RenderManager::StopPlayback(int downsample)
 
 bool RenderManager::IsPlaying() const { return d->playing; }
 
+void RenderManager::BeginSequencePlayback(const std::shared_ptr<ledra::EditorSequence>& sequence, int downsample,
+                                          bool updateScopes)
+{
+    StartSequencePlayback(sequence, downsample, updateScopes);
+}
+
+void RenderManager::BeginCompositionPlayback(const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                             int downsample, bool updateScopes)
+{
+    StartCompositionPlayback(composition, downsample, updateScopes);
+}
+
+void RenderManager::EndPlayback(int pausedDownsample) { StopPlayback(pausedDownsample); }
+
 void RenderManager::SetHardwareVideoDecodingEnabled(bool enabled)
 {
     PostJob(std::make_shared<SetHardwareVideoDecodingJob>(enabled));

@@ -165,6 +165,14 @@ public:
                                   bool flag);
     void StopPlayback(int downsample);
     bool IsPlaying() const;
+    /// The viewers' playback: playback mode on (once) with a playback job of the editing sequence
+    /// or of a composite shot at the playback downsample, with the scopes-update flag; off again
+    /// with the paused downsample. Each does nothing when the mode is already so.
+    void BeginSequencePlayback(const std::shared_ptr<ledra::EditorSequence>& sequence, int downsample,
+                               bool updateScopes);
+    void BeginCompositionPlayback(const std::shared_ptr<ledra::CompositionAsset>& composition, int downsample,
+                                  bool updateScopes);
+    void EndPlayback(int pausedDownsample);
 
     /// The hardware video decoder (a job for the engine, and the cached-frame decoder) and
     /// encoder (cached frames) switches.

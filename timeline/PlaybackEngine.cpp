@@ -87,6 +87,40 @@ void PlaybackEngine::Stop()
     emit Stopped();
 }
 
+void PlaybackEngine::Refresh()
+{
+    if (!IsPlaying())
+        return;
+    const double rate = FrameRate();
+    QString error;
+    if (!(rate > 0.0) || !std::isfinite(rate))
+        error = tr("The timeline has no frame rate.");
+    else if (m_delegate)
+        error = m_delegate->Prepare(AssetID());
+    if (!error.isEmpty()) {
+        m_timer.stop();
+        if (m_delegate)
+            m_delegate->Release(AssetID());
+        emit Error(error);
+        emit Stopped();
+        return;
+    }
+    const ledra::FrameNumber oldCount = m_count;
+    m_rate = rate;
+    m_count = std::max<ledra::FrameNumber>(FrameCount(), 0);
+    m_frame = m_count > 0 ? std::clamp<ledra::FrameNumber>(m_frame, 0, m_count - 1) : 0;
+    const bool wholeTimeline = m_loopStart == 0 && m_loopEnd == oldCount;
+    m_loopStart = std::clamp<ledra::FrameNumber>(m_loopStart, 0, m_count);
+    m_loopEnd = wholeTimeline ? m_count : std::clamp<ledra::FrameNumber>(m_loopEnd, 0, m_count);
+    if (m_loopEnd <= m_loopStart) {
+        m_loopStart = 0;
+        m_loopEnd = m_count;
+    }
+    // The clock starts again at the current frame, so the new rate applies from now on.
+    m_startTime = Now();
+    m_stepsDone = 0;
+}
+
 bool PlaybackEngine::PlayFrame(ledra::FrameNumber frame)
 {
     if (IsPlaying()) {

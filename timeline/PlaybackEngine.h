@@ -61,6 +61,11 @@ public:
               int direction, int speed);
     /// Stops playback: `Success`, then `Stopped`. Nothing while not playing.
     void Stop();
+    /// The timeline's duration, rate or audio settings changed: a running playback readies the
+    /// timeline again and goes on from its current frame at the new rate within the new length
+    /// (the loop range is cut to it). A timeline that can no longer play stops with `Error`.
+    /// Nothing happens while not playing; the next `Play` reads the new values anyway.
+    void Refresh();
     /// Plays the single frame `frame` (scrubbing). Refused while playing ("Playback is already in
     /// progress.", through `Error`); ignored when less than 100 ms passed since the last frame it
     /// played. True when the frame was played.

@@ -328,6 +328,8 @@ bool OpenGLView::IsActiveInLayout() const { return d->activeInLayout; }
 
 void OpenGLView::SetPlaying(bool playing) { d->playing = playing; }
 
+bool OpenGLView::IsPlaying() const { return d->playing; }
+
 QColor OpenGLView::BorderColor() const { return d->borderColor; }
 void OpenGLView::SetBorderColor(const QColor& color) { d->borderColor = color; }
 QColor OpenGLView::ActiveBorderColor() const { return d->activeBorderColor; }
@@ -955,6 +957,11 @@ void OpenGLView::OnCaretTimer()
     update();
 }
 
+QString OpenGLView::OverlayMessage() const
+{
+    return d->overlay && !d->overlay->MessageLabel()->isHidden() ? d->overlay->MessageLabel()->text() : QString();
+}
+
 void OpenGLView::SetOverlayMessage(const QString& text)
 {
     if (!d->overlay)
@@ -1026,6 +1033,8 @@ void OpenGLView::MarkActive()
     const auto proxy = Proxy();
     if (!proxy)
         return;
+    auto& panelState = proxy->PanelState();
+    panelState.SetActivePositionInLayout(panelState.Layout(), proxy->ActivePosition());
     if (auto* panel = qobject_cast<ViewerPanelWidget*>(d->panel.data())) {
         for (const auto& view : panel->Views()) {
             if (view)

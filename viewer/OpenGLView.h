@@ -68,6 +68,9 @@ public:
     void StartPlaybackTimings();
     /// The panel clears it when playback stops.
     void SetPlaying(bool playing);
+    bool IsPlaying() const;
+    /// The text over the view (a playback error); empty when none shows.
+    QString OverlayMessage() const;
     void SetOverlayMessage(const QString& text);
     /// Moves the active view state's zoom anchor to the canvas point under `point` (device pixels
     /// of a viewport of width x height) without moving the picture.

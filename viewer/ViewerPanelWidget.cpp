@@ -43,6 +43,37 @@ ViewerPanelWidget::ViewerPanelWidget(const std::shared_ptr<common::SignalSlotCon
     }
 }
 
+ViewerPanelWidget::ViewerPanelWidget(const std::shared_ptr<common::SignalSlotController>& signalHub, QWidget* parent,
+                                     OwnFormTag)
+    : IMEContextWidget(signalHub, parent)
+    , d(std::make_unique<Private>())
+{
+    if (signalHub) {
+        connect(signalHub.get(), &common::SignalSlotController::SignalTextEditingPause, this, [this] { ++d->pauses; });
+        connect(signalHub.get(), &common::SignalSlotController::SignalTextEditingResume, this,
+                [this] { ++d->resumes; });
+    }
+}
+
+void ViewerPanelWidget::AdoptViews(const std::vector<std::shared_ptr<View>>& views)
+{
+    d->records = views;
+    d->views.clear();
+    for (const auto& record : d->records) {
+        if (OpenGLView* view = record ? record->Widget() : nullptr)
+            d->views.emplace_back(view);
+    }
+    d->active = d->views.empty() ? nullptr : d->views.front().data();
+}
+
+const std::vector<std::shared_ptr<View>>& ViewerPanelWidget::ViewRecords() const { return d->records; }
+
+void ViewerPanelWidget::SetResponder(const std::shared_ptr<ViewResponder>& responder) { d->responder = responder; }
+
+const std::shared_ptr<ViewerActions>& ViewerPanelWidget::ActionsObject() const { return d->actions; }
+
+void ViewerPanelWidget::SetActionsObject(const std::shared_ptr<ViewerActions>& actions) { d->actions = actions; }
+
 ViewerPanelWidget::~ViewerPanelWidget()
 {
     // The responder first: it must not hear of views going.
@@ -136,7 +167,10 @@ void ViewerPanelWidget::SetCurrent(bool current) { d->current = current; }
 
 void ViewerPanelWidget::Refresh()
 {
+    const bool was = d->rendering;
     d->rendering = d->current && Model() != nullptr;
+    if (d->rendering && !was)
+        OnRenderingEnabled();
     if (d->rendering) {
         for (const auto& view : d->views) {
             if (view)

@@ -62,6 +62,22 @@ public:
 
     void OnMessage(const common::Message& message) override;
 
+protected:
+    /// For the panels that build their own form: no layout, no view and no actions until they
+    /// give them (`AdoptViews`, `SetActionsObject`).
+    struct OwnFormTag { };
+    ViewerPanelWidget(const std::shared_ptr<common::SignalSlotController>& signalHub, QWidget* parent, OwnFormTag);
+
+    /// Keeps these views (the subclass lays them out); the first becomes the active one. No
+    /// responder is made.
+    void AdoptViews(const std::vector<std::shared_ptr<View>>& views);
+    const std::vector<std::shared_ptr<View>>& ViewRecords() const;
+    void SetResponder(const std::shared_ptr<ViewResponder>& responder);
+    const std::shared_ptr<ViewerActions>& ActionsObject() const;
+    void SetActionsObject(const std::shared_ptr<ViewerActions>& actions);
+    /// Called when `Refresh` turns rendering on.
+    virtual void OnRenderingEnabled() { }
+
 private:
     void MakeStandInView();
 

@@ -267,3 +267,36 @@ TEST_F(PlaybackEngineTest, PlaysOnTheRealClock)
     ASSERT_FALSE(frames.isEmpty());
     EXPECT_EQ(frames.last().at(0).toInt(), 99);
 }
+
+// A duration or rate change during playback: the shot goes on from its frame at the new rate and
+// within the new length.
+TEST_F(PlaybackEngineTest, RefreshPlaysOnAtTheNewRateWithinTheNewLength)
+{
+    ASSERT_TRUE(engine->Play(true, 10, 0, 0, 0, 1));
+    now += 400; // 10 frames at 25 fps
+    ASSERT_TRUE(ReachesFrame(20));
+
+    auto settings = shot->Settings();
+    settings.SetFrameRate(50.0);
+    settings.SetFrameCount(30);
+    shot->SetSettings(settings);
+    engine->Refresh();
+    EXPECT_TRUE(engine->IsPlaying());
+    now += 100; // 5 frames at 50 fps: 20 .. 24
+    EXPECT_TRUE(ReachesFrame(25));
+    now += 200; // 10 more frames loop over the new 30-frame length: 25 .. 29, 0 .. 4
+    EXPECT_TRUE(ReachesFrame(5));
+
+    // Shortened below the current frame: it goes on from the last frame.
+    settings.SetFrameCount(3);
+    shot->SetSettings(settings);
+    engine->Refresh();
+    EXPECT_LE(engine->CurrentFrame(), 2);
+    engine->Stop();
+
+    QSignalSpy errors(engine.get(), &PlaybackEngine::Error);
+    // Not playing: nothing.
+    engine->Refresh();
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_FALSE(engine->IsPlaying());
+}

@@ -11,6 +11,7 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "exporter/ExportFrameAction.h"
 #include "render/RenderExceptionReporter.h"
@@ -25,6 +26,7 @@
 #include "viewer/ViewerPanelWidget.h"
 #include "viewer/actions/ViewerActionRecords.h"
 #include "viewer/actions/ViewerActions.h"
+#include "viewer/camera/CameraController.h"
 #include "viewer/view/RenderViewOverlayWidget.h"
 #include "widgets/DurationSpinBox.h"
 #include "widgets/PlaybackQualityButton.h"
@@ -139,6 +141,8 @@ PlaybackWidget::PlaybackWidget(QWidget* parent)
         if (auto* view = ActiveOpenGLView())
             view->ZoomToFit();
     });
+    connect(d->toolButtonZoom, &common::ViewScaleButton::ZoomIn, this, [this] { ZoomStep(1); });
+    connect(d->toolButtonZoom, &common::ViewScaleButton::ZoomOut, this, [this] { ZoomStep(-1); });
     d->busyDelay.setSingleShot(true);
     d->busyDelay.setInterval(2000);
     connect(&d->busyDelay, &QTimer::timeout, this, [this] { d->renderProgressBar->setRange(0, 0); });
@@ -326,6 +330,7 @@ void PlaybackWidget::ModelChanged(const std::shared_ptr<common::TimelineModel>& 
     }
 
     auto* engine = d->engine.get();
+    d->engineConnections << connect(engine, &PlaybackEngine::Starting, this, &PlaybackWidget::OnPlaybackStarting);
     d->engineConnections << connect(engine, &PlaybackEngine::Started, this, &PlaybackWidget::OnPlaybackStarted);
     d->engineConnections << connect(engine, &PlaybackEngine::Stopped, this, &PlaybackWidget::OnPlaybackStopped);
     d->engineConnections << connect(engine, &PlaybackEngine::Error, this, [this] { OnPlaybackStopped(); });
@@ -626,6 +631,44 @@ void PlaybackWidget::SetPlayIcon(const QString& icon)
     d->toolButtonPlay->style()->polish(d->toolButtonPlay);
 }
 
+void PlaybackWidget::ZoomStep(int steps)
+{
+    OpenGLView* view = ActiveOpenGLView();
+    const auto proxy = view ? view->Proxy() : nullptr;
+    const auto& controller = view ? view->Controller() : nullptr;
+    if (!proxy || !controller)
+        return;
+    // The zoom holds the view state's pan point, as a wheel step holds the point under the cursor.
+    const auto& state = proxy->ActiveViewStateConst();
+    const double ratio = proxy->DevicePixelRatio();
+    controller->SetZoomTarget(int(float(state.panX) * ratio), int(float(state.panY) * ratio));
+    controller->Navigate(6, steps, steps, 0);
+    proxy->SetDirty(true);
+    view->update();
+    proxy->NotifyProxyChanged();
+}
+
+void PlaybackWidget::OnPlaybackStarting()
+{
+    const auto model = Model();
+    const auto document = model ? model->Document() : nullptr;
+    const auto manager = document ? document->RenderManager() : nullptr;
+    const auto& project = model ? model->Project() : nullptr;
+    if (!manager || !project)
+        return;
+    constexpr int kScopesDuringPlaybackKey = 10001;
+    const int mode = common::KespUserPref::DownsampleMode(0);
+    const bool updateScopes = project->Metadata().HasBooleanValue(project->ID(), kScopesDuringPlaybackKey)
+        && project->Metadata().BooleanValue(project->ID(), kScopesDuringPlaybackKey);
+    if (model->ModelKind() == common::CommonModel::ModelEditingSequence) {
+        manager->BeginSequencePlayback(project->Sequence(), mode, updateScopes);
+    } else if (model->ModelKind() == common::CommonModel::ModelCompositeShot) {
+        if (const auto composition =
+                std::dynamic_pointer_cast<ledra::CompositionAsset>(project->Assets().GetByID(model->ID())))
+            manager->BeginCompositionPlayback(composition, mode, updateScopes);
+    }
+}
+
 void PlaybackWidget::OnPlaybackStarted()
 {
     SetPlayIcon(QStringLiteral("pause"));
@@ -648,6 +691,8 @@ void PlaybackWidget::OnPlaybackStopped()
     const auto& data = model->PlaybackData();
     const int old = data->state;
     data->state = 2;
+    if (const auto document = model->Document(); document && document->RenderManager())
+        document->RenderManager()->EndPlayback(common::KespUserPref::DownsampleMode(1));
     if (!d->proxy.expired()) {
         ApplyRenderProfile(1);
         if (old != 2)
@@ -706,6 +751,20 @@ void PlaybackWidget::OnMessage(const common::Message& message)
         }
         break;
     case 1710: SetPanel(d->panel); break;
+    case 1712: {
+        // A view state changed: the zoom button follows the bar's proxy while it is the active view.
+        const auto* changed = boost::any_cast<std::shared_ptr<TimelineProxy>>(&change.object);
+        const auto proxy = d->proxy.lock();
+        if (!changed || !proxy || *changed != proxy)
+            break;
+        const auto& panelState = proxy->PanelState();
+        if (proxy->ActivePosition() != panelState.ActivePositionInLayout(panelState.Layout()))
+            break;
+        const auto& state = proxy->ActiveViewStateConst();
+        d->toolButtonZoom->SetScale(state.zoom, state.scaleToFit);
+        d->toolButtonZoom->setEnabled(state.viewType < 2);
+        break;
+    }
     case 3005:
     case 3006:
         // The layer is recognised by its identifier, whatever pointer type the payload carries.

@@ -63,6 +63,10 @@ private:
     void SetCurrentFrame(int frame);
     void SetInOutPoints(int in, int out);
     void PostPlaybackData();
+    /// Zoom In (+1) and Zoom Out (-1) of the active view, through its camera controller.
+    void ZoomStep(int steps);
+    /// Puts the render manager into playback mode for the bound timeline.
+    void OnPlaybackStarting();
     void OnPlaybackStarted();
     void OnPlaybackStopped();
     void SetPlayIcon(const QString& icon);

@@ -48,8 +48,8 @@ namespace {
 
 std::shared_ptr<ledra::Project> ProjectOfModel(const std::shared_ptr<common::CommonModel>& model)
 {
-    const auto timeline = std::dynamic_pointer_cast<common::TimelineModel>(model);
-    return timeline ? timeline->Project() : nullptr;
+    // Every model of the document reaches the project, the editing sequence's included.
+    return model ? model->Project() : nullptr;
 }
 
 std::shared_ptr<ledra::CompositionAsset> CompositionOfModel(const std::shared_ptr<common::CommonModel>& model)

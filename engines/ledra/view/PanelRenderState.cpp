@@ -48,6 +48,28 @@ unsigned PanelRenderState::LayoutNumberOfViews() const
     return m_layout >= 1 && m_layout <= 4 ? static_cast<unsigned>(m_layout) : 1u;
 }
 
+unsigned PanelRenderState::ActivePositionInLayout(int layout) const
+{
+    const auto found = m_activePositions.find(layout);
+    return found == m_activePositions.end() ? 0u : found->second;
+}
+
+void PanelRenderState::SetActivePositionInLayout(int layout, unsigned position)
+{
+    m_activePositions[layout] = position;
+}
+
+double PanelRenderState::LayoutSplitterPosition(int layout, int index) const
+{
+    const auto found = m_splitterPositions.find({layout, index});
+    return found == m_splitterPositions.end() ? 0.0 : found->second;
+}
+
+void PanelRenderState::SetLayoutSplitterPosition(int layout, int index, double position)
+{
+    m_splitterPositions[{layout, index}] = position;
+}
+
 bool PanelRenderState::HasViewStateForPosition(int layout, unsigned position) const
 {
     return m_positions.count({layout, position}) != 0;
@@ -117,7 +139,10 @@ int ReadInRange(const XmlNode& parent, const QString& name, int low, int high)
 
 } // namespace
 
-bool PanelRenderState::IsEmpty() const { return m_layout == 0 && m_positions.empty(); }
+bool PanelRenderState::IsEmpty() const
+{
+    return m_layout == 0 && m_positions.empty() && m_activePositions.empty() && m_splitterPositions.empty();
+}
 
 void PanelRenderState::Serialize(XmlNode& parent, const QString& name) const
 {
@@ -148,6 +173,17 @@ void PanelRenderState::Serialize(XmlNode& parent, const QString& name) const
             XmlHelper::Append(view, QString::fromLatin1(field.name), state.renderOptions.*field.member);
         for (const FlagField& field : kViewFlags)
             XmlHelper::Append(view, QString::fromLatin1(field.name), state.*field.member);
+    }
+    for (const auto& [layout, position] : m_activePositions) {
+        XmlNode active = element.AppendElementNode(QStringLiteral("ActivePosition"));
+        XmlHelper::Append(active, QStringLiteral("Layout"), layout);
+        XmlHelper::Append(active, QStringLiteral("Position"), position);
+    }
+    for (const auto& [key, position] : m_splitterPositions) {
+        XmlNode splitter = element.AppendElementNode(QStringLiteral("SplitterPosition"));
+        XmlHelper::Append(splitter, QStringLiteral("Layout"), key.first);
+        XmlHelper::Append(splitter, QStringLiteral("Index"), key.second);
+        XmlHelper::Append(splitter, QStringLiteral("Value"), position);
     }
 }
 
@@ -185,6 +221,16 @@ PanelRenderState PanelRenderState::CreateFromXml(const XmlNode& element)
             state.*field.member = XmlHelper::ReadBool(view, QString::fromLatin1(field.name));
         panel.ViewState(panel.ViewStateForPosition(layout, position)) = state;
     }
+    // Both lists are optional: older projects hold neither.
+    for (XmlNode active = element.ChildNode(QStringLiteral("ActivePosition")); !active.IsNull();
+         active = active.NextSiblingNode(QStringLiteral("ActivePosition")))
+        panel.SetActivePositionInLayout(XmlHelper::ReadInt(active, QStringLiteral("Layout")),
+                                        XmlHelper::ReadUInt(active, QStringLiteral("Position")));
+    for (XmlNode splitter = element.ChildNode(QStringLiteral("SplitterPosition")); !splitter.IsNull();
+         splitter = splitter.NextSiblingNode(QStringLiteral("SplitterPosition")))
+        panel.SetLayoutSplitterPosition(XmlHelper::ReadInt(splitter, QStringLiteral("Layout")),
+                                        XmlHelper::ReadInt(splitter, QStringLiteral("Index")),
+                                        XmlHelper::ReadDouble(splitter, QStringLiteral("Value")));
     return panel;
 }
 

@@ -103,6 +103,15 @@ public:
     unsigned LayoutNumberOfViews() const;
     /// Whether `position` of `layout` has a view state yet.
     bool HasViewStateForPosition(int layout, unsigned position) const;
+    /// The position of `layout` whose view the user worked in last; 0 until one is set.
+    unsigned ActivePositionInLayout(int layout) const;
+    void SetActivePositionInLayout(int layout, unsigned position);
+    /// The first pane's share of the viewer panel for splitter `index` of `layout` (0 until one
+    /// is stored: equal panes). The value is kept as given, so a damaged project may hold a value
+    /// that is not finite; readers treat such a value as 0.
+    double LayoutSplitterPosition(int layout, int index) const;
+    void SetLayoutSplitterPosition(int layout, int index, double position);
+
     /// Whether a view of the current layout carries a bit depth the user chose; if so, `bitDepth`
     /// receives that depth (the first such view's), otherwise it is left as given.
     bool BitDepthWasOverridden(int& bitDepth) const;
@@ -129,6 +138,8 @@ private:
     int m_layout = 0;
     std::map<std::pair<int, unsigned>, qvtl::QvID> m_positions;
     std::unordered_map<qvtl::QvID, State, qvtl::QvID::Hash> m_states;
+    std::map<int, unsigned> m_activePositions;
+    std::map<std::pair<int, int>, double> m_splitterPositions;
 };
 
 } // namespace kesp::ledra

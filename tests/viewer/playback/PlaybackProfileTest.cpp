@@ -93,6 +93,7 @@ TEST_F(PlaybackProfileTest, StartTakesThePlaybackProfileAndStopThePausedOne)
     ASSERT_TRUE(DisabledLabel());
     bar->Play(0, 1);
     ASSERT_TRUE(bar->Engine()->IsPlaying());
+    EXPECT_TRUE(renderManager->IsPlaying());
     EXPECT_EQ(Downsample(), 0);
     EXPECT_FALSE(proxy->ActiveViewStateConst().renderOptions.shadows);
     EXPECT_FALSE(DisabledLabel()->isHidden());
@@ -100,6 +101,7 @@ TEST_F(PlaybackProfileTest, StartTakesThePlaybackProfileAndStopThePausedOne)
 
     recorder.fields.clear();
     bar->Engine()->Stop();
+    EXPECT_FALSE(renderManager->IsPlaying());
     EXPECT_EQ(Downsample(), 2);
     EXPECT_TRUE(proxy->ActiveViewStateConst().renderOptions.shadows);
     EXPECT_TRUE(DisabledLabel()->isHidden());
