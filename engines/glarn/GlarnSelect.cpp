@@ -127,6 +127,14 @@ void GlarnSelect::SetComposition(const std::shared_ptr<ledra::CompositionAsset>&
     m_flag = flag;
 }
 
+void GlarnSelect::RenderSelectedWireFrameTriangles(const qvtl::matl::QvMatrix4_32f&,
+                                                   const std::shared_ptr<qvtl::gl::QvShaderProgramTable>&,
+                                                   const std::shared_ptr<qvtl::gl::QvVertexArrayObject>&,
+                                                   const std::shared_ptr<ledra::Model3DLayer>&, float) const
+{
+    // No triangle geometry of models is kept yet: there is nothing selected to outline.
+}
+
 void GlarnSelect::SetSequence(const std::shared_ptr<ledra::EditorSequence>& sequence, int frame)
 {
     m_sequence = sequence;

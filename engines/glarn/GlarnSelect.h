@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qvtl/QvID.h"
+#include "qvtl/matl/QvMatrix.h"
 #include "qvtl/matl/QvPoint.h"
 
 #include <cstdint>
@@ -9,8 +10,14 @@
 #include <unordered_set>
 #include <vector>
 
+namespace qvtl::gl {
+class QvShaderProgramTable;
+class QvVertexArrayObject;
+} // namespace qvtl::gl
+
 namespace kesp::ledra {
 class CompositionAsset;
+class Model3DLayer;
 class EditorSequence;
 class Project;
 } // namespace kesp::ledra
@@ -40,6 +47,15 @@ public:
     /// Nothing before SetComposition or SetSequence.
     void Select(const std::shared_ptr<GlarnView>& view, const std::vector<qvtl::matl::QvPoint<2, double>>& polygon,
                 std::vector<qvtl::QvID>& ids) const;
+
+    /// Draws the wire frame of the selected triangles of a 3D model layer into the bound frame
+    /// buffer, `projection` taking the layer's world to clip space, with lines `width` device
+    /// pixels wide. The engine keeps no triangle geometry of models yet, so nothing is drawn and
+    /// the GL state is left as it was.
+    void RenderSelectedWireFrameTriangles(const qvtl::matl::QvMatrix4_32f& projection,
+                                          const std::shared_ptr<qvtl::gl::QvShaderProgramTable>& programs,
+                                          const std::shared_ptr<qvtl::gl::QvVertexArrayObject>& quad,
+                                          const std::shared_ptr<ledra::Model3DLayer>& layer, float width) const;
 
     void AddModel3D(const qvtl::QvID& assetId, std::uint64_t geometryBatchCount);
     bool HasModel3D(const qvtl::QvID& assetId) const { return m_models.count(assetId) != 0; }

@@ -1,6 +1,9 @@
 #include "engines/kivo/InLineEdit.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace kesp::ui::kivo {
 
@@ -45,6 +48,39 @@ void InLineEdit::Revert()
         return;
     setText(m_before);
     SetState(StateShowing);
+}
+
+void InLineEdit::SetSuffix(const QString& suffix)
+{
+    if (suffix == m_suffix)
+        return;
+    m_suffix = suffix;
+    update();
+}
+
+void InLineEdit::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    if (m_suffix.isEmpty() || m_state == StateEditing)
+        return;
+    // The text's own rectangle as the line edit lays it out (it keeps 2 pixels of margin on
+    // each side), then the tag one space after the text.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    area = area.marginsRemoved(textMargins());
+    const QFontMetrics metrics = fontMetrics();
+    const int textEnd = area.left() + 2 + metrics.horizontalAdvance(text());
+    const int left = textEnd + metrics.horizontalAdvance(QLatin1Char(' '));
+    if (left >= area.right())
+        return;
+    QPainter painter(this);
+    QColor muted = palette().color(QPalette::Text);
+    muted.setAlphaF(0.5);
+    painter.setPen(muted);
+    const QRect tagRect(left, area.top(), area.right() - left, area.height());
+    painter.drawText(tagRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(m_suffix, Qt::ElideRight, tagRect.width()));
 }
 
 void InLineEdit::keyPressEvent(QKeyEvent* event)

@@ -24,6 +24,10 @@ public:
     bool IsEditing() const { return m_state == StateEditing; }
     /// Ends editing with the text from before it; nothing when not editing.
     void Revert();
+    /// A tag shown after the text in a muted colour (not part of the text, not editable); an
+    /// empty tag removes it. Hidden while editing.
+    void SetSuffix(const QString& suffix);
+    const QString& Suffix() const { return m_suffix; }
 
 signals:
     /// Editing ended with a changed text kept.
@@ -32,10 +36,12 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int m_state = StateShowing;
     QString m_before;
+    QString m_suffix;
 };
 
 } // namespace kesp::ui::kivo

@@ -1,5 +1,7 @@
 #include "engines/kivo/KespTreeView.h"
 
+#include "engines/kivo/ViewScroller.h"
+
 #include <QMouseEvent>
 #include <QRubberBand>
 #include <QScrollBar>
@@ -13,6 +15,8 @@ KespTreeView::KespTreeView(QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setUniformRowHeights(true);
     setAlternatingRowColors(false);
+    m_scroller = new ViewScroller(this);
+    m_scroller->SetScrollArea(this);
 }
 
 KespTreeView::~KespTreeView() = default;

@@ -8,6 +8,10 @@
 class QRubberBand;
 
 namespace kesp::ui::kivo {
+class ViewScroller;
+}
+
+namespace kesp::ui::kivo {
 
 /// The tree view of the editor's panels: no frame, per-pixel scrolling, rows of one height and
 /// alternating colours off; the style sheet gives it its look. With rubber banding on, a drag
@@ -21,6 +25,9 @@ public:
 
     void SetRubberBandingEnabled(bool enabled);
     bool IsRubberBandingEnabled() const { return m_rubberBanding; }
+    /// The edge auto-scroll of this view, owned by it; callers start it when a drag over the
+    /// tree is accepted and stop it when the drag ends.
+    ViewScroller* Scroller() const { return m_scroller; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -36,6 +43,7 @@ private:
     QPoint m_origin;
     QItemSelection m_before;
     QPointer<QRubberBand> m_band;
+    ViewScroller* m_scroller = nullptr;
 };
 
 } // namespace kesp::ui::kivo

@@ -11,9 +11,9 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/properties/PropertyValue.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
+#include "viewer/controls/HitTests.h"
 #include "viewer/controls/LayerAnimations.h"
 #include "viewer/controls/PropertyModifier.h"
-#include "viewer/controls/SignedAngle.h"
 
 #include <cmath>
 
@@ -222,7 +222,7 @@ TEST_F(ControlTest, SizesScaleWithTheDevicePixelRatio)
     }
 }
 
-TEST(SignedAngleTest, TurnsFromAToBUnwrapped)
+TEST(AngleAroundPointTest, TurnsFromAToBUnwrapped)
 {
     using P = qvtl::matl::QvPoint<2, float>;
     constexpr float pi = 3.14159265f;
@@ -239,8 +239,8 @@ TEST(SignedAngleTest, TurnsFromAToBUnwrapped)
         {{2, 2}, {3, 3}, {2.000001f, 2}, 0},
     };
     for (const Row& row : rows)
-        EXPECT_NEAR(SignedAngle(row.centre, row.a, row.b), row.angle, 1e-5f);
-    EXPECT_GT(std::fabs(SignedAngle(P{0, 0}, P{-1, 0.001f}, P{-1, -0.001f})), pi) << "not wrapped into one turn";
+        EXPECT_NEAR(AngleAroundPoint(row.centre, row.a, row.b), row.angle, 1e-5f);
+    EXPECT_GT(std::fabs(AngleAroundPoint(P{0, 0}, P{-1, 0.001f}, P{-1, -0.001f})), pi) << "not wrapped into one turn";
 }
 
 TEST_F(ControlTest, CanvasToViewScaleFollowsTheCanvasAndThePixelAspect)

@@ -23,7 +23,7 @@ AbstractObjectAnimation::Matrix4f AbstractObjectAnimation::transformAtTime(int, 
 
 ledra::PropertyValue AbstractObjectAnimation::ValueAtTime(const char* name) const
 {
-    const std::shared_ptr<ledra::Project> project(d->project);
+    const std::shared_ptr<ledra::Project> project = LockedProject();
     const bool linear = project->Settings().UseLinearColor();
     const auto properties = d->object ? d->object->Properties() : nullptr;
     if (!properties)
@@ -34,5 +34,10 @@ ledra::PropertyValue AbstractObjectAnimation::ValueAtTime(const char* name) cons
 const std::shared_ptr<TimelineObject>& AbstractObjectAnimation::Object() const { return d->object; }
 
 std::shared_ptr<ledra::Project> AbstractObjectAnimation::Project() const { return d->project.lock(); }
+
+std::shared_ptr<ledra::Project> AbstractObjectAnimation::LockedProject() const
+{
+    return std::shared_ptr<ledra::Project>(d->project);
+}
 
 } // namespace kesp::ui::viewer

@@ -15,8 +15,10 @@ class TimelineObject;
 
 /// How a control reads its object's geometry at the current frame without knowing the object's
 /// kind: whether it exists now, whether it lives in 3D, its frames, its source size, its
-/// transforms and its property values at its own time. One per control; holds the object
-/// strongly and the project weakly. GUI thread.
+/// transforms and its property values at its own time. One per control; holds the object's
+/// handle strongly and the project weakly; the subclasses keep the data-model objects weakly.
+/// Every answer is read afresh from the data model; nothing is cached. Every operation that
+/// needs the project raises std::bad_weak_ptr once the project is gone. GUI thread.
 class AbstractObjectAnimation {
 public:
     using Matrix4f = qvtl::matl::QvMatrix4_32f;
@@ -40,15 +42,18 @@ public:
     virtual int startFrame() const { return 0; }
     /// Exclusive.
     virtual int endFrame() const { return 0; }
-    /// The transform at a frame from parts chosen by flags (2 parent, 4 own transform, 8 the
-    /// parent composition's part; 1 is passed on). The base answers `parentTransform()`.
-    virtual Matrix4f transformAtTime(int frame, int flags) const;
+    /// The transform at a time of the object's own (milliseconds) from parts chosen by flags:
+    /// 2 the parent chain, 4 the object's own transform, 8 the composition's layer simulation
+    /// (which replaces the result); 1 is passed on to the data model's queries. The base
+    /// answers `parentTransform()` whatever the arguments.
+    virtual Matrix4f transformAtTime(int time, int flags) const;
     virtual Matrix4f parentTransform() const = 0;
     virtual Matrix4f localTransform() const = 0;
     virtual Matrix4f worldTransform() const = 0;
     virtual Matrix4f anchorOrientation() const { return Matrix4f(); }
-    /// The object's own time at the playhead.
+    /// The object's own time at the playhead (milliseconds).
     virtual int currentTime() const = 0;
+    /// The object turns towards another layer (a layer aligned towards a layer that is set).
     virtual bool hasParent() const { return false; }
 
     /// The property at the object's own time. Raises std::bad_weak_ptr when the project is gone.
@@ -57,6 +62,10 @@ public:
     const std::shared_ptr<TimelineObject>& Object() const;
     /// Empty once the project is gone.
     std::shared_ptr<ledra::Project> Project() const;
+
+protected:
+    /// The project; raises std::bad_weak_ptr once it is gone.
+    std::shared_ptr<ledra::Project> LockedProject() const;
 
 private:
     struct Private;

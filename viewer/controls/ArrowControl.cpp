@@ -13,10 +13,10 @@
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/ControlManager.h"
+#include "viewer/controls/HitTests.h"
 #include "viewer/controls/LineBatch.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/controls/PropertyModifier.h"
-#include "viewer/controls/SignedAngle.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -133,7 +133,7 @@ void ArrowControl::paintSelected()
     fill.b = colour[2];
     fill.a = 0.5f;
     fill.primitive = 0x0005; // GL_TRIANGLE_STRIP
-    fill.shading = true;
+    fill.fade = 1;
     cone.DrawFilled(fill);
 }
 
@@ -225,7 +225,7 @@ bool ArrowControl::mouseDrag(const MouseState& state)
     ny /= nl;
     const float mx = static_cast<float>(state.x - state.previousX);
     const float my = static_cast<float>(state.y - state.previousY);
-    const float angle = SignedAngle({0.0f, 0.0f}, {mx, my}, {nx, ny});
+    const float angle = AngleAroundPoint({0.0f, 0.0f}, {mx, my}, {nx, ny});
     const float length = std::cos(angle) * std::sqrt(mx * mx + my * my);
 
     const Vector3 d = ViewDeltaToWorld(static_cast<int>(o.x()), static_cast<int>(o.y()),

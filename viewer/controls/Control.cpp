@@ -648,6 +648,17 @@ bool Control::IntersectViewRay(int x, int y, const float plane[9], float out[3])
                                     ViewProjectionMatrix(is3D), is3D, out);
 }
 
+bool Control::ViewPointOnPlane(int x, int y, const Point3 plane[3], Point3& hit) const
+{
+    const float corners[9] = {plane[0].x, plane[0].y, plane[0].z, plane[1].x, plane[1].y,
+                              plane[1].z, plane[2].x, plane[2].y, plane[2].z};
+    float out[3] = {0.0f, 0.0f, 0.0f};
+    if (!IntersectViewRay(x, y, corners, out))
+        return false;
+    hit = Point3{out[0], out[1], out[2]};
+    return true;
+}
+
 bool Control::ViewToObject(int x, int y, float out[2]) const
 {
     return ViewToTimelineObject(TimelineProxy(), d->animation, x, y, out);

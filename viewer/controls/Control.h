@@ -188,6 +188,29 @@ public:
     Point3 PointAlongAxis(const Point3& origin, const Vector3& axis, float px, const ViewMapping& mapping) const;
     bool ClipLineSegment(Point3& p0, Point3& p1) const;
     bool IsInFrontOfNearPlane(const Point3& world) const;
+    /// True without a view camera, else whether the world point lies in front of its near plane.
+    bool IsInFrontOfNearClipPlane(const Point3& world) const { return IsInFrontOfNearPlane(world); }
+    /// The control or one of its descendants holds the press.
+    bool IsHoveredInTree() const { return IsPressedInTree(); }
+    /// The world-space movement between two view points (device pixels, y down), both taken
+    /// back at the depth of `reference` for a 3D object and at depth 0 for a flat one; current
+    /// minus previous.
+    Vector3 DragDelta3D(int prevX, int prevY, int x, int y, const Point3& reference) const
+    {
+        return ViewDeltaToWorld(prevX, prevY, x, y, reference);
+    }
+    /// The movement from the previous to the current mouse position in the object's parent
+    /// space, through the flat view matrices.
+    qvtl::matl::QvVector<2, float> DragDelta2D(const MouseState& state) const { return ViewDeltaToParent(state); }
+    /// `point` moved along `direction` by the world length that `pixels` view pixels cover at
+    /// the point (backwards for negative `pixels`).
+    Point3 OffsetByPixels(const Point3& point, const Vector3& direction, float pixels) const
+    {
+        return PointAlongAxis(point, direction, pixels);
+    }
+    /// Where the view ray through the device point (x, y) meets the plane through three world
+    /// points; false when it does not meet it.
+    bool ViewPointOnPlane(int x, int y, const Point3 plane[3], Point3& hit) const;
     float HandleSize() const;
     float HandleOuterSize() const;
     int HandleHitSize() const;

@@ -51,13 +51,6 @@ void ObjectControl::updateSelection()
     }
 }
 
-QuadControl::QuadControl(const std::shared_ptr<ControlManager>& manager, const std::shared_ptr<TimelineObject>& object,
-                         const std::shared_ptr<PropertyModifier>& modifier, int controlType, int priority)
-    : Control(manager, object, object->ID(), object->DataType(), controlType, priority)
-{
-    AddPropertyModifier(modifier);
-}
-
 namespace {
 
 std::shared_ptr<PropertyModifier> PositionModifier(const std::shared_ptr<TimelineObject>& object,
@@ -97,8 +90,8 @@ std::shared_ptr<Control> ControlFactory::Create(int controlType, const std::shar
         return std::make_shared<ObjectControl>(manager, object, 1002, 601, 1021, true);
     case 1003: return std::make_shared<ObjectControl>(manager, object, 1003, 621, 1021, true);
     case 1005:
-        return std::make_shared<QuadControl>(manager, object,
-                                             PositionModifier(object, proxy, object->PositionPropertyName()));
+        return std::make_shared<QuadControl>(object, PositionModifier(object, proxy, object->PositionPropertyName()),
+                                             manager);
     case 1016: {
         auto control = std::make_shared<Effect3DLayerControl>(object, manager);
         control->update();

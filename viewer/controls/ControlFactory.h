@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewer/controls/Control.h"
+#include "viewer/controls/QuadControl.h"
 
 #include <memory>
 
@@ -25,14 +26,6 @@ public:
 private:
     int m_gizmoType = 0;
     bool m_withQuad = false;
-};
-
-/// The position quad of an object: carries the object's position modifier, which the arrows'
-/// drags reach through the manager.
-class QuadControl : public Control {
-public:
-    QuadControl(const std::shared_ptr<ControlManager>& manager, const std::shared_ptr<TimelineObject>& object,
-                const std::shared_ptr<PropertyModifier>& modifier, int controlType = 1005, int priority = 500);
 };
 
 /// Turns a control type and an object into a ready tree of controls (not registered); null for

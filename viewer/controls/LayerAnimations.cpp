@@ -1,6 +1,10 @@
 #include "viewer/controls/LayerAnimations.h"
 
+#include "common/DataUtilities.h"
+#include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/ClipWindowLayer.h"
@@ -17,6 +21,18 @@ std::shared_ptr<TimelineObject> ObjectOf(const std::shared_ptr<ledra::AbstractLa
     return std::make_shared<TimelineObject>(TimelineObject::Object(layer));
 }
 
+bool HasSize(ledra::LayerType type)
+{
+    return type == ledra::LayerType_Asset || type == ledra::LayerType_Grade || type == ledra::LayerType_Model3D;
+}
+
+std::shared_ptr<ledra::AbstractAsset> SourceAsset(const ledra::AbstractLayer& layer, const ledra::Project& project)
+{
+    if (layer.Type() != ledra::LayerType_Asset)
+        return nullptr;
+    return project.Assets().GetByID(static_cast<const ledra::AssetLayer&>(layer).AssetID());
+}
+
 } // namespace
 
 LayerAnimation::LayerAnimation(const std::shared_ptr<ledra::AbstractLayer>& layer,
@@ -26,27 +42,55 @@ LayerAnimation::LayerAnimation(const std::shared_ptr<ledra::AbstractLayer>& laye
 {
 }
 
+LayerAnimation::LayerAnimation(const std::shared_ptr<TimelineObject>& handle,
+                               const std::shared_ptr<ledra::AbstractLayer>& layer,
+                               const std::shared_ptr<ledra::Project>& project)
+    : AbstractObjectAnimation(handle, project)
+    , m_layer(layer)
+{
+}
+
 LayerAnimation::~LayerAnimation() = default;
 
 std::shared_ptr<ledra::AbstractLayer> LayerAnimation::Layer() const { return m_layer.lock(); }
 
+std::shared_ptr<ledra::CompositionAsset> LayerAnimation::CompositionOf(const ledra::AbstractLayer& layer,
+                                                                       const ledra::Project& project)
+{
+    // The holder set on the layer is its shot in the normal case; the project's asset list
+    // answers for a layer whose holder is not a shot.
+    if (auto shot = std::dynamic_pointer_cast<ledra::CompositionAsset>(layer.ParentContainer()))
+        return shot;
+    return layer.ParentComposition(project.Assets());
+}
+
+ledra::RelativeTime LayerAnimation::LayerTime(const ledra::AbstractLayer& layer, const ledra::Project& project) const
+{
+    // The holder's playhead is the shot's, found without a search of the asset list.
+    if (layer.ParentContainer())
+        return layer.PlayheadRelativeTime();
+    return layer.PlayheadRelativeTime(project.Assets());
+}
+
+ledra::FrameNumber LayerAnimation::LayerFrame(const ledra::AbstractLayer& layer, ledra::RelativeTime time,
+                                              const ledra::Project& project) const
+{
+    if (const auto container = layer.ParentContainer())
+        return layer.RelativeTimeToGlobalFrame(time, container->LayerFrameRate());
+    return layer.RelativeTimeToGlobalFrame(time, project.Assets());
+}
+
+bool LayerAnimation::LayerAlive(const ledra::AbstractLayer& layer, const ledra::Project& project) const
+{
+    const ledra::FrameNumber frame = LayerFrame(layer, LayerTime(layer, project), project);
+    return layer.StartFrame() <= frame && frame < layer.EndFrame();
+}
+
 bool LayerAnimation::isAlive() const
 {
+    const auto project = LockedProject();
     const auto layer = Layer();
-    if (!layer)
-        return false;
-    // The playhead's own time mapped back to the shot is the shot's playhead frame, which the
-    // holder answers without a search of the project's assets.
-    ledra::FrameNumber frame = 0;
-    if (const auto container = layer->ParentContainer()) {
-        frame = container->LayerPlayheadFrame();
-    } else {
-        const auto project = Project();
-        if (!project)
-            return false;
-        frame = layer->RelativeTimeToGlobalFrame(currentTime(), project->Assets());
-    }
-    return frame >= layer->StartFrame() && frame < layer->EndFrame();
+    return layer && LayerAlive(*layer, *project);
 }
 
 bool LayerAnimation::isShownInView(bool nonCameraView, bool hasCamera) const
@@ -56,30 +100,40 @@ bool LayerAnimation::isShownInView(bool nonCameraView, bool hasCamera) const
     return !nonCameraView;
 }
 
+bool LayerAnimation::ShownAsClipWindow(bool nonCameraView, bool hasCamera) const
+{
+    const auto layer = Layer();
+    return (layer && layer->Dimensions() == ledra::LayerDimensions_2D) || nonCameraView || hasCamera;
+}
+
+int LayerAnimation::ClipWindowDimension() const
+{
+    const auto layer = Layer();
+    return layer && layer->Dimensions() == ledra::LayerDimensions_3DUnrolled ? 2 : 1;
+}
+
 int LayerAnimation::threeDFlag() const
 {
     const auto layer = Layer();
-    return layer && layer->Dimensions() != ledra::LayerDimensions_2D ? 1 : 0;
+    return layer ? static_cast<int>(layer->Dimensions()) : 0;
 }
 
 int LayerAnimation::sourceWidth() const
 {
-    const auto layer = std::dynamic_pointer_cast<ledra::AssetLayer>(Layer());
-    const auto project = Project();
-    if (!layer || !project)
+    const auto project = LockedProject();
+    const auto layer = Layer();
+    if (!layer || !HasSize(layer->Type()))
         return 0;
-    const auto asset = project->Assets().GetByID(layer->AssetID());
-    return asset ? asset->Width() : 0;
+    return common::DataUtilities::LayerDimensions(layer, project->Assets()).first;
 }
 
 int LayerAnimation::sourceHeight() const
 {
-    const auto layer = std::dynamic_pointer_cast<ledra::AssetLayer>(Layer());
-    const auto project = Project();
-    if (!layer || !project)
+    const auto project = LockedProject();
+    const auto layer = Layer();
+    if (!layer || !HasSize(layer->Type()))
         return 0;
-    const auto asset = project->Assets().GetByID(layer->AssetID());
-    return asset ? asset->Height() : 0;
+    return common::DataUtilities::LayerDimensions(layer, project->Assets()).second;
 }
 
 int LayerAnimation::startFrame() const
@@ -94,97 +148,257 @@ int LayerAnimation::endFrame() const
     return layer ? layer->EndFrame() : 0;
 }
 
-AbstractObjectAnimation::Matrix4f LayerAnimation::transformAtTime(int frame, int flags) const
+AbstractObjectAnimation::Matrix4f LayerAnimation::LayerTransformAtTime(
+    const ledra::AbstractLayer& layer, int time, int flags, const std::shared_ptr<ledra::Project>& project) const
 {
     Matrix4f result;
-    const auto layer = Layer();
-    const auto project = Project();
-    if (!layer || !project)
-        return result;
     const bool flag = (flags & 1) != 0;
-    const ledra::RelativeTime time = layer->GlobalFrameToRelativeTime(frame, project->Assets());
+    const bool simulate = (flags & 8) != 0;
     if (flags & 2)
-        result *= layer->ParentTransformationAtTime(time, project, flag, true, qvtl::QvID::Null(), nullptr, true);
+        result *= layer.ParentTransformationAtTime(time, project, flag, true, qvtl::QvID::Null(), nullptr, simulate);
     if (flags & 4)
-        result *= layer->TransformationAtTime(time, flag);
+        result *= layer.TransformationAtTime(time, flag);
+    if (simulate) {
+        if (const auto shot = CompositionOf(layer, *project)) {
+            // The shot's fractional frame of the layer's time: the layer's time counts from its
+            // start frame.
+            ledra::KespTime moment(shot->Settings());
+            moment.SetMilliseconds(
+                time + ledra::KespTime::FrameToMilliseconds(layer.StartFrame(), shot->Settings().FrameRate()));
+            const ledra::SubFrameNumber subFrame = moment.SubFrame();
+            shot->SimulateLayers(project, subFrame);
+            shot->GetCachedLayerTransform(layer.ID(), subFrame, result);
+        }
+    }
     return result;
+}
+
+AbstractObjectAnimation::Matrix4f LayerAnimation::transformAtTime(int time, int flags) const
+{
+    const auto project = LockedProject();
+    const auto layer = Layer();
+    return layer ? LayerTransformAtTime(*layer, time, flags, project) : Matrix4f();
 }
 
 AbstractObjectAnimation::Matrix4f LayerAnimation::parentTransform() const
 {
+    const auto project = LockedProject();
     const auto layer = Layer();
     if (!layer)
         return Matrix4f();
-    return layer->ParentTransformationAtTime(currentTime(), Project(), true, true, qvtl::QvID::Null(), nullptr, true);
+    return layer->ParentTransformationAtTime(LayerTime(*layer, *project), project, true, true, qvtl::QvID::Null(),
+                                             nullptr, true);
+}
+
+AbstractObjectAnimation::Matrix4f LayerAnimation::FacingCamera(const ledra::AbstractLayer& layer,
+                                                               ledra::RelativeTime time,
+                                                               const std::shared_ptr<ledra::Project>& project,
+                                                               const Matrix4f& x) const
+{
+    if (layer.Type() != ledra::LayerType_Asset || layer.AutoOrientation() != ledra::AutoOrient_TowardsActiveCamera)
+        return x;
+    const auto shot = CompositionOf(layer, *project);
+    if (!shot)
+        return x;
+    const auto camera = shot->ActiveCameraLayer(LayerFrame(layer, time, *project));
+    if (!camera)
+        return x;
+    const auto asset = SourceAsset(layer, *project);
+    if (!asset)
+        return x;
+    const glarn::GlarnCamera::Point3 pivot{static_cast<float>(asset->Width()) * 0.5f,
+                                           static_cast<float>(asset->Height()) * 0.5f, 0.0f};
+    // The camera is read at its own time of the same moment of the shot.
+    const double rate = shot->Settings().FrameRate();
+    const ledra::RelativeTime cameraTime = time + ledra::KespTime::FrameToMilliseconds(layer.StartFrame(), rate)
+        - ledra::KespTime::FrameToMilliseconds(camera->StartFrame(), rate);
+    Matrix4f result = glarn::GlarnCamera::OrientateToCamera(pivot, x, camera, project, cameraTime);
+    result *= x;
+    return result;
 }
 
 AbstractObjectAnimation::Matrix4f LayerAnimation::localTransform() const
 {
+    const auto project = LockedProject();
     const auto layer = Layer();
-    return layer ? layer->TransformationAtTime(currentTime(), true) : Matrix4f();
+    if (!layer)
+        return Matrix4f();
+    const ledra::RelativeTime t = LayerTime(*layer, *project);
+    return FacingCamera(*layer, t, project, layer->TransformationAtTime(t, false));
+}
+
+AbstractObjectAnimation::Matrix4f LayerAnimation::LayerWorld(const ledra::AbstractLayer& layer,
+                                                             ledra::RelativeTime time,
+                                                             const std::shared_ptr<ledra::Project>& project) const
+{
+    return layer.WorldTransformationAtTime(time, project, true, true, qvtl::QvID::Null(), true);
 }
 
 AbstractObjectAnimation::Matrix4f LayerAnimation::worldTransform() const
 {
+    const auto project = LockedProject();
     const auto layer = Layer();
-    return layer ? layer->WorldTransformationAtTime(currentTime(), Project(), true) : Matrix4f();
+    if (!layer)
+        return Matrix4f();
+    const ledra::RelativeTime t = LayerTime(*layer, *project);
+    return FacingCamera(*layer, t, project, LayerWorld(*layer, t, project));
 }
 
 int LayerAnimation::currentTime() const
 {
+    const auto project = LockedProject();
     const auto layer = Layer();
-    if (!layer)
-        return 0;
-    if (layer->ParentContainer())
-        return layer->PlayheadRelativeTime();
-    const auto project = Project();
-    return project ? layer->PlayheadRelativeTime(project->Assets()) : 0;
+    return layer ? LayerTime(*layer, *project) : 0;
 }
 
 bool LayerAnimation::hasParent() const
 {
     const auto layer = Layer();
-    return layer && !layer->ParentLayerID().IsNull();
+    return layer && layer->AutoOrientation() == ledra::AutoOrient_TowardsLayer
+        && !layer->AutoOrientationLayerID().IsNull();
 }
 
-namespace {
-int EffectLayerMarker(const std::shared_ptr<ledra::AbstractLayer>& layer)
-{
-    return layer && layer->Dimensions() == ledra::LayerDimensions_3DUnrolled ? 2 : 1;
-}
-} // namespace
-
-int Effect3DLayerWorldTransformAnimation::threeDFlag() const { return EffectLayerMarker(Layer()); }
-
-int Effect3DLayerClipWindowTransformAnimation::threeDFlag() const { return EffectLayerMarker(Layer()); }
+// LayerNoAnimation
 
 bool LayerNoAnimation::isShownInView(bool nonCameraView, bool) const { return !nonCameraView; }
 
-AbstractObjectAnimation::Matrix4f LayerNoAnimation::transformAtTime(int, int) const { return Matrix4f(); }
+int LayerNoAnimation::sourceWidth() const
+{
+    const auto project = LockedProject();
+    const auto layer = Layer();
+    if (layer && layer->Type() == ledra::LayerType_Effect3D && layer->Dimensions() == ledra::LayerDimensions_3DPlane)
+        return static_cast<const ledra::ClipWindowLayer&>(*layer).Width(project->Assets());
+    return LayerAnimation::sourceWidth();
+}
+
+int LayerNoAnimation::sourceHeight() const
+{
+    const auto project = LockedProject();
+    const auto layer = Layer();
+    if (layer && layer->Type() == ledra::LayerType_Effect3D && layer->Dimensions() == ledra::LayerDimensions_3DPlane)
+        return static_cast<const ledra::ClipWindowLayer&>(*layer).Height(project->Assets());
+    return LayerAnimation::sourceHeight();
+}
+
+AbstractObjectAnimation::Matrix4f LayerNoAnimation::transformAtTime(int, int) const { return parentTransform(); }
+
+AbstractObjectAnimation::Matrix4f LayerNoAnimation::worldTransform() const
+{
+    const auto project = LockedProject();
+    const auto layer = Layer();
+    const auto asset = layer ? SourceAsset(*layer, *project) : nullptr;
+    if (!asset || !asset->HasVideo())
+        return Matrix4f();
+    Matrix4f result;
+    result[0] = static_cast<float>(common::DataUtilities::LayerPixelAspectRatio(layer, project->Assets()));
+    Matrix4f centre;
+    centre[12] = static_cast<float>(-asset->Width()) * 0.5f;
+    centre[13] = static_cast<float>(-asset->Height()) * 0.5f;
+    result *= centre;
+    return result;
+}
+
+// The layer itself in a composition viewer: 3D effect and 3D model layers.
+
+bool Effect3DLayerWorldTransformAnimation::isShownInView(bool nonCameraView, bool hasCamera) const
+{
+    return ShownAsClipWindow(nonCameraView, hasCamera);
+}
+
+int Effect3DLayerWorldTransformAnimation::threeDFlag() const { return ClipWindowDimension(); }
+
+AbstractObjectAnimation::Matrix4f Effect3DLayerWorldTransformAnimation::transformAtTime(int, int) const
+{
+    return parentTransform();
+}
+
+AbstractObjectAnimation::Matrix4f Effect3DLayerWorldTransformAnimation::localTransform() const
+{
+    const auto project = LockedProject();
+    const auto layer = Layer();
+    return layer ? layer->TransformationAtTime(LayerTime(*layer, *project), true) : Matrix4f();
+}
+
+AbstractObjectAnimation::Matrix4f Effect3DLayerWorldTransformAnimation::worldTransform() const
+{
+    const auto project = LockedProject();
+    const auto layer = Layer();
+    return layer ? LayerWorld(*layer, LayerTime(*layer, *project), project) : Matrix4f();
+}
+
+bool Model3DWorldTransformAnimation::isShownInView(bool nonCameraView, bool hasCamera) const
+{
+    return ShownAsClipWindow(nonCameraView, hasCamera);
+}
+
+int Model3DWorldTransformAnimation::threeDFlag() const { return ClipWindowDimension(); }
+
+AbstractObjectAnimation::Matrix4f Model3DWorldTransformAnimation::localTransform() const
+{
+    const auto project = LockedProject();
+    const auto layer = Layer();
+    return layer ? layer->TransformationAtTime(LayerTime(*layer, *project), true) : Matrix4f();
+}
+
+AbstractObjectAnimation::Matrix4f Model3DWorldTransformAnimation::worldTransform() const
+{
+    const auto project = LockedProject();
+    const auto layer = Layer();
+    return layer ? LayerWorld(*layer, LayerTime(*layer, *project), project) : Matrix4f();
+}
+
+// Clip windows.
 
 std::shared_ptr<ledra::ClipWindowLayer> ClipWindowTransformAnimation::ClipLayer() const
 {
     return std::dynamic_pointer_cast<ledra::ClipWindowLayer>(Layer());
 }
 
+bool ClipWindowTransformAnimation::isShownInView(bool nonCameraView, bool hasCamera) const
+{
+    return ShownAsClipWindow(nonCameraView, hasCamera);
+}
+
+int ClipWindowTransformAnimation::threeDFlag() const { return ClipWindowDimension(); }
+
+int ClipWindowTransformAnimation::sourceWidth() const
+{
+    const auto project = LockedProject();
+    const auto layer = ClipLayer();
+    return layer ? layer->Width(project->Assets()) : 0;
+}
+
+int ClipWindowTransformAnimation::sourceHeight() const
+{
+    const auto project = LockedProject();
+    const auto layer = ClipLayer();
+    return layer ? layer->Height(project->Assets()) : 0;
+}
+
+AbstractObjectAnimation::Matrix4f ClipWindowTransformAnimation::transformAtTime(int, int) const
+{
+    return parentTransform();
+}
+
 AbstractObjectAnimation::Matrix4f ClipWindowTransformAnimation::parentTransform() const
 {
+    const auto project = LockedProject();
     const auto layer = ClipLayer();
-    return layer ? layer->ClipWindowParentTransformationAtTime(currentTime(), Project(), true) : Matrix4f();
+    return layer ? layer->ClipWindowParentTransformationAtTime(LayerTime(*layer, *project), project, true) : Matrix4f();
 }
 
 AbstractObjectAnimation::Matrix4f ClipWindowTransformAnimation::localTransform() const
 {
+    const auto project = LockedProject();
     const auto layer = ClipLayer();
-    return layer ? layer->ClipTransformationAtTime(currentTime(), Project(), true) : Matrix4f();
+    return layer ? layer->ClipTransformationAtTime(LayerTime(*layer, *project), project, true) : Matrix4f();
 }
 
 AbstractObjectAnimation::Matrix4f ClipWindowTransformAnimation::worldTransform() const
 {
+    const auto project = LockedProject();
     const auto layer = ClipLayer();
-    return layer ? layer->ClipWorldTransformationAtTime(currentTime(), Project(), true) : Matrix4f();
+    return layer ? layer->ClipWorldTransformationAtTime(LayerTime(*layer, *project), project, true) : Matrix4f();
 }
-
-bool ClipWindowTransformAnimation::hasParent() const { return true; }
 
 } // namespace kesp::ui::viewer

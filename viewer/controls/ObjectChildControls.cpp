@@ -21,25 +21,6 @@ ParticleShapeControl::ParticleShapeControl(const std::shared_ptr<TimelineObject>
 {
 }
 
-MotionPathControl::MotionPathControl(const std::shared_ptr<TimelineObject>& object,
-                                     const std::shared_ptr<ControlManager>& manager)
-    : Control(manager, object, object->ID(), object->DataType(), 1044, 618)
-{
-    // The path redraws with its layer while another control drags it.
-    SetFollowsDrags(true);
-}
-
-OriginControl::OriginControl(const std::shared_ptr<TimelineObject>& object,
-                             const std::shared_ptr<ControlManager>& manager)
-    : Control(manager, object, object->ID(), object->DataType(), 1023, 1)
-{
-    const auto proxy = manager ? manager->Proxy() : nullptr;
-    if (proxy && object->PositionPropertyName())
-        AddPropertyModifier(PropertyModifier::CreateForObject(object->PositionPropertyName(),
-                                                              QCoreApplication::translate("ControlFactory", "Position"),
-                                                              object->ID(), object->DataType(), proxy));
-}
-
 OutlineControl::OutlineControl(const std::shared_ptr<TimelineObject>& object,
                                const std::shared_ptr<ControlManager>& manager)
     : Control(manager, object, object->ID(), object->DataType(), 1022, 608)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "viewer/controls/Control.h"
+#include "viewer/controls/MotionPathControl.h"
+#include "viewer/controls/OriginControl.h"
 
 #include <memory>
 
@@ -19,22 +21,6 @@ namespace kesp::ui::viewer {
 class ParticleShapeControl : public Control {
 public:
     ParticleShapeControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
-};
-
-/// The motion path of an object; it follows drags (keeps its model updates while another control
-/// is dragged).
-class MotionPathControl : public Control {
-public:
-    MotionPathControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
-};
-
-/// The anchor-point handle of an object, holding the object's position modifier (the position
-/// property the object's handle names: the clip window's in clip-window mode).
-class OriginControl : public Control {
-public:
-    OriginControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
-    using Control::SetHideWhileSiblingPressed;
-    using Control::SetSelectableByClick;
 };
 
 /// The outline of an object's picture.

@@ -94,12 +94,10 @@ ledra::PropertyValue PropertyModifier::ValueAtTime(int frame) const
     return reference.ValueAtTime(frame);
 }
 
-void PropertyModifier::BeginEdit(const char* propertyName, int frame, const std::shared_ptr<ControlManager>& manager)
+void PropertyModifier::BeginEdit(const char* propertyName, int time, const std::shared_ptr<ControlManager>& manager)
 {
-    for (const auto& modifier : manager->PropertyModifiers(propertyName, 0)) {
-        if (!modifier->d->object.empty())
-            modifier->SetStart(modifier->ValueAtTime(frame), frame);
-    }
+    for (const auto& modifier : manager->PropertyModifiers(propertyName, 0))
+        modifier->SetStart(modifier->ValueAtTime(time), time);
 }
 
 namespace {
@@ -107,26 +105,24 @@ using Point2 = qvtl::matl::QvPoint<2, float>;
 using Point3 = qvtl::matl::QvPoint<3, float>;
 } // namespace
 
-void PropertyModifier::ApplyDelta(const char* propertyName, const float planar[2], const float spatial[3], int frame,
+void PropertyModifier::ApplyDelta(const char* propertyName, const qvtl::matl::QvVector<2, float>& delta2D,
+                                  const qvtl::matl::QvVector<3, float>& delta3D, int time,
                                   const std::shared_ptr<ControlManager>& manager)
 {
     for (const auto& modifier : manager->PropertyModifiers(propertyName, 1)) {
-        if (modifier->d->object.empty())
-            continue;
-        const ledra::PropertyValue current = modifier->ValueAtTime(frame);
-        if (const auto* p3 = boost::get<Point3>(&current)) {
-            modifier->SetValue(Point3{p3->x + planar[0], p3->y + planar[1], p3->z});
+        // The value's type is the property's, whatever the time.
+        const ledra::PropertyValue probe = modifier->ValueAtTime(0);
+        if (boost::get<Point2>(&probe)) {
+            const auto p = boost::get<Point2>(modifier->ValueAtTime(time));
+            modifier->SetValue(Point2{p.x + delta2D.x, p.y + delta2D.y});
         } else {
-            const auto& p2 = boost::get<Point2>(current);
-            modifier->SetValue(Point2{p2.x + planar[0], p2.y + planar[1]});
+            const auto p = boost::get<Point3>(modifier->ValueAtTime(time));
+            modifier->SetValue(Point3{p.x + delta2D.x, p.y + delta2D.y, p.z});
         }
     }
     for (const auto& modifier : manager->PropertyModifiers(propertyName, 2)) {
-        if (modifier->d->object.empty())
-            continue;
-        const ledra::PropertyValue current = modifier->ValueAtTime(frame);
-        const auto& p3 = boost::get<Point3>(current);
-        modifier->SetValue(Point3{p3.x + spatial[0], p3.y + spatial[1], p3.z + spatial[2]});
+        const auto p = boost::get<Point3>(modifier->ValueAtTime(time));
+        modifier->SetValue(Point3{p.x + delta3D.x, p.y + delta3D.y, p.z + delta3D.z});
     }
 }
 
@@ -235,7 +231,7 @@ std::shared_ptr<AbstractObjectAnimation> CreateObjectAnimation(const std::shared
         if (proxyType != 1)
             return nullptr;
         const auto instance = Alternative<ledra::Model3DAssetInstance>(*object);
-        return std::make_shared<Model3DAssetInstanceAnimation>(TopLevelLayer(*object, *model), instance, project);
+        return std::make_shared<Model3DAssetInstanceAnimation>(instance, TopLevelLayer(*object, *model), project);
     }
     case 2702: {
         if (proxyType != 1)

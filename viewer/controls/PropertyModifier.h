@@ -4,6 +4,7 @@
 #include "engines/ledra/view/PanelRenderState.h"
 #include "qvtl/QvID.h"
 #include "qvtl/matl/QvMatrix.h"
+#include "qvtl/matl/QvVector.h"
 
 #include <QString>
 
@@ -55,14 +56,24 @@ public:
     /// an empty holder.
     ledra::PropertyValue ValueAtTime(int frame) const;
 
-    /// Records, for every selected control's modifier of that property, its value at the frame
-    /// as the start value and the frame as the edit frame.
-    static void BeginEdit(const char* propertyName, int frame, const std::shared_ptr<ControlManager>& manager);
-    /// Adds one drag step: the planar step to the property of every selected 2D object (as
-    /// (x, y, 0) for a 3D point value), the spatial step to that of every selected 3D object.
-    /// Values of other types raise boost::bad_get.
-    static void ApplyDelta(const char* propertyName, const float planar[2], const float spatial[3], int frame,
+    /// Records, for every selected control's modifier of that property (one per object), its
+    /// value at `time` (milliseconds of the object's own time) as the start value and `time` as
+    /// the start time at which every command of the drag writes.
+    static void BeginEdit(const char* propertyName, int time, const std::shared_ptr<ControlManager>& manager);
+    /// Adds one drag step (the movement since the previous mouse event) to the property of every
+    /// selected object, one write per object: `delta2D` to (x, y) of the objects that are not 3D
+    /// (a 3D point value keeps its z), `delta3D` to the point of the 3D objects. The values are
+    /// read at `time`. Values of other types raise boost::bad_get.
+    static void ApplyDelta(const char* propertyName, const qvtl::matl::QvVector<2, float>& delta2D,
+                           const qvtl::matl::QvVector<3, float>& delta3D, int time,
                            const std::shared_ptr<ControlManager>& manager);
+    /// The same with the steps as plain arrays.
+    static void ApplyDelta(const char* propertyName, const float planar[2], const float spatial[3], int time,
+                           const std::shared_ptr<ControlManager>& manager)
+    {
+        ApplyDelta(propertyName, qvtl::matl::QvVector<2, float>{planar[0], planar[1]},
+                   qvtl::matl::QvVector<3, float>{spatial[0], spatial[1], spatial[2]}, time, manager);
+    }
 
     const std::string& PropertyName() const;
     const QString& Label() const;

@@ -8,10 +8,10 @@
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/ControlManager.h"
+#include "viewer/controls/HitTests.h"
 #include "viewer/controls/LineBatch.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/controls/PropertyModifier.h"
-#include "viewer/controls/SignedAngle.h"
 
 #include <QCoreApplication>
 #include <QRectF>
@@ -242,7 +242,7 @@ bool RotationHandleControl::mouseDrag(const MouseState& state)
     mi.Invert();
     const Vector3 a = Rotated(mi, {kp[0] - p.x, kp[1] - p.y, kp[2] - p.z});
     const Vector3 b = Rotated(mi, {kc[0] - p.x, kc[1] - p.y, kc[2] - p.z});
-    m_accumulatedAngle += SignedAngle({0.0f, 0.0f}, {a.x, a.y}, {b.x, b.y});
+    m_accumulatedAngle += AngleAroundPoint({0.0f, 0.0f}, {a.x, a.y}, {b.x, b.y});
 
     const auto& animation = Animation();
     Matrix4f l = animation->parentTransform();

@@ -99,4 +99,41 @@ std::vector<std::shared_ptr<ledra::EffectInstance>> SelectedDazezov(const std::s
     return result;
 }
 
+bool IsRowSelectedUnder(const std::string& groupName, const qvtl::QvID& objectId,
+                        const std::shared_ptr<TimelineProxy>& proxy)
+{
+    const auto model = proxy ? proxy->Model() : nullptr;
+    if (!model)
+        return false;
+    const std::string groupKey = objectId.ToStdString() + groupName;
+    const auto& selection = model->Selection();
+    for (auto kind = selection.cbegin(); kind != selection.cend(); ++kind) {
+        for (const qvtl::QvID& id : kind.value()) {
+            const auto row = model->TreeItemForID(id);
+            const auto top = row ? common::TreeItem::TopLevelItem(row) : nullptr;
+            if (!top || top->ID() != objectId)
+                continue;
+            for (auto item = row; item; item = item->Parent()) {
+                if (item->Key() == groupKey)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool IsKindSelectedInLayer(int dataType, const qvtl::QvID& layerId, const std::shared_ptr<TimelineProxy>& proxy)
+{
+    const auto model = proxy ? proxy->Model() : nullptr;
+    if (!model)
+        return false;
+    for (const qvtl::QvID& id : model->Selection().value(dataType)) {
+        const auto row = model->TreeItemForID(id);
+        const auto top = row ? common::TreeItem::TopLevelItem(row) : nullptr;
+        if (top && top->ID() == layerId)
+            return true;
+    }
+    return false;
+}
+
 } // namespace kesp::ui::viewer

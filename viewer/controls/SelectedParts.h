@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace kesp::ledra {
@@ -46,5 +47,13 @@ std::vector<std::shared_ptr<ledra::Mask>> SelectedMasks(const std::shared_ptr<le
 /// layer's order: its effects, then its geometry and behaviour effects.
 std::vector<std::shared_ptr<ledra::EffectInstance>> SelectedDazezov(const std::shared_ptr<ledra::AbstractLayer>& layer,
                                                                     const std::shared_ptr<TimelineProxy>& proxy);
+
+/// True when a selected row of the proxy's model (of any kind) lies under the object's row and
+/// that row, or one of its ancestors, is the object's group `groupName` (its key is the object's
+/// identifier text followed directly by the group name, such as "clipWindow" or "models").
+bool IsRowSelectedUnder(const std::string& groupName, const qvtl::QvID& objectId,
+                        const std::shared_ptr<TimelineProxy>& proxy);
+/// True when a row of exactly that kind is selected whose top-level row is the layer's.
+bool IsKindSelectedInLayer(int dataType, const qvtl::QvID& layerId, const std::shared_ptr<TimelineProxy>& proxy);
 
 } // namespace kesp::ui::viewer

@@ -19,9 +19,15 @@ public:
     bool isAlive() const override;
     bool isShownInView(bool nonCameraView, bool hasCamera) const override;
     int threeDFlag() const override { return 0; }
+    /// A clip of an asset: the asset's size; a grade clip: its own; other clips 0.
+    int sourceWidth() const override;
+    int sourceHeight() const override;
     int startFrame() const override;
     int endFrame() const override;
-    Matrix4f parentTransform() const override { return Matrix4f(); }
+    /// With flag 8 the clip's behaviour transform at that time; otherwise the identity.
+    Matrix4f transformAtTime(int time, int flags) const override;
+    /// The clip's behaviour transform.
+    Matrix4f parentTransform() const override;
     Matrix4f localTransform() const override;
     Matrix4f worldTransform() const override;
     int currentTime() const override;

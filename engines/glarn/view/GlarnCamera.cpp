@@ -306,4 +306,77 @@ bool GlarnCamera::ClipLineSegmentNearPlane(qvtl::matl::QvPoint<3, float>& p0, qv
     return true;
 }
 
+ledra::Matrix4 GlarnCamera::OrientateToCamera(const Point3& pivot, const ledra::Matrix4& matrix,
+                                              const std::shared_ptr<ledra::CameraLayer>& cameraLayer,
+                                              const std::shared_ptr<ledra::Project>& project, ledra::RelativeTime time)
+{
+    if (!cameraLayer)
+        return ledra::Matrix4();
+    const ledra::Matrix4 cameraWorld = cameraLayer->WorldTransformationAtTime(time, project, true);
+    const Point3 eye{cameraWorld(0, 3), cameraWorld(1, 3), cameraWorld(2, 3)};
+    const Point3 centre = matrix.TransformPoint(pivot);
+    if (IsTiny(Subtract(centre, eye)))
+        return ledra::Matrix4();
+    // The wanted orientation, and the one the matrix has now (its columns at unit length).
+    ledra::Matrix4 wanted = AutoOrientMatrix(eye, centre);
+    ledra::Matrix4 current;
+    for (int c = 0; c < 3; ++c) {
+        const Point3 column = Column(matrix, c);
+        const Point3 unit = IsTiny(column) ? column : Normalised(column);
+        current(0, c) = unit.x;
+        current(1, c) = unit.y;
+        current(2, c) = unit.z;
+    }
+    // R = wanted x current^-1, turning about the pivot's world position.
+    if (!current.IsInvertible())
+        return ledra::Matrix4();
+    current.Invert();
+    for (int r = 0; r < 3; ++r)
+        wanted(r, 3) = 0.0f;
+    ledra::Matrix4 turn;
+    turn(0, 3) = centre.x;
+    turn(1, 3) = centre.y;
+    turn(2, 3) = centre.z;
+    turn *= wanted;
+    turn *= current;
+    ledra::Matrix4 back;
+    back(0, 3) = -centre.x;
+    back(1, 3) = -centre.y;
+    back(2, 3) = -centre.z;
+    turn *= back;
+    return turn;
+}
+
+void GlarnCamera::FrustumLineData(std::vector<Point3>& points, std::vector<int>& indices) const
+{
+    points.clear();
+    indices.clear();
+    // Clip space corners at the near (-1) and far (+1) depths, taken back into the world.
+    Matrix4d clipToWorld = ClipEyeMatrix_64f();
+    Matrix4d eye;
+    for (int i = 0; i < 16; ++i)
+        eye[i] = m_eye[i];
+    clipToWorld *= eye;
+    if (!clipToWorld.IsInvertible())
+        return;
+    clipToWorld.Invert();
+    static const double corners[4][2] = {{-1.0, -1.0}, {1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}};
+    for (const double depth : {-1.0, 1.0}) {
+        for (const auto& corner : corners) {
+            const auto p = clipToWorld.TransformPoint(qvtl::matl::QvPoint<3, double>{corner[0], corner[1], depth});
+            points.push_back(Point3{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+        }
+    }
+    for (int rectangle = 0; rectangle < 2; ++rectangle) {
+        for (int i = 0; i < 4; ++i) {
+            indices.push_back(rectangle * 4 + i);
+            indices.push_back(rectangle * 4 + (i + 1) % 4);
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        indices.push_back(i);
+        indices.push_back(4 + i);
+    }
+}
+
 } // namespace kesp::glarn

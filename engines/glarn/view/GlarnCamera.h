@@ -5,6 +5,7 @@
 #include "qvtl/matl/QvMatrix.h"
 
 #include <memory>
+#include <vector>
 
 namespace kesp::ledra {
 class CameraLayer;
@@ -90,6 +91,22 @@ public:
     /// up as that allows (the world's +z stands in for up when looking straight up or down). Not
     /// invertible when both points are the same.
     static ledra::Matrix4 AutoOrientMatrix(const Point3& from, const Point3& towards);
+    /// The turn that makes a layer face a camera layer: with the layer's matrix `matrix` (layer
+    /// space to world) and `pivot` a point of the layer's space, the result O is a rotation about
+    /// the pivot's world position such that O x matrix keeps the pivot where it is and points the
+    /// layer's +z from the camera's position towards the pivot (the layer's front, its -z, looks
+    /// at the camera), its +y as close to the world's up as that allows. Scale and shear of
+    /// `matrix` are kept. `time` is the camera layer's owner-local time. The identity without a
+    /// camera, or when the pivot lies on the camera's position.
+    static ledra::Matrix4 OrientateToCamera(const Point3& pivot, const ledra::Matrix4& matrix,
+                                            const std::shared_ptr<ledra::CameraLayer>& cameraLayer,
+                                            const std::shared_ptr<ledra::Project>& project, ledra::RelativeTime time);
+    /// The outline of what the camera sees, in world space: `points` gets the four corners of
+    /// the near clip rectangle (bottom left, bottom right, top right, top left as the camera
+    /// sees them) and then the same four corners of the far clip rectangle; `indices` gets the
+    /// 12 edges as 24 indices into `points`: the near rectangle's four, the far rectangle's four,
+    /// then the four edges joining each near corner to its far corner. Both are replaced.
+    void FrustumLineData(std::vector<Point3>& points, std::vector<int>& indices) const;
 
     /// The flat projection of a width x height canvas: eye origin at the canvas centre, +y up,
     /// x in square pixels (a pixel is `pixelAspectRatio` units wide).

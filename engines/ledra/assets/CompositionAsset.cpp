@@ -1,6 +1,7 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 
 #include "engines/ledra/assets/OptionalValueXml.h"
+#include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/xml/ValueXml.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
@@ -59,6 +60,51 @@ std::shared_ptr<CameraLayer> CompositionAsset::ActiveCameraLayer(FrameNumber fra
             return std::static_pointer_cast<CameraLayer>(layer);
     }
     return nullptr;
+}
+
+namespace {
+// Sub-frames whose simulated transforms are kept: a paint asks a handful of times (the
+// playhead and the motion path's samples around it).
+constexpr std::size_t SimulatedFramesKept = 64;
+} // namespace
+
+void CompositionAsset::SimulateLayers(const std::shared_ptr<Project>& project, SubFrameNumber subFrame) const
+{
+    SimulatedFrame result;
+    result.subFrame = subFrame;
+    result.transforms.reserve(static_cast<std::size_t>(m_layers.Count()));
+    KespTime time(m_data->settings);
+    for (const LayerPtr& layer : m_layers) {
+        // The layer's own time of the sub-frame: the part of it after the layer's start.
+        time.SetSubFrame(subFrame - static_cast<SubFrameNumber>(layer->StartFrame()));
+        result.transforms.emplace(
+            layer->ID(),
+            layer->WorldTransformationAtTime(time.Milliseconds(), project, true, true, qvtl::QvID::Null(), false));
+    }
+    for (auto it = m_simulated.begin(); it != m_simulated.end(); ++it) {
+        if (it->subFrame == subFrame) {
+            m_simulated.erase(it);
+            break;
+        }
+    }
+    if (m_simulated.size() >= SimulatedFramesKept)
+        m_simulated.erase(m_simulated.begin());
+    m_simulated.push_back(std::move(result));
+}
+
+bool CompositionAsset::GetCachedLayerTransform(const qvtl::QvID& layerId, SubFrameNumber subFrame,
+                                               Matrix4& transform) const
+{
+    for (auto it = m_simulated.rbegin(); it != m_simulated.rend(); ++it) {
+        if (it->subFrame != subFrame)
+            continue;
+        const auto found = it->transforms.find(layerId);
+        if (found == it->transforms.end())
+            return false;
+        transform = found->second;
+        return true;
+    }
+    return false;
 }
 
 bool CompositionAsset::Is3D() const

@@ -11,6 +11,9 @@
 #include "engines/ledra/observe/ListChangeObserver.h"
 #include "engines/ledra/view/PanelRenderState.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace kesp::ledra {
 
 /// A composite shot.
@@ -63,6 +66,17 @@ public:
     std::shared_ptr<CameraLayer> ActiveCameraLayer(FrameNumber frame) const;
     /// True when the composite shot holds a camera layer.
     bool Is3D() const;
+
+    /// Runs the layer simulation of the shot at a fractional frame `subFrame` of its timeline
+    /// and keeps each layer's resulting world matrix for that sub-frame. No behaviour effect
+    /// runs yet, so the simulated transform of a layer is its keyframed world transform, read at
+    /// the layer's own time of that moment. Every call simulates afresh, so a change of the
+    /// layers is seen by the next call; the results of the most recent sub-frames are kept.
+    void SimulateLayers(const std::shared_ptr<Project>& project, SubFrameNumber subFrame) const;
+    /// Writes the kept simulated transform of a layer at a sub-frame into `transform` and
+    /// returns true; returns false and leaves `transform` alone when that layer was not
+    /// simulated at that sub-frame.
+    bool GetCachedLayerTransform(const qvtl::QvID& layerId, SubFrameNumber subFrame, Matrix4& transform) const;
     double LayerFrameRate() const override { return m_data->settings.FrameRate(); }
     FrameNumber LayerPlayheadFrame() const override { return m_currentFrame; }
     /// The playhead.
@@ -135,6 +149,12 @@ private:
     int m_timeFormat = 1000;
     PanelRenderState m_panelState;
     PanelRenderState m_layerPanelState;
+    /// Results of `SimulateLayers` by sub-frame, oldest first; not copied, not saved.
+    struct SimulatedFrame {
+        SubFrameNumber subFrame = 0.0;
+        std::unordered_map<qvtl::QvID, Matrix4> transforms;
+    };
+    mutable std::vector<SimulatedFrame> m_simulated;
 };
 
 } // namespace kesp::ledra

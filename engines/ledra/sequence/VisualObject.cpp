@@ -43,6 +43,14 @@ Matrix4 VisualObject::WorldTransformationAtTime(const std::shared_ptr<Project>&,
     return TransformationAtTime(time);
 }
 
+Matrix4 VisualObject::BehaviorEffectTransformation(RelativeTime, const std::shared_ptr<Project>&, const qvtl::QvID&,
+                                                   bool* applied) const
+{
+    if (applied)
+        *applied = false;
+    return Matrix4();
+}
+
 VisualObject::VisualObject(const VisualObject& source, unsigned options)
     : AbstractSequenceObject(source, options)
     , m_blendMode(source.m_blendMode)

@@ -35,6 +35,12 @@ public:
     /// and are not needed here.
     Matrix4 WorldTransformationAtTime(const std::shared_ptr<Project>& project, RelativeTime time, bool flag,
                                       const qvtl::QvID& excluded) const;
+    /// The placement that the clip's behaviour effects add at a time relative to its start. No
+    /// behaviour effect runs yet, so this is the identity; `applied` (when given) is set to
+    /// false to say that nothing was applied. The project and identifier are those of the layer
+    /// query.
+    Matrix4 BehaviorEffectTransformation(RelativeTime time, const std::shared_ptr<Project>& project,
+                                         const qvtl::QvID& excluded, bool* applied) const;
 
     MaskList& Masks() { return m_masks; }
     const MaskList& Masks() const { return m_masks; }

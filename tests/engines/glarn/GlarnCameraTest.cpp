@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using kesp::glarn::GlarnCamera;
 using Point3 = qvtl::matl::QvPoint<3, float>;
@@ -62,4 +63,30 @@ TEST(GlarnCamera, NearPlaneTestAndSegmentClipping)
     Point3 d0{0, 0, 0}, d1{5, 5, 50};
     EXPECT_TRUE(c.camera->ClipLineSegmentNearPlane(d0, d1));
     EXPECT_EQ(d0, (Point3{0, 0, 0})) << "wholly in front stays as it is";
+}
+
+TEST(GlarnCamera, FrustumLinesJoinTheNearAndFarRectangles)
+{
+    Camera c;
+    std::vector<Point3> points{Point3{1, 2, 3}};
+    std::vector<int> indices{7};
+    c.camera->FrustumLineData(points, indices);
+    ASSERT_EQ(points.size(), 8u);
+    ASSERT_EQ(indices.size(), 24u);
+    // At eye distance d a unit covers zoom / d pixels: the rectangle's half size is 100 x 50
+    // pixels over zoom / d.
+    const double eyeZ = -c.zoom;
+    const double signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int rectangle = 0; rectangle < 2; ++rectangle) {
+        const double d = rectangle == 0 ? c.camera->NearClip() : c.camera->FarClip();
+        for (int i = 0; i < 4; ++i) {
+            const Point3& p = points[rectangle * 4 + i];
+            const double tolerance = d * 1e-4;
+            EXPECT_NEAR(p.x, signs[i][0] * 100.0 * d / c.zoom, tolerance) << rectangle << " " << i;
+            EXPECT_NEAR(p.y, signs[i][1] * 50.0 * d / c.zoom, tolerance) << rectangle << " " << i;
+            EXPECT_NEAR(p.z, eyeZ + d, tolerance * 10) << rectangle << " " << i;
+        }
+    }
+    const std::vector<int> edges{0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6, 6, 7, 7, 4, 0, 4, 1, 5, 2, 6, 3, 7};
+    EXPECT_EQ(indices, edges);
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engines/ledra/properties/KeyFrame.h"
+
+#include <QActionGroup>
+#include <QPointer>
+
+#include <memory>
+#include <set>
+
+namespace kesp::ui::composition {
+
+/// The exclusive choice of a key frame's spatial interpolation: "Linear", "Auto Bezier",
+/// "Manual Bezier", each carrying its type as its data, after a hidden, disabled "<None>"
+/// action (data -1) that is checked when no common type is to be shown.
+class KeyFrameSpatialTypeActionGroup : public QActionGroup {
+    Q_OBJECT
+
+public:
+    explicit KeyFrameSpatialTypeActionGroup(QObject* parent = nullptr);
+    ~KeyFrameSpatialTypeActionGroup() override;
+
+    QAction* NoneAction() const { return m_none; }
+    /// Checks the type all the key frames share, or "<None>" when they differ or there are
+    /// none; the choice is enabled exactly when there are key frames to change.
+    void SyncToKeyFrames(const std::set<std::shared_ptr<ledra::KeyFrame>>& keyFrames);
+
+signals:
+    /// The user picked a type (not emitted by SyncToKeyFrames).
+    void TypeChanged(kesp::ledra::KeyFrame::KeyFrameSpatialType type);
+
+private:
+    QPointer<QAction> m_none;
+};
+
+} // namespace kesp::ui::composition
+
+Q_DECLARE_METATYPE(kesp::ledra::KeyFrame::KeyFrameSpatialType)
