@@ -3,7 +3,9 @@
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/layers/ObjectXml.h"
+#include "engines/ledra/plugin/AbstractCustomControl.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
+#include "engines/ledra/plugin/AbstractPluginObject.h"
 #include "engines/ledra/plugin/AbstractPluginUIServices.h"
 #include "engines/ledra/xml/XmlException.h"
 #include "engines/ledra/xml/XmlHelper.h"
@@ -200,6 +202,11 @@ EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element,
             throw XmlException(XmlException::NewerPluginVersion, plugin->Name());
     }
     return effect;
+}
+
+std::shared_ptr<AbstractCustomControl> EffectInstance::CustomControl(const void* handle) const
+{
+    return m_pluginObject ? m_pluginObject->CustomControl(handle) : nullptr;
 }
 
 } // namespace kesp::ledra

@@ -15,6 +15,8 @@ namespace kesp::ledra {
 class AbstractPlugin;
 class AbstractPluginManager;
 class AbstractPluginUIServices;
+class AbstractCustomControl;
+class AbstractPluginObject;
 class PluginInstanceData;
 class EffectInstance;
 using EffectInstancePtr = std::shared_ptr<EffectInstance>;
@@ -119,6 +121,13 @@ public:
     /// The services record of the plug-in's user interface; null until the plug-in host makes one.
     const std::shared_ptr<AbstractPluginUIServices>& UIServices() const { return m_uiServices; }
     void SetUIServices(std::shared_ptr<AbstractPluginUIServices> services) { m_uiServices = std::move(services); }
+    /// The effect runtime's object for this instance (plug-in properties, triggered properties,
+    /// custom controls); null until the runtime sets one. Copies do not share it.
+    const std::shared_ptr<AbstractPluginObject>& PluginObject() const { return m_pluginObject; }
+    void SetPluginObject(std::shared_ptr<AbstractPluginObject> object) { m_pluginObject = std::move(object); }
+    /// The custom control that the host `handle` shows; null without a plug-in object or when
+    /// the plug-in draws no control.
+    std::shared_ptr<AbstractCustomControl> CustomControl(const void* handle) const;
 
 private:
     EffectInstance() = default;
@@ -140,6 +149,7 @@ private:
     int m_interactiveChanges = 0;
     std::shared_ptr<PluginInstanceData> m_instanceData;
     std::shared_ptr<AbstractPluginUIServices> m_uiServices;
+    std::shared_ptr<AbstractPluginObject> m_pluginObject;
 };
 
 } // namespace kesp::ledra
