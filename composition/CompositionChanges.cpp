@@ -36,6 +36,7 @@
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 #include "projectio/MediaHandler.h"
+#include "timeline/PlaybackEngine.h"
 
 #include <QSet>
 
@@ -140,12 +141,15 @@ void CompositionModel::FieldChangedBefore(const FieldChangeMsg& change)
     case 2601:
     case 2604:
     case 2606:
-        // The playback library takes the new duration, rate and sample rate when it next
-        // prepares the shot; the decoded frames of the old rate go now.
-        if (change.field == 2604)
-            if (const auto document = Document())
+        // A running playback goes on with the new duration, rate and sample rate; the decoded
+        // frames of the old rate go.
+        if (const auto document = Document()) {
+            if (const auto playback = document->PlaybackEngine())
+                playback->Refresh();
+            if (change.field == 2604)
                 if (const auto& media = document->MediaHandler())
                     media->ClearCaches();
+        }
         break;
     case FieldPlayhead:
     case 3001:

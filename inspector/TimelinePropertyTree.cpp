@@ -3,6 +3,7 @@
 #include "common/TimelineModel.h"
 #include "composition/CompositionModel.h"
 #include "composition/CompositionTreeItemDelegate.h"
+#include "composition/rows/RowWidgets.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 
 namespace kesp::ui::common {
@@ -19,8 +20,16 @@ void TimelinePropertyTree::SetTimelineModel(const std::shared_ptr<TimelineModel>
     m_model = model;
     if (model && model->ModelKind() == CommonModel::ModelCompositeShot) {
         QAbstractItemDelegate* previous = itemDelegate();
-        setItemDelegate(new composition::CompositionTreeItemDelegate(
-            std::static_pointer_cast<composition::CompositionModel>(model), this));
+        auto* delegate = new composition::CompositionTreeItemDelegate(
+            std::static_pointer_cast<composition::CompositionModel>(model), this);
+        // The parent-layer rows follow the shot's layer list.
+        connect(delegate, &PropertyTreeItemDelegate::EditorWasCreated, this,
+                [this](std::shared_ptr<TreeItem>, QWidget* widget) {
+                    if (auto* parentRow = qobject_cast<composition::ParentLayerRowWidget*>(widget))
+                        connect(this, &TimelinePropertyTree::LayerListDidChange, parentRow,
+                                &composition::ParentLayerRowWidget::UpdateParentLayers, Qt::UniqueConnection);
+                });
+        setItemDelegate(delegate);
         if (previous && previous->parent() == this)
             previous->deleteLater();
     }

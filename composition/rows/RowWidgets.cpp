@@ -1,6 +1,8 @@
 #include "composition/rows/RowWidgets.h"
 
+#include "commands/SetClipWindowParentLayerCmd.h"
 #include "commands/SetFieldCmd.h"
+#include "commands/SetParentLayerCmd.h"
 #include "common/DataType.h"
 #include "composition/CompositionModel.h"
 #include "engines/kivo/ElidedLabel.h"
@@ -10,13 +12,19 @@
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetPair.h"
 #include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/TreeItem.h"
+#include "inspector/editors/LayerComboBox.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 
 namespace kesp::ui::composition {
@@ -46,20 +54,120 @@ LayerPropertyTreeEffect2DWidget::LayerPropertyTreeEffect2DWidget(const std::shar
 {
 }
 
-LayerPropertyTreeLayerWidget::LayerPropertyTreeLayerWidget(const std::shared_ptr<ledra::AbstractLayer>& layer,
-                                                           const std::shared_ptr<CompositionModel>& model,
-                                                           const std::shared_ptr<common::TreeItem>& row,
-                                                           QWidget* parent)
-    : LabelledRowWidget(model, row, parent, PartNameEdit)
-    , m_layer(layer)
+// ---- parent-layer rows ----------------------------------------------------------------------
+
+ParentLayerRowWidget::ParentLayerRowWidget(const std::shared_ptr<CompositionModel>& model,
+                                           const std::shared_ptr<common::TreeItem>& row, QWidget* parent,
+                                           const char* key)
+    : LabelledRowWidget(model, row, parent)
+    , m_key(key)
 {
-    UpdateAll();
 }
 
-void LayerPropertyTreeLayerWidget::UpdateAll()
+ParentLayerRowWidget::~ParentLayerRowWidget() = default;
+
+common::LayerComboBox* ParentLayerRowWidget::Combo() const { return m_combo; }
+
+void ParentLayerRowWidget::Initialize()
 {
-    if (const auto layer = Layer())
-        NameEdit()->setText(QString::fromStdWString(layer->Name()));
+    m_combo = new common::LayerComboBox(this);
+    m_combo->setProperty("special-style", QStringLiteral("property-combo"));
+    m_combo->setFocusPolicy(Qt::NoFocus);
+    m_combo->setFixedWidth(100);
+    Layout()->insertWidget(1, m_combo);
+    connect(m_combo, &common::LayerComboBox::LayerChanged, this,
+            [this](ledra::LayerPtr layer) { OnLayerChanged(layer); });
+    UpdateParentLayers();
+}
+
+void ParentLayerRowWidget::UpdateAll() { UpdateProperty(m_key); }
+
+void ParentLayerRowWidget::UpdateProperty(const std::string& key)
+{
+    if (key != m_key || !m_combo)
+        return;
+    const auto properties = Properties();
+    if (!properties)
+        return;
+    const auto* id = boost::get<qvtl::QvID>(&properties->StaticValue(m_key));
+    m_combo->SelectLayerID(id ? *id : qvtl::QvID::Null());
+}
+
+void ParentLayerRowWidget::UpdateParentLayers()
+{
+    const auto model = Model();
+    const auto layer = OwningLayer();
+    if (!model || !layer || !m_combo)
+        return;
+    const auto& project = model->Project();
+    m_combo->SetProject(project);
+    m_combo->Populate(project ? layer->ParentComposition(project->Assets()) : nullptr, layer);
+    UpdateProperty(m_key);
+}
+
+void ParentLayerRowWidget::OnLayerChanged(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    if (Model() && OwningLayer())
+        PushParent(layer);
+}
+
+Model3DTransformNodeWidget::Model3DTransformNodeWidget(const std::shared_ptr<CompositionModel>& model,
+                                                       const std::shared_ptr<common::TreeItem>& row, QWidget* parent)
+    : ParentLayerRowWidget(model, row, parent, "parentLayerID")
+    , m_node(model->ObjectAs<ledra::Model3DTransformNode>(row ? row->ID() : qvtl::QvID::Null(), common::TypeNone))
+{
+    Initialize();
+}
+
+std::shared_ptr<ledra::AbstractLayer> Model3DTransformNodeWidget::OwningLayer() const
+{
+    const auto model = Model();
+    const auto node = m_node.lock();
+    if (!model || !node)
+        return nullptr;
+    return model->GetLayer(node->ID(), common::TypeNone);
+}
+
+std::shared_ptr<ledra::PropertyManager> Model3DTransformNodeWidget::Properties() const
+{
+    const auto node = m_node.lock();
+    return node ? node->Properties() : nullptr;
+}
+
+void Model3DTransformNodeWidget::PushParent(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    const auto self = std::static_pointer_cast<common::CommonModel>(Model());
+    common::CommonModel::Push(self, new common::SetParentLayerCmd(self, m_node.lock(), layer));
+}
+
+Model3DClipWindowWidget::Model3DClipWindowWidget(const std::shared_ptr<CompositionModel>& model,
+                                                 const std::shared_ptr<common::TreeItem>& row, QWidget* parent)
+    : ParentLayerRowWidget(model, row, parent, "clipWindowParentLayerID")
+    , m_layer(model->GetLayer(row ? row->ID() : qvtl::QvID::Null(), common::TypeNone))
+{
+    Initialize();
+}
+
+std::shared_ptr<ledra::PropertyManager> Model3DClipWindowWidget::Properties() const
+{
+    const auto layer = m_layer.lock();
+    return layer ? layer->Properties() : nullptr;
+}
+
+void Model3DClipWindowWidget::PushParent(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    const auto self = std::static_pointer_cast<common::CommonModel>(Model());
+    common::CommonModel::Push(self,
+                              new common::SetModel3DClipWindowParentLayerCmd(
+                                  self, std::dynamic_pointer_cast<ledra::Model3DLayer>(OwningLayer()), layer));
+}
+
+void Effect3DClipWindowWidget::PushParent(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    const auto self = std::static_pointer_cast<common::CommonModel>(Model());
+    common::CommonModel::Push(self,
+                              new common::SetEffect3DClipWindowParentLayerCmd(
+                                  self, std::dynamic_pointer_cast<ledra::Effect3DLayer>(OwningLayer()), layer));
 }
 
 // ---- 3D model animation instance -----------------------------------------------------------
@@ -122,6 +230,7 @@ void Model3DAnimationAssetInstanceWidget::UpdateField(int field)
         const auto instance = boost::any_cast<std::shared_ptr<ledra::Model3DAssetInstance>>(
             model->Object(animation->ParentInstanceID(), common::TypeNone));
         m_suffix = Model3DAnimationNameSuffix(animation, instance, model->Project()->Assets());
+        NameEdit()->SetSuffix(m_suffix);
     }
 }
 

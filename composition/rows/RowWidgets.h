@@ -2,6 +2,8 @@
 
 #include "inspector/PropertyTreeWidget.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <string>
 
@@ -12,7 +14,13 @@ class Mask;
 class AssetList;
 class Model3DAnimationAssetInstance;
 class Model3DAssetInstance;
+class Model3DTransformNode;
+class PropertyManager;
 } // namespace kesp::ledra
+
+namespace kesp::ui::common {
+class LayerComboBox;
+} // namespace kesp::ui::common
 
 namespace kesp::ui::composition {
 
@@ -75,11 +83,82 @@ ZD_LABELLED_ROW_WIDGET(TrackerWidget)
 ZD_LABELLED_ROW_WIDGET(TrackerGroupWidget)
 ZD_LABELLED_ROW_WIDGET(Model3DAssetInstanceWidget)
 ZD_LABELLED_ROW_WIDGET(Model3DMaterialOverrideWidget)
-ZD_LABELLED_ROW_WIDGET(Model3DTransformNodeWidget)
-ZD_LABELLED_ROW_WIDGET(Model3DClipWindowWidget)
-ZD_LABELLED_ROW_WIDGET(Effect3DClipWindowWidget)
 
 #undef ZD_LABELLED_ROW_WIDGET
+
+/// A row whose combo box picks a parent layer: a 3D model transform node's ("parentLayerID" of
+/// the node) or a clip window's ("clipWindowParentLayerID" of its layer). The combo lists the
+/// layers of the row's composite shot; a choice is one undoable command.
+class ParentLayerRowWidget : public LabelledRowWidget {
+    Q_OBJECT
+
+public:
+    ~ParentLayerRowWidget() override;
+
+    common::LayerComboBox* Combo() const;
+    /// Brings the combo to the current parent.
+    void UpdateAll() override;
+    /// The combo shows the current parent when `key` is the row's property.
+    void UpdateProperty(const std::string& key) override;
+    /// Refills the combo with the shot's layers (after a layer was added, removed or renamed).
+    void UpdateParentLayers();
+
+protected:
+    ParentLayerRowWidget(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<common::TreeItem>& row,
+                         QWidget* parent, const char* key);
+    void Initialize();
+    /// The layer whose rows hold this row; null once gone.
+    virtual std::shared_ptr<ledra::AbstractLayer> OwningLayer() const = 0;
+    /// The manager that holds the row's property; null once gone.
+    virtual std::shared_ptr<ledra::PropertyManager> Properties() const = 0;
+    virtual void PushParent(const std::shared_ptr<ledra::AbstractLayer>& layer) = 0;
+
+private:
+    void OnLayerChanged(const std::shared_ptr<ledra::AbstractLayer>& layer);
+
+    const char* m_key;
+    QPointer<common::LayerComboBox> m_combo;
+};
+
+/// The row of a 3D model's transform node.
+class Model3DTransformNodeWidget : public ParentLayerRowWidget {
+public:
+    /// boost::bad_any_cast when the row's object is not a transform node.
+    Model3DTransformNodeWidget(const std::shared_ptr<CompositionModel>& model,
+                               const std::shared_ptr<common::TreeItem>& row, QWidget* parent);
+
+protected:
+    std::shared_ptr<ledra::AbstractLayer> OwningLayer() const override;
+    std::shared_ptr<ledra::PropertyManager> Properties() const override;
+    void PushParent(const std::shared_ptr<ledra::AbstractLayer>& layer) override;
+
+private:
+    std::weak_ptr<ledra::Model3DTransformNode> m_node;
+};
+
+/// The clip-window row of a 3D model layer.
+class Model3DClipWindowWidget : public ParentLayerRowWidget {
+public:
+    Model3DClipWindowWidget(const std::shared_ptr<CompositionModel>& model,
+                            const std::shared_ptr<common::TreeItem>& row, QWidget* parent);
+
+protected:
+    std::shared_ptr<ledra::AbstractLayer> OwningLayer() const override { return m_layer.lock(); }
+    std::shared_ptr<ledra::PropertyManager> Properties() const override;
+    void PushParent(const std::shared_ptr<ledra::AbstractLayer>& layer) override;
+
+private:
+    std::weak_ptr<ledra::AbstractLayer> m_layer;
+};
+
+/// The clip-window row of a 3D effect layer.
+class Effect3DClipWindowWidget : public Model3DClipWindowWidget {
+public:
+    using Model3DClipWindowWidget::Model3DClipWindowWidget;
+
+protected:
+    void PushParent(const std::shared_ptr<ledra::AbstractLayer>& layer) override;
+};
 
 /// The row widget of an effect instance.
 class LayerPropertyTreeEffect2DWidget : public LabelledRowWidget {
@@ -91,20 +170,6 @@ public:
 
 private:
     std::weak_ptr<ledra::EffectInstance> m_effect;
-};
-
-/// The row widget of a layer: its name editor.
-class LayerPropertyTreeLayerWidget : public LabelledRowWidget {
-public:
-    LayerPropertyTreeLayerWidget(const std::shared_ptr<ledra::AbstractLayer>& layer,
-                                 const std::shared_ptr<CompositionModel>& model,
-                                 const std::shared_ptr<common::TreeItem>& row, QWidget* parent);
-    std::shared_ptr<ledra::AbstractLayer> Layer() const { return m_layer.lock(); }
-    /// The name editor shows the layer's name.
-    void UpdateAll() override;
-
-private:
-    std::weak_ptr<ledra::AbstractLayer> m_layer;
 };
 
 /// The row widget of a 3D model animation instance: its name in an editable field.

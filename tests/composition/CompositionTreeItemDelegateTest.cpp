@@ -7,6 +7,7 @@
 #include "common/InsertKeyFrameMsg.h"
 #include "common/InsertMsg.h"
 #include "composition/CompositionModel.h"
+#include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "composition/rows/RowWidgets.h"
 #include "dazezov/TreeItemIndex.h"
 #include "engines/kivo/InLineEdit.h"
