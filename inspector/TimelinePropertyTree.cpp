@@ -28,6 +28,9 @@ void TimelinePropertyTree::SetTimelineModel(const std::shared_ptr<TimelineModel>
                     if (auto* parentRow = qobject_cast<composition::ParentLayerRowWidget*>(widget))
                         connect(this, &TimelinePropertyTree::LayerListDidChange, parentRow,
                                 &composition::ParentLayerRowWidget::UpdateParentLayers, Qt::UniqueConnection);
+                    if (auto* animation = qobject_cast<composition::Model3DAnimationAssetInstanceWidget*>(widget))
+                        connect(this, &TimelinePropertyTree::UpdateModelAnimationInstanceNameSuffix, animation,
+                                &composition::Model3DAnimationAssetInstanceWidget::OnUpdateNameSuffix);
                 });
         setItemDelegate(delegate);
         if (previous && previous->parent() == this)

@@ -25,7 +25,9 @@
 #include "inspector/editors/LayerComboBox.h"
 
 #include <QHBoxLayout>
+
 #include <QLineEdit>
+#include <algorithm>
 
 namespace kesp::ui::composition {
 
@@ -232,6 +234,20 @@ void Model3DAnimationAssetInstanceWidget::UpdateField(int field)
         m_suffix = Model3DAnimationNameSuffix(animation, instance, model->Project()->Assets());
         NameEdit()->SetSuffix(m_suffix);
     }
+}
+
+void Model3DAnimationAssetInstanceWidget::OnUpdateNameSuffix(
+    const std::shared_ptr<ledra::Model3DAssetInstance>& modelInstance)
+{
+    const auto animation = m_animation.lock();
+    const auto model = Model();
+    if (!animation || !model || !modelInstance)
+        return;
+    const auto& list = modelInstance->AnimationInstances();
+    if (std::find(list.begin(), list.end(), animation) == list.end())
+        return;
+    m_suffix = Model3DAnimationNameSuffix(animation, modelInstance, model->Project()->Assets());
+    NameEdit()->SetSuffix(m_suffix);
 }
 
 void Model3DAnimationAssetInstanceWidget::CommitName()

@@ -174,6 +174,8 @@ private:
 
 /// The row widget of a 3D model animation instance: its name in an editable field.
 class Model3DAnimationAssetInstanceWidget : public LabelledRowWidget {
+    Q_OBJECT
+
 public:
     Model3DAnimationAssetInstanceWidget(const std::shared_ptr<CompositionModel>& model,
                                         const std::shared_ptr<common::TreeItem>& row, QWidget* parent);
@@ -182,6 +184,8 @@ public:
     /// A new name in the field is one undoable change of field 9701; the same name changes
     /// nothing. Nothing once the model or the animation is gone.
     void CommitName();
+    /// The tag is recomputed when this animation is one of the model instance's.
+    void OnUpdateNameSuffix(const std::shared_ptr<ledra::Model3DAssetInstance>& modelInstance);
     /// The tag shown behind the name: "[Offline]", "[Vertex Mismatch]", "[Material Mismatch]"
     /// or empty, as the last refresh found it.
     const QString& Suffix() const { return m_suffix; }
