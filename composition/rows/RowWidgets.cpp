@@ -229,9 +229,10 @@ void Model3DAnimationAssetInstanceWidget::UpdateField(int field)
     if (field == 9701) {
         NameEdit()->setText(QString::fromStdWString(animation->Name()));
     } else if (field == 2501) {
-        const auto instance = boost::any_cast<std::shared_ptr<ledra::Model3DAssetInstance>>(
-            model->Object(animation->ParentInstanceID(), common::TypeNone));
-        m_suffix = Model3DAnimationNameSuffix(animation, instance, model->Project()->Assets());
+        // An animation whose model instance has no row yet gets its tag when the tree asks again.
+        const boost::any held = model->Object(animation->ParentInstanceID(), common::TypeNone);
+        const auto* instance = boost::any_cast<std::shared_ptr<ledra::Model3DAssetInstance>>(&held);
+        m_suffix = Model3DAnimationNameSuffix(animation, instance ? *instance : nullptr, model->Project()->Assets());
         NameEdit()->SetSuffix(m_suffix);
     }
 }

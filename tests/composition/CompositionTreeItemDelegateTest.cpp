@@ -230,10 +230,8 @@ TEST_F(CompositionTreeItemDelegateTest, RowsArePaintedInTheTreesColours)
     }
 }
 
-TEST_F(CompositionTreeItemDelegateTest, AnAnimationNameIsCommittedOnlyWhenItChanged)
+TEST_F(CompositionTreeItemDelegateTest, AnAnimationRowRefusesARowOfAnotherKind)
 {
-    // The 3D model animation rows need a 3D model layer; without one the committed name is
-    // tried on a layer row, whose object is of another type.
     const auto layerRow = model->Rows().Find(layer->ID());
     EXPECT_THROW(Model3DAnimationAssetInstanceWidget(model, layerRow, nullptr), boost::bad_any_cast);
 }

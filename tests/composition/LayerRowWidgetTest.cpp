@@ -12,10 +12,15 @@
 #include "engines/kivo/SlideToggleButton.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/core/EffectGUID.h"
@@ -190,4 +195,40 @@ TEST_F(LayerRowWidgetTest, AClipWindowPicksItsParentLayerAndKeepsItWhenTheListCh
     QCoreApplication::processEvents();
     EXPECT_EQ(combo->Layer(), layer) << "the refilled list keeps the parent";
     delete widget;
+}
+
+TEST_F(LayerRowWidgetTest, AnAnimationNameIsCommittedOnlyWhenItChanged)
+{
+    zdtest::TempFolder folder;
+    const auto robot = Model3DAsset::Create(folder.Path("robot.fbx").toStdWString());
+    const auto walk = Model3DAnimationAsset::Create(folder.Path("walk.fbx").toStdWString());
+    project->Assets().All().PushBack(robot);
+    project->Assets().All().PushBack(walk);
+    const auto modelLayer = Model3DLayer::Create(L"Robot", 640, 360, 0, 100);
+    const auto instance = Model3DAssetInstance::Create(*robot);
+    const auto animation = Model3DAnimationAssetInstance::Create(walk->ID(), L"Walk");
+    instance->AnimationInstances().PushBack(animation);
+    modelLayer->Model3DAssetInstances().PushBack(instance);
+    AddLayer(modelLayer);
+    const auto row = model->Rows().Find(animation->ID());
+    ASSERT_TRUE(row);
+
+    Model3DAnimationAssetInstanceWidget widget(model, row, &host);
+    widget.UpdateAll();
+    EXPECT_EQ(widget.NameEdit()->text(), "Walk");
+    QUndoStack* stack = document->CommandProcessor().UndoStack();
+    const int before = stack->count();
+    emit widget.NameEdit()->editingFinished();
+    EXPECT_EQ(stack->count(), before) << "the same name pushes nothing";
+    widget.NameEdit()->setText("Run");
+    emit widget.NameEdit()->editingFinished();
+    EXPECT_EQ(stack->count(), before + 1);
+    EXPECT_EQ(animation->Name(), L"Run");
+    EXPECT_EQ(row->Label(), "Run") << "the row follows the rename";
+    stack->undo();
+    EXPECT_EQ(animation->Name(), L"Walk");
+
+    // A row of another kind is refused.
+    EXPECT_THROW(Model3DAnimationAssetInstanceWidget(model, model->Rows().Find(layer->ID()), nullptr),
+                 boost::bad_any_cast);
 }
