@@ -7,7 +7,9 @@
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/MoveMsg.h"
+#include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
+#include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/RowStates.h"
 #include "dazezov/TreeItemIndex.h"
@@ -171,6 +173,13 @@ void RemoveFrameThenTexture(Cascade& cascade, const std::shared_ptr<pyxa::Partic
 
 void CompositionModel::BeforeNotify(const Message& message)
 {
+    if (message.Type() == MsgSelectionChanged) {
+        // The selection is combined with the previous one first, so that the base class and
+        // every observer see the combined selection. Notify hands its own message here.
+        CombineSelection(const_cast<SelectionChangedMsg&>(static_cast<const SelectionChangedMsg&>(message)));
+        TimelineModel::BeforeNotify(message);
+        return;
+    }
     TimelineModel::BeforeNotify(message);
     switch (message.Type()) {
     case MsgInsert: {
@@ -288,19 +297,8 @@ void CompositionModel::BeforeNotify(const Message& message)
         RemoveChildren(remove.type, remove.object);
         return;
     }
-    case MsgMove:
-        if (static_cast<const MoveMsg&>(message).type == TypeCameraLayer)
-            d->activeCameraDirty = true;
-        return;
-    case MsgFieldChange: {
-        // Changes that may change which camera the shot is seen through.
-        const auto& change = static_cast<const FieldChangeMsg&>(message);
-        if ((change.type == TypeCompositionAsset && change.field == FieldPlayhead)
-            || (IsLayerKind(change.type)
-                && (change.field == 3001 || change.field == 3004 || change.field == 3005 || change.field == 3006)))
-            d->activeCameraDirty = true;
-        return;
-    }
+    case MsgMove: MoveRow(static_cast<const MoveMsg&>(message)); return;
+    case MsgFieldChange: FieldChangedBefore(static_cast<const FieldChangeMsg&>(message)); return;
     default: return;
     }
 }
@@ -308,12 +306,20 @@ void CompositionModel::BeforeNotify(const Message& message)
 void CompositionModel::AfterNotify(const Message& message)
 {
     TimelineModel::AfterNotify(message);
-    if (message.Type() == MsgInsert) {
+    switch (message.Type()) {
+    case MsgInsert: {
         const auto& insert = static_cast<const InsertMsg&>(message);
         InsertChildren(insert.type, insert.object);
-    } else if (message.Type() == MsgRemove) {
+        break;
+    }
+    case MsgRemove: {
         const auto& remove = static_cast<const RemoveMsg&>(message);
         Uncache(remove.type, remove.object);
+        break;
+    }
+    case MsgFieldChange: FieldChangedAfter(static_cast<const FieldChangeMsg&>(message)); break;
+    case MsgPropertyChange: PropertyChangedAfter(static_cast<const PropertyChangeMsg&>(message)); break;
+    default: break;
     }
 }
 

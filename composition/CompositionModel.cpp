@@ -85,6 +85,10 @@ CompositionModel::~CompositionModel() = default;
 
 CompositionModel::Private& CompositionModel::Internal() const { return *d; }
 
+const std::shared_ptr<CompositionActions>& CompositionModel::Actions() const { return d->actions; }
+
+void CompositionModel::SetActions(const std::shared_ptr<CompositionActions>& actions) { d->actions = actions; }
+
 qvtl::QvID CompositionModel::ID() const { return d->composition ? d->composition->ID() : qvtl::QvID::Null(); }
 
 qvtl::QvID CompositionModel::CompositionId() const { return ID(); }

@@ -18,7 +18,16 @@ class DirectionStrategy;
 class FrameStrategy;
 } // namespace kesp::pyxa
 
+namespace kesp::ui::common {
+class FieldChangeMsg;
+class MoveMsg;
+class PropertyChangeMsg;
+class SelectionChangedMsg;
+} // namespace kesp::ui::common
+
 namespace kesp::ui::composition {
+
+class CompositionActions;
 
 /// The model of one composite shot (model kind 3), identified by the composite shot's
 /// identifier. It keeps one cache per object kind of the shot (layers, masks, effects, trackers,
@@ -99,6 +108,13 @@ public:
     /// The start and end frame of the object's layer and the playhead in its milliseconds.
     ObjectTimes ObjectTimeRange(const qvtl::QvID& id) const override;
 
+    /// The action collection of the panel that shows this model; empty while no panel does.
+    const std::shared_ptr<CompositionActions>& Actions() const;
+    void SetActions(const std::shared_ptr<CompositionActions>& actions);
+    /// Whether this shot is the timeline the viewer shows (the project's metadata 11000 and
+    /// 11001 name it).
+    bool IsViewerTimeline() const { return IsRecordedTimeline(); }
+
     /// The cache and row operations, for the panels and the tests.
     Private& Internal() const;
 
@@ -109,6 +125,10 @@ public slots:
 protected:
     void BeforeNotify(const common::Message& message) override;
     void AfterNotify(const common::Message& message) override;
+    /// Takes in a message of another model that concerns this shot (dispatching it as its own,
+    /// without broadcasting it again), asks for a new frame when it concerns something this shot
+    /// shows while it is the viewer's timeline, and ignores it otherwise.
+    void OnBroadcastMessage(const common::Message& message) override;
 
 private:
     CompositionModel(const std::shared_ptr<common::KespDocument>& document,
@@ -119,6 +139,16 @@ private:
     void InsertEffect3D(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
     void RemoveChildren(int kind, const boost::any& object);
     void Uncache(int kind, const boost::any& object);
+    // The reactions to field, property, move and selection changes (CompositionChanges.cpp).
+    void FieldChangedBefore(const common::FieldChangeMsg& change);
+    void FieldChangedAfter(const common::FieldChangeMsg& change);
+    void PropertyChangedAfter(const common::PropertyChangeMsg& change);
+    void MoveRow(const common::MoveMsg& move);
+    void CombineSelection(common::SelectionChangedMsg& selection);
+    // Broadcast reception (CompositionBroadcast.cpp).
+    void TakeIn(const common::Message& message);
+    void RequestRender() const;
+    bool IsLayerOfShot(const qvtl::QvID& id) const;
 
     std::unique_ptr<Private> d;
 };

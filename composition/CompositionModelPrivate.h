@@ -105,6 +105,8 @@ struct CompositionModel::Private {
     /// How often the shot was asked for its active camera (kept for diagnostics and tests).
     int activeCameraQueries = 0;
     bool viewerEdit = false;
+    /// The panel's action collection, stored by the panel that shows the model.
+    std::shared_ptr<CompositionActions> actions;
     /// The layer-bar drag edits, working through this model.
     LayerManager layerManager;
     /// What the plug-ins of the shot's effects reach the editor through.

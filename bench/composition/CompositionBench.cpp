@@ -1,17 +1,21 @@
 // What a composite shot's model costs (layers each with a four-point mask, an opacity key frame
 // and an effect): a full Reset shown in a tree view against building a plain
 // item model of the same rows, removing and re-inserting a layer, and an object look-up against
-// a bare hash-map find of the same identifiers.
+// a bare hash-map find of the same identifiers; a rename and a row-switching property change on
+// small and large shots shown expanded, against a bare setText in a large expanded view.
 
 #include "app/KespDocument.h"
 #include "common/DataType.h"
+#include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
+#include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/LightLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
@@ -188,6 +192,83 @@ void BM_BareMapFind(benchmark::State& state)
             benchmark::DoNotOptimize(boost::any(map.find(id)->second));
 }
 BENCHMARK(BM_BareMapFind)->Unit(benchmark::kMicrosecond);
+
+// A layer rename with the tree shown and expanded, on shots of 10 and 1000 layers: the label
+// follows before the observers, so the cost should not grow with the shot.
+void BM_RenameShownExpanded(benchmark::State& state)
+{
+    Shot shot(int(state.range(0)));
+    QTreeView view;
+    view.setModel(&shot.model->PropertyTreeModel());
+    view.show();
+    shot.model->Reset();
+    view.expandAll();
+    QApplication::processEvents();
+    const LayerPtr layer = *std::next(shot.composition->Layers().begin(), long(shot.composition->Layers().Count() / 2));
+    bool flip = false;
+    for (auto _ : state) {
+        layer->SetName(flip ? L"Layer A" : L"Layer B");
+        flip = !flip;
+        FieldChangeMsg change;
+        change.type = TypeAssetLayer;
+        change.id = layer->ID();
+        change.object = layer;
+        change.field = 3000;
+        shot.model->Notify(change);
+    }
+}
+BENCHMARK(BM_RenameShownExpanded)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// A point light's "falloff" switches its rows; the same shots with a light among the layers.
+void BM_FalloffShownExpanded(benchmark::State& state)
+{
+    Shot shot(int(state.range(0)));
+    auto light = LightLayer::Create(L"Light", LightType_Point, 0, 250);
+    light->SetParentComposition(shot.composition->ID(), std::static_pointer_cast<LayerContainer>(shot.composition));
+    shot.composition->Layers().PushBack(light);
+    QTreeView view;
+    view.setModel(&shot.model->PropertyTreeModel());
+    view.show();
+    shot.model->Reset();
+    view.expandAll();
+    QApplication::processEvents();
+    int falloff = 1;
+    for (auto _ : state) {
+        falloff = falloff == 1 ? 2 : 1;
+        light->Properties()->SetStaticValue("falloff", falloff);
+        PropertyChangeMsg change;
+        change.type = TypeLightLayer;
+        change.id = light->ID();
+        change.object = std::static_pointer_cast<AbstractLayer>(light);
+        change.property = "falloff";
+        shot.model->Notify(change);
+    }
+}
+BENCHMARK(BM_FalloffShownExpanded)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The floor for a rename: a bare setText in an expanded view of about 67,000 rows.
+void BM_BareSetTextExpanded(benchmark::State& state)
+{
+    QStandardItemModel plain;
+    for (int i = 0; i < 1000; ++i) {
+        auto* top = new QStandardItem(QStringLiteral("Layer"));
+        for (int j = 0; j < 66; ++j)
+            top->appendRow(new QStandardItem(QStringLiteral("Row")));
+        plain.appendRow(top);
+    }
+    QTreeView view;
+    view.setModel(&plain);
+    view.show();
+    view.expandAll();
+    QApplication::processEvents();
+    QStandardItem* item = plain.item(500);
+    bool flip = false;
+    for (auto _ : state) {
+        item->setText(flip ? QStringLiteral("Layer A") : QStringLiteral("Layer B"));
+        flip = !flip;
+    }
+}
+BENCHMARK(BM_BareSetTextExpanded)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -38,7 +38,9 @@
 namespace zdtest {
 
 /// Every message a model dispatches, as one line each: "<class> <kind> <detail>", where the
-/// detail is the property (and field) or the field.
+/// detail is the property (and field) or the field. The row-state switches that a composite
+/// shot's model announces after a change (rows shown, relabelled, given another editor or
+/// enabled: kind 2500, fields 5601, 5602, 5605, 5607) are left out unless `rowStates` is set.
 class MessageLog : public kesp::ui::common::ModelObserverAdaptor<kesp::ui::common::CommonModel> {
 public:
     void OnMessage(const kesp::ui::common::Message& message) override
@@ -63,6 +65,9 @@ public:
         }
         case 4: {
             const auto& m = static_cast<const FieldChangeMsg&>(message);
+            if (!rowStates && m.type == 2500
+                && (m.field == 5601 || m.field == 5602 || m.field == 5605 || m.field == 5607))
+                break;
             lines.push_back("Field " + std::to_string(m.type) + " " + std::to_string(m.field));
             break;
         }
@@ -96,6 +101,7 @@ public:
     }
 
     std::vector<std::string> lines;
+    bool rowStates = false;
 };
 
 /// A document with a project at 25 frames per second (250 frames) holding one composite shot

@@ -35,6 +35,8 @@ TEST_P(SetFieldCmdRows, BuildsRedoesReadsBackAndUndoes)
     const boost::any object = row.make();
     const boost::any before = DataUtilities::GetField(row.kind, object, row.field);
     const std::string message = "Field " + std::to_string(row.kind) + " " + std::to_string(row.field);
+    // A tracker's type also shows or hides its second tracking point.
+    const Lines expected = row.kind == 2400 && row.field == 7001 ? Lines{message, "Field 2401 8000"} : Lines{message};
 
     auto* command = new SetFieldCmd(model, row.kind, object, row.field, row.value, boost::any(), nullptr);
     EXPECT_EQ(command->text(), QStringLiteral("SetData"));
@@ -42,11 +44,11 @@ TEST_P(SetFieldCmdRows, BuildsRedoesReadsBackAndUndoes)
     Push(command);
     EXPECT_EQ(Stack().text(0), QString::fromLatin1(row.text));
     EXPECT_TRUE(row.equal(DataUtilities::GetField(row.kind, object, row.field), row.value));
-    EXPECT_EQ(log.Take(), Lines{message});
+    EXPECT_EQ(log.Take(), expected);
 
     Stack().undo();
     EXPECT_TRUE(row.equal(DataUtilities::GetField(row.kind, object, row.field), before));
-    EXPECT_EQ(log.Take(), Lines{message});
+    EXPECT_EQ(log.Take(), expected);
     Stack().redo();
     EXPECT_TRUE(row.equal(DataUtilities::GetField(row.kind, object, row.field), row.value));
     EXPECT_EQ(Stack().text(0), QString::fromLatin1(row.text));

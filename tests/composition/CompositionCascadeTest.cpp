@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <sstream>
 #include <string>
@@ -376,10 +378,16 @@ TEST_F(CompositionCascadeTest, RemovalAndInsertionCascadesRunInTheirOrders)
     from = recorder.lines.size();
     InsertMsg insert(TypeAssetLayer, a, shot->ID(), 1);
     model->Notify(insert);
-    EXPECT_EQ(Since(from),
+    // The lock comes last; the rows it disables announce themselves (kind 2500) before it.
+    std::vector<std::string> lines = Since(from);
+    const auto rowMessages = std::count(lines.begin(), lines.end(), "4:2500:5607");
+    EXPECT_GT(rowMessages, 0);
+    lines.erase(std::remove(lines.begin(), lines.end(), "4:2500:5607"), lines.end());
+    EXPECT_EQ(lines,
               (std::vector<std::string>{"1:1500:A@1", "1:1600:m1@0", "1:1604:m1.path@0", "1:1602:m1.p0@0",
                                         "1:1602:m1.p1@1", "1:1600:m2@1", "1:1604:m2.path@0", "1:1602:m2.p0@0",
                                         "1:1602:m2.p1@1", "4:1500:3003"}));
+    EXPECT_FALSE(model->Rows().Find(masks[0]->ID())->IsEnabled());
     EXPECT_TRUE(foundWhileInserting);
     EXPECT_EQ(model->Internal().CachedCount(), cachedBefore);
     EXPECT_EQ(model->PropertyTreeModel().RootItem()->Children()[1]->ID(), a->ID());

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "inspector/PropertyTreeItemDelegate.h"
+
+#include <memory>
+
+namespace kesp::ui::common {
+class TimelinePropertyTree;
+} // namespace kesp::ui::common
+
+namespace kesp::ui::composition {
+
+class CompositionModel;
+
+/// The item delegate of a composite shot's property tree: picks the row widget of each row by
+/// its object kind, fills the title cells of properties with their key-frame state at the
+/// playhead and paints the rows in the tree's style colours. Value editors are the base's.
+class CompositionTreeItemDelegate : public common::PropertyTreeItemDelegate {
+public:
+    CompositionTreeItemDelegate(const std::shared_ptr<CompositionModel>& model, common::TimelinePropertyTree* tree);
+    ~CompositionTreeItemDelegate() override;
+
+    /// The model; std::bad_weak_ptr once it is gone.
+    std::shared_ptr<CompositionModel> Model() const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kesp::ui::composition

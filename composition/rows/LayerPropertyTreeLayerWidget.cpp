@@ -1,0 +1,221 @@
+#include "composition/rows/LayerPropertyTreeLayerWidget.h"
+
+#include "app/KespDocument.h"
+#include "commands/SetFieldCmd.h"
+#include "commands/SetParentLayerCmd.h"
+#include "common/ColorLabelManager.h"
+#include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "composition/CompositionModel.h"
+#include "engines/kivo/InLineEdit.h"
+#include "engines/kivo/SlideToggleButton.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/AssetType.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "inspector/editors/LayerComboBox.h"
+#include "widgets/ColorLabelToolButton.h"
+#include "widgets/DimensionActionGroup.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QToolButton>
+
+namespace kesp::ui::composition {
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("LayerPropertyTreeLayerWidget", text); }
+
+kivo::SlideToggleButton* MakeToggle(LayerPropertyTreeLayerWidget* widget, const char* toolTip, const char* style,
+                                    const char* otherFlag, const char* objectName)
+{
+    auto* button = new kivo::SlideToggleButton(widget);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setArrowType(Qt::LeftArrow);
+    button->setToolTip(Tr(toolTip));
+    button->setProperty("special-style", QString::fromLatin1(style));
+    button->setProperty("icon-only", true);
+    button->setProperty(otherFlag, true);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setCheckable(true);
+    button->SetContainerWidget(widget->parentWidget());
+    return button;
+}
+
+bool IsKind(const ledra::AbstractLayer& layer, ledra::LayerType type) { return layer.Type() == type; }
+
+} // namespace
+
+LayerPropertyTreeLayerWidget::Private::Private(LayerPropertyTreeLayerWidget* widget)
+{
+    lockButton = MakeToggle(widget, "Lock", "item-lock", "flip-icon", "LockButton");
+    visibilityButton = MakeToggle(widget, "Layer Visibility", "layer-video", "no-background", "HiddenButton");
+    motionBlurButton = MakeToggle(widget, "Motion Blur", "layer-motion-blur", "no-background", "MotionBlurButton");
+    motionBlurButton->setEnabled(false);
+    QObject::connect(motionBlurButton, &QToolButton::clicked, widget,
+                     [widget](bool on) { widget->OnMotionBlurClicked(on); });
+}
+
+void LayerPropertyTreeLayerWidget::Private::CreateDimensionButton(LayerPropertyTreeLayerWidget* widget)
+{
+    dimensionActions = new common::DimensionActionGroup(widget);
+    QObject::connect(dimensionActions, &common::DimensionActionGroup::SignalDimensionsChanged, widget,
+                     [widget](ledra::LayerDimensions dimension) { widget->OnDimensionChosen(int(dimension)); });
+    dimensionButton = new QToolButton(widget);
+    dimensionButton->setPopupMode(QToolButton::InstantPopup);
+    dimensionButton->setToolTip(Tr("Layer Dimensions"));
+    dimensionButton->setFocusPolicy(Qt::NoFocus);
+    dimensionButton->setArrowType(Qt::LeftArrow);
+    dimensionButton->setProperty("special-style", QStringLiteral("layer-dimensions"));
+    auto* menu = new QMenu(widget);
+    menu->addActions(dimensionActions->actions());
+    dimensionButton->setMenu(menu);
+    widget->Layout()->addWidget(dimensionButton, 0);
+}
+
+void LayerPropertyTreeLayerWidget::Private::CreateParentLayerCombo(LayerPropertyTreeLayerWidget* widget)
+{
+    const auto ownLayer = layer.lock();
+    const auto ownModel = model.lock();
+    if (!ownLayer || !ownModel)
+        return;
+    const auto& project = ownModel->Project();
+    const auto composition = project ? ownLayer->ParentComposition(project->Assets()) : nullptr;
+    parentCombo = new common::LayerComboBox(widget);
+    parentCombo->SetProject(project);
+    parentCombo->Populate(composition, ownLayer);
+    parentCombo->setProperty("special-style", QStringLiteral("property-combo"));
+    parentCombo->setFocusPolicy(Qt::NoFocus);
+    parentCombo->setFixedWidth(115);
+    QObject::connect(parentCombo, &common::LayerComboBox::LayerChanged, widget,
+                     [widget](ledra::LayerPtr parentLayer) { widget->OnParentChosen(parentLayer); });
+    widget->Layout()->addWidget(parentCombo);
+}
+
+void LayerPropertyTreeLayerWidget::Private::UpdateTypeTag(LayerPropertyTreeLayerWidget* widget)
+{
+    const auto ownLayer = layer.lock();
+    const auto ownModel = model.lock();
+    if (!ownLayer || !ownModel || !widget->NameEdit())
+        return;
+    QString tag;
+    if (const auto assetLayer = std::dynamic_pointer_cast<ledra::AssetLayer>(ownLayer)) {
+        const auto& project = ownModel->Project();
+        const auto asset = project ? project->Assets().GetByID(assetLayer->AssetID()) : nullptr;
+        if (asset) {
+            switch (asset->Type()) {
+            case ledra::AssetType_Media:
+            case ledra::AssetType_Image:
+                tag = asset->IsOffline() ? QObject::tr("[Media - Offline]") : QObject::tr("[Media]");
+                break;
+            case ledra::AssetType_Solid: tag = QObject::tr("[Plane]"); break;
+            case ledra::AssetType_Composition: tag = QObject::tr("[Composite]"); break;
+            default: break;
+            }
+        }
+    }
+    widget->NameEdit()->SetSuffix(tag);
+}
+
+void LayerPropertyTreeLayerWidget::Private::CreateLabelButton(
+    QWidget* parent, const std::shared_ptr<common::ColorLabelManager>& labelManager)
+{
+    labelButton = new common::ColorLabelToolButton(parent);
+    labelButton->setFocusPolicy(Qt::NoFocus);
+    labelButton->setProperty("special-style", QStringLiteral("layer-label"));
+    if (labelManager)
+        labelButton->SetModel(labelManager);
+}
+
+LayerPropertyTreeLayerWidget::LayerPropertyTreeLayerWidget(const std::shared_ptr<ledra::AbstractLayer>& layer,
+                                                           const std::shared_ptr<CompositionModel>& model,
+                                                           const std::shared_ptr<common::TreeItem>& row,
+                                                           QWidget* parent)
+    : LabelledRowWidget(model, row, parent, PartNameEdit)
+    , d(std::make_unique<Private>(this))
+{
+    d->model = model;
+    d->layer = layer;
+    Layout()->insertWidget(0, d->lockButton);
+    Layout()->insertWidget(1, d->visibilityButton);
+    connect(d->visibilityButton, &QToolButton::clicked, this, [this](bool on) {
+        const auto own = Layer();
+        const auto owner = Model();
+        if (!own || !owner)
+            return;
+        const auto self = std::static_pointer_cast<common::CommonModel>(owner);
+        common::CommonModel::Push(self,
+                                  new common::SetFieldCmd(self, common::DataUtilities::LayerDataType(own->Type()), own,
+                                                          3001, boost::any(on), boost::any(), nullptr));
+    });
+    const auto document = model ? model->Document() : nullptr;
+    d->CreateLabelButton(this, document ? document->ColorLabelManager() : nullptr);
+    Layout()->insertWidget(2, d->labelButton);
+    Layout()->addWidget(d->motionBlurButton);
+    if (layer && !IsKind(*layer, ledra::LayerType_Camera) && !IsKind(*layer, ledra::LayerType_Light))
+        d->CreateDimensionButton(this);
+    d->CreateParentLayerCombo(this);
+    d->motionBlurButton->setEnabled(
+        layer && (IsKind(*layer, ledra::LayerType_Asset) || IsKind(*layer, ledra::LayerType_Text)));
+    UpdateAll();
+}
+
+LayerPropertyTreeLayerWidget::~LayerPropertyTreeLayerWidget() = default;
+
+void LayerPropertyTreeLayerWidget::UpdateAll()
+{
+    const auto layer = Layer();
+    if (!layer)
+        return;
+    NameEdit()->setText(QString::fromStdWString(layer->Name()));
+    d->lockButton->setChecked(layer->IsLocked());
+    d->visibilityButton->setChecked(layer->IsVisible());
+    d->motionBlurButton->setChecked(layer->IsMotionBlurEnabled());
+    if (d->dimensionActions)
+        d->dimensionActions->SetCheckedValue(int(layer->Dimension()));
+    if (d->parentCombo)
+        d->parentCombo->SelectLayerID(layer->ParentLayerID());
+    d->UpdateTypeTag(this);
+}
+
+void LayerPropertyTreeLayerWidget::OnMotionBlurClicked(bool on)
+{
+    const auto layer = Layer();
+    const auto model = Model();
+    if (!layer || !model)
+        return;
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    common::CommonModel::Push(self,
+                              new common::SetFieldCmd(self, common::DataUtilities::LayerDataType(layer->Type()), layer,
+                                                      3008, boost::any(on), boost::any(), nullptr));
+}
+
+void LayerPropertyTreeLayerWidget::OnDimensionChosen(int dimension)
+{
+    const auto layer = Layer();
+    const auto model = Model();
+    if (!layer || !model || dimension < 0)
+        return;
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    common::CommonModel::Push(self,
+                              new common::SetFieldCmd(self, common::DataUtilities::LayerDataType(layer->Type()), layer,
+                                                      3007, boost::any(ledra::LayerDimensions(dimension)), boost::any(),
+                                                      nullptr));
+}
+
+void LayerPropertyTreeLayerWidget::OnParentChosen(const std::shared_ptr<ledra::AbstractLayer>& parentLayer)
+{
+    const auto layer = Layer();
+    const auto model = Model();
+    if (!layer || !model)
+        return;
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    common::CommonModel::Push(self, new common::SetParentLayerCmd(self, layer, parentLayer, nullptr));
+}
+
+} // namespace kesp::ui::composition

@@ -1,0 +1,237 @@
+// The composite-shot tree's delegate in a real tree under a real window: which row gets which
+// widget, the key-frame state of property titles and the row colours.
+
+#include "composition/CompositionTreeItemDelegate.h"
+#include "commands/SetFieldCmd.h"
+#include "common/DataType.h"
+#include "common/InsertKeyFrameMsg.h"
+#include "common/InsertMsg.h"
+#include "composition/CompositionModel.h"
+#include "composition/rows/LayerPropertyTreeLayerWidget.h"
+#include "composition/rows/RowWidgets.h"
+#include "dazezov/TreeItemIndex.h"
+#include "engines/kivo/InLineEdit.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/tracking/Tracker.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/PropertyTreeTitleWidget.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+#include "support/ShotModelFixture.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace kesp::ui::common;
+using namespace kesp::ui::composition;
+using namespace kesp::ledra;
+
+namespace {
+
+class CompositionTreeItemDelegateTest : public zdtest::ShotModelFixture {
+protected:
+    void SetUp() override
+    {
+        BuildShot(0, 100, [this] {
+            mask = Mask::Create(layer->ID(), L"Mask 1");
+            layer->Masks().PushBack(mask);
+            tracker = Tracker::Create(layer->ID(), L"Tracker", 10.f, 20.f);
+            layer->Trackers().PushBack(tracker);
+            effect = EffectInstance::Create(BuiltIn2DPluginQvID::Curves2DPluginID, EffectInstance::VisualEffect, 1,
+                                            L"Curves");
+            effect->SetParent(layer->ID(), shot->ID(), 0);
+            layer->Dazezov().PushBack(effect);
+        });
+        tree = std::make_unique<TimelinePropertyTree>();
+        tree->SetTimelineModel(model);
+        tree->resize(600, 800);
+        tree->show();
+        QApplication::setActiveWindow(tree.get());
+        tree->expandAll();
+        delegate = dynamic_cast<CompositionTreeItemDelegate*>(tree->itemDelegate());
+    }
+
+    void TearDown() override { tree.reset(); }
+
+    /// The row's index in the tree's item model. (The tree's filter does not show layer rows yet:
+    /// the item flag that marks the rows the viewer picks is also the filter's never-shown flag.)
+    QModelIndex IndexOf(const std::shared_ptr<TreeItem>& row, int column = 0) const
+    {
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
+        return source.sibling(source.row(), column);
+    }
+
+    QWidget* Editor(const std::shared_ptr<TreeItem>& row, int column = 0)
+    {
+        return delegate->createEditor(tree->viewport(), QStyleOptionViewItem(), IndexOf(row, column));
+    }
+
+    std::shared_ptr<Mask> mask;
+    std::shared_ptr<Tracker> tracker;
+    EffectInstancePtr effect;
+    std::unique_ptr<TimelinePropertyTree> tree;
+    CompositionTreeItemDelegate* delegate = nullptr;
+};
+
+} // namespace
+
+TEST_F(CompositionTreeItemDelegateTest, EachRowGetsTheWidgetOfItsKind)
+{
+    ASSERT_TRUE(delegate) << "a composite shot's tree takes the composite shot's delegate";
+    int created = 0;
+    QObject::connect(delegate, &PropertyTreeItemDelegate::EditorWasCreated,
+                     [&](std::shared_ptr<TreeItem>, QWidget*) { ++created; });
+    const auto layerRow = model->Rows().Find(layer->ID());
+    struct Case {
+        const char* name;
+        std::shared_ptr<TreeItem> row;
+        std::function<bool(QWidget*)> expected;
+        bool announced;
+    };
+    const auto is = [](auto* typed) {
+        return [](QWidget* widget) { return dynamic_cast<decltype(typed)>(widget) != nullptr; };
+    };
+    const std::vector<Case> cases = {
+        {"layer", layerRow, is(static_cast<LayerPropertyTreeLayerWidget*>(nullptr)), true},
+        {"mask", model->Rows().Find(mask->ID()), is(static_cast<MaskPropertyTreeWidget*>(nullptr)), true},
+        {"effect", model->Rows().Find(effect->ID()), is(static_cast<LayerPropertyTreeEffect2DWidget*>(nullptr)), true},
+        {"tracker", model->Rows().Find(tracker->ID()), is(static_cast<TrackerWidget*>(nullptr)), true},
+        {"effects group", TreeItem::FindByDataType(layerRow, TypeEffectGroup),
+         is(static_cast<LayerPropertyTreeEffect2DGroupWidget*>(nullptr)), true},
+        {"tracks group", TreeItem::FindByDataType(layerRow, TypeTracksGroup),
+         is(static_cast<TrackerGroupWidget*>(nullptr)), true},
+        {"tracking point", model->Rows().Find(tracker->PrimaryTrackingPoint()->ID()),
+         [](QWidget* widget) { return widget == nullptr; }, false},
+        {"masks group", TreeItem::FindByDataType(layerRow, TypeMasksGroup),
+         [](QWidget* widget) { return widget == nullptr; }, false},
+        {"plain group", TreeItem::FindByDataType(layerRow, TypePropertyGroup),
+         [](QWidget* widget) { return widget == nullptr; }, false},
+    };
+    for (const Case& each : cases) {
+        ASSERT_TRUE(each.row) << each.name;
+        created = 0;
+        QWidget* widget = Editor(each.row);
+        EXPECT_TRUE(each.expected(widget)) << each.name;
+        EXPECT_EQ(created, each.announced ? 1 : 0) << each.name;
+        delete widget;
+    }
+
+    // Column 1, also of a layer row, and property rows get the base's editor.
+    QWidget* second = Editor(layerRow, 1);
+    EXPECT_FALSE(dynamic_cast<PropertyTreeWidget*>(second));
+    delete second;
+    QWidget* property = Editor(model->Rows().FindByKey(TreeItem::MakePropertyKey(layer->ID(), "opacity")));
+    EXPECT_FALSE(dynamic_cast<PropertyTreeWidget*>(property));
+    delete property;
+
+    // A kept widget is handed out again, and announced.
+    auto* kept = new TrackerWidget(model, model->Rows().Find(tracker->ID()), nullptr);
+    delegate->KeepRowWidget(model->Rows().Find(tracker->ID()), kept);
+    created = 0;
+    QWidget* again = Editor(model->Rows().Find(tracker->ID()));
+    EXPECT_EQ(again, kept);
+    EXPECT_EQ(again->parentWidget(), tree->viewport());
+    EXPECT_EQ(created, 1);
+    delete again;
+}
+
+TEST_F(CompositionTreeItemDelegateTest, TitlesShowTheKeyFrameStateAtTheLayersPlayhead)
+{
+    // The property rows are not marked animatable by their factory yet; the title needs the mark
+    // to show its key-frame toggle.
+    const auto row = model->Rows().FindByKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
+    ASSERT_TRUE(row);
+    row->SetItemFlags(row->ItemFlags() | TreeItem::ItemAnimatable | TreeItem::ItemPublishable);
+    const std::string property = row->PropertyKey();
+    PropertyTreeTitleWidget title(row, tree->viewport());
+    const auto stateShown = [&] {
+        delegate->setEditorData(&title, IndexOf(row));
+        unsigned state = 0;
+        if (title.KeyFrameButton() && title.KeyFrameButton()->isChecked())
+            state |= 1;
+        if (title.KeyFrameButton()
+            && title.KeyFrameButton()->icon().cacheKey() == PropertyTreeTitleWidget::FullKeyIcon().cacheKey())
+            state |= 2;
+        if (title.PublishedLabel() && !title.PublishedLabel()->isHidden())
+            state |= 4;
+        return state;
+    };
+    EXPECT_EQ(stateShown(), 0u);
+    ASSERT_TRUE(title.KeyFrameButton());
+
+    const auto post = [&](int time) {
+        InsertKeyFrameMsg insert;
+        insert.type = TypeAssetLayer;
+        insert.id = layer->ID();
+        insert.object = std::static_pointer_cast<AbstractLayer>(layer);
+        insert.property = property;
+        insert.keyFrame = KeyFrame::Create(time, PropertyValue(0.5f), 1);
+        model->Notify(insert);
+    };
+    post(800);
+    EXPECT_EQ(stateShown(), 1u);
+    model->SetPlayheadFrame(20, false);
+    EXPECT_EQ(stateShown(), 3u) << "the playhead is on the key frame (frame 20 is 800 ms)";
+    row->SetStateFlags(0x40, true);
+    EXPECT_EQ(stateShown(), 7u);
+    row->SetStateFlags(0x8, false);
+    delegate->setEditorData(&title, IndexOf(row));
+    EXPECT_FALSE(title.isEnabled()) << "a disabled row disables its editor";
+}
+
+TEST_F(CompositionTreeItemDelegateTest, RowsArePaintedInTheTreesColours)
+{
+    tree->SetGroupItemBrush(QColor(10, 20, 30));
+    tree->SetPropertyItemBrush(QColor(40, 50, 60));
+    tree->SetItemSelectedBrush(QColor(200, 0, 0));
+    tree->SetItemHoverBrush(QColor(0, 200, 0));
+    const auto layerRow = model->Rows().Find(layer->ID());
+    const auto propertyRow = model->Rows().FindByKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
+    struct Case {
+        const char* name;
+        std::shared_ptr<TreeItem> row;
+        QStyle::State state;
+        bool enabled;
+        QColor expected;
+    };
+    const std::vector<Case> cases = {
+        {"group", layerRow, QStyle::State_None, true, QColor(10, 20, 30)},
+        {"property", propertyRow, QStyle::State_None, true, QColor(40, 50, 60)},
+        {"hovered", propertyRow, QStyle::State_MouseOver, true, QColor(0, 200, 0)},
+        {"selected over hover", propertyRow, QStyle::State_MouseOver | QStyle::State_Selected, true, QColor(200, 0, 0)},
+        {"disabled keeps its own", propertyRow, QStyle::State_Selected, false, QColor(40, 50, 60)},
+    };
+    for (const Case& each : cases) {
+        each.row->SetStateFlags(0x8, each.enabled);
+        QImage image(40, 23, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 40, 23);
+        option.state = each.state;
+        // The first column is painted only where no row widget sits; the colour is read at a
+        // point left of any text.
+        delegate->paint(&painter, option, IndexOf(each.row, 1));
+        painter.end();
+        EXPECT_EQ(QColor(image.pixel(38, 5)).name().toStdString(), each.expected.name().toStdString()) << each.name;
+        each.row->SetStateFlags(0x8, true);
+    }
+}
+
+TEST_F(CompositionTreeItemDelegateTest, AnAnimationRowRefusesARowOfAnotherKind)
+{
+    const auto layerRow = model->Rows().Find(layer->ID());
+    EXPECT_THROW(Model3DAnimationAssetInstanceWidget(model, layerRow, nullptr), boost::bad_any_cast);
+}

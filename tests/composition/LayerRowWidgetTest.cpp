@@ -1,0 +1,234 @@
+// The controls of a layer's row in the composite-shot tree, in a real window.
+
+#include "common/CommandProcessor.h"
+#include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "common/InsertMsg.h"
+#include "composition/CompositionModel.h"
+#include "composition/rows/LayerPropertyTreeLayerWidget.h"
+#include "composition/rows/RowWidgets.h"
+#include "dazezov/TreeItemIndex.h"
+#include "engines/kivo/InLineEdit.h"
+#include "engines/kivo/SlideToggleButton.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/effects/EffectTypes.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+#include "inspector/editors/LayerComboBox.h"
+#include "support/ShotModelFixture.h"
+#include "support/TempFolder.h"
+#include "widgets/ColorLabelToolButton.h"
+#include "widgets/DimensionActionGroup.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMenu>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+using namespace kesp::ui::common;
+using namespace kesp::ui::composition;
+using namespace kesp::ledra;
+
+namespace {
+
+class LayerRowWidgetTest : public zdtest::ShotModelFixture {
+protected:
+    void SetUp() override
+    {
+        BuildShot(0, 100);
+        host.resize(600, 100);
+        host.show();
+        QApplication::setActiveWindow(&host);
+    }
+
+    std::shared_ptr<AbstractLayer> AddLayer(const std::shared_ptr<AbstractLayer>& added)
+    {
+        added->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().PushBack(added);
+        InsertMsg insert(kesp::ui::common::DataUtilities::LayerDataType(added->Type()), added, shot->ID(),
+                         shot->Layers().size() - 1);
+        model->Notify(insert);
+        return added;
+    }
+
+    std::unique_ptr<LayerPropertyTreeLayerWidget> RowOf(const std::shared_ptr<AbstractLayer>& rowLayer)
+    {
+        return std::make_unique<LayerPropertyTreeLayerWidget>(rowLayer, model, model->Rows().Find(rowLayer->ID()),
+                                                              &host);
+    }
+
+    QWidget host;
+};
+
+} // namespace
+
+TEST_F(LayerRowWidgetTest, TogglesCarryTheirStyleAndOnlySomeLayersBlur)
+{
+    const auto row = RowOf(layer);
+    const auto& controls = row->Controls();
+    struct Case {
+        kesp::ui::kivo::SlideToggleButton* button;
+        const char* objectName;
+        const char* toolTip;
+        const char* style;
+        const char* flag;
+    };
+    for (const Case& each :
+         {Case{controls.lockButton, "LockButton", "Lock", "item-lock", "flip-icon"},
+          Case{controls.visibilityButton, "HiddenButton", "Layer Visibility", "layer-video", "no-background"},
+          Case{controls.motionBlurButton, "MotionBlurButton", "Motion Blur", "layer-motion-blur", "no-background"}}) {
+        ASSERT_TRUE(each.button) << each.objectName;
+        EXPECT_EQ(each.button->objectName(), each.objectName);
+        EXPECT_EQ(each.button->toolTip(), each.toolTip);
+        EXPECT_EQ(each.button->property("special-style").toString(), each.style);
+        EXPECT_TRUE(each.button->property("icon-only").toBool());
+        EXPECT_TRUE(each.button->property(each.flag).toBool()) << each.objectName;
+        EXPECT_TRUE(each.button->isCheckable());
+        EXPECT_EQ(each.button->focusPolicy(), Qt::NoFocus);
+    }
+    EXPECT_TRUE(controls.motionBlurButton->isEnabled()) << "an asset layer can blur";
+    const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 100));
+    const auto cameraRow = RowOf(camera);
+    EXPECT_FALSE(cameraRow->Controls().motionBlurButton->isEnabled());
+    EXPECT_FALSE(cameraRow->Controls().dimensionButton) << "a camera has no dimension";
+
+    ASSERT_TRUE(controls.labelButton);
+    EXPECT_EQ(controls.labelButton->property("special-style").toString(), "layer-label");
+
+    // A click on the blur toggle is one undo step.
+    const int before = document->CommandProcessor().UndoStack()->count();
+    controls.motionBlurButton->click();
+    EXPECT_TRUE(layer->IsMotionBlurEnabled());
+    EXPECT_EQ(document->CommandProcessor().UndoStack()->count(), before + 1);
+}
+
+TEST_F(LayerRowWidgetTest, DimensionMenuAndParentCombo)
+{
+    const auto row = RowOf(layer);
+    const auto& controls = row->Controls();
+    ASSERT_TRUE(controls.dimensionButton);
+    EXPECT_EQ(controls.dimensionButton->popupMode(), QToolButton::InstantPopup);
+    EXPECT_EQ(controls.dimensionButton->toolTip(), "Layer Dimensions");
+    EXPECT_EQ(controls.dimensionButton->property("special-style").toString(), "layer-dimensions");
+    const auto actions = controls.dimensionButton->menu()->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_FALSE(actions[0]->isEnabled()) << "the none entry cannot be chosen";
+
+    ASSERT_TRUE(controls.parentCombo);
+    EXPECT_EQ(controls.parentCombo->width(), 115);
+    EXPECT_EQ(controls.parentCombo->minimumWidth(), 115);
+    EXPECT_EQ(controls.parentCombo->property("special-style").toString(), "property-combo");
+}
+
+TEST_F(LayerRowWidgetTest, AssetLayersShowTheirTypeTag)
+{
+    zdtest::TempFolder folder;
+    const QString picture = folder.Path("picture.png");
+    QImage(8, 8, QImage::Format_RGB32).save(picture);
+    const auto offline = MediaAsset::Create(folder.Path("missing.mov").toStdWString());
+    const auto solid = SolidAsset::Create(L"Solid", KespColor(), 16, 16, 1.0);
+    const auto nested = CompositionAsset::Create(L"Nested", shot->Settings());
+    for (const auto& asset : std::vector<AssetPtr>{offline, solid, nested})
+        project->Assets().All().PushBack(asset);
+    struct Case {
+        AssetPtr asset;
+        QString tag;
+    };
+    for (const Case& each :
+         {Case{offline, "[Media - Offline]"}, Case{solid, "[Plane]"}, Case{nested, "[Composite]"}, Case{nullptr, ""}}) {
+        const auto user = AddLayer(
+            AssetLayer::Create(each.asset ? each.asset->ID() : qvtl::QvID::Generate(), L"User", 0, 10, true, true));
+        const auto row = RowOf(user);
+        EXPECT_EQ(row->NameEdit()->Suffix(), each.tag);
+    }
+}
+
+TEST_F(LayerRowWidgetTest, AClipWindowPicksItsParentLayerAndKeepsItWhenTheListChanges)
+{
+    namespace pyxa = kesp::pyxa;
+    const auto effect = pyxa::EffectTypes::Create(pyxa::EffectGUID::Particle3DEffect, L"Particles");
+    const auto particles = AddLayer(Effect3DLayer::Create(L"Particles", effect, 640, 360, 0, 100));
+    // The factory files the clip window as a plain group for now; the row widget takes it all the same.
+    const auto clipRow = model->Rows().FindByKey(particles->ID().ToStdString() + "clipWindow");
+    ASSERT_TRUE(clipRow);
+    TimelinePropertyTree tree;
+    tree.SetTimelineModel(model);
+    auto* widget = new Effect3DClipWindowWidget(model, clipRow, &host);
+    QObject::connect(&tree, &TimelinePropertyTree::LayerListDidChange, widget,
+                     &ParentLayerRowWidget::UpdateParentLayers);
+    LayerComboBox* combo = widget->Combo();
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->width(), 100);
+    QElapsedTimer waited;
+    waited.start();
+    while (!combo->IsInitialized() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(combo->IsInitialized());
+
+    const int before = document->CommandProcessor().UndoStack()->count();
+    emit combo->LayerChanged(layer);
+    EXPECT_EQ(document->CommandProcessor().UndoStack()->count(), before + 1) << "one undo step";
+    EXPECT_EQ(boost::get<qvtl::QvID>(particles->Properties()->StaticValue("clipWindowParentLayerID")), layer->ID());
+    widget->UpdateAll();
+    EXPECT_EQ(combo->Layer(), layer);
+
+    layer->SetName(L"Renamed");
+    emit tree.LayerListDidChange();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(combo->Layer(), layer) << "the refilled list keeps the parent";
+    delete widget;
+}
+
+TEST_F(LayerRowWidgetTest, AnAnimationNameIsCommittedOnlyWhenItChanged)
+{
+    zdtest::TempFolder folder;
+    const auto robot = Model3DAsset::Create(folder.Path("robot.fbx").toStdWString());
+    const auto walk = Model3DAnimationAsset::Create(folder.Path("walk.fbx").toStdWString());
+    project->Assets().All().PushBack(robot);
+    project->Assets().All().PushBack(walk);
+    const auto modelLayer = Model3DLayer::Create(L"Robot", 640, 360, 0, 100);
+    const auto instance = Model3DAssetInstance::Create(*robot);
+    const auto animation = Model3DAnimationAssetInstance::Create(walk->ID(), L"Walk");
+    instance->AnimationInstances().PushBack(animation);
+    modelLayer->Model3DAssetInstances().PushBack(instance);
+    AddLayer(modelLayer);
+    const auto row = model->Rows().Find(animation->ID());
+    ASSERT_TRUE(row);
+
+    Model3DAnimationAssetInstanceWidget widget(model, row, &host);
+    widget.UpdateAll();
+    EXPECT_EQ(widget.NameEdit()->text(), "Walk");
+    QUndoStack* stack = document->CommandProcessor().UndoStack();
+    const int before = stack->count();
+    emit widget.NameEdit()->editingFinished();
+    EXPECT_EQ(stack->count(), before) << "the same name pushes nothing";
+    widget.NameEdit()->setText("Run");
+    emit widget.NameEdit()->editingFinished();
+    EXPECT_EQ(stack->count(), before + 1);
+    EXPECT_EQ(animation->Name(), L"Run");
+    EXPECT_EQ(row->Label(), "Run") << "the row follows the rename";
+    stack->undo();
+    EXPECT_EQ(animation->Name(), L"Walk");
+
+    // A row of another kind is refused.
+    EXPECT_THROW(Model3DAnimationAssetInstanceWidget(model, model->Rows().Find(layer->ID()), nullptr),
+                 boost::bad_any_cast);
+}
