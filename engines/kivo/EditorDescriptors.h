@@ -30,8 +30,8 @@ struct LineEditor {
     QRegExp validatorPattern;
 };
 
-/// A file path with a chooser (value a wide string): its mode (0 open, 1 save), its file filter
-/// and a second text handed to the file path editor.
+/// A file path with a chooser (value a wide string): its mode (non-zero chooses a file to open, 0 one to save), its
+/// file filter and a second text handed to the file path editor.
 struct FilePathEditor {
     FilePathEditor() = default;
 
