@@ -28,17 +28,6 @@ namespace {
 using LayerPtr = std::shared_ptr<ledra::AbstractLayer>;
 using ObjectPtr = std::shared_ptr<ledra::AbstractSequenceObject>;
 
-/// The span of the layer or clip that holds the item.
-void HolderChanged(const std::shared_ptr<CommonModel>& model, const EffectParent& parent)
-{
-    if (!model)
-        return;
-    if (const auto* layer = boost::get<std::shared_ptr<ledra::AbstractLayer>>(&parent))
-        FrameDirtying::LayerChanged(model, **layer);
-    else
-        FrameDirtying::ClipChanged(model, *boost::get<std::shared_ptr<ledra::AbstractSequenceObject>>(parent));
-}
-
 } // namespace
 
 EffectInstanceCmd::EffectList& EffectInstanceCmd::ListOf(const EffectParent& parent,
@@ -120,7 +109,7 @@ void EffectInstanceCmd::InsertIntoParent(const EffectPtr& effect, const EffectPa
     SetParent(*effect, parent);
     if (!model)
         return;
-    HolderChanged(model, parent);
+    FrameDirtying::HolderChanged(model, parent);
     InsertMsg message(DataUtilities::PluginDataType(effect->PluginType()), boost::any(effect), ParentID(parent), index);
     model->Notify(message);
     const auto document = model->Document();
@@ -140,7 +129,7 @@ void EffectInstanceCmd::RemoveFromParent(const EffectPtr& effect, const EffectPa
         RemoveMsg message(DataUtilities::PluginDataType(effect->PluginType()), boost::any(effect), ParentID(parent),
                           position, 0);
         model->Notify(message);
-        HolderChanged(model, parent);
+        FrameDirtying::HolderChanged(model, parent);
     }
     effect->ClearParent();
 }

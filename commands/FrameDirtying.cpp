@@ -402,6 +402,16 @@ void ClipChanged(const std::shared_ptr<CommonModel>& model, const ledra::Abstrac
     SequenceChanged(model, Span(clip));
 }
 
+void HolderChanged(const std::shared_ptr<CommonModel>& model, const Holder& holder)
+{
+    if (!model)
+        return;
+    if (const auto* layer = boost::get<std::shared_ptr<ledra::AbstractLayer>>(&holder))
+        LayerChanged(model, **layer);
+    else
+        ClipChanged(model, *boost::get<std::shared_ptr<ledra::AbstractSequenceObject>>(holder));
+}
+
 void TrackChanged(const std::shared_ptr<CommonModel>& model, const ledra::AbstractSequenceTrack& track)
 {
     SequenceChanged(model, Span(track));

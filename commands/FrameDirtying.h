@@ -5,6 +5,7 @@
 #include "qvtl/QvID.h"
 
 #include <boost/any.hpp>
+#include <boost/variant.hpp>
 
 #include <memory>
 
@@ -40,6 +41,12 @@ void CompositionChanged(const std::shared_ptr<CommonModel>& model, const qvtl::Q
 void LayerChanged(const std::shared_ptr<CommonModel>& model, const ledra::AbstractLayer& layer);
 /// The span of a clip in the editing sequence.
 void ClipChanged(const std::shared_ptr<CommonModel>& model, const ledra::AbstractSequenceObject& clip);
+/// The layer of a composite shot or the clip of the editing sequence that holds an effect
+/// instance or a mask.
+using Holder = boost::variant<std::shared_ptr<ledra::AbstractLayer>, std::shared_ptr<ledra::AbstractSequenceObject>>;
+/// The span of the holder: `LayerChanged` for a layer, `ClipChanged` for a clip; nothing without
+/// a model.
+void HolderChanged(const std::shared_ptr<CommonModel>& model, const Holder& holder);
 /// The spans of every clip of a track of the editing sequence.
 void TrackChanged(const std::shared_ptr<CommonModel>& model, const ledra::AbstractSequenceTrack& track);
 /// The frames an edit of an object (given by kind and holder, as DataUtilities takes them) made

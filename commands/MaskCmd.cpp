@@ -57,17 +57,6 @@ void PlanResetsIn(ChildPlan& plan, const List& effects, const qvtl::QvID& maskId
     }
 }
 
-/// The span of the layer or clip that holds the item.
-void HolderChanged(const std::shared_ptr<CommonModel>& model, const MaskParent& parent)
-{
-    if (!model)
-        return;
-    if (const auto* layer = boost::get<std::shared_ptr<ledra::AbstractLayer>>(&parent))
-        FrameDirtying::LayerChanged(model, **layer);
-    else
-        FrameDirtying::ClipChanged(model, *boost::get<std::shared_ptr<ledra::AbstractSequenceObject>>(parent));
-}
-
 } // namespace
 
 MaskCmd::MaskCmd(const std::shared_ptr<CommonModel>& model_, const MaskPtr& mask, std::size_t index_,
@@ -113,7 +102,7 @@ void MaskCmd::InsertIntoParent(const MaskPtr& mask, const MaskParent& parent, st
         return;
     InsertMsg message(TypeMask, boost::any(mask), parentId, index);
     model->Notify(message);
-    HolderChanged(model, parent);
+    FrameDirtying::HolderChanged(model, parent);
 }
 
 void MaskCmd::RemoveFromParent(const MaskPtr& mask, const MaskParent& parent, const std::shared_ptr<CommonModel>& model)
@@ -132,7 +121,7 @@ void MaskCmd::RemoveFromParent(const MaskPtr& mask, const MaskParent& parent, co
     if (removed)
         mask->SetParentID(qvtl::QvID::Null());
     if (removed)
-        HolderChanged(model, parent);
+        FrameDirtying::HolderChanged(model, parent);
 }
 
 void MaskCmd::PlanPickerResets(ChildPlan& plan, const MaskParent& parent, const MaskPtr& mask)

@@ -20,17 +20,6 @@ namespace {
 using LayerPtr = std::shared_ptr<ledra::AbstractLayer>;
 using ObjectPtr = std::shared_ptr<ledra::AbstractSequenceObject>;
 
-/// The span of the layer or clip that holds the item.
-void HolderChanged(const std::shared_ptr<CommonModel>& model, const EffectParent& parent)
-{
-    if (!model)
-        return;
-    if (const auto* layer = boost::get<LayerPtr>(&parent))
-        FrameDirtying::LayerChanged(model, **layer);
-    else
-        FrameDirtying::ClipChanged(model, *boost::get<ObjectPtr>(parent));
-}
-
 } // namespace
 
 MoveEffectInstanceCmd::MoveEffectInstanceCmd(const std::shared_ptr<CommonModel>& model_, const EffectPtr& effect,
@@ -108,9 +97,9 @@ void MoveEffectInstanceCmd::MoveBetweenParents(const EffectPtr& effect, const Ef
     message.newParentID = EffectInstanceCmd::ParentID(to);
     message.newIndex = toIndex;
     model->Notify(message);
-    HolderChanged(model, from);
+    FrameDirtying::HolderChanged(model, from);
     if (!(from == to))
-        HolderChanged(model, to);
+        FrameDirtying::HolderChanged(model, to);
 }
 
 } // namespace kesp::ui::common

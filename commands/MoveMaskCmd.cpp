@@ -43,17 +43,6 @@ ChildPlan Checked(const std::shared_ptr<CommonModel>& model, const std::shared_p
     return plan;
 }
 
-/// The span of the layer or clip that holds the item.
-void HolderChanged(const std::shared_ptr<CommonModel>& model, const MaskParent& parent)
-{
-    if (!model)
-        return;
-    if (const auto* layer = boost::get<LayerPtr>(&parent))
-        FrameDirtying::LayerChanged(model, **layer);
-    else
-        FrameDirtying::ClipChanged(model, *boost::get<ObjectPtr>(parent));
-}
-
 } // namespace
 
 MoveMaskCmd::MoveMaskCmd(const std::shared_ptr<CommonModel>& model_, const std::shared_ptr<ledra::Mask>& mask,
@@ -101,9 +90,9 @@ void MoveMaskCmd::MoveBetweenParents(const std::shared_ptr<ledra::Mask>& mask, c
         model->Notify(message);
     }
     mask->SetParentID(targetId);
-    HolderChanged(model, from);
+    FrameDirtying::HolderChanged(model, from);
     if (!(from == to))
-        HolderChanged(model, to);
+        FrameDirtying::HolderChanged(model, to);
 }
 
 } // namespace kesp::ui::common

@@ -41,12 +41,6 @@ using namespace common;
 
 namespace {
 
-template <typename T>
-std::shared_ptr<T> Held(const boost::any& object)
-{
-    return boost::any_cast<std::shared_ptr<T>>(object);
-}
-
 bool IsLayerKind(int kind) { return kind >= TypeAssetLayer && kind <= TypeAnyLayer; }
 
 /// The kinds whose field changes may alter a picture but are never taken in from elsewhere.

@@ -49,12 +49,6 @@ using namespace common;
 
 namespace {
 
-template <typename T>
-std::shared_ptr<T> Held(const boost::any& object)
-{
-    return boost::any_cast<std::shared_ptr<T>>(object);
-}
-
 bool IsLayerKind(int kind) { return kind >= TypeAssetLayer && kind <= TypeModel3DLayer; }
 
 /// `SetEnabled` or `SetVisible` on the row and on every row below it.

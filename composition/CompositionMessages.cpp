@@ -54,12 +54,6 @@ using namespace common;
 
 namespace {
 
-template <typename T>
-std::shared_ptr<T> Held(const boost::any& object)
-{
-    return boost::any_cast<std::shared_ptr<T>>(object);
-}
-
 template <typename List>
 auto Items(const List& list)
 {

@@ -65,6 +65,14 @@ const std::shared_ptr<T>& CachedAt(const ObjectCache<T>& cache, const qvtl::QvID
     return it->second;
 }
 
+/// The object a message carries, as a shared pointer of the type its kind names;
+/// boost::bad_any_cast when it holds another type.
+template <typename T>
+std::shared_ptr<T> Held(const boost::any& object)
+{
+    return boost::any_cast<std::shared_ptr<T>>(object);
+}
+
 /// The caches of one composite shot's objects and the operations that fill and empty them,
 /// each with the object's row in the property tree. Each operation does one object; the
 /// message handling calls them for every object of an insertion or removal.

@@ -1,33 +1,18 @@
 #include "composition/actions/KeyFrameSpatialTypeActionGroup.h"
 
-#include <QAction>
+#include "composition/actions/TypeActions.h"
 
 namespace kesp::ui::composition {
-
-namespace {
-
-QAction* AddTypeAction(QActionGroup* group, const QString& text, int type)
-{
-    auto* action = new QAction(text, group);
-    action->setCheckable(true);
-    action->setData(type);
-    group->addAction(action);
-    return action;
-}
-
-} // namespace
 
 KeyFrameSpatialTypeActionGroup::KeyFrameSpatialTypeActionGroup(QObject* parent)
     : QActionGroup(parent)
 {
     qRegisterMetaType<ledra::KeyFrame::KeyFrameSpatialType>();
     setExclusive(true);
-    m_none = AddTypeAction(this, QStringLiteral("<None>"), -1);
-    m_none->setVisible(false);
-    m_none->setEnabled(false);
-    AddTypeAction(this, tr("Linear"), ledra::KeyFrame::SpatialLinear);
-    AddTypeAction(this, tr("Auto Bezier"), ledra::KeyFrame::SpatialAutoBezier);
-    AddTypeAction(this, tr("Manual Bezier"), ledra::KeyFrame::SpatialManualBezier);
+    m_none = type_actions::AddNone(this);
+    type_actions::Add(this, tr("Linear"), ledra::KeyFrame::SpatialLinear);
+    type_actions::Add(this, tr("Auto Bezier"), ledra::KeyFrame::SpatialAutoBezier);
+    type_actions::Add(this, tr("Manual Bezier"), ledra::KeyFrame::SpatialManualBezier);
     connect(this, &QActionGroup::triggered, this, [this](QAction* action) {
         const int type = action->data().toInt();
         if (type > 0)
@@ -51,12 +36,7 @@ void KeyFrameSpatialTypeActionGroup::SyncToKeyFrames(const std::set<std::shared_
             break;
         }
     }
-    QAction* checked = m_none;
-    for (QAction* action : actions()) {
-        if (action != m_none && action->data().toInt() == shared)
-            checked = action;
-    }
-    checked->setChecked(true);
+    type_actions::Check(this, m_none, shared);
     setEnabled(!keyFrames.empty());
     // The hidden stand-in stays disabled whatever the group's state.
     m_none->setEnabled(false);

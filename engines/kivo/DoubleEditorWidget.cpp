@@ -1,8 +1,8 @@
 #include "engines/kivo/DoubleEditorWidget.h"
 
 #include "engines/kivo/DoubleScrubberSpinBox.h"
+#include "engines/kivo/ValueEditorRow.h"
 
-#include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -16,25 +16,11 @@ DoubleEditorWidget::DoubleEditorWidget(QWidget* parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("DoubleEditorWidget"));
-    m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(3);
-
+    m_layout = value_row::NewLayout(this);
     m_spinBox = new DoubleScrubberSpinBox(this);
-    m_spinBox->setObjectName(QStringLiteral("doubleSpinBox"));
-    m_spinBox->setFocusPolicy(Qt::ClickFocus);
-    m_spinBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_spinBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_spinBox->setKeyboardTracking(false);
-    m_spinBox->setProperty("special-style", QStringLiteral("property-spinbox"));
-    m_layout->addWidget(m_spinBox);
-
-    m_slider = new QSlider(Qt::Horizontal, this);
-    m_slider->setObjectName(QStringLiteral("slider"));
-    m_slider->setFocusPolicy(Qt::NoFocus);
+    value_row::AddSpinBox(m_layout, m_spinBox, QStringLiteral("doubleSpinBox"));
+    m_slider = value_row::AddSlider(this, m_layout);
     m_slider->setRange(0, kSliderSteps);
-    m_slider->setProperty("special-style", QStringLiteral("property-slider"));
-    m_layout->addWidget(m_slider, 1);
 
     SetRange(0.0, 1.0);
 

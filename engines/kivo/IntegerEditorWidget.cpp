@@ -1,8 +1,8 @@
 #include "engines/kivo/IntegerEditorWidget.h"
 
 #include "engines/kivo/IntegerScrubberSpinBox.h"
+#include "engines/kivo/ValueEditorRow.h"
 
-#include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -15,24 +15,10 @@ IntegerEditorWidget::IntegerEditorWidget(QWidget* parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("IntegerEditorWidget"));
-    m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(3);
-
+    m_layout = value_row::NewLayout(this);
     m_spinBox = new IntegerScrubberSpinBox(this);
-    m_spinBox->setObjectName(QStringLiteral("spinBox"));
-    m_spinBox->setFocusPolicy(Qt::ClickFocus);
-    m_spinBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_spinBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_spinBox->setKeyboardTracking(false);
-    m_spinBox->setProperty("special-style", QStringLiteral("property-spinbox"));
-    m_layout->addWidget(m_spinBox);
-
-    m_slider = new QSlider(Qt::Horizontal, this);
-    m_slider->setObjectName(QStringLiteral("slider"));
-    m_slider->setFocusPolicy(Qt::NoFocus);
-    m_slider->setProperty("special-style", QStringLiteral("property-slider"));
-    m_layout->addWidget(m_slider, 1);
+    value_row::AddSpinBox(m_layout, m_spinBox, QStringLiteral("spinBox"));
+    m_slider = value_row::AddSlider(this, m_layout);
 
     SetRange(0, 100);
 

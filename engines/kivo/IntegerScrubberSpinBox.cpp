@@ -119,17 +119,11 @@ bool IntegerScrubberSpinBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != lineEdit() || buttonSymbols() != QAbstractSpinBox::NoButtons || isReadOnly() || !isEnabled())
         return QSpinBox::eventFilter(watched, event);
-    switch (scrub::Classify(event, m_textPressed, m_scrubbing, m_pressX)) {
-    case scrub::Action::Begin:
-        BeginScrub(m_pressX);
-        ScrubTo(static_cast<QMouseEvent*>(event)->pos().x(), static_cast<QMouseEvent*>(event)->modifiers());
+    const bool used = scrub::DriveFromText(
+        event, m_textPressed, m_scrubbing, m_pressX, [this](int x) { BeginScrub(x); },
+        [this](int x, Qt::KeyboardModifiers modifiers) { ScrubTo(x, modifiers); }, [this] { EndScrub(); });
+    if (used)
         return true;
-    case scrub::Action::Move:
-        ScrubTo(static_cast<QMouseEvent*>(event)->pos().x(), static_cast<QMouseEvent*>(event)->modifiers());
-        return true;
-    case scrub::Action::End: EndScrub(); return true;
-    case scrub::Action::None: break;
-    }
     return QSpinBox::eventFilter(watched, event);
 }
 

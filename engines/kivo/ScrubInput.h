@@ -49,6 +49,23 @@ inline Action Classify(QEvent* event, bool& pressed, bool scrubbing, int& pressX
     }
 }
 
+/// Drives a scrub from one mouse event on a spin box's text, as `Classify` reads it: a scrub
+/// that begins calls `begin(pressX)` and then `moveTo(x, modifiers)`, a move calls `moveTo`, the
+/// release calls `end()`. Returns whether the event belonged to the scrub (and is used up).
+template <typename BeginFn, typename MoveFn, typename EndFn>
+bool DriveFromText(QEvent* event, bool& pressed, bool scrubbing, int& pressX, BeginFn begin, MoveFn moveTo, EndFn end)
+{
+    switch (Classify(event, pressed, scrubbing, pressX)) {
+    case Action::None: return false;
+    case Action::End: end(); return true;
+    case Action::Begin: begin(pressX); break;
+    case Action::Move: break;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    moveTo(mouse->pos().x(), mouse->modifiers());
+    return true;
+}
+
 /// Whether a key pressed in a spin box changes its text or steps its value.
 inline bool StartsAnEdit(const QKeyEvent* event)
 {
