@@ -9,16 +9,25 @@
 #include <QStringList>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 namespace zdtest {
 
 inline void ChooseRow(QComboBox& combo, int row)
 {
     combo.showPopup();
     QAbstractItemView* view = combo.view();
+    QWidget* popup = view->window();
+    // Shown again before the server has unmapped it, the popup's window trips Qt's window-state
+    // bookkeeping (an "internal error" warning): each step waits for the server.
+    if (!QTest::qWaitForWindowExposed(popup))
+        ADD_FAILURE() << "the popup was not shown";
     view->setCurrentIndex(view->model()->index(row, combo.modelColumn(), view->rootIndex()));
     QTest::keyClick(view, Qt::Key_Return);
     if (combo.view()->isVisible())
         combo.hidePopup();
+    if (!QTest::qWaitFor([popup] { return !popup->windowHandle() || !popup->windowHandle()->isExposed(); }, 2000))
+        ADD_FAILURE() << "the popup stayed on screen";
 }
 
 /// What a plain combo box of the same size and font paints when its current text is `text`.

@@ -32,6 +32,7 @@ protected:
                                         std::static_pointer_cast<ledra::LayerContainer>(composition));
         composition->Layers().PushBack(particles);
         model->Reset();
+        log.rowStates = true; // the hidden frame row is part of what is checked
         log.Take();
     }
 

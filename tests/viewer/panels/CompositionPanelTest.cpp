@@ -471,8 +471,12 @@ TEST_F(CompositionPanelTest, TheBoundPanelRendersTheShotIntoItsView)
     QSignalSpy completed(renderManager.get(), &viewer::RenderManager::RenderCompleted);
     shotPanel->RenderViews();
     ASSERT_TRUE(completed.wait(20000));
-    // The red plane at the centre of the shot.
-    QTRY_VERIFY_WITH_TIMEOUT(Near(Pixel(view->grabFramebuffer(), QPointF(320, 180)), QColor(255, 0, 0)), 20000);
+    // The red plane at the centre of the shot, which the view shows centred.
+    const auto centreIsRed = [view] {
+        const QImage frame = view->grabFramebuffer();
+        return Near(Pixel(frame, QPointF(frame.width() / 2.0, frame.height() / 2.0)), QColor(255, 0, 0));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(centreIsRed(), 20000);
 }
 
 } // namespace
