@@ -1,16 +1,10 @@
 #include "viewer/CompositionViewerPanelWidget.h"
 
 #include "app/KespDocument.h"
-#include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
-#include "common/InsertKeyFrameMsg.h"
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
-#include "common/KeyFrameFieldChangeMsg.h"
-#include "common/MoveKeyFrameMsg.h"
-#include "common/MoveMsg.h"
 #include "common/PropertyChangeMsg.h"
-#include "common/RemoveKeyFrameMsg.h"
 #include "common/RemoveMsg.h"
 #include "composition/CompositionModel.h"
 #include "dazezov/TreeItemIndex.h"
@@ -98,21 +92,6 @@ void CollectViews(const QObject& parent, std::vector<OpenGLView*>& views)
     }
 }
 
-void PostActiveProxy(const std::shared_ptr<common::CommonModel>& model, const std::shared_ptr<TimelineProxy>& proxy)
-{
-    if (!model || !proxy)
-        return;
-    const auto& project = model->Project();
-    common::FieldChangeMsg message;
-    message.type = kViewerProxyKind;
-    message.id = project ? project->ID() : qvtl::QvID::Null();
-    message.object = proxy;
-    message.field = kActiveViewField;
-    message.marker = 1;
-    message.broadcast = true;
-    model->Notify(message);
-}
-
 bool IsLayerViewerActivatedLast(const std::shared_ptr<ledra::Project>& project, bool& present)
 {
     present = project && project->Metadata().HasIntegerValue(project->ID(), kVisibleViewerKey);
@@ -143,6 +122,88 @@ ledra::MediaPath MediaPathOfAsset(const std::shared_ptr<ledra::AbstractAsset>& a
     return {};
 }
 
+ViewerForm BuildViewerForm(QWidget& panel, const QString& name)
+{
+    ViewerForm form;
+    if (panel.objectName().isEmpty())
+        panel.setObjectName(name);
+    panel.resize(399, 310);
+    panel.setProperty("fill-background", QStringLiteral("panel"));
+    form.gridLayout = new QGridLayout(&panel);
+    form.gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    form.gridLayout->setSpacing(0);
+    form.gridLayout->setContentsMargins(0, 0, 0, 0);
+    form.widgetToolbar = new ViewerToolBar(&panel);
+    form.widgetToolbar->setObjectName(QStringLiteral("widgetToolbar"));
+    form.gridLayout->addWidget(form.widgetToolbar, 0, 0, 1, 1);
+    form.dummyWidget = new QLabel(&panel);
+    form.dummyWidget->setObjectName(QStringLiteral("dummyWidget"));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    policy.setRetainSizeWhenHidden(form.dummyWidget->sizePolicy().retainSizeWhenHidden());
+    form.dummyWidget->setSizePolicy(policy);
+    form.dummyWidget->setText(QStringLiteral("<dummy widget. will be replaced at runtime>"));
+    form.dummyWidget->setAlignment(Qt::AlignCenter);
+    form.gridLayout->addWidget(form.dummyWidget, 0, 1, 1, 1);
+    form.widgetPlayback = new PlaybackWidget(&panel);
+    form.widgetPlayback->setObjectName(QStringLiteral("widgetPlayback"));
+    form.gridLayout->addWidget(form.widgetPlayback, 1, 1, 1, 1);
+    panel.setFocusPolicy(Qt::ClickFocus);
+    return form;
+}
+
+void ClearViewArea(QGridLayout& grid, QLabel*& dummyWidget, QPointer<QWidget>& central)
+{
+    if (dummyWidget) {
+        grid.removeWidget(dummyWidget);
+        delete dummyWidget;
+        dummyWidget = nullptr;
+    }
+    if (central) {
+        grid.removeWidget(central);
+        delete central.data();
+    }
+}
+
+void ConnectToolBarToFirstView(ViewerToolBar& toolBar, ViewerPanelWidget& panel)
+{
+    QObject::connect(&toolBar, &ViewerToolBar::ToolModeChanged, &panel, [&panel](ViewerToolMode mode) {
+        const NoContextLeftCurrent keepNone;
+        if (!panel.Views().empty() && panel.Views().front())
+            panel.Views().front()->SetToolMode(mode, true);
+    });
+    QObject::connect(&toolBar, &ViewerToolBar::ToolModeButtonWasDoubleClicked, &panel, [&panel](ViewerToolMode mode) {
+        if (panel.Views().empty() || !panel.Views().front())
+            return;
+        const auto& tool = panel.Views().front()->CurrentToolMode();
+        if (tool && tool->Mode() == mode)
+            tool->ToolButtonDoubleClicked();
+    });
+}
+
+void CheckToolActionsOf(OpenGLView& view, const std::shared_ptr<ViewerActions>& actions)
+{
+    QObject::connect(&view, &OpenGLView::SignalToolModeChanged, actions.get(),
+                     [weak = std::weak_ptr<ViewerActions>(actions)](ViewerToolMode mode) {
+                         if (const auto locked = weak.lock())
+                             locked->CheckToolAction(mode);
+                     });
+}
+
+void PostActiveProxy(const std::shared_ptr<common::CommonModel>& model, const std::shared_ptr<TimelineProxy>& proxy)
+{
+    if (!model || !proxy)
+        return;
+    const auto& project = model->Project();
+    common::FieldChangeMsg message;
+    message.type = kViewerProxyKind;
+    message.id = project ? project->ID() : qvtl::QvID::Null();
+    message.object = proxy;
+    message.field = kActiveViewField;
+    message.marker = 1;
+    message.broadcast = true;
+    model->Notify(message);
+}
+
 OpenGLView* KeyTargetView(const QWidget& panel)
 {
     std::vector<OpenGLView*> views;
@@ -165,11 +226,7 @@ OpenGLView* KeyTargetView(const QWidget& panel)
 QVariant AnswerInputMethodQuery(const IMEContextWidget& panel, Qt::InputMethodQuery query, const QWidget* offsetWidget,
                                 const QVariant& widgetAnswer);
 
-struct CompositionViewerPanelWidget::Private {
-    QGridLayout* gridLayout = nullptr;
-    ViewerToolBar* widgetToolbar = nullptr;
-    QLabel* dummyWidget = nullptr;
-    PlaybackWidget* widgetPlayback = nullptr;
+struct CompositionViewerPanelWidget::Private : ViewerForm {
     QPointer<QWidget> central;
     std::vector<QPointer<QSplitter>> splitters{3};
     std::vector<QMetaObject::Connection> engineConnections;
@@ -181,29 +238,7 @@ CompositionViewerPanelWidget::CompositionViewerPanelWidget(
     : ViewerPanelWidget(signalHub, parent, OwnFormTag())
     , d(std::make_unique<Private>())
 {
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("CompositionViewerPanelWidget"));
-    resize(399, 310);
-    setProperty("fill-background", QStringLiteral("panel"));
-    d->gridLayout = new QGridLayout(this);
-    d->gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    d->gridLayout->setSpacing(0);
-    d->gridLayout->setContentsMargins(0, 0, 0, 0);
-    d->widgetToolbar = new ViewerToolBar(this);
-    d->widgetToolbar->setObjectName(QStringLiteral("widgetToolbar"));
-    d->gridLayout->addWidget(d->widgetToolbar, 0, 0, 1, 1);
-    d->dummyWidget = new QLabel(this);
-    d->dummyWidget->setObjectName(QStringLiteral("dummyWidget"));
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    policy.setRetainSizeWhenHidden(d->dummyWidget->sizePolicy().retainSizeWhenHidden());
-    d->dummyWidget->setSizePolicy(policy);
-    d->dummyWidget->setText(QStringLiteral("<dummy widget. will be replaced at runtime>"));
-    d->dummyWidget->setAlignment(Qt::AlignCenter);
-    d->gridLayout->addWidget(d->dummyWidget, 0, 1, 1, 1);
-    d->widgetPlayback = new PlaybackWidget(this);
-    d->widgetPlayback->setObjectName(QStringLiteral("widgetPlayback"));
-    d->gridLayout->addWidget(d->widgetPlayback, 1, 1, 1, 1);
-    setFocusPolicy(Qt::ClickFocus);
+    static_cast<ViewerForm&>(*d) = BuildViewerForm(*this, QStringLiteral("CompositionViewerPanelWidget"));
 
     connect(d->widgetToolbar, &ViewerToolBar::ToolModeChanged, this, [this](ViewerToolMode mode) {
         const NoContextLeftCurrent keepNone;
@@ -276,13 +311,7 @@ void CompositionViewerPanelWidget::ModelChanged(const std::shared_ptr<common::Co
         return;
     }
     const auto document = model->Document();
-    if (!ActionsObject()) {
-        // Made without the document's shortcuts: the viewer's transport keys would be ambiguous
-        // with the editor's at application scope.
-        SetActionsObject(ViewerActions::Create(nullptr, this, qvtl::QvID::Generate()));
-        d->widgetToolbar->SetActions(ActionsObject());
-    }
-    const auto actions = ActionsObject();
+    const auto actions = EnsureActionsObject(*d->widgetToolbar);
     actions->SetModel(model);
     BuildViews();
 
@@ -293,9 +322,7 @@ void CompositionViewerPanelWidget::ModelChanged(const std::shared_ptr<common::Co
         if (view)
             view->SetToolMode(tool, true);
     }
-    auto responder = std::make_shared<ViewResponder>(this);
-    connect(responder.get(), &ViewResponder::RequestRender, this, &CompositionViewerPanelWidget::RenderViews);
-    SetResponder(responder);
+    MakeResponder();
     RenderViews();
     if (const auto proxy = ActiveProxy())
         actions->SetTimelineProxy(proxy);
@@ -401,15 +428,7 @@ void CompositionViewerPanelWidget::BuildViews()
 {
     const NoContextLeftCurrent keepNone;
     AdoptViews({});
-    if (d->dummyWidget) {
-        d->gridLayout->removeWidget(d->dummyWidget);
-        delete d->dummyWidget;
-        d->dummyWidget = nullptr;
-    }
-    if (d->central) {
-        d->gridLayout->removeWidget(d->central);
-        delete d->central.data();
-    }
+    ClearViewArea(*d->gridLayout, d->dummyWidget, d->central);
     for (auto& splitter : d->splitters)
         splitter = nullptr;
     const auto model = ShotModel();
@@ -482,11 +501,7 @@ void CompositionViewerPanelWidget::BuildViews()
         if (!view)
             continue;
         if (const auto& actions = ActionsObject())
-            connect(view, &OpenGLView::SignalToolModeChanged, actions.get(),
-                    [actions = std::weak_ptr<ViewerActions>(actions)](ViewerToolMode mode) {
-                        if (const auto locked = actions.lock())
-                            locked->CheckToolAction(mode);
-                    });
+            CheckToolActionsOf(*view, actions);
         view->UpdateActiveCameraAction();
     }
 }
@@ -574,11 +589,10 @@ void CompositionViewerPanelWidget::OnMessage(const common::Message& message)
             composition->PanelState().SetLayout(1);
             BuildViews();
         }
-        if (responder)
-            responder->OnInsert(insert);
         break;
     }
     case common::MsgRemove: {
+        // The responder hears of the removal before the views are built anew.
         const auto& removal = static_cast<const common::RemoveMsg&>(message);
         if (responder)
             responder->OnRemove(removal);
@@ -587,13 +601,7 @@ void CompositionViewerPanelWidget::OnMessage(const common::Message& message)
             composition->PanelState().SetLayout(0);
             BuildViews();
         }
-        break;
-    }
-    case common::MsgMove: {
-        const auto& move = static_cast<const common::MoveMsg&>(message);
-        if (responder && common::DataUtilities::IsRenderRelevantField(move.field))
-            responder->OnMove();
-        break;
+        return;
     }
     case common::MsgFieldChange: {
         const auto& change = static_cast<const common::FieldChangeMsg&>(message);
@@ -642,57 +650,22 @@ void CompositionViewerPanelWidget::OnMessage(const common::Message& message)
         }
         default: break;
         }
-        if (responder && common::DataUtilities::IsRenderRelevantField(change.field))
-            responder->OnFieldChange(change);
         break;
     }
     case common::MsgPropertyChange: {
         const auto& change = static_cast<const common::PropertyChangeMsg&>(message);
         if (!responder || !model)
-            break;
+            return;
+        // Rows of properties that are not undone keep their changes from the views.
         const auto item = model->Rows().FindByKey(common::TreeItem::MakePropertyKey(change.id, change.property));
-        if (!item || !(item->ItemFlags() & common::TreeItem::ItemNoUndo))
-            responder->OnPropertyChange(change);
+        if (item && (item->ItemFlags() & common::TreeItem::ItemNoUndo))
+            return;
         break;
     }
-    case common::MsgInsertKeyFrame:
-        if (responder)
-            responder->OnInsertKeyFrame(static_cast<const common::InsertKeyFrameMsg&>(message));
-        break;
-    case common::MsgRemoveKeyFrame:
-        if (responder)
-            responder->OnRemoveKeyFrame(static_cast<const common::RemoveKeyFrameMsg&>(message));
-        break;
-    case common::MsgMoveKeyFrame: {
-        const auto& move = static_cast<const common::MoveKeyFrameMsg&>(message);
-        common::PropertyChangeMsg change;
-        change.type = move.type;
-        change.id = common::DataUtilities::ObjectID(move.type, move.object);
-        change.object = move.object;
-        change.property = move.property;
-        change.marker = 1;
-        if (responder)
-            responder->OnPropertyChange(change);
-        break;
-    }
-    case common::MsgKeyFrameFieldChange: {
-        const auto& field = static_cast<const common::KeyFrameFieldChangeMsg&>(message);
-        common::PropertyChangeMsg change;
-        change.type = field.type;
-        change.id = common::DataUtilities::ObjectID(field.type, field.object);
-        change.object = field.object;
-        change.property = field.property;
-        change.marker = 1;
-        if (responder)
-            responder->OnPropertyChange(change);
-        break;
-    }
-    case common::MsgSelectionChanged:
-        if (responder)
-            responder->OnSelectionChanged();
-        break;
     default: break;
     }
+    if (responder)
+        ForwardToResponder(*responder, message);
 }
 
 void CompositionViewerPanelWidget::setVisible(bool visible)

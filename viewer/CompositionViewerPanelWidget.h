@@ -87,6 +87,33 @@ struct NoContextLeftCurrent {
 /// What the render thread keeps pixels of for a media or image asset; empty for other assets.
 ledra::MediaPath MediaPathOfAsset(const std::shared_ptr<ledra::AbstractAsset>& asset);
 
+/// The form the composite-shot and sequence viewers share: a grid with the tool bar left of the
+/// view area, which holds a stand-in label until views come, and the playback bar under it.
+struct ViewerForm {
+    QGridLayout* gridLayout = nullptr;
+    ViewerToolBar* widgetToolbar = nullptr;
+    QLabel* dummyWidget = nullptr;
+    PlaybackWidget* widgetPlayback = nullptr;
+};
+
+/// Lays that form out on `panel` (named `name` unless it has a name already).
+ViewerForm BuildViewerForm(QWidget& panel, const QString& name);
+
+/// Empties a viewer's view area in `grid`: the stand-in label goes for good and the widget shown
+/// there is deleted.
+void ClearViewArea(QGridLayout& grid, QLabel*& dummyWidget, QPointer<QWidget>& central);
+
+/// The tool bar works on the panel's first view: a chosen tool becomes its tool, and a double
+/// click on the button of its current tool goes to that tool.
+void ConnectToolBarToFirstView(ViewerToolBar& toolBar, ViewerPanelWidget& panel);
+
+/// The actions check the tool action of each tool `view` switches to, while they live.
+void CheckToolActionsOf(OpenGLView& view, const std::shared_ptr<ViewerActions>& actions);
+
+/// Tells the model's observers that `proxy` is now the viewer's active view (a broadcast change of
+/// field 1710 of kind 2204, marker 1); nothing without a model or a proxy.
+void PostActiveProxy(const std::shared_ptr<common::CommonModel>& model, const std::shared_ptr<TimelineProxy>& proxy);
+
 /// The input-method answer of a viewer panel: enabled while a text box is edited and the edit is
 /// not paused, the panel's font while editing, otherwise the widget's own answer.
 QVariant AnswerInputMethodQuery(const IMEContextWidget& panel, Qt::InputMethodQuery query, const QWidget* offsetWidget,

@@ -3,12 +3,7 @@
 #include "app/KespDocument.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
-#include "common/InsertKeyFrameMsg.h"
 #include "common/InsertMsg.h"
-#include "common/KeyFrameFieldChangeMsg.h"
-#include "common/MoveKeyFrameMsg.h"
-#include "common/PropertyChangeMsg.h"
-#include "common/RemoveKeyFrameMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SignalSlotController.h"
 #include "composition/CompositionModel.h"
@@ -122,18 +117,7 @@ LayerPanelWidget::LayerPanelWidget(QWidget* parent)
     d->verticalLayout->addWidget(d->stackedWidget);
     setFocusPolicy(Qt::ClickFocus);
 
-    connect(d->widgetToolbar, &ViewerToolBar::ToolModeChanged, this, [this](ViewerToolMode mode) {
-        const NoContextLeftCurrent keepNone;
-        if (!Views().empty() && Views().front())
-            Views().front()->SetToolMode(mode, true);
-    });
-    connect(d->widgetToolbar, &ViewerToolBar::ToolModeButtonWasDoubleClicked, this, [this](ViewerToolMode mode) {
-        if (Views().empty() || !Views().front())
-            return;
-        const auto& tool = Views().front()->CurrentToolMode();
-        if (tool && tool->Mode() == mode)
-            tool->ToolButtonDoubleClicked();
-    });
+    ConnectToolBarToFirstView(*d->widgetToolbar, *this);
 }
 
 LayerPanelWidget::~LayerPanelWidget()
@@ -164,15 +148,7 @@ void LayerPanelWidget::ModelChanged(const std::shared_ptr<common::CommonModel>&,
 {
     const NoContextLeftCurrent keepNone;
     AdoptViews({});
-    if (d->dummyWidget) {
-        d->gridLayout->removeWidget(d->dummyWidget);
-        delete d->dummyWidget;
-        d->dummyWidget = nullptr;
-    }
-    if (d->central) {
-        d->gridLayout->removeWidget(d->central);
-        delete d->central.data();
-    }
+    ClearViewArea(*d->gridLayout, d->dummyWidget, d->central);
     const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(newModel);
     if (!model) {
         if (newModel)
@@ -184,13 +160,7 @@ void LayerPanelWidget::ModelChanged(const std::shared_ptr<common::CommonModel>&,
         return;
     }
     const auto document = model->Document();
-    if (!ActionsObject()) {
-        // Made without the document's shortcuts: the viewer's transport keys would be ambiguous
-        // with the editor's at application scope.
-        SetActionsObject(ViewerActions::Create(nullptr, this, qvtl::QvID::Generate()));
-        d->widgetToolbar->SetActions(ActionsObject());
-    }
-    const auto actions = ActionsObject();
+    const auto actions = EnsureActionsObject(*d->widgetToolbar);
     const auto record = View::CreateLayerView(model, this);
     AdoptViews({record});
     OpenGLView* view = record->Widget();
@@ -199,17 +169,11 @@ void LayerPanelWidget::ModelChanged(const std::shared_ptr<common::CommonModel>&,
                              : kDefaultTool;
     if (view) {
         view->SetToolMode(tool, true);
-        connect(view, &OpenGLView::SignalToolModeChanged, actions.get(),
-                [weak = std::weak_ptr<ViewerActions>(actions)](ViewerToolMode mode) {
-                    if (const auto locked = weak.lock())
-                        locked->CheckToolAction(mode);
-                });
+        CheckToolActionsOf(*view, actions);
         d->gridLayout->addWidget(view, 1, 1, 1, 1);
         d->central = view;
     }
-    auto responder = std::make_shared<ViewResponder>(this);
-    connect(responder.get(), &ViewResponder::RequestRender, this, &LayerPanelWidget::RenderViews);
-    SetResponder(responder);
+    MakeResponder();
     RenderViews();
     actions->SetModel(model);
     const auto proxy = Proxy();
@@ -226,14 +190,7 @@ void LayerPanelWidget::ModelChanged(const std::shared_ptr<common::CommonModel>&,
             view->SetActiveInLayout(true);
             SetActiveView(view);
         }
-        common::FieldChangeMsg message;
-        message.type = 2204;
-        message.id = project ? project->ID() : qvtl::QvID::Null();
-        message.object = std::static_pointer_cast<TimelineProxy>(proxy);
-        message.field = 1710;
-        message.marker = 1;
-        message.broadcast = true;
-        model->Notify(message);
+        PostActiveProxy(model, proxy);
     }
     if (view)
         view->SetPaintingEnabled(false);
@@ -370,16 +327,14 @@ void LayerPanelWidget::OnMessage(const common::Message& message)
     const auto& responder = Responder();
     const bool respond = responder && IsRendering();
     switch (message.Type()) {
-    case common::MsgInsert: {
-        const auto& insert = static_cast<const common::InsertMsg&>(message);
-        if (respond && IsLayerKind(insert.type))
-            responder->OnInsert(insert);
+    case common::MsgInsert:
+        if (!IsLayerKind(static_cast<const common::InsertMsg&>(message).type))
+            return;
         break;
-    }
     case common::MsgRemove: {
         const auto& removal = static_cast<const common::RemoveMsg&>(message);
         if (!IsLayerKind(removal.type))
-            break;
+            return;
         const auto proxy = Proxy();
         const auto shown = proxy ? proxy->Layer() : nullptr;
         if (shown && shown->ID() == removal.id) {
@@ -387,57 +342,21 @@ void LayerPanelWidget::OnMessage(const common::Message& message)
             d->keepStatus = false;
             SetLayer(nullptr);
         }
-        if (respond)
-            responder->OnRemove(removal);
         break;
     }
-    case common::MsgFieldChange: {
-        const auto& change = static_cast<const common::FieldChangeMsg&>(message);
-        if (change.field == 2501)
+    // The layer viewer takes no moves.
+    case common::MsgMove: return;
+    case common::MsgFieldChange:
+        if (static_cast<const common::FieldChangeMsg&>(message).field == 2501) {
             UpdateFromSelection(Model());
-        else if (respond && common::DataUtilities::IsRenderRelevantField(change.field))
-            responder->OnFieldChange(change);
-        break;
-    }
-    case common::MsgPropertyChange:
-        if (respond)
-            responder->OnPropertyChange(static_cast<const common::PropertyChangeMsg&>(message));
-        break;
-    case common::MsgInsertKeyFrame:
-        if (respond)
-            responder->OnInsertKeyFrame(static_cast<const common::InsertKeyFrameMsg&>(message));
-        break;
-    case common::MsgRemoveKeyFrame:
-        if (respond)
-            responder->OnRemoveKeyFrame(static_cast<const common::RemoveKeyFrameMsg&>(message));
-        break;
-    case common::MsgMoveKeyFrame:
-    case common::MsgKeyFrameFieldChange: {
-        common::PropertyChangeMsg change;
-        if (message.Type() == common::MsgMoveKeyFrame) {
-            const auto& move = static_cast<const common::MoveKeyFrameMsg&>(message);
-            change.type = move.type;
-            change.object = move.object;
-            change.property = move.property;
-        } else {
-            const auto& field = static_cast<const common::KeyFrameFieldChangeMsg&>(message);
-            change.type = field.type;
-            change.object = field.object;
-            change.property = field.property;
+            return;
         }
-        change.id = common::DataUtilities::ObjectID(change.type, change.object);
-        change.marker = 1;
-        if (respond)
-            responder->OnPropertyChange(change);
         break;
-    }
-    case common::MsgSelectionChanged:
-        UpdateFromSelection(Model());
-        if (respond)
-            responder->OnSelectionChanged();
-        break;
+    case common::MsgSelectionChanged: UpdateFromSelection(Model()); break;
     default: break;
     }
+    if (respond)
+        ForwardToResponder(*responder, message);
 }
 
 } // namespace kesp::ui::viewer

@@ -1,17 +1,8 @@
 #include "viewer/SequenceViewerPanelWidget.h"
 
 #include "app/KespDocument.h"
-#include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
-#include "common/InsertKeyFrameMsg.h"
-#include "common/InsertMsg.h"
 #include "common/KespSignals.h"
-#include "common/KeyFrameFieldChangeMsg.h"
-#include "common/MoveKeyFrameMsg.h"
-#include "common/MoveMsg.h"
-#include "common/PropertyChangeMsg.h"
-#include "common/RemoveKeyFrameMsg.h"
-#include "common/RemoveMsg.h"
 #include "common/TimelineModel.h"
 #include "engines/ledra/media/MediaPath.h"
 #include "engines/ledra/project/Project.h"
@@ -65,11 +56,7 @@ bool IsCurrentSequence(const std::shared_ptr<ledra::Project>& project)
 
 } // namespace
 
-struct SequenceViewerPanelWidget::Private {
-    QGridLayout* gridLayout = nullptr;
-    ViewerToolBar* widgetToolbar = nullptr;
-    QLabel* dummyWidget = nullptr;
-    PlaybackWidget* widgetPlayback = nullptr;
+struct SequenceViewerPanelWidget::Private : ViewerForm {
     QPointer<QWidget> central;
     std::vector<QMetaObject::Connection> engineConnections;
     std::vector<QMetaObject::Connection> documentConnections;
@@ -80,42 +67,8 @@ SequenceViewerPanelWidget::SequenceViewerPanelWidget(const std::shared_ptr<commo
     : ViewerPanelWidget(signalHub, parent, OwnFormTag())
     , d(std::make_unique<Private>())
 {
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("SequenceViewerPanelWidget"));
-    resize(399, 310);
-    setProperty("fill-background", QStringLiteral("panel"));
-    d->gridLayout = new QGridLayout(this);
-    d->gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    d->gridLayout->setSpacing(0);
-    d->gridLayout->setContentsMargins(0, 0, 0, 0);
-    d->widgetToolbar = new ViewerToolBar(this);
-    d->widgetToolbar->setObjectName(QStringLiteral("widgetToolbar"));
-    d->gridLayout->addWidget(d->widgetToolbar, 0, 0, 1, 1);
-    d->dummyWidget = new QLabel(this);
-    d->dummyWidget->setObjectName(QStringLiteral("dummyWidget"));
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    policy.setRetainSizeWhenHidden(d->dummyWidget->sizePolicy().retainSizeWhenHidden());
-    d->dummyWidget->setSizePolicy(policy);
-    d->dummyWidget->setText(QStringLiteral("<dummy widget. will be replaced at runtime>"));
-    d->dummyWidget->setAlignment(Qt::AlignCenter);
-    d->gridLayout->addWidget(d->dummyWidget, 0, 1, 1, 1);
-    d->widgetPlayback = new PlaybackWidget(this);
-    d->widgetPlayback->setObjectName(QStringLiteral("widgetPlayback"));
-    d->gridLayout->addWidget(d->widgetPlayback, 1, 1, 1, 1);
-    setFocusPolicy(Qt::ClickFocus);
-
-    connect(d->widgetToolbar, &ViewerToolBar::ToolModeChanged, this, [this](ViewerToolMode mode) {
-        const NoContextLeftCurrent keepNone;
-        if (!Views().empty() && Views().front())
-            Views().front()->SetToolMode(mode, true);
-    });
-    connect(d->widgetToolbar, &ViewerToolBar::ToolModeButtonWasDoubleClicked, this, [this](ViewerToolMode mode) {
-        if (Views().empty() || !Views().front())
-            return;
-        const auto& tool = Views().front()->CurrentToolMode();
-        if (tool && tool->Mode() == mode)
-            tool->ToolButtonDoubleClicked();
-    });
+    static_cast<ViewerForm&>(*d) = BuildViewerForm(*this, QStringLiteral("SequenceViewerPanelWidget"));
+    ConnectToolBarToFirstView(*d->widgetToolbar, *this);
 }
 
 SequenceViewerPanelWidget::~SequenceViewerPanelWidget()
@@ -147,15 +100,7 @@ void SequenceViewerPanelWidget::ModelChanged(const std::shared_ptr<common::Commo
 {
     const NoContextLeftCurrent keepNone;
     AdoptViews({});
-    if (d->dummyWidget) {
-        d->gridLayout->removeWidget(d->dummyWidget);
-        delete d->dummyWidget;
-        d->dummyWidget = nullptr;
-    }
-    if (d->central) {
-        d->gridLayout->removeWidget(d->central);
-        delete d->central.data();
-    }
+    ClearViewArea(*d->gridLayout, d->dummyWidget, d->central);
     for (const auto& connection : d->engineConnections)
         disconnect(connection);
     d->engineConnections.clear();
@@ -172,13 +117,7 @@ void SequenceViewerPanelWidget::ModelChanged(const std::shared_ptr<common::Commo
         return;
     }
     const auto document = newModel->Document();
-    if (!ActionsObject()) {
-        // Made without the document's shortcuts: the viewer's transport keys would be ambiguous
-        // with the editor's at application scope.
-        SetActionsObject(ViewerActions::Create(nullptr, this, qvtl::QvID::Generate()));
-        d->widgetToolbar->SetActions(ActionsObject());
-    }
-    const auto actions = ActionsObject();
+    const auto actions = EnsureActionsObject(*d->widgetToolbar);
     const auto record = View::CreateSequenceView(newModel, this);
     AdoptViews({record});
     OpenGLView* view = record->Widget();
@@ -187,17 +126,11 @@ void SequenceViewerPanelWidget::ModelChanged(const std::shared_ptr<common::Commo
         project ? project->Metadata().GetOrSetIntegerValue(project->ID(), kToolModeKey, kDefaultTool) : kDefaultTool;
     if (view) {
         view->SetToolMode(tool, true);
-        connect(view, &OpenGLView::SignalToolModeChanged, actions.get(),
-                [weak = std::weak_ptr<ViewerActions>(actions)](ViewerToolMode mode) {
-                    if (const auto locked = weak.lock())
-                        locked->CheckToolAction(mode);
-                });
+        CheckToolActionsOf(*view, actions);
         d->gridLayout->addWidget(view, 0, 1, 1, 1);
         d->central = view;
     }
-    auto responder = std::make_shared<ViewResponder>(this);
-    connect(responder.get(), &ViewResponder::RequestRender, this, &SequenceViewerPanelWidget::RenderViews);
-    SetResponder(responder);
+    MakeResponder();
     RenderViews();
 
     // The playback bar and the actions follow timelines with a playhead; the editing sequence's
@@ -237,14 +170,7 @@ void SequenceViewerPanelWidget::ModelChanged(const std::shared_ptr<common::Commo
             view->SetActiveInLayout(true);
             SetActiveView(view);
         }
-        common::FieldChangeMsg message;
-        message.type = 2204;
-        message.id = project ? project->ID() : qvtl::QvID::Null();
-        message.object = std::static_pointer_cast<TimelineProxy>(proxy);
-        message.field = 1710;
-        message.marker = 1;
-        message.broadcast = true;
-        newModel->Notify(message);
+        PostActiveProxy(newModel, proxy);
     }
     if (document && document->Tovel() && project && project->Sequence())
         document->Tovel()->Playback()->Initialize(project, project->Sequence());
@@ -297,22 +223,7 @@ void SequenceViewerPanelWidget::CacheFrames(int mode)
 void SequenceViewerPanelWidget::OnMessage(const common::Message& message)
 {
     const NoContextLeftCurrent keepNone;
-    const auto& responder = Responder();
-    switch (message.Type()) {
-    case common::MsgInsert:
-        if (responder)
-            responder->OnInsert(static_cast<const common::InsertMsg&>(message));
-        break;
-    case common::MsgRemove:
-        if (responder)
-            responder->OnRemove(static_cast<const common::RemoveMsg&>(message));
-        break;
-    case common::MsgMove:
-        if (responder
-            && common::DataUtilities::IsRenderRelevantField(static_cast<const common::MoveMsg&>(message).field))
-            responder->OnMove();
-        break;
-    case common::MsgFieldChange: {
+    if (message.Type() == common::MsgFieldChange) {
         const auto& change = static_cast<const common::FieldChangeMsg&>(message);
         if (change.field == 2807 || change.field == 2903) {
             const auto asset = boost::any_cast<std::shared_ptr<ledra::AbstractAsset>>(change.object);
@@ -329,49 +240,9 @@ void SequenceViewerPanelWidget::OnMessage(const common::Message& message)
             else if (view && data && data->state == 2)
                 view->SetPlaying(false);
         }
-        if (responder && common::DataUtilities::IsRenderRelevantField(change.field))
-            responder->OnFieldChange(change);
-        // Views without a timeline still take the key the text panel left for the viewer.
-        break;
     }
-    case common::MsgPropertyChange:
-        if (responder)
-            responder->OnPropertyChange(static_cast<const common::PropertyChangeMsg&>(message));
-        break;
-    case common::MsgInsertKeyFrame:
-        if (responder)
-            responder->OnInsertKeyFrame(static_cast<const common::InsertKeyFrameMsg&>(message));
-        break;
-    case common::MsgRemoveKeyFrame:
-        if (responder)
-            responder->OnRemoveKeyFrame(static_cast<const common::RemoveKeyFrameMsg&>(message));
-        break;
-    case common::MsgMoveKeyFrame:
-    case common::MsgKeyFrameFieldChange: {
-        common::PropertyChangeMsg change;
-        if (message.Type() == common::MsgMoveKeyFrame) {
-            const auto& move = static_cast<const common::MoveKeyFrameMsg&>(message);
-            change.type = move.type;
-            change.object = move.object;
-            change.property = move.property;
-        } else {
-            const auto& field = static_cast<const common::KeyFrameFieldChangeMsg&>(message);
-            change.type = field.type;
-            change.object = field.object;
-            change.property = field.property;
-        }
-        change.id = common::DataUtilities::ObjectID(change.type, change.object);
-        change.marker = 1;
-        if (responder)
-            responder->OnPropertyChange(change);
-        break;
-    }
-    case common::MsgSelectionChanged:
-        if (responder)
-            responder->OnSelectionChanged();
-        break;
-    default: break;
-    }
+    if (const auto& responder = Responder())
+        ForwardToResponder(*responder, message);
 }
 
 void SequenceViewerPanelWidget::keyPressEvent(QKeyEvent* event)

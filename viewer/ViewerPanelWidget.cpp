@@ -1,6 +1,16 @@
 #include "viewer/ViewerPanelWidget.h"
 
 #include "app/KespDocument.h"
+#include "common/DataUtilities.h"
+#include "common/FieldChangeMsg.h"
+#include "common/InsertKeyFrameMsg.h"
+#include "common/InsertMsg.h"
+#include "common/KeyFrameFieldChangeMsg.h"
+#include "common/MoveKeyFrameMsg.h"
+#include "common/MoveMsg.h"
+#include "common/PropertyChangeMsg.h"
+#include "common/RemoveKeyFrameMsg.h"
+#include "common/RemoveMsg.h"
 #include "common/SignalSlotController.h"
 #include "common/TimelineModel.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -9,11 +19,28 @@
 #include "viewer/TimelineProxies.h"
 #include "viewer/ViewResponder.h"
 #include "viewer/actions/ViewerActions.h"
+#include "viewer/panels/ViewerToolBar.h"
 #include "viewer/view/View.h"
 
 #include <QVBoxLayout>
 
 namespace kesp::ui::viewer {
+
+namespace {
+
+template <typename KeyFrameMessage>
+common::PropertyChangeMsg PropertyChangeOf(const KeyFrameMessage& message)
+{
+    common::PropertyChangeMsg change;
+    change.type = message.type;
+    change.id = common::DataUtilities::ObjectID(message.type, message.object);
+    change.object = message.object;
+    change.property = message.property;
+    change.marker = 1;
+    return change;
+}
+
+} // namespace
 
 struct ViewerPanelWidget::Private {
     std::shared_ptr<ViewerActions> actions;
@@ -70,9 +97,24 @@ const std::vector<std::shared_ptr<View>>& ViewerPanelWidget::ViewRecords() const
 
 void ViewerPanelWidget::SetResponder(const std::shared_ptr<ViewResponder>& responder) { d->responder = responder; }
 
+void ViewerPanelWidget::MakeResponder()
+{
+    d->responder = std::make_shared<ViewResponder>(this);
+    connect(d->responder.get(), &ViewResponder::RequestRender, this, &ViewerPanelWidget::RenderViews);
+}
+
 const std::shared_ptr<ViewerActions>& ViewerPanelWidget::ActionsObject() const { return d->actions; }
 
 void ViewerPanelWidget::SetActionsObject(const std::shared_ptr<ViewerActions>& actions) { d->actions = actions; }
+
+std::shared_ptr<ViewerActions> ViewerPanelWidget::EnsureActionsObject(ViewerToolBar& toolBar)
+{
+    if (!d->actions) {
+        d->actions = ViewerActions::Create(nullptr, this, qvtl::QvID::Generate());
+        toolBar.SetActions(d->actions);
+    }
+    return d->actions;
+}
 
 ViewerPanelWidget::~ViewerPanelWidget()
 {
@@ -115,8 +157,7 @@ void ViewerPanelWidget::SetViews(const std::vector<std::shared_ptr<View>>& views
     d->active = d->views.front();
     for (const auto& view : d->views)
         view->SetActiveInLayout(view == d->active);
-    d->responder = std::make_shared<ViewResponder>(this);
-    connect(d->responder.get(), &ViewResponder::RequestRender, this, &ViewerPanelWidget::RenderViews);
+    MakeResponder();
 }
 
 void ViewerPanelWidget::RenderViews()
@@ -195,6 +236,41 @@ void ViewerPanelWidget::OnMessage(const common::Message& message)
     const auto model = Model();
     if (model && !d->views.empty())
         ViewResponder::ReplayPendingKey(message, *model, d->views.front());
+}
+
+void ViewerPanelWidget::ForwardToResponder(ViewResponder& responder, const common::Message& message)
+{
+    switch (message.Type()) {
+    case common::MsgInsert: responder.OnInsert(static_cast<const common::InsertMsg&>(message)); break;
+    case common::MsgRemove: responder.OnRemove(static_cast<const common::RemoveMsg&>(message)); break;
+    case common::MsgMove:
+        if (common::DataUtilities::IsRenderRelevantField(static_cast<const common::MoveMsg&>(message).field))
+            responder.OnMove();
+        break;
+    case common::MsgFieldChange: {
+        const auto& change = static_cast<const common::FieldChangeMsg&>(message);
+        if (common::DataUtilities::IsRenderRelevantField(change.field))
+            responder.OnFieldChange(change);
+        break;
+    }
+    case common::MsgPropertyChange:
+        responder.OnPropertyChange(static_cast<const common::PropertyChangeMsg&>(message));
+        break;
+    case common::MsgInsertKeyFrame:
+        responder.OnInsertKeyFrame(static_cast<const common::InsertKeyFrameMsg&>(message));
+        break;
+    case common::MsgRemoveKeyFrame:
+        responder.OnRemoveKeyFrame(static_cast<const common::RemoveKeyFrameMsg&>(message));
+        break;
+    case common::MsgMoveKeyFrame:
+        responder.OnPropertyChange(PropertyChangeOf(static_cast<const common::MoveKeyFrameMsg&>(message)));
+        break;
+    case common::MsgKeyFrameFieldChange:
+        responder.OnPropertyChange(PropertyChangeOf(static_cast<const common::KeyFrameFieldChangeMsg&>(message)));
+        break;
+    case common::MsgSelectionChanged: responder.OnSelectionChanged(); break;
+    default: break;
+    }
 }
 
 } // namespace kesp::ui::viewer

@@ -20,6 +20,7 @@ class TimelineProxy;
 class View;
 class ViewResponder;
 class ViewerActions;
+class ViewerToolBar;
 
 /// What the viewers of a timeline share: their OpenGL views, the viewer's actions, the current
 /// flag (its panel is the visible tab) and the refresh that starts or stops rendering by it. It
@@ -73,10 +74,21 @@ protected:
     void AdoptViews(const std::vector<std::shared_ptr<View>>& views);
     const std::vector<std::shared_ptr<View>>& ViewRecords() const;
     void SetResponder(const std::shared_ptr<ViewResponder>& responder);
+    /// Makes a new responder for the views held now; its render requests go to `RenderViews`.
+    void MakeResponder();
     const std::shared_ptr<ViewerActions>& ActionsObject() const;
     void SetActionsObject(const std::shared_ptr<ViewerActions>& actions);
+    /// The actions; without any yet, makes them without the document's shortcuts (the viewer's
+    /// transport keys would be ambiguous with the editor's at application scope) and gives them
+    /// to `toolBar`.
+    std::shared_ptr<ViewerActions> EnsureActionsObject(ViewerToolBar& toolBar);
     /// Called when `Refresh` turns rendering on.
     virtual void OnRenderingEnabled() { }
+    /// Hands a model message to `responder` the way the viewer panels do: moves and field changes
+    /// only of fields that matter to rendering, and a moved key frame or a changed key-frame field
+    /// as a change (marker 1) of its key frame's property. Other kinds go to their handler as they
+    /// are.
+    static void ForwardToResponder(ViewResponder& responder, const common::Message& message);
 
 private:
     void MakeStandInView();

@@ -2,6 +2,7 @@
 // the active view, keys and the input method, render gating and playback messages.
 
 #include "../ViewFixture.h"
+#include "PlaybackStateMessage.h"
 
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
@@ -423,10 +424,7 @@ TEST_F(CompositionPanelTest, PlaybackStatesReachTheActiveViewOnly)
     shot->PanelState().SetLayout(2);
     Bind();
     auto data = std::make_shared<timeline::TovelPlaybackData>();
-    common::FieldChangeMsg message;
-    message.type = 2900;
-    message.field = 5560;
-    message.object = data;
+    auto message = zdtest::PlaybackStateMessage(data);
     data->state = 1;
     model->Notify(message);
     EXPECT_TRUE(shotPanel->Views()[0]->IsPlaying());

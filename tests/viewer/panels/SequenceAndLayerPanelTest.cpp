@@ -1,6 +1,7 @@
 // The editing-sequence viewer and the layer viewer: what they ask the render manager for, the
 // playback states of the sequence view, and the layer viewer's choice of layer from the selection.
 
+#include "PlaybackStateMessage.h"
 #include "support/GLTestContext.h"
 #include "support/ShotModelFixture.h"
 
@@ -121,10 +122,7 @@ TEST_F(SequencePanelTest, PlaybackStatesReachTheViewEvenWhenItIsNotActive)
 {
     view->SetActiveInLayout(false);
     auto data = std::make_shared<timeline::TovelPlaybackData>();
-    common::FieldChangeMsg message;
-    message.type = 2900;
-    message.field = 5560;
-    message.object = data;
+    auto message = zdtest::PlaybackStateMessage(data);
     data->state = 1;
     sequenceModel->Notify(message);
     EXPECT_TRUE(view->IsPlaying());
