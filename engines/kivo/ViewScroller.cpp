@@ -44,11 +44,12 @@ ViewScroller::~ViewScroller() = default;
 
 void ViewScroller::SetScrollArea(QAbstractScrollArea* area)
 {
-    if (m_area && m_area->viewport())
-        m_area->viewport()->removeEventFilter(this);
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
     m_area = area;
-    if (m_area && m_area->viewport())
-        m_area->viewport()->installEventFilter(this);
+    m_viewport = area ? area->viewport() : nullptr;
+    if (m_viewport)
+        m_viewport->installEventFilter(this);
 }
 
 void ViewScroller::StartScrolling()
@@ -84,7 +85,7 @@ QPoint ViewScroller::ScrollStep(const QPoint& pos)
 
 bool ViewScroller::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_area && watched == m_area->viewport()) {
+    if (m_viewport && watched == m_viewport.data()) {
         if (event->type() == QEvent::MouseMove) {
             m_pointer = static_cast<QMouseEvent*>(event)->pos();
             m_hasPointer = true;

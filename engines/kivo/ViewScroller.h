@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QAbstractScrollArea;
+class QWidget;
 
 namespace kesp::ui::kivo {
 
@@ -44,6 +45,9 @@ protected:
 
 private:
     QPointer<QAbstractScrollArea> m_area;
+    // The viewport watched: compared on its own, because its events still arrive while the
+    // scroll area is being destroyed, when the area's pointer may no longer be read as one.
+    QPointer<QWidget> m_viewport;
     QBasicTimer m_timer;
     bool m_horizontal = true;
     bool m_vertical = true;
