@@ -183,8 +183,9 @@ TEST(MainAppWindowChecks, AnAntialiasingModeTheCardLacksIsLoweredOnOpen)
         writer.Project()->Settings().SetAntialiasingMode(9);
         ASSERT_TRUE(writer.window->SaveProjectToFile(path));
     }
-    {
-        // Without a context nothing is known of the card: the mode stays.
+    if (!kesp::glarn::GlarnOpenGLInfo::IsInitialized()) {
+        // Without a context nothing is known of the card: the mode stays. (Once an earlier test of
+        // this program has read the card, the card stays known for the rest of the run.)
         Editor editor;
         if (QOpenGLContext* current = QOpenGLContext::currentContext())
             current->doneCurrent();

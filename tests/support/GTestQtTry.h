@@ -32,6 +32,7 @@ constexpr int kWaitScale = 4;
 #undef QTRY_COMPARE_WITH_TIMEOUT
 #define QTRY_COMPARE_WITH_TIMEOUT(expr, expected, timeout)                                                             \
     do {                                                                                                               \
-        if (!QTest::qWaitFor([&]() { return (expr) == (expected); }, (timeout)*zdtest::kWaitScale))                    \
+        if (!QTest::qWaitFor([&]() { return (expr) == (expected); }, (timeout)*zdtest::kWaitScale)) {                  \
             ASSERT_EQ((expr), (expected)) << "after waiting " << (timeout)*zdtest::kWaitScale << " ms";                \
+        }                                                                                                              \
     } while (false)
