@@ -361,8 +361,9 @@ TEST_F(AssetCommands, ConstructionErrorsBuildNothing)
                 row.build();
                 ADD_FAILURE() << "no exception";
             } catch (const std::exception& error) {
-                if (row.message)
+                if (row.message) {
                     EXPECT_STREQ(error.what(), row.message);
+                }
             }
         }
         EXPECT_EQ(Stack().count(), 0);

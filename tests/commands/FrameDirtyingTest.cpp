@@ -3,6 +3,8 @@
 
 #include "StructureFixture.h"
 
+#include "support/EncodedFrames.h"
+
 #include "commands/AssetEditCommands.h"
 #include "commands/ClipCommands.h"
 #include "commands/EffectInstanceCmd.h"
@@ -536,13 +538,7 @@ TEST_F(FrameDirtying, AnEditAndItsUndoDropTheStaleFramesFromTheRenderCache)
     manager.SetCacheDatabase(database);
     manager.SetProject(project); // the manager's receivers replace the fixture's
     const FrameQuality quality = manager.Cache().Quality();
-    tso::media::QvEncodedFrame frame;
-    frame.length = 16;
-    frame.data.assign(16, 7);
-    frame.width = 640;
-    frame.height = 480;
-    frame.codec = tso::media::QvVideoCodec_H264;
-    const auto item = std::make_shared<EncodedFrameCacheItem>(frame, 640, 480);
+    const auto item = zdtest::EncodedFrameItem(16, std::vector<std::uint8_t>(16, 7));
     const auto cacheFrames = [&](const qvtl::QvID& timeline, std::initializer_list<int> frames) {
         thread->WithFrameCache([&](TimelineFrameCache& cache) {
             for (const int each : frames)

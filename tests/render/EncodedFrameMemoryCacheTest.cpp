@@ -1,5 +1,6 @@
+#include "support/EncodedFrames.h"
+
 #include "render/EncodedFrameMemoryCache.h"
-#include "render/EncodedFrameCacheItem.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,7 @@ namespace {
 constexpr std::int64_t kMiB = 1024 * 1024;
 
 // An item of `length` bytes; the bytes themselves are not needed to cost it.
-std::shared_ptr<EncodedFrameCacheItem> Item(std::int32_t length)
-{
-    tso::media::QvEncodedFrame frame;
-    frame.length = length;
-    frame.width = 640;
-    frame.height = 480;
-    frame.codec = tso::media::QvVideoCodec_H264;
-    return std::make_shared<EncodedFrameCacheItem>(frame, 640, 480);
-}
+std::shared_ptr<EncodedFrameCacheItem> Item(std::int32_t length) { return zdtest::EncodedFrameItem(length); }
 
 FrameQuality Quality(int downsample, bool lights = true)
 {

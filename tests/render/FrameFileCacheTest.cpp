@@ -1,3 +1,4 @@
+#include "support/EncodedFrames.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -29,15 +30,10 @@ namespace {
 
 std::shared_ptr<EncodedFrameCacheItem> Item(int seed)
 {
-    tso::media::QvEncodedFrame frame;
-    frame.length = 64;
-    frame.data.resize(64);
+    std::vector<std::uint8_t> bytes(64);
     for (int i = 0; i < 64; ++i)
-        frame.data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(seed * 7 + i);
-    frame.width = 640;
-    frame.height = 480;
-    frame.codec = tso::media::QvVideoCodec_H264;
-    return std::make_shared<EncodedFrameCacheItem>(frame, 640, 480);
+        bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(seed * 7 + i);
+    return zdtest::EncodedFrameItem(64, std::move(bytes));
 }
 
 std::wstring W(const QString& text) { return text.toStdWString(); }

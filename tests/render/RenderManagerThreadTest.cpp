@@ -1,3 +1,4 @@
+#include "support/EncodedFrames.h"
 #include "support/TempFolder.h"
 
 #include "RenderThreadDoubles.h"
@@ -124,13 +125,7 @@ TEST(RenderManagerThread, ChangedFramesLeaveTheFrameFiles)
     manager.SetCacheDatabase(database);
     manager.SetProject(project);
     const FrameQuality quality = manager.Cache().Quality();
-    tso::media::QvEncodedFrame frame;
-    frame.length = 16;
-    frame.data.assign(16, 7);
-    frame.width = 640;
-    frame.height = 480;
-    frame.codec = tso::media::QvVideoCodec_H264;
-    auto item = std::make_shared<EncodedFrameCacheItem>(frame, 640, 480);
+    auto item = zdtest::EncodedFrameItem(16, std::vector<std::uint8_t>(16, 7));
     thread->WithFrameCache([&](TimelineFrameCache& cache) {
         ASSERT_TRUE(cache.Files().IsDatabaseAvailable());
         for (int f : {5, 12, 25})
@@ -201,13 +196,7 @@ TEST(RenderManagerThread, ASavedProjectKeepsItsCachedFrames)
         manager.SetCacheDatabase(database);
         manager.SetProject(project);
         const FrameQuality quality = manager.Cache().Quality();
-        tso::media::QvEncodedFrame frame;
-        frame.length = 16;
-        frame.data.assign(16, 7);
-        frame.width = 640;
-        frame.height = 480;
-        frame.codec = tso::media::QvVideoCodec_H264;
-        auto item = std::make_shared<EncodedFrameCacheItem>(frame, 640, 480);
+        auto item = zdtest::EncodedFrameItem(16, std::vector<std::uint8_t>(16, 7));
         thread->WithFrameCache(
             [&](TimelineFrameCache& cache) { EXPECT_EQ(cache.Files().Insert(true, shot->ID(), 5, quality, item), 0); });
 

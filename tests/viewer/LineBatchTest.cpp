@@ -3,16 +3,12 @@
 
 #include <GL/glew.h>
 
-#include "ControlFixture.h"
+#include "ControlPaintFixture.h"
 
 #include "support/QtTestEnvironment.h"
 
-#include "qvtl/gl/QvFrameBuffer.h"
-#include "qvtl/gl/QvTexture.h"
-#include "qvtl/gl/QvVertexArrayObject.h"
 #include "qvtl/gl/QvVertexBufferObject.h"
 #include "viewer/controls/LineBatch.h"
-#include "viewer/view/VBOCache.h"
 
 #include <array>
 #include <vector>
@@ -20,48 +16,17 @@
 using namespace kesp::ui::viewer;
 using P = qvtl::matl::QvPoint<2, float>;
 
-class LineBatchTest : public zdtest::ControlFixture {
+class LineBatchTest : public zdtest::ControlPaintFixture {
 protected:
     void SetUp() override
     {
         ControlFixture::SetUp();
         BuildLayers(1);
         proxy->SetWidgetSize(kSize, kSize);
-        document->CreateShaderProgramTable();
-        ASSERT_TRUE(document->ShaderProgramTable());
-        vertexArray = qvtl::gl::QvVertexArrayObject::Create();
-        cache = std::make_shared<VBOCache>();
-        ControlDrawResources resources;
-        resources.vertexCache = cache;
-        resources.vertexArray = vertexArray;
-        manager->SetDrawResources(resources);
-        target =
-            std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE);
-        frameBuffer = qvtl::gl::QvFrameBuffer::Create();
-        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->Name());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->Name(), 0);
-        glViewport(0, 0, kSize, kSize);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glBindVertexArray(vertexArray->Name());
-    }
-    void TearDown() override
-    {
-        glBindVertexArray(0);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    std::array<unsigned char, 4> Pixel(int x, int y)
-    {
-        std::array<unsigned char, 4> p{};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        return p;
+        PaintInto(kSize, kSize);
     }
 
     static constexpr int kSize = 64;
-    std::shared_ptr<qvtl::gl::QvVertexArrayObject> vertexArray;
-    std::shared_ptr<VBOCache> cache;
-    std::shared_ptr<qvtl::gl::QvTexture> target;
-    std::shared_ptr<qvtl::gl::QvFrameBuffer> frameBuffer;
 };
 
 TEST_F(LineBatchTest, WideLineCoversItsWidthInViewPixels)
@@ -76,10 +41,10 @@ TEST_F(LineBatchTest, WideLineCoversItsWidthInViewPixels)
     style.b = 0.0f;
     style.primitive = GL_LINES;
     batch.Draw(style);
-    EXPECT_EQ(Pixel(32, 32), (std::array<unsigned char, 4>{255, 0, 0, 255}));
-    EXPECT_EQ(Pixel(32, 33)[0], 255) << "within the width";
-    EXPECT_EQ(Pixel(32, 40)[3], 0) << "beyond the width";
-    EXPECT_EQ(Pixel(4, 32)[3], 0) << "beyond the end";
+    EXPECT_EQ(BufferPixel(32, 32), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(BufferPixel(32, 33)[0], 255) << "within the width";
+    EXPECT_EQ(BufferPixel(32, 40)[3], 0) << "beyond the width";
+    EXPECT_EQ(BufferPixel(4, 32)[3], 0) << "beyond the end";
     EXPECT_EQ(cache->Buffer()->Size(), 2u * 6 * sizeof(float)) << "drawn from the view's vertex cache";
 }
 
@@ -100,11 +65,11 @@ TEST_F(LineBatchTest, FilledShapesAndEmptyBatches)
     fill.a = 0.5f;
     fill.primitive = GL_TRIANGLE_STRIP;
     quad.DrawFilled(fill);
-    const auto inside = Pixel(20, 20);
+    const auto inside = BufferPixel(20, 20);
     // Half-transparent green over transparent black: alpha blending halves both.
     EXPECT_NEAR(inside[1], 128, 2);
     EXPECT_NEAR(inside[3], 64, 2);
-    EXPECT_EQ(Pixel(40, 40)[3], 0);
+    EXPECT_EQ(BufferPixel(40, 40)[3], 0);
 }
 
 TEST_F(LineBatchTest, LinesFallOnPixelCentresInTheStylesColour)
@@ -119,9 +84,9 @@ TEST_F(LineBatchTest, LinesFallOnPixelCentresInTheStylesColour)
     style.primitive = GL_LINES;
     batch.Draw(style);
     // One pixel wide, centred on row 20's centres by the half-pixel shift.
-    EXPECT_EQ(Pixel(30, 20), (std::array<unsigned char, 4>{64, 128, 255, 255}));
-    EXPECT_EQ(Pixel(30, 21)[3], 0);
-    EXPECT_EQ(Pixel(30, 19)[3], 0);
+    EXPECT_EQ(BufferPixel(30, 20), (Rgba{64, 128, 255, 255}));
+    EXPECT_EQ(BufferPixel(30, 21)[3], 0);
+    EXPECT_EQ(BufferPixel(30, 19)[3], 0);
     EXPECT_EQ(batch.Vertices()[4], 1.0f) << "the vertex colours are the style's after drawing";
 }
 
@@ -137,12 +102,12 @@ TEST_F(LineBatchTest, TheShadowPassLiesHalfAPixelLeftAndDown)
     batch.Draw(style);
     // Column 20 is the line over its shadow; column 19 the shadow alone: dark grey at 80 %
     // blended over transparent black.
-    EXPECT_EQ(Pixel(20, 30), (std::array<unsigned char, 4>{255, 0, 0, 255}));
-    const auto shadow = Pixel(19, 30);
+    EXPECT_EQ(BufferPixel(20, 30), (Rgba{255, 0, 0, 255}));
+    const auto shadow = BufferPixel(19, 30);
     EXPECT_NEAR(shadow[0], 41, 2);
     EXPECT_NEAR(shadow[1], 41, 2);
     EXPECT_NEAR(shadow[3], 163, 2);
-    EXPECT_EQ(Pixel(21, 30)[3], 0);
+    EXPECT_EQ(BufferPixel(21, 30)[3], 0);
 }
 
 TEST_F(LineBatchTest, ALineLoopClosesTheQuad)
@@ -154,9 +119,9 @@ TEST_F(LineBatchTest, ALineLoopClosesTheQuad)
     style.SetColor(OverlayWhite);
     style.primitive = GL_LINE_LOOP;
     batch.Draw(style);
-    EXPECT_EQ(Pixel(25, 10)[3], 255) << "first edge";
-    EXPECT_EQ(Pixel(10, 25)[3], 255) << "the closing edge, last point to first";
-    EXPECT_EQ(Pixel(25, 25)[3], 0);
+    EXPECT_EQ(BufferPixel(25, 10)[3], 255) << "first edge";
+    EXPECT_EQ(BufferPixel(10, 25)[3], 255) << "the closing edge, last point to first";
+    EXPECT_EQ(BufferPixel(25, 25)[3], 0);
 }
 
 TEST_F(LineBatchTest, TheFadeRampsTheEvenVertices)
@@ -172,8 +137,8 @@ TEST_F(LineBatchTest, TheFadeRampsTheEvenVertices)
     const float factors[4] = {0.4f, 1.0f, 1.0f, 1.0f};
     for (int v = 0; v < 4; ++v) {
         EXPECT_NEAR(batch.Vertices()[v * 6 + 2], factors[v], 1e-6f) << v;
-        EXPECT_NEAR(Pixel(5 + 5 * v, 5)[0], std::lround(factors[v] * 255), 2) << v;
-        EXPECT_EQ(Pixel(5 + 5 * v, 5)[3], 255) << "alpha is not ramped";
+        EXPECT_NEAR(BufferPixel(5 + 5 * v, 5)[0], std::lround(factors[v] * 255), 2) << v;
+        EXPECT_EQ(BufferPixel(5 + 5 * v, 5)[3], 255) << "alpha is not ramped";
     }
 }
 
@@ -187,7 +152,7 @@ TEST_F(LineBatchTest, ADevicePixelRatioOfTwoDoublesTheProjection)
     LineStyle style;
     style.primitive = GL_LINES;
     batch.Draw(style);
-    EXPECT_EQ(Pixel(50, 50)[3], 255);
+    EXPECT_EQ(BufferPixel(50, 50)[3], 255);
 }
 
 TEST_F(LineBatchTest, AnEmptyBatchLeavesTheGLStateAsItWas)

@@ -4,20 +4,16 @@
 
 #include <GL/glew.h>
 
-#include "ControlFixture.h"
+#include "ControlPaintFixture.h"
 
 #include "common/CommandProcessor.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "qvtl/gl/QvFrameBuffer.h"
-#include "qvtl/gl/QvTexture.h"
-#include "qvtl/gl/QvVertexArrayObject.h"
 #include "viewer/controls/OriginControl.h"
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/SpriteBatch.h"
 #include "viewer/selection/CanvasSelection.h"
-#include "viewer/view/VBOCache.h"
 
 #include <QImage>
 #include <QTest>
@@ -31,7 +27,7 @@ using namespace kesp::ui::viewer;
 using kesp::ledra::PropertyValue;
 using Point3 = qvtl::matl::QvPoint<3, float>;
 
-class OriginControlTest : public zdtest::ControlFixture {
+class OriginControlTest : public zdtest::ControlPaintFixture {
 protected:
     std::shared_ptr<OriginControl> Origin(const std::shared_ptr<kesp::ledra::AbstractLayer>& l, bool selected = true)
     {
@@ -105,27 +101,14 @@ TEST_F(OriginControlTest, HoveringSwitchesTheIconThatIsDrawn)
     BuildLayers(1);
     constexpr int kSize = 64;
     proxy->SetWidgetSize(kSize, kSize);
-    document->CreateShaderProgramTable();
-    auto vertexArray = qvtl::gl::QvVertexArrayObject::Create();
-    auto cache = std::make_shared<VBOCache>();
-    ControlDrawResources resources;
-    resources.vertexCache = cache;
-    resources.vertexArray = vertexArray;
-    manager->SetDrawResources(resources);
-    auto target =
-        std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE);
-    auto frameBuffer = qvtl::gl::QvFrameBuffer::Create();
-    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->Name());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->Name(), 0);
-    glViewport(0, 0, kSize, kSize);
+    PaintInto(kSize, kSize);
 
     // The two icons as the application loads them, straight colour, top row first.
     const QImage normal = QImage(":/images/images/crosshairs.png").convertToFormat(QImage::Format_RGBA8888);
     const QImage hover = QImage(":/images/images/crosshairs-hover.png").convertToFormat(QImage::Format_RGBA8888);
     ASSERT_EQ(normal.size(), QSize(16, 16));
     const auto drawn = [&](int key) {
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+        Clear();
         const float centre[2] = {32, 32};
         SpriteBatch(16, 16, centre, proxy, manager).Draw(manager->Texture(key));
         std::vector<unsigned char> pixels(16 * 16 * 4);

@@ -2,18 +2,13 @@
 // the points the CPU projects them to (within a pixel).
 #include <GL/glew.h>
 
-#include "ControlFixture.h"
+#include "ControlPaintFixture.h"
 
-#include "app/KespDocument.h"
 #include "engines/glarn/view/GlarnCamera.h"
-#include "qvtl/gl/QvFrameBuffer.h"
-#include "qvtl/gl/QvTexture.h"
-#include "qvtl/gl/QvVertexArrayObject.h"
 #include "viewer/controls/ControlFactory.h"
 #include "viewer/controls/QuadControl.h"
 #include "viewer/controls/QuadHandleControl.h"
 #include "viewer/selection/CanvasSelection.h"
-#include "viewer/view/VBOCache.h"
 
 #include <gtest/gtest.h>
 
@@ -22,34 +17,15 @@
 #include <cstdlib>
 
 using namespace kesp::ui::viewer;
-using Rgba = std::array<int, 4>;
 using Point2 = qvtl::matl::QvPoint<2, float>;
 
-class QuadPaintTest : public zdtest::ControlFixture {
+class QuadPaintTest : public zdtest::ControlPaintFixture {
 protected:
     void SetUp() override
     {
         ControlFixture::SetUp();
         BuildLayers(1);
-        document->CreateShaderProgramTable();
-        vertexArray = qvtl::gl::QvVertexArrayObject::Create();
-        cache = std::make_shared<VBOCache>();
-        ControlDrawResources resources;
-        resources.vertexCache = cache;
-        resources.vertexArray = vertexArray;
-        manager->SetDrawResources(resources);
-        target = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE);
-        frameBuffer = qvtl::gl::QvFrameBuffer::Create();
-        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->Name());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->Name(), 0);
-        glViewport(0, 0, 800, 600);
-        Clear();
-    }
-    void TearDown() override { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
-    void Clear()
-    {
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+        PaintInto(800, 600);
     }
     std::shared_ptr<QuadControl> Quad(bool selected)
     {
@@ -58,13 +34,6 @@ protected:
         auto quad = std::static_pointer_cast<QuadControl>(ControlFactory::Create(1005, ObjectOf(layers[0]), manager));
         manager->Register(quad);
         return quad;
-    }
-    /// The pixel at a view point (y downwards).
-    Rgba Pixel(int x, int y)
-    {
-        std::array<unsigned char, 4> p{};
-        glReadPixels(x, 600 - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        return {p[0], p[1], p[2], p[3]};
     }
     /// Whether a pixel within one of (x, y) has the colour, alpha at least 128.
     bool Around(float x, float y, const Rgba& colour, int tolerance = 40)
@@ -89,11 +58,6 @@ protected:
                     return false;
         return true;
     }
-
-    std::shared_ptr<qvtl::gl::QvVertexArrayObject> vertexArray;
-    std::shared_ptr<VBOCache> cache;
-    std::shared_ptr<qvtl::gl::QvTexture> target;
-    std::shared_ptr<qvtl::gl::QvFrameBuffer> frameBuffer;
 };
 
 TEST_F(QuadPaintTest, TheSelectedOutlineIsBlueWithWhiteHandleSquares)

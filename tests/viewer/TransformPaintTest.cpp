@@ -2,18 +2,13 @@
 // points.
 #include <GL/glew.h>
 
-#include "ControlFixture.h"
+#include "ControlPaintFixture.h"
 
-#include "app/KespDocument.h"
 #include "engines/glarn/GlarnSelect.h"
-#include "qvtl/gl/QvFrameBuffer.h"
-#include "qvtl/gl/QvTexture.h"
-#include "qvtl/gl/QvVertexArrayObject.h"
 #include "viewer/controls/ArrowControl.h"
 #include "viewer/controls/ControlFactory.h"
 #include "viewer/controls/RotationHandleControl.h"
 #include "viewer/selection/CanvasSelection.h"
-#include "viewer/view/VBOCache.h"
 
 #include <gtest/gtest.h>
 
@@ -22,50 +17,19 @@
 #include <cstdlib>
 
 using namespace kesp::ui::viewer;
-using Rgba = std::array<int, 4>;
 
-class TransformPaintTest : public zdtest::ControlFixture {
+class TransformPaintTest : public zdtest::ControlPaintFixture {
 protected:
     void SetUp() override
     {
         ControlFixture::SetUp();
         BuildLayers(1);
-        document->CreateShaderProgramTable();
-        vertexArray = qvtl::gl::QvVertexArrayObject::Create();
-        cache = std::make_shared<VBOCache>();
-        ControlDrawResources resources;
-        resources.vertexCache = cache;
-        resources.vertexArray = vertexArray;
-        manager->SetDrawResources(resources);
-        target = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE);
-        frameBuffer = qvtl::gl::QvFrameBuffer::Create();
-        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->Name());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->Name(), 0);
-        glViewport(0, 0, 800, 600);
-        Clear();
-        glBindVertexArray(vertexArray->Name());
+        PaintInto(800, 600);
 
         auto control = ControlFactory::Create(1002, ObjectOf(layers[0]), manager);
         manager->Register(control);
         AddToSelection(proxy, control->ObjectKind(), layers[0]->ID(), false);
         manager->Refresh();
-    }
-    void TearDown() override
-    {
-        glBindVertexArray(0);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    void Clear()
-    {
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    /// The pixel at a view point (y downwards).
-    Rgba Pixel(int x, int y)
-    {
-        std::array<unsigned char, 4> p{};
-        glReadPixels(x, 600 - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        return {p[0], p[1], p[2], p[3]};
     }
     static bool Near(const Rgba& a, const Rgba& b, int tolerance = 8)
     {
@@ -104,11 +68,6 @@ protected:
         }
         return nullptr;
     }
-
-    std::shared_ptr<qvtl::gl::QvVertexArrayObject> vertexArray;
-    std::shared_ptr<VBOCache> cache;
-    std::shared_ptr<qvtl::gl::QvTexture> target;
-    std::shared_ptr<qvtl::gl::QvFrameBuffer> frameBuffer;
 };
 
 // The layer's centre is view (400, 300); one axis step covers about 1.41 pixels.
