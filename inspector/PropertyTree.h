@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 namespace kesp::ui::common {
 
@@ -90,6 +91,19 @@ public:
     void OpenRowEditors(const QModelIndex& index);
     /// Closes the persistent editors of the row and every row below it.
     static void CloseRowEditors(QAbstractItemView* view, const QModelIndex& index);
+
+    /// Where a drop would insert while rows are dragged. The index under `pos` (viewport
+    /// coordinates), walked up to the first row whose kind is in `dataTypes` (any row when
+    /// empty); invalid when there is none.
+    static QModelIndex IndexOfTypeAt(PropertyTree* tree, const QPoint& pos, const std::set<int>& dataTypes);
+    /// The viewport area of the index's row together with its shown descendants; a null
+    /// rectangle for an invalid index.
+    static QRect SubtreeRect(QTreeView* view, const QModelIndex& index);
+    /// The insertion line's left end in global coordinates (mapped with the view itself), and in
+    /// `row` the insertion row: before the row of the wanted kind under `pos` when in its upper
+    /// half, else after it and its shown descendants; after the last top-level row below every
+    /// row, and row 0 of an empty tree. A view that is not a property tree matches any row.
+    static QPoint DropPositionAt(QTreeView* view, const QPoint& pos, const std::set<int>& dataTypes, int64_t* row);
 
 public slots:
     void OpenAllRowEditors();

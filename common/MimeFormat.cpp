@@ -1,0 +1,26 @@
+#include "common/MimeFormat.h"
+
+#include <QCoreApplication>
+
+namespace kesp::ui::common::MimeFormat {
+
+namespace {
+
+QString Versioned(const char* name) { return QLatin1String(name) + QCoreApplication::applicationVersion(); }
+
+} // namespace
+
+QString SequenceObject() { return Versioned("application/kesp-sequence-object-"); }
+QString AudioPresetCompOnly() { return Versioned("application/kesp-effects-resource-audiopreset-componly-"); }
+QString VisualEffectInstance() { return Versioned("application/kesp-composition-visual-effect-instance-"); }
+QString AudioEffectInstance() { return Versioned("application/kesp-composition-audio-effect-instance-"); }
+QString GeometryInstance() { return Versioned("application/kesp-composition-geometry-instance-"); }
+QString BehaviorInstance() { return Versioned("application/kesp-composition-behavior-instance-"); }
+QString Mask() { return Versioned("application/kesp-mask-"); }
+QString RootEmitterSystem() { return Versioned("application/kesp-composition-root-emitter-system-"); }
+QString ParticleSystem() { return Versioned("application/kesp-composition-particle-system-"); }
+QString FreeEmitterSystem() { return Versioned("application/kesp-composition-free-emitter-system-"); }
+QString ModelInstance() { return Versioned("application/kesp-composition-model-instance-"); }
+QString ModelAnimationInstance() { return Versioned("application/kesp-composition-model-animation-instance-"); }
+
+} // namespace kesp::ui::common::MimeFormat

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace kesp::ui::common {
+
+/// The clipboard and drag-and-drop format names of the editor's own payloads: a fixed
+/// "application/kesp-" name followed by the application version, so that data written by one
+/// version of the program is never read by another. The version is read at every call.
+namespace MimeFormat {
+
+QString SequenceObject();
+QString AudioPresetCompOnly();
+QString VisualEffectInstance();
+QString AudioEffectInstance();
+QString GeometryInstance();
+QString BehaviorInstance();
+QString Mask();
+QString RootEmitterSystem();
+QString ParticleSystem();
+QString FreeEmitterSystem();
+QString ModelInstance();
+QString ModelAnimationInstance();
+
+} // namespace MimeFormat
+
+} // namespace kesp::ui::common

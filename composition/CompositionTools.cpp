@@ -1,0 +1,179 @@
+#include "composition/CompositionTools.h"
+
+#include "commands/InsertLayerCmd.h"
+#include "commands/SetFieldCmd.h"
+#include "commands/SetLayerDimensionsCmd.h"
+#include "commands/SetParentLayerCmd.h"
+#include "common/CommandTransaction.h"
+#include "common/DataField.h"
+#include "common/DataUtilities.h"
+#include "composition/CompositionModel.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/Enumerations.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include <functional>
+
+namespace kesp::ui::composition::CompositionTools {
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("CompositionTools", text); }
+
+void Warn(const QString& text) { QMessageBox::warning(QApplication::activeWindow(), QString(), text, QMessageBox::Ok); }
+
+/// Whether following `next` from `start` reaches `layer` (a step limit guards against a chain
+/// that already loops without it).
+bool ChainReaches(const std::shared_ptr<ledra::AbstractLayer>& start,
+                  const std::shared_ptr<ledra::AbstractLayer>& layer,
+                  const std::function<std::shared_ptr<ledra::AbstractLayer>(const ledra::AbstractLayer&)>& next,
+                  std::size_t limit)
+{
+    std::shared_ptr<ledra::AbstractLayer> at = start;
+    for (std::size_t step = 0; at && step <= limit; ++step) {
+        if (at == layer)
+            return true;
+        at = next(*at);
+    }
+    return false;
+}
+
+bool HasCamera(const ledra::CompositionAsset& composition)
+{
+    for (const ledra::LayerPtr& layer : composition.Layers()) {
+        if (layer && layer->Type() == ledra::LayerType_Camera)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void SetLayerParents(const std::shared_ptr<CompositionModel>& model,
+                     const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, const qvtl::QvID& parentId)
+{
+    const std::shared_ptr<ledra::CompositionAsset> composition = model ? model->Composition() : nullptr;
+    if (!composition || layers.isEmpty())
+        return;
+    std::shared_ptr<ledra::AbstractLayer> parent;
+    if (!parentId.IsNull()) {
+        parent = composition->FindLayerByID(parentId);
+        if (!parent)
+            return;
+    }
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    const std::size_t limit = composition->Layers().Count();
+    bool refused = false;
+    {
+        const common::CommandTransaction step(self, Tr("Set Layer Parent(s)"));
+        for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers) {
+            if (!layer || layer->ParentLayerID() == parentId)
+                continue;
+            // Each change runs as it is pushed, so a later layer is checked against the chain
+            // the earlier ones left.
+            if (parent
+                && ChainReaches(
+                    parent, layer, [](const ledra::AbstractLayer& at) { return at.ParentLayer(); }, limit)) {
+                refused = true;
+                continue;
+            }
+            common::CommonModel::Push(self, new common::SetParentLayerCmd(self, layer, parent, nullptr));
+        }
+    }
+    if (refused)
+        Warn(Tr("At least one parent layer could not be set as this would have led to a cyclical dependency."));
+}
+
+void SetTargetLayer(const std::shared_ptr<CompositionModel>& model,
+                    const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, const qvtl::QvID& targetId)
+{
+    const std::shared_ptr<ledra::CompositionAsset> composition = model ? model->Composition() : nullptr;
+    if (!composition || layers.isEmpty())
+        return;
+    std::shared_ptr<ledra::AbstractLayer> target;
+    if (!targetId.IsNull()) {
+        target = composition->FindLayerByID(targetId);
+        if (!target)
+            return;
+    }
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    const std::size_t limit = composition->Layers().Count();
+    const auto nextTarget = [&composition](const ledra::AbstractLayer& at) {
+        const qvtl::QvID id = at.AutoOrientationLayerID();
+        return id.IsNull() ? nullptr : composition->FindLayerByID(id);
+    };
+    bool refused = false;
+    {
+        const common::CommandTransaction step(self, Tr("Set Target Layer"));
+        for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers) {
+            if (!layer)
+                continue;
+            if (target && ChainReaches(target, layer, nextTarget, limit)) {
+                refused = true;
+                continue;
+            }
+            const int kind = common::DataUtilities::LayerDataType(layer->Type());
+            const boost::any object = std::shared_ptr<ledra::AbstractLayer>(layer);
+            if (!(layer->AutoOrientationLayerID() == targetId))
+                common::CommonModel::Push(self,
+                                          new common::SetFieldCmd(self, kind, object, common::FieldLayerAlignmentLayer,
+                                                                  boost::any(targetId), boost::any(), nullptr));
+            const ledra::AutoOrient alignment = layer->AutoOrientation();
+            if (target && alignment != ledra::AutoOrient_TowardsLayer)
+                common::CommonModel::Push(self,
+                                          new common::SetFieldCmd(self, kind, object, common::FieldLayerAlignment,
+                                                                  boost::any(ledra::AutoOrient_TowardsLayer),
+                                                                  boost::any(), nullptr));
+            else if (!target && alignment == ledra::AutoOrient_TowardsLayer)
+                common::CommonModel::Push(self,
+                                          new common::SetFieldCmd(self, kind, object, common::FieldLayerAlignment,
+                                                                  boost::any(ledra::AutoOrient_None), boost::any(),
+                                                                  nullptr));
+        }
+    }
+    if (refused)
+        Warn(Tr("At least one target layer could not be set as this would have led to a cyclical dependency."));
+}
+
+void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
+                        const QList<std::shared_ptr<ledra::AbstractLayer>>& layers, int dimension)
+{
+    const std::shared_ptr<ledra::CompositionAsset> composition = model ? model->Composition() : nullptr;
+    if (!composition || dimension < ledra::LayerDimensions_2D || dimension > ledra::LayerDimensions_3DUnrolled)
+        return;
+    const auto dimensions = static_cast<ledra::LayerDimensions>(dimension);
+    QList<std::shared_ptr<ledra::AbstractLayer>> changed;
+    for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers) {
+        if (layer && layer->Dimension() != dimensions)
+            changed << layer;
+    }
+    if (changed.isEmpty())
+        return;
+    bool addCamera = false;
+    if (dimensions != ledra::LayerDimensions_2D && !HasCamera(*composition)) {
+        const QMessageBox::StandardButton answer = QMessageBox::question(
+            QApplication::activeWindow(), QString(),
+            Tr("Composite shots cannot contain 3D layers without a camera. \n\nDo you want to add a camera?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes)
+            return;
+        addCamera = true;
+    }
+    const auto self = std::static_pointer_cast<common::CommonModel>(model);
+    const common::CommandTransaction step(self, Tr("Set Layer Dimension(s)"));
+    if (addCamera) {
+        const int length = static_cast<int>(composition->Settings().FrameCount());
+        const std::shared_ptr<ledra::CameraLayer> camera =
+            ledra::CameraLayer::Create(Tr("Camera").toStdWString(), 0, length);
+        common::CommonModel::Push(self, new common::InsertLayerCmd(self, camera, composition, 0));
+    }
+    for (const std::shared_ptr<ledra::AbstractLayer>& layer : changed)
+        common::CommonModel::Push(self, new common::SetLayerDimensionsCmd(self, layer, dimensions, nullptr));
+}
+
+} // namespace kesp::ui::composition::CompositionTools
