@@ -1,0 +1,356 @@
+// The time bar in a shown window following a timeline's field changes: values come from the
+// model, the playhead is clamped and centred only during navigation, the frame rate alone does
+// not repaint, and the controls panel's bar leaves in and out points alone.
+
+#include "support/ShotModelFixture.h"
+
+#include "app/KespDocument.h"
+#include "common/FieldChangeMsg.h"
+#include "common/SelectionChangedMsg.h"
+#include "common/TimelineModel.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/core/TimeCode.h"
+#include "timeline/TimebarGraphicsView.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace kesp::ui::common;
+
+namespace {
+
+/// A timeline whose values the test sets directly; moving its playhead answers like the real
+/// models, with a current-frame change of a composite shot.
+class BarModel : public TimelineModel {
+public:
+    explicit BarModel(const std::shared_ptr<KespDocument>& document)
+        : TimelineModel(ModelCompositeShot, document)
+    {
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(100);
+    }
+
+    kesp::ledra::AudioVideoSettings Settings() const override { return settings; }
+    int PlayheadFrame() const override { return playhead; }
+    void SetPlayheadFrame(int frame, bool) override
+    {
+        playhead = frame;
+        Post(2609);
+    }
+    int InPoint() const override { return in; }
+    void SetInPoint(int frame) override { in = frame; }
+    int OutPoint() const override { return out; }
+    void SetOutPoint(int frame) override { out = frame; }
+    int PreviousEditPoint(int frame) const override { return frame; }
+    int NextEditPoint(int frame) const override { return frame; }
+    int TimeDisplayFormat() const override { return timeFormat; }
+    void SetTimeDisplayFormat(int format) override { timeFormat = format; }
+    int ObjectPlayheadTime(const qvtl::QvID&) const override { return 0; }
+    ObjectTimes ObjectTimeRange(const qvtl::QvID&) const override { return {}; }
+
+    /// A field change naming an unrelated object, with a flag no handler should read.
+    void Post(int field)
+    {
+        FieldChangeMsg message;
+        message.type = 2500;
+        message.id = qvtl::QvID::Generate();
+        message.field = field;
+        message.marker = 12345;
+        Notify(message);
+    }
+
+    kesp::ledra::AudioVideoSettings settings;
+    int playhead = 0;
+    int in = 0;
+    int out = 0;
+    int timeFormat = 1000;
+};
+
+/// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+template <class View>
+class BarFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model = std::make_shared<BarModel>(document);
+        model->in = 5;
+        model->out = 40;
+        model->playhead = 2;
+        view.resize(400, view.height());
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.SetModel(std::static_pointer_cast<TimelineModel>(model));
+        QApplication::processEvents();
+    }
+
+    /// The paints of the view's viewport that a call causes.
+    int PaintsOf(const std::function<void()>& call)
+    {
+        QApplication::processEvents();
+        PaintCounter counter(view.viewport());
+        call();
+        QTest::qWait(30);
+        return counter.count;
+    }
+
+    std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
+    std::shared_ptr<BarModel> model;
+    View view;
+};
+
+using TimebarTest = BarFixture<TimebarGraphicsView>;
+using ControlPanelTimebarTest = BarFixture<ControlPanelTimebarGraphicsView>;
+
+struct Shown {
+    double frameRate;
+    int timeFormat;
+    int frameCount;
+    int in;
+    int out;
+    int playhead;
+
+    bool operator==(const Shown& other) const
+    {
+        return frameRate == other.frameRate && timeFormat == other.timeFormat && frameCount == other.frameCount
+            && in == other.in && out == other.out && playhead == other.playhead;
+    }
+};
+
+void PrintTo(const Shown& s, std::ostream* os)
+{
+    *os << "{rate " << s.frameRate << ", format " << s.timeFormat << ", count " << s.frameCount << ", in/out " << s.in
+        << "/" << s.out << ", playhead " << s.playhead << "}";
+}
+
+Shown ShownBy(const TimebarGraphicsView& view)
+{
+    const auto& state = view.State();
+    return Shown{state.frameRate,
+                 state.timeFormat,
+                 state.frameCount,
+                 view.InOutMarker()->InFrame(),
+                 view.InOutMarker()->OutFrame(),
+                 state.playhead};
+}
+
+} // namespace
+
+TEST_F(TimebarTest, AttachingAModelLoadsItsValues)
+{
+    EXPECT_EQ(ShownBy(view), (Shown{25.0, 1000, 100, 5, 40, 2}));
+    EXPECT_EQ(view.PlayheadHandle()->x(), 2 * 40);
+    EXPECT_EQ(view.ContentItem()->rect().width(), 100 * 40);
+}
+
+TEST_F(TimebarTest, EachFieldRefreshesItsValueFromTheModel)
+{
+    struct Case {
+        int field;
+        Shown expected; // after the model changed to rate 50, format 1001, 200 frames, 7/60, frame 30
+    };
+    // Each case starts from the loaded state {25, 1000, 100, 5, 40, 2} and changes only what
+    // its field names.
+    const std::vector<Case> cases = {
+        {1201, {25.0, 1000, 100, 7, 60, 2}},
+        {1202, {25.0, 1000, 100, 7, 60, 2}},
+        {2607, {25.0, 1000, 100, 7, 60, 2}},
+        {2608, {25.0, 1000, 100, 7, 60, 2}},
+        {1203, {25.0, 1000, 100, 5, 40, 30}},
+        {2609, {25.0, 1000, 100, 5, 40, 30}},
+        {5550, {25.0, 1000, 100, 5, 40, 30}},
+        {5551, {25.0, 1000, 100, 5, 40, 30}},
+        {1204, {50.0, 1000, 100, 5, 40, 2}},
+        {2604, {50.0, 1000, 100, 5, 40, 2}},
+        {1205, {25.0, 1000, 200, 5, 40, 2}},
+        {2601, {25.0, 1000, 200, 5, 40, 2}},
+        {1210, {25.0, 1001, 100, 5, 40, 2}},
+        {2618, {25.0, 1001, 100, 5, 40, 2}},
+        // Sequence width and audio sample rate: nothing.
+        {1206, {25.0, 1000, 100, 5, 40, 2}},
+        {2606, {25.0, 1000, 100, 5, 40, 2}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.field);
+        // Back to the loaded state: a fresh attach of the original values.
+        view.SetModel(nullptr);
+        model->settings.SetFrameRate(25.0);
+        model->settings.SetFrameCount(100);
+        model->timeFormat = 1000;
+        model->in = 5;
+        model->out = 40;
+        model->playhead = 2;
+        view.SetModel(std::static_pointer_cast<TimelineModel>(model));
+        ASSERT_EQ(ShownBy(view), (Shown{25.0, 1000, 100, 5, 40, 2}));
+
+        model->settings.SetFrameRate(50.0);
+        model->settings.SetFrameCount(200);
+        model->timeFormat = 1001;
+        model->in = 7;
+        model->out = 60;
+        model->playhead = 30;
+        model->Post(each.field);
+        EXPECT_EQ(ShownBy(view), each.expected);
+        EXPECT_FALSE(view.IsBlocked());
+    }
+}
+
+TEST_F(TimebarTest, ThePlayheadStaysWithinTheLength)
+{
+    model->playhead = 500;
+    model->Post(2609);
+    EXPECT_EQ(view.State().playhead, 99);
+    EXPECT_EQ(view.PlayheadHandle()->x(), 99 * 40);
+
+    model->settings.SetFrameCount(0);
+    model->Post(2601);
+    model->Post(1203);
+    EXPECT_EQ(view.State().playhead, 0);
+    EXPECT_EQ(view.PlayheadHandle()->x(), 0);
+}
+
+TEST_F(TimebarTest, TheBarCentresOnTheHandleOnlyWhileTheModelIsBusy)
+{
+    QScrollBar* bar = view.horizontalScrollBar();
+    const int width = view.viewport()->width();
+    // Still visible: no scrolling at all.
+    model->playhead = 4;
+    model->Post(2609);
+    EXPECT_EQ(bar->value(), 0);
+    // Past the right edge, not busy: the handle's left edge comes to the left of the view.
+    model->playhead = 50;
+    model->Post(2609);
+    EXPECT_EQ(bar->value(), 50 * 40);
+    // Busy (a navigation holds the model): centred on the handle.
+    {
+        const TimelineModel::ReentrancyGuard navigation(model);
+        model->playhead = 80;
+        model->Post(5551);
+    }
+    EXPECT_NEAR(bar->value(), 80 * 40 + 20 - width / 2, 2);
+    // Back left of the view, not busy: the handle's right edge comes to the right of the view.
+    model->playhead = 10;
+    model->Post(2609);
+    EXPECT_EQ(bar->value(), 11 * 40 - width);
+}
+
+TEST_F(TimebarTest, ARateAloneDoesNotRepaintButATimeFormatDoes)
+{
+    model->settings.SetFrameRate(30.0);
+    EXPECT_EQ(PaintsOf([this] { model->Post(2604); }), 0);
+    EXPECT_EQ(view.State().frameRate, 30.0);
+    EXPECT_EQ(view.Ruler()->TickSpacing(), 30);
+
+    model->timeFormat = 1001;
+    EXPECT_GT(PaintsOf([this] { model->Post(2618); }), 0);
+    EXPECT_EQ(view.Ruler()->Label(45), QStringLiteral("45"));
+    model->timeFormat = 1000;
+    EXPECT_GT(PaintsOf([this] { model->Post(1210); }), 0);
+    EXPECT_EQ(view.Ruler()->Label(45), QString::fromStdString(kesp::ledra::TimeCode::FromFrame(45, 30.0).ToString()));
+    EXPECT_NE(view.Ruler()->Label(45), QStringLiteral("45"));
+}
+
+TEST_F(TimebarTest, TheBlockFlagIsRestoredOrKeptWhenAlreadySet)
+{
+    SelectionChangedMsg selection(1000, qvtl::QvID::Generate(), qvtl::QvID::Null());
+    model->Notify(selection);
+    EXPECT_FALSE(view.IsBlocked());
+
+    // Called by a subclass that blocked the observer already: it still acts and leaves it set.
+    view.SetBlocked(true);
+    model->playhead = 20;
+    FieldChangeMsg frame;
+    frame.field = 2609;
+    view.OnMessage(frame);
+    EXPECT_EQ(view.State().playhead, 20);
+    EXPECT_TRUE(view.IsBlocked());
+    view.SetBlocked(false);
+}
+
+TEST_F(TimebarTest, DraggingTheHandleMovesTheModelWhileTheHandleStaysUnderThePointer)
+{
+    const int y = view.viewport()->height() / 2;
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(130, y));
+    EXPECT_EQ(model->playhead, 3);
+    EXPECT_EQ(view.State().playhead, 3);
+    // The model's answer stored the frame but left the handle where the pointer holds it.
+    EXPECT_EQ(view.PlayheadHandle()->x(), 130);
+    // A move with the button held (QTest's move carries no buttons).
+    QMouseEvent move(QEvent::MouseMove, QPointF(250, y), view.viewport()->mapToGlobal(QPoint(250, y)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    EXPECT_EQ(model->playhead, 6);
+    EXPECT_EQ(view.PlayheadHandle()->x(), 250);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(250, y));
+    EXPECT_EQ(view.PlayheadHandle()->x(), 6 * 40);
+    // Afterwards the model's changes move the handle again.
+    model->playhead = 9;
+    model->Post(2609);
+    EXPECT_EQ(view.PlayheadHandle()->x(), 9 * 40);
+}
+
+TEST_F(ControlPanelTimebarTest, TheControlsPanelBarIgnoresInAndOutPoints)
+{
+    model->in = 7;
+    model->out = 60;
+    for (int field : {1201, 1202, 2607, 2608}) {
+        model->Post(field);
+        EXPECT_EQ(view.InOutMarker()->InFrame(), 5);
+        EXPECT_EQ(view.InOutMarker()->OutFrame(), 40);
+        EXPECT_EQ(view.State().inPoint, 5);
+    }
+    model->playhead = 30;
+    model->Post(2609);
+    EXPECT_EQ(view.State().playhead, 30);
+    EXPECT_FALSE(view.IsBlocked());
+}
+
+namespace {
+
+class ShotTimebarTest : public zdtest::ShotModelFixture { };
+
+} // namespace
+
+TEST_F(ShotTimebarTest, TheBarFollowsACompositeShotsPlayheadInAndOutPoints)
+{
+    BuildShot(0, 100);
+    TimebarGraphicsView view;
+    view.resize(400, view.height());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.SetModel(std::static_pointer_cast<TimelineModel>(model));
+    EXPECT_EQ(view.State().frameCount, 100);
+
+    model->SetPlayheadFrame(40, false);
+    EXPECT_EQ(view.State().playhead, 40);
+    EXPECT_EQ(view.PlayheadHandle()->x(), 40 * 40);
+    model->SetInPoint(10);
+    model->SetOutPoint(60);
+    EXPECT_EQ(view.InOutMarker()->InFrame(), model->InPoint());
+    EXPECT_EQ(view.InOutMarker()->OutFrame(), model->OutPoint());
+    EXPECT_EQ(model->InPoint(), 10);
+    model->SetTimeDisplayFormat(1001);
+    EXPECT_EQ(view.State().timeFormat, 1001);
+}
