@@ -1,0 +1,194 @@
+// Parent, target and dimension edits of several layers: one undo step each, cycles refused
+// with one message, and 3D layers in a shot without a camera only after the user agrees.
+
+#include "support/ShotModelFixture.h"
+
+#include "common/CommandProcessor.h"
+#include "composition/CompositionTools.h"
+#include "engines/ledra/core/Enumerations.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUndoStack>
+#include <QWindow>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+using composition::CompositionTools::SetLayerDimensions;
+using composition::CompositionTools::SetLayerParents;
+using composition::CompositionTools::SetTargetLayer;
+
+namespace {
+
+/// Answers every message box that opens while it lives with `button`, noting its text.
+class BoxAnswerer : public QObject {
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton button)
+        : m_button(button)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            // Answered once it is on screen: a box closed before it is mapped upsets the X server.
+            if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
+                return;
+            texts << box->text();
+            if (QAbstractButton* answer = box->button(m_button))
+                answer->click();
+            else
+                box->close();
+        });
+        m_timer.start();
+    }
+
+    QStringList texts;
+
+private:
+    QMessageBox::StandardButton m_button;
+    QTimer m_timer;
+};
+
+const QString ParentCycle =
+    QStringLiteral("At least one parent layer could not be set as this would have led to a cyclical dependency.");
+const QString TargetCycle =
+    QStringLiteral("At least one target layer could not be set as this would have led to a cyclical dependency.");
+const QString CameraQuestion =
+    QStringLiteral("Composite shots cannot contain 3D layers without a camera. \n\nDo you want to add a camera?");
+
+/// The shot's first layer `layer` and two more, `second` and `third`, all 2D and unparented.
+class CompositionToolsTest : public zdtest::ShotModelFixture {
+protected:
+    void SetUp() override
+    {
+        BuildShot(0, 100, [this] {
+            for (std::shared_ptr<AssetLayer>* each : {&second, &third}) {
+                *each = AssetLayer::Create(qvtl::QvID::Null(), L"More", 0, 100, true, true);
+                (*each)->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+                shot->Layers().PushBack(*each);
+            }
+        });
+    }
+
+    QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
+    static std::shared_ptr<AbstractLayer> L(const std::shared_ptr<AssetLayer>& layer) { return layer; }
+    int Cameras() const
+    {
+        int count = 0;
+        for (const LayerPtr& each : shot->Layers())
+            count += each->Type() == LayerType_Camera ? 1 : 0;
+        return count;
+    }
+
+    std::shared_ptr<AssetLayer> second, third;
+};
+
+} // namespace
+
+TEST_F(CompositionToolsTest, ParentsAreSetAsOneStepAndUndoneTogether)
+{
+    SetLayerParents(model, {L(second), L(third)}, layer->ID());
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Set Layer Parent(s)"));
+    EXPECT_EQ(second->ParentLayerID(), layer->ID());
+    EXPECT_EQ(third->ParentLayerID(), layer->ID());
+    Stack().undo();
+    EXPECT_TRUE(second->ParentLayerID().IsNull());
+    EXPECT_TRUE(third->ParentLayerID().IsNull());
+    Stack().redo();
+
+    // Cleared with a null parent; an identifier of no layer changes nothing.
+    SetLayerParents(model, {L(second)}, qvtl::QvID::Generate());
+    EXPECT_EQ(Stack().count(), 1);
+    SetLayerParents(model, {L(second)}, qvtl::QvID::Null());
+    EXPECT_EQ(Stack().count(), 2);
+    EXPECT_TRUE(second->ParentLayerID().IsNull());
+}
+
+TEST_F(CompositionToolsTest, ACyclicParentIsRefusedWithOneMessageAndTheRestIsSet)
+{
+    SetLayerParents(model, {L(second)}, layer->ID());
+    BoxAnswerer boxes(QMessageBox::Ok);
+    // `layer` under `second` would close the loop layer -> second -> layer; itself as its own
+    // parent too. Only `third` takes the parent.
+    SetLayerParents(model, {L(layer), L(second), L(third)}, second->ID());
+    EXPECT_EQ(boxes.texts, QStringList{ParentCycle});
+    EXPECT_TRUE(layer->ParentLayerID().IsNull());
+    EXPECT_EQ(second->ParentLayerID(), layer->ID());
+    EXPECT_EQ(third->ParentLayerID(), second->ID());
+    EXPECT_EQ(Stack().count(), 2);
+
+    // Nothing possible at all: the message, and no undo step.
+    SetLayerParents(model, {L(layer)}, third->ID());
+    EXPECT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(Stack().count(), 2);
+}
+
+TEST_F(CompositionToolsTest, TargetsTurnLayersTowardsALayerAndRefuseLoops)
+{
+    SetTargetLayer(model, {L(second), L(third)}, layer->ID());
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Set Target Layer"));
+    for (const auto& each : {second, third}) {
+        EXPECT_EQ(each->AutoOrientationLayerID(), layer->ID());
+        EXPECT_EQ(each->AutoOrientation(), AutoOrient_TowardsLayer);
+    }
+
+    BoxAnswerer boxes(QMessageBox::Ok);
+    SetTargetLayer(model, {L(layer)}, second->ID());
+    SetTargetLayer(model, {L(layer)}, layer->ID());
+    EXPECT_EQ(boxes.texts, (QStringList{TargetCycle, TargetCycle}));
+    EXPECT_TRUE(layer->AutoOrientationLayerID().IsNull());
+    EXPECT_EQ(Stack().count(), 1);
+
+    SetTargetLayer(model, {L(second)}, qvtl::QvID::Null());
+    EXPECT_TRUE(second->AutoOrientationLayerID().IsNull());
+    EXPECT_EQ(second->AutoOrientation(), AutoOrient_None);
+    Stack().undo();
+    EXPECT_EQ(second->AutoOrientationLayerID(), layer->ID());
+    EXPECT_EQ(second->AutoOrientation(), AutoOrient_TowardsLayer);
+}
+
+TEST_F(CompositionToolsTest, ThreeDimensionalLayersWithoutACameraNeedTheUsersConsent)
+{
+    {
+        BoxAnswerer boxes(QMessageBox::No);
+        SetLayerDimensions(model, {L(layer), L(second)}, LayerDimensions_3DPlane);
+        EXPECT_EQ(boxes.texts, QStringList{CameraQuestion});
+    }
+    EXPECT_EQ(layer->Dimension(), LayerDimensions_2D);
+    EXPECT_EQ(Stack().count(), 0);
+    EXPECT_EQ(Cameras(), 0);
+
+    {
+        BoxAnswerer boxes(QMessageBox::Yes);
+        SetLayerDimensions(model, {L(layer), L(second)}, LayerDimensions_3DPlane);
+        EXPECT_EQ(boxes.texts.size(), 1);
+    }
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Set Layer Dimension(s)"));
+    EXPECT_EQ(layer->Dimension(), LayerDimensions_3DPlane);
+    EXPECT_EQ(second->Dimension(), LayerDimensions_3DPlane);
+    EXPECT_EQ(Cameras(), 1);
+
+    // With the camera there, no question; back to 2D never asks.
+    {
+        BoxAnswerer boxes(QMessageBox::No);
+        SetLayerDimensions(model, {L(third)}, LayerDimensions_3DPlane);
+        SetLayerDimensions(model, {L(layer)}, LayerDimensions_2D);
+        EXPECT_TRUE(boxes.texts.isEmpty());
+    }
+    EXPECT_EQ(third->Dimension(), LayerDimensions_3DPlane);
+    EXPECT_EQ(layer->Dimension(), LayerDimensions_2D);
+    EXPECT_EQ(Stack().count(), 3);
+
+    Stack().undo();
+    Stack().undo();
+    Stack().undo();
+    EXPECT_EQ(Cameras(), 0);
+    EXPECT_EQ(layer->Dimension(), LayerDimensions_2D);
+    EXPECT_EQ(second->Dimension(), LayerDimensions_2D);
+}
