@@ -5,6 +5,7 @@
 #include "common/TimelineModel.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/KeyFrameList.h"
@@ -43,12 +44,24 @@ bool UsesLinearColor(const TimelineModel& model)
 }
 
 /// The object whose time a property of the owner lives in: a mask's time is the time of the
-/// layer or clip that holds it.
-qvtl::QvID TimeOwnerID(const PropertyOwner& owner, const OwnerInfo& info)
+/// layer or clip that holds it, a path point's the time of its path's owner.
+qvtl::QvID TimeOwnerID(const TimelineModel& model, const PropertyOwner& owner, const OwnerInfo& info)
 {
     if (const auto* mask = boost::get<std::shared_ptr<ledra::Mask>>(&owner)) {
         if (!(*mask)->ParentID().IsNull())
             return (*mask)->ParentID();
+    }
+    if (const auto* point = boost::get<std::shared_ptr<ledra::PathPoint>>(&owner)) {
+        boost::any path;
+        try {
+            path = model.Object((*point)->ParentPathID(), TypeMotionPath);
+        } catch (const std::exception&) {
+            // A timeline that keeps no motion paths: the point's own identifier is all there is.
+        }
+        if (const auto* held = boost::any_cast<std::shared_ptr<ledra::MotionPath>>(&path)) {
+            if (*held && !(*held)->ParentID().IsNull())
+                return (*held)->ParentID();
+        }
     }
     return info.id;
 }
@@ -74,7 +87,7 @@ void SetValue(const std::shared_ptr<TimelineModel>& model, const PropertyOwner& 
               const ledra::PropertyValue& value)
 {
     const OwnerInfo info = MakeOwnerInfo(owner);
-    const int frame = model->ObjectPlayheadTime(TimeOwnerID(owner, info));
+    const int frame = model->ObjectPlayheadTime(TimeOwnerID(*model, owner, info));
     const std::shared_ptr<TreeItem> row = model->ItemForKey(TreeItem::MakePropertyKey(info.id, propertyName));
     // A property that no inspector row shows (a hidden or not yet built group) still gets a
     // readable undo step: its own name stands for the row's label.

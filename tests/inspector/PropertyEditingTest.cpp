@@ -207,6 +207,24 @@ TEST_F(PropertyEditingTest, SetValueLandsAtThePlayheadInTheOwnersOwnTime)
     EXPECT_FALSE(list.At(KespTime::FrameToMilliseconds(30, 25.0)));
 }
 
+TEST_F(PropertyEditingTest, MasksAndPathPointsTakeTheTimeOfTheirLayer)
+{
+    model->SetPlayheadFrame(30, false);
+    const int layerTime = KespTime::FrameToMilliseconds(20, 25.0);
+    const std::shared_ptr<PathPoint> point = mask->Path()->Points().At(1);
+    mask->Properties()->KeyFrames("feather").Add(KeyFrame::Create(0, PropertyValue(0.0f), KeyFrame::TemporalLinear));
+    point->Properties()
+        ->KeyFrames("position")
+        .Add(KeyFrame::Create(0, PropertyValue(Point2{100, 0}), KeyFrame::TemporalLinear));
+
+    PropertyEditing::SetValue(Timeline(), mask, "feather", PropertyValue(3.0f));
+    EndGesture();
+    PropertyEditing::SetValue(Timeline(), point, "position", PropertyValue(Point2{50, 50}));
+    EXPECT_EQ(Stack().count(), 2);
+    EXPECT_TRUE(mask->Properties()->KeyFrames("feather").At(layerTime));
+    EXPECT_TRUE(point->Properties()->KeyFrames("position").At(layerTime));
+}
+
 TEST_F(PropertyEditingTest, SetValueOfAPropertyWithoutARowIsLabelledWithItsName)
 {
     Properties().CreateProperty("unshownProbe", PropertyValue(1.0f), PropertyManager::Flag_CanAnimate);

@@ -354,3 +354,18 @@ TEST_F(ShotTimebarTest, TheBarFollowsACompositeShotsPlayheadInAndOutPoints)
     model->SetTimeDisplayFormat(1001);
     EXPECT_EQ(view.State().timeFormat, 1001);
 }
+
+TEST_F(TimebarTest, WithTheModelGoneMessagesChangeNothing)
+{
+    const Shown before = ShownBy(view);
+    std::weak_ptr<BarModel> watched = model;
+    model.reset();
+    ASSERT_TRUE(watched.expired());
+    FieldChangeMsg message;
+    for (int field : {2607, 2609, 2604, 2601, 2618}) {
+        message.field = field;
+        view.OnMessage(message);
+    }
+    EXPECT_EQ(ShownBy(view), before);
+    EXPECT_FALSE(view.IsBlocked());
+}
