@@ -533,8 +533,9 @@ void TimelinePropertyTree::OnRevealInstance(const qvtl::QvID& timelineID, const 
     if (!row)
         return;
     row->ExpandAncestors(TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline, model);
+    // The object of the row: its owner, which for an object row is the row's own object.
     QHash<int, QList<qvtl::QvID>> selection;
-    selection[row->Kind()].append(row->OwnerID());
+    selection[row->Kind()].append(row->OwnerID().IsNull() ? row->ID() : row->OwnerID());
     PostSelection(selection);
 }
 
