@@ -58,6 +58,12 @@ std::shared_ptr<ledra::AbstractLayer> CommonModel::GetLayer(const qvtl::QvID& id
     return boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(TopLevelObject(id, dataType));
 }
 
+std::shared_ptr<ledra::Model3DAssetInstance> CommonModel::GetModel3DAssetInstance(const qvtl::QvID& id,
+                                                                                  int dataType) const
+{
+    return boost::any_cast<std::shared_ptr<ledra::Model3DAssetInstance>>(Object(id, dataType));
+}
+
 void CommonModel::Notify(Message& message)
 {
     if (d->dispatchMode != DispatchSilent) {

@@ -13,6 +13,7 @@
 
 namespace kesp::ledra {
 class AbstractLayer;
+class Model3DAssetInstance;
 class Project;
 } // namespace kesp::ledra
 
@@ -101,6 +102,9 @@ public:
     /// The layer that holds the object `id`: TopLevelObject cast to a layer. An empty answer or
     /// an object of another type throws boost::bad_any_cast.
     std::shared_ptr<ledra::AbstractLayer> GetLayer(const qvtl::QvID& id, int dataType) const;
+    /// The 3D model instance `Object(id, dataType)` holds; boost::bad_any_cast for anything
+    /// else, an empty answer included.
+    std::shared_ptr<ledra::Model3DAssetInstance> GetModel3DAssetInstance(const qvtl::QvID& id, int dataType) const;
     /// The tree row of an object identifier; empty when the model keeps no row for it (and for
     /// models without rows).
     virtual std::shared_ptr<TreeItem> TreeItemForID(const qvtl::QvID& id) const;

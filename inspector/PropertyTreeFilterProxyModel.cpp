@@ -668,4 +668,8 @@ bool PropertyTreeFilterProxyModel::lessThan(const QModelIndex& left, const QMode
     return QSortFilterProxyModel::lessThan(left, right);
 }
 
+QString PropertyTreeFilterProxyModel::TypedSearchText() const { return d->typedText; }
+
+bool PropertyTreeFilterProxyModel::IsApplying() const { return d->applying; }
+
 } // namespace kesp::ui::common

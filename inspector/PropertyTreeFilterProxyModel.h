@@ -50,6 +50,10 @@ public:
     /// parents are expanded like for a typed search.
     void SetFilterIDs(const std::set<std::shared_ptr<TreeItem>>& items, bool expandMatches);
     void ClearFilterIDs();
+    /// The text typed into the search box, before the search delay applies it.
+    QString TypedSearchText() const;
+    /// True while a filter pass runs (the view's selection changes then are the filter's).
+    bool IsApplying() const;
     /// Forgets every decision made since the last filter pass.
     void ClearAcceptCache();
 

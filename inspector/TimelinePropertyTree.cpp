@@ -1,44 +1,1015 @@
 #include "inspector/TimelinePropertyTree.h"
 
-#include "common/TimelineModel.h"
+#include "app/KespDocument.h"
+#include "commands/KeyFrameActions.h"
+#include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
+#include "common/KespSignals.h"
+#include "common/KeyFrameMsg.h"
+#include "common/MoveMsg.h"
+#include "common/PanelType.h"
+#include "common/PropertyChangeMsg.h"
+#include "common/RemoveMsg.h"
+#include "common/SelectionChangedMsg.h"
+#include "common/ShortcutsController.h"
+#include "common/SignalSlotController.h"
 #include "composition/CompositionModel.h"
 #include "composition/CompositionTreeItemDelegate.h"
 #include "composition/rows/RowWidgets.h"
+#include "dazezov/TreeItemIndex.h"
+#include "engines/kivo/ColorEditorWidget.h"
+#include "engines/kivo/InLineEdit.h"
+#include "engines/ledra/assets/AbstractAsset.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/plugin/AbstractPlugin.h"
+#include "engines/ledra/plugin/AbstractPluginManager.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VisualObject.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/PropertyTreeItemDelegate.h"
+#include "inspector/PropertyTreeItemModel.h"
+#include "inspector/PropertyTreeTitleWidget.h"
+#include "inspector/PropertyTreeWidget.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+#include "inspector/editors/ChannelEditorWidget.h"
+#include "inspector/editors/LayerComboBox.h"
+#include "inspector/editors/MaskComboBox.h"
+#include "inspector/editors/OpenGLEditorWidget.h"
+#include "inspector/editors/PresetEditorWidget.h"
+#include "inspector/editors/SequenceObjectComboBox.h"
+#include "inspector/editors/TextureComboBox.h"
+#include "timeline/TovelPlaybackData.h"
+#include "widgets/Drag.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <boost/any.hpp>
+
+#include <stdexcept>
+#include <typeinfo>
 
 namespace kesp::ui::common {
 
+namespace {
+
+constexpr int FieldExpansion = 5600;
+constexpr int KindKeyFrame = 2300;
+constexpr int KindProperty = 2111;
+
+bool IsLayerKind(int kind) { return kind >= 1500 && kind <= 1507; }
+
+/// Tells the trees of the model that the row's expansion changed.
+void PostExpansion(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<TreeItem>& row)
+{
+    FieldChangeMsg message;
+    message.type = 2500;
+    message.id = row->ID();
+    message.object = row;
+    message.field = FieldExpansion;
+    message.marker = 1;
+    model->Notify(message);
+}
+
+/// Turns the tree's painting off for a scope; a tree destroyed meanwhile is not touched again.
+class UpdatesBlocker {
+public:
+    explicit UpdatesBlocker(QWidget* widget)
+        : m_widget(widget)
+        , m_wasEnabled(widget->updatesEnabled())
+    {
+        if (m_wasEnabled)
+            widget->setUpdatesEnabled(false);
+    }
+    UpdatesBlocker(const UpdatesBlocker&) = delete;
+    UpdatesBlocker& operator=(const UpdatesBlocker&) = delete;
+    ~UpdatesBlocker()
+    {
+        if (m_wasEnabled && m_widget)
+            m_widget->setUpdatesEnabled(true);
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+    bool m_wasEnabled = false;
+};
+
+/// Whether a layer takes effects of the plug-in: visual effects on layers that show a picture,
+/// audio effects on layers that play sound.
+bool LayerAcceptsPlugin(const ledra::AbstractLayer& layer, const ledra::AbstractPlugin& plugin,
+                        const ledra::Project& project)
+{
+    bool video = true;
+    bool audio = false;
+    if (layer.Type() == ledra::LayerType_Asset) {
+        const auto& assetLayer = static_cast<const ledra::AssetLayer&>(layer);
+        const auto asset = project.Assets().GetByID(assetLayer.AssetID());
+        video = asset && asset->HasVideo();
+        audio = asset && asset->HasAudio();
+    }
+    switch (plugin.Type()) {
+    case ledra::AbstractPlugin::VisualEffect: return video;
+    case ledra::AbstractPlugin::AudioEffect: return audio;
+    default: return false;
+    }
+}
+
+} // namespace
+
+struct TimelinePropertyTree::Private {
+    QPointer<PropertyTreeItemDelegate> delegate;
+    QTimer layerListTimer;
+    QTimer maskListTimer;
+    QTimer sequenceObjectListTimer;
+    QPointer<QAction> filterAction;
+    int filterMode = FilterNone;
+    qvtl::QvID shortcutContext = qvtl::QvID::Null();
+    bool largeEditors = false;
+    QMetaObject::Connection revealConnection;
+};
+
 TimelinePropertyTree::TimelinePropertyTree(QWidget* parent)
     : PropertyTree(parent)
+    , d(std::make_unique<Private>())
 {
-}
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setDragEnabled(true);
+    viewport()->setAcceptDrops(true);
+    setMinimumWidth(175);
 
-TimelinePropertyTree::~TimelinePropertyTree() = default;
+    auto* header = new KespHeaderView(this);
+    header->setStretchLastSection(true);
+    header->setTextElideMode(Qt::ElideRight);
+    setHeader(header);
 
-void TimelinePropertyTree::SetTimelineModel(const std::shared_ptr<TimelineModel>& model)
-{
-    m_model = model;
-    if (model && model->ModelKind() == CommonModel::ModelCompositeShot) {
-        QAbstractItemDelegate* previous = itemDelegate();
-        auto* delegate = new composition::CompositionTreeItemDelegate(
-            std::static_pointer_cast<composition::CompositionModel>(model), this);
-        // The parent-layer rows follow the shot's layer list.
-        connect(delegate, &PropertyTreeItemDelegate::EditorWasCreated, this,
-                [this](std::shared_ptr<TreeItem>, QWidget* widget) {
-                    if (auto* parentRow = qobject_cast<composition::ParentLayerRowWidget*>(widget))
-                        connect(this, &TimelinePropertyTree::LayerListDidChange, parentRow,
-                                &composition::ParentLayerRowWidget::UpdateParentLayers, Qt::UniqueConnection);
-                    if (auto* animation = qobject_cast<composition::Model3DAnimationAssetInstanceWidget*>(widget))
-                        connect(this, &TimelinePropertyTree::UpdateModelAnimationInstanceNameSuffix, animation,
-                                &composition::Model3DAnimationAssetInstanceWidget::OnUpdateNameSuffix);
-                });
-        setItemDelegate(delegate);
-        if (previous && previous->parent() == this)
-            previous->deleteLater();
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { OnExpandedOrCollapsed(index, true); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { OnExpandedOrCollapsed(index, false); });
+    setDefaultDropAction(Qt::MoveAction);
+
+    for (QTimer* timer : {&d->layerListTimer, &d->maskListTimer, &d->sequenceObjectListTimer}) {
+        timer->setSingleShot(true);
+        timer->setInterval(0);
     }
-    SetSourceModel(model ? &model->PropertyTreeModel() : nullptr);
+    connect(&d->layerListTimer, &QTimer::timeout, this, &TimelinePropertyTree::RefreshLayerList);
+    connect(&d->maskListTimer, &QTimer::timeout, this, &TimelinePropertyTree::MaskListDidChange);
+    connect(&d->sequenceObjectListTimer, &QTimer::timeout, this, [this] {
+        const auto model = Model();
+        if (model && model->ModelKind() == CommonModel::ModelEditingSequence)
+            emit SequenceObjectListDidChange();
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, &TimelinePropertyTree::OnDoubleClicked);
+
+    d->filterAction = new QAction(tr("Filter: Animated"), this);
+    d->filterAction->setAutoRepeat(false);
+    d->filterAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(d->filterAction);
+    connect(d->filterAction, &QAction::triggered, this, [this] {
+        const int next = d->filterMode == FilterNone ? FilterAnimated
+            : d->filterMode == FilterAnimated        ? FilterModified
+                                                     : FilterNone;
+        SetFilterMode(next);
+    });
 }
 
-std::shared_ptr<TimelineModel> TimelinePropertyTree::TimelineModelShown() const { return m_model.lock(); }
+TimelinePropertyTree::~TimelinePropertyTree()
+{
+    // The observer base leaves the model after this body; nothing may reach the tree then.
+    Detach();
+}
+
+PropertyTreeItemDelegate* TimelinePropertyTree::Delegate() const { return d->delegate; }
+
+std::shared_ptr<TreeItem> TimelinePropertyTree::ItemAt(const QPoint& viewportPos) const
+{
+    const QModelIndex index = indexAt(viewportPos);
+    if (index.isValid())
+        return ItemFromIndex(index);
+    return SourceModel() ? SourceModel()->RootItem() : nullptr;
+}
+
+bool TimelinePropertyTree::LargeEditors() const { return d->largeEditors; }
+
+void TimelinePropertyTree::SetLargeEditors(bool large) { d->largeEditors = large; }
+
+QAction* TimelinePropertyTree::FilterAction() const { return d->filterAction; }
+
+int TimelinePropertyTree::CurrentFilterMode() const { return d->filterMode; }
+
+// The model and its messages.
+
+void TimelinePropertyTree::ModelChanged(const std::shared_ptr<TimelineModel>& oldModel,
+                                        const std::shared_ptr<TimelineModel>& newModel)
+{
+    Q_UNUSED(newModel);
+    if (d->delegate) {
+        setItemDelegate(nullptr);
+        disconnect(d->delegate, nullptr, this, nullptr);
+        delete d->delegate.data();
+    }
+    if (d->revealConnection)
+        disconnect(d->revealConnection);
+    Q_UNUSED(oldModel);
+
+    const auto model = Model();
+    if (!model) {
+        SetSourceModel(nullptr);
+        return;
+    }
+    InstallDelegate(model);
+    SetSourceModel(&model->PropertyTreeModel());
+    if (model->OwnerRow())
+        SetSelectedItems(model->Selection());
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TimelinePropertyTree::OnViewSelectionChanged, Qt::UniqueConnection);
+
+    const auto document = model->Document();
+    if (document && document->ShortcutsController() && d->shortcutContext.IsNull()) {
+        d->shortcutContext = qvtl::QvID::Generate();
+        document->ShortcutsController()->RegisterAction(1137, d->filterAction, d->shortcutContext);
+    }
+    if (document && document->Signals())
+        d->revealConnection = connect(document->Signals().get(), &KespSignals::RevealInstance, this,
+                                      &TimelinePropertyTree::OnRevealInstance);
+}
+
+void TimelinePropertyTree::InstallDelegate(const std::shared_ptr<TimelineModel>& model)
+{
+    PropertyTreeItemDelegate* delegate = nullptr;
+    if (model->ModelKind() == CommonModel::ModelCompositeShot)
+        delegate = new composition::CompositionTreeItemDelegate(
+            std::static_pointer_cast<composition::CompositionModel>(model), this);
+    if (!delegate)
+        return;
+    d->delegate = delegate;
+    emit delegate->ResizeEditors();
+    setItemDelegate(delegate);
+    connect(delegate, &PropertyTreeItemDelegate::EditorWasCreated, this,
+            [this](std::shared_ptr<TreeItem> row, QWidget* editor) { OnEditorWasCreated(row, editor); });
+    connect(delegate, &PropertyTreeItemDelegate::EditorWillBeDestroyed, this,
+            [this](QWidget* editor) { OnEditorWillBeDestroyed(editor); });
+}
+
+void TimelinePropertyTree::OnMessage(const Message& message)
+{
+    const auto model = Model();
+    if (!model)
+        return;
+    const TreeItemIndex& rows = model->Rows();
+    switch (message.Type()) {
+    case MsgFieldChange: OnFieldChange(message); break;
+    case MsgInsert: {
+        const auto& insert = static_cast<const InsertMsg&>(message);
+        if (insert.type == 2501)
+            break;
+        const auto row = rows.Find(insert.id);
+        if (!row)
+            break;
+        StartListTimerFor(insert.type);
+        if (insert.type == 3100)
+            AnnounceAnimationOwner(insert.parentId);
+        const QModelIndex source = SourceModel()->IndexFromItem(row);
+        const QModelIndex proxy = FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+        if (!proxy.isValid()) {
+            if (!FilterProxyModel()->TypedSearchText().isEmpty()) {
+                FilterProxyModel()->ClearSearch();
+                OpenAllRowEditors();
+            }
+            break;
+        }
+        if (!(Options() & OptionRootItem) || TreeItem::TopLevelItem(row) == RootItem())
+            OpenRowEditors(proxy);
+        break;
+    }
+    case MsgRemove: {
+        const auto& remove = static_cast<const RemoveMsg&>(message);
+        if (remove.type == 2501)
+            break;
+        const auto row = rows.Find(remove.id);
+        if (!row)
+            break;
+        StartListTimerFor(remove.type);
+        if (remove.type == 3100)
+            AnnounceAnimationOwner(remove.parentId);
+        if ((Options() & OptionRootItem) && RootItem() == row)
+            SetRootItem(nullptr);
+        if (!isVisible())
+            updateGeometries();
+        break;
+    }
+    case MsgMove: {
+        const auto& move = static_cast<const MoveMsg&>(message);
+        switch (move.field) {
+        case 2051:
+        case 2255: d->sequenceObjectListTimer.start(); break;
+        case 3010:
+        case 3802:
+        case 4103:
+        case 4202:
+        case 4303:
+        case 4410:
+        case 9400: d->layerListTimer.start(); break;
+        case 3502: d->maskListTimer.start(); break;
+        case 9700: {
+            if (move.oldParentID != move.newParentID)
+                AnnounceAnimationOwner(move.oldParentID);
+            AnnounceAnimationOwner(move.newParentID);
+            break;
+        }
+        default: break;
+        }
+        break;
+    }
+    case MsgPropertyChange: {
+        const auto& change = static_cast<const PropertyChangeMsg&>(message);
+        UpdateRowAndChildren(rows.FindByKey(TreeItem::MakePropertyKey(change.id, change.property)));
+        break;
+    }
+    case MsgInsertKeyFrame:
+    case MsgRemoveKeyFrame:
+    case MsgMoveKeyFrame:
+    case MsgKeyFrameFieldChange: {
+        const auto& keyFrame = static_cast<const KeyFrameMsg&>(message);
+        UpdateRowAndChildren(rows.FindByKey(TreeItem::MakePropertyKey(keyFrame.id, keyFrame.property)));
+        break;
+    }
+    case MsgSelectionChanged: SetSelectedItems(static_cast<const SelectionChangedMsg&>(message).selection); break;
+    default: break;
+    }
+}
+
+void TimelinePropertyTree::OnFieldChange(const Message& message)
+{
+    const auto model = Model();
+    const auto& change = static_cast<const FieldChangeMsg&>(message);
+    if (change.type == 2501)
+        return;
+    const TreeItemIndex& rows = model->Rows();
+    if (const auto row = rows.Find(change.id))
+        UpdateItem(row);
+    if (const auto row = rows.FindByKey(TreeItem::MakeFieldKey(change.id, change.field)))
+        UpdateItem(row);
+
+    switch (change.field) {
+    case 1101: emit ColorBitDepthWasChanged(model->Project()->Settings().ColorBitDepth()); break;
+    case 1106: emit UseLinearColorWasChanged(model->Project()->Settings().UseLinearColor()); break;
+    case 1203:
+    case 2609:
+        if (change.id == model->ID())
+            UpdateKeyFrameRowsFromTop();
+        break;
+    case 2251:
+    case 2252:
+    case 2255: d->sequenceObjectListTimer.start(); break;
+    case 2501:
+    case 2625:
+    case 2814: {
+        const auto asset = boost::any_cast<std::shared_ptr<ledra::AbstractAsset>>(change.object);
+        // The list holds its instances weakly; one that has gone has no row to refresh.
+        asset->Instances().ForEach([&](const std::shared_ptr<ledra::AbstractAssetInstance>& instance) {
+            if (!instance)
+                return;
+            if (const auto row = rows.Find(instance->ID()))
+                UpdateItem(row);
+        });
+        break;
+    }
+    case 3000:
+    case 3004:
+    case 3007: d->layerListTimer.start(); break;
+    case 3005:
+        if (const auto row = rows.Find(change.id))
+            UpdateKeyFrameRows(row);
+        break;
+    case 3500: d->maskListTimer.start(); break;
+    case 5560: {
+        const auto playback = boost::any_cast<std::shared_ptr<timeline::TovelPlaybackData>>(change.object);
+        if (playback && playback->state == 2)
+            UpdateKeyFrameRowsFromTop();
+        break;
+    }
+    case FieldExpansion: OnExpansionMessage(boost::any_cast<std::shared_ptr<TreeItem>>(change.object)); break;
+    case TreeItem::FieldVisible: RefreshItem(boost::any_cast<std::shared_ptr<TreeItem>>(change.object)); break;
+    case TreeItem::FieldName:
+    case TreeItem::FieldEditor:
+    case TreeItem::FieldPublished:
+    case TreeItem::FieldEnabled: UpdateItem(boost::any_cast<std::shared_ptr<TreeItem>>(change.object)); break;
+    default: break;
+    }
+}
+
+void TimelinePropertyTree::AnnounceAnimationOwner(const qvtl::QvID& modelInstanceId)
+{
+    const auto model = Model();
+    std::shared_ptr<ledra::Model3DAssetInstance> owner;
+    try {
+        owner = model->GetModel3DAssetInstance(modelInstanceId, 1000);
+    } catch (const boost::bad_any_cast&) {
+        // The model instance has gone with its layer: no row is left to relabel.
+        return;
+    }
+    emit UpdateModelAnimationInstanceNameSuffix(owner);
+}
+
+void TimelinePropertyTree::StartListTimerFor(int objectKind)
+{
+    if ((objectKind >= 1201 && objectKind <= 1204) || objectKind == 1208)
+        d->sequenceObjectListTimer.start();
+    else if (IsLayerKind(objectKind))
+        d->layerListTimer.start();
+    else if (objectKind == 1600)
+        d->maskListTimer.start();
+}
+
+void TimelinePropertyTree::RefreshLayerList()
+{
+    const auto model = Model();
+    if (!model || model->ModelKind() != CommonModel::ModelCompositeShot)
+        return;
+    const auto shot = std::static_pointer_cast<composition::CompositionModel>(model)->Composition();
+    if (shot) {
+        for (const auto& layer : shot->Layers())
+            if (const auto row = model->Rows().Find(layer->ID()))
+                UpdateItem(row);
+    }
+    emit LayerListDidChange();
+}
+
+void TimelinePropertyTree::UpdateRowAndChildren(const std::shared_ptr<TreeItem>& row)
+{
+    if (!row)
+        return;
+    UpdateItem(row);
+    for (const auto& child : row->Children())
+        UpdateItem(child);
+}
+
+void TimelinePropertyTree::UpdateKeyFrameRowsFromTop()
+{
+    std::shared_ptr<TreeItem> top = ItemFromIndex(rootIndex());
+    if (!top && SourceModel())
+        top = SourceModel()->RootItem();
+    UpdateKeyFrameRows(top);
+}
+
+void TimelinePropertyTree::UpdateKeyFrameRows(const std::shared_ptr<TreeItem>& row)
+{
+    const auto model = Model();
+    if (!row || !model || !SourceModel())
+        return;
+    const QModelIndex source = SourceModel()->IndexFromItem(row);
+    QModelIndex proxy = FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+    const bool isRoot = row->RowKindOf() == TreeItem::RowRoot;
+    if (!proxy.isValid() && !isRoot)
+        return;
+    if ((row->ItemFlags() & TreeItem::ItemAnimatable) && !(row->ItemFlags() & TreeItem::ItemNoKeyFrames)
+        && !model->KeyFrameTimes(row->Key()).empty())
+        UpdateItem(row);
+    if (isRoot)
+        proxy = QModelIndex();
+    if (FilterProxyModel()->rowCount(proxy) == 0)
+        return;
+    for (const auto& child : row->Children())
+        UpdateKeyFrameRows(child);
+}
+
+// Expansion, shared between the trees of one kind on one model.
+
+void TimelinePropertyTree::OnExpandedOrCollapsed(const QModelIndex& index, bool expanded)
+{
+    const auto model = Model();
+    const auto row = ItemFromIndex(index);
+    if (!model || !row)
+        return;
+    const bool rootItemMode = (Options() & OptionRootItem) != 0;
+    const uint32_t bit = rootItemMode ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
+    // The root row of a root-item tree stays marked expanded.
+    const bool on = expanded || (rootItemMode && row == RootItem());
+    const BlockGuard guard(this);
+    row->SetStateFlags(bit, on);
+    PostExpansion(model, row);
+}
+
+void TimelinePropertyTree::OnExpansionMessage(const std::shared_ptr<TreeItem>& row)
+{
+    if (!row || row == RootItem() || !SourceModel())
+        return;
+    const uint32_t bit = (Options() & OptionRootItem) ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
+    const bool expandedNow = (row->State() & bit) != 0;
+    const QModelIndex source = SourceModel()->IndexFromItem(row);
+    const QModelIndex proxy = FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+    if (proxy.isValid())
+        setExpanded(proxy, expandedNow);
+    if (expandedNow && currentIndex().isValid() && IsRowVisible(currentIndex()))
+        scrollTo(currentIndex(), QAbstractItemView::EnsureVisible);
+}
+
+void TimelinePropertyTree::OnRevealInstance(const qvtl::QvID& timelineID, const qvtl::QvID& instanceID)
+{
+    const auto model = Model();
+    if (!model || timelineID != model->ID())
+        return;
+    const auto row = model->Rows().Find(instanceID);
+    if (!row)
+        return;
+    row->ExpandAncestors(TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline, model);
+    // The object of the row: its owner, which for an object row is the row's own object.
+    QHash<int, QList<qvtl::QvID>> selection;
+    selection[row->Kind()].append(row->OwnerID().IsNull() ? row->ID() : row->OwnerID());
+    PostSelection(selection);
+}
+
+// Selection.
+
+void TimelinePropertyTree::SetSelectedItems(const QHash<int, QList<qvtl::QvID>>& selection)
+{
+    const UpdatesBlocker blocker(this);
+    const auto model = Model();
+    if ((Options() & OptionRootItem) && model && model->OwnerRow())
+        SetRootItem(model->OwnerRow());
+    PropertyTree::SetSelectedItems(selection);
+    if (!selection.isEmpty() && currentIndex().isValid() && IsRowVisible(currentIndex()))
+        scrollTo(currentIndex(), QAbstractItemView::EnsureVisible);
+}
+
+void TimelinePropertyTree::CollectKeyFrames(const std::shared_ptr<TimelineModel>& model,
+                                            const std::shared_ptr<TreeItem>& row, QList<qvtl::QvID>& keyFrames) const
+{
+    if (row->PropertyKey().empty() || model->KeyFrameTimes(row->Key()).empty())
+        return;
+    const auto ownerRow = model->Rows().Find(row->OwnerID());
+    if (!ownerRow)
+        return;
+    boost::any owner = model->Object(ownerRow->ID(), ownerRow->Kind());
+    const auto manager = DataUtilities::PropertyManager(ownerRow->Kind(), owner);
+    if (!manager)
+        return;
+    manager->KeyFrames(row->PropertyKey()).ForEach([&](const ledra::KeyFramePtr& keyFrame) {
+        if (!keyFrames.contains(keyFrame->ID()))
+            keyFrames.append(keyFrame->ID());
+    });
+}
+
+void TimelinePropertyTree::OnViewSelectionChanged()
+{
+    const auto model = Model();
+    if (!model || FilterProxyModel()->IsApplying())
+        return;
+    QHash<int, QList<qvtl::QvID>> selection;
+    QList<qvtl::QvID> keyFrames;
+    {
+        const QSignalBlocker signalBlocker(this);
+        const BlockGuard guard(this);
+        for (const QModelIndex& index : selectionModel()->selectedRows(0)) {
+            const auto row = ItemFromIndex(index);
+            if (!row || row->RowKindOf() == TreeItem::RowRoot)
+                continue;
+            QList<qvtl::QvID>& ids = selection[row->Kind()];
+            if (!ids.contains(row->ID()))
+                ids.append(row->ID());
+            CollectKeyFrames(model, row, keyFrames);
+        }
+        if (!keyFrames.isEmpty())
+            selection[KindKeyFrame] = keyFrames;
+        SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 0);
+        model->Notify(message);
+    }
+}
+
+void TimelinePropertyTree::PostSelection(const QHash<int, QList<qvtl::QvID>>& selection)
+{
+    const auto model = Model();
+    if (!model)
+        return;
+    SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 0);
+    model->Notify(message);
+}
+
+void TimelinePropertyTree::SelectRowOf(const std::shared_ptr<TreeItem>& row)
+{
+    if (!row || !SourceModel())
+        return;
+    const QModelIndex source = SourceModel()->IndexFromItem(row);
+    const QModelIndex proxy = FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+    if (proxy.isValid() && !selectionModel()->isSelected(proxy))
+        selectionModel()->select(
+            proxy, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current | QItemSelectionModel::Rows);
+}
+
+void TimelinePropertyTree::OnSetPropertyIsAnimated(bool isAnimated)
+{
+    const auto model = Model();
+    if (!model)
+        return;
+    const auto selection = KeyFrameActions::ToggleAnimation(model, isAnimated);
+    if (!selection.isEmpty())
+        PostSelection(selection);
+}
+
+// Filter modes.
+
+void TimelinePropertyTree::SetFilterMode(int mode)
+{
+    if (!Model())
+        return;
+    d->filterMode = mode;
+    switch (mode) {
+    case FilterAnimated:
+    case FilterModified:
+        FilterProxyModel()->SetFilterIDs(CollectFilterItems(mode), true);
+        d->filterAction->setText(mode == FilterAnimated ? tr("Filter: Animated") : tr("Filter: Modified"));
+        break;
+    case FilterNone:
+        FilterProxyModel()->ClearFilterIDs();
+        d->filterAction->setText(tr("Filter: None"));
+        break;
+    default: break;
+    }
+}
+
+std::set<std::shared_ptr<TreeItem>> TimelinePropertyTree::CollectFilterItems(int mode) const
+{
+    std::set<std::shared_ptr<TreeItem>> result;
+    const auto model = Model();
+    if (!model)
+        return result;
+    std::vector<std::pair<int, boost::any>> objects;
+    const auto root = (Options() & OptionRootItem) ? RootItem() : nullptr;
+    const auto wanted = [&](const qvtl::QvID& id) { return !root || root->ID() == id; };
+    if (model->ModelKind() == CommonModel::ModelEditingSequence) {
+        const auto& sequence = model->Project()->Sequence();
+        const auto visit = [&](const auto& tracks) {
+            for (const auto& track : tracks)
+                for (const auto& object : track->Objects()) {
+                    const int kind = object->ObjectKind() == 0 ? 1203 : object->ObjectKind() == 1 ? 1204 : -1;
+                    if (kind < 0)
+                        throw std::invalid_argument("Unknown object type");
+                    if (wanted(object->ID()))
+                        objects.emplace_back(kind, boost::any(object));
+                }
+        };
+        if (sequence) {
+            visit(sequence->VideoTracks());
+            visit(sequence->AudioTracks());
+        }
+    } else if (model->ModelKind() == CommonModel::ModelCompositeShot) {
+        const auto shot =
+            std::dynamic_pointer_cast<ledra::CompositionAsset>(model->Project()->Assets().GetByID(model->ID()));
+        if (shot)
+            for (const auto& layer : shot->Layers())
+                if (wanted(layer->ID()))
+                    objects.emplace_back(DataUtilities::LayerDataType(layer->Type()), boost::any(layer));
+    }
+    const TreeItemIndex& rows = model->Rows();
+    for (auto& [kind, object] : objects) {
+        DataUtilities::ForEachChild(
+            kind, object,
+            [&](DataType childKind, boost::any& child, const std::shared_ptr<ledra::PropertyManager>& manager) {
+                if (!manager)
+                    return;
+                const qvtl::QvID id = DataUtilities::ObjectID(childKind, child);
+                for (const std::string& name : manager->PropertyNames()) {
+                    const auto row = rows.FindByKey(TreeItem::MakePropertyKey(id, name));
+                    if (!row)
+                        continue;
+                    if ((mode == FilterAnimated && !manager->IsStatic(name))
+                        || (mode == FilterModified && !manager->IsDefault(name)))
+                        result.insert(row);
+                }
+            });
+    }
+    return result;
+}
+
+bool TimelinePropertyTree::MethodIsValid(QString methodName, QString actionID)
+{
+    const auto model = Model();
+    if (methodName != QLatin1String("insertEffect") || !model)
+        return false;
+    const auto document = model->Document();
+    if (!document || !document->PluginManager())
+        return false;
+    std::shared_ptr<ledra::AbstractPlugin> plugin;
+    try {
+        plugin = document->PluginManager()->FindPlugin(qvtl::QvID(actionID.toStdString().c_str()));
+    } catch (const std::exception&) {
+        // Not an identifier: no plug-in is named, so nothing can be inserted.
+        return false;
+    }
+    if (!plugin)
+        return false;
+    if (model->ModelKind() == CommonModel::ModelCompositeShot) {
+        for (const auto& layer : DataUtilities::SelectionOwningLayers(model, qvtl::QvID::Null()))
+            if (layer && LayerAcceptsPlugin(*layer, *plugin, *model->Project()))
+                return true;
+        return false;
+    }
+    if (model->ModelKind() == CommonModel::ModelEditingSequence) {
+        for (const auto& object : SelectionOwningSequenceObjects(model, qvtl::QvID::Null()))
+            if (object && object->SupportsPlugin(plugin->Type()))
+                return true;
+    }
+    return false;
+}
+
+std::set<std::shared_ptr<ledra::AbstractSequenceObject>> SelectionOwningSequenceObjects(
+    const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& topLevelId)
+{
+    std::set<std::shared_ptr<ledra::AbstractSequenceObject>> result;
+    if (!model)
+        return result;
+    const auto& selection = model->Selection();
+    for (auto it = selection.begin(); it != selection.end(); ++it) {
+        for (const qvtl::QvID& id : it.value()) {
+            auto row = model->Rows().Find(id);
+            if (!row)
+                continue;
+            if (!topLevelId.IsNull()) {
+                const auto top = TreeItem::TopLevelItem(row);
+                if (!top || top->ID() != topLevelId)
+                    continue;
+            }
+            while (row && row->Kind() != 1203 && row->Kind() != 1204 && row->Kind() != 1206)
+                row = row->Parent();
+            if (!row)
+                continue;
+            result.insert(
+                boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(model->Object(row->ID(), 1000)));
+        }
+    }
+    return result;
+}
+
+// User input.
+
+void TimelinePropertyTree::mousePressEvent(QMouseEvent* event)
+{
+    kivo::KespTreeView::mousePressEvent(event);
+    const auto model = Model();
+    if (!model || model->ModelKind() != CommonModel::ModelCompositeShot || event->button() != Qt::LeftButton
+        || event->modifiers() != (Qt::ControlModifier | Qt::AltModifier))
+        return;
+    const auto row = ItemFromIndex(indexAt(event->pos()));
+    if (!row || !IsLayerKind(row->Kind()))
+        return;
+    const auto shot = std::static_pointer_cast<composition::CompositionModel>(model)->Composition();
+    const auto clicked = model->ObjectAs<ledra::AbstractLayer>(row->ID(), 1000);
+    if (!shot || !clicked)
+        return;
+    QHash<int, QList<qvtl::QvID>> selection;
+    for (const auto& layer : shot->Layers())
+        if (layer->Label() == clicked->Label())
+            selection[DataUtilities::LayerDataType(layer->Type())].append(layer->ID());
+    PostSelection(selection);
+}
+
+void TimelinePropertyTree::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->modifiers() == Qt::AltModifier) {
+        event->accept();
+        return;
+    }
+    const auto model = Model();
+    if (model && event->modifiers() == Qt::NoModifier && event->button() == Qt::LeftButton) {
+        const auto row = ItemFromIndex(indexAt(event->pos()));
+        if (row && row->Kind() == KindProperty && !model->KeyFrameTimes(row->Key()).empty()) {
+            QHash<int, QList<qvtl::QvID>> selection;
+            selection[KindProperty].append(row->ID());
+            QList<qvtl::QvID> keyFrames;
+            CollectKeyFrames(model, row, keyFrames);
+            if (!keyFrames.isEmpty())
+                selection[KindKeyFrame] = keyFrames;
+            PostSelection(selection);
+        }
+    }
+    kivo::KespTreeView::mouseReleaseEvent(event);
+}
+
+void TimelinePropertyTree::keyPressEvent(QKeyEvent* event)
+{
+    // The panels around the tree hold the shortcuts; the tree has no keyboard navigation.
+    event->ignore();
+}
+
+void TimelinePropertyTree::scrollContentsBy(int dx, int dy)
+{
+    Q_UNUSED(dx);
+    // The tree never scrolls sideways.
+    PropertyTree::scrollContentsBy(0, dy);
+}
+
+void TimelinePropertyTree::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    PropertyTree::currentChanged(current, previous);
+    if (!previous.isValid())
+        return;
+    if (PropertyTreeWidget* widget = RowWidgetAt(this, previous))
+        if (kivo::InLineEdit* edit = widget->NameEdit(); edit && !edit->isReadOnly())
+            edit->Revert();
+}
+
+void TimelinePropertyTree::startDrag(Qt::DropActions supportedActions)
+{
+    const auto model = Model();
+    if (!model || !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        return;
+    const QModelIndex pressed = indexAt(viewport()->mapFromGlobal(QCursor::pos()));
+    if (!pressed.isValid() || !(pressed.flags() & Qt::ItemIsDragEnabled))
+        return;
+    const auto draggedRow = ItemFromIndex(pressed);
+    if (!draggedRow)
+        return;
+    const int kind = draggedRow->Kind();
+    static const QList<int> narrowedKinds = {1600, 1700, 1703, 1705, 1706, 1712, 1900, 1901, 1904, 1905, 2700, 3100};
+    if (IsLayerKind(kind) || narrowedKinds.contains(kind)) {
+        for (const QModelIndex& index : selectionModel()->selectedRows(0)) {
+            const auto row = ItemFromIndex(index);
+            const bool same = row && (IsLayerKind(kind) ? IsLayerKind(row->Kind()) : row->Kind() == kind);
+            if (!same)
+                selectionModel()->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        }
+    }
+    QMimeData* data = FilterProxyModel()->mimeData(selectionModel()->selectedRows(0));
+    if (!data)
+        return;
+    if (data->formats().isEmpty()) {
+        delete data;
+        return;
+    }
+    data->setText(QString::fromStdString(model->ID().ToStdString()));
+    auto* drag = new Drag(this);
+    drag->setMimeData(data);
+    drag->exec(supportedActions, defaultDropAction());
+}
+
+void TimelinePropertyTree::OnDoubleClicked(const QModelIndex& index)
+{
+    const auto model = Model();
+    const auto row = ItemFromIndex(index);
+    if (!model || !row || row->Kind() == 1000 || row->RowKindOf() == TreeItem::RowRoot)
+        return;
+    const auto document = model->Document();
+    const auto controller = document ? document->SignalSlotController() : nullptr;
+    const int kind = row->Kind();
+    if (kind == 1500) {
+        const auto layer = model->ObjectAs<ledra::AbstractLayer>(row->ID(), 1000);
+        const auto assetLayer = std::dynamic_pointer_cast<ledra::AssetLayer>(layer);
+        if (!assetLayer)
+            return;
+        const auto nested = std::dynamic_pointer_cast<ledra::CompositionAsset>(
+            model->Project()->Assets().GetByID(assetLayer->AssetID()));
+        const auto parent = std::dynamic_pointer_cast<ledra::CompositionAsset>(
+            model->Project()->Assets().GetByID(layer->ParentCompositionID()));
+        if (!nested || !parent || !nested->Template().IsEditable() || !controller)
+            return;
+        const auto frame = parent->CurrentFrame() + assetLayer->AssetStartFrame() - layer->StartFrame();
+        const double conformed = static_cast<double>(ledra::AudioVideoSettings::SourceFrameToConformedFrame(
+            frame, parent->Settings().FrameRate(), nested->Settings().FrameRate()));
+        emit controller->SignalOpenComposition(nested->ID(), conformed);
+        return;
+    }
+    if (kind == 2400 || kind == 2401) {
+        if (!controller)
+            return;
+        emit controller->SignalOpenPanelFromType(1024);
+        emit controller->SignalSetPanelActive(PanelType(1024));
+        emit controller->SignalOpenPanelFromType(512);
+        emit controller->SignalSetCurrentPanel(PanelType(512));
+        return;
+    }
+    // The row opens in the other kind of tree: the controls panel's tree opens it in the
+    // composite-shot panel and the other way round.
+    const BlockGuard guard(this);
+    const bool rootItemMode = (Options() & OptionRootItem) != 0;
+    const uint32_t bit = rootItemMode ? TreeItem::StateExpanded : TreeItem::StateExpandedInTimeline;
+    row->ExpandAncestors(static_cast<int>(bit), model);
+    if (row->RowKindOf() == TreeItem::RowObject || row->RowKindOf() == TreeItem::RowGroup) {
+        row->SetStateFlags(bit, true);
+        PostExpansion(model, row);
+    }
+    if (!controller)
+        return;
+    if (rootItemMode)
+        emit controller->SignalSetPanelActive(model->ID());
+    else
+        emit controller->SignalSetControlPanelActiveItem(row->ID());
+}
+
+// Row editors.
+
+void TimelinePropertyTree::OnEditorWasCreated(const std::shared_ptr<TreeItem>& row, QWidget* editor)
+{
+    const auto model = Model();
+    if (!model || !row || !editor)
+        return;
+    const std::type_info& type = typeid(*editor);
+    const int kind = model->ModelKind();
+    const auto floatingDepth = [](ledra::BPC depth) {
+        return depth == ledra::BPC_16BitFloat || depth == ledra::BPC_32BitFloat;
+    };
+    const auto effectOf = [&] { return model->ObjectAs<ledra::EffectInstance>(row->OwnerID(), 1000); };
+
+    if (type == typeid(PropertyTreeTitleWidget)) {
+        auto* title = static_cast<PropertyTreeTitleWidget*>(editor);
+        connect(title, &PropertyTreeTitleWidget::SelectItem, this, [this, row] { SelectRowOf(row); });
+        connect(title, &PropertyTreeTitleWidget::SetPropertyIsAnimated, this,
+                &TimelinePropertyTree::OnSetPropertyIsAnimated);
+    } else if (type == typeid(kivo::ColorEditorWidget)) {
+        auto* color = static_cast<kivo::ColorEditorWidget*>(editor);
+        color->SetFloatingPoint(floatingDepth(model->Project()->Settings().ColorBitDepth()));
+        connect(this, &TimelinePropertyTree::ColorBitDepthWasChanged, color,
+                [color, floatingDepth](ledra::BPC depth) { color->SetFloatingPoint(floatingDepth(depth)); });
+        connect(this, &TimelinePropertyTree::UseLinearColorWasChanged, color, [this, row] { UpdateItem(row); });
+    } else if (type == typeid(ChannelEditorWidget)) {
+        auto* channel = static_cast<ChannelEditorWidget*>(editor);
+        channel->SetFloatingPoint(floatingDepth(model->Project()->Settings().ColorBitDepth()));
+        connect(this, &TimelinePropertyTree::ColorBitDepthWasChanged, channel,
+                [channel, floatingDepth](ledra::BPC depth) { channel->SetFloatingPoint(floatingDepth(depth)); });
+    } else if (type == typeid(OpenGLEditorWidget)) {
+        static_cast<OpenGLEditorWidget*>(editor)->Attach(model, effectOf(), row->PropertyKey().c_str());
+    } else if (type == typeid(PresetEditorWidget)) {
+        auto* presets = static_cast<PresetEditorWidget*>(editor);
+        presets->SetEffectInstance(effectOf());
+        presets->RefreshPresets();
+    } else if (type == typeid(LayerComboBox) && kind == CommonModel::ModelCompositeShot) {
+        auto* combo = static_cast<LayerComboBox*>(editor);
+        const auto shot = std::static_pointer_cast<composition::CompositionModel>(model)->Composition();
+        const auto top = TreeItem::TopLevelItem(row);
+        combo->Populate(shot, top ? model->ObjectAs<ledra::AbstractLayer>(top->ID(), 1000) : nullptr);
+        connect(
+            this, &TimelinePropertyTree::LayerListDidChange, combo,
+            [this, combo, row] {
+                const auto current = Model();
+                if (!current || current->ModelKind() != CommonModel::ModelCompositeShot)
+                    return;
+                combo->Populate(std::static_pointer_cast<composition::CompositionModel>(current)->Composition(),
+                                current->GetLayer(row->ID(), 1000));
+            },
+            Qt::UniqueConnection);
+    } else if (type == typeid(SequenceObjectComboBox) && kind == CommonModel::ModelEditingSequence) {
+        auto* combo = static_cast<SequenceObjectComboBox*>(editor);
+        const auto top = TreeItem::TopLevelItem(row);
+        combo->Populate(model->Project()->Sequence(),
+                        top ? model->ObjectAs<ledra::AbstractSequenceObject>(top->ID(), 1000) : nullptr);
+        connect(this, &TimelinePropertyTree::SequenceObjectListDidChange, combo, &SequenceObjectComboBox::Refresh,
+                Qt::UniqueConnection);
+    } else if (type == typeid(MaskComboBox) && kind == CommonModel::ModelCompositeShot) {
+        auto* combo = static_cast<MaskComboBox*>(editor);
+        const auto top = TreeItem::TopLevelItem(row);
+        combo->Populate(std::static_pointer_cast<composition::CompositionModel>(model)->Composition(),
+                        top ? model->ObjectAs<ledra::AbstractLayer>(top->ID(), 1000) : nullptr);
+        connect(this, &TimelinePropertyTree::MaskListDidChange, combo, &MaskComboBox::Refresh, Qt::UniqueConnection);
+    } else if (type == typeid(MaskComboBox) && kind == CommonModel::ModelEditingSequence) {
+        auto* combo = static_cast<MaskComboBox*>(editor);
+        const auto top = TreeItem::TopLevelItem(row);
+        const auto object = top ? model->ObjectAs<ledra::AbstractSequenceObject>(top->ID(), 1000) : nullptr;
+        const auto clip = object && object->Type() == ledra::AbstractSequenceObject::Visual
+            ? std::dynamic_pointer_cast<ledra::VisualObject>(object)
+            : nullptr;
+        if (clip) {
+            combo->Populate(model->Project()->Sequence(), clip);
+            connect(this, &TimelinePropertyTree::MaskListDidChange, combo, &MaskComboBox::Refresh,
+                    Qt::UniqueConnection);
+        }
+    } else if (type == typeid(TextureComboBox) && kind == CommonModel::ModelCompositeShot) {
+        if (const auto document = model->Document())
+            static_cast<TextureComboBox*>(editor)->SetParticleEngine(document->ParticleEngine());
+    } else if (type == typeid(composition::Model3DAnimationAssetInstanceWidget)
+               && kind == CommonModel::ModelCompositeShot) {
+        connect(this, &TimelinePropertyTree::UpdateModelAnimationInstanceNameSuffix,
+                static_cast<composition::Model3DAnimationAssetInstanceWidget*>(editor),
+                &composition::Model3DAnimationAssetInstanceWidget::OnUpdateNameSuffix, Qt::UniqueConnection);
+    } else if ((type == typeid(composition::Model3DTransformNodeWidget)
+                || type == typeid(composition::Model3DClipWindowWidget)
+                || type == typeid(composition::Effect3DClipWindowWidget))
+               && kind == CommonModel::ModelCompositeShot) {
+        auto* parentRow = static_cast<composition::ParentLayerRowWidget*>(editor);
+        parentRow->UpdateParentLayers();
+        connect(this, &TimelinePropertyTree::LayerListDidChange, parentRow,
+                &composition::ParentLayerRowWidget::UpdateParentLayers, Qt::UniqueConnection);
+    }
+}
+
+void TimelinePropertyTree::OnEditorWillBeDestroyed(QWidget* editor) { Q_UNUSED(editor); }
 
 } // namespace kesp::ui::common

@@ -1,24 +1,36 @@
 #pragma once
 
+#include "common/ModelObserverAdaptor.h"
+#include "common/TimelineModel.h"
+#include "engines/ledra/core/Enumerations.h"
 #include "inspector/PropertyTree.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QHash>
+#include <QList>
 
 #include <memory>
+#include <set>
+
+class QAction;
 
 namespace kesp::ledra {
+class AbstractSequenceObject;
 class Model3DAssetInstance;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
 
-class TimelineModel;
+class PropertyTreeItemDelegate;
 
-/// The property tree of a timeline: the rows of a composite shot or a sequence beside their
-/// timeline. Its row colours come from the style sheet. Bound to a composite shot's model, it
-/// takes that shot's item delegate.
-class TimelinePropertyTree : public PropertyTree {
+/// The property tree beside a keyframe timeline: the rows of a composite shot or of the editing
+/// sequence. It observes its timeline model, installs the item delegate of the model's kind,
+/// refreshes rows when their objects change, follows expansion made in other trees of the same
+/// kind, links its selection with the model's (an animated property row also selects its
+/// keyframes), cycles property filter modes and coalesces list changes into one signal per
+/// event-loop pass so that the editors in its rows can refresh themselves.
+class TimelinePropertyTree : public PropertyTree, public ModelObserverAdaptor<TimelineModel> {
     Q_OBJECT
     Q_PROPERTY(QBrush groupItemBrush READ GroupItemBrush WRITE SetGroupItemBrush DESIGNABLE true)
     Q_PROPERTY(QBrush propertyItemBrush READ PropertyItemBrush WRITE SetPropertyItemBrush DESIGNABLE true)
@@ -27,12 +39,45 @@ class TimelinePropertyTree : public PropertyTree {
     Q_PROPERTY(QColor itemBorderColor READ ItemBorderColor WRITE SetItemBorderColor DESIGNABLE true)
 
 public:
+    /// What the filter action shows.
+    enum FilterMode : int {
+        FilterNone = 0,
+        FilterAnimated = 1,
+        FilterModified = 2,
+    };
+
     explicit TimelinePropertyTree(QWidget* parent = nullptr);
     ~TimelinePropertyTree() override;
 
-    /// Shows the model's rows; a composite shot's model (kind 3) brings its own item delegate.
-    void SetTimelineModel(const std::shared_ptr<TimelineModel>& model);
-    std::shared_ptr<TimelineModel> TimelineModelShown() const;
+    /// Observes `model` (empty for none): the same as SetModel.
+    void SetTimelineModel(const std::shared_ptr<TimelineModel>& model) { SetModel(model); }
+    std::shared_ptr<TimelineModel> TimelineModelShown() const { return Model(); }
+
+    /// The delegate installed for the current model; null when there is none.
+    PropertyTreeItemDelegate* Delegate() const;
+
+    /// The row under a viewport point; the source model's root when no row is there.
+    std::shared_ptr<TreeItem> ItemAt(const QPoint& viewportPos) const;
+
+    /// The delegate's large-editors option, copied into every delegate installed afterwards.
+    bool LargeEditors() const;
+    void SetLargeEditors(bool large);
+
+    void SetSelectedItems(const QHash<int, QList<qvtl::QvID>>& selection) override;
+
+    /// The action that cycles the filter modes (command "Cycle Properties Filter").
+    QAction* FilterAction() const;
+    int CurrentFilterMode() const;
+    void SetFilterMode(int mode);
+    /// The property rows that the filter mode keeps: animated (mode 1) or not at their default
+    /// (mode 2).
+    std::set<std::shared_ptr<TreeItem>> CollectFilterItems(int mode) const;
+
+    /// Whether the action system may run `methodName` for `actionID` (a plug-in's identifier):
+    /// only "insertEffect", when a layer or clip owning a selected row accepts the plug-in.
+    Q_INVOKABLE bool MethodIsValid(QString methodName, QString actionID);
+    /// The method that effect-insertion actions name; the panels insert the effect.
+    Q_INVOKABLE void insertEffect() { }
 
     QBrush GroupItemBrush() const { return m_groupItemBrush; }
     void SetGroupItemBrush(const QBrush& brush) { m_groupItemBrush = brush; }
@@ -45,18 +90,70 @@ public:
     QColor ItemBorderColor() const { return m_itemBorderColor; }
     void SetItemBorderColor(const QColor& color) { m_itemBorderColor = color; }
 
+    // CommonModel::Observer
+    void OnMessage(const Message& message) override;
+    void ModelChanged(const std::shared_ptr<TimelineModel>& oldModel,
+                      const std::shared_ptr<TimelineModel>& newModel) override;
+
+public slots:
+    /// Animates or un-animates the selected property rows (a title widget's key-frame toggle).
+    void OnSetPropertyIsAnimated(bool isAnimated);
+
 signals:
-    /// The layers of the shown composite shot changed (added, removed or renamed).
+    void ColorBitDepthWasChanged(kesp::ledra::BPC bitsPerChannel);
+    void UseLinearColorWasChanged(bool useLinearColor);
+    /// The layers of the shown composite shot changed (added, removed, renamed, reparented).
     void LayerListDidChange();
+    void SequenceObjectListDidChange();
+    void MaskListDidChange();
     void UpdateModelAnimationInstanceNameSuffix(std::shared_ptr<kesp::ledra::Model3DAssetInstance> modelInstance);
 
+protected:
+    /// Gives a row editor what the delegate cannot: the lists and objects of the row's owner.
+    virtual void OnEditorWasCreated(const std::shared_ptr<TreeItem>& row, QWidget* editor);
+    virtual void OnEditorWillBeDestroyed(QWidget* editor);
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
 private:
-    std::weak_ptr<TimelineModel> m_model;
-    QBrush m_groupItemBrush = QBrush(QColor(58, 58, 58));
-    QBrush m_propertyItemBrush = QBrush(QColor(48, 48, 48));
-    QBrush m_itemSelectedBrush = QBrush(QColor(70, 96, 130));
-    QBrush m_itemHoverBrush = QBrush(QColor(66, 66, 66));
-    QColor m_itemBorderColor = QColor(30, 30, 30);
+    struct Private;
+
+    void InstallDelegate(const std::shared_ptr<TimelineModel>& model);
+    void OnFieldChange(const Message& message);
+    void OnExpansionMessage(const std::shared_ptr<TreeItem>& row);
+    void OnExpandedOrCollapsed(const QModelIndex& index, bool expanded);
+    void OnRevealInstance(const qvtl::QvID& timelineID, const qvtl::QvID& instanceID);
+    void OnViewSelectionChanged();
+    void OnDoubleClicked(const QModelIndex& index);
+    void StartListTimerFor(int objectKind);
+    /// UpdateModelAnimationInstanceNameSuffix for the model instance, when it still exists.
+    void AnnounceAnimationOwner(const qvtl::QvID& modelInstanceId);
+    void RefreshLayerList();
+    void UpdateKeyFrameRows(const std::shared_ptr<TreeItem>& row);
+    void UpdateKeyFrameRowsFromTop();
+    void UpdateRowAndChildren(const std::shared_ptr<TreeItem>& row);
+    void SelectRowOf(const std::shared_ptr<TreeItem>& row);
+    /// The keyframes of the row's property, when the model records any for the row's key.
+    void CollectKeyFrames(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<TreeItem>& row,
+                          QList<qvtl::QvID>& keyFrames) const;
+    void PostSelection(const QHash<int, QList<qvtl::QvID>>& selection);
+
+    std::unique_ptr<Private> d;
+    QBrush m_groupItemBrush = QBrush(Qt::gray);
+    QBrush m_propertyItemBrush = QBrush(Qt::lightGray);
+    QBrush m_itemSelectedBrush = QBrush(Qt::lightGray);
+    QBrush m_itemHoverBrush = QBrush(Qt::lightGray);
+    QColor m_itemBorderColor = QColor(Qt::black);
 };
+
+/// The clips above the selected rows of an editing-sequence model, each once; a non-null
+/// `topLevelId` keeps only rows under that top-level row.
+std::set<std::shared_ptr<ledra::AbstractSequenceObject>> SelectionOwningSequenceObjects(
+    const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& topLevelId);
 
 } // namespace kesp::ui::common

@@ -24,6 +24,11 @@ class CompositionTemplate {
 public:
     using PublishedProperty = CompositionTemplateProperty;
 
+    /// Whether the shot may be opened and edited from a layer that shows it (a shot imported as
+    /// a closed template may not). Kept in memory only; a shot read from a file is editable.
+    bool IsEditable() const { return m_editable; }
+    void SetEditable(bool editable) { m_editable = editable; }
+
     bool HasPublishedProperties() const { return !m_published.empty(); }
     /// The published properties in publishing order.
     std::vector<CompositionTemplateProperty> PublishedProperties() const;
@@ -67,6 +72,7 @@ private:
     /// In publishing order; `m_index` holds the same properties for quick look-ups.
     std::vector<Entry> m_published;
     std::unordered_set<CompositionTemplateProperty, CompositionTemplateProperty::Hash> m_index;
+    bool m_editable = true;
 };
 
 } // namespace kesp::ledra

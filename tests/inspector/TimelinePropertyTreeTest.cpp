@@ -1,0 +1,505 @@
+// The property tree beside a timeline, on a real composite shot's model in shown windows: what
+// the model's messages do to it, expansion shared between trees, the two-way selection link,
+// filter modes, mouse gestures, double clicks and the effect-insertion question.
+
+#include "inspector/TimelinePropertyTree.h"
+#include "app/EditionConstants.h"
+#include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "common/FieldChangeMsg.h"
+#include "common/InsertKeyFrameMsg.h"
+#include "common/InsertMsg.h"
+#include "common/KespSignals.h"
+#include "common/MoveMsg.h"
+#include "common/SelectionChangedMsg.h"
+#include "common/ShortcutsController.h"
+#include "common/SignalSlotController.h"
+#include "dazezov/TreeItemIndex.h"
+#include "engines/kivo/ColorEditorWidget.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/tracking/Tracker.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/PropertyTreeItemDelegate.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+#include "support/ShotModelFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+
+using namespace kesp::ui::common;
+using namespace kesp::ledra;
+
+namespace {
+
+/// Records the selection messages the model hands its observers.
+class SelectionLog : public ModelObserverAdaptor<CommonModel> {
+public:
+    void OnMessage(const Message& message) override
+    {
+        if (message.Type() == MsgSelectionChanged)
+            selections.push_back(static_cast<const SelectionChangedMsg&>(message).selection);
+    }
+    std::vector<QHash<int, QList<qvtl::QvID>>> selections;
+};
+
+class TimelinePropertyTreeTest : public zdtest::ShotModelFixture {
+protected:
+    void SetUp() override
+    {
+        document->SetShortcutsController(ShortcutsController::Create(kZavoraEdition, true));
+        document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+        BuildShot(0, 100, [this] {
+            mask = Mask::Create(layer->ID(), L"Mask 1");
+            layer->Masks().PushBack(mask);
+            tracker = Tracker::Create(layer->ID(), L"Tracker", 10.f, 20.f);
+            layer->Trackers().PushBack(tracker);
+        });
+        tree = MakeTree(0);
+    }
+
+    void TearDown() override
+    {
+        trees.clear();
+        tree = nullptr;
+    }
+
+    TimelinePropertyTree* MakeTree(int options)
+    {
+        auto made = std::make_unique<TimelinePropertyTree>();
+        made->SetOptions(options | PropertyTree::OptionPersistentEditors);
+        made->SetModel(model);
+        made->resize(500, 900);
+        made->show();
+        TimelinePropertyTree* raw = made.get();
+        trees.push_back(std::move(made));
+        return raw;
+    }
+
+    QModelIndex ProxyIndex(TimelinePropertyTree* view, const std::shared_ptr<TreeItem>& row) const
+    {
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
+        return view->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 0));
+    }
+
+    std::shared_ptr<TreeItem> PropertyRow(const qvtl::QvID& id, const std::string& property) const
+    {
+        return model->Rows().FindByKey(TreeItem::MakePropertyKey(id, property));
+    }
+
+    std::shared_ptr<AbstractLayer> AddLayer(const std::shared_ptr<AbstractLayer>& added)
+    {
+        added->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().PushBack(added);
+        InsertMsg insert(DataUtilities::LayerDataType(added->Type()), added, shot->ID(), shot->Layers().size() - 1);
+        model->Notify(insert);
+        return added;
+    }
+
+    KeyFramePtr AddKeyFrame(const std::shared_ptr<AbstractLayer>& owner, const std::string& property, int time)
+    {
+        const KeyFramePtr keyFrame =
+            KeyFrame::Create(time, owner->Properties()->StaticValue(property), KeyFrame::KeyFrameTemporalType(0));
+        owner->Properties()->KeyFrames(property).Add(keyFrame);
+        InsertKeyFrameMsg insert;
+        insert.type = DataUtilities::LayerDataType(owner->Type());
+        insert.id = owner->ID();
+        insert.object = owner;
+        insert.property = property;
+        insert.keyFrame = keyFrame;
+        model->Notify(insert);
+        return keyFrame;
+    }
+
+    /// Marks a property row and the group above it as shown in ordinary trees, as the group
+    /// factories mark the rows they build, and lets the tree filter them again.
+    std::shared_ptr<TreeItem> Shown(const std::shared_ptr<TreeItem>& row)
+    {
+        for (auto at = row; at && at->RowKindOf() != TreeItem::RowObject; at = at->Parent()) {
+            at->SetItemFlags(at->ItemFlags() | TreeItem::ItemInTree | TreeItem::ItemInTimeline
+                             | (at->RowKindOf() == TreeItem::RowProperty ? TreeItem::ItemAnimatable : 0));
+            for (const auto& view : trees)
+                view->RefreshItem(at);
+        }
+        QApplication::processEvents();
+        return row;
+    }
+
+    void ExpandAllRows(TimelinePropertyTree* view)
+    {
+        view->expandAll();
+        QApplication::processEvents();
+    }
+
+    std::shared_ptr<Mask> mask;
+    std::shared_ptr<Tracker> tracker;
+    std::vector<std::unique_ptr<TimelinePropertyTree>> trees;
+    TimelinePropertyTree* tree = nullptr;
+};
+
+} // namespace
+
+TEST_F(TimelinePropertyTreeTest, ListChangesReachTheEditorsOncePerPass)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> post;
+        int layers;
+        int masks;
+    };
+    const auto move = [this](int field) {
+        MoveMsg moved;
+        moved.type = TypeAssetLayer;
+        moved.id = layer->ID();
+        moved.object = std::static_pointer_cast<AbstractLayer>(layer);
+        moved.field = field;
+        model->Notify(moved);
+    };
+    const auto field = [this](int number) {
+        FieldChangeMsg change;
+        change.type = TypeAssetLayer;
+        change.id = layer->ID();
+        change.object = std::static_pointer_cast<AbstractLayer>(layer);
+        change.field = number;
+        model->Notify(change);
+    };
+    const std::vector<Case> cases = {
+        {"twenty layer insertions in one call chain",
+         [&] {
+             for (int i = 0; i < 20; ++i)
+                 AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"More", 0, 100, true, true));
+         },
+         1, 0},
+        {"a layer renamed", [&] { field(3000); }, 1, 0},
+        {"a layer reparented", [&] { field(3004); }, 1, 0},
+        {"a layer's opacity field is no list change", [&] { field(3001); }, 0, 0},
+        {"a mask renamed",
+         [&] {
+             FieldChangeMsg change;
+             change.type = TypeMask;
+             change.id = mask->ID();
+             change.object = mask;
+             change.field = 3500;
+             model->Notify(change);
+         },
+         0, 1},
+        {"layers reordered", [&] { move(3010); }, 1, 0},
+        {"effects reordered", [&] { move(3802); }, 1, 0},
+        {"masks reordered", [&] { move(3502); }, 0, 1},
+        {"another list reordered", [&] { move(4000); }, 0, 0},
+        {"a mask inserted",
+         [&] {
+             const auto added = Mask::Create(layer->ID(), L"Mask 2");
+             layer->Masks().PushBack(added);
+             InsertMsg insert(TypeMask, added, layer->ID(), layer->Masks().size() - 1);
+             model->Notify(insert);
+         },
+         0, 1},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        QSignalSpy layers(tree, &TimelinePropertyTree::LayerListDidChange);
+        QSignalSpy masks(tree, &TimelinePropertyTree::MaskListDidChange);
+        QSignalSpy sequenceObjects(tree, &TimelinePropertyTree::SequenceObjectListDidChange);
+        each.post();
+        EXPECT_EQ(layers.count() + masks.count(), 0) << each.name << ": nothing before the event loop runs";
+        QApplication::processEvents();
+        EXPECT_EQ(layers.count(), each.layers) << each.name;
+        EXPECT_EQ(masks.count(), each.masks) << each.name;
+        EXPECT_EQ(sequenceObjects.count(), 0) << each.name << ": a composite shot has no sequence objects";
+    }
+}
+
+TEST_F(TimelinePropertyTreeTest, ProjectColourFieldsAreAnnouncedWithTheStoredValues)
+{
+    std::vector<BPC> depths;
+    QObject::connect(tree, &TimelinePropertyTree::ColorBitDepthWasChanged, [&](BPC depth) { depths.push_back(depth); });
+    QSignalSpy linear(tree, &TimelinePropertyTree::UseLinearColorWasChanged);
+    const auto post = [this](int field) {
+        FieldChangeMsg change;
+        change.type = TypeProject;
+        change.id = project->ID();
+        change.object = project;
+        change.field = field;
+        model->Notify(change);
+    };
+    project->Settings().SetColorBitDepth(BPC_16BitFloat);
+    post(1101);
+    EXPECT_EQ(depths, std::vector<BPC>{BPC_16BitFloat});
+    project->Settings().SetUseLinearColor(true);
+    post(1106);
+    ASSERT_EQ(linear.count(), 1);
+    EXPECT_TRUE(linear.at(0).at(0).toBool());
+    post(1102);
+    EXPECT_EQ(depths.size(), 1u) << "other project fields announce nothing";
+    EXPECT_EQ(linear.count(), 1);
+}
+
+TEST_F(TimelinePropertyTreeTest, ExpansionFollowsTreesOfTheSameKindOnly)
+{
+    TimelinePropertyTree* second = MakeTree(0);
+    TimelinePropertyTree* controls = MakeTree(PropertyTree::OptionRootItem);
+    const auto layerRow = model->Rows().Find(layer->ID());
+    controls->SetRootItem(layerRow);
+    QApplication::processEvents();
+
+    tree->setExpanded(ProxyIndex(tree, layerRow), true);
+    EXPECT_TRUE(layerRow->State() & TreeItem::StateExpanded);
+    EXPECT_TRUE(second->isExpanded(ProxyIndex(second, layerRow))) << "another ordinary tree follows";
+    EXPECT_FALSE(layerRow->State() & TreeItem::StateExpandedInTimeline) << "root-item trees keep their own state";
+
+    tree->setExpanded(ProxyIndex(tree, layerRow), false);
+    EXPECT_FALSE(second->isExpanded(ProxyIndex(second, layerRow)));
+    EXPECT_FALSE(layerRow->State() & TreeItem::StateExpanded);
+}
+
+TEST_F(TimelinePropertyTreeTest, TheRootItemOfARootItemTreeStaysExpanded)
+{
+    TimelinePropertyTree* controls = MakeTree(PropertyTree::OptionRootItem);
+    const auto layerRow = model->Rows().Find(layer->ID());
+    controls->SetRootItem(layerRow);
+    layerRow->SetStateFlags(TreeItem::StateExpandedInTimeline, true);
+    // The tree's own collapse of its root row.
+    emit controls->collapsed(ProxyIndex(controls, layerRow));
+    EXPECT_TRUE(layerRow->State() & TreeItem::StateExpandedInTimeline);
+}
+
+TEST_F(TimelinePropertyTreeTest, AnInsertedRowThatASearchHidesClearsTheSearch)
+{
+    QLineEdit search;
+    tree->FilterProxyModel()->SetSearchText(&search);
+    search.setText(QStringLiteral("Mask 1"));
+    tree->FilterProxyModel()->ApplyFilter();
+    QApplication::processEvents();
+    ASSERT_FALSE(tree->FilterProxyModel()->TypedSearchText().isEmpty());
+
+    AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Hidden by the search", 0, 100, true, true));
+    EXPECT_TRUE(tree->FilterProxyModel()->TypedSearchText().isEmpty());
+    EXPECT_TRUE(search.text().isEmpty());
+}
+
+TEST_F(TimelinePropertyTreeTest, ARevealOfThisTimelineExpandsAndSelectsAndOfAnotherDoesNothing)
+{
+    SelectionLog log;
+    log.SetModel(model);
+    const auto maskRow = model->Rows().Find(mask->ID());
+    const auto layerRow = model->Rows().Find(layer->ID());
+    ASSERT_TRUE(maskRow);
+    layerRow->SetStateFlags(TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline, false);
+
+    emit document->Signals()->RevealInstance(qvtl::QvID::Generate(), mask->ID());
+    EXPECT_TRUE(log.selections.empty());
+    EXPECT_FALSE(layerRow->State() & TreeItem::StateExpanded);
+
+    emit document->Signals()->RevealInstance(shot->ID(), mask->ID());
+    EXPECT_TRUE(layerRow->State() & TreeItem::StateExpanded);
+    EXPECT_TRUE(layerRow->State() & TreeItem::StateExpandedInTimeline);
+    ASSERT_EQ(log.selections.size(), 1u);
+    EXPECT_EQ(log.selections[0].value(TypeMask), QList<qvtl::QvID>{mask->ID()});
+}
+
+TEST_F(TimelinePropertyTreeTest, ModelSwitchesKeepOneDelegateAndRegisterTheFilterOnce)
+{
+    const auto other = kesp::ui::composition::CompositionModel::Create(document, shot);
+    other->Reset();
+    for (int i = 0; i < 10; ++i)
+        tree->SetModel(i % 2 ? model : other);
+    EXPECT_EQ(tree->findChildren<PropertyTreeItemDelegate*>().size(), 1);
+    EXPECT_EQ(tree->itemDelegate(), tree->Delegate());
+
+    QSignalSpy layers(tree, &TimelinePropertyTree::LayerListDidChange);
+    AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"After switching", 0, 100, true, true));
+    QApplication::processEvents();
+    EXPECT_EQ(layers.count(), 1) << "one connection to the model, however often it was switched";
+
+    EXPECT_EQ(tree->FilterAction()->shortcut(), QKeySequence(QStringLiteral("U")));
+    tree->SetModel(nullptr);
+    EXPECT_FALSE(tree->Delegate());
+    EXPECT_FALSE(tree->SourceModel());
+}
+
+TEST_F(TimelinePropertyTreeTest, SelectingAnAnimatedRowSelectsItsKeyFrames)
+{
+    const auto opacity = Shown(PropertyRow(layer->ID(), "opacity"));
+    const auto position = Shown(PropertyRow(layer->ID(), "position"));
+    ASSERT_TRUE(opacity && position);
+    const auto first = AddKeyFrame(layer, "opacity", 0);
+    const auto second = AddKeyFrame(layer, "opacity", 1000);
+    ExpandAllRows(tree);
+    SelectionLog log;
+    log.SetModel(model);
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<TreeItem> row;
+        QList<qvtl::QvID> keyFrames;
+    };
+    for (const Case& each : {Case{"animated", opacity, {first->ID(), second->ID()}}, Case{"static", position, {}}}) {
+        log.selections.clear();
+        const QModelIndex index = ProxyIndex(tree, each.row);
+        ASSERT_TRUE(index.isValid()) << each.name;
+        tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ASSERT_EQ(log.selections.size(), 1u) << each.name;
+        EXPECT_EQ(log.selections[0].value(TypeFieldRow + 1), QList<qvtl::QvID>{each.row->ID()}) << each.name;
+        const auto texts = [](const QList<qvtl::QvID>& ids) {
+            std::set<std::string> result;
+            for (const qvtl::QvID& id : ids)
+                result.insert(id.ToStdString());
+            return result;
+        };
+        EXPECT_EQ(texts(log.selections[0].value(TypeKeyFrame)), texts(each.keyFrames)) << each.name;
+    }
+}
+
+TEST_F(TimelinePropertyTreeTest, TheModelsSelectionReachesTheViewWithoutComingBack)
+{
+    SelectionLog log;
+    log.SetModel(model);
+    QHash<int, QList<qvtl::QvID>> selection;
+    selection[TypeAssetLayer].append(layer->ID());
+    SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 0);
+    model->Notify(message);
+    EXPECT_EQ(log.selections.size(), 1u) << "only the posted message, no echo from the tree";
+    const auto rows = tree->selectionModel()->selectedRows(0);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(tree->ItemFromIndex(rows[0])->ID(), layer->ID());
+}
+
+TEST_F(TimelinePropertyTreeTest, TheFilterKeyCyclesThroughAnimatedModifiedAndNone)
+{
+    AddKeyFrame(layer, "opacity", 0);
+    AddKeyFrame(layer, "opacity", 1000);
+    layer->Properties()->SetStaticValue("rotationZ", 45.0f);
+    Shown(PropertyRow(layer->ID(), "position"));
+    ExpandAllRows(tree);
+
+    const auto animated = tree->CollectFilterItems(TimelinePropertyTree::FilterAnimated);
+    EXPECT_EQ(animated, std::set<std::shared_ptr<TreeItem>>{PropertyRow(layer->ID(), "opacity")});
+    const auto modified = tree->CollectFilterItems(TimelinePropertyTree::FilterModified);
+    EXPECT_TRUE(modified.count(PropertyRow(layer->ID(), "rotationZ")));
+    EXPECT_FALSE(modified.count(PropertyRow(layer->ID(), "position")));
+
+    struct Step {
+        int mode;
+        const char* text;
+    };
+    for (const Step& step : {Step{1, "Filter: Animated"}, Step{2, "Filter: Modified"}, Step{0, "Filter: None"}}) {
+        tree->FilterAction()->trigger();
+        EXPECT_EQ(tree->CurrentFilterMode(), step.mode);
+        EXPECT_EQ(tree->FilterAction()->text(), QString::fromLatin1(step.text));
+    }
+    EXPECT_TRUE(ProxyIndex(tree, PropertyRow(layer->ID(), "position")).isValid()) << "the whole tree again";
+
+    tree->SetModel(nullptr);
+    tree->FilterAction()->trigger();
+    EXPECT_EQ(tree->CurrentFilterMode(), 0) << "without a model the key does nothing";
+}
+
+TEST_F(TimelinePropertyTreeTest, ControlAltClickSelectsTheLayersOfTheSameLabel)
+{
+    const auto second = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Same label", 0, 100, true, true));
+    const auto third = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Other label", 0, 100, true, true));
+    layer->SetLabel(LabelNumber(3));
+    second->SetLabel(LabelNumber(3));
+    third->SetLabel(LabelNumber(5));
+    QApplication::processEvents();
+    SelectionLog log;
+    log.SetModel(model);
+    const QRect rect = tree->visualRect(ProxyIndex(tree, model->Rows().Find(layer->ID())));
+    ASSERT_TRUE(rect.isValid());
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier,
+                      rect.center());
+    const bool labelSelectionWithShift = std::any_of(log.selections.begin(), log.selections.end(), [&](const auto& s) {
+        return s.value(TypeAssetLayer).contains(second->ID());
+    });
+    EXPECT_FALSE(labelSelectionWithShift) << "with Shift, no label selection";
+
+    log.selections.clear();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier, rect.center());
+    const auto labelled = std::find_if(log.selections.begin(), log.selections.end(),
+                                       [&](const auto& s) { return s.value(TypeAssetLayer).size() == 2; });
+    ASSERT_NE(labelled, log.selections.end());
+    QList<qvtl::QvID> ids = labelled->value(TypeAssetLayer);
+    EXPECT_TRUE(ids.contains(layer->ID()) && ids.contains(second->ID()));
+    EXPECT_FALSE(ids.contains(third->ID()));
+}
+
+TEST_F(TimelinePropertyTreeTest, AnAltReleaseChangesNoSelectionAndTheTreeNeverScrollsSideways)
+{
+    const QRect rect = tree->visualRect(ProxyIndex(tree, model->Rows().Find(layer->ID())));
+    SelectionLog log;
+    log.SetModel(model);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::AltModifier, rect.center());
+    EXPECT_TRUE(log.selections.empty());
+
+    QSignalSpy horizontal(tree, &PropertyTree::WasScrolledHorizontally);
+    const int before = tree->horizontalScrollBar()->value();
+    tree->horizontalScrollBar()->setValue(before + 50);
+    QApplication::processEvents();
+    EXPECT_EQ(horizontal.count(), 0);
+    EXPECT_EQ(tree->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST_F(TimelinePropertyTreeTest, OnlyEffectInsertionWithAPluginIdentifierIsAsked)
+{
+    struct Case {
+        QString method;
+        QString action;
+    };
+    for (const Case& each :
+         {Case{QStringLiteral("insertEffect"), QStringLiteral("not an identifier")},
+          Case{QStringLiteral("insertEffect"), QString::fromStdString(qvtl::QvID::Generate().ToStdString())},
+          Case{QStringLiteral("deleteLayer"), QString::fromStdString(qvtl::QvID::Generate().ToStdString())}})
+        EXPECT_FALSE(tree->MethodIsValid(each.method, each.action))
+            << each.method.toStdString() << " " << each.action.toStdString();
+    tree->SetModel(nullptr);
+    EXPECT_FALSE(tree->MethodIsValid(QStringLiteral("insertEffect"), QString()));
+}
+
+TEST_F(TimelinePropertyTreeTest, ADoubleClickOnATrackerOpensTheTrackAndLayerPanels)
+{
+    ExpandAllRows(tree);
+    std::vector<std::string> signalsSeen;
+    const auto controller = document->SignalSlotController().get();
+    QObject::connect(controller, &SignalSlotController::SignalOpenPanelFromType,
+                     [&](int32_t type) { signalsSeen.push_back("open " + std::to_string(type)); });
+    QObject::connect(controller, qOverload<PanelType>(&SignalSlotController::SignalSetPanelActive),
+                     [&](PanelType type) { signalsSeen.push_back("active " + std::to_string(int(type))); });
+    QObject::connect(controller, &SignalSlotController::SignalSetCurrentPanel,
+                     [&](PanelType type) { signalsSeen.push_back("current " + std::to_string(int(type))); });
+    const QModelIndex index = ProxyIndex(tree, model->Rows().Find(tracker->ID()));
+    ASSERT_TRUE(index.isValid());
+    emit tree->doubleClicked(index);
+    EXPECT_EQ(signalsSeen, (std::vector<std::string>{"open 1024", "active 1024", "open 512", "current 512"}));
+}
+
+TEST_F(TimelinePropertyTreeTest, AColourEditorFollowsTheProjectsBitDepth)
+{
+    kesp::ui::kivo::ColorEditorWidget editor;
+    const auto row = PropertyRow(layer->ID(), "opacity");
+    ASSERT_TRUE(tree->Delegate());
+    emit tree->Delegate()->EditorWasCreated(row, &editor);
+    EXPECT_FALSE(editor.IsFloatingPoint());
+    for (const BPC depth : {BPC_16BitFloat, BPC_8BitInteger, BPC_32BitFloat}) {
+        project->Settings().SetColorBitDepth(depth);
+        FieldChangeMsg change;
+        change.type = TypeProject;
+        change.id = project->ID();
+        change.object = project;
+        change.field = 1101;
+        model->Notify(change);
+        EXPECT_EQ(editor.IsFloatingPoint(), depth != BPC_8BitInteger) << depth;
+    }
+}
