@@ -2,6 +2,8 @@
 
 #include "app/KespDocument.h"
 #include "commands/KeyFrameActions.h"
+#include "commands/SetPropertyCmd.h"
+#include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
@@ -16,11 +18,13 @@
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
 #include "composition/CompositionModel.h"
+#include "composition/CompositionTools.h"
 #include "composition/CompositionTreeItemDelegate.h"
 #include "composition/rows/RowWidgets.h"
 #include "dazezov/TreeItemIndex.h"
 #include "engines/kivo/ColorEditorWidget.h"
 #include "engines/kivo/InLineEdit.h"
+#include "engines/kivo/IntegerComboBox.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -56,6 +60,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -956,6 +961,17 @@ void TimelinePropertyTree::OnEditorWasCreated(const std::shared_ptr<TreeItem>& r
         const auto shot = std::static_pointer_cast<composition::CompositionModel>(model)->Composition();
         const auto top = TreeItem::TopLevelItem(row);
         combo->Populate(shot, top ? model->ObjectAs<ledra::AbstractLayer>(top->ID(), 1000) : nullptr);
+        const auto ownerRow = model->Rows().Find(row->OwnerID());
+        const auto takeOver = [&](auto handler) {
+            disconnect(combo, &LayerComboBox::LayerChanged, nullptr, nullptr);
+            connect(combo, &LayerComboBox::LayerChanged, this, handler);
+        };
+        if (row->FieldID() == FieldLayerParent)
+            takeOver([this, row](ledra::LayerPtr chosen) { OnParentLayerChosen(row, chosen); });
+        else if (row->FieldID() == FieldLayerAlignmentLayer)
+            takeOver([this, row](ledra::LayerPtr chosen) { OnTargetLayerChosen(row, chosen); });
+        else if (ownerRow && ownerRow->Kind() == TypeParticleTexture)
+            takeOver([this, row](ledra::LayerPtr chosen) { OnTextureSourceChosen(row, chosen); });
         connect(
             this, &TimelinePropertyTree::LayerListDidChange, combo,
             [this, combo, row] {
@@ -991,6 +1007,12 @@ void TimelinePropertyTree::OnEditorWasCreated(const std::shared_ptr<TreeItem>& r
             connect(this, &TimelinePropertyTree::MaskListDidChange, combo, &MaskComboBox::Refresh,
                     Qt::UniqueConnection);
         }
+    } else if (type == typeid(kivo::IntegerComboBox) && kind == CommonModel::ModelCompositeShot
+               && row->FieldID() == FieldLayerDimensions) {
+        auto* combo = static_cast<kivo::IntegerComboBox*>(editor);
+        disconnect(combo, &kivo::IntegerComboBox::ValueChanged, nullptr, nullptr);
+        connect(combo, &kivo::IntegerComboBox::ValueChanged, this,
+                [this, row](int32_t value) { OnDimensionsChosen(row, value); });
     } else if (type == typeid(TextureComboBox) && kind == CommonModel::ModelCompositeShot) {
         if (const auto document = model->Document())
             static_cast<TextureComboBox*>(editor)->SetParticleEngine(document->ParticleEngine());
@@ -1011,5 +1033,85 @@ void TimelinePropertyTree::OnEditorWasCreated(const std::shared_ptr<TreeItem>& r
 }
 
 void TimelinePropertyTree::OnEditorWillBeDestroyed(QWidget* editor) { Q_UNUSED(editor); }
+
+void TimelinePropertyTree::RepostLayerField(const std::shared_ptr<TreeItem>& row,
+                                            const std::shared_ptr<ledra::AbstractLayer>& layer, int field)
+{
+    const auto model = Model();
+    const auto ownerRow = model ? model->Rows().Find(row->OwnerID()) : nullptr;
+    if (!model || !layer)
+        return;
+    FieldChangeMsg message;
+    message.type = ownerRow ? ownerRow->Kind() : DataUtilities::LayerDataType(layer->Type());
+    message.id = layer->ID();
+    message.object = layer;
+    message.field = field;
+    message.marker = 1;
+    model->Notify(message);
+}
+
+void TimelinePropertyTree::OnParentLayerChosen(const std::shared_ptr<TreeItem>& row, const ledra::LayerPtr& chosen)
+{
+    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(Model());
+    if (!model)
+        return;
+    const auto layer = model->ObjectAs<ledra::AbstractLayer>(row->OwnerID(), 1000);
+    const qvtl::QvID chosenId = chosen ? chosen->ID() : qvtl::QvID::Null();
+    composition::CompositionTools::SetLayerParents(model, {layer}, chosenId);
+    // A refused or empty edit shows the stored parent again.
+    if (layer->ParentLayerID() != chosenId)
+        RepostLayerField(row, layer, FieldLayerParent);
+}
+
+void TimelinePropertyTree::OnTargetLayerChosen(const std::shared_ptr<TreeItem>& row, const ledra::LayerPtr& chosen)
+{
+    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(Model());
+    if (!model)
+        return;
+    const auto layer = model->ObjectAs<ledra::AbstractLayer>(row->OwnerID(), 1000);
+    const qvtl::QvID chosenId = chosen ? chosen->ID() : qvtl::QvID::Null();
+    composition::CompositionTools::SetTargetLayer(model, {layer}, chosenId);
+    if (layer->AutoOrientationLayerID() != chosenId)
+        RepostLayerField(row, layer, FieldLayerAlignmentLayer);
+}
+
+void TimelinePropertyTree::OnDimensionsChosen(const std::shared_ptr<TreeItem>& row, int value)
+{
+    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(Model());
+    if (!model)
+        return;
+    const auto layer = model->ObjectAs<ledra::AbstractLayer>(row->OwnerID(), 1000);
+    composition::CompositionTools::SetLayerDimensions(model, {layer}, value);
+    if (static_cast<int>(layer->Dimensions()) != value)
+        RepostLayerField(row, layer, FieldLayerDimensions);
+}
+
+void TimelinePropertyTree::OnTextureSourceChosen(const std::shared_ptr<TreeItem>& row, const ledra::LayerPtr& chosen)
+{
+    const auto model = Model();
+    if (!model)
+        return;
+    if (chosen && chosen->Type() == ledra::LayerType_Asset) {
+        const auto asset =
+            model->Project()->Assets().GetByID(std::static_pointer_cast<ledra::AssetLayer>(chosen)->AssetID());
+        if (asset && asset->Width() > 1024 && asset->Height() > 1024) {
+            QMessageBox box(QMessageBox::Warning, QString(),
+                            tr("The width and height of chosen layer exceed 1024 x 1024. \n\nThis may cause "
+                               "rendering performance to degrade."),
+                            QMessageBox::Ok, window());
+            box.setDefaultButton(QMessageBox::Ok);
+            box.setProperty("add-messagebox-auto-accept", QStringLiteral("ShowTextureSizeWarning"));
+            box.exec();
+        }
+    }
+    const auto ownerRow = model->Rows().Find(row->OwnerID());
+    if (!ownerRow)
+        return;
+    const boost::any texture = model->Object(ownerRow->ID(), 1000);
+    const qvtl::QvID chosenId = chosen ? chosen->ID() : qvtl::QvID::Null();
+    CommonModel::Push(model,
+                      new SetPropertyCmd(model, TypeParticleTexture, texture, row->PropertyKey(), row->Label(),
+                                         ledra::PropertyValue(chosenId), nullptr, false));
+}
 
 } // namespace kesp::ui::common

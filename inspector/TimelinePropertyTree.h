@@ -16,6 +16,7 @@
 class QAction;
 
 namespace kesp::ledra {
+class AbstractLayer;
 class AbstractSequenceObject;
 class Model3DAssetInstance;
 } // namespace kesp::ledra
@@ -142,6 +143,15 @@ private:
     void CollectKeyFrames(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<TreeItem>& row,
                           QList<qvtl::QvID>& keyFrames) const;
     void PostSelection(const QHash<int, QList<qvtl::QvID>>& selection);
+    // The choices of row editors that go through the composite shot's own checked edits.
+    void OnParentLayerChosen(const std::shared_ptr<TreeItem>& row, const std::shared_ptr<ledra::AbstractLayer>& chosen);
+    void OnTargetLayerChosen(const std::shared_ptr<TreeItem>& row, const std::shared_ptr<ledra::AbstractLayer>& chosen);
+    void OnDimensionsChosen(const std::shared_ptr<TreeItem>& row, int value);
+    void OnTextureSourceChosen(const std::shared_ptr<TreeItem>& row,
+                               const std::shared_ptr<ledra::AbstractLayer>& chosen);
+    /// Tells the row's editor the stored value again after an edit that did not take it.
+    void RepostLayerField(const std::shared_ptr<TreeItem>& row, const std::shared_ptr<ledra::AbstractLayer>& layer,
+                          int field);
 
     std::unique_ptr<Private> d;
     QBrush m_groupItemBrush = QBrush(Qt::gray);

@@ -1,6 +1,7 @@
 // Parent, target and dimension edits of several layers: one undo step each, cycles refused
 // with one message, and 3D layers in a shot without a camera only after the user agrees.
 
+#include "support/BoxAnswerer.h"
 #include "support/ShotModelFixture.h"
 
 #include "common/CommandProcessor.h"
@@ -12,7 +13,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 #include <QUndoStack>
 #include <QWindow>
 
@@ -23,34 +23,6 @@ using composition::CompositionTools::SetLayerParents;
 using composition::CompositionTools::SetTargetLayer;
 
 namespace {
-
-/// Answers every message box that opens while it lives with `button`, noting its text.
-class BoxAnswerer : public QObject {
-public:
-    explicit BoxAnswerer(QMessageBox::StandardButton button)
-        : m_button(button)
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            // Answered once it is on screen: a box closed before it is mapped upsets the X server.
-            if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
-                return;
-            texts << box->text();
-            if (QAbstractButton* answer = box->button(m_button))
-                answer->click();
-            else
-                box->close();
-        });
-        m_timer.start();
-    }
-
-    QStringList texts;
-
-private:
-    QMessageBox::StandardButton m_button;
-    QTimer m_timer;
-};
 
 const QString ParentCycle =
     QStringLiteral("At least one parent layer could not be set as this would have led to a cyclical dependency.");
@@ -111,7 +83,7 @@ TEST_F(CompositionToolsTest, ParentsAreSetAsOneStepAndUndoneTogether)
 TEST_F(CompositionToolsTest, ACyclicParentIsRefusedWithOneMessageAndTheRestIsSet)
 {
     SetLayerParents(model, {L(second)}, layer->ID());
-    BoxAnswerer boxes(QMessageBox::Ok);
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
     // `layer` under `second` would close the loop layer -> second -> layer; itself as its own
     // parent too. Only `third` takes the parent.
     SetLayerParents(model, {L(layer), L(second), L(third)}, second->ID());
@@ -137,7 +109,7 @@ TEST_F(CompositionToolsTest, TargetsTurnLayersTowardsALayerAndRefuseLoops)
         EXPECT_EQ(each->AutoOrientation(), AutoOrient_TowardsLayer);
     }
 
-    BoxAnswerer boxes(QMessageBox::Ok);
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
     SetTargetLayer(model, {L(layer)}, second->ID());
     SetTargetLayer(model, {L(layer)}, layer->ID());
     EXPECT_EQ(boxes.texts, (QStringList{TargetCycle, TargetCycle}));
@@ -155,7 +127,7 @@ TEST_F(CompositionToolsTest, TargetsTurnLayersTowardsALayerAndRefuseLoops)
 TEST_F(CompositionToolsTest, ThreeDimensionalLayersWithoutACameraNeedTheUsersConsent)
 {
     {
-        BoxAnswerer boxes(QMessageBox::No);
+        zdtest::BoxAnswerer boxes(QMessageBox::No);
         SetLayerDimensions(model, {L(layer), L(second)}, LayerDimensions_3DPlane);
         EXPECT_EQ(boxes.texts, QStringList{CameraQuestion});
     }
@@ -164,7 +136,7 @@ TEST_F(CompositionToolsTest, ThreeDimensionalLayersWithoutACameraNeedTheUsersCon
     EXPECT_EQ(Cameras(), 0);
 
     {
-        BoxAnswerer boxes(QMessageBox::Yes);
+        zdtest::BoxAnswerer boxes(QMessageBox::Yes);
         SetLayerDimensions(model, {L(layer), L(second)}, LayerDimensions_3DPlane);
         EXPECT_EQ(boxes.texts.size(), 1);
     }
@@ -176,7 +148,7 @@ TEST_F(CompositionToolsTest, ThreeDimensionalLayersWithoutACameraNeedTheUsersCon
 
     // With the camera there, no question; back to 2D never asks.
     {
-        BoxAnswerer boxes(QMessageBox::No);
+        zdtest::BoxAnswerer boxes(QMessageBox::No);
         SetLayerDimensions(model, {L(third)}, LayerDimensions_3DPlane);
         SetLayerDimensions(model, {L(layer)}, LayerDimensions_2D);
         EXPECT_TRUE(boxes.texts.isEmpty());

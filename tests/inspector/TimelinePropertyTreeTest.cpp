@@ -4,6 +4,7 @@
 
 #include "inspector/TimelinePropertyTree.h"
 #include "app/EditionConstants.h"
+#include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
@@ -16,6 +17,7 @@
 #include "common/SignalSlotController.h"
 #include "dazezov/TreeItemIndex.h"
 #include "engines/kivo/ColorEditorWidget.h"
+#include "engines/kivo/IntegerComboBox.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/properties/KeyFrame.h"
@@ -24,6 +26,8 @@
 #include "inspector/PropertyTreeItemDelegate.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "inspector/editors/LayerComboBox.h"
+#include "support/BoxAnswerer.h"
 #include "support/ShotModelFixture.h"
 
 #include <QAction>
@@ -502,4 +506,69 @@ TEST_F(TimelinePropertyTreeTest, AColourEditorFollowsTheProjectsBitDepth)
         model->Notify(change);
         EXPECT_EQ(editor.IsFloatingPoint(), depth != BPC_8BitInteger) << depth;
     }
+}
+
+namespace {
+
+/// Records the field changes the model hands its observers.
+class FieldLog : public ModelObserverAdaptor<CommonModel> {
+public:
+    void OnMessage(const Message& message) override
+    {
+        if (message.Type() == MsgFieldChange) {
+            const auto& change = static_cast<const FieldChangeMsg&>(message);
+            fields.emplace_back(change.id, change.field);
+        }
+    }
+    std::vector<std::pair<qvtl::QvID, int>> fields;
+};
+
+} // namespace
+
+TEST_F(TimelinePropertyTreeTest, ARefusedTargetLeavesTheComboOnTheStoredLayer)
+{
+    const auto second = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Second", 0, 100, true, true));
+    layer->SetAutoOrientationLayerID(second->ID());
+    const auto row = model->Rows().FindByKey(TreeItem::MakeFieldKey(second->ID(), FieldLayerAlignmentLayer));
+    ASSERT_TRUE(row);
+    LayerComboBox combo;
+    emit tree->Delegate()->EditorWasCreated(row, &combo);
+    FieldLog log;
+    log.SetModel(model);
+    zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+
+    emit combo.LayerChanged(layer);
+    EXPECT_TRUE(second->AutoOrientationLayerID().IsNull()) << "a target cycle is refused";
+    EXPECT_EQ(boxes.texts.size(), 1);
+    const bool reposted = std::any_of(log.fields.begin(), log.fields.end(), [&](const auto& field) {
+        return field.first == second->ID() && field.second == FieldLayerAlignmentLayer;
+    });
+    EXPECT_TRUE(reposted) << "the row is told the stored value again";
+
+    log.fields.clear();
+    const auto third = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Third", 0, 100, true, true));
+    emit combo.LayerChanged(third);
+    EXPECT_EQ(second->AutoOrientationLayerID(), third->ID());
+    EXPECT_EQ(boxes.texts.size(), 1) << "an allowed target asks nothing";
+}
+
+TEST_F(TimelinePropertyTreeTest, DecliningTheCameraLeavesTheDimensionsShown)
+{
+    const auto row =
+        TreeItem::CreateFieldItem(layer->ID(), QStringLiteral("Dimensions"), FieldLayerDimensions, boost::any(), 0);
+    kesp::ui::kivo::IntegerComboBox combo;
+    emit tree->Delegate()->EditorWasCreated(row, &combo);
+    FieldLog log;
+    log.SetModel(model);
+    const int before = static_cast<int>(layer->Dimensions());
+    {
+        zdtest::BoxAnswerer boxes(QMessageBox::No);
+        emit combo.ValueChanged(static_cast<int>(LayerDimensions_3DPlane));
+        EXPECT_EQ(boxes.texts.size(), 1) << "a shot without a camera asks for one";
+    }
+    EXPECT_EQ(static_cast<int>(layer->Dimensions()), before);
+    const bool reposted = std::any_of(log.fields.begin(), log.fields.end(), [&](const auto& field) {
+        return field.first == layer->ID() && field.second == FieldLayerDimensions;
+    });
+    EXPECT_TRUE(reposted);
 }
