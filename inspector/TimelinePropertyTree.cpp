@@ -70,6 +70,7 @@
 
 #include <stdexcept>
 #include <typeinfo>
+#include <unordered_set>
 
 namespace kesp::ui::common {
 
@@ -558,7 +559,7 @@ void TimelinePropertyTree::SetSelectedItems(const QHash<int, QList<qvtl::QvID>>&
 }
 
 void TimelinePropertyTree::CollectKeyFrames(const std::shared_ptr<TimelineModel>& model,
-                                            const std::shared_ptr<TreeItem>& row, QList<qvtl::QvID>& keyFrames) const
+                                            const std::shared_ptr<TreeItem>& row, KeyFrameIds& keyFrames) const
 {
     if (row->PropertyKey().empty() || model->KeyFrameTimes(row->Key()).empty())
         return;
@@ -570,8 +571,8 @@ void TimelinePropertyTree::CollectKeyFrames(const std::shared_ptr<TimelineModel>
     if (!manager)
         return;
     manager->KeyFrames(row->PropertyKey()).ForEach([&](const ledra::KeyFramePtr& keyFrame) {
-        if (!keyFrames.contains(keyFrame->ID()))
-            keyFrames.append(keyFrame->ID());
+        if (keyFrames.seen.insert(keyFrame->ID()).second)
+            keyFrames.ids.append(keyFrame->ID());
     });
 }
 
@@ -581,21 +582,24 @@ void TimelinePropertyTree::OnViewSelectionChanged()
     if (!model || FilterProxyModel()->IsApplying())
         return;
     QHash<int, QList<qvtl::QvID>> selection;
-    QList<qvtl::QvID> keyFrames;
+    KeyFrameIds keyFrames;
     {
         const QSignalBlocker signalBlocker(this);
         const BlockGuard guard(this);
-        for (const QModelIndex& index : selectionModel()->selectedRows(0)) {
-            const auto row = ItemFromIndex(index);
-            if (!row || row->RowKindOf() == TreeItem::RowRoot)
-                continue;
-            QList<qvtl::QvID>& ids = selection[row->Kind()];
-            if (!ids.contains(row->ID()))
-                ids.append(row->ID());
-            CollectKeyFrames(model, row, keyFrames);
+        // The selection's ranges row by row: the rows selectedRows gives, without its check of
+        // every column of every row.
+        std::unordered_set<const TreeItem*> rowsSeen;
+        for (const QItemSelectionRange& range : selectionModel()->selection()) {
+            for (int at = range.top(); at <= range.bottom(); ++at) {
+                const auto row = ItemFromIndex(range.model()->index(at, 0, range.parent()));
+                if (!row || row->RowKindOf() == TreeItem::RowRoot || !rowsSeen.insert(row.get()).second)
+                    continue;
+                selection[row->Kind()].append(row->ID());
+                CollectKeyFrames(model, row, keyFrames);
+            }
         }
-        if (!keyFrames.isEmpty())
-            selection[KindKeyFrame] = keyFrames;
+        if (!keyFrames.ids.isEmpty())
+            selection[KindKeyFrame] = keyFrames.ids;
         SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 0);
         model->Notify(message);
     }
@@ -800,10 +804,10 @@ void TimelinePropertyTree::mouseReleaseEvent(QMouseEvent* event)
         if (row && row->Kind() == KindProperty && !model->KeyFrameTimes(row->Key()).empty()) {
             QHash<int, QList<qvtl::QvID>> selection;
             selection[KindProperty].append(row->ID());
-            QList<qvtl::QvID> keyFrames;
+            KeyFrameIds keyFrames;
             CollectKeyFrames(model, row, keyFrames);
-            if (!keyFrames.isEmpty())
-                selection[KindKeyFrame] = keyFrames;
+            if (!keyFrames.ids.isEmpty())
+                selection[KindKeyFrame] = keyFrames.ids;
             PostSelection(selection);
         }
     }

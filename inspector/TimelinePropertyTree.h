@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 class QAction;
 
@@ -139,9 +140,14 @@ private:
     void UpdateKeyFrameRowsFromTop();
     void UpdateRowAndChildren(const std::shared_ptr<TreeItem>& row);
     void SelectRowOf(const std::shared_ptr<TreeItem>& row);
-    /// The keyframes of the row's property, when the model records any for the row's key.
+    /// Key frame identifiers in the order first met, each once.
+    struct KeyFrameIds {
+        QList<qvtl::QvID> ids;
+        std::unordered_set<qvtl::QvID> seen;
+    };
+    /// Adds the keyframes of the row's property, when the model records any for the row's key.
     void CollectKeyFrames(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<TreeItem>& row,
-                          QList<qvtl::QvID>& keyFrames) const;
+                          KeyFrameIds& keyFrames) const;
     void PostSelection(const QHash<int, QList<qvtl::QvID>>& selection);
     // The choices of row editors that go through the composite shot's own checked edits.
     void OnParentLayerChosen(const std::shared_ptr<TreeItem>& row, const std::shared_ptr<ledra::AbstractLayer>& chosen);
