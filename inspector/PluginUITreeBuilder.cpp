@@ -251,7 +251,8 @@ int PluginUITreeBuilder::BuildItems(const std::shared_ptr<TreeItem>& parent,
 
     const std::string key = node->PropertyManagerName();
     const bool sequenceMode = (mode & ModeSequence) != 0;
-    const bool presetCreation = KespUserPref::EnableEffectPresetCreation();
+    // The preference is read from the settings store, so only for the controls that need it.
+    const bool presetCreation = type == Node::TypePreset && KespUserPref::EnableEffectPresetCreation();
     const boost::any descriptor = DescriptorOf(*node, instance.get(), sequenceMode, presetCreation);
     const QString label = type == Node::TypeButton ? QString() : Text(node->Label());
     const std::shared_ptr<TreeItem> row = TreeItem::CreatePropertyItem(owner, label, key, descriptor, flags);
