@@ -1,10 +1,13 @@
 // An effect plug-in's tree of controls: node types, child nodes, copies and the stored form; an
 // effect instance's controls from its plug-in and its record of which controls are shown.
 
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/Curves2DInstanceData.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
+#include "engines/ledra/project/Project.h"
 #include "engines/ledra/testing/TestControlsPlugin.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
@@ -210,6 +213,38 @@ TEST(EffectInstanceControls, VisibilityStartsFromTheControlsAndIsSavedWithTheEff
         EXPECT_EQ(read->UI() != nullptr, manager != nullptr);
         EXPECT_FALSE(EffectInstance::Copy(*read, 0)->IsPropertyVisible("shown"));
     }
+}
+
+TEST(EffectInstanceControls, TheVisibilityRecordTravelsInTheProjectFile)
+{
+    const auto plugins = PluginsWithEveryKind();
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(50);
+    const auto project = Project::Create(settings);
+    const auto shot = CompositionAsset::Create(L"Shot", settings);
+    const auto layer = PointLayer::Create(L"Point", 0, 50);
+    const auto effect = EffectInstance::Create(*plugins, TestControlsPlugin::EveryKindID);
+    effect->SetPropertyVisible("count", false);
+    effect->SetPropertyVisible("mask", true);
+    layer->Dazezov().PushBack(effect);
+    shot->Layers().PushBack(layer);
+    project->Assets().All().PushBack(shot);
+
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    const XmlNode element = project->Serialize(document, root);
+    const auto read = Project::CreateFromXml(element, plugins, nullptr, CreationOption_OpenProject);
+    const auto readShot = std::dynamic_pointer_cast<CompositionAsset>(read->Assets().GetByID(shot->ID()));
+    ASSERT_TRUE(readShot);
+    const auto readLayer = readShot->FindLayerByID(layer->ID());
+    ASSERT_TRUE(readLayer);
+    ASSERT_EQ(readLayer->Dazezov().Count(), 1u);
+    const EffectInstancePtr readEffect = readLayer->Dazezov().At(0);
+    EXPECT_FALSE(readEffect->IsPropertyVisible("count"));
+    EXPECT_TRUE(readEffect->IsPropertyVisible("mask"));
+    EXPECT_TRUE(readEffect->IsPropertyVisible("amount"));
+    EXPECT_TRUE(readEffect->UI());
 }
 
 TEST(EffectInstanceControls, OlderFilesWithoutARecordAndBadRecords)
