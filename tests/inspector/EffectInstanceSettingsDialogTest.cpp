@@ -342,3 +342,24 @@ TEST_F(EffectInstanceSettingsDialogTest, EveryKindOfControlOpensInTheDialog)
     EXPECT_EQ(log.keys.front(), "count");
     EXPECT_EQ(log.keys.back(), "mask");
 }
+
+TEST_F(EffectInstanceSettingsDialogTest, AGroupWithNoControlForTheDialogDisappears)
+{
+    using namespace ledra;
+    constexpr int shown = AbstractPluginUITreeNode::FlagInSettingsDialog;
+    auto root = std::make_shared<PluginUIRootContainer>(nullptr, L"", L"", 0);
+    root->AppendChildNode(std::make_shared<PluginUICheckBox>(root, L"Wrap", L"wrap", shown));
+    const PluginUITreeNodePtr timelineOnly =
+        root->AppendChildNode(std::make_shared<PluginUIGroup>(root, L"Timeline Only", L"", 0));
+    timelineOnly->AppendChildNode(std::make_shared<PluginUICheckBox>(timelineOnly, L"Debug", L"debug", 0));
+    const qvtl::QvID id("c3d8e1f0-4b2a-4e6d-9f7c-0a1b2c3d4e5f");
+    plugins->AddPlugin(std::make_shared<TestControlsPlugin>(id, L"Wrap", root, [](PropertyManager& properties) {
+        properties.CreateProperty("wrap", false);
+        properties.CreateProperty("debug", false);
+    }));
+    auto* dialog = new EffectInstanceSettingsDialog(model, &window);
+    dialog->SetEffectInstance(EffectInstance::Create(*plugins, id), false);
+    RunModally(dialog, [&](EffectInstanceSettingsDialog* shownDialog) {
+        EXPECT_EQ(Labels(shownDialog->Tree(), ShownRows(shownDialog->Tree())), QStringList{"Wrap"});
+    });
+}
