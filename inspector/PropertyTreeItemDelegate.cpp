@@ -11,6 +11,16 @@ PropertyTreeItemDelegate::PropertyTreeItemDelegate(PropertyTree* tree, QObject* 
 {
 }
 
+PropertyTreeItemDelegate::PropertyTreeItemDelegate(PropertyTree* tree, QObject* parent, ValueGetter getter,
+                                                   ValueSetter setter, int maximumParkedEditors)
+    : QStyledItemDelegate(parent)
+    , m_tree(tree)
+    , m_getter(std::move(getter))
+    , m_setter(std::move(setter))
+    , m_maximumParked(maximumParkedEditors)
+{
+}
+
 PropertyTreeItemDelegate::~PropertyTreeItemDelegate() = default;
 
 void PropertyTreeItemDelegate::KeepRowWidget(const std::shared_ptr<TreeItem>& row, QWidget* widget)

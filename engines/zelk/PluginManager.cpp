@@ -6,7 +6,34 @@ namespace kesp::zelk {
 
 std::shared_ptr<PluginManager> PluginManager::Create() { return std::make_shared<PluginManager>(); }
 
-std::shared_ptr<ledra::AbstractPlugin> PluginManager::FindPlugin(const qvtl::QvID& /*id*/) const { return nullptr; }
+std::shared_ptr<ledra::AbstractPlugin> PluginManager::FindPlugin(const qvtl::QvID& id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& plugin : m_plugins)
+        if (plugin->ID() == id)
+            return plugin;
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<ledra::AbstractPlugin>> PluginManager::Plugins() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_plugins;
+}
+
+void PluginManager::AddPlugin(const std::shared_ptr<ledra::AbstractPlugin>& plugin)
+{
+    if (!plugin)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& each : m_plugins) {
+        if (each->ID() == plugin->ID()) {
+            each = plugin;
+            return;
+        }
+    }
+    m_plugins.push_back(plugin);
+}
 
 void PluginManager::ClearMissingPlugins()
 {

@@ -10,9 +10,10 @@
 
 namespace kesp::zelk {
 
-/// The effect runtime's plug-in manager. So far it loads no plug-ins: it keeps the project and
-/// the renderer it is given and writes down, in order, what the editor tells it (the render
-/// thread calls it too, so the record is locked).
+/// The effect runtime's plug-in manager. It offers the plug-ins that were added to it (their
+/// instances take their parameters and controls from them), keeps the project and the renderer
+/// it is given and writes down, in order, what the editor tells it (the render thread calls it
+/// too, so the record is locked).
 class PluginManager : public ledra::AbstractPluginManager {
 public:
     /// One call the manager was told about.
@@ -32,7 +33,9 @@ public:
     static std::shared_ptr<PluginManager> Create();
 
     std::shared_ptr<ledra::AbstractPlugin> FindPlugin(const qvtl::QvID& id) const override;
-    std::vector<std::shared_ptr<ledra::AbstractPlugin>> Plugins() const override { return {}; }
+    std::vector<std::shared_ptr<ledra::AbstractPlugin>> Plugins() const override;
+    /// Offers `plugin` (not null); one of the same identifier is replaced, keeping its place.
+    void AddPlugin(const std::shared_ptr<ledra::AbstractPlugin>& plugin);
     /// False while plug-ins still load (never after `SetLoading(false)`, the state it starts in).
     bool HasFinishedLoading() const override { return !m_loading; }
     /// Whether plug-ins are still being loaded; the loader sets it.
@@ -62,6 +65,7 @@ private:
     std::weak_ptr<ledra::AbstractPluginRenderer> m_renderer;
     std::vector<std::wstring> m_missing;
     std::vector<Call> m_calls;
+    std::vector<std::shared_ptr<ledra::AbstractPlugin>> m_plugins;
     std::atomic<bool> m_loading{false};
 };
 

@@ -32,4 +32,12 @@ MotionPathPtr Curves2DInstanceData::CurvePath(int number) const
     return number >= 0 && number < CurveCount ? m_curves[number] : nullptr;
 }
 
+int Curves2DInstanceData::ChannelForPropertyName(const std::string& key)
+{
+    for (int i = 0; i < CurveCount; ++i)
+        if (key == ChannelPropertyNames[i])
+            return i;
+    return -1;
+}
+
 } // namespace kesp::ledra

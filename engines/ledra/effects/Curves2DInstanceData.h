@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 namespace kesp::ledra {
 
@@ -23,6 +24,12 @@ public:
 
     /// The curve of that number; null outside 0 to 4.
     MotionPathPtr CurvePath(int number) const;
+
+    /// The keys of the curve properties of a Curves effect, by curve number.
+    static constexpr const char* ChannelPropertyNames[CurveCount] = {"masterCurve", "redCurve", "greenCurve",
+                                                                     "blueCurve", "alphaCurve"};
+    /// The curve number of a curve property's key; -1 for any other key.
+    static int ChannelForPropertyName(const std::string& key);
 
 private:
     std::array<MotionPathPtr, CurveCount> m_curves;

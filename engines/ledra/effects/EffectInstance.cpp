@@ -7,6 +7,7 @@
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/plugin/AbstractPluginObject.h"
 #include "engines/ledra/plugin/AbstractPluginUIServices.h"
+#include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/ledra/xml/XmlException.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
@@ -67,7 +68,9 @@ EffectInstancePtr EffectInstance::Create(const AbstractPluginManager& plugins, c
     const std::shared_ptr<AbstractPlugin> plugin = plugins.FindPlugin(pluginId);
     if (!plugin)
         return nullptr;
-    return Create(pluginId, static_cast<int>(plugin->Type()), plugin->Version(), plugin->Name());
+    EffectInstancePtr effect = Create(pluginId, static_cast<int>(plugin->Type()), plugin->Version(), plugin->Name());
+    effect->AttachPlugin(*plugin);
+    return effect;
 }
 
 EffectInstancePtr EffectInstance::Create(const std::shared_ptr<AbstractPluginManager>&,
@@ -75,7 +78,43 @@ EffectInstancePtr EffectInstance::Create(const std::shared_ptr<AbstractPluginMan
 {
     if (!plugin)
         return nullptr;
-    return Create(plugin->ID(), static_cast<int>(plugin->Type()), plugin->Version(), plugin->Name());
+    EffectInstancePtr effect =
+        Create(plugin->ID(), static_cast<int>(plugin->Type()), plugin->Version(), plugin->Name());
+    effect->AttachPlugin(*plugin);
+    return effect;
+}
+
+void EffectInstance::AttachPlugin(const AbstractPlugin& plugin)
+{
+    m_ui = plugin.UI();
+    PropertyManager defined;
+    plugin.DefineProperties(defined);
+    for (const std::string& key : defined.PropertyNames()) {
+        if (m_properties->HasProperty(key))
+            continue;
+        m_properties->CreateProperty(key, defined.DefaultValue(key), defined.Flags(key));
+        if (defined.HasRange(key))
+            m_properties->SetRange(key, defined.Range(key));
+    }
+    if (!m_ui)
+        return;
+    for (const PluginUITreeNodePtr& node : m_ui->Descendants()) {
+        const std::string key = node->PropertyManagerName();
+        if (!key.empty() && !m_visibility.count(key))
+            m_visibility[key] = (node->Options() & AbstractPluginUITreeNode::FlagHidden) == 0;
+    }
+}
+
+bool EffectInstance::IsPropertyVisible(const std::string& key) const
+{
+    const auto it = m_visibility.find(key);
+    return it == m_visibility.end() || it->second;
+}
+
+void EffectInstance::SetPropertyVisible(const std::string& key, bool visible)
+{
+    if (!key.empty())
+        m_visibility[key] = visible;
 }
 
 void EffectInstance::SetParent(const qvtl::QvID& parentId, const qvtl::QvID& timelineId, int location)
@@ -145,6 +184,8 @@ EffectInstancePtr EffectInstance::Copy(const EffectInstance& source, unsigned op
     effect->m_layerPickers = source.m_layerPickers;
     effect->m_maskPickers = source.m_maskPickers;
     effect->m_properties = ObjectXml::CopyProperties(*source.m_properties, options);
+    effect->m_ui = source.m_ui;
+    effect->m_visibility = source.m_visibility;
     if (const auto curves = std::dynamic_pointer_cast<Curves2DInstanceData>(source.m_instanceData))
         effect->m_instanceData = Curves2DInstanceData::Copy(*curves, effect->m_id, options);
     else
@@ -167,6 +208,14 @@ XmlNode EffectInstance::Serialize(XmlNode& parent) const
     WriteKeys(element, QStringLiteral("LayerPickerProperties"), m_layerPickers);
     WriteKeys(element, QStringLiteral("MaskPickerProperties"), m_maskPickers);
     ObjectXml::AppendProperties(element, *m_properties);
+    if (!m_visibility.empty()) {
+        XmlNode visibility = element.AppendElementNode(QStringLiteral("PropertyVisibility"));
+        for (const auto& [key, visible] : m_visibility) {
+            XmlNode property = visibility.AppendElementNode(QStringLiteral("Property"));
+            property.SetAttribute(QStringLiteral("Key"), QString::fromStdString(key));
+            property.SetAttribute(QStringLiteral("Visible"), visible ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+    }
     return element;
 }
 
@@ -193,6 +242,15 @@ EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element,
     effect->m_layerPickers = ReadKeys(element, QStringLiteral("LayerPickerProperties"));
     effect->m_maskPickers = ReadKeys(element, QStringLiteral("MaskPickerProperties"));
     effect->m_properties = ObjectXml::ReadProperties(element);
+    const XmlNode visibility = element.ChildNode(QStringLiteral("PropertyVisibility"));
+    for (XmlNode property = visibility.IsNull() ? XmlNode() : visibility.ChildNode(QStringLiteral("Property"));
+         !property.IsNull(); property = property.NextSiblingNode(QStringLiteral("Property"))) {
+        const QString key = property.Attribute(QStringLiteral("Key"));
+        const QString visible = property.Attribute(QStringLiteral("Visible"));
+        if (key.isEmpty() || (visible != QLatin1String("0") && visible != QLatin1String("1")))
+            throw XmlException(XmlException::ParseError, L"Invalid property visibility");
+        effect->m_visibility[key.toStdString()] = visible == QLatin1String("1");
+    }
     AttachCurves(*effect);
     if (plugins) {
         const std::shared_ptr<AbstractPlugin> plugin = plugins->FindPlugin(effect->m_pluginId);
@@ -200,6 +258,8 @@ EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element,
             plugins->AddMissingPlugin(effect->m_name);
         else if (plugin->Version() < effect->m_pluginVersion)
             throw XmlException(XmlException::NewerPluginVersion, plugin->Name());
+        else
+            effect->AttachPlugin(*plugin);
     }
     return effect;
 }

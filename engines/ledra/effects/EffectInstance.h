@@ -5,6 +5,7 @@
 #include "qvtl/QvID.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@ class AbstractPluginUIServices;
 class AbstractCustomControl;
 class AbstractPluginObject;
 class PluginInstanceData;
+class AbstractPluginUITreeNode;
 class EffectInstance;
 using EffectInstancePtr = std::shared_ptr<EffectInstance>;
 
@@ -26,7 +28,8 @@ using EffectInstancePtr = std::shared_ptr<EffectInstance>;
 ///
 ///   <EffectInstance> <ID/> <ParentID/> <ParentTimelineID/> <PluginLocation/> <PluginID/> <PluginType/>
 ///     <PluginVersion/> <Name/> <Enabled/> <LayerPickerProperties> <Key/>... </LayerPickerProperties>
-///     <MaskPickerProperties> <Key/>... </MaskPickerProperties> <PropertyManager/> </EffectInstance>
+///     <MaskPickerProperties> <Key/>... </MaskPickerProperties> <PropertyManager/>
+///     [<PropertyVisibility> <Property Key="..." Visible="0|1"/>... </PropertyVisibility>] </EffectInstance>
 class EffectInstance {
 public:
     /// Plug-in types of effects (the values of the plug-in interface).
@@ -39,9 +42,9 @@ public:
     /// than 0, 1, 4 and 5.
     static EffectInstancePtr Create(const qvtl::QvID& pluginId, int pluginType, unsigned pluginVersion,
                                     const std::wstring& name);
-    /// A new effect of an installed plug-in (its name, type and version); null when the manager
-    /// knows no plug-in of that identifier. Throws like the other `Create` for a plug-in that is
-    /// not an effect.
+    /// A new effect of an installed plug-in (its name, type, version, parameters and user
+    /// interface); null when the manager knows no plug-in of that identifier. Throws like the other `Create` for a
+    /// plug-in that is not an effect.
     static EffectInstancePtr Create(const AbstractPluginManager& plugins, const qvtl::QvID& pluginId);
     /// The same for a plug-in at hand; null for a null plug-in.
     static EffectInstancePtr Create(const std::shared_ptr<AbstractPluginManager>& plugins,
@@ -84,6 +87,21 @@ public:
     void SetEnabled(bool enabled) { m_enabled = enabled; }
 
     const PropertyManagerPtr& Properties() const { return m_properties; }
+
+    /// The user interface of the effect's plug-in (the root of its tree of controls); null when
+    /// the plug-in has none or is not installed. Given when the effect is made from or read with
+    /// its plug-in; copies share it.
+    const std::shared_ptr<const AbstractPluginUITreeNode>& UI() const { return m_ui; }
+    /// Takes the user interface and parameters of `plugin`: the tree of controls, the parameters
+    /// the instance lacks, and a visibility record for every control that has none yet (shown
+    /// unless the control is hidden by its flags). Nothing happens for a null plug-in.
+    void AttachPlugin(const AbstractPlugin& plugin);
+
+    /// Whether the control of property `key` is shown: the instance's own record, kept per
+    /// property and saved with the effect; true for a key without a record.
+    bool IsPropertyVisible(const std::string& key) const;
+    void SetPropertyVisible(const std::string& key, bool visible);
+    bool HasPropertyVisibility(const std::string& key) const { return m_visibility.count(key) != 0; }
 
     /// The keys of the properties whose static value (a `QvID`) picks a layer, or a mask; the
     /// effect runtime names them when it defines the properties.
@@ -150,6 +168,8 @@ private:
     std::shared_ptr<PluginInstanceData> m_instanceData;
     std::shared_ptr<AbstractPluginUIServices> m_uiServices;
     std::shared_ptr<AbstractPluginObject> m_pluginObject;
+    std::shared_ptr<const AbstractPluginUITreeNode> m_ui;
+    std::map<std::string, bool> m_visibility;
 };
 
 } // namespace kesp::ledra

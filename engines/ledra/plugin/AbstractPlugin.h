@@ -2,9 +2,14 @@
 
 #include "qvtl/QvID.h"
 
+#include <memory>
+
 #include <string>
 
 namespace kesp::ledra {
+
+class AbstractPluginUITreeNode;
+class PropertyManager;
 
 /// One effect, transition or generator offered by a plug-in manager. Implemented by the
 /// effect runtime; the data model only names plug-ins by identifier and version.
@@ -21,6 +26,13 @@ public:
     /// The version of the plug-in's saved data that this build reads; data written by a
     /// higher version makes a reader raise an `XmlException` of kind 2.
     virtual unsigned Version() const = 0;
+
+    /// The plug-in's user interface: the root of its tree of controls, shared by all its
+    /// instances and never changed; null for a plug-in without controls.
+    virtual std::shared_ptr<const AbstractPluginUITreeNode> UI() const { return nullptr; }
+    /// Creates the plug-in's parameters (their keys, defaults, ranges and flags) in the property
+    /// manager of a new instance. By default the plug-in has none.
+    virtual void DefineProperties(PropertyManager& /*properties*/) const { }
 };
 
 } // namespace kesp::ledra

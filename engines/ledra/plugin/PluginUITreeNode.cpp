@@ -80,11 +80,124 @@ PluginUITreeNodePtr NewOfKind(int kind)
     case Node::KindOrientation: return std::make_shared<PluginUIOrientation>(nullptr, L"", L"", 0);
     case Node::KindFilePicker: return std::make_shared<PluginUIFilePicker>(nullptr, L"", L"", 0, 0, L"");
     case Node::KindDirectoryPicker: return std::make_shared<PluginUIDirectoryPicker>(nullptr, L"", L"", 0);
+    case Node::KindRootContainer: return std::make_shared<PluginUIRootContainer>(nullptr, L"", L"", 0);
+    case Node::KindGroup: return std::make_shared<PluginUIGroup>(nullptr, L"", L"", 0);
+    case Node::KindLayerPicker: return std::make_shared<PluginUILayerPicker>(nullptr, L"", L"", 0);
+    case Node::KindColorWheels:
+        return std::make_shared<PluginUIColorWheels>(nullptr, L"", L"", 0, std::vector<std::string>());
+    case Node::KindHistogram:
+        return std::make_shared<PluginUIHistogram>(nullptr, L"", L"", 0, std::vector<PluginUIHistogram::Names>());
+    case Node::KindCurves: return std::make_shared<PluginUICurves>(nullptr, L"", L"", 0);
+    case Node::KindCurvePath: return std::make_shared<PluginUICurvePath>(nullptr, L"", L"", 0);
+    case Node::KindCustomControl:
+        return std::make_shared<PluginUICustomControl>(nullptr, L"", L"", 0, 1.0, -1, -1, -1, -1);
+    case Node::KindPreset: return std::make_shared<PluginUIPreset>(nullptr, L"", L"", 0, std::string(), std::string());
+    case Node::KindMaskPicker: return std::make_shared<PluginUIMaskPicker>(nullptr, L"", L"", 0);
     default: throw XmlException(XmlException::ParseError, L"Unknown plug-in control kind");
     }
 }
 
+void AppendKeys(XmlNode& element, const QString& name, const std::vector<std::string>& keys)
+{
+    XmlNode holder = element.AppendElementNode(name);
+    for (const std::string& key : keys)
+        XmlHelper::Append(holder, QStringLiteral("Key"), key.c_str());
+}
+
+std::vector<std::string> ReadKeys(const XmlNode& element, const QString& name)
+{
+    std::vector<std::string> keys;
+    const XmlNode holder = XmlHelper::RequiredChild(element, name);
+    for (XmlNode key = holder.ChildNode(QStringLiteral("Key")); !key.IsNull();
+         key = key.NextSiblingNode(QStringLiteral("Key")))
+        keys.push_back(key.Text().toStdString());
+    return keys;
+}
+
+std::wstring KeysText(const std::vector<std::string>& keys)
+{
+    std::wstring text;
+    for (const std::string& key : keys)
+        text += QString::fromStdString(key).toStdWString() + L",";
+    return text;
+}
+
+std::vector<std::string> Padded(std::vector<std::string> keys, std::size_t count)
+{
+    keys.resize(count);
+    return keys;
+}
+
 } // namespace
+
+int AbstractPluginUITreeNode::TypeOfKind(int kind)
+{
+    switch (kind) {
+    case KindRootContainer: return TypeRootContainer;
+    case KindGroup: return TypeGroup;
+    case KindSliderInt: return TypeSliderInt;
+    case KindSliderFloat: return TypeSliderFloat;
+    case KindButton: return TypeButton;
+    case KindLabel: return TypeLabel;
+    case KindString: return TypeString;
+    case KindMultiLineString: return TypeMultiLineString;
+    case KindCheckBox: return TypeCheckBox;
+    case KindComboBox: return TypeComboBox;
+    case KindPoint: return TypePoint;
+    case KindPoint3D: return TypePoint3D;
+    case KindScale: return TypeScale;
+    case KindAngle: return TypeAngle;
+    case KindColorPicker: return TypeColorPicker;
+    case KindLayerPicker: return TypeLayerPicker;
+    case KindFilePicker: return TypeFilePicker;
+    case KindDirectoryPicker: return TypeDirectoryPicker;
+    case KindColorWheels: return TypeColorWheels;
+    case KindHistogram: return TypeHistogram;
+    case KindCurves: return TypeCurves;
+    case KindCurvePath: return TypeCurvePath;
+    case KindCustomControl: return TypeCustomControl;
+    case KindPreset: return TypePreset;
+    case KindOrientation: return TypeOrientation;
+    case KindMaskPicker: return TypeMaskPicker;
+    default: return UnknownType;
+    }
+}
+
+std::string AbstractPluginUITreeNode::PropertyManagerName() const
+{
+    return QString::fromStdWString(m_name).toStdString();
+}
+
+const PluginUITreeNodePtr& AbstractPluginUITreeNode::AppendChildNode(PluginUITreeNodePtr child)
+{
+    m_children.push_back(std::move(child));
+    return m_children.back();
+}
+
+std::vector<PluginUITreeNodePtr> AbstractPluginUITreeNode::Descendants() const
+{
+    std::vector<PluginUITreeNodePtr> nodes;
+    for (const PluginUITreeNodePtr& child : m_children) {
+        if (!child)
+            continue;
+        nodes.push_back(child);
+        const std::vector<PluginUITreeNodePtr> below = child->Descendants();
+        nodes.insert(nodes.end(), below.begin(), below.end());
+    }
+    return nodes;
+}
+
+void AbstractPluginUITreeNode::CloneChildrenInto(const PluginUITreeNodePtr& copy) const
+{
+    copy->m_children.clear();
+    for (const PluginUITreeNodePtr& child : m_children) {
+        if (!child)
+            continue;
+        PluginUITreeNodePtr childCopy = child->Clone();
+        childCopy->m_parent = copy;
+        copy->m_children.push_back(std::move(childCopy));
+    }
+}
 
 AbstractPluginUITreeNode::AbstractPluginUITreeNode(int kind, const PluginUITreeNodePtr& parent, std::wstring label,
                                                    std::wstring name, int flags)
@@ -110,7 +223,20 @@ AbstractPluginUITreeNode::~AbstractPluginUITreeNode() = default;
 bool AbstractPluginUITreeNode::Equals(const AbstractPluginUITreeNode& other) const
 {
     return m_kind == other.m_kind && m_label == other.m_label && m_name == other.m_name && m_flags == other.m_flags
-        && m_linked == other.m_linked && ValuesText() == other.ValuesText();
+        && m_linked == other.m_linked && ValuesText() == other.ValuesText() && ChildrenEqual(other);
+}
+
+bool AbstractPluginUITreeNode::ChildrenEqual(const AbstractPluginUITreeNode& other) const
+{
+    if (m_children.size() != other.m_children.size())
+        return false;
+    for (std::size_t i = 0; i < m_children.size(); ++i) {
+        const auto& a = m_children[i];
+        const auto& b = other.m_children[i];
+        if (!a || !b ? a != b : !a->Equals(*b))
+            return false;
+    }
+    return true;
 }
 
 XmlNode AbstractPluginUITreeNode::Serialize(XmlNode& parent) const
@@ -124,6 +250,12 @@ XmlNode AbstractPluginUITreeNode::Serialize(XmlNode& parent) const
     for (const std::string& key : m_linked)
         XmlHelper::Append(linked, QStringLiteral("Key"), key.c_str());
     WriteValues(element);
+    if (!m_children.empty()) {
+        XmlNode children = element.AppendElementNode(QStringLiteral("ChildNodes"));
+        for (const PluginUITreeNodePtr& child : m_children)
+            if (child)
+                child->Serialize(children);
+    }
     return element;
 }
 
@@ -144,6 +276,13 @@ PluginUITreeNodePtr AbstractPluginUITreeNode::CreateFromXml(const XmlNode& eleme
          key = key.NextSiblingNode(QStringLiteral("Key")))
         node->m_linked.push_back(key.Text().toStdString());
     node->ReadValues(element);
+    const XmlNode children = element.ChildNode(QStringLiteral("ChildNodes"));
+    for (XmlNode child = children.IsNull() ? XmlNode() : children.ChildNode(QStringLiteral("PluginUINode"));
+         !child.IsNull(); child = child.NextSiblingNode(QStringLiteral("PluginUINode"))) {
+        PluginUITreeNodePtr childNode = CreateFromXml(child);
+        childNode->m_parent = node;
+        node->m_children.push_back(std::move(childNode));
+    }
     return node;
 }
 
@@ -282,6 +421,17 @@ void PluginUIComboBox::ReadValues(const XmlNode& element)
         m_values.push_back(XmlHelper::ToInt(value));
 }
 
+std::vector<PluginUIComboBox::MenuItem> PluginUIComboBox::MenuItems() const
+{
+    std::vector<MenuItem> items;
+    if (m_items.empty())
+        return items;
+    const QStringList texts = QString::fromStdWString(m_items).split(QLatin1Char('|'));
+    for (int i = 0; i < texts.size(); ++i)
+        items.push_back({texts[i].toStdWString(), std::size_t(i) < m_values.size() ? m_values[std::size_t(i)] : i});
+    return items;
+}
+
 std::wstring PluginUIComboBox::ValuesText() const
 {
     std::wstring text = m_items;
@@ -388,6 +538,130 @@ void PluginUIFilePicker::ReadValues(const XmlNode& element)
 }
 
 std::wstring PluginUIFilePicker::ValuesText() const { return std::to_wstring(m_mode) + L"|" + m_filter; }
+
+PluginUIColorWheels::PluginUIColorWheels(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring name,
+                                         int flags, std::vector<std::string> names)
+    : PluginUITreeNodeT(KindColorWheels, parent, std::move(label), std::move(name), flags)
+    , m_names(Padded(std::move(names), NameCount))
+{
+}
+
+void PluginUIColorWheels::WriteValues(XmlNode& element) const { AppendKeys(element, QStringLiteral("Names"), m_names); }
+
+void PluginUIColorWheels::ReadValues(const XmlNode& element)
+{
+    m_names = Padded(ReadKeys(element, QStringLiteral("Names")), NameCount);
+}
+
+std::wstring PluginUIColorWheels::ValuesText() const { return KeysText(m_names); }
+
+PluginUIHistogram::PluginUIHistogram(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring name,
+                                     int flags, std::vector<Names> channels)
+    : PluginUITreeNodeT(KindHistogram, parent, std::move(label), std::move(name), flags)
+    , m_channels(std::move(channels))
+{
+    m_channels.resize(ChannelCount);
+    for (Names& names : m_channels)
+        names = Padded(std::move(names), NamesPerChannel);
+}
+
+void PluginUIHistogram::WriteValues(XmlNode& element) const
+{
+    XmlNode holder = element.AppendElementNode(QStringLiteral("Channels"));
+    for (const Names& names : m_channels)
+        AppendKeys(holder, QStringLiteral("Channel"), names);
+}
+
+void PluginUIHistogram::ReadValues(const XmlNode& element)
+{
+    m_channels.clear();
+    const XmlNode holder = XmlHelper::RequiredChild(element, QStringLiteral("Channels"));
+    for (XmlNode channel = holder.ChildNode(QStringLiteral("Channel")); !channel.IsNull();
+         channel = channel.NextSiblingNode(QStringLiteral("Channel"))) {
+        Names names;
+        for (XmlNode key = channel.ChildNode(QStringLiteral("Key")); !key.IsNull();
+             key = key.NextSiblingNode(QStringLiteral("Key")))
+            names.push_back(key.Text().toStdString());
+        m_channels.push_back(Padded(std::move(names), NamesPerChannel));
+    }
+    if (m_channels.size() != std::size_t(ChannelCount))
+        throw XmlException(XmlException::ParseError, L"Invalid histogram channels");
+}
+
+std::wstring PluginUIHistogram::ValuesText() const
+{
+    std::wstring text;
+    for (const Names& names : m_channels)
+        text += KeysText(names) + L"|";
+    return text;
+}
+
+PluginUICustomControl::PluginUICustomControl(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring name,
+                                             int flags, double sizeAspect, int minimumWidth, int minimumHeight,
+                                             int preferredWidth, int preferredHeight)
+    : PluginUITreeNodeT(KindCustomControl, parent, std::move(label), std::move(name), flags)
+    , m_aspect(sizeAspect)
+    , m_minWidth(minimumWidth)
+    , m_minHeight(minimumHeight)
+    , m_prefWidth(preferredWidth)
+    , m_prefHeight(preferredHeight)
+{
+}
+
+void PluginUICustomControl::WriteValues(XmlNode& element) const
+{
+    XmlHelper::Append(element, QStringLiteral("SizeAspect"), m_aspect);
+    XmlHelper::Append(element, QStringLiteral("MinimumWidth"), m_minWidth);
+    XmlHelper::Append(element, QStringLiteral("MinimumHeight"), m_minHeight);
+    XmlHelper::Append(element, QStringLiteral("PreferredWidth"), m_prefWidth);
+    XmlHelper::Append(element, QStringLiteral("PreferredHeight"), m_prefHeight);
+}
+
+void PluginUICustomControl::ReadValues(const XmlNode& element)
+{
+    m_aspect = XmlHelper::ReadDouble(element, QStringLiteral("SizeAspect"));
+    m_minWidth = XmlHelper::ReadInt(element, QStringLiteral("MinimumWidth"));
+    m_minHeight = XmlHelper::ReadInt(element, QStringLiteral("MinimumHeight"));
+    m_prefWidth = XmlHelper::ReadInt(element, QStringLiteral("PreferredWidth"));
+    m_prefHeight = XmlHelper::ReadInt(element, QStringLiteral("PreferredHeight"));
+}
+
+std::wstring PluginUICustomControl::ValuesText() const
+{
+    return Number(m_aspect) + L"|" + std::to_wstring(m_minWidth) + L"|" + std::to_wstring(m_minHeight) + L"|"
+        + std::to_wstring(m_prefWidth) + L"|" + std::to_wstring(m_prefHeight);
+}
+
+PluginUIPreset::PluginUIPreset(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring name, int flags,
+                               std::string savePropertyName, std::string deletePropertyName)
+    : PluginUITreeNodeT(KindPreset, parent, std::move(label), std::move(name), flags)
+    , m_save(std::move(savePropertyName))
+    , m_delete(std::move(deletePropertyName))
+{
+}
+
+void PluginUIPreset::WriteValues(XmlNode& element) const
+{
+    XmlHelper::Append(element, QStringLiteral("SaveProperty"), m_save.c_str());
+    XmlHelper::Append(element, QStringLiteral("DeleteProperty"), m_delete.c_str());
+}
+
+void PluginUIPreset::ReadValues(const XmlNode& element)
+{
+    m_save = XmlHelper::ReadText(element, QStringLiteral("SaveProperty")).toStdString();
+    m_delete = XmlHelper::ReadText(element, QStringLiteral("DeleteProperty")).toStdString();
+}
+
+std::wstring PluginUIPreset::ValuesText() const
+{
+    return QString::fromStdString(m_save + "|" + m_delete).toStdWString();
+}
+
+PluginUIMaskPicker::PluginUIMaskPicker(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring name,
+                                       int flags)
+    : PluginUITreeNodeT(KindMaskPicker, parent, std::move(label), std::move(name), flags)
+{
+}
 
 const qvtl::QvID& PluginUIMaskPicker::TextPathsPickedID()
 {

@@ -38,13 +38,86 @@ public:
         KindOrientation = 13,
         KindFilePicker = 14,
         KindDirectoryPicker = 15,
+        KindRootContainer = 16,
+        KindGroup = 17,
+        KindLayerPicker = 18,
+        KindColorWheels = 19,
+        KindHistogram = 20,
+        KindCurves = 21,
+        KindCurvePath = 22,
+        KindCustomControl = 23,
+        KindPreset = 24,
+        KindMaskPicker = 25,
+    };
+    /// What a node stands for in the editor's rows (its kind above is how files store it).
+    enum NodeType : int {
+        TypeRootContainer = 0,
+        TypeGroup = 1,
+        TypeSliderInt = 2,
+        TypeSliderFloat = 3,
+        TypeButton = 4,
+        TypeLabel = 5,
+        TypeString = 6,
+        TypeMultiLineString = 7,
+        TypeCheckBox = 8,
+        TypeComboBox = 9,
+        TypePoint = 10,
+        TypePoint3D = 11,
+        TypeScale = 12,
+        TypeAngle = 13,
+        TypeColorPicker = 14,
+        TypeLayerPicker = 15,
+        TypeFilePicker = 16,
+        TypeDirectoryPicker = 17,
+        TypeColorWheels = 18,
+        TypeHistogram = 19,
+        TypeCurves = 20,
+        TypeCurvePath = 21,
+        TypeCustomControl = 22,
+        TypePreset = 23,
+        TypeOrientation = 24,
+        TypeMaskPicker = 25,
     };
     /// Display flags: 1 read-only, 2 hidden, 0x40 animatable (carried from the property row).
-    enum Flags : int { FlagReadOnly = 0x1, FlagHidden = 0x2, FlagAnimatable = 0x40 };
+    /// The editor's rows also read: 0x4 and 0x8 the mask picker's extra rows (and the layer
+    /// picker's clip filter), 0x10 the layer picker's audio filter, 0x40 edits without undo, 0x100
+    /// shown in the settings dialog, 0x200 a layer picker that may show in the sequence, 0x400
+    /// offered by the on-canvas controls too, 0x4000 a colour picker with only the pipette,
+    /// 0x8000 shown in no tree.
+    enum Flags : int {
+        FlagReadOnly = 0x1,
+        FlagHidden = 0x2,
+        FlagAllMasks = 0x4,
+        FlagTextOutlines = 0x8,
+        FlagAudioClips = 0x10,
+        FlagAnimatable = 0x40,
+        FlagNoUndo = 0x40,
+        FlagInSettingsDialog = 0x100,
+        FlagSequenceVisible = 0x200,
+        FlagOnCanvas = 0x400,
+        FlagPipetteOnly = 0x4000,
+        FlagNoTree = 0x8000,
+    };
+    /// A node type code that no build of this library knows (returned by `TypeOfKind`).
+    static constexpr int UnknownType = -1;
+    /// The node type of a stored kind; `UnknownType` for any other value.
+    static int TypeOfKind(int kind);
 
     virtual ~AbstractPluginUITreeNode();
 
     int NodeKind() const { return m_kind; }
+    /// The node type (`NodeType`) of the node's kind.
+    int Type() const { return TypeOfKind(m_kind); }
+    /// The key of the edited property, as the property manager names it.
+    std::string PropertyManagerName() const;
+    /// The display flags (the editor's option bits).
+    int Options() const { return m_flags; }
+    /// The nodes under this one (the controls of a group or of the root container), in order.
+    const std::vector<PluginUITreeNodePtr>& ChildNodes() const { return m_children; }
+    /// Appends `child` (not null) under this node and returns it.
+    const PluginUITreeNodePtr& AppendChildNode(PluginUITreeNodePtr child);
+    /// Every node of the subtree below this one (itself not included), depth first.
+    std::vector<PluginUITreeNodePtr> Descendants() const;
     /// The node this one sits under; null for a top-level control.
     PluginUITreeNodePtr Parent() const { return m_parent.lock(); }
     const std::wstring& Label() const { return m_label; }
@@ -54,9 +127,9 @@ public:
     /// The keys of the properties whose controls are tied to this one.
     const std::vector<std::string>& GetLinkedProperties() const { return m_linked; }
 
-    /// A new node equal to this one (its parent is not copied).
+    /// A new node equal to this one with copies of its child nodes (its parent is not copied).
     virtual PluginUITreeNodePtr Clone() const = 0;
-    /// Same kind and same values.
+    /// Same kind, same values and equal child nodes.
     bool Equals(const AbstractPluginUITreeNode& other) const;
 
     XmlNode Serialize(XmlNode& parent) const;
@@ -72,10 +145,14 @@ protected:
     virtual void ReadValues(const XmlNode& element);
     /// The kind's own values as text, for comparison.
     virtual std::wstring ValuesText() const;
+    bool ChildrenEqual(const AbstractPluginUITreeNode& other) const;
+    /// Gives `copy` (a new copy of this node without children) copies of this node's children.
+    void CloneChildrenInto(const PluginUITreeNodePtr& copy) const;
 
     std::vector<std::string> m_linked;
 
 private:
+    std::vector<PluginUITreeNodePtr> m_children;
     int m_kind;
     std::weak_ptr<AbstractPluginUITreeNode> m_parent;
     std::wstring m_label;
@@ -87,7 +164,12 @@ private:
 template <class Derived>
 class PluginUITreeNodeT : public AbstractPluginUITreeNode {
 public:
-    PluginUITreeNodePtr Clone() const override { return std::make_shared<Derived>(static_cast<const Derived&>(*this)); }
+    PluginUITreeNodePtr Clone() const override
+    {
+        PluginUITreeNodePtr copy = std::make_shared<Derived>(static_cast<const Derived&>(*this));
+        CloneChildrenInto(copy);
+        return copy;
+    }
 
 protected:
     using AbstractPluginUITreeNode::AbstractPluginUITreeNode;
@@ -111,6 +193,97 @@ using PluginUICheckBox = PluginUIPlainNode<AbstractPluginUITreeNode::KindCheckBo
 using PluginUIColorPicker = PluginUIPlainNode<AbstractPluginUITreeNode::KindColorPicker>;
 using PluginUIOrientation = PluginUIPlainNode<AbstractPluginUITreeNode::KindOrientation>;
 using PluginUIDirectoryPicker = PluginUIPlainNode<AbstractPluginUITreeNode::KindDirectoryPicker>;
+/// The root of a plug-in's tree: its children are the top-level controls and groups.
+using PluginUIRootContainer = PluginUIPlainNode<AbstractPluginUITreeNode::KindRootContainer>;
+/// A named group of controls (its label is the group's title).
+using PluginUIGroup = PluginUIPlainNode<AbstractPluginUITreeNode::KindGroup>;
+/// A control that picks a layer (or, in the editing sequence, a clip or track).
+using PluginUILayerPicker = PluginUIPlainNode<AbstractPluginUITreeNode::KindLayerPicker>;
+/// The tonal-range curves of a curves effect (the curve editor writes the properties itself).
+using PluginUICurves = PluginUIPlainNode<AbstractPluginUITreeNode::KindCurves>;
+/// One curve of a curves effect; its property names the channel.
+using PluginUICurvePath = PluginUIPlainNode<AbstractPluginUITreeNode::KindCurvePath>;
+
+/// Colour-correction wheels: the keys of the twelve properties they drive.
+class PluginUIColorWheels : public PluginUITreeNodeT<PluginUIColorWheels> {
+public:
+    static constexpr int NameCount = 12;
+    PluginUIColorWheels(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring name, int flags,
+                        std::vector<std::string> names);
+    /// The twelve keys in wheel order (missing ones empty).
+    const std::vector<std::string>& Names() const { return m_names; }
+
+protected:
+    void WriteValues(XmlNode& element) const override;
+    void ReadValues(const XmlNode& element) override;
+    std::wstring ValuesText() const override;
+
+private:
+    std::vector<std::string> m_names;
+};
+
+/// Histogram levels: five property keys for each of the RGB, red, green, blue and alpha channels.
+class PluginUIHistogram : public PluginUITreeNodeT<PluginUIHistogram> {
+public:
+    static constexpr int ChannelCount = 5;
+    static constexpr int NamesPerChannel = 5;
+    using Names = std::vector<std::string>;
+    /// `channels` in the order RGB, red, green, blue, alpha; each padded or cut to five keys.
+    PluginUIHistogram(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring name, int flags,
+                      std::vector<Names> channels);
+    const Names& RGBPropertyNames() const { return m_channels[0]; }
+    const Names& RedPropertyNames() const { return m_channels[1]; }
+    const Names& GreenPropertyNames() const { return m_channels[2]; }
+    const Names& BluePropertyNames() const { return m_channels[3]; }
+    const Names& AlphaPropertyNames() const { return m_channels[4]; }
+
+protected:
+    void WriteValues(XmlNode& element) const override;
+    void ReadValues(const XmlNode& element) override;
+    std::wstring ValuesText() const override;
+
+private:
+    std::vector<Names> m_channels;
+};
+
+/// A control the plug-in draws itself, with its aspect and its minimum and preferred sizes.
+class PluginUICustomControl : public PluginUITreeNodeT<PluginUICustomControl> {
+public:
+    PluginUICustomControl(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring name, int flags,
+                          double sizeAspect, int minimumWidth, int minimumHeight, int preferredWidth,
+                          int preferredHeight);
+    double SizeAspect() const { return m_aspect; }
+    int MinimumWidth() const { return m_minWidth; }
+    int MinimumHeight() const { return m_minHeight; }
+    int PreferredWidth() const { return m_prefWidth; }
+    int PreferredHeight() const { return m_prefHeight; }
+
+protected:
+    void WriteValues(XmlNode& element) const override;
+    void ReadValues(const XmlNode& element) override;
+    std::wstring ValuesText() const override;
+
+private:
+    double m_aspect;
+    int m_minWidth, m_minHeight, m_prefWidth, m_prefHeight;
+};
+
+/// The plug-in's preset chooser: the keys of the triggered properties that save and delete one.
+class PluginUIPreset : public PluginUITreeNodeT<PluginUIPreset> {
+public:
+    PluginUIPreset(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring name, int flags,
+                   std::string savePropertyName, std::string deletePropertyName);
+    const std::string& SavePropertyName() const { return m_save; }
+    const std::string& DeletePropertyName() const { return m_delete; }
+
+protected:
+    void WriteValues(XmlNode& element) const override;
+    void ReadValues(const XmlNode& element) override;
+    std::wstring ValuesText() const override;
+
+private:
+    std::string m_save, m_delete;
+};
 
 /// A float slider with a suffix text, a hard and a soft range and an integer display setting.
 class PluginUISliderFloat : public PluginUITreeNodeT<PluginUISliderFloat> {
@@ -123,6 +296,10 @@ public:
     float SoftMinimum() const { return m_softMin; }
     float SoftMaximum() const { return m_softMax; }
     int Setting() const { return m_setting; }
+    float DisplayMinimum() const { return m_softMin; }
+    float DisplayMaximum() const { return m_softMax; }
+    /// The decimal places the editor shows (the display setting).
+    int DecimalPlaces() const { return m_setting; }
 
 protected:
     void WriteValues(XmlNode& element) const override;
@@ -143,6 +320,8 @@ public:
     float Minimum() const { return m_min; }
     float Maximum() const { return m_max; }
     bool Unbounded() const { return m_unbounded; }
+    /// Whether the angle turns past its range (the editor shows turns).
+    bool AllowTurns() const { return m_unbounded; }
 
 protected:
     void WriteValues(XmlNode& element) const override;
@@ -164,6 +343,8 @@ public:
     int Maximum() const { return m_max; }
     int SoftMinimum() const { return m_softMin; }
     int SoftMaximum() const { return m_softMax; }
+    int DisplayMinimum() const { return m_softMin; }
+    int DisplayMaximum() const { return m_softMax; }
 
 protected:
     void WriteValues(XmlNode& element) const override;
@@ -182,6 +363,13 @@ public:
                      std::wstring items, std::vector<int> values);
     const std::wstring& Items() const { return m_items; }
     const std::vector<int>& Values() const { return m_values; }
+    /// One entry of the list: its text and its value.
+    struct MenuItem {
+        std::wstring text;
+        int value = 0;
+    };
+    /// The entries in order; an entry without a value of its own takes its position.
+    std::vector<MenuItem> MenuItems() const;
 
 protected:
     void WriteValues(XmlNode& element) const override;
@@ -220,6 +408,8 @@ public:
     const Point& Minimum() const { return m_min; }
     const Point& Maximum() const { return m_max; }
     bool Flag() const { return m_flag; }
+    /// Whether the Z component is shown.
+    bool Is3D() const { return m_flag; }
 
 protected:
     void WriteValues(XmlNode& element) const override;
@@ -239,6 +429,10 @@ public:
                   std::string linkKey, bool option);
     const std::string& LinkKey() const { return m_linkKey; }
     bool Option() const { return m_option; }
+    /// The key of the bool property that links the components.
+    const std::string& LinkedPropertyName() const { return m_linkKey; }
+    /// Whether the Z component is shown.
+    bool Is3D() const { return m_option; }
 
 protected:
     void WriteValues(XmlNode& element) const override;
@@ -257,6 +451,8 @@ public:
     PluginUIFilePicker(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring name, int flags, int mode,
                        std::wstring filter);
     int FileMode() const { return m_mode; }
+    /// 0 opens an existing file, anything else names a file to write.
+    int Behavior() const { return m_mode; }
     const std::wstring& Filter() const { return m_filter; }
 
 protected:
@@ -271,8 +467,9 @@ private:
 
 /// The mask picker control of effects. Its fixed identifier picks the paths of a text instead of
 /// a mask.
-class PluginUIMaskPicker {
+class PluginUIMaskPicker : public PluginUITreeNodeT<PluginUIMaskPicker> {
 public:
+    PluginUIMaskPicker(const PluginUITreeNodePtr& parent, std::wstring label, std::wstring name, int flags);
     static const qvtl::QvID& TextPathsPickedID();
 };
 

@@ -18,6 +18,8 @@ public:
     TestPluginManager();
 
     std::shared_ptr<AbstractPlugin> FindPlugin(const qvtl::QvID& id) const override;
+    /// Offers one more plug-in (after the two above).
+    void AddPlugin(const std::shared_ptr<AbstractPlugin>& plugin) { m_plugins.push_back(plugin); }
     std::vector<std::shared_ptr<AbstractPlugin>> Plugins() const override { return m_plugins; }
     bool HasFinishedLoading() const override { return true; }
 
