@@ -7,12 +7,17 @@
 #include "common/CommandProcessor.h"
 #include "common/KespSignals.h"
 #include "common/ModelManager.h"
+#include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "inspector/TreeItem.h"
 #include "projectio/AutoSave.h"
 #include "qvtl/QvID.h"
 #include "resources/Resources.h"
@@ -665,6 +670,41 @@ TEST(MainAppWindow, CompositeShotPanelsCloseByCommandAndAreNeverStoredInTheLayou
     const auto left = screen->PanelManager().CompositionPanels();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front(), kept);
+}
+
+TEST(MainAppWindow, AnOpenedCompositeShotsModelHoldsTheRowsOfItsLayersAndPassesItsMessagesOn)
+{
+    using namespace kesp::ledra;
+    Editor editor;
+    editor.window->NewProject();
+    AudioVideoSettings settings;
+    settings.SetFrameCount(50);
+    auto shot = CompositionAsset::Create(L"Shot", settings);
+    auto plane = SolidAsset::Create(L"Plane", KespColor(1.0f, 0.0f, 0.0f, 1.0f, false), 200, 100, 1.0);
+    editor.Project()->Assets().All().PushBack(plane);
+    editor.Project()->Assets().All().PushBack(shot);
+    auto layer = AssetLayer::Create(plane->ID(), L"Plane", 0, 50, true, true);
+    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(layer);
+    editor.document->ModelManager()->Rebuild();
+    const auto model = editor.document->ModelManager()->At(shot->ID());
+    EXPECT_FALSE(model->TreeItemForID(layer->ID())) << "a model no panel shows has no rows yet";
+
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    screen->OpenComposition(shot->ID(), -100);
+    ASSERT_EQ(screen->PanelManager().CompositionPanels().size(), 1u);
+
+    // The layer has its row, so a click in the viewer can pick it, and a selection posted through
+    // the model is kept: the viewer's picks reach the shot.
+    const auto row = model->TreeItemForID(layer->ID());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Kind(), 1500);
+    kesp::ui::common::SelectionChangedMsg pick({{1500, {layer->ID()}}}, 1000, qvtl::QvID::Null(), 0, 0);
+    model->Notify(pick);
+    const auto selected = model->SelectionLayers();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(*selected.begin(), std::static_pointer_cast<AbstractLayer>(layer));
 }
 
 namespace {

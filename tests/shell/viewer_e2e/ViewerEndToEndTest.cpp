@@ -13,6 +13,7 @@
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/zelk/PluginManager.h"
 #include "render/RenderManager.h"
 #include "shell/CurrentTimeline.h"
 #include "shell/DazezovPanelManager.h"
@@ -27,6 +28,8 @@
 #include "viewer/playback/PlaybackWidget.h"
 #include "viewer/tools/ToolMode.h"
 
+#include "support/GLTestContext.h"
+
 #include <QMouseEvent>
 #include <QSignalSpy>
 
@@ -37,6 +40,16 @@ using namespace kesp::ledra;
 using Point3 = qvtl::matl::QvPoint<3, float>;
 
 namespace {
+
+/// What the editor's start-up gives the document before a project opens: the shared OpenGL
+/// context the render thread renders in, the graphics information and the effect runtime. The
+/// render thread starts only once the effect runtime is there.
+void GiveRenderServices(Editor& editor)
+{
+    editor.document->SetRenderContext(zdtest::SharedGLContext());
+    editor.document->InitializeGraphics();
+    editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
+}
 
 /// A project file with a 640 x 360 composite shot of 50 frames holding a red 200 x 100 plane.
 QString WriteProjectFixture(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID& layerId)
@@ -92,10 +105,7 @@ std::shared_ptr<T> ControlOf(viewer::OpenGLView* view, int type, int axis)
     return nullptr;
 }
 
-// Disabled until the editor's own viewer shows the shot: in the real main window the viewer asks
-// the render manager for frames (three requests after the docks settle), yet its view stays grey.
-// The same panel outside the main window shows the shot (CompositionPanelTest).
-TEST(ViewerEndToEnd, DISABLED_OpenSeeSelectDragUndoPlayAndStop)
+TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
 {
     zdtest::TempFolder folder;
     qvtl::QvID shotId = qvtl::QvID::Null();
@@ -103,6 +113,7 @@ TEST(ViewerEndToEnd, DISABLED_OpenSeeSelectDragUndoPlayAndStop)
     const QString path = WriteProjectFixture(folder, shotId, layerId);
 
     Editor editor;
+    GiveRenderServices(editor);
     ASSERT_TRUE(editor.window->LoadProject(path, true, false));
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
