@@ -317,6 +317,10 @@ void PropertyTreeFilterProxyModel::ClearSearchBox()
     d->searchEdit->clear();
 }
 
+QString PropertyTreeFilterProxyModel::TypedSearchText() const { return d->typedText; }
+
+bool PropertyTreeFilterProxyModel::IsApplyingFilter() const { return d->applying; }
+
 void PropertyTreeFilterProxyModel::SetSearchText(QLineEdit* edit)
 {
     if (d->searchEdit)

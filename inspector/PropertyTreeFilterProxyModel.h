@@ -52,6 +52,10 @@ public:
     void ClearFilterIDs();
     /// Forgets every decision made since the last filter pass.
     void ClearAcceptCache();
+    /// The search text as typed (empty while no search is typed).
+    QString TypedSearchText() const;
+    /// Whether a filter pass is running now.
+    bool IsApplyingFilter() const;
 
     void setSourceModel(QAbstractItemModel* model) override;
 
