@@ -752,8 +752,10 @@ void PropertyTreeItemDelegate::SetValueEditorData(QWidget* editor, const std::sh
         if (auto* widget = qobject_cast<PresetEditorWidget*>(editor))
             widget->ComboBox()->SetValue(boost::any_cast<int>(value));
     } else if (As<kivo::FramerateEditor>(descriptor)) {
-        if (auto* combo = qobject_cast<QComboBox*>(editor))
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            const QSignalBlocker blocker(combo);
             combo->setCurrentText(FramerateText(boost::any_cast<double>(value)));
+        }
     } else if (const auto* bitRate = As<kivo::BitRateEditor>(descriptor)) {
         if (auto* widget = qobject_cast<BitRateEditorWidget*>(editor)) {
             widget->SetRange(bitRate->minimum, bitRate->maximum);
