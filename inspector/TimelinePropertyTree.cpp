@@ -126,6 +126,8 @@ const std::string& LinkedScaleKey(const TreeItem& item)
 boost::any TimelinePropertyTree::ReadRowValue(const std::shared_ptr<TimelineModel>& model,
                                               const std::shared_ptr<TreeItem>& item)
 {
+    if (item->RowKindOf() != TreeItem::RowField && item->RowKindOf() != TreeItem::RowProperty)
+        throw std::runtime_error("no editor value");
     const RowOwner owner = ResolveOwner(*model, *item);
     if (item->RowKindOf() == TreeItem::RowField) {
         boost::any value = DataUtilities::GetField(owner.type, owner.object, item->FieldID());
@@ -153,6 +155,8 @@ boost::any TimelinePropertyTree::ReadRowValue(const std::shared_ptr<TimelineMode
 void TimelinePropertyTree::CommitRowValue(const std::shared_ptr<TimelineModel>& model,
                                           const std::shared_ptr<TreeItem>& item, const boost::any& value)
 {
+    if (item->RowKindOf() != TreeItem::RowField && item->RowKindOf() != TreeItem::RowProperty)
+        throw std::runtime_error("no editor value");
     const RowOwner owner = ResolveOwner(*model, *item);
     if (item->RowKindOf() == TreeItem::RowField) {
         if (!IsRowSelected(*model, item, TypeFieldRow))
@@ -181,10 +185,12 @@ void TimelinePropertyTree::CommitRowValue(const std::shared_ptr<TimelineModel>& 
         auto command = std::make_unique<MergePropertyCmd>(model, owner.type, owner.object, item->PropertyKey(),
                                                           item->Label(), time, property);
         const std::vector<ledra::KeyFramePtr> keyFrames = command->KeyFrames();
-        if (linked)
-            new SetPropertyCmd(model, owner.type, owner.object, LinkedScaleKey(*item),
-                               QCoreApplication::translate("TimelinePropertyTree", "Link Scale"),
-                               ledra::PropertyValue(linked->linked), command.get(), false);
+        if (linked) {
+            const QString label = QCoreApplication::translate("TimelinePropertyTree", "Link Scale");
+            auto* link = new SetPropertyCmd(model, owner.type, owner.object, LinkedScaleKey(*item), label,
+                                            ledra::PropertyValue(linked->linked), command.get(), false);
+            link->setText(label);
+        }
         if (item->ItemFlags() & TreeItem::ItemNoUndo)
             command->redo();
         else

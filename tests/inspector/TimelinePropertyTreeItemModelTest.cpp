@@ -1,8 +1,8 @@
 // The item model of the trees beside a timeline: flags by object kind, expanders without
 // counting, the placeholder key-frame icon, and the drag payload read back as a drop would.
 
-#include "inspector/EditorDescriptors.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/EditorDescriptors.h"
 #include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
@@ -57,7 +57,10 @@ protected:
         return entry;
     }
 
-    static QString Text(const std::shared_ptr<TreeItem>& row) { return QString::fromStdString(row->ID().ToStdString()); }
+    static QString Text(const std::shared_ptr<TreeItem>& row)
+    {
+        return QString::fromStdString(row->ID().ToStdString());
+    }
 
     TimelinePropertyTreeItemModel model;
     std::shared_ptr<TreeItem> root;
