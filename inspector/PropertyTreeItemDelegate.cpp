@@ -653,6 +653,9 @@ void PropertyTreeItemDelegate::SetValueEditorData(QWidget* editor, const std::sh
         return;
     }
     const boost::any value = d->valueGetter(item, item->PropertyKey());
+    // An owner that has no value to show leaves the editor as it is.
+    if (value.empty())
+        return;
     const auto text = [&value] { return QString::fromStdWString(boost::any_cast<std::wstring>(value)); };
 
     if (As<kivo::BooleanEditor>(descriptor)) {

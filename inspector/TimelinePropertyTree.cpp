@@ -22,6 +22,7 @@
 #include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <stdexcept>
 
@@ -119,6 +120,17 @@ void SelectRow(TimelineModel& model, const std::shared_ptr<TreeItem>& item, int 
 const std::string& LinkedScaleKey(const TreeItem& item)
 {
     return boost::any_cast<const kivo::Scale3DLinkedEditor&>(item.Editor()).LinkKey();
+}
+
+/// One warning per kind of failure of the trees' value callbacks, naming the first row it hit.
+void WarnOnce(const char* what, const TreeItem& item, const std::exception& error)
+{
+    static QSet<QString> warned;
+    const QString key = QString::fromLatin1(what) + QLatin1Char('|') + QString::fromLocal8Bit(error.what());
+    if (warned.contains(key))
+        return;
+    warned.insert(key);
+    qWarning("%s \"%s\": %s", what, qUtf8Printable(item.Label()), error.what());
 }
 
 } // namespace
@@ -237,11 +249,28 @@ void TimelinePropertyTree::SetTimelineModel(const std::shared_ptr<TimelineModel>
         const std::weak_ptr<TimelineModel> weakModel = model;
         auto* delegate = new composition::CompositionTreeItemDelegate(
             std::static_pointer_cast<composition::CompositionModel>(model), this,
-            [weakModel](const std::shared_ptr<TreeItem>& item, const std::string&) {
-                return ReadRowValue(std::shared_ptr<TimelineModel>(weakModel), item);
+            [weakModel](const std::shared_ptr<TreeItem>& item, const std::string&) -> boost::any {
+                const std::shared_ptr<TimelineModel> shown = weakModel.lock();
+                if (!shown)
+                    return boost::any();
+                try {
+                    return ReadRowValue(shown, item);
+                } catch (const std::exception& error) {
+                    WarnOnce("Could not show the value of", *item, error);
+                    return boost::any();
+                }
             },
             [weakModel](const std::shared_ptr<TreeItem>& item, const boost::any& value, const std::string&) {
-                CommitRowValue(std::shared_ptr<TimelineModel>(weakModel), item, value);
+                const std::shared_ptr<TimelineModel> shown = weakModel.lock();
+                if (!shown)
+                    return;
+                try {
+                    CommitRowValue(shown, item, value);
+                } catch (const std::exception& error) {
+                    // What the edit pushed before the failure stays (and can be undone); the
+                    // rest of it is skipped rather than ending the program from an event handler.
+                    WarnOnce("Could not finish the edit of", *item, error);
+                }
             });
         // The parent-layer rows follow the shot's layer list.
         connect(delegate, &PropertyTreeItemDelegate::EditorWasCreated, this,

@@ -23,6 +23,7 @@
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "support/QtTestEnvironment.h"
 #include "support/ShotModelFixture.h"
 
 #include <QApplication>
@@ -208,6 +209,38 @@ TEST_F(RowValueCommitTest, RowsWithoutAValueRaise)
         }
     }
     EXPECT_EQ(stack->count(), 0);
+}
+
+TEST_F(RowValueCommitTest, TheTreesCallbacksWarnOnceInsteadOfEndingTheProgram)
+{
+    TimelinePropertyTree tree;
+    tree.SetTimelineModel(model);
+    auto* delegate = dynamic_cast<CompositionTreeItemDelegate*>(tree.itemDelegate());
+    ASSERT_TRUE(delegate);
+    // A field the layer does not have: reading and committing it fail in the data model.
+    const auto bogus = std::make_shared<TreeItem>(qvtl::QvID::Generate(), TypeFieldRow, QStringLiteral("Bogus"));
+    bogus->SetRowKind(TreeItem::RowField);
+    bogus->SetFieldID(999999);
+    bogus->SetOwnerID(layer->ID());
+    {
+        zdtest::ExpectQtMessage expected(QStringLiteral("Could not show the value of \"Bogus\""));
+        EXPECT_TRUE(delegate->ValueGetter()(bogus, std::string()).empty());
+        EXPECT_EQ(expected.Count(), 1);
+    }
+    {
+        zdtest::ExpectQtMessage expected(QStringLiteral("Could not finish the edit of \"Bogus\""));
+        delegate->ValueSetter()(bogus, 3, std::string());
+        EXPECT_EQ(expected.Count(), 1);
+    }
+    // The same failure again is not reported again (a drag would repeat it at every step).
+    delegate->ValueSetter()(bogus, 4, std::string());
+    EXPECT_EQ(stack->count(), 0);
+
+    // An edit that worked is unaffected.
+    const auto opacity = PropertyRow(layer->ID(), "opacity");
+    delegate->ValueSetter()(opacity, 33.f, std::string());
+    EXPECT_EQ(stack->count(), 1);
+    EXPECT_FLOAT_EQ(boost::any_cast<float>(delegate->ValueGetter()(opacity, std::string())), 33.f);
 }
 
 TEST_F(RowValueCommitTest, ASliderDragInTheTreeIsOneUndoEntry)
