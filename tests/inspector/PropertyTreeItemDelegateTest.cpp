@@ -463,6 +463,8 @@ TEST_F(DelegateFixture, AColourEditorHiddenByASearchComesBackWithLiveSignals)
     tree->OpenAllRowEditors();
     QWidget* after = tree->indexWidget(At(colour, 1));
     EXPECT_EQ(after, before);
+    EXPECT_TRUE(after->isVisible());
+    EXPECT_EQ(after->parentWidget(), tree->viewport());
     bool announced = false;
     for (const auto& each : created.seen)
         announced |= each.second == before;
