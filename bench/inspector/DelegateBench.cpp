@@ -4,6 +4,7 @@
 //   opening a QDoubleSpinBox on each of 500 rows of a QStandardItemModel (goal: at most 2 times);
 // - the same 500 editors shown again after a search parked them, against opening them anew
 //   (goal: at most half).
+// The same editors made by the delegate without a view show what the widgets themselves cost.
 
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/core/KespColor.h"
@@ -25,6 +26,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -113,6 +115,32 @@ void BM_DelegateOpensMixedEditors(benchmark::State& state)
     state.counters["rows"] = RowCount;
 }
 BENCHMARK(BM_DelegateOpensMixedEditors)->Unit(benchmark::kMillisecond);
+
+// The same 500 editors made by the delegate without a view (what the widgets themselves cost).
+void BM_MixedEditorsWithoutAView(benchmark::State& state)
+{
+    MixedTree shown;
+    PropertyTree::CloseRowEditors(&shown.tree, shown.tree.model()->index(0, 0));
+    QWidget parent;
+    parent.resize(400, 800);
+    parent.show();
+    const QModelIndex object = shown.tree.model()->index(0, 0);
+    for (auto _ : state) {
+        std::vector<QWidget*> editors;
+        for (int row = 0; row < RowCount; ++row) {
+            const QModelIndex cell = shown.tree.model()->index(row, 1, object);
+            QWidget* editor = shown.delegate->createEditor(&parent, QStyleOptionViewItem(), cell);
+            shown.delegate->setEditorData(editor, cell);
+            editor->show();
+            editors.push_back(editor);
+        }
+        state.PauseTiming();
+        qDeleteAll(editors);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = RowCount;
+}
+BENCHMARK(BM_MixedEditorsWithoutAView)->Unit(benchmark::kMillisecond);
 
 class SpinBoxDelegate : public QStyledItemDelegate {
 public:
