@@ -74,6 +74,16 @@ std::vector<ledra::KeyFramePtr> MergePropertyCmd::InsertedKeyFrames() const
     return keyFrames;
 }
 
+std::vector<ledra::KeyFramePtr> MergePropertyCmd::KeyFrames() const
+{
+    std::vector<ledra::KeyFramePtr> keyFrames;
+    for (const auto& entry : m_records) {
+        const std::vector<ledra::KeyFramePtr> edited = entry.second.KeyFrames();
+        keyFrames.insert(keyFrames.end(), edited.begin(), edited.end());
+    }
+    return keyFrames;
+}
+
 InsertAndMergePropertyCmd::InsertAndMergePropertyCmd(const std::shared_ptr<CommonModel>& model, int kind,
                                                      const boost::any& object, const std::string& key,
                                                      const QString& label, int time, const ledra::PropertyValue& value,

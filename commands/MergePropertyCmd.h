@@ -38,6 +38,8 @@ public:
 
     /// The key frames the records insert, record by record in key order.
     std::vector<ledra::KeyFramePtr> InsertedKeyFrames() const;
+    /// Every key frame the records edit (inserted or changed), record by record in key order.
+    std::vector<ledra::KeyFramePtr> KeyFrames() const;
     /// Whether the interactive edit this command belongs to is still going on.
     bool IsEditOpen() const;
     std::size_t RecordCount() const { return m_records.size(); }

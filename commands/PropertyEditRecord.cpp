@@ -118,4 +118,13 @@ void PropertyEditRecord::Merge(const PropertyEditRecord& newer, CommonModel& mod
     }
 }
 
+std::vector<ledra::KeyFramePtr> PropertyEditRecord::KeyFrames() const
+{
+    std::vector<ledra::KeyFramePtr> keyFrames(m_inserted.begin(), m_inserted.end());
+    for (const auto& entry : m_changed)
+        if (m_inserted.count(entry.first) == 0)
+            keyFrames.push_back(entry.first);
+    return keyFrames;
+}
+
 } // namespace kesp::ui::common

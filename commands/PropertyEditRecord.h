@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace kesp::ui::common {
 
@@ -38,6 +39,8 @@ public:
     const ledra::PropertyValue& ValueBefore() const { return m_valueBefore; }
     const ledra::PropertyValue& NewValue() const { return m_newValue; }
     const std::set<ledra::KeyFramePtr>& InsertedKeyFrames() const { return m_inserted; }
+    /// Every key frame the record edits: those it inserts, then those whose value it changes.
+    std::vector<ledra::KeyFramePtr> KeyFrames() const;
 
     void Redo(CommonModel& model) const;
     void Undo(CommonModel& model) const;

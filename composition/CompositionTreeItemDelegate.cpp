@@ -32,8 +32,9 @@ struct CompositionTreeItemDelegate::Private {
 };
 
 CompositionTreeItemDelegate::CompositionTreeItemDelegate(const std::shared_ptr<CompositionModel>& model,
-                                                         TimelinePropertyTree* tree)
-    : PropertyTreeItemDelegate(tree, tree)
+                                                         TimelinePropertyTree* tree, ValueGetterFn getter,
+                                                         ValueSetterFn setter)
+    : PropertyTreeItemDelegate(tree, tree, std::move(getter), std::move(setter))
     , d(std::make_unique<Private>())
 {
     d->model = model;
@@ -51,8 +52,7 @@ QWidget* CompositionTreeItemDelegate::createEditor(QWidget* parent, const QStyle
 {
     PropertyTree* tree = Tree();
     const std::shared_ptr<TreeItem> row = tree ? tree->ItemFromIndex(index) : nullptr;
-    auto* self = const_cast<CompositionTreeItemDelegate*>(this);
-    if (QWidget* kept = self->RowWidget(index, parent)) {
+    if (QWidget* kept = TakeParkedEditor(index, parent)) {
         emit EditorWasCreated(row, kept);
         return kept;
     }

@@ -17,7 +17,10 @@ class CompositionModel;
 /// playhead and paints the rows in the tree's style colours. Value editors are the base's.
 class CompositionTreeItemDelegate : public common::PropertyTreeItemDelegate {
 public:
-    CompositionTreeItemDelegate(const std::shared_ptr<CompositionModel>& model, common::TimelinePropertyTree* tree);
+    /// Rows' values are read and written through `getter` and `setter` (the tree's reader and
+    /// committer).
+    CompositionTreeItemDelegate(const std::shared_ptr<CompositionModel>& model, common::TimelinePropertyTree* tree,
+                                ValueGetterFn getter = {}, ValueSetterFn setter = {});
     ~CompositionTreeItemDelegate() override;
 
     /// The model; std::bad_weak_ptr once it is gone.

@@ -3,7 +3,10 @@
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/PropertyChangeMsg.h"
+#include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/EditorDescriptors.h"
 #include "inspector/PluginUITreeBuilder.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
@@ -156,9 +159,10 @@ void EffectInstanceSettingsDialog::SetEffectInstance(const std::shared_ptr<ledra
         d->delegate->deleteLater();
     }
     d->delegate = new PropertyTreeItemDelegate(
-        tree, this, [this](const std::shared_ptr<TreeItem>&, const std::string& key) { return ReadValue(key); },
-        [this](const std::shared_ptr<TreeItem>&, const boost::any& value, const std::string& key) {
-            WriteValue(value, key);
+        tree, this,
+        [this](const std::shared_ptr<TreeItem>& row, const std::string& key) { return ReadValue(row, key); },
+        [this](const std::shared_ptr<TreeItem>& row, const boost::any& value, const std::string& key) {
+            WriteValue(row, value, key);
         },
         kParkedEditors);
 
@@ -182,18 +186,40 @@ void EffectInstanceSettingsDialog::SetEffectInstance(const std::shared_ptr<ledra
     });
 }
 
-boost::any EffectInstanceSettingsDialog::ReadValue(const std::string& key) const
+boost::any EffectInstanceSettingsDialog::ReadValue(const std::shared_ptr<TreeItem>& row, const std::string& key) const
 {
     if (!d->effect || !d->effect->Properties()->HasProperty(key))
         return boost::any();
-    return DataUtilities::ValueToAny(d->effect->Properties()->StaticValue(key));
+    const ledra::PropertyManager& properties = *d->effect->Properties();
+    // A linked scale shows its link state beside the value.
+    const auto* linkedEditor = row ? boost::any_cast<kivo::Scale3DLinkedEditor>(&row->Editor()) : nullptr;
+    const auto* scale = boost::get<ledra::Scale3D>(&properties.StaticValue(key));
+    if (linkedEditor && scale) {
+        Scale3DLinked linked;
+        linked.scale = *scale;
+        const auto* link = properties.HasProperty(linkedEditor->LinkKey())
+            ? boost::get<bool>(&properties.StaticValue(linkedEditor->LinkKey()))
+            : nullptr;
+        linked.linked = link && *link;
+        return linked;
+    }
+    return DataUtilities::ValueToAny(properties.StaticValue(key));
 }
 
-void EffectInstanceSettingsDialog::WriteValue(const boost::any& value, const std::string& key)
+void EffectInstanceSettingsDialog::WriteValue(const std::shared_ptr<TreeItem>& row, const boost::any& value,
+                                              const std::string& key)
 {
     if (!d->effect || !d->effect->Properties()->HasProperty(key))
         return;
-    d->effect->Properties()->SetStaticValue(key, DataUtilities::AnyToValue(value));
+    ledra::PropertyManager& properties = *d->effect->Properties();
+    if (const auto* linked = boost::any_cast<Scale3DLinked>(&value)) {
+        properties.SetStaticValue(key, ledra::PropertyValue(linked->scale));
+        const auto* linkedEditor = row ? boost::any_cast<kivo::Scale3DLinkedEditor>(&row->Editor()) : nullptr;
+        if (linkedEditor && properties.HasProperty(linkedEditor->LinkKey()))
+            properties.SetStaticValue(linkedEditor->LinkKey(), ledra::PropertyValue(linked->linked));
+    } else {
+        properties.SetStaticValue(key, DataUtilities::AnyToValue(value));
+    }
     d->effect->PropertyChanged(key, false);
     NotifyChange(key);
 }

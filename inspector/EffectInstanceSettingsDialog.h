@@ -50,8 +50,9 @@ public slots:
 
 private:
     struct Private;
-    boost::any ReadValue(const std::string& key) const;
-    void WriteValue(const boost::any& value, const std::string& key);
+    /// The effect's value of `key` for the row's editor (a linked scale with its link state).
+    boost::any ReadValue(const std::shared_ptr<TreeItem>& row, const std::string& key) const;
+    void WriteValue(const std::shared_ptr<TreeItem>& row, const boost::any& value, const std::string& key);
     void NotifyChange(const std::string& key);
     void ResetRows(const std::shared_ptr<TreeItem>& row);
 

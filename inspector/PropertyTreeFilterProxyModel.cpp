@@ -317,6 +317,10 @@ void PropertyTreeFilterProxyModel::ClearSearchBox()
     d->searchEdit->clear();
 }
 
+QString PropertyTreeFilterProxyModel::TypedSearchText() const { return d->typedText; }
+
+bool PropertyTreeFilterProxyModel::IsApplyingFilter() const { return d->applying; }
+
 void PropertyTreeFilterProxyModel::SetSearchText(QLineEdit* edit)
 {
     if (d->searchEdit)
@@ -667,9 +671,5 @@ bool PropertyTreeFilterProxyModel::lessThan(const QModelIndex& left, const QMode
         return !ascending;
     return QSortFilterProxyModel::lessThan(left, right);
 }
-
-QString PropertyTreeFilterProxyModel::TypedSearchText() const { return d->typedText; }
-
-bool PropertyTreeFilterProxyModel::IsApplying() const { return d->applying; }
 
 } // namespace kesp::ui::common

@@ -50,12 +50,12 @@ public:
     /// parents are expanded like for a typed search.
     void SetFilterIDs(const std::set<std::shared_ptr<TreeItem>>& items, bool expandMatches);
     void ClearFilterIDs();
-    /// The text typed into the search box, before the search delay applies it.
-    QString TypedSearchText() const;
-    /// True while a filter pass runs (the view's selection changes then are the filter's).
-    bool IsApplying() const;
     /// Forgets every decision made since the last filter pass.
     void ClearAcceptCache();
+    /// The search text as typed (empty while no search is typed).
+    QString TypedSearchText() const;
+    /// Whether a filter pass is running now.
+    bool IsApplyingFilter() const;
 
     void setSourceModel(QAbstractItemModel* model) override;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QCache>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -15,48 +15,86 @@ namespace kesp::ui::common {
 class PropertyTree;
 class TreeItem;
 
-/// The item delegate of a property tree: value editors and the rows' sizes come from Qt's
-/// styled delegate, and a row widget that the tree keeps (for example across a filter change)
-/// is handed out again instead of a new one.
+/// The item delegate of every property tree. It builds the widget of each cell: a title widget
+/// in the name column of animatable or publishable rows and, in the value column, the editor that
+/// the row's editor descriptor asks for. Editor changes become the view's `commitData`, which
+/// reads the editor back and hands the value to the row's owner through the value setter; rows
+/// are shown through the value getter. Editors of rows that a typed search hides are parked and
+/// handed back when the rows show again.
 class PropertyTreeItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    /// Reads a row's value for a property key; writes a value the user gave a row.
-    using ValueGetter = std::function<boost::any(const std::shared_ptr<TreeItem>&, const std::string&)>;
-    using ValueSetter = std::function<void(const std::shared_ptr<TreeItem>&, const boost::any&, const std::string&)>;
+    /// Reads a row's value (the row, the property key).
+    using ValueGetterFn = std::function<boost::any(const std::shared_ptr<TreeItem>&, const std::string&)>;
+    /// Writes a row's value (the row, the value, the property key); an empty value is a pressed
+    /// button.
+    using ValueSetterFn = std::function<void(const std::shared_ptr<TreeItem>&, const boost::any&, const std::string&)>;
 
-    explicit PropertyTreeItemDelegate(PropertyTree* tree, QObject* parent = nullptr);
-    /// With the owner's value getter and setter and the most editors kept for hidden rows.
-    PropertyTreeItemDelegate(PropertyTree* tree, QObject* parent, ValueGetter getter, ValueSetter setter,
-                             int maximumParkedEditors = 100);
+    static constexpr int DefaultParkedEditors = 100;
+    /// The fixed height of ordinary row editors.
+    static constexpr int EditorHeight = 23;
+
+    explicit PropertyTreeItemDelegate(PropertyTree* tree, QObject* parent = nullptr, ValueGetterFn getter = {},
+                                      ValueSetterFn setter = {}, int maximumParkedEditors = DefaultParkedEditors);
     ~PropertyTreeItemDelegate() override;
 
-    PropertyTree* Tree() const { return m_tree; }
-    const ValueGetter& Getter() const { return m_getter; }
-    const ValueSetter& Setter() const { return m_setter; }
-    int MaximumParkedEditors() const { return m_maximumParked; }
+    PropertyTree* Tree() const;
+    /// Serves `tree`: opens the editors of rows it expands (unless a filter pass is running),
+    /// closes those of rows it collapses, and drops the parked editors when its proxy gets another
+    /// source model.
+    void SetTree(PropertyTree* tree);
 
-    /// Keeps a row widget of the row, to be handed out by the next `RowWidget` of that row.
-    void KeepRowWidget(const std::shared_ptr<TreeItem>& row, QWidget* widget);
-    /// The kept row widget of the index's row, now a child of `parent` and no longer kept; null
-    /// when none is kept (or it is gone).
-    QWidget* RowWidget(const QModelIndex& index, QWidget* parent);
+    /// Whether resizable editors (curves, custom controls) show their large variant; the owner
+    /// emits `ResizeEditors` after a change.
+    void SetLargeEditors(bool large);
+    bool LargeEditors() const;
 
+    const ValueGetterFn& ValueGetter() const;
+    const ValueSetterFn& ValueSetter() const;
+    void SetValueGetter(ValueGetterFn getter);
+    void SetValueSetter(ValueSetterFn setter);
+
+    /// How many editors are parked now, and at most.
+    int ParkedEditorCount() const;
+    int MaximumParkedEditors() const;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 signals:
     void EditorWasCreated(std::shared_ptr<kesp::ui::common::TreeItem> treeItem, QWidget* editorWidget) const;
     void EditorWillBeDestroyed(QWidget* editorWidget) const;
     void ResizeEditors();
 
+protected:
+    /// The editor parked for the index's cell, now a child of `parent` with its signals live and
+    /// no longer parked; null when none is parked.
+    QWidget* TakeParkedEditor(const QModelIndex& index, QWidget* parent) const;
+    /// The getter's value of `key` (the row's property key when empty) as an int or a bool.
+    int GetIntValue(const std::shared_ptr<TreeItem>& item, const std::string& key) const;
+    bool GetBoolValue(const std::shared_ptr<TreeItem>& item, const std::string& key) const;
+
+    bool eventFilter(QObject* object, QEvent* event) override;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private slots:
+    /// Commits the sending editor with its signals blocked.
+    void CommitSenderBlocked();
+
 private:
-    QPointer<PropertyTree> m_tree;
-    QHash<const TreeItem*, QPointer<QWidget>> m_kept;
-    ValueGetter m_getter;
-    ValueSetter m_setter;
-    int m_maximumParked = 100;
+    QWidget* CreateValueEditor(QWidget* parent, const std::shared_ptr<TreeItem>& item) const;
+    void ConnectSizeChanged(QWidget* editor, const std::shared_ptr<TreeItem>& item,
+                            const std::function<void()>& resize) const;
+    void EmitSizeHintChanged(const std::shared_ptr<TreeItem>& item) const;
+    void SetValueEditorData(QWidget* editor, const std::shared_ptr<TreeItem>& item) const;
+    void ReadValueEditor(QWidget* editor, const std::shared_ptr<TreeItem>& item) const;
+
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::common

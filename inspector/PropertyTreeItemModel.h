@@ -60,9 +60,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+protected:
+    /// The row of an index of this model (the root for an invalid one).
+    TreeItem* ItemOf(const QModelIndex& index) const;
+
 private:
     struct Private;
-    TreeItem* ItemOf(const QModelIndex& index) const;
     void ClearCache();
     void SetCheck(TreeItem* row, int state);
 

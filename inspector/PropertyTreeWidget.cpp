@@ -33,6 +33,8 @@ PropertyTreeWidget::~PropertyTreeWidget() = default;
 
 std::shared_ptr<TreeItem> PropertyTreeWidget::Item() const { return m_item.lock(); }
 
+void PropertyTreeWidget::SetItem(const std::shared_ptr<TreeItem>& item) { m_item = item; }
+
 QHBoxLayout* PropertyTreeWidget::Layout() const { return m_layout; }
 
 kivo::ElidedLabel* PropertyTreeWidget::Label() const { return m_label; }

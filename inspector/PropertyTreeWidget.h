@@ -32,6 +32,8 @@ public:
 
     /// The row; empty once it is gone.
     std::shared_ptr<TreeItem> Item() const;
+    /// Shows another row (a parked widget handed to the row again).
+    void SetItem(const std::shared_ptr<TreeItem>& item);
     QHBoxLayout* Layout() const;
     kivo::ElidedLabel* Label() const;
     kivo::InLineEdit* NameEdit() const;

@@ -2,6 +2,8 @@
 
 #include "app/KespDocument.h"
 #include "commands/KeyFrameActions.h"
+#include "commands/MergePropertyCmd.h"
+#include "commands/SetFieldCmd.h"
 #include "commands/SetPropertyCmd.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
@@ -17,17 +19,21 @@
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "common/TimelineModel.h"
 #include "composition/CompositionModel.h"
 #include "composition/CompositionTools.h"
 #include "composition/CompositionTreeItemDelegate.h"
 #include "composition/rows/RowWidgets.h"
 #include "dazezov/TreeItemIndex.h"
 #include "engines/kivo/ColorEditorWidget.h"
+#include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/kivo/IntegerComboBox.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/CompositionRenderSettings.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -40,6 +46,7 @@
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VisualObject.h"
+#include "inspector/EditorDescriptors.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/PropertyTreeItemDelegate.h"
 #include "inspector/PropertyTreeItemModel.h"
@@ -58,12 +65,14 @@
 #include "widgets/Drag.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <boost/any.hpp>
@@ -79,6 +88,109 @@ namespace {
 constexpr int FieldExpansion = 5600;
 constexpr int KindKeyFrame = 2300;
 constexpr int KindProperty = 2111;
+
+using Selection = QHash<int, QList<qvtl::QvID>>;
+
+/// The row of the object that owns `item`, its kind and the object itself.
+struct RowOwner {
+    std::shared_ptr<TreeItem> row;
+    int type = 0;
+    boost::any object;
+};
+
+RowOwner ResolveOwner(const TimelineModel& model, const TreeItem& item)
+{
+    RowOwner owner;
+    owner.row = model.ItemForObject(item.OwnerID());
+    if (!owner.row)
+        throw std::logic_error("owner row not found");
+    owner.type = owner.row->Kind();
+    owner.object = model.Object(owner.row->ID(), owner.type);
+    return owner;
+}
+
+bool UseLinearColor(const TimelineModel& model)
+{
+    const std::shared_ptr<ledra::Project>& project = model.Project();
+    return project && project->Settings().UseLinearColor();
+}
+
+/// The int of a field that holds one of the data model's enumerations; false otherwise.
+bool EnumerationValue(const boost::any& value, int& number)
+{
+    if (const auto* blend = boost::any_cast<ledra::Blend>(&value))
+        number = int(*blend);
+    else if (const auto* dimensions = boost::any_cast<ledra::LayerDimensions>(&value))
+        number = int(*dimensions);
+    else if (const auto* orient = boost::any_cast<ledra::AutoOrient>(&value))
+        number = int(*orient);
+    else if (const auto* axis = boost::any_cast<ledra::AutoOrientPathAxis>(&value))
+        number = int(*axis);
+    else if (const auto* light = boost::any_cast<ledra::LightType>(&value))
+        number = int(*light);
+    else if (const auto* falloff = boost::any_cast<ledra::CompositionRenderSettings::FalloffType>(&value))
+        number = int(*falloff);
+    else
+        return false;
+    return true;
+}
+
+/// `number` in the enumeration type that `like` holds (`like` itself for other types).
+boost::any AsEnumerationLike(const boost::any& like, int number)
+{
+    if (boost::any_cast<ledra::Blend>(&like))
+        return ledra::Blend(number);
+    if (boost::any_cast<ledra::LayerDimensions>(&like))
+        return ledra::LayerDimensions(number);
+    if (boost::any_cast<ledra::AutoOrient>(&like))
+        return ledra::AutoOrient(number);
+    if (boost::any_cast<ledra::AutoOrientPathAxis>(&like))
+        return ledra::AutoOrientPathAxis(number);
+    if (boost::any_cast<ledra::LightType>(&like))
+        return ledra::LightType(number);
+    if (boost::any_cast<ledra::CompositionRenderSettings::FalloffType>(&like))
+        return ledra::CompositionRenderSettings::FalloffType(number);
+    return boost::any();
+}
+
+/// Whether the model's selection holds the row under `dataType` (2110 field rows, 2111 property
+/// rows).
+bool IsRowSelected(const TimelineModel& model, const std::shared_ptr<TreeItem>& item, int dataType)
+{
+    const auto list = model.Selection().find(dataType);
+    if (list == model.Selection().end())
+        return false;
+    for (const qvtl::QvID& id : list.value()) {
+        const boost::any object = model.Object(id, dataType);
+        const auto* row = boost::any_cast<std::shared_ptr<TreeItem>>(&object);
+        if (row && *row == item)
+            return true;
+    }
+    return false;
+}
+
+void SelectRow(TimelineModel& model, const std::shared_ptr<TreeItem>& item, int dataType)
+{
+    SelectionChangedMsg message(dataType, item->ID(), qvtl::QvID::Null());
+    model.Notify(message);
+}
+
+/// The linked-scale key of a scale row; boost::bad_any_cast without a linked-scale editor.
+const std::string& LinkedScaleKey(const TreeItem& item)
+{
+    return boost::any_cast<const kivo::Scale3DLinkedEditor&>(item.Editor()).LinkKey();
+}
+
+/// One warning per kind of failure of the trees' value callbacks, naming the first row it hit.
+void WarnOnce(const char* what, const TreeItem& item, const std::exception& error)
+{
+    static QSet<QString> warned;
+    const QString key = QString::fromLatin1(what) + QLatin1Char('|') + QString::fromLocal8Bit(error.what());
+    if (warned.contains(key))
+        return;
+    warned.insert(key);
+    qWarning("%s \"%s\": %s", what, qUtf8Printable(item.Label()), error.what());
+}
 
 bool IsLayerKind(int kind) { return kind >= 1500 && kind <= 1507; }
 
@@ -138,6 +250,105 @@ bool LayerAcceptsPlugin(const ledra::AbstractLayer& layer, const ledra::Abstract
 }
 
 } // namespace
+
+boost::any TimelinePropertyTree::ReadRowValue(const std::shared_ptr<TimelineModel>& model,
+                                              const std::shared_ptr<TreeItem>& item)
+{
+    if (item->RowKindOf() != TreeItem::RowField && item->RowKindOf() != TreeItem::RowProperty)
+        throw std::runtime_error("no editor value");
+    const RowOwner owner = ResolveOwner(*model, *item);
+    if (item->RowKindOf() == TreeItem::RowField) {
+        boost::any value = DataUtilities::GetField(owner.type, owner.object, item->FieldID());
+        int number = 0;
+        if (boost::any_cast<kivo::IntegerListEditor>(&item->Editor()) && EnumerationValue(value, number))
+            return number;
+        return value;
+    }
+    if (item->RowKindOf() == TreeItem::RowProperty) {
+        const std::shared_ptr<ledra::PropertyManager> manager =
+            DataUtilities::PropertyManager(owner.type, owner.object);
+        const int time = model->ObjectTimeRange(owner.row->ID()).playheadTime;
+        const ledra::PropertyValue value = manager->ValueAtTime(item->PropertyKey(), UseLinearColor(*model), time);
+        if (const auto* scale = boost::get<ledra::Scale3D>(&value)) {
+            Scale3DLinked linked;
+            linked.scale = *scale;
+            linked.linked = PropertyStaticBool(*manager, LinkedScaleKey(*item).c_str()) != 0;
+            return linked;
+        }
+        return DataUtilities::ValueToAny(value);
+    }
+    throw std::runtime_error("no editor value");
+}
+
+void TimelinePropertyTree::CommitRowValue(const std::shared_ptr<TimelineModel>& model,
+                                          const std::shared_ptr<TreeItem>& item, const boost::any& value)
+{
+    if (item->RowKindOf() != TreeItem::RowField && item->RowKindOf() != TreeItem::RowProperty)
+        throw std::runtime_error("no editor value");
+    const RowOwner owner = ResolveOwner(*model, *item);
+    if (item->RowKindOf() == TreeItem::RowField) {
+        if (!IsRowSelected(*model, item, TypeFieldRow))
+            SelectRow(*model, item, TypeFieldRow);
+        const boost::any old = DataUtilities::GetField(owner.type, owner.object, item->FieldID());
+        boost::any newValue = value;
+        if (boost::any_cast<kivo::IntegerListEditor>(&item->Editor())) {
+            int unused = 0;
+            if (const auto* number = boost::any_cast<int>(&value); number && EnumerationValue(old, unused))
+                newValue = AsEnumerationLike(old, *number);
+        }
+        CommonModel::Push(model,
+                          new SetFieldCmd(model, owner.type, owner.object, item->FieldID(), newValue, old, nullptr));
+        return;
+    }
+    if (item->RowKindOf() != TreeItem::RowProperty)
+        throw std::runtime_error("no editor value");
+
+    if (!IsRowSelected(*model, item, TypePropertyRow))
+        SelectRow(*model, item, TypePropertyRow);
+    if (!value.empty()) {
+        const auto* linked = boost::any_cast<Scale3DLinked>(&value);
+        const ledra::PropertyValue property =
+            linked ? ledra::PropertyValue(linked->scale) : DataUtilities::AnyToValue(value);
+        const int time = model->ObjectTimeRange(owner.row->ID()).playheadTime;
+        auto command = std::make_unique<MergePropertyCmd>(model, owner.type, owner.object, item->PropertyKey(),
+                                                          item->Label(), time, property);
+        const std::vector<ledra::KeyFramePtr> keyFrames = command->KeyFrames();
+        if (linked) {
+            const QString label = QCoreApplication::translate("TimelinePropertyTree", "Link Scale");
+            auto* link = new SetPropertyCmd(model, owner.type, owner.object, LinkedScaleKey(*item), label,
+                                            ledra::PropertyValue(linked->linked), command.get(), false);
+            link->setText(label);
+        }
+        if (item->ItemFlags() & TreeItem::ItemNoUndo)
+            command->redo();
+        else
+            CommonModel::Push(model, command.release());
+        if (!keyFrames.empty()) {
+            Selection selection;
+            selection[TypePropertyRow].append(item->ID());
+            QList<qvtl::QvID>& keys = selection[TypeKeyFrame];
+            for (const ledra::KeyFramePtr& keyFrame : keyFrames)
+                keys.append(keyFrame->ID());
+            SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 2);
+            model->Notify(message);
+        }
+    } else {
+        PropertyChangeMsg message;
+        message.type = owner.type;
+        message.id = DataUtilities::ObjectID(owner.type, owner.object);
+        message.object = owner.object;
+        message.property = item->PropertyKey();
+        message.marker = 1;
+        model->Notify(message);
+    }
+    if (const auto* effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(&owner.object); effect && *effect)
+        (*effect)->PropertyChanged(item->PropertyKey(), 0);
+}
+
+int PropertyStaticBool(ledra::PropertyManager& manager, const char* key)
+{
+    return boost::get<bool>(manager.StaticValue(key)) ? 1 : 0;
+}
 
 struct TimelinePropertyTree::Private {
     QPointer<PropertyTreeItemDelegate> delegate;
@@ -262,12 +473,38 @@ void TimelinePropertyTree::ModelChanged(const std::shared_ptr<TimelineModel>& ol
 void TimelinePropertyTree::InstallDelegate(const std::shared_ptr<TimelineModel>& model)
 {
     PropertyTreeItemDelegate* delegate = nullptr;
+    const std::weak_ptr<TimelineModel> weakModel = model;
+    // The delegate's value callbacks run inside Qt's event handlers: a failure is reported once
+    // and skipped rather than ending the program.
+    auto reader = [weakModel](const std::shared_ptr<TreeItem>& item, const std::string&) -> boost::any {
+        const std::shared_ptr<TimelineModel> shown = weakModel.lock();
+        if (!shown)
+            return boost::any();
+        try {
+            return ReadRowValue(shown, item);
+        } catch (const std::exception& error) {
+            WarnOnce("Could not show the value of", *item, error);
+            return boost::any();
+        }
+    };
+    auto committer = [weakModel](const std::shared_ptr<TreeItem>& item, const boost::any& value, const std::string&) {
+        const std::shared_ptr<TimelineModel> shown = weakModel.lock();
+        if (!shown)
+            return;
+        try {
+            CommitRowValue(shown, item, value);
+        } catch (const std::exception& error) {
+            // What the edit pushed before the failure stays (and can be undone).
+            WarnOnce("Could not finish the edit of", *item, error);
+        }
+    };
     if (model->ModelKind() == CommonModel::ModelCompositeShot)
         delegate = new composition::CompositionTreeItemDelegate(
-            std::static_pointer_cast<composition::CompositionModel>(model), this);
+            std::static_pointer_cast<composition::CompositionModel>(model), this, reader, committer);
     if (!delegate)
         return;
     d->delegate = delegate;
+    delegate->SetLargeEditors(d->largeEditors);
     emit delegate->ResizeEditors();
     setItemDelegate(delegate);
     connect(delegate, &PropertyTreeItemDelegate::EditorWasCreated, this,
@@ -579,7 +816,7 @@ void TimelinePropertyTree::CollectKeyFrames(const std::shared_ptr<TimelineModel>
 void TimelinePropertyTree::OnViewSelectionChanged()
 {
     const auto model = Model();
-    if (!model || FilterProxyModel()->IsApplying())
+    if (!model || FilterProxyModel()->IsApplyingFilter())
         return;
     QHash<int, QList<qvtl::QvID>> selection;
     KeyFrameIds keyFrames;

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QList>
 
+#include <boost/any.hpp>
+
 #include <memory>
 #include <set>
 #include <unordered_set>
@@ -20,6 +22,7 @@ namespace kesp::ledra {
 class AbstractLayer;
 class AbstractSequenceObject;
 class Model3DAssetInstance;
+class PropertyManager;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -80,6 +83,19 @@ public:
     Q_INVOKABLE bool MethodIsValid(QString methodName, QString actionID);
     /// The method that effect-insertion actions name; the panels insert the effect.
     Q_INVOKABLE void insertEffect() { }
+
+    /// The value a field or property row shows, read from the object that owns the row (at its
+    /// playhead for a property). A row of another kind raises std::runtime_error "no editor
+    /// value"; a row whose owner the model does not hold, std::logic_error "owner row not found".
+    static boost::any ReadRowValue(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<TreeItem>& item);
+    /// Writes an edited value as an undoable command: a field row's SetFieldCmd, a property row's
+    /// merging command (one undo entry per drag; a linked scale's link state is part of it; rows
+    /// with item flag 0x40 change without an undo entry). The row is selected first when it is
+    /// not; the key frames the edit touched are selected after it. An empty value is a pressed
+    /// button: the owner hears a property change and nothing is changed. Effect instances are
+    /// told of every edit. Throws as ReadRowValue.
+    static void CommitRowValue(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<TreeItem>& item,
+                               const boost::any& value);
 
     QBrush GroupItemBrush() const { return m_groupItemBrush; }
     void SetGroupItemBrush(const QBrush& brush) { m_groupItemBrush = brush; }
@@ -171,5 +187,8 @@ private:
 /// `topLevelId` keeps only rows under that top-level row.
 std::set<std::shared_ptr<ledra::AbstractSequenceObject>> SelectionOwningSequenceObjects(
     const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& topLevelId);
+
+/// The static value of a bool property as 0 or 1; boost::bad_get when it holds no bool.
+int PropertyStaticBool(ledra::PropertyManager& manager, const char* key);
 
 } // namespace kesp::ui::common

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QToolButton>
 #include <QUndoStack>
@@ -136,9 +137,13 @@ TEST_F(CompositionTreeItemDelegateTest, EachRowGetsTheWidgetOfItsKind)
     EXPECT_FALSE(dynamic_cast<PropertyTreeWidget*>(property));
     delete property;
 
-    // A kept widget is handed out again, and announced.
+    // A widget parked while a search hides its row is handed out again, and announced.
+    QLineEdit search;
+    tree->FilterProxyModel()->SetSearchText(&search);
+    search.setText(QStringLiteral("zzz"));
     auto* kept = new TrackerWidget(model, model->Rows().Find(tracker->ID()), nullptr);
-    delegate->KeepRowWidget(model->Rows().Find(tracker->ID()), kept);
+    delegate->destroyEditor(kept, IndexOf(model->Rows().Find(tracker->ID())));
+    EXPECT_EQ(delegate->ParkedEditorCount(), 1);
     created = 0;
     QWidget* again = Editor(model->Rows().Find(tracker->ID()));
     EXPECT_EQ(again, kept);

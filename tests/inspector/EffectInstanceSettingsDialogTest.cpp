@@ -226,16 +226,16 @@ TEST_F(EffectInstanceSettingsDialogTest, EditsAreWrittenAtOnceWithoutUndoAndRepo
     const int undoCount = undo->count();
     RunModally(dialog, [&](EffectInstanceSettingsDialog* shown) {
         PropertyTreeItemDelegate* delegate = shown->Delegate();
-        ASSERT_TRUE(delegate->Getter() && delegate->Setter());
+        ASSERT_TRUE(delegate->ValueGetter() && delegate->ValueSetter());
         const auto radius = TreeItem::FindByKey(shown->RootItem(), "radius");
         ASSERT_TRUE(radius);
-        EXPECT_FLOAT_EQ(boost::any_cast<float>(delegate->Getter()(radius, "radius")), 2.0f);
+        EXPECT_FLOAT_EQ(boost::any_cast<float>(delegate->ValueGetter()(radius, "radius")), 2.0f);
 
-        delegate->Setter()(radius, boost::any(7.5f), "radius");
+        delegate->ValueSetter()(radius, boost::any(7.5f), "radius");
         EXPECT_FLOAT_EQ(Radius(), 7.5f);
-        EXPECT_FLOAT_EQ(boost::any_cast<float>(delegate->Getter()(radius, "radius")), 7.5f);
+        EXPECT_FLOAT_EQ(boost::any_cast<float>(delegate->ValueGetter()(radius, "radius")), 7.5f);
         const auto wrap = TreeItem::FindByKey(shown->RootItem(), "wrap");
-        delegate->Setter()(wrap, boost::any(true), "wrap");
+        delegate->ValueSetter()(wrap, boost::any(true), "wrap");
         EXPECT_TRUE(boost::get<bool>(effect->Properties()->StaticValue("wrap")));
         EXPECT_TRUE(effect->Properties()->IsStatic("radius"));
         EXPECT_EQ(log.keys, (std::vector<std::string>{"radius", "wrap"}));
@@ -260,7 +260,7 @@ TEST_F(EffectInstanceSettingsDialogTest, OnceTheModelIsGoneEditsAreStillWrittenB
         model.reset();
         ASSERT_TRUE(weak.expired());
         const auto radius = TreeItem::FindByKey(shown->RootItem(), "radius");
-        shown->Delegate()->Setter()(radius, boost::any(4.0f), "radius");
+        shown->Delegate()->ValueSetter()(radius, boost::any(4.0f), "radius");
         EXPECT_FLOAT_EQ(Radius(), 4.0f);
         shown->ResetToDefaults();
         EXPECT_FLOAT_EQ(Radius(), 2.0f);

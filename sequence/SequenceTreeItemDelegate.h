@@ -1,0 +1,28 @@
+#pragma once
+
+#include "inspector/PropertyTreeItemDelegate.h"
+
+#include <memory>
+
+namespace kesp::ui::sequence {
+
+class SequenceModel;
+
+/// The item delegate of an editing sequence's property tree. The sequence's rows have no widgets
+/// of their own yet: parked editors are handed back, every other cell gets the base's editor.
+class SequenceTreeItemDelegate : public common::PropertyTreeItemDelegate {
+public:
+    SequenceTreeItemDelegate(const std::shared_ptr<SequenceModel>& model, common::PropertyTree* tree,
+                             ValueGetterFn getter = {}, ValueSetterFn setter = {});
+    ~SequenceTreeItemDelegate() override;
+
+    /// The model; empty once it is gone.
+    std::shared_ptr<SequenceModel> Model() const { return m_model.lock(); }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    std::weak_ptr<SequenceModel> m_model;
+};
+
+} // namespace kesp::ui::sequence
