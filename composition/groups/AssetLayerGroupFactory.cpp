@@ -1,0 +1,431 @@
+#include "composition/groups/AssetLayerGroupFactory.h"
+
+#include "common/DataType.h"
+#include "engines/kivo/EditorDescriptors.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/assets/AssetType.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/EditorDescriptors.h"
+#include "inspector/TreeItem.h"
+
+#include <QCoreApplication>
+
+namespace kesp::ui::common {
+
+namespace {
+
+constexpr const char* Context = "AssetLayerGroupFactory";
+
+// Layer type codes.
+constexpr int Asset = 0, Effect3D = 1, Camera = 2, Light = 3, Grade = 4, Point = 5, Text = 6, Model3D = 7;
+
+constexpr RowCondition When(uint32_t types, int video = -1, int audio = -1)
+{
+    return RowCondition{types, static_cast<int8_t>(video), static_cast<int8_t>(audio), 0xFFFFFFFFu};
+}
+constexpr RowCondition All = RowCondition{};
+
+// "Layer Properties".
+
+boost::any DimensionDescriptor(const RowContext& context, const char*)
+{
+    kivo::IntegerListEditor list;
+    list.entries.push_back({context.Translate("2D"), 0});
+    list.entries.push_back({context.Translate("3D"), 1});
+    const bool unrolled = context.layerType == Effect3D || context.layerType == Model3D
+        || (context.layerType == Asset && context.assetType == ledra::AssetType_Composition);
+    if (unrolled)
+        list.entries.push_back({context.Translate("3D Unrolled"), 2});
+    return list;
+}
+
+// Filled by the composition model as the layer's state changes.
+boost::any EmptyListDescriptor(const RowContext&, const char*) { return kivo::IntegerListEditor{}; }
+
+boost::any AlignmentLayerDescriptor(const RowContext& context, const char*)
+{
+    LayerListEditor editor({0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2});
+    editor.exclude2DChildren = context.layerType == Camera;
+    return editor;
+}
+
+boost::any ParentDescriptor(const RowContext&, const char*)
+{
+    return LayerListEditor({0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2});
+}
+
+boost::any DepthSourceDescriptor(const RowContext&, const char*)
+{
+    LayerListEditor editor({Asset, Effect3D, Model3D}, {0, 1});
+    editor.excludeCompositeShotsAndDepthUsers = true;
+    return editor;
+}
+
+boost::any BlendDescriptor(const RowContext& context, const char*)
+{
+    // "Normal" first, the others in the alphabetical order of their labels.
+    static const kivo::IntegerListEditor::Entry entries[] = {
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Normal"), 0},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Add"), 2},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Color"), 18},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Color Burn"), 12},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Color Dodge"), 5},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Darken"), 11},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Difference"), 14},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Dissolve"), 1},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Divide"), 10},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Exclusion"), 15},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Hard Light"), 8},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Hue"), 16},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Lighten"), 3},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Luminosity"), 19},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Multiply"), 9},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Overlay"), 6},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Saturation"), 17},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Screen"), 4},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Soft Light"), 7},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Subtract"), 13},
+    };
+    kivo::IntegerListEditor list;
+    for (const auto& entry : entries)
+        list.entries.push_back({context.Translate(entry.text.toUtf8().constData()), entry.value});
+    return list;
+}
+
+const std::vector<RowSpec>& LayerPropertiesRows()
+{
+    using R = RowSpec;
+    static const uint32_t aligned = Types({Asset, Camera, Light, Point});
+    static const uint32_t blended = Types({Asset, Effect3D, Grade, Text, Model3D});
+    static const std::vector<RowSpec> rows = {
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Visible"), R::Field, "", 3001, BooleanDescriptor, 2050,
+         When(~0u, 1)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Mute"), R::Field, "", 3002, BooleanDescriptor, 2,
+         When(Types({Asset}), -1, 1)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Show Waveform"), R::Field, "", 3105, BooleanDescriptor, 2,
+         When(Types({Asset}), -1, 1)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Dimension"), R::Field, "", 3007, DimensionDescriptor, 2,
+         When(Types({Asset, Effect3D, Grade, Point, Text, Model3D}), 1)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Alignment"), R::Field, "", 3011, EmptyListDescriptor, 2,
+         When(aligned, 1)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Alignment Axis"), R::Field, "", 3012, EmptyListDescriptor, 2,
+         When(aligned, 1)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Alignment Layer"), R::Field, "", 3013, AlignmentLayerDescriptor,
+         2, When(aligned, 1)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Blend"), R::Field, "", 3009, BlendDescriptor, 2050,
+         When(blended, 1)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Motion Blur"), R::Field, "", 3008, BooleanDescriptor, 2,
+         When(blended, 1)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Parent"), R::Field, "", 3004, ParentDescriptor, 2, When(~0u, 1)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Include in Depth Map"), R::Field, "", 3103, BooleanDescriptor, 2,
+         When(Types({Asset}))},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Include in Depth Map"), R::Field, "", 9800, BooleanDescriptor, 2,
+         When(Types({Effect3D}))},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Depth Source Layer"), R::Field, "", 9801, DepthSourceDescriptor,
+         2, When(Types({Effect3D}))},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Include in Depth Map"), R::Field, "", 9900, BooleanDescriptor, 2,
+         When(Types({Model3D}))},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Depth Source Layer"), R::Field, "", 9901, DepthSourceDescriptor,
+         2, When(Types({Model3D}))},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Include in Depth Map"), R::Field, "", 3405, BooleanDescriptor, 2,
+         When(Types({Text}))},
+    };
+    return rows;
+}
+
+// "Transform" and "World Transform".
+
+const std::vector<RowSpec>& TransformRows()
+{
+    using R = RowSpec;
+    static const uint32_t sized = AllTypesBut({Camera, Light});
+    static const std::vector<RowSpec> rows = {
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Opacity"), R::Property, "opacity", 0, PercentDescriptor, 3,
+         When(Types({Asset, Effect3D, Grade, Text, Model3D}))},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Anchor Point"), R::Property, "anchorPoint", 0, Point3DDescriptor,
+         3, When(sized)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Position"), R::Property, "position", 0, Point3DDescriptor, 3},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Target"), R::Property, "target", 0, Point3DDescriptor, 3,
+         When(Types({Camera, Light, Point}))},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Scale"), R::Property, "scale", 0, Scale3DDescriptor, 3,
+         When(sized)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Scale Linked"), R::Property, "scaleLinked", 0, BooleanDescriptor,
+         11, When(sized)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Orientation"), R::Property, "orientation", 0,
+         OrientationDescriptor, 3},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (X)"), R::Property, "rotationX", 0, AngleDescriptor, 3},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (Y)"), R::Property, "rotationY", 0, AngleDescriptor, 3},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (Z)"), R::Property, "rotationZ", 0, AngleDescriptor, 3},
+    };
+    return rows;
+}
+
+// "Material".
+
+boost::any EnvironmentMapDescriptor(const RowContext& context, const char*)
+{
+    kivo::IntegerListEditor list;
+    list.entries.push_back({context.Translate("None"), 1000});
+    list.entries.push_back({context.Translate("Use Composite Shot"), 1001});
+    list.entries.push_back({context.Translate("Use Layer"), 1002});
+    return list;
+}
+
+boost::any EnvironmentLayerDescriptor(const RowContext&, const char*) { return LayerListEditor({Asset, Text}, {0, 1}); }
+
+boost::any EmissiveDescriptor(const RowContext&, const char*) { return kivo::ColorEditor{}; }
+
+const std::vector<RowSpec>& MaterialRows()
+{
+    using R = RowSpec;
+    static const uint32_t reflecting = Types({Asset, Effect3D, Text, Model3D});
+    static const uint32_t occluded = Types({Asset, Text, Model3D});
+    static const uint32_t shaded = AllTypesBut({Model3D});
+    static const std::vector<RowSpec> rows = {
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Illuminated"), R::Property, "illuminated", 0, BooleanDescriptor,
+         3},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Receives Shadows"), R::Property, "receiveShadows", 0,
+         BooleanDescriptor, 3, When(AllTypesBut({Effect3D}))},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Casts Shadows"), R::Property, "castShadows", 0, BooleanDescriptor,
+         3},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Cast Shadows If Visibility Is Off"), R::Property,
+         "castShadowsIfLayerDisabled", 0, BooleanDescriptor, 3},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Self Shadow Bias"), R::Property, "selfShadowBias", 0,
+         PercentDescriptor, 3, When(Types({Model3D}))},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Receives Reflections"), R::Property, "receiveReflections", 0,
+         BooleanDescriptor, 3, When(occluded)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Casts Reflections"), R::Property, "castReflections", 0,
+         BooleanDescriptor, 3, When(reflecting)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Cast Reflections If Visibility Is Off"), R::Property,
+         "castReflectionsIfLayerDisabled", 0, BooleanDescriptor, 3, When(reflecting)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Environment Map"), R::Property, "environmentMapType", 0,
+         EnvironmentMapDescriptor, 3, When(Types({Text, Model3D}))},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Layer"), R::Property, "environmentMapLayerID", 0,
+         EnvironmentLayerDescriptor, 3, When(Types({Text, Model3D}))},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Receives Ambient Occlusion"), R::Property,
+         "receiveAmbientOcclusion", 0, BooleanDescriptor, 3, When(occluded)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Casts Ambient Occlusion"), R::Property, "castAmbientOcclusion", 0,
+         BooleanDescriptor, 3, When(reflecting)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Ambient Occlusion"), R::Group, "materialAmbientOcclusion",
+         TypePropertyGroup, nullptr, 4099, When(occluded)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Samples"), R::Property, "aoSamples", 0, IntegerDescriptor, 3, All,
+         1},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Sample Radius"), R::Property, "aoSampleRadius", 0,
+         IntegerDescriptor, 3, All, 1},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Intensity"), R::Property, "aoIntensity", 0, PercentDescriptor, 3,
+         All, 1},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Depth Scale"), R::Property, "aoDepthScale", 0, PercentDescriptor,
+         3, All, 1},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Bias"), R::Property, "aoBias", 0, PlainFloatDescriptor, 3, All,
+         1},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Blur Radius"), R::Property, "aoBlurRadius", 0, IntegerDescriptor,
+         3, All, 1},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Depth Falloff"), R::Property, "aoDepthFallOff", 0,
+         PercentDescriptor, 3, All, 1},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Include Semi Transparent Triangles"), R::Property,
+         "includeSemiTransparentTriangles", 0, BooleanDescriptor, 3, When(Types({Model3D})), 1},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Billboarded Lights"), R::Property, "billboardedLights", 0,
+         BooleanDescriptor, 3, When(AllTypesBut({Text, Model3D}))},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Billboarded Shadows"), R::Property, "billboardedShadows", 0,
+         BooleanDescriptor, 3, When(AllTypesBut({Text, Model3D}))},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Ambient"), R::Property, "matAmbient", 0, PercentDescriptor, 3,
+         When(shaded)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Diffuse"), R::Property, "matDiffuse", 0, PercentDescriptor, 3,
+         When(shaded)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Specular"), R::Property, "matSpecular", 0, PercentDescriptor, 3,
+         When(shaded)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Shininess"), R::Property, "matShininess", 0, PercentDescriptor, 3,
+         When(shaded)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Emissive"), R::Property, "matEmissiveColor", 0,
+         EmissiveDescriptor, 3, When(shaded)},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Specular Reflectivity"), R::Property, "specularReflectivity", 0,
+         PercentDescriptor, 3, When(Types({Asset, Text}))},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Diffuse Reflectivity"), R::Property, "diffuseReflectivity", 0,
+         PercentDescriptor, 3, When(Types({Text}))},
+    };
+    return rows;
+}
+
+std::shared_ptr<TreeItem> TableGroup(const RowContext& context, const char* label, int dataType, int flags,
+                                     const char* suffix, const std::vector<RowSpec>& rows)
+{
+    auto group = MakeGroup(context, label, dataType, flags, suffix);
+    AppendRows(group, context, rows);
+    return group;
+}
+
+RowContext PlainContext(const std::shared_ptr<ledra::AbstractLayer>& layer, const char* context)
+{
+    RowContext rows(layer->ID(), layer->Properties().get(), context);
+    rows.layerType = layer->Type();
+    return rows;
+}
+
+// The rows of a group of named properties, each row shown only when the object has the property.
+struct NamedProperty {
+    const char* label;
+    const char* key;
+};
+
+std::shared_ptr<TreeItem> PropertiesGroup(const RowContext& context, const char* label, int dataType,
+                                          const char* suffix, std::initializer_list<NamedProperty> properties)
+{
+    auto group = MakeGroup(context, label, dataType, 4099, suffix);
+    for (const NamedProperty& property : properties)
+        if (context.properties && context.properties->HasProperty(property.key))
+            group->AppendChild(TreeItem::CreatePropertyItem(context.id, context.Translate(property.label), property.key,
+                                                            boost::any(), 3));
+    return group;
+}
+
+} // namespace
+
+QString AssetLayerGroupFactory::tr(const char* text) { return QCoreApplication::translate(Context, text, nullptr, -1); }
+
+RowContext AssetLayerGroupFactory::LayerContext(const std::shared_ptr<ledra::AbstractLayer>& layer,
+                                                const ledra::AssetList* assets)
+{
+    RowContext context = PlainContext(layer, Context);
+    if (layer->Type() == ledra::LayerType_Asset) {
+        const auto& assetLayer = static_cast<const ledra::AssetLayer&>(*layer);
+        context.video = assetLayer.AssetHadVideo();
+        context.audio = assetLayer.AssetHadAudio();
+        if (assets)
+            if (const auto asset = assets->GetByID(assetLayer.AssetID()))
+                context.assetType = asset->Type();
+    }
+    return context;
+}
+
+std::shared_ptr<TreeItem> AssetLayerGroupFactory::LayerPropertiesGroup(
+    const std::shared_ptr<ledra::AbstractLayer>& layer, const ledra::AssetList* assets)
+{
+    return LayerPropertiesGroup(LayerContext(layer, assets));
+}
+
+std::shared_ptr<TreeItem> AssetLayerGroupFactory::LayerPropertiesGroup(const RowContext& context)
+{
+    return TableGroup(context, QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Layer Properties"),
+                      TypeObjectPropertiesGroup, 4098, "properties", LayerPropertiesRows());
+}
+
+std::shared_ptr<TreeItem> AssetLayerGroupFactory::TransformGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    return TableGroup(PlainContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Transform"),
+                      TypePropertyGroup, 4099, "transform", TransformRows());
+}
+
+std::shared_ptr<TreeItem> AssetLayerGroupFactory::WorldTransformGroup(
+    const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    // The rows the transform rules give a 3D model layer, whatever the layer's type.
+    RowContext context = PlainContext(layer, Context);
+    context.layerType = Model3D;
+    return TableGroup(context, QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "World Transform"), TypePropertyGroup, 4099,
+                      "worldTransform", TransformRows());
+}
+
+std::shared_ptr<TreeItem> AssetLayerGroupFactory::MaterialGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    return TableGroup(PlainContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Material"),
+                      TypePropertyGroup, 4099, "material", MaterialRows());
+}
+
+std::shared_ptr<TreeItem> AssetLayerGroupFactory::BehaviorsGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    return MakeGroup(PlainContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Behaviors"),
+                     TypeBehaviorsGroup, 4099, "behaviors");
+}
+
+std::shared_ptr<TreeItem> AssetLayerGroupFactory::MasksGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    return MakeGroup(PlainContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Masks"), TypeMasksGroup,
+                     4099, "masks");
+}
+
+std::shared_ptr<TreeItem> AssetLayerGroupFactory::DazezovGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    return MakeGroup(PlainContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Dazezov"),
+                     TypeEffectGroup, 4099, "dazezov");
+}
+
+namespace {
+
+std::shared_ptr<TreeItem> ClipWindow(const RowContext& context, int dataType)
+{
+    return PropertiesGroup(context, QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Clip Window"), dataType, "clipWindow",
+                           {{QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Anchor Point"), "clipAnchorPoint"},
+                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Position"), "clipPosition"},
+                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Scale"), "clipScale"},
+                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Scale Linked"), "clipScaleLinked"},
+                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Orientation"), "clipOrientation"},
+                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (X)"), "clipRotationX"},
+                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (Y)"), "clipRotationY"},
+                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (Z)"), "clipRotationZ"},
+                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Parent Layer"), "clipWindowParentLayerID"}});
+}
+
+} // namespace
+
+std::shared_ptr<TreeItem> AssetLayerGroupFactory::ClipWindowGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    return ClipWindow(PlainContext(layer, Context), TypeModel3DClipWindowGroup);
+}
+
+std::shared_ptr<TreeItem> AssetLayerGroupFactory::AudioGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    return PropertiesGroup(PlainContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Audio"),
+                           TypePropertyGroup, "audio",
+                           {{QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Level"), "audioLevel"}});
+}
+
+QString Effect3DLayerGroupFactory::tr(const char* text)
+{
+    return QCoreApplication::translate("Effect3DLayerGroupFactory", text, nullptr, -1);
+}
+
+std::shared_ptr<TreeItem> Effect3DLayerGroupFactory::ClipWindowGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    // The same rows as a 3D model layer's clip window, labelled in this class's context.
+    return ClipWindow(PlainContext(layer, "Effect3DLayerGroupFactory"), TypeClipWindowGroup);
+}
+
+QString CameraLayerGroupFactory::tr(const char* text)
+{
+    return QCoreApplication::translate("CameraLayerGroupFactory", text, nullptr, -1);
+}
+
+std::shared_ptr<TreeItem> CameraLayerGroupFactory::LensGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    return PropertiesGroup(PlainContext(layer, "CameraLayerGroupFactory"),
+                           QT_TRANSLATE_NOOP("CameraLayerGroupFactory", "Lens"), TypePropertyGroup, "lens",
+                           {{QT_TRANSLATE_NOOP("CameraLayerGroupFactory", "Aperture"), "aperture"},
+                            {QT_TRANSLATE_NOOP("CameraLayerGroupFactory", "Zoom"), "zoom"},
+                            {QT_TRANSLATE_NOOP("CameraLayerGroupFactory", "Focus Distance"), "focusDistance"},
+                            {QT_TRANSLATE_NOOP("CameraLayerGroupFactory", "Blur"), "blurDoF"}});
+}
+
+QString LightLayerGroupFactory::tr(const char* text)
+{
+    return QCoreApplication::translate("LightLayerGroupFactory", text, nullptr, -1);
+}
+
+std::shared_ptr<TreeItem> LightLayerGroupFactory::LightGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    return PropertiesGroup(PlainContext(layer, "LightLayerGroupFactory"),
+                           QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Light"), TypePropertyGroup, "light",
+                           {{QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Color"), "color"},
+                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Intensity"), "intensity"},
+                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Casts Shadows"), "castShadows"},
+                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Falloff"), "falloff"},
+                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Reach"), "reach"},
+                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Cone Angle"), "spotlightAngle"},
+                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Cone Feather"), "spotlightFeather"},
+                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Shadow Opacity"), "shadowOpacity"},
+                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Shadow Diffusion"), "shadowDiffusion"},
+                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Shadow Color"), "shadowColor"}});
+}
+
+} // namespace kesp::ui::common
