@@ -25,12 +25,18 @@
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/pyxa/core/EffectGUID.h"
 #include "engines/pyxa/effects/EffectTypes.h"
+#include "inspector/PropertyTree.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/PropertyTreeItemModel.h"
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -282,4 +288,36 @@ TEST_F(ShotRowsEndToEndTest, ALayerWithABadRangeLeavesTheTreeUnchanged)
     EXPECT_EQ(model->Rows().byId.size(), rows);
     EXPECT_EQ(model->PropertyTreeModel().rowCount(QModelIndex()), shown);
     EXPECT_FALSE(Row(grade->ID()));
+}
+
+// The mask row edits its blend mode itself: a search for "Blend" finds the mask row through its
+// search terms and lists no row of that name.
+TEST_F(ShotRowsEndToEndTest, ASearchForBlendShowsTheMaskRowAndNoBlendRow)
+{
+    using Proxy = kesp::ui::common::PropertyTreeFilterProxyModel;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* search = new QLineEdit(&window);
+    auto* view = new kesp::ui::common::PropertyTree(&window);
+    layout->addWidget(search);
+    layout->addWidget(view);
+    view->SetSourceModel(&model->PropertyTreeModel());
+    view->FilterProxyModel()->SetSearchText(search);
+    window.resize(400, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QSignalSpy applied(view->FilterProxyModel(), &Proxy::FilterWasApplied);
+    QTest::keyClicks(search, QStringLiteral("Blend"));
+    ASSERT_TRUE(applied.wait(5000));
+    QCoreApplication::processEvents();
+    const auto shown = [&](const std::shared_ptr<TreeItem>& row) {
+        return view->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(row)).isValid();
+    };
+    const auto maskRow = Row(mask->ID());
+    EXPECT_TRUE(shown(maskRow));
+    const auto blend = Keyed(TreeItem::MakePropertyKey(mask->ID(), "blendMode"));
+    ASSERT_TRUE(blend);
+    EXPECT_FALSE(shown(blend));
+    EXPECT_FALSE(shown(Keyed(TreeItem::MakeFieldKey(layer->ID(), 3009)))) << "the layer's Blend is a timeline row";
 }

@@ -11,9 +11,14 @@
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
 #include "engines/ledra/model3d/Model3DMaterialOverride.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/tracking/Tracker.h"
+#include "engines/ledra/tracking/TrackingPoint.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
 
@@ -21,6 +26,7 @@
 
 #include <boost/variant/get.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -205,4 +211,57 @@ TEST(SurfaceProperties, MapSourcesAreNamedByTheirStoredNumbers)
     EXPECT_EQ(Model3DMaterialOverride::MapSourceLayer, 2);
     const auto material = Model3DMaterialOverride::Create(qvtl::QvID::Generate(), qvtl::QvID::Generate(), L"Steel");
     EXPECT_TRUE(material->Properties()->DefaultValue("diffuseMapSource") == PropertyValue(0));
+}
+
+// Every property whose editor limits come from its range has a range of its own on each object
+// that shows it.
+TEST(SurfaceProperties, EveryPropertyARowReadsTheLimitsOfHasARange)
+{
+    const struct {
+        const char* object;
+        std::function<PropertyManagerPtr()> properties;
+        std::vector<const char*> keys;
+    } cases[] = {
+        {"asset layer",
+         [] { return NewLayer(LayerType_Asset)->Properties(); },
+         {"opacity", "anchorPoint", "position", "rotationX", "rotationY", "rotationZ", "aoSamples", "aoSampleRadius",
+          "aoIntensity", "aoDepthScale", "aoBias", "aoBlurRadius", "aoDepthFallOff", "matAmbient", "matDiffuse",
+          "matSpecular", "matShininess", "specularReflectivity"}},
+        {"3D effect layer",
+         [] { return NewLayer(LayerType_Effect3D)->Properties(); },
+         {"opacity", "anchorPoint", "position", "matAmbient", "matDiffuse", "matSpecular", "matShininess"}},
+        {"camera layer", [] { return NewLayer(LayerType_Camera)->Properties(); }, {"position", "target", "rotationZ"}},
+        {"point layer", [] { return NewLayer(LayerType_Point)->Properties(); }, {"anchorPoint", "position", "target"}},
+        {"text layer",
+         [] { return NewLayer(LayerType_Text)->Properties(); },
+         {"opacity", "aoSamples", "aoBlurRadius", "specularReflectivity", "diffuseReflectivity"}},
+        {"3D model layer",
+         [] { return NewLayer(LayerType_Model3D)->Properties(); },
+         {"opacity", "anchorPoint", "position", "rotationX", "selfShadowBias", "aoSamples", "aoSampleRadius",
+          "aoIntensity", "aoDepthScale", "aoBias", "aoBlurRadius", "aoDepthFallOff"}},
+        {"mask",
+         [] { return Mask::Create(qvtl::QvID::Generate(), L"M")->Properties(); },
+         {"expansion", "feather", "roundness", "opacity", "anchorPoint", "position", "rotationZ"}},
+        {"tracking point",
+         [] {
+             return Tracker::Create(qvtl::QvID::Generate(), L"T", 10.0f, 20.0f)->PrimaryTrackingPoint()->Properties();
+         },
+         {"featureOffset", "featurePosition", "featureDimensions", "searchPosition", "searchDimensions"}},
+        {"transform node",
+         [] { return Model3DTransformNode::Create(qvtl::QvID::Generate(), L"arm")->Properties(); },
+         {"anchorPoint", "position", "rotationX", "rotationY", "rotationZ"}},
+        {"animation instance",
+         [] { return Model3DAnimationAssetInstance::Create(qvtl::QvID::Generate(), L"Walk")->Properties(); },
+         {"strength", "playback"}},
+        {"material override",
+         [] {
+             return Model3DMaterialOverride::Create(qvtl::QvID::Generate(), qvtl::QvID::Generate(), L"S")->Properties();
+         },
+         {"bumpMapScale"}},
+    };
+    for (const auto& c : cases) {
+        const PropertyManagerPtr properties = c.properties();
+        for (const char* key : c.keys)
+            EXPECT_TRUE(properties->HasProperty(key) && properties->HasRange(key)) << c.object << " " << key;
+    }
 }
