@@ -5,12 +5,9 @@
 
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
-#include "engines/kivo/EditorDescriptors.h"
-#include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
-#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
@@ -24,15 +21,8 @@
 #include "engines/pyxa/objects/FreeEmitterSystem.h"
 #include "engines/pyxa/objects/ParticleSystem.h"
 #include "engines/pyxa/objects/ParticleTexture.h"
-#include "inspector/EditorDescriptors.h"
 #include "inspector/TreeItem.h"
 
-#include <QCoreApplication>
-
-#include <boost/variant/get.hpp>
-
-#include <cstring>
-#include <initializer_list>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>

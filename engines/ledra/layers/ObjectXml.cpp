@@ -15,8 +15,8 @@ namespace kesp::ledra {
 
 namespace {
 
-// A number read as another kind of number: an int from a float (rounded) or a float from an
-// int. False for every other pair of alternatives.
+// A number read as another kind of number: an int from a float or double (rounded) or a float
+// or double from another number. False for every other alternative.
 bool ConvertNumber(const PropertyValue& value, int type, PropertyValue& converted)
 {
     double number = 0.0;
@@ -36,10 +36,16 @@ bool ConvertNumber(const PropertyValue& value, int type, PropertyValue& converte
     }
 }
 
+// The properties that hold another kind of number than files of earlier versions wrote: the
+// ambient-occlusion radii, once fractions, now whole pixels.
+bool ChangedNumberType(const std::string& key) { return key == "aoSampleRadius" || key == "aoBlurRadius"; }
+
 // A property whose number type changed since the file was written takes the present definition
-// with its value and keyframes converted; false when they cannot be.
+// with its value and keyframes converted; false for any other property, or when they cannot be.
 bool TakeConvertedNumber(PropertyManager& properties, const PropertyManager& defaults, const std::string& key)
 {
+    if (!ChangedNumberType(key))
+        return false;
     const int type = defaults.ValueType(key);
     PropertyValue value;
     if (!ConvertNumber(properties.StaticValue(key), type, value))

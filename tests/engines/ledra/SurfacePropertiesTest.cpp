@@ -202,6 +202,12 @@ TEST(SurfaceProperties, ASettingOfAnotherKindThanANumberStillFailsTheRead)
     p.RemoveProperty("aoBlurRadius");
     p.CreateProperty("aoBlurRadius", PropertyValue(std::wstring(L"wide")), 0);
     EXPECT_ANY_THROW(WriteAndRead(*text));
+
+    // Only the radii changed their number type: another number of another kind is refused.
+    const auto model = NewLayer(LayerType_Model3D);
+    model->Properties()->RemoveProperty("aoSamples");
+    model->Properties()->CreateProperty("aoSamples", PropertyValue(16.0f), 0);
+    EXPECT_ANY_THROW(WriteAndRead(*model));
 }
 
 TEST(SurfaceProperties, MapSourcesAreNamedByTheirStoredNumbers)
