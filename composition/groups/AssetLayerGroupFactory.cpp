@@ -94,12 +94,12 @@ boost::any BlendDescriptor(const RowContext& context, const char*)
     return list;
 }
 
-const std::vector<RowSpec>& LayerPropertiesRows()
+const std::vector<RowEntry>& LayerPropertiesRows()
 {
-    using R = RowSpec;
+    using R = RowEntry;
     static const uint32_t aligned = Types({Asset, Camera, Light, Point});
     static const uint32_t blended = Types({Asset, Effect3D, Grade, Text, Model3D});
-    static const std::vector<RowSpec> rows = {
+    static const std::vector<RowEntry> rows = {
         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Visible"), R::Field, "", 3001, BooleanDescriptor, 2050,
          When(~0u, 1)},
         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Mute"), R::Field, "", 3002, BooleanDescriptor, 2,
@@ -137,11 +137,11 @@ const std::vector<RowSpec>& LayerPropertiesRows()
 
 // "Transform" and "World Transform".
 
-const std::vector<RowSpec>& TransformRows()
+const std::vector<RowEntry>& TransformRows()
 {
-    using R = RowSpec;
+    using R = RowEntry;
     static const uint32_t sized = AllTypesBut({Camera, Light});
-    static const std::vector<RowSpec> rows = {
+    static const std::vector<RowEntry> rows = {
         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Opacity"), R::Property, "opacity", 0, PercentDescriptor, 3,
          When(Types({Asset, Effect3D, Grade, Text, Model3D}))},
         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Anchor Point"), R::Property, "anchorPoint", 0, Point3DDescriptor,
@@ -177,13 +177,13 @@ boost::any EnvironmentLayerDescriptor(const RowContext&, const char*) { return L
 
 boost::any EmissiveDescriptor(const RowContext&, const char*) { return kivo::ColorEditor{}; }
 
-const std::vector<RowSpec>& MaterialRows()
+const std::vector<RowEntry>& MaterialRows()
 {
-    using R = RowSpec;
+    using R = RowEntry;
     static const uint32_t reflecting = Types({Asset, Effect3D, Text, Model3D});
     static const uint32_t occluded = Types({Asset, Text, Model3D});
     static const uint32_t shaded = AllTypesBut({Model3D});
-    static const std::vector<RowSpec> rows = {
+    static const std::vector<RowEntry> rows = {
         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Illuminated"), R::Property, "illuminated", 0, BooleanDescriptor,
          3},
         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Receives Shadows"), R::Property, "receiveShadows", 0,
@@ -249,7 +249,7 @@ const std::vector<RowSpec>& MaterialRows()
 }
 
 std::shared_ptr<TreeItem> TableGroup(const RowContext& context, const char* label, int dataType, int flags,
-                                     const char* suffix, const std::vector<RowSpec>& rows)
+                                     const char* suffix, const std::vector<RowEntry>& rows)
 {
     auto group = MakeGroup(context, label, dataType, flags, suffix);
     AppendRows(group, context, rows);

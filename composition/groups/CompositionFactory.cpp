@@ -41,7 +41,7 @@ struct LayerBuild {
 /// Appends one group (or a few rows) to the layer's object row.
 using GroupStep = void (*)(LayerBuild& build);
 
-struct GroupSpec {
+struct GroupEntry {
     GroupStep append;
     /// Left out when this says no; always appended without.
     bool (*when)(const RowContext&) = nullptr;
@@ -50,13 +50,13 @@ struct GroupSpec {
 void Append(LayerBuild& build, const std::shared_ptr<TreeItem>& group) { build.row->AppendChild(group); }
 
 // Rows of this class appended to a layer's "Layer Properties" group.
-const std::vector<RowSpec>& LayerPropertiesExtraRows()
+const std::vector<RowEntry>& LayerPropertiesExtraRows()
 {
-    using R = RowSpec;
+    using R = RowEntry;
     static const auto focusLayer = [](const RowContext&, const char*) -> boost::any {
         return LayerListEditor({0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2});
     };
-    static const std::vector<RowSpec> rows = {
+    static const std::vector<RowEntry> rows = {
         {QT_TRANSLATE_NOOP("CompositionFactory", "Promote Lights"), R::Field, "", 3100, BooleanDescriptor, 2,
          RowCondition{Types({0}), -1, -1, Types({ledra::AssetType_Composition})}},
         {QT_TRANSLATE_NOOP("CompositionFactory", "Use Proxy"), R::Field, "", 3050, BooleanDescriptor, 2,
@@ -134,22 +134,22 @@ bool ShowsMediaVideo(const RowContext& context)
 }
 
 // The groups of each layer type, in the order they are shown.
-const std::vector<GroupSpec>& GroupsOf(int layerType)
+const std::vector<GroupEntry>& GroupsOf(int layerType)
 {
-    static const std::vector<GroupSpec> asset = {
+    static const std::vector<GroupEntry> asset = {
         {LayerProperties},     {Tracks, ShowsMediaVideo}, {Masks, HasVideo},     {Dazezov, HasVideoOrAudio},
         {Transform, HasVideo}, {Material, HasVideo},      {Behaviors, HasVideo}, {Audio, HasAudio}};
-    static const std::vector<GroupSpec> effect3D = {{LayerProperties},  {Transform}, {Behaviors}, {Material},
-                                                    {EffectClipWindow}, {Effect3D},  {Masks},     {Dazezov}};
-    static const std::vector<GroupSpec> camera = {{LayerProperties}, {Lens}, {Transform}, {Behaviors}};
-    static const std::vector<GroupSpec> light = {{LayerProperties}, {Light}, {Transform}, {Behaviors}};
-    static const std::vector<GroupSpec> grade = {{LayerProperties}, {Transform}, {Behaviors}, {Masks}, {Dazezov}};
-    static const std::vector<GroupSpec> point = {{LayerProperties}, {Transform}, {Behaviors}};
-    static const std::vector<GroupSpec> text = {{LayerProperties}, {Transform}, {Behaviors}, {Material},
-                                                {Geometry},        {Masks},     {Dazezov}};
-    static const std::vector<GroupSpec> model3D = {{LayerProperties}, {WorldTransform},  {Behaviors}, {Material},
-                                                   {Models},          {ModelClipWindow}, {Masks},     {Dazezov}};
-    static const std::vector<GroupSpec> none;
+    static const std::vector<GroupEntry> effect3D = {{LayerProperties},  {Transform}, {Behaviors}, {Material},
+                                                     {EffectClipWindow}, {Effect3D},  {Masks},     {Dazezov}};
+    static const std::vector<GroupEntry> camera = {{LayerProperties}, {Lens}, {Transform}, {Behaviors}};
+    static const std::vector<GroupEntry> light = {{LayerProperties}, {Light}, {Transform}, {Behaviors}};
+    static const std::vector<GroupEntry> grade = {{LayerProperties}, {Transform}, {Behaviors}, {Masks}, {Dazezov}};
+    static const std::vector<GroupEntry> point = {{LayerProperties}, {Transform}, {Behaviors}};
+    static const std::vector<GroupEntry> text = {{LayerProperties}, {Transform}, {Behaviors}, {Material},
+                                                 {Geometry},        {Masks},     {Dazezov}};
+    static const std::vector<GroupEntry> model3D = {{LayerProperties}, {WorldTransform},  {Behaviors}, {Material},
+                                                    {Models},          {ModelClipWindow}, {Masks},     {Dazezov}};
+    static const std::vector<GroupEntry> none;
     switch (layerType) {
     case ledra::LayerType_Asset: return asset;
     case ledra::LayerType_Effect3D: return effect3D;
@@ -172,7 +172,7 @@ std::shared_ptr<TreeItem> BuildLayer(const std::shared_ptr<ledra::AbstractLayer>
     const int flags = layer->Type() == ledra::LayerType_Text ? 6147 : 4099;
     build.row = TreeItem::CreateObjectItem(layer->ID(), QString::fromStdWString(layer->Name()),
                                            DataUtilities::LayerDataType(layer->Type()), flags);
-    for (const GroupSpec& group : GroupsOf(layer->Type()))
+    for (const GroupEntry& group : GroupsOf(layer->Type()))
         if (!group.when || group.when(build.context))
             group.append(build);
     return build.row;
@@ -210,10 +210,10 @@ boost::any MotionPathDescriptor(const RowContext& context, const char*)
     return editor;
 }
 
-const std::vector<RowSpec>& MaskRows()
+const std::vector<RowEntry>& MaskRows()
 {
-    using R = RowSpec;
-    static const std::vector<RowSpec> rows = {
+    using R = RowEntry;
+    static const std::vector<RowEntry> rows = {
         {QT_TRANSLATE_NOOP("CompositionFactory", "Color"),
          R::Property,
          "color",

@@ -30,10 +30,10 @@ const T& Checked(const std::shared_ptr<T>& object, const char* what)
 
 // Tracking points.
 
-const std::vector<RowSpec>& TrackingPointRows()
+const std::vector<RowEntry>& TrackingPointRows()
 {
-    using R = RowSpec;
-    static const std::vector<RowSpec> rows = {
+    using R = RowEntry;
+    static const std::vector<RowEntry> rows = {
         {QT_TRANSLATE_NOOP("TrackingPointFactory", "Feature Offset"), R::Property, "featureOffset", 0,
          Point2DDescriptor, 3},
         {QT_TRANSLATE_NOOP("TrackingPointFactory", "Feature Position"), R::Property, "featurePosition", 0,
@@ -55,10 +55,10 @@ boost::any NodeParentDescriptor(const RowContext&, const char*)
     return LayerListEditor({0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2});
 }
 
-const std::vector<RowSpec>& TransformNodeRows()
+const std::vector<RowEntry>& TransformNodeRows()
 {
-    using R = RowSpec;
-    static const std::vector<RowSpec> rows = {
+    using R = RowEntry;
+    static const std::vector<RowEntry> rows = {
         {QT_TRANSLATE_NOOP("Model3DFactory", "Anchor Point"), R::Property, "anchorPoint", 0, Point3DDescriptor, 3},
         {QT_TRANSLATE_NOOP("Model3DFactory", "Anchor Point Orientation"), R::Property, "anchorPointOrientation", 0,
          OrientationDescriptor, 3},
@@ -75,10 +75,10 @@ const std::vector<RowSpec>& TransformNodeRows()
     return rows;
 }
 
-const std::vector<RowSpec>& AnimationInstanceRows()
+const std::vector<RowEntry>& AnimationInstanceRows()
 {
-    using R = RowSpec;
-    static const std::vector<RowSpec> rows = {
+    using R = RowEntry;
+    static const std::vector<RowEntry> rows = {
         {QT_TRANSLATE_NOOP("Model3DFactory", "Strength"), R::Property, "strength", 0, PercentDescriptor, 3},
         {QT_TRANSLATE_NOOP("Model3DFactory", "Custom Playback"), R::Property, "customPlayback", 0, BooleanDescriptor,
          3},
@@ -100,9 +100,9 @@ boost::any MapSourceDescriptor(const RowContext& context, const char*)
 // Asset layers in 2D or 3D, not unrolled.
 boost::any MapLayerDescriptor(const RowContext&, const char*) { return LayerListEditor({0}, {0, 1}); }
 
-const std::vector<RowSpec>& MaterialOverrideRows()
+const std::vector<RowEntry>& MaterialOverrideRows()
 {
-    using R = RowSpec;
+    using R = RowEntry;
 #define ZD_MAP_ROWS(Label, map)                                                                                        \
     {                                                                                                                  \
         QT_TRANSLATE_NOOP("Model3DFactory", Label " Map Source"),                                                      \
@@ -115,7 +115,7 @@ const std::vector<RowSpec>& MaterialOverrideRows()
         QT_TRANSLATE_NOOP("Model3DFactory", Label " Map Layer"), R::Property, map "MapLayerID", 0, MapLayerDescriptor, \
             3                                                                                                          \
     }
-    static const std::vector<RowSpec> rows = {
+    static const std::vector<RowEntry> rows = {
         ZD_MAP_ROWS("Diffuse", "diffuse"),
         ZD_MAP_ROWS("Specular", "specular"),
         ZD_MAP_ROWS("Normal", "normal"),

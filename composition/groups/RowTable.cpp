@@ -52,49 +52,49 @@ std::shared_ptr<TreeItem> MakeGroup(const RowContext& context, const char* label
 }
 
 void AppendRows(const std::shared_ptr<TreeItem>& container, const RowContext& context,
-                const std::vector<RowSpec>& table)
+                const std::vector<RowEntry>& table)
 {
     // containers[n] takes the rows of level n; previous[n] is the last row built at level n.
     std::vector<std::shared_ptr<TreeItem>> containers{container};
     std::vector<std::shared_ptr<TreeItem>> previous{nullptr};
-    for (const RowSpec& spec : table) {
-        if (spec.level < 0 || spec.level >= static_cast<int>(containers.size()))
+    for (const RowEntry& entry : table) {
+        if (entry.level < 0 || entry.level >= static_cast<int>(containers.size()))
             throw std::logic_error("A row table places a row below a group it does not have");
         // The rows of a group left out are left out with it.
-        if (!containers[spec.level])
+        if (!containers[entry.level])
             continue;
-        if (!spec.when.Holds(context)) {
-            if (spec.kind == RowSpec::Group) {
-                containers.resize(spec.level + 1);
-                previous.resize(spec.level + 1);
+        if (!entry.when.Holds(context)) {
+            if (entry.kind == RowEntry::Group) {
+                containers.resize(entry.level + 1);
+                previous.resize(entry.level + 1);
                 containers.push_back(nullptr);
                 previous.push_back(nullptr);
             }
             continue;
         }
         std::shared_ptr<TreeItem> row;
-        switch (spec.kind) {
-        case RowSpec::Group: row = MakeGroup(context, spec.label, spec.code, spec.flags, spec.key); break;
-        case RowSpec::Field:
-            row = TreeItem::CreateFieldItem(context.id, context.Translate(spec.label), spec.code,
-                                            spec.editor(context, spec.key), spec.flags);
+        switch (entry.kind) {
+        case RowEntry::Group: row = MakeGroup(context, entry.label, entry.code, entry.flags, entry.key); break;
+        case RowEntry::Field:
+            row = TreeItem::CreateFieldItem(context.id, context.Translate(entry.label), entry.code,
+                                            entry.editor(context, entry.key), entry.flags);
             break;
-        case RowSpec::Property:
-            row = TreeItem::CreatePropertyItem(context.id, context.Translate(spec.label), spec.key,
-                                               spec.editor(context, spec.key), spec.flags);
+        case RowEntry::Property:
+            row = TreeItem::CreatePropertyItem(context.id, context.Translate(entry.label), entry.key,
+                                               entry.editor(context, entry.key), entry.flags);
             break;
         }
-        const std::shared_ptr<TreeItem>& parent = containers[spec.level];
-        if (spec.link == RowSpec::LinkContainer)
+        const std::shared_ptr<TreeItem>& parent = containers[entry.level];
+        if (entry.link == RowEntry::LinkContainer)
             parent->LinkItem(row);
-        else if (spec.link == RowSpec::LinkPrevious && previous[spec.level])
-            previous[spec.level]->LinkItem(row);
+        else if (entry.link == RowEntry::LinkPrevious && previous[entry.level])
+            previous[entry.level]->LinkItem(row);
         parent->AppendChild(row);
-        previous[spec.level] = row;
+        previous[entry.level] = row;
         // Rows below a level forget the groups they were built into.
-        containers.resize(spec.level + 1);
-        previous.resize(spec.level + 1);
-        if (spec.kind == RowSpec::Group) {
+        containers.resize(entry.level + 1);
+        previous.resize(entry.level + 1);
+        if (entry.kind == RowEntry::Group) {
             containers.push_back(row);
             previous.push_back(nullptr);
         }

@@ -67,7 +67,7 @@ constexpr uint32_t AllTypesBut(std::initializer_list<int> types) { return ~Types
 using DescriptorBuilder = boost::any (*)(const RowContext& context, const char* key);
 
 /// One row of a factory's table.
-struct RowSpec {
+struct RowEntry {
     enum Kind : int {
         Property,
         Field,
@@ -105,7 +105,7 @@ std::shared_ptr<TreeItem> MakeGroup(const RowContext& context, const char* label
 
 /// Builds the rows of `table` whose conditions hold, in order, into `container`.
 void AppendRows(const std::shared_ptr<TreeItem>& container, const RowContext& context,
-                const std::vector<RowSpec>& table);
+                const std::vector<RowEntry>& table);
 
 // Descriptor builders shared by the tables.
 boost::any NoEditor(const RowContext&, const char*);
