@@ -256,30 +256,6 @@ std::shared_ptr<TreeItem> TableGroup(const RowContext& context, const char* labe
     return group;
 }
 
-RowContext PlainContext(const std::shared_ptr<ledra::AbstractLayer>& layer, const char* context)
-{
-    RowContext rows(layer->ID(), layer->Properties().get(), context);
-    rows.layerType = layer->Type();
-    return rows;
-}
-
-// The rows of a group of named properties, each row shown only when the object has the property.
-struct NamedProperty {
-    const char* label;
-    const char* key;
-};
-
-std::shared_ptr<TreeItem> PropertiesGroup(const RowContext& context, const char* label, int dataType,
-                                          const char* suffix, std::initializer_list<NamedProperty> properties)
-{
-    auto group = MakeGroup(context, label, dataType, 4099, suffix);
-    for (const NamedProperty& property : properties)
-        if (context.properties && context.properties->HasProperty(property.key))
-            group->AppendChild(TreeItem::CreatePropertyItem(context.id, context.Translate(property.label), property.key,
-                                                            boost::any(), 3));
-    return group;
-}
-
 } // namespace
 
 QString AssetLayerGroupFactory::tr(const char* text) { return QCoreApplication::translate(Context, text, nullptr, -1); }
@@ -287,7 +263,7 @@ QString AssetLayerGroupFactory::tr(const char* text) { return QCoreApplication::
 RowContext AssetLayerGroupFactory::LayerContext(const std::shared_ptr<ledra::AbstractLayer>& layer,
                                                 const ledra::AssetList* assets)
 {
-    RowContext context = PlainContext(layer, Context);
+    RowContext context = LayerRowContext(layer, Context);
     if (layer->Type() == ledra::LayerType_Asset) {
         const auto& assetLayer = static_cast<const ledra::AssetLayer&>(*layer);
         context.video = assetLayer.AssetHadVideo();
@@ -313,7 +289,7 @@ std::shared_ptr<TreeItem> AssetLayerGroupFactory::LayerPropertiesGroup(const Row
 
 std::shared_ptr<TreeItem> AssetLayerGroupFactory::TransformGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
-    return TableGroup(PlainContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Transform"),
+    return TableGroup(LayerRowContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Transform"),
                       TypePropertyGroup, 4099, "transform", TransformRows());
 }
 
@@ -321,7 +297,7 @@ std::shared_ptr<TreeItem> AssetLayerGroupFactory::WorldTransformGroup(
     const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
     // The rows the transform rules give a 3D model layer, whatever the layer's type.
-    RowContext context = PlainContext(layer, Context);
+    RowContext context = LayerRowContext(layer, Context);
     context.layerType = Model3D;
     return TableGroup(context, QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "World Transform"), TypePropertyGroup, 4099,
                       "worldTransform", TransformRows());
@@ -329,103 +305,53 @@ std::shared_ptr<TreeItem> AssetLayerGroupFactory::WorldTransformGroup(
 
 std::shared_ptr<TreeItem> AssetLayerGroupFactory::MaterialGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
-    return TableGroup(PlainContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Material"),
+    return TableGroup(LayerRowContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Material"),
                       TypePropertyGroup, 4099, "material", MaterialRows());
 }
 
 std::shared_ptr<TreeItem> AssetLayerGroupFactory::BehaviorsGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
-    return MakeGroup(PlainContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Behaviors"),
+    return MakeGroup(LayerRowContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Behaviors"),
                      TypeBehaviorsGroup, 4099, "behaviors");
 }
 
 std::shared_ptr<TreeItem> AssetLayerGroupFactory::MasksGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
-    return MakeGroup(PlainContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Masks"), TypeMasksGroup,
-                     4099, "masks");
+    return MakeGroup(LayerRowContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Masks"),
+                     TypeMasksGroup, 4099, "masks");
 }
 
 std::shared_ptr<TreeItem> AssetLayerGroupFactory::DazezovGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
-    return MakeGroup(PlainContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Dazezov"),
+    return MakeGroup(LayerRowContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Dazezov"),
                      TypeEffectGroup, 4099, "dazezov");
 }
 
-namespace {
-
-std::shared_ptr<TreeItem> ClipWindow(const RowContext& context, int dataType)
+std::shared_ptr<TreeItem> ClipWindowRows(const RowContext& context, int dataType)
 {
-    return PropertiesGroup(context, QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Clip Window"), dataType, "clipWindow",
-                           {{QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Anchor Point"), "clipAnchorPoint"},
-                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Position"), "clipPosition"},
-                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Scale"), "clipScale"},
-                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Scale Linked"), "clipScaleLinked"},
-                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Orientation"), "clipOrientation"},
-                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (X)"), "clipRotationX"},
-                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (Y)"), "clipRotationY"},
-                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (Z)"), "clipRotationZ"},
-                            {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Parent Layer"), "clipWindowParentLayerID"}});
+    return NamedPropertiesGroup(
+        context, QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Clip Window"), dataType, "clipWindow",
+        {{QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Anchor Point"), "clipAnchorPoint"},
+         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Position"), "clipPosition"},
+         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Scale"), "clipScale"},
+         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Scale Linked"), "clipScaleLinked"},
+         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Orientation"), "clipOrientation"},
+         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (X)"), "clipRotationX"},
+         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (Y)"), "clipRotationY"},
+         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Rotation (Z)"), "clipRotationZ"},
+         {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Parent Layer"), "clipWindowParentLayerID"}});
 }
-
-} // namespace
 
 std::shared_ptr<TreeItem> AssetLayerGroupFactory::ClipWindowGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
-    return ClipWindow(PlainContext(layer, Context), TypeModel3DClipWindowGroup);
+    return ClipWindowRows(LayerRowContext(layer, Context), TypeModel3DClipWindowGroup);
 }
 
 std::shared_ptr<TreeItem> AssetLayerGroupFactory::AudioGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
-    return PropertiesGroup(PlainContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Audio"),
-                           TypePropertyGroup, "audio",
-                           {{QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Level"), "audioLevel"}});
-}
-
-QString Effect3DLayerGroupFactory::tr(const char* text)
-{
-    return QCoreApplication::translate("Effect3DLayerGroupFactory", text, nullptr, -1);
-}
-
-std::shared_ptr<TreeItem> Effect3DLayerGroupFactory::ClipWindowGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
-{
-    // The same rows as a 3D model layer's clip window, labelled in this class's context.
-    return ClipWindow(PlainContext(layer, "Effect3DLayerGroupFactory"), TypeClipWindowGroup);
-}
-
-QString CameraLayerGroupFactory::tr(const char* text)
-{
-    return QCoreApplication::translate("CameraLayerGroupFactory", text, nullptr, -1);
-}
-
-std::shared_ptr<TreeItem> CameraLayerGroupFactory::LensGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
-{
-    return PropertiesGroup(PlainContext(layer, "CameraLayerGroupFactory"),
-                           QT_TRANSLATE_NOOP("CameraLayerGroupFactory", "Lens"), TypePropertyGroup, "lens",
-                           {{QT_TRANSLATE_NOOP("CameraLayerGroupFactory", "Aperture"), "aperture"},
-                            {QT_TRANSLATE_NOOP("CameraLayerGroupFactory", "Zoom"), "zoom"},
-                            {QT_TRANSLATE_NOOP("CameraLayerGroupFactory", "Focus Distance"), "focusDistance"},
-                            {QT_TRANSLATE_NOOP("CameraLayerGroupFactory", "Blur"), "blurDoF"}});
-}
-
-QString LightLayerGroupFactory::tr(const char* text)
-{
-    return QCoreApplication::translate("LightLayerGroupFactory", text, nullptr, -1);
-}
-
-std::shared_ptr<TreeItem> LightLayerGroupFactory::LightGroup(const std::shared_ptr<ledra::AbstractLayer>& layer)
-{
-    return PropertiesGroup(PlainContext(layer, "LightLayerGroupFactory"),
-                           QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Light"), TypePropertyGroup, "light",
-                           {{QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Color"), "color"},
-                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Intensity"), "intensity"},
-                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Casts Shadows"), "castShadows"},
-                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Falloff"), "falloff"},
-                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Reach"), "reach"},
-                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Cone Angle"), "spotlightAngle"},
-                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Cone Feather"), "spotlightFeather"},
-                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Shadow Opacity"), "shadowOpacity"},
-                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Shadow Diffusion"), "shadowDiffusion"},
-                            {QT_TRANSLATE_NOOP("LightLayerGroupFactory", "Shadow Color"), "shadowColor"}});
+    return NamedPropertiesGroup(LayerRowContext(layer, Context), QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Audio"),
+                                TypePropertyGroup, "audio",
+                                {{QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Level"), "audioLevel"}});
 }
 
 } // namespace kesp::ui::common

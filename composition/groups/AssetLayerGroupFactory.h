@@ -44,28 +44,8 @@ public:
     static std::shared_ptr<TreeItem> AudioGroup(const std::shared_ptr<ledra::AbstractLayer>& layer);
 };
 
-class Effect3DLayerGroupFactory {
-public:
-    static QString tr(const char* text);
-    /// The clip window of a 3D effect layer (1713, "clipWindow").
-    static std::shared_ptr<TreeItem> ClipWindowGroup(const std::shared_ptr<ledra::AbstractLayer>& layer);
-    /// The groups of the layer's built-in 3D effect, keyed by the effect's identifier, in order;
-    /// none for an effect of another kind.
-    static std::vector<std::shared_ptr<TreeItem>> EffectGroups(const std::shared_ptr<ledra::Abstract3DEffect>& effect);
-};
-
-class CameraLayerGroupFactory {
-public:
-    static QString tr(const char* text);
-    /// "Lens" (2102, "lens").
-    static std::shared_ptr<TreeItem> LensGroup(const std::shared_ptr<ledra::AbstractLayer>& layer);
-};
-
-class LightLayerGroupFactory {
-public:
-    static QString tr(const char* text);
-    /// "Light" (2102, "light").
-    static std::shared_ptr<TreeItem> LightGroup(const std::shared_ptr<ledra::AbstractLayer>& layer);
-};
+/// The "Clip Window" group of a 3D model or 3D effect layer (`dataType` 2703 or 1713, key suffix
+/// "clipWindow"): the clip window's placement and its parent layer, labelled in the context's class.
+std::shared_ptr<TreeItem> ClipWindowRows(const RowContext& context, int dataType);
 
 } // namespace kesp::ui::common

@@ -1,7 +1,8 @@
 #include "composition/groups/PropertyGroupFactory.h"
 
 #include "composition/groups/CompositionFactory.h"
-#include "composition/groups/PartFactories.h"
+#include "composition/groups/Model3DFactory.h"
+#include "composition/groups/TrackingPointFactory.h"
 
 #include "common/DataType.h"
 #include "common/DataUtilities.h"

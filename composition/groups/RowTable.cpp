@@ -3,6 +3,7 @@
 #include "composition/groups/EditorBuilders.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
+#include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/TreeItem.h"
 
@@ -99,6 +100,24 @@ void AppendRows(const std::shared_ptr<TreeItem>& container, const RowContext& co
             previous.push_back(nullptr);
         }
     }
+}
+
+RowContext LayerRowContext(const std::shared_ptr<ledra::AbstractLayer>& layer, const char* translationContext)
+{
+    RowContext rows(layer->ID(), layer->Properties().get(), translationContext);
+    rows.layerType = layer->Type();
+    return rows;
+}
+
+std::shared_ptr<TreeItem> NamedPropertiesGroup(const RowContext& context, const char* label, int dataType,
+                                               const char* suffix, std::initializer_list<NamedProperty> properties)
+{
+    auto group = MakeGroup(context, label, dataType, 4099, suffix);
+    for (const NamedProperty& property : properties)
+        if (context.properties && context.properties->HasProperty(property.key))
+            group->AppendChild(TreeItem::CreatePropertyItem(context.id, context.Translate(property.label), property.key,
+                                                            boost::any(), 3));
+    return group;
 }
 
 namespace {

@@ -7,13 +7,15 @@
 #include <boost/any.hpp>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace kesp::ledra {
+class AbstractLayer;
 class PropertyManager;
-}
+} // namespace kesp::ledra
 
 namespace kesp::ui::common {
 
@@ -102,6 +104,19 @@ struct RowEntry {
 /// followed by `suffix`.
 std::shared_ptr<TreeItem> MakeGroup(const RowContext& context, const char* label, int dataType, int flags,
                                     const char* suffix);
+
+/// What the rows of a layer's group test: its identifier, properties and type.
+RowContext LayerRowContext(const std::shared_ptr<ledra::AbstractLayer>& layer, const char* translationContext);
+
+/// A property row of a group of named properties, without an editor of its own.
+struct NamedProperty {
+    const char* label;
+    const char* key;
+};
+
+/// A group (flags 4099) with one row (flags 3) per named property that the object has.
+std::shared_ptr<TreeItem> NamedPropertiesGroup(const RowContext& context, const char* label, int dataType,
+                                               const char* suffix, std::initializer_list<NamedProperty> properties);
 
 /// Builds the rows of `table` whose conditions hold, in order, into `container`.
 void AppendRows(const std::shared_ptr<TreeItem>& container, const RowContext& context,

@@ -5,7 +5,8 @@
 #include "composition/groups/AssetLayerGroupFactory.h"
 #include "composition/groups/CompositionFactory.h"
 #include "composition/groups/EditorBuilders.h"
-#include "composition/groups/PartFactories.h"
+#include "composition/groups/Model3DFactory.h"
+#include "composition/groups/TrackingPointFactory.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/assets/AssetList.h"
@@ -320,12 +321,14 @@ TEST(FactoryConventions, RebuildingGivesTheSameKeysAndFreshIdentifiersBelowTheOb
                 for (std::size_t i = 0; i < a->Children().size(); ++i) {
                     const auto& x = a->Children()[i];
                     const auto& y = b->Children()[i];
-                    if (x->RowKindOf() == TreeItem::RowObject)
+                    if (x->RowKindOf() == TreeItem::RowObject) {
                         EXPECT_EQ(x->ID(), y->ID()) << x->Label().toStdString();
-                    else
+                    } else {
                         EXPECT_NE(x->ID(), y->ID()) << x->Label().toStdString();
-                    if (x->RowKindOf() == TreeItem::RowGroup)
+                    }
+                    if (x->RowKindOf() == TreeItem::RowGroup) {
                         EXPECT_EQ(x->Key().rfind(x->OwnerID().ToStdString(), 0), 0u) << x->Key();
+                    }
                     compare(x, y);
                 }
             };
@@ -359,14 +362,6 @@ const std::map<int, std::string>& LayerPropertiesTable()
         {16, "Include in Depth Map 2110 L_3405 2"},
     };
     return rows;
-}
-
-Lines Numbered(std::initializer_list<int> numbers, const std::map<int, std::string>& table)
-{
-    Lines lines;
-    for (int n : numbers)
-        lines.push_back("  " + table.at(n));
-    return lines;
 }
 
 } // namespace
@@ -410,10 +405,12 @@ TEST(LayerPropertiesGroup, EachLayerTypeGetsItsRowSet)
             expected.push_back("  " + LayerPropertiesTable().at(n));
         EXPECT_EQ(Dump().Name(layer->ID(), "L")(group), expected);
         EXPECT_EQ(group->OwnerID(), layer->ID());
-        for (const auto& row : group->Children())
+        for (const auto& row : group->Children()) {
             EXPECT_EQ(row->OwnerID(), layer->ID());
-        if (const auto dimension = Child(group, "Dimension"))
+        }
+        if (const auto dimension = Child(group, "Dimension")) {
             EXPECT_EQ(Entries(EditorOf<kivo::IntegerListEditor>(dimension)), c.dimensions);
+        }
         if (const auto alignment = Child(group, "Alignment")) {
             EXPECT_TRUE(EditorOf<kivo::IntegerListEditor>(alignment).entries.empty());
             EXPECT_TRUE(EditorOf<kivo::IntegerListEditor>(Child(group, "Alignment Axis")).entries.empty());
@@ -435,8 +432,9 @@ TEST(LayerPropertiesGroup, EachLayerTypeGetsItsRowSet)
             EXPECT_FALSE(list.exclude2DChildren || list.onlyAfterGradeLayer);
         }
         for (const char* flag : {"Visible", "Mute", "Show Waveform", "Motion Blur", "Include in Depth Map"})
-            if (const auto row = Child(group, flag))
+            if (const auto row = Child(group, flag)) {
                 EXPECT_NO_THROW(EditorOf<kivo::BooleanEditor>(row)) << flag;
+            }
     }
 }
 
@@ -585,8 +583,9 @@ TEST(MaterialGroup, DescriptorsFollowTheirRows)
     }
     EXPECT_EQ(EditorOf<IntegerEditor>(Child(occlusion, "Samples")).maximum, 256);
     EXPECT_TRUE(EditorOf<FloatEditor>(Child(occlusion, "Bias")).suffix.isEmpty());
-    for (const char* label : {"Intensity", "Depth Scale", "Depth Falloff"})
+    for (const char* label : {"Intensity", "Depth Scale", "Depth Falloff"}) {
         EXPECT_EQ(EditorOf<FloatEditor>(Child(occlusion, label)).suffix, "%") << label;
+    }
     for (const char* label :
          {"Ambient", "Diffuse", "Specular", "Shininess", "Specular Reflectivity", "Diffuse Reflectivity"})
         EXPECT_EQ(EditorOf<FloatEditor>(Child(material, label)).suffix, "%") << label;
@@ -688,8 +687,9 @@ TEST(LayerRows, EachLayerTypeGetsItsGroupsInOrder)
             last.push_back(fields[i]->Label().toStdString());
         EXPECT_EQ(last, c.extraFields);
         for (const char* other : {"Use Proxy", "Promote Lights", "Depth of Field"})
-            if (std::find(c.extraFields.begin(), c.extraFields.end(), other) == c.extraFields.end())
+            if (std::find(c.extraFields.begin(), c.extraFields.end(), other) == c.extraFields.end()) {
                 EXPECT_FALSE(Child(row->Children().front(), other)) << other;
+            }
     }
 }
 
