@@ -4,6 +4,7 @@
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/AssetType.h"
+#include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -32,12 +33,12 @@ constexpr RowCondition All = RowCondition{};
 boost::any DimensionDescriptor(const RowContext& context, const char*)
 {
     kivo::IntegerListEditor list;
-    list.entries.push_back({context.Translate("2D"), 0});
-    list.entries.push_back({context.Translate("3D"), 1});
+    list.entries.push_back({context.Translate("2D"), ledra::LayerDimensions_2D});
+    list.entries.push_back({context.Translate("3D"), ledra::LayerDimensions_3DPlane});
     const bool unrolled = context.layerType == Effect3D || context.layerType == Model3D
         || (context.layerType == Asset && context.assetType == ledra::AssetType_Composition);
     if (unrolled)
-        list.entries.push_back({context.Translate("3D Unrolled"), 2});
+        list.entries.push_back({context.Translate("3D Unrolled"), ledra::LayerDimensions_3DUnrolled});
     return list;
 }
 
@@ -66,31 +67,34 @@ boost::any DepthSourceDescriptor(const RowContext&, const char*)
 boost::any BlendDescriptor(const RowContext& context, const char*)
 {
     // "Normal" first, the others in the alphabetical order of their labels.
-    static const kivo::IntegerListEditor::Entry entries[] = {
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Normal"), 0},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Add"), 2},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Color"), 18},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Color Burn"), 12},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Color Dodge"), 5},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Darken"), 11},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Difference"), 14},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Dissolve"), 1},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Divide"), 10},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Exclusion"), 15},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Hard Light"), 8},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Hue"), 16},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Lighten"), 3},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Luminosity"), 19},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Multiply"), 9},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Overlay"), 6},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Saturation"), 17},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Screen"), 4},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Soft Light"), 7},
-        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Subtract"), 13},
+    static const struct {
+        const char* label;
+        ledra::Blend value;
+    } entries[] = {
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Normal"), ledra::Blend_Normal},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Add"), ledra::Blend_Add},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Color"), ledra::Blend_Color},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Color Burn"), ledra::Blend_ColorBurn},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Color Dodge"), ledra::Blend_ColorDodge},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Darken"), ledra::Blend_Darken},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Difference"), ledra::Blend_Difference},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Dissolve"), ledra::Blend_Dissolve},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Divide"), ledra::Blend_Divide},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Exclusion"), ledra::Blend_Exclusion},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Hard Light"), ledra::Blend_HardLight},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Hue"), ledra::Blend_Hue},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Lighten"), ledra::Blend_Lighten},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Luminosity"), ledra::Blend_Luminosity},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Multiply"), ledra::Blend_Multiply},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Overlay"), ledra::Blend_Overlay},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Saturation"), ledra::Blend_Saturation},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Screen"), ledra::Blend_Screen},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Soft Light"), ledra::Blend_SoftLight},
+        {QT_TRANSLATE_NOOP("AssetLayerGroupFactory", "Subtract"), ledra::Blend_Subtract},
     };
     kivo::IntegerListEditor list;
     for (const auto& entry : entries)
-        list.entries.push_back({context.Translate(entry.text.toUtf8().constData()), entry.value});
+        list.entries.push_back({context.Translate(entry.label), entry.value});
     return list;
 }
 
