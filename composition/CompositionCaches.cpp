@@ -210,6 +210,13 @@ void CompositionModel::Private::CacheTracker(const std::shared_ptr<ledra::Tracke
 {
     Placement placement;
     placement.parent = GroupRow(layer->ID(), "tracks");
+    // A layer whose rows show no tracks (a still picture's, a grade layer's) keeps its trackers
+    // without rows.
+    if (!placement.parent && ObjectRow(layer->ID())) {
+        if (!trackerCache.emplace(tracker->ID(), tracker).second)
+            throw std::runtime_error("Tracker is already cached");
+        return;
+    }
     placement.position = row;
     placement.prepare = [&tracker](const std::shared_ptr<TreeItem>& item) {
         item->SetName(QString::fromStdWString(tracker->Name()), nullptr);
@@ -223,6 +230,12 @@ void CompositionModel::Private::CacheTrackingPoint(const std::shared_ptr<ledra::
 {
     Placement placement;
     placement.parent = ObjectRow(tracker->ID());
+    // The points of a tracker kept without a row have none either.
+    if (!placement.parent && trackerCache.count(tracker->ID()) != 0) {
+        if (!trackingPointCache.emplace(point->ID(), point).second)
+            throw std::runtime_error("TrackingPoint is already cached");
+        return;
+    }
     placement.owner = tracker->ID();
     placement.prepare = [&point, &tracker](const std::shared_ptr<TreeItem>& item) {
         const bool primary = tracker->PrimaryTrackingPoint() == point;
@@ -239,6 +252,12 @@ void CompositionModel::Private::CacheMask(const std::shared_ptr<ledra::Mask>& ma
 {
     Placement placement;
     placement.parent = GroupRow(layer->ID(), "masks");
+    // Cameras, lights and point layers show no masks: theirs are kept without rows.
+    if (!placement.parent && ObjectRow(layer->ID())) {
+        if (!maskCache.emplace(mask->ID(), mask).second)
+            throw std::runtime_error("Mask is already cached");
+        return;
+    }
     placement.position = row;
     CacheWithRow(maskCache, "Mask", common::TypeMask, mask, placement);
 }
@@ -281,6 +300,10 @@ void CompositionModel::Private::CacheEffectInstance(const std::shared_ptr<ledra:
     case ledra::EffectInstance::CategoryBehavior: group = "behaviors"; break;
     default: break;
     }
+    // A layer whose rows have no group for the category (geometry effects of a layer other
+    // than a text layer) keeps the effect without a row, as for effects of another category.
+    if (group && !GroupRow(layer->ID(), group) && ObjectRow(layer->ID()))
+        group = nullptr;
     if (!group) {
         // No group shows effects of another category on a layer: cached without a row.
         effectInstanceCache.emplace(effect->ID(), effect);

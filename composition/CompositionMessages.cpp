@@ -262,8 +262,9 @@ void CompositionModel::BeforeNotify(const Message& message)
                            static_cast<int>(insert.index));
             break;
         case TypeTrackingPoint:
+            // Asked by kind: a tracker kept without a row is found in its cache all the same.
             p.CacheTrackingPoint(Held<ledra::TrackingPoint>(object),
-                                 ObjectAs<ledra::Tracker>(insert.parentId, TypeNone));
+                                 ObjectAs<ledra::Tracker>(insert.parentId, TypeTracker));
             break;
         case TypeModel3DInstance:
             p.CacheModelInstance(Held<ledra::Model3DAssetInstance>(object), insert.parentId,

@@ -2,7 +2,9 @@
 // and an effect): a full Reset shown in a tree view against building a plain
 // item model of the same rows, removing and re-inserting a layer, and an object look-up against
 // a bare hash-map find of the same identifiers; a rename and a row-switching property change on
-// small and large shots shown expanded, against a bare setText in a large expanded view.
+// small and large shots shown expanded, against a bare setText in a large expanded view; and
+// the rows of 100 layers of every type built by the row factories and shown in a property tree,
+// against the same labels in a plain item model and view.
 
 #include "app/KespDocument.h"
 #include "common/DataType.h"
@@ -11,16 +13,27 @@
 #include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
 #include "composition/CompositionModel.h"
+#include "composition/groups/CompositionFactory.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/layers/GradeLayer.h"
 #include "engines/ledra/layers/LightLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/layers/PointLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/KeyFrame.h"
+#include "engines/pyxa/core/EffectGUID.h"
+#include "inspector/PropertyTree.h"
+#include "inspector/PropertyTreeItemModel.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 
@@ -32,6 +45,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +53,7 @@ namespace {
 
 using namespace kesp::ledra;
 using namespace kesp::ui::common;
+using kesp::ui::common::CompositionFactory;
 using kesp::ui::composition::CompositionModel;
 
 struct Shot {
@@ -269,6 +284,104 @@ void BM_BareSetTextExpanded(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BareSetTextExpanded)->Unit(benchmark::kMicrosecond);
+
+// 100 layers, the eight types in turn, each with two masks and an effect of 20 parameters.
+struct FactoryLayers {
+    FactoryLayers()
+    {
+        for (int i = 0; i < 100; ++i) {
+            LayerPtr layer;
+            switch (i % 8) {
+            case 0: layer = AssetLayer::Create(qvtl::QvID::Null(), L"Clip", 0, 250, true, true); break;
+            case 1:
+                layer = Effect3DLayer::Create(L"Smoke",
+                                              Abstract3DEffect::Create(kesp::pyxa::EffectGUID::Smoke3DEffect, L"Smoke"),
+                                              640, 360, 0, 250);
+                break;
+            case 2: layer = CameraLayer::Create(L"Camera", 0, 250); break;
+            case 3: layer = LightLayer::Create(L"Light", LightType_Spot, 0, 250); break;
+            case 4: layer = GradeLayer::Create(L"Grade", 640, 360, 0, 250); break;
+            case 5: layer = PointLayer::Create(L"Point", 0, 250); break;
+            case 6: layer = TextLayer::Create(L"Title", 100.0f, 20.0f, 0, 250); break;
+            default: layer = Model3DLayer::Create(L"Model", 640, 360, 0, 250); break;
+            }
+            layers.push_back(layer);
+            masks.push_back({Mask::Create(layer->ID(), L"Mask 1"), Mask::Create(layer->ID(), L"Mask 2")});
+            auto effect = EffectInstance::Create(qvtl::QvID::Null(), EffectInstance::VisualEffect, 1, L"Blur");
+            for (int p = 0; p < 20; ++p)
+                effect->Properties()->CreateProperty("parameter" + std::to_string(p), PropertyValue(0.5f));
+            effects.push_back(effect);
+        }
+    }
+
+    /// The rows of every layer below a new root, masks and effects in their groups where the
+    /// layer has them.
+    std::shared_ptr<TreeItem> Build() const
+    {
+        auto root = TreeItem::CreateRoot();
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            auto row = CompositionFactory::LayerItem(layers[i]);
+            const std::string id = layers[i]->ID().ToStdString();
+            for (const auto& group : row->Children()) {
+                if (group->Key() == id + "masks")
+                    for (const auto& mask : masks[i])
+                        group->AppendChild(CompositionFactory::MaskItem(mask));
+                else if (group->Key() == id + "dazezov")
+                    group->AppendChild(CompositionFactory::EffectItem(effects[i]));
+            }
+            root->AppendChild(row);
+        }
+        return root;
+    }
+
+    std::vector<LayerPtr> layers;
+    std::vector<std::vector<MaskPtr>> masks;
+    std::vector<EffectInstancePtr> effects;
+};
+
+void BM_FactoryRowsShownInPropertyTree(benchmark::State& state)
+{
+    const FactoryLayers layers;
+    PropertyTreeItemModel model;
+    PropertyTree view;
+    view.SetSourceModel(&model);
+    view.show();
+    QApplication::processEvents();
+    int rows = 0;
+    for (auto _ : state) {
+        const auto root = layers.Build();
+        model.SetRootItem(root);
+        QApplication::processEvents();
+        rows = CountRows(root) - 1;
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_FactoryRowsShownInPropertyTree)->Unit(benchmark::kMillisecond);
+
+// The floor: the same labels, nested the same way, in a plain item model shown in a view.
+void BM_StandardItemModelOfFactoryLabels(benchmark::State& state)
+{
+    const FactoryLayers layers;
+    const auto built = layers.Build();
+    QTreeView view;
+    view.show();
+    for (auto _ : state) {
+        QStandardItemModel plain;
+        std::function<void(const std::shared_ptr<TreeItem>&, QStandardItem*)> copy =
+            [&](const std::shared_ptr<TreeItem>& row, QStandardItem* into) {
+                for (const auto& child : row->Children()) {
+                    auto* item = new QStandardItem(child->Label());
+                    copy(child, item);
+                    into->appendRow(item);
+                }
+            };
+        copy(built, plain.invisibleRootItem());
+        view.setModel(&plain);
+        QApplication::processEvents();
+        view.setModel(nullptr);
+    }
+}
+BENCHMARK(BM_StandardItemModelOfFactoryLabels)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

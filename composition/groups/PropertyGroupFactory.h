@@ -19,13 +19,13 @@ class TreeItem;
 
 namespace kesp::ui::composition {
 
-/// Builds the property-tree rows of one object of a composite shot: the object row, the group
-/// rows under it that later objects are placed in, and one property row per animatable property
-/// (under the "transform", "material", "materialAmbientOcclusion", "clipWindow", "properties" or
-/// another property group of the object's kind) and, for layers, the field rows of the settings
-/// that switch rows (blend, alignment, depth map, proxy, ...).
-/// Texture rows are built under their owners (particle systems, mobile emitters, muzzle
-/// flashes). Nothing is registered or inserted: the composition model does that.
+/// Builds the property-tree rows of one object of a composite shot, by the object's kind: layers,
+/// masks and effect instances through common::CompositionFactory, tracking points through
+/// common::TrackingPointFactory, the parts of 3D models through common::Model3DFactory, and the
+/// particle parts, trackers and other objects here (one property row per property, below the
+/// object's container groups). Texture rows are built under their owners (particle systems,
+/// mobile emitters, muzzle flashes). Nothing is registered or inserted: the composition model
+/// does that.
 class PropertyGroupFactory {
 public:
     /// Item flags of an object row, and of a row that sits directly under its owner's row.
@@ -42,8 +42,6 @@ public:
                                                         const ledra::AssetList* assets);
     /// The key of an owner's group row: the owner's identifier text followed by the group name.
     static std::string GroupKey(const qvtl::QvID& owner, const char* group);
-    /// The group a property row of `kind` is placed in ("transform" or "properties", ...).
-    static const char* PropertyGroupOf(int kind, const std::string& property);
 };
 
 } // namespace kesp::ui::composition

@@ -33,7 +33,6 @@ protected:
     void SetUp() override
     {
         StructureFixture::SetUp();
-        layer->Properties()->CreateProperty("scaleLink", PropertyValue(true));
         model->Reset();
         log.Take();
     }
@@ -115,7 +114,7 @@ TEST_P(ControlKinds, TheControlFollowsTheRowsEditor)
     const auto node = PublishPropertyCmd::CreatePluginUINode(model, composition, row);
     ASSERT_TRUE(node);
     EXPECT_EQ(node->NodeKind(), GetParam().kind);
-    EXPECT_EQ(node->Label(), L"opacity");
+    EXPECT_EQ(node->Label(), L"Opacity");
     EXPECT_EQ(node->Name(), L"opacity");
     EXPECT_EQ(node->NodeFlags(), 0x40);
     if (GetParam().check)
@@ -189,11 +188,11 @@ INSTANTIATE_TEST_SUITE_P(Editors, ControlKinds,
                                                          EXPECT_EQ(As<PluginUIPoint3D>(n).Minimum(), (P3{-1, -2, -3}));
                                                          EXPECT_TRUE(As<PluginUIPoint3D>(n).Flag());
                                                      }},
-                                           EditorRow{"Scale", kesp::ui::kivo::Scale3DLinkedEditor("scaleLink", 1),
+                                           EditorRow{"Scale", kesp::ui::kivo::Scale3DLinkedEditor("scaleLinked", 1),
                                                      AbstractPluginUITreeNode::KindScale,
                                                      [](const AbstractPluginUITreeNode& n) {
                                                          EXPECT_EQ(n.GetLinkedProperties(),
-                                                                   std::vector<std::string>{"scaleLink"});
+                                                                   std::vector<std::string>{"scaleLinked"});
                                                      }},
                                            EditorRow{
                                                "Color", kesp::ui::kivo::ColorEditor{},
@@ -244,16 +243,16 @@ TEST_F(PublishedProperties, NodeFlagsAndRowsWithoutAControl)
 TEST_F(PublishedProperties, ALinkedScalePublishesItsLinkAsAChild)
 {
     const auto scale = LayerRow("scale");
-    const auto link = LayerRow("scaleLink");
+    const auto link = LayerRow("scaleLinked");
     ASSERT_TRUE(scale && link);
-    scale->SetEditor(kesp::ui::kivo::Scale3DLinkedEditor("scaleLink", 1), nullptr);
+    scale->SetEditor(kesp::ui::kivo::Scale3DLinkedEditor("scaleLinked", 1), nullptr);
     link->SetEditor(kesp::ui::kivo::BooleanEditor{}, nullptr);
     auto* publish = new PublishPropertyCmd(model, composition, scale, nullptr);
     EXPECT_EQ(publish->childCount(), 1);
     Push(publish);
     EXPECT_TRUE(Published(Property::ForLayer(*layer, "scale")));
-    EXPECT_TRUE(Published(Property::ForLayer(*layer, "scaleLink")));
-    EXPECT_EQ(composition->Template().PublishedProperties().front(), Property::ForLayer(*layer, "scaleLink"))
+    EXPECT_TRUE(Published(Property::ForLayer(*layer, "scaleLinked")));
+    EXPECT_EQ(composition->Template().PublishedProperties().front(), Property::ForLayer(*layer, "scaleLinked"))
         << "the linked row is published first";
 
     // Withdrawing the scale withdraws its link too, and undo brings both back.

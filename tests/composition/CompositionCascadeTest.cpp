@@ -448,7 +448,11 @@ TEST_F(CompositionCascadeTest, AutoExpandPreferenceDecidesWhichRowsOpen)
         ASSERT_TRUE(row) << group;
         EXPECT_NE(row->State() & 0x4, 0u) << group;
     }
-    EXPECT_EQ(model->Rows().FindByKey(PropertyGroupFactory::GroupKey(camera->ID(), "masks"))->State() & 0x4, 0u);
+    // A camera has no masks; an asset layer's "Masks" group stays closed.
+    EXPECT_FALSE(model->Rows().FindByKey(PropertyGroupFactory::GroupKey(camera->ID(), "masks")));
+    const auto masksGroup = model->Rows().FindByKey(PropertyGroupFactory::GroupKey(a->ID(), "masks"));
+    ASSERT_TRUE(masksGroup);
+    EXPECT_EQ(masksGroup->State() & 0x4, 0u);
     EXPECT_EQ(model->Rows().Find(masks[0]->ID())->State() & 0x4, 0u) << "masks are never expanded";
 }
 

@@ -276,20 +276,20 @@ TEST_F(RowStatesTest, AssetLayerRowsFollowDimensionAlignmentAndAsset)
          "aoSamples=0 @masks=0 @dazezov=0 [3011]=None:0 [3012]=X:1 3100=1 3050=missing"},
         {"2D composite shot hides Promote Lights",
          [](auto& t) { return Asset(t.nested, true, LayerDimensions_2D, AutoOrient_None); }, "3100", "3100=0"},
-        {"a composite shot without video: only the depth map and Promote Lights change",
+        {"a composite shot without video has only its depth map and Promote Lights, no picture rows",
          [](auto& t) { return Asset(t.nested, false, LayerDimensions_2D, AutoOrient_None); },
          "3100 3103 3009 3011 opacity rotationZ.label anchorPoint.z @material @masks [3011]",
-         "3100=0 3103=0 3009=1 3011=1 opacity=1 rotationZ.label=rotationZ anchorPoint.z=1 @material=1 @masks=1 "
-         "[3011]="},
+         "3100=0 3103=0 3009=missing 3011=missing opacity=missing rotationZ.label=missing anchorPoint.z=missing "
+         "@material=missing @masks=missing [3011]=missing"},
         {"media without a proxy", [](auto& t) { return Asset(t.media, true, LayerDimensions_2D, AutoOrient_None); },
          "#3050 3100", "#3050=0 3100=missing"},
         {"media with a picture proxy",
          [](auto& t) { return Asset(t.proxied, true, LayerDimensions_2D, AutoOrient_None); }, "#3050", "#3050=1"},
         {"media whose proxy has no picture",
          [](auto& t) { return Asset(t.soundProxy, true, LayerDimensions_2D, AutoOrient_None); }, "#3050", "#3050=0"},
-        {"media without video still gets its proxy state",
+        {"media without video still gets its proxy state, and no Blend row",
          [](auto& t) { return Asset(t.proxied, false, LayerDimensions_2D, AutoOrient_None); }, "#3050 3009",
-         "#3050=1 3009=1"},
+         "#3050=1 3009=missing"},
     };
     for (const LayerCase& c : cases) {
         const LayerPtr layer = c.make(*this);
@@ -368,7 +368,7 @@ TEST_F(RowStatesTest, OtherLayerTypesFollowTheirSettings)
         {"3D unrolled point layer keeps its rows as they are",
          [&](auto&) { return dimensioned(PointLayer::Create(L"P", 0, 300), LayerDimensions_3DUnrolled); },
          "3011 3012 target orientation rotationZ.label position.z [3011]",
-         "3011=1 3012=1 target=1 orientation=1 rotationZ.label=rotationZ position.z=1 [3011]="},
+         "3011=1 3012=1 target=1 orientation=1 rotationZ.label=Rotation (Z) position.z=1 [3011]="},
         {"2D grade layer",
          [&](auto&) { return dimensioned(GradeLayer::Create(L"G", 640, 360, 0, 300), LayerDimensions_2D); },
          "orientation rotationY rotationZ.label anchorPoint.z opacity",
@@ -377,7 +377,7 @@ TEST_F(RowStatesTest, OtherLayerTypesFollowTheirSettings)
          "opacity=1"},
         {"3D unrolled grade layer keeps its rows as they are",
          [&](auto&) { return dimensioned(GradeLayer::Create(L"G", 640, 360, 0, 300), LayerDimensions_3DUnrolled); },
-         "orientation rotationZ.label anchorPoint.z", "orientation=1 rotationZ.label=rotationZ anchorPoint.z=1"},
+         "orientation rotationZ.label anchorPoint.z", "orientation=1 rotationZ.label=Rotation (Z) anchorPoint.z=1"},
         {"2D text layer without geometry effects",
          [&](auto&) { return dimensioned(TextLayer::Create(L"T", 100, 50, 0, 300), LayerDimensions_2D); },
          "3405 @material @material/ @materialAmbientOcclusion @materialAmbientOcclusion/ environmentMapLayerID "
@@ -402,7 +402,7 @@ TEST_F(RowStatesTest, OtherLayerTypesFollowTheirSettings)
              return text;
          },
          "3405 @material @materialAmbientOcclusion @materialAmbientOcclusion/ rotationZ.label",
-         "3405=0 @material=0 @materialAmbientOcclusion=0 @materialAmbientOcclusion/=1 rotationZ.label=rotationZ"},
+         "3405=0 @material=0 @materialAmbientOcclusion=0 @materialAmbientOcclusion/=1 rotationZ.label=Rotation (Z)"},
         {"3D plane 3D model layer",
          [&](auto&) { return dimensioned(Model3DLayer::Create(L"M", 640, 360, 0, 300), LayerDimensions_3DPlane); },
          "3009 opacity 9900 9901 @materialAmbientOcclusion @materialAmbientOcclusion/ @clipWindow @clipWindow/ @masks "
@@ -450,16 +450,16 @@ TEST_F(RowStatesTest, WithAModelUnchangedSettingsAnnounceOnlyEditorsAndChangesAn
 
     composition::UpdateLayerItems(layer, index, project->Assets(), Common());
     EXPECT_EQ(recorder.lines,
-              (std::vector<std::string>{"Alignment:5605", "Alignment Axis:5605", "anchorPoint:5605", "position:5605",
-                                        "scale:5605"}));
+              (std::vector<std::string>{"Alignment:5605", "Alignment Axis:5605", "Anchor Point:5605", "Position:5605",
+                                        "Scale:5605"}));
 
     recorder.lines.clear();
     layer->SetDimension(LayerDimensions_3DUnrolled);
     composition::UpdateLayerItems(layer, index, project->Assets(), Common());
     const std::vector<std::string> expected{
-        "Blend:5601",       "Alignment:5605", "Alignment Axis:5605", "Alignment:5601",    "opacity:5601",
-        "orientation:5601", "rotationX:5601", "rotationY:5601",      "Rotation (Z):5602", "anchorPoint:5605",
-        "position:5605",    "scale:5605",     "masks:5601",          "dazezov:5601"};
+        "Blend:5601",       "Alignment:5605",    "Alignment Axis:5605", "Alignment:5601",    "Opacity:5601",
+        "Orientation:5601", "Rotation (X):5601", "Rotation (Y):5601",   "Rotation (Z):5602", "Anchor Point:5605",
+        "Position:5605",    "Scale:5605",        "Masks:5601",          "Dazezov:5601"};
     EXPECT_EQ(recorder.lines, expected);
 
     // A switch back to a spot light after a directional one restores the four-entry list.
@@ -513,7 +513,7 @@ TEST_F(RowStatesTest, CachedLayersGetTheirStatesAndTextLayerEffectsAnnounceTheir
     InsertMsg insert(TypeGeometryEffect, bend, text->ID(), 0);
     model->Notify(insert);
     EXPECT_TRUE(material->IsVisible());
-    EXPECT_NE(std::find(recorder.lines.begin(), recorder.lines.end(), "material:5601"), recorder.lines.end());
+    EXPECT_NE(std::find(recorder.lines.begin(), recorder.lines.end(), "Material:5601"), recorder.lines.end());
 }
 
 TEST_F(RowStatesTest, AnimationInstanceShowsLoopOrPlayback)
@@ -525,7 +525,7 @@ TEST_F(RowStatesTest, AnimationInstanceShowsLoopOrPlayback)
     animation->Properties()->SetStaticValue("customPlayback", true);
     composition::UpdateAnimationInstanceItems(animation, index, Common());
     EXPECT_EQ(States(animation->ID(), "loop playback strength"), "loop=0 playback=1 strength=1");
-    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"loop:5601", "playback:5601"}));
+    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"Loop:5601", "Playback:5601"}));
 }
 
 TEST_F(RowStatesTest, MaterialOverrideRowsFollowTheMaterialAndTheirSources)

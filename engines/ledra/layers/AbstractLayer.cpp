@@ -78,20 +78,30 @@ constexpr int EnvironmentMapNone = 1000;
 
 void DefineSurfaceProperties(LayerType type, PropertyManager& p)
 {
-    // How a layer in 3D space takes light, shadows, reflections and ambient occlusion (asset
-    // and text layers), and the ambient occlusion and environment map of text and 3D model layers.
+    // How a layer in 3D space takes light, shadows, reflections and ambient occlusion, by the
+    // layer types whose material rows show each setting (asset, 3D effect, text and 3D model
+    // layers).
     const int output = PropertyManager::Flag_AffectsOutput | PropertyManager::Flag_RequestRender;
     const int animated = output | PropertyManager::Flag_CanAnimate;
     const PropertyValueRange percent(PropertyValue(0.0f), PropertyValue(100.0f));
     const PropertyValueRange shininess(PropertyValue(0.0f), PropertyValue(1000.0f));
     const PropertyValueRange radius(PropertyValue(0.0f), PropertyValue(1000.0f));
     const PropertyValueRange samples(PropertyValue(1), PropertyValue(256));
-    const bool material = HasType(type, {LayerType_Asset, LayerType_Text});
-    if (material) {
-        p.CreateProperty("illuminated", PropertyValue(true), output);
+    const PropertyValueRange pixels(PropertyValue(0), PropertyValue(1000));
+    const PropertyValueRange blurPixels(PropertyValue(0), PropertyValue(100));
+    const bool lit = HasType(type, {LayerType_Asset, LayerType_Effect3D, LayerType_Text, LayerType_Model3D});
+    const bool flat = HasType(type, {LayerType_Asset, LayerType_Effect3D, LayerType_Text});
+    const bool receiving = HasType(type, {LayerType_Asset, LayerType_Text, LayerType_Model3D});
+    if (!lit)
+        return;
+    p.CreateProperty("illuminated", PropertyValue(true), output);
+    if (receiving)
         p.CreateProperty("receiveShadows", PropertyValue(true), output);
-        p.CreateProperty("castShadows", PropertyValue(true), output);
-        p.CreateProperty("castShadowsIfLayerDisabled", PropertyValue(false), output);
+    p.CreateProperty("castShadows", PropertyValue(true), output);
+    p.CreateProperty("castShadowsIfLayerDisabled", PropertyValue(false), output);
+    if (type == LayerType_Model3D)
+        p.CreateProperty("selfShadowBias", PropertyValue(0.0f), animated, &percent);
+    if (flat) {
         p.CreateProperty("billboardedShadows", PropertyValue(false), output);
         p.CreateProperty("billboardedLights", PropertyValue(false), output);
         p.CreateProperty("matAmbient", PropertyValue(100.0f), animated, &percent);
@@ -99,22 +109,28 @@ void DefineSurfaceProperties(LayerType type, PropertyManager& p)
         p.CreateProperty("matSpecular", PropertyValue(0.0f), animated, &percent);
         p.CreateProperty("matShininess", PropertyValue(5.0f), animated, &shininess);
         p.CreateProperty("matEmissiveColor", PropertyValue(KespColor(0.0f, 0.0f, 0.0f, 1.0f, false)), animated);
-        p.CreateProperty("specularReflectivity", PropertyValue(0.0f), animated, &percent);
-        p.CreateProperty("receiveReflections", PropertyValue(false), output);
-        p.CreateProperty("castReflections", PropertyValue(true), output);
-        p.CreateProperty("castReflectionsIfLayerDisabled", PropertyValue(false), output);
-        p.CreateProperty("castAmbientOcclusion", PropertyValue(true), output);
     }
-    if (material || type == LayerType_Model3D) {
+    if (HasType(type, {LayerType_Asset, LayerType_Text}))
+        p.CreateProperty("specularReflectivity", PropertyValue(0.0f), animated, &percent);
+    if (type == LayerType_Text)
+        p.CreateProperty("diffuseReflectivity", PropertyValue(0.0f), animated, &percent);
+    if (receiving)
+        p.CreateProperty("receiveReflections", PropertyValue(false), output);
+    p.CreateProperty("castReflections", PropertyValue(true), output);
+    p.CreateProperty("castReflectionsIfLayerDisabled", PropertyValue(false), output);
+    p.CreateProperty("castAmbientOcclusion", PropertyValue(true), output);
+    if (receiving) {
         p.CreateProperty("receiveAmbientOcclusion", PropertyValue(false), output);
         p.CreateProperty("aoSamples", PropertyValue(16), output, &samples);
-        p.CreateProperty("aoSampleRadius", PropertyValue(10.0f), animated, &radius);
+        p.CreateProperty("aoSampleRadius", PropertyValue(10), animated, &pixels);
         p.CreateProperty("aoIntensity", PropertyValue(100.0f), animated, &percent);
         p.CreateProperty("aoDepthScale", PropertyValue(1.0f), animated, &radius);
         p.CreateProperty("aoBias", PropertyValue(0.0f), animated, &percent);
-        p.CreateProperty("aoBlurRadius", PropertyValue(2.0f), animated, &radius);
+        p.CreateProperty("aoBlurRadius", PropertyValue(2), animated, &blurPixels);
         p.CreateProperty("aoDepthFallOff", PropertyValue(10.0f), animated, &radius);
     }
+    if (type == LayerType_Model3D)
+        p.CreateProperty("includeSemiTransparentTriangles", PropertyValue(false), output);
     if (HasType(type, {LayerType_Text, LayerType_Model3D})) {
         p.CreateProperty("environmentMapType", PropertyValue(EnvironmentMapNone), output);
         p.CreateProperty("environmentMapLayerID", PropertyValue(qvtl::QvID::Null()), output);

@@ -3,9 +3,73 @@
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+
+#include <cmath>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace kesp::ledra {
+
+namespace {
+
+// A number read as another kind of number: an int from a float or double (rounded) or a float
+// or double from another number. False for every other alternative.
+bool ConvertNumber(const PropertyValue& value, int type, PropertyValue& converted)
+{
+    double number = 0.0;
+    if (const int* i = boost::get<int>(&value))
+        number = *i;
+    else if (const float* f = boost::get<float>(&value))
+        number = *f;
+    else if (const double* d = boost::get<double>(&value))
+        number = *d;
+    else
+        return false;
+    switch (type) {
+    case PropertyValueType_Int: converted = PropertyValue(static_cast<int>(std::lround(number))); return true;
+    case PropertyValueType_Float: converted = PropertyValue(static_cast<float>(number)); return true;
+    case PropertyValueType_Double: converted = PropertyValue(number); return true;
+    default: return false;
+    }
+}
+
+// The properties that hold another kind of number than files of earlier versions wrote: the
+// ambient-occlusion radii, once fractions, now whole pixels.
+bool ChangedNumberType(const std::string& key) { return key == "aoSampleRadius" || key == "aoBlurRadius"; }
+
+// A property whose number type changed since the file was written takes the present definition
+// with its value and keyframes converted; false for any other property, or when they cannot be.
+bool TakeConvertedNumber(PropertyManager& properties, const PropertyManager& defaults, const std::string& key)
+{
+    if (!ChangedNumberType(key))
+        return false;
+    const int type = defaults.ValueType(key);
+    PropertyValue value;
+    if (!ConvertNumber(properties.StaticValue(key), type, value))
+        return false;
+    std::vector<std::pair<TimeMs, PropertyValue>> keyFrames;
+    for (const KeyFramePtr& keyFrame : properties.KeyFrames(key)) {
+        PropertyValue at;
+        if (!ConvertNumber(keyFrame->Value(), type, at))
+            return false;
+        keyFrames.emplace_back(keyFrame->Time(), at);
+    }
+    PropertyValueRange range;
+    if (defaults.HasRange(key))
+        range = defaults.Range(key);
+    properties.RemoveProperty(key);
+    properties.CreateProperty(key, defaults.DefaultValue(key), defaults.Flags(key),
+                              defaults.HasRange(key) ? &range : nullptr);
+    properties.SetStaticValue(key, value);
+    for (const auto& keyFrame : keyFrames)
+        properties.KeyFrames(key).Set(keyFrame.first, keyFrame.second);
+    return true;
+}
+
+} // namespace
 
 void ObjectXml::AppendProperties(XmlNode& parent, const PropertyManager& properties) { properties.Serialize(parent); }
 
@@ -30,7 +94,8 @@ PropertyManagerPtr ObjectXml::ReadProperties(const XmlNode& parent, const std::f
     define(defaults);
     for (const std::string& key : defaults.PropertyNames()) {
         if (properties->HasProperty(key)) {
-            if (properties->ValueType(key) != defaults.ValueType(key))
+            if (properties->ValueType(key) != defaults.ValueType(key)
+                && !TakeConvertedNumber(*properties, defaults, key))
                 throw XmlParseException(XmlParseException::InvalidValue,
                                         "Property " + key + " holds a value of another type");
             continue;

@@ -13,7 +13,7 @@ void Model3DMaterialOverride::DefineProperties(PropertyManager& p)
     static const char* const maps[] = {"diffuse",   "specular", "normal",    "bump",       "emissive",
                                        "occlusion", "metallic", "roughness", "sgSpecular", "sgGlossiness"};
     for (const char* map : maps) {
-        p.CreateProperty(std::string(map) + "MapSource", PropertyValue(static_cast<int>(MapSourceMaterial)), output);
+        p.CreateProperty(std::string(map) + "MapSource", PropertyValue(static_cast<int>(MapSourceNone)), output);
         p.CreateProperty(std::string(map) + "MapLayerID", PropertyValue(qvtl::QvID::Null()), output);
     }
     const PropertyValueRange percent(PropertyValue(0.0f), PropertyValue(1000.0f));

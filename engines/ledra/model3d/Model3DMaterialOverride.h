@@ -21,8 +21,9 @@ using Model3DMaterialOverridePtr = std::shared_ptr<Model3DMaterialOverride>;
 ///     <PropertyManager/> </Model3DMaterialOverride>
 class Model3DMaterialOverride {
 public:
-    /// Values of the "...MapSource" properties.
-    enum MapSource : int { MapSourceMaterial = 0, MapSourceNone = 1, MapSourceLayer = 2 };
+    /// Values of the "...MapSource" properties: no map (the material's own), the map from its
+    /// file, or the picture of the layer in "<M>MapLayerID".
+    enum MapSource : int { MapSourceNone = 0, MapSourceFromFile = 1, MapSourceLayer = 2 };
 
     static Model3DMaterialOverridePtr Create(const qvtl::QvID& assetId, const qvtl::QvID& materialId,
                                              const std::wstring& name);

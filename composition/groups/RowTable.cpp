@@ -1,0 +1,177 @@
+#include "composition/groups/RowTable.h"
+
+#include "composition/groups/EditorBuilders.h"
+#include "engines/kivo/EditorDescriptors.h"
+#include "engines/kivo/Scale3DLinkedEditor.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/TreeItem.h"
+
+#include <QCoreApplication>
+
+#include <stdexcept>
+
+namespace kesp::ui::common {
+
+RowContext::RowContext(const qvtl::QvID& owner, const ledra::PropertyManager* manager, const char* translationContext)
+    : id(owner)
+    , idText(owner.ToStdString())
+    , properties(manager)
+    , context(translationContext)
+{
+}
+
+QString RowContext::Translate(const char* text) const
+{
+    return QCoreApplication::translate(context, text, nullptr, -1);
+}
+
+bool RowCondition::Holds(const RowContext& context) const
+{
+    if (context.layerType >= 0 && (layerTypes & (1u << context.layerType)) == 0)
+        return false;
+    if (video >= 0 && context.video != (video != 0))
+        return false;
+    if (audio >= 0 && context.audio != (audio != 0))
+        return false;
+    if (context.assetType >= 0 && (assetTypes & (1u << context.assetType)) == 0)
+        return false;
+    // A condition on the asset type holds only for an asset that is known.
+    if (context.assetType < 0 && assetTypes != 0xFFFFFFFFu)
+        return false;
+    return true;
+}
+
+std::shared_ptr<TreeItem> MakeGroup(const RowContext& context, const char* label, int dataType, int flags,
+                                    const char* suffix)
+{
+    auto group = TreeItem::CreateGroupItem(context.Translate(label), dataType, flags);
+    group->SetOwnerID(context.id);
+    group->SetKey(context.idText + suffix);
+    group->SetGroupKey(context.idText + suffix);
+    return group;
+}
+
+void AppendRows(const std::shared_ptr<TreeItem>& container, const RowContext& context,
+                const std::vector<RowEntry>& table)
+{
+    // containers[n] takes the rows of level n; previous[n] is the last row built at level n.
+    std::vector<std::shared_ptr<TreeItem>> containers{container};
+    std::vector<std::shared_ptr<TreeItem>> previous{nullptr};
+    for (const RowEntry& entry : table) {
+        if (entry.level < 0 || entry.level >= static_cast<int>(containers.size()))
+            throw std::logic_error("A row table places a row below a group it does not have");
+        // The rows of a group left out are left out with it.
+        if (!containers[entry.level])
+            continue;
+        if (!entry.when.Holds(context)) {
+            if (entry.kind == RowEntry::Group) {
+                containers.resize(entry.level + 1);
+                previous.resize(entry.level + 1);
+                containers.push_back(nullptr);
+                previous.push_back(nullptr);
+            }
+            continue;
+        }
+        std::shared_ptr<TreeItem> row;
+        switch (entry.kind) {
+        case RowEntry::Group: row = MakeGroup(context, entry.label, entry.code, entry.flags, entry.key); break;
+        case RowEntry::Field:
+            row = TreeItem::CreateFieldItem(context.id, context.Translate(entry.label), entry.code,
+                                            entry.editor(context, entry.key), entry.flags);
+            break;
+        case RowEntry::Property:
+            row = TreeItem::CreatePropertyItem(context.id, context.Translate(entry.label), entry.key,
+                                               entry.editor(context, entry.key), entry.flags);
+            break;
+        }
+        const std::shared_ptr<TreeItem>& parent = containers[entry.level];
+        if (entry.link == RowEntry::LinkContainer)
+            parent->LinkItem(row);
+        else if (entry.link == RowEntry::LinkPrevious && previous[entry.level])
+            previous[entry.level]->LinkItem(row);
+        parent->AppendChild(row);
+        previous[entry.level] = row;
+        // Rows below a level forget the groups they were built into.
+        containers.resize(entry.level + 1);
+        previous.resize(entry.level + 1);
+        if (entry.kind == RowEntry::Group) {
+            containers.push_back(row);
+            previous.push_back(nullptr);
+        }
+    }
+}
+
+RowContext LayerRowContext(const std::shared_ptr<ledra::AbstractLayer>& layer, const char* translationContext)
+{
+    RowContext rows(layer->ID(), layer->Properties().get(), translationContext);
+    rows.layerType = layer->Type();
+    return rows;
+}
+
+std::shared_ptr<TreeItem> NamedPropertiesGroup(const RowContext& context, const char* label, int dataType,
+                                               const char* suffix, std::initializer_list<NamedProperty> properties)
+{
+    auto group = MakeGroup(context, label, dataType, 4099, suffix);
+    for (const NamedProperty& property : properties)
+        if (context.properties && context.properties->HasProperty(property.key))
+            group->AppendChild(TreeItem::CreatePropertyItem(context.id, context.Translate(property.label), property.key,
+                                                            boost::any(), 3));
+    return group;
+}
+
+namespace {
+
+const ledra::PropertyManager& Manager(const RowContext& context)
+{
+    if (!context.properties)
+        throw std::logic_error("A row table reads a range of an object without properties");
+    return *context.properties;
+}
+
+} // namespace
+
+boost::any NoEditor(const RowContext&, const char*) { return {}; }
+boost::any BooleanDescriptor(const RowContext&, const char*) { return kivo::BooleanEditor{}; }
+boost::any OrientationDescriptor(const RowContext&, const char*) { return kivo::OrientationEditor{}; }
+boost::any Matrix4x4Descriptor(const RowContext&, const char*) { return kivo::Matrix4x4Editor{}; }
+
+boost::any PercentDescriptor(const RowContext& context, const char* key)
+{
+    return PropertyGroupFactory::MakeFloatEditor(Manager(context).Range(key), QString(), QStringLiteral("%"));
+}
+
+boost::any PlainFloatDescriptor(const RowContext& context, const char* key)
+{
+    return PropertyGroupFactory::MakeFloatEditor(Manager(context).Range(key), QString(), QString());
+}
+
+boost::any PixelsDescriptor(const RowContext& context, const char* key)
+{
+    return PropertyGroupFactory::MakeFloatEditor(Manager(context).Range(key), QString(), context.Translate("px"));
+}
+
+boost::any IntegerDescriptor(const RowContext& context, const char* key)
+{
+    return PropertyGroupFactory::MakeIntegerEditor(Manager(context).Range(key), QString(), QString());
+}
+
+boost::any AngleDescriptor(const RowContext& context, const char* key)
+{
+    return PropertyGroupFactory::MakeAngleEditor(Manager(context).Range(key));
+}
+
+boost::any Point2DDescriptor(const RowContext& context, const char* key)
+{
+    return PropertyGroupFactory::MakePoint2DEditor(Manager(context).Range(key));
+}
+
+boost::any Point3DDescriptor(const RowContext& context, const char* key)
+{
+    return PropertyGroupFactory::MakePoint3DEditor(Manager(context).Range(key));
+}
+
+boost::any Scale3DDescriptor(const RowContext&, const char*) { return kivo::Scale3DLinkedEditor("scaleLinked", true); }
+boost::any Scale2DDescriptor(const RowContext&, const char*) { return kivo::Scale3DLinkedEditor("scaleLinked", false); }
+
+} // namespace kesp::ui::common

@@ -1,0 +1,323 @@
+// A composite shot with one layer of every type, reset in its composition model and shown in a
+// timeline property tree: every layer shows its groups in order with its objects in them, and
+// the rules that switch rows by the layers' settings find each row they ask for by its key.
+#include "support/ShotModelFixture.h"
+
+#include "common/DataType.h"
+#include "common/InsertMsg.h"
+#include "composition/CompositionModel.h"
+#include "composition/RowStates.h"
+#include "dazezov/TreeItemIndex.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/layers/GradeLayer.h"
+#include "engines/ledra/layers/LightLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/layers/PointLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/model3d/Model3DMaterialOverride.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
+#include "engines/ledra/tracking/Tracker.h"
+#include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/effects/EffectTypes.h"
+#include "inspector/PropertyTree.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/PropertyTreeItemModel.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace kesp::ledra;
+using kesp::ui::common::TimelinePropertyTree;
+using kesp::ui::common::TreeItem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class ShotRowsEndToEndTest : public zdtest::ShotModelFixture {
+protected:
+    void SetUp() override
+    {
+        BuildShot(0, 100, [this] {
+            media = MediaAsset::Create(L"/media/clip.mov");
+            media->SetMediaInfo(true, true, 640, 360, 25.0, 100);
+            project->Assets().All().PushBack(media);
+            layer = AssetLayer::Create(media->ID(), L"Clip", 0, 100, true, true);
+            layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+            mask = Mask::Create(layer->ID(), L"Mask 1");
+            layer->Masks().PushBack(mask);
+            tracker = Tracker::Create(layer->ID(), L"Tracker 1", 10.0f, 20.0f);
+            layer->Trackers().PushBack(tracker);
+            effect = EffectInstance::Create(qvtl::QvID::Generate(), EffectInstance::VisualEffect, 1, L"Glow");
+            effect->Properties()->CreateProperty("amount", PropertyValue(0.5f));
+            effect->SetParent(layer->ID(), shot->ID(), 0);
+            layer->Dazezov().PushBack(effect);
+
+            Add(Effect3DLayer::Create(L"Particles",
+                                      kesp::pyxa::EffectTypes::Create(kesp::pyxa::EffectGUID::Particle3DEffect, L"P"),
+                                      640, 360, 0, 100));
+            Add(CameraLayer::Create(L"Camera", 0, 100));
+            Add(LightLayer::Create(L"Spot", LightType_Spot, 0, 100));
+            Add(GradeLayer::Create(L"Grade", 640, 360, 0, 100));
+            Add(PointLayer::Create(L"Point", 0, 100));
+            Add(TextLayer::Create(L"Title", 100.0f, 20.0f, 0, 100));
+            auto model3D = Model3DLayer::Create(L"Model", 640, 360, 0, 100);
+            instance = Model3DAssetInstance::Create(qvtl::QvID::Generate(), L"Robot", qvtl::QvID::Generate(), L"root");
+            instance->SetParentLayerID(model3D->ID());
+            instance->TransformNode()->AppendChildNode(Model3DTransformNode::Create(qvtl::QvID::Generate(), L"arm"));
+            walk = Model3DAnimationAssetInstance::Create(qvtl::QvID::Generate(), L"Walk");
+            walk->SetParentInstanceID(instance->ID());
+            instance->AnimationInstances().PushBack(walk);
+            steel = Model3DMaterialOverride::Create(instance->AssetID(), qvtl::QvID::Generate(), L"Steel");
+            instance->OverriddenModel3DMaterialList().PushBack(steel);
+            model3D->Model3DAssetInstances().PushBack(instance);
+            Add(model3D);
+        });
+        // The fixture's own layer comes first; ours follow it.
+        for (const auto& each : others) {
+            each->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+            shot->Layers().PushBack(each);
+        }
+        model->Reset();
+        tree = std::make_unique<TimelinePropertyTree>();
+        tree->SetTimelineModel(model);
+        tree->resize(600, 900);
+        tree->show();
+        tree->expandAll();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override { tree.reset(); }
+
+    void Add(const LayerPtr& added) { others.push_back(added); }
+
+    std::shared_ptr<TreeItem> Row(const qvtl::QvID& id) const { return model->Rows().Find(id); }
+    std::shared_ptr<TreeItem> Keyed(const std::string& key) const { return model->Rows().FindByKey(key); }
+
+    static Lines Labels(const std::shared_ptr<TreeItem>& row)
+    {
+        Lines labels;
+        for (const auto& child : row->Children())
+            labels.push_back(child->Label().toStdString());
+        return labels;
+    }
+
+    std::shared_ptr<MediaAsset> media;
+    std::shared_ptr<Mask> mask;
+    std::shared_ptr<Tracker> tracker;
+    EffectInstancePtr effect;
+    std::shared_ptr<Model3DAssetInstance> instance;
+    std::shared_ptr<Model3DAnimationAssetInstance> walk;
+    std::shared_ptr<Model3DMaterialOverride> steel;
+    std::vector<LayerPtr> others;
+    std::unique_ptr<TimelinePropertyTree> tree;
+};
+
+} // namespace
+
+TEST_F(ShotRowsEndToEndTest, EveryLayerShowsItsGroupsInOrderWithItsObjectsInThem)
+{
+    const std::map<int, Lines> groups = {
+        {LayerType_Asset,
+         {"Layer Properties", "Tracks", "Masks", "Dazezov", "Transform", "Material", "Behaviors", "Audio"}},
+        {LayerType_Effect3D,
+         {"Layer Properties", "Transform", "Behaviors", "Material", "Clip Window", "Effect3D", "General", "Emitters",
+          "Deflectors", "Forces", "Masks", "Dazezov"}},
+        {LayerType_Camera, {"Layer Properties", "Lens", "Transform", "Behaviors"}},
+        {LayerType_Light, {"Layer Properties", "Light", "Transform", "Behaviors"}},
+        {LayerType_Grade, {"Layer Properties", "Transform", "Behaviors", "Masks", "Dazezov"}},
+        {LayerType_Point, {"Layer Properties", "Transform", "Behaviors"}},
+        {LayerType_Text, {"Layer Properties", "Transform", "Behaviors", "Material", "Geometry", "Masks", "Dazezov"}},
+        {LayerType_Model3D,
+         {"Layer Properties", "World Transform", "Behaviors", "Material", "Models", "Clip Window", "Masks", "Dazezov"}},
+    };
+    ASSERT_EQ(shot->Layers().Count(), 8u);
+    for (const LayerPtr& each : shot->Layers()) {
+        const auto row = Row(each->ID());
+        ASSERT_TRUE(row) << each->Type();
+        EXPECT_EQ(row->Parent(), model->PropertyTreeModel().RootItem());
+        EXPECT_EQ(Labels(row), groups.at(each->Type())) << each->Type();
+        // Shown in the tree: each layer row has an index with as many children as the row.
+        const QModelIndex index = model->PropertyTreeModel().IndexFromItem(row);
+        ASSERT_TRUE(index.isValid());
+        EXPECT_EQ(model->PropertyTreeModel().rowCount(index), static_cast<int>(row->Children().size()));
+    }
+
+    const std::string clip = layer->ID().ToStdString();
+    EXPECT_EQ(Row(mask->ID())->Parent(), Keyed(clip + "masks"));
+    EXPECT_EQ(Labels(Row(mask->ID())), (Lines{"Color", "Inverted", "Blend", "Shape", "Transform"}));
+    EXPECT_EQ(Row(tracker->ID())->Parent(), Keyed(clip + "tracks"));
+    const auto point = Row(tracker->PrimaryTrackingPoint()->ID());
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->Parent(), Row(tracker->ID()));
+    EXPECT_EQ(point->Children().size(), 5u);
+    EXPECT_EQ(Row(effect->ID())->Parent(), Keyed(clip + "dazezov"));
+    EXPECT_TRUE(Keyed(TreeItem::MakePropertyKey(effect->ID(), "amount")));
+
+    const auto instanceRow = Row(instance->ID());
+    ASSERT_TRUE(instanceRow);
+    EXPECT_EQ(instanceRow->Parent(), Keyed(others.back()->ID().ToStdString() + "models"));
+    EXPECT_EQ(Row(walk->ID())->Parent(), Keyed(instance->ID().ToStdString() + "animations"));
+    EXPECT_EQ(Row(steel->ID())->Parent(), Keyed(instance->ID().ToStdString() + "overriddenMaterials"));
+    EXPECT_EQ(Row(steel->ID())->Children().size(), 21u);
+    const auto rootNode = Row(instance->TransformNode()->ID());
+    ASSERT_TRUE(rootNode);
+    EXPECT_EQ(rootNode->Label(), "Transform");
+    EXPECT_EQ(rootNode->Parent(), instanceRow);
+}
+
+// Every key the row-state rules switch a row by is a row of the shot.
+TEST_F(ShotRowsEndToEndTest, TheRowStateRulesFindEveryRowByItsKey)
+{
+    const std::map<int, Lines> keys = {
+        {LayerType_Asset,
+         {"_3009",
+          "_3011",
+          "_3012",
+          "_3013",
+          "_3103",
+          "_3050",
+          "_opacity",
+          "_orientation",
+          "_rotationX",
+          "_rotationY",
+          "_rotationZ",
+          "_anchorPoint",
+          "_position",
+          "_scale",
+          "_illuminated",
+          "_receiveShadows",
+          "_castShadows",
+          "_castShadowsIfLayerDisabled",
+          "_billboardedShadows",
+          "_billboardedLights",
+          "_matAmbient",
+          "_matDiffuse",
+          "_matSpecular",
+          "_matShininess",
+          "_matEmissiveColor",
+          "_specularReflectivity",
+          "_receiveReflections",
+          "_castReflections",
+          "_castReflectionsIfLayerDisabled",
+          "_castAmbientOcclusion",
+          "_receiveAmbientOcclusion",
+          "_aoSamples",
+          "_aoSampleRadius",
+          "_aoIntensity",
+          "_aoDepthScale",
+          "_aoBias",
+          "_aoBlurRadius",
+          "_aoDepthFallOff",
+          "material",
+          "materialAmbientOcclusion",
+          "masks",
+          "dazezov"}},
+        {LayerType_Effect3D, {"masks", "dazezov", "clipWindow", "_3009", "_9800", "_9801"}},
+        {LayerType_Camera, {"_3011", "_3012", "_3013", "_focusDistance", "_target"}},
+        {LayerType_Light,
+         {"_3004", "_3011", "_3012", "_3013", "_castShadows", "_falloff", "_reach", "_spotlightAngle",
+          "_spotlightFeather", "_shadowOpacity", "_shadowDiffusion", "_shadowColor", "transform", "_position",
+          "_target", "_orientation", "_rotationX", "_rotationY", "_rotationZ"}},
+        {LayerType_Grade,
+         {"_orientation", "_rotationX", "_rotationY", "_rotationZ", "_anchorPoint", "_position", "_scale"}},
+        {LayerType_Point,
+         {"_orientation", "_rotationX", "_rotationY", "_rotationZ", "_3011", "_3012", "_3013", "_target",
+          "_anchorPoint", "_position", "_scale"}},
+        {LayerType_Text,
+         {"_orientation", "_rotationX", "_rotationY", "_rotationZ", "_anchorPoint", "_position", "_scale", "_3405",
+          "material", "materialAmbientOcclusion", "_environmentMapLayerID"}},
+        {LayerType_Model3D,
+         {"_3009", "_environmentMapLayerID", "_opacity", "_9900", "_9901", "materialAmbientOcclusion", "clipWindow",
+          "masks", "dazezov"}},
+    };
+    for (const LayerPtr& each : shot->Layers())
+        for (const std::string& key : keys.at(each->Type()))
+            EXPECT_TRUE(Keyed(each->ID().ToStdString() + key)) << each->Type() << " " << key;
+
+    for (const char* key : {"_loop", "_playback"})
+        EXPECT_TRUE(Keyed(walk->ID().ToStdString() + key)) << key;
+    for (const char* map : {"diffuse", "specular", "normal", "bump", "emissive", "occlusion", "metallic", "roughness",
+                            "sgSpecular", "sgGlossiness"}) {
+        EXPECT_TRUE(Keyed(steel->ID().ToStdString() + "_" + map + "MapSource")) << map;
+        EXPECT_TRUE(Keyed(steel->ID().ToStdString() + "_" + map + "MapLayerID")) << map;
+    }
+
+    // The rules act on the rows they find: a 3D text layer shows its material, a 2D one hides it.
+    const LayerPtr& text = shot->Layers().At(6);
+    ASSERT_EQ(text->Type(), LayerType_Text);
+    text->SetDimension(LayerDimensions_3DPlane);
+    kesp::ui::composition::UpdateLayerItems(text, model->Rows(), project->Assets(), nullptr);
+    EXPECT_TRUE(Keyed(text->ID().ToStdString() + "material")->IsVisible());
+    text->SetDimension(LayerDimensions_2D);
+    kesp::ui::composition::UpdateLayerItems(text, model->Rows(), project->Assets(), nullptr);
+    EXPECT_FALSE(Keyed(text->ID().ToStdString() + "material")->IsVisible());
+}
+
+// A layer whose property holds another kind of value than its row reads is refused whole: the
+// shot's rows stay as they were.
+TEST_F(ShotRowsEndToEndTest, ALayerWithABadRangeLeavesTheTreeUnchanged)
+{
+    const std::size_t rows = model->Rows().byId.size();
+    const int shown = model->PropertyTreeModel().rowCount(QModelIndex());
+    auto grade = GradeLayer::Create(L"Broken", 640, 360, 0, 100);
+    grade->Properties()->RemoveProperty("rotationZ");
+    grade->Properties()->CreateProperty("rotationZ", PropertyValue(qvtl::matl::QvPoint<3, float>{}));
+    grade->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(grade);
+    kesp::ui::common::InsertMsg insert(kesp::ui::common::TypeGradeLayer, LayerPtr(grade), shot->ID(),
+                                       shot->Layers().size() - 1);
+    EXPECT_THROW(model->Notify(insert), boost::bad_get);
+    EXPECT_EQ(model->Rows().byId.size(), rows);
+    EXPECT_EQ(model->PropertyTreeModel().rowCount(QModelIndex()), shown);
+    EXPECT_FALSE(Row(grade->ID()));
+}
+
+// The mask row edits its blend mode itself: a search for "Blend" finds the mask row through its
+// search terms and lists no row of that name.
+TEST_F(ShotRowsEndToEndTest, ASearchForBlendShowsTheMaskRowAndNoBlendRow)
+{
+    using Proxy = kesp::ui::common::PropertyTreeFilterProxyModel;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* search = new QLineEdit(&window);
+    auto* view = new kesp::ui::common::PropertyTree(&window);
+    layout->addWidget(search);
+    layout->addWidget(view);
+    view->SetSourceModel(&model->PropertyTreeModel());
+    view->FilterProxyModel()->SetSearchText(search);
+    window.resize(400, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QSignalSpy applied(view->FilterProxyModel(), &Proxy::FilterWasApplied);
+    QTest::keyClicks(search, QStringLiteral("Blend"));
+    ASSERT_TRUE(applied.wait(5000));
+    QCoreApplication::processEvents();
+    const auto shown = [&](const std::shared_ptr<TreeItem>& row) {
+        return view->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(row)).isValid();
+    };
+    const auto maskRow = Row(mask->ID());
+    EXPECT_TRUE(shown(maskRow));
+    const auto blend = Keyed(TreeItem::MakePropertyKey(mask->ID(), "blendMode"));
+    ASSERT_TRUE(blend);
+    EXPECT_FALSE(shown(blend));
+    EXPECT_FALSE(shown(Keyed(TreeItem::MakeFieldKey(layer->ID(), 3009)))) << "the layer's Blend is a timeline row";
+}
