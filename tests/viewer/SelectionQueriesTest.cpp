@@ -5,8 +5,8 @@
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/effects/EffectInstance.h"
-#include "inspector/TreeItem.h"
 #include "engines/ledra/masks/Mask.h"
+#include "inspector/TreeItem.h"
 #include "viewer/controls/SelectedParts.h"
 #include "viewer/selection/CanvasSelection.h"
 
@@ -103,11 +103,21 @@ TEST_F(SelectionQueriesTest, OwnersOfSelectedRowsAsTheQueriesReportThem)
          1,
          {},
          0},
-        {"masks of two layers: each layer its own", {{1600, mask0->ID()}, {1600, mask1->ID()}}, {mask0}, {mask1}, 2,
-         {}, 0},
+        {"masks of two layers: each layer its own",
+         {{1600, mask0->ID()}, {1600, mask1->ID()}},
+         {mask0},
+         {mask1},
+         2,
+         {},
+         0},
         {"an audio effect of a layer (a shot keeps no row for it): nothing", {{1901, audio->ID()}}, {}, {}, 0, {}, 0},
-        {"a visual and a geometry effect", {{kindOf(visual->ID()), visual->ID()}, {kindOf(geometry->ID()), geometry->ID()}},
-         {}, {}, 0, {visual, geometry}, 2},
+        {"a visual and a geometry effect",
+         {{kindOf(visual->ID()), visual->ID()}, {kindOf(geometry->ID()), geometry->ID()}},
+         {},
+         {},
+         0,
+         {visual, geometry},
+         2},
     };
     for (const Case& c : cases) {
         kesp::ui::common::SelectionChangedMsg clear({}, 1000, qvtl::QvID::Null(), 0, 0);

@@ -44,10 +44,7 @@ Matrix4 Rows(std::initializer_list<std::initializer_list<float>> rows)
     return m;
 }
 
-Matrix4 Translate(float x, float y, float z)
-{
-    return Rows({{1, 0, 0, x}, {0, 1, 0, y}, {0, 0, 1, z}, {0, 0, 0, 1}});
-}
+Matrix4 Translate(float x, float y, float z) { return Rows({{1, 0, 0, x}, {0, 1, 0, y}, {0, 0, 1, z}, {0, 0, 0, 1}}); }
 
 TEST(IntersectViewRayWithPlaneTest, HitsAgainstHandComputedPoints)
 {
@@ -130,14 +127,15 @@ TEST_F(MaskDragTest, TwoMasksInDifferentPlanesMoveTogetherAsOneUndoStep)
     // The second mask's plane is turned 60 degrees about x: a move along the layer's y is a
     // quarter as long once measured in that plane and carried back (cos^2 60).
     const float c = 0.5f, s = std::sqrt(3.0f) / 2.0f;
-    tilted->Properties()->SetStaticValue("extraTransform",
-                                         ledra::PropertyValue(Rows({{1, 0, 0, 0}, {0, c, -s, 0}, {0, s, c, 0}, {0, 0, 0, 1}})));
+    tilted->Properties()->SetStaticValue(
+        "extraTransform", ledra::PropertyValue(Rows({{1, 0, 0, 0}, {0, c, -s, 0}, {0, s, c, 0}, {0, 0, 0, 1}})));
     layer->Masks().PushBack(flatMask);
     layer->Masks().PushBack(tilted);
     model->Reset();
     AddToSelection(proxy, 1600, flatMask->ID(), false);
     AddToSelection(proxy, 1600, tilted->ID(), true);
-    auto control = std::dynamic_pointer_cast<MaskOutlineControl>(ControlFactory::Create(1034, ObjectOf(layer), manager));
+    auto control =
+        std::dynamic_pointer_cast<MaskOutlineControl>(ControlFactory::Create(1034, ObjectOf(layer), manager));
     ASSERT_TRUE(control);
     EXPECT_EQ(control->ControlType(), 1034);
     EXPECT_EQ(control->Priority(), 613);
@@ -174,7 +172,8 @@ TEST_F(MaskDragTest, TwoMasksInDifferentPlanesMoveTogetherAsOneUndoStep)
     EXPECT_EQ(PositionOf(tilted), tilted0);
 
     // A mask whose plane is flattened to nothing stays where it is.
-    tilted->Properties()->SetStaticValue("extraTransform", ledra::PropertyValue(Rows({{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}})));
+    tilted->Properties()->SetStaticValue(
+        "extraTransform", ledra::PropertyValue(Rows({{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}})));
     control->SetDragStartPoint(Point3{0, 0, 0});
     control->BeginMaskDrag(*control->Animation());
     control->SetCommit(false);
