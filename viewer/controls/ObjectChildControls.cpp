@@ -532,6 +532,15 @@ TextEditControl::TextEditControl(const std::shared_ptr<TimelineObject>& object,
     SetDrawViews({0, 1, 2, 3, 4, 5, 6, 7, 8});
 }
 
+bool TextEditControl::mouseDoubleClick(const MouseState&)
+{
+    if (!IsPressed())
+        return false;
+    m_editing = true;
+    SetWantsKeys(true);
+    return true;
+}
+
 Tracking2DControl::Tracking2DControl(const std::shared_ptr<TimelineObject>& object,
                                      const std::shared_ptr<ControlManager>& manager,
                                      const std::shared_ptr<ledra::TrackingPoint>& point)

@@ -148,11 +148,17 @@ private:
 class TextEditControl : public Control {
 public:
     TextEditControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
+    /// A double click handed over while this control holds the press starts editing.
+    bool mouseDoubleClick(const MouseState& state) override;
+    bool IsEditing() const { return m_editing; }
     std::weak_ptr<TextEditControl> self;
     std::weak_ptr<TextEditControl> next;
     std::weak_ptr<TextEditControl> previous;
     std::weak_ptr<void> clip;
     std::weak_ptr<void> editedClip;
+
+private:
+    bool m_editing = false;
 };
 
 /// The tracking-point control of one tracking point (shown in the flat view).

@@ -243,6 +243,9 @@ void VisualObjectControl::updateSelection()
     if (timeline) {
         const auto owners = common::DataUtilities::SelectionOwningVisualObjects(timeline, ObjectId());
         selected = owners.count(clip) != 0;
+    } else if (const auto model = proxy ? proxy->Model() : nullptr) {
+        // A model without tree rows: the clip's own selection.
+        selected = model->Selection().value(1203).contains(ObjectId());
     }
     const auto visual = std::dynamic_pointer_cast<ledra::VisualObject>(clip);
     if (!selected && visual && !visual->SubSelectionID().IsNull())
