@@ -7,6 +7,7 @@
 #include "common/FieldChangeMsg.h"
 #include "common/PropertyChangeMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "dazezov/TreeItemIndex.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/LightLayer.h"
@@ -15,6 +16,9 @@
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/tracking/Tracker.h"
+#include "engines/ledra/tracking/TrackingPoint.h"
+#include "inspector/TreeItem.h"
 #include "viewer/controls/ControlFactory.h"
 #include "viewer/controls/LayerControls.h"
 #include "viewer/controls/ObjectChildControls.h"
@@ -309,6 +313,99 @@ TEST_F(LayerControlsTest, LightChildrenByTypeAndView)
     light->SetLocked(true);
     FieldChange(control, 3001);
     EXPECT_TRUE(control->Children().empty()) << "locking removes the cone at the next refresh";
+}
+
+TEST_F(LayerControlsTest, TrackingControlsInTheLayerViewer)
+{
+    const auto& l = layers[0];
+    auto first = ledra::Tracker::Create(l->ID(), L"Track 1", 10, 20);
+    auto second = ledra::Tracker::Create(l->ID(), L"Track 2", 10, 20);
+    first->SecondaryTrackingPoint()->SetVisible(true);
+    second->SecondaryTrackingPoint()->SetVisible(true);
+    l->Trackers().PushBack(first);
+    model->Reset();
+    auto layerProxy = MakeLayerProxy(model, nullptr);
+    ASSERT_EQ(layerProxy->ProxyType(), 2);
+    auto layerManager = std::make_shared<ControlManager>(layerProxy);
+    const auto tracksGroup = model->Rows().FindByKey(l->ID().ToStdString() + "tracks");
+    ASSERT_TRUE(tracksGroup);
+    const auto p1 = first->PrimaryTrackingPoint(), s1 = first->SecondaryTrackingPoint();
+    ASSERT_TRUE(model->TreeItemForID(p1->ID()));
+
+    struct Case {
+        const char* what;
+        Rows rows;
+        bool paths;
+        std::vector<int> types;
+    };
+    auto check = [&](const Case& c) -> std::shared_ptr<Control> {
+        layerProxy->ActiveViewState().showMotionTrackingPaths = c.paths;
+        kesp::ui::common::SelectionChangedMsg clear({}, 1000, qvtl::QvID::Null(), 0, 0);
+        model->Notify(clear);
+        AddToSelection(layerProxy, 1500, l->ID(), false);
+        for (const auto& row : c.rows)
+            AddToSelection(layerProxy, row.first, row.second, true);
+        auto control = ControlFactory::Create(1002, ObjectOf(l), layerManager);
+        if (!control) {
+            ADD_FAILURE() << c.what << ": no control";
+            return control;
+        }
+        EXPECT_EQ(Types(control), c.types) << c.what;
+        return control;
+    };
+    // One tracker (k = 1).
+    const Case one[] = {
+        {"the layer alone: none", {}, false, {}},
+        {"the tracks group: both outlines", {{2402, tracksGroup->ID()}}, false, {1048, 1048}},
+        {"the tracker: both outlines and paths", {{2400, first->ID()}}, true, {1048, 1054, 1048, 1054}},
+        {"the primary point: its control, the secondary's outline", {{2401, p1->ID()}}, false, {1047, 1048}},
+        {"the primary point with paths", {{2401, p1->ID()}}, true, {1047, 1054, 1048, 1054}},
+        {"the secondary point: its control, the primary's outline", {{2401, s1->ID()}}, false, {1047, 1048}},
+        {"both points: both outlines", {{2401, p1->ID()}, {2401, s1->ID()}}, false, {1048, 1048}},
+    };
+    for (const Case& c : one)
+        check(c);
+    // The outline control stands for the layer and is added and drawn unselected in view 0.
+    layerProxy->ActiveViewState().viewType = 0;
+    auto outlined = check({"", {{2401, p1->ID()}}, false, {1047, 1048}});
+    ASSERT_TRUE(outlined);
+    const auto outline = std::dynamic_pointer_cast<Tracking2DOutlineControl>(outlined->Children().at(1));
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(outline->Point(), s1);
+    EXPECT_EQ(outline->ObjectId(), l->ID());
+    EXPECT_EQ(outline->Priority(), 619);
+    EXPECT_EQ(outline->ExistViews(), std::set<int>{0});
+    EXPECT_EQ(outline->DrawViews(), std::set<int>{0});
+
+    s1->SetVisible(false);
+    check({"the primary point, the secondary hidden: its control only", {{2401, p1->ID()}}, false, {1047}});
+    s1->SetVisible(true);
+
+    // Two trackers (k = 2).
+    l->Trackers().PushBack(second);
+    model->Reset();
+    const auto p2 = second->PrimaryTrackingPoint();
+    const Case two[] = {
+        {"the tracks group: none", {{2402, tracksGroup->ID()}}, false, {}},
+        {"one tracker: its outlines only", {{2400, second->ID()}}, false, {1048, 1048}},
+        {"two points of one tracker: its outlines", {{2401, p1->ID()}, {2401, s1->ID()}}, false, {1048, 1048}},
+        {"points of two trackers: none", {{2401, p1->ID()}, {2401, p2->ID()}}, false, {}},
+        {"one point of the second", {{2401, p2->ID()}}, false, {1047, 1048}},
+    };
+    for (const Case& c : two) {
+        if (c.rows.size() == 1 && c.rows[0].first == 2402)
+            check(
+                {c.what, {{2402, model->Rows().FindByKey(l->ID().ToStdString() + "tracks")->ID()}}, c.paths, c.types});
+        else
+            check(c);
+    }
+
+    // A layer under 3 x 3 pixels gets no tracking controls.
+    auto tiny = ledra::SolidAsset::Create(L"Tiny", ledra::KespColor(1.0f, 1.0f, 1.0f, 1.0f, false), 2, 2, 1.0);
+    project->Assets().All().PushBack(tiny);
+    l->SetAssetID(tiny->ID());
+    model->Reset();
+    check({"a 2 x 2 layer: none", {{2401, p1->ID()}}, false, {}});
 }
 
 } // namespace
