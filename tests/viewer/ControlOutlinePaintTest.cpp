@@ -193,6 +193,18 @@ TEST_F(CameraBodyPaintTest, TheBodyAtRatioTwoIsThirtyTwoByFiftyBySeventyPixels)
     }
     EXPECT_NEAR(bottom - top, 50.0f, 1.0f) << "the box's height";
 
+    // The shot's active camera draws no body in the views that look through a camera.
+    ASSERT_EQ(proxy->ActiveCameraLayer()->ID(), camera->ID());
+    for (int view : {0, 1}) {
+        Clear();
+        proxy->ActiveViewState().viewType = view;
+        EXPECT_FALSE(control->IsCameraShown()) << view;
+        control->paintGL();
+        EXPECT_TRUE(Empty(x0 + back * 12, y0 + 20)) << view;
+        EXPECT_TRUE(Empty(x0, y0 + 10)) << view;
+    }
+    proxy->ActiveViewState().viewType = 2;
+
     // Selected: the frustum too, reaching out ahead of the camera.
     Clear();
     AddToSelection(proxy, 1502, camera->ID(), false);

@@ -128,14 +128,14 @@ void LayerControl::update()
     } else if (masks.size() >= 2) {
         AddChild(ControlFactory::Create(1034, Object(), manager));
     }
+    if (!masks.empty())
+        return;
     const auto effects = SelectedDazezovOfVisualObject(model, layer->ID());
     if (inLayerViewer) {
         if (layer->HasTrackers())
             AddTrackingControls(layer);
         return;
     }
-    if (!masks.empty())
-        return;
     if (effects.empty()) {
         AddChild(ControlFactory::Create(1005, Object(), manager));
         AddChild(ControlFactory::Create(1021, Object(), manager));
