@@ -2,6 +2,7 @@
 
 #include "viewer/controls/ObjectChildControls.h"
 
+#include "commands/PropertyEditing.h"
 #include "common/CommonModel.h"
 #include "common/PropertyChangeMsg.h"
 #include "engines/glarn/view/GlarnCamera.h"
@@ -14,7 +15,6 @@
 #include "engines/pyxa/parts/DeflectorShape.h"
 #include "engines/pyxa/parts/EmitterShape.h"
 #include "engines/pyxa/parts/ForceShape.h"
-#include "inspector/PropertyEditing.h"
 #include "viewer/TimelineObject.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
@@ -481,7 +481,7 @@ void MaskOutlineControl::DragMasks(const std::shared_ptr<common::CommonModel>& m
         const Point3 origin = start.transformation.TransformPoint(Point3{0.0f, 0.0f, 0.0f});
         const Point2 value{start.position.x + moved.x - origin.x, start.position.y + moved.y - origin.y};
         if (m_commit) {
-            common::PropertyEditing(model).SetValue(mask, 1600, mask->ID(), "position", value);
+            common::PropertyEditing::SetValue(model, 1600, mask, mask->ID(), "position", value);
         } else if (model) {
             mask->Properties()->SetStaticValue("position", value);
             common::PropertyChangeMsg message;
