@@ -122,14 +122,15 @@ TEST_F(TransformControlsTest, FactoryBuildsGizmosOfSelectedObjectsOnly)
         EXPECT_TRUE(arrow->HideWhileSiblingPressed());
     }
 
-    // The layer control holds its quad and its gizmo only while selected.
+    // The layer control holds its gizmo and origin only while selected; its quad, by which a
+    // click selects it, stays.
     auto control = SelectedLayerControl(0);
-    EXPECT_EQ(Types(control), (std::vector<int>{1005, 1021}));
+    EXPECT_EQ(Types(control), (std::vector<int>{1005, 1021, 1023}));
     ASSERT_EQ(control->Children()[0]->PropertyModifiers().size(), 1u);
     EXPECT_EQ(control->Children()[0]->PropertyModifiers()[0]->PropertyName(), "position");
     ClickSelect(proxy, manager, At(5, 5));
     manager->Refresh();
-    EXPECT_TRUE(control->Children().empty());
+    EXPECT_EQ(Types(control), std::vector<int>{1005});
 }
 
 // The shot's centre is view (400, 300) at zoom 0.5: one view pixel is two canvas units.

@@ -209,7 +209,8 @@ TEST_F(ViewInputTest, DraggingASelectedLayersArrowMovesItAsOneUndoEntry)
     Render();
     view->update();
     const QImage first = Frame();
-    EXPECT_TRUE(Near(Pixel(first, WidgetPointOf(960, 540)), Qt::red));
+    // Left of the centre, clear of the origin crosshair drawn on the layer's position.
+    EXPECT_TRUE(Near(Pixel(first, WidgetPointOf(900, 540)), Qt::red));
 
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, start);
     for (int step = 1; step <= 10; ++step)

@@ -7,6 +7,7 @@
 #include "support/ShotModelFixture.h"
 
 #include "app/EditionConstants.h"
+#include "app/KespUserPref.h"
 #include "common/FieldChangeMsg.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
@@ -471,4 +472,6 @@ TEST_F(HandlersTest, SetScreenSwitchesThePreview)
     EXPECT_FALSE(o.fullScreenPreviewAction->isChecked());
     actions.reset();
     document->SetFullScreenPreview(nullptr);
+    // The preview kept the last screen chosen in the preferences: leave them as found.
+    kesp::ui::common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("FullScreenPreviewScreen"), -1);
 }

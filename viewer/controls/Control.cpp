@@ -548,6 +548,26 @@ const Control::Matrix4d& Control::ViewMapping::ClipToWorld() const
     return m_clipToWorld;
 }
 
+Control::Matrix4f Control::ClipEyeMatrix(bool useCamera) const
+{
+    const auto proxy = TimelineProxy();
+    if (!proxy)
+        return Matrix4f();
+    const ViewParameters view = ViewParametersOf(*proxy);
+    Matrix4d toCanvas;
+    toCanvas(0, 0) = view.canvasWidth * 0.5;
+    toCanvas(0, 3) = view.canvasWidth * 0.5;
+    toCanvas(1, 1) = view.canvasHeight * 0.5;
+    toCanvas(1, 3) = view.canvasHeight * 0.5;
+    Matrix4d m = CanvasToViewMatrix(view);
+    m *= toCanvas;
+    m *= ViewProjectionMatrix(useCamera);
+    Matrix4f result;
+    for (int i = 0; i < 16; ++i)
+        result[i] = static_cast<float>(m[i]);
+    return result;
+}
+
 Control::ViewMapping Control::MakeViewMapping() const
 {
     ViewMapping mapping;

@@ -143,6 +143,9 @@ public:
     /// From world points to clip space: the camera's projection times its eye matrix, or the
     /// flat projection.
     Matrix4d ViewProjectionMatrix(bool useCamera) const;
+    /// From world points to the view's device pixels (origin at the bottom left, y up), the
+    /// depth kept as the projection gives it: the projection, the canvas mapping and pan and zoom.
+    Matrix4f ClipEyeMatrix(bool useCamera) const;
     /// The camera's placement in the world (camera space to world); identity for flat views.
     Matrix4f CameraWorldMatrix(bool useCamera) const;
     Vector3 AxisX(bool relativeToParent);

@@ -7,9 +7,11 @@
 #include "viewer/controls/ArrowControl.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/Effect3DLayerControl.h"
+#include "viewer/controls/LayerControls.h"
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/RotationHandleControl.h"
+#include "viewer/controls/VisualObjectControl.h"
 
 #include <QCoreApplication>
 
@@ -83,11 +85,11 @@ std::shared_ptr<Control> ControlFactory::Create(int controlType, const std::shar
     if (!proxy || !CreateObjectAnimation(object, proxy))
         return nullptr;
     switch (controlType) {
-    case 1001: return std::make_shared<ObjectControl>(manager, object, 1001, 600, 1021, true);
+    case 1001: return VisualObjectControl::Create(object, manager);
     case 1002:
         if (!std::holds_alternative<std::shared_ptr<ledra::AbstractLayer>>(object->GetObject()))
             throw boost::bad_get();
-        return std::make_shared<ObjectControl>(manager, object, 1002, 601, 1021, true);
+        return std::make_shared<LayerControl>(object, manager);
     case 1003: return std::make_shared<ObjectControl>(manager, object, 1003, 621, 1021, true);
     case 1005:
         return std::make_shared<QuadControl>(object, PositionModifier(object, proxy, object->PositionPropertyName()),
@@ -98,7 +100,7 @@ std::shared_ptr<Control> ControlFactory::Create(int controlType, const std::shar
         return control;
     }
     case 1017: return std::make_shared<ParticleShapeControl>(object, manager);
-    case 1018: return std::make_shared<ObjectControl>(manager, object, 1018, 604, 1021, false);
+    case 1018: return PointLayerControl::Create(object, manager);
     case 1019: {
         auto container = Container(object, manager, 1019, 605);
         SelectContainer(*container);
@@ -137,14 +139,14 @@ std::shared_ptr<Control> ControlFactory::Create(int controlType, const std::shar
     }
     case 1022: return OutlineControl::Create(object, manager);
     case 1024: return std::make_shared<ObjectControl>(manager, object, 1024, 609, 1021, true);
-    case 1025: return std::make_shared<ObjectControl>(manager, object, 1025, 610);
+    case 1025: return std::make_shared<TextEditControl>(object, manager);
     case 1027:
         return std::make_shared<QuadControl>(manager, object, PositionModifier(object, proxy, "position"), 1027, 611);
     case 1028: return std::make_shared<ObjectControl>(manager, object, 1028, 612);
     case 1029: return std::make_shared<ObjectControl>(manager, object, 1029, 612);
-    case 1034: return std::make_shared<MaskOutlineControl>(object, manager);
-    case 1038: return std::make_shared<ObjectControl>(manager, object, 1038, 614, 1019, false);
-    case 1039: return std::make_shared<ObjectControl>(manager, object, 1039, 615, 1019, false);
+    case 1034: return MaskOutlineControl::Create(object, manager);
+    case 1038: return std::make_shared<CameraLayerControl>(object, manager);
+    case 1039: return std::make_shared<LightLayerControl>(object, manager);
     case 1042: return Container(object, manager, 1042, 617);
     case 1044: return std::make_shared<MotionPathControl>(object, manager);
     default: return nullptr;

@@ -18,6 +18,8 @@ public:
     ObjectControl(const std::shared_ptr<ControlManager>& manager, const std::shared_ptr<TimelineObject>& object,
                   int controlType, int priority, int gizmoType = 0, bool withQuad = false);
     using Control::AddPropertyModifier;
+    using Control::SetDrawViews;
+    using Control::SetExistViews;
     using Control::SetHideWhileSiblingPressed;
 
     /// Re-reads the selection and rebuilds the children for it.

@@ -92,9 +92,9 @@ bool Effect3DLayerControl::AddParticleShapes(const std::shared_ptr<ledra::Abstra
 {
     const auto proxy = TimelineProxy();
     const auto model = proxy->Model();
-    auto emitterShapes = SelectedEmitterShapes(model, layer->ID());
-    auto deflectors = SelectedDeflectors(model, layer->ID());
-    auto forces = SelectedForces(model, layer->ID());
+    auto emitterShapes = SelectedEmitterShapesOfLayer(model, layer->ID());
+    auto deflectors = SelectedDeflectorsOfLayer(model, layer->ID());
+    auto forces = SelectedForcesOfLayer(model, layer->ID());
     const auto effectLayer = std::dynamic_pointer_cast<ledra::Effect3DLayer>(layer);
     const auto particles =
         effectLayer ? std::dynamic_pointer_cast<pyxa::Particle3DEffect>(effectLayer->Effect()) : nullptr;
@@ -141,8 +141,8 @@ bool Effect3DLayerControl::AddMasksAndEffects(const std::shared_ptr<ledra::Abstr
 {
     const auto proxy = TimelineProxy();
     const auto manager = Manager();
-    const auto masks = SelectedMasks(layer, proxy);
-    const auto effects = SelectedDazezov(layer, proxy);
+    const auto masks = SelectedMasksOfLayer(layer->ID(), proxy);
+    const auto effects = SelectedDazezovOfLayer(layer->ID(), proxy);
     const bool oneBehaviour = masks.empty() && effects.size() == 1 && IsBehaviour(effects[0]);
     const auto handle = LayerHandle(layer, !oneBehaviour);
     if (masks.size() == 1) {

@@ -4,12 +4,20 @@
 #include "viewer/controls/MotionPathControl.h"
 #include "viewer/controls/OriginControl.h"
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace kesp::ledra {
 class EffectInstance;
+class LightLayer;
 class Mask;
+class TrackingPoint;
 } // namespace kesp::ledra
+
+namespace kesp::ui::common {
+class CommonModel;
+}
 
 namespace kesp::ui::viewer {
 
@@ -17,27 +25,89 @@ namespace kesp::ui::viewer {
 // their plain forms: each carries its control type and priority (and the origin its object's
 // position modifier, which the gizmo's arrows drag); they draw nothing and are never hit.
 
-/// The handle of an emitter, deflector or force shape.
+/// The outline of an emitter, deflector or force shape in the shape's colour (emitters blue,
+/// deflectors red, forces green), with the transform handles and the origin crosshair as
+/// children, made once. A point emitter and a global force draw no outline.
 class ParticleShapeControl : public Control {
 public:
     ParticleShapeControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
+    void paintSelected() override;
+    void paintUnselected() override;
+
+    /// The outline as world-space segments (pairs of points) and whether it is drawn as loops.
+    struct Outline {
+        std::vector<Point3> points;
+        bool loop = false;
+        int colour = 0; // 0 none, 1 emitter, 2 deflector, 3 force
+    };
+    Outline BuildOutline() const;
+
+private:
+    void Draw();
 };
 
-/// The outline of an object's picture.
+/// The rectangle of an object's picture, clipped at the near plane in 3D views.
 class OutlineControl : public Control {
 public:
     OutlineControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
     static std::shared_ptr<OutlineControl> Create(const std::shared_ptr<TimelineObject>& object,
                                                   const std::shared_ptr<ControlManager>& manager);
+    void paintSelected() override;
+    void paintUnselected() override;
+
+private:
+    void Draw(bool selected);
 };
 
-/// The outline of the selected masks of a layer.
+/// Where the view ray through a widget device point (y down) meets the object's local z = 0
+/// plane, in the object's local space. Without a camera the pixel is mapped back through the
+/// flat matrices and the answer is always true. With a camera: false in view 0, in unknown
+/// views and when the ray is parallel to (or lies in) the plane. `viewSize` is the view's
+/// logical size and `clipEyeMatrix` maps world points to device pixels.
+bool IntersectViewRayWithPlane(int viewType, const qvtl::matl::QvPoint<2, float>& viewPoint, const int viewSize[2],
+                               double devicePixelRatio, const std::shared_ptr<glarn::GlarnCamera>& camera,
+                               const qvtl::matl::QvMatrix<4, 4, float>& objectMatrix,
+                               const qvtl::matl::QvMatrix<4, 4, float>& clipEyeMatrix,
+                               qvtl::matl::QvPoint<3, float>& out);
+
+/// The selected masks of a layer (or clip), dragged together: each mask moves by the mouse
+/// movement measured in its own plane. One drag is one undo step.
 class MaskOutlineControl : public Control {
 public:
     MaskOutlineControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
     /// Null while no mask of the object's layer is selected.
     static std::shared_ptr<MaskOutlineControl> Create(const std::shared_ptr<TimelineObject>& object,
                                                       const std::shared_ptr<ControlManager>& manager);
+
+    bool hitTest(int x, int y) override;
+    bool mousePress(const MouseState& state) override;
+    bool mouseDrag(const MouseState& state) override;
+    bool mouseRelease(const MouseState& state) override;
+
+    /// Takes each mask's position and transformation at the animation's time; a mask whose
+    /// transformation cannot be inverted is left out of the drag. A mask that no longer exists
+    /// raises std::bad_weak_ptr.
+    void BeginMaskDrag(const AbstractObjectAnimation& animation);
+    /// Moves every mask of the drag to its start position plus the movement from the drag's start
+    /// point to `currentPoint` (world points on the layer's plane) seen in the mask's plane;
+    /// through a merged property command while committing, else live without an undo entry.
+    void DragMasks(const std::shared_ptr<common::CommonModel>& model, const Point3& currentPoint);
+    void SetDragStartPoint(const Point3& point) { m_dragStart = point; }
+    void SetCommit(bool commit) { m_commit = commit; }
+    /// The masks the drag moves, in the layer's order.
+    void SetMasks(const std::vector<std::shared_ptr<ledra::Mask>>& masks);
+
+private:
+    bool PointOnPlane(const MouseState& state, Point3& world) const;
+
+    struct StartRecord {
+        qvtl::matl::QvPoint<2, float> position;
+        Matrix4f transformation;
+    };
+    std::vector<std::weak_ptr<ledra::Mask>> m_masks;
+    Point3 m_dragStart{0.0f, 0.0f, 0.0f};
+    bool m_commit = true;
+    std::map<std::weak_ptr<ledra::Mask>, StartRecord, std::owner_less<std::weak_ptr<ledra::Mask>>> m_start;
 };
 
 /// The bounding box of one mask of a layer; the control's object is the mask (kind 1600), seen
@@ -69,6 +139,76 @@ public:
 
 private:
     std::shared_ptr<ledra::EffectInstance> m_effect;
+};
+
+// Plain forms of the effect, text, tracking and light controls: each carries its type, priority
+// and the object it stands for; their drawing and handling belong to those controls' own code.
+
+/// In-place text editing of a text clip or a template's text layer, linked to its neighbours.
+class TextEditControl : public Control {
+public:
+    TextEditControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
+    /// A double click handed over while this control holds the press starts editing.
+    bool mouseDoubleClick(const MouseState& state) override;
+    bool IsEditing() const { return m_editing; }
+    std::weak_ptr<TextEditControl> self;
+    std::weak_ptr<TextEditControl> next;
+    std::weak_ptr<TextEditControl> previous;
+    std::weak_ptr<void> clip;
+    std::weak_ptr<void> editedClip;
+
+private:
+    bool m_editing = false;
+};
+
+/// The tracking-point control of one tracking point (shown in the flat view).
+class Tracking2DControl : public Control {
+public:
+    Tracking2DControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager,
+                      const std::shared_ptr<ledra::TrackingPoint>& point);
+    std::shared_ptr<ledra::TrackingPoint> Point() const { return m_point.lock(); }
+
+private:
+    std::weak_ptr<ledra::TrackingPoint> m_point;
+};
+
+/// The path a tracking point has followed.
+class TrackingPathControl : public Control {
+public:
+    TrackingPathControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager,
+                        const std::shared_ptr<ledra::TrackingPoint>& point);
+    std::shared_ptr<ledra::TrackingPoint> Point() const { return m_point.lock(); }
+
+private:
+    std::weak_ptr<ledra::TrackingPoint> m_point;
+};
+
+/// The outline of a tracking point that is shown but not edited; added and drawn in the flat
+/// view even while its layer is not selected.
+class Tracking2DOutlineControl : public Control {
+public:
+    Tracking2DOutlineControl(const std::shared_ptr<TimelineObject>& object,
+                             const std::shared_ptr<ControlManager>& manager,
+                             const std::shared_ptr<ledra::TrackingPoint>& point);
+    const std::shared_ptr<ledra::TrackingPoint>& Point() const { return m_point; }
+
+private:
+    std::shared_ptr<ledra::TrackingPoint> m_point;
+};
+
+/// The reach of a point light.
+class PointLightReachControl : public Control {
+public:
+    PointLightReachControl(const std::shared_ptr<TimelineObject>& object,
+                           const std::shared_ptr<ledra::LightLayer>& light,
+                           const std::shared_ptr<ControlManager>& manager);
+};
+
+/// The cone of a spot light.
+class SpotLightControl : public Control {
+public:
+    SpotLightControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ledra::LightLayer>& light,
+                     const std::shared_ptr<ControlManager>& manager);
 };
 
 } // namespace kesp::ui::viewer

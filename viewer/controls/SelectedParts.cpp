@@ -2,8 +2,12 @@
 
 #include "common/CommonModel.h"
 #include "engines/ledra/effects/EffectInstance.h"
-#include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
+#include "engines/ledra/model3d/Model3DMaterialOverride.h"
+#include "engines/ledra/model3d/Model3DTransformNode.h"
+#include "engines/ledra/tracking/Tracker.h"
+#include "engines/ledra/tracking/TrackingPoint.h"
 #include "engines/pyxa/objects/Deflector.h"
 #include "engines/pyxa/objects/Force.h"
 #include "engines/pyxa/parts/EmitterShape.h"
@@ -19,84 +23,202 @@ namespace kesp::ui::viewer {
 
 namespace {
 
-// The objects of one kind whose selected rows lie under the layer's row.
-template <typename T>
-std::set<std::shared_ptr<T>> SelectedUnder(const std::shared_ptr<common::CommonModel>& model, int kind,
-                                           const qvtl::QvID& layerId)
-{
-    std::set<std::shared_ptr<T>> result;
-    if (!model)
-        return result;
-    for (const qvtl::QvID& id : model->Selection().value(kind)) {
-        const auto row = model->TreeItemForID(id);
-        const auto top = row ? common::TreeItem::TopLevelItem(row) : nullptr;
-        if (!top || top->ID() != layerId)
-            continue;
-        try {
-            if (auto object = boost::any_cast<std::shared_ptr<T>>(model->Object(id, kind)))
-                result.insert(object);
-        } catch (const boost::bad_any_cast&) {
-        } catch (const std::out_of_range&) {
-            // Not held by the model as that kind: no part.
-        }
-    }
-    return result;
-}
+constexpr int kAnyKind = 1000;
 
-bool IsSelected(const common::CommonModel& model, std::initializer_list<int> kinds, const qvtl::QvID& id)
+// Every selected row identifier, over all kinds.
+template <typename F>
+void ForEachSelected(const common::CommonModel& model, F&& f)
 {
     const auto& selection = model.Selection();
-    return std::any_of(kinds.begin(), kinds.end(), [&](int kind) { return selection.value(kind).contains(id); });
+    for (auto kind = selection.cbegin(); kind != selection.cend(); ++kind) {
+        for (const qvtl::QvID& id : kind.value())
+            f(id);
+    }
+}
+
+template <typename T>
+std::shared_ptr<T> ObjectOf(const common::CommonModel& model, const qvtl::QvID& id)
+{
+    return boost::any_cast<std::shared_ptr<T>>(model.Object(id, kAnyKind));
+}
+
+bool RowIsUnder(const common::CommonModel& model, const qvtl::QvID& id, const qvtl::QvID& layerId)
+{
+    const auto row = model.TreeItemForID(id);
+    const auto top = row ? common::TreeItem::TopLevelItem(row) : nullptr;
+    return top && top->ID() == layerId;
+}
+
+template <typename T>
+std::vector<std::shared_ptr<T>> KeepUnder(std::vector<std::shared_ptr<T>> objects, const qvtl::QvID& layerId,
+                                          const std::shared_ptr<TimelineProxy>& proxy)
+{
+    const auto model = proxy ? proxy->Model() : nullptr;
+    if (!model)
+        return {};
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [&](const std::shared_ptr<T>& object) {
+                                     return !object || !RowIsUnder(*model, object->ID(), layerId);
+                                 }),
+                  objects.end());
+    return objects;
 }
 
 } // namespace
 
-std::set<std::shared_ptr<pyxa::EmitterShape>> SelectedEmitterShapes(const std::shared_ptr<common::CommonModel>& model,
-                                                                    const qvtl::QvID& layerId)
+template <typename T>
+std::vector<std::shared_ptr<T>> SelectedOwners(const std::shared_ptr<TimelineProxy>& proxy, std::set<int> kinds)
 {
-    return SelectedUnder<pyxa::EmitterShape>(model, 1701, layerId);
-}
-
-std::set<std::shared_ptr<pyxa::Deflector>> SelectedDeflectors(const std::shared_ptr<common::CommonModel>& model,
-                                                              const qvtl::QvID& layerId)
-{
-    return SelectedUnder<pyxa::Deflector>(model, 1705, layerId);
-}
-
-std::set<std::shared_ptr<pyxa::Force>> SelectedForces(const std::shared_ptr<common::CommonModel>& model,
-                                                      const qvtl::QvID& layerId)
-{
-    return SelectedUnder<pyxa::Force>(model, 1706, layerId);
-}
-
-std::vector<std::shared_ptr<ledra::Mask>> SelectedMasks(const std::shared_ptr<ledra::AbstractLayer>& layer,
-                                                        const std::shared_ptr<TimelineProxy>& proxy)
-{
-    std::vector<std::shared_ptr<ledra::Mask>> result;
+    std::vector<std::shared_ptr<T>> result;
     const auto model = proxy ? proxy->Model() : nullptr;
-    if (!layer || !model)
+    if (!model)
         return result;
-    for (const auto& mask : layer->Masks()) {
-        if (mask && IsSelected(*model, {1600}, mask->ID()))
-            result.push_back(mask);
+    kinds.erase(1204);
+    kinds.erase(1901);
+    for (int kind : kinds) {
+        std::vector<std::shared_ptr<T>> partial;
+        ForEachSelected(*model, [&](const qvtl::QvID& id) {
+            const qvtl::QvID owner = proxy->ObjectIdOfType(id, kind);
+            if (owner.IsNull())
+                return;
+            auto object = ObjectOf<T>(*model, owner);
+            if (object && std::find(partial.begin(), partial.end(), object) == partial.end())
+                partial.push_back(std::move(object));
+        });
+        result.insert(result.end(), partial.begin(), partial.end());
     }
     return result;
 }
 
-std::vector<std::shared_ptr<ledra::EffectInstance>> SelectedDazezov(const std::shared_ptr<ledra::AbstractLayer>& layer,
-                                                                    const std::shared_ptr<TimelineProxy>& proxy)
+template <typename T>
+std::set<std::shared_ptr<T>> SelectedAncestorsInLayer(const std::shared_ptr<common::CommonModel>& model,
+                                                      const qvtl::QvID& layerId, const std::set<int>& kinds)
 {
-    std::vector<std::shared_ptr<ledra::EffectInstance>> result;
-    const auto model = proxy ? proxy->Model() : nullptr;
-    if (!layer || !model)
+    std::set<std::shared_ptr<T>> result;
+    if (!model)
         return result;
-    for (const auto* list : {&layer->Dazezov(), &layer->GeometryDazezov(), &layer->BehaviorDazezov()}) {
-        for (const auto& effect : *list) {
-            if (effect && IsSelected(*model, {1900, 1901, 1902, 1904, 1905}, effect->ID()))
-                result.push_back(effect);
+    ForEachSelected(*model, [&](const qvtl::QvID& id) {
+        auto row = model->TreeItemForID(id);
+        if (!row)
+            return;
+        if (!layerId.IsNull()) {
+            const auto top = common::TreeItem::TopLevelItem(row);
+            if (!top || top->ID() != layerId)
+                return;
         }
-    }
+        while (row && kinds.count(row->Kind()) == 0)
+            row = row->Parent();
+        if (!row)
+            return;
+        if (auto object = ObjectOf<T>(*model, row->ID()))
+            result.insert(std::move(object));
+    });
     return result;
+}
+
+template std::vector<std::shared_ptr<ledra::Mask>> SelectedOwners<ledra::Mask>(const std::shared_ptr<TimelineProxy>&,
+                                                                               std::set<int>);
+template std::vector<std::shared_ptr<ledra::EffectInstance>> SelectedOwners<ledra::EffectInstance>(
+    const std::shared_ptr<TimelineProxy>&, std::set<int>);
+template std::vector<std::shared_ptr<ledra::Model3DAssetInstance>> SelectedOwners<ledra::Model3DAssetInstance>(
+    const std::shared_ptr<TimelineProxy>&, std::set<int>);
+template std::vector<std::shared_ptr<ledra::Model3DTransformNode>> SelectedOwners<ledra::Model3DTransformNode>(
+    const std::shared_ptr<TimelineProxy>&, std::set<int>);
+template std::set<std::shared_ptr<pyxa::EmitterShape>> SelectedAncestorsInLayer<pyxa::EmitterShape>(
+    const std::shared_ptr<common::CommonModel>&, const qvtl::QvID&, const std::set<int>&);
+template std::set<std::shared_ptr<pyxa::Deflector>> SelectedAncestorsInLayer<pyxa::Deflector>(
+    const std::shared_ptr<common::CommonModel>&, const qvtl::QvID&, const std::set<int>&);
+template std::set<std::shared_ptr<pyxa::Force>> SelectedAncestorsInLayer<pyxa::Force>(
+    const std::shared_ptr<common::CommonModel>&, const qvtl::QvID&, const std::set<int>&);
+template std::set<std::shared_ptr<ledra::Mask>> SelectedAncestorsInLayer<ledra::Mask>(
+    const std::shared_ptr<common::CommonModel>&, const qvtl::QvID&, const std::set<int>&);
+template std::set<std::shared_ptr<ledra::Tracker>> SelectedAncestorsInLayer<ledra::Tracker>(
+    const std::shared_ptr<common::CommonModel>&, const qvtl::QvID&, const std::set<int>&);
+template std::set<std::shared_ptr<ledra::TrackingPoint>> SelectedAncestorsInLayer<ledra::TrackingPoint>(
+    const std::shared_ptr<common::CommonModel>&, const qvtl::QvID&, const std::set<int>&);
+template std::set<std::shared_ptr<ledra::EffectInstance>> SelectedAncestorsInLayer<ledra::EffectInstance>(
+    const std::shared_ptr<common::CommonModel>&, const qvtl::QvID&, const std::set<int>&);
+
+std::vector<std::shared_ptr<ledra::Mask>> SelectedMasksOfLayer(const qvtl::QvID& layerId,
+                                                               const std::shared_ptr<TimelineProxy>& proxy)
+{
+    return KeepUnder(SelectedOwners<ledra::Mask>(proxy, {1600}), layerId, proxy);
+}
+
+std::vector<std::shared_ptr<ledra::EffectInstance>> SelectedDazezovOfLayer(const qvtl::QvID& layerId,
+                                                                           const std::shared_ptr<TimelineProxy>& proxy)
+{
+    return KeepUnder(SelectedOwners<ledra::EffectInstance>(proxy, {1902, 1901, 1900, 1904, 1905}), layerId, proxy);
+}
+
+std::vector<std::shared_ptr<ledra::Model3DAssetInstance>> SelectedModel3DInstances(
+    const std::shared_ptr<TimelineProxy>& proxy)
+{
+    return SelectedOwners<ledra::Model3DAssetInstance>(proxy, {2700});
+}
+
+std::vector<std::shared_ptr<ledra::Model3DTransformNode>> SelectedModel3DTransformNodes(
+    const std::shared_ptr<TimelineProxy>& proxy)
+{
+    return SelectedOwners<ledra::Model3DTransformNode>(proxy, {2702});
+}
+
+std::shared_ptr<ledra::Model3DMaterialOverride> SelectedMaterialOverride(const std::shared_ptr<TimelineProxy>& proxy)
+{
+    const auto model = proxy ? proxy->Model() : nullptr;
+    if (!model)
+        return nullptr;
+    std::shared_ptr<ledra::Model3DMaterialOverride> found;
+    ForEachSelected(*model, [&](const qvtl::QvID& id) {
+        if (found)
+            return;
+        const auto row = model->TreeItemForID(id);
+        if (row && row->Kind() == 3150)
+            found = ObjectOf<ledra::Model3DMaterialOverride>(*model, id);
+    });
+    return found;
+}
+
+std::set<std::shared_ptr<pyxa::EmitterShape>> SelectedEmitterShapesOfLayer(
+    const std::shared_ptr<common::CommonModel>& model, const qvtl::QvID& layerId)
+{
+    return SelectedAncestorsInLayer<pyxa::EmitterShape>(model, layerId, {1701});
+}
+
+std::set<std::shared_ptr<pyxa::Deflector>> SelectedDeflectorsOfLayer(const std::shared_ptr<common::CommonModel>& model,
+                                                                     const qvtl::QvID& layerId)
+{
+    return SelectedAncestorsInLayer<pyxa::Deflector>(model, layerId, {1705});
+}
+
+std::set<std::shared_ptr<pyxa::Force>> SelectedForcesOfLayer(const std::shared_ptr<common::CommonModel>& model,
+                                                             const qvtl::QvID& layerId)
+{
+    return SelectedAncestorsInLayer<pyxa::Force>(model, layerId, {1706});
+}
+
+std::set<std::shared_ptr<ledra::Mask>> SelectedMasksInLayer(const std::shared_ptr<common::CommonModel>& model,
+                                                            const qvtl::QvID& layerId)
+{
+    return SelectedAncestorsInLayer<ledra::Mask>(model, layerId, {1600});
+}
+
+std::set<std::shared_ptr<ledra::Tracker>> SelectedTrackersOfLayer(const std::shared_ptr<common::CommonModel>& model,
+                                                                  const qvtl::QvID& layerId)
+{
+    return SelectedAncestorsInLayer<ledra::Tracker>(model, layerId, {2400});
+}
+
+std::set<std::shared_ptr<ledra::TrackingPoint>> SelectedTrackingPointsOfLayer(
+    const std::shared_ptr<common::CommonModel>& model, const qvtl::QvID& layerId)
+{
+    return SelectedAncestorsInLayer<ledra::TrackingPoint>(model, layerId, {2401});
+}
+
+std::set<std::shared_ptr<ledra::EffectInstance>> SelectedDazezovOfVisualObject(
+    const std::shared_ptr<common::CommonModel>& model, const qvtl::QvID& objectId)
+{
+    return SelectedAncestorsInLayer<ledra::EffectInstance>(model, objectId, {1900, 1901, 1902, 1904, 1905});
 }
 
 bool IsRowSelectedUnder(const std::string& groupName, const qvtl::QvID& objectId,

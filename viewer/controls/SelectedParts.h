@@ -8,9 +8,13 @@
 #include <vector>
 
 namespace kesp::ledra {
-class AbstractLayer;
 class EffectInstance;
 class Mask;
+class Model3DAssetInstance;
+class Model3DMaterialOverride;
+class Model3DTransformNode;
+class Tracker;
+class TrackingPoint;
 } // namespace kesp::ledra
 
 namespace kesp::pyxa {
@@ -27,26 +31,53 @@ namespace kesp::ui::viewer {
 
 class TimelineProxy;
 
-// The parts of a layer whose rows are selected in the view's model. The particle parts come as
-// sets ordered by address, without duplicates; a selected identifier that the model does not
-// hold as that kind of object is skipped.
+// Which objects own the rows selected in the view's model. A selected row is often a property,
+// key-frame or group row deep under its object; these walk up to the owning object of the kind
+// asked for. They read the model and change nothing. A selected identifier without a row, or
+// without an owner of the kind, is skipped; an object stored under another type than the one
+// asked for raises boost::bad_any_cast.
 
-/// Emitter shapes (rows of kind 1701) under the layer's row.
-std::set<std::shared_ptr<pyxa::EmitterShape>> SelectedEmitterShapes(const std::shared_ptr<common::CommonModel>& model,
-                                                                    const qvtl::QvID& layerId);
-/// Deflectors (kind 1705) under the layer's row.
-std::set<std::shared_ptr<pyxa::Deflector>> SelectedDeflectors(const std::shared_ptr<common::CommonModel>& model,
-                                                              const qvtl::QvID& layerId);
-/// Forces (kind 1706) under the layer's row.
-std::set<std::shared_ptr<pyxa::Force>> SelectedForces(const std::shared_ptr<common::CommonModel>& model,
-                                                      const qvtl::QvID& layerId);
-/// The layer's masks (kind 1600) that are selected, in the layer's order.
-std::vector<std::shared_ptr<ledra::Mask>> SelectedMasks(const std::shared_ptr<ledra::AbstractLayer>& layer,
-                                                        const std::shared_ptr<TimelineProxy>& proxy);
-/// The layer's effect instances that are selected (kinds 1900, 1901, 1902, 1904, 1905), in the
-/// layer's order: its effects, then its geometry and behaviour effects.
-std::vector<std::shared_ptr<ledra::EffectInstance>> SelectedDazezov(const std::shared_ptr<ledra::AbstractLayer>& layer,
-                                                                    const std::shared_ptr<TimelineProxy>& proxy);
+/// The objects of the given kinds that own a selected row (the row itself or its nearest
+/// ancestor of the kind), kind by kind in ascending order, each once. Audio clips (1204) and
+/// audio effects (1901) are never looked for.
+template <typename T>
+std::vector<std::shared_ptr<T>> SelectedOwners(const std::shared_ptr<TimelineProxy>& proxy, std::set<int> kinds);
+
+/// The objects of the given kinds met first on the way up from each selected row (the row
+/// itself counts), limited to rows under the layer's (or clip's) row unless `layerId` is null.
+template <typename T>
+std::set<std::shared_ptr<T>> SelectedAncestorsInLayer(const std::shared_ptr<common::CommonModel>& model,
+                                                      const qvtl::QvID& layerId, const std::set<int>& kinds);
+
+/// The selected masks whose own row lies under the layer's row.
+std::vector<std::shared_ptr<ledra::Mask>> SelectedMasksOfLayer(const qvtl::QvID& layerId,
+                                                               const std::shared_ptr<TimelineProxy>& proxy);
+/// The selected effect instances (no audio effects) whose own row lies under the layer's row.
+std::vector<std::shared_ptr<ledra::EffectInstance>> SelectedDazezovOfLayer(const qvtl::QvID& layerId,
+                                                                           const std::shared_ptr<TimelineProxy>& proxy);
+/// The 3D-model instances (2700) and transform nodes (2702) owning a selected row.
+std::vector<std::shared_ptr<ledra::Model3DAssetInstance>> SelectedModel3DInstances(
+    const std::shared_ptr<TimelineProxy>& proxy);
+std::vector<std::shared_ptr<ledra::Model3DTransformNode>> SelectedModel3DTransformNodes(
+    const std::shared_ptr<TimelineProxy>& proxy);
+/// The first selected row that is itself a material override (3150); null when none.
+std::shared_ptr<ledra::Model3DMaterialOverride> SelectedMaterialOverride(const std::shared_ptr<TimelineProxy>& proxy);
+
+std::set<std::shared_ptr<pyxa::EmitterShape>> SelectedEmitterShapesOfLayer(
+    const std::shared_ptr<common::CommonModel>& model, const qvtl::QvID& layerId);
+std::set<std::shared_ptr<pyxa::Deflector>> SelectedDeflectorsOfLayer(const std::shared_ptr<common::CommonModel>& model,
+                                                                     const qvtl::QvID& layerId);
+std::set<std::shared_ptr<pyxa::Force>> SelectedForcesOfLayer(const std::shared_ptr<common::CommonModel>& model,
+                                                             const qvtl::QvID& layerId);
+std::set<std::shared_ptr<ledra::Mask>> SelectedMasksInLayer(const std::shared_ptr<common::CommonModel>& model,
+                                                            const qvtl::QvID& layerId);
+std::set<std::shared_ptr<ledra::Tracker>> SelectedTrackersOfLayer(const std::shared_ptr<common::CommonModel>& model,
+                                                                  const qvtl::QvID& layerId);
+std::set<std::shared_ptr<ledra::TrackingPoint>> SelectedTrackingPointsOfLayer(
+    const std::shared_ptr<common::CommonModel>& model, const qvtl::QvID& layerId);
+/// Audio effects included.
+std::set<std::shared_ptr<ledra::EffectInstance>> SelectedDazezovOfVisualObject(
+    const std::shared_ptr<common::CommonModel>& model, const qvtl::QvID& objectId);
 
 /// True when a selected row of the proxy's model (of any kind) lies under the object's row and
 /// that row, or one of its ancestors, is the object's group `groupName` (its key is the object's

@@ -1,0 +1,200 @@
+// The control of a visual clip of the editing sequence: its children by clip kind, track and
+// tool, the text fields of a template clip linked in a ring, double clicks handed to a child,
+// and the sub-selection a clip loses with the selection.
+
+#include "ControlFixture.h"
+
+#include "common/SelectionChangedMsg.h"
+#include "engines/ledra/assets/CompositionTemplateProperty.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/sequence/VideoTrack.h"
+#include "sequence/SequenceModel.h"
+#include "viewer/controls/ControlFactory.h"
+#include "viewer/controls/MouseState.h"
+#include "viewer/controls/ObjectChildControls.h"
+#include "viewer/controls/VisualObjectControl.h"
+#include "viewer/selection/CanvasSelection.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace kesp::ui::viewer;
+namespace ledra = kesp::ledra;
+
+namespace {
+
+std::vector<int> Types(const std::shared_ptr<Control>& control)
+{
+    std::vector<int> types;
+    for (const auto& child : control->Children())
+        types.push_back(child->ControlType());
+    return types;
+}
+
+class VisualObjectControlTest : public zdtest::ControlFixture {
+protected:
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        BuildLayers(1);
+        track = ledra::VideoTrack::Create(L"V1");
+        project->Sequence()->InsertVideoTrack(0, track);
+        media = ledra::AssetVisualObject::Create(plane);
+        media->SetFrames(0, 40);
+        track->InsertObject(media);
+        text = ledra::TextVisualObject::Create();
+        text->SetFrames(50, 90);
+        track->InsertObject(text);
+        sequenceModel = kesp::ui::sequence::SequenceModel::Create(document);
+        sequenceProxy = MakeSequenceProxy(sequenceModel, project->Sequence(), nullptr);
+        sequenceProxy->SetWidgetSize(800, 600);
+        sequenceProxy->RecreateView(800, 600, 1);
+        sequenceManager = std::make_shared<ControlManager>(sequenceProxy);
+    }
+
+    std::shared_ptr<TimelineObject> ClipObject(const std::shared_ptr<ledra::AbstractSequenceObject>& clip)
+    {
+        return std::make_shared<TimelineObject>(TimelineObject::Object(clip));
+    }
+
+    std::shared_ptr<VisualObjectControl> Build(const std::shared_ptr<ledra::AbstractSequenceObject>& clip,
+                                               bool selected)
+    {
+        kesp::ui::common::SelectionChangedMsg clear({}, 1000, qvtl::QvID::Null(), 0, 0);
+        sequenceModel->Notify(clear);
+        if (selected)
+            AddToSelection(sequenceProxy, 1203, clip->ID(), false);
+        auto control = std::dynamic_pointer_cast<VisualObjectControl>(
+            ControlFactory::Create(1001, ClipObject(clip), sequenceManager));
+        if (control)
+            control->updateSelection();
+        return control;
+    }
+
+    void Playhead(int frame) { project->Sequence()->SetCurrentFrame(frame); }
+
+    std::shared_ptr<ledra::VideoTrack> track;
+    std::shared_ptr<ledra::AssetVisualObject> media;
+    std::shared_ptr<ledra::TextVisualObject> text;
+    std::shared_ptr<kesp::ui::sequence::SequenceModel> sequenceModel;
+    std::shared_ptr<TimelineProxy> sequenceProxy;
+    std::shared_ptr<ControlManager> sequenceManager;
+};
+
+TEST_F(VisualObjectControlTest, ChildrenByClipTrackAndPlayhead)
+{
+    Playhead(10);
+    auto control = Build(media, true);
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->ControlType(), 1001);
+    EXPECT_EQ(control->Priority(), 600);
+    EXPECT_TRUE(control->isSelected());
+    EXPECT_EQ(Types(control), (std::vector<int>{1005, 1021, 1023})) << "quad, transform handles, origin";
+    EXPECT_EQ(Types(Build(media, false)), std::vector<int>{1005}) << "unselected: the quad a click selects by";
+    sequenceProxy->ActiveViewState().showMotionPath = true;
+    EXPECT_EQ(Types(Build(media, true)), (std::vector<int>{1005, 1021, 1023, 1044}));
+    sequenceProxy->ActiveViewState().showMotionPath = false;
+
+    Playhead(60);
+    EXPECT_TRUE(Build(media, true)->Children().empty()) << "outside the playhead";
+    EXPECT_EQ(Types(Build(text, true)), (std::vector<int>{1027, 1021, 1023})) << "a text clip: its text-box outline";
+    track->SetLocked(true);
+    EXPECT_TRUE(Build(text, true)->Children().empty()) << "on a locked track";
+}
+
+TEST_F(VisualObjectControlTest, TheTextToolGivesATextClipOneFieldKeptAcrossRefreshes)
+{
+    Playhead(60);
+    sequenceProxy->SetToolModeCode(1003);
+    ASSERT_EQ(sequenceProxy->ToolModeCode(), 1003);
+    auto control = Build(text, true);
+    ASSERT_EQ(Types(control), std::vector<int>{1025});
+    const auto field = control->TextEditControls().at(0);
+    EXPECT_EQ(field->self.lock(), field);
+    control->update();
+    EXPECT_EQ(control->Children().at(0), field) << "kept while the text tool stays";
+    EXPECT_EQ(Types(Build(media, true)), std::vector<int>{}) << "a media clip that is no template: nothing";
+
+    // A double click reaches the field, which holds the press only during the call.
+    MouseState mouse;
+    mouse.Press(400, 300, Qt::LeftButton, 0);
+    EXPECT_TRUE(control->mouseDoubleClick(mouse));
+    EXPECT_TRUE(field->IsEditing());
+    EXPECT_FALSE(field->IsPressed());
+    EXPECT_FALSE(field->mouseDoubleClick(mouse)) << "not pressed: not taken";
+
+    sequenceProxy->SetToolModeCode(1001);
+    control->update();
+    EXPECT_TRUE(control->TextEditControls().empty());
+    sequenceProxy->SetToolModeCode(1003);
+    control->update();
+    ASSERT_EQ(control->TextEditControls().size(), 1u);
+    EXPECT_NE(control->TextEditControls().at(0), field) << "a new field after the tool came back";
+}
+
+TEST_F(VisualObjectControlTest, ATemplateClipGetsOneFieldPerPublishedTextLayerInARing)
+{
+    std::vector<std::shared_ptr<ledra::TextLayer>> texts;
+    for (int i = 0; i < 3; ++i) {
+        auto t = ledra::TextLayer::Create(L"Title", 400, 100, 0, 100);
+        t->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
+        shot->Layers().PushBack(t);
+        texts.push_back(t);
+    }
+    auto& published = shot->Template();
+    published.PublishProperty(ledra::CompositionTemplateProperty::ForText(*texts[0]));
+    // A published layer that is no text layer, and one that has left the shot, are skipped.
+    published.PublishProperty(ledra::CompositionTemplateProperty::ForText(*layers[0]));
+    auto gone = ledra::TextLayer::Create(L"Gone", 400, 100, 0, 100);
+    published.PublishProperty(ledra::CompositionTemplateProperty::ForText(*gone));
+    published.PublishProperty(ledra::CompositionTemplateProperty::ForText(*texts[1]));
+    published.PublishProperty(ledra::CompositionTemplateProperty::ForText(*texts[2]));
+    auto clip = ledra::AssetVisualObject::Create(shot);
+    clip->SetFrames(100, 140);
+    clip->SetTemplate(true);
+    track->InsertObject(clip);
+    Playhead(110);
+    sequenceProxy->SetToolModeCode(1003);
+
+    auto control = Build(clip, true);
+    ASSERT_TRUE(control);
+    const auto& fields = control->TextEditControls();
+    ASSERT_EQ(fields.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(fields[i]->ObjectId(), texts[i]->ID());
+        EXPECT_EQ(fields[i]->next.lock(), fields[(i + 1) % 3]) << i;
+        EXPECT_EQ(fields[i]->previous.lock(), fields[(i + 2) % 3]) << i;
+        EXPECT_EQ(fields[i]->clip.lock(), clip);
+    }
+    EXPECT_EQ(Types(control), (std::vector<int>{1025, 1025, 1025}));
+
+    // With one text layer published, no ring.
+    published.UnpublishProperty(ledra::CompositionTemplateProperty::ForText(*texts[1]));
+    published.UnpublishProperty(ledra::CompositionTemplateProperty::ForText(*texts[2]));
+    auto single = Build(clip, true);
+    ASSERT_EQ(single->TextEditControls().size(), 1u);
+    EXPECT_FALSE(single->TextEditControls()[0]->next.lock());
+    EXPECT_FALSE(single->TextEditControls()[0]->previous.lock());
+}
+
+TEST_F(VisualObjectControlTest, AClipThatLosesTheSelectionLosesItsSubSelection)
+{
+    Playhead(10);
+    auto control = Build(media, true);
+    const auto inner = qvtl::QvID::Generate();
+    media->SetSubSelectionID(inner);
+    control->updateSelection();
+    EXPECT_EQ(media->SubSelectionID(), inner) << "kept while selected";
+    kesp::ui::common::SelectionChangedMsg clear({}, 1000, qvtl::QvID::Null(), 0, 0);
+    sequenceModel->Notify(clear);
+    control->updateSelection();
+    EXPECT_FALSE(control->isSelected());
+    EXPECT_TRUE(media->SubSelectionID().IsNull());
+}
+
+} // namespace
