@@ -75,7 +75,7 @@ public:
     void AddModel3D(const qvtl::QvID& assetId, std::uint64_t geometryBatchCount);
     bool HasModel3D(const qvtl::QvID& assetId) const { return m_models.count(assetId) != 0; }
     /// Forgets the model's prepared batches (all of them when the count changed), its geometry and
-    /// its uploaded buffers (needs the context they were made in current when there are any).
+    /// its uploaded buffers (deleted at the next wire-frame draw; no context is needed here).
     void RemoveFromCache(const qvtl::QvID& assetId, std::uint64_t geometryBatchCount);
 
     void AddModel3DAnimationAsset(const qvtl::QvID& assetId) { m_animations.insert(assetId); }

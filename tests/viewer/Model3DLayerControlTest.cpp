@@ -281,26 +281,23 @@ TEST_F(Model3DLayerControlTest, ChildrenBySelection)
     }
 }
 
-// The control answers a pick of its layer's identifier (a click on the rendered model).
-TEST_F(Model3DLayerControlTest, ClickOnModelPicksItsLayer)
+// A click on the rendered model selects its layer; a click beside it selects nothing. The
+// control is the one a pick of the layer's identifier prefers.
+TEST_F(Model3DLayerControlTest, ClickOnModelSelectsItsLayer)
 {
     PreparePass();
     EXPECT_EQ(control->ControlType(), 1003);
     EXPECT_EQ(control->Priority(), 621);
     EXPECT_TRUE(control->PickPreferred());
-    auto& select = document->Select();
-    select.SetComposition(shot, 0, nullptr, 0);
-    const QPointF centre = ViewPointOf(0, 0, -kHalf);
-    const auto canvas = control->ViewToCanvas(centre.x(), centre.y());
-    std::vector<qvtl::QvID> ids;
-    select.Select(proxy->View(),
-                  {{canvas.x - 1, canvas.y - 1},
-                   {canvas.x + 1, canvas.y - 1},
-                   {canvas.x + 1, canvas.y + 1},
-                   {canvas.x - 1, canvas.y + 1}},
-                  ids);
-    ASSERT_FALSE(ids.empty());
-    EXPECT_EQ(ids[0], cube->ID());
+    manager->Register(control);
+    document->Select().SetComposition(shot, 0, nullptr, 0);
+    kesp::ui::common::SelectionChangedMsg clear({}, 1000, qvtl::QvID::Null(), 0, 0);
+    model->Notify(clear);
+    const QPointF corner = ViewPointOf(kHalf - 10, kHalf - 10, -kHalf);
+    EXPECT_FALSE(viewer::ClickSelect(proxy, manager, At(int(corner.x()) + 30, int(corner.y()) - 30)));
+    EXPECT_TRUE(model->Selection().value(1507).isEmpty());
+    EXPECT_TRUE(viewer::ClickSelect(proxy, manager, At(int(corner.x()), int(corner.y()))));
+    EXPECT_EQ(model->Selection().value(1507), QList<qvtl::QvID>{cube->ID()});
 }
 
 } // namespace

@@ -116,6 +116,7 @@ Model3DPainter::~Model3DPainter()
 {
     for (auto& model : m_models)
         Release(model.second);
+    ReleaseRemoved();
     if (m_fill)
         glDeleteProgram(m_fill);
     if (m_lines)
@@ -138,12 +139,20 @@ void Model3DPainter::Remove(const qvtl::QvID& assetId)
     const auto found = m_models.find(assetId);
     if (found == m_models.end())
         return;
-    Release(found->second);
+    m_removed.push_back(std::move(found->second));
     m_models.erase(found);
+}
+
+void Model3DPainter::ReleaseRemoved()
+{
+    for (auto& buffers : m_removed)
+        Release(buffers);
+    m_removed.clear();
 }
 
 const Model3DPainter::Buffers& Model3DPainter::Upload(const qvtl::QvID& assetId, const ledra::Model3DGeometry& geometry)
 {
+    ReleaseRemoved();
     const auto found = m_models.find(assetId);
     if (found != m_models.end())
         return found->second;

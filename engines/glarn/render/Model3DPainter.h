@@ -36,6 +36,8 @@ public:
     };
     /// The buffers of the asset's geometry, uploaded on first use.
     const Buffers& Upload(const qvtl::QvID& assetId, const ledra::Model3DGeometry& geometry);
+    /// Forgets the asset's buffers; they are deleted at the next upload or draw (or with the
+    /// painter), so this needs no context current.
     void Remove(const qvtl::QvID& assetId);
     /// How many models were uploaded so far.
     int Uploads() const { return m_uploads; }
@@ -56,12 +58,14 @@ private:
     void Draw(unsigned int program, unsigned int vertices, unsigned int indices, int count, unsigned int mode,
               unsigned int vertexArray);
     void Release(Buffers& buffers);
+    void ReleaseRemoved();
 
     unsigned int m_fill = 0;
     unsigned int m_lines = 0;
     int m_fillMatrix = -1, m_fillColour = -1;
     int m_lineMatrix = -1, m_lineColour = -1, m_lineWidth = -1, m_lineViewport = -1;
     std::unordered_map<qvtl::QvID, Buffers> m_models;
+    std::vector<Buffers> m_removed;
     int m_uploads = 0;
 };
 

@@ -343,3 +343,28 @@ TEST(GlarnModel3D, UnreadableFileSelectsAndOutlinesNothing)
     EXPECT_FALSE(Lit(texels, {kWidth / 2.0, kHeight / 2.0}));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+// The wire frame keeps the geometry it uploaded until the asset is dropped from the picking
+// caches; then the changed file is read and uploaded again.
+TEST(GlarnModel3D, WireFrameGeometryDroppedWithAsset)
+{
+    CubeScene scene;
+    auto select = GlarnSelect::Create(scene.f.project);
+    select->SetComposition(scene.f.composition, 0, nullptr, 0);
+    scene.Override(0)->SetIsSelected(true);
+    WireTarget target;
+    const Projector at(*scene.layer, scene.f.project);
+    const auto oldEdge = at.At(0, -kHalf, -kHalf);
+    const auto newEdge = at.At(0, -kHalf / 2, -kHalf / 2);
+    EXPECT_TRUE(Lit(target.Draw(*select, scene, 2.0f), oldEdge));
+    ASSERT_TRUE(zdtest::WriteCubeFile(QString::fromStdWString(scene.asset->Filename()), kHalf / 2, kRed, kBlue));
+    Texels texels = target.Draw(*select, scene, 2.0f);
+    EXPECT_TRUE(Lit(texels, oldEdge));
+    EXPECT_FALSE(Lit(texels, newEdge));
+    select->RemoveFromCache(scene.asset->ID(), scene.asset->GeometryBatches());
+    texels = target.Draw(*select, scene, 2.0f);
+    EXPECT_FALSE(Lit(texels, oldEdge));
+    EXPECT_TRUE(Lit(texels, newEdge));
+    EXPECT_EQ(select->Model3DUploads(), 2);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
