@@ -163,6 +163,7 @@ Glarn::Glarn(std::int64_t textureBudgetBytes)
 Glarn::~Glarn()
 {
     m_modelPainter.reset();
+    m_modelColour.reset();
     if (m_modelFrameBuffer)
         glDeleteFramebuffers(1, &m_modelFrameBuffer);
     if (m_modelDepth)
@@ -542,23 +543,27 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     const int width = canvasTexture->Width();
     const int height = canvasTexture->Height();
     const auto filled = target.canvas->TopRight();
-    auto layerTexture = CreateTextureFromLFUCache(width, height, canvasTexture->InternalFormat(), GL_RGBA,
-                                                  canvasTexture->Type(), 0, nullptr, true);
+    // The layer's own colour and depth buffers stay attached to its frame buffer while the
+    // canvas keeps its size and format.
     if (!m_modelFrameBuffer)
         glGenFramebuffers(1, &m_modelFrameBuffer);
     if (!m_modelVertexArray)
         glGenVertexArrays(1, &m_modelVertexArray);
-    if (!m_modelDepth || m_modelDepthSize != std::array<int, 2>{width, height}) {
+    const bool fits = m_modelColour && m_modelColour->Width() == width && m_modelColour->Height() == height
+        && m_modelColour->InternalFormat() == canvasTexture->InternalFormat()
+        && m_modelColour->Type() == canvasTexture->Type();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_modelFrameBuffer);
+    if (!fits) {
+        m_modelColour = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, canvasTexture->InternalFormat(), width,
+                                                              height, GL_RGBA, canvasTexture->Type());
         if (!m_modelDepth)
             glGenRenderbuffers(1, &m_modelDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, m_modelDepth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        m_modelDepthSize = {width, height};
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_modelColour->Name(), 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_modelDepth);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, m_modelFrameBuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTexture->Name(), 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_modelDepth);
     glViewport(0, 0, filled[0], filled[1]);
     glDisable(GL_BLEND);
     glClearColor(0, 0, 0, 0);
@@ -569,14 +574,12 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     for (const auto& draw : draws)
         m_modelPainter->DrawTriangles(*draw.mesh, draw.clip, draw.colour, m_modelVertexArray);
     glDisable(GL_DEPTH_TEST);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     CheckGLError();
 
     // The layer's picture covers the canvas: the unit quad scaled to the whole clip space.
     LayerCompositor::Source source;
-    source.texture = layerTexture;
+    source.texture = m_modelColour;
     source.topDown = false;
     source.linearFilter = false;
     source.extent = {float(filled[0]) / width, float(filled[1]) / height};

@@ -267,10 +267,11 @@ private:
     GlarnTextureCache m_textures;
     Model3DGeometryCache m_modelGeometries;
     std::unique_ptr<Model3DPainter> m_modelPainter;
-    /// The 3D model layers' own frame buffer, depth buffer (of m_modelDepthSize) and vertex array.
+    /// The 3D model layers' own frame buffer, its colour texture and depth buffer (of the
+    /// texture's size), and their vertex array.
     unsigned int m_modelFrameBuffer = 0;
+    std::shared_ptr<qvtl::gl::QvTexture> m_modelColour;
     unsigned int m_modelDepth = 0;
-    std::array<int, 2> m_modelDepthSize{0, 0};
     unsigned int m_modelVertexArray = 0;
     std::shared_ptr<qvtl::gl::QvShaderProgramTable> m_shaders;
     std::shared_ptr<qvtl::gl::QvFrameBuffer> m_frameBuffer;
