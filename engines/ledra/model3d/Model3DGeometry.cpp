@@ -65,9 +65,11 @@ const Model3DTransformNode* ChildNamed(const Model3DTransformNode* parent, const
 void Place(const Model3DGeometry::Node& node, const Model3DTransformNode* transform, Matrix4 parent, RelativeTime time,
            std::vector<PlacedModel3DMesh>& out)
 {
-    parent *= node.local;
+    // The instance's node moves the group in its parent's space; the file's own matrix (with the
+    // import scale on the root) follows.
     if (transform)
         parent *= transform->TransformationAtTime(time, true);
+    parent *= node.local;
     for (unsigned mesh : node.meshes)
         out.push_back({mesh, parent});
     for (const auto& child : node.children)

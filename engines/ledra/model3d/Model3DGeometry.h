@@ -86,9 +86,10 @@ struct PlacedModel3DMesh {
 };
 
 /// Every mesh of the geometry placed for `instance`: `layerWorld` times, down the file's node
-/// tree, each node's local matrix and the placement at `time` of the instance's transform node
-/// of the same name (the root node places the file's root; other nodes are matched by name among
-/// the matched parent's children; an unmatched node adds nothing of its own).
+/// tree, for each node the placement at `time` of the instance's transform node of the same name
+/// and then the file node's local matrix (the instance's root node places the file's root; other
+/// nodes are matched by name among the matched parent's children; an unmatched node adds only
+/// its local matrix).
 std::vector<PlacedModel3DMesh> PlaceModel3DMeshes(const Model3DGeometry& geometry, const Model3DAssetInstance& instance,
                                                   const Matrix4& layerWorld, RelativeTime time);
 

@@ -368,3 +368,36 @@ TEST(GlarnModel3D, WireFrameGeometryDroppedWithAsset)
     EXPECT_EQ(select->Model3DUploads(), 2);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+// The instance's root transform node places the file's meshes inside the layer, and the import
+// options in force scale them: the front face's corner lands where the CPU puts it.
+TEST(GlarnModel3D, InstanceNodesAndImportOptionsPlaceTheMeshes)
+{
+    struct Row {
+        const char* name;
+        Point3 nodePosition;
+        float modelScale;
+    };
+    const Row rows[] = {
+        {"node moved", {30, -20, 0}, 1.0f},
+        {"half scale", {0, 0, 0}, 0.5f},
+        {"both", {-25, 15, 40}, 1.5f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CubeScene scene;
+        scene.Instance()->TransformNode()->Properties()->SetStaticValue("position",
+                                                                        ledra::PropertyValue(row.nodePosition));
+        scene.asset->SessionOptions().SetModelScale(row.modelScale);
+        scene.asset->PostProcessGeometryBatches();
+        const Picture picture = scene.f.Render(0, {0, 0, 0, 1});
+        const Projector at(*scene.layer, scene.f.project);
+        const float h = kHalf * row.modelScale;
+        const auto& n = row.nodePosition;
+        const auto corner = at.At(n.x + h, n.y + h, n.z - h); // top right of the front face
+        EXPECT_TRUE(
+            PixelNear(picture, int(std::floor(corner[0] - 2.5)), int(std::floor(corner[1] + 2.5)), kRed, kTolerance8));
+        EXPECT_TRUE(PixelNear(picture, int(std::floor(corner[0] + 2.5)), int(std::floor(corner[1] - 2.5)), kBlack,
+                              kTolerance8));
+    }
+}
