@@ -152,11 +152,16 @@ void Model3DPainter::ReleaseRemoved()
 
 const Model3DPainter::Buffers& Model3DPainter::Upload(const qvtl::QvID& assetId, const ledra::Model3DGeometry& geometry)
 {
-    ReleaseRemoved();
     const auto found = m_models.find(assetId);
-    if (found != m_models.end())
+    if (found != m_models.end() && found->second.source == &geometry) {
+        ReleaseRemoved();
         return found->second;
+    }
+    if (found != m_models.end())
+        Remove(assetId);
+    ReleaseRemoved();
     Buffers buffers;
+    buffers.source = &geometry;
     for (const auto& source : geometry.Meshes()) {
         Buffers::Mesh mesh;
         std::vector<std::uint32_t> edges;

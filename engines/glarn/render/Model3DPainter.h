@@ -33,8 +33,11 @@ public:
             int edgeIndices = 0;
         };
         std::vector<Mesh> meshes;
+        /// The geometry they were uploaded from (compared only).
+        const ledra::Model3DGeometry* source = nullptr;
     };
-    /// The buffers of the asset's geometry, uploaded on first use.
+    /// The buffers of the asset's geometry, uploaded on first use and again when the asset's
+    /// geometry is another one (its file was read again).
     const Buffers& Upload(const qvtl::QvID& assetId, const ledra::Model3DGeometry& geometry);
     /// Forgets the asset's buffers; they are deleted at the next upload or draw (or with the
     /// painter), so this needs no context current.

@@ -401,3 +401,24 @@ TEST(GlarnModel3D, InstanceNodesAndImportOptionsPlaceTheMeshes)
                               kTolerance8));
     }
 }
+
+// A change of the import options in force reads the file again for both the render and the
+// wire frame, without the asset being dropped, and the new geometry is uploaded.
+TEST(GlarnModel3D, ImportOptionChangeReadsTheFileAgain)
+{
+    CubeScene scene;
+    auto select = GlarnSelect::Create(scene.f.project);
+    select->SetComposition(scene.f.composition, 0, nullptr, 0);
+    scene.Override(0)->SetIsSelected(true);
+    WireTarget target;
+    const Projector at(*scene.layer, scene.f.project);
+    const auto largeCorner = at.At(kHalf * 0.75, kHalf * 0.75, -kHalf); // inside the front face
+    const auto smallEdge = at.At(0, -kHalf / 2, -kHalf / 2);
+    EXPECT_TRUE(PixelNear(scene.f.Render(), int(largeCorner[0]), int(largeCorner[1]), kRed, kTolerance8));
+    target.Draw(*select, scene, 2.0f);
+    scene.asset->SessionOptions().SetModelScale(0.5f);
+    scene.asset->PostProcessGeometryBatches();
+    EXPECT_TRUE(PixelNear(scene.f.Render(), int(largeCorner[0]), int(largeCorner[1]), kBlack, kTolerance8));
+    EXPECT_TRUE(Lit(target.Draw(*select, scene, 2.0f), smallEdge));
+    EXPECT_EQ(select->Model3DUploads(), 2);
+}
