@@ -19,9 +19,10 @@ namespace zdtest {
 /// Writes a glTF cube of half size `h` centred on its origin with two materials: "Front" (the
 /// face at z = -h, which a default camera sees) and "Rest" (the other five faces), each one
 /// mesh. The front face's diagonal runs from (-h, -h) to (h, h), the back face's from (h, -h)
-/// to (-h, h). Colours are straight RGBA.
+/// to (-h, h). Colours are straight RGBA. With `frontNode` the front face is a mesh of its own
+/// in a child node "Front" of the root node "Cube".
 inline bool WriteCubeFile(const QString& path, float h, const std::array<float, 4>& front,
-                          const std::array<float, 4>& rest)
+                          const std::array<float, 4>& rest, bool frontNode = false)
 {
     std::vector<float> positions = {// front (z = -h)
                                     -h, -h, -h, h, -h, -h, h, h, -h, -h, h, -h,
@@ -53,19 +54,17 @@ inline bool WriteCubeFile(const QString& path, float h, const std::array<float, 
         return QString("[%1, %2, %3, %4]").arg(c[0]).arg(c[1]).arg(c[2]).arg(c[3]);
     };
     const QString hs = QString::number(h);
-    const QString json = QString(R"({
+    const QString json =
+        QString(R"({
   "asset": {"version": "2.0"},
   "scene": 0,
   "scenes": [{"nodes": [0]}],
-  "nodes": [{"name": "Cube", "mesh": 0}],
+  "nodes": %8,
   "materials": [
     {"name": "Front", "pbrMetallicRoughness": {"baseColorFactor": %1, "metallicFactor": 0}},
     {"name": "Rest", "pbrMetallicRoughness": {"baseColorFactor": %2, "metallicFactor": 0}}
   ],
-  "meshes": [{"primitives": [
-    {"attributes": {"POSITION": 0}, "indices": 2, "material": 0},
-    {"attributes": {"POSITION": 1}, "indices": 3, "material": 1}
-  ]}],
+  "meshes": %9,
   "buffers": [{"byteLength": %3, "uri": "data:application/octet-stream;base64,%4"}],
   "bufferViews": [
     {"buffer": 0, "byteOffset": 0, "byteLength": 48, "target": 34962},
@@ -80,12 +79,19 @@ inline bool WriteCubeFile(const QString& path, float h, const std::array<float, 
     {"bufferView": 3, "componentType": 5123, "count": 30, "type": "SCALAR"}
   ]
 })")
-                             .arg(colour(front), colour(rest))
-                             .arg(bytes.size())
-                             .arg(QString::fromLatin1(bytes.toBase64()))
-                             .arg(indexOffset)
-                             .arg(indexOffset + 12)
-                             .arg(hs);
+            .arg(colour(front), colour(rest))
+            .arg(bytes.size())
+            .arg(QString::fromLatin1(bytes.toBase64()))
+            .arg(indexOffset)
+            .arg(indexOffset + 12)
+            .arg(hs)
+            .arg(frontNode ? R"([{"name": "Cube", "mesh": 1, "children": [1]}, {"name": "Front", "mesh": 0}])"
+                           : R"([{"name": "Cube", "mesh": 0}])")
+            .arg(frontNode ? R"([{"primitives": [{"attributes": {"POSITION": 0}, "indices": 2, "material": 0}]},
+    {"primitives": [{"attributes": {"POSITION": 1}, "indices": 3, "material": 1}]}])"
+                           : R"([{"primitives": [
+    {"attributes": {"POSITION": 0}, "indices": 2, "material": 0},
+    {"attributes": {"POSITION": 1}, "indices": 3, "material": 1}]}])");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

@@ -6,6 +6,7 @@
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/glarn/view/GlarnView.h"
+#include "engines/ledra/assets/Model3DGroup.h"
 #include "engines/ledra/model3d/Model3DMaterialOverride.h"
 #include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvVertexArrayObject.h"
@@ -421,4 +422,34 @@ TEST(GlarnModel3D, ImportOptionChangeReadsTheFileAgain)
     EXPECT_TRUE(PixelNear(scene.f.Render(), int(largeCorner[0]), int(largeCorner[1]), kBlack, kTolerance8));
     EXPECT_TRUE(Lit(target.Draw(*select, scene, 2.0f), smallEdge));
     EXPECT_EQ(select->Model3DUploads(), 2);
+}
+
+// The file's node tree is followed: the instance's node of the group "Front" moves only the mesh
+// of the file's node of that name; a node of another name moves nothing.
+TEST(GlarnModel3D, ChildNodeMatchedByName)
+{
+    for (const wchar_t* group : {L"Front", L"Lid"}) {
+        SCOPED_TRACE(QString::fromWCharArray(group).toStdString());
+        zdtest::TempFolder folder;
+        RenderFixture f{kWidth, kHeight};
+        const QString path = folder.Path("cube.gltf");
+        ASSERT_TRUE(zdtest::WriteCubeFile(path, kHalf, kRed, kBlue, true));
+        auto asset = zdtest::CubeAsset(path);
+        asset->RootGroup()->AppendChildGroup(ledra::Model3DGroup::Create(group));
+        f.project->Assets().All().PushBack(asset);
+        auto layer = zdtest::CubeLayer(asset);
+        layer->SetParentCompositionID(f.composition->ID());
+        f.composition->Layers().Insert(0, layer);
+        const auto& root = layer->Model3DAssetInstances().At(0)->TransformNode();
+        ASSERT_EQ(root->ChildNodes().Count(), 1u);
+        root->ChildNodes().At(0)->Properties()->SetStaticValue("position", ledra::PropertyValue(Point3{100, 0, 0}));
+        const Picture picture = f.Render(0, {0, 0, 0, 1});
+        const Projector at(*layer, f.project);
+        const bool moved = std::wstring(group) == L"Front";
+        const auto centre = Pixel(at.At(0, 0, -kHalf));
+        const auto movedCentre = Pixel(at.At(100, 0, -kHalf));
+        // The back face shows where the front face was.
+        EXPECT_TRUE(PixelNear(picture, centre[0], centre[1], moved ? kBlue : kRed, kTolerance8));
+        EXPECT_TRUE(PixelNear(picture, movedCentre[0], movedCentre[1], moved ? kRed : kBlack, kTolerance8));
+    }
 }
