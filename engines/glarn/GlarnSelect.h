@@ -59,7 +59,8 @@ public:
     /// matrix, then `projection` (eye to clip space). `quad` is the vertex array drawn with (the
     /// current context's); afterwards no program, buffer or vertex array is bound. Nothing is
     /// drawn without a composite shot, for a file that cannot be read, or with nothing selected.
-    /// The geometry of a model is uploaded once (until `RemoveFromCache`).
+    /// The geometry of a model is uploaded once (until `RemoveFromCache`). `programs` is not
+    /// used: the bands are drawn by a geometry-shader program of the engine's own.
     void RenderSelectedWireFrameTriangles(const qvtl::matl::QvMatrix4_32f& projection,
                                           const std::shared_ptr<qvtl::gl::QvShaderProgramTable>& programs,
                                           const std::shared_ptr<qvtl::gl::QvVertexArrayObject>& quad,

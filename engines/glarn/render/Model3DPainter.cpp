@@ -199,8 +199,8 @@ void Model3DPainter::EnsurePrograms()
     m_lineViewport = glGetUniformLocation(m_lines, "uViewport");
 }
 
-void Model3DPainter::Draw(unsigned int program, unsigned int vertices, unsigned int indices, int count,
-                          unsigned int mode, unsigned int vertexArray)
+void Model3DPainter::Draw(unsigned int vertices, unsigned int indices, int count, unsigned int mode,
+                          unsigned int vertexArray)
 {
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, vertices);
@@ -213,7 +213,6 @@ void Model3DPainter::Draw(unsigned int program, unsigned int vertices, unsigned 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(0);
     glUseProgram(0);
-    (void)program;
     CheckGLError();
 }
 
@@ -226,7 +225,7 @@ void Model3DPainter::DrawTriangles(const Buffers::Mesh& mesh, const qvtl::matl::
     glUseProgram(m_fill);
     glUniformMatrix4fv(m_fillMatrix, 1, GL_FALSE, clip.Data());
     glUniform4fv(m_fillColour, 1, colour.data());
-    Draw(m_fill, mesh.vertices, mesh.triangles, mesh.triangleIndices, GL_TRIANGLES, vertexArray);
+    Draw(mesh.vertices, mesh.triangles, mesh.triangleIndices, GL_TRIANGLES, vertexArray);
 }
 
 void Model3DPainter::DrawEdges(const Buffers::Mesh& mesh, const qvtl::matl::QvMatrix<4, 4, float>& clip,
@@ -241,7 +240,7 @@ void Model3DPainter::DrawEdges(const Buffers::Mesh& mesh, const qvtl::matl::QvMa
     glUniform4fv(m_lineColour, 1, colour.data());
     glUniform1f(m_lineWidth, width);
     glUniform2f(m_lineViewport, viewport[0], viewport[1]);
-    Draw(m_lines, mesh.vertices, mesh.edges, mesh.edgeIndices, GL_LINES, vertexArray);
+    Draw(mesh.vertices, mesh.edges, mesh.edgeIndices, GL_LINES, vertexArray);
 }
 
 } // namespace kesp::glarn

@@ -58,8 +58,8 @@ public:
 
 private:
     void EnsurePrograms();
-    void Draw(unsigned int program, unsigned int vertices, unsigned int indices, int count, unsigned int mode,
-              unsigned int vertexArray);
+    /// Draws with the program in use, then unbinds everything and uses program 0.
+    void Draw(unsigned int vertices, unsigned int indices, int count, unsigned int mode, unsigned int vertexArray);
     void Release(Buffers& buffers);
     void ReleaseRemoved();
 
