@@ -50,6 +50,7 @@ struct TimelineProxy::Private {
     unsigned layoutSpacing = 4;
     double devicePixelRatio = 1.0;
     QMetaObject::Connection screenConnection;
+    MultisampleFormat multisampleFormat;
 };
 
 TimelineProxy::TimelineProxy(const std::shared_ptr<common::CommonModel>& model, unsigned activePosition,
@@ -132,6 +133,19 @@ TimelineProxy::Matrix4d TimelineProxy::ClipEyeMatrix(bool /*flat*/) const
 }
 
 TimelineProxy::Matrix4f TimelineProxy::EyeMatrix(bool /*flat*/) const { return Matrix4f(); }
+
+TimelineProxy::Matrix4f TimelineProxy::CanvasProjectionMatrix(int /*flags*/) const
+{
+    const Matrix4d projection = ClipEyeMatrix(false);
+    Matrix4f result;
+    for (int i = 0; i < 16; ++i)
+        result[i] = static_cast<float>(projection[i]);
+    return result;
+}
+
+const TimelineProxy::MultisampleFormat& TimelineProxy::ViewMultisampleFormat() const { return d->multisampleFormat; }
+
+void TimelineProxy::SetViewMultisampleFormat(const MultisampleFormat& format) { d->multisampleFormat = format; }
 
 qvtl::QvID TimelineProxy::ObjectIdOfType(const qvtl::QvID& id, int dataType) const
 {

@@ -72,6 +72,19 @@ public:
     /// Maps eye space (origin at the canvas centre, x in square pixels) to clip space.
     virtual Matrix4d ClipEyeMatrix(bool flat) const;
     virtual Matrix4f EyeMatrix(bool flat) const;
+    /// The projection the engine draws the canvas's 3D content with (eye to clip space), in
+    /// single precision: `ClipEyeMatrix(false)`. `flags` is 0 (no other form exists).
+    Matrix4f CanvasProjectionMatrix(int flags) const;
+
+    /// How the view's multisampled buffers are made: a `QvAntialiasingMode` value (the driver's
+    /// sample limit applies) and a colour internal format. The canvas target's 4 samples and
+    /// GL_RGBA unless set.
+    struct MultisampleFormat {
+        int sampleMode = 1;
+        int colourInternalFormat = 0x1908;
+    };
+    const MultisampleFormat& ViewMultisampleFormat() const;
+    void SetViewMultisampleFormat(const MultisampleFormat& format);
     /// The object of the first row, from the identifier's own row upward, of that data type.
     virtual qvtl::QvID ObjectIdOfType(const qvtl::QvID& id, int dataType) const;
     virtual bool Is3D() const;

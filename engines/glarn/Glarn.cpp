@@ -9,9 +9,11 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
@@ -158,7 +160,17 @@ Glarn::Glarn(std::int64_t textureBudgetBytes)
 {
 }
 
-Glarn::~Glarn() = default;
+Glarn::~Glarn()
+{
+    m_modelPainter.reset();
+    m_modelColour.reset();
+    if (m_modelFrameBuffer)
+        glDeleteFramebuffers(1, &m_modelFrameBuffer);
+    if (m_modelDepth)
+        glDeleteRenderbuffers(1, &m_modelDepth);
+    if (m_modelVertexArray)
+        glDeleteVertexArrays(1, &m_modelVertexArray);
+}
 
 std::shared_ptr<Glarn> Glarn::Create(const std::weak_ptr<qvtl::gl::QvRenderContext>& context,
                                      const std::shared_ptr<ledra::FontCache>& fontCache, const std::string&,
@@ -204,7 +216,12 @@ void Glarn::StopPlayback(int downsample)
     m_playbackDownsample = std::max(1, downsample);
 }
 
-void Glarn::RemoveModel3DAsset(const qvtl::QvID&, std::uint64_t) { }
+void Glarn::RemoveModel3DAsset(const qvtl::QvID& asset, std::uint64_t)
+{
+    m_modelGeometries.Remove(asset);
+    if (m_modelPainter)
+        m_modelPainter->Remove(asset);
+}
 
 void Glarn::RemoveModel3DAnimationAsset(const qvtl::QvID& asset) { m_animationCache.Remove(asset); }
 
@@ -445,6 +462,10 @@ bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::A
     const double rate = composition.Settings().FrameRate();
     const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
     Content content;
+    if (layer.Type() == ledra::LayerType_Model3D) {
+        DrawModel3DLayer(composition, layer, frame, target);
+        return true;
+    }
     if (layer.Type() == ledra::LayerType_Text) {
         const auto& textLayer = static_cast<const ledra::TextLayer&>(layer);
         const int w = static_cast<int>(std::ceil(textLayer.Width()));
@@ -478,6 +499,93 @@ Glarn::Placement Glarn::LayerPlacement(const ledra::AbstractLayer& layer, ledra:
     placement.masks = MaskRasterizer::MasksOf(layer.Masks());
     placement.time = time;
     return placement;
+}
+
+void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                             ledra::FrameNumber frame, const Target& target)
+{
+    const auto* modelLayer = dynamic_cast<const ledra::Model3DLayer*>(&layer);
+    const auto& canvasTexture = target.canvas->Texture();
+    if (!modelLayer || !m_project || !canvasTexture)
+        return;
+    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate());
+    const Placement placement = LayerPlacement(layer, time);
+    const Matrix4d view = placement.threeD && target.camera
+        ? target.camera->ClipEyeMatrix_64f() * ToDouble(target.camera->EyeMatrixView())
+        : target.flat;
+    if (!m_modelPainter)
+        m_modelPainter = std::make_unique<Model3DPainter>();
+    struct MeshDraw {
+        const Model3DPainter::Buffers::Mesh* mesh;
+        Matrix4f clip;
+        std::array<float, 4> colour;
+    };
+    std::vector<MeshDraw> draws;
+    for (const auto& instance : modelLayer->Model3DAssetInstances()) {
+        const auto asset = instance
+            ? std::dynamic_pointer_cast<ledra::Model3DAsset>(m_project->Assets().GetByID(instance->AssetID()))
+            : nullptr;
+        const auto geometry = asset ? m_modelGeometries.Get(*asset) : nullptr;
+        if (!geometry)
+            continue; // an unreadable file draws nothing
+        const auto& buffers = m_modelPainter->Upload(asset->ID(), *geometry);
+        for (const auto& placed : ledra::PlaceModel3DMeshes(*geometry, *instance, placement.world, time)) {
+            const auto& mesh = geometry->Meshes()[placed.mesh];
+            const auto colour = ledra::MeshDiffuseColour(*asset, *geometry, mesh);
+            draws.push_back({&buffers.meshes[placed.mesh],
+                             ToFloat(view * ToDouble(placed.world)),
+                             {colour[0] * colour[3], colour[1] * colour[3], colour[2] * colour[3], colour[3]}});
+        }
+    }
+    if (draws.empty())
+        return;
+
+    const int width = canvasTexture->Width();
+    const int height = canvasTexture->Height();
+    const auto filled = target.canvas->TopRight();
+    // The layer's own colour and depth buffers stay attached to its frame buffer while the
+    // canvas keeps its size and format.
+    if (!m_modelFrameBuffer)
+        glGenFramebuffers(1, &m_modelFrameBuffer);
+    if (!m_modelVertexArray)
+        glGenVertexArrays(1, &m_modelVertexArray);
+    const bool fits = m_modelColour && m_modelColour->Width() == width && m_modelColour->Height() == height
+        && m_modelColour->InternalFormat() == canvasTexture->InternalFormat()
+        && m_modelColour->Type() == canvasTexture->Type();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_modelFrameBuffer);
+    if (!fits) {
+        m_modelColour = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, canvasTexture->InternalFormat(), width,
+                                                              height, GL_RGBA, canvasTexture->Type());
+        if (!m_modelDepth)
+            glGenRenderbuffers(1, &m_modelDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_modelDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_modelColour->Name(), 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_modelDepth);
+    }
+    glViewport(0, 0, filled[0], filled[1]);
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    for (const auto& draw : draws)
+        m_modelPainter->DrawTriangles(*draw.mesh, draw.clip, draw.colour, m_modelVertexArray);
+    glDisable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    CheckGLError();
+
+    // The layer's picture covers the canvas: the unit quad scaled to the whole clip space.
+    LayerCompositor::Source source;
+    source.texture = m_modelColour;
+    source.topDown = false;
+    source.linearFilter = false;
+    source.extent = {float(filled[0]) / width, float(filled[1]) / height};
+    m_compositor->BindCanvas(canvasTexture, filled);
+    m_compositor->Draw(source, ToFloat(Scaling(2.0, 2.0)), placement.opacity, placement.blendMode, nullptr,
+                       target.clampHigh, frame);
 }
 
 bool Glarn::DrawContent(const Placement& placement, const Content& content, const Target& target,

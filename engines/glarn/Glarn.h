@@ -2,8 +2,10 @@
 
 #include "engines/glarn/GlarnTextureCache.h"
 #include "engines/glarn/Model3DAnimationCache.h"
+#include "engines/glarn/Model3DGeometryCache.h"
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/glarn/render/LayerCompositor.h"
+#include "engines/glarn/render/Model3DPainter.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/glarn/view/GlarnCanvasCache.h"
 #include "engines/glarn/view/GlarnView.h"
@@ -140,9 +142,11 @@ public:
     bool IsPlaying() const { return m_playing; }
     int PlaybackDownsample() const { return m_playbackDownsample; }
 
-    // 3D models are drawn by later work: the engine keeps no model data yet, so these forget
-    // nothing, and the animation cache stays empty.
+    /// Forgets the geometry read from the model's file and its uploaded buffers, so that the next
+    /// render reads the file again. The animation cache stays empty (animation is later work).
     void RemoveModel3DAsset(const qvtl::QvID& asset, std::uint64_t batches);
+    /// The geometry of the 3D models drawn so far.
+    Model3DGeometryCache& Model3DGeometries() { return m_modelGeometries; }
     void RemoveModel3DAnimationAsset(const qvtl::QvID& asset);
     Model3DAnimationCache& GetModel3DAnimationCache() { return m_animationCache; }
     /// The environment map 3D layers reflect when they have none of their own (drawn later).
@@ -232,6 +236,10 @@ private:
         ledra::RelativeTime time = 0;
     };
     Placement LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time) const;
+    /// Draws the meshes of every instance of a 3D model layer unlit, depth-tested among
+    /// themselves in a buffer of their own, and composites that over the canvas as the layer.
+    void DrawModel3DLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                          ledra::FrameNumber frame, const Target& target);
     bool DrawContent(const Placement& placement, const Content& content, const Target& target,
                      ledra::FrameNumber frame);
     /// Fills `content` with a painted image as a texture, drawn at width x height whatever the
@@ -257,6 +265,14 @@ private:
     void ReleaseTarget();
 
     GlarnTextureCache m_textures;
+    Model3DGeometryCache m_modelGeometries;
+    std::unique_ptr<Model3DPainter> m_modelPainter;
+    /// The 3D model layers' own frame buffer, its colour texture and depth buffer (of the
+    /// texture's size), and their vertex array.
+    unsigned int m_modelFrameBuffer = 0;
+    std::shared_ptr<qvtl::gl::QvTexture> m_modelColour;
+    unsigned int m_modelDepth = 0;
+    unsigned int m_modelVertexArray = 0;
     std::shared_ptr<qvtl::gl::QvShaderProgramTable> m_shaders;
     std::shared_ptr<qvtl::gl::QvFrameBuffer> m_frameBuffer;
     std::shared_ptr<qvtl::gl::QvVertexArrayObject> m_vertexArray;

@@ -1,3 +1,5 @@
+#include <GL/glew.h>
+
 #include "engines/glarn/GlarnSelect.h"
 
 #include "engines/glarn/view/GlarnCamera.h"
@@ -5,13 +7,16 @@
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/sequence/VisualObject.h"
+#include "qvtl/gl/QvVertexArrayObject.h"
 
 #include <array>
 #include <cmath>
@@ -98,6 +103,23 @@ bool ConvexPolygonsMeet(const Polygon& a, const Polygon& b)
     return true;
 }
 
+// The picture of a triangle under world-to-clip, in canvas pixels; false when a corner lies on
+// or behind the eye.
+bool ProjectTriangle(const Matrix4d& clip, const float* a, const float* b, const float* c, int canvasWidth,
+                     int canvasHeight, Polygon& out)
+{
+    out.clear();
+    for (const float* p : {a, b, c}) {
+        const double x = clip(0, 0) * p[0] + clip(0, 1) * p[1] + clip(0, 2) * p[2] + clip(0, 3);
+        const double y = clip(1, 0) * p[0] + clip(1, 1) * p[1] + clip(1, 2) * p[2] + clip(1, 3);
+        const double w = clip(3, 0) * p[0] + clip(3, 1) * p[1] + clip(3, 2) * p[2] + clip(3, 3);
+        if (!(w > 0.0))
+            return false;
+        out.push_back(Point2{(x / w + 1.0) * 0.5 * canvasWidth, (y / w + 1.0) * 0.5 * canvasHeight});
+    }
+    return true;
+}
+
 Matrix4d Scaling(double x, double y)
 {
     Matrix4d m;
@@ -127,12 +149,102 @@ void GlarnSelect::SetComposition(const std::shared_ptr<ledra::CompositionAsset>&
     m_flag = flag;
 }
 
-void GlarnSelect::RenderSelectedWireFrameTriangles(const qvtl::matl::QvMatrix4_32f&,
-                                                   const std::shared_ptr<qvtl::gl::QvShaderProgramTable>&,
-                                                   const std::shared_ptr<qvtl::gl::QvVertexArrayObject>&,
-                                                   const std::shared_ptr<ledra::Model3DLayer>&, float) const
+std::shared_ptr<GlarnCamera> GlarnSelect::PickingCamera(const ledra::CompositionAsset& composition, int canvasWidth,
+                                                        int canvasHeight) const
 {
-    // No triangle geometry of models is kept yet: there is nothing selected to outline.
+    if (m_camera)
+        return m_camera;
+    const auto& settings = composition.Settings();
+    const double par = settings.PixelAspectRatioValue() > 0.0 ? settings.PixelAspectRatioValue() : 1.0;
+    const auto cameraLayer = composition.ActiveCameraLayer(m_frame);
+    if (cameraLayer) {
+        return GlarnCamera::Create(canvasWidth, canvasHeight, static_cast<float>(par), cameraLayer, m_project.lock(),
+                                   cameraLayer->GlobalFrameToRelativeTime(m_frame, settings.FrameRate()));
+    }
+    return GlarnCamera::CreateDefaultCamera(canvasWidth, canvasHeight, par);
+}
+
+void GlarnSelect::RenderSelectedWireFrameTriangles(const qvtl::matl::QvMatrix4_32f& projection,
+                                                   const std::shared_ptr<qvtl::gl::QvShaderProgramTable>&,
+                                                   const std::shared_ptr<qvtl::gl::QvVertexArrayObject>& quad,
+                                                   const std::shared_ptr<ledra::Model3DLayer>& layer, float width) const
+{
+    const auto composition = m_composition.lock();
+    const auto project = m_project.lock();
+    if (!composition || !project || !layer || !quad)
+        return;
+    const auto camera = PickingCamera(*composition, composition->Width(), composition->Height());
+    Matrix4d view;
+    for (int i = 0; i < 16; ++i)
+        view[i] = projection[i];
+    view *= ToDouble(camera->EyeMatrixView());
+    const ledra::RelativeTime time = layer->GlobalFrameToRelativeTime(m_frame, composition->Settings().FrameRate());
+    const ledra::Matrix4 world = layer->WorldTransformationAtTime(time, project, true);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const std::array<float, 2> size{float(viewport[2]), float(viewport[3])};
+    bool stateSet = false;
+    for (const auto& instance : layer->Model3DAssetInstances()) {
+        const auto asset = instance
+            ? std::dynamic_pointer_cast<ledra::Model3DAsset>(project->Assets().GetByID(instance->AssetID()))
+            : nullptr;
+        const auto geometry = asset ? m_geometries.Get(*asset) : nullptr;
+        if (!geometry)
+            continue;
+        const Model3DPainter::Buffers* buffers = nullptr;
+        for (const auto& placed : ledra::PlaceModel3DMeshes(*geometry, *instance, world, time)) {
+            const auto& mesh = geometry->Meshes()[placed.mesh];
+            const auto override = ledra::MeshMaterialOverride(*instance, *asset, *geometry, mesh);
+            if (!override || !override->IsSelected())
+                continue;
+            if (!m_painter)
+                m_painter = std::make_unique<Model3DPainter>();
+            if (!buffers)
+                buffers = &m_painter->Upload(asset->ID(), *geometry);
+            if (!stateSet) {
+                glDisable(GL_BLEND);
+                glDisable(GL_DEPTH_TEST);
+                stateSet = true;
+            }
+            Matrix4d clip = view;
+            clip *= ToDouble(placed.world);
+            qvtl::matl::QvMatrix4_32f clip32;
+            for (int i = 0; i < 16; ++i)
+                clip32[i] = static_cast<float>(clip[i]);
+            m_painter->DrawEdges(buffers->meshes[placed.mesh], clip32, WireFrameColour(), width, size, quad->Name());
+        }
+    }
+}
+
+bool GlarnSelect::ModelLayerMeets(const ledra::Model3DLayer& layer, const Matrix4d& view, double rate, int canvasWidth,
+                                  int canvasHeight, const Polygon& polygon) const
+{
+    const auto project = m_project.lock();
+    if (!project)
+        return false;
+    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(m_frame, rate);
+    const ledra::Matrix4 world = layer.WorldTransformationAtTime(time, project, true);
+    Polygon triangle;
+    for (const auto& instance : layer.Model3DAssetInstances()) {
+        const auto asset = instance
+            ? std::dynamic_pointer_cast<ledra::Model3DAsset>(project->Assets().GetByID(instance->AssetID()))
+            : nullptr;
+        const auto geometry = asset ? m_geometries.Get(*asset) : nullptr;
+        if (!geometry)
+            continue;
+        for (const auto& placed : ledra::PlaceModel3DMeshes(*geometry, *instance, world, time)) {
+            const auto& mesh = geometry->Meshes()[placed.mesh];
+            const Matrix4d clip = view * ToDouble(placed.world);
+            for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+                const float* p = mesh.positions.data();
+                if (ProjectTriangle(clip, p + 3 * mesh.triangles[t], p + 3 * mesh.triangles[t + 1],
+                                    p + 3 * mesh.triangles[t + 2], canvasWidth, canvasHeight, triangle)
+                    && ConvexPolygonsMeet(triangle, polygon))
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 void GlarnSelect::SetSequence(const std::shared_ptr<ledra::EditorSequence>& sequence, int frame)
@@ -164,16 +276,7 @@ void GlarnSelect::SelectInComposition(const ledra::CompositionAsset& composition
     const double par = settings.PixelAspectRatioValue() > 0.0 ? settings.PixelAspectRatioValue() : 1.0;
     const double rate = settings.FrameRate();
     const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvasWidth, canvasHeight, par);
-    std::shared_ptr<GlarnCamera> camera = m_camera;
-    if (!camera) {
-        const auto cameraLayer = composition.ActiveCameraLayer(m_frame);
-        if (cameraLayer) {
-            camera = GlarnCamera::Create(canvasWidth, canvasHeight, static_cast<float>(par), cameraLayer, project,
-                                         cameraLayer->GlobalFrameToRelativeTime(m_frame, rate));
-        } else {
-            camera = GlarnCamera::CreateDefaultCamera(canvasWidth, canvasHeight, par);
-        }
-    }
+    const std::shared_ptr<GlarnCamera> camera = PickingCamera(composition, canvasWidth, canvasHeight);
     const Matrix4d cameraClip = camera->ClipEyeMatrix_64f() * ToDouble(camera->EyeMatrixView());
     Polygon quad;
     const auto& layers = composition.Layers();
@@ -182,6 +285,13 @@ void GlarnSelect::SelectInComposition(const ledra::CompositionAsset& composition
         const ledra::LayerPtr& layer = layers.At(i);
         if (!layer || !layer->IsVisible() || m_frame < layer->StartFrame() || m_frame >= layer->EndFrame())
             continue;
+        if (layer->Type() == ledra::LayerType_Model3D) {
+            const bool threeD = layer->Dimension() != ledra::LayerDimensions_2D;
+            if (ModelLayerMeets(static_cast<const ledra::Model3DLayer&>(*layer), threeD ? cameraClip : flat, rate,
+                                canvasWidth, canvasHeight, polygon))
+                ids.push_back(layer->ID());
+            continue;
+        }
         double width = 0.0, height = 0.0, contentPar = 1.0;
         if (layer->Type() == ledra::LayerType_Text) {
             const auto& text = static_cast<const ledra::TextLayer&>(*layer);
@@ -249,6 +359,9 @@ void GlarnSelect::RemoveFromCache(const qvtl::QvID& assetId, std::uint64_t geome
 {
     (void)geometryBatchCount;
     m_models.erase(assetId);
+    m_geometries.Remove(assetId);
+    if (m_painter)
+        m_painter->Remove(assetId);
 }
 
 } // namespace kesp::glarn

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engines/glarn/Model3DGeometryCache.h"
+#include "engines/glarn/render/Model3DPainter.h"
 #include "qvtl/QvID.h"
 #include "qvtl/matl/QvMatrix.h"
 #include "qvtl/matl/QvPoint.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -44,22 +47,36 @@ public:
     void SetSequence(const std::shared_ptr<ledra::EditorSequence>& sequence, int frame);
     /// The identifiers of the visible objects at the picking frame whose picture, as the view
     /// shows it, meets the polygon (canvas pixels of the view's canvas, y up), top-most first.
-    /// Nothing before SetComposition or SetSequence.
+    /// A 3D model layer is met by its triangles. Nothing before SetComposition or SetSequence.
     void Select(const std::shared_ptr<GlarnView>& view, const std::vector<qvtl::matl::QvPoint<2, double>>& polygon,
                 std::vector<qvtl::QvID>& ids) const;
 
-    /// Draws the wire frame of the selected triangles of a 3D model layer into the bound frame
-    /// buffer, `projection` taking the layer's world to clip space, with lines `width` device
-    /// pixels wide. The engine keeps no triangle geometry of models yet, so nothing is drawn and
-    /// the GL state is left as it was.
+    /// Draws into the bound frame buffer, over its current viewport, the edges of the triangles
+    /// of the layer's meshes whose material override is flagged selected, as bands `width`
+    /// pixels wide in `WireFrameColour`, without blending or depth test. The meshes are placed
+    /// at the picking frame of the composite shot set last, and seen through the picking camera
+    /// (set with the shot, else the shot's active camera, else its default camera): its eye
+    /// matrix, then `projection` (eye to clip space). `quad` is the vertex array drawn with (the
+    /// current context's); afterwards no program, buffer or vertex array is bound. Nothing is
+    /// drawn without a composite shot, for a file that cannot be read, or with nothing selected.
+    /// The geometry of a model is uploaded once (until `RemoveFromCache`). `programs` is not
+    /// used: the bands are drawn by a geometry-shader program of the engine's own.
     void RenderSelectedWireFrameTriangles(const qvtl::matl::QvMatrix4_32f& projection,
                                           const std::shared_ptr<qvtl::gl::QvShaderProgramTable>& programs,
                                           const std::shared_ptr<qvtl::gl::QvVertexArrayObject>& quad,
                                           const std::shared_ptr<ledra::Model3DLayer>& layer, float width) const;
 
+    /// The straight colour of the selected wire frame.
+    static std::array<float, 4> WireFrameColour() { return {1.0f, 0.6f, 0.0f, 1.0f}; }
+    /// How many models' geometry was uploaded for the wire frame so far.
+    int Model3DUploads() const { return m_painter ? m_painter->Uploads() : 0; }
+    /// The geometry read for picking and the wire frame.
+    Model3DGeometryCache& Model3DGeometries() const { return m_geometries; }
+
     void AddModel3D(const qvtl::QvID& assetId, std::uint64_t geometryBatchCount);
     bool HasModel3D(const qvtl::QvID& assetId) const { return m_models.count(assetId) != 0; }
-    /// Forgets the model's prepared batches (all of them when the count changed).
+    /// Forgets the model's prepared batches (all of them when the count changed), its geometry and
+    /// its uploaded buffers (deleted at the next wire-frame draw; no context is needed here).
     void RemoveFromCache(const qvtl::QvID& assetId, std::uint64_t geometryBatchCount);
 
     void AddModel3DAnimationAsset(const qvtl::QvID& assetId) { m_animations.insert(assetId); }
@@ -81,7 +98,17 @@ private:
     std::shared_ptr<GlarnCamera> m_camera;
     int m_frame = 0;
     std::uint8_t m_flag = 0;
+    /// The picking camera of the shot set last; null when it is to be made from the shot.
+    std::shared_ptr<GlarnCamera> PickingCamera(const ledra::CompositionAsset& composition, int canvasWidth,
+                                               int canvasHeight) const;
+    /// Whether a triangle of the 3D model layer, seen through `view` (world to clip), meets the polygon.
+    bool ModelLayerMeets(const ledra::Model3DLayer& layer, const qvtl::matl::QvMatrix4_64f& view, double rate,
+                         int canvasWidth, int canvasHeight,
+                         const std::vector<qvtl::matl::QvPoint<2, double>>& polygon) const;
+
     std::unordered_map<qvtl::QvID, std::uint64_t> m_models;
+    mutable Model3DGeometryCache m_geometries;
+    mutable std::unique_ptr<Model3DPainter> m_painter;
     std::unordered_set<qvtl::QvID> m_animations;
 };
 

@@ -8,6 +8,7 @@
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/Effect3DLayerControl.h"
 #include "viewer/controls/LayerControls.h"
+#include "viewer/controls/Model3DLayerControl.h"
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/RotationHandleControl.h"
@@ -90,7 +91,7 @@ std::shared_ptr<Control> ControlFactory::Create(int controlType, const std::shar
         if (!std::holds_alternative<std::shared_ptr<ledra::AbstractLayer>>(object->GetObject()))
             throw boost::bad_get();
         return std::make_shared<LayerControl>(object, manager);
-    case 1003: return std::make_shared<ObjectControl>(manager, object, 1003, 621, 1021, true);
+    case 1003: return Model3DLayerControl::Create(object, manager);
     case 1005:
         return std::make_shared<QuadControl>(object, PositionModifier(object, proxy, object->PositionPropertyName()),
                                              manager);

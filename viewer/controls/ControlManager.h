@@ -40,6 +40,8 @@ struct MouseState;
 struct ControlDrawResources {
     std::weak_ptr<qvtl::gl::QvFrameBuffer> multisampleFrameBuffer;
     std::weak_ptr<qvtl::gl::QvFrameBuffer> controlFrameBuffer;
+    /// A second spare frame buffer (the 3D model highlight resolves through both).
+    std::weak_ptr<qvtl::gl::QvFrameBuffer> spareFrameBuffer;
     std::weak_ptr<qvtl::gl::QvVertexArrayObject> vertexArray;
     std::weak_ptr<VBOCache> vertexCache;
     std::weak_ptr<qvtl::gl::QvTexture> canvasTexture;

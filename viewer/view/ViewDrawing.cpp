@@ -102,13 +102,13 @@ void DrawControlsOverlay(ControlManager& manager, int width, int height, CanvasT
                          const std::shared_ptr<qvtl::gl::QvVertexArrayObject>& vertexArray,
                          const std::shared_ptr<VBOCache>& vertexCache)
 {
-    (void)secondControl;
     (void)shaders;
     if (!target.Colour())
         return;
     ControlDrawResources resources;
     resources.multisampleFrameBuffer = primary;
     resources.controlFrameBuffer = firstControl;
+    resources.spareFrameBuffer = secondControl;
     resources.vertexArray = vertexArray;
     resources.vertexCache = vertexCache;
     resources.canvasTexture = target.Texture();

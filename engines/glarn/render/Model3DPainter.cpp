@@ -1,0 +1,246 @@
+#include <GL/glew.h>
+
+#include "engines/glarn/render/Model3DPainter.h"
+
+#include "qvtl/gl/GLInfo.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace kesp::glarn {
+
+using qvtl::gl::CheckGLError;
+
+namespace {
+
+const char* const kVertex = R"(#version 330 core
+layout(location = 0) in vec3 in_Position;
+uniform mat4 uMatrix;
+void main() { gl_Position = uMatrix * vec4(in_Position, 1.0); }
+)";
+
+const char* const kFill = R"(#version 330 core
+uniform vec4 uColour;
+out vec4 fragColour;
+void main() { fragColour = uColour; }
+)";
+
+// Each edge becomes a band uWidth pixels across, reaching uWidth / 2 past both ends, after the
+// edge is cut at the near plane (z = -w).
+const char* const kBand = R"(#version 330 core
+layout(lines) in;
+layout(triangle_strip, max_vertices = 4) out;
+uniform float uWidth;
+uniform vec2 uViewport;
+void main()
+{
+    vec4 a = gl_in[0].gl_Position;
+    vec4 b = gl_in[1].gl_Position;
+    float da = a.z + a.w;
+    float db = b.z + b.w;
+    if (da < 0.0 && db < 0.0)
+        return;
+    if (da < 0.0)
+        a = mix(a, b, da / (da - db));
+    else if (db < 0.0)
+        b = mix(b, a, db / (db - da));
+    a.w = max(a.w, 1e-6);
+    b.w = max(b.w, 1e-6);
+    vec2 pa = a.xy / a.w * uViewport * 0.5;
+    vec2 pb = b.xy / b.w * uViewport * 0.5;
+    vec2 along = pb - pa;
+    float span = sqrt(dot(along, along));
+    along = span > 1e-5 ? along / span : vec2(1.0, 0.0);
+    vec2 across = vec2(-along.y, along.x);
+    float half_ = uWidth * 0.5;
+    vec2 ends[4] = vec2[4](pa - (along - across) * half_, pa - (along + across) * half_,
+                           pb + (along + across) * half_, pb + (along - across) * half_);
+    float depths[4] = float[4](a.z / a.w, a.z / a.w, b.z / b.w, b.z / b.w);
+    for (int i = 0; i < 4; ++i) {
+        gl_Position = vec4(ends[i] / (uViewport * 0.5), clamp(depths[i], -1.0, 1.0), 1.0);
+        EmitVertex();
+    }
+    EndPrimitive();
+}
+)";
+
+unsigned int Compile(GLenum type, const char* source)
+{
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        glDeleteShader(shader);
+        throw std::runtime_error(std::string("3D model shader does not compile: ") + log);
+    }
+    return shader;
+}
+
+unsigned int Link(std::initializer_list<std::pair<GLenum, const char*>> stages)
+{
+    const GLuint program = glCreateProgram();
+    std::vector<GLuint> shaders;
+    for (const auto& [type, source] : stages) {
+        shaders.push_back(Compile(type, source));
+        glAttachShader(program, shaders.back());
+    }
+    glLinkProgram(program);
+    for (GLuint shader : shaders)
+        glDeleteShader(shader);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(program);
+        throw std::runtime_error("3D model shader does not link");
+    }
+    return program;
+}
+
+unsigned int Buffer(GLenum target, std::size_t bytes, const void* data)
+{
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(target, name);
+    glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+    glBindBuffer(target, 0);
+    return name;
+}
+
+} // namespace
+
+Model3DPainter::~Model3DPainter()
+{
+    for (auto& model : m_models)
+        Release(model.second);
+    ReleaseRemoved();
+    if (m_fill)
+        glDeleteProgram(m_fill);
+    if (m_lines)
+        glDeleteProgram(m_lines);
+}
+
+void Model3DPainter::Release(Buffers& buffers)
+{
+    for (auto& mesh : buffers.meshes) {
+        for (GLuint name : {mesh.vertices, mesh.triangles, mesh.edges}) {
+            if (name)
+                glDeleteBuffers(1, &name);
+        }
+    }
+    buffers.meshes.clear();
+}
+
+void Model3DPainter::Remove(const qvtl::QvID& assetId)
+{
+    const auto found = m_models.find(assetId);
+    if (found == m_models.end())
+        return;
+    m_removed.push_back(std::move(found->second));
+    m_models.erase(found);
+}
+
+void Model3DPainter::ReleaseRemoved()
+{
+    for (auto& buffers : m_removed)
+        Release(buffers);
+    m_removed.clear();
+}
+
+const Model3DPainter::Buffers& Model3DPainter::Upload(const qvtl::QvID& assetId, const ledra::Model3DGeometry& geometry)
+{
+    const auto found = m_models.find(assetId);
+    if (found != m_models.end() && found->second.source == &geometry) {
+        ReleaseRemoved();
+        return found->second;
+    }
+    if (found != m_models.end())
+        Remove(assetId);
+    ReleaseRemoved();
+    Buffers buffers;
+    buffers.source = &geometry;
+    for (const auto& source : geometry.Meshes()) {
+        Buffers::Mesh mesh;
+        std::vector<std::uint32_t> edges;
+        edges.reserve(source.triangles.size() * 2);
+        for (std::size_t t = 0; t + 2 < source.triangles.size(); t += 3) {
+            const std::uint32_t* v = &source.triangles[t];
+            edges.insert(edges.end(), {v[0], v[1], v[1], v[2], v[2], v[0]});
+        }
+        if (!source.positions.empty() && !source.triangles.empty()) {
+            mesh.vertices = Buffer(GL_ARRAY_BUFFER, source.positions.size() * sizeof(float), source.positions.data());
+            mesh.triangles = Buffer(GL_ELEMENT_ARRAY_BUFFER, source.triangles.size() * sizeof(std::uint32_t),
+                                    source.triangles.data());
+            mesh.edges = Buffer(GL_ELEMENT_ARRAY_BUFFER, edges.size() * sizeof(std::uint32_t), edges.data());
+            mesh.triangleIndices = static_cast<int>(source.triangles.size());
+            mesh.edgeIndices = static_cast<int>(edges.size());
+        }
+        buffers.meshes.push_back(mesh);
+    }
+    CheckGLError();
+    ++m_uploads;
+    return m_models.emplace(assetId, std::move(buffers)).first->second;
+}
+
+void Model3DPainter::EnsurePrograms()
+{
+    if (m_fill)
+        return;
+    m_fill = Link({{GL_VERTEX_SHADER, kVertex}, {GL_FRAGMENT_SHADER, kFill}});
+    m_lines = Link({{GL_VERTEX_SHADER, kVertex}, {GL_GEOMETRY_SHADER, kBand}, {GL_FRAGMENT_SHADER, kFill}});
+    m_fillMatrix = glGetUniformLocation(m_fill, "uMatrix");
+    m_fillColour = glGetUniformLocation(m_fill, "uColour");
+    m_lineMatrix = glGetUniformLocation(m_lines, "uMatrix");
+    m_lineColour = glGetUniformLocation(m_lines, "uColour");
+    m_lineWidth = glGetUniformLocation(m_lines, "uWidth");
+    m_lineViewport = glGetUniformLocation(m_lines, "uViewport");
+}
+
+void Model3DPainter::Draw(unsigned int vertices, unsigned int indices, int count, unsigned int mode,
+                          unsigned int vertexArray)
+{
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+    glDrawElements(mode, count, GL_UNSIGNED_INT, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDisableVertexAttribArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    CheckGLError();
+}
+
+void Model3DPainter::DrawTriangles(const Buffers::Mesh& mesh, const qvtl::matl::QvMatrix<4, 4, float>& clip,
+                                   const std::array<float, 4>& colour, unsigned int vertexArray)
+{
+    if (!mesh.triangleIndices)
+        return;
+    EnsurePrograms();
+    glUseProgram(m_fill);
+    glUniformMatrix4fv(m_fillMatrix, 1, GL_FALSE, clip.Data());
+    glUniform4fv(m_fillColour, 1, colour.data());
+    Draw(mesh.vertices, mesh.triangles, mesh.triangleIndices, GL_TRIANGLES, vertexArray);
+}
+
+void Model3DPainter::DrawEdges(const Buffers::Mesh& mesh, const qvtl::matl::QvMatrix<4, 4, float>& clip,
+                               const std::array<float, 4>& colour, float width, const std::array<float, 2>& viewport,
+                               unsigned int vertexArray)
+{
+    if (!mesh.edgeIndices || viewport[0] <= 0 || viewport[1] <= 0)
+        return;
+    EnsurePrograms();
+    glUseProgram(m_lines);
+    glUniformMatrix4fv(m_lineMatrix, 1, GL_FALSE, clip.Data());
+    glUniform4fv(m_lineColour, 1, colour.data());
+    glUniform1f(m_lineWidth, width);
+    glUniform2f(m_lineViewport, viewport[0], viewport[1]);
+    Draw(mesh.vertices, mesh.edges, mesh.edgeIndices, GL_LINES, vertexArray);
+}
+
+} // namespace kesp::glarn

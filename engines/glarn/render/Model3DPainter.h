@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engines/ledra/model3d/Model3DGeometry.h"
+#include "qvtl/QvID.h"
+#include "qvtl/matl/QvMatrix.h"
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace kesp::glarn {
+
+/// Draws the meshes of 3D models with OpenGL: each mesh unlit in one colour, or the edges of
+/// its triangles as lines of a given width in pixels. The vertex and index buffers of a model
+/// are uploaded once per asset (until `Remove`); the vertex array to draw with is the caller's,
+/// so that one painter serves contexts that share objects but not vertex arrays. Needs a
+/// context of the share group it was first used in current; GL 3.3 core.
+class Model3DPainter {
+public:
+    Model3DPainter() = default;
+    ~Model3DPainter();
+    Model3DPainter(const Model3DPainter&) = delete;
+    Model3DPainter& operator=(const Model3DPainter&) = delete;
+
+    /// The buffers of one model: per mesh its vertices, its triangles and its triangles' edges.
+    struct Buffers {
+        struct Mesh {
+            unsigned int vertices = 0;
+            unsigned int triangles = 0;
+            unsigned int edges = 0;
+            int triangleIndices = 0;
+            int edgeIndices = 0;
+        };
+        std::vector<Mesh> meshes;
+        /// The geometry they were uploaded from (compared only).
+        const ledra::Model3DGeometry* source = nullptr;
+    };
+    /// The buffers of the asset's geometry, uploaded on first use and again when the asset's
+    /// geometry is another one (its file was read again).
+    const Buffers& Upload(const qvtl::QvID& assetId, const ledra::Model3DGeometry& geometry);
+    /// Forgets the asset's buffers; they are deleted at the next upload or draw (or with the
+    /// painter), so this needs no context current.
+    void Remove(const qvtl::QvID& assetId);
+    /// How many models were uploaded so far.
+    int Uploads() const { return m_uploads; }
+
+    /// Fills the mesh's triangles through `clip` (mesh to clip space) in premultiplied `colour`,
+    /// with the vertex array `vertexArray` bound meanwhile. Depth testing is the caller's.
+    void DrawTriangles(const Buffers::Mesh& mesh, const qvtl::matl::QvMatrix<4, 4, float>& clip,
+                       const std::array<float, 4>& colour, unsigned int vertexArray);
+    /// Draws the edges of the mesh's triangles through `clip`, each a band `width` pixels across
+    /// (with square ends) in a viewport of `viewport` pixels, in straight `colour`. Edges are
+    /// cut at the near plane.
+    void DrawEdges(const Buffers::Mesh& mesh, const qvtl::matl::QvMatrix<4, 4, float>& clip,
+                   const std::array<float, 4>& colour, float width, const std::array<float, 2>& viewport,
+                   unsigned int vertexArray);
+
+private:
+    void EnsurePrograms();
+    /// Draws with the program in use, then unbinds everything and uses program 0.
+    void Draw(unsigned int vertices, unsigned int indices, int count, unsigned int mode, unsigned int vertexArray);
+    void Release(Buffers& buffers);
+    void ReleaseRemoved();
+
+    unsigned int m_fill = 0;
+    unsigned int m_lines = 0;
+    int m_fillMatrix = -1, m_fillColour = -1;
+    int m_lineMatrix = -1, m_lineColour = -1, m_lineWidth = -1, m_lineViewport = -1;
+    std::unordered_map<qvtl::QvID, Buffers> m_models;
+    std::vector<Buffers> m_removed;
+    int m_uploads = 0;
+};
+
+} // namespace kesp::glarn
