@@ -35,6 +35,8 @@
 #include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "render/RenderCache.h"
+#include "render/RenderManager.h"
 #include "support/ShotModelFixture.h"
 #include "support/TempFolder.h"
 #include "timeline/ScaleControlWidget.h"
@@ -723,4 +725,91 @@ TEST_F(CompositionPanelTest, ThePanelOpensTheShotsOfASavedProject)
             EXPECT_TRUE(shownNames.join("|").contains(name)) << name.toStdString();
         EXPECT_EQ(shownNames.size(), names.size());
     }
+}
+
+namespace {
+
+/// A render manager without a render thread whose frame store holds frames 10 to 19 of every
+/// timeline; it records the quality it is asked for.
+class TenFramesManager : public kesp::ui::viewer::RenderManager {
+public:
+    explicit TenFramesManager(bool cacheAvailable)
+        : kesp::ui::viewer::RenderManager(nullptr, cacheAvailable)
+    {
+    }
+    FrameBlockList CachedFrames(const qvtl::QvID&, const FrameBlockList& frames,
+                                const kesp::ui::viewer::FrameQuality& quality) const override
+    {
+        asked.push_back(quality);
+        return frames.Intersection(FrameBlockList{FrameBlock(10, 10)});
+    }
+    mutable std::vector<kesp::ui::viewer::FrameQuality> asked;
+};
+
+} // namespace
+
+TEST_F(CompositionPanelTest, TheTimeBarShowsTheCachedFramesOfTheViewersShotOnly)
+{
+    struct Row {
+        const char* what;
+        bool available;
+        bool viewer;
+        bool shown;
+    };
+    for (const Row& row :
+         {Row{"viewer's shot, cache available", true, true, true}, Row{"not the viewer's shot", true, false, false},
+          Row{"cache not available", false, true, false}}) {
+        SCOPED_TRACE(row.what);
+        // A document holds one render manager for its life: each case has its own.
+        delete panel;
+        panel = nullptr;
+        document = std::make_shared<KespDocument>();
+        BuildShot(0, 100);
+        const auto manager = std::make_shared<TenFramesManager>(row.available);
+        document->SetRenderManager(manager);
+        project->Metadata().SetIntegerValue(project->ID(), 11000, 1404);
+        project->Metadata().SetQvIDValue(project->ID(), 11001, row.viewer ? shot->ID() : qvtl::QvID::Generate());
+        Open();
+        auto* timebar = Child<TimebarGraphicsView>("graphicsViewTimebar");
+        QSignalSpy found(&manager->Cache(), &kesp::ui::viewer::RenderCache::CacheFramesFound);
+        panel->Activated();
+        EXPECT_EQ(found.count(), row.shown ? 1 : 0);
+        EXPECT_EQ(timebar->CachedFrames() == (FrameBlockList{FrameBlock(10, 10)}), row.shown);
+        if (row.shown) {
+            ASSERT_EQ(manager->asked.size(), 1u);
+            EXPECT_TRUE(manager->asked.front() == manager->Cache().Quality()) << "asked in the cache's quality";
+            // The render cache's own refresh request does the same.
+            emit manager->Cache().RefreshCacheFrames();
+            EXPECT_EQ(found.count(), 2);
+            // Frames of another timeline change nothing; a clear of this one empties the strip.
+            emit manager->Cache().CacheFrameInserted(qvtl::QvID::Generate(), 50);
+            EXPECT_FALSE(timebar->CachedFrames().Contains(50));
+            emit manager->Cache().CacheFrameInserted(shot->ID(), 50);
+            EXPECT_TRUE(timebar->CachedFrames().Contains(50));
+            QSignalSpy render(document->Signals().get(), &KespSignals::RequestRender);
+            model->Actions()->Action(CompositionActions::ClearTimelineCache)->trigger();
+            EXPECT_TRUE(timebar->CachedFrames().IsEmpty());
+            EXPECT_EQ(render.count(), 1);
+        }
+    }
+}
+
+TEST_F(CompositionPanelTest, TheTreeAndTheLayerTimelineScrollTogether)
+{
+    for (int i = 0; i < 40; ++i)
+        AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"More " + std::to_wstring(i), 0, 100, true, false));
+    Open();
+    TimelinePropertyTree* tree = Tree();
+    LayerTimelineGpxView* timeline = LayerTimeline();
+    QCoreApplication::processEvents();
+    ASSERT_GT(tree->verticalScrollBar()->maximum(), 100) << "the rows need more room than the panel has";
+    tree->verticalScrollBar()->setValue(90);
+    EXPECT_EQ(timeline->verticalScrollBar()->value(), 90);
+    timeline->verticalScrollBar()->setValue(40);
+    EXPECT_EQ(tree->verticalScrollBar()->value(), 40);
+    // The row under a point of the timeline is the tree's row at the same height.
+    const QPoint point(5, 30);
+    const auto hit = timeline->HitTest(point);
+    ASSERT_TRUE(hit.row);
+    EXPECT_EQ(hit.row, tree->ItemFromIndex(tree->indexAt(point).siblingAtColumn(0)));
 }
