@@ -116,6 +116,9 @@ GLYPHS = {
                              polygon([(6, 6), (11, 8), (6, 10)])),
     "export-video": union(minus(rect(1.5, 5, 10.5, 13.5), rect(3, 6.5, 9, 12)), line(7, 9.5, 13.5, 3, 1.6),
                           polygon([(14.5, 2), (14.5, 7), (9.5, 2)])),
+    # The zoom control's buttons.
+    "zoom-out": union(ring(6.5, 6.5, 5, 1.6), line(10, 10, 14.5, 14.5, 2.2), rect(4, 5.8, 9, 7.2)),
+    "zoom-in": union(ring(6.5, 6.5, 5, 1.6), line(10, 10, 14.5, 14.5, 2.2), rect(4, 5.8, 9, 7.2), rect(5.8, 4, 7.2, 9)),
 }
 
 # Plain pictures (one state).

@@ -813,3 +813,30 @@ TEST_F(CompositionPanelTest, TheTreeAndTheLayerTimelineScrollTogether)
     ASSERT_TRUE(hit.row);
     EXPECT_EQ(hit.row, tree->ItemFromIndex(tree->indexAt(point).siblingAtColumn(0)));
 }
+
+TEST_F(CompositionPanelTest, EveryButtonImageHasItsFourStatesAtBothSizes)
+{
+    Open();
+    QStringList names;
+    for (QToolButton* button : panel->findChildren<QToolButton*>()) {
+        const QString name = button->property("icon-image").toString();
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    EXPECT_GE(names.size(), 23) << "the form's buttons and the zoom control's";
+    QStringList files;
+    for (const QString& name : names) {
+        for (const char* state : {"", "-hover", "-checked", "-disabled"})
+            files << name + QLatin1String(state);
+    }
+    files << "clock"
+          << "filter"
+          << "cursor-slice";
+    for (const QString& file : files) {
+        const QImage single(":/images/images/" + file + ".png");
+        const QImage twice(":/images/images/" + file + "@2x.png");
+        ASSERT_FALSE(single.isNull()) << file.toStdString();
+        ASSERT_FALSE(twice.isNull()) << file.toStdString();
+        EXPECT_EQ(twice.size(), single.size() * 2) << file.toStdString();
+    }
+}
