@@ -1,18 +1,95 @@
 #include "composition/CompositionActions.h"
 
+#include "common/DataField.h"
+#include "common/FieldChangeMsg.h"
+#include "common/Message.h"
 #include "composition/CompositionModel.h"
+#include "composition/actions/KeyFrameTypeActionGroup.h"
+#include "inspector/TreeItem.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QMenu>
 #include <QWidget>
 
 namespace kesp::ui::composition {
 
+namespace {
+
+struct ActionSpec {
+    CompositionActions::ActionId id;
+    const char* text;
+    const char* keys;
+    bool checkable;
+    bool checked;
+    int data;
+};
+
+// Key sequences are left to the shortcut sets but for the transport keys.
+const ActionSpec kActions[] = {
+    {CompositionActions::Play, QT_TRANSLATE_NOOP("CompositionActions", "Play"), "Space", false, false, 0},
+    {CompositionActions::GoToStart, QT_TRANSLATE_NOOP("CompositionActions", "Go To Start"), "Home", false, false, 0},
+    {CompositionActions::JumpToTimeAction, QT_TRANSLATE_NOOP("CompositionActions", "Jump To Time"), "", false, false,
+     0},
+    {CompositionActions::IncrementScale, QT_TRANSLATE_NOOP("CompositionActions", "Increment Scale"), "", false, false,
+     0},
+    {CompositionActions::DecrementScale, QT_TRANSLATE_NOOP("CompositionActions", "Decrement Scale"), "", false, false,
+     0},
+    {CompositionActions::ScrollToPlayhead, QT_TRANSLATE_NOOP("CompositionActions", "Scroll To Playhead"), "", false,
+     false, 0},
+    {CompositionActions::SetToContents, QT_TRANSLATE_NOOP("CompositionActions", "Set To Contents"), "", false, false,
+     0},
+    {CompositionActions::SetToView, QT_TRANSLATE_NOOP("CompositionActions", "Set To View"), "", false, false, 0},
+    {CompositionActions::CompositionProperties, QT_TRANSLATE_NOOP("CompositionActions", "Composite shot properties"),
+     "", false, false, 0},
+    {CompositionActions::ValueGraph, QT_TRANSLATE_NOOP("CompositionActions", "Value Graph"), "", true, false, 0},
+    {CompositionActions::GraphAutoZoom, QT_TRANSLATE_NOOP("CompositionActions", "Graph Auto Zoom"), "", true, true, 0},
+    {CompositionActions::CreateTimelineCache, QT_TRANSLATE_NOOP("CompositionActions", "Create Timeline Cache"), "",
+     false, false, 0},
+    {CompositionActions::CreateTimelineCacheInOut,
+     QT_TRANSLATE_NOOP("CompositionActions", "Create Timeline Cache for In-to-Out Area"), "", false, false, 0},
+    {CompositionActions::ClearTimelineCache, QT_TRANSLATE_NOOP("CompositionActions", "Clear Timeline Cache"), "", false,
+     false, 0},
+    {CompositionActions::SelectionTool, QT_TRANSLATE_NOOP("CompositionActions", "Selection Tool"), "", true, true,
+     1000},
+    {CompositionActions::DragTool, QT_TRANSLATE_NOOP("CompositionActions", "Drag Tool"), "", true, false, 1001},
+    {CompositionActions::SliceTool, QT_TRANSLATE_NOOP("CompositionActions", "Slice Tool"), "", true, false, 1002},
+    {CompositionActions::RateStretchTool, QT_TRANSLATE_NOOP("CompositionActions", "Rate Stretch Tool"), "", true, false,
+     1007},
+    {CompositionActions::Snapping, QT_TRANSLATE_NOOP("CompositionActions", "Snapping"), "", true, true, 0},
+    {CompositionActions::MakeComposition, QT_TRANSLATE_NOOP("CompositionActions", "Make Composite Shot"), "", false,
+     false, 0},
+    {CompositionActions::PreviousKeyframe, QT_TRANSLATE_NOOP("CompositionActions", "Previous Keyframe"), "", false,
+     false, 0},
+    {CompositionActions::NextKeyframe, QT_TRANSLATE_NOOP("CompositionActions", "Next Keyframe"), "", false, false, 0},
+    {CompositionActions::ToggleKeyframes, QT_TRANSLATE_NOOP("CompositionActions", "Toggle Keyframe(s)"), "", false,
+     false, 0},
+    {CompositionActions::RenameRow, QT_TRANSLATE_NOOP("CompositionActions", "Rename"), "", false, false, 0},
+    {CompositionActions::CollapseAllRows, QT_TRANSLATE_NOOP("CompositionActions", "Collapse All"), "", false, false, 0},
+    {CompositionActions::NewLayer, QT_TRANSLATE_NOOP("CompositionActions", "New Layer"), "", false, false, 0},
+};
+
+const char* const kNewLayers[] = {
+    QT_TRANSLATE_NOOP("CompositionActions", "Plane"), QT_TRANSLATE_NOOP("CompositionActions", "Text"),
+    QT_TRANSLATE_NOOP("CompositionActions", "Grade"), QT_TRANSLATE_NOOP("CompositionActions", "Camera"),
+    QT_TRANSLATE_NOOP("CompositionActions", "Light"), QT_TRANSLATE_NOOP("CompositionActions", "Point"),
+};
+
+QString Translated(const char* text) { return QCoreApplication::translate("CompositionActions", text); }
+
+} // namespace
+
 std::shared_ptr<CompositionActions> CompositionActions::Create(const std::weak_ptr<CompositionModel>& model,
                                                                QWidget* parent, const qvtl::QvID& compositionID)
 {
-    if (model.expired())
+    const auto shown = model.lock();
+    if (!shown)
         throw std::bad_weak_ptr();
     // Owned by the shared pointer alone: the panel and the model hold it.
-    return std::shared_ptr<CompositionActions>(new CompositionActions(model, parent, compositionID));
+    std::shared_ptr<CompositionActions> actions(new CompositionActions(model, parent, compositionID));
+    actions->SetModel(shown);
+    return actions;
 }
 
 CompositionActions::CompositionActions(const std::weak_ptr<CompositionModel>& model, QWidget* parent,
@@ -20,12 +97,166 @@ CompositionActions::CompositionActions(const std::weak_ptr<CompositionModel>& mo
     : QObject(nullptr)
     , m_model(model)
     , m_compositionID(compositionID)
+    , m_parent(parent)
 {
-    Q_UNUSED(parent);
+    Build();
 }
 
-CompositionActions::~CompositionActions() = default;
+CompositionActions::~CompositionActions()
+{
+    // The menus and actions belong to this collection, not to the panel they were shown in.
+    delete m_groupRowMenu;
+    delete m_propertyRowMenu;
+    delete m_timelineMenu;
+    if (m_parent) {
+        for (QAction* action : m_actions)
+            m_parent->removeAction(action);
+    }
+}
 
-std::shared_ptr<CompositionModel> CompositionActions::Model() const { return m_model.lock(); }
+void CompositionActions::Build()
+{
+    m_actions.assign(ActionCount, nullptr);
+    m_tools = new QActionGroup(this);
+    m_tools->setExclusive(true);
+    for (const ActionSpec& spec : kActions) {
+        auto* action = new QAction(Translated(spec.text), this);
+        action->setObjectName(QString::fromLatin1(spec.text));
+        if (*spec.keys)
+            action->setShortcut(QKeySequence(QString::fromLatin1(spec.keys)));
+        action->setCheckable(spec.checkable);
+        action->setChecked(spec.checked);
+        if (spec.data != 0) {
+            action->setData(spec.data);
+            m_tools->addAction(action);
+        }
+        m_actions[spec.id] = action;
+    }
+    Action(MakeComposition)->setToolTip(tr("Convert the selected layer(s) into a new composite shot"));
+    Action(GraphAutoZoom)->setEnabled(false);
+    connect(Action(ValueGraph), &QAction::toggled, Action(GraphAutoZoom), &QAction::setEnabled);
+    connect(m_tools, &QActionGroup::triggered, this, [this](QAction* tool) {
+        if (const auto model = m_model.lock())
+            model->SetTimelineTool(tool->data().toInt());
+    });
+    connect(Action(JumpToTimeAction), &QAction::triggered, this, &CompositionActions::JumpToTime);
+    connect(Action(RenameRow), &QAction::triggered, this, &CompositionActions::Rename);
+    connect(Action(CollapseAllRows), &QAction::triggered, this, &CompositionActions::CollapseAll);
+    connect(Action(NewLayer), &QAction::triggered, this, &CompositionActions::OpenNewLayerMenu);
+
+    m_newLayerGroup = new QActionGroup(this);
+    m_newLayerGroup->setExclusive(false);
+    for (const char* text : kNewLayers) {
+        auto* action = m_newLayerGroup->addAction(Translated(text));
+        action->setObjectName(QString::fromLatin1(text));
+    }
+    m_keyFrameTypes = new KeyFrameTypeActionGroup(this);
+
+    if (m_parent) {
+        for (QAction* action : ControlPanelActions())
+            m_parent->addAction(action);
+    }
+}
+
+std::shared_ptr<CompositionModel> CompositionActions::CompositionModelShown() const { return m_model.lock(); }
+
+QAction* CompositionActions::KeyFrameTypeAction(const QString& text) const
+{
+    for (QAction* action : m_keyFrameTypes->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+std::vector<QAction*> CompositionActions::ControlPanelActions() const
+{
+    std::vector<QAction*> actions;
+    for (const ActionId id : {Play, GoToStart, JumpToTimeAction, IncrementScale, DecrementScale, ScrollToPlayhead,
+                              SelectionTool, DragTool, SliceTool, RateStretchTool, Snapping, PreviousKeyframe,
+                              NextKeyframe, ToggleKeyframes, RenameRow, CollapseAllRows, NewLayer})
+        actions.push_back(Action(id));
+    return actions;
+}
+
+void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<common::TreeItem>& row,
+                                          const QPoint& globalPos)
+{
+    QMenu menu(m_parent);
+    menu.setObjectName(QStringLiteral("CompositionContextMenu"));
+    menu.setProperty("data-type", dataType);
+    menu.setProperty("row-key", row ? QString::fromStdString(row->Key()) : QString());
+    if (dataType == 1000) {
+        QMenu* layers = menu.addMenu(tr("New Layer"));
+        layers->addActions(m_newLayerGroup->actions());
+        menu.addSeparator();
+        menu.addAction(Action(SetToContents));
+        menu.addAction(Action(SetToView));
+        menu.addSeparator();
+        menu.addAction(Action(CompositionProperties));
+    } else if (dataType == 2300) {
+        menu.addActions(m_keyFrameTypes->actions());
+    } else {
+        menu.addAction(Action(RenameRow));
+        menu.addAction(Action(MakeComposition));
+        menu.addSeparator();
+        menu.addAction(Action(ToggleKeyframes));
+    }
+    menu.exec(globalPos);
+}
+
+QMenu* CompositionActions::GroupRowMenu()
+{
+    if (!m_groupRowMenu) {
+        m_groupRowMenu = new QMenu(m_parent);
+        m_groupRowMenu->setObjectName(QStringLiteral("GroupRowMenu"));
+        m_groupRowMenu->addAction(Action(CollapseAllRows));
+    }
+    return m_groupRowMenu;
+}
+
+QMenu* CompositionActions::PropertyRowMenu()
+{
+    if (!m_propertyRowMenu) {
+        m_propertyRowMenu = new QMenu(m_parent);
+        m_propertyRowMenu->setObjectName(QStringLiteral("PropertyRowMenu"));
+        m_propertyRowMenu->addAction(Action(ToggleKeyframes));
+        m_propertyRowMenu->addAction(Action(PreviousKeyframe));
+        m_propertyRowMenu->addAction(Action(NextKeyframe));
+    }
+    return m_propertyRowMenu;
+}
+
+QMenu* CompositionActions::TimelineMenu()
+{
+    if (!m_timelineMenu) {
+        m_timelineMenu = new QMenu(m_parent);
+        m_timelineMenu->setObjectName(QStringLiteral("TimelineMenu"));
+        m_timelineMenu->addAction(Action(ScrollToPlayhead));
+        m_timelineMenu->addAction(Action(SetToContents));
+        m_timelineMenu->addAction(Action(SetToView));
+        m_timelineMenu->addSeparator();
+        m_timelineMenu->addActions(m_keyFrameTypes->actions());
+    }
+    return m_timelineMenu;
+}
+
+void CompositionActions::OnMessage(const common::Message& message)
+{
+    if (message.Type() != common::MsgFieldChange)
+        return;
+    const auto& change = static_cast<const common::FieldChangeMsg&>(message);
+    const auto model = m_model.lock();
+    if (model && change.field == common::FieldCompositeShotTimelineTool && change.id == model->ID())
+        CheckToolOf(model->TimelineTool());
+}
+
+void CompositionActions::CheckToolOf(int tool)
+{
+    for (QAction* action : m_tools->actions()) {
+        if (action->data().toInt() == tool)
+            action->setChecked(true);
+    }
+}
 
 } // namespace kesp::ui::composition

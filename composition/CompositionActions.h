@@ -1,37 +1,116 @@
 #pragma once
 
+#include "common/ModelObserverAdaptor.h"
 #include "qvtl/QvID.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
+#include <vector>
 
+class QAction;
+class QActionGroup;
+class QMenu;
+class QPoint;
 class QWidget;
+
+namespace kesp::ui::common {
+class TreeItem;
+}
 
 namespace kesp::ui::composition {
 
 class CompositionModel;
+class KeyFrameTypeActionGroup;
 
-/// The action collection of one composite shot's panel. While a panel has stored it in its
-/// model, moves of objects select the moved object's layer.
-class CompositionActions : public QObject {
+/// The action collection of one composite shot's panel: its tools, navigation, zoom, cache and
+/// key-frame actions and its context menus. While a panel has stored it in its model, moves of
+/// objects select the moved object's layer. It follows the shot's timeline tool, checking the
+/// tool's action.
+class CompositionActions : public QObject, public common::ModelObserverAdaptor<common::CommonModel> {
     Q_OBJECT
 
 public:
-    /// The actions of the composite shot `compositionID`, a child of `parent`; std::bad_weak_ptr
-    /// when the model has expired.
+    enum ActionId : int {
+        Play,
+        GoToStart,
+        JumpToTimeAction,
+        IncrementScale,
+        DecrementScale,
+        ScrollToPlayhead,
+        SetToContents,
+        SetToView,
+        CompositionProperties,
+        ValueGraph,
+        GraphAutoZoom,
+        CreateTimelineCache,
+        CreateTimelineCacheInOut,
+        ClearTimelineCache,
+        SelectionTool,
+        DragTool,
+        SliceTool,
+        RateStretchTool,
+        Snapping,
+        MakeComposition,
+        PreviousKeyframe,
+        NextKeyframe,
+        ToggleKeyframes,
+        RenameRow,
+        CollapseAllRows,
+        NewLayer,
+        ActionCount
+    };
+
+    /// The actions of the composite shot `compositionID`; their shortcuts work inside `parent`
+    /// (and beyond it while the shortcut context says so). std::bad_weak_ptr when the model has
+    /// expired.
     static std::shared_ptr<CompositionActions> Create(const std::weak_ptr<CompositionModel>& model, QWidget* parent,
                                                       const qvtl::QvID& compositionID);
     ~CompositionActions() override;
 
-    std::shared_ptr<CompositionModel> Model() const;
+    std::shared_ptr<CompositionModel> CompositionModelShown() const;
     const qvtl::QvID& CompositionID() const { return m_compositionID; }
+
+    QAction* Action(ActionId id) const { return m_actions[id]; }
+    /// "Plane", "Text", "Grade", "Camera", "Light", "Point".
+    QActionGroup* NewLayerGroup() const { return m_newLayerGroup; }
+    KeyFrameTypeActionGroup* KeyFrameTypeGroup() const { return m_keyFrameTypes; }
+    /// "Linear", "Constant", "Smooth", "Smooth In", "Smooth Out", "Manual Bezier".
+    QAction* KeyFrameTypeAction(const QString& text) const;
+    /// The actions whose shortcut scope follows the active panel.
+    std::vector<QAction*> ControlPanelActions() const;
+
+    /// Builds and runs the context menu of a row of that kind (1000: the composite shot itself,
+    /// 2300: a key frame) at the global point; the menu open is `OpenMenu()` meanwhile.
+    void BuildContextMenu(int dataType, const std::shared_ptr<common::TreeItem>& row, const QPoint& globalPos);
+    QMenu* GroupRowMenu();
+    QMenu* PropertyRowMenu();
+    QMenu* TimelineMenu();
+
+    void OnMessage(const common::Message& message) override;
+
+signals:
+    void JumpToTime();
+    void OpenNewLayerMenu();
+    void Rename();
+    void CollapseAll();
 
 private:
     CompositionActions(const std::weak_ptr<CompositionModel>& model, QWidget* parent, const qvtl::QvID& compositionID);
+    void Build();
+    void CheckToolOf(int tool);
 
     std::weak_ptr<CompositionModel> m_model;
     qvtl::QvID m_compositionID;
+    QPointer<QWidget> m_parent;
+    std::vector<QAction*> m_actions;
+    QActionGroup* m_tools = nullptr;
+    QActionGroup* m_newLayerGroup = nullptr;
+    KeyFrameTypeActionGroup* m_keyFrameTypes = nullptr;
+    QPointer<QMenu> m_groupRowMenu;
+    QPointer<QMenu> m_propertyRowMenu;
+    QPointer<QMenu> m_timelineMenu;
 };
 
 } // namespace kesp::ui::composition

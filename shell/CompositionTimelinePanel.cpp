@@ -1,7 +1,7 @@
 #include "shell/CompositionTimelinePanel.h"
 
 #include "composition/CompositionModel.h"
-#include "composition/CompositionPanelWidget.h"
+#include "composition/panel/CompositionPanelWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "shell/CurrentTimeline.h"
 #include "shell/DazezovPanelManager.h"
@@ -60,7 +60,7 @@ void CompositionTimelinePanel::ActiveChanged(bool isActive, AbstractPanel* activ
         m_content->Activated();
     }
     if (activePanel)
-        m_content->SetShortcutContext(activePanel->Type());
+        m_content->UpdateShortcutContext(static_cast<common::PanelType>(activePanel->Type()));
 }
 
 composition::CompositionPanelWidget* CompositionTimelinePanel::Content() const { return m_content; }

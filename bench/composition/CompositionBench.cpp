@@ -2,9 +2,10 @@
 // and an effect): a full Reset shown in a tree view against building a plain
 // item model of the same rows, removing and re-inserting a layer, and an object look-up against
 // a bare hash-map find of the same identifiers; a rename and a row-switching property change on
-// small and large shots shown expanded, against a bare setText in a large expanded view; and
-// the rows of 100 layers of every type built by the row factories and shown in a property tree,
-// against the same labels in a plain item model and view.
+// small and large shots shown expanded, against a bare setText in a large expanded view; the
+// rows of 100 layers of every type built by the row factories and shown in a property tree,
+// against the same labels in a plain item model and view; and opening a large shot's panel
+// against a bare tree view of its rows built and painted.
 
 #include "app/KespDocument.h"
 #include "common/DataType.h"
@@ -14,6 +15,7 @@
 #include "common/RemoveMsg.h"
 #include "composition/CompositionModel.h"
 #include "composition/groups/CompositionFactory.h"
+#include "composition/panel/CompositionPanelWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
@@ -382,6 +384,58 @@ void BM_StandardItemModelOfFactoryLabels(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StandardItemModelOfFactoryLabels)->Unit(benchmark::kMillisecond);
+
+// Opening a 1,000-layer shot's panel (construction, the model's reset, the first paint) against
+// building and painting a plain item model of the same rows in a bare tree view.
+void BM_OpenPanel(benchmark::State& state)
+{
+    Shot shot(int(state.range(0)));
+    shot.model->SetDispatchMode(CommonModel::DispatchBroadcast);
+    for (auto _ : state) {
+        auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
+        panel->resize(1100, 600);
+        panel->show();
+        QApplication::processEvents();
+        panel->repaint();
+        state.PauseTiming();
+        delete panel;
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = CountRows(shot.model->PropertyTreeModel().RootItem()) - 1;
+}
+BENCHMARK(BM_OpenPanel)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_OpenTreeViewOfSameRows(benchmark::State& state)
+{
+    Shot shot(int(state.range(0)));
+    shot.model->Reset();
+    const auto root = shot.model->PropertyTreeModel().RootItem();
+    for (auto _ : state) {
+        auto* plain = new QStandardItemModel;
+        auto* view = new QTreeView;
+        std::function<void(const std::shared_ptr<TreeItem>&, QStandardItem*)> copy =
+            [&](const std::shared_ptr<TreeItem>& row, QStandardItem* into) {
+                for (const auto& child : row->Children()) {
+                    auto* item = new QStandardItem(child->Label());
+                    copy(child, item);
+                    into->appendRow(item);
+                }
+            };
+        copy(root, plain->invisibleRootItem());
+        view->setModel(plain);
+        view->resize(1100, 600);
+        view->show();
+        QApplication::processEvents();
+        view->repaint();
+        state.PauseTiming();
+        delete view;
+        delete plain;
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenTreeViewOfSameRows)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "composition/groups/CompositionFactory.h"
+#include "inspector/PluginUITreeBuilder.h"
 
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -186,6 +187,11 @@ void DefaultParameterRows(const std::shared_ptr<TreeItem>& row, const std::share
 {
     if ((options & 0x1) != 0 || !effect->Properties())
         return;
+    // An effect whose plug-in describes its controls gets the rows of that control tree.
+    if (effect->UI()) {
+        PluginUITreeBuilder::BuildItems(row, effect, effect->ID(), effect->UI(), 0);
+        return;
+    }
     for (const std::string& key : effect->Properties()->PropertyNames())
         row->AppendChild(TreeItem::CreatePropertyItem(effect->ID(), QString::fromStdString(key), key, boost::any(), 3));
 }

@@ -15,7 +15,7 @@
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
 #include "composition/CompositionModel.h"
-#include "composition/CompositionPanelWidget.h"
+#include "composition/panel/CompositionPanelWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"

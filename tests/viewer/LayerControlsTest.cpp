@@ -8,6 +8,7 @@
 #include "common/PropertyChangeMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "dazezov/TreeItemIndex.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/LightLayer.h"
@@ -195,9 +196,11 @@ TEST_F(LayerControlsTest, PointLayerChildrenAndPlayheadRebuild)
     const Case cases[] = {
         {"the layer alone", {}, false, {1021, 1023}},
         {"with paths", {}, true, {1044, 1021, 1023}},
-        {"one effect", {{1900, visual->ID()}}, false, {1008, 1023}},
+        {"one behaviour", {{1905, behaviour->ID()}}, false, {1008, 1023}},
         {"two behaviours", {{1905, behaviour->ID()}, {1905, behaviour2->ID()}}, false, {1008, 1008, 1023}},
-        {"a behaviour and an effect", {{1905, behaviour->ID()}, {1900, visual->ID()}}, false, {1021, 1023}},
+        // A point layer shows no visual effects: its tree has no row for one to select.
+        {"a visual effect", {{1900, visual->ID()}}, false, {1021, 1023}},
+        {"a behaviour and a visual effect", {{1905, behaviour->ID()}, {1900, visual->ID()}}, false, {1008, 1023}},
     };
     for (const Case& c : cases) {
         MotionPaths(c.motionPaths);
@@ -255,10 +258,12 @@ TEST_F(LayerControlsTest, CameraChildrenByViewAndSelection)
     EXPECT_EQ(Types(Build(1038, other, {{1905, behaviour->ID()}, {1905, behaviour2->ID()}})),
               (std::vector<int>{1008, 1008, 1023}))
         << "two behaviours";
+    // A camera shows no visual effects: its tree has no row for one to select.
     EXPECT_EQ(Types(Build(1038, other, {{1905, behaviour->ID()}, {1900, visual->ID()}})),
-              (std::vector<int>{1023, 1019}))
-        << "mixed categories";
-    EXPECT_EQ(Types(Build(1038, other, {{1900, visual->ID()}})), (std::vector<int>{1008, 1023})) << "one effect";
+              (std::vector<int>{1008, 1023}))
+        << "a behaviour and a visual effect";
+    EXPECT_EQ(Types(Build(1038, other, {{1900, visual->ID()}})), (std::vector<int>{1023, 1019})) << "a visual effect";
+    EXPECT_EQ(Types(Build(1038, other, {{1905, behaviour->ID()}})), (std::vector<int>{1008, 1023})) << "one behaviour";
     MotionPaths(true);
     EXPECT_EQ(Types(Build(1038, other, {})), (std::vector<int>{1044, 1023, 1019}));
     MotionPaths(false);
@@ -308,7 +313,8 @@ TEST_F(LayerControlsTest, LightChildrenByTypeAndView)
     }
     light->SetLightSourceType(ledra::LightType_Spot);
     View(2);
-    EXPECT_EQ(Types(Build(1039, light, {{1900, visual->ID()}})), (std::vector<int>{1008, 1023}));
+    // A light shows no visual effects: selecting one leaves the light's own control.
+    EXPECT_EQ(Types(Build(1039, light, {{1900, visual->ID()}})), (std::vector<int>{1040}));
     auto control = Build(1039, light, {});
     light->SetLocked(true);
     FieldChange(control, 3001);
@@ -317,7 +323,12 @@ TEST_F(LayerControlsTest, LightChildrenByTypeAndView)
 
 TEST_F(LayerControlsTest, TrackingControlsInTheLayerViewer)
 {
+    // Trackers are shown on layers of footage: the layer shows a clip with video of the plane's size.
     const auto& l = layers[0];
+    auto footage = ledra::MediaAsset::Create(L"/footage/track.mov");
+    footage->SetMediaInfo(true, false, 200, 100, 25.0, 100);
+    project->Assets().All().PushBack(footage);
+    l->SetAssetID(footage->ID());
     auto first = ledra::Tracker::Create(l->ID(), L"Track 1", 10, 20);
     auto second = ledra::Tracker::Create(l->ID(), L"Track 2", 10, 20);
     first->SecondaryTrackingPoint()->SetVisible(true);

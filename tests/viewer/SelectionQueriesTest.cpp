@@ -83,7 +83,10 @@ TEST_F(SelectionQueriesTest, OwnersOfSelectedRowsAsTheQueriesReportThem)
     const auto maskFeather = rowOf(mask0->ID(), "feather");
     ASSERT_FALSE(maskPosition.second.IsNull());
     ASSERT_FALSE(maskFeather.second.IsNull());
-    const auto kindOf = [&](const qvtl::QvID& id) { return model->TreeItemForID(id)->Kind(); };
+    const auto kindOf = [&](const qvtl::QvID& id) {
+        const auto row = model->TreeItemForID(id);
+        return row ? row->Kind() : 0;
+    };
 
     using Rows = std::vector<std::pair<int, qvtl::QvID>>;
     struct Case {
@@ -111,13 +114,9 @@ TEST_F(SelectionQueriesTest, OwnersOfSelectedRowsAsTheQueriesReportThem)
          {},
          0},
         {"an audio effect of a layer (a shot keeps no row for it): nothing", {{1901, audio->ID()}}, {}, {}, 0, {}, 0},
-        {"a visual and a geometry effect",
-         {{kindOf(visual->ID()), visual->ID()}, {kindOf(geometry->ID()), geometry->ID()}},
-         {},
-         {},
-         0,
-         {visual, geometry},
-         2},
+        {"a visual effect", {{kindOf(visual->ID()), visual->ID()}}, {}, {}, 0, {visual}, 1},
+        // Geometry effects are shown on text layers only: an asset layer's has no row.
+        {"a geometry effect of an asset layer: nothing", {{1904, geometry->ID()}}, {}, {}, 0, {}, 0},
     };
     for (const Case& c : cases) {
         kesp::ui::common::SelectionChangedMsg clear({}, 1000, qvtl::QvID::Null(), 0, 0);

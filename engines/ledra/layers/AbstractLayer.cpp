@@ -544,4 +544,17 @@ Matrix4 AbstractLayer::OtherLayerWorldAtTime(const qvtl::QvID& layerId, Relative
     return other->WorldTransformationAtTime(otherTime, project, true);
 }
 
+bool AbstractLayer::SupportsPlugin(int pluginType) const
+{
+    const LayerType type = Type();
+    const bool picture = type != LayerType_Camera && type != LayerType_Light && type != LayerType_Point;
+    switch (pluginType) {
+    case 0: return picture;
+    case 1: return type == LayerType_Asset;
+    case 4: return type == LayerType_Text;
+    case 5: return true;
+    default: return false;
+    }
+}
+
 } // namespace kesp::ledra

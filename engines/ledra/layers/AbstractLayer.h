@@ -163,6 +163,10 @@ public:
     const TrackerList& Trackers() const { return m_trackers; }
     /// True for the layer types that can be tracked (asset and grade layers).
     virtual bool SupportsTrackers() const { return false; }
+    /// Whether effects of a plug-in type (0 visual, 1 audio, 4 geometry, 5 behaviour) may be
+    /// added to the layer: pictures take visual effects, asset layers sound effects, text layers
+    /// geometry effects, and every layer behaviours.
+    virtual bool SupportsPlugin(int pluginType) const;
     bool HasTrackers() const { return SupportsTrackers() && !m_trackers.IsEmpty(); }
     EffectList& Dazezov() { return m_effects; }
     const EffectList& Dazezov() const { return m_effects; }

@@ -10,7 +10,7 @@
 #include "common/TimelineModel.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/TimeCode.h"
-#include "timeline/TimebarGraphicsView.h"
+#include "timeline/ModelTimebarView.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -121,8 +121,8 @@ protected:
     View view;
 };
 
-using TimebarTest = BarFixture<TimebarGraphicsView>;
-using ControlPanelTimebarTest = BarFixture<ControlPanelTimebarGraphicsView>;
+using TimebarTest = BarFixture<ModelTimebarView>;
+using ControlPanelTimebarTest = BarFixture<ControlPanelTimebarView>;
 
 struct Shown {
     double frameRate;
@@ -145,7 +145,7 @@ void PrintTo(const Shown& s, std::ostream* os)
         << "/" << s.out << ", playhead " << s.playhead << "}";
 }
 
-Shown ShownBy(const TimebarGraphicsView& view)
+Shown ShownBy(const ModelTimebarView& view)
 {
     const auto& state = view.State();
     return Shown{state.frameRate,
@@ -336,7 +336,7 @@ class ShotTimebarTest : public zdtest::ShotModelFixture { };
 TEST_F(ShotTimebarTest, TheBarFollowsACompositeShotsPlayheadInAndOutPoints)
 {
     BuildShot(0, 100);
-    TimebarGraphicsView view;
+    ModelTimebarView view;
     view.resize(400, view.height());
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Draws the composite-shot panel's tool-button icons, its clock and filter pictures and the
+slice cursor, at 16 and 32 pixels.
+
+Every button icon comes in four states: normal, "-hover", "-checked" and "-disabled". Each glyph
+is a list of simple shapes in a 16 x 16 unit square, drawn with 4 x 4 supersampling into an RGBA
+PNG with the standard library alone. Run from the repository root; it rewrites the files it
+names in resources/images/ (but for the few other widgets already own) and prints the resource lines for resources/Style.qrc.
+"""
+import math
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from make_motion_path_icons import png, render  # noqa: E402
+
+OUT = Path("resources/images")
+# Existing pictures of other widgets that share a name with a state drawn here.
+KEEP = {"hand-hover", "key-frame-full-checked", "key-frame-full-disabled"}
+
+STATES = {
+    "": (170, 170, 170, 255),
+    "-hover": (230, 230, 230, 255),
+    "-checked": (18, 176, 255, 255),
+    "-disabled": (90, 90, 90, 255),
+}
+
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def disc(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, r, w):
+    return lambda x, y: (r - w) ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def polygon(points):
+    def inside(x, y):
+        hit = False
+        n = len(points)
+        for i in range(n):
+            (x0, y0), (x1, y1) = points[i], points[(i + 1) % n]
+            if (y0 > y) != (y1 > y) and x < (x1 - x0) * (y - y0) / (y1 - y0) + x0:
+                hit = not hit
+        return hit
+    return inside
+
+
+def line(x0, y0, x1, y1, w):
+    dx, dy = x1 - x0, y1 - y0
+    length2 = dx * dx + dy * dy
+
+    def inside(x, y):
+        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / length2))
+        px, py = x0 + t * dx, y0 + t * dy
+        return (x - px) ** 2 + (y - py) ** 2 <= (w / 2) ** 2
+    return inside
+
+
+def union(*shapes):
+    return lambda x, y: any(s(x, y) for s in shapes)
+
+
+def minus(a, b):
+    return lambda x, y: a(x, y) and not b(x, y)
+
+
+def diamond(cx, cy, r):
+    return polygon([(cx, cy - r), (cx + r, cy), (cx, cy + r), (cx - r, cy)])
+
+
+def curve(f, w):
+    """The graph of f over x in 2..14 as a thick line."""
+    segments = []
+    for i in range(12):
+        xa, xb = 2 + i, 3 + i
+        segments.append(line(xa, f(xa), xb, f(xb), w))
+    return union(*segments)
+
+
+GLYPHS = {
+    "pointer": polygon([(4, 2), (12, 10), (8.5, 10), (10.5, 14), (9, 14.6), (7, 10.6), (4, 13)]),
+    "hand": union(rect(4, 7, 12, 13), rect(4.5, 3, 6, 8), rect(6.8, 2, 8.3, 8), rect(9.1, 2.5, 10.6, 8),
+                  rect(11.2, 4, 12.5, 9), polygon([(4, 9), (2, 7), (1.5, 8), (4, 12)])),
+    "slice": union(polygon([(9, 1.5), (11.5, 1.5), (7, 10), (5, 9)]), rect(4, 10, 6.5, 14.5)),
+    "stretch": union(line(2, 8, 14, 8, 1.5), polygon([(1.5, 8), (5, 4.5), (5, 11.5)]),
+                     polygon([(14.5, 8), (11, 4.5), (11, 11.5)]), rect(7.2, 3, 8.8, 13)),
+    "cog-properties-information": minus(
+        union(ring(8, 8, 5.5, 2.2), *[disc(8 + 5.6 * math.cos(a * math.pi / 4), 8 + 5.6 * math.sin(a * math.pi / 4),
+                                           1.4) for a in range(8)]),
+        disc(8, 8, 3.2)),
+    "magnet": union(minus(ring(8, 7, 6, 2.6), rect(0, 7, 16, 16)), rect(2, 7, 4.6, 11), rect(11.4, 7, 14, 11),
+                    rect(2, 12, 4.6, 14), rect(11.4, 12, 14, 14)),
+    "add-composite-shot": union(minus(rect(1.5, 3, 11, 12.5), rect(3, 4.5, 9.5, 11)), rect(11.5, 9, 13, 15),
+                                rect(9.25, 11.25, 15.25, 12.75)),
+    "new-add-plus": union(rect(7.2, 2.5, 8.8, 13.5), rect(2.5, 7.2, 13.5, 8.8)),
+    "key-frame-previous": union(diamond(10, 8, 4.5), polygon([(1.5, 8), (5, 4.5), (5, 11.5)])),
+    "key-frame-full": diamond(8, 8, 5.5),
+    "key-frame-next": union(diamond(6, 8, 4.5), polygon([(14.5, 8), (11, 4.5), (11, 11.5)])),
+    "key-frame": minus(diamond(8, 8, 5.5), diamond(8, 8, 3.5)),
+    "key-frame-hold": union(rect(3, 3, 13, 13)),
+    "key-frame-easy-ease": union(disc(8, 8, 5.5)),
+    "key-frame-ease-in": union(polygon([(2.5, 8), (8, 2.5), (8, 13.5)]), minus(disc(8, 8, 5.5), rect(0, 0, 8, 16))),
+    "key-frame-ease-out": union(polygon([(13.5, 8), (8, 2.5), (8, 13.5)]), minus(disc(8, 8, 5.5), rect(8, 0, 16, 16))),
+    "key-frame-manual-bezier": union(diamond(8, 8, 3.5), line(1.5, 12, 14.5, 4, 1.2), disc(1.8, 12, 1.5),
+                                     disc(14.2, 4, 1.5)),
+    "animation-graph": union(curve(lambda x: 8 - 5 * math.sin((x - 2) / 12 * math.pi * 2), 1.5), rect(1, 14, 15, 15),
+                             rect(1, 1, 2, 15)),
+    "auto-scale": union(polygon([(8, 1), (11.5, 5), (4.5, 5)]), polygon([(8, 15), (11.5, 11), (4.5, 11)]),
+                        rect(7.2, 5, 8.8, 11), rect(2, 7.4, 14, 8.6)),
+    "render-timeline": union(minus(rect(1.5, 3.5, 14.5, 12.5), rect(3, 5, 13, 11)),
+                             polygon([(6, 6), (11, 8), (6, 10)])),
+    "export-video": union(minus(rect(1.5, 5, 10.5, 13.5), rect(3, 6.5, 9, 12)), line(7, 9.5, 13.5, 3, 1.6),
+                          polygon([(14.5, 2), (14.5, 7), (9.5, 2)])),
+    # The zoom control's buttons.
+    "zoom-out": union(ring(6.5, 6.5, 5, 1.6), line(10, 10, 14.5, 14.5, 2.2), rect(4, 5.8, 9, 7.2)),
+    "zoom-in": union(ring(6.5, 6.5, 5, 1.6), line(10, 10, 14.5, 14.5, 2.2), rect(4, 5.8, 9, 7.2), rect(5.8, 4, 7.2, 9)),
+}
+
+# Plain pictures (one state).
+PICTURES = {
+    "clock": (union(ring(8, 8, 6.5, 1.5), line(8, 8, 8, 4, 1.4), line(8, 8, 11, 9.5, 1.4)), (170, 170, 170, 255)),
+    "filter": (polygon([(1.5, 2.5), (14.5, 2.5), (9.5, 8.5), (9.5, 14), (6.5, 12.5), (6.5, 8.5)]),
+               (170, 170, 170, 255)),
+}
+
+
+def cursor_slice():
+    # A blade over a white-edged dark outline, readable on light and dark timelines.
+    blade = union(polygon([(9, 1.5), (11.5, 1.5), (7, 10), (5, 9)]), rect(4, 10, 6.5, 14.5))
+    edge = lambda x, y: any(blade(x + dx, y + dy) for dx in (-0.8, 0, 0.8) for dy in (-0.8, 0, 0.8))
+    return [(edge, (0, 0, 0, 255)), (blade, (255, 255, 255, 255))]
+
+
+def write(name, layers, lines):
+    for size, suffix in ((16, ""), (32, "@2x")):
+        path = OUT / f"{name}{suffix}.png"
+        # Pictures drawn for other widgets under the same name are theirs to keep.
+        if path.exists() and name in KEEP:
+            continue
+        png(path, size, render(size, layers))
+        lines.append(f"    <file>images/{name}{suffix}.png</file>")
+
+
+def main():
+    lines = []
+    for name, shape in GLYPHS.items():
+        for state, colour in STATES.items():
+            write(name + state, [(shape, colour)], lines)
+    for name, (shape, colour) in PICTURES.items():
+        write(name, [(shape, colour)], lines)
+    write("cursor-slice", cursor_slice(), lines)
+    print("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,842 @@
+// The composite-shot panel in a real window: its form, the view state it restores and keeps,
+// the timeline tools, the shortcut scope, effect insertion, context menus, the time field, the
+// cache buttons and what it leaves behind.
+
+#include "app/KespDocument.h"
+#include "common/CommandProcessor.h"
+#include "common/DataField.h"
+#include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "common/FieldChangeMsg.h"
+#include "common/InsertKeyFrameMsg.h"
+#include "common/InsertMsg.h"
+#include "common/KespSignals.h"
+#include "common/SelectionChangedMsg.h"
+#include "composition/CompositionActions.h"
+#include "composition/CompositionModel.h"
+#include "composition/LayerTimelineGpxView.h"
+#include "composition/panel/CompositionPanelWidget.h"
+#include "dazezov/TreeItemIndex.h"
+#include "engines/kivo/MiniSplitter.h"
+#include "engines/kivo/SearchLineEdit.h"
+#include "engines/kivo/ViewScroller.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/LightLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/project/ProjectMetadata.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/testing/TestPlugin.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlNode.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+#include "render/RenderCache.h"
+#include "render/RenderManager.h"
+#include "support/ShotModelFixture.h"
+#include "support/TempFolder.h"
+#include "timeline/ScaleControlWidget.h"
+#include "timeline/TimebarGraphicsView.h"
+#include "timeline/TimelineDurationSpinBox.h"
+#include "timeline/ValueGraphGraphicsView.h"
+#include "widgets/ElidedToolButton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <boost/any.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace kesp::ui::common;
+using namespace kesp::ui::composition;
+using namespace kesp::ledra;
+
+namespace {
+
+class CompositionPanelTest : public zdtest::ShotModelFixture {
+protected:
+    void SetUp() override { BuildShot(0, 100); }
+
+    void TearDown() override { delete panel; }
+
+    CompositionPanelWidget* Open(int splitter = 320, double zoom = 0.5)
+    {
+        shot->SetSplitterPosition(splitter);
+        shot->SetTimelineZoom(zoom);
+        panel = new CompositionPanelWidget(model, &host);
+        auto* box = qobject_cast<QVBoxLayout*>(host.layout());
+        if (!box) {
+            box = new QVBoxLayout(&host);
+            box->setContentsMargins(0, 0, 0, 0);
+        }
+        box->addWidget(panel);
+        host.resize(1100, 420);
+        host.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
+        QApplication::setActiveWindow(&host);
+        return panel;
+    }
+
+    template <class T = QWidget>
+    T* Child(const char* name) const
+    {
+        T* child = panel->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    std::shared_ptr<AbstractLayer> AddLayer(const std::shared_ptr<AbstractLayer>& added)
+    {
+        added->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().PushBack(added);
+        InsertMsg insert(DataUtilities::LayerDataType(added->Type()), added, shot->ID(), shot->Layers().size() - 1);
+        model->Notify(insert);
+        return added;
+    }
+
+    void Select(const QHash<int, QList<qvtl::QvID>>& items)
+    {
+        SelectionChangedMsg select(items, 1000, qvtl::QvID::Null(), 0, 2);
+        model->Notify(select);
+    }
+
+    void MakeViewerTimeline()
+    {
+        project->Metadata().SetIntegerValue(project->ID(), 11000, 1404);
+        project->Metadata().SetQvIDValue(project->ID(), 11001, shot->ID());
+    }
+
+    int UndoCount() const { return document->CommandProcessor().UndoStack()->count(); }
+
+    TimelinePropertyTree* Tree() const { return Child<TimelinePropertyTree>("treeViewProperties"); }
+    LayerTimelineGpxView* LayerTimeline() const { return Child<LayerTimelineGpxView>("graphicsViewTimeline"); }
+
+    /// The view rectangle of a row, its branch expanded first.
+    QRect RowRect(const std::shared_ptr<TreeItem>& row) const
+    {
+        TimelinePropertyTree* tree = Tree();
+        const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
+        const QModelIndex index = tree->FilterProxyModel()->mapFromSource(source);
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            tree->expand(up);
+        tree->scrollTo(index);
+        QCoreApplication::processEvents();
+        return tree->visualRect(index);
+    }
+
+    QWidget host;
+    CompositionPanelWidget* panel = nullptr;
+};
+
+/// The name and "data-type" of the menu that `open` runs, closed as soon as it is seen; empty
+/// when none opens.
+struct SeenMenu {
+    QString name;
+    int dataType = -1;
+};
+
+SeenMenu MenuOpenedBy(const std::function<void()>& open)
+{
+    SeenMenu seen;
+    bool looked = false;
+    QTimer::singleShot(100, [&] {
+        looked = true;
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            seen.name = menu->objectName();
+            seen.dataType = menu->property("data-type").isValid() ? menu->property("data-type").toInt() : -1;
+            menu->close();
+        }
+    });
+    open();
+    QElapsedTimer waited;
+    waited.start();
+    while (!looked && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return seen;
+}
+
+} // namespace
+
+TEST_F(CompositionPanelTest, TheFormHasEveryWidgetWithItsClassAndStyleProperties)
+{
+    Open();
+    EXPECT_EQ(panel->objectName(), "CompositionPanelWidget");
+    EXPECT_EQ(panel->property("fill-background").toString(), "panel");
+    EXPECT_EQ(panel->focusPolicy(), Qt::StrongFocus);
+    struct Row {
+        const char* name;
+        const char* className;
+        std::vector<std::pair<const char*, QVariant>> properties;
+    };
+    const QVariant yes(true);
+    const Row rows[] = {
+        {"widgetLeftToolBar", "QWidget", {}},
+        {"toolButtonPointer", "QToolButton", {{"icon-image", "pointer"}, {"icon-only", yes}, {"no-background", yes}}},
+        {"toolButtonHand", "QToolButton", {{"icon-image", "hand"}, {"icon-only", yes}}},
+        {"toolButtonSlice", "QToolButton", {{"icon-image", "slice"}}},
+        {"toolButtonStretch", "QToolButton", {{"icon-image", "stretch"}}},
+        {"toolButtonProperties", "QToolButton", {{"icon-image", "cog-properties-information"}}},
+        {"toolButtonMagnet", "QToolButton", {{"icon-image", "magnet"}}},
+        {"splitter", "kesp::ui::kivo::MiniSplitter", {{"border-top", yes}, {"border-left", yes}}},
+        {"widgetTimeBar", "QWidget", {{"special-style", "comp-header-left"}, {"border-bottom", yes}}},
+        {"labelTime", "QLabel", {{"pixmap-path", ":/images/images/clock.png"}}},
+        {"spinBoxCurrentTime", "kesp::ui::common::TimelineDurationSpinBox", {{"special-style", "timeline-counter"}}},
+        {"toolButtonMakeCompositeShot", "kesp::ui::common::ElidedToolButton", {{"icon-image", "add-composite-shot"}}},
+        {"toolButtonNewLayer", "kesp::ui::common::ElidedToolButton", {{"icon-image", "new-add-plus"}}},
+        {"widgetLayerHeader", "QWidget", {{"special-style", "composition-layers-header"}, {"border-right", yes}}},
+        {"labelSearch", "QLabel", {{"pixmap-path", ":/images/images/filter.png"}}},
+        {"lineEditSearch", "kesp::ui::kivo::SearchLineEdit", {}},
+        {"treeViewProperties",
+         "kesp::ui::common::TimelinePropertyTree",
+         {{"special-style", "composition-layer-properties"}, {"show-focus-rect", QVariant(false)}}},
+        {"widgetScaleControl", "kesp::ui::common::ScaleControlWidget", {{"border-top", yes}, {"border-right", yes}}},
+        {"graphicsViewTimebar", "kesp::ui::common::TimebarGraphicsView", {}},
+        {"widgetTopToolBar", "QWidget", {{"special-style", "comp-header-right"}}},
+        {"toolButtonKeyFramePrevious", "QToolButton", {{"icon-image", "key-frame-previous"}}},
+        {"toolButtonKeyFrameToggle", "QToolButton", {{"icon-image", "key-frame-full"}}},
+        {"toolButtonKeyFrameNext", "QToolButton", {{"icon-image", "key-frame-next"}}},
+        {"toolButtonKeyFrameTypeLinear", "QToolButton", {{"icon-image", "key-frame"}}},
+        {"toolButtonKeyFrameTypeConstant", "QToolButton", {{"icon-image", "key-frame-hold"}}},
+        {"toolButtonKeyFrameTypeAutoSmooth", "QToolButton", {{"icon-image", "key-frame-easy-ease"}}},
+        {"toolButtonKeyFrameTypeAutoSmoothIn", "QToolButton", {{"icon-image", "key-frame-ease-in"}}},
+        {"toolButtonKeyFrameTypeAutoSmoothOut", "QToolButton", {{"icon-image", "key-frame-ease-out"}}},
+        {"toolButtonKeyFrameTypeManualBezier", "QToolButton", {{"icon-image", "key-frame-manual-bezier"}}},
+        {"toolButtonGraph", "kesp::ui::common::ElidedToolButton", {{"icon-image", "animation-graph"}}},
+        {"toolButtonAutoZoom", "QToolButton", {{"icon-image", "auto-scale"}, {"icon-only", yes}}},
+        {"toolButtonTimelineRenderCache", "QToolButton", {{"icon-image", "render-timeline"}}},
+        {"toolButtonExport",
+         "QToolButton",
+         {{"icon-image", "export-video"}, {"icon-only", QVariant(false)}, {"important", yes}}},
+        {"widget_2", "QWidget", {{"border-left", yes}}},
+        {"stackedWidgetTimelines", "QStackedWidget", {}},
+        {"graphicsViewTimeline", "kesp::ui::composition::LayerTimelineGpxView", {{"border-top", yes}}},
+        {"graphicsViewValueGraph", "kesp::ui::common::ValueGraphGraphicsView", {{"border-top", yes}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget* widget = Child(row.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_STREQ(widget->metaObject()->className(), row.className);
+        for (const auto& [property, value] : row.properties)
+            EXPECT_EQ(widget->property(property), value) << property;
+        if (auto* button = qobject_cast<QToolButton*>(widget)) {
+            EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+            EXPECT_EQ(button->arrowType(), Qt::LeftArrow) << "the icon is the arrow's image";
+        }
+    }
+    EXPECT_EQ(Child<QWidget>("widgetLayerHeader")->maximumHeight(), 30);
+    EXPECT_EQ(Child<QWidget>("widgetScaleControl")->maximumHeight(), 16);
+    EXPECT_EQ(Child<QWidget>("graphicsViewTimebar")->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(Child<QLineEdit>("lineEditSearch")->placeholderText(), "Search in Timeline");
+    EXPECT_EQ(Child<QStackedWidget>("stackedWidgetTimelines")->currentIndex(), 0);
+    EXPECT_EQ(panel->focusProxy(), Tree());
+    EXPECT_FALSE(Child<QLabel>("labelTime")->pixmap()->isNull()) << "the clock image is a resource";
+
+    // Buttons take their behaviour from the shot's actions; the new-layer button opens its group.
+    struct Default {
+        const char* button;
+        const char* action;
+    };
+    for (const Default& each :
+         {Default{"toolButtonPointer", "Selection Tool"}, Default{"toolButtonHand", "Drag Tool"},
+          Default{"toolButtonSlice", "Slice Tool"}, Default{"toolButtonStretch", "Rate Stretch Tool"},
+          Default{"toolButtonMagnet", "Snapping"}, Default{"toolButtonMakeCompositeShot", "Make Composite Shot"},
+          Default{"toolButtonProperties", "Composite shot properties"},
+          Default{"toolButtonKeyFramePrevious", "Previous Keyframe"},
+          Default{"toolButtonKeyFrameNext", "Next Keyframe"}, Default{"toolButtonKeyFrameToggle", "Toggle Keyframe(s)"},
+          Default{"toolButtonKeyFrameTypeLinear", "Linear"}, Default{"toolButtonKeyFrameTypeConstant", "Constant"},
+          Default{"toolButtonKeyFrameTypeManualBezier", "Manual Bezier"}, Default{"toolButtonGraph", "Value Graph"},
+          Default{"toolButtonAutoZoom", "Graph Auto Zoom"},
+          Default{"toolButtonTimelineRenderCache", "Create Timeline Cache"}}) {
+        auto* button = Child<QToolButton>(each.button);
+        ASSERT_TRUE(button->defaultAction()) << each.button;
+        EXPECT_EQ(button->defaultAction()->text(), each.action) << each.button;
+    }
+    EXPECT_FALSE(Child<QToolButton>("toolButtonAutoZoom")->isEnabled()) << "only while the value graph shows";
+    auto* newLayer = Child<QToolButton>("toolButtonNewLayer");
+    EXPECT_EQ(newLayer->defaultAction(), nullptr);
+    EXPECT_EQ(newLayer->text(), "New Layer");
+    ASSERT_TRUE(newLayer->menu());
+    QStringList kinds;
+    for (QAction* action : newLayer->menu()->actions())
+        kinds << action->text();
+    EXPECT_EQ(kinds, QStringList({"Plane", "Text", "Grade", "Camera", "Light", "Point"}));
+    EXPECT_TRUE(Child<QToolButton>("toolButtonExport")->menu());
+    QStringList timebarMenu;
+    for (QAction* action : Child<QWidget>("graphicsViewTimebar")->actions())
+        timebarMenu << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    EXPECT_EQ(timebarMenu,
+              QStringList({"Scroll To Playhead", "Set To Contents", "Set To View", "|", "Create Timeline Cache",
+                           "Create Timeline Cache for In-to-Out Area", "Clear Timeline Cache"}));
+}
+
+TEST_F(CompositionPanelTest, TheFirstShowRestoresSplitterAndZoomAndLaterShowsKeepTheUsers)
+{
+    Open(300, 0.5);
+    auto* slider = Child<ScaleControlWidget>("widgetScaleControl")->Slider();
+    EXPECT_EQ(slider->value(), 50);
+    for (QGraphicsView* view : panel->TimelineViews())
+        EXPECT_DOUBLE_EQ(static_cast<AbstractTimelineGpxView*>(view)->ScalePower(), 0.5)
+            << view->objectName().toStdString();
+    auto* splitter = Child<QSplitter>("splitter");
+    EXPECT_EQ(splitter->sizes().value(0), 300);
+
+    // The user zooms and moves the splitter: both are stored in the shot.
+    slider->setValue(70);
+    EXPECT_DOUBLE_EQ(shot->TimelineZoom(), 0.7);
+    for (QGraphicsView* view : panel->TimelineViews())
+        EXPECT_DOUBLE_EQ(static_cast<AbstractTimelineGpxView*>(view)->ScalePower(), 0.7);
+    splitter->setSizes({260, 800});
+    emit splitter->splitterMoved(260, 1);
+    EXPECT_EQ(shot->SplitterPosition(), 260);
+
+    // Zoom requests of the views step the slider while the scale control is enabled.
+    emit LayerTimeline()->IncrementScale();
+    EXPECT_EQ(slider->value(), 75);
+    emit LayerTimeline()->ScaleValueDidChange(0.75, false);
+    emit LayerTimeline()->DecrementScale();
+    EXPECT_EQ(slider->value(), 75) << "ignored while the scale control is disabled";
+    emit LayerTimeline()->ScaleValueDidChange(0.75, true);
+
+    // A later show restores nothing.
+    shot->SetTimelineZoom(0.2);
+    shot->SetSplitterPosition(100);
+    host.hide();
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_EQ(slider->value(), 75);
+    EXPECT_EQ(splitter->sizes().value(0), 260);
+}
+
+TEST_F(CompositionPanelTest, AStoredZoomThatIsNoNumberOpensAtTheDefaultWithinTheSlider)
+{
+    Open(300, std::numeric_limits<double>::quiet_NaN());
+    auto* slider = Child<ScaleControlWidget>("widgetScaleControl")->Slider();
+    EXPECT_EQ(slider->value(), slider->maximum()) << "the default zoom 1, clamped to the slider";
+    for (QGraphicsView* view : panel->TimelineViews())
+        EXPECT_TRUE(std::isfinite(static_cast<AbstractTimelineGpxView*>(view)->ScalePower()));
+}
+
+TEST_F(CompositionPanelTest, ToolsSetCursorsAndDragModesAndAViewsOwnHandDragComesBack)
+{
+    Open();
+    LayerTimelineGpxView* timeline = LayerTimeline();
+    auto* graph = Child<ValueGraphGraphicsView>("graphicsViewValueGraph");
+    QImage slice(QStringLiteral(":/images/images/cursor-slice.png"));
+    ASSERT_FALSE(slice.isNull());
+    struct Row {
+        int tool;
+        QGraphicsView::DragMode drag;
+        bool interactive;
+        bool sliceCursor;
+        bool selectionOption;
+    };
+    const Row rows[] = {
+        {1002, QGraphicsView::NoDrag, false, true, false},
+        {1001, QGraphicsView::ScrollHandDrag, false, false, false},
+        {1007, QGraphicsView::NoDrag, true, false, false},
+        {1000, QGraphicsView::NoDrag, true, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tool);
+        model->SetTimelineTool(row.tool);
+        for (QGraphicsView* view : {static_cast<QGraphicsView*>(timeline), static_cast<QGraphicsView*>(graph)}) {
+            EXPECT_EQ(view->dragMode(), row.drag);
+            EXPECT_EQ(view->isInteractive(), row.interactive);
+        }
+        const QCursor cursor = timeline->viewport()->cursor();
+        EXPECT_EQ(cursor.shape() == Qt::BitmapCursor, row.sliceCursor);
+        if (row.sliceCursor)
+            EXPECT_EQ(cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+                      slice.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_NE(graph->viewport()->cursor().shape(), Qt::BitmapCursor) << "only the layer timeline slices";
+        EXPECT_EQ((timeline->ScrollOptions() & 2) != 0, row.selectionOption);
+        EXPECT_TRUE(Child<QToolButton>(row.tool == 1000       ? "toolButtonPointer"
+                                           : row.tool == 1001 ? "toolButtonHand"
+                                           : row.tool == 1002 ? "toolButtonSlice"
+                                                              : "toolButtonStretch")
+                        ->isChecked());
+    }
+
+    // A middle-button drag in the layer timeline is a hand drag for its length.
+    model->SetTimelineTool(1002);
+    const QPoint inside = timeline->viewport()->rect().center();
+    QTest::mousePress(timeline->viewport(), Qt::MiddleButton, Qt::NoModifier, inside);
+    EXPECT_EQ(model->TimelineTool(), 1001);
+    EXPECT_EQ(timeline->dragMode(), QGraphicsView::ScrollHandDrag);
+    QTest::mouseRelease(timeline->viewport(), Qt::MiddleButton, Qt::NoModifier, inside);
+    EXPECT_EQ(model->TimelineTool(), 1002);
+    EXPECT_EQ(timeline->viewport()->cursor().shape(), Qt::BitmapCursor);
+
+    // Another shot's tool change leaves the panel as it is; a change of something that is no
+    // composite shot is refused with the panel unchanged.
+    FieldChangeMsg other;
+    other.type = TypeCompositionAsset;
+    other.field = FieldCompositeShotTimelineTool;
+    const auto otherShot = CompositionAsset::Create(L"Other", shot->Settings());
+    other.id = otherShot->ID();
+    other.object = std::static_pointer_cast<AbstractAsset>(otherShot);
+    panel->OnMessage(other);
+    EXPECT_EQ(timeline->viewport()->cursor().shape(), Qt::BitmapCursor);
+    FieldChangeMsg wrong = other;
+    wrong.id = shot->ID();
+    wrong.object = std::static_pointer_cast<AbstractLayer>(layer);
+    EXPECT_THROW(panel->OnMessage(wrong), boost::bad_any_cast);
+    EXPECT_EQ(timeline->viewport()->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_FALSE(panel->IsBlocked()) << "the observer is unblocked after a refusal too";
+}
+
+TEST_F(CompositionPanelTest, ShortcutsReachBeyondThePanelOnlyWhileAPanelOfItsWorkIsActive)
+{
+    Open();
+    struct Row {
+        PanelType active;
+        Qt::ShortcutContext context;
+    };
+    const Row rows[] = {
+        {PanelTypeControls, Qt::ApplicationShortcut},
+        {PanelTypeViewer, Qt::ApplicationShortcut},
+        {PanelTypeComposition, Qt::ApplicationShortcut},
+        {PanelTypeText, Qt::ApplicationShortcut},
+        {PanelTypeHistory, Qt::ApplicationShortcut},
+        {PanelTypeLayer, Qt::ApplicationShortcut},
+        {PanelTypeTrack, Qt::ApplicationShortcut},
+        {PanelTypeLifetime, Qt::ApplicationShortcut},
+        {PanelTypeAudioMeters, Qt::ApplicationShortcut},
+        {PanelTypeScopes, Qt::ApplicationShortcut},
+        {PanelTypePreview360, Qt::ApplicationShortcut},
+        {PanelTypeLayout, Qt::ApplicationShortcut},
+        {PanelTypeMedia, Qt::WidgetWithChildrenShortcut},
+        {PanelTypeDazezov, Qt::WidgetWithChildrenShortcut},
+        {PanelTypeEditor, Qt::WidgetWithChildrenShortcut},
+        {PanelTypeTrimmer, Qt::WidgetWithChildrenShortcut},
+        {PanelTypeAudioMixer, Qt::WidgetWithChildrenShortcut},
+        {PanelTypeStart, Qt::WidgetWithChildrenShortcut},
+        {PanelTypeExport, Qt::WidgetWithChildrenShortcut},
+        {PanelTypeLibrary, Qt::WidgetWithChildrenShortcut},
+        {static_cast<PanelType>(77), Qt::WidgetWithChildrenShortcut},
+    };
+    const std::vector<QAction*> actions = model->Actions()->ControlPanelActions();
+    ASSERT_FALSE(actions.empty());
+    for (const Row& row : rows) {
+        panel->UpdateShortcutContext(row.active);
+        for (QAction* action : actions)
+            EXPECT_EQ(action->shortcutContext(), row.context) << row.active << " " << action->text().toStdString();
+    }
+}
+
+TEST_F(CompositionPanelTest, InsertEffectsAppendsToEverySelectedLayerAsOneUndoStep)
+{
+    Open();
+    const auto second = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Second", 0, 100, true, true));
+    const auto blur =
+        std::make_shared<testkit::TestPlugin>(qvtl::QvID::Generate(), L"Blur", AbstractPlugin::VisualEffect, 1);
+    const auto wiggle = std::make_shared<testkit::TestPlugin>(
+        qvtl::QvID::Generate(), L"Wiggle", static_cast<AbstractPlugin::PluginType>(EffectInstance::BehaviorEffect), 1);
+
+    // Nothing selected: no undo step.
+    Select({});
+    int before = UndoCount();
+    panel->OnInsertEffectOnTimeline(blur, model->ID());
+    EXPECT_EQ(UndoCount(), before);
+
+    Select({{TypeAssetLayer, {layer->ID(), second->ID()}}});
+    // Addressed to another shot, or to the viewer's shot while this one is not it: nothing.
+    panel->OnInsertEffectOnTimeline(blur, qvtl::QvID::Generate());
+    panel->OnInsertEffectOnTimeline(blur, qvtl::QvID::Null());
+    EXPECT_EQ(UndoCount(), before);
+    EXPECT_TRUE(layer->Dazezov().IsEmpty());
+
+    MakeViewerTimeline();
+    panel->OnInsertEffectOnTimeline(blur, qvtl::QvID::Null());
+    ASSERT_EQ(UndoCount(), before + 1);
+    EXPECT_EQ(document->CommandProcessor().UndoStack()->text(before), "Insert Effect(s)");
+    ASSERT_EQ(layer->Dazezov().size(), 1u);
+    ASSERT_EQ(second->Dazezov().size(), 1u);
+    const QList<qvtl::QvID> selected = model->Selection().value(TypeVisualEffect);
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_TRUE(selected.front() == layer->Dazezov().At(0)->ID() || selected.front() == second->Dazezov().At(0)->ID());
+    for (const auto& each : {layer, std::static_pointer_cast<AssetLayer>(second)}) {
+        const auto row = model->Rows().Find(each->Dazezov().At(0)->ID());
+        ASSERT_TRUE(row);
+        // Shown: the rows above it are expanded.
+        for (auto up = row->Parent(); up && up->Parent(); up = up->Parent())
+            EXPECT_TRUE(up->State() & TreeItem::StateExpanded) << "every inserted effect is shown";
+    }
+
+    // A behaviour goes to the end of the behaviour list, whatever the visual effects.
+    Select({{TypeAssetLayer, {layer->ID()}}});
+    const std::size_t behaviours = layer->BehaviorDazezov().size();
+    panel->OnInsertEffectOnTimeline(wiggle, model->ID());
+    ASSERT_EQ(layer->BehaviorDazezov().size(), behaviours + 1);
+    EXPECT_EQ(layer->Dazezov().size(), 1u);
+
+    // A layer that refuses the plug-in is skipped: a camera takes no visual effect.
+    const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 100));
+    Select({{TypeCameraLayer, {camera->ID()}}});
+    before = UndoCount();
+    panel->OnInsertEffectOnTimeline(blur, model->ID());
+    EXPECT_EQ(UndoCount(), before);
+    EXPECT_TRUE(camera->Dazezov().IsEmpty());
+
+    // Undo of the two-layer insert removes both.
+    document->CommandProcessor().UndoStack()->undo();
+    document->CommandProcessor().UndoStack()->undo();
+    EXPECT_TRUE(layer->Dazezov().IsEmpty());
+    EXPECT_TRUE(second->Dazezov().IsEmpty());
+}
+
+TEST_F(CompositionPanelTest, TheValueGraphSwitchesPagesAndTheEditingTools)
+{
+    Open();
+    auto* stack = Child<QStackedWidget>("stackedWidgetTimelines");
+    CompositionActions& actions = *model->Actions();
+    for (const bool graph : {true, false}) {
+        SCOPED_TRACE(graph);
+        QTest::mouseClick(Child<QToolButton>("toolButtonGraph"), Qt::LeftButton);
+        EXPECT_EQ(actions.Action(CompositionActions::ValueGraph)->isChecked(), graph);
+        EXPECT_EQ(stack->currentIndex(), graph ? 1 : 0);
+        EXPECT_EQ(actions.Action(CompositionActions::SliceTool)->isEnabled(), !graph);
+        EXPECT_EQ(actions.Action(CompositionActions::RateStretchTool)->isEnabled(), !graph);
+        EXPECT_EQ(Child<QToolButton>("toolButtonSlice")->isEnabled(), !graph);
+        EXPECT_EQ(actions.Action(CompositionActions::GraphAutoZoom)->isEnabled(), graph);
+    }
+    auto* graph = Child<ValueGraphGraphicsView>("graphicsViewValueGraph");
+    actions.Action(CompositionActions::ValueGraph)->trigger();
+    actions.Action(CompositionActions::GraphAutoZoom)->trigger();
+    EXPECT_FALSE(graph->AutoZoom());
+    EXPECT_TRUE(graph->verticalScrollBar()->isEnabled());
+}
+
+TEST_F(CompositionPanelTest, ContextMenusFollowWhatIsUnderThePoint)
+{
+    Open();
+    TimelinePropertyTree* tree = Tree();
+    const auto layerRow = model->Rows().Find(layer->ID());
+    const auto opacityRow = model->Rows().FindByKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
+    ASSERT_TRUE(layerRow);
+    ASSERT_TRUE(opacityRow);
+    const auto groupRow = opacityRow->Parent();
+    ASSERT_TRUE(groupRow);
+    ASSERT_EQ(groupRow->RowKindOf(), TreeItem::RowGroup);
+    // The group factory does not mark its rows for the tree yet; the test does, as it will.
+    for (const auto& row : {groupRow, opacityRow})
+        row->SetItemFlags(row->ItemFlags() | TreeItem::ItemInTree);
+    tree->FilterProxyModel()->ClearAcceptCache();
+    tree->FilterProxyModel()->invalidate();
+
+    // A key frame on the opacity, at frame 50: its layer's row sums it up.
+    InsertKeyFrameMsg key;
+    key.type = TypeAssetLayer;
+    key.id = layer->ID();
+    key.object = std::static_pointer_cast<AbstractLayer>(layer);
+    key.property = "opacity";
+    key.keyFrame = KeyFrame::Create(2000, PropertyValue(1.0f), 1);
+    model->Notify(key);
+
+    const QRect layerRect = RowRect(layerRow);
+    const QRect groupRect = RowRect(groupRow);
+    const QRect opacityRect = RowRect(opacityRow);
+    const QPoint below(10, tree->viewport()->height() - 3);
+    ASSERT_FALSE(tree->indexAt(below).isValid()) << "the shot needs room below its rows";
+
+    LayerTimelineGpxView* timeline = LayerTimeline();
+    timeline->SetVerticalScrollPosition(tree->verticalScrollBar()->value());
+    const int keyX = static_cast<int>(timeline->FrameToX(50)) - timeline->horizontalScrollBar()->value();
+    const int awayX = static_cast<int>(timeline->FrameToX(10)) - timeline->horizontalScrollBar()->value();
+    ASSERT_EQ(timeline->KeyFrameFramesOf(layerRow), std::vector<int>{50});
+
+    struct Row {
+        const char* what;
+        std::function<void()> open;
+        const char* menu;
+        int dataType;
+    };
+    const Row rows[] = {
+        {"tree: empty area", [&] { panel->ShowTreeMenu(below); }, "CompositionContextMenu", 1000},
+        {"tree: layer row", [&] { panel->ShowTreeMenu(layerRect.center()); }, "CompositionContextMenu", 1500},
+        {"tree: group row", [&] { panel->ShowTreeMenu(groupRect.center()); }, "GroupRowMenu", -1},
+        {"tree: property row", [&] { panel->ShowTreeMenu(opacityRect.center()); }, "PropertyRowMenu", -1},
+        {"timeline: below the rows", [&] { panel->ShowTimelineMenu(below); }, "CompositionContextMenu", 1000},
+        {"timeline: layer bar", [&] { panel->ShowTimelineMenu(QPoint(awayX, layerRect.center().y())); },
+         "CompositionContextMenu", 1500},
+        {"timeline: key frame on the layer row", [&] { panel->ShowTimelineMenu(QPoint(keyX, layerRect.center().y())); },
+         "CompositionContextMenu", 2300},
+        {"timeline: key frame on the property row",
+         [&] { panel->ShowTimelineMenu(QPoint(keyX, opacityRect.center().y())); }, "PropertyRowMenu", -1},
+        {"timeline: group row", [&] { panel->ShowTimelineMenu(QPoint(awayX, groupRect.center().y())); }, "GroupRowMenu",
+         -1},
+        {"value graph", [&] { panel->ShowValueGraphMenu(QPoint(5, 5)); }, "TimelineMenu", -1},
+        {"tree: a real right click on the layer row",
+         [&] {
+             QContextMenuEvent event(QContextMenuEvent::Mouse, layerRect.center(),
+                                     tree->viewport()->mapToGlobal(layerRect.center()));
+             QApplication::sendEvent(tree->viewport(), &event);
+         },
+         "CompositionContextMenu", 1500},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const SeenMenu seen = MenuOpenedBy(row.open);
+        EXPECT_EQ(seen.name, row.menu);
+        EXPECT_EQ(seen.dataType, row.dataType);
+    }
+
+    // A disabled row opens nothing.
+    layerRow->SetEnabled(false, model);
+    EXPECT_EQ(MenuOpenedBy([&] { panel->ShowTreeMenu(layerRect.center()); }).name, "");
+}
+
+TEST_F(CompositionPanelTest, EnterInTheTimeFieldCentresThePlayheadAndGivesTheFocusBack)
+{
+    Open(300, 0.9);
+    auto* timebar = Child<TimebarGraphicsView>("graphicsViewTimebar");
+    auto* time = Child<TimelineDurationSpinBox>("spinBoxCurrentTime");
+    time->SetTimeFormat(1001);
+    EXPECT_EQ(time->value(), 0);
+    model->SetPlayheadFrame(12, false);
+    EXPECT_EQ(time->value(), 12) << "the counter follows the playhead";
+
+    time->setFocus();
+    time->selectAll();
+    QTest::keyClicks(time, "80");
+    QTest::keyClick(time, Qt::Key_Return);
+    EXPECT_EQ(model->PlayheadFrame(), 80);
+    const auto [first, last] = timebar->VisibleFrameRange();
+    EXPECT_LE(first, 80);
+    EXPECT_GE(last, 80);
+    EXPECT_GT(first, 0) << "the time bar scrolled to the playhead";
+    EXPECT_TRUE(Tree()->hasFocus());
+
+    // The other views scroll with it sideways.
+    const int x = timebar->horizontalScrollBar()->value();
+    EXPECT_EQ(LayerTimeline()->horizontalScrollBar()->value(), x);
+    LayerTimeline()->horizontalScrollBar()->setValue(x / 2);
+    EXPECT_EQ(timebar->horizontalScrollBar()->value(), x / 2);
+    EXPECT_EQ(Child<ValueGraphGraphicsView>("graphicsViewValueGraph")->horizontalScrollBar()->value(), x / 2);
+}
+
+TEST_F(CompositionPanelTest, CacheButtonsAskForTheirCacheAndARefusedDragLeavesNoIndicator)
+{
+    Open();
+    QSignalSpy manual(document->Signals().get(), &KespSignals::RequestTimelineManualCache);
+    CompositionActions& actions = *model->Actions();
+    QTest::mouseClick(Child<QToolButton>("toolButtonTimelineRenderCache"), Qt::LeftButton);
+    actions.Action(CompositionActions::CreateTimelineCacheInOut)->trigger();
+    ASSERT_EQ(manual.count(), 2);
+    EXPECT_FALSE(manual.at(0).at(0).toBool());
+    EXPECT_TRUE(manual.at(1).at(0).toBool());
+
+    // Drags over the tree are not taken in yet: refused, no drop indicator left anywhere.
+    QMimeData data;
+    data.setText(QStringLiteral("layer"));
+    QWidget* viewport = Tree()->viewport();
+    QDragEnterEvent enter(viewport->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDragMoveEvent move(viewport->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    EXPECT_FALSE(move.isAccepted());
+    EXPECT_FALSE(LayerTimeline()->IsDropIndicatorShown());
+    EXPECT_FALSE(Tree()->Scroller()->IsActive());
+}
+
+TEST_F(CompositionPanelTest, DestroyingThePanelEmptiesTheModelsActions)
+{
+    Open();
+    std::weak_ptr<CompositionActions> actions = model->Actions();
+    ASSERT_FALSE(actions.expired());
+    EXPECT_EQ(model->Actions()->CompositionID(), shot->ID());
+    delete panel;
+    panel = nullptr;
+    EXPECT_EQ(model->Actions(), nullptr);
+    EXPECT_TRUE(actions.expired());
+
+    // A new panel for the same model makes a fresh collection.
+    Open();
+    EXPECT_NE(model->Actions(), nullptr);
+}
+
+TEST_F(CompositionPanelTest, ThePanelOpensTheShotsOfASavedProject)
+{
+    // A project of two shots with layers of several kinds, written to a file and read back.
+    AudioVideoSettings settings = shot->Settings();
+    const auto second = CompositionAsset::Create(L"Second shot", settings);
+    project->Assets().All().PushBack(second);
+    const auto camera = CameraLayer::Create(L"Camera", 0, 50);
+    camera->SetParentComposition(second->ID(), std::static_pointer_cast<LayerContainer>(second));
+    second->Layers().PushBack(camera);
+    const auto light = LightLayer::Create(L"Light", LightType_Point, 10, 60);
+    light->SetParentComposition(second->ID(), std::static_pointer_cast<LayerContainer>(second));
+    second->Layers().PushBack(light);
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("fixture.xml");
+    {
+        XmlDocument out;
+        XmlNode root = out.AppendRootElementNode(QStringLiteral("Fixture"));
+        project->Serialize(out, root);
+        ASSERT_EQ(out.WriteFile(path), XmlDocument::WriteOk);
+    }
+    XmlDocument in;
+    ASSERT_EQ(in.ReadFile(path), XmlDocument::ReadOk) << in.ErrorText().toStdString();
+    const auto loaded =
+        Project::CreateFromXml(in.RootElementNode().ChildNode(QStringLiteral("Project")), nullptr, nullptr, 1);
+    ASSERT_TRUE(loaded);
+    document->SetProject(loaded);
+
+    for (const auto& [id, names] : std::vector<std::pair<qvtl::QvID, QStringList>>{
+             {shot->ID(), {"Layer"}}, {second->ID(), {"Camera", "Light"}}}) {
+        const auto asset = loaded->Assets().GetByID(id);
+        ASSERT_TRUE(asset);
+        auto shown = CompositionModel::Create(document, asset);
+        shown->SetDispatchMode(CommonModel::DispatchBroadcast);
+        CompositionPanelWidget shotPanel(shown, nullptr);
+        shotPanel.resize(1000, 300);
+        shotPanel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shotPanel));
+        auto* tree = shotPanel.findChild<TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+        ASSERT_TRUE(tree);
+        QStringList shownNames;
+        for (int row = 0; row < tree->model()->rowCount(); ++row)
+            shownNames << tree->model()->index(row, 0).data().toString();
+        for (const QString& name : names)
+            EXPECT_TRUE(shownNames.join("|").contains(name)) << name.toStdString();
+        EXPECT_EQ(shownNames.size(), names.size());
+    }
+}
+
+namespace {
+
+/// A render manager without a render thread whose frame store holds frames 10 to 19 of every
+/// timeline; it records the quality it is asked for.
+class TenFramesManager : public kesp::ui::viewer::RenderManager {
+public:
+    explicit TenFramesManager(bool cacheAvailable)
+        : kesp::ui::viewer::RenderManager(nullptr, cacheAvailable)
+    {
+    }
+    FrameBlockList CachedFrames(const qvtl::QvID&, const FrameBlockList& frames,
+                                const kesp::ui::viewer::FrameQuality& quality) const override
+    {
+        asked.push_back(quality);
+        return frames.Intersection(FrameBlockList{FrameBlock(10, 10)});
+    }
+    mutable std::vector<kesp::ui::viewer::FrameQuality> asked;
+};
+
+} // namespace
+
+TEST_F(CompositionPanelTest, TheTimeBarShowsTheCachedFramesOfTheViewersShotOnly)
+{
+    struct Row {
+        const char* what;
+        bool available;
+        bool viewer;
+        bool shown;
+    };
+    for (const Row& row :
+         {Row{"viewer's shot, cache available", true, true, true}, Row{"not the viewer's shot", true, false, false},
+          Row{"cache not available", false, true, false}}) {
+        SCOPED_TRACE(row.what);
+        // A document holds one render manager for its life: each case has its own.
+        delete panel;
+        panel = nullptr;
+        document = std::make_shared<KespDocument>();
+        BuildShot(0, 100);
+        const auto manager = std::make_shared<TenFramesManager>(row.available);
+        document->SetRenderManager(manager);
+        project->Metadata().SetIntegerValue(project->ID(), 11000, 1404);
+        project->Metadata().SetQvIDValue(project->ID(), 11001, row.viewer ? shot->ID() : qvtl::QvID::Generate());
+        Open();
+        auto* timebar = Child<TimebarGraphicsView>("graphicsViewTimebar");
+        QSignalSpy found(&manager->Cache(), &kesp::ui::viewer::RenderCache::CacheFramesFound);
+        panel->Activated();
+        EXPECT_EQ(found.count(), row.shown ? 1 : 0);
+        EXPECT_EQ(timebar->CachedFrames() == (FrameBlockList{FrameBlock(10, 10)}), row.shown);
+        if (row.shown) {
+            ASSERT_EQ(manager->asked.size(), 1u);
+            EXPECT_TRUE(manager->asked.front() == manager->Cache().Quality()) << "asked in the cache's quality";
+            // The render cache's own refresh request does the same.
+            emit manager->Cache().RefreshCacheFrames();
+            EXPECT_EQ(found.count(), 2);
+            // Frames of another timeline change nothing; a clear of this one empties the strip.
+            emit manager->Cache().CacheFrameInserted(qvtl::QvID::Generate(), 50);
+            EXPECT_FALSE(timebar->CachedFrames().Contains(50));
+            emit manager->Cache().CacheFrameInserted(shot->ID(), 50);
+            EXPECT_TRUE(timebar->CachedFrames().Contains(50));
+            QSignalSpy render(document->Signals().get(), &KespSignals::RequestRender);
+            model->Actions()->Action(CompositionActions::ClearTimelineCache)->trigger();
+            EXPECT_TRUE(timebar->CachedFrames().IsEmpty());
+            EXPECT_EQ(render.count(), 1);
+        }
+    }
+}
+
+TEST_F(CompositionPanelTest, TheTreeAndTheLayerTimelineScrollTogether)
+{
+    for (int i = 0; i < 40; ++i)
+        AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"More " + std::to_wstring(i), 0, 100, true, false));
+    Open();
+    TimelinePropertyTree* tree = Tree();
+    LayerTimelineGpxView* timeline = LayerTimeline();
+    QCoreApplication::processEvents();
+    ASSERT_GT(tree->verticalScrollBar()->maximum(), 100) << "the rows need more room than the panel has";
+    tree->verticalScrollBar()->setValue(90);
+    EXPECT_EQ(timeline->verticalScrollBar()->value(), 90);
+    timeline->verticalScrollBar()->setValue(40);
+    EXPECT_EQ(tree->verticalScrollBar()->value(), 40);
+    // The row under a point of the timeline is the tree's row at the same height.
+    const QPoint point(5, 30);
+    const auto hit = timeline->HitTest(point);
+    ASSERT_TRUE(hit.row);
+    EXPECT_EQ(hit.row, tree->ItemFromIndex(tree->indexAt(point).siblingAtColumn(0)));
+}
+
+TEST_F(CompositionPanelTest, EveryButtonImageHasItsFourStatesAtBothSizes)
+{
+    Open();
+    QStringList names;
+    for (QToolButton* button : panel->findChildren<QToolButton*>()) {
+        const QString name = button->property("icon-image").toString();
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    EXPECT_GE(names.size(), 23) << "the form's buttons and the zoom control's";
+    QStringList files;
+    for (const QString& name : names) {
+        for (const char* state : {"", "-hover", "-checked", "-disabled"})
+            files << name + QLatin1String(state);
+    }
+    files << "clock"
+          << "filter"
+          << "cursor-slice";
+    for (const QString& file : files) {
+        const QImage single(":/images/images/" + file + ".png");
+        const QImage twice(":/images/images/" + file + "@2x.png");
+        ASSERT_FALSE(single.isNull()) << file.toStdString();
+        ASSERT_FALSE(twice.isNull()) << file.toStdString();
+        EXPECT_EQ(twice.size(), single.size() * 2) << file.toStdString();
+    }
+}
