@@ -59,16 +59,6 @@ protected:
         QApplication::setActiveWindow(&host);
     }
 
-    std::shared_ptr<AbstractLayer> AddLayer(const std::shared_ptr<AbstractLayer>& added)
-    {
-        added->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-        shot->Layers().PushBack(added);
-        InsertMsg insert(kesp::ui::common::DataUtilities::LayerDataType(added->Type()), added, shot->ID(),
-                         shot->Layers().size() - 1);
-        model->Notify(insert);
-        return added;
-    }
-
     std::unique_ptr<LayerPropertyTreeLayerWidget> RowOf(const std::shared_ptr<AbstractLayer>& rowLayer)
     {
         return std::make_unique<LayerPropertyTreeLayerWidget>(rowLayer, model, model->Rows().Find(rowLayer->ID()),

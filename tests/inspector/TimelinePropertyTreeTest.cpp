@@ -102,15 +102,6 @@ protected:
         return model->Rows().FindByKey(TreeItem::MakePropertyKey(id, property));
     }
 
-    std::shared_ptr<AbstractLayer> AddLayer(const std::shared_ptr<AbstractLayer>& added)
-    {
-        added->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-        shot->Layers().PushBack(added);
-        InsertMsg insert(DataUtilities::LayerDataType(added->Type()), added, shot->ID(), shot->Layers().size() - 1);
-        model->Notify(insert);
-        return added;
-    }
-
     KeyFramePtr AddKeyFrame(const std::shared_ptr<AbstractLayer>& owner, const std::string& property, int time)
     {
         const KeyFramePtr keyFrame =

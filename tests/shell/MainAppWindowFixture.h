@@ -9,6 +9,10 @@
 #include "common/ModelManager.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "resources/Resources.h"
 #include "shell/MainAppWindow.h"
@@ -25,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -74,6 +79,22 @@ struct Editor {
     void Edit() const { Undo()->push(new QUndoCommand("edit")); }
     std::shared_ptr<kesp::ledra::Project> Project() const { return document->Project(); }
     QWidget* CurrentScreen() const { return window->ScreenStack()->currentWidget(); }
+
+    /// A composite shot of `settings` holding one layer of a red 200 x 100 plane over its whole
+    /// length, added with the plane to the project.
+    std::pair<std::shared_ptr<kesp::ledra::CompositionAsset>, std::shared_ptr<kesp::ledra::AssetLayer>> AddRedPlaneShot(
+        const kesp::ledra::AudioVideoSettings& settings) const
+    {
+        using namespace kesp::ledra;
+        auto shot = CompositionAsset::Create(L"Shot", settings);
+        auto plane = SolidAsset::Create(L"Plane", KespColor(1.0f, 0.0f, 0.0f, 1.0f, false), 200, 100, 1.0);
+        Project()->Assets().All().PushBack(plane);
+        Project()->Assets().All().PushBack(shot);
+        auto layer = AssetLayer::Create(plane->ID(), L"Plane", 0, static_cast<int>(settings.FrameCount()), true, true);
+        layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().PushBack(layer);
+        return {shot, layer};
+    }
 };
 
 } // namespace

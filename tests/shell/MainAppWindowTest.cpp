@@ -679,13 +679,7 @@ TEST(MainAppWindow, AnOpenedCompositeShotsModelHoldsTheRowsOfItsLayersAndPassesI
     editor.window->NewProject();
     AudioVideoSettings settings;
     settings.SetFrameCount(50);
-    auto shot = CompositionAsset::Create(L"Shot", settings);
-    auto plane = SolidAsset::Create(L"Plane", KespColor(1.0f, 0.0f, 0.0f, 1.0f, false), 200, 100, 1.0);
-    editor.Project()->Assets().All().PushBack(plane);
-    editor.Project()->Assets().All().PushBack(shot);
-    auto layer = AssetLayer::Create(plane->ID(), L"Plane", 0, 50, true, true);
-    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-    shot->Layers().PushBack(layer);
+    const auto [shot, layer] = editor.AddRedPlaneShot(settings);
     editor.document->ModelManager()->Rebuild();
     const auto model = editor.document->ModelManager()->At(shot->ID());
     EXPECT_FALSE(model->TreeItemForID(layer->ID())) << "a model no panel shows has no rows yet";

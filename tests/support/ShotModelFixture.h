@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/KespDocument.h"
+#include "common/DataUtilities.h"
+#include "common/InsertMsg.h"
 #include "composition/CompositionModel.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -38,6 +40,18 @@ protected:
         model = kesp::ui::composition::CompositionModel::Create(document, shot);
         model->SetDispatchMode(kesp::ui::common::CommonModel::DispatchBroadcast);
         model->Reset();
+    }
+
+    /// Adds the layer on top of the shot and tells the model, as an insert command would.
+    std::shared_ptr<kesp::ledra::AbstractLayer> AddLayer(const std::shared_ptr<kesp::ledra::AbstractLayer>& added)
+    {
+        using namespace kesp::ledra;
+        added->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+        shot->Layers().PushBack(added);
+        kesp::ui::common::InsertMsg insert(kesp::ui::common::DataUtilities::LayerDataType(added->Type()), added,
+                                           shot->ID(), shot->Layers().size() - 1);
+        model->Notify(insert);
+        return added;
     }
 
     std::shared_ptr<kesp::ui::common::KespDocument> document = std::make_shared<kesp::ui::common::KespDocument>();

@@ -61,13 +61,7 @@ QString WriteProjectFixture(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl
     settings.SetFrameCount(50);
     settings.SetWidth(640);
     settings.SetHeight(360);
-    auto shot = CompositionAsset::Create(L"Shot", settings);
-    auto plane = SolidAsset::Create(L"Plane", KespColor(1.0f, 0.0f, 0.0f, 1.0f, false), 200, 100, 1.0);
-    editor.Project()->Assets().All().PushBack(plane);
-    editor.Project()->Assets().All().PushBack(shot);
-    auto layer = AssetLayer::Create(plane->ID(), L"Plane", 0, 50, true, true);
-    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-    shot->Layers().PushBack(layer);
+    const auto [shot, layer] = editor.AddRedPlaneShot(settings);
     shotId = shot->ID();
     layerId = layer->ID();
     const QString path = folder.Path("viewer.zavpx");
