@@ -17,6 +17,8 @@
 #include "composition/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "dazezov/TreeItemIndex.h"
+#include "engines/kivo/DoubleEditorWidget.h"
+#include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/kivo/MiniSplitter.h"
 #include "engines/kivo/SearchLineEdit.h"
 #include "engines/kivo/ViewScroller.h"
@@ -50,6 +52,7 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -105,15 +108,6 @@ protected:
         T* child = panel->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(child, nullptr) << name;
         return child;
-    }
-
-    std::shared_ptr<AbstractLayer> AddLayer(const std::shared_ptr<AbstractLayer>& added)
-    {
-        added->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
-        shot->Layers().PushBack(added);
-        InsertMsg insert(DataUtilities::LayerDataType(added->Type()), added, shot->ID(), shot->Layers().size() - 1);
-        model->Notify(insert);
-        return added;
     }
 
     void Select(const QHash<int, QList<qvtl::QvID>>& items)
@@ -839,4 +833,42 @@ TEST_F(CompositionPanelTest, EveryButtonImageHasItsFourStatesAtBothSizes)
         ASSERT_FALSE(twice.isNull()) << file.toStdString();
         EXPECT_EQ(twice.size(), single.size() * 2) << file.toStdString();
     }
+}
+
+TEST_F(CompositionPanelTest, AValueEditedInTheTreeIsOneUndoStepThatUndoesAndRedoes)
+{
+    Open();
+    const auto opacity = model->Rows().FindByKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
+    ASSERT_TRUE(opacity);
+    const QRect rect = RowRect(opacity);
+    ASSERT_TRUE(rect.isValid()) << "the layer's opacity row is shown in the panel's tree";
+    TimelinePropertyTree* tree = Tree();
+    tree->OpenAllRowEditors();
+    const QModelIndex source = model->PropertyTreeModel().IndexFromItem(opacity);
+    const QModelIndex shown = tree->FilterProxyModel()->mapFromSource(source.sibling(source.row(), 1));
+    auto* editor = qobject_cast<kesp::ui::kivo::DoubleEditorWidget*>(tree->indexWidget(shown));
+    ASSERT_TRUE(editor) << "the opacity row edits through a number editor";
+    const auto value = [this] { return boost::get<float>(layer->Properties()->StaticValue("opacity")); };
+    const float before = value();
+
+    // Type a new value into the editor's field and confirm it, as a user does.
+    QLineEdit* field = editor->SpinBox()->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("40"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FLOAT_EQ(value(), 40.f);
+    EXPECT_EQ(UndoCount(), 1) << "one undo step";
+
+    QUndoStack* stack = document->CommandProcessor().UndoStack();
+    stack->undo();
+    QCoreApplication::processEvents();
+    EXPECT_FLOAT_EQ(value(), before);
+    QTRY_COMPARE(float(editor->Value()), before);
+    stack->redo();
+    QCoreApplication::processEvents();
+    EXPECT_FLOAT_EQ(value(), 40.f);
+    QTRY_COMPARE(float(editor->Value()), 40.f);
 }

@@ -1,5 +1,5 @@
-// A composite shot with one layer of every type, reset in its composition model and shown in a
-// timeline property tree: every layer shows its groups in order with its objects in them, and
+// A composite shot with one layer of every type, reset in its composition model and shown in
+// the shot's panel: every layer shows its groups in order with its objects in them, and
 // the rules that switch rows by the layers' settings find each row they ask for by its key.
 #include "support/ShotModelFixture.h"
 
@@ -7,6 +7,7 @@
 #include "common/InsertMsg.h"
 #include "composition/CompositionModel.h"
 #include "composition/RowStates.h"
+#include "composition/panel/CompositionPanelWidget.h"
 #include "dazezov/TreeItemIndex.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -96,15 +97,17 @@ protected:
             shot->Layers().PushBack(each);
         }
         model->Reset();
-        tree = std::make_unique<TimelinePropertyTree>();
-        tree->SetTimelineModel(model);
-        tree->resize(600, 900);
-        tree->show();
+        // The shot opens in its panel, whose tree shows the rows.
+        panel = std::make_unique<kesp::ui::composition::CompositionPanelWidget>(model, nullptr);
+        panel->resize(1100, 900);
+        panel->show();
+        tree = panel->findChild<TimelinePropertyTree*>(QStringLiteral("treeViewProperties"));
+        ASSERT_TRUE(tree);
         tree->expandAll();
         QApplication::processEvents();
     }
 
-    void TearDown() override { tree.reset(); }
+    void TearDown() override { panel.reset(); }
 
     void Add(const LayerPtr& added) { others.push_back(added); }
 
@@ -127,7 +130,8 @@ protected:
     std::shared_ptr<Model3DAnimationAssetInstance> walk;
     std::shared_ptr<Model3DMaterialOverride> steel;
     std::vector<LayerPtr> others;
-    std::unique_ptr<TimelinePropertyTree> tree;
+    std::unique_ptr<kesp::ui::composition::CompositionPanelWidget> panel;
+    TimelinePropertyTree* tree = nullptr;
 };
 
 } // namespace
