@@ -2,11 +2,11 @@
 
 #include "app/KespDocument.h"
 #include "commands/SetFieldCmd.h"
-#include "commands/SetParentLayerCmd.h"
 #include "common/ColorLabelManager.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "composition/CompositionModel.h"
+#include "composition/CompositionTools.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/kivo/SlideToggleButton.h"
 #include "engines/ledra/assets/AbstractAsset.h"
@@ -201,11 +201,10 @@ void LayerPropertyTreeLayerWidget::OnDimensionChosen(int dimension)
     const auto model = Model();
     if (!layer || !model || dimension < 0)
         return;
-    const auto self = std::static_pointer_cast<common::CommonModel>(model);
-    common::CommonModel::Push(self,
-                              new common::SetFieldCmd(self, common::DataUtilities::LayerDataType(layer->Type()), layer,
-                                                      3007, boost::any(ledra::LayerDimensions(dimension)), boost::any(),
-                                                      nullptr));
+    // The shot's checked edit: making a layer 3D in a shot without a camera asks for one first.
+    CompositionTools::SetLayerDimensions(model, {layer}, dimension);
+    if (int(layer->Dimension()) != dimension && d->dimensionActions)
+        d->dimensionActions->SetCheckedValue(int(layer->Dimension()));
 }
 
 void LayerPropertyTreeLayerWidget::OnParentChosen(const std::shared_ptr<ledra::AbstractLayer>& parentLayer)
@@ -214,8 +213,11 @@ void LayerPropertyTreeLayerWidget::OnParentChosen(const std::shared_ptr<ledra::A
     const auto model = Model();
     if (!layer || !model)
         return;
-    const auto self = std::static_pointer_cast<common::CommonModel>(model);
-    common::CommonModel::Push(self, new common::SetParentLayerCmd(self, layer, parentLayer, nullptr));
+    // The shot's checked edit refuses a parent that would make the layer its own ancestor.
+    const qvtl::QvID chosen = parentLayer ? parentLayer->ID() : qvtl::QvID::Null();
+    CompositionTools::SetLayerParents(model, {layer}, chosen);
+    if (layer->ParentLayerID() != chosen && d->parentCombo)
+        d->parentCombo->SelectLayerID(layer->ParentLayerID());
 }
 
 } // namespace kesp::ui::composition

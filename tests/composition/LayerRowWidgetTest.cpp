@@ -29,6 +29,7 @@
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 #include "inspector/editors/LayerComboBox.h"
+#include "support/BoxAnswerer.h"
 #include "support/ShotModelFixture.h"
 #include "support/TempFolder.h"
 #include "widgets/ColorLabelToolButton.h"
@@ -221,4 +222,27 @@ TEST_F(LayerRowWidgetTest, AnAnimationNameIsCommittedOnlyWhenItChanged)
     // A row of another kind is refused.
     EXPECT_THROW(Model3DAnimationAssetInstanceWidget(model, model->Rows().Find(layer->ID()), nullptr),
                  boost::bad_any_cast);
+}
+
+TEST_F(LayerRowWidgetTest, AParentChoiceThatWouldMakeACycleIsRefusedAndTheComboShowsTheStoredParent)
+{
+    const auto child = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Child", 0, 100, true, true));
+    child->SetParentLayerID(layer->ID());
+    const auto row = RowOf(layer);
+    auto* combo = row->Controls().parentCombo.data();
+    ASSERT_TRUE(combo);
+    QUndoStack* stack = document->CommandProcessor().UndoStack();
+    const int before = stack->count();
+    {
+        zdtest::BoxAnswerer boxes(QMessageBox::Ok);
+        emit combo->LayerChanged(child);
+        EXPECT_EQ(boxes.texts.size(), 1) << "the user is told why";
+    }
+    EXPECT_TRUE(layer->ParentLayerID().IsNull()) << "a layer never becomes its own ancestor";
+    EXPECT_EQ(stack->count(), before);
+
+    const auto other = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Other", 0, 100, true, true));
+    emit combo->LayerChanged(other);
+    EXPECT_EQ(layer->ParentLayerID(), other->ID());
+    EXPECT_EQ(stack->count(), before + 1) << "an allowed parent is one undo step";
 }
