@@ -218,7 +218,13 @@ int AbstractTimelineGpxView::FrameCount() const
 void AbstractTimelineGpxView::PlacePlayhead()
 {
     const auto model = Model();
-    const double x = model ? FrameToX(model->PlayheadFrame()) : 0.0;
+    PlacePlayheadAt(model ? model->PlayheadFrame() : 0);
+}
+
+void AbstractTimelineGpxView::PlacePlayheadAt(int frame)
+{
+    const int clamped = std::max(0, std::min(frame, FrameCount() - 1));
+    const double x = FrameToX(clamped);
     m_playhead->setLine(x, 0, x, m_scene->sceneRect().height());
     ThrottledUpdate();
 }

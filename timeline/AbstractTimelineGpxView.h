@@ -142,9 +142,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
 
-private:
+    /// Places the playhead line on the model's current frame, kept within the length.
     void PlacePlayhead();
+    /// Places the playhead line on `frame`, kept within the length (frame 0 when it is 0).
+    void PlacePlayheadAt(int frame);
 
+private:
     QGraphicsScene* m_scene = nullptr;
     QGraphicsLineItem* m_playhead = nullptr;
     QTimer m_throttle;

@@ -5,7 +5,7 @@
 #include "common/FieldChangeMsg.h"
 #include "common/TimelineModel.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
-#include "timeline/ModelTimebarView.h"
+#include "timeline/TimebarGraphicsView.h"
 
 #include <QApplication>
 
@@ -58,7 +58,7 @@ struct Bar {
 
     std::shared_ptr<KespDocument> document = std::make_shared<KespDocument>();
     std::shared_ptr<BarModel> model;
-    ModelTimebarView view;
+    TimebarGraphicsView view;
     FieldChangeMsg message;
 };
 

@@ -10,16 +10,18 @@
 #include "common/TimelineModel.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/TimeCode.h"
-#include "timeline/ModelTimebarView.h"
+#include "timeline/TimebarGraphicsView.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QGraphicsLineItem>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -109,6 +111,8 @@ protected:
     /// The paints of the view's viewport that a call causes.
     int PaintsOf(const std::function<void()>& call)
     {
+        // Repaints already asked for (the bar throttles them) land before the count starts.
+        QTest::qWait(50);
         QApplication::processEvents();
         PaintCounter counter(view.viewport());
         call();
@@ -121,8 +125,11 @@ protected:
     View view;
 };
 
-using TimebarTest = BarFixture<ModelTimebarView>;
-using ControlPanelTimebarTest = BarFixture<ControlPanelTimebarView>;
+using TimebarTest = BarFixture<TimebarGraphicsView>;
+using ControlPanelTimebarTest = BarFixture<ControlPanelTimebarGraphicsView>;
+
+/// Where the bar's playhead line stands, in scene coordinates.
+double PlayheadX(const TimebarGraphicsView& view) { return view.PlayheadItem()->line().x1(); }
 
 struct Shown {
     double frameRate;
@@ -145,15 +152,10 @@ void PrintTo(const Shown& s, std::ostream* os)
         << "/" << s.out << ", playhead " << s.playhead << "}";
 }
 
-Shown ShownBy(const ModelTimebarView& view)
+Shown ShownBy(const TimebarGraphicsView& view)
 {
-    const auto& state = view.State();
-    return Shown{state.frameRate,
-                 state.timeFormat,
-                 state.frameCount,
-                 view.InOutMarker()->InFrame(),
-                 view.InOutMarker()->OutFrame(),
-                 state.playhead};
+    return Shown{view.FrameRate(), view.TimeFormat(), view.Length(),
+                 view.InPoint(),   view.OutPoint(),   view.ShownPlayhead()};
 }
 
 } // namespace
@@ -161,8 +163,8 @@ Shown ShownBy(const ModelTimebarView& view)
 TEST_F(TimebarTest, AttachingAModelLoadsItsValues)
 {
     EXPECT_EQ(ShownBy(view), (Shown{25.0, 1000, 100, 5, 40, 2}));
-    EXPECT_EQ(view.PlayheadHandle()->x(), 2 * 40);
-    EXPECT_EQ(view.ContentItem()->rect().width(), 100 * 40);
+    EXPECT_EQ(PlayheadX(view), view.FrameToX(2));
+    EXPECT_EQ(view.sceneRect().width(), view.FrameToX(100));
 }
 
 TEST_F(TimebarTest, EachFieldRefreshesItsValueFromTheModel)
@@ -221,55 +223,62 @@ TEST_F(TimebarTest, ThePlayheadStaysWithinTheLength)
 {
     model->playhead = 500;
     model->Post(2609);
-    EXPECT_EQ(view.State().playhead, 99);
-    EXPECT_EQ(view.PlayheadHandle()->x(), 99 * 40);
+    EXPECT_EQ(view.ShownPlayhead(), 99);
+    EXPECT_EQ(PlayheadX(view), view.FrameToX(99));
 
     model->settings.SetFrameCount(0);
     model->Post(2601);
     model->Post(1203);
-    EXPECT_EQ(view.State().playhead, 0);
-    EXPECT_EQ(view.PlayheadHandle()->x(), 0);
+    EXPECT_EQ(view.ShownPlayhead(), 0);
+    EXPECT_EQ(PlayheadX(view), 0);
 }
 
-TEST_F(TimebarTest, TheBarCentresOnTheHandleOnlyWhileTheModelIsBusy)
+TEST_F(TimebarTest, TheBarCentresOnThePlayheadOnlyWhileTheModelIsBusy)
 {
+    view.SetScalePower(1.0, false);
     QScrollBar* bar = view.horizontalScrollBar();
+    bar->setValue(0);
     const int width = view.viewport()->width();
+    const auto x = [this](int frame) { return static_cast<int>(std::lround(view.FrameToX(frame))); };
+    ASSERT_GT(x(100), 3 * width) << "zoomed in, the length is several views wide";
+    const int visible = view.XToFrame(width / 2);
     // Still visible: no scrolling at all.
-    model->playhead = 4;
+    model->playhead = visible;
     model->Post(2609);
     EXPECT_EQ(bar->value(), 0);
-    // Past the right edge, not busy: the handle's left edge comes to the left of the view.
-    model->playhead = 50;
+    // Past the right edge, not busy: the playhead's frame comes to the left of the view.
+    const int beyond = view.XToFrame(2 * width);
+    model->playhead = beyond;
     model->Post(2609);
-    EXPECT_EQ(bar->value(), 50 * 40);
-    // Busy (a navigation holds the model): centred on the handle.
+    EXPECT_EQ(bar->value(), x(beyond));
+    // Busy (a navigation holds the model): centred on the playhead.
+    const int far = view.XToFrame(3 * width);
     {
         const TimelineModel::ReentrancyGuard navigation(model);
-        model->playhead = 80;
+        model->playhead = far;
         model->Post(5551);
     }
-    EXPECT_NEAR(bar->value(), 80 * 40 + 20 - width / 2, 2);
-    // Back left of the view, not busy: the handle's right edge comes to the right of the view.
-    model->playhead = 10;
+    EXPECT_NEAR(bar->value() + width / 2, x(far), x(far + 1) - x(far) + 2);
+    // Back left of the view, not busy: the playhead's frame comes to the right of the view.
+    model->playhead = beyond - 1;
     model->Post(2609);
-    EXPECT_EQ(bar->value(), 11 * 40 - width);
+    EXPECT_EQ(bar->value(), x(beyond) - width);
 }
 
 TEST_F(TimebarTest, ARateAloneDoesNotRepaintButATimeFormatDoes)
 {
     model->settings.SetFrameRate(30.0);
     EXPECT_EQ(PaintsOf([this] { model->Post(2604); }), 0);
-    EXPECT_EQ(view.State().frameRate, 30.0);
-    EXPECT_EQ(view.Ruler()->TickSpacing(), 30);
+    EXPECT_EQ(view.FrameRate(), 30.0);
+    EXPECT_EQ(view.TickSpacing(), 30);
 
     model->timeFormat = 1001;
     EXPECT_GT(PaintsOf([this] { model->Post(2618); }), 0);
-    EXPECT_EQ(view.Ruler()->Label(45), QStringLiteral("45"));
+    EXPECT_EQ(view.RulerLabel(45), QStringLiteral("45"));
     model->timeFormat = 1000;
     EXPECT_GT(PaintsOf([this] { model->Post(1210); }), 0);
-    EXPECT_EQ(view.Ruler()->Label(45), QString::fromStdString(kesp::ledra::TimeCode::FromFrame(45, 30.0).ToString()));
-    EXPECT_NE(view.Ruler()->Label(45), QStringLiteral("45"));
+    EXPECT_EQ(view.RulerLabel(45), QString::fromStdString(kesp::ledra::TimeCode::FromFrame(45, 30.0).ToString()));
+    EXPECT_NE(view.RulerLabel(45), QStringLiteral("45"));
 }
 
 TEST_F(TimebarTest, TheBlockFlagIsRestoredOrKeptWhenAlreadySet)
@@ -284,31 +293,29 @@ TEST_F(TimebarTest, TheBlockFlagIsRestoredOrKeptWhenAlreadySet)
     FieldChangeMsg frame;
     frame.field = 2609;
     view.OnMessage(frame);
-    EXPECT_EQ(view.State().playhead, 20);
+    EXPECT_EQ(view.ShownPlayhead(), 20);
     EXPECT_TRUE(view.IsBlocked());
     view.SetBlocked(false);
 }
 
-TEST_F(TimebarTest, DraggingTheHandleMovesTheModelWhileTheHandleStaysUnderThePointer)
+TEST_F(TimebarTest, PressingAndDraggingOnTheBarMovesTheModelsPlayhead)
 {
     const int y = view.viewport()->height() / 2;
+    const auto frameAt = [this](int viewX) { return view.XToFrame(view.mapToScene(QPoint(viewX, 0)).x()); };
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(130, y));
-    EXPECT_EQ(model->playhead, 3);
-    EXPECT_EQ(view.State().playhead, 3);
-    // The model's answer stored the frame but left the handle where the pointer holds it.
-    EXPECT_EQ(view.PlayheadHandle()->x(), 130);
+    EXPECT_EQ(model->playhead, frameAt(130));
+    EXPECT_EQ(view.ShownPlayhead(), frameAt(130));
     // A move with the button held (QTest's move carries no buttons).
     QMouseEvent move(QEvent::MouseMove, QPointF(250, y), view.viewport()->mapToGlobal(QPoint(250, y)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &move);
-    EXPECT_EQ(model->playhead, 6);
-    EXPECT_EQ(view.PlayheadHandle()->x(), 250);
+    EXPECT_EQ(model->playhead, frameAt(250));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(250, y));
-    EXPECT_EQ(view.PlayheadHandle()->x(), 6 * 40);
-    // Afterwards the model's changes move the handle again.
+    EXPECT_EQ(PlayheadX(view), view.FrameToX(frameAt(250)));
+    // Afterwards the model's changes move the playhead again.
     model->playhead = 9;
     model->Post(2609);
-    EXPECT_EQ(view.PlayheadHandle()->x(), 9 * 40);
+    EXPECT_EQ(PlayheadX(view), view.FrameToX(9));
 }
 
 TEST_F(ControlPanelTimebarTest, TheControlsPanelBarIgnoresInAndOutPoints)
@@ -317,13 +324,12 @@ TEST_F(ControlPanelTimebarTest, TheControlsPanelBarIgnoresInAndOutPoints)
     model->out = 60;
     for (int field : {1201, 1202, 2607, 2608}) {
         model->Post(field);
-        EXPECT_EQ(view.InOutMarker()->InFrame(), 5);
-        EXPECT_EQ(view.InOutMarker()->OutFrame(), 40);
-        EXPECT_EQ(view.State().inPoint, 5);
+        EXPECT_EQ(view.InPoint(), 5);
+        EXPECT_EQ(view.OutPoint(), 40);
     }
     model->playhead = 30;
     model->Post(2609);
-    EXPECT_EQ(view.State().playhead, 30);
+    EXPECT_EQ(view.ShownPlayhead(), 30);
     EXPECT_FALSE(view.IsBlocked());
 }
 
@@ -336,23 +342,23 @@ class ShotTimebarTest : public zdtest::ShotModelFixture { };
 TEST_F(ShotTimebarTest, TheBarFollowsACompositeShotsPlayheadInAndOutPoints)
 {
     BuildShot(0, 100);
-    ModelTimebarView view;
+    TimebarGraphicsView view;
     view.resize(400, view.height());
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.SetModel(std::static_pointer_cast<TimelineModel>(model));
-    EXPECT_EQ(view.State().frameCount, 100);
+    EXPECT_EQ(view.Length(), 100);
 
     model->SetPlayheadFrame(40, false);
-    EXPECT_EQ(view.State().playhead, 40);
-    EXPECT_EQ(view.PlayheadHandle()->x(), 40 * 40);
+    EXPECT_EQ(view.ShownPlayhead(), 40);
+    EXPECT_EQ(PlayheadX(view), view.FrameToX(40));
     model->SetInPoint(10);
     model->SetOutPoint(60);
-    EXPECT_EQ(view.InOutMarker()->InFrame(), model->InPoint());
-    EXPECT_EQ(view.InOutMarker()->OutFrame(), model->OutPoint());
+    EXPECT_EQ(view.InPoint(), model->InPoint());
+    EXPECT_EQ(view.OutPoint(), model->OutPoint());
     EXPECT_EQ(model->InPoint(), 10);
     model->SetTimeDisplayFormat(1001);
-    EXPECT_EQ(view.State().timeFormat, 1001);
+    EXPECT_EQ(view.TimeFormat(), 1001);
 }
 
 TEST_F(TimebarTest, WithTheModelGoneMessagesChangeNothing)
