@@ -1,7 +1,6 @@
 #include "commands/PropertyEditing.h"
 
 #include "commands/FrameDirtying.h"
-#include "commands/MergePropertyCmd.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
@@ -10,11 +9,9 @@
 #include "common/MoveKeyFrameMsg.h"
 #include "common/PropertyChangeMsg.h"
 #include "common/RemoveKeyFrameMsg.h"
-#include "common/TimelineModel.h"
 #include "engines/ledra/properties/KeyFrameHelper.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
 
@@ -155,21 +152,6 @@ QString SetKeyFrameField(int kind, const boost::any& object, const std::string& 
             FrameDirtying::ObjectChanged(model, kind, object);
     }
     return QCoreApplication::translate("PropertyEditing", "Set Keyframe %2").arg(fieldName);
-}
-
-void SetValue(const std::shared_ptr<CommonModel>& model, int kind, const boost::any& object, const qvtl::QvID& id,
-              const std::string& key, const ledra::PropertyValue& value)
-{
-    if (!model || object.empty())
-        return;
-    QString label = QString::fromStdString(key);
-    int time = 0;
-    if (const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model)) {
-        if (const auto row = timeline->ItemForKey(TreeItem::MakePropertyKey(id, key)))
-            label = row->Label();
-        time = timeline->ObjectPlayheadTime(id);
-    }
-    CommonModel::Push(model, new MergePropertyCmd(model, kind, object, key, label, time, value));
 }
 
 } // namespace kesp::ui::common::PropertyEditing

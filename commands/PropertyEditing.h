@@ -9,7 +9,6 @@
 
 #include <boost/any.hpp>
 
-#include <memory>
 #include <string>
 
 namespace kesp::ui::common {
@@ -39,12 +38,6 @@ void MoveKeyFrameAndNotify(int kind, const boost::any& object, const std::string
 /// with nothing changed or posted, when the value is not of the field's type.
 QString SetKeyFrameField(int kind, const boost::any& object, const std::string& key, const qvtl::QvID& keyFrameId,
                          int field, const boost::any& value, CommonModel* model);
-/// Sets the value as the property tree does: at the model's current time for the object
-/// (identifier `id`), through a merged property command named after the property's row (else
-/// the property's name), pushed through the model; successive calls during one drag make one
-/// undo step. Nothing without a model or an object.
-void SetValue(const std::shared_ptr<CommonModel>& model, int kind, const boost::any& object, const qvtl::QvID& id,
-              const std::string& key, const ledra::PropertyValue& value);
 
 } // namespace PropertyEditing
 

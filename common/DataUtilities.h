@@ -122,6 +122,10 @@ public:
     /// rows under that top-level row.
     static std::set<std::shared_ptr<ledra::AbstractLayer>> SelectionOwningLayers(
         const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& compositionId);
+    /// The clips (visual, audio or any sequence object) above the selected rows, each once; a
+    /// non-null `topLevelId` keeps only rows under that top-level row.
+    static std::set<std::shared_ptr<ledra::AbstractSequenceObject>> SelectionOwningSequenceObjects(
+        const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& topLevelId);
     /// The visual clips above the selected rows of an editing-sequence model; a non-null
     /// `sequenceId` keeps only rows under that top-level row.
     static std::set<std::shared_ptr<ledra::AbstractSequenceObject>> SelectionOwningVisualObjects(

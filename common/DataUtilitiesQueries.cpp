@@ -164,6 +164,22 @@ std::set<std::shared_ptr<ledra::AbstractLayer>> DataUtilities::SelectionOwningLa
     return layers;
 }
 
+std::set<std::shared_ptr<ledra::AbstractSequenceObject>> DataUtilities::SelectionOwningSequenceObjects(
+    const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& topLevelId)
+{
+    std::set<std::shared_ptr<ledra::AbstractSequenceObject>> objects;
+    if (!model)
+        return objects;
+    ForEachOwningRow(
+        *model, topLevelId,
+        [](int kind) { return kind == TypeVisualClip || kind == TypeAudioClip || kind == TypeSequenceObject; },
+        [&](const std::shared_ptr<TreeItem>& row) {
+            objects.insert(
+                boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(model->Object(row->ID(), TypeNone)));
+        });
+    return objects;
+}
+
 std::set<std::shared_ptr<ledra::AbstractSequenceObject>> DataUtilities::SelectionOwningVisualObjects(
     const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& sequenceId)
 {

@@ -22,5 +22,8 @@ QString ParticleSystem() { return Versioned("application/kesp-composition-partic
 QString FreeEmitterSystem() { return Versioned("application/kesp-composition-free-emitter-system-"); }
 QString ModelInstance() { return Versioned("application/kesp-composition-model-instance-"); }
 QString ModelAnimationInstance() { return Versioned("application/kesp-composition-model-animation-instance-"); }
+QString CompositionLayer() { return Versioned("application/kesp-composition-layer-"); }
+QString Deflector() { return Versioned("application/kesp-composition-deflector-"); }
+QString Force() { return Versioned("application/kesp-composition-force-"); }
 
 } // namespace kesp::ui::common::MimeFormat

@@ -21,6 +21,10 @@ QString ParticleSystem();
 QString FreeEmitterSystem();
 QString ModelInstance();
 QString ModelAnimationInstance();
+// The formats of dragged composite-shot layers and particle parts.
+QString CompositionLayer();
+QString Deflector();
+QString Force();
 
 } // namespace MimeFormat
 

@@ -181,17 +181,11 @@ void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
         common::CommonModel::Push(self, new common::SetLayerDimensionsCmd(self, layer, dimensions, nullptr));
 }
 
-} // namespace kesp::ui::composition::CompositionTools
-
-namespace kesp::ui::composition {
-
 namespace {
-
-QString Text(const char* text) { return QCoreApplication::translate("CompositionTools", text); }
 
 void SetInOut(const std::shared_ptr<CompositionModel>& model, int in, int out, const char* text)
 {
-    common::CommandTransaction transaction(model, Text(text));
+    common::CommandTransaction transaction(model, Tr(text));
     model->SetInPoint(in);
     model->SetOutPoint(out);
 }
@@ -208,7 +202,7 @@ int AssetLength(const ledra::AbstractAsset& asset, int shotLength)
 
 } // namespace
 
-void CompositionTools::SetInOutToContents(const std::shared_ptr<CompositionModel>& model)
+void SetInOutToContents(const std::shared_ptr<CompositionModel>& model)
 {
     const auto shot = model->Composition();
     if (!shot || shot->Layers().IsEmpty())
@@ -222,13 +216,13 @@ void CompositionTools::SetInOutToContents(const std::shared_ptr<CompositionModel
     SetInOut(model, first, last, QT_TRANSLATE_NOOP("CompositionTools", "Set In/Out Points To Contents"));
 }
 
-void CompositionTools::SetInOutToView(const std::shared_ptr<CompositionModel>& model, int firstFrame, int lastFrame)
+void SetInOutToView(const std::shared_ptr<CompositionModel>& model, int firstFrame, int lastFrame)
 {
     SetInOut(model, firstFrame, lastFrame, QT_TRANSLATE_NOOP("CompositionTools", "Set In/Out Points To View"));
 }
 
-void CompositionTools::InsertLayer(const std::shared_ptr<CompositionModel>& model,
-                                   const std::shared_ptr<ledra::AbstractAsset>& asset, int startFrame)
+void InsertLayer(const std::shared_ptr<CompositionModel>& model, const std::shared_ptr<ledra::AbstractAsset>& asset,
+                 int startFrame)
 {
     const auto shot = model->Composition();
     if (!shot || !asset)
@@ -254,4 +248,4 @@ void CompositionTools::InsertLayer(const std::shared_ptr<CompositionModel>& mode
     common::CommonModel::Push(model, new common::InsertLayerCmd(model, layer, shot, index));
 }
 
-} // namespace kesp::ui::composition
+} // namespace kesp::ui::composition::CompositionTools

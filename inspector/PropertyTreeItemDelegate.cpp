@@ -161,10 +161,6 @@ const PropertyTreeItemDelegate::ValueGetterFn& PropertyTreeItemDelegate::ValueGe
 
 const PropertyTreeItemDelegate::ValueSetterFn& PropertyTreeItemDelegate::ValueSetter() const { return d->valueSetter; }
 
-void PropertyTreeItemDelegate::SetValueGetter(ValueGetterFn getter) { d->valueGetter = std::move(getter); }
-
-void PropertyTreeItemDelegate::SetValueSetter(ValueSetterFn setter) { d->valueSetter = std::move(setter); }
-
 int PropertyTreeItemDelegate::ParkedEditorCount() const { return d->parkedEditors.count(); }
 
 int PropertyTreeItemDelegate::MaximumParkedEditors() const { return d->parkedEditors.maxCost(); }
@@ -627,12 +623,7 @@ void PropertyTreeItemDelegate::setEditorData(QWidget* editor, const QModelIndex&
         } catch (const std::exception& error) {
             // A value of another type than the row's editor shows: the editor keeps what it
             // shows; this runs inside Qt's event handling, where a throw would end the program.
-            static QSet<QString> warned;
-            const QString key = item->Label() + QLatin1Char('|') + QString::fromLocal8Bit(error.what());
-            if (!warned.contains(key)) {
-                warned.insert(key);
-                qWarning("The editor of \"%s\" cannot show its value: %s", qUtf8Printable(item->Label()), error.what());
-            }
+            WarnRowFailureOnce("The editor cannot show the value of", *item, error);
         }
     }
     editor->setEnabled((item->State() & TreeItem::StateEnabled) != 0);
@@ -905,6 +896,16 @@ void PropertyTreeItemDelegate::ReadValueEditor(QWidget* editor, const std::share
             d->valueSetter(item, linked, keyOf(dimensions->linkedKey));
         }
     }
+}
+
+void WarnRowFailureOnce(const char* what, const TreeItem& item, const std::exception& error)
+{
+    static QSet<QString> warned;
+    const QString key = QString::fromLatin1(what) + QLatin1Char('|') + QString::fromLocal8Bit(error.what());
+    if (warned.contains(key))
+        return;
+    warned.insert(key);
+    qWarning("%s \"%s\": %s", what, qUtf8Printable(item.Label()), error.what());
 }
 
 } // namespace kesp::ui::common

@@ -6,6 +6,7 @@
 
 #include <boost/any.hpp>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,8 +53,6 @@ public:
 
     const ValueGetterFn& ValueGetter() const;
     const ValueSetterFn& ValueSetter() const;
-    void SetValueGetter(ValueGetterFn getter);
-    void SetValueSetter(ValueSetterFn setter);
 
     /// How many editors are parked now, and at most.
     int ParkedEditorCount() const;
@@ -96,5 +95,10 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+/// Logs a failed value read or write of a row once per kind of failure ("what" and the error),
+/// naming the first row it hit: the callers run inside Qt's event handling, where a throw would
+/// end the program.
+void WarnRowFailureOnce(const char* what, const TreeItem& item, const std::exception& error);
 
 } // namespace kesp::ui::common

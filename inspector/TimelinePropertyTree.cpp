@@ -25,6 +25,9 @@
 #include "composition/CompositionTreeItemDelegate.h"
 #include "composition/rows/RowWidgets.h"
 #include "dazezov/TreeItemIndex.h"
+#include "editors/ColorWheelsEditorWidget.h"
+#include "editors/HistogramLevelsWidget.h"
+#include "editors/TonalRangeCurveWidget.h"
 #include "engines/kivo/ColorEditorWidget.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/InLineEdit.h"
@@ -181,17 +184,6 @@ const std::string& LinkedScaleKey(const TreeItem& item)
     return boost::any_cast<const kivo::Scale3DLinkedEditor&>(item.Editor()).LinkKey();
 }
 
-/// One warning per kind of failure of the trees' value callbacks, naming the first row it hit.
-void WarnOnce(const char* what, const TreeItem& item, const std::exception& error)
-{
-    static QSet<QString> warned;
-    const QString key = QString::fromLatin1(what) + QLatin1Char('|') + QString::fromLocal8Bit(error.what());
-    if (warned.contains(key))
-        return;
-    warned.insert(key);
-    qWarning("%s \"%s\": %s", what, qUtf8Printable(item.Label()), error.what());
-}
-
 bool IsLayerKind(int kind) { return kind >= 1500 && kind <= 1507; }
 
 /// Tells the trees of the model that the row's expansion changed.
@@ -228,26 +220,6 @@ private:
     QPointer<QWidget> m_widget;
     bool m_wasEnabled = false;
 };
-
-/// Whether a layer takes effects of the plug-in: visual effects on layers that show a picture,
-/// audio effects on layers that play sound.
-bool LayerAcceptsPlugin(const ledra::AbstractLayer& layer, const ledra::AbstractPlugin& plugin,
-                        const ledra::Project& project)
-{
-    bool video = true;
-    bool audio = false;
-    if (layer.Type() == ledra::LayerType_Asset) {
-        const auto& assetLayer = static_cast<const ledra::AssetLayer&>(layer);
-        const auto asset = project.Assets().GetByID(assetLayer.AssetID());
-        video = asset && asset->HasVideo();
-        audio = asset && asset->HasAudio();
-    }
-    switch (plugin.Type()) {
-    case ledra::AbstractPlugin::VisualEffect: return video;
-    case ledra::AbstractPlugin::AudioEffect: return audio;
-    default: return false;
-    }
-}
 
 } // namespace
 
@@ -427,7 +399,14 @@ std::shared_ptr<TreeItem> TimelinePropertyTree::ItemAt(const QPoint& viewportPos
 
 bool TimelinePropertyTree::LargeEditors() const { return d->largeEditors; }
 
-void TimelinePropertyTree::SetLargeEditors(bool large) { d->largeEditors = large; }
+void TimelinePropertyTree::SetLargeEditors(bool large)
+{
+    d->largeEditors = large;
+    if (d->delegate) {
+        d->delegate->SetLargeEditors(large);
+        emit d->delegate->ResizeEditors();
+    }
+}
 
 QAction* TimelinePropertyTree::FilterAction() const { return d->filterAction; }
 
@@ -483,7 +462,7 @@ void TimelinePropertyTree::InstallDelegate(const std::shared_ptr<TimelineModel>&
         try {
             return ReadRowValue(shown, item);
         } catch (const std::exception& error) {
-            WarnOnce("Could not show the value of", *item, error);
+            WarnRowFailureOnce("Could not show the value of", *item, error);
             return boost::any();
         }
     };
@@ -495,7 +474,7 @@ void TimelinePropertyTree::InstallDelegate(const std::shared_ptr<TimelineModel>&
             CommitRowValue(shown, item, value);
         } catch (const std::exception& error) {
             // What the edit pushed before the failure stays (and can be undone).
-            WarnOnce("Could not finish the edit of", *item, error);
+            WarnRowFailureOnce("Could not finish the edit of", *item, error);
         }
     };
     if (model->ModelKind() == CommonModel::ModelCompositeShot)
@@ -653,10 +632,8 @@ void TimelinePropertyTree::OnFieldChange(const Message& message)
     }
     case FieldExpansion: OnExpansionMessage(boost::any_cast<std::shared_ptr<TreeItem>>(change.object)); break;
     case TreeItem::FieldVisible: RefreshItem(boost::any_cast<std::shared_ptr<TreeItem>>(change.object)); break;
-    case TreeItem::FieldName:
-    case TreeItem::FieldEditor:
-    case TreeItem::FieldPublished:
-    case TreeItem::FieldEnabled: UpdateItem(boost::any_cast<std::shared_ptr<TreeItem>>(change.object)); break;
+    // A row's name, editor, published and enabled changes name the row itself: it was updated
+    // above by its identifier.
     default: break;
     }
 }
@@ -966,44 +943,16 @@ bool TimelinePropertyTree::MethodIsValid(QString methodName, QString actionID)
         return false;
     if (model->ModelKind() == CommonModel::ModelCompositeShot) {
         for (const auto& layer : DataUtilities::SelectionOwningLayers(model, qvtl::QvID::Null()))
-            if (layer && LayerAcceptsPlugin(*layer, *plugin, *model->Project()))
+            if (layer && layer->SupportsPlugin(plugin->Type()))
                 return true;
         return false;
     }
     if (model->ModelKind() == CommonModel::ModelEditingSequence) {
-        for (const auto& object : SelectionOwningSequenceObjects(model, qvtl::QvID::Null()))
+        for (const auto& object : DataUtilities::SelectionOwningSequenceObjects(model, qvtl::QvID::Null()))
             if (object && object->SupportsPlugin(plugin->Type()))
                 return true;
     }
     return false;
-}
-
-std::set<std::shared_ptr<ledra::AbstractSequenceObject>> SelectionOwningSequenceObjects(
-    const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& topLevelId)
-{
-    std::set<std::shared_ptr<ledra::AbstractSequenceObject>> result;
-    if (!model)
-        return result;
-    const auto& selection = model->Selection();
-    for (auto it = selection.begin(); it != selection.end(); ++it) {
-        for (const qvtl::QvID& id : it.value()) {
-            auto row = model->Rows().Find(id);
-            if (!row)
-                continue;
-            if (!topLevelId.IsNull()) {
-                const auto top = TreeItem::TopLevelItem(row);
-                if (!top || top->ID() != topLevelId)
-                    continue;
-            }
-            while (row && row->Kind() != 1203 && row->Kind() != 1204 && row->Kind() != 1206)
-                row = row->Parent();
-            if (!row)
-                continue;
-            result.insert(
-                boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(model->Object(row->ID(), 1000)));
-        }
-    }
-    return result;
 }
 
 // User input.
@@ -1191,6 +1140,18 @@ void TimelinePropertyTree::OnEditorWasCreated(const std::shared_ptr<TreeItem>& r
         channel->SetFloatingPoint(floatingDepth(model->Project()->Settings().ColorBitDepth()));
         connect(this, &TimelinePropertyTree::ColorBitDepthWasChanged, channel,
                 [channel, floatingDepth](ledra::BPC depth) { channel->SetFloatingPoint(floatingDepth(depth)); });
+    } else if (type == typeid(TonalRangeCurveWidget)) {
+        auto* curves = static_cast<TonalRangeCurveWidget*>(editor);
+        curves->SetEffectInstance(effectOf());
+        curves->SetModel(model);
+    } else if (type == typeid(ColorWheelsEditorWidget)) {
+        auto* wheels = static_cast<ColorWheelsEditorWidget*>(editor);
+        wheels->SetEffectInstance(effectOf());
+        wheels->SetModel(model);
+    } else if (type == typeid(HistogramLevelsWidget)) {
+        auto* levels = static_cast<HistogramLevelsWidget*>(editor);
+        levels->SetEffectInstance(effectOf());
+        levels->SetModel(model);
     } else if (type == typeid(OpenGLEditorWidget)) {
         static_cast<OpenGLEditorWidget*>(editor)->Attach(model, effectOf(), row->PropertyKey().c_str());
     } else if (type == typeid(PresetEditorWidget)) {
@@ -1273,7 +1234,19 @@ void TimelinePropertyTree::OnEditorWasCreated(const std::shared_ptr<TreeItem>& r
     }
 }
 
-void TimelinePropertyTree::OnEditorWillBeDestroyed(QWidget* editor) { Q_UNUSED(editor); }
+void TimelinePropertyTree::OnEditorWillBeDestroyed(QWidget* editor)
+{
+    // The effect editors that follow the model leave it before they go.
+    if (!editor)
+        return;
+    const std::type_info& type = typeid(*editor);
+    if (type == typeid(TonalRangeCurveWidget))
+        static_cast<TonalRangeCurveWidget*>(editor)->Detach();
+    else if (type == typeid(ColorWheelsEditorWidget))
+        static_cast<ColorWheelsEditorWidget*>(editor)->Detach();
+    else if (type == typeid(HistogramLevelsWidget))
+        static_cast<HistogramLevelsWidget*>(editor)->Detach();
+}
 
 void TimelinePropertyTree::RepostLayerField(const std::shared_ptr<TreeItem>& row,
                                             const std::shared_ptr<ledra::AbstractLayer>& layer, int field)

@@ -56,7 +56,6 @@ public:
 
     /// Observes `model` (empty for none): the same as SetModel.
     void SetTimelineModel(const std::shared_ptr<TimelineModel>& model) { SetModel(model); }
-    std::shared_ptr<TimelineModel> TimelineModelShown() const { return Model(); }
 
     /// The delegate installed for the current model; null when there is none.
     PropertyTreeItemDelegate* Delegate() const;
@@ -64,7 +63,8 @@ public:
     /// The row under a viewport point; the source model's root when no row is there.
     std::shared_ptr<TreeItem> ItemAt(const QPoint& viewportPos) const;
 
-    /// The delegate's large-editors option, copied into every delegate installed afterwards.
+    /// The delegate's large-editors option: handed to the installed delegate (which resizes its
+    /// editors) and to every delegate installed afterwards.
     bool LargeEditors() const;
     void SetLargeEditors(bool large);
 
@@ -182,11 +182,6 @@ private:
     QBrush m_itemHoverBrush = QBrush(Qt::lightGray);
     QColor m_itemBorderColor = QColor(Qt::black);
 };
-
-/// The clips above the selected rows of an editing-sequence model, each once; a non-null
-/// `topLevelId` keeps only rows under that top-level row.
-std::set<std::shared_ptr<ledra::AbstractSequenceObject>> SelectionOwningSequenceObjects(
-    const std::shared_ptr<TimelineModel>& model, const qvtl::QvID& topLevelId);
 
 /// The static value of a bool property as 0 or 1; boost::bad_get when it holds no bool.
 int PropertyStaticBool(ledra::PropertyManager& manager, const char* key);

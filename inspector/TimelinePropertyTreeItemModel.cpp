@@ -1,5 +1,7 @@
 #include "inspector/TimelinePropertyTreeItemModel.h"
 
+#include "common/MimeFormat.h"
+
 #include "common/DataType.h"
 #include "inspector/TreeItem.h"
 
@@ -52,27 +54,24 @@ TimelinePropertyTreeItemModel::~TimelinePropertyTreeItemModel() = default;
 
 QString TimelinePropertyTreeItemModel::MimeFormat(int dataType)
 {
-    const char* format = nullptr;
-    if (IsLayerKind(dataType)) {
-        format = "application/kesp-composition-layer-";
-    } else {
-        switch (dataType) {
-        case TypeMask: format = "application/kesp-mask-"; break;
-        case TypeEmitter: format = "application/kesp-composition-root-emitter-system-"; break;
-        case TypeParticleSystem: format = "application/kesp-composition-particle-system-"; break;
-        case TypeDeflector: format = "application/kesp-composition-deflector-"; break;
-        case TypeForce: format = "application/kesp-composition-force-"; break;
-        case TypeMobileEmitter: format = "application/kesp-composition-free-emitter-system-"; break;
-        case TypeVisualEffect: format = "application/kesp-composition-visual-effect-instance-"; break;
-        case TypeAudioEffect: format = "application/kesp-composition-audio-effect-instance-"; break;
-        case TypeGeometryEffect: format = "application/kesp-composition-geometry-instance-"; break;
-        case TypeBehaviorEffect: format = "application/kesp-composition-behavior-instance-"; break;
-        case TypeModel3DInstance: format = "application/kesp-composition-model-instance-"; break;
-        case TypeModel3DAnimationInstance: format = "application/kesp-composition-model-animation-instance-"; break;
-        default: return QString();
-        }
+    namespace Format = common::MimeFormat;
+    if (IsLayerKind(dataType))
+        return Format::CompositionLayer();
+    switch (dataType) {
+    case TypeMask: return Format::Mask();
+    case TypeEmitter: return Format::RootEmitterSystem();
+    case TypeParticleSystem: return Format::ParticleSystem();
+    case TypeDeflector: return Format::Deflector();
+    case TypeForce: return Format::Force();
+    case TypeMobileEmitter: return Format::FreeEmitterSystem();
+    case TypeVisualEffect: return Format::VisualEffectInstance();
+    case TypeAudioEffect: return Format::AudioEffectInstance();
+    case TypeGeometryEffect: return Format::GeometryInstance();
+    case TypeBehaviorEffect: return Format::BehaviorInstance();
+    case TypeModel3DInstance: return Format::ModelInstance();
+    case TypeModel3DAnimationInstance: return Format::ModelAnimationInstance();
+    default: return QString();
     }
-    return QString::fromLatin1(format) + QCoreApplication::applicationVersion();
 }
 
 const QIcon& TimelinePropertyTreeItemModel::KeyFrameVoidIcon()

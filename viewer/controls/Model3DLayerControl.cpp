@@ -50,53 +50,6 @@ namespace {
 
 constexpr int kModelInstance = common::TypeModel3DInstance;
 constexpr int kTransformNode = common::TypeModel3DTransformNode;
-constexpr int kMaterialOverride = common::TypeModel3DMaterialOverride;
-
-/// The objects of a kind that own a selected row (the row itself or its nearest ancestor of the
-/// kind), in the order the selection gives them, each once. Rows the model cannot turn into
-/// such an object are skipped.
-template <typename T>
-std::vector<std::shared_ptr<T>> SelectedOwnersOfKind(const std::shared_ptr<TimelineProxy>& proxy, int kind)
-{
-    std::vector<std::shared_ptr<T>> result;
-    const auto model = proxy ? proxy->Model() : nullptr;
-    if (!model)
-        return result;
-    for (const auto& ids : model->Selection()) {
-        for (const qvtl::QvID& id : ids) {
-            const qvtl::QvID owner = proxy->ObjectIdOfType(id, kind);
-            if (owner.IsNull())
-                continue;
-            try {
-                auto object = boost::any_cast<std::shared_ptr<T>>(model->Object(owner, kind));
-                if (object && std::find(result.begin(), result.end(), object) == result.end())
-                    result.push_back(object);
-            } catch (const boost::bad_any_cast&) {
-            } catch (const std::out_of_range&) {
-            }
-        }
-    }
-    return result;
-}
-
-/// The first selected material-override row's override; null when none is selected.
-std::shared_ptr<ledra::Model3DMaterialOverride> SelectedOverride(const std::shared_ptr<TimelineProxy>& proxy)
-{
-    const auto model = proxy ? proxy->Model() : nullptr;
-    if (!model)
-        return nullptr;
-    for (const qvtl::QvID& id : model->Selection().value(kMaterialOverride)) {
-        if (!model->TreeItemForID(id))
-            continue;
-        try {
-            return boost::any_cast<std::shared_ptr<ledra::Model3DMaterialOverride>>(
-                model->Object(id, kMaterialOverride));
-        } catch (const boost::bad_any_cast&) {
-        } catch (const std::out_of_range&) {
-        }
-    }
-    return nullptr;
-}
 
 void ClearOverrideHighlight(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
@@ -159,6 +112,7 @@ void Model3DLayerControl::update()
     RemoveAllChildren();
     if (!Manager() || !TimelineProxy() || !Animation() || !Animation()->isAlive())
         return;
+    ClearOverrideHighlight(layer);
     const bool handled =
         BuildInstanceControls(layer) || BuildTransformNodeControls(layer) || UpdateMaterialOverrideSelection(layer);
     const bool plane = Animation()->threeDFlag() == 1;
@@ -172,9 +126,8 @@ void Model3DLayerControl::update()
 bool Model3DLayerControl::BuildInstanceControls(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
     const auto proxy = TimelineProxy();
-    const auto instances = SelectedOwnersOfKind<ledra::Model3DAssetInstance>(proxy, kModelInstance);
+    const auto instances = SelectedModel3DInstances(proxy);
     const bool gate = IsKindSelectedInLayer(kModelInstance, layer->ID(), proxy);
-    ClearOverrideHighlight(layer);
     if (instances.empty() || !gate)
         return false;
     const auto model = proxy->Model();
@@ -194,7 +147,7 @@ bool Model3DLayerControl::BuildInstanceControls(const std::shared_ptr<ledra::Abs
 bool Model3DLayerControl::BuildTransformNodeControls(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
     const auto proxy = TimelineProxy();
-    const auto nodes = SelectedOwnersOfKind<ledra::Model3DTransformNode>(proxy, kTransformNode);
+    const auto nodes = SelectedModel3DTransformNodes(proxy);
     if (nodes.empty() || !IsRowSelectedUnder("models", layer->ID(), proxy))
         return false;
     const auto model = proxy->Model();
@@ -213,8 +166,8 @@ bool Model3DLayerControl::BuildTransformNodeControls(const std::shared_ptr<ledra
 
 bool Model3DLayerControl::UpdateMaterialOverrideSelection(const std::shared_ptr<ledra::AbstractLayer>& layer)
 {
-    const auto override = SelectedOverride(TimelineProxy());
-    ClearOverrideHighlight(layer);
+    Q_UNUSED(layer);
+    const auto override = SelectedMaterialOverride(TimelineProxy());
     if (override)
         override->SetIsSelected(true);
     HandSceneToSelection();
@@ -341,6 +294,15 @@ void Model3DLayerControl::paintSelected()
     const auto manager = Manager();
     const auto document = proxy ? proxy->Document() : nullptr;
     if (!layer || !manager || !document || !proxy->Target() || !proxy->View() || !proxy->View()->Canvas())
+        return;
+    // Without a selected material override the pass would outline nothing.
+    const auto& instances = layer->Model3DAssetInstances();
+    const bool anySelected = std::any_of(instances.begin(), instances.end(), [](const auto& instance) {
+        const auto& overrides = instance->OverriddenModel3DMaterialList();
+        return std::any_of(overrides.begin(), overrides.end(),
+                           [](const auto& override) { return override->IsSelected(); });
+    });
+    if (!anySelected)
         return;
     const auto& resources = manager->DrawResources();
     const auto overlay = resources.multisampleFrameBuffer.lock();

@@ -2,9 +2,9 @@
 
 #include "viewer/controls/ObjectChildControls.h"
 
-#include "commands/PropertyEditing.h"
 #include "common/CommonModel.h"
 #include "common/PropertyChangeMsg.h"
+#include "common/TimelineModel.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -15,6 +15,7 @@
 #include "engines/pyxa/parts/DeflectorShape.h"
 #include "engines/pyxa/parts/EmitterShape.h"
 #include "engines/pyxa/parts/ForceShape.h"
+#include "inspector/PropertyEditing.h"
 #include "viewer/TimelineObject.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
@@ -481,7 +482,8 @@ void MaskOutlineControl::DragMasks(const std::shared_ptr<common::CommonModel>& m
         const Point3 origin = start.transformation.TransformPoint(Point3{0.0f, 0.0f, 0.0f});
         const Point2 value{start.position.x + moved.x - origin.x, start.position.y + moved.y - origin.y};
         if (m_commit) {
-            common::PropertyEditing::SetValue(model, 1600, mask, mask->ID(), "position", value);
+            if (const auto timeline = std::dynamic_pointer_cast<common::TimelineModel>(model))
+                common::PropertyEditing::SetValue(timeline, mask, "position", value);
         } else if (model) {
             mask->Properties()->SetStaticValue("position", value);
             common::PropertyChangeMsg message;

@@ -1,5 +1,7 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 
+#include "engines/ledra/effects/EffectInstance.h"
+
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/KespColor.h"
@@ -549,10 +551,10 @@ bool AbstractLayer::SupportsPlugin(int pluginType) const
     const LayerType type = Type();
     const bool picture = type != LayerType_Camera && type != LayerType_Light && type != LayerType_Point;
     switch (pluginType) {
-    case 0: return picture;
-    case 1: return type == LayerType_Asset;
-    case 4: return type == LayerType_Text;
-    case 5: return true;
+    case EffectInstance::VisualEffect: return picture;
+    case EffectInstance::AudioEffect: return type == LayerType_Asset;
+    case EffectInstance::GeometryEffect: return type == LayerType_Text;
+    case EffectInstance::BehaviorEffect: return true;
     default: return false;
     }
 }
