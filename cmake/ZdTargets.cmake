@@ -2,9 +2,13 @@
 
 set(ZD_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# Shared libraries resolve every symbol when they are linked: a library that uses code of one it
+# does not link (a layer above its own) fails there, not in the program that happens to link both.
+set(ZD_SHARED_LINK_OPTIONS LINKER:--no-undefined)
+
 # zd_add_library(<name> [FOLDERS <sub-folders...>] [EXCLUDE <sub-folders...>] [LINK <libs...>])
-# A static library made of every .cpp/.h under the calling folder (or the given sub-folders),
-# less the sub-folders listed after EXCLUDE.
+# A shared library made of every .cpp/.h under the calling folder (or the given sub-folders),
+# less the sub-folders listed after EXCLUDE. Every program, test and benchmark links it.
 function(zd_add_library name)
   cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;LINK;PRIVATE_LINK" ${ARGN})
   if(ARG_FOLDERS)
@@ -31,8 +35,9 @@ function(zd_add_library name)
     endif()
     return()
   endif()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} SHARED ${sources})
   target_compile_options(${name} PRIVATE ${ZD_WARNINGS})
+  target_link_options(${name} PRIVATE ${ZD_SHARED_LINK_OPTIONS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   if(ARG_LINK)

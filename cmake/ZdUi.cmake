@@ -7,8 +7,9 @@ foreach(folder IN LISTS ZD_UI_FOLDERS)
 endforeach()
 list(FILTER ui_sources EXCLUDE REGEX "/main\\.cpp$")
 
-add_library(kesp_ui STATIC ${ui_sources})
+add_library(kesp_ui SHARED ${ui_sources})
 target_compile_options(kesp_ui PRIVATE ${ZD_WARNINGS})
+target_link_options(kesp_ui PRIVATE ${ZD_SHARED_LINK_OPTIONS})
 target_include_directories(kesp_ui PUBLIC ${PROJECT_SOURCE_DIR})
 set_target_properties(kesp_ui PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
 target_link_libraries(kesp_ui PUBLIC
@@ -25,5 +26,10 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/app/main.cpp)
   add_executable(ZavoraDazezov ${PROJECT_SOURCE_DIR}/app/main.cpp)
   target_compile_options(ZavoraDazezov PRIVATE ${ZD_WARNINGS})
   target_link_libraries(ZavoraDazezov PRIVATE kesp_ui)
+  install(TARGETS ZavoraDazezov RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-target_compile_definitions(kesp_ui PRIVATE ZD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# The source tree is the last place a build that was never installed looks for its data folders.
+# Only the one source that looks there gets the path, so that the other objects do not depend on
+# where the tree was checked out.
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/app/KespApplication.cpp APPEND
+             PROPERTY COMPILE_DEFINITIONS ZD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

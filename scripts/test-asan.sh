@@ -26,20 +26,25 @@ export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
 export LD_PRELOAD="$keep${LD_PRELOAD:+ $LD_PRELOAD}"
 xrun() { xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX -noreset" "$@"; }
-log="$build/Testing/asan-run.log"
-mkdir -p "$(dirname "$log")"
-if xrun ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 2>&1 | tee "$log"; then
+report="$build/Testing/asan-run.xml"
+mkdir -p "$(dirname "$report")"
+# Each test's whole output goes into the report (its middle is cut only past 4 MB), so that the
+# failures can be told apart afterwards.
+if xrun ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 \
+  --output-junit "$report" --test-output-size-failed 4000000 --test-output-truncation middle; then
   exit 0
 fi
 # LeakSanitizer's own tracer now and then crashes while it stops a process's threads for the
-# exit-time check ("LeakSanitizer has encountered a fatal error"): a fault of the checker, not
-# of the program, whose tests had all passed. When every failed test is one of those, the failed
-# tests run once more; any other failure stands.
-crashes=$(grep -c "LeakSanitizer has encountered a fatal error" "$log" || true)
-failed=$(sed -n '/The following tests FAILED:/,$p' "$log" | grep -cE '^[[:space:]]+[0-9]+ - ' || true)
-if [ "$failed" -gt 0 ] && [ "$crashes" -ge "$failed" ]; then
-  echo "The leak checker itself crashed in $crashes test(s); running the failed tests once more."
-  xrun ctest --test-dir "$build" --output-on-failure --rerun-failed --timeout 900
-else
+# exit-time check ("LeakSanitizer has encountered a fatal error"): a fault of the checker, not of
+# the program. Only when every failed test shows that and nothing else do the failed tests run
+# once more; any other failure stands.
+set +e
+again=$(python3 "$root/scripts/sanitizer_failures.py" "$report")
+verdict=$?
+set -e
+if [ "$verdict" -ne 2 ]; then
+  [ "$verdict" -eq 0 ] && echo "ctest failed, but its report names no failed test." >&2
   exit 1
 fi
+echo "The leak checker itself crashed in: $(echo "$again" | tr '\n' ' ')- running the failed tests once more."
+xrun ctest --test-dir "$build" --output-on-failure --rerun-failed --timeout 900

@@ -47,7 +47,8 @@ void WriteMachineHive(const QString& folder, const QString& data)
 
 } // namespace
 
-EditorChild::EditorChild(const QString& runtime)
+EditorChild::EditorChild(const QString& runtime, const QString& program, DataFolders folders)
+    : m_program(program)
 {
     m_environment = QProcessEnvironment::systemEnvironment();
     m_environment.insert(QStringLiteral("HOME"), m_home.Path());
@@ -60,7 +61,10 @@ EditorChild::EditorChild(const QString& runtime)
     m_environment.insert(QStringLiteral("ZD_STARTUP_RECORD"), QStringLiteral("1"));
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     m_environment.remove(QStringLiteral("ZD_STARTUP_ANSWER"));
-    WriteMachineHive(m_home.Path(QStringLiteral("registry")), m_home.Path(QStringLiteral("installed")));
+    if (folders == DataFolders::Private)
+        WriteMachineHive(m_home.Path(QStringLiteral("registry")), m_home.Path(QStringLiteral("installed")));
+    else
+        QDir().mkpath(m_home.Path(QStringLiteral("registry")));
     // Files rather than pipes: a copy the editor starts of itself writes into them as well.
     m_process.setStandardOutputFile(m_home.Path(QStringLiteral("stdout.txt")), QIODevice::Append);
     m_process.setStandardErrorFile(m_home.Path(QStringLiteral("stderr.txt")), QIODevice::Append);
@@ -94,7 +98,7 @@ void EditorChild::SetOrganisationValue(const QString& group, const QString& key,
 void EditorChild::Start(const QStringList& arguments)
 {
     m_process.setProcessEnvironment(m_environment);
-    m_process.start(QStringLiteral(ZD_EDITOR_PROGRAM), arguments);
+    m_process.start(m_program, arguments);
     ASSERT_TRUE(m_process.waitForStarted(30000)) << m_process.errorString().toStdString();
 }
 

@@ -15,9 +15,16 @@ namespace zdtest {
 /// and start-up steps on standard error ("MESSAGE: ", "STEP: ") and answers boxes by default.
 class EditorChild {
 public:
+    /// Where the child finds its plug-in, preset and texture folders.
+    enum class DataFolders {
+        Private, ///< folders of the child's own, named in a machine hive of its own
+        Installed, ///< none named: the program finds what its installation put beside it
+    };
+
     /// `runtime`: the runtime folder (single-instance locks); editors that must see one another
-    /// share it.
-    explicit EditorChild(const QString& runtime);
+    /// share it. `program`: the editor program to start.
+    explicit EditorChild(const QString& runtime, const QString& program = QStringLiteral(ZD_EDITOR_PROGRAM),
+                         DataFolders folders = DataFolders::Private);
     ~EditorChild();
 
     QProcessEnvironment& Environment() { return m_environment; }
@@ -54,11 +61,14 @@ public:
     int Close(int timeoutMs = 120000);
     /// The main window's title as the window manager sees it.
     QString WindowTitle() const;
+    /// The running child's process id (0 when it is not running).
+    qint64 ProcessId() const { return m_process.processId(); }
 
 private:
     void ReadLines();
 
     TempFolder m_home;
+    QString m_program;
     QProcessEnvironment m_environment;
     QProcess m_process;
     QStringList m_lines;
