@@ -3,6 +3,8 @@
 # Usage: scripts/build.sh [build-folder] [extra ninja targets...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# ccache shares its results between checkouts in other folders (CI builds a fresh clone).
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 build="${1:-$root/build}"
 shift || true
 if [ ! -f "$build/build.ninja" ]; then

@@ -4,6 +4,8 @@
 # Set ZD_AUDIO_OUTPUT=null to run on a machine without an audio output device.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# ccache shares its results between checkouts in other folders (CI builds a fresh clone).
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 build="$root/build"
 
 "$root/scripts/install-deps.sh"

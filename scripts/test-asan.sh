@@ -6,6 +6,8 @@
 # ZD_TEST_JOBS sets how many tests run at once (default: one per core).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# ccache shares its results between checkouts in other folders (CI builds a fresh clone).
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 build="$root/build-asan"
 jobs="${ZD_TEST_JOBS:-$(nproc)}"
 
