@@ -60,5 +60,5 @@ TEST(InstalledEditor, StartsFromItsPrefixWithItsOwnLibrariesAndDataFoldersAndClo
     QTRY_VERIFY_WITH_TIMEOUT(editor.WindowTitle().contains(QLatin1String("Zavora Dazezov")), 30000);
     EXPECT_EQ(editor.Close(), 0) << editor.Lines().join('\n').toStdString();
     // No box at all: in particular none saying that the plug-ins or textures were not found.
-    EXPECT_EQ(editor.Messages(), QStringList());
+    EXPECT_TRUE(editor.Messages().isEmpty()) << editor.Messages().join('\n').toStdString();
 }
