@@ -189,8 +189,9 @@ const char* RefusalText(EntryKind kind)
 const char kOutsideText[] = QT_TRANSLATE_NOOP(
     "ContentInstaller", "The archive entry \"%1\" was not installed because it points outside the destination folder.");
 
-// What the archive declares it will write: its plain files, and a copy for each hard link to
-// one of them. Sizes add up without overflow (a crafted archive may declare exabytes).
+// What the archive declares it will write: its plain files, and a copy for each hard link, of
+// the size of the file the link names at the end of its chain (a link may name another link).
+// Sizes add up without overflow (a crafted archive may declare exabytes).
 struct Declared {
     qint64 bytes = 0;
     qint64 kib = 0; ///< each entry rounded up to a KiB, as the progress counts
@@ -213,6 +214,7 @@ Declared DeclaredSizes(const QString& archivePath)
             sizes.insert(NameKey(EntryName(entry)), size);
         } else if (kind == EntryKind::HardLink) {
             size = sizes.value(NameKey(DecodeName(archive_entry_hardlink_utf8(entry), archive_entry_hardlink(entry))));
+            sizes.insert(NameKey(EntryName(entry)), size);
         }
         total.bytes = SaturatingAdd(total.bytes, size);
         total.kib = SaturatingAdd(total.kib, KiB(size));
@@ -346,6 +348,8 @@ void EntryInstaller::Run(const QString& archivePath)
 EntryInstaller::Step EntryInstaller::InstallEntry(archive_entry* entry)
 {
     const QString name = EntryName(entry);
+    if (NameKey(name) == QLatin1String("."))
+        return Step::Next; // the destination folder itself, made before the run
     const QString target = m_destination + QLatin1Char('/') + name;
     if (!IsSafeName(name) || !ResolvesInside(target, m_canonicalDestination)) {
         Refuse(kOutsideText, name);

@@ -8,16 +8,26 @@
 namespace kesp::platform {
 namespace {
 
-int HexValue(unsigned c)
-{
-    if (c >= '0' && c <= '9')
-        return int(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return int(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return int(c - 'A' + 10);
-    return -1;
-}
+// The value of each byte as a hexadecimal digit; -1 for the bytes that are none. Built at compile
+// time: identifiers are parsed during the start of the program too.
+struct HexTable {
+    signed char value[256] = {};
+    constexpr HexTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = -1;
+        for (int d = 0; d < 10; ++d)
+            value['0' + d] = static_cast<signed char>(d);
+        for (int d = 0; d < 6; ++d) {
+            value['a' + d] = static_cast<signed char>(10 + d);
+            value['A' + d] = static_cast<signed char>(10 + d);
+        }
+    }
+};
+
+constexpr HexTable kHex;
+
+int HexValue(unsigned c) { return c < 256 ? kHex.value[c] : -1; }
 
 // Positions of the four dashes in "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx".
 constexpr bool IsDashPosition(int i) { return i == 8 || i == 13 || i == 18 || i == 23; }

@@ -154,10 +154,17 @@ QString UnescapeIniKey(const QByteArray& raw)
 }
 
 // The text of an INI value with QSettings' quotes and escapes undone, but read as one string:
-// a comma is text, not a list separator, and the blanks around it stay.
+// a comma is text, not a list separator, and the blanks around it stay. The bytes are UTF-8;
+// a backslash before a line break continues the value on the next line.
 QString UnescapeIniValue(const QByteArray& raw)
 {
     QString out;
+    QByteArray bytes; // written text not yet decoded
+    const auto character = [&](QChar c) {
+        out += QString::fromUtf8(bytes);
+        bytes.clear();
+        out += c;
+    };
     bool quoted = false;
     for (int i = 0; i < raw.size(); ++i) {
         const char c = raw.at(i);
@@ -166,29 +173,35 @@ QString UnescapeIniValue(const QByteArray& raw)
             continue;
         }
         if (c != '\\' || i + 1 == raw.size()) {
-            out += QLatin1Char(c);
+            bytes += c;
             continue;
         }
         const char e = raw.at(++i);
         switch (e) {
-        case 'a': out += QLatin1Char('\a'); break;
-        case 'b': out += QLatin1Char('\b'); break;
-        case 'f': out += QLatin1Char('\f'); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'v': out += QLatin1Char('\v'); break;
+        case 'a': bytes += '\a'; break;
+        case 'b': bytes += '\b'; break;
+        case 'f': bytes += '\f'; break;
+        case 'n': bytes += '\n'; break;
+        case 'r': bytes += '\r'; break;
+        case 't': bytes += '\t'; break;
+        case 'v': bytes += '\v'; break;
         case '"':
         case '\'':
         case '?':
         case '\\':
         case ';':
-        case ',': out += QLatin1Char(e); break;
+        case ',': bytes += e; break;
+        case '\n':
+        case '\r':
+            // A continued line; "\r\n" and "\n\r" are one break.
+            if (i + 1 < raw.size() && (raw.at(i + 1) == '\n' || raw.at(i + 1) == '\r') && raw.at(i + 1) != e)
+                ++i;
+            break;
         case 'x': {
             int end = i + 1;
             while (end < raw.size() && end - i <= 4 && std::isxdigit(static_cast<unsigned char>(raw.at(end))))
                 ++end;
-            out += QChar(raw.mid(i + 1, end - i - 1).toUShort(nullptr, 16));
+            character(QChar(raw.mid(i + 1, end - i - 1).toUShort(nullptr, 16)));
             i = end - 1;
             break;
         }
@@ -197,13 +210,74 @@ QString UnescapeIniValue(const QByteArray& raw)
                 int end = i;
                 while (end < raw.size() && end - i < 3 && raw.at(end) >= '0' && raw.at(end) <= '7')
                     ++end;
-                out += QChar(raw.mid(i, end - i).toUShort(nullptr, 8));
+                character(QChar(raw.mid(i, end - i).toUShort(nullptr, 8)));
                 i = end - 1;
             } // other escapes stand for nothing, as in QSettings
             break;
         }
     }
-    return out;
+    return out + QString::fromUtf8(bytes);
+}
+
+bool IsIniBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The lines of an INI text as QSettings splits them: a ';' that opens a line makes it a comment,
+// and one elsewhere outside quotes ends the line there; a line break after a backslash or
+// inside quotes continues the line.
+QList<QByteArray> IniLines(const QByteArray& data)
+{
+    QList<QByteArray> lines;
+    const int size = data.size();
+    const auto skipComment = [&](int& i) {
+        while (i < size && data.at(i) != '\n' && data.at(i) != '\r')
+            ++i;
+    };
+    int i = 0;
+    while (i < size) {
+        while (i < size && IsIniBlank(data.at(i)))
+            ++i;
+        if (i == size)
+            break;
+        if (data.at(i) == ';') {
+            skipComment(i);
+            continue;
+        }
+        const int start = i;
+        bool quoted = false;
+        while (i < size) {
+            const char c = data.at(i);
+            if (c == '\\' && i + 1 < size) {
+                i += 2;
+                const char escaped = data.at(i - 1);
+                if ((escaped == '\n' || escaped == '\r') && i < size && (data.at(i) == '\n' || data.at(i) == '\r')
+                    && data.at(i) != escaped)
+                    ++i;
+                continue;
+            }
+            if (c == '"')
+                quoted = !quoted;
+            else if (!quoted && (c == '\n' || c == '\r' || c == ';'))
+                break;
+            ++i;
+        }
+        lines.append(data.mid(start, i - start));
+        if (i < size && data.at(i) == ';')
+            skipComment(i);
+    }
+    return lines;
+}
+
+// The position of the first '=' outside quotes; -1 when there is none.
+int IniEquals(const QByteArray& line)
+{
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        if (line.at(i) == '"')
+            quoted = !quoted;
+        else if (line.at(i) == '=' && !quoted)
+            return i;
+    }
+    return -1;
 }
 
 // Finds the line of `keyPath` ("group/.../name" as QSettings names it) and gives its value as
@@ -215,10 +289,8 @@ bool ReadRawIniValue(const QString& file, const QString& keyPath, QString& out)
         return false;
     QString section;
     bool found = false;
-    while (!in.atEnd()) {
-        const QByteArray line = in.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
-            continue;
+    for (const QByteArray& read : IniLines(in.readAll())) {
+        const QByteArray line = read.trimmed();
         if (line.startsWith('[')) {
             const int end = line.indexOf(']');
             section = UnescapeIniKey(line.mid(1, end < 0 ? -1 : end - 1).trimmed());
@@ -226,7 +298,7 @@ bool ReadRawIniValue(const QString& file, const QString& keyPath, QString& out)
                 section.clear();
             continue;
         }
-        const int equals = line.indexOf('=');
+        const int equals = IniEquals(line);
         if (equals <= 0)
             continue;
         const QString key = UnescapeIniKey(line.left(equals).trimmed());
@@ -237,6 +309,17 @@ bool ReadRawIniValue(const QString& file, const QString& keyPath, QString& out)
     }
     return found;
 }
+
+// A hive file as QSettings reads it here: INI text in UTF-8, so that hand-written text reads as
+// written; files written before with escapes for every non-ASCII character read the same.
+class HiveSettings : public QSettings {
+public:
+    explicit HiveSettings(const QString& file)
+        : QSettings(file, QSettings::IniFormat)
+    {
+        setIniCodec("UTF-8");
+    }
+};
 
 } // namespace
 
@@ -278,7 +361,7 @@ RegistryStatus RegistryKey::OpenOrCreate(RegistryHive hive, const QString& keyPa
         return RegistryStatus::AccessDenied;
     }
 
-    QSettings settings(file, QSettings::IniFormat);
+    HiveSettings settings(file);
     const RegistryStatus readable = CheckReadable(settings, file);
     if (readable != RegistryStatus::Ok)
         return readable;
@@ -314,7 +397,7 @@ RegistryStatus RegistryKey::ReadString(const QString& valueName, QString& out, i
     if (!IsValidValueName(valueName))
         return RegistryStatus::InvalidName;
 
-    QSettings settings(m_file, QSettings::IniFormat);
+    HiveSettings settings(m_file);
     const RegistryStatus readable = CheckReadable(settings, m_file);
     if (readable != RegistryStatus::Ok)
         return readable;
@@ -352,7 +435,7 @@ RegistryStatus RegistryKey::WriteString(const QString& valueName, const QString&
     if (!IsValidValueName(valueName))
         return RegistryStatus::InvalidName;
 
-    QSettings settings(m_file, QSettings::IniFormat);
+    HiveSettings settings(m_file);
     const RegistryStatus readable = CheckReadable(settings, m_file);
     if (readable != RegistryStatus::Ok)
         return readable;

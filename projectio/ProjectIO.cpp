@@ -363,7 +363,8 @@ void LoadMediaWithProgress(const std::shared_ptr<MediaHandler>& mediaHandler,
 }
 
 bool SaveProject(int edition, const QString& path, const std::shared_ptr<ledra::Project>& project, int currentScreen,
-                 const QString& openCompositeShotsXml, const QString& screenXml, bool keepAssetPaths)
+                 const QString& openCompositeShotsXml, const QString& screenXml, bool keepAssetPaths,
+                 QString* errorText)
 {
     const QString rootName = EditionConstants::ProjectRootElement(edition);
     if (rootName.isEmpty() || !project)
@@ -386,8 +387,14 @@ bool SaveProject(int edition, const QString& path, const std::shared_ptr<ledra::
         ledra::XmlNode screens = root.AppendElementNode(QStringLiteral("Screens"));
         if (!screenXml.isEmpty())
             AppendXmlText(screens, screenXml);
-        return document.WriteFile(path, ledra::XmlDocument::UserFile) == ledra::XmlDocument::WriteOk;
-    } catch (const std::exception&) {
+        if (document.WriteFile(path, ledra::XmlDocument::UserFile) == ledra::XmlDocument::WriteOk)
+            return true;
+        if (errorText)
+            *errorText = document.ErrorText();
+        return false;
+    } catch (const std::exception& e) {
+        if (errorText)
+            *errorText = QString::fromUtf8(e.what());
         return false;
     }
 }

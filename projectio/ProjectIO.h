@@ -85,9 +85,11 @@ void LoadMediaWithProgress(const std::shared_ptr<MediaHandler>& mediaHandler,
                            const std::shared_ptr<ledra::Project>& project, AsyncProgressDialog* dialog);
 /// Writes the project file through a temporary file that replaces `path` only when complete, so
 /// a failed or interrupted save leaves the old file as it was. False when nothing was written.
-/// `keepAssetPaths` (autosave) writes the asset paths as the project holds them.
+/// `keepAssetPaths` (autosave) writes the asset paths as the project holds them. When the file
+/// cannot be written, `errorText` (if given) receives the system's reason.
 bool SaveProject(int edition, const QString& path, const std::shared_ptr<ledra::Project>& project, int currentScreen,
-                 const QString& openCompositeShotsXml, const QString& screenXml, bool keepAssetPaths);
+                 const QString& openCompositeShotsXml, const QString& screenXml, bool keepAssetPaths,
+                 QString* errorText = nullptr);
 /// Reads only the project's name; true when a non-empty name was found.
 bool ReadProjectName(QString& name, const QString& path);
 

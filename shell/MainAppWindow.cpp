@@ -139,6 +139,10 @@ struct MainAppWindow::Private {
     QStackedWidget* stack = nullptr;
     QTimer autosaveTimer;
     bool autosavedSinceChange = false;
+    /// Set by a failed autosave, cleared by the next one that is written: the user is told once
+    /// when a streak of failures starts and once when it ends.
+    bool autosaveFailing = false;
+    QPointer<QMessageBox> autosaveNotice;
     bool keepAutoSaves = false;
     std::map<int, QPointer<AbstractScreen>> screens;
     QString projectVersion;
@@ -986,7 +990,7 @@ bool MainAppWindow::SaveProjectToFile(const QString& path)
 }
 
 bool MainAppWindow::WriteProjectFile(int edition, const QString& file, const std::shared_ptr<ledra::Project>& project,
-                                     int screenType, bool autosave)
+                                     int screenType, bool autosave, QString* errorText)
 {
     QString open;
     QString layout;
@@ -996,7 +1000,7 @@ bool MainAppWindow::WriteProjectFile(int edition, const QString& file, const std
             layout = screen->Serialize();
     }
     return common::ProjectIO::SaveProject(edition, QFileInfo(file).absoluteFilePath(), project, screenType, open,
-                                          layout, autosave);
+                                          layout, autosave, errorText);
 }
 
 void MainAppWindow::SetProject(const std::shared_ptr<ledra::Project>& project, bool timelineCache)
@@ -1132,15 +1136,45 @@ void MainAppWindow::AutoSaveNow()
         return;
     const auto& project = document->Project();
     const QFileInfo file = common::AutoSave::LatestFile(project->ID(), kEdition);
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
     // A failed write (no folder, no space, no rights) leaves the flag clear, so the next tick
     // tries again; the open project is untouched either way.
-    if (file.fileName().isEmpty() || !QDir().mkpath(file.absolutePath()))
+    if (file.fileName().isEmpty())
         return;
-    if (WriteProjectFile(kEdition, file.absoluteFilePath(), project, model->CurrentScreen(), true))
+    QString reason;
+    bool written = false;
+    if (!QDir().mkpath(file.absolutePath()))
+        reason = tr("The folder cannot be created.");
+    else
+        written = WriteProjectFile(kEdition, file.absoluteFilePath(), project, model->CurrentScreen(), true, &reason);
+    if (written) {
         d->autosavedSinceChange = true;
+        if (d->autosaveFailing) {
+            d->autosaveFailing = false;
+            ShowAutoSaveNotice(QMessageBox::Information, tr("The project is autosaved to %1 again.").arg(folder));
+        }
+    } else if (!d->autosaveFailing) {
+        d->autosaveFailing = true;
+        ShowAutoSaveNotice(QMessageBox::Warning,
+                           tr("The project could not be autosaved to %1: %2").arg(folder, reason));
+    }
     if (d->recovery && d->recovery->isVisible())
         RefreshRecoveryList();
 }
+
+void MainAppWindow::ShowAutoSaveNotice(QMessageBox::Icon icon, const QString& text)
+{
+    // Not modal: the user goes on working, and the next autosave still runs.
+    if (d->autosaveNotice)
+        d->autosaveNotice->close();
+    auto* box = new QMessageBox(icon, QString(), text, QMessageBox::Ok, window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    d->autosaveNotice = box;
+}
+
+QMessageBox* MainAppWindow::AutoSaveNotice() const { return d->autosaveNotice; }
 
 bool MainAppWindow::AutoSavedSinceChange() const { return d->autosavedSinceChange; }
 

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QEvent>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -86,8 +87,9 @@ public:
     bool SaveProject();
     bool SaveProjectAs(bool titleVariant);
     bool SaveProjectToFile(const QString& path);
+    /// `errorText`, when given, receives the reason of a failed write.
     bool WriteProjectFile(int edition, const QString& file, const std::shared_ptr<ledra::Project>& project,
-                          int screenType, bool autosave);
+                          int screenType, bool autosave, QString* errorText = nullptr);
     void SetProject(const std::shared_ptr<ledra::Project>& project, bool timelineCache);
     /// Throws `std::runtime_error` when OpenGL has an error before the render manager is made.
     void InstallProject(const std::shared_ptr<ledra::Project>& project, bool timelineCache);
@@ -101,8 +103,12 @@ public:
     bool CheckGpuLimits();
 
     // Autosave.
+    /// Writes the next autosave file. The first failure of a streak and the first success after
+    /// one are told in a message box that does not block (`AutoSaveNotice`).
     void AutoSaveNow();
     bool AutoSavedSinceChange() const;
+    /// The autosave message box on show; null when there is none.
+    QMessageBox* AutoSaveNotice() const;
     QTimer& AutoSaveTimer() const;
     bool KeepAutoSaves() const;
     /// Follows the autosave preferences while the timer runs.
@@ -180,6 +186,8 @@ private:
     /// Removes the dialog's current entry (or its project entry when it was the project's only
     /// file) and closes the dialog when nothing is left.
     void RemoveRecoveryEntry();
+    /// Replaces the autosave message box on show by one with `text`.
+    void ShowAutoSaveNotice(QMessageBox::Icon icon, const QString& text);
 
     struct Private;
     std::unique_ptr<Private> d;

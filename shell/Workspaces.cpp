@@ -26,14 +26,16 @@ QString FilePath(const QString& folder, const qvtl::QvID& id)
     return QStringLiteral("%1/%2.%3").arg(folder, QString::fromStdString(id.ToStdString()), QStringLiteral("cvw"));
 }
 
-// Appends the workspaces of one folder; false when a file cannot be opened.
-bool ListFolder(const QString& folder, QList<WorkspaceInfo>& listing)
+// Appends the workspaces of one folder, and the files that do not read to `unreadable` when
+// given; false when a file cannot be opened.
+bool ListFolder(const QString& folder, QList<WorkspaceInfo>& listing, QList<UnreadableFile>* unreadable)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return true;
     const QStringList names = QDir(folder).entryList(QStringList{QStringLiteral("*.cvw")}, QDir::Files, QDir::Name);
     for (const QString& name : names) {
-        QFile file(QStringLiteral("%1/%2").arg(folder, name));
+        const QString path = QStringLiteral("%1/%2").arg(folder, name);
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return false;
         const QString text = QString::fromUtf8(file.readAll());
@@ -41,11 +43,34 @@ bool ListFolder(const QString& folder, QList<WorkspaceInfo>& listing)
         baseName.remove(kExtension, Qt::CaseSensitive);
         try {
             listing.append(Parse(text, baseName));
-        } catch (const ScreenXmlException&) {
-            // A file that does not read is left out of the listing.
+        } catch (const ScreenXmlException& e) {
+            // A file that does not read is left out of the listing, and named to who asks.
+            if (unreadable)
+                unreadable->append(UnreadableFile{path, QString::fromUtf8(e.what())});
         }
     }
     return true;
+}
+
+// The text without the characters an XML file cannot hold (control characters other than tab,
+// line feed and carriage return, U+FFFE, U+FFFF and halves of surrogate pairs standing alone),
+// so that the written file always reads again.
+QString Holdable(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            kept += c;
+            kept += text.at(++i);
+        } else if (!c.isSurrogate() && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF
+                   && (c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+                       || c == QLatin1Char('\r'))) {
+            kept += c;
+        }
+    }
+    return kept;
 }
 
 QString ReadText(QXmlStreamReader& reader, const QString& failure)
@@ -68,16 +93,18 @@ QString UserFolder()
 
 QString ShippedFolder() { return KespApplication::DataFolder(kWorkspaceTemplatesFolder, true); }
 
-QList<WorkspaceInfo> List()
+QList<WorkspaceInfo> List(QList<UnreadableFile>* unreadable)
 {
     QList<WorkspaceInfo> listing;
     const QString shipped = ShippedFolder();
     const QString user = UserFolder();
-    if (!ListFolder(shipped, listing))
-        return {};
-    if (QDir(user) != QDir(shipped) && !ListFolder(user, listing))
-        return {};
-    return listing;
+    const bool opened = ListFolder(shipped, listing, unreadable)
+        && (QDir(user) == QDir(shipped) || ListFolder(user, listing, unreadable));
+    if (opened)
+        return listing;
+    if (unreadable)
+        unreadable->clear();
+    return {};
 }
 
 void Write(const WorkspaceInfo& info)
@@ -116,10 +143,11 @@ QString Serialize(const WorkspaceInfo& info)
     writer.writeStartElement(QStringLiteral("Workspace"));
     writer.writeAttribute(QStringLiteral("Version"), QStringLiteral("0"));
     writer.writeAttribute(QStringLiteral("Type"), info.isDefault ? QStringLiteral("1") : QStringLiteral("0"));
-    writer.writeTextElement(QStringLiteral("Name"), info.name);
+    writer.writeTextElement(QStringLiteral("Name"), Holdable(info.name));
     writer.writeStartElement(QStringLiteral("Layout"));
-    // The writer splits an end marker "]]>" of the text over two sections.
-    writer.writeCDATA(info.layout);
+    // The writer splits an end marker "]]>" of the text over two sections. A layout names its
+    // panels only for the reader's sake, so a character left out of it changes nothing.
+    writer.writeCDATA(Holdable(info.layout));
     writer.writeEndElement();
     writer.writeEndElement();
     return text;
@@ -128,6 +156,7 @@ QString Serialize(const WorkspaceInfo& info)
 WorkspaceInfo Parse(const QString& xmlText, const QString& baseName)
 {
     WorkspaceInfo info;
+    XmlUtilities::CheckDocument(xmlText, QStringLiteral("Failed to load workspace"));
     QXmlStreamReader reader(xmlText);
     while (!reader.atEnd() && !reader.hasError()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)

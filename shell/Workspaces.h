@@ -19,10 +19,16 @@
 /// user's folder. Nothing is cached: every call reads the folders again. GUI thread only.
 namespace kesp::ui::common::Workspaces {
 
+/// A workspace file that `List` leaves out because its text does not read.
+struct UnreadableFile {
+    QString path;
+    QString reason;
+};
+
 /// Every readable workspace: the shipped ones, then the user's, each folder in file-name
-/// order. A file that does not read is left out; a file that cannot be opened empties the
-/// whole listing.
-QList<WorkspaceInfo> List();
+/// order. A file that does not read is left out and, when `unreadable` is given, named there
+/// with its reason; a file that cannot be opened empties the whole listing.
+QList<WorkspaceInfo> List(QList<UnreadableFile>* unreadable = nullptr);
 /// Saves a user workspace under its id, first removing every listed workspace of the same
 /// name (letter case aside). Writes nothing when the user has no data folder.
 void Write(const WorkspaceInfo& info);

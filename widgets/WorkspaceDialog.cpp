@@ -107,8 +107,13 @@ WorkspaceDialog::WorkspaceDialog(int mode, QWidget* parent)
     } else {
         d->labelWorkspaces->hide();
         d->comboBoxWorkspaces->hide();
+        // Besides the nine characters, none that a workspace file cannot hold: control
+        // characters, U+FFFE, U+FFFF and halves of surrogate pairs standing alone.
         d->lineEditName->setValidator(new QRegExpValidator(
-            QRegExp(QStringLiteral("[^\"/:*?<>\\\\|]*"), Qt::CaseSensitive, QRegExp::RegExp), this));
+            QRegExp(QStringLiteral("(?:[^\"/:*?<>\\\\|\\x0000-\\x001f\\xfffe\\xffff\\xd800-\\xdfff]"
+                                   "|[\\xd800-\\xdbff][\\xdc00-\\xdfff])*"),
+                    Qt::CaseSensitive, QRegExp::RegExp),
+            this));
         d->lineEditName->selectAll();
         connect(d->lineEditName, &QLineEdit::textChanged, this, &WorkspaceDialog::OnNameChanged);
     }
@@ -126,7 +131,8 @@ QComboBox* WorkspaceDialog::WorkspaceList() const { return d->comboBoxWorkspaces
 
 void WorkspaceDialog::OnNameChanged(const QString& text)
 {
-    const bool valid = !text.isEmpty();
+    // A name ending in the first half of a surrogate pair is not yet acceptable.
+    const bool valid = !text.isEmpty() && d->lineEditName->hasAcceptableInput();
     d->lineEditName->setProperty("valid", valid);
     d->lineEditName->style()->unpolish(d->lineEditName);
     d->lineEditName->style()->polish(d->lineEditName);
@@ -137,7 +143,7 @@ void WorkspaceDialog::OnOk()
 {
     if (d->mode == 0) {
         // Return reaches here too, also while the button is disabled.
-        if (d->lineEditName->text().isEmpty())
+        if (d->lineEditName->text().isEmpty() || !d->lineEditName->hasAcceptableInput())
             return;
         const QList<WorkspaceInfo> workspaces = Workspaces::List();
         bool matched = false;

@@ -3,6 +3,7 @@
 #include "shell/Workspaces.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -58,7 +59,8 @@ void WorkspacesMenu::Populate(int screenType)
     clear();
     QList<WorkspaceInfo> presets;
     QList<WorkspaceInfo> own;
-    for (const WorkspaceInfo& workspace : Workspaces::List())
+    QList<Workspaces::UnreadableFile> unreadable;
+    for (const WorkspaceInfo& workspace : Workspaces::List(&unreadable))
         (workspace.isDefault ? presets : own).append(workspace);
     const auto byName = [](const WorkspaceInfo& a, const WorkspaceInfo& b) {
         return QString::localeAwareCompare(a.name, b.name) < 0;
@@ -77,6 +79,11 @@ void WorkspacesMenu::Populate(int screenType)
     addEntries(presets);
     addSeparator();
     addEntries(own);
+    // A file that does not read is shown, not opened, so that it does not vanish unexplained.
+    for (const Workspaces::UnreadableFile& file : unreadable) {
+        QString text = tr("%1 cannot be read: %2").arg(QFileInfo(file.path).fileName(), file.reason);
+        addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")))->setEnabled(false);
+    }
     addSeparator();
 
     const bool effectsScreen = screenType == kEffectsScreen;

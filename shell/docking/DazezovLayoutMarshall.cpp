@@ -243,6 +243,8 @@ int DazezovLayoutMarshall::ReadPanelType(QXmlStreamReader& reader, const QString
 
 void DazezovLayoutMarshall::ReadScreen(const QString& text)
 {
+    // The node readers and the validation recurse once per group; the check bounds that.
+    XmlUtilities::CheckDocument(text, QStringLiteral("Failed to load Dazezov Screen"));
     QXmlStreamReader reader(text);
     while (!reader.atEnd() && !reader.hasError()) {
         reader.readNext();
@@ -275,6 +277,7 @@ DazezovLayoutMarshall::OpenCompositeShots DazezovLayoutMarshall::ReadOpenComposi
     OpenCompositeShots record;
     if (text.isEmpty())
         return record;
+    XmlUtilities::CheckDocument(text, QStringLiteral("Failed to load open composite shot list"));
     QXmlStreamReader reader(text);
     while (!reader.atEnd() && !reader.hasError()) {
         reader.readNext();

@@ -1,5 +1,7 @@
 #include "shell/docking/ScreenLayoutXml.h"
 
+#include "shell/docking/XmlUtilities.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 
@@ -84,7 +86,8 @@ int ScreenLayoutXml::IsValidPanelType(int code)
 QString ScreenLayoutXml::StripPanels(const QString& layoutXml, int panelType, int mode)
 {
     QDomDocument document;
-    if (!document.setContent(layoutXml))
+    // The walks below recurse once per group; the check bounds that.
+    if (!common::XmlUtilities::IsReadableDocument(layoutXml) || !document.setContent(layoutXml))
         return QDomDocument().toString(1);
     const QDomElement screen = document.firstChildElement(QStringLiteral("Screen"));
     ForEachPanelList(screen, [&](QDomElement& list) {
@@ -111,7 +114,8 @@ QString ScreenLayoutXml::StripPanels(const QString& layoutXml, int panelType, in
 QString ScreenLayoutXml::PruneEmptyContainers(const QString& layoutXml)
 {
     QDomDocument document;
-    if (!document.setContent(layoutXml))
+    // The walks below recurse once per group; the check bounds that.
+    if (!common::XmlUtilities::IsReadableDocument(layoutXml) || !document.setContent(layoutXml))
         return QDomDocument().toString(1);
     QDomElement screen = document.firstChildElement(QStringLiteral("Screen"));
     for (const QDomElement& layout : Children(screen, QStringLiteral("ScreenLayout")))

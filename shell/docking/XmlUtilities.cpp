@@ -1,5 +1,6 @@
 #include "shell/docking/XmlUtilities.h"
 
+#include "engines/ledra/xml/XmlDocument.h"
 #include "shell/docking/ScreenXmlException.h"
 
 #include <QXmlStreamReader>
@@ -107,5 +108,14 @@ unsigned XmlUtilities::ReadVersion(QXmlStreamReader& reader, unsigned maxVersion
         throw ScreenXmlException(reader.lineNumber(), QStringLiteral("Invalid version"), QString::number(version));
     return version;
 }
+
+void XmlUtilities::CheckDocument(const QString& text, const QString& failure)
+{
+    // A structural failure: line 0 and no detail, like the readers' own.
+    if (!IsReadableDocument(text))
+        throw ScreenXmlException(0, failure, QString());
+}
+
+bool XmlUtilities::IsReadableDocument(const QString& text) { return ledra::XmlDocument().Read(text); }
 
 } // namespace kesp::ui::common

@@ -31,6 +31,13 @@ public:
 
     /// The boolean rule above on a bare text; false in `ok` when the text does not convert.
     static bool ParseBool(const QString& text, bool* ok);
+
+    /// Checks a whole text before a reader walks it, with the limits of the project files
+    /// (nesting depth, entities, characters): fails with `failure` at line 0 without detail.
+    /// The readers' own recursion is bounded by that depth.
+    static void CheckDocument(const QString& text, const QString& failure);
+    /// True when `CheckDocument` lets the text through.
+    static bool IsReadableDocument(const QString& text);
 };
 
 } // namespace kesp::ui::common

@@ -446,6 +446,39 @@ TEST_F(ContentInstallerTest, DeclaredTotalIsCheckedAgainstFreeSpace)
     }
 }
 
+// A 16 KiB file and three hard links, each naming the one before: four copies, 64 KiB, though
+// counting only the links to the file gives 32 KiB. The archive starts with a "." folder entry.
+TEST_F(ContentInstallerTest, HardLinkChainsCountTheirFinalTargetsAgainstFreeSpace)
+{
+    const QString archive = QStringLiteral(ZD_TEST_DATA_DIR "/hard-link-chain.tar.gz");
+    const qint64 written = 4 * 16 * 1024;
+    struct Row {
+        qint64 free;
+        bool installs;
+    };
+    for (const Row& row : {Row{written - 1, false}, Row{written, true}}) {
+        SCOPED_TRACE(row.free);
+        zdtest::TempFolder folder;
+        const QString destination = folder.Path("dest");
+        RecordingProgress progress;
+        std::vector<QString> files;
+        QString error;
+        EXPECT_EQ(ContentInstaller::Extract(archive, destination, progress, nullptr, &files, &error,
+                                            [&](const QString&) { return row.free; }),
+                  row.installs);
+        if (!row.installs) {
+            EXPECT_TRUE(error.contains("needs 64") && error.contains("of free space")) << error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(destination)) << "nothing is written";
+            continue;
+        }
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(files.size(), 4u);
+        EXPECT_EQ(progress.maximum, 64);
+        for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin"})
+            EXPECT_EQ(QFileInfo(destination + "/" + name).size(), 16 * 1024) << name;
+    }
+}
+
 TEST_F(ContentInstallerTest, EntryHoldingMoreThanItDeclaresStopsTheRun)
 {
     const QByteArray zeros(2 * 1024 * 1024 + 3, '\0');

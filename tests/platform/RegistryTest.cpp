@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -241,6 +242,44 @@ TEST_F(Registry, HandWrittenValuesKeepTheirBlanksAndCommas)
         QString out;
         EXPECT_EQ(RegistryKey::ReadMachineString(kPaths, row.name, out), RegistryStatus::Ok) << row.line;
         EXPECT_EQ(out, row.expected) << row.line;
+    }
+}
+
+// A hive written by hand reads as Qt's settings reader reads INI text in UTF-8: comments,
+// continued lines and non-ASCII text alike; only a value with commas keeps its text as written
+// instead of becoming a list.
+TEST_F(Registry, HandWrittenHiveReadsAsTheSettingsReaderReadsIt)
+{
+    const QString hive = RegistryHives::HiveFile(RegistryHive::LocalMachine, RegistryView::Default);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(hive).absolutePath()));
+    WriteFile(hive, FileBytes(QStringLiteral(ZD_TEST_DATA_DIR "/hand-written-hive.ini")));
+    const struct {
+        const char* name;
+        QString expected;
+    } rows[] = {
+        {"Name", QString::fromUtf8("caf\xc3\xa9 au lait")},
+        {"Commented", QStringLiteral("/opt/plug-ins")},
+        {"Listed", QStringLiteral("/opt/x,/opt/y")},
+        {"Plugins", QStringLiteral("/opt/a, b ,c")},
+        {"Continued", QStringLiteral("/opt/a,/opt/b")},
+        {"ContinuedText", QStringLiteral("/opt/more")},
+        {"Folders",
+         QString::fromUtf8("/srv/m\xc3\xa9"
+                           "dia,/srv/\xc3\xbc")},
+    };
+    QSettings reference(hive, QSettings::IniFormat);
+    reference.setIniCodec("UTF-8");
+    reference.beginGroup(QStringLiteral("SOFTWARE/Tessaro/Zavora Dazezov/Paths"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString out;
+        EXPECT_EQ(RegistryKey::ReadMachineString(kPaths, row.name, out), RegistryStatus::Ok);
+        EXPECT_EQ(out, row.expected);
+        const QVariant read = reference.value(QString::fromLatin1(row.name));
+        if (read.type() == QVariant::StringList && !row.expected.contains(QLatin1Char(' ')))
+            EXPECT_EQ(read.toStringList().join(QLatin1Char(',')), row.expected);
+        else if (read.type() != QVariant::StringList)
+            EXPECT_EQ(read.toString(), row.expected);
     }
 }
 

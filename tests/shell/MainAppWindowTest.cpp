@@ -330,18 +330,44 @@ TEST(MainAppWindow, AnUnusableAutosaveFolderWritesNothingAndRetries)
     editor.window->NewProject();
     // A folder where the next autosave file should go: the write fails.
     const QFileInfo next = common::AutoSave::LatestFile(editor.Project()->ID(), 5000);
+    const QString folder = QDir::toNativeSeparators(next.absolutePath());
     ASSERT_TRUE(QDir().mkpath(next.absoluteFilePath()));
     editor.Edit();
     editor.window->AutoSaveNow();
     EXPECT_FALSE(editor.window->AutoSavedSinceChange());
     EXPECT_TRUE(editor.Project());
     EXPECT_TRUE(AutoSaveFiles().isEmpty());
+    // The user is told once, without being stopped, however many ticks fail.
+    QPointer<QMessageBox> failed = editor.window->AutoSaveNotice();
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->isVisible());
+    EXPECT_FALSE(failed->isModal());
+    EXPECT_EQ(failed->icon(), QMessageBox::Warning);
+    EXPECT_TRUE(failed->text().startsWith("The project could not be autosaved to " + folder + ": "))
+        << failed->text().toStdString();
+    EXPECT_GT(failed->text().size(), ("The project could not be autosaved to " + folder + ": ").size());
+    editor.window->AutoSaveNow();
+    EXPECT_EQ(editor.window->AutoSaveNotice(), failed.data());
 
-    // The next tick tries again, without a further change.
+    // The next tick tries again, without a further change, and tells that it worked.
     ASSERT_TRUE(QDir().rmdir(next.absoluteFilePath()));
     editor.window->AutoSaveNow();
     EXPECT_TRUE(editor.window->AutoSavedSinceChange());
     EXPECT_EQ(AutoSaveFiles().size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(failed.isNull()) << "the failure's message goes";
+    ASSERT_TRUE(editor.window->AutoSaveNotice());
+    EXPECT_EQ(editor.window->AutoSaveNotice()->text(), "The project is autosaved to " + folder + " again.");
+
+    // A new streak is told again.
+    const QFileInfo blocked = common::AutoSave::LatestFile(editor.Project()->ID(), 5000);
+    ASSERT_TRUE(QDir().mkpath(blocked.absoluteFilePath()));
+    editor.Edit();
+    editor.window->AutoSaveNow();
+    ASSERT_TRUE(editor.window->AutoSaveNotice());
+    EXPECT_TRUE(editor.window->AutoSaveNotice()->text().startsWith("The project could not be autosaved to " + folder))
+        << editor.window->AutoSaveNotice()->text().toStdString();
+    editor.window->AutoSaveNotice()->close();
 }
 
 TEST(MainAppWindow, SignalHubOpensAndCreatesProjects)

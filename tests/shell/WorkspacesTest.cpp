@@ -75,6 +75,20 @@ TEST_F(WorkspacesTest, WrittenWorkspaceReadsBackUnchangedAsUtf8WithoutDeclaratio
     EXPECT_EQ(listing[0].layout, info.layout);
 }
 
+// A layout whose panel titles hold characters an XML file cannot hold is saved without them:
+// the file reads again and the workspace stays in the listing.
+TEST_F(WorkspacesTest, CharactersAFileCannotHoldAreLeftOutAndTheWorkspaceStaysListed)
+{
+    const QString layout = QString("<Screen><Panel Name=\"a") + QChar(0x01) + QChar(0xFFFE) + QChar(0xD800) + "b"
+        + QChar(0xD83C) + QChar(0xDFAC) + "\"/></Screen>";
+    const WorkspaceInfo info{qvtl::QvID(), false, "Titled", layout};
+    Workspaces::Write(info);
+    const QList<WorkspaceInfo> listing = Workspaces::List();
+    ASSERT_EQ(listing.size(), 1);
+    EXPECT_EQ(listing[0].name, "Titled");
+    EXPECT_EQ(listing[0].layout, QString("<Screen><Panel Name=\"ab") + QChar(0xD83C) + QChar(0xDFAC) + "\"/></Screen>");
+}
+
 TEST_F(WorkspacesTest, SavingUnderANameInOtherCaseReplacesTheOldFile)
 {
     const WorkspaceInfo first = User("Compositing");

@@ -21,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <random>
+#include <vector>
 
 using namespace kesp::ui::common;
 using namespace kesp::platform;
@@ -124,6 +127,76 @@ TEST_F(WorkspaceDialogs, NewModeStartsSelectedAndRefusesForbiddenCharacters)
     ASSERT_EQ(finished.count(), 1) << "no workspace at all: accepted at once";
     EXPECT_EQ(finished.at(0).at(0).toInt(), 0);
     EXPECT_EQ(finished.at(0).at(1).toString(), "Grading");
+}
+
+namespace {
+
+/// Whether the name field takes `name` whole, as when it is pasted.
+bool Accepts(WorkspaceDialog* dialog, const QString& name)
+{
+    QString text = name;
+    int position = 0;
+    return dialog->NameEdit()->validator()->validate(text, position) == QValidator::Acceptable;
+}
+
+} // namespace
+
+// Every name the field takes is saved and listed again unchanged; the characters a workspace
+// file cannot hold are not taken.
+TEST_F(WorkspaceDialogs, EveryNameTheFieldTakesSurvivesASaveAndTheOthersAreRefused)
+{
+    auto* dialog = new WorkspaceDialog(0, nullptr);
+    const QChar high(0xD83C), low(0xDFAC); // U+1F3AC
+    const struct {
+        const char* what;
+        QString name;
+    } refused[] = {
+        {"a control character", QString("Grade") + QChar(0x01)},
+        {"a tab", QStringLiteral("Grade\tA")},
+        {"a line feed", QStringLiteral("Grade\nA")},
+        {"a carriage return", QStringLiteral("Grade\rA")},
+        {"U+FFFE", QString("Grade") + QChar(0xFFFE)},
+        {"U+FFFF", QString("Grade") + QChar(0xFFFF)},
+        {"a lone first half", QString("Grade") + high + QStringLiteral("A")},
+        {"a lone second half", QString("Grade") + low},
+        {"a pair the wrong way round", QString("Grade") + low + high},
+    };
+    for (const auto& row : refused)
+        EXPECT_FALSE(Accepts(dialog, row.name)) << row.what;
+    // Pasting one keeps the field as it was.
+    dialog->NameEdit()->setText("Grade");
+    dialog->NameEdit()->insert(QStringLiteral("\r\n"));
+    EXPECT_EQ(dialog->NameEdit()->text(), "Grade");
+
+    const QString taken[] = {QString("Shot ") + high + low, QStringLiteral("  spaced  "), QStringLiteral("a & b [c]]"),
+                             QString::fromUtf8("caf\xc3\xa9 \xe4\xb8\xad"), QString(QChar(0xFFFD)) + QChar(0x7F)};
+    QStringList names(std::begin(taken), std::end(taken));
+    // Seeded random names of characters from every range the field takes or refuses.
+    std::mt19937 random(56);
+    const std::vector<std::pair<ushort, ushort>> ranges = {{0x00, 0x7F},     {0x80, 0x7FF}, {0xD800, 0xDFFF},
+                                                           {0xE000, 0xFFFF}, {0x20, 0x7E},  {0x4E00, 0x4E10}};
+    for (int i = 0; i < 400 && names.size() < 60; ++i) {
+        QString name;
+        const int length = 1 + static_cast<int>(random() % 8);
+        for (int c = 0; c < length; ++c) {
+            const auto& range = ranges[random() % ranges.size()];
+            name += QChar(static_cast<ushort>(range.first + random() % (range.second - range.first + 1)));
+        }
+        if (Accepts(dialog, name) && !names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    }
+    ASSERT_GE(names.size(), 30);
+    for (const QString& name : names) {
+        ASSERT_TRUE(Accepts(dialog, name)) << name.toStdString();
+        Save(name);
+    }
+    QStringList listed = Names();
+    listed.sort();
+    names.sort();
+    EXPECT_EQ(listed, names);
+    for (const WorkspaceInfo& info : Workspaces::List())
+        EXPECT_EQ(info.layout, kLayout) << info.name.toStdString();
+    delete dialog;
 }
 
 TEST_F(WorkspaceDialogs, ADefaultWorkspacesNameIsRefusedAndTheDialogStays)

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -73,6 +74,25 @@ TEST_F(WorkspacesMenuTest, PresetsThenUserWorkspacesThenTheCommands)
     EXPECT_EQ(opened.count(), 3);
     EXPECT_EQ(opened[2][0].value<WorkspaceInfo>().name, light.name);
     Q_UNUSED(alpha);
+}
+
+// A saved workspace whose file does not read (here one written with a control character in
+// its name) stays in the menu with its reason, and cannot be chosen.
+TEST_F(WorkspacesMenuTest, AFileThatDoesNotReadIsShownWithItsReason)
+{
+    AddUser("Readable");
+    const QString name = "3f2a9c1e-5b7d-4e8f-9a01-23456789abcd.cvw";
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(ZD_TEST_DATA_DIR "/workspaces/") + name, Workspaces::UserFolder() + "/" + name));
+    WorkspacesMenu menu;
+    menu.Populate(2);
+    const QStringList texts = Texts(menu);
+    ASSERT_EQ(texts.mid(0, 3),
+              (QStringList{"|", "Readable", name + " cannot be read: Line number: 0 - Failed to load workspace - "}));
+    EXPECT_FALSE(menu.actions()[2]->isEnabled());
+    QSignalSpy opened(&menu, &WorkspacesMenu::OpenWorkspace);
+    menu.actions()[2]->trigger();
+    EXPECT_EQ(opened.count(), 0);
 }
 
 TEST_F(WorkspacesMenuTest, CommandStatesPerScreenAndStore)

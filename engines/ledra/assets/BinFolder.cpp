@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kesp::ledra {
 
@@ -97,10 +98,12 @@ std::shared_ptr<BinFolder> BinFolder::Read(const XmlNode& element, const AssetLo
     folder->m_parentId = XmlHelper::ReadQvID(element, QStringLiteral("ParentFolderID"));
     folder->m_expanded = XmlHelper::ReadBool(element, QStringLiteral("IsExpanded"));
     const XmlNode assets = XmlHelper::RequiredChild(element, QStringLiteral("AssetIDs"));
+    // An asset named twice is kept once; the set keeps that check from growing with the folder.
+    std::unordered_set<const AbstractAsset*> held;
     for (XmlNode id = assets.ChildNode(QStringLiteral("AssetID")); !id.IsNull();
          id = id.NextSiblingNode(QStringLiteral("AssetID"))) {
         std::shared_ptr<AbstractAsset> asset = lookup(XmlHelper::ToQvID(id));
-        if (asset && std::find(folder->m_assets.begin(), folder->m_assets.end(), asset) == folder->m_assets.end())
+        if (asset && held.insert(asset.get()).second)
             folder->m_assets.push_back(asset);
     }
     const XmlNode folders = XmlHelper::RequiredChild(element, QStringLiteral("Folders"));

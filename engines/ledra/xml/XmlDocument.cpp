@@ -9,7 +9,23 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstring>
+
 namespace kesp::ledra {
+
+namespace {
+
+/// True when the text, after leading blanks, opens with an XML declaration.
+bool StartsWithDeclaration(const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f'))
+        ++p;
+    return end - p >= 5 && std::memcmp(p, "<?xml", 5) == 0;
+}
+
+} // namespace
 
 XmlDocument::XmlDocument()
     : m_tree(std::make_shared<XmlTree>())
@@ -61,7 +77,7 @@ bool XmlDocument::Parse(const QByteArray& bytes)
         m_errorText = error;
         return false;
     }
-    m_hasDeclaration = bytes.trimmed().startsWith("<?xml");
+    m_hasDeclaration = StartsWithDeclaration(bytes);
     return true;
 }
 

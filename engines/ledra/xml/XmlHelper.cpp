@@ -178,9 +178,10 @@ bool XmlHelper::ToBool(const XmlNode& element)
 qvtl::QvID XmlHelper::ToQvID(const XmlNode& element)
 {
     const char* plain = PlainText(element);
-    const std::string text = plain ? std::string(plain) : element.Text().trimmed().toStdString();
     try {
-        return qvtl::QvID(text.c_str());
+        if (plain)
+            return qvtl::QvID(plain);
+        return qvtl::QvID(element.Text().trimmed().toStdString().c_str());
     } catch (const std::runtime_error&) {
         ThrowInvalidValue(element);
     }

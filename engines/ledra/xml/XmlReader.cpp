@@ -24,15 +24,13 @@ bool IsXmlChar(std::uint32_t c)
         || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-/// Bytes the scan must look at: control characters, '<', '&' and every non-ASCII byte.
+/// Bytes the character check must look at: control characters and every non-ASCII byte.
 struct ScanTable {
     bool special[256] = {};
     ScanTable()
     {
         for (int c = 0; c < 0x20; ++c)
             special[c] = c != '\t' && c != '\n' && c != '\r';
-        special[static_cast<unsigned char>('<')] = true;
-        special[static_cast<unsigned char>('&')] = true;
         for (int c = 0x80; c < 0x100; ++c)
             special[c] = true;
     }
@@ -69,9 +67,58 @@ int Utf8Sequence(const unsigned char* p, const unsigned char* end, std::uint32_t
     return length;
 }
 
-/// The reference at `p` (just after '&'); its length up to and with ';', or 0 when it is
-/// not a predefined entity or a character reference to a character XML can hold.
-std::ptrdiff_t ReferenceLength(const char* p, const char* end)
+/// True when one of the eight bytes is a control character or not ASCII; tab, line feed and
+/// carriage return give false positives that the byte-wise look settles.
+bool MayHoldSpecial(std::uint64_t word)
+{
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    constexpr std::uint64_t kBelowBlank = 0x2020202020202020ull;
+    return ((word | ((word - kBelowBlank) & ~word)) & kHigh) != 0;
+}
+
+/// Checks every character of the text, wherever it stands (markup, text, comments, character
+/// data): each is one XML can hold, in valid UTF-8.
+bool CheckCharacters(const char* begin, const char* end, Failure& failure)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(begin);
+    const auto* stop = reinterpret_cast<const unsigned char*>(end);
+    while (p < stop) {
+        if (stop - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (!MayHoldSpecial(word)) {
+                p += 8;
+                continue;
+            }
+        }
+        if (!kScan.special[*p]) {
+            ++p;
+            continue;
+        }
+        failure.offset = reinterpret_cast<const char*>(p) - begin;
+        if (*p < 0x80) {
+            failure.reason = "Invalid XML character";
+            return false;
+        }
+        std::uint32_t c = 0;
+        const int length = Utf8Sequence(p, stop, c);
+        if (length == 0) {
+            failure.reason = "Encountered incorrectly encoded content";
+            return false;
+        }
+        if (!IsXmlChar(c)) {
+            failure.reason = "Invalid XML character";
+            return false;
+        }
+        p += length;
+    }
+    return true;
+}
+
+/// The reference at `p` (just after '&'): its length up to and with ';' and its character in
+/// `c`, or 0 when it is not a predefined entity or a character reference to a character XML
+/// can hold.
+std::ptrdiff_t ReferenceLength(const char* p, const char* end, std::uint32_t& c)
 {
     const std::size_t room = static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - p, 12));
     const char* semicolon = static_cast<const char*>(std::memchr(p, ';', room));
@@ -80,7 +127,7 @@ std::ptrdiff_t ReferenceLength(const char* p, const char* end)
     const std::ptrdiff_t length = semicolon - p + 1;
     if (*p == '#') {
         const bool hex = length > 2 && p[1] == 'x';
-        std::uint32_t c = 0;
+        c = 0;
         const char* digit = p + (hex ? 2 : 1);
         if (digit == semicolon)
             return 0;
@@ -99,101 +146,87 @@ std::ptrdiff_t ReferenceLength(const char* p, const char* end)
         }
         return IsXmlChar(c) ? length : 0;
     }
-    static const char* const predefined[] = {"lt", "gt", "amp", "apos", "quot"};
-    for (const char* entity : predefined) {
-        if (static_cast<std::size_t>(length - 1) == std::strlen(entity)
-            && std::memcmp(p, entity, static_cast<std::size_t>(length - 1)) == 0)
+    static const struct {
+        const char* name;
+        char character;
+    } predefined[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
+    for (const auto& entity : predefined) {
+        if (static_cast<std::size_t>(length - 1) == std::strlen(entity.name)
+            && std::memcmp(p, entity.name, static_cast<std::size_t>(length - 1)) == 0) {
+            c = static_cast<unsigned char>(entity.character);
             return length;
+        }
     }
     return 0;
 }
 
-const char* Find(const char* from, const char* end, const char* what)
+void AppendUtf8(std::string& out, std::uint32_t c)
 {
-    const std::size_t size = std::strlen(what);
-    const char* found = std::search(from, end, what, what + size);
-    return found == end ? nullptr : found;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
-/// Checks what the parser lets through: characters, encoding, entity declarations and
-/// references. Comments and character data are passed over whole.
-bool Scan(const char* begin, const char* end, Failure& failure)
+/// Replaces the references in a text or attribute value (read with them left as written) by
+/// their characters; false, with the reference named in `failure`, when one is neither a
+/// predefined entity nor a character reference. Values without '&' are left alone.
+template <typename Holder>
+bool ResolveReferences(Holder holder, const char* value, Failure& failure)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(begin);
-    const auto* stop = reinterpret_cast<const unsigned char*>(end);
-    while (p < stop) {
-        if (!kScan.special[*p]) {
-            ++p;
+    const char* amp = std::strchr(value, '&');
+    if (!amp)
+        return true;
+    const char* end = value + std::strlen(value);
+    std::string resolved(value, amp);
+    resolved.reserve(static_cast<std::size_t>(end - value));
+    const char* p = amp;
+    while (p < end) {
+        if (*p != '&') {
+            resolved += *p++;
             continue;
         }
-        const char* at = reinterpret_cast<const char*>(p);
-        failure.offset = at - begin;
-        if (*p == '<') {
-            const char* skipTo = nullptr;
-            std::size_t skipLength = 0;
-            if (stop - p >= 4 && std::memcmp(at, "<!--", 4) == 0) {
-                skipTo = "-->";
-                skipLength = 3;
-            } else if (stop - p >= 9 && std::memcmp(at, "<![CDATA[", 9) == 0) {
-                skipTo = "]]>";
-                skipLength = 3;
-            } else if (stop - p >= 8 && std::memcmp(at, "<!ENTITY", 8) == 0) {
-                failure.reason = "Entity declarations are not read";
-                return false;
-            }
-            if (!skipTo) {
-                ++p;
-                continue;
-            }
-            const char* close = Find(at + 4, end, skipTo);
-            if (!close)
-                return true; // unclosed: the parser names the place
-            for (const char* c = at; c < close; ++c) {
-                const unsigned char u = static_cast<unsigned char>(*c);
-                if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') {
-                    failure.offset = c - begin;
-                    failure.reason = "Invalid XML character";
-                    return false;
-                }
-            }
-            p = reinterpret_cast<const unsigned char*>(close + skipLength);
-        } else if (*p == '&') {
-            const std::ptrdiff_t length = ReferenceLength(at + 1, end);
-            if (length == 0) {
-                failure.reason = "Undeclared entity or bad character reference";
-                const char* stop = at + 1;
-                while (stop < end && stop - at < 40 && *stop != ';' && *stop != '<')
-                    ++stop;
-                failure.detail = QString::fromUtf8(at + 1, static_cast<int>(stop - at - 1));
-                return false;
-            }
-            p += 1 + length;
-        } else if (*p < 0x80) {
-            failure.reason = "Invalid XML character";
+        std::uint32_t c = 0;
+        const std::ptrdiff_t length = ReferenceLength(p + 1, end, c);
+        if (length == 0) {
+            failure.reason = "Undeclared entity or bad character reference";
+            const char* stop = p + 1;
+            while (stop < end && stop - p < 40 && *stop != ';')
+                ++stop;
+            failure.detail = QString::fromUtf8(p + 1, static_cast<int>(stop - p - 1));
             return false;
-        } else {
-            std::uint32_t c = 0;
-            const int length = Utf8Sequence(p, stop, c);
-            if (length == 0) {
-                failure.reason = "Encountered incorrectly encoded content";
-                return false;
-            }
-            if (!IsXmlChar(c)) {
-                failure.reason = "Invalid XML character";
-                return false;
-            }
-            p += length;
         }
+        AppendUtf8(resolved, c);
+        p += 1 + length;
     }
+    holder.set_value(resolved.c_str());
     return true;
 }
 
-/// Checks the tree the parser built: one root element, no text beside it, no attribute given
-/// twice, no nesting deeper than the limit.
-bool CheckTree(const pugi::xml_document& document, Failure& failure)
+/// Checks the tree the parser built, in one walk: no document type, one root element, no text
+/// beside it, no attribute given twice, no nesting deeper than the limit; and resolves the
+/// references of texts and attribute values, refusing any other than the predefined ones and
+/// character references.
+bool CheckTree(pugi::xml_document& document, Failure& failure)
 {
     int roots = 0;
     for (const pugi::xml_node& node : document.children()) {
+        if (node.type() == pugi::node_doctype) {
+            failure.reason = "Document types and entity declarations are not read";
+            failure.offset = node.offset_debug();
+            return false;
+        }
         if (node.type() == pugi::node_element)
             ++roots;
         else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
@@ -221,6 +254,12 @@ bool CheckTree(const pugi::xml_document& document, Failure& failure)
                 return false;
             }
             pugi::xml_attribute first = node.first_attribute();
+            for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
+                if (!ResolveReferences(a, a.value(), failure)) {
+                    failure.offset = node.offset_debug();
+                    return false;
+                }
+            }
             if (first && first.next_attribute()) {
                 names.clear();
                 for (pugi::xml_attribute a = first; a; a = a.next_attribute())
@@ -240,6 +279,10 @@ bool CheckTree(const pugi::xml_document& document, Failure& failure)
                 continue;
             }
             --depth;
+        } else if (node.type() == pugi::node_pcdata) {
+            failure.offset = node.offset_debug();
+            if (!ResolveReferences(node, node.value(), failure))
+                return false;
         }
         // Up to the next sibling, leaving finished elements.
         while (node != root && !node.next_sibling()) {
@@ -330,9 +373,12 @@ bool XmlReader::Parse(const QByteArray& bytes, XmlTree& tree, QString& error)
         return false;
     }
     Failure failure;
-    if (Scan(utf8.constData(), utf8.constData() + utf8.size(), failure)) {
-        const unsigned options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_eol
-            | pugi::parse_comments | pugi::parse_ws_pcdata_single
+    if (CheckCharacters(utf8.constData(), utf8.constData() + utf8.size(), failure)) {
+        // References are left as written and resolved by the walk over the tree, which refuses
+        // the ones the parser would keep as literal text; the document type becomes a node so
+        // that the walk refuses it too.
+        const unsigned options = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol
+            | pugi::parse_comments | pugi::parse_ws_pcdata_single | pugi::parse_doctype
             | pugi::parse_fragment; // text beside the root element becomes a node and is refused
         const pugi::xml_parse_result result = tree.document.load_buffer(
             utf8.constData(), static_cast<std::size_t>(utf8.size()), options, pugi::encoding_utf8);

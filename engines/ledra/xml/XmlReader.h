@@ -9,16 +9,18 @@ struct XmlTree;
 
 /// Parses XML text into a tree, refusing what the data model never writes and what could
 /// harm the reader:
-/// - entity declarations (so no entity expansion and no external entity), and references
-///   other than the five predefined ones and character references;
+/// - a document type (and with it any entity declaration, so no entity expansion and no
+///   external entity), and references other than the five predefined ones and character
+///   references, wherever they stand;
 /// - element nesting deeper than `kMaxDepth` levels;
 /// - characters XML cannot hold, text that is not valid in its encoding, attributes given
 ///   twice, more than one root element or text outside it.
 ///
 /// Text made only of blanks is kept in an element that holds nothing else (a name of three
 /// spaces stays three spaces) and dropped between elements, where it is only indentation.
-/// Comments and character data inside the root are kept; processing instructions and the
-/// document type are not.
+/// Comments and character data inside the root are kept; processing instructions are not.
+/// The parser reads the structure; the characters are checked on the bytes and the references
+/// on the tree it built, so nothing that looks like markup inside a value escapes the checks.
 class XmlReader {
 public:
     static constexpr int kMaxDepth = 256;

@@ -378,6 +378,64 @@ INSTANTIATE_TEST_SUITE_P(
                     true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+struct HiddenMarkupCase {
+    const char* fixture;
+    const char* reason;
+    const char* position;
+};
+
+class HiddenMarkupTest : public ::testing::TestWithParam<HiddenMarkupCase> { };
+
+} // namespace
+
+// A comment or character-data opener inside an attribute value is a value, not markup: what
+// follows it up to the next closer is checked like any other text.
+TEST_P(HiddenMarkupTest, IsRefusedWhereItStands)
+{
+    const HiddenMarkupCase& row = GetParam();
+    XmlDocument document;
+    EXPECT_EQ(document.ReadFile(FixturePath(QString::fromLatin1(row.fixture))), XmlDocument::ContentUnreadable);
+    EXPECT_TRUE(document.RootElementNode().IsNull());
+    EXPECT_TRUE(document.ErrorText().startsWith(QString::fromLatin1(row.reason))) << document.ErrorText().toStdString();
+    EXPECT_TRUE(document.ErrorText().contains(QString::fromLatin1(row.position))) << document.ErrorText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, HiddenMarkupTest,
+    ::testing::Values(HiddenMarkupCase{"comment-marker-in-attribute-hides-entity.xml",
+                                       "Undeclared entity or bad character reference: undeclared", "line 3"},
+                      HiddenMarkupCase{"comment-marker-in-attribute-hides-bad-utf8.xml",
+                                       "Encountered incorrectly encoded content", "line 3, column 12"},
+                      HiddenMarkupCase{"cdata-marker-in-attribute-hides-entity.xml",
+                                       "Undeclared entity or bad character reference: undeclared", "line 3"},
+                      HiddenMarkupCase{"document-type.xml", "Document types and entity declarations are not read",
+                                       "line 2"}),
+    [](const auto& info) {
+        std::string name = info.param.fixture;
+        name = name.substr(0, name.find('.'));
+        for (char& c : name)
+            c = c == '-' ? '_' : c;
+        return name;
+    });
+
+TEST(XmlDocumentTest, MarkupSpelledInsideValuesReadsAsTextAndIsWrittenBack)
+{
+    XmlDocument document;
+    ASSERT_TRUE(document.Read(QByteArray("<Root Note=\"&lt;!-- not a comment\"><Name>&amp;undeclared; &lt;![CDATA["
+                                         "</Name><!-- a & comment --></Root>")));
+    const XmlNode root = document.RootElementNode();
+    const QString note = QStringLiteral("<!-- not a comment");
+    const QString name = QStringLiteral("&undeclared; <![CDATA[");
+    EXPECT_EQ(root.Attribute(QStringLiteral("Note")), note);
+    EXPECT_EQ(root.ChildNode(QStringLiteral("Name")).Text(), name);
+    XmlDocument again;
+    ASSERT_TRUE(again.Read(document.ToByteArray())) << again.ErrorText().toStdString();
+    EXPECT_EQ(again.RootElementNode().Attribute(QStringLiteral("Note")), note);
+    EXPECT_EQ(again.RootElementNode().ChildNode(QStringLiteral("Name")).Text(), name);
+}
+
 TEST(XmlDocumentTest, ReferencesAndOtherEncodingsReadToTheirCharacters)
 {
     XmlDocument document;

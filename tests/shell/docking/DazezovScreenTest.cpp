@@ -1,3 +1,4 @@
+#include "DeepLayout.h"
 #include "ScreenFixture.h"
 
 #include "shell/AnalyticsReportQueue.h"
@@ -341,6 +342,7 @@ TEST_F(ScreenTest, BadSavedLayoutsGiveTheDefaultArrangementAndClearTheTimelineEn
         {"unreadable text", "<Screen Type=\"Dazezov\" Version=\"2\"><ScreenLayout"},
         {"no active panel", withoutActive},
         {"a panel that cannot be made", unknownShot},
+        {"groups nested 40,000 levels deep", zdtest::DeepLayout(40000)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -593,7 +595,8 @@ TEST_F(ScreenTest, AWorkspaceWhoseLayoutDoesNotReadChangesNothing)
     const common::WorkspaceInfo broken{qvtl::QvID(), false, "Broken", "<Screen Type=\"Dazezov\" Version=\"2\"><Scr"};
     const common::WorkspaceInfo withoutStart{qvtl::QvID(), false, "No Start",
                                              ScreenLayoutXml::StripPanels(screen->Serialize(), 2056, 0)};
-    for (const common::WorkspaceInfo* workspace : {&broken, &withoutStart}) {
+    const common::WorkspaceInfo deep{qvtl::QvID(), false, "Deep", zdtest::DeepLayout(40000)};
+    for (const common::WorkspaceInfo* workspace : {&broken, &withoutStart, &deep}) {
         screen->ApplyLayout(workspace);
         Settle();
         EXPECT_EQ(Tree(), arranged) << workspace->name.toStdString();

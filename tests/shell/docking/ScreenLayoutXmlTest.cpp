@@ -2,13 +2,17 @@
 // every damaged fixture with its exact failure, and seeded damage that must end in a clean
 // failure or a clean read.
 
+#include "DeepLayout.h"
+
 #include "shell/docking/DazezovLayoutMarshall.h"
+#include "shell/docking/ScreenLayoutXml.h"
 #include "shell/docking/ScreenXmlException.h"
 #include "shell/docking/XmlUtilities.h"
 
 #include "resources/Resources.h"
 #include "support/XmlMutator.h"
 
+#include <QDomDocument>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -17,6 +21,7 @@
 #include <vector>
 
 using kesp::ui::DazezovLayoutMarshall;
+using kesp::ui::ScreenLayoutXml;
 using kesp::ui::common::ScreenXmlException;
 using kesp::ui::common::XmlUtilities;
 
@@ -154,11 +159,26 @@ TEST(ScreenLayoutXml, DamagedLayoutsFailWithLineTextAndDetail)
         {"floating-without-current.xml", Failure(0, "Floating container doesn't have a current panel", "")},
         {"floating-empty.xml", Failure(0, "Floating container doesn't have a current panel", "")},
         {"start-panel-missing.xml", Failure(0, "Concrete panel type not found", "")},
+        {"groups-nested-past-the-limit.xml", Failure(0, "Failed to load Dazezov Screen", "")},
     };
     EXPECT_EQ(ReadAndValidate(Fixture("layouts/small-valid.xml"), kZavora), "");
     for (const Row& row : rows)
         EXPECT_EQ(ReadAndValidate(Fixture(QStringLiteral("layouts/") + row.fixture), kZavora), row.failure)
             << row.fixture;
+}
+
+// Layouts nested far past the limit are refused before any node is read: neither the readers
+// nor the validation and the text edits recurse on the input's depth.
+TEST(ScreenLayoutXml, DeepLayoutsAreRefusedBeforeTheirTreeIsRead)
+{
+    EXPECT_EQ(ReadAndValidate(zdtest::DeepLayout(100), kZavora), "") << "100 groups are 202 levels";
+    for (int groups : {127, 20000, 40000}) {
+        SCOPED_TRACE(groups);
+        const QString text = zdtest::DeepLayout(groups);
+        EXPECT_EQ(ReadAndValidate(text, kZavora), Failure(0, "Failed to load Dazezov Screen", ""));
+        EXPECT_EQ(ScreenLayoutXml::PruneEmptyContainers(text), QDomDocument().toString(1));
+        EXPECT_EQ(ScreenLayoutXml::StripPanels(text, 2056, 1), QDomDocument().toString(1));
+    }
 }
 
 TEST(ScreenLayoutXml, ChecksRunInTheirOrder)
