@@ -56,6 +56,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,6 +99,16 @@ struct Shot {
     std::shared_ptr<CompositionModel> model;
 };
 
+/// Items of the labels of the rows below `row`, nested the same way, appended to `into`.
+void CopyRows(const std::shared_ptr<TreeItem>& row, QStandardItem* into)
+{
+    for (const auto& child : row->Children()) {
+        auto* item = new QStandardItem(child->Label());
+        CopyRows(child, item);
+        into->appendRow(item);
+    }
+}
+
 int CountRows(const std::shared_ptr<TreeItem>& row)
 {
     int count = 1;
@@ -127,15 +138,7 @@ void BM_StandardItemModelOfSameRows(benchmark::State& state)
         QStandardItemModel plain;
         QTreeView view;
         view.setModel(&plain);
-        std::function<void(const std::shared_ptr<TreeItem>&, QStandardItem*)> copy =
-            [&](const std::shared_ptr<TreeItem>& row, QStandardItem* into) {
-                for (const auto& child : row->Children()) {
-                    auto* item = new QStandardItem(child->Label());
-                    copy(child, item);
-                    into->appendRow(item);
-                }
-            };
-        copy(root, plain.invisibleRootItem());
+        CopyRows(root, plain.invisibleRootItem());
         benchmark::DoNotOptimize(plain.rowCount());
     }
 }
@@ -392,6 +395,32 @@ void BM_StandardItemModelOfFactoryLabels(benchmark::State& state)
 }
 BENCHMARK(BM_StandardItemModelOfFactoryLabels)->Unit(benchmark::kMillisecond);
 
+/// The shot's panel built, shown and painted; the caller deletes it.
+kesp::ui::composition::CompositionPanelWidget* OpenPanel(const Shot& shot)
+{
+    auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
+    panel->resize(1100, 600);
+    panel->show();
+    QApplication::processEvents();
+    panel->repaint();
+    return panel;
+}
+
+/// A plain item model of the rows below `root`, nested the same way, shown and painted in a
+/// bare tree view; the caller deletes both.
+std::pair<QTreeView*, QStandardItemModel*> OpenBareTreeView(const std::shared_ptr<TreeItem>& root)
+{
+    auto* plain = new QStandardItemModel;
+    auto* view = new QTreeView;
+    CopyRows(root, plain->invisibleRootItem());
+    view->setModel(plain);
+    view->resize(1100, 600);
+    view->show();
+    QApplication::processEvents();
+    view->repaint();
+    return {view, plain};
+}
+
 // Opening a 1,000-layer shot's panel (construction, the model's reset, the first paint) against
 // building and painting a plain item model of the same rows in a bare tree view.
 void BM_OpenPanel(benchmark::State& state)
@@ -399,11 +428,7 @@ void BM_OpenPanel(benchmark::State& state)
     Shot shot(int(state.range(0)));
     shot.model->SetDispatchMode(CommonModel::DispatchBroadcast);
     for (auto _ : state) {
-        auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
-        panel->resize(1100, 600);
-        panel->show();
-        QApplication::processEvents();
-        panel->repaint();
+        auto* panel = OpenPanel(shot);
         state.PauseTiming();
         delete panel;
         QApplication::processEvents();
@@ -419,22 +444,7 @@ void BM_OpenTreeViewOfSameRows(benchmark::State& state)
     shot.model->Reset();
     const auto root = shot.model->PropertyTreeModel().RootItem();
     for (auto _ : state) {
-        auto* plain = new QStandardItemModel;
-        auto* view = new QTreeView;
-        std::function<void(const std::shared_ptr<TreeItem>&, QStandardItem*)> copy =
-            [&](const std::shared_ptr<TreeItem>& row, QStandardItem* into) {
-                for (const auto& child : row->Children()) {
-                    auto* item = new QStandardItem(child->Label());
-                    copy(child, item);
-                    into->appendRow(item);
-                }
-            };
-        copy(root, plain->invisibleRootItem());
-        view->setModel(plain);
-        view->resize(1100, 600);
-        view->show();
-        QApplication::processEvents();
-        view->repaint();
+        const auto [view, plain] = OpenBareTreeView(root);
         state.PauseTiming();
         delete view;
         delete plain;
@@ -449,46 +459,22 @@ BENCHMARK(BM_OpenTreeViewOfSameRows)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_OpenPanelGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::vector<zdbench::GrowthRow> rows;
-        for (int layers : {10, 100, 1000}) {
-            Shot shot(layers);
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            Shot shot(row.size);
             shot.model->SetDispatchMode(CommonModel::DispatchBroadcast);
-            zdbench::GrowthRow row;
-            row.size = layers;
             row.measured = zdbench::MedianMs(3, [&] {
-                auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
-                panel->resize(1100, 600);
-                panel->show();
-                QApplication::processEvents();
-                panel->repaint();
-                delete panel;
+                delete OpenPanel(shot);
                 QApplication::processEvents();
             });
             shot.model->Reset();
             const auto root = shot.model->PropertyTreeModel().RootItem();
             row.bare = zdbench::MedianMs(3, [&] {
-                auto* plain = new QStandardItemModel;
-                auto* view = new QTreeView;
-                std::function<void(const std::shared_ptr<TreeItem>&, QStandardItem*)> copy =
-                    [&](const std::shared_ptr<TreeItem>& from, QStandardItem* into) {
-                        for (const auto& child : from->Children()) {
-                            auto* item = new QStandardItem(child->Label());
-                            copy(child, item);
-                            into->appendRow(item);
-                        }
-                    };
-                copy(root, plain->invisibleRootItem());
-                view->setModel(plain);
-                view->resize(1100, 600);
-                view->show();
-                QApplication::processEvents();
-                view->repaint();
+                const auto [view, plain] = OpenBareTreeView(root);
                 delete view;
                 delete plain;
                 QApplication::processEvents();
             });
-            rows.push_back(row);
-        }
+        });
         zdbench::PrintGrowth("Opening a composite-shot panel (build, reset, paint, close) against a bare tree view",
                              rows, 3.0);
     }
@@ -502,14 +488,17 @@ BENCHMARK(BM_OpenPanelGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_OpacitySliderEditGrowth(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::vector<zdbench::GrowthRow> rows;
-        for (int layers : {10, 100, 1000}) {
-            Shot shot(layers);
+        bool failed = false;
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            if (failed)
+                return;
+            Shot shot(row.size);
             shot.model->Reset();
             const auto layer = shot.composition->Layers()[0];
             const auto opacity = shot.model->ItemForKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
             if (!opacity) {
                 state.SkipWithError("no opacity row");
+                failed = true;
                 return;
             }
             opacity->SetEditor(FloatEditor(0.f, 100.f, 0.f, 100.f, 1, QString(), QStringLiteral("%"), true), nullptr);
@@ -530,13 +519,12 @@ void BM_OpacitySliderEditGrowth(benchmark::State& state)
             auto* editor = qobject_cast<kesp::ui::kivo::DoubleEditorWidget*>(tree.indexWidget(shown));
             if (!editor) {
                 state.SkipWithError("the opacity row has no slider editor");
+                failed = true;
                 return;
             }
             QSlider* slider = editor->Slider();
             const QRect rowRect = tree.visualRect(shown.sibling(shown.row(), 0)).united(tree.visualRect(shown));
             int step = 0;
-            zdbench::GrowthRow row;
-            row.size = layers;
             row.measured = zdbench::MedianMs(21, [&] {
                 slider->setValue(100 + (++step % 2) * 10);
                 tree.viewport()->repaint(rowRect);
@@ -549,8 +537,9 @@ void BM_OpacitySliderEditGrowth(benchmark::State& state)
                 tree.viewport()->repaint(rowRect);
                 QApplication::processEvents();
             });
-            rows.push_back(row);
-        }
+        });
+        if (failed)
+            return;
         zdbench::PrintGrowth("One opacity slider edit to the repainted row against the bare set-and-repaint", rows,
                              1.5);
     }

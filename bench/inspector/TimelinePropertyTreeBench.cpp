@@ -205,19 +205,24 @@ void BM_ViewSelectionOfAnimatedRows(benchmark::State& state)
 }
 BENCHMARK(BM_ViewSelectionOfAnimatedRows)->Unit(benchmark::kMillisecond);
 
+/// The selection hash of the shot's rows and key frames, built directly.
+void BuildBareSelectionHash(const AnimatedShot& shot)
+{
+    QHash<int, QList<qvtl::QvID>> hash;
+    QList<qvtl::QvID>& rowIds = hash[2111];
+    for (const auto& row : shot.rows)
+        rowIds.append(row->ID());
+    QList<qvtl::QvID>& keyFrameIds = hash[2300];
+    for (const qvtl::QvID& id : shot.keyFrames)
+        keyFrameIds.append(id);
+    benchmark::DoNotOptimize(hash);
+}
+
 void BM_BareSelectionHashOfAnimatedRows(benchmark::State& state)
 {
     AnimatedShot shot;
-    for (auto _ : state) {
-        QHash<int, QList<qvtl::QvID>> hash;
-        QList<qvtl::QvID>& rowIds = hash[2111];
-        for (const auto& row : shot.rows)
-            rowIds.append(row->ID());
-        QList<qvtl::QvID>& keyFrameIds = hash[2300];
-        for (const qvtl::QvID& id : shot.keyFrames)
-            keyFrameIds.append(id);
-        benchmark::DoNotOptimize(hash);
-    }
+    for (auto _ : state)
+        BuildBareSelectionHash(shot);
 }
 BENCHMARK(BM_BareSelectionHashOfAnimatedRows)->Unit(benchmark::kMillisecond);
 
@@ -244,16 +249,7 @@ void BM_SelectionOfAnimatedRowsGrowth(benchmark::State& state)
                 }
                 std::sort(times.begin(), times.end());
                 row.measured = times[times.size() / 2];
-                row.bare = zdbench::MedianMs(5, [&] {
-                    QHash<int, QList<qvtl::QvID>> hash;
-                    QList<qvtl::QvID>& rowIds = hash[2111];
-                    for (const auto& item : shot.rows)
-                        rowIds.append(item->ID());
-                    QList<qvtl::QvID>& keyFrameIds = hash[2300];
-                    for (const qvtl::QvID& id : shot.keyFrames)
-                        keyFrameIds.append(id);
-                    benchmark::DoNotOptimize(hash);
-                });
+                row.bare = zdbench::MedianMs(5, [&] { BuildBareSelectionHash(shot); });
                 table.push_back(row);
             }
             zdbench::PrintGrowth(asRanges ? "Selecting animated rows in the view (as ranges), to the model, against "

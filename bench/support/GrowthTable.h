@@ -32,6 +32,20 @@ struct GrowthRow {
     double bare = 0.0; ///< milliseconds; 0 when the row has no baseline
 };
 
+/// One row per size, each measured by `measure` (which fills the times; the size is set here).
+inline std::vector<GrowthRow> MeasureSizes(const std::vector<int>& sizes,
+                                           const std::function<void(GrowthRow&)>& measure)
+{
+    std::vector<GrowthRow> rows;
+    for (int size : sizes) {
+        GrowthRow row;
+        row.size = size;
+        measure(row);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 /// Prints the table and answers whether every row meets the goal (measured <= goal x bare; a row
 /// without a baseline, or a goal of 0, passes). The growth column is measured / measured of the
 /// previous row.
