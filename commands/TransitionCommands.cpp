@@ -64,20 +64,6 @@ std::size_t PositionIn(const ledra::AbstractSequenceTrack& track, const ledra::T
     return list.size();
 }
 
-/// Brings the transition (last in the track's list) back to `index` by re-adding the ones after
-/// it, so the saved sequence is the same as before it left.
-void MoveToPosition(ledra::AbstractSequenceTrack& track, const TransitionCmd::TransitionPtr& transition,
-                    std::size_t index)
-{
-    while (index < track.Transitions().size() && track.Transitions()[index] != transition) {
-        const auto next = track.Transitions()[index];
-        const auto from = next->FromObject();
-        const auto to = next->ToObject();
-        track.RemoveTransition(next);
-        track.AddTransition(next, from, to);
-    }
-}
-
 void RequireClip(const TransitionCmd::ClipPtr& from, const TransitionCmd::ClipPtr& to)
 {
     if (!from && !to)
@@ -133,10 +119,8 @@ void TransitionCmd::AttachTransition(const TransitionPtr& transition, const Clip
     const ClipPtr newFrom = from ? from : transition->FromObject();
     const ClipPtr newTo = to ? to : transition->ToObject();
     if (const auto track = TrackOf(model, newFrom, newTo)) {
-        const bool listed = PositionIn(*track, *transition) < track->Transitions().size();
-        track->AddTransition(transition, newFrom, newTo);
-        if (!listed)
-            MoveToPosition(*track, transition, position);
+        // Back at the place it left, so the saved sequence is the same as before.
+        track->AddTransition(transition, newFrom, newTo, position);
     } else {
         transition->SetObjects(newFrom, newTo);
         if (newFrom)

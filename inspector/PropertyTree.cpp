@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <list>
 #include <map>
 #include <utility>
@@ -66,6 +67,43 @@ private:
     std::map<QModelIndex, std::pair<bool, std::list<QModelIndex>::iterator>> m_entries;
 };
 
+/// Sets the row's span from its item flag and answers its editable cells while the row is shown.
+std::vector<QPersistentModelIndex> SetRowSpan(PropertyTree& tree, const QModelIndex& index)
+{
+    std::vector<QPersistentModelIndex> cells;
+    const std::shared_ptr<TreeItem> item = tree.ItemFromIndex(index);
+    if (!item)
+        return cells;
+    const QModelIndex first = index.sibling(index.row(), 0);
+    const QModelIndex parent = first.parent();
+    const bool spanned = (item->ItemFlags() & TreeItem::ItemFullRow) != 0;
+    if (tree.isFirstColumnSpanned(first.row(), parent) != spanned)
+        tree.setFirstColumnSpanned(first.row(), parent, spanned);
+    if (parent == tree.rootIndex() || tree.isExpanded(parent)) {
+        if (spanned) {
+            if (tree.model()->flags(first) & Qt::ItemIsEditable)
+                cells.emplace_back(first);
+        } else {
+            for (int column = 0; column < tree.model()->columnCount(parent); ++column) {
+                const QModelIndex cell = first.sibling(first.row(), column);
+                if (cell.isValid() && (tree.model()->flags(cell) & Qt::ItemIsEditable))
+                    cells.emplace_back(cell);
+            }
+        }
+    }
+    return cells;
+}
+
+/// Expands the row when its item says it was expanded (in the timeline, its timeline state).
+void RestoreRowExpansion(PropertyTree& tree, const QModelIndex& index)
+{
+    const std::shared_ptr<TreeItem> item = tree.ItemFromIndex(index);
+    const uint32_t bit =
+        (tree.Options() & PropertyTree::OptionRootItem) ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
+    if (item && (item->State() & bit))
+        tree.expand(index.sibling(index.row(), 0));
+}
+
 } // namespace
 
 struct PropertyTree::Private {
@@ -83,6 +121,7 @@ struct PropertyTree::Private {
     bool dropIndicatorVisible = false;
     bool rootItemPinned = false;
     bool inScroll = false;
+    bool openingRowEditors = false;
 };
 
 PropertyTree::PropertyTree(QWidget* parent)
@@ -313,6 +352,7 @@ void PropertyTree::SetSelectedItems(const QHash<int, QList<qvtl::QvID>>& ids)
         const QSignalBlocker blocker(selection);
         selection->clear();
         bool first = true;
+        std::map<QModelIndex, std::vector<int>> rowsByParent;
         for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
             for (const qvtl::QvID& id : it.value()) {
                 const QModelIndex at = d->proxy->mapFromSource(model->IndexFromID(id));
@@ -322,9 +362,26 @@ void PropertyTree::SetSelectedItems(const QHash<int, QList<qvtl::QvID>>& ids)
                     selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
                     first = false;
                 }
-                selection->select(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                rowsByParent[at.parent()].push_back(at.row());
             }
         }
+        // One range per run of neighbouring rows, selected at once: row by row, every select
+        // merges with all the ranges before it.
+        QItemSelection rows;
+        for (auto& [parent, parentRows] : rowsByParent) {
+            std::sort(parentRows.begin(), parentRows.end());
+            const int lastColumn = std::max(0, d->proxy->columnCount(parent) - 1);
+            for (std::size_t i = 0; i < parentRows.size();) {
+                std::size_t end = i + 1;
+                while (end < parentRows.size() && parentRows[end] <= parentRows[end - 1] + 1)
+                    ++end;
+                rows.append(QItemSelectionRange(d->proxy->index(parentRows[i], 0, parent),
+                                                d->proxy->index(parentRows[end - 1], lastColumn, parent)));
+                i = end;
+            }
+        }
+        if (!rows.isEmpty())
+            selection->select(rows, QItemSelectionModel::Select);
     }
     if (updates && self)
         setUpdatesEnabled(true);
@@ -428,40 +485,43 @@ void PropertyTree::UpdateRowEditors(const QModelIndex& index)
 {
     if (!(d->options & OptionPersistentEditors) || !index.isValid() || !model())
         return;
-    const std::shared_ptr<TreeItem> item = ItemFromIndex(index);
-    if (!item)
+    for (const QPersistentModelIndex& cell : SetRowSpan(*this, index))
+        openPersistentEditor(cell);
+    RestoreRowExpansion(*this, index);
+}
+
+void PropertyTree::doItemsLayout()
+{
+    if (d->openingRowEditors) {
+        scheduleDelayedItemsLayout();
         return;
-    const QModelIndex first = index.sibling(index.row(), 0);
-    const QModelIndex parent = first.parent();
-    const bool spanned = (item->ItemFlags() & TreeItem::ItemFullRow) != 0;
-    if (isFirstColumnSpanned(first.row(), parent) != spanned)
-        setFirstColumnSpanned(first.row(), parent, spanned);
-    if (parent == rootIndex() || isExpanded(parent)) {
-        if (spanned) {
-            if (model()->flags(first) & Qt::ItemIsEditable)
-                openPersistentEditor(first);
-        } else {
-            for (int column = 0; column < model()->columnCount(parent); ++column) {
-                const QModelIndex cell = first.sibling(first.row(), column);
-                if (cell.isValid() && (model()->flags(cell) & Qt::ItemIsEditable))
-                    openPersistentEditor(cell);
-            }
-        }
     }
-    const uint32_t bit = (d->options & OptionRootItem) ? TreeItem::StateExpandedInTimeline : TreeItem::StateExpanded;
-    if (item->State() & bit)
-        expand(first);
+    kivo::KespTreeView::doItemsLayout();
 }
 
 void PropertyTree::OpenRowEditors(const QModelIndex& index)
 {
     if (!(d->options & OptionPersistentEditors) || !model())
         return;
+    // An expansion below reaches the delegate, which asks for the editors of the expanded row's
+    // children: the walk visits them anyway.
+    if (d->openingRowEditors)
+        return;
+    d->openingRowEditors = true;
+    // Spans first, editors last, the layout held until the tree is next asked for it (see
+    // doItemsLayout): a span set while editors are open lays the tree out again with every
+    // editor open so far, once per row.
+    std::vector<QPersistentModelIndex> cells;
     std::vector<QModelIndex> pending{index};
     while (!pending.empty()) {
         const QModelIndex at = pending.back();
         pending.pop_back();
-        UpdateRowEditors(at);
+        if (at.isValid()) {
+            std::vector<QPersistentModelIndex> rowCells = SetRowSpan(*this, at);
+            cells.insert(cells.end(), std::make_move_iterator(rowCells.begin()),
+                         std::make_move_iterator(rowCells.end()));
+            RestoreRowExpansion(*this, at);
+        }
         const QModelIndex first = at.sibling(at.row(), 0);
         if (at != rootIndex() && at.isValid() && !isExpanded(first))
             continue;
@@ -469,6 +529,11 @@ void PropertyTree::OpenRowEditors(const QModelIndex& index)
         for (int row = model()->rowCount(parent) - 1; row >= 0; --row)
             pending.push_back(model()->index(row, 0, parent));
     }
+    for (const QPersistentModelIndex& cell : cells) {
+        if (cell.isValid())
+            openPersistentEditor(cell);
+    }
+    d->openingRowEditors = false;
 }
 
 void PropertyTree::CloseRowEditors(QAbstractItemView* view, const QModelIndex& index)

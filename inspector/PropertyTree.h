@@ -91,6 +91,10 @@ public:
     void OpenRowEditors(const QModelIndex& index);
     /// Closes the persistent editors of the row and every row below it.
     static void CloseRowEditors(QAbstractItemView* view, const QModelIndex& index);
+    /// While row editors are being opened the layout waits, as a delayed layout, for the first
+    /// question that needs it or the event loop: laid out at each span, the tree would place
+    /// every editor opened so far again.
+    void doItemsLayout() override;
 
     /// Where a drop would insert while rows are dragged. The index under `pos` (viewport
     /// coordinates), walked up to the first row whose kind is in `dataTypes` (any row when

@@ -20,12 +20,14 @@
 #include "engines/ledra/properties/PropertyManager.h"
 
 #include "BenchApplication.h"
+#include "bench/support/GrowthTable.h"
 
 #include <QCoreApplication>
 #include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -101,7 +103,52 @@ void BM_MergedDragStep(benchmark::State& state)
     if (scene.document->CommandProcessor().UndoStack()->count() != 1)
         state.SkipWithError("the drag did not merge into one entry");
 }
-BENCHMARK(BM_MergedDragStep)->Arg(10)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Each timed step costs its earlier steps untimed: the iterations are held to a count that
+// keeps the program's run in seconds.
+BENCHMARK(BM_MergedDragStep)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+/// Steps 10, 100 and 1,000 of the same drags, each timed in place (median over 30 drags),
+/// against the bare set-and-notify of one value. Goal: step 1,000 within 1.2 times step 10.
+void BM_MergedDragStepGrowth(benchmark::State& state)
+{
+    Application();
+    for (auto _ : state) {
+        Scene scene;
+        const int probes[] = {10, 100, 1000};
+        std::vector<double> times[3];
+        for (int drag = 0; drag < 30; ++drag) {
+            scene.document->CommandProcessor().UndoStack()->clear();
+            for (int i = 1; i <= 1000; ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                scene.Step(i);
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                for (int p = 0; p < 3; ++p)
+                    if (probes[p] == i)
+                        times[p].push_back(ms);
+            }
+        }
+        const double bare = zdbench::MedianMs(101, [&] {
+            PropertyEditing::SetStaticValueAndNotify(TypeAssetLayer, scene.Object(), "opacity", PropertyValue(0.5f),
+                                                     scene.model.get());
+        });
+        std::vector<zdbench::GrowthRow> rows;
+        for (int p = 0; p < 3; ++p) {
+            std::sort(times[p].begin(), times[p].end());
+            rows.push_back({probes[p], times[p][times[p].size() / 2], bare});
+        }
+        zdbench::PrintGrowth("One merged drag step at step 10, 100 and 1,000 of the drag, against a bare "
+                             "set-and-notify (growth: at most 1.2x)",
+                             rows, 0.0);
+    }
+}
+BENCHMARK(BM_MergedDragStepGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// A whole 1,000-step drag.
 void BM_MergedDrag1000(benchmark::State& state)

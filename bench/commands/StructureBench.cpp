@@ -2,7 +2,7 @@
 // - removing a layer that N other layers hang on (parent links kept in the world) and whose 100
 //   properties are published: build, redo and undo, for N = 100 and N = 1,000;
 // - publishing a row whose control links N rows in a chain (each published as a child): build,
-//   redo and undo, for N = 10 and N = 100.
+//   redo and undo, for N = 10, 100 and 1,000.
 // Goal: ten times the references (or linked rows) cost at most twelve times the time.
 
 #include "app/KespDocument.h"
@@ -105,11 +105,23 @@ void BM_PublishLinkedRows(benchmark::State& state)
     for (int i = 0; i <= count; ++i)
         layer->Properties()->CreateProperty("link" + std::to_string(i), PropertyValue(1.0f));
     shot.model->Reset();
+    // The row factories build rows only for the properties a layer of its type has: the rows of
+    // the added properties are made here, like the layer's opacity row, under the layer's row.
+    const auto layerRow = shot.model->Rows().Find(layer->ID());
+    const auto opacity = shot.model->ItemForKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
+    if (!layerRow || !opacity) {
+        state.SkipWithError("the layer has no row or no opacity row");
+        return;
+    }
     // Row i links row i + 1; the last links nothing.
     for (int i = 0; i <= count; ++i) {
-        const auto row = shot.model->ItemForKey(TreeItem::MakePropertyKey(layer->ID(), "link" + std::to_string(i)));
-        row->SetEditor(kesp::ui::kivo::Scale3DLinkedEditor(i < count ? "link" + std::to_string(i + 1) : "", 0),
-                       nullptr);
+        const std::string key = "link" + std::to_string(i);
+        const auto row = TreeItem::CreatePropertyItem(
+            layer->ID(), QString::fromStdString(key), key,
+            kesp::ui::kivo::Scale3DLinkedEditor(i < count ? "link" + std::to_string(i + 1) : "", 0),
+            opacity->ItemFlags());
+        layerRow->AppendChild(row);
+        shot.model->Rows().AddTree(row);
     }
     const auto first = shot.model->ItemForKey(TreeItem::MakePropertyKey(layer->ID(), "link0"));
     for (auto _ : state) {
@@ -120,6 +132,6 @@ void BM_PublishLinkedRows(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PublishLinkedRows)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PublishLinkedRows)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/groups/CompositionFactory.h"
 #include "composition/panel/CompositionPanelWidget.h"
+#include "engines/kivo/DoubleEditorWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
@@ -34,12 +35,18 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/pyxa/core/EffectGUID.h"
+#include "inspector/EditorDescriptors.h"
 #include "inspector/PropertyTree.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/PropertyTreeItemModel.h"
+#include "inspector/TimelinePropertyTree.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
 
+#include "bench/support/GrowthTable.h"
+
 #include <QApplication>
+#include <QSlider>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -49,6 +56,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,6 +99,16 @@ struct Shot {
     std::shared_ptr<CompositionModel> model;
 };
 
+/// Items of the labels of the rows below `row`, nested the same way, appended to `into`.
+void CopyRows(const std::shared_ptr<TreeItem>& row, QStandardItem* into)
+{
+    for (const auto& child : row->Children()) {
+        auto* item = new QStandardItem(child->Label());
+        CopyRows(child, item);
+        into->appendRow(item);
+    }
+}
+
 int CountRows(const std::shared_ptr<TreeItem>& row)
 {
     int count = 1;
@@ -120,15 +138,7 @@ void BM_StandardItemModelOfSameRows(benchmark::State& state)
         QStandardItemModel plain;
         QTreeView view;
         view.setModel(&plain);
-        std::function<void(const std::shared_ptr<TreeItem>&, QStandardItem*)> copy =
-            [&](const std::shared_ptr<TreeItem>& row, QStandardItem* into) {
-                for (const auto& child : row->Children()) {
-                    auto* item = new QStandardItem(child->Label());
-                    copy(child, item);
-                    into->appendRow(item);
-                }
-            };
-        copy(root, plain.invisibleRootItem());
+        CopyRows(root, plain.invisibleRootItem());
         benchmark::DoNotOptimize(plain.rowCount());
     }
 }
@@ -385,6 +395,32 @@ void BM_StandardItemModelOfFactoryLabels(benchmark::State& state)
 }
 BENCHMARK(BM_StandardItemModelOfFactoryLabels)->Unit(benchmark::kMillisecond);
 
+/// The shot's panel built, shown and painted; the caller deletes it.
+kesp::ui::composition::CompositionPanelWidget* OpenPanel(const Shot& shot)
+{
+    auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
+    panel->resize(1100, 600);
+    panel->show();
+    QApplication::processEvents();
+    panel->repaint();
+    return panel;
+}
+
+/// A plain item model of the rows below `root`, nested the same way, shown and painted in a
+/// bare tree view; the caller deletes both.
+std::pair<QTreeView*, QStandardItemModel*> OpenBareTreeView(const std::shared_ptr<TreeItem>& root)
+{
+    auto* plain = new QStandardItemModel;
+    auto* view = new QTreeView;
+    CopyRows(root, plain->invisibleRootItem());
+    view->setModel(plain);
+    view->resize(1100, 600);
+    view->show();
+    QApplication::processEvents();
+    view->repaint();
+    return {view, plain};
+}
+
 // Opening a 1,000-layer shot's panel (construction, the model's reset, the first paint) against
 // building and painting a plain item model of the same rows in a bare tree view.
 void BM_OpenPanel(benchmark::State& state)
@@ -392,11 +428,7 @@ void BM_OpenPanel(benchmark::State& state)
     Shot shot(int(state.range(0)));
     shot.model->SetDispatchMode(CommonModel::DispatchBroadcast);
     for (auto _ : state) {
-        auto* panel = new kesp::ui::composition::CompositionPanelWidget(shot.model, nullptr);
-        panel->resize(1100, 600);
-        panel->show();
-        QApplication::processEvents();
-        panel->repaint();
+        auto* panel = OpenPanel(shot);
         state.PauseTiming();
         delete panel;
         QApplication::processEvents();
@@ -412,22 +444,7 @@ void BM_OpenTreeViewOfSameRows(benchmark::State& state)
     shot.model->Reset();
     const auto root = shot.model->PropertyTreeModel().RootItem();
     for (auto _ : state) {
-        auto* plain = new QStandardItemModel;
-        auto* view = new QTreeView;
-        std::function<void(const std::shared_ptr<TreeItem>&, QStandardItem*)> copy =
-            [&](const std::shared_ptr<TreeItem>& row, QStandardItem* into) {
-                for (const auto& child : row->Children()) {
-                    auto* item = new QStandardItem(child->Label());
-                    copy(child, item);
-                    into->appendRow(item);
-                }
-            };
-        copy(root, plain->invisibleRootItem());
-        view->setModel(plain);
-        view->resize(1100, 600);
-        view->show();
-        QApplication::processEvents();
-        view->repaint();
+        const auto [view, plain] = OpenBareTreeView(root);
         state.PauseTiming();
         delete view;
         delete plain;
@@ -436,6 +453,98 @@ void BM_OpenTreeViewOfSameRows(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenTreeViewOfSameRows)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Opening the panel of shots of 10, 100 and 1,000 layers against the bare tree view of the same
+// rows, medians of three in one run. Goal: at most three times the bare view at every size.
+void BM_OpenPanelGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            Shot shot(row.size);
+            shot.model->SetDispatchMode(CommonModel::DispatchBroadcast);
+            row.measured = zdbench::MedianMs(3, [&] {
+                delete OpenPanel(shot);
+                QApplication::processEvents();
+            });
+            shot.model->Reset();
+            const auto root = shot.model->PropertyTreeModel().RootItem();
+            row.bare = zdbench::MedianMs(3, [&] {
+                const auto [view, plain] = OpenBareTreeView(root);
+                delete view;
+                delete plain;
+                QApplication::processEvents();
+            });
+        });
+        zdbench::PrintGrowth("Opening a composite-shot panel (build, reset, paint, close) against a bare tree view",
+                             rows, 3.0);
+    }
+}
+BENCHMARK(BM_OpenPanelGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One slider edit of the first layer's opacity in a shown timeline tree, from the slider to the
+// repainted row (the edit's command, its messages, the events it posts and the row's paint),
+// against setting the same value, showing it in the editor and repainting the row by hand, in
+// shots of 10, 100 and 1,000 layers. Goal: at most 1.5 times the bare set-and-repaint.
+void BM_OpacitySliderEditGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        bool failed = false;
+        const auto rows = zdbench::MeasureSizes({10, 100, 1000}, [&](zdbench::GrowthRow& row) {
+            if (failed)
+                return;
+            Shot shot(row.size);
+            shot.model->Reset();
+            const auto layer = shot.composition->Layers()[0];
+            const auto opacity = shot.model->ItemForKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
+            if (!opacity) {
+                state.SkipWithError("no opacity row");
+                failed = true;
+                return;
+            }
+            opacity->SetEditor(FloatEditor(0.f, 100.f, 0.f, 100.f, 1, QString(), QStringLiteral("%"), true), nullptr);
+            for (auto row = opacity; row && row->RowKindOf() != TreeItem::RowRoot; row = row->Parent())
+                row->SetItemFlags(row->ItemFlags() | TreeItem::ItemInTree | TreeItem::ItemInTimeline);
+            TimelinePropertyTree tree;
+            tree.SetOptions(PropertyTree::OptionPersistentEditors);
+            tree.SetTimelineModel(shot.model);
+            tree.resize(700, 900);
+            tree.show();
+            QApplication::processEvents();
+            const QModelIndex source = shot.model->PropertyTreeModel().IndexFromItem(opacity);
+            QModelIndex shown = tree.FilterProxyModel()->mapFromSource(source.sibling(source.row(), 1));
+            for (QModelIndex up = shown.parent(); up.isValid(); up = up.parent())
+                tree.expand(up);
+            tree.OpenRowEditors(shown.sibling(shown.row(), 0));
+            QApplication::processEvents();
+            auto* editor = qobject_cast<kesp::ui::kivo::DoubleEditorWidget*>(tree.indexWidget(shown));
+            if (!editor) {
+                state.SkipWithError("the opacity row has no slider editor");
+                failed = true;
+                return;
+            }
+            QSlider* slider = editor->Slider();
+            const QRect rowRect = tree.visualRect(shown.sibling(shown.row(), 0)).united(tree.visualRect(shown));
+            int step = 0;
+            row.measured = zdbench::MedianMs(21, [&] {
+                slider->setValue(100 + (++step % 2) * 10);
+                tree.viewport()->repaint(rowRect);
+                QApplication::processEvents();
+            });
+            row.bare = zdbench::MedianMs(21, [&] {
+                const float value = float(100 + (++step % 2) * 10) / 10.f;
+                layer->Properties()->SetStaticValue("opacity", PropertyValue(value));
+                editor->SetValue(value);
+                tree.viewport()->repaint(rowRect);
+                QApplication::processEvents();
+            });
+        });
+        if (failed)
+            return;
+        zdbench::PrintGrowth("One opacity slider edit to the repainted row against the bare set-and-repaint", rows,
+                             1.5);
+    }
+}
+BENCHMARK(BM_OpacitySliderEditGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -26,9 +26,13 @@
 #include <QItemSelection>
 #include <QItemSelectionModel>
 
+#include "bench/support/GrowthTable.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -134,8 +138,8 @@ BENCHMARK(BM_PropertyMessagesOnShownLayers)->Arg(10)->Arg(100)->Unit(benchmark::
 
 /// 100 layers with 10 animated property rows each, 10 key frames on every one.
 struct AnimatedShot : ShownShot {
-    AnimatedShot()
-        : ShownShot(100)
+    explicit AnimatedShot(int layerCount = 100)
+        : ShownShot(layerCount)
     {
         for (const auto& layer : layers) {
             auto properties = PropertyRows(layer);
@@ -158,16 +162,32 @@ struct AnimatedShot : ShownShot {
                 rows.push_back(row);
             }
         }
+        std::map<QModelIndex, std::vector<int>> rowsByParent;
         for (const auto& row : rows) {
             const QModelIndex source = model->PropertyTreeModel().IndexFromItem(row);
             const QModelIndex proxy = tree->FilterProxyModel()->mapFromSource(source);
             selection.select(proxy, proxy);
+            rowsByParent[proxy.parent()].push_back(proxy.row());
+        }
+        // The same rows as a range selection gives them: one range per run of neighbours.
+        const QAbstractItemModel& shown = *tree->model();
+        for (auto& [parent, parentRows] : rowsByParent) {
+            std::sort(parentRows.begin(), parentRows.end());
+            for (std::size_t i = 0; i < parentRows.size();) {
+                std::size_t end = i + 1;
+                while (end < parentRows.size() && parentRows[end] == parentRows[end - 1] + 1)
+                    ++end;
+                ranges.append(QItemSelectionRange(shown.index(parentRows[i], 0, parent),
+                                                  shown.index(parentRows[end - 1], 0, parent)));
+                i = end;
+            }
         }
     }
 
     std::vector<std::shared_ptr<TreeItem>> rows;
     std::vector<qvtl::QvID> keyFrames;
     QItemSelection selection;
+    QItemSelection ranges;
 };
 
 void BM_ViewSelectionOfAnimatedRows(benchmark::State& state)
@@ -185,21 +205,61 @@ void BM_ViewSelectionOfAnimatedRows(benchmark::State& state)
 }
 BENCHMARK(BM_ViewSelectionOfAnimatedRows)->Unit(benchmark::kMillisecond);
 
+/// The selection hash of the shot's rows and key frames, built directly.
+void BuildBareSelectionHash(const AnimatedShot& shot)
+{
+    QHash<int, QList<qvtl::QvID>> hash;
+    QList<qvtl::QvID>& rowIds = hash[2111];
+    for (const auto& row : shot.rows)
+        rowIds.append(row->ID());
+    QList<qvtl::QvID>& keyFrameIds = hash[2300];
+    for (const qvtl::QvID& id : shot.keyFrames)
+        keyFrameIds.append(id);
+    benchmark::DoNotOptimize(hash);
+}
+
 void BM_BareSelectionHashOfAnimatedRows(benchmark::State& state)
 {
     AnimatedShot shot;
-    for (auto _ : state) {
-        QHash<int, QList<qvtl::QvID>> hash;
-        QList<qvtl::QvID>& rowIds = hash[2111];
-        for (const auto& row : shot.rows)
-            rowIds.append(row->ID());
-        QList<qvtl::QvID>& keyFrameIds = hash[2300];
-        for (const qvtl::QvID& id : shot.keyFrames)
-            keyFrameIds.append(id);
-        benchmark::DoNotOptimize(hash);
-    }
+    for (auto _ : state)
+        BuildBareSelectionHash(shot);
 }
 BENCHMARK(BM_BareSelectionHashOfAnimatedRows)->Unit(benchmark::kMillisecond);
+
+// The view-to-model selection of 10, 100 and 1,000 animated rows (1, 10 and 100 layers), given
+// as a range selection gives them (one range per run of neighbouring rows), against building the
+// same selection hash directly, medians of five. Goal: at most three times.
+void BM_SelectionOfAnimatedRowsGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const bool asRanges : {true, false}) {
+            std::vector<zdbench::GrowthRow> table;
+            for (int layers : {1, 10, 100}) {
+                AnimatedShot shot(layers);
+                const QItemSelection& given = asRanges ? shot.ranges : shot.selection;
+                zdbench::GrowthRow row;
+                row.size = static_cast<int>(shot.rows.size());
+                std::vector<double> times;
+                for (int run = 0; run < 5; ++run) {
+                    shot.tree->selectionModel()->clearSelection();
+                    times.push_back(zdbench::MedianMs(1, [&] {
+                        shot.tree->selectionModel()->select(
+                            given, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    }));
+                }
+                std::sort(times.begin(), times.end());
+                row.measured = times[times.size() / 2];
+                row.bare = zdbench::MedianMs(5, [&] { BuildBareSelectionHash(shot); });
+                table.push_back(row);
+            }
+            zdbench::PrintGrowth(asRanges ? "Selecting animated rows in the view (as ranges), to the model, against "
+                                            "the bare selection hash"
+                                          : "The same rows given one range per row (Qt merges each with the others)",
+                                 table, asRanges ? 3.0 : 0.0);
+        }
+    }
+}
+BENCHMARK(BM_SelectionOfAnimatedRowsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

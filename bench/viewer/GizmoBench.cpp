@@ -31,6 +31,8 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
+#include "bench/support/GrowthTable.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,7 +50,7 @@ constexpr int kLayers = 125;
 constexpr int kDragged = 20;
 
 struct GizmoScene {
-    explicit GizmoScene(int selected)
+    explicit GizmoScene(int selected, int layerCount = kLayers)
     {
         using namespace kesp::ledra;
         const BenchShot base = MakeBenchShot(64, 64);
@@ -56,7 +58,7 @@ struct GizmoScene {
         project = base.project;
         shot = base.shot;
         const auto& plane = base.plane;
-        for (int i = 0; i < kLayers; ++i) {
+        for (int i = 0; i < layerCount; ++i) {
             auto layer = AssetLayer::Create(plane->ID(), L"Layer", 0, 100, true, true);
             layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
             // Spread over the left half of the canvas; the probe point is in the right half.
@@ -202,5 +204,30 @@ void BM_GizmoGoals(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GizmoGoals)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ControlAt missing the gizmo controls of 10, 100 and 1,000 selected layers, medians of 101;
+// the goal is the one of the 125-layer scene above (at most 1 ms) per 1,625 controls.
+void BM_GizmoControlAtGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<zdbench::GrowthRow> rows;
+        for (int layers : {10, 100, 1000}) {
+            GizmoScene scene(layers, layers);
+            zdbench::GrowthRow row;
+            row.size = static_cast<int>(scene.Registered());
+            row.measured = zdbench::MedianMs(101, [&] {
+                benchmark::DoNotOptimize(scene.tool->Manager()->ControlAt(
+                    900, 270, ControlManager::FilterActive | ControlManager::FilterSelected));
+            });
+            // The goal scaled to the controls of this size.
+            row.bare = 1.0 * static_cast<double>(row.size) / 1625.0;
+            rows.push_back(row);
+        }
+        zdbench::PrintGrowth("ControlAt missing every gizmo control (size: registered controls; baseline: the "
+                             "1 ms per 1,625 controls goal scaled)",
+                             rows, 1.0);
+    }
+}
+BENCHMARK(BM_GizmoControlAtGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

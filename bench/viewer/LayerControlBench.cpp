@@ -18,11 +18,16 @@
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/project/Project.h"
 #include "inspector/TreeItem.h"
+#include "viewer/TimelineObject.h"
 #include "viewer/TimelineProxies.h"
+#include "viewer/controls/ControlFactory.h"
 #include "viewer/controls/ControlManager.h"
+#include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/SelectedParts.h"
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/tools/ToolMode.h"
+
+#include "bench/support/GrowthTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,14 +44,14 @@ namespace {
 constexpr int kLayers = 1000;
 
 struct LayerScene {
-    LayerScene()
+    explicit LayerScene(int layerCount = kLayers)
     {
         using namespace kesp::ledra;
         const BenchShot base = MakeBenchShot(64, 64);
         document = base.document;
         project = base.project;
         shot = base.shot;
-        for (int i = 0; i < kLayers; ++i) {
+        for (int i = 0; i < layerCount; ++i) {
             auto layer = AssetLayer::Create(base.plane->ID(), L"Layer", 0, 100, true, true);
             layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
             layer->Masks().PushBack(Mask::Create(layer->ID(), L"Mask"));
@@ -157,5 +162,42 @@ void BM_LayerControlGoals(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LayerControlGoals)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The manager's first build of the layer controls of a selection of 10, 100 and 1,000 layers
+// against building and registering the same controls with no look-up for a duplicate, medians
+// of three fresh managers. Goal: at most three times at every size.
+void BM_FirstBuildGrowth(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<zdbench::GrowthRow> rows;
+        for (int layers : {10, 100, 1000}) {
+            LayerScene scene(layers);
+            scene.Select(0, layers);
+            zdbench::GrowthRow row;
+            row.size = layers;
+            row.measured = zdbench::MedianMs(3, [&] {
+                scene.manager = std::make_shared<ControlManager>(scene.proxy);
+                scene.manager->SetControlTypes(SelectionControlTypes(1));
+                scene.manager->RebuildAll();
+            });
+            const auto types = SelectionControlTypes(1);
+            row.bare = zdbench::MedianMs(3, [&] {
+                scene.manager = std::make_shared<ControlManager>(scene.proxy);
+                scene.manager->SetControlTypes(types);
+                for (const auto& layer : scene.layers) {
+                    const auto object = std::make_shared<TimelineObject>(
+                        TimelineObject::Object(std::static_pointer_cast<kesp::ledra::AbstractLayer>(layer)));
+                    if (!CreateObjectAnimation(object, scene.proxy))
+                        continue;
+                    scene.manager->Register(ControlFactory::Create(types.at(1500), object, scene.manager));
+                }
+            });
+            rows.push_back(row);
+        }
+        zdbench::PrintGrowth("First build of the layer controls against the same controls with no duplicate look-up",
+                             rows, 3.0);
+    }
+}
+BENCHMARK(BM_FirstBuildGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

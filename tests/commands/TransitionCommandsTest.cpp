@@ -201,6 +201,31 @@ TEST_F(TransitionCommands, RemovalKeysAreOfKindFiveAndRemoveOnce)
     EXPECT_EQ(b->IncomingTransition(), shared);
 }
 
+TEST_F(TransitionCommands, UndoingARemovalPutsTheTransitionBackInItsPlaceInTheList)
+{
+    // Track V1 holds, in this order: a's fade-in, a to b, c's fade-out and c's fade-in.
+    const std::vector<TransitionPtr> listed = {Attached(nullptr, a), Attached(a, b), Attached(c, nullptr),
+                                               Attached(nullptr, c)};
+    const auto& track = *sequence->VideoTracks()[0];
+    ASSERT_EQ(track.Transitions(), listed);
+    const QString before = SequenceXml();
+    for (std::size_t removed = 0; removed < listed.size(); ++removed) {
+        SCOPED_TRACE(removed);
+        const auto& transition = listed[removed];
+        Push(new RemoveTransitionCmd(model, transition, transition->FromObject(), transition->ToObject()));
+        std::vector<TransitionPtr> rest = listed;
+        rest.erase(rest.begin() + std::ptrdiff_t(removed));
+        EXPECT_EQ(track.Transitions(), rest);
+        Stack().undo();
+        EXPECT_EQ(track.Transitions(), listed);
+        EXPECT_EQ(SequenceXml(), before);
+        Stack().redo();
+        EXPECT_EQ(track.Transitions(), rest);
+        Stack().undo();
+        EXPECT_EQ(track.Transitions(), listed);
+    }
+}
+
 TEST_F(TransitionCommands, AMovePostsOnlyTheFieldChange)
 {
     const auto fade = Attached(a, nullptr);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 using namespace kesp::ui::common;
@@ -209,6 +212,51 @@ TEST_F(ViewFixture, SetSelectedItemsIsSilentAndSkipsHiddenRows)
     EXPECT_EQ(selectionChanged.count(), 0);
     EXPECT_EQ(currentChanged.count(), 0);
     EXPECT_TRUE(tree->updatesEnabled());
+}
+
+TEST_F(ViewFixture, SetSelectedItemsSelectsTheRowsARowByRowSelectionSelects)
+{
+    Show();
+    for (const auto& object : objects)
+        tree->expand(At(object));
+    for (const auto& group : groups)
+        tree->expand(At(group));
+    const auto ids = [&](std::vector<std::shared_ptr<TreeItem>> items) {
+        QList<qvtl::QvID> list;
+        for (const auto& item : items)
+            list.append(item->ID());
+        return list;
+    };
+    const std::vector<std::pair<const char*, QHash<int, QList<qvtl::QvID>>>> cases = {
+        {"one row", {{2111, ids({properties[4]})}}},
+        {"a run, given backwards", {{2111, ids({properties[2], properties[1], properties[0]})}}},
+        {"runs with gaps", {{2111, ids({properties[0], properties[2], properties[3], properties[5], properties[8]})}}},
+        {"rows of several kinds and parents",
+         {{2111, ids({properties[7], properties[6]})}, {1500, ids(objects)}, {2102, ids({groups[1]})}}},
+        {"a row given twice", {{2111, ids({properties[1], properties[1], properties[2]})}}},
+    };
+    for (const auto& [name, selection] : cases) {
+        SCOPED_TRACE(name);
+        tree->SetSelectedItems(selection);
+        // The same rows selected one at a time in a selection model of their own.
+        QItemSelectionModel reference(tree->model());
+        for (const auto& list : selection)
+            for (const qvtl::QvID& id : list)
+                reference.select(tree->FilterProxyModel()->mapFromSource(model.IndexFromID(id)),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        for (int column = 0; column < tree->model()->columnCount(); ++column) {
+            QModelIndexList got = tree->selectionModel()->selectedRows(column);
+            QModelIndexList want = reference.selectedRows(column);
+            std::sort(got.begin(), got.end());
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(got, want) << "column " << column;
+        }
+        QModelIndexList cells = tree->selectionModel()->selectedIndexes();
+        QModelIndexList wantCells = reference.selectedIndexes();
+        std::sort(cells.begin(), cells.end());
+        std::sort(wantCells.begin(), wantCells.end());
+        EXPECT_EQ(cells, wantCells);
+    }
 }
 
 TEST_F(ViewFixture, DropIndicatorIsAThreePixelBar)
@@ -414,6 +462,85 @@ TEST_P(PersistentEditors, OpenOnShownEditableCells)
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, PersistentEditors, ::testing::Values(8, 11));
+
+// Opening every row's editors at once sets the spans, expansions and editors that visiting the
+// rows one by one gives: each visited row takes its span from its flag, opens an editor on each
+// editable cell (one on a spanned row) when its parent is shown, expands when its state says
+// so, and its children are visited while it is expanded.
+TEST_F(ViewFixture, OpeningAllRowEditorsGivesWhatARowByRowVisitGives)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> fullRowGroups;
+        std::vector<int> expandedObjects;
+        std::vector<int> expandedGroups;
+    };
+    const std::vector<Case> cases = {
+        {"nothing expanded", {}, {}, {}},
+        {"objects expanded", {1}, {0, 1, 2}, {}},
+        {"everything expanded", {0, 2}, {0, 1, 2}, {0, 1, 2}},
+        {"a group under a collapsed object", {0}, {1}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            const bool full =
+                std::find(c.fullRowGroups.begin(), c.fullRowGroups.end(), int(i)) != c.fullRowGroups.end();
+            groups[i]->SetItemFlags(full ? (groups[i]->ItemFlags() | TreeItem::ItemFullRow)
+                                         : (groups[i]->ItemFlags() & ~TreeItem::ItemFullRow));
+            groups[i]->SetStateFlags(TreeItem::StateExpanded,
+                                     std::find(c.expandedGroups.begin(), c.expandedGroups.end(), int(i))
+                                         != c.expandedGroups.end());
+            objects[i]->SetStateFlags(TreeItem::StateExpanded,
+                                      std::find(c.expandedObjects.begin(), c.expandedObjects.end(), int(i))
+                                          != c.expandedObjects.end());
+        }
+        PropertyTree view;
+        view.SetOptions(PropertyTree::OptionPersistentEditors);
+        view.SetSourceModel(&model);
+        view.resize(400, 500);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.OpenAllRowEditors();
+        QAbstractItemModel& shown = *view.model();
+
+        // The visit, worked out from the rows' flags and states alone.
+        std::set<const TreeItem*> visited, expanded;
+        std::vector<std::pair<std::shared_ptr<TreeItem>, bool>> pending; // row, parent shown
+        for (auto it = root->Children().rbegin(); it != root->Children().rend(); ++it)
+            pending.emplace_back(*it, true);
+        while (!pending.empty()) {
+            const auto [row, parentShown] = pending.back();
+            pending.pop_back();
+            visited.insert(row.get());
+            const bool open = (row->State() & TreeItem::StateExpanded) != 0;
+            if (open)
+                expanded.insert(row.get());
+            const QModelIndex at = view.FilterProxyModel()->mapFromSource(model.IndexFromItem(row));
+            ASSERT_TRUE(at.isValid());
+            const bool full = (row->ItemFlags() & TreeItem::ItemFullRow) != 0;
+            EXPECT_EQ(view.isFirstColumnSpanned(at.row(), at.parent()), full) << row->Label().toStdString();
+            for (int column = 0; column < shown.columnCount(at.parent()); ++column) {
+                const QModelIndex cell = at.sibling(at.row(), column);
+                const bool editable = (shown.flags(cell) & Qt::ItemIsEditable) != 0;
+                const bool wanted = parentShown && editable && (!full || column == 0);
+                EXPECT_EQ(view.isPersistentEditorOpen(cell), wanted)
+                    << row->Label().toStdString() << " column " << column;
+            }
+            EXPECT_EQ(view.isExpanded(at), open) << row->Label().toStdString();
+            if (open)
+                for (auto it = row->Children().rbegin(); it != row->Children().rend(); ++it)
+                    pending.emplace_back(*it, true);
+        }
+        // Rows below a collapsed row are not visited: no editor and no span there.
+        for (const auto& property : properties) {
+            if (visited.count(property.get()))
+                continue;
+            const QModelIndex at = view.FilterProxyModel()->mapFromSource(model.IndexFromItem(property));
+            EXPECT_FALSE(view.isPersistentEditorOpen(at.sibling(at.row(), 1))) << property->Label().toStdString();
+        }
+    }
+}
 
 TEST_F(ViewFixture, TimelineTreeOpensTheEditorsOfItsRootItem)
 {

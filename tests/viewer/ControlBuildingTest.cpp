@@ -62,6 +62,43 @@ TEST_F(ControlBuildingTest, AKindWithoutATableEntryWaitsForATableThatHasIt)
     EXPECT_EQ(TopLevelCount(1002), 0u);
 }
 
+TEST_F(ControlBuildingTest, TheDuplicateLookUpAgreesWithAWalkOfTheRegisteredControls)
+{
+    BuildLayers(3);
+    document->Select().SetComposition(shot, 0, nullptr, 0);
+    const auto walked = [&](const qvtl::QvID& id) {
+        const auto controls = manager->SortedControls(0);
+        return std::any_of(controls.begin(), controls.end(),
+                           [&](const std::shared_ptr<Control>& control) { return control->ObjectId() == id; });
+    };
+    const auto agree = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (const auto& layer : layers)
+            EXPECT_EQ(manager->HasControlFor(layer->ID()), walked(layer->ID()));
+        EXPECT_FALSE(manager->HasControlFor(qvtl::QvID::Generate()));
+    };
+    agree("no controls");
+    manager->SetControlTypes({{Kind(0), 1002}});
+    manager->RebuildAll();
+    agree("built");
+    // The gizmo of a selected layer registers children of the same object.
+    AddToSelection(proxy, Kind(1), layers[1]->ID(), false);
+    manager->Refresh();
+    agree("with a gizmo");
+    manager->RemoveControlsForObject(layers[1]->ID());
+    agree("one removed");
+    EXPECT_FALSE(walked(layers[1]->ID()));
+    EXPECT_TRUE(manager->CreateControlForObject(Kind(1), Any(1), layers[1]->ID())) << "built again once gone";
+    EXPECT_FALSE(manager->CreateControlForObject(Kind(1), Any(1), layers[1]->ID()));
+    agree("built again");
+    AddToSelection(proxy, Kind(0), layers[0]->ID(), false);
+    manager->Refresh();
+    agree("selection moved");
+    manager->SetControlTypes({});
+    manager->RebuildAll();
+    agree("all dropped");
+}
+
 TEST_F(ControlBuildingTest, RefreshBuildsTheGizmoOfTheSelectedLayerOnly)
 {
     BuildLayers(2);

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 // Q_INIT_RESOURCE must be used outside a namespace.
 static void InitCrosshairImages() { Q_INIT_RESOURCE(Crosshairs); }
@@ -116,6 +117,8 @@ struct ControlManager::Private {
     QHash<int, std::shared_ptr<qvtl::gl::QvTexture>> textures;
     std::set<ControlPtr> owned;
     std::set<WeakControl, std::owner_less<WeakControl>> registered;
+    /// How many registered controls show each object (a control's object never changes).
+    std::unordered_map<qvtl::QvID, int> registeredPerObject;
     std::vector<WeakControl> reversedOrder;
     std::vector<WeakControl> sortedOrder;
     bool busy = false;
@@ -195,14 +198,28 @@ void ControlManager::Register(const ControlPtr& control)
 
 void ControlManager::RegisterWeak(const ControlPtr& control)
 {
-    d->registered.insert(control);
+    if (d->registered.insert(control).second)
+        ++d->registeredPerObject[control->ObjectId()];
     d->orderDirty = true;
 }
 
 void ControlManager::UnregisterWeak(const ControlPtr& control)
 {
-    d->registered.erase(control);
+    if (d->registered.erase(control) != 0)
+        ForgetObjectOf(*control);
     d->orderDirty = true;
+}
+
+void ControlManager::ForgetObjectOf(const Control& control)
+{
+    const auto count = d->registeredPerObject.find(control.ObjectId());
+    if (count != d->registeredPerObject.end() && --count->second <= 0)
+        d->registeredPerObject.erase(count);
+}
+
+bool ControlManager::HasControlFor(const qvtl::QvID& id) const
+{
+    return d->registeredPerObject.find(id) != d->registeredPerObject.end();
 }
 
 void ControlManager::RemoveControlsForObject(const qvtl::QvID& id)
@@ -213,7 +230,8 @@ void ControlManager::RemoveControlsForObject(const qvtl::QvID& id)
         return;
     ControlPtr control = *it;
     d->owned.erase(it);
-    d->registered.erase(control);
+    if (d->registered.erase(control) != 0)
+        ForgetObjectOf(*control);
     d->orderDirty = true;
     control.reset();
 }

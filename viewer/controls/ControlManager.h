@@ -70,6 +70,8 @@ public:
     void RegisterWeak(const std::shared_ptr<Control>& control);
     void UnregisterWeak(const std::shared_ptr<Control>& control);
     void RemoveControlsForObject(const qvtl::QvID& id);
+    /// Whether a registered control (top-level or child) shows the object.
+    bool HasControlFor(const qvtl::QvID& id) const;
 
     // Order and queries. Filters combine: 1 active, 2 selected, 4 selectable by click.
     enum Filter { FilterActive = 1, FilterSelected = 2, FilterSelectableByClick = 4 };
@@ -141,6 +143,8 @@ private:
     void HideSiblings();
 
     bool PassesUpdateFilter(const Control& control) const;
+    /// Drops one registered control from the count of its object's controls.
+    void ForgetObjectOf(const Control& control);
 
     struct Private;
     std::unique_ptr<Private> d;

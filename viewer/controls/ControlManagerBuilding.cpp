@@ -63,9 +63,8 @@ std::shared_ptr<Control> ControlManager::CreateControlForObject(int kind, const 
 {
     if (!IsBuiltKind(kind))
         return nullptr;
-    for (const auto& control : SortedControls(0))
-        if (control->ObjectId() == id)
-            return nullptr;
+    if (HasControlFor(id))
+        return nullptr;
     const auto entry = ControlTypes().find(kind);
     if (entry == ControlTypes().end())
         return nullptr;

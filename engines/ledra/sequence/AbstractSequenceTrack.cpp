@@ -82,7 +82,7 @@ bool AbstractSequenceTrack::RemoveObject(const SequenceObjectPtr& object)
 }
 
 void AbstractSequenceTrack::AddTransition(const TransitionPtr& transition, const SequenceObjectPtr& from,
-                                          const SequenceObjectPtr& to)
+                                          const SequenceObjectPtr& to, std::size_t position)
 {
     if (!transition)
         return;
@@ -92,7 +92,8 @@ void AbstractSequenceTrack::AddTransition(const TransitionPtr& transition, const
     if (to)
         to->SetIncomingTransition(transition);
     if (std::find(m_transitions.begin(), m_transitions.end(), transition) == m_transitions.end())
-        m_transitions.push_back(transition);
+        m_transitions.insert(m_transitions.begin() + std::ptrdiff_t(std::min(position, m_transitions.size())),
+                             transition);
 }
 
 bool AbstractSequenceTrack::RemoveTransition(const TransitionPtr& transition)

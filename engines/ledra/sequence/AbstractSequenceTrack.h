@@ -53,7 +53,10 @@ public:
     const std::vector<TransitionPtr>& Transitions() const { return m_transitions; }
     /// Adds the transition between `from` and `to` (either may be null for a fade) and tells
     /// the clips: `from`'s outgoing and `to`'s incoming transition become this one.
-    void AddTransition(const TransitionPtr& transition, const SequenceObjectPtr& from, const SequenceObjectPtr& to);
+    /// A transition the track does not hold yet goes in at `position` of the list (at the end
+    /// when past it); one it holds keeps its place.
+    void AddTransition(const TransitionPtr& transition, const SequenceObjectPtr& from, const SequenceObjectPtr& to,
+                       std::size_t position = std::size_t(-1));
     /// Removes the transition and detaches it from its clips; false when the track does not hold it.
     bool RemoveTransition(const TransitionPtr& transition);
     TransitionPtr FindTransitionByID(const qvtl::QvID& id) const;

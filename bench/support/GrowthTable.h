@@ -1,0 +1,76 @@
+#pragma once
+
+// Medians of repeated runs and the table of how a cost grows with its size, beside a bare
+// baseline measured in the same run: one row per size (sizes 10 times apart), the ratio to the
+// baseline against its goal and the growth from the previous size.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zdbench {
+
+/// The median wall time of `runs` calls of `work`, in milliseconds.
+inline double MedianMs(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 2), times.end());
+    return times[times.size() / 2];
+}
+
+struct GrowthRow {
+    int size = 0;
+    double measured = 0.0; ///< milliseconds
+    double bare = 0.0; ///< milliseconds; 0 when the row has no baseline
+};
+
+/// One row per size, each measured by `measure` (which fills the times; the size is set here).
+inline std::vector<GrowthRow> MeasureSizes(const std::vector<int>& sizes,
+                                           const std::function<void(GrowthRow&)>& measure)
+{
+    std::vector<GrowthRow> rows;
+    for (int size : sizes) {
+        GrowthRow row;
+        row.size = size;
+        measure(row);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+/// Prints the table and answers whether every row meets the goal (measured <= goal x bare; a row
+/// without a baseline, or a goal of 0, passes). The growth column is measured / measured of the
+/// previous row.
+inline bool PrintGrowth(const std::string& title, const std::vector<GrowthRow>& rows, double goalRatio)
+{
+    if (goalRatio > 0.0)
+        std::printf("%s (goal: at most %.2f times the baseline)\n", title.c_str(), goalRatio);
+    else
+        std::printf("%s\n", title.c_str());
+    std::printf("  %8s %14s %14s %8s %8s %8s\n", "size", "measured ms", "baseline ms", "ratio", "growth", "goal");
+    bool met = true;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const GrowthRow& row = rows[i];
+        const double ratio = row.bare > 0.0 ? row.measured / row.bare : 0.0;
+        const bool hasGoal = row.bare > 0.0 && goalRatio > 0.0;
+        const bool rowMet = !hasGoal || ratio <= goalRatio;
+        met = met && rowMet;
+        char growth[32] = "-";
+        if (i > 0 && rows[i - 1].measured > 0.0)
+            std::snprintf(growth, sizeof growth, "%.1fx", row.measured / rows[i - 1].measured);
+        std::printf("  %8d %14.4f %14.4f %8.2f %8s %8s\n", row.size, row.measured, row.bare, ratio, growth,
+                    !hasGoal ? "-" : (rowMet ? "met" : "NOT met"));
+    }
+    std::fflush(stdout);
+    return met;
+}
+
+} // namespace zdbench
