@@ -175,25 +175,28 @@ TEST(GlarnMask, ExpansionFeatherModeAndRoundness)
     struct Probe {
         float x, y, red, tolerance;
     };
-    struct Row {
-        const char* name;
-        std::array<float, 4> rectangle; // left, right, bottom, top
+    struct Settings {
         float expansion, feather;
         int featherMode;
         float roundness;
+    };
+    struct Row {
+        const char* name;
+        std::array<float, 4> rectangle; // left, right, bottom, top
+        Settings settings;
         std::vector<Probe> probes;
     };
     constexpr float t = kTolerance8;
+    constexpr int kIn = kesp::ledra::Mask::FeatherIn;
+    constexpr int kOut = kesp::ledra::Mask::FeatherOut;
+    constexpr int kBoth = kesp::ledra::Mask::FeatherBoth;
     const std::array<float, 4> small{-15, 5, -10, 10};
     // A feather of 4 is a Gaussian of sigma 2: 1.75 sigma out it keeps 4 %, 2.25 sigma in 98.8 %.
     const std::array<float, 4> tall{-19, 5, -19, 19};
     const Row rows[] = {
         {"grown by 3",
          small,
-         3,
-         0,
-         kesp::ledra::Mask::FeatherBoth,
-         0,
+         {3, 0, kBoth, 0},
          {{7.5f, 0.5f, 1, t},
           {8.5f, 0.5f, 0, t},
           {-17.5f, 0.5f, 1, t},
@@ -202,10 +205,7 @@ TEST(GlarnMask, ExpansionFeatherModeAndRoundness)
           {0.5f, 13.5f, 0, t}}},
         {"shrunk by 3",
          small,
-         -3,
-         0,
-         kesp::ledra::Mask::FeatherBoth,
-         0,
+         {-3, 0, kBoth, 0},
          {{1.5f, 0.5f, 1, t},
           {2.5f, 0.5f, 0, t},
           {-11.5f, 0.5f, 1, t},
@@ -214,33 +214,18 @@ TEST(GlarnMask, ExpansionFeatherModeAndRoundness)
           {0.5f, 7.5f, 0, t}}},
         {"feather in",
          tall,
-         0,
-         4,
-         kesp::ledra::Mask::FeatherIn,
-         0,
+         {0, 4, kIn, 0},
          {{5.5f, 0.5f, 0.01f, 0.02f}, {4.5f, 0.5f, 0.04f, 0.02f}, {-7.5f, 0.5f, 1, 0.02f}}},
         {"feather out",
          tall,
-         0,
-         4,
-         kesp::ledra::Mask::FeatherOut,
-         0,
+         {0, 4, kOut, 0},
          {{4.5f, 0.5f, 0.99f, 0.02f}, {5.5f, 0.5f, 0.96f, 0.02f}, {14.5f, 0.5f, 0, 0.02f}}},
-        {"feather both",
-         tall,
-         0,
-         4,
-         kesp::ledra::Mask::FeatherBoth,
-         0,
-         {{4.5f, 0.5f, 0.6f, 0.05f}, {5.5f, 0.5f, 0.4f, 0.05f}}},
+        {"feather both", tall, {0, 4, kBoth, 0}, {{4.5f, 0.5f, 0.6f, 0.05f}, {5.5f, 0.5f, 0.4f, 0.05f}}},
         // Corners rounded to radius 6 about (-1, 4) and (-9, -4): (4.5, 9.5) and (-14.5, -9.5) lie
         // 7.8 from them, (2.5, 7.5) lies 4.9 from (-1, 4).
         {"roundness 6",
          small,
-         0,
-         0,
-         kesp::ledra::Mask::FeatherBoth,
-         6,
+         {0, 0, kBoth, 6},
          {{4.5f, 9.5f, 0, t},
           {-14.5f, -9.5f, 0, t},
           {2.5f, 7.5f, 1, t},
@@ -251,10 +236,7 @@ TEST(GlarnMask, ExpansionFeatherModeAndRoundness)
         // Rounded, then grown by 2: the edge at x = 7, the corner a circle of 8 about (-1, 4).
         {"rounded and grown",
          small,
-         2,
-         0,
-         kesp::ledra::Mask::FeatherBoth,
-         6,
+         {2, 0, kBoth, 6},
          {{5.5f, 0.5f, 1, t}, {8.5f, 0.5f, 0, t}, {6.5f, 11.5f, 0, t}, {-5.5f, 10.5f, 1, t}}},
     };
     for (const Row& row : rows) {
@@ -263,10 +245,10 @@ TEST(GlarnMask, ExpansionFeatherModeAndRoundness)
         auto layer = f.AddPlane({1, 0, 0, 1}, 40, 40);
         const auto& r = row.rectangle;
         auto& p = *AddRectangle(*layer, r[0], r[1], r[2], r[3], 0)->Properties();
-        p.SetStaticValue("expansion", kesp::ledra::PropertyValue(row.expansion));
-        p.SetStaticValue("feather", kesp::ledra::PropertyValue(row.feather));
-        p.SetStaticValue("featherMode", kesp::ledra::PropertyValue(row.featherMode));
-        p.SetStaticValue("roundness", kesp::ledra::PropertyValue(row.roundness));
+        p.SetStaticValue("expansion", kesp::ledra::PropertyValue(row.settings.expansion));
+        p.SetStaticValue("feather", kesp::ledra::PropertyValue(row.settings.feather));
+        p.SetStaticValue("featherMode", kesp::ledra::PropertyValue(row.settings.featherMode));
+        p.SetStaticValue("roundness", kesp::ledra::PropertyValue(row.settings.roundness));
         const Picture picture = f.Render();
         for (const Probe& probe : row.probes) {
             const float red =
