@@ -10,6 +10,9 @@
 #include "GlarnRenderFixture.h"
 
 #include "engines/ledra/layers/PointLayer.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 
 #include <algorithm>
 
@@ -125,14 +128,55 @@ struct Scene {
     std::vector<Plane> planes; // bottom first
     int bitDepth = 1000;
     bool linear = false;
+    bool sequence = false; // each plane a clip on its own track of an editing sequence, bottom first
 };
+
+/// The scene as clips of an editing sequence, one track each, read back as 8-bit colours.
+Picture RenderSequence(RenderFixture& f, const Scene& scene)
+{
+    auto sequence = kesp::ledra::EditorSequence::Create(L"Edit", f.composition->Settings());
+    int index = 0;
+    for (const Plane& p : scene.planes) {
+        auto solid = kesp::ledra::SolidAsset::Create(
+            L"Plane", kesp::ledra::KespColor(p.colour[0], p.colour[1], p.colour[2], p.colour[3], false),
+            static_cast<int>(p.width), static_cast<int>(p.height), 1.0);
+        f.project->Assets().All().PushBack(solid);
+        auto clip = kesp::ledra::AssetVisualObject::Create(solid);
+        clip->SetFrames(0, 10);
+        auto& props = *clip->Properties();
+        using Point2 = qvtl::matl::QvPoint<2, float>;
+        props.SetStaticValue("position", kesp::ledra::PropertyValue(Point2{p.position.x, p.position.y}));
+        props.SetStaticValue("anchorPoint", kesp::ledra::PropertyValue(Point2{p.anchor.x, p.anchor.y}));
+        props.SetStaticValue("rotationZ", kesp::ledra::PropertyValue(p.rotation));
+        props.SetStaticValue("scale", kesp::ledra::PropertyValue(kesp::ledra::Scale3D(p.scaleX, p.scaleY, 100.0)));
+        props.SetStaticValue("opacity", kesp::ledra::PropertyValue(p.opacity));
+        auto track = kesp::ledra::VideoTrack::Create(L"V");
+        sequence->InsertVideoTrack(index++, track);
+        track->InsertObject(clip);
+    }
+    kesp::glarn::FrameRequest request;
+    request.width = kWidth;
+    request.height = kHeight;
+    request.options.backgroundColor = scene.background;
+    Picture picture;
+    request.deliver = [&](const void* pixels, int w, int h, int rowBytes) {
+        picture.delivered = true;
+        picture.width = w;
+        picture.height = h;
+        for (int y = 0; y < h; ++y)
+            for (int i = 0; i < w * 4; ++i)
+                picture.values.push_back(static_cast<const std::uint8_t*>(pixels)[y * rowBytes + i] / 255.0f);
+    };
+    EXPECT_EQ(f.engine->RenderFrame(sequence, 2, request, nullptr), 0);
+    return picture;
+}
 
 void CompareWithReference(const Scene& scene)
 {
     SCOPED_TRACE(scene.name);
     RenderFixture f(kWidth, kHeight);
     f.project->Settings().SetUseLinearColor(scene.linear);
-    for (const Plane& p : scene.planes) {
+    for (const Plane& p : scene.sequence ? std::vector<Plane>() : scene.planes) {
         auto layer = f.AddPlane(p.colour, static_cast<int>(p.width), static_cast<int>(p.height), p.position, p.opacity);
         auto& props = *layer->Properties();
         props.SetStaticValue("anchorPoint", kesp::ledra::PropertyValue(p.anchor));
@@ -154,7 +198,8 @@ void CompareWithReference(const Scene& scene)
             layer->SetParentLayerID(parent->ID());
         }
     }
-    const Picture picture = f.Render(0, scene.background, 1, scene.bitDepth);
+    const Picture picture =
+        scene.sequence ? RenderSequence(f, scene) : f.Render(0, scene.background, 1, scene.bitDepth);
     ASSERT_TRUE(picture.delivered);
     ASSERT_EQ(picture.width, kWidth);
     ASSERT_EQ(picture.height, kHeight);
@@ -260,6 +305,7 @@ TEST(GlarnReference, ScenesMatchTheReference)
         {"a 3D plane turned about X and Y through the default camera", {0, 0, 0, 1}, {turned}},
         {"in linear light", {0, 0, 0, 1}, {green, halfRed}, 1000, true},
         {"in linear light on a float canvas", {0, 0, 0, 1}, {green, halfRed, anchored}, 1001, true},
+        {"two clips on two tracks of an editing sequence", {0, 0, 0, 1}, {wide, anchored}, 1000, false, true},
     };
     for (const Scene& scene : scenes)
         CompareWithReference(scene);
