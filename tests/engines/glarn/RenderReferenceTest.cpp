@@ -129,7 +129,34 @@ struct Scene {
     int bitDepth = 1000;
     bool linear = false;
     bool sequence = false; // each plane a clip on its own track of an editing sequence, bottom first
+    bool halfSize = false; // the frame requested at half the shot's width and height
 };
+
+/// Makes `request` deliver its 8-bit pixels into `picture`.
+void ReadInto(kesp::glarn::FrameRequest& request, Picture& picture)
+{
+    request.deliver = [&picture](const void* pixels, int w, int h, int rowBytes) {
+        picture.delivered = true;
+        picture.width = w;
+        picture.height = h;
+        for (int y = 0; y < h; ++y)
+            for (int i = 0; i < w * 4; ++i)
+                picture.values.push_back(static_cast<const std::uint8_t*>(pixels)[y * rowBytes + i] / 255.0f);
+    };
+}
+
+/// The shot rendered into a request of half its width and height.
+Picture RenderHalfSize(RenderFixture& f, const Scene& scene)
+{
+    kesp::glarn::FrameRequest request;
+    request.width = kWidth / 2;
+    request.height = kHeight / 2;
+    request.options.backgroundColor = scene.background;
+    Picture picture;
+    ReadInto(request, picture);
+    EXPECT_EQ(f.engine->RenderFrame(f.composition, 0, request, nullptr), 0);
+    return picture;
+}
 
 /// The scene as clips of an editing sequence, one track each, read back as 8-bit colours.
 Picture RenderSequence(RenderFixture& f, const Scene& scene)
@@ -159,14 +186,7 @@ Picture RenderSequence(RenderFixture& f, const Scene& scene)
     request.height = kHeight;
     request.options.backgroundColor = scene.background;
     Picture picture;
-    request.deliver = [&](const void* pixels, int w, int h, int rowBytes) {
-        picture.delivered = true;
-        picture.width = w;
-        picture.height = h;
-        for (int y = 0; y < h; ++y)
-            for (int i = 0; i < w * 4; ++i)
-                picture.values.push_back(static_cast<const std::uint8_t*>(pixels)[y * rowBytes + i] / 255.0f);
-    };
+    ReadInto(request, picture);
     EXPECT_EQ(f.engine->RenderFrame(sequence, 2, request, nullptr), 0);
     return picture;
 }
@@ -198,11 +218,12 @@ void CompareWithReference(const Scene& scene)
             layer->SetParentLayerID(parent->ID());
         }
     }
-    const Picture picture =
-        scene.sequence ? RenderSequence(f, scene) : f.Render(0, scene.background, 1, scene.bitDepth);
+    const Picture picture = scene.sequence ? RenderSequence(f, scene)
+        : scene.halfSize                   ? RenderHalfSize(f, scene)
+                                           : f.Render(0, scene.background, 1, scene.bitDepth);
     ASSERT_TRUE(picture.delivered);
-    ASSERT_EQ(picture.width, kWidth);
-    ASSERT_EQ(picture.height, kHeight);
+    ASSERT_EQ(picture.width, scene.halfSize ? kWidth / 2 : kWidth);
+    ASSERT_EQ(picture.height, scene.halfSize ? kHeight / 2 : kHeight);
     // Each plane's share of every pixel; a pixel is on an edge when it or a neighbour is not
     // wholly inside or outside a plane, or the two differ.
     std::vector<std::vector<double>> shares;
@@ -227,13 +248,12 @@ void CompareWithReference(const Scene& scene)
         }
         return false;
     };
-    int badInside = 0, badEdge = 0;
-    float worstInside = 0, worstEdge = 0;
+    std::vector<std::array<float, 4>> expected(static_cast<std::size_t>(kWidth) * kHeight);
+    std::vector<bool> edges(expected.size());
     for (int py = 0; py < kHeight; ++py) {
         for (int px = 0; px < kWidth; ++px) {
             const auto& bg = scene.background;
             std::array<float, 4> out{bg[0] * bg[3], bg[1] * bg[3], bg[2] * bg[3], bg[3]};
-            const bool edge = onEdge(px, py);
             for (std::size_t k = 0; k < scene.planes.size(); ++k) {
                 const Plane& p = scene.planes[k];
                 const double c = shares[k][static_cast<std::size_t>(py) * kWidth + px];
@@ -254,6 +274,25 @@ void CompareWithReference(const Scene& scene)
                 }
                 out[3] = ao;
             }
+            expected[static_cast<std::size_t>(py) * kWidth + px] = out;
+            edges[static_cast<std::size_t>(py) * kWidth + px] = onEdge(px, py);
+        }
+    }
+    // A request of half the shot's size gets each 2 x 2 block's mean.
+    const int step = scene.halfSize ? 2 : 1;
+    int badInside = 0, badEdge = 0;
+    float worstInside = 0, worstEdge = 0;
+    for (int py = 0; py < picture.height; ++py) {
+        for (int px = 0; px < picture.width; ++px) {
+            std::array<float, 4> out{0, 0, 0, 0};
+            bool edge = false;
+            for (int dy = 0; dy < step; ++dy)
+                for (int dx = 0; dx < step; ++dx) {
+                    const std::size_t at = static_cast<std::size_t>(py * step + dy) * kWidth + px * step + dx;
+                    for (int i = 0; i < 4; ++i)
+                        out[i] += expected[at][i] / static_cast<float>(step * step);
+                    edge = edge || edges[at];
+                }
             const auto actual = picture.At(px, py);
             float diff = 0;
             for (int i = 0; i < 4; ++i)
@@ -306,6 +345,7 @@ TEST(GlarnReference, ScenesMatchTheReference)
         {"in linear light", {0, 0, 0, 1}, {green, halfRed}, 1000, true},
         {"in linear light on a float canvas", {0, 0, 0, 1}, {green, halfRed, anchored}, 1001, true},
         {"two clips on two tracks of an editing sequence", {0, 0, 0, 1}, {wide, anchored}, 1000, false, true},
+        {"a request at half the shot's size", {0, 0, 0, 1}, {wide, anchored}, 1000, false, false, true},
     };
     for (const Scene& scene : scenes)
         CompareWithReference(scene);
