@@ -132,19 +132,6 @@ struct Scene {
     bool halfSize = false; // the frame requested at half the shot's width and height
 };
 
-/// Makes `request` deliver its 8-bit pixels into `picture`.
-void ReadInto(kesp::glarn::FrameRequest& request, Picture& picture)
-{
-    request.deliver = [&picture](const void* pixels, int w, int h, int rowBytes) {
-        picture.delivered = true;
-        picture.width = w;
-        picture.height = h;
-        for (int y = 0; y < h; ++y)
-            for (int i = 0; i < w * 4; ++i)
-                picture.values.push_back(static_cast<const std::uint8_t*>(pixels)[y * rowBytes + i] / 255.0f);
-    };
-}
-
 /// The shot rendered into a request of half its width and height.
 Picture RenderHalfSize(RenderFixture& f, const Scene& scene)
 {
