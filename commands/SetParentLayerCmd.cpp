@@ -32,9 +32,8 @@ using Point3 = qvtl::matl::QvPoint<3, float>;
 
 constexpr float RadiansToDegrees = 57.295776f;
 
-/// The angles (degrees) of a rotation matrix built as Rx(x) * Ry(y) * Rz(z), the order of the
-/// data model's placement.
-ledra::Orientation3D EulerAngles(const Matrix4& r)
+/// The angles (degrees) of a rotation matrix built as Rx(x) * Ry(y) * Rz(z) of radian angles.
+ledra::Orientation3D MatrixAngles(const Matrix4& r)
 {
     const float sinY = std::fmax(-1.0f, std::fmin(1.0f, r(0, 2)));
     const float y = std::asin(sinY);
@@ -50,14 +49,14 @@ ledra::Orientation3D EulerAngles(const Matrix4& r)
     return {x * RadiansToDegrees, y * RadiansToDegrees, z * RadiansToDegrees};
 }
 
-Matrix4 RotationXYZ(const ledra::Orientation3D& o)
+/// The turn angles (degrees, the data model's sense: the matrix angles negated) of a turn.
+ledra::Orientation3D EulerAngles(const Matrix4& r)
 {
-    Matrix4 m;
-    m.RotateX(ledra::TransformMath::Radians(o.x));
-    m.RotateY(ledra::TransformMath::Radians(o.y));
-    m.RotateZ(ledra::TransformMath::Radians(o.z));
-    return m;
+    const ledra::Orientation3D a = MatrixAngles(r);
+    return {-a.x, -a.y, -a.z};
 }
+
+Matrix4 RotationXYZ(const ledra::Orientation3D& o) { return ledra::TransformMath::Turn(o.x, o.y, o.z); }
 
 Matrix4 Inverse(Matrix4 m)
 {
@@ -294,12 +293,9 @@ void KeepPlacement(const PropertyRewriter& rewriter, const ledra::PropertyManage
             ? RotationXYZ(boost::get<ledra::Orientation3D>(properties.ValueAtTime(names.orientation, false, time)))
             : Matrix4();
         const auto angle = [&](const char* name) {
-            return properties.HasProperty(name)
-                ? ledra::TransformMath::Radians(boost::get<float>(properties.ValueAtTime(name, false, time)))
-                : 0.0f;
+            return properties.HasProperty(name) ? boost::get<float>(properties.ValueAtTime(name, false, time)) : 0.0f;
         };
-        below.RotateX(angle("rotationX"));
-        below.RotateY(angle("rotationY"));
+        below *= ledra::TransformMath::Turn(angle("rotationX"), angle("rotationY"), 0.0f);
         const Matrix4 k = Inverse(below) * Inverse(newRotation) * qvtl::matl::ExtractRotation(world);
         KeepRotationZ(rewriter, properties, names.rotationZ, EulerAngles(k).z, time);
     }

@@ -84,6 +84,15 @@ Matrix4d operator*(Matrix4d a, const Matrix4d& b)
     return a;
 }
 
+/// A 2D layer is drawn flat whatever its depth, stacked by the layer order alone: its clip
+/// depth is dropped to 0, so that no depth clipping hides it.
+Matrix4d FlatAtAnyDepth(Matrix4d clip)
+{
+    for (int c = 0; c < 4; ++c)
+        clip(2, c) = 0.0;
+    return clip;
+}
+
 Matrix4d Scaling(double x, double y)
 {
     Matrix4d m;
@@ -325,6 +334,7 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
         }
     }
     (void)options;
+    m_compositor->SetLinearLight(m_project && m_project->Settings().UseLinearColor());
     m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
     m_compositor->Clear(background);
     const auto& layers = composition.Layers();
@@ -598,7 +608,7 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
     if (placement.threeD && target.camera)
         clip = target.camera->ClipEyeMatrix_64f() * ToDouble(target.camera->EyeMatrixView()) * model;
     else
-        clip = target.flat * model;
+        clip = FlatAtAnyDepth(target.flat * model);
     std::shared_ptr<qvtl::gl::QvTexture> mask;
     const QImage coverage =
         MaskRasterizer::Rasterize(placement.masks, placement.time, static_cast<int>(std::lround(content.width)),
@@ -700,6 +710,7 @@ int Glarn::RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::Fram
     const double par = settings.PixelAspectRatioValue() > 0.0 ? settings.PixelAspectRatioValue() : 1.0;
     target.flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), par);
     target.clampHigh = canvas->BitDepth() == 1000;
+    m_compositor->SetLinearLight(m_project && m_project->Settings().UseLinearColor());
     m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
     m_compositor->Clear(background);
     const double rate = settings.FrameRate();
@@ -755,6 +766,7 @@ int Glarn::DrawContentAlone(const Content& content, const std::shared_ptr<GlarnC
 {
     if (!m_compositor)
         m_compositor = std::make_unique<LayerCompositor>();
+    m_compositor->SetLinearLight(m_project && m_project->Settings().UseLinearColor());
     m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
     m_compositor->Clear(background);
     if (content.width > 0 && content.height > 0) {

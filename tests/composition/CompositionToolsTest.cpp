@@ -6,9 +6,11 @@
 
 #include "common/CommandProcessor.h"
 #include "composition/CompositionTools.h"
+#include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/core/Enumerations.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -145,6 +147,28 @@ TEST_F(CompositionToolsTest, ThreeDimensionalLayersWithoutACameraNeedTheUsersCon
     EXPECT_EQ(layer->Dimension(), LayerDimensions_3DPlane);
     EXPECT_EQ(second->Dimension(), LayerDimensions_3DPlane);
     EXPECT_EQ(Cameras(), 1);
+    // The new camera shows the layers at depth 0 as the flat view did: a point at (10, 5, 0)
+    // lands 10 pixels right of and 5 above the frame's centre.
+    {
+        std::shared_ptr<CameraLayer> camera;
+        for (const LayerPtr& each : shot->Layers())
+            if (each->Type() == LayerType_Camera)
+                camera = std::static_pointer_cast<CameraLayer>(each);
+        ASSERT_TRUE(camera);
+        const int w = shot->Width();
+        const int h = shot->Height();
+        const auto view = kesp::glarn::GlarnCamera::Create(w, h, 1.0f, camera, project, 0);
+        const qvtl::matl::QvPoint<3, float> p{10, 5, 0};
+        EXPECT_TRUE(view->IsInFrontNearClipPlane(p));
+        kesp::glarn::GlarnCamera::Matrix4d clip = view->ClipEyeMatrix_64f();
+        kesp::glarn::GlarnCamera::Matrix4d eye;
+        for (int i = 0; i < 16; ++i)
+            eye[i] = view->EyeMatrixView()[i];
+        clip *= eye;
+        const auto q = clip.TransformPoint(qvtl::matl::QvPoint<3, double>{p.x, p.y, p.z});
+        EXPECT_NEAR(q.x * w / 2, 10, 1e-3);
+        EXPECT_NEAR(q.y * h / 2, 5, 1e-3);
+    }
 
     // With the camera there, no question; back to 2D never asks.
     {

@@ -112,10 +112,11 @@ protected:
     std::shared_ptr<AssetLayer> parent;
 };
 
-// The chain's matrices by hand: parent chain = T(100,50) Rz(90) T(10,0); own = T(0,20) S(2,2,1).
-static const Matrix kChainParent = Rows({0, -1, 0, 100, 1, 0, 0, 60, 0, 0, 1, 0, 0, 0, 0, 1});
+// The chain's matrices by hand: parent chain = T(100,50) Rz(-90) T(10,0) (a positive rotation
+// turns clockwise on screen); own = T(0,20) S(2,2,1).
+static const Matrix kChainParent = Rows({0, 1, 0, 100, -1, 0, 0, 40, 0, 0, 1, 0, 0, 0, 0, 1});
 static const Matrix kChainOwn = Rows({2, 0, 0, 0, 0, 2, 0, 20, 0, 0, 1, 0, 0, 0, 0, 1});
-static const Matrix kChainWorld = Rows({0, -2, 0, 80, 2, 0, 0, 60, 0, 0, 1, 0, 0, 0, 0, 1});
+static const Matrix kChainWorld = Rows({0, 2, 0, 120, -2, 0, 0, 40, 0, 0, 1, 0, 0, 0, 0, 1});
 
 TEST_F(ObjectAnimationTest, LayerMatricesFollowTheParentChain)
 {
@@ -150,15 +151,15 @@ TEST_F(ObjectAnimationTest, AnswersFollowAKeyFrameChangeAtOnce)
     SetPlayhead(25);
     ASSERT_EQ(animation.currentTime(), 1000);
     const Matrix before = animation.transformAtTime(1000, 15);
-    EXPECT_FLOAT_EQ(before(0, 3), 280.0f);
-    EXPECT_FLOAT_EQ(animation.worldTransform()(0, 3), 280.0f);
+    EXPECT_FLOAT_EQ(before(0, 3), 320.0f);
+    EXPECT_FLOAT_EQ(animation.worldTransform()(0, 3), 320.0f);
 
     keys.AtIndex(1)->SetValue(PropertyValue(Point3{500, 50, 0}));
-    EXPECT_FLOAT_EQ(animation.transformAtTime(1000, 15)(0, 3), 480.0f) << "the simulation sees the change";
-    EXPECT_FLOAT_EQ(animation.transformAtTime(1000, 6)(0, 3), 480.0f);
-    EXPECT_FLOAT_EQ(animation.worldTransform()(0, 3), 480.0f);
+    EXPECT_FLOAT_EQ(animation.transformAtTime(1000, 15)(0, 3), 520.0f) << "the simulation sees the change";
+    EXPECT_FLOAT_EQ(animation.transformAtTime(1000, 6)(0, 3), 520.0f);
+    EXPECT_FLOAT_EQ(animation.worldTransform()(0, 3), 520.0f);
     // Half way between the keyframes, at the layer's own time.
-    EXPECT_FLOAT_EQ(animation.transformAtTime(500, 15)(0, 3), 280.0f);
+    EXPECT_FLOAT_EQ(animation.transformAtTime(500, 15)(0, 3), 320.0f);
 }
 
 TEST_F(ObjectAnimationTest, SpanViewRulesAndSizesOfLayers)
@@ -360,10 +361,10 @@ TEST_F(ObjectAnimationTest, ModelNodesArePlacedUnderTheirLayer)
 
     const Model3DTransformNodeAnimation node(arm, model3d, project);
     // Layer world (kChainWorld) x root T(5,0) = parent part; x T(0,3) = world.
-    const Matrix layerWorldRoot = Rows({0, -2, 0, 80, 2, 0, 0, 70, 0, 0, 1, 0, 0, 0, 0, 1});
+    const Matrix layerWorldRoot = Rows({0, 2, 0, 120, -2, 0, 0, 30, 0, 0, 1, 0, 0, 0, 0, 1});
     EXPECT_TRUE(Near(node.parentTransform(), layerWorldRoot));
-    EXPECT_TRUE(Near(node.localTransform(), Rows({0, -2, 0, 74, 2, 0, 0, 60, 0, 0, 1, 0, 0, 0, 0, 1})));
-    EXPECT_TRUE(Near(node.worldTransform(), Rows({0, -2, 0, 74, 2, 0, 0, 70, 0, 0, 1, 0, 0, 0, 0, 1})));
+    EXPECT_TRUE(Near(node.localTransform(), Rows({0, 2, 0, 126, -2, 0, 0, 40, 0, 0, 1, 0, 0, 0, 0, 1})));
+    EXPECT_TRUE(Near(node.worldTransform(), Rows({0, 2, 0, 126, -2, 0, 0, 30, 0, 0, 1, 0, 0, 0, 0, 1})));
     EXPECT_TRUE(Near(node.transformAtTime(0, 4), Matrix())) << "identity without the parent bit";
     EXPECT_TRUE(Near(node.transformAtTime(0, 2), layerWorldRoot));
     EXPECT_EQ(node.sourceWidth(), 0);
@@ -387,7 +388,7 @@ TEST_F(ObjectAnimationTest, ParticleShapesLiveInTheirLayersWorld)
     const Matrix shapeOwn = Rows({1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1});
     EXPECT_TRUE(Near(emitter.localTransform(), shapeOwn));
     EXPECT_TRUE(Near(emitter.parentTransform(), kChainWorld)) << "no layer named: the owner's world";
-    EXPECT_TRUE(Near(emitter.worldTransform(), Rows({0, -2, 0, 76, 2, 0, 0, 62, 0, 0, 1, 3, 0, 0, 0, 1})));
+    EXPECT_TRUE(Near(emitter.worldTransform(), Rows({0, 2, 0, 124, -2, 0, 0, 38, 0, 0, 1, 3, 0, 0, 0, 1})));
     EXPECT_EQ(emitter.ValueAtTime("position").which(), PropertyValue(Point3{}).which());
     EXPECT_EQ(boost::get<Point3>(emitter.ValueAtTime("position")), (Point3{1, 2, 3})) << "the shape's own values";
 
@@ -395,7 +396,7 @@ TEST_F(ObjectAnimationTest, ParticleShapesLiveInTheirLayersWorld)
     sphere->Properties()->SetStaticValue("layerID", PropertyValue(layer->ID()));
     EXPECT_TRUE(Near(emitter.parentTransform(), kChainWorld));
     sphere->Properties()->SetStaticValue("layerID", PropertyValue(grand->ID()));
-    EXPECT_TRUE(Near(emitter.parentTransform(), Rows({0, -1, 0, 100, 1, 0, 0, 50, 0, 0, 1, 0, 0, 0, 0, 1})));
+    EXPECT_TRUE(Near(emitter.parentTransform(), Rows({0, 1, 0, 100, -1, 0, 0, 50, 0, 0, 1, 0, 0, 0, 0, 1})));
     sphere->Properties()->SetStaticValue("layerID", PropertyValue(qvtl::QvID::Generate()));
     EXPECT_TRUE(Near(emitter.parentTransform(), kChainWorld));
 
@@ -415,7 +416,7 @@ TEST_F(ObjectAnimationTest, ParticleShapesLiveInTheirLayersWorld)
     auto cuboid = kesp::pyxa::DeflectorShape::Create(kesp::pyxa::DeflectorShapeCuboid);
     cuboid->Properties()->SetStaticValue("position", PropertyValue(Point3{1, 2, 3}));
     const DeflectorShapeAnimation deflector(effect, cuboid, project);
-    EXPECT_TRUE(Near(deflector.worldTransform(), Rows({0, -2, 0, 76, 2, 0, 0, 62, 0, 0, 1, 3, 0, 0, 0, 1})));
+    EXPECT_TRUE(Near(deflector.worldTransform(), Rows({0, 2, 0, 124, -2, 0, 0, 38, 0, 0, 1, 3, 0, 0, 0, 1})));
     EXPECT_EQ(deflector.threeDFlag(), 1);
     EXPECT_EQ(deflector.startFrame(), 0);
 }

@@ -6,6 +6,8 @@
 #include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvTexture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -15,28 +17,30 @@ using qvtl::gl::CheckGLError;
 
 namespace {
 
+// The quad is drawn grown by uGrow (unit fractions, about a pixel and a half on screen) so that
+// the pixels its edges cross are all drawn; each takes the share of the unit square it covers.
 const char* const kVertexSource = R"(#version 330 core
 layout(location = 0) in vec2 in_Position;
 uniform mat4 uMatrix;
-uniform vec2 uExtent;
-uniform int uTopDown;
-out vec2 vUv;
+uniform vec2 uGrow;
 out vec2 vUnit;
 void main()
 {
-    vec2 unit = in_Position + vec2(0.5);
+    vec2 unit = in_Position * (vec2(1.0) + 2.0 * uGrow) + vec2(0.5);
     vUnit = unit;
-    vUv = vec2(unit.x, uTopDown != 0 ? 1.0 - unit.y : unit.y) * uExtent;
-    gl_Position = uMatrix * vec4(in_Position, 0.0, 1.0);
+    gl_Position = uMatrix * vec4(unit - vec2(0.5), 0.0, 1.0);
 }
 )";
 
 // co = as (1 - ab) cs + ab (1 - as) cb + as ab B(cb, cs) on straight colours; ao = as + ab (1 - as).
-// Compiled once per blend mode, source kind and mask use (BLEND, USE_IMAGE, USE_MASK are defined
-// in front), so that every program runs only its own mode's code.
+// With LINEAR both straight colours are taken from the sRGB curve into linear light first and the
+// result back onto it, so that normal blending too reads the backdrop. Compiled once per blend
+// mode, source kind, mask use and colour space (BLEND, USE_IMAGE, USE_MASK, LINEAR are defined in
+// front), so that every program runs only its own mode's code.
 const char* const kFragmentSource = R"(
-in vec2 vUv;
 in vec2 vUnit;
+uniform vec2 uExtent;
+uniform int uTopDown;
 const int uUseImage = USE_IMAGE;
 uniform vec4 uColour;
 uniform sampler2D uImage;
@@ -47,7 +51,22 @@ const int uUseMask = USE_MASK;
 uniform sampler2D uMask;
 uniform int uClampHigh;
 uniform int uFrame;
+const int uLinear = LINEAR;
 out vec4 fragColour;
+
+// The sRGB transfer curve and its inverse, mirrored for negative values of float canvases.
+float ToLinear(float c)
+{
+    float a = abs(c);
+    return sign(c) * (a <= 0.04045 ? a / 12.92 : pow((a + 0.055) / 1.055, 2.4));
+}
+float FromLinear(float c)
+{
+    float a = abs(c);
+    return sign(c) * (a <= 0.0031308 ? a * 12.92 : 1.055 * pow(a, 1.0 / 2.4) - 0.055);
+}
+vec3 ToLinear(vec3 c) { return vec3(ToLinear(c.r), ToLinear(c.g), ToLinear(c.b)); }
+vec3 FromLinear(vec3 c) { return vec3(FromLinear(c.r), FromLinear(c.g), FromLinear(c.b)); }
 
 float Lum(vec3 c) { return dot(c, vec3(0.3, 0.59, 0.11)); }
 vec3 ClipColour(vec3 c)
@@ -107,13 +126,24 @@ float Hash(uvec3 v)
     h ^= h >> 16; h *= 0x7feb352du; h ^= h >> 15; h *= 0x846ca68bu; h ^= h >> 16;
     return float(h >> 8) / 16777216.0;
 }
+// The share of the pixel inside the unit square along one axis: the distance to the nearer edge
+// in pixels (the unit's screen gradient gives the pixel's size), a ramp one pixel wide.
+float EdgeCoverage(float u)
+{
+    float perPixel = length(vec2(dFdx(u), dFdy(u)));
+    float inside = min(u, 1.0 - u);
+    return perPixel > 0.0 ? clamp(inside / perPixel + 0.5, 0.0, 1.0) : (inside >= 0.0 ? 1.0 : 0.0);
+}
 void main()
 {
-    vec4 s = uUseImage != 0 ? texture(uImage, vUv) : uColour;
+    vec2 unit = clamp(vUnit, 0.0, 1.0);
+    vec2 uv = vec2(unit.x, uTopDown != 0 ? 1.0 - unit.y : unit.y) * uExtent;
+    vec4 s = uUseImage != 0 ? texture(uImage, uv) : uColour;
     if (uUseMask != 0)
-        s *= texture(uMask, vec2(vUnit.x, 1.0 - vUnit.y)).r;
+        s *= texture(uMask, vec2(unit.x, 1.0 - unit.y)).r;
+    s *= EdgeCoverage(vUnit.x) * EdgeCoverage(vUnit.y);
     s *= uOpacity;
-    if (uBlend == 0) { fragColour = s; return; }
+    if (uBlend == 0 && uLinear == 0) { fragColour = s; return; }
     if (uBlend == 1) {
         // Dissolve: the pixel is kept whole where the hash falls below the source's alpha.
         if (s.a <= 0.0 || Hash(uvec3(uvec2(gl_FragCoord.xy), uint(uFrame))) >= s.a) discard;
@@ -122,9 +152,16 @@ void main()
     vec4 b = texelFetch(uBackdrop, ivec2(gl_FragCoord.xy), 0);
     vec3 cs = s.a > 0.0 ? s.rgb / s.a : vec3(0.0);
     vec3 cb = b.a > 0.0 ? b.rgb / b.a : vec3(0.0);
-    vec3 mixed = uBlend == 1 ? cs : Blend(uBlend, cb, cs);
+    if (uLinear != 0) {
+        cs = ToLinear(cs);
+        cb = ToLinear(cb);
+    }
+    vec3 mixed = uBlend <= 1 ? cs : Blend(uBlend, cb, cs);
     vec3 co = s.a * (1.0 - b.a) * cs + b.a * (1.0 - s.a) * cb + s.a * b.a * mixed;
-    fragColour = vec4(co, s.a + b.a * (1.0 - s.a));
+    float ao = s.a + b.a * (1.0 - s.a);
+    if (uLinear != 0)
+        co = ao > 0.0 ? FromLinear(co / ao) * ao : vec3(0.0);
+    fragColour = vec4(co, ao);
 }
 )";
 
@@ -146,6 +183,29 @@ unsigned int Compile(GLenum type, const char* source)
 
 } // namespace
 
+std::array<float, 2> LayerCompositor::EdgeGrowth(const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad,
+                                                 const std::array<int, 2>& viewport)
+{
+    // The quad's corners in viewport pixels; behind the eye there is no screen size to go by.
+    static const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    std::array<std::array<float, 2>, 4> p{};
+    for (int i = 0; i < 4; ++i) {
+        const float x = corners[i][0];
+        const float y = corners[i][1];
+        const float w = clipFromQuad(3, 0) * x + clipFromQuad(3, 1) * y + clipFromQuad(3, 3);
+        if (!(w > 0.0f))
+            return {0.0f, 0.0f};
+        p[i] = {(clipFromQuad(0, 0) * x + clipFromQuad(0, 1) * y + clipFromQuad(0, 3)) / w * 0.5f * viewport[0],
+                (clipFromQuad(1, 0) * x + clipFromQuad(1, 1) * y + clipFromQuad(1, 3)) / w * 0.5f * viewport[1]};
+    }
+    const auto length = [&](int a, int b) { return std::hypot(p[a][0] - p[b][0], p[a][1] - p[b][1]); };
+    const float alongX = std::min(length(0, 1), length(3, 2));
+    const float alongY = std::min(length(0, 3), length(1, 2));
+    constexpr float kPixels = 1.5f;
+    return {alongX > 0.0f ? std::min(1.0f, kPixels / alongX) : 0.0f,
+            alongY > 0.0f ? std::min(1.0f, kPixels / alongY) : 0.0f};
+}
+
 LayerCompositor::LayerCompositor() = default;
 
 LayerCompositor::~LayerCompositor()
@@ -160,7 +220,7 @@ LayerCompositor::~LayerCompositor()
 
 void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask)
 {
-    const int key = blendMode * 4 + (useImage ? 2 : 0) + (useMask ? 1 : 0);
+    const int key = blendMode * 8 + (m_linear ? 4 : 0) + (useImage ? 2 : 0) + (useMask ? 1 : 0);
     const auto found = m_programs.find(key);
     if (found != m_programs.end()) {
         m_program = found->second.first;
@@ -169,8 +229,8 @@ void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask)
     }
     const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexSource);
     const std::string fragmentSource = "#version 330 core\n#define BLEND " + std::to_string(blendMode)
-        + "\n#define USE_IMAGE " + (useImage ? "1" : "0") + "\n#define USE_MASK " + (useMask ? "1" : "0") + "\n"
-        + kFragmentSource;
+        + "\n#define USE_IMAGE " + (useImage ? "1" : "0") + "\n#define USE_MASK " + (useMask ? "1" : "0")
+        + "\n#define LINEAR " + (m_linear ? "1" : "0") + "\n" + kFragmentSource;
     const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource.c_str());
     m_program = glCreateProgram();
     glAttachShader(m_program, vertex);
@@ -185,7 +245,7 @@ void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask)
     const auto at = [this](const char* name) { return glGetUniformLocation(m_program, name); };
     m_at = {at("uMatrix"),  at("uUseImage"),  at("uColour"), at("uImage"),    at("uExtent"),
             at("uTopDown"), at("uOpacity"),   at("uBlend"),  at("uBackdrop"), at("uUseMask"),
-            at("uMask"),    at("uClampHigh"), at("uFrame")};
+            at("uMask"),    at("uClampHigh"), at("uFrame"),  at("uGrow")};
     m_programs[key] = {m_program, m_at};
     if (m_vertexArray)
         return;
@@ -254,6 +314,8 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
     EnsureProgram(blendMode, source.texture != nullptr, mask != nullptr);
     glUseProgram(m_program);
     glUniformMatrix4fv(m_at.matrix, 1, GL_FALSE, clipFromQuad.Data());
+    const std::array<float, 2> grow = EdgeGrowth(clipFromQuad, m_viewport);
+    glUniform2f(m_at.grow, grow[0], grow[1]);
     glUniform1i(m_at.useImage, source.texture ? 1 : 0);
     glUniform4f(m_at.colour, source.colour[0], source.colour[1], source.colour[2], source.colour[3]);
     glUniform2f(m_at.extent, source.extent[0], source.extent[1]);
@@ -266,11 +328,14 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
     glUniform1i(m_at.backdrop, 1);
     glUniform1i(m_at.mask, 2);
     glUniform1i(m_at.useMask, mask ? 1 : 0);
-    if (blendMode != 0)
+    const bool fixedBlend = blendMode == 0 && !m_linear;
+    if (!fixedBlend)
         CopyBackdrop();
     if (mask) {
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, mask->Name());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     glActiveTexture(GL_TEXTURE0);
     if (source.texture) {
@@ -281,7 +346,7 @@ void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    if (blendMode == 0) {
+    if (fixedBlend) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     } else {

@@ -16,7 +16,8 @@ namespace kesp::glarn {
 
 /// Draws one layer's content (a flat colour or a premultiplied texture) as a unit quad placed
 /// by a matrix into the bound canvas, composited by one of the twenty blend modes. Normal
-/// blending uses the fixed-function blend; the other modes read a copy of the backdrop.
+/// blending uses the fixed-function blend; the other modes read a copy of the backdrop. Edges are
+/// smooth: a pixel that an edge crosses takes the share of it that the quad covers.
 /// Needs the context it was made in current.
 class LayerCompositor {
 public:
@@ -42,6 +43,10 @@ public:
     void ReleaseCanvas();
     /// Clears the viewport to a straight colour (stored premultiplied).
     void Clear(const std::array<float, 4>& straight);
+    /// Whether the following draws blend in linear light: the canvas keeps colours on the sRGB
+    /// curve, and each draw takes source and backdrop off it, blends and puts the result back.
+    void SetLinearLight(bool linear) { m_linear = linear; }
+    bool LinearLight() const { return m_linear; }
 
     /// Draws the unit quad (-0.5..0.5 on x and y) through `clipFromQuad` into the bound canvas.
     /// `mask` (coverage in red, over the quad, first row at the top) multiplies the source when given. `clampHigh`
@@ -49,8 +54,16 @@ public:
     void Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad, float opacity, int blendMode,
               const std::shared_ptr<qvtl::gl::QvTexture>& mask, bool clampHigh, int frame);
 
+    /// How far (in fractions of the unit quad, per axis) a quad drawn through `clipFromQuad` into
+    /// `viewport` pixels is grown so that the pixels its edges cross are drawn, each with the share
+    /// it covers: a pixel and a half on screen along the shorter of the two opposite sides, at most
+    /// the quad's own size; none when a corner lies behind the eye.
+    static std::array<float, 2> EdgeGrowth(const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad,
+                                           const std::array<int, 2>& viewport);
+
 private:
-    /// Makes (once) and selects the program of that blend mode, source kind and mask use.
+    /// Makes (once) and selects the program of that blend mode, source kind, mask use and the
+    /// current colour space.
     void EnsureProgram(int blendMode, bool useImage, bool useMask);
     void CopyBackdrop();
 
@@ -61,9 +74,10 @@ private:
     std::shared_ptr<qvtl::gl::QvTexture> m_canvas;
     std::shared_ptr<qvtl::gl::QvTexture> m_backdrop;
     std::array<int, 2> m_viewport{0, 0};
+    bool m_linear = false;
     struct Locations {
         int matrix = -1, useImage = -1, colour = -1, image = -1, extent = -1, topDown = -1, opacity = -1, blend = -1,
-            backdrop = -1, useMask = -1, mask = -1, clampHigh = -1, frame = -1;
+            backdrop = -1, useMask = -1, mask = -1, clampHigh = -1, frame = -1, grow = -1;
     } m_at;
     std::map<int, std::pair<unsigned int, Locations>> m_programs;
 };

@@ -59,6 +59,130 @@ void Blur(std::vector<float>& values, int w, int h, double sigma)
         }
 }
 
+/// The squared distance transform of one line (f: 0 on the set, a large value elsewhere), the
+/// lower envelope of parabolas; `v` and `z` are scratch of n and n + 1 entries.
+void DistanceLine(const float* f, float* d, int n, int* v, float* z)
+{
+    constexpr float kFar = 1e20f;
+    const auto meet = [f](int q, int p) {
+        return ((f[q] + float(q) * q) - (f[p] + float(p) * p)) / (2.0f * float(q - p));
+    };
+    int k = 0;
+    v[0] = 0;
+    z[0] = -kFar;
+    z[1] = kFar;
+    for (int q = 1; q < n; ++q) {
+        float s = meet(q, v[k]);
+        while (s <= z[k]) {
+            --k;
+            s = meet(q, v[k]);
+        }
+        ++k;
+        v[k] = q;
+        z[k] = s;
+        z[k + 1] = kFar;
+    }
+    k = 0;
+    for (int q = 0; q < n; ++q) {
+        while (z[k + 1] < float(q))
+            ++k;
+        const float t = float(q - v[k]);
+        d[q] = t * t + f[v[k]];
+    }
+}
+
+/// The distance (pixels) of every pixel to the nearest pixel of `inSet`, rows then columns.
+std::vector<float> DistanceTo(const std::vector<bool>& inSet, int w, int h)
+{
+    constexpr float kFar = 1e20f;
+    const int n = std::max(w, h);
+    std::vector<float> grid(inSet.size());
+    for (std::size_t i = 0; i < inSet.size(); ++i)
+        grid[i] = inSet[i] ? 0.0f : kFar;
+    std::vector<float> f(static_cast<std::size_t>(n)), d(static_cast<std::size_t>(n)),
+        z(static_cast<std::size_t>(n) + 1);
+    std::vector<int> v(static_cast<std::size_t>(n));
+    for (int y = 0; y < h; ++y) {
+        DistanceLine(&grid[static_cast<std::size_t>(y) * w], d.data(), w, v.data(), z.data());
+        std::copy(d.begin(), d.begin() + w, grid.begin() + static_cast<std::ptrdiff_t>(y) * w);
+    }
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y)
+            f[static_cast<std::size_t>(y)] = grid[static_cast<std::size_t>(y) * w + x];
+        DistanceLine(f.data(), d.data(), h, v.data(), z.data());
+        for (int y = 0; y < h; ++y)
+            grid[static_cast<std::size_t>(y) * w + x] = std::sqrt(d[static_cast<std::size_t>(y)]);
+    }
+    return grid;
+}
+
+/// The signed distance (pixels, positive inside) of every pixel centre to the edge of a coverage
+/// picture: the edge lies where the coverage crosses one half; next to it the coverage itself
+/// gives the sub-pixel position.
+std::vector<float> SignedDistance(const std::vector<float>& coverage, int w, int h)
+{
+    std::vector<bool> inside(coverage.size()), outside(coverage.size());
+    for (std::size_t i = 0; i < coverage.size(); ++i) {
+        inside[i] = coverage[i] >= 0.5f;
+        outside[i] = !inside[i];
+    }
+    const std::vector<float> toOutside = DistanceTo(outside, w, h);
+    const std::vector<float> toInside = DistanceTo(inside, w, h);
+    std::vector<float> distance(coverage.size());
+    for (std::size_t i = 0; i < coverage.size(); ++i) {
+        const float d = inside[i] ? toOutside[i] - 0.5f : 0.5f - toInside[i];
+        distance[i] = std::abs(d) <= 0.5f ? coverage[i] - 0.5f : d;
+    }
+    return distance;
+}
+
+/// The coverage of the shape whose edge lies `offset` pixels outside that of `distance`.
+std::vector<float> Offset(const std::vector<float>& distance, float offset)
+{
+    std::vector<float> coverage(distance.size());
+    for (std::size_t i = 0; i < distance.size(); ++i)
+        coverage[i] = std::clamp(distance[i] + offset + 0.5f, 0.0f, 1.0f);
+    return coverage;
+}
+
+/// How a mask's shape settings change its coverage, in sample pixels: "expansion" moves the edge
+/// out (positive) or in (negative) by its pixels; "roundness" rounds the outline's corners, outer
+/// and inner, to its radius (an opening, then a closing); "featherMode" places the feather's
+/// fall-off inside the path (In), outside it (Out) or across it (Both, centred on the path). A
+/// Gaussian of sigma feather / 2 has fallen to 2 % two sigmas from its edge, so In and Out move the
+/// edge by the feather before blurring.
+struct ShapeSettings {
+    float shift = 0.0f;
+    float radius = 0.0f;
+
+    ShapeSettings(double scale, float expansion, float roundness, int featherMode, float feather)
+    {
+        shift = static_cast<float>(expansion * scale);
+        radius = static_cast<float>(std::max(0.0f, roundness) * scale);
+        if (feather > 0.0f && featherMode == ledra::Mask::FeatherIn)
+            shift -= static_cast<float>(feather * scale);
+        else if (feather > 0.0f && featherMode == ledra::Mask::FeatherOut)
+            shift += static_cast<float>(feather * scale);
+    }
+    bool Changes() const { return shift != 0.0f || radius > 0.0f; }
+    /// The border drawn around the plane, so that a grown or rounded edge near the plane's side is
+    /// worked out from the path there rather than from the plane's edge.
+    int Margin() const
+    {
+        return Changes() ? std::min(kMaxMaskSide, static_cast<int>(std::ceil(std::abs(shift) + 2.0f * radius)) + 2) : 0;
+    }
+    void Apply(std::vector<float>& coverage, int w, int h) const
+    {
+        if (radius > 0.0f) {
+            coverage = Offset(SignedDistance(coverage, w, h), -radius);
+            coverage = Offset(SignedDistance(coverage, w, h), 2.0f * radius);
+            coverage = Offset(SignedDistance(coverage, w, h), -radius);
+        }
+        if (shift != 0.0f)
+            coverage = Offset(SignedDistance(coverage, w, h), shift);
+    }
+};
+
 } // namespace
 
 QImage MaskRasterizer::Rasterize(const std::vector<ledra::MaskPtr>& masks, ledra::RelativeTime time, int width,
@@ -113,20 +237,33 @@ QImage MaskRasterizer::Rasterize(const std::vector<ledra::MaskPtr>& masks, ledra
                              toImage(at.x, at.y));
         }
         path.closeSubpath();
-        QImage shape(w, h, QImage::Format_Grayscale8);
+        const float feather = ValueOr<float>(p, "feather", time, 0.0f);
+        const ShapeSettings settings(
+            sample, ValueOr<float>(p, "expansion", time, 0.0f), ValueOr<float>(p, "roundness", time, 0.0f),
+            ValueOr<int>(p, "featherMode", time, static_cast<int>(ledra::Mask::FeatherBoth)), feather);
+        const int margin = settings.Margin();
+        const int pw = w + 2 * margin;
+        const int ph = h + 2 * margin;
+        QImage shape(pw, ph, QImage::Format_Grayscale8);
         shape.fill(0);
         {
             QPainter painter(&shape);
             painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(margin, margin);
             painter.fillPath(path, Qt::white);
         }
-        std::vector<float> coverage(total.size());
-        for (int y = 0; y < h; ++y) {
+        std::vector<float> padded(static_cast<std::size_t>(pw) * ph);
+        for (int y = 0; y < ph; ++y) {
             const uchar* row = shape.constScanLine(y);
-            for (int x = 0; x < w; ++x)
-                coverage[static_cast<std::size_t>(y * w + x)] = row[x] / 255.0f;
+            for (int x = 0; x < pw; ++x)
+                padded[static_cast<std::size_t>(y) * pw + x] = row[x] / 255.0f;
         }
-        const float feather = ValueOr<float>(p, "feather", time, 0.0f);
+        settings.Apply(padded, pw, ph);
+        std::vector<float> coverage(total.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                coverage[static_cast<std::size_t>(y * w + x)] =
+                    padded[static_cast<std::size_t>(y + margin) * pw + (x + margin)];
         if (feather > 0.0f)
             Blur(coverage, w, h, feather * sample / 2.0);
         const bool inverted = ValueOr<bool>(p, "inverted", time, false);

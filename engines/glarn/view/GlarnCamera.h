@@ -30,9 +30,10 @@ public:
                                                const std::shared_ptr<ledra::Project>& project, ledra::RelativeTime ms);
     /// The camera that shows z = 0 exactly as a flat render: at z = -zoom looking along +z.
     static std::shared_ptr<GlarnCamera> CreateDefaultCamera(int width, int height, double pixelAspectRatio);
-    /// A free perspective camera at `position`, turned by `eulerAngles` (radians, R = Rx Ry Rz,
-    /// the order `QuaternionToEulerAngles` gives) and looking along its own +z, as a camera layer
-    /// of that position and orientation does. `fieldOfView` is the vertical view angle (radians)
+    /// A free perspective camera at `position`, turned by `eulerAngles` (radians, R = Rx Ry Rz of
+    /// the matrices' own counter-clockwise turns, the order `QuaternionToEulerAngles` gives) and
+    /// looking along its own +z, as a camera layer at that position whose turn is the same matrix
+    /// does (a layer's angles are the negated ones, in degrees). `fieldOfView` is the vertical view angle (radians)
     /// and `aspect` the view's width over its height; the zoom starts at the distance where one
     /// world unit covers one view pixel vertically.
     static std::shared_ptr<GlarnCamera> Create(const Point3& position, const Point3& eulerAngles, double nearClip,

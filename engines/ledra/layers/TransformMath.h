@@ -16,13 +16,19 @@ public:
     static Matrix4 Scaling(float x, float y, float z);
 
     /// The placement of an object in its parent's space:
-    ///   T(position) * Rx(o.x) Ry(o.y) Rz(o.z) * Rx(rotX) Ry(rotY) Rz(rotZ) * S(scale / 100) * T(-anchor)
+    ///   T(position) * Turn(o.x, o.y, o.z) * Turn(rotX, rotY, rotZ) * S(scale / 100) * T(-anchor)
     /// so the anchor point lands on the position, and the orientation turns after the rotations.
     static Matrix4 Placement(const qvtl::matl::QvPoint<3, float>& anchor, const qvtl::matl::QvPoint<3, float>& position,
                              const Scale3D& scale, const Orientation3D& orientation, float rotationX, float rotationY,
                              float rotationZ);
 
     static float Radians(float degrees);
+    /// The matrix angle (radians) of an object's turn of `degrees`. The frame's y points up and a
+    /// positive turn goes clockwise on screen (looking along +z into the frame), the opposite of
+    /// the matrices' own counter-clockwise turns: the angle is negated.
+    static float TurnRadians(float degrees);
+    /// An object's turn by the angles x, y, z (degrees): Rx Ry Rz of the negated angles.
+    static Matrix4 Turn(float x, float y, float z);
 };
 
 } // namespace kesp::ledra

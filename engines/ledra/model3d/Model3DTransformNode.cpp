@@ -118,11 +118,7 @@ Matrix4 Model3DTransformNode::TransformationAtTime(RelativeTime time, bool) cons
 Matrix4 Model3DTransformNode::AnchorPointOrientationMatrix(RelativeTime time) const
 {
     const auto o = boost::get<Orientation3D>(m_properties->ValueAtTime("anchorPointOrientation", false, time));
-    Matrix4 m;
-    m.RotateX(TransformMath::Radians(o.x));
-    m.RotateY(TransformMath::Radians(o.y));
-    m.RotateZ(TransformMath::Radians(o.z));
-    return m;
+    return TransformMath::Turn(o.x, o.y, o.z);
 }
 
 Matrix4 Model3DTransformNode::ParentTransformationAtTime(RelativeTime time) const

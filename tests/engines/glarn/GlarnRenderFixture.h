@@ -173,4 +173,17 @@ inline std::array<float, 4> Premultiply(const std::array<float, 4>& c)
     return {c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3]};
 }
 
+/// Makes `request` deliver its 8-bit pixels into `picture`.
+inline void ReadInto(kesp::glarn::FrameRequest& request, Picture& picture)
+{
+    request.deliver = [&picture](const void* pixels, int w, int h, int rowBytes) {
+        picture.delivered = true;
+        picture.width = w;
+        picture.height = h;
+        for (int y = 0; y < h; ++y)
+            for (int i = 0; i < w * 4; ++i)
+                picture.values.push_back(static_cast<const std::uint8_t*>(pixels)[y * rowBytes + i] / 255.0f);
+    };
+}
+
 } // namespace zdtest::glarn

@@ -96,18 +96,31 @@ std::array<float, 4> Composite(int mode, const Colour& cb, float ab, const Colou
     return out;
 }
 
+/// A straight source over a straight backdrop.
+struct Pair {
+    Colour backdrop;
+    float backdropAlpha;
+    Colour source;
+    float sourceAlpha;
+};
+
+/// An 8 x 8 plane of the pair's source in `mode` over the pair's backdrop on a 16 x 16 canvas.
+Picture RenderPair(const Pair& pair, int mode, int depth, bool linear)
+{
+    RenderFixture f(16, 16);
+    f.project->Settings().SetUseLinearColor(linear);
+    auto layer =
+        f.AddPlane({pair.source[0], pair.source[1], pair.source[2], 1}, 8, 8, {0, 0, 0}, pair.sourceAlpha * 100);
+    layer->SetBlendMode(static_cast<kesp::ledra::Blend>(mode));
+    return f.Render(0, {pair.backdrop[0], pair.backdrop[1], pair.backdrop[2], pair.backdropAlpha}, 1, depth);
+}
+
 } // namespace
 
 // Every mode but dissolve over a table of backdrops, sources and source alphas, against the
 // formulas above, read back as floats (so add is not limited to 1).
 TEST(GlarnBlend, ModesMatchTheirFormulas)
 {
-    struct Pair {
-        Colour backdrop;
-        float backdropAlpha;
-        Colour source;
-        float sourceAlpha;
-    };
     const Pair pairs[] = {
         {{0.2f, 0.5f, 0.8f}, 1.0f, {0.9f, 0.3f, 0.1f}, 1.0f}, {{0.6f, 0.6f, 0.6f}, 1.0f, {0.25f, 0.75f, 0.5f}, 0.5f},
         {{0.0f, 0.1f, 1.0f}, 0.5f, {1.0f, 0.0f, 0.4f}, 0.8f}, {{0.9f, 0.2f, 0.05f}, 0.75f, {0.1f, 0.6f, 0.0f}, 0.3f},
@@ -123,13 +136,9 @@ TEST(GlarnBlend, ModesMatchTheirFormulas)
             SCOPED_TRACE(testing::Message()
                          << "mode " << mode << " backdrop (" << pair.backdrop[0] << ", " << pair.backdrop[1] << ", "
                          << pair.backdrop[2] << ", " << pair.backdropAlpha << ") source alpha " << pair.sourceAlpha);
-            RenderFixture f(16, 16);
-            auto layer = f.AddPlane({pair.source[0], pair.source[1], pair.source[2], 1}, 8, 8, {0, 0, 0},
-                                    pair.sourceAlpha * 100);
-            layer->SetBlendMode(static_cast<kesp::ledra::Blend>(mode));
             const std::array<float, 4> background{pair.backdrop[0], pair.backdrop[1], pair.backdrop[2],
                                                   pair.backdropAlpha};
-            const Picture picture = f.Render(0, background, 1, 1002);
+            const Picture picture = RenderPair(pair, mode, 1002, false);
             const auto expected =
                 Composite(mode, pair.backdrop, pair.backdropAlpha, pair.source, pair.sourceAlpha, false);
             EXPECT_TRUE(PixelNear(picture, 8, 8, expected, tolerance));
@@ -175,5 +184,58 @@ TEST(GlarnBlend, DissolveKeepsTheAlphaShare)
         // Another frame draws another pattern.
         const Picture next = f.Render(4);
         EXPECT_NE(picture.values, next.values);
+    }
+}
+
+namespace {
+
+// The sRGB transfer curve (IEC 61966-2-1) and its inverse.
+float SrgbToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float LinearToSrgb(float c) { return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f; }
+
+} // namespace
+
+// With the project's "Linear Color" on, 50 % red over green gives (188, 188, 0) on an 8-bit
+// canvas; off, (128, 128, 0).
+TEST(GlarnBlend, LinearColourHalfRedOverGreen)
+{
+    for (const bool linear : {false, true}) {
+        SCOPED_TRACE(linear ? "linear" : "not linear");
+        RenderFixture f(16, 16);
+        f.project->Settings().SetUseLinearColor(linear);
+        f.AddPlane({1, 0, 0, 1}, 8, 8, {0, 0, 0}, 50);
+        const Picture picture = f.Render(0, {0, 1, 0, 1}, 1, 1000);
+        const float v = (linear ? 188.0f : 128.0f) / 255.0f;
+        EXPECT_TRUE(PixelNear(picture, 8, 8, {v, v, 0, 1}, 1.5f / 255.0f));
+        EXPECT_TRUE(PixelNear(picture, 1, 1, {0, 1, 0, 1}, 1.0f / 255.0f)) << "outside the layer";
+    }
+}
+
+// In linear light every mode blends the colours taken off the sRGB curve and puts the result back
+// on it, on 8-bit and float canvases alike.
+TEST(GlarnBlend, LinearColourModesMatchTheirFormulas)
+{
+    const Pair pairs[] = {
+        {{0.2f, 0.5f, 0.8f}, 1.0f, {0.9f, 0.3f, 0.1f}, 1.0f},
+        {{0.6f, 0.6f, 0.6f}, 1.0f, {0.25f, 0.75f, 0.5f}, 0.5f},
+        {{0.0f, 0.1f, 1.0f}, 0.5f, {1.0f, 0.0f, 0.4f}, 0.8f},
+    };
+    for (const int depth : {1000, 1002}) {
+        for (const int mode : {0, 4, 9, 14}) {
+            for (const Pair& pair : pairs) {
+                SCOPED_TRACE(testing::Message() << "depth " << depth << " mode " << mode << " source alpha "
+                                                << pair.sourceAlpha << " backdrop alpha " << pair.backdropAlpha);
+                const Picture picture = RenderPair(pair, mode, depth, true);
+                Colour cb{}, cs{};
+                for (int i = 0; i < 3; ++i) {
+                    cb[i] = SrgbToLinear(pair.backdrop[i]);
+                    cs[i] = SrgbToLinear(pair.source[i]);
+                }
+                auto expected = Composite(mode, cb, pair.backdropAlpha, cs, pair.sourceAlpha, depth == 1000);
+                for (int i = 0; i < 3; ++i)
+                    expected[i] = LinearToSrgb(expected[i] / expected[3]) * expected[3];
+                EXPECT_TRUE(PixelNear(picture, 8, 8, expected, 2.0f / 255.0f));
+            }
+        }
     }
 }

@@ -92,17 +92,22 @@ TEST(GlarnComposite, TransformsAndParentChain)
         bool parented;
         float left, right, bottom, top; // expected world rectangle
     };
-    // Parents: the grandparent at (4, 2) turned by 90 degrees, the parent below it at (10, 0)
-    // with scale 200 %. A child point p goes to G(P(p)) = (4, 2) + R90(2 p + (10, 0)).
+    // Parents: the grandparent at (4, 2) turned clockwise by 90 degrees, the parent below it at
+    // (10, 0) with scale 200 %. A child point p goes to G(P(p)) = (4, 2) + Rcw90(2 p + (10, 0)),
+    // Rcw90 (x, y) = (y, -x): a positive rotation turns clockwise on screen.
     const Case cases[] = {
         {"plain", 20, 10, {3, -2, 0}, {0, 0, 0}, 0, 100, 100, false, -7, 13, -7, 3},
         {"anchor", 20, 10, {0, 0, 0}, {-10, 5, 0}, 0, 100, 100, false, 0, 20, -10, 0},
-        {"scale", 10, 10, {0, 0, 0}, {0, 0, 0}, 0, 200, 50, false, -10, 10, -2.5f, 2.5f},
+        {"scale", 10, 10, {0, 0, 0}, {0, 0, 0}, 0, 200, 40, false, -10, 10, -2, 2},
         {"rotation", 20, 10, {0, 0, 0}, {0, 0, 0}, 90, 100, 100, false, -5, 5, -10, 10},
+        // Turned about the top-left corner: p - anchor in [0, 20] x [-10, 0] goes to (y, -x).
+        {"clockwise about a corner", 20, 10, {0, 0, 0}, {-10, 5, 0}, 90, 100, 100, false, -10, 0, -20, 0},
+        // and a negative angle the other way: (x, y) goes to (-y, x).
+        {"counter-clockwise about a corner", 20, 10, {0, 0, 0}, {-10, 5, 0}, -90, 100, 100, false, 0, 10, 0, 20},
         // Child 20 x 10 at (2, 0): parent space [-8, 12] x [-5, 5]; scaled [-16, 24] x [-10, 10];
-        // moved by (10, 0) to [-6, 34] x [-10, 10]; turned by 90 to [-10, 10] x [-6, 34]; moved to
-        // [-6, 14] x [-4, 36] -- clipped by the 64 x 48 shot at y 24, so probe below it.
-        {"parent chain", 20, 10, {2, 0, 0}, {0, 0, 0}, 0, 100, 100, true, -6, 14, -4, 36},
+        // moved by (10, 0) to [-6, 34] x [-10, 10]; turned clockwise by 90 to [-10, 10] x [-34, 6];
+        // moved to [-6, 14] x [-32, 8].
+        {"parent chain", 20, 10, {2, 0, 0}, {0, 0, 0}, 0, 100, 100, true, -6, 14, -32, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +142,108 @@ TEST(GlarnComposite, TransformsAndParentChain)
         for (const auto& out : {PixelOf(f, c.left - 0.5f, midY), PixelOf(f, c.right + 0.5f, midY),
                                 PixelOf(f, midX, c.bottom - 0.5f), PixelOf(f, midX, c.top + 0.5f)})
             EXPECT_TRUE(PixelNear(picture, out.x, out.y, black, kTolerance8));
+    }
+}
+
+// A 2D layer is drawn flat whatever its depth: far in front of, far behind and between the old
+// depth limits, and as the child of a 3D null far away. The picture is that of the same plane at
+// z = 0, moved by the parent's x and y.
+TEST(GlarnComposite, TwoDLayersAreDrawnAtAnyDepth)
+{
+    struct Row {
+        const char* name;
+        Point3 position;
+        bool underThreeDNull; // the null is 3D, at (5, -3, 100)
+    };
+    const Row rows[] = {
+        {"z 0", {0, 0, 0}, false},
+        {"z 30", {-4, 2, 30}, false},
+        {"z -30", {6, -1, -30}, false},
+        {"z -0.5", {2, 2, -0.5f}, false},
+        {"z 5000", {0, 3, 5000}, false},
+        {"z -5000", {-3, 0, -5000}, false},
+        {"child of a 3D null", {1, 2, 0}, true},
+    };
+    const std::array<float, 4> black{0, 0, 0, 1};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderFixture f;
+        auto layer = f.AddPlane(kRed, 10, 10, row.position);
+        float x = row.position.x;
+        float y = row.position.y;
+        if (row.underThreeDNull) {
+            auto null = kesp::ledra::PointLayer::Create(L"Null", 0, 100);
+            null->SetDimension(kesp::ledra::LayerDimensions_3DUnrolled);
+            null->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{5, -3, 100}));
+            null->SetParentCompositionID(f.composition->ID());
+            f.composition->Layers().PushBack(null);
+            layer->SetParentLayerID(null->ID());
+            x += 5;
+            y -= 3;
+        }
+        const Picture picture = f.Render();
+        ASSERT_TRUE(picture.delivered);
+        for (const auto& in : {PixelOf(f, x - 4.5f, y + 4.5f), PixelOf(f, x + 4.5f, y - 4.5f), PixelOf(f, x, y)})
+            EXPECT_TRUE(PixelNear(picture, in.x, in.y, kRed, kTolerance8));
+        for (const auto& out : {PixelOf(f, x - 5.5f, y), PixelOf(f, x + 5.5f, y)})
+            EXPECT_TRUE(PixelNear(picture, out.x, out.y, black, kTolerance8));
+    }
+}
+
+// 2D layers stack by the layer order alone: the upper layer covers the lower one whichever of
+// the two lies nearer in depth.
+TEST(GlarnComposite, TwoDLayersStackByOrderNotDepth)
+{
+    const std::array<float, 4> green{0, 1, 0, 1};
+    for (const float upperZ : {-40.0f, 0.0f, 40.0f}) {
+        SCOPED_TRACE(testing::Message() << "upper layer at z " << upperZ);
+        RenderFixture f;
+        f.AddPlane(green, 20, 20, {0, 0, -upperZ});
+        f.AddPlane(kRed, 10, 10, {0, 0, upperZ}); // added last: on top
+        const Picture picture = f.Render();
+        EXPECT_TRUE(PixelNear(picture, 32, 24, kRed, kTolerance8));
+        EXPECT_TRUE(PixelNear(picture, 32 + 8, 24, green, kTolerance8));
+    }
+}
+
+// Edges are smooth: a turned square's edge pixels take the share of the pixel it covers, worked
+// out here by sampling each pixel 16 x 16 times, and the picture's sum equals the square's area.
+TEST(GlarnComposite, TurnedEdgesAreSmooth)
+{
+    for (const float angle : {45.0f, 30.0f, 10.0f}) {
+        SCOPED_TRACE(testing::Message() << "turned by " << angle);
+        RenderFixture f(96, 96);
+        const float side = 40;
+        auto layer = f.AddPlane(kRed, 40, 40, {0.25f, -0.5f, 0});
+        layer->Properties()->SetStaticValue("rotationZ", kesp::ledra::PropertyValue(angle));
+        const Picture picture = f.Render(0, {0, 0, 0, 0});
+        const double a = angle * M_PI / 180.0;
+        // Clockwise on screen: the square's own axes are (cos, -sin) and (sin, cos), y up.
+        const auto inside = [&](double x, double y) {
+            const double dx = x - 0.25, dy = y + 0.5;
+            const double u = dx * std::cos(a) - dy * std::sin(a);
+            const double v = dx * std::sin(a) + dy * std::cos(a);
+            return std::abs(u) <= side / 2 && std::abs(v) <= side / 2;
+        };
+        double sum = 0;
+        int partial = 0;
+        float worst = 0;
+        for (int py = 0; py < 96; ++py) {
+            for (int px = 0; px < 96; ++px) {
+                int covered = 0;
+                for (int sy = 0; sy < 16; ++sy)
+                    for (int sx = 0; sx < 16; ++sx)
+                        covered += inside(px - 48 + (sx + 0.5) / 16.0, 48 - py - (sy + 0.5) / 16.0) ? 1 : 0;
+                const float expected = covered / 256.0f;
+                const float red = picture.At(px, py)[0];
+                sum += red;
+                worst = std::max(worst, std::abs(red - expected));
+                partial += red > 0.1f && red < 0.9f ? 1 : 0;
+            }
+        }
+        EXPECT_NEAR(sum, side * side, side * side * 0.005);
+        EXPECT_LE(worst, 0.2f) << "a pixel's share differs from the area it covers";
+        EXPECT_GT(partial, 40) << "edge pixels take intermediate values";
     }
 }
 
@@ -225,7 +332,12 @@ TEST(GlarnComposite, DefaultCamera)
     const Picture a = flat.Render();
     const Picture b = deep.Render();
     ASSERT_EQ(a.values.size(), b.values.size());
-    EXPECT_TRUE(a.values == b.values) << "the default camera differs from the flat projection";
+    // Edge pixels take their covered share from the screen gradient, which the two projections
+    // give within rounding: one 8-bit step.
+    float worst = 0;
+    for (std::size_t i = 0; i < a.values.size(); ++i)
+        worst = std::max(worst, std::abs(a.values[i] - b.values[i]));
+    EXPECT_LE(worst, kTolerance8) << "the default camera differs from the flat projection";
 
     const float zoom = static_cast<float>(GlarnCamera::DefaultZoom(48));
     RenderFixture far;

@@ -55,14 +55,7 @@ TEST(GlarnSequence, TracksBottomUpWithPlacementAndOpacity)
         request.width = 64;
         request.height = 48;
         Picture picture;
-        request.deliver = [&](const void* pixels, int w, int h, int rowBytes) {
-            picture.delivered = true;
-            picture.width = w;
-            picture.height = h;
-            for (int y = 0; y < h; ++y)
-                for (int i = 0; i < w * 4; ++i)
-                    picture.values.push_back(static_cast<const std::uint8_t*>(pixels)[y * rowBytes + i] / 255.0f);
-        };
+        ReadInto(request, picture);
         EXPECT_EQ(f.engine->RenderFrame(sequence, frame, request, nullptr), 0);
         return picture;
     };

@@ -27,8 +27,8 @@ void ExpectPoint(const Point3& actual, float x, float y, float z)
 }
 
 /// Parent P: frames 10.., position keyed linearly (0, 0, 0) at 0 ms to (100, 0, 0) at 1000 ms,
-/// rotationZ 90, scale 200 %. Child C: frames 20.., position (10, 0, 0), anchor (5, 5, 0).
-/// Frame rate 25: C's time t is P's time t + 400 ms.
+/// rotationZ 90 (a quarter turn clockwise on screen, y up), scale 200 %. Child C: frames 20.., position (10, 0, 0),
+/// anchor (5, 5, 0). Frame rate 25: C's time t is P's time t + 400 ms.
 struct ParentChain : ::testing::Test {
     void SetUp() override
     {
@@ -60,34 +60,35 @@ TEST_F(ParentChain, WorldMatrixReadsEachLayerAtItsOwnTime)
     // At C's 200 ms, P is at 600 ms: position (60, 0, 0).
     const Matrix4 world = child->WorldTransformationAtTime(200, nullptr, true);
     // C's anchor lands on C's position (10, 0, 0) in P's space; P scales it by 2 to (20, 0),
-    // turns it by 90 degrees to (0, 20) and moves it by (60, 0).
-    ExpectPoint(world.TransformPoint(Point3{5, 5, 0}), 60, 20, 0);
-    // One unit along C's x: (11, 0) in P, (22, 0) scaled, (0, 22) turned.
-    ExpectPoint(world.TransformPoint(Point3{6, 5, 0}), 60, 22, 0);
+    // turns it clockwise by 90 degrees to (0, -20) and moves it by (60, 0).
+    ExpectPoint(world.TransformPoint(Point3{5, 5, 0}), 60, -20, 0);
+    // One unit along C's x: (11, 0) in P, (22, 0) scaled, (0, -22) turned.
+    ExpectPoint(world.TransformPoint(Point3{6, 5, 0}), 60, -22, 0);
     // The parent part alone: P's placement at 600 ms.
     const Matrix4 parentOnly =
         child->ParentTransformationAtTime(200, nullptr, true, true, qvtl::QvID::Null(), nullptr, true);
-    ExpectPoint(parentOnly.TransformPoint(Point3{1, 0, 0}), 60, 2, 0);
+    ExpectPoint(parentOnly.TransformPoint(Point3{1, 0, 0}), 60, -2, 0);
 }
 
 TEST_F(ParentChain, KeyFramesMoveTheChildThroughTheParent)
 {
     // At C's 600 ms, P is at 1000 ms: the last key frame, (100, 0, 0).
-    ExpectPoint(child->WorldTransformationAtTime(600, nullptr, true).TransformPoint(Point3{5, 5, 0}), 100, 20, 0);
+    ExpectPoint(child->WorldTransformationAtTime(600, nullptr, true).TransformPoint(Point3{5, 5, 0}), 100, -20, 0);
     // Past the last key frame the value holds.
-    ExpectPoint(child->WorldTransformationAtTime(2000, nullptr, true).TransformPoint(Point3{5, 5, 0}), 100, 20, 0);
+    ExpectPoint(child->WorldTransformationAtTime(2000, nullptr, true).TransformPoint(Point3{5, 5, 0}), 100, -20, 0);
     // The child's own key frames are read at the child's time.
     child->Properties()->KeyFrames("rotationZ").Add(KeyFrame::Create(0, PropertyValue(0.0f), KeyFrame::TemporalLinear));
     child->Properties()
         ->KeyFrames("rotationZ")
         .Add(KeyFrame::Create(400, PropertyValue(-90.0f), KeyFrame::TemporalLinear));
-    // At 200 ms C turns by -45 degrees: its x axis (1, 0) becomes (0.7071, -0.7071) in P, which
-    // P scales to (1.4142, -1.4142) and turns to (1.4142, 1.4142) around P's origin.
+    // At 200 ms C turns by -45 degrees (counter-clockwise): its x axis (1, 0) becomes
+    // (0.7071, 0.7071) in P, which P scales to (1.4142, 1.4142) and turns clockwise to
+    // (1.4142, -1.4142) around P's origin.
     const Matrix4 world = child->WorldTransformationAtTime(200, nullptr, true);
     const Point3 origin = world.TransformPoint(Point3{5, 5, 0});
     const Point3 alongX = world.TransformPoint(Point3{6, 5, 0});
     EXPECT_NEAR(alongX.x - origin.x, 1.41421f, kTolerance);
-    EXPECT_NEAR(alongX.y - origin.y, 1.41421f, kTolerance);
+    EXPECT_NEAR(alongX.y - origin.y, -1.41421f, kTolerance);
 }
 
 TEST_F(ParentChain, ChainStopsAtTheNamedLayerAndWithoutParents)
@@ -109,7 +110,7 @@ TEST_F(ParentChain, GrandparentsChainInOrder)
     top->Properties()->SetStaticValue("position", PropertyValue(Point3{0, 0, 50}));
     parent->SetParentLayerID(top->ID());
     container->layers.push_back(top);
-    ExpectPoint(child->WorldTransformationAtTime(200, nullptr, true).TransformPoint(Point3{5, 5, 0}), 60, 20, 50);
+    ExpectPoint(child->WorldTransformationAtTime(200, nullptr, true).TransformPoint(Point3{5, 5, 0}), 60, -20, 50);
 }
 
 TEST_F(ParentChain, LoopsAndMissingParentsCutTheChainInsteadOfHanging)
@@ -118,7 +119,7 @@ TEST_F(ParentChain, LoopsAndMissingParentsCutTheChainInsteadOfHanging)
     bool cut = false;
     const Matrix4 m = child->ParentTransformationAtTime(200, nullptr, true, true, qvtl::QvID::Null(), &cut, true);
     EXPECT_TRUE(cut);
-    ExpectPoint(m.TransformPoint(Point3{1, 0, 0}), 60, 2, 0); // P alone
+    ExpectPoint(m.TransformPoint(Point3{1, 0, 0}), 60, -2, 0); // P alone
 
     parent->SetParentLayerID(qvtl::QvID::Generate()); // a layer that is not in the composite shot
     child->ParentTransformationAtTime(200, nullptr, true, true, qvtl::QvID::Null(), &cut, true);
@@ -145,8 +146,9 @@ TEST_F(ParentChain, ModelNodesChainFromTheLayerWorld)
     const Model3DTransformNodePtr& hand = arm->ChildNodes().At(0);
 
     const Matrix4 layerWorld = model->WorldTransformationAtTime(200, nullptr, true);
-    // The hand's origin: (1, 2, 0) in the layer, (2, 4) scaled by P, (-4, 2) turned, (56, 2) moved.
-    ExpectPoint(hand->WorldTransformationAtTime(200, layerWorld).TransformPoint(Point3{}), 56, 2, 0);
+    // The hand's origin: (1, 2, 0) in the layer, (2, 4) scaled by P, (4, -2) turned clockwise,
+    // (64, -2) moved.
+    ExpectPoint(hand->WorldTransformationAtTime(200, layerWorld).TransformPoint(Point3{}), 64, -2, 0);
     ExpectPoint(hand->ParentTransformationAtTime(200).TransformPoint(Point3{}), 1, 2, 0);
 }
 
@@ -165,10 +167,10 @@ TEST_F(ParentChain, ModelNodesAttachedToALayerFollowThatLayer)
     hand->Properties()->SetStaticValue("position", PropertyValue(Point3{1, 1, 1}));
 
     // Not attached: the layer's world, then the node chain (all at rest), then the node. P
-    // scales (1, 1, 1) to (2, 2, 1) (z at 100 %), turns it to (-2, 2, 1) and moves it by 60.
+    // scales (1, 1, 1) to (2, 2, 1) (z at 100 %), turns it clockwise to (2, -2, 1) and moves it by 60.
     ExpectPoint(
-        hand->WorldTransformationAtTime(200, nullptr, container, *model, true, true, true).TransformPoint(Point3{}), 58,
-        2, 1);
+        hand->WorldTransformationAtTime(200, nullptr, container, *model, true, true, true).TransformPoint(Point3{}), 62,
+        -2, 1);
     hand->Properties()->SetStaticValue("parentLayerID", PropertyValue(holder->ID()));
     EXPECT_EQ(hand->ParentLayerID(), holder->ID());
     ExpectPoint(
@@ -177,8 +179,8 @@ TEST_F(ParentChain, ModelNodesAttachedToALayerFollowThatLayer)
     // A layer that is not in the composite shot leaves the node in its chain.
     hand->Properties()->SetStaticValue("parentLayerID", PropertyValue(qvtl::QvID::Generate()));
     ExpectPoint(
-        hand->WorldTransformationAtTime(200, nullptr, container, *model, true, true, true).TransformPoint(Point3{}), 58,
-        2, 1);
+        hand->WorldTransformationAtTime(200, nullptr, container, *model, true, true, true).TransformPoint(Point3{}), 62,
+        -2, 1);
 }
 
 TEST(Model3DInstanceTest, NodesFollowTheGroupTreeOfTheModel)

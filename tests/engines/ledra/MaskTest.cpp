@@ -84,15 +84,15 @@ TEST(MaskTest, TransformationPlacesTheAnchorOnThePosition)
     p.KeyFrames("rotationZ").Add(KeyFrame::Create(0, PropertyValue(0.0f), KeyFrame::TemporalLinear));
     p.KeyFrames("rotationZ").Add(KeyFrame::Create(1000, PropertyValue(180.0f), KeyFrame::TemporalLinear));
 
-    // At 500 ms the mask turns by 90 degrees: (3, 0) is one unit right of the anchor, scaled
-    // to 3 units and turned to (0, 3) around the position.
+    // At 500 ms the mask turns clockwise by 90 degrees: (3, 0) is one unit right of the anchor,
+    // scaled to 3 units and turned to (0, -3) around the position.
     const Matrix4 m = mask->TransformationAtTime(500, false);
     const Point3 anchor = m.TransformPoint(Point3{2, 0, 0});
     const Point3 right = m.TransformPoint(Point3{3, 0, 0});
     EXPECT_NEAR(anchor.x, 10, kTolerance);
     EXPECT_NEAR(anchor.y, 10, kTolerance);
     EXPECT_NEAR(right.x, 10, kTolerance);
-    EXPECT_NEAR(right.y, 13, kTolerance);
+    EXPECT_NEAR(right.y, 7, kTolerance);
 
     // The extra transform applies first, in mask space.
     Matrix4 shift;
@@ -100,7 +100,7 @@ TEST(MaskTest, TransformationPlacesTheAnchorOnThePosition)
     p.SetStaticValue("extraTransform", PropertyValue(shift));
     const Point3 shifted = mask->TransformationAtTime(500, true).TransformPoint(Point3{2, 0, 0});
     EXPECT_NEAR(shifted.x, 10, kTolerance);
-    EXPECT_NEAR(shifted.y, 13, kTolerance);
+    EXPECT_NEAR(shifted.y, 7, kTolerance);
     const Point3 unshifted = mask->TransformationAtTime(500, false).TransformPoint(Point3{2, 0, 0});
     EXPECT_NEAR(unshifted.y, 10, kTolerance);
 }

@@ -28,8 +28,8 @@ TEST(ShapeTransformationTest, APlacedShapeMovesScalesAndTurnsAtTheTimeAsked)
 
     const auto at1000 = shape->TransformationAtTime(nullptr, nullptr, 1000.0, true);
     ExpectPoint(at1000.TransformPoint(Point3{}), 100, 200, 300);
-    // x is doubled first, then turned a quarter about z onto y.
-    ExpectPoint(at1000.TransformPoint(Point3{1, 0, 0}), 100, 202, 300);
+    // x is doubled first, then turned a quarter clockwise about z onto -y.
+    ExpectPoint(at1000.TransformPoint(Point3{1, 0, 0}), 100, 198, 300);
     ExpectPoint(shape->TransformationAtTime(nullptr, nullptr, 0.0, true).TransformPoint(Point3{}), 0, 0, 0);
 }
 

@@ -165,7 +165,8 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
     const QPointF handleAt = handle->ObjectToView(handle->HandlePosition());
     const QPointF pivot = handle->ObjectToView(handle->ObjectPosition());
     const double radius = std::hypot(handleAt.x() - pivot.x(), handleAt.y() - pivot.y());
-    // A quarter turn around the pivot, in small steps.
+    // A quarter turn around the pivot, in small steps, clockwise on screen (the view's y points
+    // down, so a growing angle turns clockwise).
     const QPoint from(int(std::lround(handleAt.x())), int(std::lround(handleAt.y())));
     SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
     const double start = std::atan2(handleAt.y() - pivot.y(), handleAt.x() - pivot.x());
@@ -177,7 +178,9 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
                   Qt::LeftButton);
     }
     SendMouse(view, QEvent::MouseButtonRelease, from, Qt::NoButton);
-    EXPECT_GT(std::abs(rotation() - startRotation), 45.0f);
+    // A positive rotation turns clockwise on screen: the clockwise drag adds about 90 degrees.
+    EXPECT_GT(rotation() - startRotation, 45.0f);
+    EXPECT_LT(rotation() - startRotation, 135.0f);
     EXPECT_EQ(undo->count(), before + 2);
 
     undo->undo();
