@@ -1,0 +1,115 @@
+#include "widgets/ThemeIcons.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QHash>
+#include <QStyle>
+#include <QToolButton>
+#include <QVariant>
+
+namespace kesp::ui::common {
+namespace {
+
+bool g_themeChosen = false;
+
+/// "icon-image" names and the theme icons that show the same thing.
+const QHash<QString, QString>& Table()
+{
+    static const QHash<QString, QString> table = {
+        // Header bar and window buttons.
+        {QStringLiteral("folder-open"), QStringLiteral("document-open")},
+        {QStringLiteral("save"), QStringLiteral("document-save")},
+        {QStringLiteral("undo"), QStringLiteral("edit-undo")},
+        {QStringLiteral("redo"), QStringLiteral("edit-redo")},
+        {QStringLiteral("browser-forward"), QStringLiteral("go-next")},
+        {QStringLiteral("browser-back"), QStringLiteral("go-previous")},
+        {QStringLiteral("close"), QStringLiteral("window-close")},
+        {QStringLiteral("menu"), QStringLiteral("application-menu")},
+        {QStringLiteral("maximize-window"), QStringLiteral("window-maximize")},
+        {QStringLiteral("restore-window"), QStringLiteral("window-restore")},
+        {QStringLiteral("minimize-window"), QStringLiteral("window-minimize")},
+        // Editing and dialog buttons.
+        {QStringLiteral("delete-trash"), QStringLiteral("edit-delete")},
+        {QStringLiteral("magnify-search"), QStringLiteral("edit-find")},
+        {QStringLiteral("reset"), QStringLiteral("edit-reset")},
+        {QStringLiteral("pipette"), QStringLiteral("color-picker")},
+        {QStringLiteral("font"), QStringLiteral("font")},
+        {QStringLiteral("linked"), QStringLiteral("link")},
+        {QStringLiteral("anticlockwise90"), QStringLiteral("object-rotate-left")},
+        {QStringLiteral("clockwise90"), QStringLiteral("object-rotate-right")},
+        {QStringLiteral("mirror-vertical"), QStringLiteral("object-flip-vertical")},
+        {QStringLiteral("mirror-horizontal"), QStringLiteral("object-flip-horizontal")},
+        // Playback.
+        {QStringLiteral("play"), QStringLiteral("media-playback-start")},
+        {QStringLiteral("pause"), QStringLiteral("media-playback-pause")},
+        {QStringLiteral("stop"), QStringLiteral("media-playback-stop")},
+    };
+    return table;
+}
+
+bool ThemeInstalled(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QString& folder : QIcon::themeSearchPaths()) {
+        if (QFile::exists(folder + QLatin1Char('/') + name + QStringLiteral("/index.theme")))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void ThemeIcons::UseTheme(bool dark)
+{
+    g_themeChosen = true;
+    const QString current = QIcon::themeName();
+    // "hicolor" is the fallback every desktop has, not a choice.
+    if (current != QLatin1String("hicolor") && ThemeInstalled(current))
+        return;
+    QIcon::setThemeName(QString::fromLatin1(dark ? kDarkTheme : kLightTheme));
+}
+
+QString ThemeIcons::ThemeName(const QString& iconImage) { return Table().value(iconImage); }
+
+QIcon ThemeIcons::Icon(const QString& iconImage)
+{
+    const QString name = ThemeName(iconImage);
+    if (name.isEmpty())
+        return QIcon();
+    if (!g_themeChosen)
+        UseTheme(true);
+    return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon();
+}
+
+bool ThemeIcons::HasBuiltInPicture(const QString& iconImage)
+{
+    return !iconImage.isEmpty() && QFile::exists(QStringLiteral(":/images/images/") + iconImage + ".png");
+}
+
+void ThemeIcons::SetIconImage(QAbstractButton* button, const QString& iconImage)
+{
+    if (!button)
+        return;
+    button->setProperty("icon-image", iconImage);
+    auto* tool = qobject_cast<QToolButton*>(button);
+    const QIcon icon = Icon(iconImage);
+    const QVariant arrow = button->property("theme-icon-arrow");
+    if (!icon.isNull()) {
+        if (!arrow.isValid())
+            button->setProperty("theme-icon-arrow", tool ? int(tool->arrowType()) : int(Qt::NoArrow));
+        button->setIcon(icon);
+        if (tool)
+            tool->setArrowType(Qt::NoArrow);
+    } else if (arrow.isValid()) {
+        // The last picture came from the theme: the style sheet's picture for this name returns.
+        button->setIcon(QIcon());
+        if (tool)
+            tool->setArrowType(Qt::ArrowType(arrow.toInt()));
+        button->setProperty("theme-icon-arrow", QVariant());
+    }
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+} // namespace kesp::ui::common
