@@ -1,5 +1,6 @@
 #include "shell/MainAppWindow.h"
 #include "shell/SameKeyShortcuts.h"
+#include "widgets/ThemeIcons.h"
 
 #include "app/EditionConstants.h"
 #include "app/KespApplication.h"
@@ -156,6 +157,8 @@ MainAppWindow::MainAppWindow()
     BuildForm();
     // Same-key shortcuts of several panels settle on one action instead of none.
     qApp->installEventFilter(new SameKeyShortcuts(this));
+    // Buttons show the installed icon theme's pictures.
+    qApp->installEventFilter(new common::ThemeIconFilter(this));
     d->recovery =
         new common::AutoSaveRecoveryDialog(tr("%1 has discovered unsaved projects:").arg(ApplicationName()), window());
     connect(d->recovery, &common::AutoSaveRecoveryDialog::OpenProject, this, &MainAppWindow::OpenRecoveredProject);

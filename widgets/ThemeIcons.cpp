@@ -1,6 +1,7 @@
 #include "widgets/ThemeIcons.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QFile>
 #include <QHash>
 #include <QStyle>
@@ -39,10 +40,33 @@ const QHash<QString, QString>& Table()
         {QStringLiteral("clockwise90"), QStringLiteral("object-rotate-right")},
         {QStringLiteral("mirror-vertical"), QStringLiteral("object-flip-vertical")},
         {QStringLiteral("mirror-horizontal"), QStringLiteral("object-flip-horizontal")},
-        // Playback.
+        // Playback bar.
         {QStringLiteral("play"), QStringLiteral("media-playback-start")},
         {QStringLiteral("pause"), QStringLiteral("media-playback-pause")},
         {QStringLiteral("stop"), QStringLiteral("media-playback-stop")},
+        {QStringLiteral("loop"), QStringLiteral("media-playlist-repeat")},
+        {QStringLiteral("frame-first"), QStringLiteral("media-skip-backward")},
+        {QStringLiteral("frame-previous"), QStringLiteral("media-seek-backward")},
+        {QStringLiteral("frame-next"), QStringLiteral("media-seek-forward")},
+        {QStringLiteral("frame-in"), QStringLiteral("go-first")},
+        {QStringLiteral("frame-out"), QStringLiteral("go-last")},
+        {QStringLiteral("screenshot"), QStringLiteral("camera-photo")},
+        {QStringLiteral("toolButtonView"), QStringLiteral("view-split-left-right")},
+        {QStringLiteral("toolButtonOption"), QStringLiteral("configure")},
+        // Viewer tools.
+        {QStringLiteral("mask-square-menu"), QStringLiteral("draw-rectangle")},
+        {QStringLiteral("pen-menu"), QStringLiteral("draw-freehand")},
+        {QStringLiteral("vector-path"), QStringLiteral("draw-path")},
+        {QStringLiteral("ViewCameraButton"), QStringLiteral("camera-video")},
+        // Tab bars.
+        {QStringLiteral("caret-left"), QStringLiteral("arrow-left")},
+        {QStringLiteral("caret-right"), QStringLiteral("arrow-right")},
+        // Rows of the composite-shot panel.
+        {QStringLiteral("item-lock"), QStringLiteral("object-locked")},
+        {QStringLiteral("layer-video"), QStringLiteral("visibility")},
+        {QStringLiteral("layer-motion-blur"), QStringLiteral("blurfx")},
+        {QStringLiteral("layer-dimensions"), QStringLiteral("draw-cuboid")},
+        {QStringLiteral("layer-label"), QStringLiteral("tag")},
     };
     return table;
 }
@@ -85,6 +109,60 @@ QIcon ThemeIcons::Icon(const QString& iconImage)
 bool ThemeIcons::HasBuiltInPicture(const QString& iconImage)
 {
     return !iconImage.isEmpty() && QFile::exists(QStringLiteral(":/images/images/") + iconImage + ".png");
+}
+
+QString ThemeIcons::PictureName(const QAbstractButton* button)
+{
+    if (!button)
+        return QString();
+    const QString candidates[] = {
+        button->property("icon-image").toString(),
+        button->property("special-style").toString(),
+        button->objectName(),
+        QString::fromLatin1(button->metaObject()->className()).section(QLatin1Char(':'), -1),
+    };
+    for (const QString& name : candidates) {
+        if (!name.isEmpty() && !ThemeName(name).isEmpty())
+            return name;
+    }
+    return candidates[0];
+}
+
+void ThemeIcons::Apply(QAbstractButton* button)
+{
+    if (!button || !button->icon().isNull())
+        return;
+    const QIcon icon = Icon(PictureName(button));
+    if (icon.isNull())
+        return;
+    auto* tool = qobject_cast<QToolButton*>(button);
+    if (!button->property("theme-icon-arrow").isValid())
+        button->setProperty("theme-icon-arrow", tool ? int(tool->arrowType()) : int(Qt::NoArrow));
+    button->setIcon(icon);
+    if (tool)
+        tool->setArrowType(Qt::NoArrow);
+}
+
+ThemeIconFilter::ThemeIconFilter(QObject* parent)
+    : QObject(parent)
+{
+}
+
+bool ThemeIconFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Paint && type != QEvent::DynamicPropertyChange)
+        return false;
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (!button)
+        return false;
+    // A new picture name replaces an icon that came from the theme.
+    if (type == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "icon-image"
+        && button->property("theme-icon-arrow").isValid())
+        button->setIcon(QIcon());
+    ThemeIcons::Apply(button);
+    return false;
 }
 
 void ThemeIcons::SetIconImage(QAbstractButton* button, const QString& iconImage)

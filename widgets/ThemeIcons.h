@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QObject>
 #include <QString>
 
 class QAbstractButton;
@@ -33,6 +34,23 @@ public:
     /// the button's icon; a tool button then shows that icon instead of its arrow picture. The
     /// style reads the property again.
     static void SetIconImage(QAbstractButton* button, const QString& iconImage);
+
+    /// The name under which a button's picture is looked up: the first of its "icon-image",
+    /// its "special-style", its object name and its class name that the table knows; else its
+    /// "icon-image".
+    static QString PictureName(const QAbstractButton* button);
+    /// Gives a button without an icon the theme icon of its picture name, if there is one.
+    static void Apply(QAbstractButton* button);
+};
+
+/// Installed on the application (by the main window): every button that is shown, renamed or
+/// painted without an icon gets the theme icon of its picture name, also after a default action
+/// without an icon has cleared it.
+class ThemeIconFilter : public QObject {
+    Q_OBJECT
+public:
+    explicit ThemeIconFilter(QObject* parent = nullptr);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace kesp::ui::common

@@ -58,6 +58,7 @@ TEST(ButtonImages, NoShownButtonOfTheMainWindowIsEmpty)
     settings.SetFrameRate(25.0);
     settings.SetFrameCount(50);
     const auto shot = editor.AddRedPlaneShot(settings).first;
+    editor.document->ModelManager()->Rebuild();
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
     screen->OpenComposition(shot->ID(), 0);
