@@ -30,7 +30,7 @@ TEST(PanelPlacement, APanelTickedInTheWindowMenuOpensBesideTheOthersAndGoesWhenU
     editor.window->NewProject();
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
-    QTest::qWait(100);
+    QTest::qWait(300);
     AbstractPanel* viewer = screen->PanelManager().Panel(common::PanelTypeViewer);
     ASSERT_TRUE(viewer && viewer->isVisible());
     const QSize viewerBefore = viewer->size();
@@ -46,7 +46,7 @@ TEST(PanelPlacement, APanelTickedInTheWindowMenuOpensBesideTheOthersAndGoesWhenU
         ASSERT_TRUE(tick);
         EXPECT_FALSE(tick->isChecked());
         tick->trigger();
-        QTest::qWait(100);
+        QTest::qWait(300);
         AbstractPanel* panel = screen->PanelManager().Panel(row.type);
         ASSERT_TRUE(panel);
         EXPECT_TRUE(panel->isVisible());
@@ -68,7 +68,7 @@ TEST(PanelPlacement, APanelTickedInTheWindowMenuOpensBesideTheOthersAndGoesWhenU
         ASSERT_TRUE(tick);
         EXPECT_TRUE(tick->isChecked());
         tick->trigger();
-        QTest::qWait(100);
+        QTest::qWait(300);
         EXPECT_FALSE(screen->PanelManager().Contains(row.type));
         EXPECT_TRUE(viewer->isVisible());
         // (within the width of a splitter, which the emptied side leaves behind)

@@ -39,6 +39,10 @@ TEST(SameKeyShortcuts, TheActionNearestTheFocusFiresElseTheActivePanelsElseTheFi
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // No drag or held button left behind by an earlier test holds the keys back.
+    qApp->setProperty("drag-in-progress", QVariant());
+    QTest::mouseRelease(&window, Qt::LeftButton);
+    QTest::mouseRelease(&window, Qt::RightButton);
     QSignalSpy leftFired(leftAction, &QAction::triggered);
     QSignalSpy rightFired(rightAction, &QAction::triggered);
 
