@@ -675,6 +675,7 @@ void DazezovScreen::PlaceAtEdge(int side, Container* placed)
         m_containerManager->AddContainer(placed);
         placed->show();
         m_root->ShowSplitters();
+        m_root->MarkDirty();
         return;
     }
     auto* group = new ContainerGroup(this);

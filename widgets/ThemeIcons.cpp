@@ -12,6 +12,11 @@ namespace kesp::ui::common {
 namespace {
 
 bool g_themeChosen = false;
+// Filters that give buttons their theme icons; without one (a widget built on its own) buttons
+// keep their arrow pictures.
+int g_filters = 0;
+// The size of the compiled-in pictures that theme icons stand in for.
+constexpr int kPictureSize = 16;
 
 /// "icon-image" names and the theme icons that show the same thing.
 const QHash<QString, QString>& Table()
@@ -138,6 +143,7 @@ void ThemeIcons::Apply(QAbstractButton* button)
     auto* tool = qobject_cast<QToolButton*>(button);
     if (!button->property("theme-icon-arrow").isValid())
         button->setProperty("theme-icon-arrow", tool ? int(tool->arrowType()) : int(Qt::NoArrow));
+    button->setIconSize(QSize(kPictureSize, kPictureSize));
     button->setIcon(icon);
     if (tool)
         tool->setArrowType(Qt::NoArrow);
@@ -146,7 +152,10 @@ void ThemeIcons::Apply(QAbstractButton* button)
 ThemeIconFilter::ThemeIconFilter(QObject* parent)
     : QObject(parent)
 {
+    ++g_filters;
 }
+
+ThemeIconFilter::~ThemeIconFilter() { --g_filters; }
 
 bool ThemeIconFilter::eventFilter(QObject* watched, QEvent* event)
 {
@@ -171,11 +180,12 @@ void ThemeIcons::SetIconImage(QAbstractButton* button, const QString& iconImage)
         return;
     button->setProperty("icon-image", iconImage);
     auto* tool = qobject_cast<QToolButton*>(button);
-    const QIcon icon = Icon(iconImage);
+    const QIcon icon = g_filters > 0 ? Icon(iconImage) : QIcon();
     const QVariant arrow = button->property("theme-icon-arrow");
     if (!icon.isNull()) {
         if (!arrow.isValid())
             button->setProperty("theme-icon-arrow", tool ? int(tool->arrowType()) : int(Qt::NoArrow));
+        button->setIconSize(QSize(kPictureSize, kPictureSize));
         button->setIcon(icon);
         if (tool)
             tool->setArrowType(Qt::NoArrow);

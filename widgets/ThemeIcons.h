@@ -30,9 +30,9 @@ public:
     /// Whether the compiled-in images hold a picture of that name (drawn by the style sheet).
     static bool HasBuiltInPicture(const QString& iconImage);
 
-    /// Sets the button's "icon-image" property and, when the theme has an icon for the name,
-    /// the button's icon; a tool button then shows that icon instead of its arrow picture. The
-    /// style reads the property again.
+    /// Sets the button's "icon-image" property and, while a `ThemeIconFilter` lives and the
+    /// theme has an icon for the name, the button's icon; a tool button then shows that icon
+    /// instead of its arrow picture. The style reads the property again.
     static void SetIconImage(QAbstractButton* button, const QString& iconImage);
 
     /// The name under which a button's picture is looked up: the first of its "icon-image",
@@ -50,6 +50,7 @@ class ThemeIconFilter : public QObject {
     Q_OBJECT
 public:
     explicit ThemeIconFilter(QObject* parent = nullptr);
+    ~ThemeIconFilter() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

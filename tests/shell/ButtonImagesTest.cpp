@@ -100,6 +100,7 @@ TEST(ButtonImages, ThemeNamesComeFromOneTableAndUnknownNamesKeepTheirPicture)
 
     // A tool button whose picture comes from the theme shows the icon instead of its arrow, and
     // gets its arrow picture back with a name the theme does not have.
+    const common::ThemeIconFilter filter; // as the main window has one
     QToolButton button;
     button.setArrowType(Qt::LeftArrow);
     common::ThemeIcons::SetIconImage(&button, "save");

@@ -58,10 +58,10 @@ TEST(PanelPlacement, APanelTickedInTheWindowMenuOpensBesideTheOthersAndGoesWhenU
         EXPECT_GT(viewer->height(), 100);
         EXPECT_LT(panel->width(), screen->width() * 3 / 4) << panel->width() << " of " << screen->width();
         EXPECT_LT(panel->height(), screen->height() + 1);
-        for (common::PanelType shown : {common::PanelTypeMedia, common::PanelTypeStart}) {
-            AbstractPanel* other = screen->PanelManager().Panel(shown);
-            EXPECT_TRUE(other && other->isVisible()) << shown;
-        }
+        // The start panel is always its container's visible tab.
+        AbstractPanel* start = screen->PanelManager().Panel(common::PanelTypeStart);
+        EXPECT_TRUE(start && start->isVisible());
+        EXPECT_GT(start->width(), 100);
 
         // Unticked, it goes and the viewer has its room back.
         tick = WindowMenuEntry(menu, row.entry);

@@ -102,20 +102,38 @@ std::shared_ptr<T> ControlOf(viewer::OpenGLView* view, int type, int axis)
     return nullptr;
 }
 
-TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
+/// Opens the project file `path` in `editor` with the render services and the panel of the
+/// composite shot `shotId`; the effects screen, or null when the project did not open.
+DazezovScreen* OpenFixtureShot(Editor& editor, const QString& path, const qvtl::QvID& shotId)
 {
+    GiveRenderServices(editor);
+    if (!editor.window->LoadProject(path, true, false))
+        return nullptr;
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    if (!screen)
+        return nullptr;
+    QApplication::setActiveWindow(editor.window.get());
+    screen->OpenComposition(shotId, -100);
+    return screen;
+}
+
+/// The fixture project written, then opened in a real main window with its shot's panel.
+struct OpenedShot {
     zdtest::TempFolder folder;
     qvtl::QvID shotId = qvtl::QvID::Null();
     qvtl::QvID layerId = qvtl::QvID::Null();
-    const QString path = WriteProjectFixture(folder, shotId, layerId);
-
+    QString path = WriteProjectFixture(folder, shotId, layerId);
     Editor editor;
-    GiveRenderServices(editor);
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
-    QApplication::setActiveWindow(editor.window.get());
-    screen->OpenComposition(shotId, -100);
+    DazezovScreen* screen = OpenFixtureShot(editor, path, shotId);
+};
+
+TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
+{
+    OpenedShot opened;
+    ASSERT_TRUE(opened.screen);
+    Editor& editor = opened.editor;
+    DazezovScreen* screen = opened.screen;
+    const qvtl::QvID shotId = opened.shotId;
     CurrentTimeline::Write(*editor.model, CurrentTimeline::KindCompositeShot, shotId);
     auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
     ASSERT_TRUE(viewerPanel);
@@ -128,7 +146,7 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
     viewer::OpenGLView* view = shotViewer->Views().front();
     const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(shotViewer->Model());
     ASSERT_TRUE(model);
-    const auto layer = std::dynamic_pointer_cast<AssetLayer>(model->Composition()->Layers().GetByID(layerId));
+    const auto layer = std::dynamic_pointer_cast<AssetLayer>(model->Composition()->Layers().GetByID(opened.layerId));
     ASSERT_TRUE(layer);
 
     // The shot shows: the red plane at the centre of the view.
@@ -203,18 +221,11 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
 
 TEST(ViewerEndToEnd, TheTransportKeysPlayStopAndMoveThePlayheadFromTheViewerAndTheShotPanel)
 {
-    zdtest::TempFolder folder;
-    qvtl::QvID shotId = qvtl::QvID::Null();
-    qvtl::QvID layerId = qvtl::QvID::Null();
-    const QString path = WriteProjectFixture(folder, shotId, layerId);
-
-    Editor editor;
-    GiveRenderServices(editor);
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
-    QApplication::setActiveWindow(editor.window.get());
-    screen->OpenComposition(shotId, -100);
+    OpenedShot opened;
+    ASSERT_TRUE(opened.screen);
+    Editor& editor = opened.editor;
+    DazezovScreen* screen = opened.screen;
+    const qvtl::QvID& shotId = opened.shotId;
     auto* shotPanel = dynamic_cast<CompositionTimelinePanel*>(screen->PanelManager().PanelByID(shotId));
     ASSERT_TRUE(shotPanel);
     auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
