@@ -18,6 +18,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
+#include <vector>
+
 namespace kesp::ui::common {
 namespace {
 
@@ -71,7 +74,10 @@ QString BatchReportLine(const exporter::ExportTask& task)
     return line.join(QLatin1Char(','));
 }
 
-bool BatchExport(exporter::ExportTaskManager& manager, const QString& queuePath, const QString& csvPath)
+int BatchExitCode(const BatchOutcome& outcome) { return outcome.AllFailed() ? 1 : 0; }
+
+bool BatchExport(exporter::ExportTaskManager& manager, const QString& queuePath, const QString& csvPath,
+                 BatchOutcome* outcome)
 {
     const QFileInfo queue(queuePath);
     if (!queue.isFile() || !queue.exists() || !HasSuffix(queuePath, QStringLiteral("cveq"))
@@ -81,15 +87,24 @@ bool BatchExport(exporter::ExportTaskManager& manager, const QString& queuePath,
         return false;
     const QString report = QFileInfo(csvPath).absoluteFilePath();
     QObject context;
+    std::vector<std::shared_ptr<exporter::ExportTask>> taking;
     for (const exporter::ExportTaskPtr& queued : manager.Tasks()) {
         const auto task = std::dynamic_pointer_cast<exporter::ExportTask>(queued);
-        if (task && task->CurrentState() == AsyncTask::State_Inactive)
+        if (task && task->CurrentState() == AsyncTask::State_Inactive) {
             ConnectReport(task, report, &context);
+            taking.push_back(task);
+        }
     }
     QEventLoop loop;
     QObject::connect(&manager.Queue(), &AsyncTaskQueue::AllTasksHaveFinished, &loop, &QEventLoop::quit);
     manager.Start(false);
     loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    if (outcome) {
+        outcome->tasks = int(taking.size());
+        outcome->failed = int(std::count_if(taking.begin(), taking.end(), [](const auto& task) {
+            return task->CurrentState() == AsyncTask::State_Error;
+        }));
+    }
     return true;
 }
 
@@ -150,7 +165,10 @@ void DeferredStart(const DeferredStartContext& context, const QStringList& argum
     if (batch)
         KespUserPref::SetSerializeScreenLayout(true);
 
-    const QString file = arguments.size() >= 2 ? arguments.at(1) : QString();
+    // The queue names its own projects: a batch may come without a project, the options first.
+    QString file = arguments.size() >= 2 ? arguments.at(1) : QString();
+    if (batch && file.startsWith(QLatin1Char('-')))
+        file.clear();
     bool opened = false;
     if (window) {
         opened = !file.isEmpty() && window->LoadProject(file, true, false, QUrl());
@@ -163,10 +181,12 @@ void DeferredStart(const DeferredStartContext& context, const QStringList& argum
 
     const std::shared_ptr<KespDocument> document = context.document ? *context.document : nullptr;
     if (document && document->ExportTaskManager()) {
-        if (opened && batch
-            && BatchExport(*document->ExportTaskManager(), parser.value(exportOption), parser.value(outputOption))) {
+        BatchOutcome outcome;
+        if ((opened || file.isEmpty()) && batch
+            && BatchExport(*document->ExportTaskManager(), parser.value(exportOption), parser.value(outputOption),
+                           &outcome)) {
             StartupReport::Step(QStringLiteral("batch export done"));
-            QCoreApplication::quit();
+            QCoreApplication::exit(BatchExitCode(outcome));
         }
     }
     KespUserPref::SetSerializeScreenLayout(serializeLayout);

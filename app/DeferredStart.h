@@ -33,7 +33,8 @@ struct DeferredStartContext {
 /// Run once, half a second after the main window was made: opens the pending onboarding
 /// project, else the project named first on the command line or a new untitled project; offers
 /// autosave recovery; runs the batch export when "--export" and "--output" are both given and
-/// the project opened, and quits the application once the batch has run.
+/// either no project was named or the named one opened, and quits the application once the
+/// batch has run: exit code 1 when every task that took part failed, else 0.
 void DeferredStart(const DeferredStartContext& context);
 /// The same with a given argument list (program path first) instead of the application's.
 void DeferredStart(const DeferredStartContext& context, const QStringList& arguments);
@@ -43,11 +44,23 @@ void DeferredStart(const DeferredStartContext& context, const QStringList& argum
 /// cleared whatever happens.
 bool OpenOnboardingProjectIfPending(const DeferredStartContext& context, KespProductEdition edition = kZavoraEdition);
 
+/// How many tasks of a batch took part and how many of them ended in an error.
+struct BatchOutcome {
+    int tasks = 0;
+    int failed = 0;
+    bool AllFailed() const { return tasks > 0 && failed == tasks; }
+};
+
+/// The exit code of a batch run: 1 when every task that took part failed, else 0.
+int BatchExitCode(const BatchOutcome& outcome);
+
 /// Restores the export-queue file `queuePath` (suffix "cveq", any case) into `manager`, runs
 /// its ready tasks and appends one report line per finished or failed task to the CSV file
 /// `csvPath` (suffix "csv", any case). Returns once the queue has run, true; false without
 /// running anything when a suffix is wrong, the queue file is missing or cannot be restored.
-bool BatchExport(exporter::ExportTaskManager& manager, const QString& queuePath, const QString& csvPath);
+/// `outcome`, when given, receives the count of the tasks that took part and of those that failed.
+bool BatchExport(exporter::ExportTaskManager& manager, const QString& queuePath, const QString& csvPath,
+                 BatchOutcome* outcome = nullptr);
 
 /// The report line of a task (without the line end): project name, name, output path,
 /// progress, state name, elapsed time in whole seconds and the first warning or "no warning".

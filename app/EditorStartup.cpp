@@ -37,6 +37,7 @@
 #include "exporter/ExportTaskManager.h"
 #include "platform/Console.h"
 #include "platform/SingleInstanceLock.h"
+#include "platform/TerminationSignal.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/KespFileFilter.h"
@@ -47,6 +48,7 @@
 #include "shell/WindowSystemModel.h"
 #include "viewer/FullScreenPreviewWidget.h"
 #include "widgets/AccentColors.h"
+#include "widgets/ThemeIcons.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -163,6 +165,8 @@ private:
     std::optional<ScopedComInit> m_com;
     std::unique_ptr<KespUserPref> m_preferences;
     std::unique_ptr<KespApplication> m_application;
+    std::unique_ptr<platform::TerminationSignal> m_termination;
+    bool m_terminationRequested = false;
     std::unique_ptr<QTranslator> m_qtTranslator;
     std::unique_ptr<QTranslator> m_appTranslator;
     QPointer<kivo::SplashScreen> m_splash;
@@ -241,6 +245,15 @@ bool EditorSession::SetUpApplication()
     // 12. The application object.
     m_application = std::make_unique<KespApplication>(m_argc, m_argv);
     QApplication::setStartDragDistance(5);
+    // The end of the desktop session is a quit that asks nothing, not a crash: the window
+    // closes as it does on a quit and the services go in their order.
+    m_termination = std::make_unique<platform::TerminationSignal>();
+    QObject::connect(m_termination.get(), &platform::TerminationSignal::TerminationRequested, [this] {
+        m_terminationRequested = true;
+        if (m_window)
+            m_window->CloseForSessionEnd();
+        QCoreApplication::exit(0);
+    });
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
 
     // 13. Compiled-in resources.
@@ -268,6 +281,8 @@ bool EditorSession::SetUpApplication()
     m_application->installEventFilter(m_applicationFilter.get());
     m_style = new KespStyle;
     QApplication::setStyle(m_style);
+    // The editor's style is dark: the icon theme's dark variant goes with it.
+    ThemeIcons::UseTheme(true);
     QGuiApplication::styleHints()->setShowShortcutsInContextMenus(true);
     for (Qt::UIEffect effect : {Qt::UI_General, Qt::UI_AnimateMenu, Qt::UI_FadeMenu, Qt::UI_AnimateCombo,
                                 Qt::UI_AnimateTooltip, Qt::UI_FadeTooltip, Qt::UI_AnimateToolBox})
@@ -528,6 +543,8 @@ void EditorSession::CreateMainWindow()
 int EditorSession::Exec()
 {
     int exitCode = 0;
+    if (m_terminationRequested)
+        return exitCode;
     try {
         exitCode = QApplication::exec();
     } catch (const std::bad_alloc&) {
@@ -593,6 +610,7 @@ void EditorSession::Teardown()
         m_applicationFilter.reset();
         m_appTranslator.reset();
         m_qtTranslator.reset();
+        m_termination.reset();
         if (m_splash)
             delete m_splash.data();
         m_application.reset();

@@ -3,7 +3,9 @@
 #include "app/ConfigFile.h"
 #include "app/KespApplication.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 
 namespace kesp::ui::common {
 namespace {
@@ -42,5 +44,16 @@ bool IsBrowsableUrl(const QUrl& url)
 }
 
 bool OpenWebPage(const QUrl& url) { return IsBrowsableUrl(url) && QDesktopServices::openUrl(url); }
+
+bool ShowWebPage(const QUrl& url, QWidget* parent)
+{
+    if (QDesktopServices::openUrl(url))
+        return true;
+    QMessageBox::warning(
+        parent, QCoreApplication::applicationName(),
+        QCoreApplication::translate("kesp::ui::common::WebPages", "No web browser could be started to show %1.")
+            .arg(url.toDisplayString()));
+    return false;
+}
 
 } // namespace kesp::ui::common

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+class QWidget;
+
 namespace kesp::ui::common {
 
 /// The embedded pages: "config.ini" may name each; otherwise the edition-6000 redirect page.
@@ -16,6 +18,9 @@ QUrl WebServiceBaseUrl();
 
 /// Opens an address in the user's browser; only http and https addresses are opened.
 bool OpenWebPage(const QUrl& url);
+/// Opens an address with the desktop's handler (the browser for web pages); when none can be
+/// started, says so in a box on `parent` and returns false.
+bool ShowWebPage(const QUrl& url, QWidget* parent);
 /// Whether `OpenWebPage` would open the address.
 bool IsBrowsableUrl(const QUrl& url);
 

@@ -26,10 +26,11 @@ struct ActionSpec {
     int data;
 };
 
-// Key sequences are left to the shortcut sets but for the transport keys.
+// Key sequences are left to the shortcut sets. The transport keys (Space, Home, End) belong to
+// the viewer's playback commands, which play and move the playhead of the current timeline.
 const ActionSpec kActions[] = {
-    {CompositionActions::Play, QT_TRANSLATE_NOOP("CompositionActions", "Play"), "Space", false, false, 0},
-    {CompositionActions::GoToStart, QT_TRANSLATE_NOOP("CompositionActions", "Go To Start"), "Home", false, false, 0},
+    {CompositionActions::Play, QT_TRANSLATE_NOOP("CompositionActions", "Play"), "", false, false, 0},
+    {CompositionActions::GoToStart, QT_TRANSLATE_NOOP("CompositionActions", "Go To Start"), "", false, false, 0},
     {CompositionActions::JumpToTimeAction, QT_TRANSLATE_NOOP("CompositionActions", "Jump To Time"), "", false, false,
      0},
     {CompositionActions::IncrementScale, QT_TRANSLATE_NOOP("CompositionActions", "Increment Scale"), "", false, false,

@@ -13,7 +13,9 @@ SequenceActions::SequenceActions(QWidget* owner)
     const struct {
         const char* text;
         const char* keys;
-    } entries[] = {{QT_TR_NOOP("Play"), "Space"}, {QT_TR_NOOP("Go To Start"), "Home"}};
+    } entries[] = {{QT_TR_NOOP("Play"), ""}, {QT_TR_NOOP("Go To Start"), ""}};
+    // The transport keys belong to the viewer's playback commands (the shortcut set's), which
+    // the viewer serves while the editor panel is active.
     for (const auto& entry : entries)
         m_actions.push_back(common::AddPanelAction(owner, this, tr(entry.text), entry.keys));
 }

@@ -675,6 +675,7 @@ void DazezovScreen::PlaceAtEdge(int side, Container* placed)
         m_containerManager->AddContainer(placed);
         placed->show();
         m_root->ShowSplitters();
+        m_root->MarkDirty();
         return;
     }
     auto* group = new ContainerGroup(this);
@@ -696,6 +697,11 @@ void DazezovScreen::PlaceAtEdge(int side, Container* placed)
     group->show();
     m_root->ShowSplitters();
     inner->ShowSplitters();
+    // The group's sizes are known only now that it holds the old items: the root measures
+    // them again before it shares out its room.
+    inner->MarkDirty();
+    group->updateGeometry();
+    m_root->MarkDirty();
 }
 
 void DazezovScreen::HideDropStrips()

@@ -1,4 +1,6 @@
 #include "shell/MainAppWindow.h"
+#include "shell/SameKeyShortcuts.h"
+#include "widgets/ThemeIcons.h"
 
 #include "app/EditionConstants.h"
 #include "app/KespApplication.h"
@@ -144,6 +146,7 @@ struct MainAppWindow::Private {
     bool autosaveFailing = false;
     QPointer<QMessageBox> autosaveNotice;
     bool keepAutoSaves = false;
+    bool endingSession = false;
     std::map<int, QPointer<AbstractScreen>> screens;
     QString projectVersion;
     bool headerConnected = false;
@@ -156,6 +159,10 @@ MainAppWindow::MainAppWindow()
     : d(std::make_unique<Private>())
 {
     BuildForm();
+    // Same-key shortcuts of several panels settle on one action instead of none.
+    qApp->installEventFilter(new SameKeyShortcuts(this));
+    // Buttons show the installed icon theme's pictures.
+    qApp->installEventFilter(new common::ThemeIconFilter(this));
     d->recovery =
         new common::AutoSaveRecoveryDialog(tr("%1 has discovered unsaved projects:").arg(ApplicationName()), window());
     connect(d->recovery, &common::AutoSaveRecoveryDialog::OpenProject, this, &MainAppWindow::OpenRecoveredProject);
@@ -608,9 +615,15 @@ void MainAppWindow::paintEvent(QPaintEvent* event)
 
 QMenu* MainAppWindow::createPopupMenu() { return nullptr; }
 
+void MainAppWindow::CloseForSessionEnd()
+{
+    d->endingSession = true;
+    close();
+}
+
 void MainAppWindow::closeEvent(QCloseEvent* event)
 {
-    const bool ok = MaybeSaveChanges();
+    const bool ok = d->endingSession || MaybeSaveChanges();
     auto document = Document();
     if (!ok) {
         if (document)
@@ -804,7 +817,8 @@ bool MainAppWindow::LoadProject(const QString& path, bool addToRecent, bool open
     auto document = Document();
     auto model = Model();
     const QFileInfo info(path);
-    if (!document || !model || !info.isFile() || !KespFileFilter::ProjectFormats(kEdition, path))
+    // A missing project file goes on to the loader, which names it in its message.
+    if (!document || !model || (info.exists() && !info.isFile()) || !KespFileFilter::ProjectFormats(kEdition, path))
         return false;
     const QString absolute = info.absoluteFilePath();
     // A project opened with a side-bar page (the onboarding project) opens the learn side bar
@@ -940,7 +954,14 @@ bool MainAppWindow::SaveProjectAs(bool titleVariant)
         const QFileInfo info(file);
         start = info.absolutePath() + "/" + info.completeBaseName() + ".zavpx";
     } else {
-        start = RecentProjectFolder();
+        // The dialog proposes a file name: the project's, else an untitled one.
+        QString name = QString::fromStdWString(project->Name());
+        if (QFileInfo(name).suffix().compare("zavpx", Qt::CaseInsensitive) == 0)
+            name = QFileInfo(name).completeBaseName();
+        name.replace(QLatin1Char('/'), QLatin1Char('-'));
+        if (name.trimmed().isEmpty())
+            name = tr("Untitled Project");
+        start = RecentProjectFolder() + "/" + name + ".zavpx";
     }
     QString chosen = QFileDialog::getSaveFileName(window(), titleVariant ? tr("Save Project") : tr("Save Project As"),
                                                   start, KespFileFilter::ProjectFilter(kEdition));

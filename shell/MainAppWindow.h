@@ -81,6 +81,9 @@ public:
     // Project flows.
     /// Asks about unsaved changes; true when the caller may go on.
     bool MaybeSaveChanges();
+    /// Closes the window as a quit does, asking nothing: the end of the desktop session. The
+    /// autosave files of unsaved changes stay, so the next start offers to recover them.
+    void CloseForSessionEnd();
     void NewProject();
     void OpenProject(const QString& path);
     bool LoadProject(const QString& path, bool addToRecent, bool openedFromRecovery, const QUrl& address = QUrl());

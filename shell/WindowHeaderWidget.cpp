@@ -1,9 +1,11 @@
 #include "shell/WindowHeaderWidget.h"
+#include "widgets/ThemeIcons.h"
 
 #include "app/EditionConstants.h"
 #include "app/KespApplication.h"
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "app/WebPages.h"
 #include "common/CommandProcessor.h"
 #include "common/KespSignals.h"
 #include "common/ShortcutsController.h"
@@ -26,7 +28,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -84,8 +85,8 @@ ElidedToolButton* QuickButton(QWidget* parent, const char* name, const char* ima
     button->setChecked(false);
     button->setProperty("no-background", true);
     button->setProperty("icon-only", true);
-    button->setProperty("icon-image", QString::fromLatin1(image));
     button->setText(text);
+    ThemeIcons::SetIconImage(button, QString::fromLatin1(image));
     return button;
 }
 
@@ -96,8 +97,8 @@ QToolButton* WindowButton(QWidget* parent, const char* name, const char* image, 
     button->setFocusPolicy(Qt::NoFocus);
     button->setProperty("no-background", true);
     button->setProperty("icon-only", true);
-    button->setProperty("icon-image", QString::fromLatin1(image));
     button->setToolTip(tip);
+    ThemeIcons::SetIconImage(button, QString::fromLatin1(image));
     return button;
 }
 
@@ -401,9 +402,9 @@ void WindowHeaderWidget::SetUp(const std::shared_ptr<KespDocument>& document,
         productName = QCoreApplication::applicationName();
     }
     actionAbout->setText(tr("About %1").arg(productName));
-    connect(actionOnlineHelp, &QAction::triggered, this, [edition] {
+    connect(actionOnlineHelp, &QAction::triggered, this, [this, edition] {
         try {
-            QDesktopServices::openUrl(KespApplication::WebPageUrl(edition, QStringLiteral("manual")));
+            ShowWebPage(KespApplication::WebPageUrl(edition, QStringLiteral("manual")), window());
         } catch (const std::runtime_error&) {
             // An edition without web pages has no manual to open.
         }

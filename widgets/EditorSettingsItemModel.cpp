@@ -224,18 +224,21 @@ void EditorSettingsItemModel::Apply(const std::shared_ptr<CommonModel>& model,
         push(TypeSequence, object, FieldSequencePixelAspectRatio, m_pixelAspect, boost::any());
     if (m_sampleRate != settings.AudioSampleRate())
         push(TypeSequence, object, FieldSequenceAudioSampleRate, m_sampleRate, boost::any());
+    // The duration field counts frames at the rate the dialog shows. A new rate re-times the
+    // sequence first (in and out points, playhead and length); the length the user sees in the
+    // field then applies at the new rate, so a rate change alone keeps the duration's time.
+    if (rateUsable) {
+        const double current = ledra::AudioVideoSettings::NormalizeFrameRate(settings.FrameRate());
+        const double wanted = ledra::AudioVideoSettings::NormalizeFrameRate(m_frameRate);
+        if (RatesDiffer(current, wanted))
+            sequence::SequenceTools::ConformToFrameRate(model, sequence, m_frameRate);
+    }
     if (m_duration != settings.FrameCount()) {
         push(TypeSequence, object, FieldSequenceLength, m_duration, boost::any());
         if (sequence->InPoint() > m_duration)
             push(TypeSequence, object, FieldSequenceInPoint, 0, sequence->InPoint());
         if (sequence->OutPoint() > m_duration)
             push(TypeSequence, object, FieldSequenceOutPoint, m_duration, sequence->OutPoint());
-    }
-    if (rateUsable) {
-        const double current = ledra::AudioVideoSettings::NormalizeFrameRate(settings.FrameRate());
-        const double wanted = ledra::AudioVideoSettings::NormalizeFrameRate(m_frameRate);
-        if (RatesDiffer(current, wanted))
-            sequence::SequenceTools::ConformToFrameRate(model, sequence, m_frameRate);
     }
     for (const std::shared_ptr<ledra::AbstractAsset>& asset :
          project->Assets().GetByType(ledra::AssetType_Composition)) {

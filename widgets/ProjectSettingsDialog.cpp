@@ -1,4 +1,5 @@
 #include "widgets/ProjectSettingsDialog.h"
+#include "widgets/ThemeIcons.h"
 
 #include "app/KespDocument.h"
 #include "app/KespRenderContext.h"
@@ -103,6 +104,7 @@ QToolButton* IconButton(QWidget* parent, const char* name, const char* icon, con
     button->setArrowType(Qt::LeftArrow);
     button->setText(FormTr(text));
     button->setToolTip(FormTr(tip));
+    ThemeIcons::SetIconImage(button, QLatin1String(icon));
     return button;
 }
 

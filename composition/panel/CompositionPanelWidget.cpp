@@ -1,4 +1,5 @@
 #include "composition/panel/CompositionPanelWidget.h"
+#include "widgets/ThemeIcons.h"
 
 #include "app/KespDocument.h"
 #include "commands/InsertEffectInstanceCmd.h"
@@ -147,10 +148,10 @@ QToolButton* MakeToolButton(QToolButton* button, const char* name, const char* i
     button->setObjectName(QString::fromLatin1(name));
     button->setFocusPolicy(Qt::NoFocus);
     button->setArrowType(Qt::LeftArrow);
-    button->setProperty("icon-image", QString::fromLatin1(icon));
     button->setProperty("no-background", true);
     if (iconOnly)
         button->setProperty("icon-only", true);
+    common::ThemeIcons::SetIconImage(button, QString::fromLatin1(icon));
     return button;
 }
 

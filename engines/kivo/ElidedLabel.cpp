@@ -29,6 +29,10 @@ void ElidedLabel::SetElideMode(Qt::TextElideMode mode)
 QString ElidedLabel::ElidedText() const
 {
     const QRect area = contentsRect();
+    // A text as wide as its size hint fits: the size hint and this test measure alike, where
+    // the font's own eliding may count a pixel more and cut a label laid out at its hint.
+    if (fontMetrics().horizontalAdvance(text()) <= area.width())
+        return text();
     return fontMetrics().elidedText(text(), m_mode, area.width());
 }
 

@@ -1,4 +1,5 @@
 #include "inspector/editors/DirectionWidget.h"
+#include "widgets/ThemeIcons.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -78,7 +79,7 @@ DirectionWidget::DirectionWidget(QWidget* parent)
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setArrowType(Qt::LeftArrow);
         button->setProperty("icon-only", true);
-        button->setProperty("icon-image", QString::fromLatin1(spec.image));
+        ThemeIcons::SetIconImage(button, QString::fromLatin1(spec.image));
         button->setProperty("no-background", true);
         button->setChecked(spec.direction == Center);
         button->setToolTip(QCoreApplication::translate("DirectionWidget", spec.toolTip));

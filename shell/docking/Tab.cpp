@@ -1,6 +1,8 @@
 #include "shell/docking/Tab.h"
+#include "widgets/ThemeIcons.h"
 
 #include "app/KespApplication.h"
+#include "app/WebPages.h"
 #include "engines/kivo/ElidedLabel.h"
 #include "shell/AbstractPanel.h"
 #include "shell/docking/DockingDrag.h"
@@ -9,7 +11,6 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -88,7 +89,7 @@ Tab::Tab(AbstractPanel* panel, int productEdition, QWidget* parent)
     d->buttonOpacity = new QGraphicsOpacityEffect(d->button);
     d->buttonOpacity->setOpacity(0.25);
     d->button->setGraphicsEffect(d->buttonOpacity);
-    d->button->setProperty("icon-image", isComposition ? "close" : "menu");
+    common::ThemeIcons::SetIconImage(d->button, QString::fromLatin1(isComposition ? "close" : "menu"));
     if (isComposition) {
         d->button->setToolTip(tr("Close"));
         d->button->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -378,7 +379,7 @@ void Tab::Close()
 void Tab::OpenHelp()
 {
     if (d->panel)
-        QDesktopServices::openUrl(common::KespApplication::WebPageUrl(d->productEdition, d->panel->HelpPage()));
+        common::ShowWebPage(common::KespApplication::WebPageUrl(d->productEdition, d->panel->HelpPage()), window());
 }
 
 void Tab::HoverSwitch()

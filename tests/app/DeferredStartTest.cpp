@@ -56,7 +56,6 @@ TEST_F(DeferredStartStep, TheFileArgumentIsOpenedOrAnUntitledProjectStarts)
         // Only the first argument is the file: "console" before it opens nothing.
         {"console first", {"editor", "console", project}, ""},
         {"option word first", {"editor", "--export", project}, ""},
-        {"missing file", {"editor", m_folder.Path("missing.zavpx")}, ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -70,7 +69,7 @@ TEST_F(DeferredStartStep, TheFileArgumentIsOpenedOrAnUntitledProjectStarts)
     }
 }
 
-TEST_F(DeferredStartStep, AnUnreadableProjectArgumentGivesItsMessageAndAnUntitledProject)
+TEST_F(DeferredStartStep, AProjectArgumentThatCannotBeOpenedGivesItsMessageAndAnUntitledProject)
 {
     // A project file cut off after its first part.
     const QString damaged = SavedProject(m_folder.Path("damaged.zavpx"), "Damaged");
@@ -78,14 +77,26 @@ TEST_F(DeferredStartStep, AnUnreadableProjectArgumentGivesItsMessageAndAnUntitle
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.resize(file.size() * 2 / 3));
     file.close();
+    const QString missing = m_folder.Path("Missing Harbour.zavpx");
 
-    zdtest::StartupEditor editor;
-    QString text;
-    zdtest::AnswerNextMessageBox(QMessageBox::Ok, &text);
-    common::DeferredStart(editor.context, {"editor", damaged});
-    EXPECT_FALSE(text.isEmpty());
-    ASSERT_TRUE(editor.document->Project());
-    EXPECT_TRUE(editor.window->windowTitle().startsWith("Untitled")) << editor.window->windowTitle().toStdString();
+    const struct {
+        const char* name;
+        QString path;
+        QString message;
+    } rows[] = {
+        {"damaged", damaged, QStringLiteral("Zavora Dazezov cannot open 'damaged.zavpx'.")},
+        {"missing", missing, "Zavora Dazezov cannot find the file:\n\n" + QDir::toNativeSeparators(missing)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        zdtest::StartupEditor editor;
+        QString text;
+        zdtest::AnswerNextMessageBox(QMessageBox::Ok, &text);
+        common::DeferredStart(editor.context, {"editor", row.path});
+        EXPECT_TRUE(text.startsWith(row.message)) << text.toStdString();
+        ASSERT_TRUE(editor.document->Project());
+        EXPECT_TRUE(editor.window->windowTitle().startsWith("Untitled")) << editor.window->windowTitle().toStdString();
+    }
 }
 
 TEST_F(DeferredStartStep, AutosavesLeftBehindAreOffered)

@@ -272,12 +272,58 @@ TEST(MainAppWindow, ABadFileGivesTheLoadersTextAndKeepsTheOpenProject)
     EXPECT_EQ(editor.Project(), open);
     EXPECT_TRUE(editor.window->AutoSaveTimer().isActive());
 
-    // Not a project file, or no file at all: nothing happens and nothing is shown.
+    // A project file that is not there says so, with its path.
+    const QString gone = editor.folder.Path("gone.zavpx");
+    zdtest::AnswerNextMessageBox(QMessageBox::Ok, &text);
+    EXPECT_FALSE(editor.window->LoadProject(gone, true, false));
+    EXPECT_EQ(text, "Zavora Dazezov cannot find the file:\n\n" + QDir::toNativeSeparators(gone));
+    EXPECT_EQ(editor.Project(), open);
+
+    // Not a project file: nothing happens and nothing is shown.
     const QString other = editor.folder.Path("notes.txt");
     QFile(other).open(QIODevice::WriteOnly);
     EXPECT_FALSE(editor.window->LoadProject(other, true, false));
-    EXPECT_FALSE(editor.window->LoadProject(editor.folder.Path("gone.zavpx"), true, false));
     EXPECT_EQ(editor.Project(), open);
+}
+
+TEST(MainAppWindow, SaveAsProposesTheProjectsNameInTheProjectFolder)
+{
+    const struct {
+        const char* name;
+        const char* projectName;
+        const char* proposed;
+    } rows[] = {
+        {"untitled", "", "Untitled Project.zavpx"},
+        {"named", "Harbour Night", "Harbour Night.zavpx"},
+        {"named after a file", "Harbour Night.zavpx", "Harbour Night.zavpx"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Editor editor;
+        editor.window->NewProject();
+        editor.Project()->SetName(QString(row.projectName).toStdWString());
+        const QString folder = editor.folder.Path("Projects");
+        QDir().mkpath(folder);
+        KespUserPref::SetValue("RecentFolders", "Project", folder);
+        QString proposed;
+        QString shown;
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, &proposed, &shown] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            if (!dialog || !name || !dialog->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            proposed = name->text();
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        timer->start(25);
+        editor.window->Header()->actionSaveAs->trigger();
+        EXPECT_EQ(proposed, QString(row.proposed));
+        EXPECT_EQ(shown, QDir(folder).absolutePath());
+    }
 }
 
 TEST(MainAppWindow, AFailedSaveSaysWhereAndKeepsTheProjectModified)

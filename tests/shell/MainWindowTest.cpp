@@ -14,6 +14,7 @@
 #include "resources/Resources.h"
 #include "shell/AnalyticsReportQueue.h"
 #include "shell/WindowSystemModel.h"
+#include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 #include "widgets/ElidedToolButton.h"
 #include "widgets/KespMenuBar.h"
@@ -42,6 +43,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include "../widgets/ModalAnswer.h"
 
 #include <memory>
 
@@ -640,4 +643,27 @@ TEST(WindowHeader, OnlineHelpOpensTheManualPage)
     QDesktopServices::unsetUrlHandler(manual.scheme());
     ASSERT_EQ(recorder.opened.size(), 1);
     EXPECT_EQ(recorder.opened[0], manual);
+}
+
+TEST(WindowHeader, OnlineHelpWithNoBrowserSaysSoInABox)
+{
+    EditorWindow editor;
+    // No program that could show a web page can be found.
+    zdtest::TempFolder emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    qputenv("PATH", emptyPath.Path("bin").toUtf8());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    zdtest::ExpectQtMessage noBrowser(QStringLiteral("Unable to detect a web browser"));
+    QString text;
+    zdtest::AnswerNextMessageBox(QMessageBox::Ok, &text);
+    editor.Header()->actionOnlineHelp->trigger();
+    qputenv("PATH", path);
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
+    EXPECT_EQ(text.toStdString(),
+              QStringLiteral("No web browser could be started to show %1.")
+                  .arg(KespApplication::WebPageUrl(kZavoraEdition, "manual").toDisplayString())
+                  .toStdString());
 }

@@ -369,6 +369,10 @@ TEST_F(PanelFamilyTest, ShortcutsFireFromTheFocusedPanel)
     Activate(Shot(0));
     std::vector<QAction*> editorActions;
     PanelOf<SequenceTimelinePanel>(PanelTypeEditor)->Content()->Actions()->FillActionGroups(editorActions);
+    // The panels' own actions carry no keys of their own (the transport keys are the viewer's);
+    // the test gives their first actions one to see where a key goes.
+    editorActions.front()->setShortcut(QKeySequence(Qt::Key_Space));
+    Shot(0)->Content()->Actions().front()->setShortcut(QKeySequence(Qt::Key_Space));
     QSignalSpy editorPlay(editorActions.front(), &QAction::triggered);
     QSignalSpy shotPlay(Shot(0)->Content()->Actions().front(), &QAction::triggered);
 

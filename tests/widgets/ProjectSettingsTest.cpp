@@ -42,7 +42,11 @@
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <iterator>
+#include <string>
 
 using namespace kesp::ui::common;
 namespace ledra = kesp::ledra;
@@ -278,7 +282,7 @@ TEST_F(ProjectSettings, ASampleRateOfAShotDifferingIsSetOnEveryOk)
     EXPECT_EQ(odd->Settings().AudioSampleRate(), ledra::AudioSamplingRate_48000);
 }
 
-TEST_F(ProjectSettings, LengthComesBeforeTheConformAndUndoRestoresAll)
+TEST_F(ProjectSettings, TheConformComesBeforeTheLengthAndUndoRestoresAll)
 {
     project->Sequence()->SetInPoint(200);
     project->Sequence()->SetOutPoint(7000);
@@ -295,15 +299,16 @@ TEST_F(ProjectSettings, LengthComesBeforeTheConformAndUndoRestoresAll)
     QList<int> fields;
     for (int i = 0; i < step->childCount(); ++i)
         fields << static_cast<const SetFieldCmd*>(step->child(i))->Field();
-    // Length 3000, out point 3000; then the conform: length 6000, in 400, out 6000, current
-    // frame 2000, rate.
+    // The conform re-times the sequence to 50 fps: length 15000, in 400, out 14000, current
+    // frame 2000, rate; then the 3000 frames the field shows at 50 fps, which cut the out point.
     EXPECT_EQ(fields,
-              QList<int>({FieldSequenceLength, FieldSequenceOutPoint, FieldSequenceLength, FieldSequenceInPoint,
-                          FieldSequenceOutPoint, FieldSequenceCTI, FieldSequenceFrameRate}));
+              QList<int>({FieldSequenceLength, FieldSequenceInPoint, FieldSequenceOutPoint, FieldSequenceCTI,
+                          FieldSequenceFrameRate, FieldSequenceLength, FieldSequenceOutPoint}));
     const ledra::AudioVideoSettings& s = project->Sequence()->Settings();
-    EXPECT_EQ(s.FrameCount(), 6000);
+    EXPECT_EQ(s.FrameCount(), 3000);
     EXPECT_DOUBLE_EQ(s.FrameRate(), 50.0);
     EXPECT_EQ(project->Sequence()->InPoint(), 400);
+    EXPECT_EQ(project->Sequence()->OutPoint(), 3000);
     EXPECT_EQ(project->Sequence()->CurrentFrame(), 2000);
 
     stack->undo();
@@ -312,6 +317,50 @@ TEST_F(ProjectSettings, LengthComesBeforeTheConformAndUndoRestoresAll)
     EXPECT_EQ(project->Sequence()->InPoint(), 200);
     EXPECT_EQ(project->Sequence()->OutPoint(), 7000);
     EXPECT_EQ(project->Sequence()->CurrentFrame(), 1000);
+}
+
+TEST_F(ProjectSettings, ARateChangeAloneKeepsTheDurationAndReTimesInAndOutPoints)
+{
+    // Each rate to the next and back again, picked in the focused rate field as the user does.
+    const double rates[] = {23.976, 25.0, 29.97, 30.0, 50.0, 60.0, 30.0, 29.97, 25.0, 23.976};
+    const char* texts[] = {"23.976", "25", "29.97", "30", "50", "60", "30", "29.97", "25", "23.976"};
+    const auto nominal = [](double rate) { return int(std::lround(rate)); };
+    for (size_t i = 0; i + 1 < std::size(rates); ++i) {
+        const double from = rates[i];
+        const double to = rates[i + 1];
+        SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+        // Five minutes; in at one minute, out at four, the playhead at two (in frames of `from`).
+        stack->clear();
+        ledra::AudioVideoSettings& settings = project->Sequence()->Settings();
+        settings.SetFrameRate(from);
+        settings.SetFrameCount(300 * nominal(from));
+        project->Sequence()->SetInPoint(60 * nominal(from));
+        project->Sequence()->SetOutPoint(240 * nominal(from));
+        project->Sequence()->SetCurrentFrame(120 * nominal(from));
+
+        auto* dialog = new ProjectSettingsDialog(model, nullptr);
+        QString before;
+        QString after;
+        EXPECT_TRUE(Run(dialog, [&](ProjectSettingsDialog* d) {
+            auto* duration = Child<DurationSpinBox>(d, "spinBoxDuration");
+            before = duration->text();
+            auto* rate = Child<QComboBox>(d, "comboBoxFrameRate");
+            QApplication::setActiveWindow(d);
+            rate->setFocus();
+            rate->lineEdit()->selectAll();
+            QTest::keyClicks(rate, texts[i + 1]);
+            QTest::keyClick(rate, Qt::Key_Tab);
+            after = duration->text();
+            Child<QToolButton>(d, "toolButtonOK")->click();
+        }));
+        EXPECT_EQ(after, before);
+        EXPECT_DOUBLE_EQ(settings.FrameRate(), to);
+        EXPECT_EQ(settings.FrameCount(), 300 * nominal(to));
+        const auto retimed = [from, to](int frames) { return int(std::llround(frames / from * to)); };
+        EXPECT_EQ(project->Sequence()->InPoint(), retimed(60 * nominal(from)));
+        EXPECT_EQ(project->Sequence()->OutPoint(), std::min(retimed(240 * nominal(from)), 300 * nominal(to)));
+        EXPECT_EQ(project->Sequence()->CurrentFrame(), retimed(120 * nominal(from)));
+    }
 }
 
 TEST_F(ProjectSettings, TypingAWidthMovesTheLinkedHeightOnly)

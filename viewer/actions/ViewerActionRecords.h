@@ -5,6 +5,8 @@
 #include <QPointer>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -145,6 +147,11 @@ struct ViewerActions::Private {
     PlaybackActions playbackActions;
     /// The document the actions were made for (its cache, hubs, project); kept weakly.
     std::weak_ptr<common::KespDocument> document;
+    /// Every action with a command of the shortcut sets, and the context they register under;
+    /// actions made without the document's shortcuts get their keys when a model brings them.
+    std::vector<std::pair<quint32, QPointer<QAction>>> commands;
+    qvtl::QvID context;
+    bool shortcutsRegistered = false;
 };
 
 } // namespace kesp::ui::viewer

@@ -45,12 +45,6 @@ int Code(const QAction* action)
     return ok ? code : 0;
 }
 
-void Register(common::ShortcutsController* shortcuts, quint32 commandId, QAction* action, const qvtl::QvID& context)
-{
-    if (shortcuts && action)
-        shortcuts->RegisterAction(commandId, action, context);
-}
-
 QAction* MakeItem(QActionGroup* group, const QString& text, int data)
 {
     auto* action = new QAction(text, group);
@@ -223,6 +217,8 @@ ViewerActions::ViewerActions(const std::shared_ptr<common::KespDocument>& docume
 {
     d->ownerWidget = ownerWidget;
     d->document = document;
+    d->context = context;
+    d->shortcutsRegistered = document && document->ShortcutsController();
     common::ShortcutsController* shortcuts = document ? document->ShortcutsController().get() : nullptr;
     QWidget* owner = ownerWidget;
     ViewOptionsActions& options = d->viewOptions;
@@ -291,7 +287,7 @@ ViewerActions::ViewerActions(const std::shared_ptr<common::KespDocument>& docume
         common::FullScreenPreviewWidget* preview = options.fullScreenPreview;
         options.fullScreenPreviewAction = makeOption(tr("Full Screen Preview"), 1011, true);
         options.fullScreenPreviewAction->setChecked(PreviewSwitch::IsEnabled(preview));
-        Register(shortcuts, 5026, options.fullScreenPreviewAction, context);
+        RegisterCommand(shortcuts, 5026, options.fullScreenPreviewAction);
         PreviewSwitch::FollowEnabled(preview, options.fullScreenPreviewAction);
         options.setScreenMenu = BuildSetScreenMenu(owner);
         QPointer<ViewerActions> self(this);
@@ -332,7 +328,7 @@ ViewerActions::ViewerActions(const std::shared_ptr<common::KespDocument>& docume
     for (const auto& row : zoomRows) {
         auto* action = new QAction(row.text, owner);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        Register(shortcuts, row.commandId, action, context);
+        RegisterCommand(shortcuts, row.commandId, action);
         addToOwner(action);
         options.*row.member = action;
     }
@@ -391,7 +387,7 @@ ViewerActions::ViewerActions(const std::shared_ptr<common::KespDocument>& docume
             action->setProperty("tracked-action-event-name", QString::fromLatin1(row.eventName));
             tools.group->addAction(action);
             if (row.commandId >= 0)
-                Register(shortcuts, static_cast<quint32>(row.commandId), action, context);
+                RegisterCommand(shortcuts, static_cast<quint32>(row.commandId), action);
             tools.*row.member = action;
         }
         if (owner)
@@ -416,7 +412,7 @@ ViewerActions::ViewerActions(const std::shared_ptr<common::KespDocument>& docume
         // Keys first, then the owner: the application's event filter only remembers the
         // mouse-down actions that already carry a shortcut when they are added.
         for (const PlaybackRow& row : kPlaybackRows) {
-            Register(shortcuts, static_cast<quint32>(row.commandId), playback.*row.member, context);
+            RegisterCommand(shortcuts, static_cast<quint32>(row.commandId), playback.*row.member);
             addToOwner(playback.*row.member);
         }
         QObject* receiver = owner ? static_cast<QObject*>(owner) : static_cast<QObject*>(this);
@@ -464,6 +460,26 @@ ViewerActions::~ViewerActions()
     d = nullptr;
 }
 
+void ViewerActions::RegisterCommand(common::ShortcutsController* shortcuts, quint32 commandId, QAction* action)
+{
+    if (!action)
+        return;
+    d->commands.emplace_back(commandId, action);
+    if (shortcuts)
+        shortcuts->RegisterAction(commandId, action, d->context);
+}
+
+void ViewerActions::RegisterShortcuts(common::ShortcutsController* shortcuts)
+{
+    if (!shortcuts || d->shortcutsRegistered)
+        return;
+    d->shortcutsRegistered = true;
+    for (const auto& [commandId, action] : d->commands) {
+        if (action)
+            shortcuts->RegisterAction(commandId, action, d->context);
+    }
+}
+
 void ViewerActions::ModelChanged(const std::shared_ptr<common::TimelineModel>&,
                                  const std::shared_ptr<common::TimelineModel>&)
 {
@@ -476,6 +492,9 @@ void ViewerActions::ModelChanged(const std::shared_ptr<common::TimelineModel>&,
     if (!model)
         return;
     const auto document = model->Document();
+    // A viewer made before the document was known takes the keys of the document's set now.
+    if (document && document->ShortcutsController())
+        RegisterShortcuts(document->ShortcutsController().get());
     if (document && document->SignalSlotController()) {
         connect(document->SignalSlotController().get(), &common::SignalSlotController::SignalRefreshViewerTools, this,
                 &ViewerActions::OnRefreshViewerTools, Qt::UniqueConnection);

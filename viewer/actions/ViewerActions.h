@@ -18,7 +18,8 @@ class AbstractLayer;
 
 namespace kesp::ui::common {
 class KespDocument;
-}
+class ShortcutsController;
+} // namespace kesp::ui::common
 
 namespace kesp::ui::viewer {
 
@@ -56,6 +57,10 @@ public:
     /// out when `withoutTransport` is true. A destroyed action is a null entry.
     std::vector<QAction*> ShortcutActions(bool withoutTransport) const;
 
+    /// Gives every action of a shortcut-set command its keys from `shortcuts` (once; actions
+    /// made with the document's shortcuts have them already).
+    void RegisterShortcuts(common::ShortcutsController* shortcuts);
+
     /// The records of every action, group and menu, read by the tool bar, the playback bar and
     /// the panels.
     const Private& Members() const { return *d; }
@@ -85,6 +90,7 @@ public:
     void OnJumpBackward10();
 
 private:
+    void RegisterCommand(common::ShortcutsController* shortcuts, quint32 commandId, QAction* action);
     void RefreshAll();
     void RefreshLayoutActions();
     void RefreshToolActions();

@@ -1,4 +1,5 @@
 #include "viewer/panels/ViewerToolBar.h"
+#include "widgets/ThemeIcons.h"
 
 #include "viewer/actions/ViewerActionRecords.h"
 
@@ -36,7 +37,7 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const char* iconImage
     button->setProperty("icon-only", true);
     button->setProperty("no-background", true);
     if (iconImage)
-        button->setProperty("icon-image", QString::fromLatin1(iconImage));
+        common::ThemeIcons::SetIconImage(button, QString::fromLatin1(iconImage));
     return button;
 }
 
@@ -49,9 +50,7 @@ void Repolish(QWidget* widget)
 
 void SetIconImage(QToolButton* button, const char* name)
 {
-    button->style()->unpolish(button);
-    button->setProperty("icon-image", QString::fromLatin1(name));
-    button->style()->polish(button);
+    common::ThemeIcons::SetIconImage(button, QString::fromLatin1(name));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "viewer/playback/PlaybackWidget.h"
+#include "widgets/ThemeIcons.h"
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
@@ -95,8 +96,8 @@ QToolButton* TransportButton(QWidget* parent, const char* name, const char* icon
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setArrowType(Qt::LeftArrow);
     button->setProperty("icon-only", true);
-    button->setProperty("icon-image", QLatin1String(icon));
     button->setProperty("no-background", true);
+    common::ThemeIcons::SetIconImage(button, QLatin1String(icon));
     return button;
 }
 
@@ -624,12 +625,7 @@ void PlaybackWidget::PostPlaybackData()
     model->Notify(message);
 }
 
-void PlaybackWidget::SetPlayIcon(const QString& icon)
-{
-    d->toolButtonPlay->setProperty("icon-image", icon);
-    d->toolButtonPlay->style()->unpolish(d->toolButtonPlay);
-    d->toolButtonPlay->style()->polish(d->toolButtonPlay);
-}
+void PlaybackWidget::SetPlayIcon(const QString& icon) { common::ThemeIcons::SetIconImage(d->toolButtonPlay, icon); }
 
 void PlaybackWidget::ZoomStep(int steps)
 {

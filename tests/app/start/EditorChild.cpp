@@ -11,6 +11,9 @@
 
 #include <xcb/xcb.h>
 
+#include <QDirIterator>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -198,6 +201,21 @@ void EditorChild::CloseWindow() const
     xcb_send_event(connection, 0, m_window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_flush(connection);
     xcb_disconnect(connection);
+}
+
+void EditorChild::Signal(int signal) const
+{
+    if (m_process.processId() > 0)
+        ::kill(pid_t(m_process.processId()), signal);
+}
+
+QStringList EditorChild::CrashReports() const
+{
+    QStringList reports;
+    QDirIterator it(Home(), {QStringLiteral("crash-*.txt")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        reports << it.next();
+    return reports;
 }
 
 QString EditorChild::WindowTitle() const

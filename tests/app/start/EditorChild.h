@@ -59,6 +59,12 @@ public:
     /// that comes while a short-lived modal window blocks the main window is dropped by Qt, as
     /// a click on the close button would be, so it is asked again while the editor runs.
     int Close(int timeoutMs = 120000);
+    /// Sends the system's termination request (SIGTERM), as the end of a desktop session does.
+    void Terminate() { m_process.terminate(); }
+    /// Sends `signal` to the child.
+    void Signal(int signal) const;
+    /// The crash reports in the child's report folder (full paths).
+    QStringList CrashReports() const;
     /// The main window's title as the window manager sees it.
     QString WindowTitle() const;
     /// The running child's process id (0 when it is not running).

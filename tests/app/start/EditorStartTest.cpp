@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using zdtest::EditorChild;
 
 namespace {
@@ -229,23 +231,41 @@ TEST_F(EditorStart, AProjectArgumentIsOpened)
     EXPECT_EQ(editor.Close(), 0) << editor.Lines().join("\n").toStdString();
 }
 
-TEST_F(EditorStart, BatchExportWritesOneLinePerTaskAndQuits)
+TEST_F(EditorStart, BatchExportWritesOneLinePerTaskAndQuitsWithTheBatchsOutcome)
+{
+    // With a project first, and as the options alone: the queue names its own projects.
+    for (const bool withProject : {true, false}) {
+        SCOPED_TRACE(withProject);
+        EditorChild editor(m_runtime.Path());
+        const QString queue =
+            WriteQueue(editor.Path("queue.CVEQ"),
+                       {{"Shot 1", "Boats, Harbour", "/tmp/out1.mp4", "0"}, {"Shot 2", "Boats", "/tmp/out2.mp4", "9"}});
+        const QString report = editor.Path("report.CSV");
+        QStringList arguments{"--export", queue, "--output", report};
+        if (withProject)
+            arguments.prepend(WriteProject(editor.Path("a.zavpx"), "Boats"));
+        editor.Start(arguments);
+        // The editor quits by itself once the queue has run; every task that took part failed,
+        // so the batch does not end as a success.
+        EXPECT_EQ(editor.Finish(), 1) << editor.Lines().join("\n").toStdString();
+        EXPECT_TRUE(editor.Lines().contains("STEP: batch export done"));
+        EXPECT_EQ(editor.Messages(), QStringList());
+        // No render client runs here: the ready task fails with the reason; the finished one
+        // takes no part.
+        EXPECT_EQ(FileLines(report).join('\n').toStdString(),
+                  "\"Boats, Harbour\",Shot 1,/tmp/out1.mp4,0,Error,0 second(s),The render client is not available.");
+        EXPECT_EQ(TeardownLines(editor.Lines()), kFullTeardown);
+    }
+}
+
+TEST_F(EditorStart, ABatchWithNoTaskToRunEndsWithSuccess)
 {
     EditorChild editor(m_runtime.Path());
-    const QString project = WriteProject(editor.Path("a.zavpx"), "Boats");
-    const QString queue =
-        WriteQueue(editor.Path("queue.CVEQ"),
-                   {{"Shot 1", "Boats, Harbour", "/tmp/out1.mp4", "0"}, {"Shot 2", "Boats", "/tmp/out2.mp4", "9"}});
-    const QString report = editor.Path("report.CSV");
-    editor.Start({project, "--export", queue, "--output", report});
-    // The editor quits by itself once the queue has run.
+    const QString queue = WriteQueue(editor.Path("queue.cveq"), {{"Shot 1", "Boats", "/tmp/out1.mp4", "9"}});
+    editor.Start({"--export", queue, "--output", editor.Path("report.csv")});
     EXPECT_EQ(editor.Finish(), 0) << editor.Lines().join("\n").toStdString();
     EXPECT_TRUE(editor.Lines().contains("STEP: batch export done"));
-    // No render client runs here: the ready task fails with the reason; the finished one
-    // takes no part.
-    EXPECT_EQ(FileLines(report).join('\n').toStdString(),
-              "\"Boats, Harbour\",Shot 1,/tmp/out1.mp4,0,Error,0 second(s),The render client is not available.");
-    EXPECT_EQ(TeardownLines(editor.Lines()), kFullTeardown);
+    EXPECT_FALSE(QFile::exists(editor.Path("report.csv")));
 }
 
 TEST_F(EditorStart, BatchExportThatCannotRunLeavesTheEditorOpen)
@@ -259,7 +279,6 @@ TEST_F(EditorStart, BatchExportThatCannotRunLeavesTheEditorOpen)
         {"wrong queue suffix", true, "queue.xml", "report.csv"},
         {"wrong report suffix", true, "queue.cveq", "report.txt"},
         {"missing queue", true, "missing.cveq", "report.csv"},
-        {"no project first", false, "queue.cveq", "report.csv"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -310,3 +329,32 @@ TEST_F(EditorStart, ChoosingRestartNowStartsOneNewEditorWithTheSameArguments)
 }
 
 } // namespace
+
+TEST_F(EditorStart, TheSystemsTerminationRequestQuitsInOrderAndLeavesNoCrashReport)
+{
+    EditorChild editor(m_runtime.Path());
+    editor.Start({});
+    ASSERT_FALSE(editor.WaitForLine("STEP: deferred start done").isNull());
+    editor.Terminate();
+    EXPECT_EQ(editor.Finish(), 0) << editor.Lines().join("\n").toStdString();
+    EXPECT_EQ(editor.Messages(), QStringList());
+    EXPECT_EQ(TeardownLines(editor.Lines()), kFullTeardown);
+    EXPECT_EQ(editor.CrashReports(), QStringList());
+}
+
+TEST_F(EditorStart, ARealCrashStillWritesItsReport)
+{
+    EditorChild editor(m_runtime.Path());
+    editor.Start({});
+    ASSERT_FALSE(editor.WaitForLine("STEP: deferred start done").isNull());
+    editor.Signal(SIGSEGV);
+    EXPECT_EQ(editor.Finish(), -1);
+    const QStringList reports = editor.CrashReports();
+    ASSERT_EQ(reports.size(), 1) << reports.join('\n').toStdString();
+    QFile report(reports.first());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray text = report.readAll();
+    EXPECT_TRUE(text.startsWith("Crash report\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Signal: 11 (SIGSEGV)")) << text.toStdString();
+    EXPECT_TRUE(text.contains("End of report")) << text.toStdString();
+}

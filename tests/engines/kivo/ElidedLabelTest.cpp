@@ -19,7 +19,8 @@ TEST(ElidedLabel, ShowsWhatFitsAndKeepsTheFullText)
         int width;
         bool elided;
     };
-    const Row rows[] = {{full + 10, false}, {full / 2, true}, {30, true}};
+    // Exactly its size hint wide, as a tab lays it out when there is room: the whole text.
+    const Row rows[] = {{full + 10, false}, {full, false}, {full - 1, true}, {full / 2, true}, {30, true}};
     for (const Row& row : rows) {
         label->setMaximumWidth(QWIDGETSIZE_MAX);
         label->resize(row.width, 20);

@@ -5,6 +5,7 @@
 #include "../MainAppWindowFixture.h"
 
 #include "composition/CompositionModel.h"
+#include "composition/panel/CompositionPanelWidget.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -15,6 +16,7 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/PluginManager.h"
 #include "render/RenderManager.h"
+#include "shell/CompositionTimelinePanel.h"
 #include "shell/CurrentTimeline.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
@@ -22,6 +24,7 @@
 #include "timeline/PlaybackEngine.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
+#include "viewer/actions/ViewerActions.h"
 #include "viewer/controls/ArrowControl.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/RotationHandleControl.h"
@@ -99,20 +102,38 @@ std::shared_ptr<T> ControlOf(viewer::OpenGLView* view, int type, int axis)
     return nullptr;
 }
 
-TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
+/// Opens the project file `path` in `editor` with the render services and the panel of the
+/// composite shot `shotId`; the effects screen, or null when the project did not open.
+DazezovScreen* OpenFixtureShot(Editor& editor, const QString& path, const qvtl::QvID& shotId)
 {
+    GiveRenderServices(editor);
+    if (!editor.window->LoadProject(path, true, false))
+        return nullptr;
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    if (!screen)
+        return nullptr;
+    QApplication::setActiveWindow(editor.window.get());
+    screen->OpenComposition(shotId, -100);
+    return screen;
+}
+
+/// The fixture project written, then opened in a real main window with its shot's panel.
+struct OpenedShot {
     zdtest::TempFolder folder;
     qvtl::QvID shotId = qvtl::QvID::Null();
     qvtl::QvID layerId = qvtl::QvID::Null();
-    const QString path = WriteProjectFixture(folder, shotId, layerId);
-
+    QString path = WriteProjectFixture(folder, shotId, layerId);
     Editor editor;
-    GiveRenderServices(editor);
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
-    QApplication::setActiveWindow(editor.window.get());
-    screen->OpenComposition(shotId, -100);
+    DazezovScreen* screen = OpenFixtureShot(editor, path, shotId);
+};
+
+TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
+{
+    OpenedShot opened;
+    ASSERT_TRUE(opened.screen);
+    Editor& editor = opened.editor;
+    DazezovScreen* screen = opened.screen;
+    const qvtl::QvID shotId = opened.shotId;
     CurrentTimeline::Write(*editor.model, CurrentTimeline::KindCompositeShot, shotId);
     auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
     ASSERT_TRUE(viewerPanel);
@@ -125,7 +146,7 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
     viewer::OpenGLView* view = shotViewer->Views().front();
     const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(shotViewer->Model());
     ASSERT_TRUE(model);
-    const auto layer = std::dynamic_pointer_cast<AssetLayer>(model->Composition()->Layers().GetByID(layerId));
+    const auto layer = std::dynamic_pointer_cast<AssetLayer>(model->Composition()->Layers().GetByID(opened.layerId));
     ASSERT_TRUE(layer);
 
     // The shot shows: the red plane at the centre of the view.
@@ -199,6 +220,61 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
     EXPECT_FALSE(bar->Engine()->IsPlaying());
     EXPECT_FALSE(editor.document->RenderManager()->IsPlaying());
     EXPECT_FALSE(view->IsPlaying());
+}
+
+TEST(ViewerEndToEnd, TheTransportKeysPlayStopAndMoveThePlayheadFromTheViewerAndTheShotPanel)
+{
+    OpenedShot opened;
+    ASSERT_TRUE(opened.screen);
+    Editor& editor = opened.editor;
+    DazezovScreen* screen = opened.screen;
+    const qvtl::QvID& shotId = opened.shotId;
+    auto* shotPanel = dynamic_cast<CompositionTimelinePanel*>(screen->PanelManager().PanelByID(shotId));
+    ASSERT_TRUE(shotPanel);
+    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+    ASSERT_TRUE(viewerPanel);
+    editor.model->PostPanelChange(shotId, WindowSystemModel::FieldActivePanel);
+    viewer::CompositionViewerPanelWidget* shotViewer = viewerPanel->CompositionViewer();
+    ASSERT_TRUE(shotViewer);
+    ASSERT_FALSE(shotViewer->Views().empty());
+    viewer::OpenGLView* view = shotViewer->Views().front();
+    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(shotViewer->Model());
+    ASSERT_TRUE(model);
+    viewer::PlaybackWidget* bar = shotViewer->Playback();
+    ASSERT_TRUE(bar->Engine());
+    QWidget* shotTimeline = shotPanel->Content()->TimelineViews().front();
+
+    const struct {
+        const char* name;
+        qvtl::QvID active;
+        QWidget* focus;
+    } rows[] = {
+        {"viewer", viewerPanel->ID(), view},
+        {"composite-shot panel", shotId, shotTimeline},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        editor.model->PostPanelChange(row.active, WindowSystemModel::FieldActivePanel);
+        QApplication::setActiveWindow(editor.window.get());
+        row.focus->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&row] { return row.focus->hasFocus(); }));
+
+        // End and Home move the playhead as the menu's commands do.
+        QTest::keyClick(row.focus, Qt::Key_End);
+        const int end = model->PlayheadFrame();
+        EXPECT_GT(end, 0);
+        model->SetPlayheadFrame(10, false);
+        shotViewer->Actions()->OnPlayheadToEnd();
+        EXPECT_EQ(model->PlayheadFrame(), end);
+        QTest::keyClick(row.focus, Qt::Key_Home);
+        EXPECT_EQ(model->PlayheadFrame(), 0);
+
+        // Space plays, Space again stops.
+        QTest::keyClick(row.focus, Qt::Key_Space);
+        EXPECT_TRUE(bar->Engine()->IsPlaying());
+        QTest::keyClick(row.focus, Qt::Key_Space);
+        EXPECT_FALSE(bar->Engine()->IsPlaying());
+    }
 }
 
 } // namespace

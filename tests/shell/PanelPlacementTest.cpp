@@ -1,0 +1,80 @@
+// Panels opened from the Window menu take their place in the layout beside the others.
+
+#include "MainAppWindowFixture.h"
+
+#include "shell/AbstractPanel.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/DazezovScreen.h"
+#include "shell/WindowHeaderWidget.h"
+#include "shell/WindowMenu.h"
+
+#include <QAction>
+
+using namespace kesp::ui;
+
+namespace {
+
+QAction* WindowMenuEntry(common::WindowMenu* menu, const QString& text)
+{
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+TEST(PanelPlacement, APanelTickedInTheWindowMenuOpensBesideTheOthersAndGoesWhenUnticked)
+{
+    Editor editor;
+    editor.window->NewProject();
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    QTest::qWait(300);
+    AbstractPanel* viewer = screen->PanelManager().Panel(common::PanelTypeViewer);
+    ASSERT_TRUE(viewer && viewer->isVisible());
+    const QSize viewerBefore = viewer->size();
+
+    const struct {
+        const char* entry;
+        common::PanelType type;
+    } rows[] = {{"History", common::PanelTypeHistory}, {"Scopes", common::PanelTypeScopes}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        common::WindowMenu* menu = editor.window->Header()->menuWindow;
+        QAction* tick = WindowMenuEntry(menu, row.entry);
+        ASSERT_TRUE(tick);
+        EXPECT_FALSE(tick->isChecked());
+        tick->trigger();
+        QTest::qWait(300);
+        AbstractPanel* panel = screen->PanelManager().Panel(row.type);
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->window(), editor.window.get());
+        // The viewer and the other panels stay in view; the new panel takes a share of the
+        // screen, not all of it.
+        EXPECT_TRUE(viewer->isVisible());
+        EXPECT_GT(viewer->width(), 100);
+        EXPECT_GT(viewer->height(), 100);
+        EXPECT_LT(panel->width(), screen->width() * 3 / 4) << panel->width() << " of " << screen->width();
+        EXPECT_LT(panel->height(), screen->height() + 1);
+        // The start panel is always its container's visible tab.
+        AbstractPanel* start = screen->PanelManager().Panel(common::PanelTypeStart);
+        EXPECT_TRUE(start && start->isVisible());
+        EXPECT_GT(start->width(), 100);
+
+        // Unticked, it goes and the viewer has its room back.
+        tick = WindowMenuEntry(menu, row.entry);
+        ASSERT_TRUE(tick);
+        EXPECT_TRUE(tick->isChecked());
+        tick->trigger();
+        QTest::qWait(300);
+        EXPECT_FALSE(screen->PanelManager().Contains(row.type));
+        EXPECT_TRUE(viewer->isVisible());
+        // (within the width of a splitter, which the emptied side leaves behind)
+        EXPECT_NEAR(viewer->width(), viewerBefore.width(), 4);
+        EXPECT_NEAR(viewer->height(), viewerBefore.height(), 4);
+    }
+}
+
+} // namespace
