@@ -175,11 +175,12 @@ void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
         const int length = static_cast<int>(composition->Settings().FrameCount());
         const std::shared_ptr<ledra::CameraLayer> camera =
             ledra::CameraLayer::Create(Tr("Camera").toStdWString(), 0, length);
-        // The new camera stands its zoom in front of the frame's plane, where one unit there
-        // covers one pixel: the layers just made 3D at depth 0 stay in view as they were.
+        // The new camera stands its zoom in front of the frame's plane (towards the viewer, +z),
+        // looking along -z, where one unit there covers one pixel: the layers just made 3D at
+        // depth 0 stay in view as they were.
         const float zoom = boost::get<float>(camera->Properties()->StaticValue("zoom"));
         camera->Properties()->SetStaticValue("position",
-                                             ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{0.0f, 0.0f, -zoom}));
+                                             ledra::PropertyValue(qvtl::matl::QvPoint<3, float>{0.0f, 0.0f, zoom}));
         common::CommonModel::Push(self, new common::InsertLayerCmd(self, camera, composition, 0));
     }
     for (const std::shared_ptr<ledra::AbstractLayer>& layer : changed)

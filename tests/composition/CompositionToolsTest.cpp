@@ -168,6 +168,13 @@ TEST_F(CompositionToolsTest, ThreeDimensionalLayersWithoutACameraNeedTheUsersCon
         const auto q = clip.TransformPoint(qvtl::matl::QvPoint<3, double>{p.x, p.y, p.z});
         EXPECT_NEAR(q.x * w / 2, 10, 1e-3);
         EXPECT_NEAR(q.y * h / 2, 5, 1e-3);
+        // The camera stands on the viewer's side (+z) and looks along -z: a point brought
+        // towards it by half its distance shows twice as far from the centre.
+        const float zoom = boost::get<float>(camera->Properties()->StaticValue("zoom"));
+        EXPECT_NEAR(view->Position().z, zoom, 1e-3);
+        const auto nearer = clip.TransformPoint(qvtl::matl::QvPoint<3, double>{p.x, p.y, zoom * 0.5});
+        EXPECT_NEAR(nearer.x * w / 2, 20, 1e-3);
+        EXPECT_NEAR(nearer.y * h / 2, 10, 1e-3);
     }
 
     // With the camera there, no question; back to 2D never asks.

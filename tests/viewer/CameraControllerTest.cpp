@@ -340,11 +340,12 @@ TEST(OrbitCameraPoseTest, AnOldPoseWithoutALineOfSightKeepsTheAngles)
 TEST(FreeCameraTest, PoseAndProjection)
 {
     const Point3 angles{0, 30 * kDegree, 0};
-    auto camera = kesp::glarn::GlarnCamera::Create({10, 20, -500}, angles, 0.1, 100000.0, 800.0 / 600.0, 60 * kDegree,
+    auto camera = kesp::glarn::GlarnCamera::Create({10, 20, 500}, angles, 0.1, 100000.0, 800.0 / 600.0, 60 * kDegree,
                                                    800, 600, 1.0);
-    ExpectNear(camera->Position(), {10, 20, -500}, 1e-3f, "position");
+    ExpectNear(camera->Position(), {10, 20, 500}, 1e-3f, "position");
     ExpectAngles(camera->EulerAngles(), angles, "angles");
-    ExpectNear(camera->HeadingVector(), {0.5f, 0, 0.8660254f}, 1e-5f, "heading");
+    // The camera looks along its own -z: Ry(30°) carries (0, 0, -1) to (-sin 30°, 0, -cos 30°).
+    ExpectNear(camera->HeadingVector(), {-0.5f, 0, -0.8660254f}, 1e-5f, "heading");
     ExpectNear(camera->RightVector(), {0.8660254f, 0, -0.5f}, 1e-5f, "right");
     ExpectNear(camera->UpVector(), {0, 1, 0}, 1e-5f, "up");
     EXPECT_NEAR(camera->Zoom(), 300.0 / std::tan(30 * M_PI / 180), 1e-3);
@@ -356,8 +357,8 @@ TEST(FreeCameraTest, PoseAndProjection)
 
     // A point ahead at the zoom's distance and one unit up lands one pixel above the centre.
     const double d = camera->Zoom();
-    const Point3 ahead{static_cast<float>(10 + 0.5 * d), static_cast<float>(20 + 1),
-                       static_cast<float>(-500 + 0.8660254 * d)};
+    const Point3 ahead{static_cast<float>(10 - 0.5 * d), static_cast<float>(20 + 1),
+                       static_cast<float>(500 - 0.8660254 * d)};
     const auto eye = camera->EyeMatrixView().TransformPoint(ahead);
     EXPECT_NEAR(eye.x, 0.0, 1e-2);
     EXPECT_NEAR(eye.y, 1.0, 1e-3);
@@ -367,7 +368,7 @@ TEST(FreeCameraTest, PoseAndProjection)
     ExpectAngles(camera->EulerAngles(), angles, "moving keeps the turn");
     camera->SetEulerAngles({0, 0, 0});
     ExpectNear(camera->Position(), {0, 0, 0}, 1e-5f, "turning keeps the place");
-    ExpectNear(camera->HeadingVector(), {0, 0, 1}, 1e-6f, "unturned it looks along +z");
+    ExpectNear(camera->HeadingVector(), {0, 0, -1}, 1e-6f, "unturned it looks along -z");
     camera->SetZoom(0.0);
     EXPECT_NEAR(camera->Zoom(), 300.0 / std::tan(30 * M_PI / 180), 1e-3) << "a zoom of 0 is refused";
 }
@@ -406,7 +407,8 @@ protected:
 TEST_F(PerspectiveControllerTest, TheStartingCameraFacesTheShotWithSixtyDegrees)
 {
     const float distance = static_cast<float>(540.0 / std::tan(30 * M_PI / 180));
-    ExpectNear(Camera().Position(), {0, 0, -distance}, 1e-2f, "the shot's height fills the view");
+    ExpectNear(Camera().Position(), {0, 0, distance}, 1e-2f, "on the viewer's side, the shot's height fills the view");
+    ExpectNear(Camera().HeadingVector(), {0, 0, -1}, 1e-6f, "looking along -z at the shot");
     ExpectAngles(Camera().EulerAngles(), {0, 0, 0}, "straight on");
     EXPECT_NEAR(Camera().FieldOfView(), 1.0471976, 1e-7);
     EXPECT_DOUBLE_EQ(Camera().NearClip(), 0.1);
@@ -429,8 +431,8 @@ TEST_F(PerspectiveControllerTest, MovesTable)
     const Case cases[] = {
         {"pan: the scene follows the mouse", 2, 10, 5, 1, {-10, 5, 0}},
         {"the hand tool pans the camera as well", 5, -4, 0, 1, {4, 0, 0}},
-        {"dolly: dragging up flies forward", 1, 7, -20, 1, {0, 0, 20}},
-        {"dolly: dragging down flies back", 1, 0, 30, 1, {0, 0, -30}},
+        {"dolly: dragging up flies forward", 1, 7, -20, 1, {0, 0, -20}},
+        {"dolly: dragging down flies back", 1, 0, 30, 1, {0, 0, 30}},
         {"zoom drags do not move the camera", 3, 0, 50, 1, {0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -454,13 +456,14 @@ TEST_F(PerspectiveControllerTest, ZoomAndRotateDrags)
     controller->Navigate(3, 0, -5000, 1);
     EXPECT_NEAR(Camera().Zoom(), 0.0002, 1e-12) << "never below 0.0002";
 
-    // 90 pixels to the right turn the view 9° about its own up axis.
+    // 90 pixels to the right turn the view 9° about its own up axis: Ry(9°) carries the view's
+    // -z to the left, so the scene moves right with the mouse.
     const Point3 position = Camera().Position();
     controller->Navigate(4, 0, 0, 0);
     controller->Navigate(4, 50, 0, 1);
     controller->Navigate(4, 40, 0, 1);
     controller->Navigate(4, 0, 0, 2);
-    ExpectNear(Camera().HeadingVector(), {std::sin(9 * kDegree), 0, std::cos(9 * kDegree)}, 1e-5f, "yawed 9°");
+    ExpectNear(Camera().HeadingVector(), {-std::sin(9 * kDegree), 0, -std::cos(9 * kDegree)}, 1e-5f, "yawed 9°");
     ExpectNear(Camera().Position(), position, 1e-3f, "turning in place");
     // A new press starts from the turned view: 100 pixels down pitch it by 10°.
     controller->Navigate(4, 0, 0, 0);
@@ -506,16 +509,16 @@ TEST_F(PerspectiveControllerTest, TheWheelFliesTowardsThePointUnderTheCursor)
     EXPECT_FALSE(perspective->HasZoomTarget());
     const Point3 back = Camera().Position();
     controller->Navigate(6, -1, -1, 1);
-    ExpectNear(Camera().Position(), {back.x, back.y, back.z + 120}, 1e-2f, "one step out, along the heading");
+    ExpectNear(Camera().Position(), {back.x, back.y, back.z - 120}, 1e-2f, "one step out, against the heading");
 }
 
 TEST_F(PerspectiveControllerTest, OrbitKeepsLookingAtThePivotAndResizeKeepsThePose)
 {
-    const float d = -Camera().Position().z;
+    const float d = Camera().Position().z;
     const float pivot[3] = {0, 0, 0};
     perspective->Orbit(150, 0, pivot, 1); // 150 · 0.3° = 45°
-    ExpectNear(Camera().Position(), {-d * std::sqrt(0.5f), 0, -d * std::sqrt(0.5f)}, 0.05f, "swung about the pivot");
-    ExpectNear(Camera().HeadingVector(), {std::sqrt(0.5f), 0, std::sqrt(0.5f)}, 1e-4f, "facing it");
+    ExpectNear(Camera().Position(), {d * std::sqrt(0.5f), 0, d * std::sqrt(0.5f)}, 0.05f, "swung about the pivot");
+    ExpectNear(Camera().HeadingVector(), {-std::sqrt(0.5f), 0, -std::sqrt(0.5f)}, 1e-4f, "facing it");
 
     // About another pivot: the same distance to it, the same angle to the line of sight to it.
     const float elsewhere[3] = {200, 50, 0};
@@ -552,7 +555,7 @@ TEST_F(PerspectiveControllerTest, OrbitKeepsLookingAtThePivotAndResizeKeepsThePo
     proxy->SetCamera(kesp::glarn::GlarnCamera::CreateDefaultCamera(800, 600, 1.0));
     controller->Navigate(2, 0, 0, 1);
     ASSERT_GT(Camera().FieldOfView(), 0.0);
-    ExpectNear(Camera().Position(), {0, 0, static_cast<float>(-540.0 / std::tan(30 * M_PI / 180))}, 1e-2f,
+    ExpectNear(Camera().Position(), {0, 0, static_cast<float>(540.0 / std::tan(30 * M_PI / 180))}, 1e-2f,
                "starting pose");
 }
 
@@ -572,11 +575,11 @@ TEST_F(PerspectiveControllerTest, TheCameraToolsFlyTheFreeCamera)
         mouse.Release(130, 80, Qt::LeftButton, 0);
         tool->MouseRelease(mouse);
     };
-    const float d = -Camera().Position().z;
+    const float d = Camera().Position().z;
     drag(ToolModePanCamera);
-    ExpectNear(Camera().Position(), {-30, -20, -d}, 1e-2f, "pan: the scene follows the mouse");
+    ExpectNear(Camera().Position(), {-30, -20, d}, 1e-2f, "pan: the scene follows the mouse");
     drag(ToolModeDollyCamera);
-    ExpectNear(Camera().Position(), {-30, -20, -d + 20}, 1e-2f, "dolly: up is forward");
+    ExpectNear(Camera().Position(), {-30, -20, d - 20}, 1e-2f, "dolly: up is forward, along -z");
     const double zoom = Camera().Zoom();
     drag(ToolModeZoomCamera);
     EXPECT_NEAR(Camera().Zoom(), zoom * (1.0 - 0.02), 1e-9) << "zoom: up widens by 0.1 % a pixel";
@@ -590,7 +593,7 @@ TEST_F(PerspectiveControllerTest, TheCameraToolsFlyTheFreeCamera)
     const auto turned = Camera().RotationMatrix();
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(turned[i], expected[i], 1e-5) << "rotate: 0.1° a pixel, element " << i;
-    ExpectNear(Camera().Position(), {-30, -20, -d + 20}, 1e-2f, "rotate turns in place");
+    ExpectNear(Camera().Position(), {-30, -20, d - 20}, 1e-2f, "rotate turns in place");
     // The orbit tool swings the camera about the origin, keeping the angle between its view and
     // its line of sight to the origin.
     auto sightAngle = [&] {
@@ -613,16 +616,17 @@ TEST_F(PerspectiveControllerTest, TheCameraToolsFlyTheFreeCamera)
 TEST_F(CameraControllerTest, ThePickingEngineSeesThroughAFreeCameraWhereItsPoseSaysItLooks)
 {
     layer->SetDimensions(kesp::ledra::LayerDimensions_3DPlane);
-    layer->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{300, 100, 400}));
-    // At (0, 0, -1000), turned 0.3 rad about the vertical, 60° high over a 1920 x 1080 canvas.
+    layer->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{300, 100, -400}));
+    // At (0, 0, 1000), turned 0.3 rad about the vertical, 60° high over a 1920 x 1080 canvas.
     const float yaw = 0.3f;
-    auto camera = kesp::glarn::GlarnCamera::Create({0, 0, -1000}, {0, yaw, 0}, 0.1, 100000.0, 1920.0 / 1080.0,
+    auto camera = kesp::glarn::GlarnCamera::Create({0, 0, 1000}, {0, yaw, 0}, 0.1, 100000.0, 1920.0 / 1080.0,
                                                    60 * kDegree, 1920, 1080, 1.0);
     // By hand: the layer's centre seen from the camera, right = (cos, 0, -sin), up = y,
-    // heading = (sin, 0, cos); the focal length is 540 / tan 30° pixels.
-    const double rx = 300, ry = 100, rz = 1400;
+    // heading = (-sin, 0, -cos) (the camera looks along its -z); the focal length is 540 / tan 30°
+    // pixels.
+    const double rx = 300, ry = 100, rz = -1400;
     const double across = rx * std::cos(yaw) - rz * std::sin(yaw);
-    const double depth = rx * std::sin(yaw) + rz * std::cos(yaw);
+    const double depth = -rx * std::sin(yaw) - rz * std::cos(yaw);
     const double focal = 540.0 / std::tan(30 * M_PI / 180);
     const double x = 960 + focal * across / depth;
     const double y = 540 + focal * ry / depth;

@@ -85,7 +85,7 @@ TEST_F(CanvasSelectionTest, EnginePicksVisibleLayersTopMostFirst)
     layers[2]->SetParentLayerID(parent->ID());
     SetPosition(2, 0, 200); // child of the parent: view (200, 200)
     layers[4]->SetDimensions(kesp::ledra::LayerDimensions_3DPlane);
-    SetPosition(4, 0, 0, 1000); // far behind the picture plane: smaller, still at the centre
+    SetPosition(4, 0, 0, -1000); // far behind the picture plane (-z): smaller, still at the centre
     SetPosition(5, 0, 0);
     layers[5]->SetVisible(false);
     SetPosition(6, 0, 0);
@@ -340,8 +340,9 @@ TEST_F(CanvasSelectionTest, EnginePicksThreeDimensionalLayersThroughTheGivenCame
 {
     BuildPickingShot(1);
     layer->SetDimensions(kesp::ledra::LayerDimensions_3DPlane);
-    SetPosition(0, 600, 0, 500);
-    // Through the shot's default camera (zoom z0 = DefaultZoom(1080)) the layer's centre lies at
+    SetPosition(0, 600, 0, -500);
+    // Behind the picture plane (the cameras stand on +z looking along -z): through the shot's
+    // default camera (zoom z0 = DefaultZoom(1080)) the layer's centre lies at
     // canvas x 960 + 600 z0 / (z0 + 500); a camera of half the zoom, nearer the picture, sees it
     // at 960 + 600 z1 / (z1 + 500).
     const double z0 = kesp::glarn::GlarnCamera::DefaultZoom(1080);

@@ -101,9 +101,10 @@ TEST_F(ControlOutlinePaintTest, AnOutlineAcrossTheNearPlaneIsClipped)
     // Move the layer so that its near half lies behind the camera's near plane.
     const auto world = outline->Animation()->worldTransform();
     const Point3 a = world.TransformPoint(Point3{0, -540, 0}), b = world.TransformPoint(Point3{0, 540, 0});
-    const float nearZ = static_cast<float>(-camera->Zoom() + camera->NearClip());
+    // The eye stands at z = +zoom looking along -z.
+    const float nearZ = static_cast<float>(camera->Zoom() - camera->NearClip());
     Point3 position = boost::get<Point3>(layers[0]->Properties()->StaticValue("position"));
-    position.z += nearZ - (a.z + b.z) * 0.5f + 20.0f;
+    position.z += nearZ - (a.z + b.z) * 0.5f - 20.0f;
     layers[0]->Properties()->SetStaticValue("position", PropertyValue(position));
     position.y += 100.0f;
     layers[0]->Properties()->SetStaticValue("position", PropertyValue(position));
@@ -148,7 +149,7 @@ protected:
         camera->Properties()->SetStaticValue("rotationY", PropertyValue(90.0f));
         model->Reset();
         // A view camera with a narrow angle far away: next to no perspective over the body.
-        viewCamera = kesp::glarn::GlarnCamera::Create(Point3{0, 0, -20000}, Point3{0, 0, 0}, 10.0, 100000.0,
+        viewCamera = kesp::glarn::GlarnCamera::Create(Point3{0, 0, 20000}, Point3{0, 0, 0}, 10.0, 100000.0,
                                                       1920.0 / 1080.0, 0.03, 1600, 1200, 1.0);
         proxy->ActiveViewState().viewType = 2;
         proxy->SetCamera(viewCamera);
@@ -167,7 +168,8 @@ TEST_F(CameraBodyPaintTest, TheBodyAtRatioTwoIsThirtyTwoByFiftyBySeventyPixels)
     ASSERT_TRUE(control->IsCameraShown());
     const auto world = control->Animation()->worldTransform();
     const QPointF at = control->ObjectToView(world.TransformPoint(Point3{0, 0, 0}));
-    const QPointF ahead = control->ObjectToView(world.TransformPoint(Point3{0, 0, 100}));
+    // The camera looks along its local -z; its body lies behind it.
+    const QPointF ahead = control->ObjectToView(world.TransformPoint(Point3{0, 0, -100}));
     const double back = ahead.x() > at.x() ? -1.0 : 1.0;
     ASSERT_GT(std::fabs(ahead.x() - at.x()), 10.0) << "the camera's axis lies along the screen";
 
@@ -219,7 +221,7 @@ TEST_F(CameraBodyPaintTest, NoBodyWhenACornerIsBehindTheNearPlane)
 {
     camera->Properties()->SetStaticValue("rotationY", PropertyValue(0.0f));
     // Just in front of the view camera's near plane, the body behind it reaches past the plane.
-    camera->Properties()->SetStaticValue("position", PropertyValue(Point3{0, 0, -20000 + 10.0f + 0.005f}));
+    camera->Properties()->SetStaticValue("position", PropertyValue(Point3{0, 0, 20000 - 10.0f - 0.005f}));
     auto control =
         std::dynamic_pointer_cast<CameraLayerControl>(ControlFactory::Create(1038, ObjectOf(camera), manager));
     ASSERT_TRUE(control);

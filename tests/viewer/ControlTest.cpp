@@ -181,24 +181,24 @@ TEST_F(ControlTest, PointsBehindTheCameraLandFarOutside)
     BuildLayers(1);
     layer->SetDimensions(kesp::ledra::LayerDimensions_3DPlane);
     auto control = AddControl(layer, 1002, 601, QRect());
-    // The default camera sits at z = -zoom looking along +z.
+    // The default camera sits at z = +zoom looking along -z.
     const float zoom = static_cast<float>(kesp::glarn::GlarnCamera::DefaultZoom(1080));
     const QPointF inFront = control->ObjectToView(Point3{100, 50, 0});
     EXPECT_NEAR(inFront.x(), 400 + 100 * 0.5, 1e-2) << "on the picture plane one unit is one canvas pixel";
     EXPECT_NEAR(inFront.y(), 300 - 50 * 0.5, 1e-2);
-    const QPointF behind = control->ObjectToView(Point3{100, 50, -2 * zoom});
+    const QPointF behind = control->ObjectToView(Point3{100, 50, 2 * zoom});
     EXPECT_GT(std::fabs(behind.x() - 400), 1000.0 * 800) << behind.x();
-    EXPECT_TRUE(control->IsBehindCamera(Point3{100, 50, -2 * zoom}));
+    EXPECT_TRUE(control->IsBehindCamera(Point3{100, 50, 2 * zoom}));
     EXPECT_FALSE(control->IsBehindCamera(Point3{100, 50, 0}));
     // The near plane is asked of the view's own camera or a camera layer; the default camera
     // answers nothing, so every point counts as in front.
-    EXPECT_TRUE(control->IsInFrontOfNearPlane(Point3{0, 0, -2 * zoom}));
+    EXPECT_TRUE(control->IsInFrontOfNearPlane(Point3{0, 0, 2 * zoom}));
     proxy->SetCamera(kesp::glarn::GlarnCamera::CreateDefaultCamera(1920, 1080, 1.0));
-    EXPECT_FALSE(control->IsInFrontOfNearPlane(Point3{0, 0, -2 * zoom}));
+    EXPECT_FALSE(control->IsInFrontOfNearPlane(Point3{0, 0, 2 * zoom}));
     EXPECT_TRUE(control->IsInFrontOfNearPlane(Point3{0, 0, 0}));
-    Point3 nearEnd{0, 0, -2 * zoom}, farEnd{0, 0, 0};
+    Point3 nearEnd{0, 0, 2 * zoom}, farEnd{0, 0, 0};
     ASSERT_TRUE(control->ClipLineSegment(nearEnd, farEnd));
-    EXPECT_NEAR(nearEnd.z, -zoom + 1.0f, 1e-2f) << "cut at the near plane, one unit in front of the eye";
+    EXPECT_NEAR(nearEnd.z, zoom - 1.0f, 1e-2f) << "cut at the near plane, one unit in front of the eye";
     EXPECT_EQ(farEnd.z, 0.0f);
 }
 

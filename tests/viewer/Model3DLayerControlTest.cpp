@@ -136,10 +136,10 @@ TEST_F(Model3DLayerControlTest, LineWidthFollowsZoom)
 TEST_F(Model3DLayerControlTest, HighlightOutlinesSelectedOverrideAndRestoresState)
 {
     PreparePass();
-    const QPointF frontEdge = ViewPointOf(0, -kHalf, -kHalf);
-    const QPointF diagonal = ViewPointOf(-kHalf / 2, -kHalf / 2, -kHalf);
-    const QPointF backEdge = ViewPointOf(0, -kHalf, kHalf);
-    const QPointF inside = ViewPointOf(kHalf / 2, -kHalf * 0.75, -kHalf);
+    const QPointF frontEdge = ViewPointOf(0, -kHalf, kHalf);
+    const QPointF diagonal = ViewPointOf(-kHalf / 2, -kHalf / 2, kHalf);
+    const QPointF backEdge = ViewPointOf(0, -kHalf, -kHalf);
+    const QPointF inside = ViewPointOf(kHalf / 2, -kHalf * 0.75, kHalf);
     struct Row {
         int selected;
         bool frontEdgeLit, diagonalLit, backEdgeLit;
@@ -293,7 +293,7 @@ TEST_F(Model3DLayerControlTest, ClickOnModelSelectsItsLayer)
     document->Select().SetComposition(shot, 0, nullptr, 0);
     kesp::ui::common::SelectionChangedMsg clear({}, 1000, qvtl::QvID::Null(), 0, 0);
     model->Notify(clear);
-    const QPointF corner = ViewPointOf(kHalf - 10, kHalf - 10, -kHalf);
+    const QPointF corner = ViewPointOf(kHalf - 10, kHalf - 10, kHalf);
     EXPECT_FALSE(viewer::ClickSelect(proxy, manager, At(int(corner.x()) + 30, int(corner.y()) - 30)));
     EXPECT_TRUE(model->Selection().value(1507).isEmpty());
     EXPECT_TRUE(viewer::ClickSelect(proxy, manager, At(int(corner.x()), int(corner.y()))));

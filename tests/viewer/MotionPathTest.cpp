@@ -867,10 +867,10 @@ TEST_F(MotionPathTest, ThePathIsCutAtTheNearPlaneAndPointsBehindTheCameraAreNotD
     auto camera = kesp::glarn::GlarnCamera::CreateDefaultCamera(800, 600, 1.0);
     proxy->ActiveViewState().viewType = 2;
     proxy->SetCamera(camera);
-    // The eye sits at z = -zoom looking towards +z: two key frames behind it, one in front.
-    const float eye = static_cast<float>(-camera->Zoom());
+    // The eye sits at z = +zoom looking towards -z: two key frames behind it, one in front.
+    const float eye = static_cast<float>(camera->Zoom());
     const auto k =
-        Animate({{0, Point3{0, 0, eye - 3000}}, {1000, Point3{50, 0, eye - 2000}}, {2000, Point3{100, 0, eye + 800}}},
+        Animate({{0, Point3{0, 0, eye + 3000}}, {1000, Point3{50, 0, eye + 2000}}, {2000, Point3{100, 0, eye - 800}}},
                 KeyFrame::SpatialManualBezier);
     auto path = MakePath();
     const auto sampler = path->SampleKeyFramePath(path->ViewCamera());
@@ -883,8 +883,8 @@ TEST_F(MotionPathTest, ThePathIsCutAtTheNearPlaneAndPointsBehindTheCameraAreNotD
     ASSERT_EQ(samples.count(1000), 1u);
     // The end behind the eye was moved onto the near plane.
     const Point3 cut = samples.at(1000).world;
-    EXPECT_GT(cut.z, eye - 2000 + 1.0f);
-    EXPECT_LT(cut.z, eye + 800.0f);
+    EXPECT_LT(cut.z, eye + 2000 - 1.0f);
+    EXPECT_GT(cut.z, eye - 800.0f);
     for (const auto& [time, sample] : samples)
         EXPECT_TRUE(std::isfinite(sample.view.x()) && std::isfinite(sample.view.y())) << time;
 

@@ -225,7 +225,7 @@ TEST_F(ObjectAnimationTest, ALayerAlignedToTheActiveCameraFacesIt)
     EXPECT_TRUE(Near(animation.worldTransform(), own));
 
     auto camera = Add(CameraLayer::Create(L"Camera", 0, 100));
-    camera->Properties()->SetStaticValue("position", PropertyValue(Point3{0, 0, -1000}));
+    camera->Properties()->SetStaticValue("position", PropertyValue(Point3{0, 0, 1000}));
     const Matrix world = animation.worldTransform();
     // The layer's centre (its pivot) stays where it was.
     const Point3 pivot{100, 50, 0};
@@ -234,8 +234,8 @@ TEST_F(ObjectAnimationTest, ALayerAlignedToTheActiveCameraFacesIt)
     EXPECT_NEAR(after.x, before.x, 1e-2f);
     EXPECT_NEAR(after.y, before.y, 1e-2f);
     EXPECT_NEAR(after.z, before.z, 1e-2f);
-    // Its +z runs from the camera through the pivot, so its front looks at the camera.
-    Point3 towards{after.x - 0.0f, after.y - 0.0f, after.z + 1000.0f};
+    // Its +z, its front, runs from the pivot to the camera: it looks at the camera.
+    Point3 towards{0.0f - after.x, 0.0f - after.y, 1000.0f - after.z};
     const float length = std::sqrt(towards.x * towards.x + towards.y * towards.y + towards.z * towards.z);
     const float zx = world(0, 2), zy = world(1, 2), zz = world(2, 2);
     const float zl = std::sqrt(zx * zx + zy * zy + zz * zz);

@@ -154,7 +154,8 @@ TEST_F(OriginControlTest, AFreeMoveStopsAtTheNearPlane)
     proxy->SetCamera(camera);
     auto origin = Origin(layers[0]);
     // Place the child just in front of the near plane: a 200-pixel move covers more than that.
-    const float nearZ = static_cast<float>(-camera->Zoom() + camera->NearClip());
+    // The eye stands at z = +zoom looking along -z.
+    const float nearZ = static_cast<float>(camera->Zoom() - camera->NearClip());
     const auto world = [&] { return origin->ObjectPosition(); };
     Point3 local = Position(0);
     const Point3 at = world();
@@ -163,9 +164,9 @@ TEST_F(OriginControlTest, AFreeMoveStopsAtTheNearPlane)
     layers[0]->Properties()->SetStaticValue("position", PropertyValue(local));
     const float perLocalX = world().z - at.z;
     ASSERT_NEAR(std::fabs(perLocalX), 1.0f, 1e-3f);
-    local.x += (nearZ + 0.05f - world().z) / perLocalX;
+    local.x += (nearZ - 0.05f - world().z) / perLocalX;
     layers[0]->Properties()->SetStaticValue("position", PropertyValue(local));
-    ASSERT_NEAR(world().z, nearZ + 0.05f, 1e-3f);
+    ASSERT_NEAR(world().z, nearZ - 0.05f, 1e-3f);
 
     const QPoint c = Rounded(origin->ViewPosition());
     QWidget view;
@@ -182,12 +183,12 @@ TEST_F(OriginControlTest, AFreeMoveStopsAtTheNearPlane)
     };
     // The direction across the screen that moves the child towards the camera.
     const auto d3 = origin->DragDelta3D(c.x(), c.y(), c.x() + 200, c.y(), origin->ObjectPosition());
-    const int towards = d3.x * perLocalX < 0 ? 200 : -200;
+    const int towards = d3.x * perLocalX > 0 ? 200 : -200;
     const int before = Stack()->count();
     drag(towards);
-    EXPECT_NEAR(world().z, nearZ + 0.05f, 1e-3f) << "the move behind the near plane is refused";
+    EXPECT_NEAR(world().z, nearZ - 0.05f, 1e-3f) << "the move behind the near plane is refused";
     EXPECT_EQ(Stack()->count(), before);
     drag(-towards);
-    EXPECT_GT(world().z, nearZ + 0.05f) << "away from the camera it moves";
+    EXPECT_LT(world().z, nearZ - 0.05f) << "away from the camera it moves";
     EXPECT_EQ(Stack()->count(), before + 1);
 }

@@ -374,12 +374,13 @@ TEST_F(QuadControlTest, NearPlaneClippingAndAQuadWhollyBehindTheCamera)
     auto quad = SelectedQuad(0);
     // Put the rectangle across the near plane: corners 0, 1 on one side, 2, 3 on the other.
     const auto depthOf = [&](int corner) { return quad->Handles()[corner]->CornerWorldPoint().z; };
-    const float eye = static_cast<float>(-camera->Zoom());
+    // The eye stands at z = +zoom looking along -z: behind the near plane is the larger z.
+    const float eye = static_cast<float>(camera->Zoom());
     const float middle = (depthOf(0) + depthOf(2)) * 0.5f;
     Point3 p = Position(0);
-    p.z += eye + static_cast<float>(camera->NearClip()) - middle;
+    p.z += eye - static_cast<float>(camera->NearClip()) - middle;
     layers[0]->Properties()->SetStaticValue("position", PropertyValue(p));
-    const bool zeroBehind = depthOf(0) < depthOf(2);
+    const bool zeroBehind = depthOf(0) > depthOf(2);
     Point2 a, b;
     EXPECT_EQ(quad->EdgeSegment(0, 1, false, a, b), !zeroBehind);
     EXPECT_EQ(quad->EdgeSegment(2, 3, false, a, b), zeroBehind);
@@ -389,7 +390,7 @@ TEST_F(QuadControlTest, NearPlaneClippingAndAQuadWhollyBehindTheCamera)
     EXPECT_TRUE(quad->isInFrontOfCamera());
     EXPECT_TRUE(quad->isActive());
 
-    p.z -= 1000.0f;
+    p.z += 1000.0f;
     layers[0]->Properties()->SetStaticValue("position", PropertyValue(p));
     EXPECT_FALSE(quad->isInFrontOfCamera());
     EXPECT_FALSE(quad->isActive()) << "wholly behind: inactive";

@@ -369,21 +369,22 @@ TEST_F(TransformControlsTest, AnArrowStepThatWouldCrossTheNearPlaneWritesNothing
     auto camera = kesp::glarn::GlarnCamera::CreateDefaultCamera(800, 600, 1.0);
     proxy->ActiveViewState().viewType = 2;
     proxy->SetCamera(camera);
-    // Just in front of the near plane (the eye sits at z = -zoom).
-    const float z = static_cast<float>(-camera->Zoom() + camera->NearClip() + 0.01);
+    // Just in front of the near plane (the eye sits at z = +zoom looking along -z).
+    const float z = static_cast<float>(camera->Zoom() - camera->NearClip() - 0.01);
     layers[0]->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{0, 0, z}));
     SelectedLayerControl(0);
     auto arrow = ArrowOf(2);
     ASSERT_TRUE(arrow);
     const QPointF o = arrow->ObjectToView(arrow->ObjectPosition());
     const int before = Stack()->count();
-    // Up the screen is towards the camera: through the near plane.
-    Drag(arrow, int(std::lround(o.x())), int(std::lround(o.y())), {QPoint(0, -40)});
+    // The z arrow points straight at the eye, so it is dragged down the screen for +z: towards
+    // the camera, through the near plane.
+    Drag(arrow, int(std::lround(o.x())), int(std::lround(o.y())), {QPoint(0, 40)});
     EXPECT_EQ(Position(0).z, z);
     EXPECT_EQ(Stack()->count(), before);
-    // Away from the camera is fine.
-    Drag(arrow, int(std::lround(o.x())), int(std::lround(o.y())), {QPoint(0, 40)});
-    EXPECT_GT(Position(0).z, z);
+    // Away from the camera (-z) is fine.
+    Drag(arrow, int(std::lround(o.x())), int(std::lround(o.y())), {QPoint(0, -40)});
+    EXPECT_LT(Position(0).z, z);
 }
 
 TEST_F(TransformControlsTest, ASingularParentRaisesTheArrowsTextAndWritesNothing)

@@ -282,7 +282,7 @@ void PerspectiveCameraController::Resize(int width, int height)
     auto& proxy = *Proxy();
     const auto old = proxy.Camera();
     const bool keep = old && old->FieldOfView() > 0.0;
-    Point3 position{0.0f, 0.0f, -static_cast<float>(std::max(1, proxy.Height()) * 0.5 / std::tan(kFieldOfView * 0.5))};
+    Point3 position{0.0f, 0.0f, static_cast<float>(std::max(1, proxy.Height()) * 0.5 / std::tan(kFieldOfView * 0.5))};
     Point3 angles{};
     if (keep) {
         position = old->Position();

@@ -393,8 +393,8 @@ std::vector<Point2> CameraLayerControl::BodySegments() const
     auto length = [&](int k) { return unit * static_cast<float>(static_cast<int>(ratio * k)); };
     // World lengths, measured at the camera's position; the camera's matrix carries them.
     const float depth = length(35), height = length(25), width = length(16), gap = length(6), radius = length(7);
-    // Our cameras look along their local +z, so the body lies towards -z.
-    const float back = -1.0f;
+    // Our cameras look along their local -z, so the body lies behind them, towards +z.
+    const float back = 1.0f;
     const float sx[8] = {-1, -1, 1, 1, -1, -1, 1, 1};
     const float sy[8] = {-1, -1, -1, -1, 1, 1, 1, 1};
     const float sz[8] = {1, -1, -1, 1, 1, -1, -1, 1};

@@ -46,9 +46,8 @@ std::shared_ptr<GlarnCamera> GlarnCamera::CreateDefaultCamera(int width, int hei
     camera->m_zoom = DefaultZoom(height);
     camera->m_near = 1.0;
     camera->m_far = 100000.0;
-    // Eye at world z = -zoom; world +z (away) becomes the eye's -z.
+    // Eye at world z = +zoom, looking along -z towards the shot's plane.
     ledra::Matrix4 eye;
-    eye(2, 2) = -1.0f;
     eye(2, 3) = -static_cast<float>(camera->m_zoom);
     camera->m_eye = eye;
     return camera;
@@ -68,13 +67,12 @@ std::shared_ptr<GlarnCamera> GlarnCamera::Create(int width, int height, float pi
     camera->m_zoom = std::max(1.0f, boost::get<float>(zoom));
     camera->m_near = std::max(0.01f, cameraLayer->NearClip());
     camera->m_far = std::max<double>(camera->m_near * 2.0, cameraLayer->FarClip());
+    // The camera looks along its local -z, as the eye does: world to eye is the inverse of its
+    // placement.
     ledra::Matrix4 world = cameraLayer->WorldTransformationAtTime(ms, project, true);
     if (world.IsInvertible())
         world.Invert();
-    ledra::Matrix4 flip;
-    flip(2, 2) = -1.0f;
-    flip *= world;
-    camera->m_eye = flip;
+    camera->m_eye = world;
     return camera;
 }
 
@@ -108,18 +106,17 @@ Point3 Turned(const Point3& v, const Point3& k, float angle)
 
 Point3 Column(const ledra::Matrix4& m, int c) { return {m(0, c), m(1, c), m(2, c)}; }
 
-// The world-to-eye matrix of an eye at p with the orientation r, looking along its +z: the
-// inverse of T(p) r, its z flipped so the view looks along the eye's -z.
+// The world-to-eye matrix of an eye at p with the orientation r, looking along its -z: the
+// inverse of T(p) r.
 ledra::Matrix4 EyeMatrixOf(const Point3& p, const ledra::Matrix4& r)
 {
     ledra::Matrix4 eye;
     for (int row = 0; row < 3; ++row) {
-        const float sign = row == 2 ? -1.0f : 1.0f;
         const Point3 axis = Column(r, row);
-        eye(row, 0) = sign * axis.x;
-        eye(row, 1) = sign * axis.y;
-        eye(row, 2) = sign * axis.z;
-        eye(row, 3) = -sign * Dot(axis, p);
+        eye(row, 0) = axis.x;
+        eye(row, 1) = axis.y;
+        eye(row, 2) = axis.z;
+        eye(row, 3) = -Dot(axis, p);
     }
     return eye;
 }
@@ -161,21 +158,20 @@ void GlarnCamera::SetZoom(double zoom)
 
 ledra::Matrix4 GlarnCamera::RotationMatrix() const
 {
-    // The eye's 3 x 3 block is r transposed with its last row negated.
+    // The eye's 3 x 3 block is r transposed.
     ledra::Matrix4 r;
     for (int c = 0; c < 3; ++c) {
-        const float sign = c == 2 ? -1.0f : 1.0f;
         for (int row = 0; row < 3; ++row)
-            r(row, c) = sign * m_eye(c, row);
+            r(row, c) = m_eye(c, row);
     }
     return r;
 }
 
 GlarnCamera::Point3 GlarnCamera::Position() const
 {
-    // eye translation t = F (-r^T p), so p = -r F t.
+    // eye translation t = -r^T p, so p = -r t.
     const ledra::Matrix4 r = RotationMatrix();
-    const Point3 t{m_eye(0, 3), m_eye(1, 3), -m_eye(2, 3)};
+    const Point3 t{m_eye(0, 3), m_eye(1, 3), m_eye(2, 3)};
     return {-(r(0, 0) * t.x + r(0, 1) * t.y + r(0, 2) * t.z), -(r(1, 0) * t.x + r(1, 1) * t.y + r(1, 2) * t.z),
             -(r(2, 0) * t.x + r(2, 1) * t.y + r(2, 2) * t.z)};
 }
@@ -191,7 +187,10 @@ void GlarnCamera::SetEulerAngles(const Point3& angles) { m_eye = EyeMatrixOf(Pos
 
 GlarnCamera::Point3 GlarnCamera::RightVector() const { return Normalised(Column(RotationMatrix(), 0)); }
 GlarnCamera::Point3 GlarnCamera::UpVector() const { return Normalised(Column(RotationMatrix(), 1)); }
-GlarnCamera::Point3 GlarnCamera::HeadingVector() const { return Normalised(Column(RotationMatrix(), 2)); }
+GlarnCamera::Point3 GlarnCamera::HeadingVector() const
+{
+    return Normalised(Scaled(Column(RotationMatrix(), 2), -1.0f));
+}
 
 GlarnCamera::Point3 GlarnCamera::OrbitCamera(const Point3& position, const Point3& centre, float angleA, float angleB,
                                              int& flip, const Point3& hint)
@@ -232,10 +231,11 @@ ledra::Matrix4 GlarnCamera::AutoOrientMatrix(const Point3& from, const Point3& t
             m(c, c) = 0.0f;
         return m;
     }
-    const Point3 z = Scaled(d, 1.0f / Length(d));
+    // The placement's -z looks towards the point: its +z points back from it.
+    const Point3 z = Scaled(d, -1.0f / Length(d));
     Point3 x = Cross({0.0f, 1.0f, 0.0f}, z);
     if (Length(x) < 1e-6f)
-        x = Cross({0.0f, 0.0f, z.y > 0.0f ? -1.0f : 1.0f}, z);
+        x = Cross({0.0f, 0.0f, z.y > 0.0f ? 1.0f : -1.0f}, z);
     x = Scaled(x, 1.0f / Length(x));
     const Point3 y = Cross(z, x);
     const Point3 axes[3] = {x, y, z};

@@ -16,7 +16,7 @@ namespace kesp::glarn {
 
 /// How a 3D layer is seen: where the eye is (`EyeMatrixView`, world to eye, the eye looking
 /// along its -z) and the perspective from eye to clip space (`ClipEyeMatrix_64f`). World space
-/// is the composite shot's: origin at its centre, +y up, +z away from the viewer, x in square
+/// is the composite shot's: origin at its centre, +y up, +z towards the viewer, x in square
 /// pixels. At the distance `Zoom` in front of the eye, one world unit covers one pixel.
 class GlarnCamera {
 public:
@@ -24,15 +24,15 @@ public:
     using Point3 = qvtl::matl::QvPoint<3, float>;
 
     /// The camera of a camera layer at the layer's time `ms`: placed by the layer's world
-    /// transform (looking along the layer's +z), with its "zoom" and its near and far clip.
+    /// transform (looking along the layer's -z), with its "zoom" and its near and far clip.
     static std::shared_ptr<GlarnCamera> Create(int width, int height, float pixelAspectRatio,
                                                const std::shared_ptr<ledra::CameraLayer>& cameraLayer,
                                                const std::shared_ptr<ledra::Project>& project, ledra::RelativeTime ms);
-    /// The camera that shows z = 0 exactly as a flat render: at z = -zoom looking along +z.
+    /// The camera that shows z = 0 exactly as a flat render: at z = +zoom looking along -z.
     static std::shared_ptr<GlarnCamera> CreateDefaultCamera(int width, int height, double pixelAspectRatio);
     /// A free perspective camera at `position`, turned by `eulerAngles` (radians, R = Rx Ry Rz of
     /// the matrices' own counter-clockwise turns, the order `QuaternionToEulerAngles` gives) and
-    /// looking along its own +z, as a camera layer at that position whose turn is the same matrix
+    /// looking along its own -z, as a camera layer at that position whose turn is the same matrix
     /// does (a layer's angles are the negated ones, in degrees). `fieldOfView` is the vertical view angle (radians)
     /// and `aspect` the view's width over its height; the zoom starts at the distance where one
     /// world unit covers one view pixel vertically.
@@ -88,14 +88,14 @@ public:
     /// centre. A position on the centre stays where it is.
     static Point3 OrbitCamera(const Point3& position, const Point3& centre, float angleA, float angleB, int& flip,
                               const Point3& hint);
-    /// The placement at `from` whose +z looks towards `towards`, its +y as close to the world's
-    /// up as that allows (the world's +z stands in for up when looking straight up or down). Not
+    /// The placement at `from` whose -z looks towards `towards`, its +y as close to the world's
+    /// up as that allows (looking straight down its up is the world's +z, straight up its -z). Not
     /// invertible when both points are the same.
     static ledra::Matrix4 AutoOrientMatrix(const Point3& from, const Point3& towards);
     /// The turn that makes a layer face a camera layer: with the layer's matrix `matrix` (layer
     /// space to world) and `pivot` a point of the layer's space, the result O is a rotation about
     /// the pivot's world position such that O x matrix keeps the pivot where it is and points the
-    /// layer's +z from the camera's position towards the pivot (the layer's front, its -z, looks
+    /// layer's +z from the pivot towards the camera's position (the layer's front, its +z, looks
     /// at the camera), its +y as close to the world's up as that allows. Scale and shear of
     /// `matrix` are kept. `time` is the camera layer's owner-local time. The identity without a
     /// camera, or when the pivot lies on the camera's position.

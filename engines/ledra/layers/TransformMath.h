@@ -24,7 +24,7 @@ public:
 
     static float Radians(float degrees);
     /// The matrix angle (radians) of an object's turn of `degrees`. The frame's y points up and a
-    /// positive turn goes clockwise on screen (looking along +z into the frame), the opposite of
+    /// positive turn goes clockwise on screen (seen from +z, the viewer's side), the opposite of
     /// the matrices' own counter-clockwise turns: the angle is negated.
     static float TurnRadians(float degrees);
     /// An object's turn by the angles x, y, z (degrees): Rx Ry Rz of the negated angles.

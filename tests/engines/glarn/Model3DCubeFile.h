@@ -17,17 +17,17 @@
 namespace zdtest {
 
 /// Writes a glTF cube of half size `h` centred on its origin with two materials: "Front" (the
-/// face at z = -h, which a default camera sees) and "Rest" (the other five faces), each one
+/// face at z = +h, which a default camera sees) and "Rest" (the other five faces), each one
 /// mesh. The front face's diagonal runs from (-h, -h) to (h, h), the back face's from (h, -h)
 /// to (-h, h). Colours are straight RGBA. With `frontNode` the front face is a mesh of its own
 /// in a child node "Front" of the root node "Cube".
 inline bool WriteCubeFile(const QString& path, float h, const std::array<float, 4>& front,
                           const std::array<float, 4>& rest, bool frontNode = false)
 {
-    std::vector<float> positions = {// front (z = -h)
-                                    -h, -h, -h, h, -h, -h, h, h, -h, -h, h, -h,
-                                    // back (z = +h)
+    std::vector<float> positions = {// front (z = +h)
                                     -h, -h, h, h, -h, h, h, h, h, -h, h, h,
+                                    // back (z = -h)
+                                    -h, -h, -h, h, -h, -h, h, h, -h, -h, h, -h,
                                     // left
                                     -h, -h, -h, -h, -h, h, -h, h, h, -h, h, -h,
                                     // right

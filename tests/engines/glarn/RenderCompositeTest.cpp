@@ -319,8 +319,9 @@ TEST(GlarnComposite, SpanVisibilityAndOrder)
     EXPECT_TRUE(PixelNear(f.Render(6), 32, 24, blue, kTolerance8));
 }
 
-// The default camera shows z = 0 exactly as a flat render; a plane twice as far is half as
-// wide; one behind the camera is not drawn.
+// The default camera shows z = 0 exactly as a flat render; it stands on the viewer's side and
+// looks along -z: a plane twice as far (at -zoom) is half as wide; one behind it (at +2 zoom) is
+// not drawn.
 TEST(GlarnComposite, DefaultCamera)
 {
     RenderFixture flat;
@@ -341,7 +342,7 @@ TEST(GlarnComposite, DefaultCamera)
 
     const float zoom = static_cast<float>(GlarnCamera::DefaultZoom(48));
     RenderFixture far;
-    far.AddPlane(kRed, 40, 20, {0, 0, zoom})->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    far.AddPlane(kRed, 40, 20, {0, 0, -zoom})->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
     const Picture half = far.Render();
     const std::array<float, 4> black{0, 0, 0, 1};
     // Twice the distance: 20 x 10 pixels around the centre.
@@ -353,7 +354,7 @@ TEST(GlarnComposite, DefaultCamera)
     EXPECT_TRUE(PixelNear(half, 32, 18, black, kTolerance8));
 
     RenderFixture behind;
-    behind.AddPlane(kRed, 40, 20, {0, 0, -2 * zoom})->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    behind.AddPlane(kRed, 40, 20, {0, 0, 2 * zoom})->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
     const Picture none = behind.Render();
     for (int y = 0; y < none.height; y += 3)
         for (int x = 0; x < none.width; x += 3)
@@ -439,9 +440,9 @@ TEST(GlarnComposite, BufferSupport)
     ASSERT_TRUE(GlarnOpenGLInfo::InitializeOpenGLInfo(0));
 }
 
-// A camera layer sees 3D layers from its place: at its "zoom" distance z = 0 maps one to one,
-// twice as far is half as wide, a move of the camera moves the picture the other way, and a
-// layer nearer than the near clip is not drawn.
+// A camera layer looks along its -z and sees 3D layers from its place: at its "zoom" distance
+// in front of it maps one to one, twice as far is half as wide, a move of the camera moves the
+// picture the other way, and a layer nearer than the near clip is not drawn.
 TEST(GlarnComposite, CameraLayer)
 {
     struct Row {
@@ -450,9 +451,10 @@ TEST(GlarnComposite, CameraLayer)
         float left, right; // expected columns [left, right) of the plane's row 24
     };
     const Row rows[] = {
-        {{0, 0, -500}, 0, 12, 52},
-        {{0, 0, -500}, 500, 22, 42},
-        {{6, 0, -500}, 0, 6, 46},
+        {{0, 0, 500}, 0, 12, 52},
+        {{0, 0, 500}, -500, 22, 42},
+        {{0, 0, 1000}, 500, 12, 52},
+        {{6, 0, 500}, 0, 6, 46},
     };
     const std::array<float, 4> black{0, 0, 0, 1};
     for (const Row& row : rows) {
@@ -471,9 +473,9 @@ TEST(GlarnComposite, CameraLayer)
         EXPECT_TRUE(PixelNear(picture, static_cast<int>(row.right), 24, black, kTolerance8));
     }
     RenderFixture f;
-    f.AddPlane(kRed, 40, 20, {0, 0, -499.5f})->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    f.AddPlane(kRed, 40, 20, {0, 0, 499.5f})->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
     auto camera = kesp::ledra::CameraLayer::Create(L"Camera", 0, 100);
-    camera->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{0, 0, -500}));
+    camera->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{0, 0, 500}));
     camera->SetNearClip(1.0f);
     camera->SetParentCompositionID(f.composition->ID());
     f.composition->Layers().Insert(0, camera);

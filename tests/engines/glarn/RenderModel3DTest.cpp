@@ -108,7 +108,7 @@ TEST(GlarnModel3D, CubeDrawnWhereProjected)
     const Row rows[] = {
         {{0, 0, 0}, 0, kRed},
         {{50, -30, 0}, 0, kRed},
-        {{-60, 20, 150}, 0, kRed},
+        {{-60, 20, -150}, 0, kRed}, // farther from the camera, which looks along -z
         {{0, 0, 0}, 180, kBlue}, // turned round: the back face is in front
     };
     for (const Row& row : rows) {
@@ -120,14 +120,14 @@ TEST(GlarnModel3D, CubeDrawnWhereProjected)
         const Picture picture = scene.f.Render(0, {0, 0, 0, 1});
         ASSERT_TRUE(picture.delivered);
         const Projector at(*scene.layer, scene.f.project);
-        const float z = row.rotationY == 0 ? -kHalf : kHalf;
+        const float z = row.rotationY == 0 ? kHalf : -kHalf;
         const auto centre = Pixel(at.At(0, 0, z));
         EXPECT_TRUE(PixelNear(picture, centre[0], centre[1], row.centre, kTolerance8));
         if (row.rotationY != 0)
             continue;
         // Two pixels inside and outside each front corner (a corner pixel may be cut by the edge).
         for (const auto& corner : {std::array<float, 2>{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
-            const auto p = at.At(corner[0] * kHalf, corner[1] * kHalf, -kHalf);
+            const auto p = at.At(corner[0] * kHalf, corner[1] * kHalf, kHalf);
             const int inX = static_cast<int>(std::floor(p[0] - corner[0] * 2.5));
             const int inY = static_cast<int>(std::floor(p[1] + corner[1] * 2.5));
             const int outX = static_cast<int>(std::floor(p[0] + corner[0] * 2.5));
@@ -147,7 +147,7 @@ TEST(GlarnModel3D, OverrideMaterialColourAndOpacity)
     front->SetDiffuseColor(ledra::KespColor(0, 1, 0, 1, false));
     scene.layer->Properties()->SetStaticValue("opacity", ledra::PropertyValue(50.0f));
     const Picture picture = scene.f.Render(0, {0, 0, 0, 1});
-    const auto centre = Pixel(Projector(*scene.layer, scene.f.project).At(0, 0, -kHalf));
+    const auto centre = Pixel(Projector(*scene.layer, scene.f.project).At(0, 0, kHalf));
     EXPECT_TRUE(PixelNear(picture, centre[0], centre[1], {0, 0.5f, 0, 1}, kTolerance8));
 }
 
@@ -155,7 +155,7 @@ TEST(GlarnModel3D, OverrideMaterialColourAndOpacity)
 TEST(GlarnModel3D, GeometryCachedUntilAssetRemoved)
 {
     CubeScene scene;
-    const auto centre = Pixel(Projector(*scene.layer, scene.f.project).At(0, 0, -kHalf));
+    const auto centre = Pixel(Projector(*scene.layer, scene.f.project).At(0, 0, kHalf));
     EXPECT_TRUE(PixelNear(scene.f.Render(), centre[0], centre[1], kRed, kTolerance8));
     ASSERT_TRUE(zdtest::WriteCubeFile(QString::fromStdWString(scene.asset->Filename()), kHalf, {1, 1, 0, 1}, kBlue));
     EXPECT_TRUE(PixelNear(scene.f.Render(), centre[0], centre[1], kRed, kTolerance8));
@@ -206,15 +206,16 @@ TEST(GlarnModel3D, SelectPicksByTriangles)
             {x - 2, cy - 2}, {x + 2, cy - 2}, {x + 2, cy + 2}, {x - 2, cy + 2}};
     };
     std::vector<qvtl::QvID> ids;
-    const auto corner = at.At(kHalf - 4, kHalf - 4, -kHalf);
+    const auto corner = at.At(kHalf - 4, kHalf - 4, kHalf);
     select->Select(view, square(corner[0], corner[1]), ids);
     ASSERT_EQ(ids.size(), 1u);
     EXPECT_EQ(ids[0], scene.layer->ID());
     ids.clear();
-    const auto beside = at.At(kHalf * 1.5, 0, -kHalf);
+    const auto beside = at.At(kHalf * 1.5, 0, kHalf);
     select->Select(view, square(beside[0] + 10, beside[1]), ids);
     EXPECT_TRUE(ids.empty());
-    scene.layer->Properties()->SetStaticValue("position", ledra::PropertyValue(Point3{0, 0, -5000}));
+    // Behind the camera (it stands at +zoom looking along -z): nothing to pick.
+    scene.layer->Properties()->SetStaticValue("position", ledra::PropertyValue(Point3{0, 0, 5000}));
     select->Select(view, square(kWidth / 2.0, kHeight / 2.0), ids);
     EXPECT_TRUE(ids.empty());
 }
@@ -265,10 +266,10 @@ TEST(GlarnModel3D, WireFrameOutlinesSelectedOverrideOnly)
     select->SetComposition(scene.f.composition, 0, nullptr, 0);
     WireTarget target;
     const Projector at(*scene.layer, scene.f.project);
-    const auto frontEdge = at.At(0, -kHalf, -kHalf);
-    const auto frontDiagonal = at.At(-kHalf / 2, -kHalf / 2, -kHalf);
-    const auto backEdge = at.At(0, -kHalf, kHalf);
-    const auto faceInside = at.At(kHalf / 2, -kHalf * 0.75, -kHalf);
+    const auto frontEdge = at.At(0, -kHalf, kHalf);
+    const auto frontDiagonal = at.At(-kHalf / 2, -kHalf / 2, kHalf);
+    const auto backEdge = at.At(0, -kHalf, -kHalf);
+    const auto faceInside = at.At(kHalf / 2, -kHalf * 0.75, kHalf);
     struct Row {
         bool front, rest;
         bool frontEdgeLit, diagonalLit, backEdgeLit;
@@ -303,7 +304,7 @@ TEST(GlarnModel3D, WireFrameWidth)
     scene.Override(0)->SetIsSelected(true);
     WireTarget target;
     const Projector at(*scene.layer, scene.f.project);
-    const auto edge = at.At(0, -kHalf, -kHalf); // the bottom edge of the front face
+    const auto edge = at.At(0, -kHalf, kHalf); // the bottom edge of the front face
     const auto below = [&](double pixels) { return std::array<double, 2>{edge[0], edge[1] + pixels}; };
     glEnable(GL_BLEND);
     Texels texels = target.Draw(*select, scene, 2.0f);
@@ -355,8 +356,8 @@ TEST(GlarnModel3D, WireFrameGeometryDroppedWithAsset)
     scene.Override(0)->SetIsSelected(true);
     WireTarget target;
     const Projector at(*scene.layer, scene.f.project);
-    const auto oldEdge = at.At(0, -kHalf, -kHalf);
-    const auto newEdge = at.At(0, -kHalf / 2, -kHalf / 2);
+    const auto oldEdge = at.At(0, -kHalf, kHalf);
+    const auto newEdge = at.At(0, -kHalf / 2, kHalf / 2);
     EXPECT_TRUE(Lit(target.Draw(*select, scene, 2.0f), oldEdge));
     ASSERT_TRUE(zdtest::WriteCubeFile(QString::fromStdWString(scene.asset->Filename()), kHalf / 2, kRed, kBlue));
     Texels texels = target.Draw(*select, scene, 2.0f);
@@ -395,7 +396,7 @@ TEST(GlarnModel3D, InstanceNodesAndImportOptionsPlaceTheMeshes)
         const Projector at(*scene.layer, scene.f.project);
         const float h = kHalf * row.modelScale;
         const auto& n = row.nodePosition;
-        const auto corner = at.At(n.x + h, n.y + h, n.z - h); // top right of the front face
+        const auto corner = at.At(n.x + h, n.y + h, n.z + h); // top right of the front face
         EXPECT_TRUE(
             PixelNear(picture, int(std::floor(corner[0] - 2.5)), int(std::floor(corner[1] + 2.5)), kRed, kTolerance8));
         EXPECT_TRUE(PixelNear(picture, int(std::floor(corner[0] + 2.5)), int(std::floor(corner[1] - 2.5)), kBlack,
@@ -413,8 +414,8 @@ TEST(GlarnModel3D, ImportOptionChangeReadsTheFileAgain)
     scene.Override(0)->SetIsSelected(true);
     WireTarget target;
     const Projector at(*scene.layer, scene.f.project);
-    const auto largeCorner = at.At(kHalf * 0.75, kHalf * 0.75, -kHalf); // inside the front face
-    const auto smallEdge = at.At(0, -kHalf / 2, -kHalf / 2);
+    const auto largeCorner = at.At(kHalf * 0.75, kHalf * 0.75, kHalf); // inside the front face
+    const auto smallEdge = at.At(0, -kHalf / 2, kHalf / 2);
     EXPECT_TRUE(PixelNear(scene.f.Render(), int(largeCorner[0]), int(largeCorner[1]), kRed, kTolerance8));
     target.Draw(*select, scene, 2.0f);
     scene.asset->SessionOptions().SetModelScale(0.5f);
@@ -446,8 +447,8 @@ TEST(GlarnModel3D, ChildNodeMatchedByName)
         const Picture picture = f.Render(0, {0, 0, 0, 1});
         const Projector at(*layer, f.project);
         const bool moved = std::wstring(group) == L"Front";
-        const auto centre = Pixel(at.At(0, 0, -kHalf));
-        const auto movedCentre = Pixel(at.At(100, 0, -kHalf));
+        const auto centre = Pixel(at.At(0, 0, kHalf));
+        const auto movedCentre = Pixel(at.At(100, 0, kHalf));
         // The back face shows where the front face was.
         EXPECT_TRUE(PixelNear(picture, centre[0], centre[1], moved ? kBlue : kRed, kTolerance8));
         EXPECT_TRUE(PixelNear(picture, movedCentre[0], movedCentre[1], moved ? kRed : kBlack, kTolerance8));

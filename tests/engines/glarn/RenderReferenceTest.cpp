@@ -1,8 +1,8 @@
 // Whole pictures at 320 x 180 against a reference worked out here, pixel by pixel, from the
 // model's own formulas: a layer's content is w x h centred on its origin, placed by
 // T(position) Rz(-rotation) S(scale) T(-anchor) (a positive rotation turns clockwise on screen,
-// y up), 3D turns by Rx(-x) Ry(-y); the default camera sits at z = -zoom looking along +z with
-// zoom = h / 2 / tan 20 degrees; layers are composited over by
+// y up), 3D turns by Rx(-x) Ry(-y); the default camera sits at z = +zoom (the viewer's side)
+// looking along -z with zoom = h / 2 / tan 20 degrees; layers are composited over by
 // co = cs + cb (1 - as) on premultiplied colours, in linear light when the project says so.
 // Each pixel's share of a layer is found by sampling it 8 x 8 times. Pixels that lie wholly
 // inside or outside every layer must match within two 8-bit steps, edge pixels within the
@@ -92,8 +92,8 @@ bool ToLocal3D(const Plane& p, double x, double y, double& u, double& v)
         a = TurnY(a, Rad(p.turnY));
         return Vec3{a.x * 100 / p.scaleX, a.y * 100 / p.scaleY, a.z};
     };
-    const Vec3 eye = toLocal({0, 0, -zoom}, true);
-    const Vec3 dir = toLocal({x, y, zoom}, false);
+    const Vec3 eye = toLocal({0, 0, zoom}, true);
+    const Vec3 dir = toLocal({x, y, -zoom}, false);
     if (std::abs(dir.z) < 1e-12)
         return false;
     const double t = -eye.z / dir.z;
