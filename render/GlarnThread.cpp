@@ -772,7 +772,8 @@ bool GlarnThread::RenderTimelineView(ConcurrentRenderJob& job, const std::shared
     if (intoResource) {
         const auto topRight = canvas->TopRight();
         if (topRight[0] == canvas->AssetWidth() && topRight[1] == canvas->AssetHeight()
-            && resource.texture->Width() == canvas->AssetWidth() && resource.texture->Height() == canvas->AssetHeight()) {
+            && resource.texture->Width() == canvas->AssetWidth()
+            && resource.texture->Height() == canvas->AssetHeight()) {
             // The frame fills the texture as the view shows it: nothing to copy.
             canvas->SetTexture(own);
             glFlush();
@@ -980,8 +981,8 @@ void GlarnThread::ShowRenderResult(const qvtl::QvID& viewId, bool editingView, g
     // Without a frame the canvas is black, in a texture of its own: a frame it shared is only read.
     if (texture.use_count() > 1) {
         canvas.SetTexture(std::make_shared<qvtl::gl::QvTexture>(texture->Target(), texture->InternalFormat(),
-                                                                texture->Width(), texture->Height(),
-                                                                texture->Format(), texture->Type()));
+                                                                texture->Width(), texture->Height(), texture->Format(),
+                                                                texture->Type()));
     }
     ClearToBlack(frameBuffer, canvas.Texture());
 }

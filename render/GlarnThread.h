@@ -232,8 +232,7 @@ private:
     /// Under the result mutex: the resource's texture becomes the view's published one.
     void Swap(const qvtl::QvID& viewId, int viewKind, RenderResource& resource);
     /// Under the result mutex: as `GetRenderResult`.
-    std::shared_ptr<RenderResult> FindResult(const qvtl::QvID& viewId, int width, int height,
-                                             bool editingView) const;
+    std::shared_ptr<RenderResult> FindResult(const qvtl::QvID& viewId, int width, int height, bool editingView) const;
     void Report(std::variant<qvtl::gl::QvGLexception, std::bad_alloc> error);
     void HandleReports();
     void EndOfViewRender(const RenderJobInfo& info);

@@ -64,11 +64,10 @@ void RenderResource::TakeUnsharedTexture()
                                                      shared.Height(), shared.Format(), shared.Type());
     }
     // The others nobody holds any more are let go: the one set aside below comes free for the next.
-    setAside.erase(std::remove_if(setAside.begin(), setAside.end(),
-                                  [](const std::shared_ptr<qvtl::gl::QvTexture>& other) {
-                                      return other.use_count() == 1;
-                                  }),
-                   setAside.end());
+    setAside.erase(
+        std::remove_if(setAside.begin(), setAside.end(),
+                       [](const std::shared_ptr<qvtl::gl::QvTexture>& other) { return other.use_count() == 1; }),
+        setAside.end());
     setAside.push_back(std::move(texture));
     texture = std::move(next);
 }

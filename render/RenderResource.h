@@ -11,8 +11,9 @@ class QvTexture;
 
 namespace kesp::ui::viewer {
 
-/// A view's working target on the render thread: the texture its next frame is copied into (and
-/// a render buffer of the same size for the editing view), with the times of the last render.
+/// A view's working target on the render thread: the texture its next frame is drawn or copied
+/// into (and a render buffer of the same size for the editing view), with the times of the last
+/// render.
 struct RenderResource {
     std::shared_ptr<qvtl::gl::QvRenderBuffer> renderBuffer;
     std::shared_ptr<qvtl::gl::QvTexture> texture;

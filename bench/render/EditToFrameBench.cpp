@@ -212,8 +212,8 @@ struct EditScene {
         const auto copyStart = Clock::now();
         if (copied) {
             manager->Thread()->CopyRenderResult(viewId, width, height, false, *frameBuffer, *gui->Shaders(),
-                                                *gui->VertexArrayObject(), *gui->VertexBufferObject(),
-                                                shown->Texture(), setupMs, renderMs);
+                                                *gui->VertexArrayObject(), *gui->VertexBufferObject(), shown->Texture(),
+                                                setupMs, renderMs);
         } else {
             manager->Thread()->ShowRenderResult(viewId, false, *shown, *frameBuffer, setupMs, renderMs);
         }
@@ -399,11 +399,7 @@ void BM_IdleEditPlaneCopied(benchmark::State& state)
     const int size = static_cast<int>(state.range(0));
     IdleEdits(state, Plane(kSizes[size]), kSizes[size], "idle plane copied " + SizeName(size), true);
 }
-BENCHMARK(BM_IdleEditPlaneCopied)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(60)
-    ->DenseRange(0, 2);
+BENCHMARK(BM_IdleEditPlaneCopied)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60)->DenseRange(0, 2);
 
 void BM_IdleEditImage(benchmark::State& state)
 {
