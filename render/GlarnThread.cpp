@@ -718,6 +718,13 @@ std::shared_ptr<glarn::GlarnView> GlarnThread::GetView(const ViewRenderState& st
 
 namespace {
 
+/// Two textures of the same target, size and internal format.
+bool SameShape(const qvtl::gl::QvTexture& a, const qvtl::gl::QvTexture& b)
+{
+    return a.Target() == b.Target() && a.Width() == b.Width() && a.Height() == b.Height()
+        && a.InternalFormat() == b.InternalFormat();
+}
+
 std::int64_t ElapsedMs(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -746,7 +753,39 @@ bool GlarnThread::RenderTimelineView(ConcurrentRenderJob& job, const std::shared
     if (answer == kEngineFailure)
         return false;
     resource.setupMs = ElapsedMs(start);
-    if (m_engine->Render(view) == kEngineFailure)
+    // The engine draws straight into the resource's texture when it has the canvas's shape; the
+    // canvas gets its own texture back after the render.
+    const auto& canvas = view->Canvas();
+    const auto own = canvas->Texture();
+    const bool direct = canvas->Downsample() == 1 && SameShape(*own, *resource.texture);
+    if (direct)
+        canvas->SetTexture(resource.texture);
+    int rendered = kEngineFailure;
+    try {
+        rendered = m_engine->Render(view);
+    } catch (...) {
+        if (direct && canvas->Texture() == resource.texture)
+            canvas->SetTexture(own);
+        throw;
+    }
+    const bool intoResource = direct && canvas->Texture() == resource.texture;
+    if (intoResource) {
+        const auto topRight = canvas->TopRight();
+        if (topRight[0] == canvas->AssetWidth() && topRight[1] == canvas->AssetHeight()
+            && resource.texture->Width() == canvas->AssetWidth()
+            && resource.texture->Height() == canvas->AssetHeight()) {
+            // The frame fills the texture as the view shows it: nothing to copy.
+            canvas->SetTexture(own);
+            glFlush();
+            glFinish();
+            resource.renderMs = ElapsedMs(start);
+            return rendered != kEngineFailure;
+        }
+        // A frame that fills only part of the texture is stretched over the view from the canvas,
+        // which keeps the texture it was drawn in; the resource takes the canvas's.
+        resource.texture = own;
+    }
+    if (rendered == kEngineFailure)
         return false;
     resource.renderMs = ElapsedMs(start);
     CopyCanvas(*view, resource);
@@ -836,7 +875,17 @@ void GlarnThread::CopyCanvas(const glarn::GlarnView& view, RenderResource& resou
 
 void GlarnThread::Publish(const qvtl::QvID& viewId, int viewKind, RenderResource& resource)
 {
-    std::lock_guard<std::mutex> lock(m_resultMutex);
+    {
+        std::lock_guard<std::mutex> lock(m_resultMutex);
+        Swap(viewId, viewKind, resource);
+    }
+    // The frame published before may still be on a view's screen: the next render draws into a
+    // texture nobody shows.
+    resource.TakeUnsharedTexture();
+}
+
+void GlarnThread::Swap(const qvtl::QvID& viewId, int viewKind, RenderResource& resource)
+{
     auto& result = m_results[viewId];
     if (!result) {
         result = std::make_shared<RenderResult>();
@@ -871,10 +920,32 @@ void GlarnThread::Report(std::variant<qvtl::gl::QvGLexception, std::bad_alloc> e
 
 // ------------------------------------------------------------------------------ results (GUI)
 
+namespace {
+
+/// Clears `texture` to opaque black through `frameBuffer`.
+void ClearToBlack(qvtl::gl::QvFrameBuffer& frameBuffer, const std::shared_ptr<qvtl::gl::QvTexture>& texture)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer.Name());
+    frameBuffer.SetBoundTarget(GL_FRAMEBUFFER);
+    frameBuffer.AttachColorTexture(texture);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    frameBuffer.Detach(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+} // namespace
+
 std::shared_ptr<RenderResult> GlarnThread::GetRenderResult(const qvtl::QvID& viewId, int width, int height,
                                                            bool editingView) const
 {
     std::lock_guard<std::mutex> lock(m_resultMutex);
+    return FindResult(viewId, width, height, editingView);
+}
+
+std::shared_ptr<RenderResult> GlarnThread::FindResult(const qvtl::QvID& viewId, int width, int height,
+                                                      bool editingView) const
+{
     const auto it = m_results.find(viewId);
     if (it == m_results.end() || !it->second->texture)
         return nullptr;
@@ -883,6 +954,37 @@ std::shared_ptr<RenderResult> GlarnThread::GetRenderResult(const qvtl::QvID& vie
         || (result->viewKind == 3) != editingView)
         return nullptr;
     return result;
+}
+
+void GlarnThread::ShowRenderResult(const qvtl::QvID& viewId, bool editingView, glarn::GlarnCanvas& canvas,
+                                   qvtl::gl::QvFrameBuffer& frameBuffer, std::int64_t& setupMs,
+                                   std::int64_t& renderMs) const
+{
+    setupMs = 0;
+    renderMs = 0;
+    const auto& texture = canvas.Texture();
+    if (!texture)
+        return;
+    std::shared_ptr<qvtl::gl::QvTexture> shown;
+    {
+        std::lock_guard<std::mutex> lock(m_resultMutex);
+        if (const auto result = FindResult(viewId, texture->Width(), texture->Height(), editingView)) {
+            shown = result->texture;
+            setupMs = result->setupMs;
+            renderMs = result->renderMs;
+        }
+    }
+    if (shown) {
+        canvas.SetTexture(std::move(shown));
+        return;
+    }
+    // Without a frame the canvas is black, in a texture of its own: a frame it shared is only read.
+    if (texture.use_count() > 1) {
+        canvas.SetTexture(std::make_shared<qvtl::gl::QvTexture>(texture->Target(), texture->InternalFormat(),
+                                                                texture->Width(), texture->Height(), texture->Format(),
+                                                                texture->Type()));
+    }
+    ClearToBlack(frameBuffer, canvas.Texture());
 }
 
 void GlarnThread::CopyRenderResult(const qvtl::QvID& viewId, int width, int height, bool editingView,
@@ -898,15 +1000,8 @@ void GlarnThread::CopyRenderResult(const qvtl::QvID& viewId, int width, int heig
     const int copyWidth = std::min(width, targetTexture->Width());
     const int copyHeight = std::min(height, targetTexture->Height());
     // Without a frame the target is black; a frame that leaves part of it uncovered shows over black.
-    if (!result || copyWidth < targetTexture->Width() || copyHeight < targetTexture->Height()) {
-        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer.Name());
-        frameBuffer.SetBoundTarget(GL_FRAMEBUFFER);
-        frameBuffer.AttachColorTexture(targetTexture);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        frameBuffer.Detach(GL_COLOR_ATTACHMENT0);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    if (!result || copyWidth < targetTexture->Width() || copyHeight < targetTexture->Height())
+        ClearToBlack(frameBuffer, targetTexture);
     if (!result)
         return;
     setupMs = result->setupMs;

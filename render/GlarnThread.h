@@ -27,7 +27,8 @@ class QThread;
 
 namespace kesp::glarn {
 class Glarn;
-}
+class GlarnCanvas;
+} // namespace kesp::glarn
 
 namespace kesp::ledra {
 class AbstractPluginManager;
@@ -168,6 +169,15 @@ public:
                           const qvtl::gl::QvVertexBufferObject& vertexBuffer,
                           const std::shared_ptr<qvtl::gl::QvTexture>& targetTexture, std::int64_t& setupMs,
                           std::int64_t& renderMs) const;
+    /// Shows the view's latest frame in `canvas` without a pass over its texels: when the frame is
+    /// exactly the size of the canvas's texture (and from an editing view exactly when
+    /// `editingView` is true), the canvas shares the published texture, which the render thread
+    /// never draws into again while anyone else holds it; otherwise the canvas is opaque black, in
+    /// a texture of its own. Gives the frame's times (zero without one). GUI thread, with a
+    /// context sharing the thread's current; the caller finishes its reads of the canvas before
+    /// the next call lets go of the texture shown so far.
+    void ShowRenderResult(const qvtl::QvID& viewId, bool editingView, glarn::GlarnCanvas& canvas,
+                          qvtl::gl::QvFrameBuffer& frameBuffer, std::int64_t& setupMs, std::int64_t& renderMs) const;
     /// Makes or releases the frame cache's hardware coders.
     void SetHardwareVideoDecoding(bool enabled);
     void SetHardwareVideoEncoding(bool enabled);
@@ -219,6 +229,10 @@ private:
     bool RenderEditingView(RenderEditingViewJob& job, const ViewRenderState& state, RenderResource& resource);
     void CopyCanvas(const glarn::GlarnView& view, RenderResource& resource);
     void Publish(const qvtl::QvID& viewId, int viewKind, RenderResource& resource);
+    /// Under the result mutex: the resource's texture becomes the view's published one.
+    void Swap(const qvtl::QvID& viewId, int viewKind, RenderResource& resource);
+    /// Under the result mutex: as `GetRenderResult`.
+    std::shared_ptr<RenderResult> FindResult(const qvtl::QvID& viewId, int width, int height, bool editingView) const;
     void Report(std::variant<qvtl::gl::QvGLexception, std::bad_alloc> error);
     void HandleReports();
     void EndOfViewRender(const RenderJobInfo& info);

@@ -561,12 +561,10 @@ void OpenGLView::PaintView(QPainter& painter)
     const auto& view = proxy->View();
     const auto canvas = view ? view->Canvas() : nullptr;
     if (canvas && canvas->Texture() && thread) {
-        const float quad[16] = {};
-        const auto& buffer = VertexCache().Upload(sizeof quad, quad).Buffer();
-        thread->CopyRenderResult(ViewIdOf(*proxy), canvas->Texture()->Width(), canvas->Texture()->Height(), false,
-                                 *PrimaryFrameBuffer(), *shaders, *d->vertexArray, *buffer, canvas->Texture(),
-                                 d->setupMs, d->totalMs);
-        // The copied frame fills the whole texture, whatever the downsample it was rendered at.
+        // The canvas shows the published frame itself; this paint ends with a finish before the
+        // next one lets go of it.
+        thread->ShowRenderResult(ViewIdOf(*proxy), false, *canvas, *PrimaryFrameBuffer(), d->setupMs, d->totalMs);
+        // The frame fills the whole texture, whatever the downsample it was rendered at.
         canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), 1);
     }
 

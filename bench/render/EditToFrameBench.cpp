@@ -1,15 +1,18 @@
-// Edit-to-frame latency on a 1920 x 1080 shot with one full-frame layer at full resolution: from
-// pushing a position edit (a property command on the document's undo stack) through its message,
-// the view's request to the render manager, the render thread and RenderCompleted, to the
-// view's copied frame. Measured idle (one edit, then wait) and during a drag (an edit every 4 ms
-// for 2 s with a mouse button held), against the bare OpenGL passes of the same frame measured
-// in the same run: a clear, one flat quad, two full-frame blits and a finish.
+// Edit-to-frame latency on a shot with one full-frame layer at full resolution: from pushing a
+// position edit (a property command on the document's undo stack) through its message, the
+// view's request to the render manager, the render thread and RenderCompleted, to the frame
+// shown in the view's canvas and read back. Measured idle (one edit, then wait) at three shot
+// sizes 10 x apart in pixels (192 x 108, 607 x 342, 1920 x 1080) and, at 1920 x 1080, during a
+// drag (an edit every 4 ms for 2 s with a mouse button held), against the bare OpenGL passes of
+// the same frame size measured in the same run: a clear, one flat quad, two full-frame blits and
+// a finish.
 //
 // Each frame's content tells which edit it shows: edit k moves the layer k pixels to the right,
 // so the first lit column of a row is k. A frame's latency runs from the push of the edit it
-// shows to its copy.
-//   Goals: plane, median at most 1.25 x the bare time; image layer, at least 0.75 x the bare
-//   frame rate. The drag also reports whether every shown edit is newer than the one before.
+// shows to its read-back.
+//   Goals: plane, median at most 1.25 x the bare time at every size; image layer, at least
+//   0.75 x the bare frame rate. The drag also reports whether every shown edit is newer than the
+//   one before.
 #include <GL/glew.h>
 
 #include "app/KespDocument.h"
@@ -19,6 +22,7 @@
 #include "common/ModelObserverAdaptor.h"
 #include "composition/CompositionModel.h"
 #include "engines/glarn/Glarn.h"
+#include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -55,8 +59,18 @@ using namespace kesp::ui::viewer;
 using Clock = std::chrono::steady_clock;
 using Point3 = qvtl::matl::QvPoint<3, float>;
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+struct ShotSize {
+    int width;
+    int height;
+};
+/// Three sizes 10 x apart in pixels; the last is the full-HD shot.
+constexpr ShotSize kSizes[] = {{192, 108}, {607, 342}, {1920, 1080}};
+constexpr int kFullSize = 2;
+
+std::string SizeName(int size)
+{
+    return std::to_string(kSizes[size].width) + " x " + std::to_string(kSizes[size].height);
+}
 
 std::map<std::string, double>& Figures()
 {
@@ -106,8 +120,10 @@ private:
 };
 
 /// The document, the shot with one full-frame layer, the render manager with its own render
-/// thread, the shot's viewer proxy at full resolution and the GUI side's copy of the view.
+/// thread, the shot's viewer proxy at full resolution and the GUI side's canvas of the view.
 struct EditScene {
+    int width;
+    int height;
     std::shared_ptr<ui::common::KespDocument> document = std::make_shared<ui::common::KespDocument>();
     std::shared_ptr<ledra::Project> project;
     std::shared_ptr<ledra::CompositionAsset> shot;
@@ -119,19 +135,25 @@ struct EditScene {
     qvtl::QvID viewId;
     std::shared_ptr<glarn::Glarn> gui;
     std::shared_ptr<qvtl::gl::QvFrameBuffer> frameBuffer;
-    std::shared_ptr<qvtl::gl::QvTexture> shown;
-    std::vector<std::uint8_t> row = std::vector<std::uint8_t>(kWidth * 4);
+    std::shared_ptr<glarn::GlarnCanvas> shown;
+    std::vector<std::uint8_t> row;
+    /// The earlier way, for comparison in the same run: the frame copied into the canvas's own texture.
+    bool copied = false;
     int completed = 0;
     std::atomic<Clock::rep> threadCompletedAt{0};
     std::int64_t renderMs = 0;
     double copyMs = 0;
 
-    explicit EditScene(const std::shared_ptr<ledra::AbstractAsset>& asset)
+    EditScene(const std::shared_ptr<ledra::AbstractAsset>& asset, ShotSize size, bool copy = false)
+        : width(size.width)
+        , height(size.height)
+        , row(static_cast<std::size_t>(size.width) * 4)
+        , copied(copy)
     {
         document->SetRenderContext(Context());
         ledra::AudioVideoSettings settings;
-        settings.SetWidth(kWidth);
-        settings.SetHeight(kHeight);
+        settings.SetWidth(width);
+        settings.SetHeight(height);
         settings.SetFrameRate(25.0);
         settings.SetFrameCount(100);
         project = ledra::Project::Create(settings);
@@ -151,7 +173,7 @@ struct EditScene {
         manager->Thread()->SetPluginManager(nullptr);
         manager->SetProject(project);
         proxy = MakeCompositionProxy(model, 0, nullptr);
-        proxy->RecreateView(kWidth, kHeight, 1);
+        proxy->RecreateView(width, height, 1);
         auto& panel = proxy->PanelState();
         viewId = panel.ViewStateForPosition(panel.Layout(), proxy->ActivePosition());
         panel.ViewState(viewId).renderOptions.downsample = 1;
@@ -166,8 +188,7 @@ struct EditScene {
 
         gui = glarn::Glarn::Create({}, nullptr, "bench", "bench", false, false, false);
         frameBuffer = qvtl::gl::QvFrameBuffer::Create();
-        shown =
-            std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE);
+        shown = glarn::GlarnCanvas::Create(width, height, 1000);
         Edit(0);
         WaitForFrame(0);
     }
@@ -183,23 +204,27 @@ struct EditScene {
                                                       ledra::PropertyValue(Point3{float(k), 0, 0})));
     }
 
-    /// What the OpenGL view does on RenderCompleted: copies the frame into its texture. Returns
-    /// the edit the frame shows (the first lit column of the middle row).
+    /// What the OpenGL view does on RenderCompleted: shows the frame in its canvas. Returns the
+    /// edit the frame shows (the first lit column of the middle row of the canvas's texture).
     int CopyAndRead()
     {
         std::int64_t setupMs = 0;
         const auto copyStart = Clock::now();
-        manager->Thread()->CopyRenderResult(viewId, kWidth, kHeight, false, *frameBuffer, *gui->Shaders(),
-                                            *gui->VertexArrayObject(), *gui->VertexBufferObject(), shown, setupMs,
-                                            renderMs);
+        if (copied) {
+            manager->Thread()->CopyRenderResult(viewId, width, height, false, *frameBuffer, *gui->Shaders(),
+                                                *gui->VertexArrayObject(), *gui->VertexBufferObject(), shown->Texture(),
+                                                setupMs, renderMs);
+        } else {
+            manager->Thread()->ShowRenderResult(viewId, false, *shown, *frameBuffer, setupMs, renderMs);
+        }
         copyMs = Milliseconds(Clock::now() - copyStart);
         glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->Name());
-        frameBuffer->AttachColorTexture(shown);
+        frameBuffer->AttachColorTexture(shown->Texture());
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, kHeight / 2, kWidth, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+        glReadPixels(0, height / 2, width, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
         frameBuffer->Detach(GL_COLOR_ATTACHMENT0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        for (int x = 0; x < kWidth; ++x) {
+        for (int x = 0; x < width; ++x) {
             const std::uint8_t* p = &row[static_cast<std::size_t>(x) * 4];
             if (p[0] > 8 || p[1] > 8 || p[2] > 8)
                 return x;
@@ -220,6 +245,9 @@ struct EditScene {
 /// The bare passes of one frame: clear, one flat quad, two full-frame blits, finish.
 void BM_BarePasses(benchmark::State& state)
 {
+    const int size = static_cast<int>(state.range(0));
+    const int width = kSizes[size].width;
+    const int height = kSizes[size].height;
     Context();
     const char* vertexSource = "#version 330 core\nlayout(location = 0) in vec2 p;\n"
                                "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
@@ -240,7 +268,7 @@ void BM_BarePasses(benchmark::State& state)
     glGenFramebuffers(3, frameBuffers);
     for (int i = 0; i < 3; ++i) {
         glBindTexture(GL_TEXTURE_2D, textures[i]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glBindFramebuffer(GL_FRAMEBUFFER, frameBuffers[i]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[i], 0);
     }
@@ -258,7 +286,7 @@ void BM_BarePasses(benchmark::State& state)
     for (auto _ : state) {
         const auto start = Clock::now();
         glBindFramebuffer(GL_FRAMEBUFFER, frameBuffers[0]);
-        glViewport(0, 0, kWidth, kHeight);
+        glViewport(0, 0, width, height);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(program);
@@ -266,7 +294,7 @@ void BM_BarePasses(benchmark::State& state)
         for (int i = 0; i < 2; ++i) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffers[i]);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffers[i + 1]);
-            glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         glFinish();
         times.push_back(Milliseconds(Clock::now() - start));
@@ -278,16 +306,16 @@ void BM_BarePasses(benchmark::State& state)
     glDeleteFramebuffers(3, frameBuffers);
     glDeleteTextures(3, textures);
     glDeleteProgram(program);
-    Figures()["bare median ms"] = Percentile(times, 0.5);
-    Figures()["bare p95 ms"] = Percentile(times, 0.95);
+    Figures()["bare " + SizeName(size) + " median ms"] = Percentile(times, 0.5);
+    Figures()["bare " + SizeName(size) + " p95 ms"] = Percentile(times, 0.95);
     state.counters["median ms"] = Percentile(times, 0.5);
     state.counters["p95 ms"] = Percentile(times, 0.95);
 }
-BENCHMARK(BM_BarePasses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+BENCHMARK(BM_BarePasses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100)->DenseRange(0, 2);
 
-std::shared_ptr<ledra::AbstractAsset> Plane()
+std::shared_ptr<ledra::AbstractAsset> Plane(ShotSize size)
 {
-    return ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), kWidth, kHeight, 1.0);
+    return ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), size.width, size.height, 1.0);
 }
 
 std::shared_ptr<ledra::AbstractAsset> Picture()
@@ -295,10 +323,11 @@ std::shared_ptr<ledra::AbstractAsset> Picture()
     static QTemporaryDir folder;
     const QString path = folder.filePath("picture.png");
     if (!QFile::exists(path)) {
-        QImage image(kWidth, kHeight, QImage::Format_RGB32);
-        for (int y = 0; y < kHeight; ++y) {
+        const auto [width, height] = kSizes[kFullSize];
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < kWidth; ++x)
+            for (int x = 0; x < width; ++x)
                 line[x] = qRgb(64 + (x & 127), 64 + (y & 127), 200);
         }
         image.save(path);
@@ -307,9 +336,12 @@ std::shared_ptr<ledra::AbstractAsset> Picture()
 }
 
 /// Idle: one edit, then its frame; the next edit only after the copy.
-void IdleEdits(benchmark::State& state, const std::shared_ptr<ledra::AbstractAsset>& asset, const std::string& name)
+void IdleEdits(benchmark::State& state, const std::shared_ptr<ledra::AbstractAsset>& asset, ShotSize size,
+               const std::string& name, bool copy = false)
 {
-    EditScene scene(asset);
+    EditScene scene(asset, size, copy);
+    // Edits move the layer at most half the shot's width.
+    const int steps = std::min(400, size.width / 2 - 1);
     std::vector<double> times;
     std::vector<double> engineTimes;
     std::vector<double> toCompleted;
@@ -321,7 +353,7 @@ void IdleEdits(benchmark::State& state, const std::shared_ptr<ledra::AbstractAss
     const int requestsBefore = scene.viewer->requests;
     const auto renderedBefore = scene.manager->Thread()->RenderedFrameCount(scene.viewId);
     for (auto _ : state) {
-        k = k % 400 + 1;
+        k = k % steps + 1;
         const int before = scene.completed;
         const auto start = Clock::now();
         scene.Edit(k);
@@ -354,17 +386,32 @@ void IdleEdits(benchmark::State& state, const std::shared_ptr<ledra::AbstractAss
     state.counters["frames not showing their edit"] = wrong;
 }
 
-void BM_IdleEditPlane(benchmark::State& state) { IdleEdits(state, Plane(), "idle plane"); }
-BENCHMARK(BM_IdleEditPlane)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+void BM_IdleEditPlane(benchmark::State& state)
+{
+    const int size = static_cast<int>(state.range(0));
+    IdleEdits(state, Plane(kSizes[size]), kSizes[size], "idle plane " + SizeName(size));
+}
+BENCHMARK(BM_IdleEditPlane)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60)->DenseRange(0, 2);
 
-void BM_IdleEditImage(benchmark::State& state) { IdleEdits(state, Picture(), "idle image"); }
+/// The same edits with the frame copied into the view's own texture, as views once did.
+void BM_IdleEditPlaneCopied(benchmark::State& state)
+{
+    const int size = static_cast<int>(state.range(0));
+    IdleEdits(state, Plane(kSizes[size]), kSizes[size], "idle plane copied " + SizeName(size), true);
+}
+BENCHMARK(BM_IdleEditPlaneCopied)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60)->DenseRange(0, 2);
+
+void BM_IdleEditImage(benchmark::State& state)
+{
+    IdleEdits(state, Picture(), kSizes[kFullSize], "idle image " + SizeName(kFullSize));
+}
 BENCHMARK(BM_IdleEditImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
 /// A drag: an edit every 4 ms for 2 s with the left button held on a window, frames copied as
 /// they come.
 void BM_DragEditPlane(benchmark::State& state)
 {
-    EditScene scene(Plane());
+    EditScene scene(Plane(kSizes[kFullSize]), kSizes[kFullSize]);
     QWidget widget;
     widget.resize(200, 150);
     widget.show();
@@ -414,8 +461,8 @@ void BM_DragEditPlane(benchmark::State& state)
         state.counters["last edit shown"] = last == static_cast<int>(pushed.size()) ? 1 : 0;
     }
     widget.close();
-    Figures()["drag plane median ms"] = Percentile(times, 0.5);
-    Figures()["drag plane p95 ms"] = Percentile(times, 0.95);
+    Figures()["drag plane " + SizeName(kFullSize) + " median ms"] = Percentile(times, 0.5);
+    Figures()["drag plane " + SizeName(kFullSize) + " p95 ms"] = Percentile(times, 0.95);
     state.counters["frames"] = frames;
     state.counters["median ms"] = Percentile(times, 0.5);
     state.counters["p95 ms"] = Percentile(times, 0.95);
@@ -431,31 +478,45 @@ void BM_EditGoals(benchmark::State& state)
         const auto it = f.find(key);
         return it == f.end() ? -1.0 : it->second;
     };
-    const double bare = get("bare median ms");
-    if (bare < 0) {
-        std::fprintf(stderr, "edit latency: the bare passes were not measured in this run\n");
-        return;
-    }
-    std::fprintf(stderr, "bare passes: median %.2f ms, p95 %.2f ms (one frame at 60 Hz is 16.7 ms)\n", bare,
-                 get("bare p95 ms"));
-    for (const char* name : {"idle plane", "drag plane", "idle image"}) {
-        const double median = get(std::string(name) + " median ms");
-        if (median < 0)
+    double firstPlane = -1;
+    double firstBare = -1;
+    for (int size = 0; size < 3; ++size) {
+        const std::string at = SizeName(size);
+        const double bare = get("bare " + at + " median ms");
+        if (bare <= 0) {
+            std::fprintf(stderr, "%s: the bare passes were not measured in this run\n", at.c_str());
             continue;
-        std::fprintf(stderr, "%s: median %.2f ms, p95 %.2f ms, median/bare %.2f\n", name, median,
-                     get(std::string(name) + " p95 ms"), bare > 0 ? median / bare : 0.0);
-    }
-    if (bare > 0) {
-        const double plane = get("idle plane median ms");
-        const double drag = get("drag plane median ms");
-        const double image = get("idle image median ms");
-        if (plane > 0)
-            std::fprintf(stderr, "idle plane at most 1.25 x bare: %s\n", plane <= 1.25 * bare ? "met" : "NOT met");
+        }
+        std::fprintf(stderr, "%s bare passes: median %.2f ms, p95 %.2f ms (one frame at 60 Hz is 16.7 ms)\n",
+                     at.c_str(), bare, get("bare " + at + " p95 ms"));
+        for (const char* name : {"idle plane", "idle plane copied", "drag plane", "idle image"}) {
+            const std::string key = std::string(name) + " " + at;
+            const double median = get(key + " median ms");
+            if (median < 0)
+                continue;
+            std::fprintf(stderr, "%s: median %.2f ms, p95 %.2f ms, median/bare %.2f\n", key.c_str(), median,
+                         get(key + " p95 ms"), median / bare);
+        }
+        const double plane = get("idle plane " + at + " median ms");
+        const double drag = get("drag plane " + at + " median ms");
+        const double image = get("idle image " + at + " median ms");
+        if (plane > 0) {
+            std::fprintf(stderr, "%s idle plane at most 1.25 x bare: %s\n", at.c_str(),
+                         plane <= 1.25 * bare ? "met" : "NOT met");
+            if (firstPlane < 0) {
+                firstPlane = plane;
+                firstBare = bare;
+            } else {
+                std::fprintf(stderr, "%s growth from %s: idle plane %.2f x, bare %.2f x\n", at.c_str(),
+                             SizeName(0).c_str(), plane / firstPlane, bare / firstBare);
+            }
+        }
         if (drag > 0)
-            std::fprintf(stderr, "drag plane at most 1.25 x bare: %s\n", drag <= 1.25 * bare ? "met" : "NOT met");
+            std::fprintf(stderr, "%s drag plane at most 1.25 x bare: %s\n", at.c_str(),
+                         drag <= 1.25 * bare ? "met" : "NOT met");
         if (image > 0)
-            std::fprintf(stderr, "image layer at least 0.75 x the bare frame rate: %.2f, %s\n", bare / image,
-                         bare / image >= 0.75 ? "met" : "NOT met");
+            std::fprintf(stderr, "%s image layer at least 0.75 x the bare frame rate: %.2f, %s\n", at.c_str(),
+                         bare / image, bare / image >= 0.75 ? "met" : "NOT met");
     }
 }
 BENCHMARK(BM_EditGoals)->Iterations(1);

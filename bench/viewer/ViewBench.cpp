@@ -1,6 +1,6 @@
 // Costs of the OpenGL view in a real panel:
-//   one paint of a 1080p view showing a rendered 1080p frame without controls (copy into the
-//   canvas, canvas draw, resolve, present, glFinish) - goal: at most 6 times one full-screen
+//   one paint of a 1080p view showing a rendered 1080p frame without controls (the frame shown in
+//   the canvas, canvas draw, resolve, present, glFinish) - goal: at most 6 times one full-screen
 //   textured quad of that texture drawn in the same run;
 //   a mouse move on the view that drags 20 selected layers through the X arrow, rendering
 //   excluded - goal: median at most 1 ms;
@@ -175,15 +175,12 @@ void BM_ViewPaint1080(benchmark::State& state)
     const auto canvas = scene.proxy->View()->Canvas();
     auto& panelState = scene.proxy->PanelState();
     const auto viewId = panelState.ViewStateForPosition(panelState.Layout(), scene.proxy->ActivePosition());
-    const float quad[16] = {};
-    const auto& copyBuffer = cache.Upload(sizeof quad, quad).Buffer();
 
     auto paint = [&] {
         std::int64_t setup = 0;
         std::int64_t total = 0;
-        scene.renderManager->Thread()->CopyRenderResult(viewId, canvas->Texture()->Width(), canvas->Texture()->Height(),
-                                                        false, *view->PrimaryFrameBuffer(), shaders, *vertexArray,
-                                                        *copyBuffer, canvas->Texture(), setup, total);
+        scene.renderManager->Thread()->ShowRenderResult(viewId, false, *canvas, *view->PrimaryFrameBuffer(), setup,
+                                                        total);
         canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), 1);
         DrawCanvasImage(1920, 1080, target, *view->PrimaryFrameBuffer(), *vertexArray, cache, *scene.proxy,
                         Qt::darkGray, true);

@@ -10,6 +10,7 @@
 #include "engines/glarn/Glarn.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/view/GlarnCamera.h"
+#include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -176,6 +178,77 @@ TEST_F(ViewerRenderTest, ShotViewShowsTheEnginesRender)
     EXPECT_EQ(PixelAt(none, kWidth, kWidth / 2, kHeight / 2), (std::array<int, 4>{0, 0, 0, 255}));
     EXPECT_EQ(setup, 0);
     EXPECT_EQ(render, 0);
+}
+
+// ShowRenderResult hands the view's canvas the published texture itself, no copy: the canvas
+// shows the same texels CopyRenderResult copies, and the render thread never draws into a
+// texture a canvas still shows; once let go, the textures are reused. Without a frame of the
+// canvas's size the canvas turns black in a texture of its own, leaving the shared one alone.
+TEST_F(ViewerRenderTest, ShownFrameIsSharedAndNeverDrawnIntoWhileShown)
+{
+    zdtest::StartedThread started(plugins);
+    GlarnThread& thread = *started.thread;
+    thread.SetProject(project);
+    auto proxy = Proxy(0);
+    const auto viewId = ViewId(*proxy);
+    ASSERT_TRUE(thread.AddJob(Job({proxy})));
+    ASSERT_FALSE(thread.Wait());
+    const Pixels copied = Copied(thread, viewId);
+
+    const auto canvas = kesp::glarn::GlarnCanvas::Create(kWidth, kHeight, 1000);
+    std::int64_t setup = -1;
+    std::int64_t render = -1;
+    thread.ShowRenderResult(viewId, false, *canvas, *frameBuffer, setup, render);
+    const auto published = thread.GetRenderResult(viewId, kWidth, kHeight, false);
+    ASSERT_TRUE(published);
+    EXPECT_EQ(canvas->Texture(), published->texture) << "shared, not copied";
+    EXPECT_GE(setup, 0);
+    EXPECT_GE(render, setup);
+    const auto held = canvas->Texture();
+    EXPECT_TRUE(ReadTexture(held, kWidth, kHeight) == copied);
+
+    // Renders while the canvas shows `held`: none of them lands in it.
+    for (int frame = 1; frame <= 3; ++frame) {
+        ASSERT_TRUE(thread.AddJob(Job({proxy}, frame)));
+        ASSERT_FALSE(thread.Wait());
+        const auto result = thread.GetRenderResult(viewId, kWidth, kHeight, false);
+        ASSERT_TRUE(result);
+        EXPECT_NE(result->texture->Name(), held->Name()) << "frame " << frame;
+    }
+    EXPECT_TRUE(ReadTexture(held, kWidth, kHeight) == copied);
+
+    // A canvas showing each new frame in turn: a steady set of textures, each frame the engine's.
+    std::vector<unsigned> names;
+    for (int frame = 4; frame < 10; ++frame) {
+        ASSERT_TRUE(thread.AddJob(Job({proxy}, frame)));
+        ASSERT_FALSE(thread.Wait());
+        thread.ShowRenderResult(viewId, false, *canvas, *frameBuffer, setup, render);
+        EXPECT_TRUE(ReadTexture(canvas->Texture(), kWidth, kHeight) == copied) << "frame " << frame;
+        if (std::find(names.begin(), names.end(), canvas->Texture()->Name()) == names.end())
+            names.push_back(canvas->Texture()->Name());
+    }
+    EXPECT_LE(names.size(), 3u) << "textures let go of are drawn into again";
+
+    // No frame for the view: black in a texture of the canvas's own, the shown one untouched.
+    const auto shown = canvas->Texture();
+    const Pixels before = ReadTexture(shown, kWidth, kHeight);
+    thread.ShowRenderResult(qvtl::QvID::Generate(), false, *canvas, *frameBuffer, setup, render);
+    EXPECT_EQ(setup, 0);
+    EXPECT_EQ(render, 0);
+    EXPECT_NE(canvas->Texture(), shown);
+    EXPECT_EQ(canvas->Texture()->Width(), kWidth);
+    EXPECT_EQ(canvas->Texture()->Height(), kHeight);
+    const Pixels black = ReadTexture(canvas->Texture(), kWidth, kHeight);
+    EXPECT_EQ(PixelAt(black, kWidth, kWidth / 2, kHeight / 2), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_TRUE(ReadTexture(shown, kWidth, kHeight) == before);
+
+    // A canvas whose texture nobody shares is cleared in place.
+    const auto unshared = kesp::glarn::GlarnCanvas::Create(kWidth, kHeight, 1000);
+    const auto name = unshared->Texture()->Name();
+    thread.ShowRenderResult(qvtl::QvID::Generate(), false, *unshared, *frameBuffer, setup, render);
+    EXPECT_EQ(unshared->Texture()->Name(), name);
+    EXPECT_EQ(PixelAt(ReadTexture(unshared->Texture(), kWidth, kHeight), kWidth, 1, 1),
+              (std::array<int, 4>{0, 0, 0, 255}));
 }
 
 // A view at half resolution shows its half-size frame stretched over the whole view.

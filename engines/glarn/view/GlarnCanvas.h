@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace qvtl::gl {
 class QvTexture;
@@ -39,6 +40,10 @@ public:
     void Bind() const;
     void UnBind() const;
     const std::shared_ptr<qvtl::gl::QvTexture>& Texture() const { return m_texture; }
+    /// Shows `texture` from now on instead of the one the canvas had (a texture of the same size
+    /// and format, which the caller may share with others); the timeline size, downsample and
+    /// whether the canvas grows its texture stay.
+    void SetTexture(std::shared_ptr<qvtl::gl::QvTexture> texture) { m_texture = std::move(texture); }
 
     /// The internal format of a bit-depth code (RGBA8 for unknown codes).
     static int InternalFormatOf(int bitDepth);
