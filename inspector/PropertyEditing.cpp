@@ -13,9 +13,31 @@
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 #include "inspector/TreeItem.h"
 
+#include <memory>
+
 namespace kesp::ui::common::PropertyEditing {
 
 namespace {
+
+/// Pushes a command made here. The undo stack keeps a command only once its first redo has
+/// returned; one whose first redo throws (a value the property refuses) stays ours and is
+/// deleted here, or it would keep the model and the shot it points at alive.
+void PushOwned(const std::shared_ptr<TimelineModel>& model, std::unique_ptr<AbstractCommand> command)
+{
+    if (!model->Document()) {
+        CommonModel::Push(model, command.release()); // deletes it and throws
+        return;
+    }
+    try {
+        CommonModel::Push(model, command.get());
+    } catch (...) {
+        const int32_t state = command->CommandState();
+        if (state != AbstractCommand::StateNew && state != AbstractCommand::StateFirstRedo)
+            command.release(); // the stack took it before the failure
+        throw;
+    }
+    command.release();
+}
 
 class OwnerInfoMaker : public boost::static_visitor<OwnerInfo> {
 public:
@@ -79,8 +101,8 @@ void SetValueAtFrame(const std::shared_ptr<TimelineModel>& model, const Property
     const ledra::PropertyValue current = info.properties->ValueAtTime(propertyName, linear, frame);
     if (ledra::PropertyValuesEqual(current, value))
         return;
-    CommonModel::Push(model,
-                      new MergePropertyCmd(model, info.dataType, info.object, propertyName, label, frame, value));
+    PushOwned(model,
+              std::make_unique<MergePropertyCmd>(model, info.dataType, info.object, propertyName, label, frame, value));
 }
 
 void SetValue(const std::shared_ptr<TimelineModel>& model, const PropertyOwner& owner, const std::string& propertyName,
@@ -103,9 +125,9 @@ void SetValueWithLabel(const std::shared_ptr<TimelineModel>& model, const Proper
     const ledra::KeyFrame::KeyFrameTemporalType temporalType =
         info.properties->KeyFrames(propertyName).DefaultTemporalType();
     const ledra::PropertyValue current = info.properties->ValueAtTime(propertyName, linear, frame);
-    CommonModel::Push(model,
-                      new InsertAndMergePropertyCmd(model, info.dataType, info.object, propertyName, label, frame,
-                                                    current, temporalType));
+    PushOwned(model,
+              std::make_unique<InsertAndMergePropertyCmd>(model, info.dataType, info.object, propertyName, label, frame,
+                                                          current, temporalType));
 }
 
 } // namespace kesp::ui::common::PropertyEditing

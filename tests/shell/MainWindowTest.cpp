@@ -656,6 +656,8 @@ TEST(WindowHeader, OnlineHelpWithNoBrowserSaysSoInABox)
     qunsetenv("BROWSER");
     qunsetenv("DEFAULT_BROWSER");
     zdtest::ExpectQtMessage noBrowser(QStringLiteral("Unable to detect a web browser"));
+    // The box may be given the focus before the server has mapped it.
+    zdtest::ExpectQtMessage unmappedFocus(QStringLiteral("major code: 42 (SetInputFocus)"));
     QString text;
     zdtest::AnswerNextMessageBox(QMessageBox::Ok, &text);
     editor.Header()->actionOnlineHelp->trigger();

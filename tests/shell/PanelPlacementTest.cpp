@@ -24,15 +24,29 @@ QAction* WindowMenuEntry(common::WindowMenu* menu, const QString& text)
     return nullptr;
 }
 
+/// Waits until the screen's layout has settled: the widget's size stays the same over several
+/// looks in a row (a slow machine lays the screen out over more event-loop turns).
+void Settle(const QWidget* widget)
+{
+    QSize last(-1, -1);
+    int same = 0;
+    for (int look = 0; look < 100 && same < 3; ++look) {
+        QTest::qWait(100);
+        same = widget->size() == last ? same + 1 : 0;
+        last = widget->size();
+    }
+}
+
 TEST(PanelPlacement, APanelTickedInTheWindowMenuOpensBesideTheOthersAndGoesWhenUnticked)
 {
     Editor editor;
     editor.window->NewProject();
     DazezovScreen* screen = editor.window->ExistingDazezovScreen();
     ASSERT_TRUE(screen);
-    QTest::qWait(300);
     AbstractPanel* viewer = screen->PanelManager().Panel(common::PanelTypeViewer);
-    ASSERT_TRUE(viewer && viewer->isVisible());
+    ASSERT_TRUE(viewer);
+    Settle(viewer);
+    ASSERT_TRUE(viewer->isVisible());
     const QSize viewerBefore = viewer->size();
 
     const struct {
@@ -46,7 +60,7 @@ TEST(PanelPlacement, APanelTickedInTheWindowMenuOpensBesideTheOthersAndGoesWhenU
         ASSERT_TRUE(tick);
         EXPECT_FALSE(tick->isChecked());
         tick->trigger();
-        QTest::qWait(300);
+        Settle(viewer);
         AbstractPanel* panel = screen->PanelManager().Panel(row.type);
         ASSERT_TRUE(panel);
         EXPECT_TRUE(panel->isVisible());
@@ -68,7 +82,7 @@ TEST(PanelPlacement, APanelTickedInTheWindowMenuOpensBesideTheOthersAndGoesWhenU
         ASSERT_TRUE(tick);
         EXPECT_TRUE(tick->isChecked());
         tick->trigger();
-        QTest::qWait(300);
+        Settle(viewer);
         EXPECT_FALSE(screen->PanelManager().Contains(row.type));
         EXPECT_TRUE(viewer->isVisible());
         // (within the width of a splitter, which the emptied side leaves behind)

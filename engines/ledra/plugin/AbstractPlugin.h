@@ -15,8 +15,10 @@ class PropertyManager;
 /// effect runtime; the data model only names plug-ins by identifier and version.
 class AbstractPlugin {
 public:
-    /// 0 visual effect, 1 audio effect, 2 visual transition, 3 audio transition.
-    enum PluginType { VisualEffect = 0, AudioEffect = 1, VisualTransition = 2, AudioTransition = 3 };
+    /// 0 visual effect, 1 audio effect, 2 visual transition, 3 audio transition. The other kinds
+    /// of effect keep the numbers of their effect instances (4 geometry, 5 behaviour), so the type
+    /// holds any int.
+    enum PluginType : int { VisualEffect = 0, AudioEffect = 1, VisualTransition = 2, AudioTransition = 3 };
 
     virtual ~AbstractPlugin() = default;
 
