@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace kesp::ledra {
@@ -103,6 +104,18 @@ public:
     /// An asset changed as a whole (its media, its settings): every frame that shows it is
     /// dirtied, through the shots that nest it; a composite shot also over its own length.
     void DirtyAssetFrames(const qvtl::QvID& assetId);
+
+    /// The whole spans of the layers and clips that show an asset directly: per composite shot
+    /// (in the order of the asset list) the spans of its asset layers that use it, and the spans
+    /// of the asset clips of the editing sequence's video tracks that use it.
+    struct AssetUsers {
+        std::vector<std::pair<std::shared_ptr<CompositionAsset>, FrameBlockList>> shots;
+        FrameBlockList sequence;
+    };
+    /// Answered from the asset's instance list (each listed layer or clip checked to be in its
+    /// shot or in the sequence), so the cost follows the asset's users, not the project; an asset
+    /// that is not in the asset list is looked for below every shot and track instead.
+    AssetUsers UsersOf(const qvtl::QvID& assetId) const;
 
     ~Project();
     Project(const Project&) = delete;
