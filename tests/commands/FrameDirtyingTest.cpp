@@ -138,6 +138,7 @@ protected:
     void ExpectUsersAsTheWalkFinds(const char* when) const
     {
         SCOPED_TRACE(when);
+        ASSERT_TRUE(project->UsersListed()); // the document's project answers from its lists
         std::vector<qvtl::QvID> assets{solid->ID()};
         for (const auto& each : project->Assets().All())
             assets.push_back(each->ID());

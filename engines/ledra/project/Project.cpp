@@ -341,7 +341,7 @@ Project::AssetUsers UsersByWalk(const AssetList& assets, const EditorSequence* s
 
 Project::AssetUsers Project::UsersOf(const qvtl::QvID& assetId) const
 {
-    const auto asset = m_assets.GetByID(assetId);
+    const auto asset = m_usersListed ? m_assets.GetByID(assetId) : nullptr;
     if (!asset)
         return UsersByWalk(m_assets, m_sequence.get(), assetId);
     AssetUsers users;
