@@ -13,6 +13,7 @@
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
+#include "engines/ledra/project/Project.h"
 #include "engines/ledra/text/FontCache.h"
 #include "engines/pyxa/Pyxa.h"
 #include "engines/tovel/Tovel.h"
@@ -387,6 +388,9 @@ void KespDocument::SetProject(const std::shared_ptr<ledra::Project>& project)
             d->proxyMediaManager->CancelAll();
     }
     d->project = project;
+    // The document's commands keep the asset instance lists naming every user.
+    if (project)
+        project->SetUsersListed(true);
     if (d->renderManager)
         d->renderManager->SetProject(project);
     if (d->modelManager)

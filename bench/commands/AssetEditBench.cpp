@@ -5,12 +5,18 @@
 //   build, redo and undo, for N = 1,000 and N = 10,000;
 // - an editing sequence of N clips on ten tracks, neighbours sharing a transition, going from 30
 //   to 25 frames per second: build, redo and undo, for N = 1,000 and N = 10,000.
-// Goal: ten times the users (layers, clips) cost at most twelve times the time.
+// - the dirtying growth at 100, 1,000 and 10,000 users: one layer property edit (push and undo)
+//   in a project of N asset layers over ten composite shots and N clips, beside a bare
+//   set-and-notify of the same value, and the removal of the asset they use.
+// Goal: ten times the users (layers, clips) cost at most twelve times the time; the layer edit
+// costs the same at every size.
 
 #include "app/KespDocument.h"
 #include "commands/AssetEditCommands.h"
 #include "commands/LayerEditCommands.h"
+#include "commands/PropertyEditing.h"
 #include "commands/RemoveAssetCmd.h"
+#include "commands/SetPropertyCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/ModelManager.h"
 #include "composition/CompositionModel.h"
@@ -27,6 +33,7 @@
 #include "sequence/SequenceModel.h"
 
 #include "BenchApplication.h"
+#include "bench/support/GrowthTable.h"
 
 #include <QCoreApplication>
 #include <QUndoStack>
@@ -160,5 +167,55 @@ void BM_RetimeSequence(benchmark::State& state)
     state.SetComplexityN(clips);
 }
 BENCHMARK(BM_RetimeSequence)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_DirtyingGrowth(benchmark::State& state)
+{
+    const std::vector<int> sizes = {100, 1000, 10000};
+    /// Ten shots of N / 20 layers each and N / 2 clips, all showing the solid.
+    const auto fill = [](Document& doc, int users) {
+        std::shared_ptr<CompositionAsset> last;
+        for (int s = 0; s < 10; ++s)
+            last = doc.Shot(users / 20, true);
+        doc.Clips(users / 2);
+        return last;
+    };
+    for (auto _ : state) {
+        const auto edits = zdbench::MeasureSizes(sizes, [&](zdbench::GrowthRow& row) {
+            Document doc(25.0);
+            const auto shot = fill(doc, row.size);
+            const auto model = kesp::ui::composition::CompositionModel::Create(doc.document, shot);
+            model->Reset();
+            const boost::any object = std::shared_ptr<AbstractLayer>(shot->Layers().At(0));
+            float value = 0.0f;
+            row.measured = zdbench::MedianMs(201, [&] {
+                CommonModel::Push(model,
+                                  new SetPropertyCmd(model, TypeAssetLayer, object, "rotationZ", QString(),
+                                                     PropertyValue(value += 1.0f), nullptr, false));
+                doc.Stack().undo();
+            });
+            doc.Stack().clear();
+            row.bare = zdbench::MedianMs(201, [&] {
+                PropertyEditing::SetStaticValueAndNotify(TypeAssetLayer, object, "rotationZ",
+                                                         PropertyValue(value += 1.0f), model.get());
+            });
+        });
+        zdbench::PrintGrowth("One layer edit (push and undo) among N users of an asset, against a bare "
+                             "set-and-notify (growth: near 1x)",
+                             edits, 0.0);
+        const auto removals = zdbench::MeasureSizes(sizes, [&](zdbench::GrowthRow& row) {
+            Document doc(25.0);
+            fill(doc, row.size);
+            doc.Cache();
+            row.measured = zdbench::MedianMs(row.size >= 10000 ? 1 : 5, [&] {
+                CommonModel::Push(doc.model, new RemoveAssetCmd(doc.model, doc.solid, doc.project->Bin(), 0));
+                doc.Stack().undo();
+                doc.Stack().clear();
+            });
+        });
+        zdbench::PrintGrowth("Removing an asset with N users: build, redo and undo (growth: at most 12x)", removals,
+                             0.0);
+    }
+}
+BENCHMARK(BM_DirtyingGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -70,6 +70,8 @@ void BM_RemovePickedClip(benchmark::State& state)
         effect->Properties()->CreateProperty("target", PropertyValue(removed->ID()));
         effect->SetPickerPropertyNames({"target"}, {});
         owner->BehaviorDazezov().PushBack(effect);
+        // As the insert command and a project read leave it: the effect names its clip.
+        effect->SetParent(owner->ID(), sequence->ID(), 1);
     }
 
     QUndoStack& stack = *document->CommandProcessor().UndoStack();

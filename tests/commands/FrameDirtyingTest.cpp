@@ -62,6 +62,8 @@ using namespace kesp::ledra;
 
 namespace {
 
+using Lines = std::vector<std::string>;
+
 /// Heard frames as "<timeline name> start+count ..." lines.
 class FrameDirtying : public zdtest::StructureFixture {
 protected:
@@ -101,6 +103,48 @@ protected:
         return line.str();
     }
     std::vector<std::string> Take() { return std::exchange(heard, {}); }
+    static Lines UsersLines(const Project::AssetUsers& users)
+    {
+        Lines lines;
+        for (const auto& [shot, spans] : users.shots)
+            lines.push_back(Line(QString::fromStdWString(shot->Name()), spans));
+        if (!users.sequence.IsEmpty())
+            lines.push_back(Line(QStringLiteral("Sequence"), users.sequence));
+        return lines;
+    }
+    /// The layers and clips that show the asset, found below every shot and video track.
+    Lines UsersByWalk(const qvtl::QvID& asset) const
+    {
+        Project::AssetUsers users;
+        for (const auto& each : project->Assets().GetByType(AssetType_Composition)) {
+            const auto shot = std::static_pointer_cast<CompositionAsset>(each);
+            FrameBlockList spans;
+            for (const auto& layer : shot->Layers()) {
+                const auto used = std::dynamic_pointer_cast<AssetLayer>(layer);
+                if (used && used->AssetID() == asset)
+                    spans.AddBlock(layer->StartFrame(), layer->EndFrame() - layer->StartFrame());
+            }
+            if (!spans.IsEmpty())
+                users.shots.emplace_back(shot, spans);
+        }
+        for (const auto& videoTrack : project->Sequence()->VideoTracks())
+            for (const auto& object : videoTrack->Objects())
+                if (const auto clip = std::dynamic_pointer_cast<AssetVisualObject>(object);
+                    clip && clip->AssetID() == asset)
+                    users.sequence.AddBlock(clip->StartFrame(), clip->EndFrame() - clip->StartFrame());
+        return UsersLines(users);
+    }
+    /// The project's users of every asset (and of the removed solid) are those the walk finds.
+    void ExpectUsersAsTheWalkFinds(const char* when) const
+    {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(project->UsersListed()); // the document's project answers from its lists
+        std::vector<qvtl::QvID> assets{solid->ID()};
+        for (const auto& each : project->Assets().All())
+            assets.push_back(each->ID());
+        for (const auto& asset : assets)
+            EXPECT_EQ(UsersLines(project->UsersOf(asset)), UsersByWalk(asset));
+    }
 
     std::vector<std::string> heard;
     std::shared_ptr<AssetLayer> here;
@@ -175,10 +219,24 @@ TEST_F(FrameDirtying, RemovingAnAssetDropsTheFramesOfItsUsersWhileTheyAreThere)
     Push(new RemoveAssetCmd(model, solid, project->Bin(), 0));
     const Lines expected = {"Shot 20+60", "Sequence 100+50"};
     EXPECT_EQ(Take(), expected);
+    ExpectUsersAsTheWalkFinds("after the removal");
     Stack().undo();
     EXPECT_EQ(Take(), expected);
+    ExpectUsersAsTheWalkFinds("after the undo");
     Stack().redo();
     EXPECT_EQ(Take(), expected);
+}
+
+TEST_F(FrameDirtying, AListedLayerOrClipNoLongerInItsTimelineShowsNothing)
+{
+    // Both stay listed by the solid while they are out of the shot and off the track.
+    const auto clip = track->Objects().At(0);
+    composition->Layers().Remove(here->ID());
+    track->RemoveObject(clip);
+    EXPECT_EQ(UsersLines(project->UsersOf(solid->ID())), Lines{});
+    ExpectUsersAsTheWalkFinds("taken out");
+    project->DirtyAssetFrames(solid->ID());
+    EXPECT_EQ(Take(), Lines{});
 }
 
 TEST_F(FrameDirtying, ARelinkDropsTheFramesOfTheAsset)
@@ -481,10 +539,13 @@ TEST_P(FrameDirtyingEdit, DropsTheFramesItChangesOnRedoAndOnUndo)
     model->Reset(); // rows for what the case added
     Push(command);
     EXPECT_EQ(Take(), edit.redo);
+    ExpectUsersAsTheWalkFinds("after the edit");
     Stack().undo();
     EXPECT_EQ(Take(), edit.undo);
+    ExpectUsersAsTheWalkFinds("after the undo");
     Stack().redo();
     EXPECT_EQ(Take(), edit.redo);
+    ExpectUsersAsTheWalkFinds("after the redo");
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, FrameDirtyingEdit, ::testing::Range<std::size_t>(0, FrameDirtyingEdit::Cases().size()));

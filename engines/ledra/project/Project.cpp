@@ -3,13 +3,16 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/LayerAssetInstance.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/project/CopyOptions.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/xml/XmlHelper.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace kesp::ledra {
@@ -263,27 +266,18 @@ void Project::DirtySequenceFrames(const FrameBlockList& frames)
 
 void Project::DirtyCompositionFrames(const qvtl::QvID& compositionId, const FrameBlockList& frames)
 {
-    for (const auto& asset : m_assets.All()) {
-        if (asset && asset->ID() == compositionId) {
-            if (auto composition = std::dynamic_pointer_cast<CompositionAsset>(asset)) {
-                std::unordered_set<qvtl::QvID> visited;
-                DirtyComposition(composition, frames, visited);
-            }
-            return;
-        }
+    if (auto composition = std::dynamic_pointer_cast<CompositionAsset>(m_assets.GetByID(compositionId))) {
+        std::unordered_set<qvtl::QvID> visited;
+        DirtyComposition(composition, frames, visited);
     }
 }
 
 void Project::DirtyAssetFrames(const qvtl::QvID& assetId)
 {
     std::unordered_set<qvtl::QvID> visited;
-    for (const auto& asset : m_assets.All()) {
-        if (asset && asset->ID() == assetId) {
-            if (auto composition = std::dynamic_pointer_cast<CompositionAsset>(asset)) {
-                DirtyComposition(composition, FrameBlockList{{0, composition->Settings().FrameCount()}}, visited);
-                return;
-            }
-        }
+    if (auto composition = std::dynamic_pointer_cast<CompositionAsset>(m_assets.GetByID(assetId))) {
+        DirtyComposition(composition, FrameBlockList{{0, composition->Settings().FrameCount()}}, visited);
+        return;
     }
     DirtyUsersOf(assetId, visited);
 }
@@ -306,7 +300,19 @@ void Project::DirtyUsersOf(const qvtl::QvID& assetId, std::unordered_set<qvtl::Q
     // The whole span of every layer or clip that shows the asset: how the asset's own frames map
     // into it (speed, instance start, frame rates) is left to the renderer, so more is dropped
     // rather than a stale frame kept.
-    for (const auto& asset : m_assets.All()) {
+    const AssetUsers users = UsersOf(assetId);
+    for (const auto& [composition, spans] : users.shots)
+        DirtyComposition(composition, spans, visited);
+    DirtySequenceFrames(users.sequence);
+}
+
+namespace {
+
+/// The users of an asset below every shot and video track of the project.
+Project::AssetUsers UsersByWalk(const AssetList& assets, const EditorSequence* sequence, const qvtl::QvID& assetId)
+{
+    Project::AssetUsers users;
+    for (const auto& asset : assets.All()) {
         auto composition = std::dynamic_pointer_cast<CompositionAsset>(asset);
         if (!composition)
             continue;
@@ -316,19 +322,70 @@ void Project::DirtyUsersOf(const qvtl::QvID& assetId, std::unordered_set<qvtl::Q
             if (assetLayer && assetLayer->AssetID() == assetId)
                 spans.AddBlock(layer->StartFrame(), layer->EndFrame() - layer->StartFrame());
         }
-        DirtyComposition(composition, spans, visited);
+        if (!spans.IsEmpty())
+            users.shots.emplace_back(std::move(composition), std::move(spans));
     }
-    if (!m_sequence)
-        return;
-    FrameBlockList spans;
-    for (const auto& track : m_sequence->VideoTracks()) {
+    if (!sequence)
+        return users;
+    for (const auto& track : sequence->VideoTracks()) {
         for (const auto& object : track->Objects()) {
             const auto clip = std::dynamic_pointer_cast<AssetVisualObject>(object);
             if (clip && clip->AssetID() == assetId)
-                spans.AddBlock(clip->StartFrame(), clip->EndFrame() - clip->StartFrame());
+                users.sequence.AddBlock(clip->StartFrame(), clip->EndFrame() - clip->StartFrame());
         }
     }
-    DirtySequenceFrames(spans);
+    return users;
+}
+
+} // namespace
+
+Project::AssetUsers Project::UsersOf(const qvtl::QvID& assetId) const
+{
+    const auto asset = m_usersListed ? m_assets.GetByID(assetId) : nullptr;
+    if (!asset)
+        return UsersByWalk(m_assets, m_sequence.get(), assetId);
+    AssetUsers users;
+    std::unordered_map<qvtl::QvID, std::size_t> shotIndex;
+    asset->Instances().ForEach([&](const std::shared_ptr<AbstractAssetInstance>& instance) {
+        if (instance->AssetID() != assetId)
+            return;
+        if (const auto* used = dynamic_cast<const LayerAssetInstance*>(instance.get())) {
+            // A layer shows the asset while its shot is in the project and holds it.
+            const AssetLayer& layer = used->Layer();
+            auto shot = std::dynamic_pointer_cast<CompositionAsset>(m_assets.GetByID(layer.ParentCompositionID()));
+            if (!shot || shot->FindLayerByID(layer.ID()).get() != &layer)
+                return;
+            const auto [at, added] = shotIndex.emplace(shot->ID(), users.shots.size());
+            if (added)
+                users.shots.emplace_back(std::move(shot), FrameBlockList());
+            users.shots[at->second].second.AddBlock(layer.StartFrame(), layer.EndFrame() - layer.StartFrame());
+        } else if (const auto* shown = dynamic_cast<const SequenceAssetInstance*>(instance.get())) {
+            // A clip shows the asset while a video track of the sequence holds it.
+            const AbstractSequenceObject& clip = shown->Clip();
+            if (!m_sequence || !dynamic_cast<const AssetVisualObject*>(&clip)
+                || m_sequence->FindVisualObjectByID(clip.ID()).get() != &clip)
+                return;
+            users.sequence.AddBlock(clip.StartFrame(), clip.EndFrame() - clip.StartFrame());
+        }
+    });
+    users.shots.erase(
+        std::remove_if(users.shots.begin(), users.shots.end(), [](const auto& shot) { return shot.second.IsEmpty(); }),
+        users.shots.end());
+    if (users.shots.size() > 1) {
+        // In the order of the asset list, as every receiver hears them.
+        std::unordered_map<const AbstractAsset*, std::size_t> order;
+        for (const auto& shot : users.shots)
+            order.emplace(shot.first.get(), 0);
+        std::size_t position = 0;
+        for (const auto& each : m_assets.All()) {
+            const auto found = order.find(each.get());
+            if (found != order.end())
+                found->second = position++;
+        }
+        std::sort(users.shots.begin(), users.shots.end(),
+                  [&](const auto& a, const auto& b) { return order[a.first.get()] < order[b.first.get()]; });
+    }
+    return users;
 }
 
 } // namespace kesp::ledra

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace kesp::ledra {
@@ -104,6 +105,24 @@ public:
     /// dirtied, through the shots that nest it; a composite shot also over its own length.
     void DirtyAssetFrames(const qvtl::QvID& assetId);
 
+    /// The whole spans of the layers and clips that show an asset directly: per composite shot
+    /// (in the order of the asset list) the spans of its asset layers that use it, and the spans
+    /// of the asset clips of the editing sequence's video tracks that use it.
+    struct AssetUsers {
+        std::vector<std::pair<std::shared_ptr<CompositionAsset>, FrameBlockList>> shots;
+        FrameBlockList sequence;
+    };
+    /// With `UsersListed`, answered from the asset's instance list (each listed layer or clip
+    /// checked to be in its shot or in the sequence), so the cost follows the asset's users, not
+    /// the project; otherwise, and for an asset that is not in the asset list, the users are looked
+    /// for below every shot and track.
+    AssetUsers UsersOf(const qvtl::QvID& assetId) const;
+    /// Whether the instance list of every asset names every layer and clip that uses it: true for
+    /// a document's project, whose commands keep the lists; false (the default) for a project
+    /// built by hand. Not copied with the project.
+    bool UsersListed() const { return m_usersListed; }
+    void SetUsersListed(bool listed) { m_usersListed = listed; }
+
     ~Project();
     Project(const Project&) = delete;
     Project& operator=(const Project&) = delete;
@@ -133,6 +152,7 @@ private:
     DirtySequenceFramesCallback m_dirtySequenceFrames;
     DirtyCompositionFramesCallback m_dirtyCompositionFrames;
     std::vector<std::shared_ptr<EffectInstance>> m_scopeEffects;
+    bool m_usersListed = false;
 };
 
 } // namespace kesp::ledra

@@ -29,6 +29,7 @@ public:
     qvtl::QvID ParentTimelineID() const override;
     /// 0 for a visual clip, 1 for an audio clip.
     int InstanceKind() const override;
+    const AbstractSequenceObject& Clip() const { return m_owner; }
 
     AssetType GetAssetType() const { return m_assetType; }
     void SetAsset(const qvtl::QvID& assetId, AssetType assetType);

@@ -32,6 +32,7 @@ void SequenceObjectList::Insert(const SequenceObjectPtr& object)
     if (!object || Contains(object))
         return;
     m_objects.insert(InsertPosition(object->StartFrame()), object);
+    Index(object);
     Changed();
     Notify(object->StartFrame(), object->EndFrame());
 }
@@ -42,9 +43,34 @@ bool SequenceObjectList::Remove(const SequenceObjectPtr& object)
     if (found == m_objects.end())
         return false;
     m_objects.erase(found);
+    Unindex(object);
     Changed();
     Notify(object->StartFrame(), object->EndFrame());
     return true;
+}
+
+void SequenceObjectList::Index(const SequenceObjectPtr& object)
+{
+    Listed& listed = m_byId[object->ID()];
+    listed.object = ++listed.count == 1 ? object : nullptr;
+}
+
+void SequenceObjectList::Unindex(const SequenceObjectPtr& object)
+{
+    const auto found = m_byId.find(object->ID());
+    if (found == m_byId.end())
+        return;
+    if (--found->second.count == 0) {
+        m_byId.erase(found);
+    } else if (found->second.count == 1) {
+        // The one clip left with the identifier.
+        for (const auto& each : m_objects) {
+            if (each->ID() == found->first) {
+                found->second.object = each;
+                break;
+            }
+        }
+    }
 }
 
 SequenceObjectPtr SequenceObjectList::Remove(const qvtl::QvID& id)
@@ -64,6 +90,7 @@ void SequenceObjectList::Clear()
     for (const auto& object : m_objects)
         end = std::max(end, object->EndFrame());
     m_objects.clear();
+    m_byId.clear();
     Changed();
     Notify(start, end);
 }
@@ -105,6 +132,12 @@ bool SequenceObjectList::Move(const SequenceObjectPtr& object, FrameNumber newSt
 
 SequenceObjectPtr SequenceObjectList::GetByID(const qvtl::QvID& id) const
 {
+    const auto found = m_byId.find(id);
+    if (found == m_byId.end())
+        return nullptr;
+    if (found->second.object)
+        return found->second.object;
+    // Clips sharing the identifier: the first in time order.
     for (const auto& object : m_objects) {
         if (object->ID() == id)
             return object;

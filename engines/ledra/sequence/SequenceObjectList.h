@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace kesp::ledra {
@@ -46,6 +47,7 @@ public:
     /// False when the clip is not listed.
     bool Move(const SequenceObjectPtr& object, FrameNumber newStart, bool notify);
 
+    /// Takes constant time (the identifier is indexed).
     SequenceObjectPtr GetByID(const qvtl::QvID& id) const;
     bool Contains(const SequenceObjectPtr& object) const;
 
@@ -82,6 +84,15 @@ private:
     std::size_t FirstEndingAfter(std::size_t from, FrameNumber frame) const;
 
     std::vector<SequenceObjectPtr> m_objects;
+    /// The listed clips by identifier, kept on insert, remove and clear (a clip keeps its
+    /// identifier while it is listed): the clip, when only one has the identifier, and how many do.
+    struct Listed {
+        SequenceObjectPtr object;
+        std::size_t count = 0;
+    };
+    std::unordered_map<qvtl::QvID, Listed> m_byId;
+    void Index(const SequenceObjectPtr& object);
+    void Unindex(const SequenceObjectPtr& object);
     std::shared_ptr<ChangeObserver> m_observer;
 
     mutable std::mutex m_endsMutex;

@@ -762,6 +762,47 @@ TEST(SequenceObjectListTest, FrameLookUpsAgreeWithAWalkOverEveryClip)
     }
 }
 
+TEST(SequenceObjectListTest, LookUpByIdentifierAgreesWithAWalkOverEveryClip)
+{
+    // Copies that keep their identifier share it with their source: the first in time order answers.
+    SequenceObjectList list;
+    const auto walk = [&](const qvtl::QvID& id) {
+        for (const auto& clip : list)
+            if (clip->ID() == id)
+                return clip;
+        return SequenceObjectPtr();
+    };
+    std::vector<SequenceObjectPtr> clips;
+    for (int i = 0; i < 6; ++i) {
+        auto clip = AssetVisualObject::Create(Media());
+        clip->SetFrames(10 * (6 - i), 10 * (6 - i) + 5);
+        clips.push_back(clip);
+    }
+    const auto twin = clips[2]->Copy(CopyOption_KeepIdentifiers);
+    twin->SetFrames(0, 3);
+    clips.push_back(twin);
+    const auto check = [&](const char* when) {
+        for (const auto& clip : clips)
+            EXPECT_EQ(list.GetByID(clip->ID()), walk(clip->ID())) << when;
+        EXPECT_EQ(list.GetByID(qvtl::QvID::Null()), nullptr) << when;
+    };
+    for (const auto& clip : clips)
+        list.Insert(clip);
+    list.Insert(clips[0]); // listed already
+    check("inserted");
+    EXPECT_EQ(list.GetByID(twin->ID()), twin);
+    list.Move(twin, 80, false);
+    check("moved");
+    EXPECT_EQ(list.GetByID(twin->ID()), clips[2]);
+    list.Remove(clips[2]);
+    check("one of the two removed");
+    EXPECT_EQ(list.GetByID(twin->ID()), twin);
+    EXPECT_EQ(list.Remove(clips[4]->ID()), clips[4]);
+    check("removed by identifier");
+    list.Clear();
+    check("cleared");
+}
+
 namespace {
 
 // Moves keep the list in start order, a moved clip going after the clips that start where it

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,11 +21,16 @@ namespace {
 //   solid <- A [10, 30)        solid <- B [0, 5)
 //   A <- C [100, 120) and [200, 210)      B <- C [50, 60)
 //   C <- sequence clip [1000, 1100)        solid <- sequence clip [7, 9)
+//
+// `listed`: every layer and clip is in its asset's instance list and the project answers from
+// the lists, as a document's project does; the answers are the same.
 struct Nesting {
-    Nesting()
+    explicit Nesting(bool listed = false)
+        : listed(listed)
     {
         AudioVideoSettings settings;
         project = Project::Create(settings);
+        project->SetUsersListed(listed);
         solid = SolidAsset::Create(L"Solid", KespColor(1, 0, 0, 1, false), 32, 24, 1.0);
         a = CompositionAsset::Create(L"A", settings);
         b = CompositionAsset::Create(L"B", settings);
@@ -44,22 +50,30 @@ struct Nesting {
             [this](const auto&, const FrameBlockList& frames) { heard.emplace_back("sequence", frames); });
     }
 
-    static void Nest(const std::shared_ptr<CompositionAsset>& parent, const std::shared_ptr<AbstractAsset>& child,
-                     int start, int end)
+    void Nest(const std::shared_ptr<CompositionAsset>& parent, const std::shared_ptr<AbstractAsset>& child, int start,
+              int end) const
     {
-        parent->Layers().PushBack(AssetLayer::Create(child->ID(), L"Layer", start, end, true, false));
+        const auto layer = AssetLayer::Create(child->ID(), L"Layer", start, end, true, false);
+        parent->Layers().PushBack(layer);
+        if (listed) {
+            layer->SetParentComposition(parent->ID(), std::static_pointer_cast<LayerContainer>(parent));
+            child->Instances().Append(layer->AssetInstance());
+        }
     }
     void Clip(const std::shared_ptr<AbstractAsset>& asset, int start, int end)
     {
         auto clip = AssetVisualObject::Create(asset);
         clip->SetFrames(start, end);
         project->Sequence()->VideoTracks().front()->Objects().Insert(clip);
+        if (listed)
+            asset->Instances().Append(clip->AssetInstance());
     }
     std::string Name(const qvtl::QvID& id) const
     {
         return id == a->ID() ? "A" : id == b->ID() ? "B" : id == c->ID() ? "C" : "?";
     }
 
+    bool listed;
     std::shared_ptr<Project> project;
     std::shared_ptr<SolidAsset> solid;
     std::shared_ptr<CompositionAsset> a, b, c;
@@ -107,7 +121,7 @@ TEST(DirtyFrames, NothingIsHeardForAnEmptyListAnUnknownShotOrWithoutReceivers)
 TEST(DirtyFrames, AShotThatNestsItselfEndsThePropagation)
 {
     Nesting n;
-    Nesting::Nest(n.a, n.c, 0, 3); // C nests A and A nests C
+    n.Nest(n.a, n.c, 0, 3); // C nests A and A nests C
     n.project->DirtyCompositionFrames(n.c->ID(), {{1, 1}});
     EXPECT_EQ(n.heard, (Heard{{"C", {{1, 1}}}, {"A", {{0, 3}}}, {"sequence", {{1000, 100}}}}));
 }
@@ -118,4 +132,29 @@ TEST(DirtyFrames, TheReceiversStayWithTheLiveProject)
     auto copy = Project::Copy(n.project, 31);
     copy->DirtyAssetFrames(n.solid->ID());
     EXPECT_TRUE(n.heard.empty());
+}
+
+TEST(DirtyFrames, FromTheInstanceListsTheSameFramesAreHeardAsFromAWalk)
+{
+    const auto hear = [](bool listed, const std::function<void(Nesting&)>& change) {
+        Nesting n(listed);
+        n.Nest(n.a, n.c, 0, 3); // C nests A and A nests C
+        change(n);
+        return n.heard;
+    };
+    const std::vector<std::function<void(Nesting&)>> changes = {
+        [](Nesting& n) {
+            n.project->DirtyCompositionFrames(n.a->ID(), {{12, 3}});
+        },
+        [](Nesting& n) {
+            n.project->DirtyCompositionFrames(n.c->ID(), {{1, 1}});
+        },
+        [](Nesting& n) { n.project->DirtyAssetFrames(n.solid->ID()); },
+        [](Nesting& n) { n.project->DirtyAssetFrames(n.b->ID()); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const Heard walked = hear(false, changes[i]);
+        EXPECT_FALSE(walked.empty()) << i;
+        EXPECT_EQ(hear(true, changes[i]), walked) << i;
+    }
 }
