@@ -41,10 +41,8 @@ TEST(TabLabels, TheDefaultLayoutOnAFullHdScreenCutsNoTitle)
         const QList<QToolButton*> buttons = bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
         int shownScrollButtons = 0;
         for (const QToolButton* button : buttons)
-            shownScrollButtons += button->property("special-style").toString() == "tab-bar-scroll-button"
-                                          && button->isVisible()
-                                      ? 1
-                                      : 0;
+            shownScrollButtons +=
+                button->property("special-style").toString() == "tab-bar-scroll-button" && button->isVisible() ? 1 : 0;
         if (!room) {
             ++barsThatScroll;
             EXPECT_EQ(shownScrollButtons, 2) << "a bar of " << bar->width() << " px for tabs of " << needed;
