@@ -48,15 +48,16 @@ struct Placement {
     float rotation; // degrees
     float scaleX, scaleY; // percent
     bool maskRightHalf = false; // a mask keeps x >= 0 of the picture's centred space
+    double par = 1.0; // the picture's pixel aspect ratio: its pixels are par units wide
 };
 
 const Vec kPosition{20, -15};
 
-/// The world point of the picture's centred point (u, v).
+/// The world point of the picture's centred point (u, v), in picture pixels.
 Vec World(const Placement& p, Vec local)
 {
     const double a = p.rotation * M_PI / 180.0;
-    const double x = (local.x - p.anchor.x) * p.scaleX / 100.0;
+    const double x = (local.x * p.par - p.anchor.x) * p.scaleX / 100.0;
     const double y = (local.y - p.anchor.y) * p.scaleY / 100.0;
     return {kPosition.x + x * std::cos(a) + y * std::sin(a), kPosition.y - x * std::sin(a) + y * std::cos(a)};
 }
@@ -68,7 +69,7 @@ Vec Local(const Placement& p, Vec w)
     const double dx = w.x - kPosition.x, dy = w.y - kPosition.y;
     const double x = dx * std::cos(a) - dy * std::sin(a);
     const double y = dx * std::sin(a) + dy * std::cos(a);
-    return {x * 100.0 / p.scaleX + p.anchor.x, y * 100.0 / p.scaleY + p.anchor.y};
+    return {(x * 100.0 / p.scaleX + p.anchor.x) / p.par, y * 100.0 / p.scaleY + p.anchor.y};
 }
 
 /// The visible part of the picture in its centred space: left, right, bottom, top.
@@ -85,7 +86,7 @@ double Inside(const Placement& p, Vec w)
 {
     const Vec l = Local(p, w);
     const auto r = VisibleRect(p);
-    const double k = std::min(p.scaleX, p.scaleY) / 100.0;
+    const double k = std::min(p.scaleX * p.par, double(p.scaleY)) / 100.0;
     const double dx = std::max(r[0] - l.x, l.x - r[1]);
     const double dy = std::max(r[2] - l.y, l.y - r[3]);
     if (dx <= 0 && dy <= 0)
@@ -115,7 +116,7 @@ protected:
         proxy->View()->Canvas()->Update(kShotWidth, kShotHeight, 1);
         proxy->ActiveViewState().zoom = kZoom;
         picture = kesp::ledra::SolidAsset::Create(L"Picture", kesp::ledra::KespColor(0.2f, 0.8f, 0.4f, 1.0f, false),
-                                                  kPictureWidth, kPictureHeight, 1.0);
+                                                  kPictureWidth, kPictureHeight, p.par);
         project->Assets().All().PushBack(picture);
         layer->SetAssetID(picture->ID());
         auto& props = *layer->Properties();
@@ -191,6 +192,8 @@ const Placement kPlacements[] = {
     {"anchor at the picture's corner", {kPictureWidth / 2.0, kPictureHeight / 2.0}, 30.0f, 150.0f, 80.0f},
     {"an odd anchor", {13.5, -7.25}, -65.0f, 70.0f, 120.0f},
     {"an odd anchor with a mask", {13.5, -7.25}, 110.0f, 120.0f, 90.0f, true},
+    {"pixels twice as wide as high", {13.5, -7.25}, 30.0f, 80.0f, 120.0f, false, 2.0},
+    {"pixels twice as wide as high, masked", {-9.5, 3.0}, -40.0f, 90.0f, 110.0f, true, 2.0},
 };
 
 } // namespace
@@ -283,7 +286,7 @@ TEST_F(LayerPlacementTest, DrawnPixelsQuadAndPickAgreeAtTheEdges)
             for (const double side : {-1.0, 1.0}) {
                 // kGap world units from each edge the probe faces: offsets in the picture's space
                 // shrink by the scale along their axis.
-                const Vec l{probe.at.x + side * probe.out.x * kGap * 100.0 / p.scaleX,
+                const Vec l{probe.at.x + side * probe.out.x * kGap * 100.0 / (p.scaleX * p.par),
                             probe.at.y + side * probe.out.y * kGap * 100.0 / p.scaleY};
                 const Vec q = World(p, l);
                 const bool drawn = within(l, r);

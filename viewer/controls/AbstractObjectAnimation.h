@@ -39,6 +39,9 @@ public:
     /// Source size in pixels for layers of media kinds; 0 where the object has none.
     virtual int sourceWidth() const { return 0; }
     virtual int sourceHeight() const { return 0; }
+    /// How wide one source pixel is drawn in the object's own space, as the renderer stretches
+    /// the picture's x; 1 where the transform already does it or the pixels are square.
+    virtual double pixelAspectRatio() const { return 1.0; }
     virtual int startFrame() const { return 0; }
     /// Exclusive.
     virtual int endFrame() const { return 0; }
