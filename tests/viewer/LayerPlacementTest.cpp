@@ -2,7 +2,9 @@
 // the corners of the layer's quad control with its hit area, and the engine's picking. The
 // layer's picture is w x h centred on the origin of its own space, which its transform places
 // by T(position) Rz(-rotation) S(scale) T(-anchor) (a positive rotation turns clockwise, y up);
-// a mask's path lies in that same centred space. Everything expected is worked out here.
+// pixels that are not square stretch the picture's x by their aspect ratio in that space; a
+// mask's path lies in the picture's own pixels, centred the same way. Everything expected is
+// worked out here.
 
 #include "ControlFixture.h"
 
