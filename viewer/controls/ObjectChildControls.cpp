@@ -123,8 +123,8 @@ void AddCircle(std::vector<Point3>& out, const Matrix4f& m, int plane)
 void AddLayerRectangle(std::vector<Point3>& out, const Matrix4f& m, const AbstractObjectAnimation& animation)
 {
     // Where the renderer draws the layer's picture (centred on its origin).
-    const Point2 o = QuadHandleControl::PictureOrigin(&animation);
     const Point2 size = QuadHandleControl::PictureSize(&animation);
+    const Point2 o = QuadHandleControl::PictureOrigin(&animation, size);
     const float w = size.x, h = size.y;
     const Point3 c[4] = {{o.x, o.y, 0.0f}, {o.x + w, o.y, 0.0f}, {o.x + w, o.y + h, 0.0f}, {o.x, o.y + h, 0.0f}};
     static const int edges[4][2] = {{1, 0}, {2, 1}, {3, 2}, {0, 3}};
@@ -431,8 +431,8 @@ bool MaskOutlineControl::hitTest(int x, int y)
     if (!PointOnPlane(state, local))
         return false;
     const auto& animation = Animation();
-    const Point2 o = QuadHandleControl::PictureOrigin(animation.get());
     const Point2 size = QuadHandleControl::PictureSize(animation.get());
+    const Point2 o = QuadHandleControl::PictureOrigin(animation.get(), size);
     return local.x >= o.x && local.y >= o.y && local.x <= o.x + size.x && local.y <= o.y + size.y;
 }
 

@@ -70,9 +70,13 @@ Point2 QuadHandleControl::PictureOrigin(const AbstractObjectAnimation* a)
 {
     // The renderer draws a layer's or clip's picture centred on the origin of its space; a
     // layer shown on its own is already moved by half its size by its world matrix.
+    return PictureOrigin(a, PictureSize(a));
+}
+
+Point2 QuadHandleControl::PictureOrigin(const AbstractObjectAnimation* a, const Point2& size)
+{
     if (!a || dynamic_cast<const LayerNoAnimation*>(a))
         return Point2{0.0f, 0.0f};
-    const Point2 size = PictureSize(a);
     return Point2{-size.x * 0.5f, -size.y * 0.5f};
 }
 
@@ -88,7 +92,7 @@ Point2 QuadHandleControl::CornerPoint() const
     const auto& a = Animation();
     const Point2 size = PictureSize(a.get());
     const float w = size.x, h = size.y;
-    const Point2 o = PictureOrigin(a.get());
+    const Point2 o = PictureOrigin(a.get(), size);
     switch (m_corner) {
     case 1: return Point2{o.x + w, o.y};
     case 2: return Point2{o.x + w, o.y + h};
@@ -229,8 +233,8 @@ bool QuadHandleControl::mouseDrag(const MouseState& state)
 void QuadHandleControl::ScaleFactors(bool againstOpposite, const Point2& current, double factors[3]) const
 {
     const auto& a = Animation();
-    const Point2 o = PictureOrigin(a.get());
     const Point2 size = PictureSize(a.get());
+    const Point2 o = PictureOrigin(a.get(), size);
     Point2 reference{o.x + size.x * 0.5f, o.y + size.y * 0.5f};
     if (againstOpposite) {
         if (const auto opposite = Opposite())

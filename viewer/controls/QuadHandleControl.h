@@ -42,6 +42,9 @@ public:
     /// The picture's width and height in the object's space: its source size with the width
     /// stretched by its pixel aspect ratio, as the renderer draws it.
     static qvtl::matl::QvPoint<2, float> PictureSize(const AbstractObjectAnimation* animation);
+    /// `PictureOrigin` for a picture of `size` (its `PictureSize`).
+    static qvtl::matl::QvPoint<2, float> PictureOrigin(const AbstractObjectAnimation* animation,
+                                                       const qvtl::matl::QvPoint<2, float>& size);
     /// The corner in world space.
     Point3 CornerWorldPoint() const;
     /// The corner in view device pixels, y down.
