@@ -233,10 +233,11 @@ TEST_F(ShortcutFileTest, CompiledInSetsHoldTheirKeys)
         {5014, {""}},
     };
     const std::vector<Row> sibling = {
-        {2007, {"Shift+S"}},   {2010, {"Shift+U"}},       {2011, {"R"}},          {2012, {"E"}},
-        {2013, {"Alt+Del"}},   {2014, {"S"}},             {2100, {"Ctrl+\\"}},    {2101, {"Ctrl+Shift+\\"}},
-        {2102, {"Ctrl+Alt+A"}}, {2103, {"Ctrl+Alt+T"}},   {2104, {"Ctrl+Alt+G"}}, {2110, {"Ctrl+T"}},
-        {4001, {"N"}},         {6000, {"Ctrl+1"}},        {35, {""}},
+        {2007, {"Shift+S"}},    {2010, {"Shift+U"}},       {2011, {"R"}},
+        {2012, {"E"}},          {2013, {"Alt+Del"}},       {2014, {"S"}},
+        {2100, {"Ctrl+\\"}},    {2101, {"Ctrl+Shift+\\"}}, {2102, {"Ctrl+Alt+A"}},
+        {2103, {"Ctrl+Alt+T"}}, {2104, {"Ctrl+Alt+G"}},    {2110, {"Ctrl+T"}},
+        {4001, {"N"}},          {6000, {"Ctrl+1"}},        {35, {""}},
     };
     for (const auto& [edition, count] : {std::pair{5000, 105}, std::pair{6000, 129}}) {
         const ShortcutSetPtr set = DefaultSet(edition);
