@@ -60,7 +60,8 @@ struct DisplaySettingsWidget::Private {
 
     void SetupUi(QWidget* page);
     QGroupBox* Group(QWidget* page, QVBoxLayout* layout, const char* name, const QString& heading, QGridLayout*& grid);
-    QComboBox* Combo(QGridLayout* grid, int gridRow, const QString& caption, const char* name, const QStringList& items);
+    QComboBox* Combo(QGridLayout* grid, int gridRow, const QString& caption, const char* name,
+                     const QStringList& items);
 };
 
 QGroupBox* DisplaySettingsWidget::Private::Group(QWidget* page, QVBoxLayout* layout, const char* name,
@@ -106,7 +107,8 @@ void DisplaySettingsWidget::Private::SetupUi(QWidget* page)
 
     QGridLayout* grid = nullptr;
     Group(page, layout, "groupBoxMediaPanel", Tr("Media Panel"), grid);
-    widgets[3] = Combo(grid, 0, Tr("Display Mode:"), "comboBoxMediaTreeDisplayMode", {Tr("List Mode"), Tr("Preview Mode")});
+    widgets[3] =
+        Combo(grid, 0, Tr("Display Mode:"), "comboBoxMediaTreeDisplayMode", {Tr("List Mode"), Tr("Preview Mode")});
     widgets[4] = Combo(grid, 1, Tr("Arrange By:"), "comboBoxMediaTreeArrangeBy", {Tr("Name"), Tr("Type")});
     widgets[5] = Combo(grid, 2, Tr("Group By:"), "comboBoxMediaTreeGroupBy", {Tr("Media"), Tr("Folder")});
 
@@ -168,23 +170,23 @@ DisplaySettingsWidget::DisplaySettingsWidget(const std::shared_ptr<KespDocument>
     , d(std::make_unique<Private>())
 {
     d->document = document;
-    d->model = new OptionsRowModel(Defaults(), OptionsRowModel::Roles::DisplayAndEdit, OptionsRowModel::Parents::Root,
-                                   this);
+    d->model =
+        new OptionsRowModel(Defaults(), OptionsRowModel::Roles::DisplayAndEdit, OptionsRowModel::Parents::Root, this);
     d->mapper = options_form::CreateMapper(d->model, this);
     d->SetupUi(this);
     LinkLabelsToCheckBoxes(this);
     for (int row = 0; row < kRowCount; ++row)
         options_form::MapRow(d->mapper, d->widgets[row], row, row < kModeRows ? "currentIndex" : QByteArray());
 
-    d->model->Load({KespUserPref::DefaultVideoTrackSize() - kModeBase, KespUserPref::DefaultAudioTrackSize() - kModeBase,
-                    KespUserPref::DefaultTrackPreviewMode() - kModeBase,
-                    KespUserPref::DefaultMediaPanelDisplayMode() - kModeBase,
-                    KespUserPref::DefaultMediaPanelArrangeByMode() - kModeBase,
-                    KespUserPref::DefaultMediaPanelGroupByMode() - kModeBase, KespUserPref::ShowCheckerboard2D(),
-                    KespUserPref::ShowCheckerboard3D(), KespUserPref::BackgroundColor(), KespUserPref::ShowFloorPlane(),
-                    KespUserPref::ShowMouseCoordinates(), KespUserPref::ShowControlDuringPlayback(),
-                    KespUserPref::ShowEffectControls(), KespUserPref::ShowMotionPath(),
-                    KespUserPref::MotionPathKeyFrames(), KespUserPref::AutoExpandControlPanelItems()});
+    d->model->Load(
+        {KespUserPref::DefaultVideoTrackSize() - kModeBase, KespUserPref::DefaultAudioTrackSize() - kModeBase,
+         KespUserPref::DefaultTrackPreviewMode() - kModeBase, KespUserPref::DefaultMediaPanelDisplayMode() - kModeBase,
+         KespUserPref::DefaultMediaPanelArrangeByMode() - kModeBase,
+         KespUserPref::DefaultMediaPanelGroupByMode() - kModeBase, KespUserPref::ShowCheckerboard2D(),
+         KespUserPref::ShowCheckerboard3D(), KespUserPref::BackgroundColor(), KespUserPref::ShowFloorPlane(),
+         KespUserPref::ShowMouseCoordinates(), KespUserPref::ShowControlDuringPlayback(),
+         KespUserPref::ShowEffectControls(), KespUserPref::ShowMotionPath(), KespUserPref::MotionPathKeyFrames(),
+         KespUserPref::AutoExpandControlPanelItems()});
 }
 
 DisplaySettingsWidget::~DisplaySettingsWidget() = default;

@@ -72,9 +72,17 @@ QString TimeCodeOf(int frames)
 
 QVector<QVariant> Defaults()
 {
-    return {30,   150,   FramesOf(QString::fromLatin1(kDefaultCompositionLength)),
+    return {30,
+            150,
+            FramesOf(QString::fromLatin1(kDefaultCompositionLength)),
             FramesOf(QString::fromLatin1(kDefaultEditorSequenceLength)),
-            false, false, true, 2, true, false, true};
+            false,
+            false,
+            true,
+            2,
+            true,
+            false,
+            true};
 }
 
 AVData BuiltInFormat()
@@ -149,8 +157,10 @@ void GeneralSettingsWidget::Private::SetupUi(QWidget* page)
         const char* name;
         const char* caption;
     } durations[] = {
-        {3, CompositionLength, "spinBoxCompDuration", QT_TRANSLATE_NOOP("GeneralSettingsWidget", "Composite Shot Default Duration:")},
-        {4, EditorLength, "spinBoxEditorDuration", QT_TRANSLATE_NOOP("GeneralSettingsWidget", "Timeline Default Duration:")},
+        {3, CompositionLength, "spinBoxCompDuration",
+         QT_TRANSLATE_NOOP("GeneralSettingsWidget", "Composite Shot Default Duration:")},
+        {4, EditorLength, "spinBoxEditorDuration",
+         QT_TRANSLATE_NOOP("GeneralSettingsWidget", "Timeline Default Duration:")},
     };
     for (const auto& duration : durations) {
         auto* box = new DurationSpinBox(page);
@@ -199,8 +209,8 @@ void GeneralSettingsWidget::Private::SetupUi(QWidget* page)
     layout->addStretch(1);
     options_form::AddRestartHint(layout);
 
-    const Row order[] = {MaxUndo, WaveformStyle, ScreenLayout, RelativePaths, SleepWakeAssets, PlayAudioScrubbing,
-                         LogarithmicWaveforms};
+    const Row order[] = {MaxUndo,         WaveformStyle,      ScreenLayout,        RelativePaths,
+                         SleepWakeAssets, PlayAudioScrubbing, LogarithmicWaveforms};
     QWidget::setTabOrder(undo, templateBox);
     QWidget::setTabOrder(templateBox, clip);
     QWidget::setTabOrder(clip, widgets[CompositionLength]);
@@ -246,8 +256,9 @@ GeneralSettingsWidget::GeneralSettingsWidget(const std::shared_ptr<KespDocument>
     for (int row = 0; row < Rows; ++row)
         options_form::MapRow(d->mapper, d->widgets[row], row, row == WaveformStyle ? "currentIndex" : QByteArray());
     d->templateBox->setModel(d->templates.Model());
-    connect(&d->templates, &TemplateManager::SetCurrentIndex, &d->templates,
-            [box = d->templateBox](int index) { box->setCurrentIndex(index); }, Qt::DirectConnection);
+    connect(
+        &d->templates, &TemplateManager::SetCurrentIndex, &d->templates,
+        [box = d->templateBox](int index) { box->setCurrentIndex(index); }, Qt::DirectConnection);
 
     d->model->Load({KespUserPref::MaxUndo(), KespUserPref::SequenceObjectDefaultImageLength(),
                     FramesOf(KespUserPref::CompositionLength()), FramesOf(KespUserPref::EditorSequenceLength()),
@@ -266,8 +277,10 @@ AVData GeneralSettingsWidget::StoredNewProjectFormat()
     AVData data = BuiltInFormat();
     const auto stored = [](const char* key) { return KespUserPref::Value(kEditor, QString::fromLatin1(key)); };
     const auto has = [](const char* key) { return KespUserPref::Contains(kEditor, QString::fromLatin1(key)); };
-    const int widest = std::min(glarn::GlarnOpenGLInfo::MaxTextureWidth(), 8192);
-    const int tallest = std::min(glarn::GlarnOpenGLInfo::MaxTextureHeight(), 8192);
+    // Without an OpenGL context yet the largest texture is unknown (0); 8192 still holds.
+    const auto limit = [](int texture) { return texture > 0 ? std::min(texture, 8192) : 8192; };
+    const int widest = limit(glarn::GlarnOpenGLInfo::MaxTextureWidth());
+    const int tallest = limit(glarn::GlarnOpenGLInfo::MaxTextureHeight());
     if (has("Width"))
         data.width = std::max(1, std::min(stored("Width").toInt(), widest));
     if (has("Height"))

@@ -69,7 +69,8 @@ struct InterfaceSettingsWidget::Private {
              QT_TRANSLATE_NOOP("InterfaceSettingsWidget", "Show Quick Actions in Menubar")},
             {4, HidePreview, "HideFullScreenPreview",
              QT_TRANSLATE_NOOP("InterfaceSettingsWidget", "Hide full screen preview when application is not active")},
-            {5, NativeMenuBar, "UseNativeMenuBar", QT_TRANSLATE_NOOP("InterfaceSettingsWidget", "Use the native menu bar*")},
+            {5, NativeMenuBar, "UseNativeMenuBar",
+             QT_TRANSLATE_NOOP("InterfaceSettingsWidget", "Use the native menu bar*")},
             {6, NativeColorPicker, "UseNativeColorPicker",
              QT_TRANSLATE_NOOP("InterfaceSettingsWidget", "Use the native color picker")},
             {7, ComboScroll, "EnableComboBoxScroll",
@@ -79,8 +80,8 @@ struct InterfaceSettingsWidget::Private {
         QWidget::setTabOrder(language, theme);
         for (const auto& check : checks) {
             const QString name = QString::fromLatin1(check.name);
-            boxes[check.row] = options_form::AddCheckRow(grid, check.gridRow, 0, 1, "checkBox" + name, "label" + name,
-                                                         Tr(check.text));
+            boxes[check.row] =
+                options_form::AddCheckRow(grid, check.gridRow, 0, 1, "checkBox" + name, "label" + name, Tr(check.text));
             QWidget::setTabOrder(previous, boxes[check.row]);
             previous = boxes[check.row];
         }

@@ -65,9 +65,8 @@ ShortcutInputWidget::ShortcutInputWidget(const std::shared_ptr<ShortcutCommand>&
     d->resetButton->setProperty("no-background", true);
     d->resetButton->setProperty("icon-only", true);
     const QList<ShortcutEntry>& current = command->CurrentShortcuts();
-    d->resetButton->setProperty("icon-image",
-                                current.isEmpty() || current.first().editable ? QStringLiteral("reset")
-                                                                              : QStringLiteral("lock"));
+    d->resetButton->setProperty(
+        "icon-image", current.isEmpty() || current.first().editable ? QStringLiteral("reset") : QStringLiteral("lock"));
     layout->addWidget(d->resetButton);
     connect(d->resetButton, &QToolButton::clicked, this, &ShortcutInputWidget::ResetShortcut);
 

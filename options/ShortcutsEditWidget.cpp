@@ -184,9 +184,9 @@ void ShortcutsEditWidget::SlotFilterEdited(const QString& filter)
         for (int j = 0; j < category->childCount(); ++j) {
             QTreeWidgetItem* item = category->child(j);
             const ShortcutInputWidget* field = d->Field(item);
-            const QList<ShortcutEntry> current =
-                field ? field->Command()->CurrentShortcuts() : QList<ShortcutEntry>();
-            const QString key = current.isEmpty() ? QString() : current.first().sequence.toString(QKeySequence::PortableText);
+            const QList<ShortcutEntry> current = field ? field->Command()->CurrentShortcuts() : QList<ShortcutEntry>();
+            const QString key =
+                current.isEmpty() ? QString() : current.first().sequence.toString(QKeySequence::PortableText);
             const bool matches = item->text(0).contains(filter, Qt::CaseInsensitive)
                 || key.contains(filter, Qt::CaseInsensitive) || (field && field->IsRecording());
             item->setHidden(!matches);

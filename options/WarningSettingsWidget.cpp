@@ -33,13 +33,11 @@ struct PromptRow {
 
 // In model order; the grid shows them in `kGridOrder`.
 const PromptRow kRows[] = {
-    {"ShowMatchClipDialog", Kind::Presence, QMessageBox::Yes, "checkBoxMediaMismatchPrompt",
-     "labelMediaMismatchPrompt", QT_TRANSLATE_NOOP("WarningSettingsWidget",
-                                                   "Prompt me when the media doesn't match editor timeline")},
+    {"ShowMatchClipDialog", Kind::Presence, QMessageBox::Yes, "checkBoxMediaMismatchPrompt", "labelMediaMismatchPrompt",
+     QT_TRANSLATE_NOOP("WarningSettingsWidget", "Prompt me when the media doesn't match editor timeline")},
     {"ShowAddCameraDialog", Kind::Presence, QMessageBox::Yes, "checkBoxAdding3DCameras", "labelAdding3DCameras",
      QT_TRANSLATE_NOOP("WarningSettingsWidget", "Prompt me before converting 2D composite shots to 3D")},
-    {"ShowRemoveCameraDialog", Kind::Presence, QMessageBox::Yes, "checkBoxRemoving3DCameras",
-     "labelRemoving3DCameras",
+    {"ShowRemoveCameraDialog", Kind::Presence, QMessageBox::Yes, "checkBoxRemoving3DCameras", "labelRemoving3DCameras",
      QT_TRANSLATE_NOOP("WarningSettingsWidget", "Prompt me before converting 3D composite shots to 2D")},
     {"ShowRemoveExportTasksDialog", Kind::Presence, QMessageBox::Yes, "checkBoxRemovingExportTasks",
      "labelRemovingExportTasks",
@@ -52,8 +50,7 @@ const PromptRow kRows[] = {
     {"ShowGPUWarning", Kind::Presence, QMessageBox::Ok, "checkBoxGPUWarning", "labelGPUWarning",
      QT_TRANSLATE_NOOP("WarningSettingsWidget", "Prompt me on launch if my GPU is unsupported")},
     {"ShowGPUDriverWarning", Kind::Presence, QMessageBox::Ok, "checkBoxGPUDriverWarning", "labelGPUDriverWarning",
-     QT_TRANSLATE_NOOP("WarningSettingsWidget",
-                       "Prompt me on launch if my GPU driver is unsupported or out of date")},
+     QT_TRANSLATE_NOOP("WarningSettingsWidget", "Prompt me on launch if my GPU driver is unsupported or out of date")},
     {"ShowProjectSettingsDialog", Kind::Switch, 0, "checkBoxShowProjectSettings", "labelShowProjectSettings",
      QT_TRANSLATE_NOOP("WarningSettingsWidget",
                        "Prompt me for the project settings to use before creating a new project")},
@@ -105,9 +102,9 @@ WarningSettingsWidget::WarningSettingsWidget(const std::shared_ptr<KespDocument>
     QWidget* previous = nullptr;
     for (int gridRow = 0; gridRow < kRowCount; ++gridRow) {
         const PromptRow& row = kRows[kGridOrder[gridRow]];
-        QCheckBox* box = options_form::AddCheckRow(grid, gridRow, 0, 1, QString::fromLatin1(row.box),
-                                                   QString::fromLatin1(row.label),
-                                                   QCoreApplication::translate("WarningSettingsWidget", row.text));
+        QCheckBox* box =
+            options_form::AddCheckRow(grid, gridRow, 0, 1, QString::fromLatin1(row.box), QString::fromLatin1(row.label),
+                                      QCoreApplication::translate("WarningSettingsWidget", row.text));
         d->boxes[kGridOrder[gridRow]] = box;
         if (previous)
             setTabOrder(previous, box);
