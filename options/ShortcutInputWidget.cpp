@@ -171,7 +171,12 @@ bool ShortcutInputWidget::eventFilter(QObject* watched, QEvent* event)
     if (key->key() == Qt::Key_unknown)
         return true;
     if (IsModifierKey(key->key())) {
-        d->label->setText(QKeySequence(int(key->modifiers() & ~Qt::KeypadModifier)).toString(QKeySequence::NativeText));
+        // The key-sequence library's text of the held modifiers: that of a key with them, less the key.
+        const int held =
+            int(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        QString text = QKeySequence(held | Qt::Key_A).toString(QKeySequence::NativeText);
+        text.chop(1);
+        d->label->setText(text);
         return true;
     }
     const QKeySequence sequence(key->key() | int(RecordedModifiers(*key)));
