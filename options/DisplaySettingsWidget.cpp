@@ -119,25 +119,19 @@ void DisplaySettingsWidget::Private::SetupUi(QWidget* page)
     widgets[2] = Combo(grid, 2, Tr("Preview Mode:"), "comboBoxPreviewMode", {Tr("None"), Tr("Start/End"), Tr("Full")});
 
     Group(page, layout, "groupBoxViewer", Tr("Viewer"), grid);
-    const struct {
-        int gridRow;
-        int modelRow;
-        const char* box;
-        QString text;
-    } checks[] = {
-        {0, 6, "checkBoxShowCheckerboard2D", Tr("Show checkerboard background for 2D Views")},
-        {1, 7, "checkBoxShowCheckerboard3D", Tr("Show checkerboard background for 3D Views")},
-        {3, 9, "checkBoxShowFloorPlane", Tr("Show floor plane (3D Views only)")},
-        {4, 10, "checkBoxShowMouseCoordinates", Tr("Show mouse coordinates")},
-        {5, 11, "checkBoxShowControlsDuringPlayback", Tr("Show controls during playback")},
-        {6, 12, "checkBoxShowEffectControls", Tr("Show effect controls")},
-        {7, 13, "checkBoxShowMotionPath", Tr("Show motion path")},
+    const options_form::CheckRow checks[] = {
+        {0, 6, "ShowCheckerboard2D",
+         QT_TRANSLATE_NOOP("DisplaySettingsWidget", "Show checkerboard background for 2D Views")},
+        {1, 7, "ShowCheckerboard3D",
+         QT_TRANSLATE_NOOP("DisplaySettingsWidget", "Show checkerboard background for 3D Views")},
+        {3, 9, "ShowFloorPlane", QT_TRANSLATE_NOOP("DisplaySettingsWidget", "Show floor plane (3D Views only)")},
+        {4, 10, "ShowMouseCoordinates", QT_TRANSLATE_NOOP("DisplaySettingsWidget", "Show mouse coordinates")},
+        {5, 11, "ShowControlsDuringPlayback",
+         QT_TRANSLATE_NOOP("DisplaySettingsWidget", "Show controls during playback")},
+        {6, 12, "ShowEffectControls", QT_TRANSLATE_NOOP("DisplaySettingsWidget", "Show effect controls")},
+        {7, 13, "ShowMotionPath", QT_TRANSLATE_NOOP("DisplaySettingsWidget", "Show motion path")},
     };
-    for (const auto& check : checks) {
-        const QString name = QString::fromLatin1(check.box);
-        widgets[check.modelRow] = options_form::AddCheckRow(grid, check.gridRow, 0, 3, name,
-                                                            QString(name).replace("checkBox", "label"), check.text);
-    }
+    options_form::AddCheckRows(grid, 0, 3, "DisplaySettingsWidget", checks, widgets);
     auto* keyFrames = new kivo::IntegerScrubberSpinBox(page);
     keyFrames->setObjectName(QStringLiteral("spinBoxMotionPathFrames"));
     keyFrames->setSuffix(Tr(" keyframes"));

@@ -177,12 +177,7 @@ void GeneralSettingsWidget::Private::SetupUi(QWidget* page)
     grid->addWidget(waveform, 5, 1, 1, 2);
     widgets[WaveformStyle] = waveform;
 
-    const struct {
-        int gridRow;
-        Row row;
-        const char* name;
-        const char* text;
-    } checks[] = {
+    const options_form::CheckRow checks[] = {
         {7, ScreenLayout, "SaveScreenLayout",
          QT_TRANSLATE_NOOP("GeneralSettingsWidget", "Include screen layout when saving projects")},
         {8, RelativePaths, "RelativePaths",
@@ -194,11 +189,7 @@ void GeneralSettingsWidget::Private::SetupUi(QWidget* page)
         {14, LogarithmicWaveforms, "LogarithmicWaveforms",
          QT_TRANSLATE_NOOP("GeneralSettingsWidget", "Use logarithmic waveform scaling")},
     };
-    for (const auto& check : checks) {
-        const QString name = QString::fromLatin1(check.name);
-        widgets[check.row] =
-            options_form::AddCheckRow(grid, check.gridRow, 0, 2, "checkBox" + name, "label" + name, Tr(check.text));
-    }
+    options_form::AddCheckRows(grid, 0, 2, "GeneralSettingsWidget", checks, widgets);
     auto* analytics = options_form::AddCheckRow(grid, 15, 0, 2, QStringLiteral("checkBoxAnalytics"),
                                                 QStringLiteral("labelAnalytics"), QString());
     widgets[Analytics] = analytics;
@@ -209,15 +200,12 @@ void GeneralSettingsWidget::Private::SetupUi(QWidget* page)
     layout->addStretch(1);
     options_form::AddRestartHint(layout);
 
-    const Row order[] = {MaxUndo,         WaveformStyle,      ScreenLayout,        RelativePaths,
-                         SleepWakeAssets, PlayAudioScrubbing, LogarithmicWaveforms};
     QWidget::setTabOrder(undo, templateBox);
     QWidget::setTabOrder(templateBox, clip);
     QWidget::setTabOrder(clip, widgets[CompositionLength]);
     QWidget::setTabOrder(widgets[CompositionLength], widgets[EditorLength]);
     QWidget::setTabOrder(widgets[EditorLength], waveform);
-    for (std::size_t i = 2; i < std::size(order); ++i)
-        QWidget::setTabOrder(widgets[order[i - 1]], widgets[order[i]]);
+    QWidget::setTabOrder(waveform, widgets[ScreenLayout]);
 }
 
 GeneralSettingsWidget::GeneralSettingsWidget(const std::shared_ptr<KespDocument>& document, QWidget* parent)

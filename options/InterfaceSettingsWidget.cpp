@@ -56,12 +56,7 @@ struct InterfaceSettingsWidget::Private {
         theme->setObjectName(QStringLiteral("comboBoxTheme"));
         themeCaption = options_form::AddCaption(grid, 1, 0, Tr("Theme*:"), theme);
         grid->addWidget(theme, 1, 1);
-        const struct {
-            int gridRow;
-            Row row;
-            const char* name;
-            const char* text;
-        } checks[] = {
+        const options_form::CheckRow checks[] = {
             {2, HighDpi, "EnableHighDPI",
              QT_TRANSLATE_NOOP("InterfaceSettingsWidget",
                                "Enable high DPI scaling (set display scaling to 150% or greater)*")},
@@ -76,15 +71,12 @@ struct InterfaceSettingsWidget::Private {
             {7, ComboScroll, "EnableComboBoxScroll",
              QT_TRANSLATE_NOOP("InterfaceSettingsWidget", "Enable mouse wheel scrolling in dropdown menus")},
         };
-        QWidget* previous = theme;
+        QWidget* rows[Rows] = {};
+        options_form::AddCheckRows(grid, 0, 1, "InterfaceSettingsWidget", checks, rows);
+        for (int row = QuickActions; row < Rows; ++row)
+            boxes[row] = static_cast<QCheckBox*>(rows[row]);
         QWidget::setTabOrder(language, theme);
-        for (const auto& check : checks) {
-            const QString name = QString::fromLatin1(check.name);
-            boxes[check.row] =
-                options_form::AddCheckRow(grid, check.gridRow, 0, 1, "checkBox" + name, "label" + name, Tr(check.text));
-            QWidget::setTabOrder(previous, boxes[check.row]);
-            previous = boxes[check.row];
-        }
+        QWidget::setTabOrder(theme, boxes[HighDpi]);
         boxes[NativeColorPicker]->setToolTip(
             Tr("Use the native system color picker rather than the one provided by the application."));
         layout->addStretch(1);

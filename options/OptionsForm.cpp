@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDataWidgetMapper>
 #include <QGridLayout>
 #include <QLabel>
@@ -41,6 +42,22 @@ QCheckBox* AddCheckRow(QGridLayout* grid, int row, int boxColumn, int labelColum
     grid->addWidget(box, row, boxColumn);
     grid->addWidget(label, row, labelColumn);
     return box;
+}
+
+void AddCheckRows(QGridLayout* grid, int boxColumn, int labelColumn, const char* context, const CheckRow* rows,
+                  std::size_t count, QWidget** boxes)
+{
+    QWidget* previous = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        const CheckRow& row = rows[i];
+        const QString name = QString::fromLatin1(row.name);
+        QCheckBox* box = AddCheckRow(grid, row.gridRow, boxColumn, labelColumn, QStringLiteral("checkBox") + name,
+                                     QStringLiteral("label") + name, QCoreApplication::translate(context, row.text));
+        boxes[row.modelRow] = box;
+        if (previous)
+            QWidget::setTabOrder(previous, box);
+        previous = box;
+    }
 }
 
 QLabel* AddRestartHint(QBoxLayout* layout)

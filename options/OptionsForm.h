@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 class QBoxLayout;
 class QCheckBox;
 class QDataWidgetMapper;
@@ -25,6 +27,30 @@ QLabel* AddCaption(QGridLayout* grid, int row, int column, const QString& text, 
 /// description, whose buddy it is, in `labelColumn`.
 QCheckBox* AddCheckRow(QGridLayout* grid, int row, int boxColumn, int labelColumn, const QString& boxName,
                        const QString& labelName, const QString& text);
+
+/// One check-box row of a page's table: its grid row, the model row its box edits, the name
+/// after "checkBox" and "label" of its two widgets, and its untranslated description.
+struct CheckRow {
+    int gridRow;
+    int modelRow;
+    const char* name;
+    const char* text;
+};
+
+/// `AddCheckRow` for each row, the descriptions translated in `context`; each box goes to
+/// `boxes[modelRow]`, and the boxes follow one another in the tab order.
+template <std::size_t N>
+void AddCheckRows(QGridLayout* grid, int boxColumn, int labelColumn, const char* context, const CheckRow (&rows)[N],
+                  QWidget** boxes);
+void AddCheckRows(QGridLayout* grid, int boxColumn, int labelColumn, const char* context, const CheckRow* rows,
+                  std::size_t count, QWidget** boxes);
+
+template <std::size_t N>
+void AddCheckRows(QGridLayout* grid, int boxColumn, int labelColumn, const char* context, const CheckRow (&rows)[N],
+                  QWidget** boxes)
+{
+    AddCheckRows(grid, boxColumn, labelColumn, context, rows, N, boxes);
+}
 
 /// The closing hint of a page with settings marked "*".
 QLabel* AddRestartHint(QBoxLayout* layout);

@@ -209,24 +209,17 @@ void ShortcutsEditWidget::DisableItemFocus()
     d->active = nullptr;
 }
 
-void ShortcutsEditWidget::SlotClearButtonClicked()
-{
-    const QList<QTreeWidgetItem*> selected = d->tree->selectedItems();
-    if (ShortcutInputWidget* field = selected.isEmpty() ? nullptr : d->Field(selected.first())) {
-        field->SetConflict(false);
-        field->update();
-        field->ClearShortcut();
-    }
-    DisableItemFocus();
-}
+void ShortcutsEditWidget::SlotClearButtonClicked() { ApplyToSelected(&ShortcutInputWidget::ClearShortcut); }
 
-void ShortcutsEditWidget::SlotResetButtonClicked()
+void ShortcutsEditWidget::SlotResetButtonClicked() { ApplyToSelected(&ShortcutInputWidget::ResetShortcut); }
+
+void ShortcutsEditWidget::ApplyToSelected(void (ShortcutInputWidget::*change)())
 {
     const QList<QTreeWidgetItem*> selected = d->tree->selectedItems();
     if (ShortcutInputWidget* field = selected.isEmpty() ? nullptr : d->Field(selected.first())) {
         field->SetConflict(false);
         field->update();
-        field->ResetShortcut();
+        (field->*change)();
     }
     DisableItemFocus();
 }

@@ -46,6 +46,9 @@ public slots:
     void SlotActivateShortcutHandler(QTreeWidgetItem* item, int column);
 
 private:
+    /// Clears or resets the first selected command row's key, then ends any recording.
+    void ApplyToSelected(void (ShortcutInputWidget::*change)());
+
     struct Private;
     std::unique_ptr<Private> d;
 };
