@@ -532,6 +532,20 @@ TEST_F(InterfacePage, WheelScrollingLetsTheWheelChangeComboBoxesAtOnce)
     combo.setStyle(nullptr);
 }
 
+TEST_F(InterfacePage, QuickActionsAreStoredAsSoonAsTicked)
+{
+    UseEdition(6000);
+    QSignalSpy shown(&document->UserPref(), &KespUserPref::ShowMenuBarQuickActionsWasChanged);
+    OptionsDialog* dialog = Open(OptionsDialog::Interface);
+    auto* box = Child<QCheckBox>(dialog->PageWidget(OptionsDialog::Interface), "checkBoxShowQuickActions");
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_TRUE(KespUserPref::ShowMenuBarQuickActions()) << "stored before the dialog closes";
+    EXPECT_EQ(shown.count(), 1);
+    Close(dialog, false);
+    EXPECT_TRUE(KespUserPref::ShowMenuBarQuickActions()) << "Cancel keeps them";
+}
+
 TEST_F(InterfacePage, RowsHiddenByEditionAndWithoutTranslations)
 {
     struct Row {
