@@ -4,11 +4,13 @@
 #include "options/ShortcutSet.h"
 #include "options/ShortcutsEditWidget.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -167,6 +169,44 @@ TEST_F(ShortcutsPage, RecordingAndConflictsArePainted)
     ClickName(3);
     EXPECT_NE(corner(), QColor(36, 36, 36));
     EXPECT_EQ(text(), QColor(146, 146, 146));
+    Close(dialog, false);
+}
+
+TEST_F(ShortcutsPage, TheContextMenuClearsAndResets)
+{
+    OptionsDialog* dialog = OpenShown();
+    ShortcutInputWidget* field = Field(1102);
+    // Opens the field's menu at the pointer, checks which entries are enabled and picks one.
+    const auto pick = [field](const QString& entry, bool clearEnabled, bool resetEnabled) {
+        bool picked = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu);
+            const QList<QAction*> actions = menu->actions();
+            ASSERT_EQ(actions.size(), 2);
+            EXPECT_EQ(actions[0]->text(), "Clear");
+            EXPECT_EQ(actions[0]->statusTip(), "Clear the command removing the shortcut");
+            EXPECT_EQ(actions[0]->isEnabled(), clearEnabled);
+            EXPECT_EQ(actions[1]->text(), "Reset");
+            EXPECT_EQ(actions[1]->isEnabled(), resetEnabled);
+            for (QAction* action : actions)
+                if (action->text() == entry && action->isEnabled()) {
+                    action->trigger();
+                    picked = true;
+                }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), field->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(field, &event);
+        return picked;
+    };
+    EXPECT_TRUE(pick("Clear", true, false));
+    EXPECT_EQ(FirstKey(1102), "");
+    EXPECT_TRUE(Shown(1102).isEmpty());
+    EXPECT_TRUE(field->findChild<QToolButton*>()->isEnabled());
+    EXPECT_TRUE(pick("Reset", false, true));
+    EXPECT_EQ(FirstKey(1102), "P");
+    EXPECT_FALSE(field->findChild<QToolButton*>()->isEnabled());
     Close(dialog, false);
 }
 
