@@ -46,7 +46,8 @@ struct Editor {
     // server refuses the focus hand-back to a window that is no longer mapped.
     zdtest::ExpectQtMessage unmappedFocus{QStringLiteral("major code: 42 (SetInputFocus)")};
 
-    Editor()
+    /// `customShortcuts`: the user's shortcut file counts, as in the editor itself.
+    explicit Editor(bool customShortcuts = false)
     {
         kesp::ui::InitResources();
         // The first project asks how much room the timeline cache has; the tests that look at
@@ -57,7 +58,7 @@ struct Editor {
         KespUserPref::SetValue("Options", "AutoSavePath", folder.Path("AutoSave"));
         QDir().mkpath(folder.Path("AutoSave"));
         document->SetSignalSlotController(std::make_shared<kesp::ui::common::SignalSlotController>());
-        document->SetShortcutsController(kesp::ui::common::ShortcutsController::Create(5000, true));
+        document->SetShortcutsController(kesp::ui::common::ShortcutsController::Create(5000, !customShortcuts));
         document->SetModelManager(std::make_shared<kesp::ui::common::ModelManager>(document));
         model = kesp::ui::WindowSystemModel::Create(document);
         window = std::make_unique<kesp::ui::MainAppWindow>();
