@@ -40,6 +40,9 @@ public:
     /// Source size in pixels for layers of media kinds; 0 where the object has none.
     virtual int sourceWidth() const { return 0; }
     virtual int sourceHeight() const { return 0; }
+    /// How wide one source pixel is drawn in the object's own space, as the renderer stretches
+    /// the picture's x; 1 where the transform already does it or the pixels are square.
+    virtual double pixelAspectRatio() const { return 1.0; }
     virtual int startFrame() const { return 0; }
     /// Exclusive.
     virtual int endFrame() const { return 0; }
@@ -50,6 +53,9 @@ public:
     virtual Matrix4f transformAtTime(int time, int flags) const;
     virtual Matrix4f parentTransform() const = 0;
     virtual Matrix4f localTransform() const = 0;
+    /// The object's space to world. A layer's or clip's picture is centred on the origin of its
+    /// space, W x H with W its width times `pixelAspectRatio()`: a point given from the
+    /// picture's corner, from (0, 0) to (W, H), lies half the size lower here.
     virtual Matrix4f worldTransform() const = 0;
     virtual Matrix4f anchorOrientation() const { return Matrix4f(); }
     /// The object's own time at the playhead (milliseconds).

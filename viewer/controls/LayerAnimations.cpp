@@ -176,6 +176,16 @@ int LayerAnimation::sourceHeight() const
     return KeptSize(layer, *project).second;
 }
 
+double LayerAnimation::pixelAspectRatio() const
+{
+    const auto project = LockedProject();
+    const auto layer = Layer();
+    if (!layer || !HasSize(layer->Type()))
+        return 1.0;
+    const double par = common::DataUtilities::LayerPixelAspectRatio(layer, project->Assets());
+    return par > 0.0 ? par : 1.0;
+}
+
 int LayerAnimation::startFrame() const
 {
     const auto layer = Layer();
@@ -248,8 +258,8 @@ AbstractObjectAnimation::Matrix4f LayerAnimation::FacingCamera(const ledra::Abst
     const auto asset = SourceAsset(layer, *project);
     if (!asset)
         return x;
-    const glarn::GlarnCamera::Point3 pivot{static_cast<float>(asset->Width()) * 0.5f,
-                                           static_cast<float>(asset->Height()) * 0.5f, 0.0f};
+    // The picture is centred on the origin of the layer's space: it turns about its centre.
+    const glarn::GlarnCamera::Point3 pivot{0.0f, 0.0f, 0.0f};
     // The camera is read at its own time of the same moment of the shot.
     const double rate = shot->Settings().FrameRate();
     const ledra::RelativeTime cameraTime = time + ledra::KespTime::FrameToMilliseconds(layer.StartFrame(), rate)

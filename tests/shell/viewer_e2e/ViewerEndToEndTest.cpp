@@ -117,6 +117,25 @@ DazezovScreen* OpenFixtureShot(Editor& editor, const QString& path, const qvtl::
     return screen;
 }
 
+/// The viewer panel's composite-shot viewer, its first view and its model; null members when the
+/// viewer shows no shot.
+struct ShownShot {
+    viewer::CompositionViewerPanelWidget* viewer = nullptr;
+    viewer::OpenGLView* view = nullptr;
+    std::shared_ptr<composition::CompositionModel> model;
+};
+
+ShownShot ShotInViewer(ViewerPanel* viewerPanel)
+{
+    ShownShot shown;
+    shown.viewer = viewerPanel->CompositionViewer();
+    if (!shown.viewer || shown.viewer->Views().empty())
+        return shown;
+    shown.view = shown.viewer->Views().front();
+    shown.model = std::dynamic_pointer_cast<composition::CompositionModel>(shown.viewer->Model());
+    return shown;
+}
+
 /// The fixture project written, then opened in a real main window with its shot's panel.
 struct OpenedShot {
     zdtest::TempFolder folder;
@@ -140,12 +159,11 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
     editor.model->PostPanelChange(viewerPanel->ID(), WindowSystemModel::FieldActivePanel);
     viewerPanel->SetCurrent(true);
     viewerPanel->CurrentChanged(true);
-    viewer::CompositionViewerPanelWidget* shotViewer = viewerPanel->CompositionViewer();
-    ASSERT_TRUE(shotViewer);
-    ASSERT_FALSE(shotViewer->Views().empty());
-    viewer::OpenGLView* view = shotViewer->Views().front();
-    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(shotViewer->Model());
-    ASSERT_TRUE(model);
+    const ShownShot shown = ShotInViewer(viewerPanel);
+    ASSERT_TRUE(shown.view && shown.model);
+    viewer::CompositionViewerPanelWidget* shotViewer = shown.viewer;
+    viewer::OpenGLView* view = shown.view;
+    const auto& model = shown.model;
     const auto layer = std::dynamic_pointer_cast<AssetLayer>(model->Composition()->Layers().GetByID(opened.layerId));
     ASSERT_TRUE(layer);
 
@@ -234,12 +252,11 @@ TEST(ViewerEndToEnd, TheTransportKeysPlayStopAndMoveThePlayheadFromTheViewerAndT
     auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
     ASSERT_TRUE(viewerPanel);
     editor.model->PostPanelChange(shotId, WindowSystemModel::FieldActivePanel);
-    viewer::CompositionViewerPanelWidget* shotViewer = viewerPanel->CompositionViewer();
-    ASSERT_TRUE(shotViewer);
-    ASSERT_FALSE(shotViewer->Views().empty());
-    viewer::OpenGLView* view = shotViewer->Views().front();
-    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(shotViewer->Model());
-    ASSERT_TRUE(model);
+    const ShownShot shown = ShotInViewer(viewerPanel);
+    ASSERT_TRUE(shown.view && shown.model);
+    viewer::CompositionViewerPanelWidget* shotViewer = shown.viewer;
+    viewer::OpenGLView* view = shown.view;
+    const auto& model = shown.model;
     viewer::PlaybackWidget* bar = shotViewer->Playback();
     ASSERT_TRUE(bar->Engine());
     QWidget* shotTimeline = shotPanel->Content()->TimelineViews().front();
