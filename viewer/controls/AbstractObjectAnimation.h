@@ -17,7 +17,8 @@ class TimelineObject;
 /// kind: whether it exists now, whether it lives in 3D, its frames, its source size, its
 /// transforms and its property values at its own time. One per control; holds the object's
 /// handle strongly and the project weakly; the subclasses keep the data-model objects weakly.
-/// Every answer is read afresh from the data model; nothing is cached. Every operation that
+/// Every answer is read afresh from the data model, but for the layer transforms a living
+/// `GeometryPass` keeps. Every operation that
 /// needs the project raises std::bad_weak_ptr once the project is gone. GUI thread.
 class AbstractObjectAnimation {
 public:
