@@ -104,6 +104,57 @@ void RestoreRowExpansion(PropertyTree& tree, const QModelIndex& index)
         tree.expand(index.sibling(index.row(), 0));
 }
 
+/// A selection model that gives each range of a row selection its whole rows itself. Qt merges
+/// the widened ranges one by one, each against all before it; ranges that cannot overlap, as a
+/// view's or `SetSelectedItems`' are, come out the same (the same ranges in the same order) by
+/// widening each in turn. Overlapping ranges, a foreign model's or a column selection are left to
+/// Qt.
+class RowSelectionModel : public QItemSelectionModel {
+public:
+    using QItemSelectionModel::QItemSelectionModel;
+    using QItemSelectionModel::select;
+
+    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override
+    {
+        QItemSelection rows;
+        if ((command & Rows) && !(command & Columns) && selection.size() > 1 && WholeRows(selection, rows))
+            QItemSelectionModel::select(rows, command & ~QItemSelectionModel::SelectionFlags(Rows));
+        else
+            QItemSelectionModel::select(selection, command);
+    }
+
+private:
+    /// The ranges widened to whole rows in `rows`; false when two of them share a row.
+    bool WholeRows(const QItemSelection& selection, QItemSelection& rows) const
+    {
+        const QAbstractItemModel* shown = model();
+        // The rows taken so far under each parent: first row to last row, never overlapping.
+        std::map<QModelIndex, std::map<int, int>> taken;
+        rows.reserve(selection.size());
+        for (const QItemSelectionRange& range : selection) {
+            if (range.model() != shown)
+                return false;
+            if (!range.isValid())
+                continue;
+            const QModelIndex parent = range.parent();
+            std::map<int, int>& runs = taken[parent];
+            const int top = range.top();
+            const int bottom = range.bottom();
+            const auto after = runs.upper_bound(bottom);
+            if (after != runs.begin() && std::prev(after)->second >= top)
+                return false;
+            const int lastColumn = shown->columnCount(parent) - 1;
+            const QModelIndex first = shown->index(top, 0, parent);
+            const QModelIndex last = shown->index(bottom, lastColumn, parent);
+            if (!first.isValid() || !last.isValid())
+                continue;
+            runs.emplace(top, bottom);
+            rows.append(QItemSelectionRange(first, last));
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 struct PropertyTree::Private {
@@ -189,6 +240,12 @@ void PropertyTree::SetSourceModel(QAbstractItemModel* model)
         return;
     d->proxy->setSourceModel(model);
     setModel(d->proxy);
+    if (!dynamic_cast<RowSelectionModel*>(selectionModel())) {
+        QItemSelectionModel* replaced = selectionModel();
+        setSelectionModel(new RowSelectionModel(d->proxy, this));
+        if (replaced && replaced->parent() == this)
+            replaced->deleteLater();
+    }
 }
 
 PropertyTreeItemModel* PropertyTree::SourceModel() const
