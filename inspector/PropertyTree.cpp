@@ -1,5 +1,6 @@
 #include "inspector/PropertyTree.h"
 
+#include "common/DataType.h"
 #include "engines/kivo/InLineEdit.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/PropertyTreeItemModel.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <list>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -173,6 +175,9 @@ struct PropertyTree::Private {
     bool rootItemPinned = false;
     bool inScroll = false;
     bool openingRowEditors = false;
+    /// Rows whose editors wait until the row comes near the viewport.
+    std::unordered_map<const TreeItem*, std::weak_ptr<TreeItem>> waitingEditors;
+    QTimer nearEditorsTimer;
 };
 
 PropertyTree::PropertyTree(QWidget* parent)
@@ -206,6 +211,9 @@ PropertyTree::PropertyTree(QWidget* parent)
     d->editorRefreshTimer.setSingleShot(true);
     d->editorRefreshTimer.setInterval(0);
     connect(&d->editorRefreshTimer, &QTimer::timeout, this, &PropertyTree::FlushEditorRefreshes);
+    d->nearEditorsTimer.setSingleShot(true);
+    d->nearEditorsTimer.setInterval(0);
+    connect(&d->nearEditorsTimer, &QTimer::timeout, this, &PropertyTree::OpenNearRowEditors);
     // A collapse or expansion can change the answer for any parent below it: the cache starts
     // over, keeping what is certain.
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex&) { d->visibilityCache.Clear(); });
@@ -359,6 +367,7 @@ void PropertyTree::OnStructureChange()
 
 void PropertyTree::OnProxyReset()
 {
+    d->waitingEditors.clear();
     d->rootItem.reset();
     d->pendingRowUpdates.clear();
     d->rowUpdateTimer.stop();
@@ -411,6 +420,9 @@ void PropertyTree::SetSelectedItems(const QHash<int, QList<qvtl::QvID>>& ids)
         bool first = true;
         std::map<QModelIndex, std::vector<int>> rowsByParent;
         for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+            // Key frames have no rows: looking one up would walk every row for nothing.
+            if (it.key() == TypeKeyFrame)
+                continue;
             for (const qvtl::QvID& id : it.value()) {
                 const QModelIndex at = d->proxy->mapFromSource(model->IndexFromID(id));
                 if (!at.isValid())
@@ -491,6 +503,8 @@ void PropertyTree::scrollContentsBy(int dx, int dy)
     // Still set while the signals go out, so that a follower feeding the value back is ignored.
     const bool wasInScroll = std::exchange(d->inScroll, true);
     QTreeView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        OpenNearRowEditors();
     if (dx != 0)
         emit WasScrolledHorizontally(horizontalScrollBar()->value());
     if (dy != 0)
@@ -554,6 +568,74 @@ void PropertyTree::doItemsLayout()
         return;
     }
     kivo::KespTreeView::doItemsLayout();
+    // Rows may have moved near the viewport (an expansion or removal above them).
+    if (!d->waitingEditors.empty())
+        d->nearEditorsTimer.start();
+}
+
+void PropertyTree::resizeEvent(QResizeEvent* event)
+{
+    kivo::KespTreeView::resizeEvent(event);
+    if (!d->waitingEditors.empty())
+        d->nearEditorsTimer.start();
+}
+
+void PropertyTree::showEvent(QShowEvent* event)
+{
+    kivo::KespTreeView::showEvent(event);
+    if (!d->waitingEditors.empty())
+        d->nearEditorsTimer.start();
+}
+
+int PropertyTree::WaitingRowEditorCount() const { return int(d->waitingEditors.size()); }
+
+namespace {
+
+/// Whether the row lies within one viewport height above or below the viewport; a row the view
+/// cannot place yet counts as near.
+bool IsRowNear(QTreeView& tree, const QModelIndex& index)
+{
+    const QRect rect = tree.visualRect(index.sibling(index.row(), 0));
+    if (!rect.isValid())
+        return true;
+    const int height = tree.viewport()->height();
+    return rect.bottom() >= -height && rect.top() < 2 * height;
+}
+
+} // namespace
+
+void PropertyTree::OpenNearRowEditors()
+{
+    if (d->waitingEditors.empty() || d->openingRowEditors || !model())
+        return;
+    const int height = viewport()->height();
+    QModelIndex at = indexAt(QPoint(0, 0));
+    at = at.isValid() ? at.sibling(at.row(), 0) : model()->index(0, 0, rootIndex());
+    // Up to a viewport height above, then down to one below.
+    for (QModelIndex up = indexAbove(at); up.isValid() && visualRect(up).bottom() >= -height; up = indexAbove(up))
+        at = up;
+    std::vector<QModelIndex> near;
+    for (; at.isValid(); at = indexBelow(at)) {
+        const QRect rect = visualRect(at);
+        if (rect.top() >= 2 * height)
+            break;
+        if (rect.bottom() >= -height)
+            near.push_back(at);
+    }
+    for (const QModelIndex& row : near) {
+        const std::shared_ptr<TreeItem> item = ItemFromIndex(row);
+        const auto waiting = item ? d->waitingEditors.find(item.get()) : d->waitingEditors.end();
+        if (waiting == d->waitingEditors.end())
+            continue;
+        const bool same = waiting->second.lock() == item;
+        d->waitingEditors.erase(waiting);
+        if (!same)
+            continue;
+        for (const QPersistentModelIndex& cell : SetRowSpan(*this, row)) {
+            if (cell.isValid())
+                openPersistentEditor(cell);
+        }
+    }
 }
 
 void PropertyTree::OpenRowEditors(const QModelIndex& index)
@@ -586,11 +668,17 @@ void PropertyTree::OpenRowEditors(const QModelIndex& index)
         for (int row = model()->rowCount(parent) - 1; row >= 0; --row)
             pending.push_back(model()->index(row, 0, parent));
     }
-    for (const QPersistentModelIndex& cell : cells) {
-        if (cell.isValid())
-            openPersistentEditor(cell);
-    }
     d->openingRowEditors = false;
+    executeDelayedItemsLayout();
+    for (const QPersistentModelIndex& cell : cells) {
+        if (!cell.isValid())
+            continue;
+        if (IsRowNear(*this, cell)) {
+            openPersistentEditor(cell);
+        } else if (const std::shared_ptr<TreeItem> item = ItemFromIndex(cell)) {
+            d->waitingEditors.emplace(item.get(), item);
+        }
+    }
 }
 
 void PropertyTree::CloseRowEditors(QAbstractItemView* view, const QModelIndex& index)
@@ -602,6 +690,7 @@ void PropertyTree::CloseRowEditors(QAbstractItemView* view, const QModelIndex& i
             return;
     }
     const auto* treeView = qobject_cast<const QTreeView*>(view);
+    auto* propertyTree = qobject_cast<PropertyTree*>(view);
     QAbstractItemModel* model = view->model();
     std::vector<QModelIndex> pending{index};
     while (!pending.empty()) {
@@ -609,6 +698,10 @@ void PropertyTree::CloseRowEditors(QAbstractItemView* view, const QModelIndex& i
         pending.pop_back();
         const QModelIndex first = at.sibling(at.row(), 0);
         if (at.isValid()) {
+            if (propertyTree && !propertyTree->d->waitingEditors.empty()) {
+                if (const std::shared_ptr<TreeItem> item = propertyTree->ItemFromIndex(at))
+                    propertyTree->d->waitingEditors.erase(item.get());
+            }
             if (treeView && treeView->isFirstColumnSpanned(first.row(), first.parent())) {
                 view->closePersistentEditor(first);
             } else {

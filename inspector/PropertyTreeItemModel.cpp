@@ -15,9 +15,6 @@ namespace kesp::ui::common {
 struct PropertyTreeItemModel::Private {
     std::shared_ptr<TreeItem> root;
     std::unordered_map<qvtl::QvID, QModelIndex> indexCache;
-    /// Whether every row the model enters is in the cache (since its last structure change), so
-    /// that an identifier it lacks has no row.
-    bool allRowsCached = false;
 };
 
 PropertyTreeItemModel::PropertyTreeItemModel(QObject* parent)
@@ -30,16 +27,11 @@ PropertyTreeItemModel::PropertyTreeItemModel(QObject* parent)
     connect(this, &QAbstractItemModel::rowsAboutToBeInserted, this, &PropertyTreeItemModel::ClearCache);
     connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, &PropertyTreeItemModel::ClearCache);
     connect(this, &QAbstractItemModel::rowsAboutToBeMoved, this, &PropertyTreeItemModel::ClearCache);
-    connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, &PropertyTreeItemModel::ClearCache);
 }
 
 PropertyTreeItemModel::~PropertyTreeItemModel() = default;
 
-void PropertyTreeItemModel::ClearCache()
-{
-    d->indexCache.clear();
-    d->allRowsCached = false;
-}
+void PropertyTreeItemModel::ClearCache() { d->indexCache.clear(); }
 
 void PropertyTreeItemModel::SetRootItem(const std::shared_ptr<TreeItem>& root)
 {
@@ -88,27 +80,22 @@ QModelIndex PropertyTreeItemModel::IndexFromID(const qvtl::QvID& id) const
     const auto hit = d->indexCache.find(id);
     if (hit != d->indexCache.end() && hit->second.isValid())
         return hit->second;
-    if (d->allRowsCached)
-        return QModelIndex();
-    // One walk caches every row, so that identifiers without a row (key frames in a selection,
-    // objects this model does not show) are answered at once until the rows change. Depth first
-    // through the model's own operations (a derived model decides which rows are entered); a
-    // stack instead of recursion, children pushed last first, the first row of an identifier
-    // kept.
+    // Depth first through the model's own operations (a derived model decides which rows are
+    // entered); a stack instead of recursion, children pushed last first.
     std::vector<QModelIndex> pending{QModelIndex()};
     while (!pending.empty()) {
         const QModelIndex at = pending.back();
         pending.pop_back();
-        if (at.isValid())
-            d->indexCache.emplace(ItemOf(at)->ID(), at);
+        if (at.isValid() && ItemOf(at)->ID() == id) {
+            d->indexCache.emplace(id, at);
+            return at;
+        }
         if (!hasChildren(at))
             continue;
         for (int row = rowCount(at) - 1; row >= 0; --row)
             pending.push_back(index(row, 0, at));
     }
-    d->allRowsCached = true;
-    const auto found = d->indexCache.find(id);
-    return found != d->indexCache.end() ? found->second : QModelIndex();
+    return QModelIndex();
 }
 
 QModelIndex PropertyTreeItemModel::InsertItem(const std::shared_ptr<TreeItem>& parent, int position,
