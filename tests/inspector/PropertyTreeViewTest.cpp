@@ -701,13 +701,17 @@ TEST_F(ViewFixture, RowSelectionsGiveWhatQtsSelectionModelGives)
     };
     const auto rows = QItemSelectionModel::Rows;
     const std::vector<Case> cases = {
-        {"one range per row", {{properties[4], properties[4]}, {properties[0], properties[0]}, {objects[2], objects[2]}},
+        {"one range per row",
+         {{properties[4], properties[4]}, {properties[0], properties[0]}, {objects[2], objects[2]}},
          QItemSelectionModel::ClearAndSelect | rows},
-        {"runs under several parents", {{properties[0], properties[1]}, {properties[6], properties[8]}},
+        {"runs under several parents",
+         {{properties[0], properties[1]}, {properties[6], properties[8]}},
          QItemSelectionModel::ClearAndSelect | rows},
-        {"overlapping runs", {{properties[0], properties[1]}, {properties[1], properties[2]}},
+        {"overlapping runs",
+         {{properties[0], properties[1]}, {properties[1], properties[2]}},
          QItemSelectionModel::ClearAndSelect | rows},
-        {"added to the selection", {{properties[3], properties[3]}, {properties[5], properties[5]}},
+        {"added to the selection",
+         {{properties[3], properties[3]}, {properties[5], properties[5]}},
          QItemSelectionModel::Select | rows},
         {"toggled", {{properties[3], properties[4]}, {objects[0], objects[0]}}, QItemSelectionModel::Toggle | rows},
     };
