@@ -638,7 +638,22 @@ void PropertyTree::OpenNearRowEditors()
     }
 }
 
-void PropertyTree::OpenRowEditors(const QModelIndex& index)
+void PropertyTree::OpenRowEditors(const QModelIndex& index) { OpenRowEditorsFrom({index}); }
+
+void PropertyTree::OpenChildRowEditors(const QModelIndex& parent)
+{
+    if (!model())
+        return;
+    const QModelIndex first = parent.sibling(parent.row(), 0);
+    const QModelIndex under = parent.isValid() ? first : parent;
+    std::vector<QModelIndex> rows;
+    // Last first: the walk takes them from the back, in order.
+    for (int row = model()->rowCount(under) - 1; row >= 0; --row)
+        rows.push_back(model()->index(row, 0, under));
+    OpenRowEditorsFrom(std::move(rows));
+}
+
+void PropertyTree::OpenRowEditorsFrom(std::vector<QModelIndex> pending)
 {
     if (!(d->options & OptionPersistentEditors) || !model())
         return;
@@ -649,9 +664,9 @@ void PropertyTree::OpenRowEditors(const QModelIndex& index)
     d->openingRowEditors = true;
     // Spans first, editors last, the layout held until the tree is next asked for it (see
     // doItemsLayout): a span set while editors are open lays the tree out again with every
-    // editor open so far, once per row.
+    // editor open so far, once per row. The rows are laid out once, to tell the rows near the
+    // viewport from those whose editors wait.
     std::vector<QPersistentModelIndex> cells;
-    std::vector<QModelIndex> pending{index};
     while (!pending.empty()) {
         const QModelIndex at = pending.back();
         pending.pop_back();
@@ -669,6 +684,8 @@ void PropertyTree::OpenRowEditors(const QModelIndex& index)
             pending.push_back(model()->index(row, 0, parent));
     }
     d->openingRowEditors = false;
+    if (cells.empty())
+        return;
     executeDelayedItemsLayout();
     for (const QPersistentModelIndex& cell : cells) {
         if (!cell.isValid())
@@ -719,9 +736,7 @@ void PropertyTree::OpenAllRowEditors()
 {
     if (!(d->options & OptionPersistentEditors) || !model())
         return;
-    const QModelIndex top = rootIndex();
-    for (int row = 0; row < model()->rowCount(top); ++row)
-        OpenRowEditors(model()->index(row, 0, top));
+    OpenChildRowEditors(rootIndex());
 }
 
 KespHeaderView::KespHeaderView(QWidget* parent)

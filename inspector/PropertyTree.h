@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace kesp::ui::common {
 
@@ -92,6 +93,9 @@ public:
     /// height above or below) are opened when scrolling, a resize or a layout brings the rows
     /// near, the same editors the row would have had at once.
     void OpenRowEditors(const QModelIndex& index);
+    /// OpenRowEditors on every child row of the parent (the root index: every top row), in one
+    /// pass.
+    void OpenChildRowEditors(const QModelIndex& parent);
     /// Closes the persistent editors of the row and every row below it, and forgets those still
     /// waiting to be opened.
     static void CloseRowEditors(QAbstractItemView* view, const QModelIndex& index);
@@ -137,6 +141,8 @@ private:
     struct Private;
     /// Opens the waiting editors of the shown rows near the viewport.
     void OpenNearRowEditors();
+    /// OpenRowEditors on the rows, taken from the back.
+    void OpenRowEditorsFrom(std::vector<QModelIndex> pending);
     void FlushRowUpdates();
     void FlushEditorRefreshes();
     void OnStructureChange();
