@@ -583,6 +583,7 @@ void PropertyTree::resizeEvent(QResizeEvent* event)
 void PropertyTree::showEvent(QShowEvent* event)
 {
     kivo::KespTreeView::showEvent(event);
+    OpenNearRowEditors();
     if (!d->waitingEditors.empty())
         d->nearEditorsTimer.start();
 }
@@ -686,11 +687,15 @@ void PropertyTree::OpenRowEditorsFrom(std::vector<QModelIndex> pending)
     d->openingRowEditors = false;
     if (cells.empty())
         return;
-    executeDelayedItemsLayout();
+    // A hidden tree has no viewport to be near: its editors wait until it is shown, and it is
+    // not laid out for each row its model inserts while hidden.
+    const bool shown = isVisible();
+    if (shown)
+        executeDelayedItemsLayout();
     for (const QPersistentModelIndex& cell : cells) {
         if (!cell.isValid())
             continue;
-        if (IsRowNear(*this, cell)) {
+        if (shown && IsRowNear(*this, cell)) {
             openPersistentEditor(cell);
         } else if (const std::shared_ptr<TreeItem> item = ItemFromIndex(cell)) {
             d->waitingEditors.emplace(item.get(), item);

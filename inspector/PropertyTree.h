@@ -90,8 +90,8 @@ public:
     void UpdateRowEditors(const QModelIndex& index);
     /// UpdateRowEditors on the row and, while expanded, every row below it. Spans and expansion
     /// are set on every row at once; the editors of rows far outside the viewport (more than its
-    /// height above or below) are opened when scrolling, a resize or a layout brings the rows
-    /// near, the same editors the row would have had at once.
+    /// height above or below), or of a hidden tree, are opened when showing, scrolling, a resize
+    /// or a layout brings the rows near, the same editors the row would have had at once.
     void OpenRowEditors(const QModelIndex& index);
     /// OpenRowEditors on every child row of the parent (the root index: every top row), in one
     /// pass.
