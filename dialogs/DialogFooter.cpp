@@ -2,9 +2,9 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QSpacerItem>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QVariant>
 
 namespace kesp::ui::common {
