@@ -77,6 +77,26 @@ std::shared_ptr<TreeItem> AddPropertyRow(const std::shared_ptr<TreeItem>& group,
     return row;
 }
 
+void AddLayerPropertyRows(const std::shared_ptr<TreeItem>& transforms, const std::shared_ptr<TreeItem>& audio,
+                          const std::shared_ptr<ledra::AbstractLayer>& layer, const char* context,
+                          bool transformsEnabled, bool audioEnabled)
+{
+    static const std::pair<const char*, const char*> rows[] = {
+        {QT_TRANSLATE_NOOP("AttributeRows", "Opacity"), "opacity"},
+        {QT_TRANSLATE_NOOP("AttributeRows", "Anchor Point"), "anchorPoint"},
+        {QT_TRANSLATE_NOOP("AttributeRows", "Position"), "position"},
+        {QT_TRANSLATE_NOOP("AttributeRows", "Scale"), "scale"},
+        {QT_TRANSLATE_NOOP("AttributeRows", "Orientation"), "orientation"},
+        {QT_TRANSLATE_NOOP("AttributeRows", "Rotation"), "rotationX"},
+        {QT_TRANSLATE_NOOP("AttributeRows", "Rotation"), "rotationY"},
+        {QT_TRANSLATE_NOOP("AttributeRows", "Rotation"), "rotationZ"},
+    };
+    const Owner owner = layer;
+    for (const auto& [label, key] : rows)
+        AddPropertyRow(transforms, owner, QCoreApplication::translate(context, label), key, transformsEnabled);
+    AddPropertyRow(audio, owner, QCoreApplication::translate(context, "Level"), "audioLevel", audioEnabled);
+}
+
 } // namespace AttributeRows
 
 std::set<std::string> AttributePropertyNames()

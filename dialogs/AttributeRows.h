@@ -47,6 +47,13 @@ std::shared_ptr<TreeItem> AddMaskRow(const std::shared_ptr<TreeItem>& group, con
 std::shared_ptr<TreeItem> AddPropertyRow(const std::shared_ptr<TreeItem>& group, const Owner& owner,
                                          const QString& label, const std::string& key, bool enabled = true);
 
+/// The property rows of a layer in the dialogs' order: "Opacity", "Anchor Point", "Position",
+/// "Scale", "Orientation" and the three "Rotation" rows into `transforms`, "Level" into `audio`;
+/// labels translated in `context`.
+void AddLayerPropertyRows(const std::shared_ptr<TreeItem>& transforms, const std::shared_ptr<TreeItem>& audio,
+                          const std::shared_ptr<ledra::AbstractLayer>& layer, const char* context,
+                          bool transformsEnabled = true, bool audioEnabled = true);
+
 } // namespace AttributeRows
 
 /// The nine property keys that count as attributes: "anchorPoint", "audioLevel", "opacity",

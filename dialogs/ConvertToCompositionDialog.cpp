@@ -104,23 +104,32 @@ ConvertToCompositionDialog::ConvertToCompositionDialog(const QString& name, int 
 
 ConvertToCompositionDialog::~ConvertToCompositionDialog() = default;
 
+DialogBody ConvertToCompositionDialog::BuildFrame(const char* formName, const QSize& size, const QString& nameText,
+                                                  Qt::Alignment nameAlignment)
+{
+    QWidget* content = ContentWidget();
+    content->setObjectName(QString::fromLatin1(formName));
+    content->setFixedSize(size);
+    content->setFocusPolicy(Qt::ClickFocus);
+    content->setProperty("fill-background", QStringLiteral("panel"));
+    DialogBody body(content, "gridLayout");
+    d->name = new QLineEdit(body.main);
+    d->name->setObjectName(QStringLiteral("lineEditName"));
+    QLabel* nameLabel = PropertyLabel(body.main, "labelName", nameText, nameAlignment);
+    nameLabel->setBuddy(d->name);
+    body.grid->addWidget(nameLabel, 0, 0);
+    body.grid->addWidget(d->name, 0, 1);
+    return body;
+}
+
 void ConvertToCompositionDialog::BuildFullForm(int kind)
 {
     QWidget* content = ContentWidget();
-    content->setObjectName(QStringLiteral("ConvertToCompositionDialog"));
-    content->setFixedSize(360, 228);
-    content->setFocusPolicy(Qt::ClickFocus);
-    content->setProperty("fill-background", QStringLiteral("panel"));
-    const DialogBody body(content, "gridLayout");
+    const DialogBody body =
+        BuildFrame("ConvertToCompositionDialog", QSize(360, 228), TrFull("Name:"), Qt::AlignLeft | Qt::AlignVCenter);
     QBoxLayout* outer = body.outer;
     QWidget* main = body.main;
     QGridLayout* grid = body.grid;
-    d->name = new QLineEdit(main);
-    d->name->setObjectName(QStringLiteral("lineEditName"));
-    QLabel* nameLabel = PropertyLabel(main, "labelName", TrFull("Name:"), Qt::AlignLeft | Qt::AlignVCenter);
-    nameLabel->setBuddy(d->name);
-    grid->addWidget(nameLabel, 0, 0);
-    grid->addWidget(d->name, 0, 1);
     QLabel* fromLabel = PropertyLabel(main, "labelTakeCompProps", TrFull("Take composite shot properties from:"),
                                       Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(fromLabel, 1, 0, 1, 2);
@@ -161,20 +170,11 @@ void ConvertToCompositionDialog::BuildFullForm(int kind)
 void ConvertToCompositionDialog::BuildShortForm()
 {
     QWidget* content = ContentWidget();
-    content->setObjectName(QStringLiteral("ConvertToCompositionLayersDialog"));
-    content->setFixedSize(440, 190);
-    content->setFocusPolicy(Qt::ClickFocus);
-    content->setProperty("fill-background", QStringLiteral("panel"));
-    const DialogBody body(content, "gridLayout");
+    const DialogBody body = BuildFrame("ConvertToCompositionLayersDialog", QSize(440, 190), TrShort("Name:"),
+                                       Qt::AlignRight | Qt::AlignVCenter);
     QBoxLayout* outer = body.outer;
     QWidget* main = body.main;
     QGridLayout* grid = body.grid;
-    d->name = new QLineEdit(main);
-    d->name->setObjectName(QStringLiteral("lineEditName"));
-    QLabel* nameLabel = PropertyLabel(main, "labelName", TrShort("Name:"), Qt::AlignRight | Qt::AlignVCenter);
-    nameLabel->setBuddy(d->name);
-    grid->addWidget(nameLabel, 0, 0);
-    grid->addWidget(d->name, 0, 1);
     auto* message = new QLabel(TrShort("The composite shot properties will be taken from the current timeline and "
                                        "the selected layer(s) will be moved inside the new composite shot."),
                                main);

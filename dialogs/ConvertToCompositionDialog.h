@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/DialogFooter.h"
 #include "widgets/KespDialog.h"
 
 #include <QMetaType>
@@ -42,6 +43,9 @@ signals:
                             kesp::ui::common::ConvertToCompAttributes cvtToCompAttr);
 
 private:
+    /// The form named `formName` of a fixed size, with the name row.
+    DialogBody BuildFrame(const char* formName, const QSize& size, const QString& nameText,
+                          Qt::Alignment nameAlignment);
     void BuildFullForm(int kind);
     void BuildShortForm();
     void Accepted();

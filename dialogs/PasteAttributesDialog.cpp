@@ -31,12 +31,6 @@ QString Tr(const char* text) { return QCoreApplication::translate("PasteAttribut
 
 constexpr int kPropertyRowType = 2111;
 
-const std::pair<const char*, const char*> kTransformRows[] = {
-    {"Opacity", "opacity"},    {"Anchor Point", "anchorPoint"}, {"Position", "position"},
-    {"Scale", "scale"},        {"Orientation", "orientation"},  {"Rotation", "rotationX"},
-    {"Rotation", "rotationY"}, {"Rotation", "rotationZ"},
-};
-
 using LayerPtr = std::shared_ptr<ledra::AbstractLayer>;
 
 bool IsAssetLayer(const ledra::AbstractLayer& layer) { return layer.Type() == ledra::LayerType_Asset; }
@@ -161,10 +155,8 @@ PasteAttributesDialog::PasteAttributesDialog(std::shared_ptr<CommonModel> model,
         for (const auto& mask : source.Masks())
             AttributeRows::AddMaskRow(masks, mask, flags.masks);
     }
-    const AttributeRows::Owner owner = d->source;
-    for (const auto& [label, key] : kTransformRows)
-        AttributeRows::AddPropertyRow(transforms, owner, Tr(label), key, flags.transforms);
-    AttributeRows::AddPropertyRow(audioProperties, owner, Tr("Level"), "audioLevel", flags.audioProperties);
+    AttributeRows::AddLayerPropertyRows(transforms, audioProperties, d->source, "PasteAttributesDialog",
+                                        flags.transforms, flags.audioProperties);
 
     FinishTree();
     PasteSourceBox()->setText(Tr("Paste to Source"));

@@ -27,13 +27,6 @@ QString Tr(const char* text) { return QCoreApplication::translate("RemoveAttribu
 
 constexpr int kPropertyRowType = 2111;
 
-/// The transform rows of a layer, in the order the dialog lists them.
-const std::pair<const char*, const char*> kTransformRows[] = {
-    {"Opacity", "opacity"},    {"Anchor Point", "anchorPoint"}, {"Position", "position"},
-    {"Scale", "scale"},        {"Orientation", "orientation"},  {"Rotation", "rotationX"},
-    {"Rotation", "rotationY"}, {"Rotation", "rotationZ"},
-};
-
 } // namespace
 
 struct RemoveAttributesDialog::Private {
@@ -85,10 +78,7 @@ RemoveAttributesDialog::RemoveAttributesDialog(std::shared_ptr<CommonModel> mode
             for (const auto& mask : layer->Masks())
                 AttributeRows::AddMaskRow(masks, mask);
         }
-        const AttributeRows::Owner owner = layer;
-        for (const auto& [label, key] : kTransformRows)
-            AttributeRows::AddPropertyRow(transforms, owner, Tr(label), key);
-        AttributeRows::AddPropertyRow(audioProperties, owner, Tr("Level"), "audioLevel");
+        AttributeRows::AddLayerPropertyRows(transforms, audioProperties, layer, "RemoveAttributesDialog");
     }
     FinishTree();
     connect(this, &QDialog::accepted, this, &RemoveAttributesDialog::RemoveFromLayers);
