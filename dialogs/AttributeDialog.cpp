@@ -1,5 +1,6 @@
 #include "dialogs/AttributeDialog.h"
 
+#include "common/CommandTransaction.h"
 #include "dialogs/AttributeRows.h"
 #include "dialogs/DialogFooter.h"
 #include "dialogs/FilterDuplicatesProxyModel.h"
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSpacerItem>
 #include <QToolButton>
 #include <QTreeView>
@@ -179,6 +181,21 @@ void AttributeDialog::UpdateActionButton()
         }
     }
     d->action->setEnabled(any);
+}
+
+void AttributeDialog::ForEachCheckedRowInOneStep(const std::shared_ptr<CommonModel>& model, const QString& text,
+                                                 const std::function<void(const TreeItem& row)>& act)
+{
+    try {
+        CommandTransaction transaction(model, text);
+        for (const std::shared_ptr<TreeItem>& row : d->rows) {
+            if (row->CheckState() == Qt::Checked)
+                act(*row);
+        }
+    } catch (const std::exception& error) {
+        // The closed transaction keeps what was done before the failure as one undo step.
+        QMessageBox::warning(parentWidget(), windowTitle(), QString::fromUtf8(error.what()));
+    }
 }
 
 } // namespace kesp::ui::common

@@ -2,6 +2,7 @@
 
 #include "widgets/KespDialog.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@ class FilterDuplicatesProxyModel;
 
 namespace kesp::ui::common {
 
+class CommonModel;
 class PropertyTreeItemModel;
 class TreeItem;
 
@@ -46,6 +48,11 @@ protected:
     /// Lists the rows, shows the tree expanded and sets the action button.
     void FinishTree();
     void UpdateActionButton();
+    /// Runs `act` on every checked row (the hidden duplicates too, groups included) inside one
+    /// transaction `text` on the model: one undo step, none when nothing was made. A command that
+    /// throws ends the step with what was done so far, and a warning shows the reason.
+    void ForEachCheckedRowInOneStep(const std::shared_ptr<CommonModel>& model, const QString& text,
+                                    const std::function<void(const TreeItem& row)>& act);
 
 private:
     struct Private;

@@ -6,7 +6,6 @@
 #include "commands/InsertMaskCmd.h"
 #include "commands/ResetPropertyValueCmd.h"
 #include "commands/SetStaticPropertyValueCmd.h"
-#include "common/CommandTransaction.h"
 #include "common/DataUtilities.h"
 #include "common/TimelineModel.h"
 #include "dialogs/AttributeRows.h"
@@ -21,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QMessageBox>
 
 namespace kesp::ui::common {
 
@@ -190,68 +188,60 @@ void PasteAttributesDialog::PasteToLayers()
     const auto skipped = [&](const qvtl::QvID& ownerID, const LayerPtr& target) {
         return target->ID() == ownerID && !pasteToSource;
     };
-    try {
-        CommandTransaction transaction(model, Tr("Paste Attribute(s)"));
-        for (const std::shared_ptr<TreeItem>& row : Rows()) {
-            if (row->CheckState() != Qt::Checked)
-                continue;
-            switch (row->Kind()) {
-            case AttributeRows::MaskRowType: {
-                const auto mask = boost::any_cast<std::shared_ptr<ledra::Mask>>(row->Data());
-                for (const LayerPtr& target : d->targets) {
-                    if (!target->SupportsMasks(true) || skipped(mask->ParentID(), target))
-                        continue;
-                    auto* add = new AppendMaskCmd(model, ledra::Mask::Copy(mask, 0), target);
-                    add->setText(QCoreApplication::translate("AppendMaskCmd", "Add Mask"));
-                    CommonModel::Push(model, add);
-                }
-                break;
+    ForEachCheckedRowInOneStep(model, Tr("Paste Attribute(s)"), [&](const TreeItem& row) {
+        switch (row.Kind()) {
+        case AttributeRows::MaskRowType: {
+            const auto mask = boost::any_cast<std::shared_ptr<ledra::Mask>>(row.Data());
+            for (const LayerPtr& target : d->targets) {
+                if (!target->SupportsMasks(true) || skipped(mask->ParentID(), target))
+                    continue;
+                auto* add = new AppendMaskCmd(model, ledra::Mask::Copy(mask, 0), target);
+                add->setText(QCoreApplication::translate("AppendMaskCmd", "Add Mask"));
+                CommonModel::Push(model, add);
             }
-            case AttributeRows::EffectRowType: {
-                const auto effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(row->Data());
-                const auto plugin = d->plugins ? d->plugins->FindPlugin(effect->PluginID()) : nullptr;
-                if (!plugin)
-                    break;
-                for (const LayerPtr& target : d->targets) {
-                    if (!target->SupportsPlugin(effect->PluginType()) || skipped(effect->ParentID(), target))
-                        continue;
-                    CommonModel::Push(
-                        model, new AppendEffectInstanceCmd(model, ledra::EffectInstance::Copy(effect, 0), target));
-                }
-                break;
-            }
-            case kPropertyRowType: {
-                const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model);
-                const auto source = boost::any_cast<LayerPtr>(row->Data());
-                const std::string& key = row->PropertyKey();
-                if (!timeline || !source->Properties()->HasProperty(key))
-                    break;
-                const ledra::PropertyValue value = source->Properties()->StaticValue(key);
-                for (const LayerPtr& target : d->targets) {
-                    ledra::PropertyManager& properties = *target->Properties();
-                    if (!properties.HasProperty(key) || properties.StaticValue(key).which() != value.which()
-                        || skipped(source->ID(), target))
-                        continue;
-                    const std::weak_ptr<ledra::AbstractLayer> owner = target;
-                    if (!properties.IsDefault(key))
-                        CommonModel::Push(model, new ResetPropertyValueCmd(timeline, owner, key));
-                    if (!SameValue(properties.StaticValue(key), value))
-                        CommonModel::Push(model, new SetStaticPropertyValueCmd(timeline, owner, key, value));
-                    if (!source->Properties()->IsStatic(key)) {
-                        source->Properties()->KeyFrames(key).ForEach([&](const ledra::KeyFramePtr& keyFrame) {
-                            PasteKeyFrame(model, keyFrame, *source, target, key);
-                        });
-                    }
-                }
-                break;
-            }
-            default: break;
-            }
+            break;
         }
-    } catch (const std::exception& error) {
-        // The closed transaction keeps what was done before the failure as one undo step.
-        QMessageBox::warning(parentWidget(), Tr("Paste Attributes"), QString::fromUtf8(error.what()));
-    }
+        case AttributeRows::EffectRowType: {
+            const auto effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(row.Data());
+            const auto plugin = d->plugins ? d->plugins->FindPlugin(effect->PluginID()) : nullptr;
+            if (!plugin)
+                break;
+            for (const LayerPtr& target : d->targets) {
+                if (!target->SupportsPlugin(effect->PluginType()) || skipped(effect->ParentID(), target))
+                    continue;
+                CommonModel::Push(model,
+                                  new AppendEffectInstanceCmd(model, ledra::EffectInstance::Copy(effect, 0), target));
+            }
+            break;
+        }
+        case kPropertyRowType: {
+            const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model);
+            const auto source = boost::any_cast<LayerPtr>(row.Data());
+            const std::string& key = row.PropertyKey();
+            if (!timeline || !source->Properties()->HasProperty(key))
+                break;
+            const ledra::PropertyValue value = source->Properties()->StaticValue(key);
+            for (const LayerPtr& target : d->targets) {
+                ledra::PropertyManager& properties = *target->Properties();
+                if (!properties.HasProperty(key) || properties.StaticValue(key).which() != value.which()
+                    || skipped(source->ID(), target))
+                    continue;
+                const std::weak_ptr<ledra::AbstractLayer> owner = target;
+                if (!properties.IsDefault(key))
+                    CommonModel::Push(model, new ResetPropertyValueCmd(timeline, owner, key));
+                if (!SameValue(properties.StaticValue(key), value))
+                    CommonModel::Push(model, new SetStaticPropertyValueCmd(timeline, owner, key, value));
+                if (!source->Properties()->IsStatic(key)) {
+                    source->Properties()->KeyFrames(key).ForEach([&](const ledra::KeyFramePtr& keyFrame) {
+                        PasteKeyFrame(model, keyFrame, *source, target, key);
+                    });
+                }
+            }
+            break;
+        }
+        default: break;
+        }
+    });
 }
 
 } // namespace kesp::ui::common

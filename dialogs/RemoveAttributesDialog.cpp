@@ -4,7 +4,6 @@
 #include "commands/RemoveEffectInstanceCmd.h"
 #include "commands/RemoveMaskCmd.h"
 #include "commands/ResetPropertyValueCmd.h"
-#include "common/CommandTransaction.h"
 #include "common/TimelineModel.h"
 #include "dialogs/AttributeRows.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -17,7 +16,6 @@
 #include "inspector/TreeItem.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 
 namespace kesp::ui::common {
 
@@ -89,41 +87,33 @@ RemoveAttributesDialog::~RemoveAttributesDialog() = default;
 void RemoveAttributesDialog::RemoveFromLayers()
 {
     const std::shared_ptr<CommonModel>& model = d->model;
-    try {
-        CommandTransaction transaction(model, Tr("Remove Attribute(s)"));
-        for (const std::shared_ptr<TreeItem>& row : Rows()) {
-            if (row->CheckState() != Qt::Checked)
-                continue;
-            switch (row->Kind()) {
-            case AttributeRows::MaskRowType: {
-                const auto mask = boost::any_cast<std::shared_ptr<ledra::Mask>>(row->Data());
-                // A mask whose layer is gone has nothing to be removed from.
-                if (const auto layer = d->composition->FindLayerByID(mask->ParentID()))
-                    CommonModel::Push(model, new RemoveMaskCmd(model, mask, layer, nullptr));
-                break;
-            }
-            case AttributeRows::EffectRowType: {
-                const auto effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(row->Data());
-                if (const auto layer = d->composition->FindLayerByID(effect->ParentID()))
-                    CommonModel::Push(model, new RemoveEffectInstanceCmd(model, effect, layer, nullptr));
-                break;
-            }
-            case kPropertyRowType: {
-                const auto layer = boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(row->Data());
-                const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model);
-                if (timeline && !layer->Properties()->IsDefault(row->PropertyKey()))
-                    CommonModel::Push(model,
-                                      new ResetPropertyValueCmd(timeline, std::weak_ptr<ledra::AbstractLayer>(layer),
-                                                                row->PropertyKey()));
-                break;
-            }
-            default: break;
-            }
+    ForEachCheckedRowInOneStep(model, Tr("Remove Attribute(s)"), [&](const TreeItem& row) {
+        switch (row.Kind()) {
+        case AttributeRows::MaskRowType: {
+            const auto mask = boost::any_cast<std::shared_ptr<ledra::Mask>>(row.Data());
+            // A mask whose layer is gone has nothing to be removed from.
+            if (const auto layer = d->composition->FindLayerByID(mask->ParentID()))
+                CommonModel::Push(model, new RemoveMaskCmd(model, mask, layer, nullptr));
+            break;
         }
-    } catch (const std::exception& error) {
-        // The closed transaction keeps what was done before the failure as one undo step.
-        QMessageBox::warning(parentWidget(), Tr("Remove Attributes"), QString::fromUtf8(error.what()));
-    }
+        case AttributeRows::EffectRowType: {
+            const auto effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(row.Data());
+            if (const auto layer = d->composition->FindLayerByID(effect->ParentID()))
+                CommonModel::Push(model, new RemoveEffectInstanceCmd(model, effect, layer, nullptr));
+            break;
+        }
+        case kPropertyRowType: {
+            const auto layer = boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(row.Data());
+            const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model);
+            if (timeline && !layer->Properties()->IsDefault(row.PropertyKey()))
+                CommonModel::Push(
+                    model,
+                    new ResetPropertyValueCmd(timeline, std::weak_ptr<ledra::AbstractLayer>(layer), row.PropertyKey()));
+            break;
+        }
+        default: break;
+        }
+    });
 }
 
 } // namespace kesp::ui::common
