@@ -113,16 +113,6 @@ const Level kLevels[] = {
 };
 constexpr int kLevelCount = int(sizeof(kLevels) / sizeof(kLevels[0]));
 
-AVRational FrameRateOf(double rate)
-{
-    // NTSC-style rates are n * 1000 / 1001 exactly.
-    for (int base : {24, 30, 48, 60, 120}) {
-        if (std::fabs(rate - base * 1000.0 / 1001.0) < 0.005)
-            return AVRational{base * 1000, 1001};
-    }
-    return av_d2q(rate, 100000);
-}
-
 } // namespace
 
 bool QvEncoderH264::IsValidForLevel(int width, int height, double frameRate, int level)
@@ -163,7 +153,8 @@ int QvEncoderH264::Initialize(int profile, int level, int bitrateMode, int bitra
         return AVERROR(ENOMEM);
     c->width = width;
     c->height = height;
-    c->framerate = FrameRateOf(frameRate);
+    const auto [num, den] = FrameRateFraction(frameRate);
+    c->framerate = AVRational{num, den};
     c->time_base = av_inv_q(c->framerate);
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->colorspace = AVCOL_SPC_BT709;
@@ -191,13 +182,6 @@ int QvEncoderH264::Initialize(int profile, int level, int bitrateMode, int bitra
     av_opt_set(c->priv_data, "x264-params", bitrateMode == 0 ? "nal-hrd=cbr:log=-1" : "log=-1", 0);
     d->bitrate = bitrate;
     return OpenContext(codec, nullptr);
-}
-
-void QvEncoderH264::ConfigureScaler(SwsContext* scaler)
-{
-    // RGB in full range to BT.709 limited range.
-    const int* table = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(scaler, table, 1, table, 0, 0, 1 << 16, 1 << 16);
 }
 
 int QvEncoderH264::EncodeFrame(int width, int height, int channelOrder, int channelDataType, const void* pixels,

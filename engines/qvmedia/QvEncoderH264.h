@@ -50,9 +50,6 @@ public:
     /// The bit rate the encoder was last initialised with (0 before).
     std::int64_t Bitrate() const;
 
-protected:
-    void ConfigureScaler(SwsContext* scaler) override;
-
 private:
     struct Private;
     std::unique_ptr<Private> d;

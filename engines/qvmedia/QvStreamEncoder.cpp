@@ -5,9 +5,14 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/dict.h>
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
+
+#include <cmath>
+#include <cstring>
 
 namespace tso::media {
 namespace {
@@ -66,16 +71,73 @@ int QvStreamEncoder::OpenContext(const AVCodec* codec, void* options)
         return result;
     }
     if (m_context->codec_type == AVMEDIA_TYPE_VIDEO) {
-        m_frame->format = m_context->pix_fmt;
-        m_frame->width = m_context->width;
-        m_frame->height = m_context->height;
-        const int buffer = av_frame_get_buffer(m_frame, 0);
+        const int buffer = AllocatePicture();
         if (buffer < 0) {
             Release();
             return buffer;
         }
     }
     return 0;
+}
+
+int QvStreamEncoder::AllocatePicture()
+{
+    // Some coders read whole 8 or 16-row blocks past the last row (FFmpeg 5.1's CineForm coder
+    // does): the picture gets 16 rows more, zeroed, so that what they read is always the same.
+    av_frame_unref(m_frame);
+    m_frame->format = m_context->pix_fmt;
+    m_frame->width = m_context->width;
+    m_frame->height = m_context->height + 16;
+    const int result = av_frame_get_buffer(m_frame, 0);
+    if (result < 0)
+        return result;
+    for (int plane = 0; plane < AV_NUM_DATA_POINTERS && m_frame->buf[plane]; ++plane)
+        std::memset(m_frame->buf[plane]->data, 0, m_frame->buf[plane]->size);
+    m_frame->height = m_context->height;
+    return 0;
+}
+
+std::pair<int, int> QvStreamEncoder::FrameRateFraction(double rate)
+{
+    for (int base : {24, 30, 48, 60, 120}) {
+        if (std::fabs(rate - base * 1000.0 / 1001.0) < 0.005)
+            return {base * 1000, 1001};
+    }
+    const AVRational q = av_d2q(rate, 100000);
+    return {q.num, q.den};
+}
+
+int QvStreamEncoder::OpenVideo(const char* codecName, int width, int height, double frameRate, int pixelFormat,
+                               const char* options, int threads)
+{
+    if (width <= 0 || height <= 0 || !(frameRate > 0))
+        return AVERROR(EINVAL);
+    const AVCodec* codec = avcodec_find_encoder_by_name(codecName);
+    if (!codec)
+        return AVERROR_ENCODER_NOT_FOUND;
+    AVCodecContext* c = AllocateContext(codec);
+    if (!c)
+        return AVERROR(ENOMEM);
+    const auto [num, den] = FrameRateFraction(frameRate);
+    c->width = width;
+    c->height = height;
+    c->framerate = AVRational{num, den};
+    c->time_base = AVRational{den, num};
+    c->pix_fmt = AVPixelFormat(pixelFormat);
+    c->thread_count = threads;
+    c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (!(av_pix_fmt_desc_get(c->pix_fmt)->flags & AV_PIX_FMT_FLAG_RGB)) {
+        c->colorspace = AVCOL_SPC_BT709;
+        c->color_primaries = AVCOL_PRI_BT709;
+        c->color_trc = AVCOL_TRC_BT709;
+        c->color_range = AVCOL_RANGE_MPEG;
+    }
+    AVDictionary* dictionary = nullptr;
+    if (options)
+        av_dict_parse_string(&dictionary, options, "=", ":", 0);
+    const int result = OpenContext(codec, &dictionary);
+    av_dict_free(&dictionary);
+    return result;
 }
 
 int QvStreamEncoder::Encode(AVFrame* frame)
@@ -122,11 +184,16 @@ int QvStreamEncoder::PushFrame(int width, int height, int channelOrder, int chan
         if (!m_scaler)
             return AVERROR(ENOMEM);
         m_scalerSource = source;
-        ConfigureScaler(m_scaler);
+        if (!(av_pix_fmt_desc_get(m_context->pix_fmt)->flags & AV_PIX_FMT_FLAG_RGB)) {
+            const int* table = sws_getCoefficients(SWS_CS_ITU709);
+            sws_setColorspaceDetails(m_scaler, table, 1, table, 0, 0, 1 << 16, 1 << 16);
+        }
     }
-    int result = av_frame_make_writable(m_frame);
-    if (result < 0)
-        return result;
+    if (!av_frame_is_writable(m_frame)) {
+        const int result = AllocatePicture();
+        if (result < 0)
+            return result;
+    }
     const auto* data = static_cast<const std::uint8_t*>(pixels);
     const int stride = int(rowBytes);
     sws_scale(m_scaler, &data, &stride, 0, height, m_frame->data, m_frame->linesize);

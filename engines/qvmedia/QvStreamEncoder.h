@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 struct AVCodec;
 struct AVCodecContext;
@@ -14,7 +15,8 @@ class QvMediaFileWriter;
 
 /// The common part of the encoders that feed a `QvMediaFileWriter`: one libavcodec context whose
 /// packets go to the writer it is attached to. Video encoders take pictures of a channel order
-/// and data type and convert them to the codec's pixel format; audio encoders take interleaved
+/// and data type and convert them to the codec's pixel format (RGB taken as full range and
+/// converted to BT.709 limited range for the YUV formats, which are tagged so); audio encoders take interleaved
 /// 16-bit stereo sample frames. Results are 0 or a negative FFmpeg error code.
 class QvStreamEncoder {
 public:
@@ -41,11 +43,20 @@ protected:
     /// Allocates the context of `codec` for the subclass to fill before `OpenContext`.
     AVCodecContext* AllocateContext(const AVCodec* codec);
     int OpenContext(const AVCodec* codec, void* options);
+    /// Opens the video codec `codecName` for pictures of that size, rate and pixel format (an
+    /// `AVPixelFormat`), with `options` "key=value:key=value" for the codec or null, on
+    /// `threads` threads (0: the codec's choice).
+    int OpenVideo(const char* codecName, int width, int height, double frameRate, int pixelFormat, const char* options,
+                  int threads = 0);
+    /// NTSC-style rates (23.976, 29.97, 59.94 ...) become n * 1000 / 1001 exactly.
+    static std::pair<int, int> FrameRateFraction(double frameRate);
     /// Sends a frame (null drains) and hands every packet to the writer.
     int Encode(AVFrame* frame);
     /// Converts a picture into the codec's format; the subclass may set the colour details.
     virtual void ConfigureScaler(SwsContext*) { }
     void Release();
+    /// The picture buffer of the codec's size and format, with spare zeroed rows below.
+    int AllocatePicture();
 
     AVCodecContext* m_context = nullptr;
     AVFrame* m_frame = nullptr;

@@ -41,7 +41,10 @@ void TakePicture(AVFrame* frame, DecodedMedia& media)
                                      SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
     const bool yuv = !(av_pix_fmt_desc_get(AVPixelFormat(frame->format))->flags & AV_PIX_FMT_FLAG_RGB);
     if (yuv) {
-        const int space = frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        // Our writers always code BT.709; ProRes, CineForm and DV streams leave the matrix
+        // unspecified, so only an explicit standard-definition tag selects BT.601.
+        const bool sd = frame->colorspace == AVCOL_SPC_BT470BG || frame->colorspace == AVCOL_SPC_SMPTE170M;
+        const int space = sd ? SWS_CS_ITU601 : SWS_CS_ITU709;
         const int* table = sws_getCoefficients(space);
         sws_setColorspaceDetails(sws, table, frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0, table, 1, 0, 1 << 16,
                                  1 << 16);
