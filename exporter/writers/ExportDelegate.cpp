@@ -1,6 +1,7 @@
 #include "exporter/writers/ExportDelegate.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMutex>
 #include <QStorageInfo>
 
@@ -34,7 +35,11 @@ bool ExportDelegate::CheckFreeSpace(const QString& directory, QString* error)
         QMutexLocker lock(&g_hookMutex);
         hook = g_freeSpaceHook;
     }
-    const QStorageInfo volume(directory);
+    // A folder still to be made lies on the volume of its nearest existing ancestor.
+    QFileInfo existing(QFileInfo(directory).absoluteFilePath());
+    while (!existing.exists() && !existing.isRoot() && existing.absoluteFilePath() != existing.absolutePath())
+        existing = QFileInfo(existing.absolutePath());
+    const QStorageInfo volume(existing.absoluteFilePath());
     const qint64 freeBytes = hook ? hook(directory) : volume.bytesAvailable();
     if (double(freeBytes) / 1048576.0 >= kMinimumFreeMB)
         return true;
