@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -47,6 +48,7 @@ public:
     std::vector<Write> writes;
     std::condition_variable released;
     bool release = false;
+    std::atomic<bool> held{false};
 
     bool HasVideo() const override { return video; }
     bool HasAudio() const override { return audio; }
@@ -64,8 +66,10 @@ public:
                     QString* error) override
     {
         std::unique_lock<std::mutex> lock(mutex);
-        if (frame == holdAt)
+        if (frame == holdAt) {
+            held = true;
             released.wait(lock, [this] { return release; });
+        }
         writes.push_back({frame, pixels != nullptr, rowBytes, samples != nullptr, sampleBytes,
                           pixels ? *static_cast<const std::uint8_t*>(pixels) : std::uint8_t(0)});
         if (frame == failAt) {
@@ -309,6 +313,8 @@ TEST(Exporter, AbortDropsWritesNotStarted)
     QString error;
     ASSERT_TRUE(exporter.Begin(&error));
     ASSERT_TRUE(exporter.RenderFrame(0, false, &error));
+    // Frame 0's write has started (and waits); frame 1's is queued behind it on the one thread.
+    QTRY_VERIFY(delegate->held.load());
     ASSERT_TRUE(exporter.RenderFrame(1, false, &error));
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -1,0 +1,132 @@
+#include <GL/glew.h>
+
+#include "support/GLTestContext.h"
+#include "support/TempFolder.h"
+
+#include "engines/glarn/Glarn.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "exporter/writers/ImageSequenceExportDelegate.h"
+#include "exporter/writers/MP4ExportDelegate.h"
+#include "renderclient/Exporter.h"
+#include "renderclient/GlarnExportRenderer.h"
+
+#include <QImage>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kesp::ui::exporter;
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+// A shot of 64 x 48 at 25 frames a second: a red plane of 32 x 24 in its centre at 50 % opacity.
+struct Shot {
+    std::shared_ptr<kesp::ledra::Project> project;
+    std::shared_ptr<kesp::ledra::CompositionAsset> composition;
+    std::shared_ptr<kesp::glarn::Glarn> engine;
+
+    Shot()
+    {
+        zdtest::SharedGLContext();
+        kesp::ledra::AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetWidth(kWidth);
+        settings.SetHeight(kHeight);
+        settings.SetFrameCount(10);
+        project = kesp::ledra::Project::Create(settings);
+        composition = kesp::ledra::CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(composition);
+        engine = kesp::glarn::Glarn::Create({}, nullptr, "test", "test", false, false, false);
+        engine->SetProject(project);
+        auto solid = kesp::ledra::SolidAsset::Create(L"Plane", kesp::ledra::KespColor(1, 0, 0, 1, false), 32, 24, 1.0);
+        project->Assets().All().PushBack(solid);
+        auto layer = kesp::ledra::AssetLayer::Create(solid->ID(), L"Layer", 0, 100, true, false);
+        layer->Properties()->SetStaticValue("opacity", kesp::ledra::PropertyValue(50.0f));
+        layer->SetParentCompositionID(composition->ID());
+        composition->Layers().Insert(0, layer);
+    }
+};
+
+bool InsidePlane(int x, int y) { return x >= 16 && x < 48 && y >= 12 && y < 36; }
+
+} // namespace
+
+TEST(ExportThroughGlarn, PngHoldsStraightAlphaOfTheRender)
+{
+    Shot shot;
+    zdtest::TempFolder folder;
+    ImageSequenceExportDelegate::Settings s;
+    s.format = ImageSequenceExportDelegate::PNG;
+    s.width = kWidth;
+    s.height = kHeight;
+    s.channels = 1;
+    s.frameCount = 10;
+    s.directory = folder.Path("png");
+    s.prefix = "f";
+    auto delegate = std::make_shared<ImageSequenceExportDelegate>(s);
+    auto renderer = std::make_shared<GlarnExportRenderer>(shot.engine, shot.composition);
+    Exporter exporter(25.0, 10, delegate, renderer, nullptr);
+    QString error;
+    ASSERT_TRUE(exporter.Begin(&error));
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(exporter.RenderFrame(frame, false, &error)) << error.toStdString();
+    ASSERT_TRUE(exporter.Finish(&error)) << error.toStdString();
+    const QImage image(folder.Path("png/f02.png"));
+    ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+    for (const QPoint p : {QPoint(20, 15), QPoint(40, 30), QPoint(2, 2), QPoint(60, 44), QPoint(32, 40)}) {
+        const QRgb got = image.pixel(p);
+        // Straight colour: full red at half coverage inside, nothing outside; ±1 for rounding.
+        const int alpha = InsidePlane(p.x(), p.y()) ? 128 : 0;
+        EXPECT_NEAR(qAlpha(got), alpha, 1) << p.x() << "," << p.y();
+        if (alpha) {
+            EXPECT_NEAR(qRed(got), 255, 2);
+            EXPECT_NEAR(qGreen(got), 0, 1);
+        }
+    }
+}
+
+TEST(ExportThroughGlarn, Mp4HoldsTheRenderOverBlack)
+{
+    Shot shot;
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("shot.mp4");
+    MP4ExportDelegate::H264_VideoSettings v;
+    v.width = kWidth;
+    v.height = kHeight;
+    v.profile = 2;
+    v.level = 15;
+    v.bitrateMode = 0;
+    v.bitrate = 2000000;
+    v.frameRate = 25.0;
+    auto delegate = std::make_shared<MP4ExportDelegate>(ExportDelegate::OutputFile{path, 0}, &v, nullptr);
+    auto renderer = std::make_shared<GlarnExportRenderer>(shot.engine, shot.composition);
+    Exporter exporter(25.0, 10, delegate, renderer, nullptr);
+    QString error;
+    ASSERT_TRUE(exporter.Begin(&error));
+    for (int frame = 0; frame < 10; ++frame)
+        ASSERT_TRUE(exporter.RenderFrame(frame, false, &error)) << error.toStdString();
+    ASSERT_TRUE(exporter.Finish(&error)) << error.toStdString();
+    ASSERT_EQ(delegate->Finish(), 0);
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    const QByteArray decoded = ffmpeg.readAllStandardOutput();
+    ASSERT_EQ(decoded.size(), kWidth * kHeight * 3 * 10);
+    // Red at half opacity over black is (128, 0, 0) inside the plane, black outside.
+    double sum = 0;
+    for (int i = 0; i < decoded.size(); ++i) {
+        const int pixel = (i / 3) % (kWidth * kHeight);
+        const int expected = (i % 3 == 0 && InsidePlane(pixel % kWidth, pixel / kWidth)) ? 128 : 0;
+        const double d = double(std::uint8_t(decoded[i])) - expected;
+        sum += d * d;
+    }
+    const double psnr = 10 * std::log10(255.0 * 255.0 / (sum / decoded.size()));
+    EXPECT_GE(psnr, 38.0);
+}
