@@ -16,12 +16,10 @@ namespace tso::media {
 
 int QvAudioStreamEncoder::OpenAudio(const char* codecName, int sampleRate, int bitrate, const char* options)
 {
-    const AVCodec* codec = avcodec_find_encoder_by_name(codecName);
-    if (!codec)
-        return AVERROR_ENCODER_NOT_FOUND;
-    AVCodecContext* c = AllocateContext(codec);
-    if (!c)
-        return AVERROR(ENOMEM);
+    const AVCodec* codec = nullptr;
+    if (const int created = CreateContext(codecName, &codec))
+        return created;
+    AVCodecContext* c = m_context;
     c->sample_rate = sampleRate;
     av_channel_layout_default(&c->ch_layout, 2);
     c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
@@ -29,11 +27,7 @@ int QvAudioStreamEncoder::OpenAudio(const char* codecName, int sampleRate, int b
     if (bitrate > 0)
         c->bit_rate = bitrate;
     c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionary* dictionary = nullptr;
-    if (options)
-        av_dict_parse_string(&dictionary, options, "=", ":", 0);
-    const int result = OpenContext(codec, &dictionary);
-    av_dict_free(&dictionary);
+    const int result = OpenContext(codec, options);
     if (result < 0)
         return result;
     m_fixedFrames = !(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && m_context->frame_size > 0;

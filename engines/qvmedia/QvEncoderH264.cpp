@@ -145,12 +145,10 @@ int QvEncoderH264::Initialize(int profile, int level, int bitrateMode, int bitra
     if (width <= 0 || height <= 0 || width % 2 || height % 2 || bitrate <= 0 || !(frameRate > 0) || fields != 1
         || level < 0 || level >= kLevelCount || profile < 0 || profile > 3 || (bitrateMode != 0 && maxBitrate <= 0))
         return AVERROR(EINVAL);
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-    if (!codec)
-        return AVERROR_ENCODER_NOT_FOUND;
-    AVCodecContext* c = AllocateContext(codec);
-    if (!c)
-        return AVERROR(ENOMEM);
+    const AVCodec* codec = nullptr;
+    if (const int created = CreateContext("libx264", &codec))
+        return created;
+    AVCodecContext* c = m_context;
     c->width = width;
     c->height = height;
     const auto [num, den] = FrameRateFraction(frameRate);

@@ -55,17 +55,24 @@ void QvStreamEncoder::AttachTo(QvMediaFileWriter* writer, int streamIndex)
 
 bool QvStreamEncoder::SupportsDataType(int channelDataType) const { return channelDataType == QvChannelDataType_UInt8; }
 
-AVCodecContext* QvStreamEncoder::AllocateContext(const AVCodec* codec)
+int QvStreamEncoder::CreateContext(const char* codecName, const AVCodec** codec)
 {
     Release();
-    m_context = avcodec_alloc_context3(codec);
+    *codec = avcodec_find_encoder_by_name(codecName);
+    if (!*codec)
+        return AVERROR_ENCODER_NOT_FOUND;
+    m_context = avcodec_alloc_context3(*codec);
     m_frame = av_frame_alloc();
-    return m_context && m_frame ? m_context : nullptr;
+    return m_context && m_frame ? 0 : AVERROR(ENOMEM);
 }
 
-int QvStreamEncoder::OpenContext(const AVCodec* codec, void* options)
+int QvStreamEncoder::OpenContext(const AVCodec* codec, const char* options)
 {
-    const int result = avcodec_open2(m_context, codec, static_cast<AVDictionary**>(options));
+    AVDictionary* dictionary = nullptr;
+    if (options)
+        av_dict_parse_string(&dictionary, options, "=", ":", 0);
+    const int result = avcodec_open2(m_context, codec, &dictionary);
+    av_dict_free(&dictionary);
     if (result < 0) {
         Release();
         return result;
@@ -112,12 +119,10 @@ int QvStreamEncoder::OpenVideo(const char* codecName, int width, int height, dou
 {
     if (width <= 0 || height <= 0 || !(frameRate > 0))
         return AVERROR(EINVAL);
-    const AVCodec* codec = avcodec_find_encoder_by_name(codecName);
-    if (!codec)
-        return AVERROR_ENCODER_NOT_FOUND;
-    AVCodecContext* c = AllocateContext(codec);
-    if (!c)
-        return AVERROR(ENOMEM);
+    const AVCodec* codec = nullptr;
+    if (const int created = CreateContext(codecName, &codec))
+        return created;
+    AVCodecContext* c = m_context;
     const auto [num, den] = FrameRateFraction(frameRate);
     c->width = width;
     c->height = height;
@@ -132,12 +137,7 @@ int QvStreamEncoder::OpenVideo(const char* codecName, int width, int height, dou
         c->color_trc = AVCOL_TRC_BT709;
         c->color_range = AVCOL_RANGE_MPEG;
     }
-    AVDictionary* dictionary = nullptr;
-    if (options)
-        av_dict_parse_string(&dictionary, options, "=", ":", 0);
-    const int result = OpenContext(codec, &dictionary);
-    av_dict_free(&dictionary);
-    return result;
+    return OpenContext(codec, options);
 }
 
 int QvStreamEncoder::Encode(AVFrame* frame)

@@ -40,9 +40,11 @@ public:
 
 protected:
     QvStreamEncoder();
-    /// Allocates the context of `codec` for the subclass to fill before `OpenContext`.
-    AVCodecContext* AllocateContext(const AVCodec* codec);
-    int OpenContext(const AVCodec* codec, void* options);
+    /// Finds the encoder `codecName` and allocates its context for the subclass to fill before
+    /// `OpenContext`; 0 or an FFmpeg error code.
+    int CreateContext(const char* codecName, const AVCodec** codec);
+    /// Opens the context with `options` "key=value:key=value" for the codec, or null.
+    int OpenContext(const AVCodec* codec, const char* options);
     /// Opens the video codec `codecName` for pictures of that size, rate and pixel format (an
     /// `AVPixelFormat`), with `options` "key=value:key=value" for the codec or null, on
     /// `threads` threads (0: the codec's choice).

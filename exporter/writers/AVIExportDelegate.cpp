@@ -1,15 +1,9 @@
 #include "exporter/writers/AVIExportDelegate.h"
 
-#include "engines/qvmedia/QvAudioStreamEncoder.h"
 #include "engines/qvmedia/QvIntraVideoEncoders.h"
 #include "engines/qvmedia/QvMediaFileWriter.h"
 
 namespace kesp::ui::exporter {
-
-QString AlphaChannelsText(int alpha)
-{
-    return alpha == 0 ? QStringLiteral("RGB") : (alpha == 1 ? QStringLiteral("RGBA") : QString());
-}
 
 tso::media::QvChannelDataType PixelDataTypeOfDepth(int bitDepth)
 {
@@ -18,28 +12,17 @@ tso::media::QvChannelDataType PixelDataTypeOfDepth(int bitDepth)
         : (bitDepth == 1002 ? tso::media::QvChannelDataType_Float32 : tso::media::QvChannelDataType_UInt8);
 }
 
-AVIExportDelegate::AVIExportDelegate(const OutputFile& output, const PCM_AudioSettings* audio)
+AVIExportDelegate::AVIExportDelegate(const OutputFile& output)
     : ContainerExportDelegate("AVIExportDelegate")
 {
-    if (audio)
-        m_sampleRate = tso::media::QvEncoderPCM::SampleRateOfCode(audio->sampleRateCode);
     InitializeWriter(std::make_unique<tso::media::QvMediaFileWriterAVI>(), output, "AVI");
     SetPixelTypeText(
         QT_TRANSLATE_NOOP("AVIExportDelegate", "The AVI encoder does not support the specified pixel data type (%1)."));
 }
 
-void AVIExportDelegate::SetUpAudio(const PCM_AudioSettings* audio)
-{
-    if (!audio)
-        return;
-    auto encoder = std::make_unique<tso::media::QvEncoderPCM>();
-    ThrowOnError(encoder->Initialize(1, audio->sampleRateCode), "Could not initialize the PCM encoder (Error %1).");
-    SetAudioEncoder(std::move(encoder), "Could not set the PCM encoder on the writer (Error %1).");
-}
-
 AVIExportDelegate::AVIExportDelegate(const OutputFile& output, const Uncompressed_VideoSettings* video,
                                      const PCM_AudioSettings* audio)
-    : AVIExportDelegate(output, audio)
+    : AVIExportDelegate(output)
 {
     if (video) {
         m_kind = Kind::Uncompressed;
@@ -53,12 +36,12 @@ AVIExportDelegate::AVIExportDelegate(const OutputFile& output, const Uncompresse
                      "Could not initialize the uncompressed encoder (Error %1).");
         SetVideoEncoder(std::move(encoder), "Could not set the uncompressed encoder on the writer (Error %1).");
     }
-    SetUpAudio(audio);
+    SetUpPcmAudio(audio);
 }
 
 AVIExportDelegate::AVIExportDelegate(const OutputFile& output, const DV_VideoSettings* video,
                                      const PCM_AudioSettings* audio)
-    : AVIExportDelegate(output, audio)
+    : AVIExportDelegate(output)
 {
     if (video) {
         m_kind = Kind::DV;
@@ -71,33 +54,23 @@ AVIExportDelegate::AVIExportDelegate(const OutputFile& output, const DV_VideoSet
                      "Could not initialize the DV encoder (Error %1).");
         SetVideoEncoder(std::move(encoder), "Could not set the DV encoder on the writer (Error %1).");
     }
-    SetUpAudio(audio);
+    SetUpPcmAudio(audio);
 }
 
 AVIExportDelegate::AVIExportDelegate(const OutputFile& output, const CFHD_VideoSettings* video,
                                      const PCM_AudioSettings* audio)
-    : AVIExportDelegate(output, audio)
+    : AVIExportDelegate(output)
 {
     if (video) {
         m_kind = Kind::CineForm;
-        m_width = video->width;
-        m_height = video->height;
-        m_scaleMode = video->scaleMode;
-        m_frameRate = video->frameRate;
-        m_alpha = video->alpha;
-        m_bitDepth = video->bitDepth;
-        auto encoder = std::make_unique<tso::media::QvEncoderCineForm>();
-        ThrowOnError(encoder->Initialize(m_width, m_height, video->quality, video->encodeFormat, m_frameRate,
-                                         ChannelOrder(), PixelDataType()),
-                     "Could not initialize the CFHD encoder (Error %1).");
-        SetVideoEncoder(std::move(encoder), "Could not set the CFHD encoder on the writer (Error %1).");
+        SetUpCineForm(*video);
     }
-    SetUpAudio(audio);
+    SetUpPcmAudio(audio);
 }
 
 tso::media::QvChannelOrder AVIExportDelegate::ChannelOrder() const
 {
-    return m_kind != Kind::DV && m_alpha == 1 ? tso::media::QvChannelOrder_BGRA : tso::media::QvChannelOrder_BGR;
+    return m_kind == Kind::DV ? tso::media::QvChannelOrder_BGR : AlphaChannelOrder();
 }
 
 tso::media::QvChannelDataType AVIExportDelegate::PixelDataType() const
@@ -111,18 +84,8 @@ QString AVIExportDelegate::VideoDescription() const
         return {};
     switch (m_kind) {
     case Kind::DV: return m_height == 576 ? Tr("DV, 720 x 576 @ 25 fps, RGB") : Tr("DV, 720 x 480 @ 29.97 fps, RGB");
-    case Kind::CineForm:
-        return Tr("GoPro Cineform, %1 x %2 @ %3 fps, %4")
-            .arg(m_width)
-            .arg(m_height)
-            .arg(FrameRateText(m_frameRate))
-            .arg(AlphaChannelsText(m_alpha));
-    default:
-        return Tr("Uncompressed, %1 x %2 @ %3 fps, %4")
-            .arg(m_width)
-            .arg(m_height)
-            .arg(FrameRateText(m_frameRate))
-            .arg(AlphaChannelsText(m_alpha));
+    case Kind::CineForm: return MovieDescription("GoPro Cineform, %1 x %2 @ %3 fps, %4");
+    default: return MovieDescription("Uncompressed, %1 x %2 @ %3 fps, %4");
     }
 }
 

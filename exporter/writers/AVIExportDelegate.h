@@ -19,19 +19,6 @@ public:
         int aspect = 0;
         int scaleMode = 0;
     };
-    struct CFHD_VideoSettings {
-        int width = 0;
-        int height = 0;
-        int scaleMode = 0;
-        double frameRate = 0;
-        int quality = 0;
-        int encodeFormat = 0;
-        int alpha = 0;
-        int bitDepth = 1000; ///< the project's colour depth
-    };
-    struct PCM_AudioSettings {
-        int sampleRateCode = 8;
-    };
 
     /// Each throws `std::runtime_error` with a user-readable text when the output cannot be set up.
     AVIExportDelegate(const OutputFile& output, const Uncompressed_VideoSettings* video,
@@ -53,21 +40,11 @@ public:
 
 private:
     enum class Kind { Uncompressed, DV, CineForm };
-    AVIExportDelegate(const OutputFile& output, const PCM_AudioSettings* audio);
-    void SetUpAudio(const PCM_AudioSettings* audio);
+    explicit AVIExportDelegate(const OutputFile& output);
 
     Kind m_kind = Kind::Uncompressed;
-    int m_width = 0;
-    int m_height = 0;
-    int m_scaleMode = 0;
-    double m_frameRate = 0;
-    int m_alpha = 0;
-    int m_bitDepth = 1000;
-    int m_sampleRate = 48000;
 };
 
-/// Text of the channels in the movie descriptions: "RGB" for alpha 0, "RGBA" for 1, else empty.
-QString AlphaChannelsText(int alpha);
 /// The pixel data type a render depth delivers: 50 for 1001, 60 for 1002, else 10.
 tso::media::QvChannelDataType PixelDataTypeOfDepth(int bitDepth);
 

@@ -1,5 +1,7 @@
 #include "exporter/writers/ContainerExportDelegate.h"
 
+#include "engines/qvmedia/QvAudioStreamEncoder.h"
+#include "engines/qvmedia/QvIntraVideoEncoders.h"
 #include "engines/qvmedia/QvMediaFileWriter.h"
 #include "engines/qvmedia/QvStreamEncoder.h"
 
@@ -54,6 +56,44 @@ void ContainerExportDelegate::SetAudioEncoder(std::unique_ptr<tso::media::QvStre
 {
     ThrowOnError(m_writer->SetAudioEncoder(*encoder), attachText);
     m_audio = std::move(encoder);
+}
+
+void ContainerExportDelegate::SetUpPcmAudio(const PCM_AudioSettings* audio)
+{
+    if (!audio)
+        return;
+    m_sampleRate = tso::media::QvEncoderPCM::SampleRateOfCode(audio->sampleRateCode);
+    auto encoder = std::make_unique<tso::media::QvEncoderPCM>();
+    if (!encoder->SupportsFileType(m_writer->FileType()))
+        throw std::runtime_error(Tr("The audio encoder does not support the file writer type.").toStdString());
+    ThrowOnError(encoder->Initialize(1, audio->sampleRateCode), "Could not initialize the PCM encoder (Error %1).");
+    SetAudioEncoder(std::move(encoder), "Could not set the PCM encoder on the writer (Error %1).");
+}
+
+void ContainerExportDelegate::SetUpCineForm(const CFHD_VideoSettings& video)
+{
+    m_width = video.width;
+    m_height = video.height;
+    m_scaleMode = video.scaleMode;
+    m_frameRate = video.frameRate;
+    m_alpha = video.alpha;
+    m_bitDepth = video.bitDepth;
+    auto encoder = std::make_unique<tso::media::QvEncoderCineForm>();
+    ThrowOnError(encoder->Initialize(m_width, m_height, video.quality, video.encodeFormat, m_frameRate, ChannelOrder(),
+                                     PixelDataType()),
+                 "Could not initialize the CFHD encoder (Error %1).");
+    SetVideoEncoder(std::move(encoder), "Could not set the CFHD encoder on the writer (Error %1).");
+}
+
+QString ContainerExportDelegate::MovieDescription(const char* text) const
+{
+    const QString alpha = m_alpha == 0 ? QStringLiteral("RGB") : (m_alpha == 1 ? QStringLiteral("RGBA") : QString());
+    return Tr(text).arg(m_width).arg(m_height).arg(FrameRateText(m_frameRate)).arg(alpha);
+}
+
+tso::media::QvChannelOrder ContainerExportDelegate::AlphaChannelOrder() const
+{
+    return m_alpha == 1 ? tso::media::QvChannelOrder_BGRA : tso::media::QvChannelOrder_BGR;
 }
 
 bool ContainerExportDelegate::WriteFrame(int frame, const void* pixels, std::size_t rowBytes, const void* samples,

@@ -19,6 +19,22 @@ namespace kesp::ui::exporter {
 /// a writer that never got anything is left as it is.
 class ContainerExportDelegate : public ExportDelegate {
 public:
+    /// CineForm pictures, in AVI and in QuickTime files.
+    struct CFHD_VideoSettings {
+        int width = 0;
+        int height = 0;
+        int scaleMode = 0;
+        double frameRate = 0;
+        int quality = 0;
+        int encodeFormat = 0;
+        int alpha = 0; ///< 1 with alpha
+        int bitDepth = 1000; ///< the project's colour depth
+    };
+    /// PCM sound: the encoder's sample-rate code (see `tso::media::QvEncoderPCM`).
+    struct PCM_AudioSettings {
+        int sampleRateCode = 8;
+    };
+
     ~ContainerExportDelegate() override;
 
     bool HasVideo() const override { return m_video != nullptr; }
@@ -42,6 +58,23 @@ protected:
     /// The text of a refused pixel type; `%1`, when present, takes the type's name.
     void SetPixelTypeText(const char* text) { m_pixelTypeText = text; }
     QString Tr(const char* text) const;
+    /// Opens the PCM encoder of `audio` and attaches it; nothing without settings.
+    void SetUpPcmAudio(const PCM_AudioSettings* audio);
+    /// Takes the picture settings of a CineForm stream and opens and attaches its encoder.
+    void SetUpCineForm(const CFHD_VideoSettings& video);
+    /// A movie description: `text` with width, height, frame rate and the alpha text.
+    QString MovieDescription(const char* text) const;
+    /// 2 (BGRA) when the pictures keep alpha, else 0 (BGR).
+    tso::media::QvChannelOrder AlphaChannelOrder() const;
+
+    // The pictures and sound the movie writers take.
+    int m_width = 0;
+    int m_height = 0;
+    int m_scaleMode = 0;
+    double m_frameRate = 0;
+    int m_alpha = 0;
+    int m_bitDepth = 1000;
+    int m_sampleRate = 48000;
 
     tso::media::QvMediaFileWriter* Writer() const { return m_writer.get(); }
 

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "exporter/writers/AVIExportDelegate.h"
+#include "exporter/writers/ContainerExportDelegate.h"
 
 namespace kesp::ui::exporter {
 
 /// CineForm or ProRes video and PCM audio in a QuickTime file; either stream may be left out.
 class MOVExportDelegate : public ContainerExportDelegate {
 public:
-    using CFHD_VideoSettings = AVIExportDelegate::CFHD_VideoSettings;
-    using PCM_AudioSettings = AVIExportDelegate::PCM_AudioSettings;
     struct ProRes_VideoSettings {
         int width = 0;
         int height = 0;
@@ -28,8 +26,8 @@ public:
     int Height() const override { return m_height; }
     int ScaleMode() const override { return m_scaleMode; }
     int RenderBitDepth() const override { return m_bitDepth; }
-    tso::media::QvChannelOrder ChannelOrder() const override;
-    tso::media::QvChannelDataType PixelDataType() const override { return PixelDataTypeOfDepth(m_bitDepth); }
+    tso::media::QvChannelOrder ChannelOrder() const override { return AlphaChannelOrder(); }
+    tso::media::QvChannelDataType PixelDataType() const override;
     bool IsOpaque() const override { return ChannelOrder() != tso::media::QvChannelOrder_BGRA; }
     bool IsLinear() const override { return false; }
     int AudioSampleRate() const override { return m_sampleRate; }
@@ -37,17 +35,9 @@ public:
     QString AudioDescription() const override;
 
 private:
-    MOVExportDelegate(const OutputFile& output, const PCM_AudioSettings* audio);
-    void SetUpAudio(const PCM_AudioSettings* audio);
+    explicit MOVExportDelegate(const OutputFile& output);
 
     int m_proResCodec = -1; ///< -1 for CineForm
-    int m_width = 0;
-    int m_height = 0;
-    int m_scaleMode = 0;
-    double m_frameRate = 0;
-    int m_alpha = 0;
-    int m_bitDepth = 1000;
-    int m_sampleRate = 48000;
 };
 
 } // namespace kesp::ui::exporter

@@ -1,6 +1,5 @@
 #include "exporter/writers/WAVExportDelegate.h"
 
-#include "engines/qvmedia/QvAudioStreamEncoder.h"
 #include "engines/qvmedia/QvMediaFileWriter.h"
 
 #include <stdexcept>
@@ -14,14 +13,10 @@ namespace {
 
 WAVExportDelegate::WAVExportDelegate(const OutputFile& output, int pcmSampleRateCode)
     : ContainerExportDelegate("WAVExportDelegate")
-    , m_sampleRate(tso::media::QvEncoderPCM::SampleRateOfCode(pcmSampleRateCode))
 {
     InitializeWriter(std::make_unique<tso::media::QvMediaFileWriterWAV>(), output, "WAV");
-    auto encoder = std::make_unique<tso::media::QvEncoderPCM>();
-    if (!encoder->SupportsFileType(Writer()->FileType()))
-        throw std::runtime_error(Tr("The audio encoder does not support the file writer type.").toStdString());
-    ThrowOnError(encoder->Initialize(1, pcmSampleRateCode), "Could not initialize the PCM encoder (Error %1).");
-    SetAudioEncoder(std::move(encoder), "Could not set the PCM encoder on the writer (Error %1).");
+    const PCM_AudioSettings audio{pcmSampleRateCode};
+    SetUpPcmAudio(&audio);
 }
 
 int WAVExportDelegate::Width() const { NotImplemented(); }

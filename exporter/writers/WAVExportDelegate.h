@@ -21,9 +21,6 @@ public:
     bool IsLinear() const override;
     int AudioSampleRate() const override { return m_sampleRate; }
     QString AudioDescription() const override;
-
-private:
-    int m_sampleRate;
 };
 
 } // namespace kesp::ui::exporter
