@@ -1,6 +1,7 @@
 #include "exporter/writers/ImageSequenceExportDelegate.h"
 
 #include "engines/qvmedia/QvImageFileOpenEXR.h"
+#include "engines/qvmedia/QvImageFilePNG.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -121,6 +122,18 @@ bool ImageSequenceExportDelegate::WriteFrame(int frame, const void* pixels, std:
         if (tso::media::QvImageFileOpenEXR::CompressToFile(m_settings.width, m_settings.height, 1.0f, ChannelOrder(),
                                                            PixelDataType(), m_settings.linear ? 0 : 2, pixels, rowBytes,
                                                            path.toStdWString(), m_settings.exrCompression)
+            != 0) {
+            *error = Tr("Could not save image %1.").arg(frame);
+            return false;
+        }
+        return true;
+    }
+    if (m_settings.format == PNG) {
+        // Qt's quality scale (0 smallest, 100 fastest) onto zlib's levels 9 to 0; its default is 6.
+        const int quality = m_settings.quality;
+        const int level = quality < 0 ? 6 : std::clamp((100 - std::min(quality, 100)) * 9 / 100, 0, 9);
+        if (tso::media::QvImageFilePNG::CompressToFile(m_settings.width, m_settings.height, ChannelOrder(), pixels,
+                                                       rowBytes, path.toStdWString(), level)
             != 0) {
             *error = Tr("Could not save image %1.").arg(frame);
             return false;
