@@ -13,8 +13,12 @@
 #include "renderclient/Exporter.h"
 #include "renderclient/GlarnExportRenderer.h"
 
+#include "support/ThisProgram.h"
+
 #include <QImage>
 #include <QProcess>
+#include <QSharedMemory>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,7 +60,56 @@ struct Shot {
 
 bool InsidePlane(int x, int y) { return x >= 16 && x < 48 && y >= 12 && y < 36; }
 
+constexpr const char* kPreviewKey = "ZD_GLARN_PREVIEW_KEY";
+
 } // namespace
+
+// Child: reads the preview as the editor does (RGB rows top-down) and prints probe pixels.
+TEST(ExportThroughGlarnChild, DISABLED_ReadPreview)
+{
+    QSharedMemory segment(qEnvironmentVariable(kPreviewKey));
+    ASSERT_TRUE(segment.attach(QSharedMemory::ReadOnly));
+    ASSERT_TRUE(segment.lock());
+    const QImage image(static_cast<const uchar*>(segment.constData()), 32, 24, 32 * 3, QImage::Format_RGB888);
+    const QImage copy = image.copy();
+    segment.unlock();
+    QByteArray line;
+    for (const QPoint p : {QPoint(12, 10), QPoint(2, 2), QPoint(30, 22), QPoint(20, 15)}) {
+        const QRgb c = copy.pixel(p);
+        line += QByteArray::number(qRed(c)) + "," + QByteArray::number(qGreen(c)) + "," + QByteArray::number(qBlue(c))
+            + ";";
+    }
+    printf("PREVIEW:%s\n", line.constData());
+    fflush(stdout);
+}
+
+TEST(ExportThroughGlarn, PreviewOfTheRenderReadByAnotherProcess)
+{
+    Shot shot;
+    zdtest::TempFolder folder;
+    ImageSequenceExportDelegate::Settings s;
+    s.width = kWidth;
+    s.height = kHeight;
+    s.frameCount = 10;
+    s.directory = folder.Path("png");
+    auto delegate = std::make_shared<ImageSequenceExportDelegate>(s);
+    auto renderer = std::make_shared<GlarnExportRenderer>(shot.engine, shot.composition);
+    Exporter exporter(25.0, 10, delegate, renderer, nullptr);
+    const QUuid task = QUuid::createUuid();
+    QString error;
+    ASSERT_TRUE(exporter.InitPreview(task, 32, 24, &error)) << error.toStdString();
+    QSignalSpy previews(&exporter, &Exporter::HasPreview);
+    ASSERT_TRUE(exporter.Begin(&error));
+    ASSERT_TRUE(exporter.RenderFrame(0, true, &error)) << error.toStdString();
+    EXPECT_EQ(previews.count(), 1);
+    QProcess child;
+    ASSERT_TRUE(
+        zdtest::StartThisProgram(child, "ExportThroughGlarnChild.DISABLED_ReadPreview", kPreviewKey, task.toString()));
+    // The half-size preview, over black: the plane (now 8..24 x 6..18) is half-opaque red.
+    EXPECT_EQ(zdtest::MarkedAnswer(child, "PREVIEW:", 20000), "128,0,0;0,0,0;0,0,0;128,0,0;");
+    child.waitForFinished(20000);
+    ASSERT_TRUE(exporter.Finish(&error));
+}
 
 TEST(ExportThroughGlarn, PngHoldsStraightAlphaOfTheRender)
 {
