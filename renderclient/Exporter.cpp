@@ -1,6 +1,10 @@
 #include "renderclient/Exporter.h"
 
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/tovel/Tovel.h"
 #include "platform/PhysicalMemory.h"
+#include "renderclient/GlarnExportRenderer.h"
+#include "renderclient/ShotAudioMixer.h"
 
 #include <QCoreApplication>
 
@@ -68,6 +72,27 @@ Exporter::Exporter(double frameRate, std::int64_t frameCount, ExportDelegatePtr 
         m_slots.push_back(std::move(slot));
     }
     m_pool.SetThreadCount(concurrent ? std::size_t(std::max(slotCount - 1, 1)) : 1);
+}
+
+std::shared_ptr<Exporter> Exporter::Create(const std::shared_ptr<ledra::Project>& project,
+                                           const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                           ExportDelegatePtr delegate, const std::shared_ptr<glarn::Glarn>& renderer,
+                                           const std::shared_ptr<tovel::Tovel>& audioEngine)
+{
+    const auto& settings = composition->Settings();
+    std::shared_ptr<ExportRenderer> ownRenderer;
+    if (renderer)
+        ownRenderer = std::make_shared<GlarnExportRenderer>(renderer, composition);
+    std::shared_ptr<ExportAudioMixer> ownMixer;
+    if (audioEngine && delegate->HasAudio()) {
+        ownMixer =
+            std::make_shared<ShotAudioMixer>(project, composition, delegate->AudioSampleRate(), audioEngine->Mixer());
+    }
+    auto exporter = std::make_shared<Exporter>(settings.FrameRate(), std::int64_t(settings.FrameCount()),
+                                               std::move(delegate), ownRenderer, ownMixer);
+    exporter->m_ownRenderer = ownRenderer;
+    exporter->m_ownMixer = ownMixer;
+    return exporter;
 }
 
 Exporter::~Exporter()

@@ -15,6 +15,17 @@
 #include <memory>
 #include <vector>
 
+namespace kesp::glarn {
+class Glarn;
+}
+namespace kesp::ledra {
+class CompositionAsset;
+class Project;
+} // namespace kesp::ledra
+namespace kesp::tovel {
+class Tovel;
+}
+
 namespace kesp::ui::exporter {
 
 /// Pixel layouts between the renderer and the writers: channels of a channel order, bytes of a
@@ -38,6 +49,13 @@ public:
     Exporter(double frameRate, std::int64_t frameCount, ExportDelegatePtr delegate,
              const std::shared_ptr<ExportRenderer>& renderer, const std::shared_ptr<ExportAudioMixer>& mixer);
     ~Exporter() override;
+
+    /// The exporter of a composite shot: rendered by `renderer`, its sound mixed for the audio
+    /// engine's master bus (both engines kept weakly), at the shot's frame rate and length.
+    static std::shared_ptr<Exporter> Create(const std::shared_ptr<ledra::Project>& project,
+                                            const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                            ExportDelegatePtr delegate, const std::shared_ptr<glarn::Glarn>& renderer,
+                                            const std::shared_ptr<tovel::Tovel>& audioEngine);
 
     virtual ExportDelegatePtr Delegate() const { return m_delegate; }
 
@@ -79,6 +97,9 @@ private:
     void DisablePreview(const QString& warning);
     void WaitForAll(bool collect);
 
+    // The engines' adapters an exporter made for itself (`Create`); they hold the engines weakly.
+    std::shared_ptr<ExportRenderer> m_ownRenderer;
+    std::shared_ptr<ExportAudioMixer> m_ownMixer;
     std::weak_ptr<ExportRenderer> m_renderer;
     std::weak_ptr<ExportAudioMixer> m_mixer;
     ExportDelegatePtr m_delegate;

@@ -8,6 +8,7 @@
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/tovel/Tovel.h"
 #include "exporter/writers/ImageSequenceExportDelegate.h"
 #include "exporter/writers/MP4ExportDelegate.h"
 #include "renderclient/Exporter.h"
@@ -158,15 +159,22 @@ TEST(ExportThroughGlarn, Mp4HoldsTheRenderOverBlack)
     v.bitrateMode = 0;
     v.bitrate = 2000000;
     v.frameRate = 25.0;
-    auto delegate = std::make_shared<MP4ExportDelegate>(ExportDelegate::OutputFile{path, 0}, &v, nullptr);
-    auto renderer = std::make_shared<GlarnExportRenderer>(shot.engine, shot.composition);
-    Exporter exporter(25.0, 10, delegate, renderer, nullptr);
+    MP4ExportDelegate::AAC_AudioSettings a;
+    a.bitrate = 128000;
+    auto delegate = std::make_shared<MP4ExportDelegate>(ExportDelegate::OutputFile{path, 0}, &v, &a);
+    auto audio = kesp::tovel::Tovel::Create();
+    auto exporter = Exporter::Create(shot.project, shot.composition, delegate, shot.engine, audio);
     QString error;
-    ASSERT_TRUE(exporter.Begin(&error));
+    ASSERT_TRUE(exporter->Begin(&error));
     for (int frame = 0; frame < 10; ++frame)
-        ASSERT_TRUE(exporter.RenderFrame(frame, false, &error)) << error.toStdString();
-    ASSERT_TRUE(exporter.Finish(&error)) << error.toStdString();
-    ASSERT_EQ(delegate->Finish(), 0);
+        ASSERT_TRUE(exporter->RenderFrame(frame, false, &error)) << error.toStdString();
+    ASSERT_TRUE(exporter->Finish(&error)) << error.toStdString();
+    ASSERT_EQ(exporter->Delegate()->Finish(), 0);
+    // The shot has no sound: its AAC stream holds the silence of its 10 frames.
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", path});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(probe.readAllStandardOutput().simplified(), "h264 aac");
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     ASSERT_TRUE(ffmpeg.waitForFinished(60000));
