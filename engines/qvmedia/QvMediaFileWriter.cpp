@@ -132,3 +132,14 @@ int QvMediaFileWriter::Stop()
 }
 
 } // namespace tso::media
+
+namespace tso::media {
+
+std::string QvErrorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+} // namespace tso::media

@@ -86,3 +86,10 @@ public:
 };
 
 } // namespace tso::media
+
+namespace tso::media {
+
+/// FFmpeg's text for one of its error codes (what the media library's results are).
+std::string QvErrorText(int code);
+
+} // namespace tso::media

@@ -6,6 +6,7 @@
 #include "engines/qvmedia/QvStreamEncoder.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -27,10 +28,22 @@ ContainerExportDelegate::~ContainerExportDelegate()
 
 QString ContainerExportDelegate::Tr(const char* text) const { return QCoreApplication::translate(m_context, text); }
 
+namespace {
+
+// The user sees the media library's code; the log gets FFmpeg's own words for it.
+void LogMediaError(const char* context, int result)
+{
+    qInfo("%s: media library error %d: %s", context, result, tso::media::QvErrorText(result).c_str());
+}
+
+} // namespace
+
 void ContainerExportDelegate::ThrowOnError(int result, const char* text) const
 {
-    if (result != 0)
-        throw std::runtime_error(Tr(text).arg(result).toStdString());
+    if (result == 0)
+        return;
+    LogMediaError(m_context, result);
+    throw std::runtime_error(Tr(text).arg(result).toStdString());
 }
 
 void ContainerExportDelegate::InitializeWriter(std::unique_ptr<tso::media::QvMediaFileWriter> writer,
@@ -38,6 +51,8 @@ void ContainerExportDelegate::InitializeWriter(std::unique_ptr<tso::media::QvMed
 {
     m_writer = std::move(writer);
     const int result = m_writer->Initialize(output.path.toStdWString(), 0, output.writerOption);
+    if (result != 0)
+        LogMediaError(m_context, result);
     if (result != 0)
         throw std::runtime_error(
             Tr("Could not initialize the %1 writer (Error %2).").arg(QLatin1String(name)).arg(result).toStdString());
@@ -113,6 +128,7 @@ bool ContainerExportDelegate::WriteFrame(int frame, const void* pixels, std::siz
         }
         const int result = m_video->PushFrame(Width(), Height(), ChannelOrder(), type, pixels, rowBytes);
         if (result != 0) {
+            LogMediaError(m_context, result);
             if (error)
                 *error = Tr("Could not encode frame %1 (Error %2).").arg(frame).arg(result);
             return false;
@@ -122,6 +138,7 @@ bool ContainerExportDelegate::WriteFrame(int frame, const void* pixels, std::siz
     if (m_audio) {
         const int result = m_audio->PushSamples(samples, sampleBytes);
         if (result != 0) {
+            LogMediaError(m_context, result);
             if (error)
                 *error = Tr("Could not encode samples for frame %1 (Error %2).").arg(frame).arg(result);
             return false;
