@@ -12,11 +12,13 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainter>
 
 using namespace zdtest::glarn;
 
-// Text is laid out with the font cache and painted: its coloured pixels span the bounds that
-// QFontMetrics gives for the same font, within a pixel, in the format's colour.
+// Point text is laid out with the font cache and drawn with its first baseline on the layer's
+// origin and its start there: its coloured pixels span the bounds that QFontMetrics gives for
+// the same font, within a pixel, in the format's colour. The layer's Width and Height bound nothing.
 TEST(GlarnText, ColouredBoundsMatchTheFontMetrics)
 {
     RenderFixture f(256, 128);
@@ -47,10 +49,8 @@ TEST(GlarnText, ColouredBoundsMatchTheFontMetrics)
     EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("DejaVu Sans"));
     const QFontMetrics metrics(font);
     const QRect ink = metrics.tightBoundingRect(text);
-    // The text area's top-left in the picture: centre (128, 64) moved by (10, -5) minus half the area.
-    const int areaLeft = 128 + 10 - 100;
-    const int areaTop = 64 - 5 - 40;
-    const QRect expected = ink.translated(areaLeft, areaTop + metrics.ascent());
+    // The layer's origin in the picture: centre (128, 64) moved by (10, -5), rows counted down.
+    const QRect expected = ink.translated(128 + 10, 64 - 5);
 
     QRect coloured;
     for (int y = 0; y < picture.height; ++y) {
@@ -70,9 +70,10 @@ TEST(GlarnText, ColouredBoundsMatchTheFontMetrics)
     EXPECT_NEAR(coloured.bottom(), expected.bottom(), 1);
 }
 
-// A text layer wider than the largest texture is painted at a reduced scale and drawn at its
-// full size: centred text lands where it does in a narrow box, within the scale's blur.
-TEST(GlarnText, LayersWiderThanTheLargestTextureArePaintedScaled)
+// A text layer wider than the largest texture draws its text as a narrow one does: the text's
+// own extent, not the layer's size, sets what is painted, and centred point text is centred on
+// the layer's origin.
+TEST(GlarnText, LayersWiderThanTheLargestTextureDrawTheirTextAlike)
 {
     const int max = [] {
         zdtest::SharedGLContext();
@@ -112,15 +113,15 @@ TEST(GlarnText, LayersWiderThanTheLargestTextureArePaintedScaled)
     const QRect wide = colouredBounds(max + 2048);
     ASSERT_FALSE(narrow.isEmpty());
     ASSERT_FALSE(wide.isEmpty()) << "the wide layer is drawn";
-    // Painted at about 0.89 and stretched back: edges move by at most two pixels.
-    EXPECT_NEAR(wide.left(), narrow.left(), 2);
-    EXPECT_NEAR(wide.right(), narrow.right(), 2);
-    EXPECT_NEAR(wide.top(), narrow.top(), 2);
-    EXPECT_NEAR(wide.bottom(), narrow.bottom(), 2);
+    EXPECT_EQ(wide, narrow);
+    // Centred on the picture's middle column (the layer's origin), within a pixel of rounding.
+    EXPECT_NEAR((narrow.left() + narrow.right() + 1) / 2.0, 128.0, 1.5);
+    // The box's first paragraph is empty: its line stands on the origin, the text's below it.
+    EXPECT_GT(narrow.top(), 64);
 }
 
-// RenderLayer draws a text layer's own text, untransformed and centred, over the background;
-// layers without content of their own and the 3D model mode return 1.
+// RenderLayer draws a text layer's own text, untransformed, its origin at the canvas centre,
+// over the background; layers without content of their own and the 3D model mode return 1.
 TEST(GlarnText, RenderLayerDrawsTheTextAlone)
 {
     RenderFixture f(256, 128);
@@ -147,8 +148,19 @@ TEST(GlarnText, RenderLayerDrawsTheTextAlone)
     ASSERT_EQ(f.engine->RenderLayer(layer, f.composition, 0, canvas, kesp::glarn::RenderOptions(), nullptr,
                                     {0, 0, 1, 1}, 0, 1, qvtl::QvID::Null(), false),
               0);
-    // The same text painted alone, rows flipped to the texture's bottom-up order.
-    const QImage painted = kesp::glarn::TextPainter::Paint(*box, fonts, 64, 64).mirrored();
+    // The same letter drawn by QPainter with its baseline start at the canvas centre, rows
+    // flipped to the texture's bottom-up order.
+    QImage reference(64, 64, QImage::Format_ARGB32_Premultiplied);
+    reference.fill(Qt::transparent);
+    {
+        QPainter painter(&reference);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(kesp::glarn::TextPainter::FontOf(fonts, L"DejaVu Sans", L"DejaVu Sans", L"Book", 40));
+        painter.setPen(Qt::green);
+        painter.drawText(QPointF(32, 32), QStringLiteral("H"));
+    }
+    const QImage painted = reference.mirrored();
     const Texels texels = ReadTexels(*texture);
     int green = 0;
     for (int y = 0; y < 64; ++y)
