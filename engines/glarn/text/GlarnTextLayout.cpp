@@ -358,10 +358,18 @@ void GlarnTextLayout::CollectRuns()
             for (QGlyphRun glyphs : qline.glyphRuns(from, to - from)) {
                 if (glyphs.isEmpty())
                     continue;
-                if (shift != 0.0) {
+                // Qt shrinks sub- and superscripts but leaves their glyph runs on the baseline;
+                // they move as Qt's own drawing moves them: down a sixth, up half their height.
+                double offset = shift;
+                if (format && format->Script() != TextTokenFormat::Script_None) {
+                    const QRawFont raw = glyphs.rawFont();
+                    const double height = raw.ascent() + raw.descent();
+                    offset += format->Script() == TextTokenFormat::Script_Subscript ? height / 6 : -height / 2;
+                }
+                if (offset != 0.0) {
                     auto positions = glyphs.positions();
                     for (QPointF& p : positions)
-                        p.ry() += shift;
+                        p.ry() += offset;
                     glyphs.setPositions(positions);
                 }
                 Run run;
