@@ -87,8 +87,8 @@ bool GlarnTextData::GetSelectedTriangleData(const TextBox* box, std::vector<QPoi
             if (QChar(layout->Paragraph(line.paragraph).text().at(p)).isLowSurrogate())
                 continue;
             const int next = layout->Paragraph(line.paragraph).nextCursorPosition(p, QTextLayout::SkipCharacters);
-            double x0 = qline.cursorToX(p);
-            double x1 = qline.cursorToX(std::min(next, lineEnd));
+            double x0 = line.x + qline.cursorToX(p);
+            double x1 = line.x + qline.cursorToX(std::min(next, lineEnd));
             if (next > lineEnd)
                 x1 = line.x + line.width;
             if (x1 < x0)

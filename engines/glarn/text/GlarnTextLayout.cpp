@@ -205,8 +205,9 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
         QTextOption option;
         option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         option.setWrapMode(m_point ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute
-                            | (!m_point && IsJustified(justification) ? Qt::AlignJustify : Qt::Alignment()));
+        // Qt stretches lines only for the justify flag alone; every other line is placed here.
+        option.setAlignment(!m_point && IsJustified(justification) ? Qt::AlignJustify
+                                                                   : Qt::AlignLeft | Qt::AlignAbsolute);
         data.layout->setTextOption(option);
         data.layout->setFormats(source.ranges);
         bool hasLeft = false;
@@ -268,7 +269,8 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
                 if (IsJustified(justification) && !last)
                     entry.width = width;
             }
-            line.setPosition(QPointF(x, baselineDown - line.ascent()));
+            // Qt's lines stay at x = 0: its caret positions of wrapped text are clamped at 0.
+            line.setPosition(QPointF(0, baselineDown - line.ascent()));
             entry.x = x;
             entry.baseline = -baselineDown;
             data.lines.push_back(int(m_lines.size()));
@@ -297,7 +299,7 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
         for (Line& line : m_lines) {
             line.baseline -= shift;
             QTextLine qline = m_paragraphs[line.paragraph].layout->lineAt(line.index);
-            qline.setPosition(QPointF(line.x, -line.baseline - line.ascent));
+            qline.setPosition(QPointF(0, -line.baseline - line.ascent));
             line.drawn = line.Top() > box.MinY();
         }
     }
@@ -366,12 +368,11 @@ void GlarnTextLayout::CollectRuns()
                     const double height = raw.ascent() + raw.descent();
                     offset += format->Script() == TextTokenFormat::Script_Subscript ? height / 6 : -height / 2;
                 }
-                if (offset != 0.0) {
-                    auto positions = glyphs.positions();
-                    for (QPointF& p : positions)
-                        p.ry() += offset;
-                    glyphs.setPositions(positions);
-                }
+                auto positions = glyphs.positions();
+                for (QPointF& p : positions)
+                    p += QPointF(line.x, offset);
+                glyphs.setPositions(positions);
+                glyphs.setBoundingRect(glyphs.boundingRect().translated(line.x, offset));
                 Run run;
                 run.glyphs = glyphs;
                 run.format = format;
@@ -503,14 +504,14 @@ double GlarnTextLayout::XOf(int line, int position) const
 {
     const Line& l = m_lines[line];
     const QTextLine qline = m_paragraphs[l.paragraph].layout->lineAt(l.index);
-    return qline.cursorToX(position);
+    return l.x + qline.cursorToX(position);
 }
 
 int GlarnTextLayout::PositionAt(int line, double x) const
 {
     const Line& l = m_lines[line];
     const QTextLine qline = m_paragraphs[l.paragraph].layout->lineAt(l.index);
-    return qline.xToCursor(x, QTextLine::CursorBetweenCharacters);
+    return qline.xToCursor(x - l.x, QTextLine::CursorBetweenCharacters);
 }
 
 int GlarnTextLayout::LineAtY(double y) const

@@ -222,6 +222,47 @@ TEST(GlarnTextLayout, TheBoxPlanePlacesLines)
     EXPECT_FALSE(over->Lines()[3].drawn);
 }
 
+// "... Justify" modes stretch every line of a paragraph but its last, which takes the base
+// alignment.
+TEST(GlarnTextLayout, JustifiedLinesReachBothEdges)
+{
+    struct Case {
+        int justification;
+        int lastAlignment; // 0 left, 1 centre, 2 right
+    };
+    for (const Case& c :
+         {Case{TextToken::Justification_LeftJustify, 0}, Case{TextToken::Justification_CenterJustify, 1},
+          Case{TextToken::Justification_RightJustify, 2}}) {
+        SCOPED_TRACE(c.justification);
+        auto box = Box(L"The quick brown fox jumps over the lazy dog again", Format(24), TextBox::TextMode_Paragraph,
+                       c.justification);
+        box->SetMinX(-150);
+        box->SetMaxX(150);
+        box->SetMinY(-500);
+        box->SetMaxY(100);
+        const auto layout = GlarnTextLayout::Create(*box, Fonts());
+        const auto& lines = layout->Lines();
+        ASSERT_GE(lines.size(), 3u);
+        const QString text = layout->Paragraph(0).text();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            int end = lines[i].start + lines[i].length;
+            while (end > lines[i].start && text.at(end - 1).isSpace())
+                --end;
+            const double left = layout->XOf(int(i), lines[i].start);
+            const double right = layout->XOf(int(i), end);
+            if (i + 1 < lines.size()) {
+                EXPECT_NEAR(left, -150, 0.5) << i;
+                EXPECT_NEAR(right, 150, 1.0) << i;
+                continue;
+            }
+            const double width =
+                QFontMetricsF(ReferenceFont(24)).horizontalAdvance(text.mid(lines[i].start, end - lines[i].start));
+            const double expectedLeft = c.lastAlignment == 0 ? -150 : (c.lastAlignment == 1 ? -width / 2 : 150 - width);
+            EXPECT_NEAR(left, expectedLeft, 1.0);
+        }
+    }
+}
+
 // Paragraph extents that are not finite or not wide lay the text out as point text.
 TEST(GlarnTextLayout, BadExtentsLayOutAsPointText)
 {
@@ -309,8 +350,8 @@ TEST(GlarnTextData, CursorMovesOverWrappedLines)
     GlarnTextData data(Fonts());
     auto box = Box(L"aaaa bbbb cccc", Format(24), TextBox::TextMode_Paragraph);
     const double word = QFontMetricsF(ReferenceFont(24)).horizontalAdvance(QStringLiteral("aaaa "));
-    box->SetMinX(0);
-    box->SetMaxX(word + 2);
+    box->SetMinX(-50);
+    box->SetMaxX(word + 2 - 50);
     box->SetMinY(-500);
     box->SetMaxY(0);
     const auto layout = data.Layout(*box);
@@ -334,7 +375,7 @@ TEST(GlarnTextData, CursorMovesOverWrappedLines)
     int direction = 0;
     ASSERT_TRUE(data.GetCursorPosition(box.get(), CharacterAt(*box, 4), bottom, top, direction,
                                        TextBox::CursorPlacement_NextLine));
-    EXPECT_NEAR(bottom.x(), 0.0, 0.5);
+    EXPECT_NEAR(bottom.x(), -50.0, 0.5) << "the box's left edge";
     EXPECT_NEAR(top.y(), layout->Lines()[1].Top(), 1e-6);
     // The middle line is selected whole.
     TextTokenPtr first;
