@@ -277,6 +277,41 @@ TEST(GlarnTextLayout, BadExtentsLayOutAsPointText)
     }
 }
 
+// A token in a format the box does not list is laid out in the box's first; an invalid code
+// point is drawn as U+FFFD.
+TEST(GlarnTextLayout, UnlistedFormatsAndBadCodePointsFallBack)
+{
+    auto box = Box(L"ab", Format(24));
+    auto stranger = Format(60);
+    box->Tokens().Append(TextToken::CreateCharacter(U'c', stranger));
+    box->Tokens().Append(TextToken::CreateCharacter(char32_t(0xD800), box->GetTextFormats().front()));
+    const auto layout = GlarnTextLayout::Create(*box, Fonts());
+    EXPECT_EQ(layout->Paragraph(0).text(), QString::fromWCharArray(L"abc\ufffd"));
+    for (const auto& run : layout->Runs())
+        EXPECT_EQ(run.format, box->GetTextFormats().front());
+    EXPECT_NEAR(layout->Lines().front().ascent, QFontMetricsF(ReferenceFont(24)).ascent(), 1.0);
+}
+
+// The pre-edit text sits at the caret, in its format, underlined, and moves the text after it.
+TEST(GlarnTextLayout, PreEditTextSitsAtTheCaret)
+{
+    auto box = Box(L"ab", Format(24));
+    box->SetCursor(CharacterAt(*box, 0), TextBox::CursorPlacement_After);
+    box->SetPreEdit(L"XY", nullptr);
+    const auto layout = GlarnTextLayout::Create(*box, Fonts());
+    EXPECT_EQ(layout->Paragraph(0).text(), QStringLiteral("aXYb"));
+    bool underlined = false;
+    for (const auto& run : layout->Runs())
+        underlined |= run.preEdit && run.glyphs.underline();
+    EXPECT_TRUE(underlined);
+    GlarnTextData data(Fonts());
+    QPointF bottom;
+    QPointF top;
+    int direction = 0;
+    ASSERT_TRUE(data.GetCursorPosition(box.get(), CharacterAt(*box, 1), bottom, top, direction));
+    EXPECT_NEAR(bottom.x(), QFontMetricsF(ReferenceFont(24)).horizontalAdvance(QStringLiteral("aXYb")), 1.0);
+}
+
 // Each caret of "HIH lIl" lies at the advance of the text before it.
 TEST(GlarnTextData, CaretsFollowTheAdvances)
 {
