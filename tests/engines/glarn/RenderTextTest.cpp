@@ -1,4 +1,5 @@
 #include "GlarnRenderFixture.h"
+#include "text/TextTestFormats.h"
 
 #include "engines/glarn/render/TextPainter.h"
 #include "engines/glarn/text/GlarnTextData.h"
@@ -193,29 +194,14 @@ using kesp::ledra::TextBox;
 using kesp::ledra::TextToken;
 using kesp::ledra::TextTokenFormat;
 
-std::shared_ptr<kesp::ledra::FontCache> SharedFonts()
-{
-    static auto fonts = kesp::ledra::FontCache::Create();
-    return fonts;
-}
+std::shared_ptr<kesp::ledra::FontCache> SharedFonts() { return zdtest::glarn::SharedFontCache(); }
 
 std::shared_ptr<TextTokenFormat> GreenFormat(int size)
 {
-    auto format = std::make_shared<TextTokenFormat>();
-    format->SetFamilyName(L"DejaVu Sans");
-    format->SetFaceName(L"DejaVu Sans");
-    format->SetFaceKey(L"Book");
-    format->SetSize(size);
-    format->SetColor(kesp::ledra::KespColor(0, 1, 0, 1, false));
-    return format;
+    return zdtest::glarn::DejaVuFormat(size, kesp::ledra::KespColor(0, 1, 0, 1, false));
 }
 
-QFont ReferenceFont(int size)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(size);
-    return font;
-}
+using zdtest::glarn::ReferenceFont;
 
 /// Renders a text layer holding `box` at the centre of a 320 x 180 shot over transparent black.
 Picture RenderBox(const std::shared_ptr<TextBox>& box)

@@ -4,7 +4,7 @@
 // ones; an undoable change of the paragraph box's width wraps the drawn text anew and undo
 // restores it.
 
-#include "../MainAppWindowFixture.h"
+#include "ViewerE2EFixture.h"
 
 #include "commands/LayerEditCommands.h"
 #include "common/AssetInfo.h"
@@ -72,13 +72,7 @@ const Point3 kParagraphAt{200, -30, 0};
 QString WriteProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID& pointId, qvtl::QvID& paragraphId)
 {
     Editor editor;
-    editor.window->NewProject();
-    AudioVideoSettings settings;
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(50);
-    settings.SetWidth(640);
-    settings.SetHeight(360);
-    const auto [shot, plane] = editor.AddRedPlaneShot(settings);
+    const auto shot = editor.NewRedPlaneShotProject().first;
     shotId = shot->ID();
     pointId = AddTextLayer(shot, L"HIH", TextBox::TextMode_Point, kPointAt)->ID();
     paragraphId = AddTextLayer(shot, L"HIH HIH HIH HIH HIH HIH", TextBox::TextMode_Paragraph, kParagraphAt)->ID();
@@ -143,25 +137,12 @@ TEST(TextEndToEnd, TheViewerDrawsTextWhereItsLayoutSays)
     qvtl::QvID paragraphId = qvtl::QvID::Null();
     const QString path = WriteProject(folder, shotId, pointId, paragraphId);
     Editor editor;
-    editor.document->SetRenderContext(zdtest::SharedGLContext());
-    editor.document->InitializeGraphics();
-    editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    DazezovScreen* screen = OpenFixtureShot(editor, path, shotId);
     ASSERT_TRUE(screen);
-    QApplication::setActiveWindow(editor.window.get());
-    screen->OpenComposition(shotId, -100);
-    CurrentTimeline::Write(*editor.model, CurrentTimeline::KindCompositeShot, shotId);
-    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
-    ASSERT_TRUE(viewerPanel);
-    editor.model->PostPanelChange(viewerPanel->ID(), WindowSystemModel::FieldActivePanel);
-    viewerPanel->SetCurrent(true);
-    viewerPanel->CurrentChanged(true);
-    auto* shotViewer = viewerPanel->CompositionViewer();
-    ASSERT_TRUE(shotViewer && !shotViewer->Views().empty());
-    viewer::OpenGLView* view = shotViewer->Views().front();
-    const auto model = std::dynamic_pointer_cast<composition::CompositionModel>(shotViewer->Model());
-    ASSERT_TRUE(model);
+    const ShownShot shown = ShowShotInViewer(editor, screen, shotId);
+    ASSERT_TRUE(shown.view && shown.model);
+    viewer::OpenGLView* view = shown.view;
+    const auto& model = shown.model;
     const auto pointLayer = std::dynamic_pointer_cast<TextLayer>(model->Composition()->Layers().GetByID(pointId));
     const auto paragraphLayer =
         std::dynamic_pointer_cast<TextLayer>(model->Composition()->Layers().GetByID(paragraphId));

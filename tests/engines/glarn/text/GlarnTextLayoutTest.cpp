@@ -6,6 +6,8 @@
 #include "engines/ledra/text/TextToken.h"
 #include "engines/ledra/text/TextTokenFormat.h"
 
+#include "TextTestFormats.h"
+
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
@@ -27,29 +29,11 @@ using kesp::ledra::TextTokenFormat;
 using kesp::ledra::TextTokenFormatPtr;
 using kesp::ledra::TextTokenPtr;
 
-std::shared_ptr<kesp::ledra::FontCache> Fonts()
-{
-    static auto fonts = kesp::ledra::FontCache::Create();
-    return fonts;
-}
+std::shared_ptr<kesp::ledra::FontCache> Fonts() { return zdtest::glarn::SharedFontCache(); }
 
-TextTokenFormatPtr Format(int size = 24)
-{
-    auto format = std::make_shared<TextTokenFormat>();
-    format->SetFamilyName(L"DejaVu Sans");
-    format->SetFaceName(L"DejaVu Sans");
-    format->SetFaceKey(L"Book");
-    format->SetSize(size);
-    return format;
-}
+TextTokenFormatPtr Format(int size = 24) { return zdtest::glarn::DejaVuFormat(size); }
 
-/// The reference font of a format: the face at its size in pixels, built here from Qt alone.
-QFont ReferenceFont(int size)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(size);
-    return font;
-}
+using zdtest::glarn::ReferenceFont;
 
 /// A box of one paragraph per line of `text`, all in `format`.
 TextBoxPtr Box(const std::wstring& text, const TextTokenFormatPtr& format, int mode = TextBox::TextMode_Point,
