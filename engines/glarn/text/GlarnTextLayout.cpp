@@ -209,6 +209,10 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
         option.setAlignment(!m_point && IsJustified(justification) ? Qt::AlignJustify
                                                                    : Qt::AlignLeft | Qt::AlignAbsolute);
         data.layout->setTextOption(option);
+        // "Justify" stretches the paragraph's last line too.
+        const bool justifyAll = !m_point && justification == TextToken::Justification_Justify;
+        if (justifyAll)
+            data.layout->setFlags(Qt::TextJustificationForced);
         data.layout->setFormats(source.ranges);
         bool hasLeft = false;
         bool hasRight = false;
@@ -257,16 +261,15 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
             // Alignment within the line: the base alignment, for a justified paragraph only on
             // its last line (the others are stretched).
             const bool last = line.textStart() + line.textLength() >= source.text.size();
-            int align = BaseAlignment(justification);
-            if (!m_point && IsJustified(justification) && !last)
-                align = 0;
+            const bool stretched = !m_point && IsJustified(justification) && (!last || justifyAll);
+            int align = stretched ? 0 : BaseAlignment(justification);
             double x;
             if (m_point) {
                 x = align == 1 ? -entry.width / 2 : (align == 2 ? -entry.width : 0.0);
             } else {
                 const double free = width - entry.width;
                 x = lineLeft + indent + (align == 1 ? free / 2 : (align == 2 ? free : 0.0));
-                if (IsJustified(justification) && !last)
+                if (stretched)
                     entry.width = width;
             }
             // Qt's lines stay at x = 0: its caret positions of wrapped text are clamped at 0.

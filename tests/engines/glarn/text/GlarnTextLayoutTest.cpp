@@ -207,18 +207,18 @@ TEST(GlarnTextLayout, TheBoxPlanePlacesLines)
 }
 
 // "... Justify" modes stretch every line of a paragraph but its last, which takes the base
-// alignment.
+// alignment; "Justify" stretches the last line too.
 TEST(GlarnTextLayout, JustifiedLinesReachBothEdges)
 {
     struct Case {
         int justification;
-        int lastAlignment; // 0 left, 1 centre, 2 right
+        int lastAlignment; // 0 left, 1 centre, 2 right, 3 stretched
     };
     for (const Case& c :
          {Case{TextToken::Justification_LeftJustify, 0}, Case{TextToken::Justification_CenterJustify, 1},
-          Case{TextToken::Justification_RightJustify, 2}}) {
+          Case{TextToken::Justification_RightJustify, 2}, Case{TextToken::Justification_Justify, 3}}) {
         SCOPED_TRACE(c.justification);
-        auto box = Box(L"The quick brown fox jumps over the lazy dog again", Format(24), TextBox::TextMode_Paragraph,
+        auto box = Box(L"The quick brown fox jumps over the lazy dog a b", Format(24), TextBox::TextMode_Paragraph,
                        c.justification);
         box->SetMinX(-150);
         box->SetMaxX(150);
@@ -234,7 +234,7 @@ TEST(GlarnTextLayout, JustifiedLinesReachBothEdges)
                 --end;
             const double left = layout->XOf(int(i), lines[i].start);
             const double right = layout->XOf(int(i), end);
-            if (i + 1 < lines.size()) {
+            if (i + 1 < lines.size() || c.lastAlignment == 3) {
                 EXPECT_NEAR(left, -150, 0.5) << i;
                 EXPECT_NEAR(right, 150, 1.0) << i;
                 continue;
