@@ -121,7 +121,7 @@ private:
     std::vector<ParagraphData> m_paragraphs;
     std::vector<Line> m_lines;
     std::vector<Run> m_runs;
-    std::map<const ledra::TextToken*, std::pair<int, int>> m_after;
+    std::unordered_map<const ledra::TextToken*, std::pair<int, int>> m_after;
     std::vector<std::vector<std::pair<int, ledra::TextTokenFormatPtr>>> m_formatStarts;
     QRectF m_drawBounds;
     // Background
