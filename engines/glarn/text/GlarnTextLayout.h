@@ -9,7 +9,6 @@
 #include <QRectF>
 #include <QTextLayout>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
