@@ -40,7 +40,9 @@ std::shared_ptr<ledra::ImageAsset> CreateImageAsset(const std::shared_ptr<MediaM
 {
     auto asset = ledra::ImageAsset::Create(QFileInfo(path).absoluteFilePath().toStdWString());
     QImageReader reader(path);
-    const QSize size = reader.size();
+    QSize size = reader.size();
+    if (!size.isValid()) // some readers (TGA, EXR) only know the size once they read the image
+        size = reader.read().size();
     if (size.isValid())
         asset->SetSize(size.width(), size.height());
     Register(model, folder, asset, -1);
@@ -67,7 +69,7 @@ bool CanImport(const QString& path, const QStringList& imageFormats)
         return false;
     if (imageFormats.contains(info.suffix(), Qt::CaseInsensitive)) {
         QImageReader reader(path);
-        return reader.canRead() && reader.size().isValid();
+        return reader.canRead();
     }
     const auto probe = tso::media::QvMediaProbe::Probe(path);
     return probe.opened && (probe.HasVideo() || probe.HasAudio());
