@@ -193,7 +193,12 @@ void MediaModel::BeforeNotify(const Message& message)
         const auto& remove = static_cast<const RemoveMsg&>(message);
         if (remove.type != TypeBinFolder)
             break;
-        const auto folder = boost::any_cast<std::shared_ptr<ledra::BinFolder>>(remove.object);
+        const auto cached = d->folders.find(remove.id);
+        const auto folder = !remove.object.empty() ? boost::any_cast<std::shared_ptr<ledra::BinFolder>>(remove.object)
+            : cached != d->folders.end()           ? cached->second
+                                                   : nullptr;
+        if (!folder)
+            break;
         const auto subFolders = folder->Folders();
         for (std::size_t i = subFolders.size(); i-- > 0;) {
             const auto& sub = subFolders[i];
@@ -243,13 +248,13 @@ void MediaModel::AfterNotify(const Message& message)
     }
     case MsgRemove: {
         const auto& remove = static_cast<const RemoveMsg&>(message);
+        // The identifier is the object's own; removals that other models pass on may carry
+        // no object.
         if (remove.type == TypeBinFolder) {
-            const auto folder = boost::any_cast<std::shared_ptr<ledra::BinFolder>>(remove.object);
-            if (d->folders.erase(folder->ID()) == 0)
+            if (d->folders.erase(remove.id) == 0)
                 throw std::runtime_error("BinFolder is not cached");
         } else if (IsAssetKind(remove.type)) {
-            const auto asset = boost::any_cast<std::shared_ptr<ledra::AbstractAsset>>(remove.object);
-            if (d->assets.erase(asset->ID()) == 0)
+            if (d->assets.erase(remove.id) == 0)
                 throw std::runtime_error("Asset is not cached");
         }
         break;
@@ -263,8 +268,15 @@ void MediaModel::OnBroadcastMessage(const Message& message)
     if (message.Type() == MsgSelectionChanged)
         return;
     if (message.Type() == MsgRemove) {
-        const int kind = static_cast<const RemoveMsg&>(message).type;
-        if (kind < TypeBinFolder || kind > TypeModel3DAnimationAsset)
+        const auto& remove = static_cast<const RemoveMsg&>(message);
+        if (remove.type < TypeBinFolder || remove.type > TypeModel3DAnimationAsset)
+            return;
+        // Another model's removal of something the bin never cached (a shot of another
+        // project's model, a 3D group) is none of the bin's business; passing it on would
+        // throw "not cached" out of that model's dispatch.
+        const bool cached =
+            remove.type == TypeBinFolder ? d->folders.count(remove.id) != 0 : d->assets.count(remove.id) != 0;
+        if (!cached)
             return;
     }
     // The message keeps its origin, so it is not broadcast again; Notify takes it non-const as

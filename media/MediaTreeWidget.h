@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ModelObserverAdaptor.h"
+#include "common/QvIDMetaType.h"
 #include "media/MediaModel.h"
 #include "qvtl/QvID.h"
 

@@ -81,7 +81,7 @@ int ReadyRows(media::MediaTreeWidget* tree)
     const auto model = tree->Model();
     for (const auto& [id, asset] : model->Assets()) {
         auto* row = tree->RowWidget(id);
-        if (!row || !row->Thumbnail() || !row->Thumbnail()->pixmap() || row->Thumbnail()->pixmap()->isNull())
+        if (!row || !row->Thumbnail() || !row->Thumbnail()->pixmap(Qt::ReturnByValue).isNull())
             continue;
         const QString text = row->Description()->text();
         if (text.isEmpty() || text == "Loading..." || text == "Conforming Audio...")
@@ -139,7 +139,7 @@ void ExpectTheImportedBin(media::MediaTreeWidget* tree)
     ASSERT_TRUE(clip);
     EXPECT_TRUE(clip->Description()->text().startsWith("320 x 240 pixels\n00:00:02:00 @ 25fps"))
         << clip->Description()->text().toStdString();
-    ExpectThumbnailShowsFrameZero(clip->Thumbnail()->pixmap()->toImage());
+    ExpectThumbnailShowsFrameZero(clip->Thumbnail()->pixmap(Qt::ReturnByValue).toImage());
     auto* tone = RowNamed(tree, "tone.wav");
     ASSERT_TRUE(tone);
     EXPECT_TRUE(tone->Description()->text().endsWith("mono @ 48000Hz")) << tone->Description()->text().toStdString();

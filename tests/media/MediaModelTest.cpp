@@ -296,4 +296,23 @@ TEST_F(MediaModelTest, ResetRestoresDispatchModeAndAutoExpandWhenAMessageThrows)
     EXPECT_TRUE(model->AutoExpand());
 }
 
+TEST_F(MediaModelTest, RemovalsOtherModelsBroadcastArePassedOnOnlyForCachedBinObjects)
+{
+    const auto asset = File(nullptr, L"p");
+    model->Reset();
+    recorder.seen.clear();
+    // Another model's removals reach the bin through OnBroadcastMessage; a removal message built
+    // from an identifier alone carries no object.
+    auto other = std::make_shared<CommonModel>(CommonModel::ModelCompositeShot, document);
+    other->SetDispatchMode(CommonModel::DispatchBroadcast);
+    RemoveMsg unknown(TypeCompositionAsset, qvtl::QvID::Generate(), boost::any());
+    RemoveMsg layer(1500, qvtl::QvID::Generate(), boost::any());
+    RemoveMsg known(TypeSolidAsset, asset->ID(), boost::any());
+    for (RemoveMsg* message : {&unknown, &layer, &known})
+        EXPECT_NO_THROW(other->Notify(*message));
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].id, asset->ID());
+    EXPECT_TRUE(model->Assets().empty());
+}
+
 } // namespace
