@@ -81,7 +81,7 @@ int ReadyRows(media::MediaTreeWidget* tree)
     const auto model = tree->Model();
     for (const auto& [id, asset] : model->Assets()) {
         auto* row = tree->RowWidget(id);
-        if (!row || !row->Thumbnail() || !row->Thumbnail()->pixmap(Qt::ReturnByValue).isNull())
+        if (!row || !row->Thumbnail() || row->Thumbnail()->pixmap(Qt::ReturnByValue).isNull())
             continue;
         const QString text = row->Description()->text();
         if (text.isEmpty() || text == "Loading..." || text == "Conforming Audio...")
