@@ -83,8 +83,11 @@ std::shared_ptr<MediaActions> MediaModel::Actions() const { return d->actions.lo
 
 void MediaModel::SetActions(const std::shared_ptr<MediaActions>& actions) { d->actions = actions; }
 
-void MediaModel::PostFieldChange(const std::shared_ptr<ledra::Project>& project, int field)
+void MediaModel::PostSettingChange(int field)
 {
+    const auto project = CurrentProject();
+    if (!project)
+        return;
     FieldChangeMsg change;
     change.type = TypeMediaPanelProject;
     change.object = project;
@@ -118,7 +121,7 @@ void MediaModel::Reset()
     metadata.SetBooleanValue(owner, FieldMediaPanelSearchActive, false);
     for (int field : {FieldMediaPanelGroupBy, FieldMediaPanelDisplayMode, FieldMediaPanelArrangeBy,
                       FieldMediaPanelSortOrder, FieldMediaPanelSearchActive})
-        PostFieldChange(project, field);
+        PostSettingChange(field);
 
     d->autoExpand = false;
     const auto root = project->Bin();

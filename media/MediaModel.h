@@ -48,6 +48,9 @@ public:
     /// cached throws std::out_of_range; another kind std::runtime_error "Unknown object type".
     boost::any Object(const qvtl::QvID& id, int dataType) const override;
 
+    /// Announces a change of the media-panel setting `field` (4600..4604) of the current project.
+    void PostSettingChange(int field);
+
     /// Whether the bin tree opens the collapsed folders above a newly inserted item.
     bool AutoExpand() const;
     void SetAutoExpand(bool autoExpand);
@@ -65,7 +68,6 @@ protected:
 private:
     explicit MediaModel(const std::shared_ptr<common::KespDocument>& document);
 
-    void PostFieldChange(const std::shared_ptr<ledra::Project>& project, int field);
     void ConformSequenceAudio();
 
     struct Private;

@@ -2,7 +2,6 @@
 
 #include "common/DataField.h"
 #include "common/DataType.h"
-#include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "engines/ledra/project/Project.h"
 #include "media/MediaActions.h"
@@ -202,13 +201,7 @@ void MediaPanelWidget::WriteSetting(int key, int value)
     if (!project || project->Metadata().IntegerValue(project->ID(), key) == value)
         return;
     project->Metadata().SetIntegerValue(project->ID(), key, value);
-    FieldChangeMsg change;
-    change.type = TypeMediaPanelProject;
-    change.object = project;
-    change.id = DataUtilities::ObjectID(TypeMediaPanelProject, change.object);
-    change.field = key;
-    change.marker = 1;
-    model->Notify(change);
+    model->PostSettingChange(key);
 }
 
 void MediaPanelWidget::RefreshSettings()

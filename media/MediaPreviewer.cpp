@@ -110,29 +110,37 @@ MediaPreviewer::Watcher* MediaPreviewer::NewWatcher()
     return watcher;
 }
 
-void MediaPreviewer::RequestImage(const ledra::AssetPtr& imageAsset)
+void MediaPreviewer::Start(int kind, const ledra::AssetPtr& asset, const QFuture<LoadResult>& load,
+                           const std::function<void(const QImage&)>& ready)
 {
-    const auto image = std::dynamic_pointer_cast<ledra::ImageAsset>(imageAsset);
-    if (!image)
-        return;
-    const auto key = image->ID();
-    auto& newest = d->newest[PreviewImage];
-    const quint64 number = newest[key] = ++d->counter;
+    const auto key = asset->ID();
+    const quint64 number = d->newest[kind][key] = ++d->counter;
     auto* watcher = NewWatcher();
-    connect(watcher, &Watcher::finished, this, [this, watcher, key, number, imageAsset] {
-        auto& newest = d->newest[PreviewImage];
+    connect(watcher, &Watcher::finished, this, [this, watcher, kind, key, number, asset, ready] {
+        auto& newest = d->newest[kind];
         const LoadResult result = watcher->result();
         watcher->deleteLater();
+        // Only the newest request of the asset and kind is answered.
         const auto it = newest.find(key);
         if (it == newest.end() || it->second != number)
             return;
         newest.erase(it);
         if (result.image.isNull())
-            emit Error(imageAsset, result.error);
+            emit Error(asset, result.error);
         else
-            emit ImageReady(imageAsset, result.image);
+            ready(result.image);
     });
-    watcher->setFuture(QtConcurrent::run(LoadImageFile, QString::fromStdWString(image->Filename()), d->size));
+    watcher->setFuture(load);
+}
+
+void MediaPreviewer::RequestImage(const ledra::AssetPtr& imageAsset)
+{
+    const auto image = std::dynamic_pointer_cast<ledra::ImageAsset>(imageAsset);
+    if (!image)
+        return;
+    Start(PreviewImage, imageAsset,
+          QtConcurrent::run(LoadImageFile, QString::fromStdWString(image->Filename()), d->size),
+          [this, imageAsset](const QImage& preview) { emit ImageReady(imageAsset, preview); });
 }
 
 void MediaPreviewer::RequestMediaFrame(const ledra::AssetPtr& mediaAsset, int frame)
@@ -140,25 +148,9 @@ void MediaPreviewer::RequestMediaFrame(const ledra::AssetPtr& mediaAsset, int fr
     const auto media = std::dynamic_pointer_cast<ledra::MediaAsset>(mediaAsset);
     if (!media)
         return;
-    const auto key = media->ID();
-    auto& newest = d->newest[PreviewMediaFrame];
-    const quint64 number = newest[key] = ++d->counter;
-    auto* watcher = NewWatcher();
-    connect(watcher, &Watcher::finished, this, [this, watcher, key, number, mediaAsset, frame] {
-        auto& newest = d->newest[PreviewMediaFrame];
-        const LoadResult result = watcher->result();
-        watcher->deleteLater();
-        const auto it = newest.find(key);
-        if (it == newest.end() || it->second != number)
-            return;
-        newest.erase(it);
-        if (result.image.isNull())
-            emit Error(mediaAsset, result.error);
-        else
-            emit MediaFrameReady(mediaAsset, frame, result.image);
-    });
-    watcher->setFuture(
-        QtConcurrent::run(LoadMediaFrame, media->Backend(), media->Filename(), media->LastFilename(), frame, d->size));
+    Start(PreviewMediaFrame, mediaAsset,
+          QtConcurrent::run(LoadMediaFrame, media->Backend(), media->Filename(), media->LastFilename(), frame, d->size),
+          [this, mediaAsset, frame](const QImage& preview) { emit MediaFrameReady(mediaAsset, frame, preview); });
 }
 
 } // namespace kesp::ui::media

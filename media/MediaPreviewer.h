@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 
 namespace kesp::ui::media {
@@ -54,6 +55,8 @@ signals:
 
 private:
     Watcher* NewWatcher();
+    void Start(int kind, const ledra::AssetPtr& asset, const QFuture<LoadResult>& load,
+               const std::function<void(const QImage&)>& ready);
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -6,9 +6,12 @@
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
 #include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
+#include "projectio/MediaHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +316,42 @@ TEST_F(MediaModelTest, RemovalsOtherModelsBroadcastArePassedOnOnlyForCachedBinOb
     ASSERT_EQ(recorder.seen.size(), 1u);
     EXPECT_EQ(recorder.seen[0].id, asset->ID());
     EXPECT_TRUE(model->Assets().empty());
+}
+
+/// Notes the assets the model asks to conform, in order.
+class ConformLog : public kesp::ui::common::MediaHandler {
+public:
+    void ConformAudio(const std::shared_ptr<MediaAsset>& asset) override { conformed.push_back(asset->ID()); }
+    std::vector<qvtl::QvID> conformed;
+};
+
+TEST_F(MediaModelTest, ASequenceSampleRateChangeConformsMediaInListOrderAndTellsEachShot)
+{
+    const auto first = MediaAsset::Create(L"/nowhere/a.wav");
+    const auto shot = CompositionAsset::Create(L"Shot", AudioVideoSettings());
+    const auto second = MediaAsset::Create(L"/nowhere/b.wav");
+    for (const std::shared_ptr<AbstractAsset>& asset :
+         {std::static_pointer_cast<AbstractAsset>(first), std::static_pointer_cast<AbstractAsset>(shot),
+          std::static_pointer_cast<AbstractAsset>(second)}) {
+        project->Bin()->AppendAsset(asset);
+        project->Assets().All().PushBack(asset);
+    }
+    auto log = std::make_shared<ConformLog>();
+    document->SetMediaHandler(log);
+    model->Reset();
+    log->conformed.clear();
+    recorder.seen.clear();
+    FieldChangeMsg rate;
+    rate.type = TypeSequence;
+    rate.field = FieldSequenceAudioSampleRate;
+    model->Notify(rate);
+    EXPECT_EQ(log->conformed, (std::vector<qvtl::QvID>{first->ID(), second->ID()}));
+    ASSERT_EQ(recorder.seen.size(), 2u);
+    EXPECT_EQ(recorder.seen[0].kind, TypeCompositionAsset);
+    EXPECT_EQ(recorder.seen[0].id, shot->ID());
+    EXPECT_EQ(recorder.seen[0].indexOrField, uint64_t(FieldCompositeShotAudioSampleRate));
+    EXPECT_EQ(recorder.seen[1].kind, TypeSequence);
+    document->SetMediaHandler(nullptr);
 }
 
 } // namespace
