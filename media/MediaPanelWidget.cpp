@@ -167,7 +167,14 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     d->tree->AddGroupFolder(MediaTreeWidget::tr("Planes"), TypeSolidAsset);
     d->tree->AddGroupFolder(MediaTreeWidget::tr("3D Models"), TypeModel3DAsset);
     d->tree->AddGroupFolder(MediaTreeWidget::tr("3D Model Animations"), TypeModel3DAnimationAsset);
-    model->Reset();
+    d->tree->SetLoading(true);
+    try {
+        model->Reset();
+    } catch (...) {
+        d->tree->SetLoading(false);
+        throw;
+    }
+    d->tree->SetLoading(false);
     RefreshSettings();
     RefreshCount();
     setFocusProxy(d->tree);

@@ -76,15 +76,7 @@ bool TreeWidgetItem::operator<(const QTreeWidgetItem& other) const
     if (folder != otherFolder)
         return folder;
     const auto* tree = qobject_cast<const MediaTreeWidget*>(treeWidget());
-    const auto model = tree ? tree->Model() : nullptr;
-    const auto project = model ? model->CurrentProject() : nullptr;
-    const bool byType = project && project->Metadata().IntegerValue(project->ID(), FieldMediaPanelArrangeBy) == 1001;
-    if (byType && m_kind != that->m_kind)
-        return m_kind < that->m_kind;
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator.compare(data(0, NameRole).toString(), that->data(0, NameRole).toString()) < 0;
+    return tree ? tree->SortsBefore(*this, *that) : data(0, NameRole).toString() < that->data(0, NameRole).toString();
 }
 
 struct MediaTreeWidget::Private {
@@ -96,6 +88,10 @@ struct MediaTreeWidget::Private {
     QWidget* stash = nullptr;
     bool folderLayout = true;
     bool applyingExpansion = false;
+    bool loading = false;
+    /// Arrange by kind, then name (else by name); read from the settings when they change.
+    bool byType = false;
+    QCollator collator;
     QList<QMetaObject::Connection> documentConnections;
 };
 
@@ -116,6 +112,8 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
     sortByColumn(0, Qt::AscendingOrder);
     d->stash = new QWidget(this);
     d->stash->hide();
+    d->collator.setNumericMode(true);
+    d->collator.setCaseSensitivity(Qt::CaseInsensitive);
     d->previewer = std::make_shared<MediaPreviewer>();
     connect(d->previewer.get(), &MediaPreviewer::ImageReady, this,
             [this](const ledra::AssetPtr& asset, const QImage& preview) {
@@ -309,7 +307,8 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
     const auto model = Model();
     if (model && model->AutoExpand())
         OpenAncestors(item);
-    emit SignalAssetCountChanged();
+    if (!d->loading)
+        emit SignalAssetCountChanged();
 }
 
 void MediaTreeWidget::Forget(QTreeWidgetItem* item)
@@ -374,6 +373,7 @@ void MediaTreeWidget::Regroup()
     if (folderLayout == d->folderLayout)
         return;
     d->folderLayout = folderLayout;
+    const bool sorting = isSortingEnabled();
     setSortingEnabled(false);
     const auto model = Model();
     std::vector<TreeWidgetItem*> items;
@@ -393,11 +393,33 @@ void MediaTreeWidget::Regroup()
         group->setHidden(folderLayout);
         group->setExpanded(!folderLayout);
     }
+    if (sorting || !d->loading)
+        ApplySorting();
+}
+
+bool MediaTreeWidget::SortsBefore(const TreeWidgetItem& a, const TreeWidgetItem& b) const
+{
+    if (d->byType && a.Kind() != b.Kind())
+        return a.Kind() < b.Kind();
+    return d->collator.compare(a.data(0, NameRole).toString(), b.data(0, NameRole).toString()) < 0;
+}
+
+void MediaTreeWidget::SetLoading(bool loading)
+{
+    d->loading = loading;
+    if (loading) {
+        setSortingEnabled(false);
+        return;
+    }
     ApplySorting();
+    emit SignalAssetCountChanged();
 }
 
 void MediaTreeWidget::ApplySorting()
 {
+    d->byType = Setting(FieldMediaPanelArrangeBy) == 1001;
+    if (d->loading)
+        return;
     setSortingEnabled(true);
     sortByColumn(0, Setting(FieldMediaPanelSortOrder) == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
@@ -538,7 +560,7 @@ void MediaTreeWidget::OnMessage(const Message& message)
             RefreshAsset(change.id);
             if (change.type == TypeCompositionAsset && change.field == FieldAssetName)
                 emit SignalRenameCompositionPanel(change.id);
-            if (isSortingEnabled())
+            if (!d->loading)
                 ApplySorting();
         }
         break;

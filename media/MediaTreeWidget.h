@@ -62,6 +62,11 @@ public:
     const std::shared_ptr<MediaPreviewer>& Previewer() const;
     /// Number of asset rows.
     int AssetRowCount() const;
+    /// While a whole bin is loaded, rows are sorted once at the end and the count is announced
+    /// once, so that loading n items costs no more than n inserts.
+    void SetLoading(bool loading);
+    /// Whether `a` sorts before `b` by name, or by kind then name, as the bin is arranged.
+    bool SortsBefore(const TreeWidgetItem& a, const TreeWidgetItem& b) const;
 
     void OnMessage(const common::Message& message) override;
     void ModelChanged(const std::shared_ptr<MediaModel>& oldModel,
