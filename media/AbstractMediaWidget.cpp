@@ -11,8 +11,9 @@ namespace kesp::ui::media {
 struct AbstractMediaWidget::Private {
     qvtl::QvID id;
     int kind = 0;
-    int mode = PreviewMode;
+    int mode = ListMode; // the tree sets the bin's mode right after construction
     bool loading = false;
+    bool previewParts = false;
     QLineEdit* name = nullptr;
     QLabel* thumbnail = nullptr;
     QLabel* description = nullptr;
@@ -46,6 +47,16 @@ AbstractMediaWidget::~AbstractMediaWidget() = default;
 
 void AbstractMediaWidget::AddPreviewParts()
 {
+    // Built when preview mode first needs them: a bin opened in list mode stays light.
+    d->previewParts = true;
+    if (d->mode == PreviewMode)
+        BuildPreviewParts();
+}
+
+void AbstractMediaWidget::BuildPreviewParts()
+{
+    if (d->thumbnail)
+        return;
     d->thumbnail = new QLabel(this);
     d->thumbnail->setObjectName(QStringLiteral("labelPreview"));
     d->thumbnail->setFixedSize(ThumbnailWidth, ThumbnailHeight);
@@ -78,12 +89,16 @@ void AbstractMediaWidget::SetLoadingPreview(bool loading) { d->loading = loading
 void AbstractMediaWidget::SetDisplayMode(int mode)
 {
     d->mode = mode;
-    if (!d->thumbnail)
+    if (!d->previewParts)
         return;
     const bool preview = mode == PreviewMode;
+    if (preview)
+        BuildPreviewParts();
+    setFixedHeight(preview ? 68 : 23);
+    if (!d->thumbnail)
+        return;
     d->thumbnail->setVisible(preview);
     d->description->setVisible(preview);
-    setFixedHeight(preview ? 68 : 23);
     if (preview)
         Refresh();
 }

@@ -36,6 +36,7 @@ public:
     virtual void Refresh();
 
     QLineEdit* NameEditor() const;
+    /// Null for folders, and for asset rows until preview mode first shows them.
     QLabel* Thumbnail() const;
     QLabel* Description() const;
     /// True from a preview request until its answer.
@@ -56,6 +57,7 @@ protected:
 
 private:
     void FinishEditing();
+    void BuildPreviewParts();
 
     struct Private;
     std::unique_ptr<Private> d;

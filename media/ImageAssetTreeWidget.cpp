@@ -30,7 +30,7 @@ QString ImageAssetTreeWidget::DescriptionText() const
 void ImageAssetTreeWidget::RequestPreview()
 {
     const auto previewer = m_previewer.lock();
-    if (!previewer || IsLoadingPreview())
+    if (!previewer || !Thumbnail() || IsLoadingPreview())
         return;
     if (m_asset->Status() != ledra::ImageAsset::Status_Found) {
         ShowErrorPreview();

@@ -175,7 +175,7 @@ void MediaTreeWidget::AddGroupFolder(const QString& name, int kind)
     item->setData(0, NameRole, name);
     addTopLevelItem(item);
     d->groups.append(item);
-    AttachWidget(item, new BinFolderTreeWidget(nullptr, name, d->stash));
+    AttachWidget(item, new BinFolderTreeWidget(nullptr, name, nullptr));
     item->setHidden(d->folderLayout);
 }
 
@@ -219,7 +219,9 @@ bool MediaTreeWidget::FolderLayout() const { return d->folderLayout; }
 
 void MediaTreeWidget::AttachWidget(TreeWidgetItem* item, AbstractMediaWidget* widget)
 {
-    // The row shows a holder, so that the widget outlives its row's moves.
+    // The row shows a holder, so that the widget outlives its row's moves. New row widgets are
+    // made without a parent: a widget that changes windows walks its old window's whole focus
+    // chain, which inside the tree grows with the bin.
     auto* holder = new QWidget;
     auto* box = new QVBoxLayout(holder);
     box->setContentsMargins(0, 0, 0, 0);
@@ -269,7 +271,7 @@ void MediaTreeWidget::InsertFolder(const std::shared_ptr<ledra::BinFolder>& fold
     TreeWidgetItem* parentItem = parentId.IsNull() ? nullptr : ItemForID(parentId);
     (parentItem ? static_cast<QTreeWidgetItem*>(parentItem) : invisibleRootItem())->addChild(item);
     d->rows[folder->ID()] = item;
-    auto* widget = new BinFolderTreeWidget(folder, QString(), d->stash);
+    auto* widget = new BinFolderTreeWidget(folder, QString(), nullptr);
     connect(widget, &AbstractMediaWidget::RenameRequested, this,
             [this, widget](const QString& name) { Rename(widget, name); });
     AttachWidget(item, widget);
@@ -292,11 +294,11 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
     d->rows[asset->ID()] = item;
     AbstractMediaWidget* widget = nullptr;
     if (kind == TypeMediaAsset)
-        widget = new MediaAssetTreeWidget(std::static_pointer_cast<ledra::MediaAsset>(asset), d->previewer, d->stash);
+        widget = new MediaAssetTreeWidget(std::static_pointer_cast<ledra::MediaAsset>(asset), d->previewer, nullptr);
     else if (kind == TypeImageAsset)
-        widget = new ImageAssetTreeWidget(std::static_pointer_cast<ledra::ImageAsset>(asset), d->previewer, d->stash);
+        widget = new ImageAssetTreeWidget(std::static_pointer_cast<ledra::ImageAsset>(asset), d->previewer, nullptr);
     else
-        widget = new AssetTreeWidget(asset, kind, d->stash);
+        widget = new AssetTreeWidget(asset, kind, nullptr);
     connect(widget, &AbstractMediaWidget::RenameRequested, this,
             [this, widget](const QString& name) { Rename(widget, name); });
     widget->SetDisplayMode(Setting(FieldMediaPanelDisplayMode) == AbstractMediaWidget::ListMode

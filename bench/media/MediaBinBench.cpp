@@ -180,12 +180,16 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     bool met = true;
 
-    const auto import = zdbench::MeasureSizes({3, 30, 300}, [&](zdbench::GrowthRow& row) {
-        const QStringList files = MakeFiles(folder.path(), row.size);
-        row.bare = BareImportMs(files);
-        row.measured = ImportMs(files);
-    });
-    met = zdbench::PrintGrowth("Import until every thumbnail shows", import, 1.5) && met;
+    // "open" as the first argument measures only the opening of a bin.
+    const bool openOnly = argc > 1 && QByteArray(argv[1]) == "open";
+    if (!openOnly) {
+        const auto import = zdbench::MeasureSizes({3, 30, 300}, [&](zdbench::GrowthRow& row) {
+            const QStringList files = MakeFiles(folder.path(), row.size);
+            row.bare = BareImportMs(files);
+            row.measured = ImportMs(files);
+        });
+        met = zdbench::PrintGrowth("Import until every thumbnail shows", import, 1.5) && met;
+    }
 
     const auto open = zdbench::MeasureSizes({20, 200, 2000}, [&](zdbench::GrowthRow& row) {
         row.bare = zdbench::MedianMs(3, [&] { BareTree(row.size); });
