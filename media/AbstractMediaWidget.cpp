@@ -14,6 +14,7 @@ struct AbstractMediaWidget::Private {
     int mode = ListMode; // the tree sets the bin's mode right after construction
     bool loading = false;
     bool previewParts = false;
+    QLabel* nameLabel = nullptr;
     QLineEdit* name = nullptr;
     QLabel* thumbnail = nullptr;
     QLabel* description = nullptr;
@@ -33,14 +34,28 @@ AbstractMediaWidget::AbstractMediaWidget(const qvtl::QvID& id, int kind, QWidget
     d->row->setSpacing(4);
     d->text = new QVBoxLayout;
     d->text->setSpacing(0);
-    d->name = new QLineEdit(this);
-    d->name->setObjectName(QStringLiteral("lineEditName"));
-    d->name->setFrame(false);
-    d->name->setReadOnly(true);
-    d->name->setFocusPolicy(Qt::ClickFocus);
-    d->text->addWidget(d->name);
+    // The name shows in a label; the editor is made when first asked for, so that a bin of
+    // thousands of rows does not carry thousands of line editors.
+    d->nameLabel = new QLabel(this);
+    d->nameLabel->setObjectName(QStringLiteral("labelName"));
+    d->text->addWidget(d->nameLabel);
     d->row->addLayout(d->text, 1);
-    connect(d->name, &QLineEdit::editingFinished, this, &AbstractMediaWidget::FinishEditing);
+}
+
+QLineEdit* AbstractMediaWidget::NameEditor() const
+{
+    if (!d->name) {
+        d->name = new QLineEdit(const_cast<AbstractMediaWidget*>(this));
+        d->name->setObjectName(QStringLiteral("lineEditName"));
+        d->name->setFrame(false);
+        d->name->setReadOnly(true);
+        d->name->setFocusPolicy(Qt::ClickFocus);
+        d->name->setText(d->nameLabel->text());
+        d->text->insertWidget(0, d->name);
+        d->nameLabel->hide();
+        connect(d->name, &QLineEdit::editingFinished, this, &AbstractMediaWidget::FinishEditing);
+    }
+    return d->name;
 }
 
 AbstractMediaWidget::~AbstractMediaWidget() = default;
@@ -76,8 +91,6 @@ int AbstractMediaWidget::Kind() const { return d->kind; }
 
 int AbstractMediaWidget::DisplayMode() const { return d->mode; }
 
-QLineEdit* AbstractMediaWidget::NameEditor() const { return d->name; }
-
 QLabel* AbstractMediaWidget::Thumbnail() const { return d->thumbnail; }
 
 QLabel* AbstractMediaWidget::Description() const { return d->description; }
@@ -105,7 +118,8 @@ void AbstractMediaWidget::SetDisplayMode(int mode)
 
 void AbstractMediaWidget::Refresh()
 {
-    if (!d->name->hasFocus() || d->name->isReadOnly())
+    d->nameLabel->setText(StoredName());
+    if (d->name && (!d->name->hasFocus() || d->name->isReadOnly()))
         d->name->setText(StoredName());
     if (d->description && d->mode == PreviewMode) {
         d->description->setText(DescriptionText());
@@ -138,20 +152,23 @@ void AbstractMediaWidget::ShowErrorPreview()
 
 void AbstractMediaWidget::BeginRename()
 {
-    d->name->setReadOnly(false);
-    d->name->setFocus(Qt::OtherFocusReason);
-    d->name->selectAll();
+    QLineEdit* editor = NameEditor();
+    editor->setReadOnly(false);
+    editor->setFocus(Qt::OtherFocusReason);
+    editor->selectAll();
 }
 
 void AbstractMediaWidget::CancelRename()
 {
+    if (!d->name)
+        return;
     d->name->setText(StoredName());
     d->name->setReadOnly(true);
 }
 
 void AbstractMediaWidget::FinishEditing()
 {
-    if (d->name->isReadOnly())
+    if (!d->name || d->name->isReadOnly())
         return;
     d->name->setReadOnly(true);
     const QString name = d->name->text().trimmed();
