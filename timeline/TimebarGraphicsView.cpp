@@ -2,10 +2,9 @@
 
 #include "common/FieldChangeMsg.h"
 #include "common/Message.h"
-#include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/TimeCode.h"
+#include "timeline/TimelineModelFollower.h"
 
-#include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,13 +16,17 @@ namespace kesp::ui::common {
 
 namespace {
 constexpr int kCacheStripHeight = 3;
-}
+constexpr int kTimebarOptions = AutoScrollingGpxView::EdgeMargins | AutoScrollingGpxView::HorizontalAutoScroll
+    | AutoScrollingGpxView::VerticalAutoScroll;
+} // namespace
 
 TimebarGraphicsView::TimebarGraphicsView(QWidget* parent)
-    : AbstractTimelineGpxView(parent)
+    : AbstractTimelineGpxView(kTimebarOptions, parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetContentItem();
 }
 
 TimebarGraphicsView::~TimebarGraphicsView() = default;
@@ -69,60 +72,42 @@ void TimebarGraphicsView::OnCacheFramesCleared(const qvtl::QvID& timelineID)
 void TimebarGraphicsView::RepaintCacheStrip()
 {
     ++m_stripRepaints;
-    const QRectF strip(0, sceneRect().height() - kCacheStripHeight, sceneRect().width(), kCacheStripHeight);
-    invalidateScene(strip, QGraphicsScene::BackgroundLayer);
-}
-
-void TimebarGraphicsView::Relayout()
-{
-    AbstractTimelineGpxView::Relayout();
-    // The playhead stays on the frame the bar shows, within the new length.
-    m_playhead = std::max(0, std::min(m_playhead, FrameCount() - 1));
-    PlacePlayheadAt(m_playhead);
-}
-
-void TimebarGraphicsView::SetInOutPoints(int in, int out)
-{
-    m_in = in;
-    m_out = out;
-    viewport()->update();
+    viewport()->update(QRect(0, viewport()->height() - kCacheStripHeight, viewport()->width(), kCacheStripHeight));
 }
 
 void TimebarGraphicsView::SetPlayhead(int frame)
 {
-    m_playhead = std::max(0, std::min(frame, FrameCount() - 1));
-    PlacePlayheadAt(m_playhead);
+    const int clamped = std::max(0, std::min(frame, FrameCount() - 1));
+    AbstractTimelineGpxView::SetPlayhead(clamped);
     // A playhead that left the visible part is brought back to the nearer edge.
     QScrollBar* bar = horizontalScrollBar();
-    const int left = static_cast<int>(std::lround(FrameToX(m_playhead)));
-    const int right = static_cast<int>(std::lround(FrameToX(m_playhead + 1)));
+    const int left = static_cast<int>(ViewXOfFrame(clamped));
+    const int right = static_cast<int>(ViewXOfFrame(clamped + 1));
     const int width = viewport()->width();
-    if (left >= bar->value() + width)
-        bar->setValue(left);
-    else if (left < bar->value())
-        bar->setValue(right - width);
+    if (left >= width)
+        bar->setValue(bar->value() + left);
+    else if (left < 0)
+        bar->setValue(bar->value() + right - width);
 }
 
 QString TimebarGraphicsView::RulerLabel(int frame) const
 {
-    if (m_timeFormat == 1001)
+    if (TimeFormat() == 1001)
         return QString::number(frame);
-    return QString::fromStdString(ledra::TimeCode::FromFrame(frame, m_frameRate).ToString());
+    return QString::fromStdString(ledra::TimeCode::FromFrame(frame, FrameRate()).ToString());
 }
 
-int TimebarGraphicsView::TickSpacing() const { return std::max(1, static_cast<int>(std::lround(m_frameRate))); }
+int TimebarGraphicsView::TickSpacing() const
+{
+    const double rate = FrameRate();
+    return std::max(1, std::isfinite(rate) ? static_cast<int>(std::lround(rate)) : 1);
+}
 
-void TimebarGraphicsView::ModelChanged(const std::shared_ptr<TimelineModel>& oldModel,
+void TimebarGraphicsView::ModelChanged(const std::shared_ptr<TimelineModel>&,
                                        const std::shared_ptr<TimelineModel>& newModel)
 {
-    AbstractTimelineGpxView::ModelChanged(oldModel, newModel);
-    if (!newModel)
-        return;
-    m_frameRate = newModel->Settings().FrameRate();
-    m_length = static_cast<int>(newModel->Settings().FrameCount());
-    m_timeFormat = newModel->TimeDisplayFormat();
-    SetInOutPoints(newModel->InPoint(), newModel->OutPoint());
-    SetPlayhead(newModel->PlayheadFrame());
+    if (newModel)
+        ApplyTimelineModel(*this, *newModel);
 }
 
 void TimebarGraphicsView::OnMessage(const Message& message)
@@ -135,74 +120,62 @@ void TimebarGraphicsView::OnMessage(const Message& message)
     const auto model = Model();
     if (!model)
         return;
-    switch (static_cast<const FieldChangeMsg&>(message).field) {
-    case 1201:
-    case 1202:
-    case 2607:
-    case 2608: SetInOutPoints(model->InPoint(), model->OutPoint()); break;
-    case 1203:
-    case 5550:
-    case 2609:
-    case 5551:
-        SetPlayhead(model->PlayheadFrame());
-        // Read after the move: only a navigation that holds the model busy centres the bar.
-        if (model->IsBusy())
-            CenterOnPlayhead();
-        break;
-    case 1204:
-    case 2604: m_frameRate = model->Settings().FrameRate(); break;
-    case 1205:
-    case 2601:
-        m_length = static_cast<int>(model->Settings().FrameCount());
-        Relayout();
-        break;
-    case 1210:
-    case 2618:
-        m_timeFormat = model->TimeDisplayFormat();
-        viewport()->update();
-        break;
-    default: break;
-    }
+    const TimelineField kind = ApplyTimelineField(*this, *model, static_cast<const FieldChangeMsg&>(message).field);
+    // Read after the move: only a navigation that holds the model busy centres the bar.
+    if (kind == TimelineField::Playhead && model->IsBusy())
+        CenterOnPlayhead();
 }
 
 void TimebarGraphicsView::drawBackground(QPainter* painter, const QRectF& rect)
 {
     painter->fillRect(rect, QColor(30, 30, 30));
-    const double ppf = PixelsPerFrame();
+    AbstractTimelineGpxView::drawBackground(painter, rect);
+    painter->save();
+    painter->resetTransform();
+    const double ppf = HorizontalScale() * UnitsPerFrame;
+    const int count = std::max(0, FrameCount());
+    const int height = viewport()->height();
+    const int width = viewport()->width();
     // A tick every frame when they are 8 pixels apart or more, else every power of ten that is.
     int step = 1;
-    while (step * ppf < 8.0)
+    while (step * ppf < 8.0 && step < (1 << 24))
         step *= 10;
-    const int first = std::max(0, static_cast<int>(rect.left() / ppf) / step * step);
-    const int last = std::min(FrameCount(), static_cast<int>(rect.right() / ppf) + 1);
+    const auto firstShown = [&](int every) { return std::max(0, FrameAtViewX(0) / every * every); };
+    const int last = std::min(count, FrameAtViewX(width) + 1);
     painter->setPen(QColor(90, 90, 90));
-    const double height = sceneRect().height();
-    for (int frame = first; frame <= last; frame += step) {
-        const double x = FrameToX(frame);
+    for (int frame = firstShown(step); frame <= last; frame += step) {
+        const double x = ViewXOfFrame(frame);
         const bool major = frame % (step * 10) == 0;
         painter->drawLine(QPointF(x, height - (major ? 10 : 5)), QPointF(x, height));
-    }
-    if (m_out > m_in) {
-        painter->fillRect(QRectF(FrameToX(m_in), 0, FrameToX(m_out) - FrameToX(m_in), 4), QColor(110, 140, 190));
     }
     painter->setPen(QColor(150, 150, 150));
     int labelStep = TickSpacing();
     while (labelStep * ppf < 60.0 && labelStep < (1 << 24))
         labelStep *= 2;
-    const int firstLabel = std::max(0, static_cast<int>(rect.left() / ppf) / labelStep * labelStep);
-    for (int frame = firstLabel; frame <= last; frame += labelStep)
-        painter->drawText(QPointF(FrameToX(frame) + 2, height - 12), RulerLabel(frame));
-    const double top = height - kCacheStripHeight;
+    for (int frame = firstShown(labelStep); frame <= last; frame += labelStep)
+        painter->drawText(QPointF(ViewXOfFrame(frame) + 2, height - 12), RulerLabel(frame));
+    const int top = height - kCacheStripHeight;
     for (const ledra::FrameBlock& block : m_cached.Blocks()) {
-        painter->fillRect(QRectF(FrameToX(block.start), top, FrameToX(block.count), kCacheStripHeight),
+        const double x0 = ViewXOfFrame(block.start);
+        painter->fillRect(QRectF(x0, top, ViewXOfFrame(block.start + block.count) - x0, kCacheStripHeight),
                           QColor(60, 200, 90));
     }
+    painter->restore();
+}
+
+void TimebarGraphicsView::DrawPlayhead(QPainter* painter, bool snapped)
+{
+    const int x = static_cast<int>(ViewXOfFrame(Playhead()));
+    painter->fillRect(QRect(x - 2, 0, 5, viewport()->height()), snapped ? PlayheadSnapColor() : PlayheadColor());
 }
 
 void TimebarGraphicsView::MovePlayheadTo(const QPoint& viewportPos)
 {
-    if (const auto model = Model())
-        model->SetPlayheadFrame(XToFrame(mapToScene(viewportPos).x()), false);
+    const auto model = Model();
+    if (!model || FrameCount() <= 0)
+        return;
+    const int frame = std::clamp(FrameAtViewX(viewportPos.x()), 0, FrameCount() - 1);
+    model->SetPlayheadFrame(frame, false);
 }
 
 void TimebarGraphicsView::mousePressEvent(QMouseEvent* event)
@@ -233,11 +206,9 @@ ControlPanelTimebarGraphicsView::ControlPanelTimebarGraphicsView(QWidget* parent
 void ControlPanelTimebarGraphicsView::OnMessage(const Message& message)
 {
     const CommonModel::Observer::BlockGuard block(this);
-    if (message.Type() == MsgFieldChange) {
-        const int field = static_cast<const FieldChangeMsg&>(message).field;
-        if (field == 1201 || field == 1202 || field == 2607 || field == 2608)
-            return;
-    }
+    if (message.Type() == MsgFieldChange
+        && TimelineFieldOf(static_cast<const FieldChangeMsg&>(message).field) == TimelineField::InOut)
+        return;
     TimebarGraphicsView::OnMessage(message);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "common/ModelObserverAdaptor.h"
+#include "common/TimelineModel.h"
 #include "engines/ledra/core/FrameBlockList.h"
 #include "qvtl/QvID.h"
 #include "timeline/AbstractTimelineGpxView.h"
-
-class QGraphicsRectItem;
 
 namespace kesp::ui::common {
 
@@ -12,7 +12,7 @@ namespace kesp::ui::common {
 /// points, the playhead (a press or drag moves it) and the strip of the frames held in the
 /// playback cache. It follows its timeline model's field changes, always reading the values from
 /// the model, never from the message.
-class TimebarGraphicsView : public AbstractTimelineGpxView {
+class TimebarGraphicsView : public AbstractTimelineGpxView, public ModelObserverAdaptor<TimelineModel> {
     Q_OBJECT
 
 public:
@@ -29,20 +29,13 @@ public:
     void OnCacheFramesRemoved(const qvtl::QvID& timelineID, const kesp::ledra::FrameBlockList& frameBlocks);
     void OnCacheFramesCleared(const qvtl::QvID& timelineID);
 
-    int InPoint() const { return m_in; }
-    int OutPoint() const { return m_out; }
-    double FrameRate() const { return m_frameRate; }
-    /// 1000 time code, 1001 frame numbers.
-    int TimeFormat() const { return m_timeFormat; }
-    /// The frame the playhead line stands on.
-    int ShownPlayhead() const { return m_playhead; }
+    /// The frame the playhead stands on.
+    int ShownPlayhead() const { return Playhead(); }
     /// The length in frames the bar last read from its timeline.
-    int Length() const { return m_length; }
+    int Length() const { return FrameCount(); }
 
-    /// Shows the in and out points.
-    void SetInOutPoints(int in, int out);
-    /// Moves the playhead line onto the frame, kept within the length.
-    void SetPlayhead(int frame);
+    /// Moves the playhead onto the frame, kept within the length, and brings it into view.
+    void SetPlayhead(int frame) override;
 
     /// A ruler label: the frame number, or its time code at the timeline's rate.
     QString RulerLabel(int frame) const;
@@ -56,8 +49,8 @@ public:
     void OnMessage(const Message& message) override;
 
 protected:
-    void Relayout() override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void DrawPlayhead(QPainter* painter, bool snapped) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
@@ -68,12 +61,6 @@ private:
 
     ledra::FrameBlockList m_cached;
     int m_stripRepaints = 0;
-    int m_in = 0;
-    int m_out = 0;
-    int m_playhead = 0;
-    int m_length = 0;
-    double m_frameRate = 25.0;
-    int m_timeFormat = 1000;
 };
 
 /// The time bar of the timeline controls panel: it follows everything but the in and out points.

@@ -366,7 +366,7 @@ TEST_F(CompositionPanelTest, ToolsSetCursorsAndDragModesAndAViewsOwnHandDragCome
             EXPECT_EQ(cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
                       slice.convertToFormat(QImage::Format_ARGB32));
         EXPECT_NE(graph->viewport()->cursor().shape(), Qt::BitmapCursor) << "only the layer timeline slices";
-        EXPECT_EQ((timeline->ScrollOptions() & 2) != 0, row.selectionOption);
+        EXPECT_EQ((timeline->Options() & 2) != 0, row.selectionOption);
         EXPECT_TRUE(Child<QToolButton>(row.tool == 1000       ? "toolButtonPointer"
                                            : row.tool == 1001 ? "toolButtonHand"
                                            : row.tool == 1002 ? "toolButtonSlice"
@@ -558,8 +558,8 @@ TEST_F(CompositionPanelTest, ContextMenusFollowWhatIsUnderThePoint)
 
     LayerTimelineGpxView* timeline = LayerTimeline();
     timeline->SetVerticalScrollPosition(tree->verticalScrollBar()->value());
-    const int keyX = static_cast<int>(timeline->FrameToX(50)) - timeline->horizontalScrollBar()->value();
-    const int awayX = static_cast<int>(timeline->FrameToX(10)) - timeline->horizontalScrollBar()->value();
+    const int keyX = static_cast<int>(timeline->ViewXOfFrame(50));
+    const int awayX = static_cast<int>(timeline->ViewXOfFrame(10));
     ASSERT_EQ(timeline->KeyFrameFramesOf(layerRow), std::vector<int>{50});
 
     struct Row {
@@ -653,7 +653,7 @@ TEST_F(CompositionPanelTest, CacheButtonsAskForTheirCacheAndARefusedDragLeavesNo
     QDragMoveEvent move(viewport->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
     EXPECT_FALSE(move.isAccepted());
-    EXPECT_FALSE(LayerTimeline()->IsDropIndicatorShown());
+    EXPECT_FALSE(LayerTimeline()->IsHorizontalDropIndicatorShown());
     EXPECT_FALSE(Tree()->Scroller()->IsActive());
 }
 

@@ -11,6 +11,7 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "timeline/TimebarGraphicsView.h"
+#include "timeline/TimelineTime.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -128,8 +130,18 @@ protected:
 using TimebarTest = BarFixture<TimebarGraphicsView>;
 using ControlPanelTimebarTest = BarFixture<ControlPanelTimebarGraphicsView>;
 
-/// Where the bar's playhead line stands, in scene coordinates.
-double PlayheadX(const TimebarGraphicsView& view) { return view.PlayheadItem()->line().x1(); }
+/// The scene x of a frame: 40 content units a frame through the content item's zoom.
+double SceneX(const TimebarGraphicsView& view, int frame)
+{
+    return view.ContentItem()->mapToScene(QPointF(frame * 40.0, 0)).x();
+}
+
+/// The frame at a scene x, within the bar's length.
+int FrameAtScene(const TimebarGraphicsView& view, double x)
+{
+    return std::clamp(kesp::ui::timeline::FrameAtScenePosition(QPointF(x, 0), view.ContentItem()), 0,
+                      view.Length() - 1);
+}
 
 struct Shown {
     double frameRate;
@@ -163,8 +175,8 @@ Shown ShownBy(const TimebarGraphicsView& view)
 TEST_F(TimebarTest, AttachingAModelLoadsItsValues)
 {
     EXPECT_EQ(ShownBy(view), (Shown{25.0, 1000, 100, 5, 40, 2}));
-    EXPECT_EQ(PlayheadX(view), view.FrameToX(2));
-    EXPECT_EQ(view.sceneRect().width(), view.FrameToX(100));
+    EXPECT_EQ(view.ShownPlayhead(), 2);
+    EXPECT_DOUBLE_EQ(view.sceneRect().width(), SceneX(view, 100) - SceneX(view, 0) + 20) << "with the edge margins";
 }
 
 TEST_F(TimebarTest, EachFieldRefreshesItsValueFromTheModel)
@@ -224,13 +236,11 @@ TEST_F(TimebarTest, ThePlayheadStaysWithinTheLength)
     model->playhead = 500;
     model->Post(2609);
     EXPECT_EQ(view.ShownPlayhead(), 99);
-    EXPECT_EQ(PlayheadX(view), view.FrameToX(99));
 
     model->settings.SetFrameCount(0);
     model->Post(2601);
     model->Post(1203);
     EXPECT_EQ(view.ShownPlayhead(), 0);
-    EXPECT_EQ(PlayheadX(view), 0);
 }
 
 TEST_F(TimebarTest, TheBarCentresOnThePlayheadOnlyWhileTheModelIsBusy)
@@ -239,20 +249,20 @@ TEST_F(TimebarTest, TheBarCentresOnThePlayheadOnlyWhileTheModelIsBusy)
     QScrollBar* bar = view.horizontalScrollBar();
     bar->setValue(0);
     const int width = view.viewport()->width();
-    const auto x = [this](int frame) { return static_cast<int>(std::lround(view.FrameToX(frame))); };
+    const auto x = [this](int frame) { return static_cast<int>(std::lround(SceneX(view, frame))); };
     ASSERT_GT(x(100), 3 * width) << "zoomed in, the length is several views wide";
-    const int visible = view.XToFrame(width / 2);
+    const int visible = FrameAtScene(view, width / 2);
     // Still visible: no scrolling at all.
     model->playhead = visible;
     model->Post(2609);
     EXPECT_EQ(bar->value(), 0);
     // Past the right edge, not busy: the playhead's frame comes to the left of the view.
-    const int beyond = view.XToFrame(2 * width);
+    const int beyond = FrameAtScene(view, 2 * width);
     model->playhead = beyond;
     model->Post(2609);
     EXPECT_EQ(bar->value(), x(beyond));
     // Busy (a navigation holds the model): centred on the playhead.
-    const int far = view.XToFrame(3 * width);
+    const int far = FrameAtScene(view, 3 * width);
     {
         const TimelineModel::ReentrancyGuard navigation(model);
         model->playhead = far;
@@ -301,7 +311,7 @@ TEST_F(TimebarTest, TheBlockFlagIsRestoredOrKeptWhenAlreadySet)
 TEST_F(TimebarTest, PressingAndDraggingOnTheBarMovesTheModelsPlayhead)
 {
     const int y = view.viewport()->height() / 2;
-    const auto frameAt = [this](int viewX) { return view.XToFrame(view.mapToScene(QPoint(viewX, 0)).x()); };
+    const auto frameAt = [this](int viewX) { return std::clamp(view.FrameAtViewX(viewX), 0, view.Length() - 1); };
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(130, y));
     EXPECT_EQ(model->playhead, frameAt(130));
     EXPECT_EQ(view.ShownPlayhead(), frameAt(130));
@@ -311,11 +321,11 @@ TEST_F(TimebarTest, PressingAndDraggingOnTheBarMovesTheModelsPlayhead)
     QApplication::sendEvent(view.viewport(), &move);
     EXPECT_EQ(model->playhead, frameAt(250));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(250, y));
-    EXPECT_EQ(PlayheadX(view), view.FrameToX(frameAt(250)));
+    EXPECT_EQ(view.ShownPlayhead(), frameAt(250));
     // Afterwards the model's changes move the playhead again.
     model->playhead = 9;
     model->Post(2609);
-    EXPECT_EQ(PlayheadX(view), view.FrameToX(9));
+    EXPECT_EQ(view.ShownPlayhead(), 9);
 }
 
 TEST_F(ControlPanelTimebarTest, TheControlsPanelBarIgnoresInAndOutPoints)
@@ -351,7 +361,6 @@ TEST_F(ShotTimebarTest, TheBarFollowsACompositeShotsPlayheadInAndOutPoints)
 
     model->SetPlayheadFrame(40, false);
     EXPECT_EQ(view.ShownPlayhead(), 40);
-    EXPECT_EQ(PlayheadX(view), view.FrameToX(40));
     model->SetInPoint(10);
     model->SetOutPoint(60);
     EXPECT_EQ(view.InPoint(), model->InPoint());
