@@ -1,6 +1,7 @@
 #include "timeline/AbstractTimelineGpxView.h"
 
 #include "timeline/TimelineTime.h"
+#include "timeline/TrackObjects.h"
 
 #include <QGraphicsScene>
 #include <QMouseEvent>
@@ -42,6 +43,7 @@ void AutoScrollingGpxView::SetContentItem(QGraphicsRectItem* item)
     m_contentItem->setBrush(Qt::NoBrush);
     m_contentItem->setZValue(1000);
     scene()->addItem(m_contentItem);
+    m_autoScrollItem = new AutoScrollItem(dynamic_cast<AbstractTimelineGpxView*>(this), m_contentItem);
     if (m_options & EdgeMargins)
         UpdateSceneRect();
 }
@@ -87,9 +89,25 @@ void AutoScrollingGpxView::mousePressEvent(QMouseEvent* event)
         return;
     }
     QGraphicsItem* item = itemAt(event->pos());
-    if (item && IsItemInteractive(item)) {
+    if (item && item == m_autoScrollItem) {
         QGraphicsView::mousePressEvent(event);
         return;
+    }
+    if (item && item->type() == TrackObjectHandleItem::Type) {
+        auto* handle = static_cast<TrackObjectHandleItem*>(item);
+        if (handle->IsDraggable() && m_autoScrollItem) {
+            m_autoScrollItem->Attach(handle);
+            QGraphicsView::mousePressEvent(event);
+            return;
+        }
+    }
+    if (item) {
+        if (m_autoScrollItem)
+            m_autoScrollItem->Attach(nullptr);
+        if (IsItemInteractive(item)) {
+            QGraphicsView::mousePressEvent(event);
+            return;
+        }
     }
     if ((m_options & RubberBandSelection) && dragMode() == NoDrag) {
         m_dragModeSetByView = true;
@@ -100,8 +118,9 @@ void AutoScrollingGpxView::mousePressEvent(QMouseEvent* event)
 
 void AutoScrollingGpxView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->buttons() != Qt::NoButton && dragMode() != ScrollHandDrag && dragMode() == RubberBandDrag
-        && !m_scroller.IsActive() && (m_options & (HorizontalAutoScroll | VerticalAutoScroll)))
+    const bool dragging = dragMode() == RubberBandDrag || (m_autoScrollItem && m_autoScrollItem->Handle());
+    if (event->buttons() != Qt::NoButton && dragMode() != ScrollHandDrag && dragging && !m_scroller.IsActive()
+        && (m_options & (HorizontalAutoScroll | VerticalAutoScroll)))
         m_scroller.StartScrolling();
     QGraphicsView::mouseMoveEvent(event);
 }
@@ -119,6 +138,8 @@ void AutoScrollingGpxView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     QGraphicsView::mouseReleaseEvent(event);
+    if (m_autoScrollItem)
+        m_autoScrollItem->Attach(nullptr);
     m_scroller.StopScrolling();
     if (m_dragModeSetByView) {
         m_dragModeSetByView = false;

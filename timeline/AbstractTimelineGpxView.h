@@ -14,6 +14,8 @@
 
 namespace kesp::ui::common {
 
+class AutoScrollItem;
+
 /// The content item of a timeline view when the view is given none: a plain rectangle that is
 /// never found by shape hit tests.
 class SuperGraphicsRectItem : public QGraphicsRectItem {
@@ -49,6 +51,8 @@ public:
     /// Installs the content item once; a null item makes a plain one.
     void SetContentItem(QGraphicsRectItem* item = nullptr);
     QGraphicsRectItem* ContentItem() const { return m_contentItem; }
+    /// The proxy handle drags go through; made with the content item.
+    AutoScrollItem* AutoScroll() const { return m_autoScrollItem; }
     /// The scene rectangle follows the content item (with the edge margins when they are on).
     void UpdateSceneRect();
     /// The horizontal factor of the content item's transform.
@@ -78,6 +82,7 @@ protected:
 private:
     int m_options = 0;
     QGraphicsRectItem* m_contentItem = nullptr;
+    AutoScrollItem* m_autoScrollItem = nullptr;
     kivo::ViewScroller m_scroller;
     bool m_dragModeSetByView = false;
     QColor m_trackEdgeColor = Qt::black;

@@ -1,35 +1,25 @@
 #include "timeline/TimebarGraphicsView.h"
 
+#include "common/CommandTransaction.h"
 #include "common/FieldChangeMsg.h"
 #include "common/Message.h"
-#include "engines/ledra/core/TimeCode.h"
+#include "timeline/TimebarItems.h"
 #include "timeline/TimelineModelFollower.h"
 
-#include <QMouseEvent>
-#include <QPainter>
-#include <QScrollBar>
-
-#include <algorithm>
-#include <cmath>
+#include <QCoreApplication>
 
 namespace kesp::ui::common {
 
-namespace {
-constexpr int kCacheStripHeight = 3;
-constexpr int kTimebarOptions = AutoScrollingGpxView::EdgeMargins | AutoScrollingGpxView::HorizontalAutoScroll
-    | AutoScrollingGpxView::VerticalAutoScroll;
-} // namespace
-
 TimebarGraphicsView::TimebarGraphicsView(QWidget* parent)
-    : AbstractTimelineGpxView(kTimebarOptions, parent)
+    : AbstractTimebarGpxView(parent)
 {
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    SetContentItem();
 }
 
 TimebarGraphicsView::~TimebarGraphicsView() = default;
+
+const ledra::FrameBlockList& TimebarGraphicsView::CachedFrames() const { return RulerItem()->cachedFrames; }
+
+int TimebarGraphicsView::CacheStripRepaints() const { return RulerItem()->cacheRepaints; }
 
 bool TimebarGraphicsView::IsOwnTimeline(const qvtl::QvID& timelineID) const
 {
@@ -37,70 +27,76 @@ bool TimebarGraphicsView::IsOwnTimeline(const qvtl::QvID& timelineID) const
     return model && model->ID() == timelineID;
 }
 
+void TimebarGraphicsView::RepaintCacheMarks()
+{
+    ++RulerItem()->cacheRepaints;
+    RulerItem()->update();
+}
+
 void TimebarGraphicsView::OnCacheFramesFound(const qvtl::QvID& timelineID, const ledra::FrameBlockList& frameBlocks)
 {
     if (!IsOwnTimeline(timelineID))
         return;
-    m_cached = frameBlocks;
-    RepaintCacheStrip();
+    RulerItem()->cachedFrames = frameBlocks;
+    RepaintCacheMarks();
 }
 
 void TimebarGraphicsView::OnCacheFrameInserted(const qvtl::QvID& timelineID, int frame)
 {
     if (!IsOwnTimeline(timelineID))
         return;
-    m_cached.AddBlock(frame, 1);
-    RepaintCacheStrip();
+    RulerItem()->cachedFrames.AddBlock(frame, 1);
+    RepaintCacheMarks();
 }
 
 void TimebarGraphicsView::OnCacheFramesRemoved(const qvtl::QvID& timelineID, const ledra::FrameBlockList& frameBlocks)
 {
     if (!IsOwnTimeline(timelineID))
         return;
-    m_cached = m_cached.Difference(frameBlocks);
-    RepaintCacheStrip();
+    RulerItem()->cachedFrames = RulerItem()->cachedFrames.Difference(frameBlocks);
+    RepaintCacheMarks();
 }
 
 void TimebarGraphicsView::OnCacheFramesCleared(const qvtl::QvID& timelineID)
 {
     if (!IsOwnTimeline(timelineID))
         return;
-    m_cached = ledra::FrameBlockList();
-    RepaintCacheStrip();
-}
-
-void TimebarGraphicsView::RepaintCacheStrip()
-{
-    ++m_stripRepaints;
-    viewport()->update(QRect(0, viewport()->height() - kCacheStripHeight, viewport()->width(), kCacheStripHeight));
-}
-
-void TimebarGraphicsView::SetPlayhead(int frame)
-{
-    const int clamped = std::max(0, std::min(frame, FrameCount() - 1));
-    AbstractTimelineGpxView::SetPlayhead(clamped);
-    // A playhead that left the visible part is brought back to the nearer edge.
-    QScrollBar* bar = horizontalScrollBar();
-    const int left = static_cast<int>(ViewXOfFrame(clamped));
-    const int right = static_cast<int>(ViewXOfFrame(clamped + 1));
-    const int width = viewport()->width();
-    if (left >= width)
-        bar->setValue(bar->value() + left);
-    else if (left < 0)
-        bar->setValue(bar->value() + right - width);
+    RulerItem()->cachedFrames = ledra::FrameBlockList();
+    RepaintCacheMarks();
 }
 
 QString TimebarGraphicsView::RulerLabel(int frame) const
 {
-    if (TimeFormat() == 1001)
-        return QString::number(frame);
-    return QString::fromStdString(ledra::TimeCode::FromFrame(frame, FrameRate()).ToString());
+    return TimebarRulerItem::Label(frame, TimeFormat(), FrameRate());
 }
 
-int TimebarGraphicsView::TickSpacing() const
+void TimebarGraphicsView::PlayheadFrameChanged(int frame)
 {
-    const double rate = FrameRate();
-    return std::max(1, std::isfinite(rate) ? static_cast<int>(std::lround(rate)) : 1);
+    const CommonModel::Observer::BlockGuard block(this);
+    SetPlayhead(frame);
+    if (const auto model = Model())
+        model->SetPlayheadFrame(Playhead(), false);
+}
+
+void TimebarGraphicsView::InOutFramesChanged(int inFrame, int outFrame)
+{
+    const CommonModel::Observer::BlockGuard block(this);
+    if (const auto model = Model())
+        model->SetInOutPointsLive(inFrame, outFrame);
+}
+
+void TimebarGraphicsView::InOutFramesCommitted(int inFrame, int outFrame)
+{
+    const CommonModel::Observer::BlockGuard block(this);
+    const auto model = Model();
+    if (!model)
+        return;
+    // The steps wrote the points live; the undo step starts from the values the drag began with.
+    model->SetInOutPointsLive(InOutMarker()->SavedStartFrame(), InOutMarker()->SavedEndFrame());
+    CommandTransaction transaction(std::static_pointer_cast<CommonModel>(model),
+                                   QCoreApplication::translate("TimebarGraphicsView", "Set In/Out Points"));
+    model->SetInPoint(inFrame);
+    model->SetOutPoint(outFrame);
 }
 
 void TimebarGraphicsView::ModelChanged(const std::shared_ptr<TimelineModel>&,
@@ -124,78 +120,6 @@ void TimebarGraphicsView::OnMessage(const Message& message)
     // Read after the move: only a navigation that holds the model busy centres the bar.
     if (kind == TimelineField::Playhead && model->IsBusy())
         CenterOnPlayhead();
-}
-
-void TimebarGraphicsView::drawBackground(QPainter* painter, const QRectF& rect)
-{
-    painter->fillRect(rect, QColor(30, 30, 30));
-    AbstractTimelineGpxView::drawBackground(painter, rect);
-    painter->save();
-    painter->resetTransform();
-    const double ppf = HorizontalScale() * UnitsPerFrame;
-    const int count = std::max(0, FrameCount());
-    const int height = viewport()->height();
-    const int width = viewport()->width();
-    // A tick every frame when they are 8 pixels apart or more, else every power of ten that is.
-    int step = 1;
-    while (step * ppf < 8.0 && step < (1 << 24))
-        step *= 10;
-    const auto firstShown = [&](int every) { return std::max(0, FrameAtViewX(0) / every * every); };
-    const int last = std::min(count, FrameAtViewX(width) + 1);
-    painter->setPen(QColor(90, 90, 90));
-    for (int frame = firstShown(step); frame <= last; frame += step) {
-        const double x = ViewXOfFrame(frame);
-        const bool major = frame % (step * 10) == 0;
-        painter->drawLine(QPointF(x, height - (major ? 10 : 5)), QPointF(x, height));
-    }
-    painter->setPen(QColor(150, 150, 150));
-    int labelStep = TickSpacing();
-    while (labelStep * ppf < 60.0 && labelStep < (1 << 24))
-        labelStep *= 2;
-    for (int frame = firstShown(labelStep); frame <= last; frame += labelStep)
-        painter->drawText(QPointF(ViewXOfFrame(frame) + 2, height - 12), RulerLabel(frame));
-    const int top = height - kCacheStripHeight;
-    for (const ledra::FrameBlock& block : m_cached.Blocks()) {
-        const double x0 = ViewXOfFrame(block.start);
-        painter->fillRect(QRectF(x0, top, ViewXOfFrame(block.start + block.count) - x0, kCacheStripHeight),
-                          QColor(60, 200, 90));
-    }
-    painter->restore();
-}
-
-void TimebarGraphicsView::DrawPlayhead(QPainter* painter, bool snapped)
-{
-    const int x = static_cast<int>(ViewXOfFrame(Playhead()));
-    painter->fillRect(QRect(x - 2, 0, 5, viewport()->height()), snapped ? PlayheadSnapColor() : PlayheadColor());
-}
-
-void TimebarGraphicsView::MovePlayheadTo(const QPoint& viewportPos)
-{
-    const auto model = Model();
-    if (!model || FrameCount() <= 0)
-        return;
-    const int frame = std::clamp(FrameAtViewX(viewportPos.x()), 0, FrameCount() - 1);
-    model->SetPlayheadFrame(frame, false);
-}
-
-void TimebarGraphicsView::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        MovePlayheadTo(event->pos());
-        event->accept();
-        return;
-    }
-    AbstractTimelineGpxView::mousePressEvent(event);
-}
-
-void TimebarGraphicsView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton) {
-        MovePlayheadTo(event->pos());
-        event->accept();
-        return;
-    }
-    AbstractTimelineGpxView::mouseMoveEvent(event);
 }
 
 ControlPanelTimebarGraphicsView::ControlPanelTimebarGraphicsView(QWidget* parent)

@@ -11,6 +11,7 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "timeline/TimebarGraphicsView.h"
+#include "timeline/TimebarItems.h"
 #include "timeline/TimelineTime.h"
 
 #include <QApplication>
@@ -256,11 +257,12 @@ TEST_F(TimebarTest, TheBarCentresOnThePlayheadOnlyWhileTheModelIsBusy)
     model->playhead = visible;
     model->Post(2609);
     EXPECT_EQ(bar->value(), 0);
-    // Past the right edge, not busy: the playhead's frame comes to the left of the view.
+    // Past the right edge, not busy: the playhead handle (40 pixels centred on the playhead)
+    // comes to the left edge of the view.
     const int beyond = FrameAtScene(view, 2 * width);
     model->playhead = beyond;
     model->Post(2609);
-    EXPECT_EQ(bar->value(), x(beyond));
+    EXPECT_EQ(bar->value(), x(beyond) - 20);
     // Busy (a navigation holds the model): centred on the playhead.
     const int far = FrameAtScene(view, 3 * width);
     {
@@ -269,10 +271,10 @@ TEST_F(TimebarTest, TheBarCentresOnThePlayheadOnlyWhileTheModelIsBusy)
         model->Post(5551);
     }
     EXPECT_NEAR(bar->value() + width / 2, x(far), x(far + 1) - x(far) + 2);
-    // Back left of the view, not busy: the playhead's frame comes to the right of the view.
+    // Back left of the view, not busy: the handle's right edge comes to the right of the view.
     model->playhead = beyond - 1;
     model->Post(2609);
-    EXPECT_EQ(bar->value(), x(beyond) - width);
+    EXPECT_EQ(bar->value(), x(beyond - 1) + 20 - width);
 }
 
 TEST_F(TimebarTest, ARateAloneDoesNotRepaintButATimeFormatDoes)
@@ -280,7 +282,7 @@ TEST_F(TimebarTest, ARateAloneDoesNotRepaintButATimeFormatDoes)
     model->settings.SetFrameRate(30.0);
     EXPECT_EQ(PaintsOf([this] { model->Post(2604); }), 0);
     EXPECT_EQ(view.FrameRate(), 30.0);
-    EXPECT_EQ(view.TickSpacing(), 30);
+    EXPECT_EQ(TimebarRulerItem::MinorTickCount(TimebarRulerItem::TickStep(0.4, view.FrameRate()), view.FrameRate()), 5);
 
     model->timeFormat = 1001;
     EXPECT_GT(PaintsOf([this] { model->Post(2618); }), 0);
