@@ -12,6 +12,7 @@
 #include "engines/ledra/core/TimeCode.h"
 #include "timeline/TimebarGraphicsView.h"
 #include "timeline/TimebarItems.h"
+#include "timeline/TimelineDurationSpinBox.h"
 #include "timeline/TimelineTime.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QGraphicsLineItem>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -385,4 +387,25 @@ TEST_F(TimebarTest, WithTheModelGoneMessagesChangeNothing)
     }
     EXPECT_EQ(ShownBy(view), before);
     EXPECT_FALSE(view.IsBlocked());
+}
+
+TEST(TimelineCounterTest, TheMaximumIsTheLastFrameAlsoAfterARateChangeAndNoCallComesBack)
+{
+    const auto document = std::make_shared<KespDocument>();
+    const auto model = std::make_shared<BarModel>(document);
+    model->settings.SetFrameCount(250);
+    TimelineDurationSpinBox counter(nullptr);
+    counter.SetModel(std::static_pointer_cast<TimelineModel>(model));
+    EXPECT_EQ(counter.maximum(), 249);
+    model->settings.SetFrameRate(30.0);
+    model->Post(2604);
+    EXPECT_EQ(counter.maximum(), 249) << "not ten hours of frames";
+    EXPECT_DOUBLE_EQ(counter.FrameRate(), 30.0);
+
+    // The box's own move reaches the model once and is not answered back into the box.
+    QSignalSpy values(&counter, QOverload<int>::of(&QSpinBox::valueChanged));
+    counter.setValue(120);
+    EXPECT_EQ(model->playhead, 120);
+    EXPECT_EQ(values.count(), 1);
+    EXPECT_FALSE(counter.IsBlocked());
 }

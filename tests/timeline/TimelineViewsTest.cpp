@@ -38,20 +38,46 @@ TEST_F(TimelineViewsTest, TheScaleControlStepsOnlyWhileEnabledAndReportsHundredt
 {
     ScaleControlWidget scale;
     scale.show();
+    EXPECT_EQ(scale.objectName(), QStringLiteral("TimelineScaleWidget"));
+    struct Part {
+        const char* name;
+        const char* image;
+        const char* text;
+    };
+    for (const Part& part : {Part{"toolButtonDecrement", "zoom-min", "Decrement Scale"},
+                             Part{"toolButtonIncrement", "zoom-max", "Increment Scale"}}) {
+        auto* button = scale.findChild<QToolButton*>(part.name);
+        ASSERT_NE(button, nullptr) << part.name;
+        EXPECT_EQ(button->property("icon-image").toString(), QString::fromLatin1(part.image));
+        EXPECT_EQ(button->toolTip(), QString::fromLatin1(part.text));
+        EXPECT_EQ(button->text(), QString::fromLatin1(part.text));
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        for (const char* flag : {"icon-only", "no-background", "icon-only-no-padding"})
+            EXPECT_TRUE(button->property(flag).toBool()) << part.name << " " << flag;
+    }
+    auto* slider = scale.findChild<QSlider*>("horizontalSlider");
+    ASSERT_EQ(slider, scale.Slider());
+    EXPECT_EQ(slider->toolTip(), QStringLiteral("Timeline Scale"));
+    EXPECT_TRUE(slider->property("short").toBool());
+    EXPECT_EQ(slider->minimum(), 0);
+    EXPECT_EQ(slider->maximum(), 99);
+
     QSignalSpy changed(&scale, &ScaleControlWidget::ScaleWasChanged);
-    EXPECT_EQ(scale.Slider()->minimum(), 0);
-    EXPECT_EQ(scale.Slider()->maximum(), 99);
-    scale.Slider()->setValue(40);
-    scale.IncrementScale();
-    EXPECT_EQ(scale.Slider()->value(), 45);
-    QTest::mouseClick(scale.findChild<QToolButton*>("toolButtonZoomOut"), Qt::LeftButton);
-    EXPECT_EQ(scale.Slider()->value(), 40);
-    ASSERT_EQ(changed.count(), 3);
-    EXPECT_DOUBLE_EQ(changed.at(1).at(0).toDouble(), 0.45);
+    slider->setValue(99);
+    slider->setValue(0);
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_DOUBLE_EQ(changed.at(0).at(0).toDouble(), 0.99);
+    EXPECT_DOUBLE_EQ(changed.at(1).at(0).toDouble(), 0.0);
+    slider->setValue(97);
+    QTest::mouseClick(scale.findChild<QToolButton*>("toolButtonIncrement"), Qt::LeftButton);
+    EXPECT_EQ(slider->value(), 99) << "clamped";
+    EXPECT_DOUBLE_EQ(changed.last().at(0).toDouble(), 0.99);
+    QTest::mouseClick(scale.findChild<QToolButton*>("toolButtonDecrement"), Qt::LeftButton);
+    EXPECT_EQ(slider->value(), 94);
     scale.setEnabled(false);
     scale.IncrementScale();
     scale.DecrementScale();
-    EXPECT_EQ(scale.Slider()->value(), 40);
+    EXPECT_EQ(slider->value(), 94) << "nothing while disabled";
 }
 
 TEST_F(TimelineViewsTest, ZoomPlayheadAndFrameMappingFollowTheModel)
@@ -156,14 +182,19 @@ TEST_F(TimelineViewsTest, TheTimeBarKeepsTheCachedFramesOfItsOwnTimeline)
 TEST_F(TimelineViewsTest, TheTimeCounterShowsAndSetsThePlayhead)
 {
     TimelineDurationSpinBox counter(nullptr);
-    counter.SetTimeFormat(1001);
     counter.SetModel(model);
+    EXPECT_EQ(counter.maximum(), 99) << "the last frame";
+    counter.SetTimeFormat(1001);
+    EXPECT_EQ(counter.prefix(), QStringLiteral("Frame "));
+    EXPECT_EQ(counter.suffix(), QString());
     model->SetPlayheadFrame(42, false);
     EXPECT_EQ(counter.value(), 42);
-    counter.show();
-    counter.setFocus();
-    counter.selectAll();
-    QTest::keyClicks(&counter, "7");
-    QTest::keyClick(&counter, Qt::Key_Return);
-    EXPECT_EQ(model->PlayheadFrame(), 7);
+    EXPECT_TRUE(counter.text().startsWith(QStringLiteral("Frame 42")));
+    counter.setValue(7);
+    EXPECT_EQ(model->PlayheadFrame(), 7) << "the value moves the playhead at once";
+    counter.setValue(500);
+    EXPECT_EQ(counter.value(), 99);
+    counter.SetTimeFormat(1000);
+    EXPECT_EQ(counter.prefix(), QString());
+    EXPECT_EQ(counter.suffix(), QString());
 }
