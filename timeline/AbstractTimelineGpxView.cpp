@@ -304,28 +304,26 @@ QPoint AbstractTimelineGpxView::GlobalPointOfFrame(int frame) const
     return viewport()->mapToGlobal(mapFromScene(scenePoint));
 }
 
+void AbstractTimelineGpxView::FillSnap(SnapRecord& record, int flags)
+{
+    record.flags = flags;
+    if (flags != 0)
+        return;
+    record.frame = 0;
+    record.objects.clear();
+    record.targets.clear();
+}
+
 void AbstractTimelineGpxView::ShowObjectStartSnap(int flags, int frame)
 {
-    const QPoint global = GlobalPointOfFrame(frame);
-    m_startSnap.flags = flags;
-    if (flags == 0) {
-        m_startSnap.frame = 0;
-        m_startSnap.objects.clear();
-        m_startSnap.targets.clear();
-    }
-    emit SignalObjectStartSnap(global);
+    FillSnap(m_startSnap, flags);
+    emit SignalObjectStartSnap(GlobalPointOfFrame(frame));
 }
 
 void AbstractTimelineGpxView::ShowObjectEndSnap(int flags, int frame)
 {
-    const QPoint global = GlobalPointOfFrame(frame);
-    m_endSnap.flags = flags;
-    if (flags == 0) {
-        m_endSnap.frame = 0;
-        m_endSnap.objects.clear();
-        m_endSnap.targets.clear();
-    }
-    emit SignalObjectEndSnap(global);
+    FillSnap(m_endSnap, flags);
+    emit SignalObjectEndSnap(GlobalPointOfFrame(frame));
 }
 
 void AbstractTimelineGpxView::SetPlayheadSnapped(bool snapped)
@@ -366,47 +364,35 @@ void AbstractTimelineGpxView::HideDropIndicators()
     }
 }
 
-void AbstractTimelineGpxView::LayoutRows(const std::vector<QGraphicsItem*>& rows)
+void AbstractTimelineGpxView::LayoutRows(const std::vector<QGraphicsItem*>& rows) { StackRows(rows, false); }
+
+void AbstractTimelineGpxView::LayoutRowsReversed(const std::vector<QGraphicsItem*>& rows) { StackRows(rows, true); }
+
+void AbstractTimelineGpxView::StackRows(const std::vector<QGraphicsItem*>& rows, bool reversed)
 {
     if (&rows != &m_rows)
         m_rows = rows;
     setViewportUpdateMode(NoViewportUpdate);
     double y = 0;
-    for (QGraphicsItem* row : m_rows) {
+    const auto place = [&y](QGraphicsItem* row) {
         if (!row || !row->isVisible())
-            continue;
+            return;
         row->setPos(row->x(), y);
         y += row->boundingRect().height();
-    }
+    };
+    if (reversed)
+        std::for_each(m_rows.rbegin(), m_rows.rend(), place);
+    else
+        std::for_each(m_rows.begin(), m_rows.end(), place);
     if (QGraphicsRectItem* content = ContentItem()) {
         QRectF r = content->rect();
         r.setHeight(y);
         content->setRect(r);
     }
     UpdateSceneRect();
-    setViewportUpdateMode(MinimalViewportUpdate);
-}
-
-void AbstractTimelineGpxView::LayoutRowsReversed(const std::vector<QGraphicsItem*>& rows)
-{
-    if (&rows != &m_rows)
-        m_rows = rows;
-    setViewportUpdateMode(NoViewportUpdate);
-    double y = 0;
-    for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it) {
-        QGraphicsItem* row = *it;
-        if (!row || !row->isVisible())
-            continue;
-        row->setPos(row->x(), y);
-        y += row->boundingRect().height();
-    }
-    if (QGraphicsRectItem* content = ContentItem()) {
-        QRectF r = content->rect();
-        r.setHeight(y);
-        content->setRect(r);
-        UpdateSceneRect();
-        content->setY(1);
-    }
+    // The first video track is drawn at the bottom, one pixel down.
+    if (reversed && ContentItem())
+        ContentItem()->setY(1);
     setViewportUpdateMode(MinimalViewportUpdate);
 }
 

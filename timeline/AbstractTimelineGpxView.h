@@ -217,6 +217,8 @@ protected:
 
 private:
     QPoint GlobalPointOfFrame(int frame) const;
+    static void FillSnap(SnapRecord& record, int flags);
+    void StackRows(const std::vector<QGraphicsItem*>& rows, bool reversed);
     void RepaintStrip(int x);
 
     bool m_scalingEnabled = true;
