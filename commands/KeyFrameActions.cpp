@@ -17,9 +17,9 @@
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/TreeItem.h"
-#include "timeline/KeyFrameTimeToFrame.h"
 #include "timeline/MergeKeyFrameMovesCmd.h"
 #include "timeline/TimelineSelection.h"
+#include "timeline/TimelineTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -393,7 +393,7 @@ bool KeyFrameActions::GoToAdjacentKeyFrame(const std::shared_ptr<TimelineModel>&
                                                   : PreviousOnFrameKeyFrame(target->List(), times.playheadTime, rate);
         if (!candidate)
             continue;
-        const int frame = timeline::KeyFrameTimeToFrame(candidate->Time(), times.startFrame, rate);
+        const int frame = timeline::FrameNearestTime(candidate->Time(), times.startFrame, rate);
         byDistance.emplace(next ? frame - playhead : playhead - frame, std::make_pair(frame, candidate->ID()));
     }
     if (byDistance.empty())

@@ -147,6 +147,8 @@ void TimelineModel::MovePlayheadBy(int delta)
     SetPlayheadFrame(frame, false);
 }
 
+void TimelineModel::SetInOutPointsLive(int, int) { }
+
 void TimelineModel::SetInPointAtPlayhead()
 {
     const std::shared_ptr<CommonModel> self = shared_from_this();

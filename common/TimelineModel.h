@@ -74,6 +74,9 @@ public:
     /// The exclusive end of the in-out range.
     virtual int OutPoint() const = 0;
     virtual void SetOutPoint(int frame) = 0;
+    /// Writes both points at once without an undo step and posts their field changes, for the
+    /// steps of a drag whose release pushes the undo step. Nothing by default.
+    virtual void SetInOutPointsLive(int inPoint, int outPoint);
     virtual int PreviousEditPoint(int frame) const = 0;
     virtual int NextEditPoint(int frame) const = 0;
     /// 1000 shows times as time code, other values as frame numbers.

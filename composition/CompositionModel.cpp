@@ -340,6 +340,16 @@ void CompositionModel::SetOutPoint(int frame)
         PushPointChange(*this, 2608, frame);
 }
 
+void CompositionModel::SetInOutPointsLive(int inPoint, int outPoint)
+{
+    if (!d->composition)
+        return;
+    d->composition->SetInPoint(inPoint);
+    d->composition->SetOutPoint(outPoint);
+    PostShotField(2607, true);
+    PostShotField(2608, true);
+}
+
 int CompositionModel::PreviousEditPoint(int frame) const
 {
     return d->composition ? d->composition->PreviousEditPoint(frame) : 0;

@@ -98,6 +98,7 @@ public:
     int OutPoint() const override;
     /// A new value is one undoable field change (2608); the current value pushes nothing.
     void SetOutPoint(int frame) override;
+    void SetInOutPointsLive(int inPoint, int outPoint) override;
     int PreviousEditPoint(int frame) const override;
     int NextEditPoint(int frame) const override;
     int TimeDisplayFormat() const override;

@@ -1,9 +1,12 @@
 #include "composition/LayerTimelineGpxView.h"
 
+#include "common/FieldChangeMsg.h"
+#include "common/Message.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "inspector/PropertyTree.h"
 #include "inspector/TreeItem.h"
-#include "timeline/KeyFrameTimeToFrame.h"
+#include "timeline/TimelineModelFollower.h"
+#include "timeline/TimelineTime.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -19,10 +22,58 @@
 
 namespace kesp::ui::composition {
 
+namespace {
+constexpr int kLayerTimelineOptions = common::AutoScrollingGpxView::EdgeMargins
+    | common::AutoScrollingGpxView::RubberBandSelection | common::AutoScrollingGpxView::MiddleButtonPan
+    | common::AutoScrollingGpxView::HorizontalAutoScroll | common::AutoScrollingGpxView::VerticalAutoScroll;
+} // namespace
+
 LayerTimelineGpxView::LayerTimelineGpxView(QWidget* parent)
-    : AbstractTimelineGpxView(parent)
+    : AbstractTimelineGpxView(kLayerTimelineOptions, parent)
 {
     setAcceptDrops(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetContentItem();
+    Relayout();
+}
+
+void LayerTimelineGpxView::OnMessage(const common::Message& message)
+{
+    if (message.Type() != common::MsgFieldChange)
+        return;
+    const auto model = Model();
+    const auto& change = static_cast<const common::FieldChangeMsg&>(message);
+    if (!model || change.id != model->ID())
+        return;
+    if (common::ApplyTimelineField(*this, *model, change.field) == common::TimelineField::Length)
+        Relayout();
+}
+
+void LayerTimelineGpxView::ModelChanged(const std::shared_ptr<common::TimelineModel>&,
+                                        const std::shared_ptr<common::TimelineModel>& newModel)
+{
+    if (newModel)
+        common::ApplyTimelineModel(*this, *newModel);
+    Relayout();
+}
+
+void LayerTimelineGpxView::Relayout()
+{
+    QRectF r = ContentItem()->rect();
+    r.setHeight(std::max<double>(ContentHeight(), viewport()->height()));
+    ContentItem()->setRect(r);
+    UpdateSceneRect();
+}
+
+void LayerTimelineGpxView::resizeEvent(QResizeEvent* event)
+{
+    AbstractTimelineGpxView::resizeEvent(event);
+    Relayout();
+}
+
+double LayerTimelineGpxView::SceneXOfFrame(double frame) const
+{
+    return ContentItem()->mapToScene(QPointF(frame * UnitsPerFrame, 0)).x();
 }
 
 LayerTimelineGpxView::~LayerTimelineGpxView() = default;
@@ -74,7 +125,7 @@ std::vector<int> LayerTimelineGpxView::KeyFrameFramesOf(const std::shared_ptr<co
         const auto each = pending.back();
         pending.pop_back();
         for (const int time : model->KeyFrameTimes(each->Key()))
-            unique.insert(timeline::KeyFrameTimeToFrame(time, startFrame, rate));
+            unique.insert(timeline::FrameNearestTime(time, startFrame, rate));
         if (summary)
             pending.insert(pending.end(), each->Children().begin(), each->Children().end());
     }
@@ -96,7 +147,7 @@ LayerTimelineGpxView::Hit LayerTimelineGpxView::HitTest(const QPoint& pos) const
     hit.dataType = hit.row->Kind();
     const double x = mapToScene(pos).x();
     for (const int frame : KeyFrameFramesOf(hit.row)) {
-        if (std::abs(FrameToX(frame) - x) <= KeyFrameHitRadius) {
+        if (std::abs(SceneXOfFrame(frame) - x) <= KeyFrameHitRadius) {
             hit.dataType = 2300;
             break;
         }
@@ -125,8 +176,9 @@ void LayerTimelineGpxView::drawBackground(QPainter* painter, const QRectF& rect)
         if (item && model && item->RowKindOf() == common::TreeItem::RowObject && !item->Parent()->Parent()) {
             try {
                 const auto times = model->ObjectTimeRange(item->ID());
-                painter->fillRect(QRectF(FrameToX(times.startFrame), band.top() + 2,
-                                         FrameToX(times.endFrame - times.startFrame), band.height() - 4),
+                painter->fillRect(QRectF(SceneXOfFrame(times.startFrame), band.top() + 2,
+                                         SceneXOfFrame(times.endFrame) - SceneXOfFrame(times.startFrame),
+                                         band.height() - 4),
                                   QColor(70, 96, 130));
             } catch (const boost::bad_any_cast&) {
             }
@@ -135,7 +187,7 @@ void LayerTimelineGpxView::drawBackground(QPainter* painter, const QRectF& rect)
             painter->setBrush(QColor(204, 204, 204));
             painter->setPen(Qt::NoPen);
             for (const int frame : KeyFrameFramesOf(item)) {
-                const QPointF centre(FrameToX(frame), band.center().y());
+                const QPointF centre(SceneXOfFrame(frame), band.center().y());
                 painter->drawPolygon(QPolygonF({centre + QPointF(0, -4), centre + QPointF(4, 0), centre + QPointF(0, 4),
                                                 centre + QPointF(-4, 0)}));
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ModelObserverAdaptor.h"
+#include "common/TimelineModel.h"
 #include "composition/dragdrop/DropManager.h"
 #include "timeline/AbstractTimelineGpxView.h"
 
@@ -17,7 +19,8 @@ namespace kesp::ui::composition {
 /// The layer timeline of a composite shot, beside its property tree and scrolled with it: one
 /// band per row the tree shows, the layers' bars on their rows and the key frames of each row
 /// (a layer's row sums up the key frames of the rows below it).
-class LayerTimelineGpxView : public common::AbstractTimelineGpxView {
+class LayerTimelineGpxView : public common::AbstractTimelineGpxView,
+                             public common::ModelObserverAdaptor<common::TimelineModel> {
     Q_OBJECT
 
 public:
@@ -39,6 +42,14 @@ public:
     Hit HitTest(const QPoint& pos) const;
     /// The frames of the key frames shown on a row.
     std::vector<int> KeyFrameFramesOf(const std::shared_ptr<common::TreeItem>& row) const;
+    /// The scene x of a frame.
+    double SceneXOfFrame(double frame) const;
+    int TimelineType() const override { return 105; }
+
+    /// The timeline's rate, length, in and out points and playhead.
+    void OnMessage(const common::Message& message) override;
+    void ModelChanged(const std::shared_ptr<common::TimelineModel>& oldModel,
+                      const std::shared_ptr<common::TimelineModel>& newModel) override;
 
 signals:
     void SignalDragAccepted();
@@ -47,7 +58,11 @@ signals:
     void SignalDrop();
 
 protected:
-    double ContentHeight() const override;
+    /// The height of the tree's content.
+    double ContentHeight() const;
+    /// The content item takes the tree's height.
+    void Relayout();
+    void resizeEvent(QResizeEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
     // Nothing is taken in by a drop on the layer timeline yet.
     void dragEnterEvent(QDragEnterEvent* event) override;

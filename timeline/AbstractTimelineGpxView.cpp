@@ -1,15 +1,12 @@
 #include "timeline/AbstractTimelineGpxView.h"
 
-#include "common/DataField.h"
-#include "common/FieldChangeMsg.h"
-#include "common/Message.h"
-#include "engines/kivo/ViewScroller.h"
-#include "engines/ledra/core/AudioVideoSettings.h"
+#include "timeline/TimelineTime.h"
+#include "timeline/TrackObjects.h"
 
-#include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -18,133 +15,397 @@
 
 namespace kesp::ui::common {
 
-namespace {
+bool SuperGraphicsRectItem::collidesWithPath(const QPainterPath&, Qt::ItemSelectionMode) const { return false; }
 
-// A left-button copy of a middle-button event, for the view's own hand drag.
-QMouseEvent AsLeftButton(const QMouseEvent& event, bool released)
-{
-    return QMouseEvent(event.type(), event.localPos(), event.windowPos(), event.screenPos(), Qt::LeftButton,
-                       released ? Qt::NoButton : Qt::LeftButton, event.modifiers());
-}
-
-} // namespace
-
-AutoScrollingGpxView::AutoScrollingGpxView(QWidget* parent)
+AutoScrollingGpxView::AutoScrollingGpxView(int options, QWidget* parent)
     : QGraphicsView(parent)
-    , m_scroller(new kivo::ViewScroller(this))
 {
-    m_scroller->SetScrollArea(this);
+    setScene(new QGraphicsScene(0, 0, 1, 1, this));
+    m_scroller.SetScrollArea(this);
+    SetOptions(options);
 }
 
 AutoScrollingGpxView::~AutoScrollingGpxView() = default;
 
+void AutoScrollingGpxView::SetOptions(int options)
+{
+    m_options = options;
+    m_scroller.SetHorizontalScrollingEnabled(options & HorizontalAutoScroll);
+    m_scroller.SetVerticalScrollingEnabled(options & VerticalAutoScroll);
+}
+
+void AutoScrollingGpxView::SetContentItem(QGraphicsRectItem* item)
+{
+    if (m_contentItem)
+        return;
+    m_contentItem = item ? item : new SuperGraphicsRectItem;
+    m_contentItem->setPen(Qt::NoPen);
+    m_contentItem->setBrush(Qt::NoBrush);
+    m_contentItem->setZValue(1000);
+    scene()->addItem(m_contentItem);
+    m_autoScrollItem = new AutoScrollItem(dynamic_cast<AbstractTimelineGpxView*>(this), m_contentItem);
+    if (m_options & EdgeMargins)
+        UpdateSceneRect();
+}
+
+void AutoScrollingGpxView::UpdateSceneRect()
+{
+    if (!m_contentItem)
+        return;
+    const QRectF r = m_contentItem->sceneBoundingRect();
+    const QRectF s = scene()->sceneRect();
+    if (m_options & EdgeMargins) {
+        scene()->setSceneRect(s.x(), s.y(), r.width() + 20, r.height());
+        m_contentItem->setX(10);
+    } else {
+        scene()->setSceneRect(s.x(), s.y(), r.width(), r.height());
+    }
+}
+
+double AutoScrollingGpxView::HorizontalScale() const { return m_contentItem ? m_contentItem->transform().m11() : 1.0; }
+
+void AutoScrollingGpxView::SetTrackEdgeColor(const QColor& color)
+{
+    m_trackEdgeColor = color;
+    viewport()->update();
+}
+
+bool AutoScrollingGpxView::IsItemInteractive(QGraphicsItem*) { return true; }
+
 void AutoScrollingGpxView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::MiddleButton && !m_ownHandDrag) {
-        m_ownHandDrag = true;
-        emit DragModeChanged(QGraphicsView::ScrollHandDrag);
-        QMouseEvent left = AsLeftButton(*event, false);
-        QGraphicsView::mousePressEvent(&left);
+    if ((event->modifiers() & Qt::ControlModifier) || event->button() == Qt::RightButton) {
+        QGraphicsView::mousePressEvent(event);
         return;
+    }
+    if (event->button() == Qt::MiddleButton && (m_options & MiddleButtonPan) && dragMode() != ScrollHandDrag) {
+        m_dragModeSetByView = true;
+        setDragMode(ScrollHandDrag);
+        emit DragModeChanged(dragMode());
+        QMouseEvent left(QEvent::MouseButtonPress, event->localPos(), event->windowPos(), event->screenPos(),
+                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QGraphicsView::mousePressEvent(&left);
+        event->accept();
+        return;
+    }
+    QGraphicsItem* item = itemAt(event->pos());
+    if (item && item == m_autoScrollItem) {
+        QGraphicsView::mousePressEvent(event);
+        return;
+    }
+    if (item && item->type() == TrackObjectHandleItem::Type) {
+        auto* handle = static_cast<TrackObjectHandleItem*>(item);
+        if (handle->IsDraggable() && m_autoScrollItem) {
+            m_autoScrollItem->Attach(handle);
+            QGraphicsView::mousePressEvent(event);
+            return;
+        }
+    }
+    if (item) {
+        if (m_autoScrollItem)
+            m_autoScrollItem->Attach(nullptr);
+        if (IsItemInteractive(item)) {
+            QGraphicsView::mousePressEvent(event);
+            return;
+        }
+    }
+    if ((m_options & RubberBandSelection) && dragMode() == NoDrag) {
+        m_dragModeSetByView = true;
+        setDragMode(RubberBandDrag);
     }
     QGraphicsView::mousePressEvent(event);
 }
 
 void AutoScrollingGpxView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_ownHandDrag) {
-        QMouseEvent left = AsLeftButton(*event, false);
-        QGraphicsView::mouseMoveEvent(&left);
-        return;
-    }
+    const bool dragging = dragMode() == RubberBandDrag || (m_autoScrollItem && m_autoScrollItem->Handle());
+    if (event->buttons() != Qt::NoButton && dragMode() != ScrollHandDrag && dragging && !m_scroller.IsActive()
+        && (m_options & (HorizontalAutoScroll | VerticalAutoScroll)))
+        m_scroller.StartScrolling();
     QGraphicsView::mouseMoveEvent(event);
 }
 
 void AutoScrollingGpxView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_ownHandDrag && event->button() == Qt::MiddleButton) {
-        QMouseEvent left = AsLeftButton(*event, true);
-        QGraphicsView::mouseReleaseEvent(&left);
-        m_ownHandDrag = false;
-        emit DragModeChanged(QGraphicsView::NoDrag);
+    if (event->modifiers() & Qt::ControlModifier) {
+        QGraphicsView::mouseReleaseEvent(event);
+        return;
+    }
+    if (event->button() == Qt::MiddleButton && (m_options & MiddleButtonPan) && m_dragModeSetByView) {
+        m_dragModeSetByView = false;
+        setDragMode(NoDrag);
+        emit DragModeChanged(dragMode());
         return;
     }
     QGraphicsView::mouseReleaseEvent(event);
+    if (m_autoScrollItem)
+        m_autoScrollItem->Attach(nullptr);
+    m_scroller.StopScrolling();
+    if (m_dragModeSetByView) {
+        m_dragModeSetByView = false;
+        setDragMode(NoDrag);
+    }
 }
 
-double AbstractTimelineGpxView::PixelsPerFrameAt(double power)
+void AutoScrollingGpxView::wheelEvent(QWheelEvent* event) { QAbstractScrollArea::wheelEvent(event); }
+
+void AutoScrollingGpxView::drawBackground(QPainter* painter, const QRectF& rect)
 {
-    // From a quarter of a pixel per frame to 40 pixels per frame.
-    return 0.25 * std::pow(160.0, std::clamp(power, 0.0, 1.0));
+    QGraphicsView::drawBackground(painter, rect);
+    const QRectF s = sceneRect();
+    if (!(m_options & EdgeMargins) || s.width() <= 0 || s.height() <= 0)
+        return;
+    QPen pen(m_trackEdgeColor);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    const int top = static_cast<int>(s.y());
+    const int bottom = static_cast<int>(s.y() + s.height());
+    for (const int x : {static_cast<int>(s.x() + 10), static_cast<int>(s.x() + s.width() - 10)})
+        painter->drawLine(x, top, x, bottom);
 }
 
-AbstractTimelineGpxView::AbstractTimelineGpxView(QWidget* parent)
-    : AutoScrollingGpxView(parent)
-    , m_scene(new QGraphicsScene(this))
+AbstractTimelineGpxView::AbstractTimelineGpxView(int options, QWidget* parent)
+    : AutoScrollingGpxView(options, parent)
 {
-    setScene(m_scene);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
-    m_playhead = m_scene->addLine(0, 0, 0, 1, QPen(QColor(18, 176, 255)));
-    m_playhead->setZValue(1000);
+    setViewportUpdateMode(MinimalViewportUpdate);
+    setCacheMode(CacheNone);
+    scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
+    setFrameShape(QFrame::NoFrame);
     m_throttle.setSingleShot(true);
     m_throttle.setInterval(16);
     connect(&m_throttle, &QTimer::timeout, this, [this] {
         if (m_repaintEnabled)
             viewport()->update();
     });
-    Relayout();
 }
 
 AbstractTimelineGpxView::~AbstractTimelineGpxView() = default;
 
-void AbstractTimelineGpxView::SetScalePower(double power, bool scrollToPlayhead)
+void AbstractTimelineGpxView::SetInOutPoints(int inPoint, int outPoint)
 {
-    if (std::isnan(power))
-        return;
-    m_scalePower = std::clamp(power, 0.0, 1.0);
-    Relayout();
-    if (scrollToPlayhead)
-        CenterOnPlayhead();
-    emit ScaleValueDidChange(m_scalePower, FrameCount() > 0);
+    m_inPoint = inPoint;
+    m_outPoint = outPoint;
+    viewport()->update();
 }
 
-double AbstractTimelineGpxView::PixelsPerFrame() const { return PixelsPerFrameAt(m_scalePower); }
-
-double AbstractTimelineGpxView::FrameToX(double frame) const { return frame * PixelsPerFrame(); }
-
-int AbstractTimelineGpxView::XToFrame(double x) const
+void AbstractTimelineGpxView::SetPlayhead(int frame)
 {
-    const int frame = static_cast<int>(std::floor(x / PixelsPerFrame()));
-    return std::clamp(frame, 0, std::max(0, FrameCount() - 1));
+    m_playhead = frame;
+    viewport()->update();
+}
+
+void AbstractTimelineGpxView::SetTimeFormat(int format)
+{
+    m_timeFormat = format;
+    viewport()->update();
+}
+
+void AbstractTimelineGpxView::SetFrameCount(int count)
+{
+    m_frameCount = count;
+    if (QGraphicsRectItem* content = ContentItem()) {
+        QRectF r = content->rect();
+        r.setWidth(std::max(0, count) * UnitsPerFrame);
+        content->setRect(r);
+        // The scene follows the length at once, also while the zoom waits for the first show.
+        UpdateSceneRect();
+    }
+    SetScalePower(m_scalePower, true);
+    QTimer::singleShot(0, this, [this] { emit SignalScrolledX(horizontalScrollBar()->value()); });
+}
+
+void AbstractTimelineGpxView::SetScalePower(double power, bool scrollToPlayhead)
+{
+    if (!m_scalingEnabled || !std::isfinite(power))
+        return;
+    m_scalePower = power;
+    // A count of 0 (a damaged project) is taken as unset: the law would divide by it.
+    if (m_frameCount <= 0 || m_frameRate < 0 || m_scalePending || !ContentItem())
+        return;
+    const double fit = (viewport()->width() - 20.0) / (m_frameCount * UnitsPerFrame);
+    double scale = fit;
+    bool enableScaling = false;
+    if (fit < 1.0) {
+        const double k = (std::pow(10000.0, power) - 1.0) / 9999.0;
+        scale = fit * (1.0 - k) + k;
+        enableScaling = true;
+    }
+    emit ScaleWillChange();
+    ContentItem()->setTransform(QTransform::fromScale(scale, 1));
+    UpdateSceneRect();
+    viewport()->update();
+    emit ScaleValueDidChange(scale, enableScaling);
+    if (scrollToPlayhead)
+        emit ScrollToPlayhead();
 }
 
 void AbstractTimelineGpxView::SetScrollPosition(int x)
 {
-    m_syncing = true;
+    if (m_inScroll)
+        return;
+    const QSignalBlocker block(this);
     horizontalScrollBar()->setValue(x);
-    m_syncing = false;
 }
 
 void AbstractTimelineGpxView::SetVerticalScrollPosition(int y)
 {
-    if (m_scrollLocked)
+    if (m_inScroll)
         return;
-    m_syncing = true;
+    const QSignalBlocker block(this);
     verticalScrollBar()->setValue(y);
-    m_syncing = false;
 }
 
-std::pair<int, int> AbstractTimelineGpxView::VisibleFrameRange() const
+AbstractTimelineGpxView::FrameRange AbstractTimelineGpxView::VisibleFrameRange() const
 {
-    const QRectF shown = mapToScene(viewport()->rect()).boundingRect();
-    return {XToFrame(std::max(0.0, shown.left())), XToFrame(std::max(0.0, shown.right()))};
+    const QPointF topLeft = mapToScene(viewport()->rect().topLeft());
+    const QPointF bottomRight = mapToScene(viewport()->rect().bottomRight());
+    const QRectF shown = QRectF(topLeft, bottomRight).normalized();
+    FrameRange range;
+    range.first = std::max(timeline::FrameAtScenePosition(QPointF(shown.left(), 0), ContentItem()), 0);
+    range.last = std::min(timeline::FrameAtScenePosition(QPointF(shown.right(), 0), ContentItem()), m_frameCount);
+    return range;
+}
+
+int AbstractTimelineGpxView::FrameAtViewX(double viewX) const
+{
+    const QPointF scenePoint = mapToScene(QPoint(static_cast<int>(viewX), 0));
+    const QPointF content = ContentItem() ? ContentItem()->mapFromScene(scenePoint) : scenePoint;
+    const timeline::TimelineTime time(m_frameRate, timeline::TimelineTime::SceneX, content.x());
+    return static_cast<int>(std::round(time.ToAbsoluteSubFrame(0)));
+}
+
+int AbstractTimelineGpxView::MillisecondsAtViewX(double viewX, int frameOffset) const
+{
+    const timeline::TimelineTime time(m_frameRate, timeline::TimelineTime::Frame, FrameAtViewX(viewX));
+    return time.ToMilliseconds(frameOffset);
+}
+
+double AbstractTimelineGpxView::ViewXOfFrame(double frame) const
+{
+    const QPointF content(frame * UnitsPerFrame, 0);
+    const QPointF scenePoint = ContentItem() ? ContentItem()->mapToScene(content) : content;
+    return mapFromScene(scenePoint).x();
 }
 
 void AbstractTimelineGpxView::CenterOnPlayhead()
 {
-    if (m_playhead)
-        centerOn(m_playhead);
+    if (m_playhead < 0)
+        return;
+    const QPointF content(m_playhead * UnitsPerFrame, 0);
+    const QPointF scenePoint = ContentItem() ? ContentItem()->mapToScene(content) : content;
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setValue(bar->value() + static_cast<int>(mapFromScene(scenePoint).x()) - viewport()->width() / 2);
+}
+
+QPoint AbstractTimelineGpxView::GlobalPointOfFrame(int frame) const
+{
+    const QPointF content(frame * UnitsPerFrame, 0);
+    const QPointF scenePoint = ContentItem() ? ContentItem()->mapToScene(content) : content;
+    return viewport()->mapToGlobal(mapFromScene(scenePoint));
+}
+
+void AbstractTimelineGpxView::FillSnap(SnapRecord& record, int flags)
+{
+    record.flags = flags;
+    if (flags != 0)
+        return;
+    record.frame = 0;
+    record.objects.clear();
+    record.targets.clear();
+}
+
+void AbstractTimelineGpxView::ShowObjectStartSnap(int flags, int frame)
+{
+    FillSnap(m_startSnap, flags);
+    emit SignalObjectStartSnap(GlobalPointOfFrame(frame));
+}
+
+void AbstractTimelineGpxView::ShowObjectEndSnap(int flags, int frame)
+{
+    FillSnap(m_endSnap, flags);
+    emit SignalObjectEndSnap(GlobalPointOfFrame(frame));
+}
+
+void AbstractTimelineGpxView::SetPlayheadSnapped(bool snapped)
+{
+    m_playheadSnapped = snapped;
+    viewport()->update();
+}
+
+void AbstractTimelineGpxView::RepaintStrip(int x) { viewport()->update(QRect(x, 0, 3, viewport()->height())); }
+
+void AbstractTimelineGpxView::ShowHorizontalDropIndicator(int viewportY)
+{
+    if (m_horizontalIndicatorShown)
+        viewport()->update();
+    m_horizontalIndicatorY = viewportY;
+    m_horizontalIndicatorShown = true;
+    viewport()->update();
+}
+
+void AbstractTimelineGpxView::ShowVerticalDropIndicator(int viewportX)
+{
+    if (m_verticalIndicatorShown)
+        RepaintStrip(m_verticalIndicatorX);
+    m_verticalIndicatorX = viewportX;
+    m_verticalIndicatorShown = true;
+    RepaintStrip(viewportX);
+}
+
+void AbstractTimelineGpxView::HideDropIndicators()
+{
+    if (m_horizontalIndicatorShown) {
+        m_horizontalIndicatorShown = false;
+        viewport()->update();
+    }
+    if (m_verticalIndicatorShown) {
+        m_verticalIndicatorShown = false;
+        RepaintStrip(m_verticalIndicatorX);
+    }
+}
+
+void AbstractTimelineGpxView::LayoutRows(const std::vector<QGraphicsItem*>& rows) { StackRows(rows, false); }
+
+void AbstractTimelineGpxView::LayoutRowsReversed(const std::vector<QGraphicsItem*>& rows) { StackRows(rows, true); }
+
+void AbstractTimelineGpxView::StackRows(const std::vector<QGraphicsItem*>& rows, bool reversed)
+{
+    if (&rows != &m_rows)
+        m_rows = rows;
+    setViewportUpdateMode(NoViewportUpdate);
+    double y = 0;
+    const auto place = [&y](QGraphicsItem* row) {
+        if (!row || !row->isVisible())
+            return;
+        row->setPos(row->x(), y);
+        y += row->boundingRect().height();
+    };
+    if (reversed)
+        std::for_each(m_rows.rbegin(), m_rows.rend(), place);
+    else
+        std::for_each(m_rows.begin(), m_rows.end(), place);
+    if (QGraphicsRectItem* content = ContentItem()) {
+        QRectF r = content->rect();
+        r.setHeight(y);
+        content->setRect(r);
+    }
+    UpdateSceneRect();
+    // The first video track is drawn at the bottom, one pixel down.
+    if (reversed && ContentItem())
+        ContentItem()->setY(1);
+    setViewportUpdateMode(MinimalViewportUpdate);
+}
+
+void AbstractTimelineGpxView::SetPanelActive(bool active)
+{
+    const bool wasEnabled = updatesEnabled();
+    setUpdatesEnabled(false);
+    QPointer<AbstractTimelineGpxView> guard(this);
+    m_panelActive = active;
+    for (QGraphicsItem* item : scene()->selectedItems())
+        item->update();
+    if (guard && wasEnabled)
+        guard->setUpdatesEnabled(true);
 }
 
 void AbstractTimelineGpxView::ThrottledUpdate()
@@ -153,96 +414,84 @@ void AbstractTimelineGpxView::ThrottledUpdate()
         m_throttle.start();
 }
 
-void AbstractTimelineGpxView::ShowDropIndicator(int y)
+#define ZD_TIMELINE_COLOR_SETTER(Name, member)                                                                         \
+    void AbstractTimelineGpxView::Set##Name(const QColor& color)                                                       \
+    {                                                                                                                  \
+        member = color;                                                                                                \
+        viewport()->update();                                                                                          \
+    }
+ZD_TIMELINE_COLOR_SETTER(PlayheadColor, m_playheadColor)
+ZD_TIMELINE_COLOR_SETTER(PlayheadSnapColor, m_playheadSnapColor)
+ZD_TIMELINE_COLOR_SETTER(InOutColor, m_inOutColor)
+ZD_TIMELINE_COLOR_SETTER(WorkAreaColor, m_workAreaColor)
+ZD_TIMELINE_COLOR_SETTER(DropIndicatorColor, m_dropIndicatorColor)
+#undef ZD_TIMELINE_COLOR_SETTER
+
+void AbstractTimelineGpxView::SetKeyframeHandleIcon(const QPixmap& icon) { m_keyframeHandleIcon = icon; }
+
+void AbstractTimelineGpxView::SetKeyframeHandleHoverIcon(const QPixmap& icon) { m_keyframeHandleHoverIcon = icon; }
+
+void AbstractTimelineGpxView::DrawInOutArea(QPainter* painter)
 {
-    m_dropIndicatorShown = true;
-    m_dropIndicatorY = y;
-    viewport()->update();
+    const int xi = static_cast<int>(ViewXOfFrame(m_inPoint));
+    const int xo = static_cast<int>(ViewXOfFrame(m_outPoint));
+    const int lo = std::min(xi, xo);
+    const int hi = std::max(xi, xo);
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    if (m_inOutColor.alpha() != 0) {
+        painter->fillRect(QRect(QPoint(0, 0), QPoint(lo - 1, height - 1)), m_inOutColor);
+        painter->fillRect(QRect(QPoint(hi, 0), QPoint(width - 1, height - 1)), m_inOutColor);
+    }
+    if (m_workAreaColor.alpha() != 0)
+        painter->fillRect(QRect(QPoint(lo, 0), QPoint(hi - 1, height - 1)), m_workAreaColor);
 }
 
-void AbstractTimelineGpxView::FlushPendingUpdates()
+void AbstractTimelineGpxView::DrawPlayhead(QPainter* painter, bool snapped)
 {
-    if (!m_dropIndicatorShown)
-        return;
-    m_dropIndicatorShown = false;
-    viewport()->update();
+    painter->setPen(snapped ? m_playheadSnapColor : m_playheadColor);
+    const int x = static_cast<int>(ViewXOfFrame(m_playhead));
+    painter->drawLine(x, 0, x, viewport()->height());
 }
 
-void AbstractTimelineGpxView::SetPlayheadSnapped(bool snapped)
+void AbstractTimelineGpxView::paintEvent(QPaintEvent* event)
 {
-    m_playheadSnapped = snapped;
-    m_playhead->setPen(QPen(snapped ? QColor(255, 200, 40) : QColor(18, 176, 255), snapped ? 2 : 1));
+    QGraphicsView::paintEvent(event);
+    QPainter painter(viewport());
+    if (m_outPoint >= 0)
+        DrawInOutArea(&painter);
+    if (m_playhead >= 0)
+        DrawPlayhead(&painter, m_playheadSnapped);
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    if (m_verticalIndicatorShown) {
+        const int x = m_verticalIndicatorX;
+        painter.fillRect(QRect(QPoint(x, 0), QPoint(x + 2, height - 1)), m_dropIndicatorColor);
+    }
+    if (m_horizontalIndicatorShown) {
+        const int y = m_horizontalIndicatorY;
+        painter.fillRect(QRect(QPoint(0, y), QPoint(width - 1, y + 2)), m_dropIndicatorColor);
+    }
 }
 
-void AbstractTimelineGpxView::SetSnapStates(const SnapState& start, const SnapState& end)
+void AbstractTimelineGpxView::resizeEvent(QResizeEvent* event)
 {
-    m_startSnap = start;
-    m_endSnap = end;
+    SetScalePower(m_scalePower, true);
+    AutoScrollingGpxView::resizeEvent(event);
 }
 
-void AbstractTimelineGpxView::OnMessage(const Message& message)
+void AbstractTimelineGpxView::showEvent(QShowEvent* event)
 {
-    if (message.Type() != MsgFieldChange)
-        return;
-    const auto& change = static_cast<const FieldChangeMsg&>(message);
-    const auto model = Model();
-    if (!model || change.id != model->ID())
-        return;
-    if (change.field == FieldCompositeShotCTI)
-        PlacePlayhead();
-    else if (change.field == FieldCompositeShotDuration)
-        Relayout();
-}
-
-void AbstractTimelineGpxView::ModelChanged(const std::shared_ptr<TimelineModel>&, const std::shared_ptr<TimelineModel>&)
-{
-    Relayout();
-}
-
-double AbstractTimelineGpxView::ContentHeight() const { return viewport()->height(); }
-
-void AbstractTimelineGpxView::Relayout()
-{
-    const double width = std::max(1.0, FrameToX(FrameCount()));
-    const double height = std::max<double>(ContentHeight(), viewport()->height());
-    m_scene->setSceneRect(0, 0, width, height);
-    PlacePlayhead();
-}
-
-int AbstractTimelineGpxView::FrameCount() const
-{
-    const auto model = Model();
-    return model ? static_cast<int>(model->Settings().FrameCount()) : 0;
-}
-
-void AbstractTimelineGpxView::PlacePlayhead()
-{
-    const auto model = Model();
-    PlacePlayheadAt(model ? model->PlayheadFrame() : 0);
-}
-
-void AbstractTimelineGpxView::PlacePlayheadAt(int frame)
-{
-    const int clamped = std::max(0, std::min(frame, FrameCount() - 1));
-    const double x = FrameToX(clamped);
-    m_playhead->setLine(x, 0, x, m_scene->sceneRect().height());
-    ThrottledUpdate();
-}
-
-void AbstractTimelineGpxView::scrollContentsBy(int dx, int dy)
-{
-    QGraphicsView::scrollContentsBy(dx, dy);
-    if (m_syncing)
-        return;
-    if (dx != 0)
-        emit SignalScrolledX(horizontalScrollBar()->value());
-    if (dy != 0)
-        emit SignalScrolledY(verticalScrollBar()->value());
+    if (m_scalePending) {
+        m_scalePending = false;
+        SetScalePower(m_scalePower, true);
+    }
+    AutoScrollingGpxView::showEvent(event);
 }
 
 void AbstractTimelineGpxView::wheelEvent(QWheelEvent* event)
 {
-    if (event->modifiers() & Qt::ControlModifier) {
+    if (m_scalingEnabled && event->modifiers() == Qt::ControlModifier && event->buttons() == Qt::NoButton) {
         if (event->angleDelta().y() > 0)
             emit IncrementScale();
         else if (event->angleDelta().y() < 0)
@@ -250,24 +499,19 @@ void AbstractTimelineGpxView::wheelEvent(QWheelEvent* event)
         event->accept();
         return;
     }
-    QGraphicsView::wheelEvent(event);
+    AutoScrollingGpxView::wheelEvent(event);
 }
 
-void AbstractTimelineGpxView::resizeEvent(QResizeEvent* event)
+void AbstractTimelineGpxView::scrollContentsBy(int dx, int dy)
 {
-    QGraphicsView::resizeEvent(event);
-    Relayout();
-}
-
-void AbstractTimelineGpxView::drawForeground(QPainter* painter, const QRectF& rect)
-{
-    QGraphicsView::drawForeground(painter, rect);
-    if (!m_dropIndicatorShown)
-        return;
-    painter->save();
-    painter->resetTransform();
-    painter->fillRect(QRect(0, m_dropIndicatorY - 1, viewport()->width(), 2), QColor(18, 176, 255));
-    painter->restore();
+    const bool was = m_inScroll;
+    m_inScroll = true;
+    QGraphicsView::scrollContentsBy(dx, dy);
+    if (dx != 0)
+        emit SignalScrolledX(horizontalScrollBar()->value());
+    if (dy != 0)
+        emit SignalScrolledY(verticalScrollBar()->value());
+    m_inScroll = was;
 }
 
 } // namespace kesp::ui::common

@@ -1,97 +1,177 @@
 #pragma once
 
-#include "common/ModelObserverAdaptor.h"
-#include "common/TimelineModel.h"
+#include "engines/kivo/ViewScroller.h"
 
+#include <QColor>
+#include <QGraphicsRectItem>
 #include <QGraphicsView>
+#include <QPixmap>
 #include <QTimer>
 
 #include <cstdint>
-#include <utility>
-
-class QGraphicsLineItem;
-
-namespace kesp::ui::kivo {
-class ViewScroller;
-}
+#include <memory>
+#include <vector>
 
 namespace kesp::ui::common {
 
-/// A graphics view that scrolls by itself towards the edge during drags and that lets the user
-/// drag its scene with the middle button, whatever the timeline tool: such a hand drag of its own
-/// is announced with DragModeChanged (ScrollHandDrag when it starts, NoDrag when it ends), so that
-/// the panel can switch to the drag tool for its length.
+class AutoScrollItem;
+
+/// The content item of a timeline view when the view is given none: a plain rectangle that is
+/// never found by shape hit tests.
+class SuperGraphicsRectItem : public QGraphicsRectItem {
+public:
+    using QGraphicsRectItem::QGraphicsRectItem;
+    bool collidesWithPath(const QPainterPath& path, Qt::ItemSelectionMode mode) const override;
+};
+
+/// A graphics view with one content item that carries the horizontal zoom. It scrolls by itself
+/// towards the edges while something is dragged, pans with the middle button (announced with
+/// DragModeChanged: ScrollHandDrag when it starts, NoDrag when it ends) and starts a rubber band
+/// on empty space.
 class AutoScrollingGpxView : public QGraphicsView {
     Q_OBJECT
+    Q_PROPERTY(QColor trackEdgeColor READ TrackEdgeColor WRITE SetTrackEdgeColor)
 
 public:
-    explicit AutoScrollingGpxView(QWidget* parent = nullptr);
+    enum Option : int {
+        /// A margin of 10 units left of the first and right of the last frame, with edge lines.
+        EdgeMargins = 0x1,
+        RubberBandSelection = 0x2,
+        MiddleButtonPan = 0x4,
+        HorizontalAutoScroll = 0x10,
+        VerticalAutoScroll = 0x20,
+    };
+
+    AutoScrollingGpxView(int options, QWidget* parent);
     ~AutoScrollingGpxView() override;
 
-    kivo::ViewScroller* Scroller() const { return m_scroller; }
-    /// Whether a middle-button hand drag is under way.
-    bool IsOwnHandDrag() const { return m_ownHandDrag; }
+    int Options() const { return m_options; }
+    /// Stores the options and applies the two edge-scrolling directions.
+    void SetOptions(int options);
+    /// Installs the content item once; a null item makes a plain one.
+    void SetContentItem(QGraphicsRectItem* item = nullptr);
+    QGraphicsRectItem* ContentItem() const { return m_contentItem; }
+    /// The proxy handle drags go through; made with the content item.
+    AutoScrollItem* AutoScroll() const { return m_autoScrollItem; }
+    /// The scene rectangle follows the content item (with the edge margins when they are on).
+    void UpdateSceneRect();
+    /// The horizontal factor of the content item's transform.
+    double HorizontalScale() const;
+
+    kivo::ViewScroller* Scroller() { return &m_scroller; }
+    /// Whether the view switched the drag mode itself (pan or rubber band).
+    bool IsDragModeSetByView() const { return m_dragModeSetByView; }
+
+    QColor TrackEdgeColor() const { return m_trackEdgeColor; }
+    void SetTrackEdgeColor(const QColor& color);
 
 signals:
     void DragModeChanged(QGraphicsView::DragMode mode);
+    void ScaleWillChange();
 
 protected:
+    /// Whether a press on an item reaches the item (true) or may start a rubber band (false).
+    virtual bool IsItemInteractive(QGraphicsItem* item);
+
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
 
 private:
-    kivo::ViewScroller* m_scroller = nullptr;
-    bool m_ownHandDrag = false;
+    int m_options = 0;
+    QGraphicsRectItem* m_contentItem = nullptr;
+    AutoScrollItem* m_autoScrollItem = nullptr;
+    kivo::ViewScroller m_scroller;
+    bool m_dragModeSetByView = false;
+    QColor m_trackEdgeColor = Qt::black;
 };
 
-/// The base of the timeline views of a timeline (time bar, layer timeline, value graph): a scene
-/// of the timeline's frames at a zoom, with the playhead, a drop indicator line, the snapped
-/// playhead mark and a repaint that can be throttled and suspended. It observes the timeline
-/// model and follows its playhead (2609) and length (2601). Its horizontal and vertical scrolling
-/// is reported so that the views beside it can follow; the positions it is told are taken
-/// without reporting them again.
-class AbstractTimelineGpxView : public AutoScrollingGpxView, public ModelObserverAdaptor<TimelineModel> {
+/// The base of every horizontal timeline: 40 content units per frame, the zoom law driven by a
+/// slider power, the frame count and rate, in and out points, the playhead, snap feedback, the
+/// drop-indicator lines and scrolling in step with the views beside it.
+class AbstractTimelineGpxView : public AutoScrollingGpxView {
     Q_OBJECT
+    Q_PROPERTY(QColor playheadColor READ PlayheadColor WRITE SetPlayheadColor)
+    Q_PROPERTY(QColor playheadSnapColor READ PlayheadSnapColor WRITE SetPlayheadSnapColor)
+    Q_PROPERTY(QColor inOutColor READ InOutColor WRITE SetInOutColor)
+    Q_PROPERTY(QColor workAreaColor READ WorkAreaColor WRITE SetWorkAreaColor)
+    Q_PROPERTY(QColor dropIndicatorColor READ DropIndicatorColor WRITE SetDropIndicatorColor)
+    Q_PROPERTY(QPixmap keyframeHandleIcon READ KeyframeHandleIcon WRITE SetKeyframeHandleIcon)
+    Q_PROPERTY(QPixmap keyframeHandleHoverIcon READ KeyframeHandleHoverIcon WRITE SetKeyframeHandleHoverIcon)
 
 public:
-    /// Scroll option bits.
-    enum ScrollOption : int {
-        /// Set while the selection tool is active.
-        ScrollSelectionTool = 2,
-        ScrollHorizontalAuto = 16,
-        ScrollVerticalAuto = 32,
-    };
-    /// What an edge of a dragged object is snapped to; `mode` holds the bits below.
-    struct SnapState {
-        enum Mode : int { None = 0, Playhead = 16 };
-        int mode = None;
-        int frame = 0;
-    };
-    /// The zoom is a power from 0 (the whole range at a glance) to 1 (very close); the pixels of
-    /// one frame grow exponentially with it.
-    static double PixelsPerFrameAt(double power);
+    static constexpr double UnitsPerFrame = 40.0;
 
-    explicit AbstractTimelineGpxView(QWidget* parent = nullptr);
+    /// What a dragged object's edge snapped to: the snap flags (0 none, 16 playhead ...), the
+    /// frame and two lists the subclass's snapping fills.
+    struct SnapRecord {
+        int flags = 0;
+        int frame = 0;
+        std::vector<std::shared_ptr<void>> objects;
+        std::vector<std::shared_ptr<void>> targets;
+    };
+    struct FrameRange {
+        int first = 0;
+        int last = 0;
+    };
+
+    AbstractTimelineGpxView(int options, QWidget* parent);
     ~AbstractTimelineGpxView() override;
 
-    /// Clamped to 0 .. 1; a value that is not a number is ignored. With `scrollToPlayhead` the
-    /// view then centres on the playhead.
+    virtual int TimelineType() const { return 100; }
+    virtual void SetInOutPoints(int inPoint, int outPoint);
+    virtual void SetPlayhead(int frame);
+
+    void SetTimeFormat(int format);
+    int TimeFormat() const { return m_timeFormat; }
+    void SetFrameRate(double fps) { m_frameRate = fps; }
+    double FrameRate() const { return m_frameRate; }
+    void SetFrameCount(int count);
+    int FrameCount() const { return m_frameCount; }
+    int InPoint() const { return m_inPoint; }
+    int OutPoint() const { return m_outPoint; }
+    int Playhead() const { return m_playhead; }
+
+    /// The zoom law: the whole timeline at power 0, 40 pixels a frame at power 1.
     void SetScalePower(double power, bool scrollToPlayhead);
     double ScalePower() const { return m_scalePower; }
-    double PixelsPerFrame() const;
-    double FrameToX(double frame) const;
-    int XToFrame(double x) const;
+    bool IsScalingEnabled() const { return m_scalingEnabled; }
+    void SetScalingEnabled(bool enabled) { m_scalingEnabled = enabled; }
 
-    /// The horizontal scroll position, taken without reporting it.
+    /// Scroll values taken without reporting them; ignored inside the view's own scrolling.
     void SetScrollPosition(int x);
-    /// The vertical one, taken without reporting it; skipped while the scroll lock is set.
     void SetVerticalScrollPosition(int y);
-    void SetScrollLocked(bool locked) { m_scrollLocked = locked; }
-    /// The first and last frame the viewport shows.
-    std::pair<int, int> VisibleFrameRange() const;
+    FrameRange VisibleFrameRange() const;
+    int FrameAtViewX(double viewX) const;
+    int MillisecondsAtViewX(double viewX, int frameOffset) const;
+    /// The viewport x of a frame.
+    double ViewXOfFrame(double frame) const;
+    /// Scrolls so that the playhead stands in the middle of the viewport.
     void CenterOnPlayhead();
-    QGraphicsLineItem* PlayheadItem() const { return m_playhead; }
+
+    void ShowObjectStartSnap(int flags, int frame);
+    void ShowObjectEndSnap(int flags, int frame);
+    SnapRecord& StartSnap() { return m_startSnap; }
+    SnapRecord& EndSnap() { return m_endSnap; }
+    const SnapRecord& StartSnap() const { return m_startSnap; }
+    const SnapRecord& EndSnap() const { return m_endSnap; }
+    void SetPlayheadSnapped(bool snapped);
+    bool IsPlayheadSnapped() const { return m_playheadSnapped; }
+
+    void ShowHorizontalDropIndicator(int viewportY);
+    void ShowVerticalDropIndicator(int viewportX);
+    void HideDropIndicators();
+    bool IsHorizontalDropIndicatorShown() const { return m_horizontalIndicatorShown; }
+    bool IsVerticalDropIndicatorShown() const { return m_verticalIndicatorShown; }
+    int HorizontalDropIndicatorY() const { return m_horizontalIndicatorY; }
+    int VerticalDropIndicatorX() const { return m_verticalIndicatorX; }
+
+    void LayoutRows(const std::vector<QGraphicsItem*>& rows);
+    void LayoutRowsReversed(const std::vector<QGraphicsItem*>& rows);
+    void SetPanelActive(bool active);
+    bool IsPanelActive() const { return m_panelActive; }
 
     /// A repaint about a frame later, one for all calls before it; nothing while repaints are
     /// suspended.
@@ -100,25 +180,20 @@ public:
     void SetRepaintEnabled(bool enabled) { m_repaintEnabled = enabled; }
     bool IsUpdatePending() const { return m_throttle.isActive(); }
 
-    /// The drop indicator line at `y` (viewport coordinates).
-    void ShowDropIndicator(int y);
-    bool IsDropIndicatorShown() const { return m_dropIndicatorShown; }
-    int DropIndicatorY() const { return m_dropIndicatorY; }
-    /// Hides the drop indicator line.
-    void FlushPendingUpdates();
-
-    void SetPlayheadSnapped(bool snapped);
-    bool IsPlayheadSnapped() const { return m_playheadSnapped; }
-    SnapState StartSnapState() const { return m_startSnap; }
-    SnapState EndSnapState() const { return m_endSnap; }
-    void SetSnapStates(const SnapState& start, const SnapState& end);
-
-    int ScrollOptions() const { return m_scrollOptions; }
-    void SetScrollOptions(int options) { m_scrollOptions = options; }
-
-    void OnMessage(const Message& message) override;
-    void ModelChanged(const std::shared_ptr<TimelineModel>& oldModel,
-                      const std::shared_ptr<TimelineModel>& newModel) override;
+    QColor PlayheadColor() const { return m_playheadColor; }
+    void SetPlayheadColor(const QColor& color);
+    QColor PlayheadSnapColor() const { return m_playheadSnapColor; }
+    void SetPlayheadSnapColor(const QColor& color);
+    QColor InOutColor() const { return m_inOutColor; }
+    void SetInOutColor(const QColor& color);
+    QColor WorkAreaColor() const { return m_workAreaColor; }
+    void SetWorkAreaColor(const QColor& color);
+    QColor DropIndicatorColor() const { return m_dropIndicatorColor; }
+    void SetDropIndicatorColor(const QColor& color);
+    QPixmap KeyframeHandleIcon() const { return m_keyframeHandleIcon; }
+    void SetKeyframeHandleIcon(const QPixmap& icon);
+    QPixmap KeyframeHandleHoverIcon() const { return m_keyframeHandleHoverIcon; }
+    void SetKeyframeHandleHoverIcon(const QPixmap& icon);
 
 signals:
     void SignalScrolledX(int32_t x);
@@ -131,36 +206,49 @@ signals:
     void ScrollToPlayhead();
 
 protected:
-    /// The scene's height; the viewport's by default.
-    virtual double ContentHeight() const;
-    /// Places the items again after a change of zoom, length or height.
-    virtual void Relayout();
-    int FrameCount() const;
+    virtual void DrawInOutArea(QPainter* painter);
+    virtual void DrawPlayhead(QPainter* painter, bool snapped);
 
-    void scrollContentsBy(int dx, int dy) override;
-    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void drawForeground(QPainter* painter, const QRectF& rect) override;
-
-    /// Places the playhead line on the model's current frame, kept within the length.
-    void PlacePlayhead();
-    /// Places the playhead line on `frame`, kept within the length (frame 0 when it is 0).
-    void PlacePlayheadAt(int frame);
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
-    QGraphicsScene* m_scene = nullptr;
-    QGraphicsLineItem* m_playhead = nullptr;
-    QTimer m_throttle;
+    QPoint GlobalPointOfFrame(int frame) const;
+    static void FillSnap(SnapRecord& record, int flags);
+    void StackRows(const std::vector<QGraphicsItem*>& rows, bool reversed);
+    void RepaintStrip(int x);
+
+    bool m_scalingEnabled = true;
+    int m_frameCount = -1;
+    int m_inPoint = -1;
+    int m_outPoint = -1;
+    int m_timeFormat = 1000;
+    double m_frameRate = -1.0;
+    bool m_panelActive = true;
+    int m_playhead = -1;
     double m_scalePower = 0.5;
-    bool m_syncing = false;
-    bool m_scrollLocked = false;
-    bool m_repaintEnabled = true;
-    bool m_dropIndicatorShown = false;
-    int m_dropIndicatorY = 0;
+    int m_horizontalIndicatorY = -1;
+    int m_verticalIndicatorX = -1;
+    bool m_horizontalIndicatorShown = false;
+    bool m_verticalIndicatorShown = false;
+    std::vector<QGraphicsItem*> m_rows;
+    SnapRecord m_startSnap;
+    SnapRecord m_endSnap;
+    QColor m_playheadColor = Qt::gray;
+    QColor m_playheadSnapColor = Qt::blue;
     bool m_playheadSnapped = false;
-    SnapState m_startSnap;
-    SnapState m_endSnap;
-    int m_scrollOptions = ScrollSelectionTool | ScrollHorizontalAuto | ScrollVerticalAuto;
+    QColor m_inOutColor = Qt::transparent;
+    QColor m_workAreaColor = Qt::transparent;
+    QColor m_dropIndicatorColor = Qt::transparent;
+    bool m_scalePending = true;
+    bool m_inScroll = false;
+    QPixmap m_keyframeHandleIcon;
+    QPixmap m_keyframeHandleHoverIcon;
+    QTimer m_throttle;
+    bool m_repaintEnabled = true;
 };
 
 } // namespace kesp::ui::common

@@ -7,8 +7,8 @@ class QToolButton;
 
 namespace kesp::ui::common {
 
-/// The zoom control under a timeline: a slider (0 to 99, the zoom in hundredths) between a
-/// zoom-out and a zoom-in button, each a step of 5.
+/// The zoom control of a timeline: a slider (0 to 99, the zoom power in hundredths) between a
+/// decrement and an increment button, each a step of 5.
 class ScaleControlWidget : public QWidget {
     Q_OBJECT
 
@@ -31,8 +31,8 @@ signals:
 
 private:
     QSlider* m_slider = nullptr;
-    QToolButton* m_out = nullptr;
-    QToolButton* m_in = nullptr;
+    QToolButton* m_decrement = nullptr;
+    QToolButton* m_increment = nullptr;
 };
 
 } // namespace kesp::ui::common

@@ -1,27 +1,26 @@
 #pragma once
 
+#include "common/ModelObserverAdaptor.h"
+#include "common/TimelineModel.h"
 #include "engines/ledra/core/FrameBlockList.h"
 #include "qvtl/QvID.h"
-#include "timeline/AbstractTimelineGpxView.h"
-
-class QGraphicsRectItem;
+#include "timeline/AbstractTimebarGpxView.h"
 
 namespace kesp::ui::common {
 
-/// The time bar above a timeline: the frames' ruler (frame numbers or time code), the in and out
-/// points, the playhead (a press or drag moves it) and the strip of the frames held in the
-/// playback cache. It follows its timeline model's field changes, always reading the values from
-/// the model, never from the message.
-class TimebarGraphicsView : public AbstractTimelineGpxView {
+/// The timebar of one timeline model (an editing sequence or a composite shot): it follows the
+/// model's field changes, always reading the values from the model, applies the user's playhead
+/// and in/out edits to it and shows the frames the render cache holds.
+class TimebarGraphicsView : public AbstractTimebarGpxView, public ModelObserverAdaptor<TimelineModel> {
     Q_OBJECT
 
 public:
     explicit TimebarGraphicsView(QWidget* parent = nullptr);
     ~TimebarGraphicsView() override;
 
-    const ledra::FrameBlockList& CachedFrames() const { return m_cached; }
-    /// How often the cache strip was repainted.
-    int CacheStripRepaints() const { return m_stripRepaints; }
+    const ledra::FrameBlockList& CachedFrames() const;
+    /// How often the cache marks were repainted.
+    int CacheStripRepaints() const;
 
     // Each only for the view's own timeline.
     void OnCacheFramesFound(const qvtl::QvID& timelineID, const kesp::ledra::FrameBlockList& frameBlocks);
@@ -29,54 +28,28 @@ public:
     void OnCacheFramesRemoved(const qvtl::QvID& timelineID, const kesp::ledra::FrameBlockList& frameBlocks);
     void OnCacheFramesCleared(const qvtl::QvID& timelineID);
 
-    int InPoint() const { return m_in; }
-    int OutPoint() const { return m_out; }
-    double FrameRate() const { return m_frameRate; }
-    /// 1000 time code, 1001 frame numbers.
-    int TimeFormat() const { return m_timeFormat; }
-    /// The frame the playhead line stands on.
-    int ShownPlayhead() const { return m_playhead; }
+    /// The frame the playhead stands on.
+    int ShownPlayhead() const { return Playhead(); }
     /// The length in frames the bar last read from its timeline.
-    int Length() const { return m_length; }
-
-    /// Shows the in and out points.
-    void SetInOutPoints(int in, int out);
-    /// Moves the playhead line onto the frame, kept within the length.
-    void SetPlayhead(int frame);
-
+    int Length() const { return FrameCount(); }
     /// A ruler label: the frame number, or its time code at the timeline's rate.
     QString RulerLabel(int frame) const;
-    /// Frames between two labelled ticks: a second's worth (the labels drawn skip whole seconds
-    /// while they would stand closer than 60 pixels).
-    int TickSpacing() const;
+
+    void PlayheadFrameChanged(int frame) override;
+    void InOutFramesChanged(int inFrame, int outFrame) override;
+    void InOutFramesCommitted(int inFrame, int outFrame) override;
 
     void ModelChanged(const std::shared_ptr<TimelineModel>& oldModel,
                       const std::shared_ptr<TimelineModel>& newModel) override;
     /// The timeline's in and out points, current frame, rate, length and time format.
     void OnMessage(const Message& message) override;
 
-protected:
-    void Relayout() override;
-    void drawBackground(QPainter* painter, const QRectF& rect) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-
 private:
     bool IsOwnTimeline(const qvtl::QvID& timelineID) const;
-    void RepaintCacheStrip();
-    void MovePlayheadTo(const QPoint& viewportPos);
-
-    ledra::FrameBlockList m_cached;
-    int m_stripRepaints = 0;
-    int m_in = 0;
-    int m_out = 0;
-    int m_playhead = 0;
-    int m_length = 0;
-    double m_frameRate = 25.0;
-    int m_timeFormat = 1000;
+    void RepaintCacheMarks();
 };
 
-/// The time bar of the timeline controls panel: it follows everything but the in and out points.
+/// The timebar of the timeline controls panel: it follows everything but the in and out points.
 class ControlPanelTimebarGraphicsView : public TimebarGraphicsView {
     Q_OBJECT
 

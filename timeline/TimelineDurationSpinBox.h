@@ -6,9 +6,9 @@
 
 namespace kesp::ui::common {
 
-/// The current-time counter of a timeline: shows the playhead of the observed timeline as a
-/// time, follows the playhead (2609) and the length (2601), and moves the playhead to a time
-/// typed into it when the editing is finished.
+/// The current-frame box of a timeline: shows the playhead of the observed timeline as a time
+/// code or as "Frame " and a number, up to the last frame, and moves the playhead as its value
+/// changes.
 class TimelineDurationSpinBox : public DurationSpinBox, public ModelObserverAdaptor<TimelineModel> {
     Q_OBJECT
 
@@ -16,12 +16,15 @@ public:
     explicit TimelineDurationSpinBox(QWidget* parent = nullptr);
     ~TimelineDurationSpinBox() override;
 
+    void SetTimeFormat(int32_t format) override;
     void OnMessage(const Message& message) override;
     void ModelChanged(const std::shared_ptr<TimelineModel>& oldModel,
                       const std::shared_ptr<TimelineModel>& newModel) override;
 
 private:
-    void Refresh();
+    void ApplyFrameRate(const TimelineModel& model);
+    void ApplyMaximum(const TimelineModel& model);
+    void ShowPlayhead(const TimelineModel& model);
 };
 
 } // namespace kesp::ui::common

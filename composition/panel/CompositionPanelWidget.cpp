@@ -653,9 +653,7 @@ void CompositionPanelWidget::ConnectOthers()
         drops, &common::DropManager::SignalDragMoved, drops,
         [tree, timeline](const common::DropManager::DropData& data) {
             tree->SetDropIndicatorRow(tree->viewport()->mapFromGlobal(data.globalPos).y());
-            if (timeline->IsDropIndicatorShown())
-                timeline->viewport()->update();
-            timeline->ShowDropIndicator(timeline->viewport()->mapFromGlobal(data.globalPos).y());
+            timeline->ShowHorizontalDropIndicator(timeline->viewport()->mapFromGlobal(data.globalPos).y());
         },
         Qt::DirectConnection);
     connect(
@@ -668,7 +666,7 @@ void CompositionPanelWidget::ConnectOthers()
     const auto rejected = [tree, timeline] {
         tree->ClearDropIndicator();
         tree->Scroller()->StopScrolling();
-        timeline->FlushPendingUpdates();
+        timeline->HideDropIndicators();
     };
     connect(drops, &common::DropManager::SignalDragRejected, this, rejected);
     connect(
@@ -850,12 +848,9 @@ void CompositionPanelWidget::OnMessage(const common::Message& message)
     }
     default: break;
     }
-    int options = timeline->ScrollOptions();
-    options = tool == 1000 ? options | AbstractTimelineGpxView::ScrollSelectionTool
-                           : options & ~AbstractTimelineGpxView::ScrollSelectionTool;
-    timeline->SetScrollOptions(options);
-    timeline->Scroller()->SetHorizontalScrollingEnabled(options & AbstractTimelineGpxView::ScrollHorizontalAuto);
-    timeline->Scroller()->SetVerticalScrollingEnabled(options & AbstractTimelineGpxView::ScrollVerticalAuto);
+    const int options = timeline->Options();
+    timeline->SetOptions(tool == 1000 ? options | AbstractTimelineGpxView::RubberBandSelection
+                                      : options & ~AbstractTimelineGpxView::RubberBandSelection);
 }
 
 void CompositionPanelWidget::OnDragModeChanged(QGraphicsView::DragMode mode)
@@ -939,8 +934,8 @@ void CompositionPanelWidget::SetPanelActive()
 void CompositionPanelWidget::UpdatePlayheadSnap()
 {
     LayerTimelineGpxView* timeline = d->graphicsViewTimeline;
-    const bool snapped = (timeline->StartSnapState().mode & AbstractTimelineGpxView::SnapState::Playhead)
-        || (timeline->EndSnapState().mode & AbstractTimelineGpxView::SnapState::Playhead);
+    // 16: snapped to the playhead.
+    const bool snapped = (timeline->StartSnap().flags & 16) || (timeline->EndSnap().flags & 16);
     d->graphicsViewTimebar->SetPlayheadSnapped(snapped);
     timeline->SetPlayheadSnapped(snapped);
     d->graphicsViewTimebar->viewport()->update();

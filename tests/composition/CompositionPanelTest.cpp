@@ -23,6 +23,7 @@
 #include "engines/kivo/SearchLineEdit.h"
 #include "engines/kivo/ViewScroller.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/TimeCode.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
@@ -43,6 +44,7 @@
 #include "support/TempFolder.h"
 #include "timeline/ScaleControlWidget.h"
 #include "timeline/TimebarGraphicsView.h"
+#include "timeline/TimebarItems.h"
 #include "timeline/TimelineDurationSpinBox.h"
 #include "timeline/ValueGraphGraphicsView.h"
 #include "widgets/ElidedToolButton.h"
@@ -366,7 +368,7 @@ TEST_F(CompositionPanelTest, ToolsSetCursorsAndDragModesAndAViewsOwnHandDragCome
             EXPECT_EQ(cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
                       slice.convertToFormat(QImage::Format_ARGB32));
         EXPECT_NE(graph->viewport()->cursor().shape(), Qt::BitmapCursor) << "only the layer timeline slices";
-        EXPECT_EQ((timeline->ScrollOptions() & 2) != 0, row.selectionOption);
+        EXPECT_EQ((timeline->Options() & 2) != 0, row.selectionOption);
         EXPECT_TRUE(Child<QToolButton>(row.tool == 1000       ? "toolButtonPointer"
                                            : row.tool == 1001 ? "toolButtonHand"
                                            : row.tool == 1002 ? "toolButtonSlice"
@@ -558,8 +560,8 @@ TEST_F(CompositionPanelTest, ContextMenusFollowWhatIsUnderThePoint)
 
     LayerTimelineGpxView* timeline = LayerTimeline();
     timeline->SetVerticalScrollPosition(tree->verticalScrollBar()->value());
-    const int keyX = static_cast<int>(timeline->FrameToX(50)) - timeline->horizontalScrollBar()->value();
-    const int awayX = static_cast<int>(timeline->FrameToX(10)) - timeline->horizontalScrollBar()->value();
+    const int keyX = static_cast<int>(timeline->ViewXOfFrame(50));
+    const int awayX = static_cast<int>(timeline->ViewXOfFrame(10));
     ASSERT_EQ(timeline->KeyFrameFramesOf(layerRow), std::vector<int>{50});
 
     struct Row {
@@ -653,7 +655,7 @@ TEST_F(CompositionPanelTest, CacheButtonsAskForTheirCacheAndARefusedDragLeavesNo
     QDragMoveEvent move(viewport->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
     EXPECT_FALSE(move.isAccepted());
-    EXPECT_FALSE(LayerTimeline()->IsDropIndicatorShown());
+    EXPECT_FALSE(LayerTimeline()->IsHorizontalDropIndicatorShown());
     EXPECT_FALSE(Tree()->Scroller()->IsActive());
 }
 
@@ -871,4 +873,72 @@ TEST_F(CompositionPanelTest, AValueEditedInTheTreeIsOneUndoStepThatUndoesAndRedo
     QCoreApplication::processEvents();
     EXPECT_FLOAT_EQ(value(), 40.f);
     QTRY_COMPARE(float(editor->Value()), 40.f);
+}
+
+TEST_F(CompositionPanelTest, TheTimebarRulerInOutEdgeZoomAndPlayheadWorkInTheRealWindow)
+{
+    Open(320, 0.0);
+    auto* timebar = Child<TimebarGraphicsView>("graphicsViewTimebar");
+    auto* graph = Child<ValueGraphGraphicsView>("graphicsViewValueGraph");
+    auto* slider = Child<ScaleControlWidget>("widgetScaleControl")->Slider();
+    model->SetOutPoint(100);
+    model->SetPlayheadFrame(50, false);
+    QApplication::processEvents();
+
+    // Ruler labels in both formats: the text and the drawn pixels change with the format.
+    model->SetTimeDisplayFormat(1001);
+    QApplication::processEvents();
+    EXPECT_EQ(timebar->RulerLabel(25), QStringLiteral("25"));
+    const QImage frames = timebar->viewport()->grab().toImage();
+    model->SetTimeDisplayFormat(1000);
+    QApplication::processEvents();
+    EXPECT_EQ(timebar->RulerLabel(25), QString::fromStdString(TimeCode::FromFrame(25, 25.0).ToString()));
+    EXPECT_NE(timebar->viewport()->grab().toImage(), frames) << "the labels are drawn";
+
+    // The in edge dragged from 0 to 20 is one undo step that undoes and redoes.
+    const auto xOf = [timebar](int frame) {
+        // Frame f at scene x 10 + f x 40 x scale, less the scroll.
+        return static_cast<int>(10 + frame * 40 * timebar->HorizontalScale()) - timebar->horizontalScrollBar()->value();
+    };
+    const int undo = UndoCount();
+    QWidget* bar = timebar->viewport();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(xOf(0) + 2, 15));
+    for (const int frame : {5, 10, 15, 20}) {
+        const QPoint at(xOf(frame) + 1, 15);
+        QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+    }
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(xOf(20) + 1, 15));
+    EXPECT_EQ(model->InPoint(), 20);
+    EXPECT_EQ(UndoCount(), undo + 1);
+    EXPECT_EQ(document->CommandProcessor().UndoStack()->undoText(), QStringLiteral("Set In/Out Points"));
+    document->CommandProcessor().UndoStack()->undo();
+    EXPECT_EQ(model->InPoint(), 0);
+    EXPECT_EQ(timebar->InPoint(), 0);
+    document->CommandProcessor().UndoStack()->redo();
+    EXPECT_EQ(model->InPoint(), 20);
+    EXPECT_EQ(timebar->InOutMarker()->StartFrame(), 20);
+
+    // The slider zooms the three views together.
+    slider->setValue(60);
+    QApplication::processEvents();
+    for (AbstractTimelineGpxView* view :
+         std::initializer_list<AbstractTimelineGpxView*>{timebar, LayerTimeline(), graph}) {
+        EXPECT_DOUBLE_EQ(view->ScalePower(), 0.6);
+        if (!view->isVisible())
+            continue;
+        const double fit = (view->viewport()->width() - 20.0) / 4000.0;
+        const double k = (std::pow(10000.0, 0.6) - 1) / 9999;
+        EXPECT_NEAR(view->HorizontalScale(), fit * (1 - k) + k, 1e-9) << view->objectName().toStdString();
+    }
+
+    // The playhead's pixels stand where the geometry says.
+    timebar->SetPlayheadColor(QColor(255, 0, 0));
+    model->SetPlayheadFrame(30, false);
+    QApplication::processEvents();
+    const QImage image = timebar->viewport()->grab().toImage();
+    const int x = xOf(30);
+    for (const int dx : {-2, 0, 2})
+        EXPECT_EQ(image.pixelColor(x + dx, 20), QColor(255, 0, 0)) << "the 5-pixel bar at " << x + dx;
+    EXPECT_NE(image.pixelColor(x + 4, 20), QColor(255, 0, 0));
 }

@@ -11,16 +11,21 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "timeline/TimebarGraphicsView.h"
+#include "timeline/TimebarItems.h"
+#include "timeline/TimelineDurationSpinBox.h"
+#include "timeline/TimelineTime.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsLineItem>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -128,8 +133,18 @@ protected:
 using TimebarTest = BarFixture<TimebarGraphicsView>;
 using ControlPanelTimebarTest = BarFixture<ControlPanelTimebarGraphicsView>;
 
-/// Where the bar's playhead line stands, in scene coordinates.
-double PlayheadX(const TimebarGraphicsView& view) { return view.PlayheadItem()->line().x1(); }
+/// The scene x of a frame: 40 content units a frame through the content item's zoom.
+double SceneX(const TimebarGraphicsView& view, int frame)
+{
+    return view.ContentItem()->mapToScene(QPointF(frame * 40.0, 0)).x();
+}
+
+/// The frame at a scene x, within the bar's length.
+int FrameAtScene(const TimebarGraphicsView& view, double x)
+{
+    return std::clamp(kesp::ui::timeline::FrameAtScenePosition(QPointF(x, 0), view.ContentItem()), 0,
+                      view.Length() - 1);
+}
 
 struct Shown {
     double frameRate;
@@ -163,8 +178,8 @@ Shown ShownBy(const TimebarGraphicsView& view)
 TEST_F(TimebarTest, AttachingAModelLoadsItsValues)
 {
     EXPECT_EQ(ShownBy(view), (Shown{25.0, 1000, 100, 5, 40, 2}));
-    EXPECT_EQ(PlayheadX(view), view.FrameToX(2));
-    EXPECT_EQ(view.sceneRect().width(), view.FrameToX(100));
+    EXPECT_EQ(view.ShownPlayhead(), 2);
+    EXPECT_DOUBLE_EQ(view.sceneRect().width(), SceneX(view, 100) - SceneX(view, 0) + 20) << "with the edge margins";
 }
 
 TEST_F(TimebarTest, EachFieldRefreshesItsValueFromTheModel)
@@ -224,13 +239,11 @@ TEST_F(TimebarTest, ThePlayheadStaysWithinTheLength)
     model->playhead = 500;
     model->Post(2609);
     EXPECT_EQ(view.ShownPlayhead(), 99);
-    EXPECT_EQ(PlayheadX(view), view.FrameToX(99));
 
     model->settings.SetFrameCount(0);
     model->Post(2601);
     model->Post(1203);
     EXPECT_EQ(view.ShownPlayhead(), 0);
-    EXPECT_EQ(PlayheadX(view), 0);
 }
 
 TEST_F(TimebarTest, TheBarCentresOnThePlayheadOnlyWhileTheModelIsBusy)
@@ -239,30 +252,31 @@ TEST_F(TimebarTest, TheBarCentresOnThePlayheadOnlyWhileTheModelIsBusy)
     QScrollBar* bar = view.horizontalScrollBar();
     bar->setValue(0);
     const int width = view.viewport()->width();
-    const auto x = [this](int frame) { return static_cast<int>(std::lround(view.FrameToX(frame))); };
+    const auto x = [this](int frame) { return static_cast<int>(std::lround(SceneX(view, frame))); };
     ASSERT_GT(x(100), 3 * width) << "zoomed in, the length is several views wide";
-    const int visible = view.XToFrame(width / 2);
+    const int visible = FrameAtScene(view, width / 2);
     // Still visible: no scrolling at all.
     model->playhead = visible;
     model->Post(2609);
     EXPECT_EQ(bar->value(), 0);
-    // Past the right edge, not busy: the playhead's frame comes to the left of the view.
-    const int beyond = view.XToFrame(2 * width);
+    // Past the right edge, not busy: the playhead handle (40 pixels centred on the playhead)
+    // comes to the left edge of the view.
+    const int beyond = FrameAtScene(view, 2 * width);
     model->playhead = beyond;
     model->Post(2609);
-    EXPECT_EQ(bar->value(), x(beyond));
+    EXPECT_EQ(bar->value(), x(beyond) - 20);
     // Busy (a navigation holds the model): centred on the playhead.
-    const int far = view.XToFrame(3 * width);
+    const int far = FrameAtScene(view, 3 * width);
     {
         const TimelineModel::ReentrancyGuard navigation(model);
         model->playhead = far;
         model->Post(5551);
     }
     EXPECT_NEAR(bar->value() + width / 2, x(far), x(far + 1) - x(far) + 2);
-    // Back left of the view, not busy: the playhead's frame comes to the right of the view.
+    // Back left of the view, not busy: the handle's right edge comes to the right of the view.
     model->playhead = beyond - 1;
     model->Post(2609);
-    EXPECT_EQ(bar->value(), x(beyond) - width);
+    EXPECT_EQ(bar->value(), x(beyond - 1) + 20 - width);
 }
 
 TEST_F(TimebarTest, ARateAloneDoesNotRepaintButATimeFormatDoes)
@@ -270,7 +284,7 @@ TEST_F(TimebarTest, ARateAloneDoesNotRepaintButATimeFormatDoes)
     model->settings.SetFrameRate(30.0);
     EXPECT_EQ(PaintsOf([this] { model->Post(2604); }), 0);
     EXPECT_EQ(view.FrameRate(), 30.0);
-    EXPECT_EQ(view.TickSpacing(), 30);
+    EXPECT_EQ(TimebarRulerItem::MinorTickCount(TimebarRulerItem::TickStep(0.4, view.FrameRate()), view.FrameRate()), 5);
 
     model->timeFormat = 1001;
     EXPECT_GT(PaintsOf([this] { model->Post(2618); }), 0);
@@ -301,7 +315,7 @@ TEST_F(TimebarTest, TheBlockFlagIsRestoredOrKeptWhenAlreadySet)
 TEST_F(TimebarTest, PressingAndDraggingOnTheBarMovesTheModelsPlayhead)
 {
     const int y = view.viewport()->height() / 2;
-    const auto frameAt = [this](int viewX) { return view.XToFrame(view.mapToScene(QPoint(viewX, 0)).x()); };
+    const auto frameAt = [this](int viewX) { return std::clamp(view.FrameAtViewX(viewX), 0, view.Length() - 1); };
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(130, y));
     EXPECT_EQ(model->playhead, frameAt(130));
     EXPECT_EQ(view.ShownPlayhead(), frameAt(130));
@@ -311,11 +325,11 @@ TEST_F(TimebarTest, PressingAndDraggingOnTheBarMovesTheModelsPlayhead)
     QApplication::sendEvent(view.viewport(), &move);
     EXPECT_EQ(model->playhead, frameAt(250));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(250, y));
-    EXPECT_EQ(PlayheadX(view), view.FrameToX(frameAt(250)));
+    EXPECT_EQ(view.ShownPlayhead(), frameAt(250));
     // Afterwards the model's changes move the playhead again.
     model->playhead = 9;
     model->Post(2609);
-    EXPECT_EQ(PlayheadX(view), view.FrameToX(9));
+    EXPECT_EQ(view.ShownPlayhead(), 9);
 }
 
 TEST_F(ControlPanelTimebarTest, TheControlsPanelBarIgnoresInAndOutPoints)
@@ -351,7 +365,6 @@ TEST_F(ShotTimebarTest, TheBarFollowsACompositeShotsPlayheadInAndOutPoints)
 
     model->SetPlayheadFrame(40, false);
     EXPECT_EQ(view.ShownPlayhead(), 40);
-    EXPECT_EQ(PlayheadX(view), view.FrameToX(40));
     model->SetInPoint(10);
     model->SetOutPoint(60);
     EXPECT_EQ(view.InPoint(), model->InPoint());
@@ -374,4 +387,25 @@ TEST_F(TimebarTest, WithTheModelGoneMessagesChangeNothing)
     }
     EXPECT_EQ(ShownBy(view), before);
     EXPECT_FALSE(view.IsBlocked());
+}
+
+TEST(TimelineCounterTest, TheMaximumIsTheLastFrameAlsoAfterARateChangeAndNoCallComesBack)
+{
+    const auto document = std::make_shared<KespDocument>();
+    const auto model = std::make_shared<BarModel>(document);
+    model->settings.SetFrameCount(250);
+    TimelineDurationSpinBox counter(nullptr);
+    counter.SetModel(std::static_pointer_cast<TimelineModel>(model));
+    EXPECT_EQ(counter.maximum(), 249);
+    model->settings.SetFrameRate(30.0);
+    model->Post(2604);
+    EXPECT_EQ(counter.maximum(), 249) << "not ten hours of frames";
+    EXPECT_DOUBLE_EQ(counter.FrameRate(), 30.0);
+
+    // The box's own move reaches the model once and is not answered back into the box.
+    QSignalSpy values(&counter, QOverload<int>::of(&QSpinBox::valueChanged));
+    counter.setValue(120);
+    EXPECT_EQ(model->playhead, 120);
+    EXPECT_EQ(values.count(), 1);
+    EXPECT_FALSE(counter.IsBlocked());
 }

@@ -12,9 +12,9 @@
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "support/ShotModelFixture.h"
-#include "timeline/KeyFrameTimeToFrame.h"
 #include "timeline/MergeKeyFrameMovesCmd.h"
 #include "timeline/TimelineSelection.h"
+#include "timeline/TimelineTime.h"
 
 #include <QTest>
 #include <QUndoStack>
@@ -24,9 +24,10 @@
 
 using namespace kesp::ledra;
 using namespace kesp::ui;
-using kesp::ui::timeline::KeyFrameTimeToFrame;
+using kesp::ui::timeline::FrameNearestTime;
+using kesp::ui::timeline::TimelineTime;
 
-TEST(KeyFrameTimeToFrameTest, RoundsToTheNearestFrameWithHalvesUp)
+TEST(TimelineTimeTest, AKeyFramesNearestFrameRoundsHalvesUp)
 {
     struct Row {
         int time;
@@ -36,7 +37,67 @@ TEST(KeyFrameTimeToFrameTest, RoundsToTheNearestFrameWithHalvesUp)
     };
     for (const Row& row : {Row{0, 0, 25.0, 0}, Row{40, 0, 25.0, 1}, Row{19, 0, 25.0, 0}, Row{20, 0, 25.0, 1},
                            Row{400, 10, 25.0, 20}, Row{1001, 0, 29.97, 30}, Row{-40, 5, 25.0, 4}})
-        EXPECT_EQ(KeyFrameTimeToFrame(row.time, row.start, row.rate), row.frame) << row.time << " " << row.start;
+        EXPECT_EQ(FrameNearestTime(row.time, row.start, row.rate), row.frame) << row.time << " " << row.start;
+}
+
+TEST(TimelineTimeTest, ConversionsBetweenTheFiveUnits)
+{
+    using U = TimelineTime;
+    // At 25 fps a frame is 40 ms and 40 scene units.
+    struct Row {
+        int unit;
+        double value;
+        int start;
+        int ms;
+        int frame;
+        double subFrame;
+        double sceneRounded;
+        double scene;
+    };
+    for (const Row& row : {
+             Row{U::SubFrame, 2.5, 0, 100, 2, 2.5, 120, 100},
+             Row{U::SceneX, 100, 0, 100, 2, 2.5, 100, 100},
+             Row{U::LocalMilliseconds, 0, 10, 0, 10, 10, 400, 400},
+             Row{U::LocalMilliseconds, 60, 10, 60, 11, 11.5, 480, 460},
+             Row{U::Frame, 12, 10, 80, 12, 12, 480, 480},
+             Row{U::AbsoluteMilliseconds, 500.7, 2, 420, 12, 500.7 / 40, 520, 500.7},
+         }) {
+        const TimelineTime time(25.0, row.unit, row.value);
+        SCOPED_TRACE(testing::Message() << "unit " << row.unit << " value " << row.value << " start " << row.start);
+        EXPECT_EQ(time.ToMilliseconds(row.start), row.ms);
+        EXPECT_EQ(time.ToAbsoluteFrame(row.start), row.frame);
+        EXPECT_DOUBLE_EQ(time.ToAbsoluteSubFrame(row.start), row.subFrame);
+        EXPECT_DOUBLE_EQ(time.ToSceneX(row.start, true), row.sceneRounded);
+        EXPECT_DOUBLE_EQ(time.ToSceneX(row.start, false), row.scene);
+    }
+    EXPECT_EQ(TimelineTime(25.0, 9, 5).ToAbsoluteFrame(0), 0) << "an unknown unit converts to 0";
+    EXPECT_DOUBLE_EQ(TimelineTime(25.0, U::Frame, 3).ToAbsoluteSubMilliseconds(0), 120);
+    EXPECT_DOUBLE_EQ(TimelineTime(25.0, U::LocalMilliseconds, 5).ToAbsoluteSubMilliseconds(2), 85);
+    // Without a usable rate only the plain frame and scene conversions answer.
+    EXPECT_EQ(TimelineTime(0.0, U::LocalMilliseconds, 80).ToAbsoluteFrame(0), 0);
+    EXPECT_DOUBLE_EQ(TimelineTime(-1.0, U::SceneX, 80).ToAbsoluteSubFrame(0), 2);
+}
+
+TEST(TimelineTimeTest, SnappingMillisecondsToWholeFrames)
+{
+    using kesp::ui::timeline::SnapMsToFrame;
+    struct Row {
+        int ms;
+        double rate;
+        int snapped;
+    };
+    for (const Row& row : {Row{0, 25.0, 0}, Row{19, 25.0, 0}, Row{20, 25.0, 40}, Row{61, 25.0, 80}, Row{-20, 25.0, 0},
+                           Row{-21, 25.0, -40}, Row{50, 29.97, 34}, Row{60, 29.97, 67}})
+        EXPECT_EQ(SnapMsToFrame(row.ms, row.rate), row.snapped) << row.ms << " @ " << row.rate;
+    EXPECT_EQ(SnapMsToFrame(40, 25.0), 40) << "a keyframe on a whole frame stays";
+}
+
+TEST(TimelineTimeTest, RoundingHalfUpHoldsForNegativeValues)
+{
+    using kesp::ui::timeline::RoundHalfUp;
+    for (const auto& [v, r] : std::vector<std::pair<double, int>>{
+             {2.5, 3}, {2.4, 2}, {-2.5, -2}, {-2.6, -3}, {-0.5, 0}, {-0.51, -1}, {0, 0}})
+        EXPECT_EQ(RoundHalfUp(v), r) << v;
 }
 
 namespace {
