@@ -479,7 +479,7 @@ bool EditorSession::StartEngines()
 
     // 41. Effect runtime (it loads no plug-ins yet, so its log stays empty). It has loaded its
     // list once made, and reports so through the host callbacks.
-    const std::shared_ptr<zelk::PluginManager> plugins = zelk::PluginManager::Create();
+    const std::shared_ptr<zelk::PluginManager> plugins = zelk::PluginManager::Create(m_pluginCallbacks.get());
     m_document->SetPluginManager(plugins);
     m_pluginCallbacks->UpdateDazezovDisplays(plugins->HasFinishedLoading());
     if (m_consoleOk) {

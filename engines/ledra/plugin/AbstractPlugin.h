@@ -35,6 +35,9 @@ public:
     /// Creates the plug-in's parameters (their keys, defaults, ranges and flags) in the property
     /// manager of a new instance. By default the plug-in has none.
     virtual void DefineProperties(PropertyManager& /*properties*/) const { }
+    /// Readies the plug-in for use; `interactive` tells whether the user waits for it. Called
+    /// once, on the GUI thread. By default there is nothing to do.
+    virtual void Initialize(bool /*interactive*/) { }
 };
 
 } // namespace kesp::ledra
