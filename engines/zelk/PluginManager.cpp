@@ -1,5 +1,8 @@
 #include "engines/zelk/PluginManager.h"
 
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/zelk/BuiltInEffects.h"
+
 #include <algorithm>
 
 namespace kesp::zelk {
@@ -61,6 +64,8 @@ std::vector<std::string> PluginManager::Log() const
 void PluginManager::AttachInstance(ledra::AbstractPluginInstance& instance) const
 {
     Guarded("AttachServices", [&](Callbacks& host) { host.AttachServices(instance); });
+    if (auto* effect = dynamic_cast<ledra::EffectInstance*>(&instance))
+        BuiltInEffects::Attach(*effect, m_callbacks);
 }
 
 std::shared_ptr<ledra::AbstractPlugin> PluginManager::FindPlugin(const qvtl::QvID& id) const

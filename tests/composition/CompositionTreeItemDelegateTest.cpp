@@ -134,8 +134,9 @@ TEST_F(CompositionTreeItemDelegateTest, EachRowGetsTheWidgetOfItsKind)
     QWidget* second = Editor(layerRow, 1);
     EXPECT_FALSE(dynamic_cast<PropertyTreeWidget*>(second));
     delete second;
+    // The opacity row is animatable: the base gives it its title widget, nothing of the shot's.
     QWidget* property = Editor(model->Rows().FindByKey(TreeItem::MakePropertyKey(layer->ID(), "opacity")));
-    EXPECT_FALSE(dynamic_cast<PropertyTreeWidget*>(property));
+    EXPECT_TRUE(dynamic_cast<PropertyTreeTitleWidget*>(property));
     delete property;
 
     // A widget parked while a search hides its row is handed out again, and announced.
