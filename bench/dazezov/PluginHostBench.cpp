@@ -1,8 +1,8 @@
 // Plug-in host work that grows with what a plug-in does:
 // - N committed values of a static parameter through the host callbacks, against the same N
 //   SetPropertyCmd pushes made directly on the GUI thread (N = 100, 1,000, 10,000);
-// - a 2D preset of N effect instances with 20 parameters each, written and read back, against
-//   pugixml writing and parsing the same elements (N = 5, 50, 500).
+// - a 2D preset of N effect instances with 20 parameters each, written and read back into
+//   instances, against pugixml building, writing and parsing the same tree (N = 5, 50, 500).
 // Goals: the relayed commits cost at most 1.5 times the direct pushes; the preset at most 2.5
 // times pugixml; ten times the work costs at most twelve times the time.
 
@@ -148,28 +148,33 @@ void PresetWriteAndRead(benchmark::State& state)
 
 void BarePugixml(benchmark::State& state)
 {
+    // The same preset text, written by building the same tree and read by parsing it, with
+    // nothing of the data model in between.
+    Application();
+    const auto plugin = TwentyParameters();
+    const auto plugins = std::make_shared<testkit::TestPluginManager>();
+    plugins->AddPlugin(plugin);
+    std::vector<EffectInstancePtr> instances;
+    for (int i = 0; i < state.range(0); ++i)
+        instances.push_back(EffectInstance::Create(plugins, plugin));
+    XmlDocument preset;
+    PresetUtilities::Write2DPreset(preset, instances);
+    const QByteArray text = preset.ToByteArray();
+    pugi::xml_document source;
+    source.load_buffer(text.constData(), static_cast<std::size_t>(text.size()));
     for (auto _ : state) {
-        pugi::xml_document document;
-        pugi::xml_node preset = document.append_child("Preset").append_child("DazezovPreset");
-        for (int i = 0; i < state.range(0); ++i) {
-            pugi::xml_node instance = preset.append_child("Instance");
-            instance.append_child("PluginID").text() = "6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f01";
-            pugi::xml_node properties = instance.append_child("EffectInstance").append_child("PropertyManager");
-            for (int p = 0; p < 20; ++p) {
-                pugi::xml_node property = properties.append_child("Property");
-                property.append_attribute("Key") = ("p" + std::to_string(p)).c_str();
-                property.append_child("Static").text() = float(p);
-            }
-        }
-        std::ostringstream text;
-        document.save(text);
+        pugi::xml_document written;
+        written.append_copy(source.document_element());
+        std::ostringstream out;
+        written.save(out, "  ");
         pugi::xml_document parsed;
-        parsed.load_string(text.str().c_str());
-        int values = 0;
+        const std::string bytes = out.str();
+        parsed.load_buffer(bytes.data(), bytes.size());
+        int elements = 0;
         for (pugi::xml_node instance : parsed.child("Preset").child("DazezovPreset").children("Instance"))
-            for (pugi::xml_node property : instance.child("EffectInstance").child("PropertyManager").children())
-                values += property.child("Static").text().as_int();
-        benchmark::DoNotOptimize(values);
+            for (pugi::xml_node node = instance.first_child(); node; node = node.next_sibling())
+                ++elements;
+        benchmark::DoNotOptimize(elements);
     }
     state.SetComplexityN(state.range(0));
 }
