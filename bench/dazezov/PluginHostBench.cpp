@@ -125,15 +125,25 @@ void DirectPushes(benchmark::State& state)
     state.SetComplexityN(count);
 }
 
+/// `count` instances of the twenty-parameter plug-in, with the manager that knows it.
+struct PresetInstances {
+    explicit PresetInstances(int64_t count)
+    {
+        Application();
+        plugins->AddPlugin(plugin);
+        for (int64_t i = 0; i < count; ++i)
+            instances.push_back(EffectInstance::Create(plugins, plugin));
+    }
+    std::shared_ptr<testkit::TestControlsPlugin> plugin = TwentyParameters();
+    std::shared_ptr<testkit::TestPluginManager> plugins = std::make_shared<testkit::TestPluginManager>();
+    std::vector<EffectInstancePtr> instances;
+};
+
 void PresetWriteAndRead(benchmark::State& state)
 {
-    Application();
-    const auto plugin = TwentyParameters();
-    const auto plugins = std::make_shared<testkit::TestPluginManager>();
-    plugins->AddPlugin(plugin);
-    std::vector<EffectInstancePtr> instances;
-    for (int i = 0; i < state.range(0); ++i)
-        instances.push_back(EffectInstance::Create(plugins, plugin));
+    const PresetInstances preset(state.range(0));
+    const auto& instances = preset.instances;
+    const auto& plugins = preset.plugins;
     for (auto _ : state) {
         XmlDocument written;
         PresetUtilities::Write2DPreset(written, instances);
@@ -150,15 +160,9 @@ void BarePugixml(benchmark::State& state)
 {
     // The same preset text, written by building the same tree and read by parsing it, with
     // nothing of the data model in between.
-    Application();
-    const auto plugin = TwentyParameters();
-    const auto plugins = std::make_shared<testkit::TestPluginManager>();
-    plugins->AddPlugin(plugin);
-    std::vector<EffectInstancePtr> instances;
-    for (int i = 0; i < state.range(0); ++i)
-        instances.push_back(EffectInstance::Create(plugins, plugin));
+    const PresetInstances instances(state.range(0));
     XmlDocument preset;
-    PresetUtilities::Write2DPreset(preset, instances);
+    PresetUtilities::Write2DPreset(preset, instances.instances);
     const QByteArray text = preset.ToByteArray();
     pugi::xml_document source;
     source.load_buffer(text.constData(), static_cast<std::size_t>(text.size()));

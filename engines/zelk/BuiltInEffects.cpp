@@ -1,5 +1,6 @@
 #include "engines/zelk/BuiltInEffects.h"
 
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/zelk/EffectPluginObject.h"
@@ -8,11 +9,11 @@
 
 namespace kesp::zelk::BuiltInEffects {
 
-const qvtl::QvID GaussianBlurID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f01");
-const qvtl::QvID BrightnessContrastID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f02");
-const qvtl::QvID HueSaturationID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f03");
-const qvtl::QvID InvertID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f04");
-const qvtl::QvID GainID("6f1d2c84-3b7a-4e59-9a10-5c2e8d4b7f05");
+const qvtl::QvID GaussianBlurID = ledra::BuiltIn2DPluginQvID::GaussianBlurPluginID;
+const qvtl::QvID BrightnessContrastID = ledra::BuiltIn2DPluginQvID::BrightnessContrastPluginID;
+const qvtl::QvID HueSaturationID = ledra::BuiltIn2DPluginQvID::HueSaturationPluginID;
+const qvtl::QvID InvertID = ledra::BuiltIn2DPluginQvID::InvertPluginID;
+const qvtl::QvID GainID = ledra::BuiltIn2DPluginQvID::GainPluginID;
 
 namespace {
 
