@@ -58,21 +58,22 @@ vec4 Premultiplied(vec3 c, float a) { return vec4(clamp(c, 0.0, 1.0) * a, a); }
 void main()
 {
     ivec2 p = ivec2(gl_FragCoord.xy);
-    vec4 texel = Fetch(p);
     if (mode == 1) {
         vec4 sum = vec4(0.0);
         float total = 0.0;
+        float spread = -1.0 / (2.0 * sigma * sigma);
         for (int i = -taps; i <= taps; ++i) {
-            float w = exp(-float(i * i) / (2.0 * sigma * sigma));
+            float w = exp(float(i * i) * spread);
             ivec2 q = p + i * step;
             // Past the picture's edge lies nothing: the edges fade.
             if (all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, size)))
-                sum += w * Fetch(q);
+                sum += w * (useImage ? texelFetch(image, q, 0) : colour);
             total += w;
         }
         result = sum / total;
         return;
     }
+    vec4 texel = Fetch(p);
     float a = texel.a;
     vec3 c = a > 0.0 ? texel.rgb / a : vec3(0.0);
     if (mode == 2) {
