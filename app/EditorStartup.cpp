@@ -512,6 +512,7 @@ bool EditorSession::StartEngines()
     kivo::ColorBlockWidget::SetUseNativeColorPicker(KespUserPref::UseNativeColorPicker());
     KespUserPref::SetNativeColorPickerApplier(&kivo::ColorBlockWidget::SetUseNativeColorPicker);
     m_style->SetComboBoxWheelScrolling(KespUserPref::EnableComboBoxScroll());
+    KespUserPref::SetComboBoxScrollApplier([style = m_style](bool on) { style->SetComboBoxWheelScrolling(on); });
 
     // 47, 48. Show the window; the splash goes.
     StartupReport::Step(QStringLiteral("main window %1").arg(quint64(m_window->winId())));

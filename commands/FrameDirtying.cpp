@@ -287,6 +287,31 @@ void Gathered::Frames::Part(const ledra::Project& project, int kind, const boost
         }
     }
 
+    // A mask names its layer or clip: the layers of that identifier in every shot and the clip
+    // of that identifier are checked before any walk.
+    if (const auto* mask = boost::any_cast<std::shared_ptr<ledra::Mask>>(&object);
+        mask && *mask && !(*mask)->ParentID().IsNull()) {
+        const qvtl::QvID& parent = (*mask)->ParentID();
+        bool held = false;
+        for (const auto& asset : project.Assets().GetByType(ledra::AssetType_Composition)) {
+            const auto& shot = static_cast<const ledra::CompositionAsset&>(*asset);
+            const auto layer = shot.FindLayerByID(parent);
+            if (layer && layerHolds(layer)) {
+                Shot(shot.ID(), Span(*layer));
+                held = true;
+            }
+        }
+        if (sequence) {
+            const auto clip = sequence->FindObjectByID(parent);
+            if (clip && clipHolds(clip)) {
+                this->sequence = this->sequence.Union(Span(*clip));
+                held = true;
+            }
+        }
+        if (held)
+            return;
+    }
+
     bool found = false;
     for (const auto& asset : project.Assets().GetByType(ledra::AssetType_Composition)) {
         const auto& shot = static_cast<const ledra::CompositionAsset&>(*asset);

@@ -26,6 +26,7 @@
 
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -94,6 +95,23 @@ struct Users {
     std::map<std::pair<CompositionPtr, ModelLayerPtr>, std::vector<Instance>> instances;
     std::map<std::pair<CompositionPtr, InstancePtr>, std::vector<Animation>> animations;
     std::unordered_set<qvtl::QvID> removedLayers;
+    /// The positions of the layers of each shot that holds a user, by identifier, made once.
+    std::map<CompositionPtr, std::unordered_map<qvtl::QvID, std::size_t>> layerPositions;
+
+    /// The position of a layer in its shot's list; npos when the shot does not hold it.
+    std::size_t LayerPosition(const CompositionPtr& composition, const qvtl::QvID& id)
+    {
+        const auto [entry, added] = layerPositions.try_emplace(composition);
+        auto& positions = entry->second;
+        if (added) {
+            const auto& list = composition->Layers();
+            positions.reserve(list.Count());
+            for (std::size_t i = 0; i < list.Count(); ++i)
+                positions.emplace(list.At(i)->ID(), i);
+        }
+        const auto found = positions.find(id);
+        return found == positions.end() ? ledra::CompositionAsset::LayerList::npos : found->second;
+    }
 };
 
 template <class Entry>
@@ -129,8 +147,8 @@ ChildPlan RemoveAssetCmd::PlanUsers(const std::shared_ptr<CommonModel>& model,
         }
         case 2: {
             const auto composition = CompositionOf(*project, instance->ParentTimelineID());
-            const auto index =
-                composition ? composition->Layers().IndexOf(instance->ID()) : ledra::CompositionAsset::LayerList::npos;
+            const auto index = composition ? users.LayerPosition(composition, instance->ID())
+                                           : ledra::CompositionAsset::LayerList::npos;
             if (index == ledra::CompositionAsset::LayerList::npos)
                 throw std::logic_error("Asset layer not found in parent composition.");
             users.removedLayers.insert(instance->ID());
@@ -186,12 +204,14 @@ ChildPlan RemoveAssetCmd::PlanUsers(const std::shared_ptr<CommonModel>& model,
         for (const auto& entry : layers) {
             const auto layer = entry.layer;
             const auto target = composition;
+            const auto index = entry.index;
             // What the removal can fail on is found now: the composite shot's model.
             const auto document = owner->Document();
             if (!document || !document->ModelManager() || !document->ModelManager()->Contains(target->ID()))
                 throw std::out_of_range("The composite shot has no model.");
-            plan.Add([owner, layer, target, together](CommonModelCmd* parent) {
-                new RemoveLayerCmd(owner, layer, target, *together, parent);
+            // The position found above: every child is made before any of them runs.
+            plan.Add([owner, layer, target, together, index](CommonModelCmd* parent) {
+                new RemoveLayerCmd(owner, layer, target, *together, parent, index);
             });
         }
     }

@@ -33,6 +33,15 @@ uint64_t LayerIndex(const ledra::CompositionAsset& composition, const std::share
     return index;
 }
 
+/// `index` when the shot's list holds the layer there.
+uint64_t CheckedLayerIndex(const ledra::CompositionAsset& composition,
+                           const std::shared_ptr<ledra::AbstractLayer>& layer, uint64_t index)
+{
+    if (index >= composition.Layers().Count() || composition.Layers().At(index) != layer)
+        throw std::logic_error("Layer was not found in the parent composition.");
+    return index;
+}
+
 /// The layer-reference fields of a layer, by its type.
 std::vector<int> ReferenceFields(const ledra::AbstractLayer& layer)
 {
@@ -69,6 +78,15 @@ RemoveLayerCmd::RemoveLayerCmd(const std::shared_ptr<CommonModel>& model_,
                                const std::shared_ptr<ledra::CompositionAsset>& composition_,
                                const std::unordered_set<qvtl::QvID>& skipped, QUndoCommand* parent)
     : RemoveLayerCmd(model_, layer_, composition_, parent, LayerIndex(*composition_, layer_),
+                     PlanRemoval(model_, composition_, layer_, skipped))
+{
+}
+
+RemoveLayerCmd::RemoveLayerCmd(const std::shared_ptr<CommonModel>& model_,
+                               const std::shared_ptr<ledra::AbstractLayer>& layer_,
+                               const std::shared_ptr<ledra::CompositionAsset>& composition_,
+                               const std::unordered_set<qvtl::QvID>& skipped, QUndoCommand* parent, uint64_t index_)
+    : RemoveLayerCmd(model_, layer_, composition_, parent, CheckedLayerIndex(*composition_, layer_, index_),
                      PlanRemoval(model_, composition_, layer_, skipped))
 {
 }

@@ -21,6 +21,11 @@ public:
     RemoveLayerCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
                    const std::shared_ptr<ledra::CompositionAsset>& composition,
                    const std::unordered_set<qvtl::QvID>& skipped, QUndoCommand* parent);
+    /// The same for the layer at a known position of the shot's list: throws the same
+    /// std::logic_error when the layer is not there.
+    RemoveLayerCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
+                   const std::shared_ptr<ledra::CompositionAsset>& composition,
+                   const std::unordered_set<qvtl::QvID>& skipped, QUndoCommand* parent, uint64_t index);
 
     void OnRedo() override;
     void OnUndo() override;

@@ -519,4 +519,10 @@ QList<std::shared_ptr<ShortcutCommand>> ShortcutsController::Commands(const std:
 
 bool ShortcutsController::IsDefaultSet(const std::shared_ptr<ShortcutSet>& set) { return !set || set->IsDefault(); }
 
+std::shared_ptr<ShortcutCommand> ShortcutsController::FindConflict(const std::shared_ptr<ShortcutSet>& set,
+                                                                   qint32 categoryId, const QKeySequence& sequence)
+{
+    return set ? set->FindConflict(categoryId, sequence) : nullptr;
+}
+
 } // namespace kesp::ui::common

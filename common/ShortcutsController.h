@@ -93,6 +93,10 @@ public:
     /// Every command of the set, category by category in ascending identifier.
     static QList<std::shared_ptr<ShortcutCommand>> Commands(const std::shared_ptr<ShortcutSet>& set);
     static bool IsDefaultSet(const std::shared_ptr<ShortcutSet>& set);
+    /// The command that already answers to `sequence` where a command of `categoryId` would
+    /// (`ShortcutSet::FindConflict`); null for a null set.
+    static std::shared_ptr<ShortcutCommand> FindConflict(const std::shared_ptr<ShortcutSet>& set, qint32 categoryId,
+                                                         const QKeySequence& sequence);
 
 private:
     void LoadKeySequences();

@@ -8,7 +8,8 @@ namespace kesp::ui::common {
 
 class KespDocument;
 
-/// An options page whose options are still to come: it shows nothing and writes nothing.
+/// The "Display" page: how new projects' media panel and tracks start out and what the viewer
+/// draws. The six mode rows are stored as codes from 1000 up and shown as combo-box indices.
 class DisplaySettingsWidget : public OptionsSettingsWidget {
     Q_OBJECT
 
@@ -16,8 +17,13 @@ public:
     DisplaySettingsWidget(const std::shared_ptr<KespDocument>& document, QWidget* parent);
     ~DisplaySettingsWidget() override;
 
+public slots:
+    void Commit() override;
+    void RestoreDefaults() override;
+
 private:
-    std::weak_ptr<KespDocument> m_document;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::common

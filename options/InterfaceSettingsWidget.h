@@ -8,7 +8,9 @@ namespace kesp::ui::common {
 
 class KespDocument;
 
-/// An options page whose options are still to come: it shows nothing and writes nothing.
+/// The "Interface" page: language, theme, high-DPI scaling and the interface switches. Every row
+/// is written through its preference setter; the quick-actions switch is stored as soon as the
+/// user changes it, and `RestoreDefaults` stores the defaults at once.
 class InterfaceSettingsWidget : public OptionsSettingsWidget {
     Q_OBJECT
 
@@ -16,8 +18,13 @@ public:
     InterfaceSettingsWidget(const std::shared_ptr<KespDocument>& document, QWidget* parent);
     ~InterfaceSettingsWidget() override;
 
+public slots:
+    void Commit() override;
+    void RestoreDefaults() override;
+
 private:
-    std::weak_ptr<KespDocument> m_document;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::common

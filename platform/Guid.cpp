@@ -29,8 +29,8 @@ constexpr HexTable kHex;
 
 int HexValue(unsigned c) { return c < 256 ? kHex.value[c] : -1; }
 
-// Positions of the four dashes in "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx".
-constexpr bool IsDashPosition(int i) { return i == 8 || i == 13 || i == 18 || i == 23; }
+// Where the two digits of each byte start in "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx".
+constexpr int kBytePositions[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
 
 template <typename Char>
 bool Parse(const Char* text, Guid& out)
@@ -38,25 +38,19 @@ bool Parse(const Char* text, Guid& out)
     if (!text)
         return false;
     std::uint8_t bytes[16];
-    int nibble = 0;
-    int i = 0;
-    for (; i < 36; ++i) {
-        const auto c = static_cast<std::make_unsigned_t<Char>>(text[i]);
-        if (c == 0)
+    // Byte by byte and dash by dash: each character read follows one found to be a digit or a
+    // dash, so nothing past the end of a short text is read.
+    for (int b = 0; b < 16; ++b) {
+        const int at = kBytePositions[b];
+        if ((at == 9 || at == 14 || at == 19 || at == 24) && text[at - 1] != '-')
             return false;
-        if (IsDashPosition(i)) {
-            if (c != '-')
-                return false;
-            continue;
-        }
-        const int v = HexValue(c);
-        if (v < 0)
+        const int high = HexValue(static_cast<std::make_unsigned_t<Char>>(text[at]));
+        if (high < 0)
             return false;
-        if (nibble % 2 == 0)
-            bytes[nibble / 2] = std::uint8_t(v << 4);
-        else
-            bytes[nibble / 2] |= std::uint8_t(v);
-        ++nibble;
+        const int low = HexValue(static_cast<std::make_unsigned_t<Char>>(text[at + 1]));
+        if (low < 0)
+            return false;
+        bytes[b] = std::uint8_t((high << 4) | low);
     }
     if (text[36] != 0)
         return false;

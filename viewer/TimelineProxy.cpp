@@ -16,6 +16,7 @@
 #include "qvtl/gl/QvRenderContextSwitch.h"
 #include "viewer/CanvasTarget.h"
 #include "viewer/EditingViewerData.h"
+#include "viewer/controls/GeometryPass.h"
 
 #include <QDebug>
 #include <QScreen>
@@ -174,8 +175,18 @@ ledra::PanelRenderState::State& TimelineProxy::ActiveViewState()
 
 const ledra::PanelRenderState::State& TimelineProxy::ActiveViewStateConst() const
 {
+    // Every control asks it at every hit test: a geometry pass keeps it.
+    GeometryPass* pass = GeometryPass::Current();
+    if (pass) {
+        if (const auto* kept = pass->FindViewState(this))
+            return *kept;
+    }
     const ledra::PanelRenderState& state = PanelState();
-    return state.ViewState(state.ViewStateForPosition(state.Layout(), d->activePosition));
+    const ledra::PanelRenderState::State& active =
+        state.ViewState(state.ViewStateForPosition(state.Layout(), d->activePosition));
+    if (pass)
+        pass->KeepViewState(this, active);
+    return active;
 }
 
 std::shared_ptr<common::CommonModel> TimelineProxy::Model() const { return d->model; }

@@ -305,9 +305,10 @@ void OptionsDialog::PrepareShortcutsPage(QWidget* page)
             ShortcutsController::ReadShortcutFile(controller->CustomFilePath(), set);
     }
     shortcuts->SetShortcutSet(set);
-    shortcuts->Populate();
-    shortcuts->Tree()->expandAll();
-    shortcuts->Tree()->resizeColumnToContents(0);
+    if (auto* tree = shortcuts->findChild<QTreeWidget*>(QStringLiteral("treeWidgetShortcuts"))) {
+        tree->expandAll();
+        tree->resizeColumnToContents(0);
+    }
     if (!controller || !set)
         return;
 

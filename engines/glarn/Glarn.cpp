@@ -102,6 +102,27 @@ Matrix4d Scaling(double x, double y)
     return m;
 }
 
+/// A picture of width x height with its centre at (cx, cy) of its plane.
+Matrix4d PictureQuad(double cx, double cy, double width, double height)
+{
+    Matrix4d m = Scaling(width, height);
+    m(0, 3) = cx;
+    m(1, 3) = cy;
+    return m;
+}
+
+/// How many screen pixels one unit of a layer's plane covers at most (1 for a layer drawn
+/// through a camera): text is painted that sharp.
+double LargestScale(const Matrix4f& world, bool threeD)
+{
+    if (threeD)
+        return 1.0;
+    const double x = std::hypot(double(world(0, 0)), double(world(1, 0)));
+    const double y = std::hypot(double(world(0, 1)), double(world(1, 1)));
+    const double s = std::max(x, y);
+    return std::isfinite(s) && s > 1.0 ? std::min(s, 64.0) : 1.0;
+}
+
 /// The asset's own frame shown by an asset layer at a shot frame: the frames since the layer's
 /// start, counted at the asset's rate, from the asset start.
 double AssetFrame(const ledra::AbstractAsset& asset, const ledra::AssetLayer& layer, ledra::FrameNumber frame,
@@ -189,6 +210,7 @@ std::shared_ptr<Glarn> Glarn::Create(const std::weak_ptr<qvtl::gl::QvRenderConte
     auto engine = std::make_shared<Glarn>();
     engine->m_context = context;
     engine->m_fontCache = fontCache;
+    engine->m_textLayouts = std::make_unique<GlarnTextLayoutCache>(fontCache);
     engine->m_hardwareDecoding = hardwareDecoding;
     return engine;
 }
@@ -479,13 +501,12 @@ bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::A
     }
     if (layer.Type() == ledra::LayerType_Text) {
         const auto& textLayer = static_cast<const ledra::TextLayer&>(layer);
-        const int w = static_cast<int>(std::ceil(textLayer.Width()));
-        const int h = static_cast<int>(std::ceil(textLayer.Height()));
-        const double scale = PaintScale(w, h);
-        if (!PaintedContent(TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h, scale), w, h, content))
+        const Placement placement = LayerPlacement(layer, time);
+        if (!textLayer.Text()
+            || !TextContent(*textLayer.Text(), LargestScale(placement.world, placement.threeD), content))
             return true;
         ApplyLayerEffects(layer, time, content, target);
-        return DrawContent(LayerPlacement(layer, time), content, target, frame);
+        return DrawContent(placement, content, target, frame);
     }
     if (layer.Type() != ledra::LayerType_Asset || !m_project)
         return true;
@@ -627,7 +648,8 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
 {
     if (content.width <= 0 || content.height <= 0)
         return true;
-    const Matrix4d model = ToDouble(placement.world) * Scaling(content.width * content.par, content.height);
+    const Matrix4d model = ToDouble(placement.world)
+        * PictureQuad(content.centreX, content.centreY, content.width * content.par, content.height);
     Matrix4d clip;
     if (placement.threeD && target.camera)
         clip = target.camera->ClipEyeMatrix_64f() * ToDouble(target.camera->EyeMatrixView()) * model;
@@ -658,13 +680,32 @@ bool Glarn::PaintedContent(const QImage& painted, double width, double height, C
     return true;
 }
 
+bool Glarn::TextContent(const ledra::TextBox& box, double scale, Content& content)
+{
+    if (!m_textLayouts)
+        m_textLayouts = std::make_unique<GlarnTextLayoutCache>(m_fontCache);
+    const auto layout = m_textLayouts->Get(box);
+    const QRectF bounds = layout->DrawBounds();
+    if (bounds.isEmpty())
+        return false;
+    const int w = static_cast<int>(std::ceil(bounds.width() * scale));
+    const int h = static_cast<int>(std::ceil(bounds.height() * scale));
+    QRectF area;
+    const QImage painted = TextPainter::Paint(*layout, scale * PaintScale(w, h), area);
+    if (!PaintedContent(painted, area.width(), area.height(), content))
+        return false;
+    content.centreX = area.center().x();
+    content.centreY = area.center().y();
+    return true;
+}
+
 bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
                         const std::shared_ptr<GlarnCanvas>& canvas, Content& content)
 {
     if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Text) {
         const auto& text = static_cast<const ledra::TextVisualObject&>(clip);
-        PaintedContent(TextPainter::Paint(*text.Text(), m_fontCache, width, height, PaintScale(width, height)), width,
-                       height, content);
+        if (text.Text())
+            TextContent(*text.Text(), 1.0, content);
         return true;
     }
     if (clip.ContentType() != ledra::AbstractSequenceObject::Content_Asset || !m_project)
@@ -795,8 +836,10 @@ int Glarn::DrawContentAlone(const Content& content, const std::shared_ptr<GlarnC
     m_compositor->Clear(background);
     if (content.width > 0 && content.height > 0) {
         const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), 1.0);
-        m_compositor->Draw(content.source, ToFloat(flat * Scaling(content.width * content.par, content.height)),
-                           opacity, 0, nullptr, canvas->BitDepth() == 1000, 0);
+        m_compositor->Draw(
+            content.source,
+            ToFloat(flat * PictureQuad(content.centreX, content.centreY, content.width * content.par, content.height)),
+            opacity, 0, nullptr, canvas->BitDepth() == 1000, 0);
     }
     m_compositor->ReleaseCanvas();
     return Cancelled(nullptr) ? 1 : 0;
@@ -882,12 +925,10 @@ int Glarn::RenderLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
         return 1; // 3D model previews are drawn by later work
     if (layer->Type() == ledra::LayerType_Text) {
         const auto& textLayer = static_cast<const ledra::TextLayer&>(*layer);
-        const int w = static_cast<int>(std::ceil(textLayer.Width()));
-        const int h = static_cast<int>(std::ceil(textLayer.Height()));
         canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), downsample);
         Content content;
         if (textLayer.Text())
-            PaintedContent(TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h, PaintScale(w, h)), w, h, content);
+            TextContent(*textLayer.Text(), 1.0, content);
         return DrawContentAlone(content, canvas, background, 1.0f);
     }
     if (layer->Type() != ledra::LayerType_Asset || !m_project)

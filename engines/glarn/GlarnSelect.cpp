@@ -334,16 +334,18 @@ void GlarnSelect::SelectInSequence(const ledra::EditorSequence& sequence, int ca
             const auto visual = std::dynamic_pointer_cast<ledra::VisualObject>(object);
             if (!visual || m_frame < visual->StartFrame() || m_frame >= visual->EndFrame())
                 continue;
-            double width = settings.Width(), height = settings.Height();
+            double width = settings.Width(), height = settings.Height(), contentPar = 1.0;
             if (const auto assetClip = std::dynamic_pointer_cast<ledra::AssetVisualObject>(visual)) {
                 const auto asset = project ? project->Assets().GetByID(assetClip->AssetID()) : nullptr;
                 if (asset && asset->Width() > 0 && asset->Height() > 0) {
                     width = asset->Width();
                     height = asset->Height();
+                    contentPar = asset->PixelAspectRatioValue() > 0.0 ? asset->PixelAspectRatioValue() : 1.0;
                 }
             }
             const auto time = visual->PlayheadRelativeTime(m_frame, settings.FrameRate());
-            const Matrix4d clip = flat * ToDouble(visual->TransformationAtTime(time)) * Scaling(width, height);
+            const Matrix4d clip =
+                flat * ToDouble(visual->TransformationAtTime(time)) * Scaling(width * contentPar, height);
             if (ProjectQuad(clip, canvasWidth, canvasHeight, quad) && ConvexPolygonsMeet(quad, polygon))
                 ids.push_back(visual->ID());
         }

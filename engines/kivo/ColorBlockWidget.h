@@ -11,6 +11,8 @@ namespace kesp::ui::kivo {
 /// way to show a colour.
 class ColorBlockWidget : public QWidget {
     Q_OBJECT
+    /// What a widget mapper reads and writes.
+    Q_PROPERTY(QColor color READ Color WRITE SetColor USER true)
 
 public:
     explicit ColorBlockWidget(QWidget* parent = nullptr);

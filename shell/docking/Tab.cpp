@@ -192,6 +192,8 @@ void Tab::Repolish()
 
 QSize Tab::sizeHint() const { return layout() ? layout()->sizeHint() : QWidget::sizeHint(); }
 
+QSize Tab::minimumSizeHint() const { return sizeHint(); }
+
 QMimeData* Tab::CreateMimeData() const
 {
     auto* data = new QMimeData;

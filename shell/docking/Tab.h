@@ -61,6 +61,8 @@ public:
     QImage DragPicture() const;
 
     QSize sizeHint() const override;
+    /// A tab never shrinks below its whole title: a strip too narrow for its tabs scrolls.
+    QSize minimumSizeHint() const override;
 
 signals:
     void SignalTabClicked(qvtl::QvID panelID);

@@ -181,6 +181,88 @@ TEST_F(ShortcutFileTest, CreatingReadRefusesDuplicatesAndConflicts)
     EXPECT_FALSE(set);
 }
 
+TEST_F(ShortcutFileTest, CompiledInSetsHoldTheirKeys)
+{
+    struct Row {
+        qint32 command;
+        QStringList keys; // an empty string: one entry without a key
+    };
+    const std::vector<Row> both = {
+        {22, {",", "Ctrl+Left"}},
+        {23, {".", "Ctrl+Right"}},
+        {24, {"Shift+,", "Ctrl+Shift+Left"}},
+        {25, {"Shift+.", "Ctrl+Shift+Right"}},
+        {1104, {"Ctrl++", "Ctrl+="}},
+        {7, {"Alt+F4"}},
+        {9, {"Del"}},
+        {40, {"`"}},
+        {1137, {"U"}},
+        {5024, {"Ctrl+Alt+Shift+L"}},
+        {5025, {"Ctrl+Alt+Shift+C"}},
+        {5026, {"Ctrl+Shift+F"}},
+        {1107, {"Left"}},
+        {1114, {"Shift+Down"}},
+        {16, {"Ctrl+R"}},
+        {51, {"Ctrl+Shift+A"}},
+        {52, {"Ctrl+Shift+O"}},
+        {53, {"Ctrl+M"}},
+        {57, {"Ctrl+Shift+R"}},
+        {1102, {"P"}},
+        {1106, {"Ctrl+Home"}},
+        {1117, {"Alt+T"}},
+        {1120, {"Ctrl+Shift+X"}},
+        {1121, {"Ctrl+Shift+V"}},
+        {1122, {"Ctrl+Alt+X"}},
+        {3003, {"Shift+S"}},
+        {3004, {"Ctrl+Alt+N"}},
+        {3005, {"Ctrl+Alt+A"}},
+        {3008, {"Ctrl+Alt+G"}},
+        {3009, {"Ctrl+Alt+T"}},
+        {3015, {"S"}},
+        {1103, {}},
+        {3014, {}},
+        {1123, {""}},
+        {1134, {""}},
+        {1135, {""}},
+        {1136, {""}},
+        {100, {""}},
+        {105, {""}},
+        {3018, {""}},
+        {3020, {""}},
+        {5011, {""}},
+        {5014, {""}},
+    };
+    const std::vector<Row> sibling = {
+        {2007, {"Shift+S"}},    {2010, {"Shift+U"}},       {2011, {"R"}},
+        {2012, {"E"}},          {2013, {"Alt+Del"}},       {2014, {"S"}},
+        {2100, {"Ctrl+\\"}},    {2101, {"Ctrl+Shift+\\"}}, {2102, {"Ctrl+Alt+A"}},
+        {2103, {"Ctrl+Alt+T"}}, {2104, {"Ctrl+Alt+G"}},    {2110, {"Ctrl+T"}},
+        {4001, {"N"}},          {6000, {"Ctrl+1"}},        {35, {""}},
+    };
+    for (const auto& [edition, count] : {std::pair{5000, 105}, std::pair{6000, 129}}) {
+        const ShortcutSetPtr set = DefaultSet(edition);
+        ASSERT_TRUE(set) << edition;
+        const auto commands = ShortcutsController::Commands(set);
+        EXPECT_EQ(commands.size(), count);
+        for (const ShortcutCommandPtr& command : commands) {
+            for (const ShortcutEntry& entry : command->DefaultShortcuts())
+                EXPECT_TRUE(entry.editable) << edition << ": " << command->ID();
+        }
+        std::vector<Row> rows = both;
+        if (edition == 6000)
+            rows.insert(rows.end(), sibling.begin(), sibling.end());
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::to_string(edition) + " command " + std::to_string(row.command));
+            const ShortcutCommandPtr command = set->FindCommand(row.command);
+            ASSERT_TRUE(command);
+            QList<ShortcutEntry> expected;
+            for (const QString& key : row.keys)
+                expected.append({QKeySequence(key, QKeySequence::PortableText), true});
+            EXPECT_EQ(command->CurrentShortcuts(), expected);
+        }
+    }
+}
+
 TEST_F(ShortcutFileTest, ConflictSearchFollowsCategoryRules)
 {
     struct Row {
@@ -191,7 +273,7 @@ TEST_F(ShortcutFileTest, ConflictSearchFollowsCategoryRules)
     };
     const Row rows[] = {
         {5000, 2, "V", 0}, // a composite-shot key is free for the common timeline
-        {5000, 4, "X", 1102}, // the reverse is a conflict
+        {5000, 4, "P", 1102}, // the reverse is a conflict
         {6000, 2, "V", 2005}, // with both timeline categories, the common one looks into both
         {5000, 1, "Ctrl+Z", 1},
         {5000, 2, "Ctrl+Z", 1},

@@ -46,7 +46,8 @@ struct Editor {
     // server refuses the focus hand-back to a window that is no longer mapped.
     zdtest::ExpectQtMessage unmappedFocus{QStringLiteral("major code: 42 (SetInputFocus)")};
 
-    Editor()
+    /// `customShortcuts`: the user's shortcut file counts, as in the editor itself.
+    explicit Editor(bool customShortcuts = false)
     {
         kesp::ui::InitResources();
         // The first project asks how much room the timeline cache has; the tests that look at
@@ -57,7 +58,7 @@ struct Editor {
         KespUserPref::SetValue("Options", "AutoSavePath", folder.Path("AutoSave"));
         QDir().mkpath(folder.Path("AutoSave"));
         document->SetSignalSlotController(std::make_shared<kesp::ui::common::SignalSlotController>());
-        document->SetShortcutsController(kesp::ui::common::ShortcutsController::Create(5000, true));
+        document->SetShortcutsController(kesp::ui::common::ShortcutsController::Create(5000, !customShortcuts));
         document->SetModelManager(std::make_shared<kesp::ui::common::ModelManager>(document));
         model = kesp::ui::WindowSystemModel::Create(document);
         window = std::make_unique<kesp::ui::MainAppWindow>();
@@ -82,6 +83,19 @@ struct Editor {
 
     /// A composite shot of `settings` holding one layer of a red 200 x 100 plane over its whole
     /// length, added with the plane to the project.
+    /// A new project holding a 640 x 360 shot of 50 frames at 25 per second with the red plane.
+    std::pair<std::shared_ptr<kesp::ledra::CompositionAsset>, std::shared_ptr<kesp::ledra::AssetLayer>>
+    NewRedPlaneShotProject() const
+    {
+        window->NewProject();
+        kesp::ledra::AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(50);
+        settings.SetWidth(640);
+        settings.SetHeight(360);
+        return AddRedPlaneShot(settings);
+    }
+
     std::pair<std::shared_ptr<kesp::ledra::CompositionAsset>, std::shared_ptr<kesp::ledra::AssetLayer>> AddRedPlaneShot(
         const kesp::ledra::AudioVideoSettings& settings) const
     {

@@ -40,6 +40,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -776,7 +777,9 @@ TEST(MainAppWindow, AnOpenedCompositeShotsModelHoldsTheRowsOfItsLayersAndPassesI
 namespace {
 
 /// Runs `command` and returns the class of the dialog it shows modally, which is then closed.
-QString ModalClassOf(const std::function<void()>& command)
+/// With `awaitDialog`, a dialog that `command` leads to after it returns (through events still to
+/// come) is waited for, up to ten seconds.
+QString ModalClassOf(const std::function<void()>& command, bool awaitDialog = false)
 {
     auto shown = std::make_shared<QString>();
     auto* timer = new QTimer;
@@ -796,6 +799,12 @@ QString ModalClassOf(const std::function<void()>& command)
     timer->start(25);
     QPointer<QTimer> waiting(timer);
     command();
+    if (awaitDialog) {
+        QElapsedTimer clock;
+        clock.start();
+        while (shown->isEmpty() && waiting && clock.elapsed() < 10000)
+            QTest::qWait(10);
+    }
     // A command that showed nothing leaves no watcher behind to catch a later dialog.
     delete waiting.data();
     return *shown;
@@ -842,9 +851,11 @@ TEST(MainAppWindow, AProjectWithMissingFilesOffersTheRelinkDialogOnceOpened)
               }),
               QString());
     // With the picture gone, the relink dialog lists it once the project is open.
-    EXPECT_EQ(ModalClassOf([&] {
-                  ASSERT_TRUE(editor.window->LoadProject(missing, false, false));
-                  QCoreApplication::sendPostedEvents(editor.window.get());
-              }),
+    EXPECT_EQ(ModalClassOf(
+                  [&] {
+                      ASSERT_TRUE(editor.window->LoadProject(missing, false, false));
+                      QCoreApplication::sendPostedEvents(editor.window.get());
+                  },
+                  true),
               common::RelinkFilesDialog::staticMetaObject.className());
 }

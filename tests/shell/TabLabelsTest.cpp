@@ -1,5 +1,5 @@
 // The panel tabs of the default layout on a full-HD screen show their whole titles; a tab strip
-// elides only when its tabs cannot fit.
+// too narrow for its tabs scrolls them instead of cutting their titles.
 
 #include "MainAppWindowFixture.h"
 
@@ -9,6 +9,9 @@
 #include "shell/docking/TabBar.h"
 
 #include <QScrollArea>
+#include <QToolButton>
+
+#include <iostream>
 
 using namespace kesp::ui;
 
@@ -24,6 +27,7 @@ TEST(TabLabels, TheDefaultLayoutOnAFullHdScreenCutsNoTitle)
     QTest::qWait(300);
     QStringList cut;
     int barsWithRoom = 0;
+    int barsThatScroll = 0;
     for (TabBar* bar : screen->findChildren<TabBar*>()) {
         if (!bar->isVisible())
             continue;
@@ -31,14 +35,24 @@ TEST(TabLabels, TheDefaultLayoutOnAFullHdScreenCutsNoTitle)
         const QList<Tab*> tabs = bar->findChildren<Tab*>();
         for (const Tab* tab : tabs)
             needed += tab->sizeHint().width() + 3;
-        // A strip whose tabs cannot all fit elides them.
-        barsWithRoom += needed <= bar->width() ? 1 : 0;
+        const bool room = needed <= bar->width();
+        barsWithRoom += room ? 1 : 0;
+        // A strip too narrow for its tabs keeps them whole and scrolls.
+        const QList<QToolButton*> buttons = bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+        int shownScrollButtons = 0;
+        for (const QToolButton* button : buttons)
+            shownScrollButtons +=
+                button->property("special-style").toString() == "tab-bar-scroll-button" && button->isVisible() ? 1 : 0;
+        if (!room) {
+            ++barsThatScroll;
+            EXPECT_EQ(shownScrollButtons, 2) << "a bar of " << bar->width() << " px for tabs of " << needed;
+        }
         for (const Tab* tab : tabs) {
             const auto* label = tab->findChild<kivo::ElidedLabel*>();
-            if (!label || !tab->isVisible())
+            if (!label || !tab->isVisibleTo(bar))
                 continue;
             const QString shown = label->ElidedText();
-            if (shown != label->text() && needed <= bar->width())
+            if (shown != label->text())
                 cut << QString("%1 as \"%2\" (bar %3 wide, tabs need %4)")
                            .arg(label->text(), shown)
                            .arg(bar->width())
@@ -47,6 +61,7 @@ TEST(TabLabels, TheDefaultLayoutOnAFullHdScreenCutsNoTitle)
     }
     EXPECT_GE(barsWithRoom, 2);
     EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+    std::cout << barsThatScroll << " strip(s) scroll at the default layout\n";
 }
 
 } // namespace

@@ -336,6 +336,47 @@ TEST_F(CanvasSelectionTest, EnginePicksSequenceClipsTopTrackFirst)
     EXPECT_TRUE(none.empty()) << "nothing before a timeline is given";
 }
 
+// A picture whose pixels are twice as wide as high is drawn, and so picked, twice as wide: a
+// 200 x 100 picture covers 400 x 100 units about its centre, as a layer and as a clip.
+TEST_F(CanvasSelectionTest, EnginePicksWidePixelsAsWideAsTheyAreDrawn)
+{
+    using namespace kesp::ledra;
+    BuildPickingShot(1);
+    auto wide = SolidAsset::Create(L"Wide", KespColor(1.0f, 0.0f, 0.0f, 1.0f, false), 200, 100, 2.0);
+    project->Assets().All().PushBack(wide);
+    layer->SetAssetID(wide->ID());
+    auto sequence = EditorSequence::Create(L"Sequence", shot->Settings());
+    auto track = VideoTrack::Create(L"V1");
+    sequence->InsertVideoTrack(0, track);
+    auto clip = AssetVisualObject::Create(wide);
+    clip->SetFrames(0, 50);
+    track->Objects().Insert(clip);
+    const auto around = [](double x, double y) {
+        return std::vector<qvtl::matl::QvPoint<2, double>>{
+            {x - 1, y - 1}, {x - 1, y + 1}, {x + 1, y + 1}, {x + 1, y - 1}};
+    };
+    auto select = kesp::glarn::GlarnSelect::Create(project);
+    for (const bool inSequence : {false, true}) {
+        SCOPED_TRACE(inSequence ? "a clip" : "a layer");
+        if (inSequence)
+            select->SetSequence(sequence, 10);
+        else
+            select->SetComposition(shot, 10, nullptr, 0);
+        const qvtl::QvID id = inSequence ? clip->ID() : layer->ID();
+        // The canvas is 1920 x 1080, y up: the picture spans x 760 to 1160 and y 490 to 590.
+        const struct {
+            double x, y;
+            bool picked;
+        } probes[] = {{1150, 540, true}, {770, 540, true}, {1170, 540, false},
+                      {750, 540, false}, {960, 580, true}, {960, 600, false}};
+        for (const auto& probe : probes) {
+            std::vector<qvtl::QvID> ids;
+            select->Select(proxy->View(), around(probe.x, probe.y), ids);
+            EXPECT_EQ(ids == std::vector<qvtl::QvID>{id}, probe.picked) << probe.x << ", " << probe.y;
+        }
+    }
+}
+
 TEST_F(CanvasSelectionTest, EnginePicksThreeDimensionalLayersThroughTheGivenCamera)
 {
     BuildPickingShot(1);

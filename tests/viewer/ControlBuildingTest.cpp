@@ -6,6 +6,8 @@
 #include "engines/ledra/assets/AbstractAssetInstance.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/properties/PropertyValue.h"
 #include "engines/ledra/sequence/AssetAudioObject.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/AudioTrack.h"
@@ -112,6 +114,49 @@ TEST_F(ControlBuildingTest, RefreshBuildsTheGizmoOfTheSelectedLayerOnly)
     for (const auto& arrow : arrows)
         EXPECT_EQ(arrow->ObjectId(), layers[1]->ID());
     EXPECT_EQ(manager->PropertyModifiers("position", 0).size(), 1u);
+}
+
+// A hit test reads each layer's transforms once for all its controls: what it answers is what
+// asking every control on its own answers, before and after the layers move.
+TEST_F(ControlBuildingTest, AHitTestAnswersWhatAskingEachControlAloneAnswers)
+{
+    using Point3 = qvtl::matl::QvPoint<3, float>;
+    BuildLayers(3);
+    document->Select().SetComposition(shot, 0, nullptr, 0);
+    manager->SetControlTypes({{Kind(0), 1002}});
+    const Point3 placed[] = {{-300.0f, -150.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {250.0f, 200.0f, 0.0f}};
+    for (int i = 0; i < 3; ++i)
+        layers[i]->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(placed[i]));
+    manager->RebuildAll();
+    for (int i = 0; i < 3; ++i)
+        AddToSelection(proxy, Kind(i), layers[i]->ID(), i > 0);
+    manager->Refresh();
+    const int filters = ControlManager::FilterActive | ControlManager::FilterSelected;
+    const auto alone = [&](int x, int y) -> std::shared_ptr<Control> {
+        for (const auto& control : manager->SortedControls(0)) {
+            if (control->isSelected() && control->isActive() && control->hitTest(x, y))
+                return control;
+        }
+        return nullptr;
+    };
+    const auto agree = [&](const char* step) {
+        SCOPED_TRACE(step);
+        int hits = 0;
+        for (int y = 0; y < 600; y += 6) {
+            for (int x = 0; x < 800; x += 6) {
+                const auto expected = alone(x, y);
+                ASSERT_EQ(manager->ControlAt(x, y, filters), expected) << x << ", " << y;
+                hits += expected != nullptr;
+            }
+        }
+        EXPECT_GT(hits, 100) << "the probes meet the controls";
+    };
+    agree("as placed");
+    const Point3 moved[] = {{100.0f, -250.0f, 0.0f}, {-350.0f, 150.0f, 0.0f}, {20.0f, 30.0f, 0.0f}};
+    for (int i = 0; i < 3; ++i)
+        layers[i]->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(moved[i]));
+    layers[2]->Properties()->SetStaticValue("rotationZ", kesp::ledra::PropertyValue(35.0f));
+    agree("moved and turned");
 }
 
 TEST_F(ControlBuildingTest, OverlayItemsFollowOneAnotherAlongTheBottom)

@@ -227,8 +227,8 @@ TEST_F(ObjectAnimationTest, ALayerAlignedToTheActiveCameraFacesIt)
     auto camera = Add(CameraLayer::Create(L"Camera", 0, 100));
     camera->Properties()->SetStaticValue("position", PropertyValue(Point3{0, 0, 1000}));
     const Matrix world = animation.worldTransform();
-    // The layer's centre (its pivot) stays where it was.
-    const Point3 pivot{100, 50, 0};
+    // The picture's centre, the origin of the layer's space, is the pivot: it stays where it was.
+    const Point3 pivot{0, 0, 0};
     const Point3 before = own.TransformPoint(pivot);
     const Point3 after = world.TransformPoint(pivot);
     EXPECT_NEAR(after.x, before.x, 1e-2f);

@@ -183,6 +183,43 @@ TEST_F(MaskDragTest, TwoMasksInDifferentPlanesMoveTogetherAsOneUndoStep)
     EXPECT_EQ(Stack()->count(), entries + 1);
 }
 
+// On a picture whose pixels are drawn twice as wide as high, a mask moves by half as many of
+// the picture's pixels across as the pointer moves units, so that it stays under the pointer.
+TEST_F(MaskDragTest, OnWidePixelsTheMaskStaysUnderThePointer)
+{
+    BuildLayers(1);
+    auto wide = ledra::SolidAsset::Create(L"Wide", ledra::KespColor(1.0f, 0.0f, 0.0f, 1.0f, false), 200, 100, 2.0);
+    project->Assets().All().PushBack(wide);
+    layer->SetAssetID(wide->ID());
+    auto mask = ledra::Mask::Create(layer->ID(), L"Mask");
+    layer->Masks().PushBack(mask);
+    model->Reset();
+    AddToSelection(proxy, 1600, mask->ID(), false);
+    auto control =
+        std::dynamic_pointer_cast<MaskOutlineControl>(ControlFactory::Create(1034, ObjectOf(layer), manager));
+    ASSERT_TRUE(control);
+    manager->Register(control);
+    // The drawn picture is 400 x 100 units, 200 x 50 view pixels at zoom 0.5, about the centre.
+    EXPECT_TRUE(control->hitTest(400 + 95, 300));
+    EXPECT_FALSE(control->hitTest(400 + 105, 300));
+    const Point2 before = PositionOf(mask);
+    QWidget view;
+    view.resize(100, 100);
+    MouseState mouse;
+    mouse.Press(400, 300, Qt::LeftButton, 0);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_TRUE(control->mousePress(mouse));
+    mouse.x = 420;
+    mouse.y = 310;
+    control->mouseDrag(mouse);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    control->mouseRelease(mouse);
+    // 20 x 10 view pixels are 40 x 20 units: 20 picture pixels across, 20 down.
+    const Point2 after = PositionOf(mask);
+    EXPECT_NEAR(after.x - before.x, 20.0f, 1e-2f);
+    EXPECT_NEAR(after.y - before.y, -20.0f, 1e-2f);
+}
+
 TEST_F(MaskDragTest, NoMaskSelectedGivesNoOutlineControl)
 {
     BuildLayers(1);

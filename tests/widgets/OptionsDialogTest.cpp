@@ -195,7 +195,7 @@ TEST_F(Options, ShortcutFileIsDeletedAtDefaultsAndWrittenWhenChanged)
     OptionsDialog* dialog = Open(OptionsDialog::Shortcuts);
     auto* page = qobject_cast<ShortcutsEditWidget*>(dialog->PageWidget(OptionsDialog::Shortcuts));
     ASSERT_TRUE(page && page->Set());
-    EXPECT_GT(page->Tree()->topLevelItemCount(), 0);
+    EXPECT_GT(page->findChild<QTreeWidget*>("treeWidgetShortcuts")->topLevelItemCount(), 0);
     const ShortcutCommandPtr command = ShortcutsController::Commands(page->Set()).first();
     command->SetCurrentShortcuts({ShortcutEntry{QKeySequence("Ctrl+Alt+Shift+F12"), true}});
     Close(dialog, true);

@@ -17,7 +17,8 @@ class TimelineObject;
 /// kind: whether it exists now, whether it lives in 3D, its frames, its source size, its
 /// transforms and its property values at its own time. One per control; holds the object's
 /// handle strongly and the project weakly; the subclasses keep the data-model objects weakly.
-/// Every answer is read afresh from the data model; nothing is cached. Every operation that
+/// Every answer is read afresh from the data model, but for the layer transforms a living
+/// `GeometryPass` keeps. Every operation that
 /// needs the project raises std::bad_weak_ptr once the project is gone. GUI thread.
 class AbstractObjectAnimation {
 public:
@@ -39,6 +40,9 @@ public:
     /// Source size in pixels for layers of media kinds; 0 where the object has none.
     virtual int sourceWidth() const { return 0; }
     virtual int sourceHeight() const { return 0; }
+    /// How wide one source pixel is drawn in the object's own space, as the renderer stretches
+    /// the picture's x; 1 where the transform already does it or the pixels are square.
+    virtual double pixelAspectRatio() const { return 1.0; }
     virtual int startFrame() const { return 0; }
     /// Exclusive.
     virtual int endFrame() const { return 0; }
@@ -49,6 +53,9 @@ public:
     virtual Matrix4f transformAtTime(int time, int flags) const;
     virtual Matrix4f parentTransform() const = 0;
     virtual Matrix4f localTransform() const = 0;
+    /// The object's space to world. A layer's or clip's picture is centred on the origin of its
+    /// space, W x H with W its width times `pixelAspectRatio()`: a point given from the
+    /// picture's corner, from (0, 0) to (W, H), lies half the size lower here.
     virtual Matrix4f worldTransform() const = 0;
     virtual Matrix4f anchorOrientation() const { return Matrix4f(); }
     /// The object's own time at the playhead (milliseconds).

@@ -18,6 +18,7 @@
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/ControlManager.h"
+#include "viewer/controls/GeometryPass.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/geometry/ViewGeometry.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace kesp::ui::viewer {
 
@@ -511,9 +513,25 @@ Control::Point3 Control::ObjectPosition() const
     const auto properties = d->object ? d->object->Properties() : nullptr;
     if (!name || !properties || !d->animation)
         return Point3{0, 0, 0};
+    // The controls of one object read the same position through the same kind of animation.
+    GeometryPass* pass = GeometryPass::Current();
+    const AbstractObjectAnimation& animation = *d->animation;
+    const void* kind = &typeid(animation);
+    if (pass) {
+        if (const Point3* kept = pass->FindPosition(properties.get(), name, kind))
+            return *kept;
+    }
+    const Point3 position = ObjectPositionOf(name, *properties);
+    if (pass)
+        pass->KeepPosition(properties.get(), name, kind, position);
+    return position;
+}
+
+Control::Point3 Control::ObjectPositionOf(const char* name, const ledra::PropertyManager& properties) const
+{
     const auto project = d->animation->Project();
     const bool linear = project ? project->Settings().UseLinearColor() : false;
-    const ledra::PropertyValue value = properties->ValueAtTime(name, linear, d->animation->currentTime());
+    const ledra::PropertyValue value = properties.ValueAtTime(name, linear, d->animation->currentTime());
     Point3 p{0, 0, 0};
     if (const auto* p3 = boost::get<qvtl::matl::QvPoint<3, float>>(&value)) {
         p = *p3;
@@ -574,10 +592,31 @@ Control::ViewMapping Control::MakeViewMapping() const
     const auto proxy = TimelineProxy();
     if (!proxy)
         return mapping;
+    const bool is3D = d->animation && d->animation->is3D();
+    GeometryPass* pass = GeometryPass::Current();
+    // A 3D control of a shot's view looks through the shot's camera (see ViewProjectionMatrix).
+    const void* shot = pass && is3D && proxy->ProxyType() == 0 ? ParentComposition().get() : nullptr;
+    if (pass) {
+        if (const ViewMapping* kept = pass->FindMapping(proxy.get(), is3D, shot))
+            return *kept;
+    }
     mapping.view = ViewParametersOf(*proxy);
-    mapping.projection = ViewProjectionMatrix(d->animation && d->animation->is3D());
+    mapping.projection = ViewProjectionMatrix(is3D);
     mapping.canvasToView = CanvasToViewMatrix(mapping.view);
     mapping.valid = true;
+    if (pass) {
+        // The inverses are made once for the pass; one that cannot be made raises its text
+        // again on use.
+        try {
+            mapping.ViewToCanvas();
+        } catch (const std::runtime_error&) {
+        }
+        try {
+            mapping.ClipToWorld();
+        } catch (const std::runtime_error&) {
+        }
+        pass->KeepMapping(proxy.get(), is3D, shot, mapping);
+    }
     return mapping;
 }
 

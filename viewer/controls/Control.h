@@ -26,7 +26,8 @@ class GlarnCamera;
 
 namespace kesp::ledra {
 class CompositionAsset;
-}
+class PropertyManager;
+} // namespace kesp::ledra
 
 namespace kesp::ui::common {
 class FieldChangeMsg;
@@ -239,6 +240,8 @@ protected:
     void SetToolTip(const QString& tip);
 
 private:
+    /// The object's position property at its time, through the parent transform.
+    Point3 ObjectPositionOf(const char* name, const ledra::PropertyManager& properties) const;
     double DevicePixelRatio() const;
     int ActiveViewType() const;
     void UpdateIfConcerned(const qvtl::QvID& id);

@@ -16,6 +16,7 @@
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 #include "viewer/controls/Control.h"
+#include "viewer/controls/GeometryPass.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/view/VBOCache.h"
@@ -281,6 +282,8 @@ std::vector<ControlPtr> ControlManager::SortedControls(int order)
 
 ControlPtr ControlManager::ControlAt(int x, int y, int filters)
 {
+    // Every control of a layer reads the same layer and view geometry: made once per hit test.
+    const GeometryPass pass;
     for (const auto& control : SortedControls(0)) {
         if (PassesFilters(*control, filters) && control->hitTest(x, y))
             return control;

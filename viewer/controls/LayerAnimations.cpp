@@ -11,6 +11,7 @@
 #include "engines/ledra/layers/LayerContainer.h"
 #include "engines/ledra/project/Project.h"
 #include "viewer/TimelineObject.h"
+#include "viewer/controls/GeometryPass.h"
 
 namespace kesp::ui::viewer {
 
@@ -31,6 +32,34 @@ std::shared_ptr<ledra::AbstractAsset> SourceAsset(const ledra::AbstractLayer& la
     if (layer.Type() != ledra::LayerType_Asset)
         return nullptr;
     return project.Assets().GetByID(static_cast<const ledra::AssetLayer&>(layer).AssetID());
+}
+
+/// The layer's transform from the geometry pass in charge, made and kept there on first use;
+/// made afresh without a pass.
+template <typename Make>
+AbstractObjectAnimation::Matrix4f Kept(const ledra::AbstractLayer& layer, GeometryPass::Transform which, Make make)
+{
+    GeometryPass* pass = GeometryPass::Current();
+    if (!pass)
+        return make();
+    if (const auto* kept = pass->FindTransform(&layer, which))
+        return *kept;
+    const AbstractObjectAnimation::Matrix4f made = make();
+    pass->KeepTransform(&layer, which, made);
+    return made;
+}
+
+/// The layer's picture size, from the geometry pass in charge when one lives.
+std::pair<int, int> KeptSize(const std::shared_ptr<ledra::AbstractLayer>& layer, const ledra::Project& project)
+{
+    GeometryPass* pass = GeometryPass::Current();
+    if (!pass)
+        return common::DataUtilities::LayerDimensions(layer, project.Assets());
+    if (const auto* kept = pass->FindSize(layer.get()))
+        return *kept;
+    const auto made = common::DataUtilities::LayerDimensions(layer, project.Assets());
+    pass->KeepSize(layer.get(), made);
+    return made;
 }
 
 } // namespace
@@ -135,7 +164,7 @@ int LayerAnimation::sourceWidth() const
     const auto layer = Layer();
     if (!layer || !HasSize(layer->Type()))
         return 0;
-    return common::DataUtilities::LayerDimensions(layer, project->Assets()).first;
+    return KeptSize(layer, *project).first;
 }
 
 int LayerAnimation::sourceHeight() const
@@ -144,7 +173,17 @@ int LayerAnimation::sourceHeight() const
     const auto layer = Layer();
     if (!layer || !HasSize(layer->Type()))
         return 0;
-    return common::DataUtilities::LayerDimensions(layer, project->Assets()).second;
+    return KeptSize(layer, *project).second;
+}
+
+double LayerAnimation::pixelAspectRatio() const
+{
+    const auto project = LockedProject();
+    const auto layer = Layer();
+    if (!layer || !HasSize(layer->Type()))
+        return 1.0;
+    const double par = common::DataUtilities::LayerPixelAspectRatio(layer, project->Assets());
+    return par > 0.0 ? par : 1.0;
 }
 
 int LayerAnimation::startFrame() const
@@ -197,8 +236,10 @@ AbstractObjectAnimation::Matrix4f LayerAnimation::parentTransform() const
     const auto layer = Layer();
     if (!layer)
         return Matrix4f();
-    return layer->ParentTransformationAtTime(LayerTime(*layer, *project), project, true, true, qvtl::QvID::Null(),
-                                             nullptr, true);
+    return Kept(*layer, GeometryPass::Transform::Parent, [&] {
+        return layer->ParentTransformationAtTime(LayerTime(*layer, *project), project, true, true, qvtl::QvID::Null(),
+                                                 nullptr, true);
+    });
 }
 
 AbstractObjectAnimation::Matrix4f LayerAnimation::FacingCamera(const ledra::AbstractLayer& layer,
@@ -217,8 +258,8 @@ AbstractObjectAnimation::Matrix4f LayerAnimation::FacingCamera(const ledra::Abst
     const auto asset = SourceAsset(layer, *project);
     if (!asset)
         return x;
-    const glarn::GlarnCamera::Point3 pivot{static_cast<float>(asset->Width()) * 0.5f,
-                                           static_cast<float>(asset->Height()) * 0.5f, 0.0f};
+    // The picture is centred on the origin of the layer's space: it turns about its centre.
+    const glarn::GlarnCamera::Point3 pivot{0.0f, 0.0f, 0.0f};
     // The camera is read at its own time of the same moment of the shot.
     const double rate = shot->Settings().FrameRate();
     const ledra::RelativeTime cameraTime = time + ledra::KespTime::FrameToMilliseconds(layer.StartFrame(), rate)
@@ -234,8 +275,10 @@ AbstractObjectAnimation::Matrix4f LayerAnimation::localTransform() const
     const auto layer = Layer();
     if (!layer)
         return Matrix4f();
-    const ledra::RelativeTime t = LayerTime(*layer, *project);
-    return FacingCamera(*layer, t, project, layer->TransformationAtTime(t, false));
+    return Kept(*layer, GeometryPass::Transform::Local, [&] {
+        const ledra::RelativeTime t = LayerTime(*layer, *project);
+        return FacingCamera(*layer, t, project, layer->TransformationAtTime(t, false));
+    });
 }
 
 AbstractObjectAnimation::Matrix4f LayerAnimation::LayerWorld(const ledra::AbstractLayer& layer,
@@ -251,8 +294,10 @@ AbstractObjectAnimation::Matrix4f LayerAnimation::worldTransform() const
     const auto layer = Layer();
     if (!layer)
         return Matrix4f();
-    const ledra::RelativeTime t = LayerTime(*layer, *project);
-    return FacingCamera(*layer, t, project, LayerWorld(*layer, t, project));
+    return Kept(*layer, GeometryPass::Transform::World, [&] {
+        const ledra::RelativeTime t = LayerTime(*layer, *project);
+        return FacingCamera(*layer, t, project, LayerWorld(*layer, t, project));
+    });
 }
 
 int LayerAnimation::currentTime() const

@@ -28,6 +28,8 @@ public:
     /// Asset, grade and 3D model layers: their pixel size; 0 for the others.
     int sourceWidth() const override;
     int sourceHeight() const override;
+    /// Asset layers: their asset's pixel aspect ratio (1 when it has none).
+    double pixelAspectRatio() const override;
     int startFrame() const override;
     int endFrame() const override;
     /// Flags: 2 the parent chain, 4 the layer's own placement, 8 the shot's layer simulation
@@ -89,6 +91,8 @@ public:
     /// As LayerAnimation; a 3D effect layer of dimension 1 answers its own size.
     int sourceWidth() const override;
     int sourceHeight() const override;
+    /// The world transform stretches x already.
+    double pixelAspectRatio() const override { return 1.0; }
     int startFrame() const override { return 0; }
     int endFrame() const override { return 0; }
     Matrix4f transformAtTime(int time, int flags) const override;

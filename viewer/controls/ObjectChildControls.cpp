@@ -123,9 +123,9 @@ void AddCircle(std::vector<Point3>& out, const Matrix4f& m, int plane)
 void AddLayerRectangle(std::vector<Point3>& out, const Matrix4f& m, const AbstractObjectAnimation& animation)
 {
     // Where the renderer draws the layer's picture (centred on its origin).
-    const Point2 o = QuadHandleControl::PictureOrigin(&animation);
-    const float w = static_cast<float>(animation.sourceWidth());
-    const float h = static_cast<float>(animation.sourceHeight());
+    const Point2 size = QuadHandleControl::PictureSize(&animation);
+    const Point2 o = QuadHandleControl::PictureOrigin(&animation, size);
+    const float w = size.x, h = size.y;
     const Point3 c[4] = {{o.x, o.y, 0.0f}, {o.x + w, o.y, 0.0f}, {o.x + w, o.y + h, 0.0f}, {o.x, o.y + h, 0.0f}};
     static const int edges[4][2] = {{1, 0}, {2, 1}, {3, 2}, {0, 3}};
     for (const auto& e : edges) {
@@ -414,6 +414,14 @@ bool MaskOutlineControl::PointOnPlane(const MouseState& state, Point3& local) co
     }
 }
 
+Control::Point3 MaskOutlineControl::InPicturePixels(const Point3& local) const
+{
+    // A mask's path lies in the picture's own pixels, which the object's space stretches by
+    // the pixel aspect ratio.
+    const double par = Animation() ? Animation()->pixelAspectRatio() : 1.0;
+    return Point3{static_cast<float>(local.x / par), local.y, local.z};
+}
+
 bool MaskOutlineControl::hitTest(int x, int y)
 {
     MouseState state;
@@ -423,9 +431,9 @@ bool MaskOutlineControl::hitTest(int x, int y)
     if (!PointOnPlane(state, local))
         return false;
     const auto& animation = Animation();
-    const Point2 o = QuadHandleControl::PictureOrigin(animation.get());
-    return local.x >= o.x && local.y >= o.y && local.x <= o.x + animation->sourceWidth()
-        && local.y <= o.y + animation->sourceHeight();
+    const Point2 size = QuadHandleControl::PictureSize(animation.get());
+    const Point2 o = QuadHandleControl::PictureOrigin(animation.get(), size);
+    return local.x >= o.x && local.y >= o.y && local.x <= o.x + size.x && local.y <= o.y + size.y;
 }
 
 bool MaskOutlineControl::mousePress(const MouseState& state)
@@ -433,7 +441,7 @@ bool MaskOutlineControl::mousePress(const MouseState& state)
     Point3 local;
     if (!Animation() || !PointOnPlane(state, local))
         return false;
-    m_dragStart = local;
+    m_dragStart = InPicturePixels(local);
     m_commit = true;
     BeginMaskDrag(*Animation());
     return true;
@@ -444,7 +452,7 @@ bool MaskOutlineControl::mouseDrag(const MouseState& state)
     Point3 local;
     const auto proxy = TimelineProxy();
     if (proxy && PointOnPlane(state, local))
-        DragMasks(proxy->Model(), local);
+        DragMasks(proxy->Model(), InPicturePixels(local));
     return true;
 }
 

@@ -99,6 +99,8 @@ public:
 
 private:
     bool PointOnPlane(const MouseState& state, Point3& world) const;
+    /// A point of the object's space in the picture's pixels, the space of a mask's path.
+    Point3 InPicturePixels(const Point3& local) const;
 
     struct StartRecord {
         qvtl::matl::QvPoint<2, float> position;

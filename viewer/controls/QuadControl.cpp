@@ -153,11 +153,11 @@ bool QuadControl::hitTest(int x, int y)
     }
     // The four corners through one world matrix and one view mapping.
     const auto& a = Animation();
-    const float w = a ? static_cast<float>(a->sourceWidth()) : 0.0f;
-    const float h = a ? static_cast<float>(a->sourceHeight()) : 0.0f;
+    const Point2 size = QuadHandleControl::PictureSize(a.get());
+    const float w = size.x, h = size.y;
     const Matrix4f world = a ? a->worldTransform() : Matrix4f();
     const auto mapping = MakeViewMapping();
-    const Point2 o = QuadHandleControl::PictureOrigin(a.get());
+    const Point2 o = QuadHandleControl::PictureOrigin(a.get(), size);
     const Point3 local[4] = {{o.x, o.y, 0.0f}, {o.x + w, o.y, 0.0f}, {o.x + w, o.y + h, 0.0f}, {o.x, o.y + h, 0.0f}};
     for (int i = 0; i < 4; ++i) {
         const QPointF v = ObjectToView(world.TransformPoint(local[i]), mapping);

@@ -70,18 +70,29 @@ Point2 QuadHandleControl::PictureOrigin(const AbstractObjectAnimation* a)
 {
     // The renderer draws a layer's or clip's picture centred on the origin of its space; a
     // layer shown on its own is already moved by half its size by its world matrix.
+    return PictureOrigin(a, PictureSize(a));
+}
+
+Point2 QuadHandleControl::PictureOrigin(const AbstractObjectAnimation* a, const Point2& size)
+{
     if (!a || dynamic_cast<const LayerNoAnimation*>(a))
         return Point2{0.0f, 0.0f};
-    return Point2{-static_cast<float>(a->sourceWidth()) * 0.5f, -static_cast<float>(a->sourceHeight()) * 0.5f};
+    return Point2{-size.x * 0.5f, -size.y * 0.5f};
+}
+
+Point2 QuadHandleControl::PictureSize(const AbstractObjectAnimation* a)
+{
+    if (!a)
+        return Point2{0.0f, 0.0f};
+    return Point2{static_cast<float>(a->sourceWidth() * a->pixelAspectRatio()), static_cast<float>(a->sourceHeight())};
 }
 
 Point2 QuadHandleControl::CornerPoint() const
 {
     const auto& a = Animation();
-    const float w = a ? static_cast<float>(a->sourceWidth()) : 0.0f;
-    const float h = a ? static_cast<float>(a->sourceHeight()) : 0.0f;
-    const bool centred = a && !dynamic_cast<const LayerNoAnimation*>(a.get());
-    const Point2 o = centred ? Point2{-w * 0.5f, -h * 0.5f} : Point2{0.0f, 0.0f};
+    const Point2 size = PictureSize(a.get());
+    const float w = size.x, h = size.y;
+    const Point2 o = PictureOrigin(a.get(), size);
     switch (m_corner) {
     case 1: return Point2{o.x + w, o.y};
     case 2: return Point2{o.x + w, o.y + h};
@@ -222,8 +233,9 @@ bool QuadHandleControl::mouseDrag(const MouseState& state)
 void QuadHandleControl::ScaleFactors(bool againstOpposite, const Point2& current, double factors[3]) const
 {
     const auto& a = Animation();
-    const Point2 o = PictureOrigin(a.get());
-    Point2 reference{o.x + (a ? a->sourceWidth() * 0.5f : 0.0f), o.y + (a ? a->sourceHeight() * 0.5f : 0.0f)};
+    const Point2 size = PictureSize(a.get());
+    const Point2 o = PictureOrigin(a.get(), size);
+    Point2 reference{o.x + size.x * 0.5f, o.y + size.y * 0.5f};
     if (againstOpposite) {
         if (const auto opposite = Opposite())
             reference = opposite->CornerPoint();

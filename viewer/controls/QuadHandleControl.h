@@ -19,7 +19,7 @@ namespace kesp::ui::viewer {
 class QuadHandleControl : public Control {
 public:
     /// Corners in object pixels: 0 (0, 0), 1 (W, 0), 2 (W, H), 3 (0, H), counted from the
-    /// picture's corner (`PictureOrigin` in the object's space).
+    /// picture's corner (`PictureOrigin` in the object's space), W and H its `PictureSize`.
     static std::shared_ptr<QuadHandleControl> Create(const std::shared_ptr<TimelineObject>& object, int corner,
                                                      const std::shared_ptr<ControlManager>& manager);
     QuadHandleControl(const std::shared_ptr<TimelineObject>& object, int corner,
@@ -36,9 +36,15 @@ public:
     /// The corner in the object's space.
     qvtl::matl::QvPoint<2, float> CornerPoint() const;
     /// Where pixel (0, 0) of the object's picture lies in the object's space: the renderer
-    /// centres a layer's or clip's picture on its origin, so (-W / 2, -H / 2); (0, 0) for a layer
-    /// shown on its own, whose world matrix already centres it.
+    /// centres a layer's or clip's picture on its origin, so (-W / 2, -H / 2) of its
+    /// `PictureSize`; (0, 0) for a layer shown on its own, whose world matrix already centres it.
     static qvtl::matl::QvPoint<2, float> PictureOrigin(const AbstractObjectAnimation* animation);
+    /// The picture's width and height in the object's space: its source size with the width
+    /// stretched by its pixel aspect ratio, as the renderer draws it.
+    static qvtl::matl::QvPoint<2, float> PictureSize(const AbstractObjectAnimation* animation);
+    /// `PictureOrigin` for a picture of `size` (its `PictureSize`).
+    static qvtl::matl::QvPoint<2, float> PictureOrigin(const AbstractObjectAnimation* animation,
+                                                       const qvtl::matl::QvPoint<2, float>& size);
     /// The corner in world space.
     Point3 CornerWorldPoint() const;
     /// The corner in view device pixels, y down.

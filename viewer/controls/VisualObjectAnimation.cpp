@@ -70,6 +70,18 @@ int VisualObjectAnimation::sourceHeight() const
     return object ? ClipSize(*object, *project).second : 0;
 }
 
+double VisualObjectAnimation::pixelAspectRatio() const
+{
+    const auto project = LockedProject();
+    const auto object = m_object.lock();
+    const auto* clip = object && object->ContentType() == ledra::AbstractSequenceObject::Content_Asset
+        ? dynamic_cast<const ledra::AssetVisualObject*>(object.get())
+        : nullptr;
+    const auto asset = clip ? project->Assets().GetByID(clip->AssetID()) : nullptr;
+    const double par = asset ? asset->PixelAspectRatioValue() : 1.0;
+    return par > 0.0 ? par : 1.0;
+}
+
 int VisualObjectAnimation::startFrame() const
 {
     const auto object = m_object.lock();

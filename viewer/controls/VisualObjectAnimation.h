@@ -22,6 +22,8 @@ public:
     /// A clip of an asset: the asset's size; a grade clip: its own; other clips 0.
     int sourceWidth() const override;
     int sourceHeight() const override;
+    /// Media clips: their asset's pixel aspect ratio (1 when it has none).
+    double pixelAspectRatio() const override;
     int startFrame() const override;
     int endFrame() const override;
     /// With flag 8 the clip's behaviour transform at that time; otherwise the identity.

@@ -171,7 +171,7 @@ std::shared_ptr<Model3DMaterial> Model3DMaterial::CreateFromXml(const XmlNode& e
         XmlHelper::ThrowInvalidValue(illumination);
     material->m_illuminationModel = static_cast<IlluminationType>(model);
     for (int map = 0; map < TextureMapCount; ++map) {
-        const XmlNode texture = element.ChildNode(TextureElementName(static_cast<TextureMap>(map)));
+        const XmlNode texture = element.ChildNode(kTextureElements[map]);
         if (!texture.IsNull())
             material->m_textures[map] = texture.Text().toStdWString();
     }

@@ -45,20 +45,24 @@ void FrameBlockList::AddBlock(FrameNumber start, FrameCount_t count)
 {
     if (count <= 0)
         return;
+    // In place: the blocks the new one reaches (touching blocks merge) become one.
+    const auto end = [](const FrameBlock& b) { return static_cast<std::int64_t>(b.start) + b.count; };
     Range added{start, static_cast<std::int64_t>(start) + count};
-    std::vector<Range> ranges = Ranges(m_blocks);
-    // First block whose end reaches the new start (touching blocks merge).
-    auto first = std::lower_bound(ranges.begin(), ranges.end(), added.begin,
-                                  [](const Range& r, std::int64_t value) { return r.end < value; });
+    const auto first = std::lower_bound(m_blocks.begin(), m_blocks.end(), added.begin,
+                                        [&](const FrameBlock& b, std::int64_t value) { return end(b) < value; });
     auto last = first;
-    while (last != ranges.end() && last->begin <= added.end) {
-        added.begin = std::min(added.begin, last->begin);
-        added.end = std::max(added.end, last->end);
+    while (last != m_blocks.end() && last->start <= added.end) {
+        added.begin = std::min<std::int64_t>(added.begin, last->start);
+        added.end = std::max(added.end, end(*last));
         ++last;
     }
-    first = ranges.erase(first, last);
-    ranges.insert(first, added);
-    m_blocks = ToBlocks(ranges);
+    const FrameBlock merged(static_cast<FrameNumber>(added.begin), static_cast<FrameCount_t>(added.end - added.begin));
+    if (first == last) {
+        m_blocks.insert(first, merged);
+        return;
+    }
+    *first = merged;
+    m_blocks.erase(first + 1, last);
 }
 
 void FrameBlockList::RemoveBlock(FrameNumber start, FrameCount_t count)

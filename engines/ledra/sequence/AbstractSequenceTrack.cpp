@@ -91,16 +91,25 @@ void AbstractSequenceTrack::AddTransition(const TransitionPtr& transition, const
         from->SetOutgoingTransition(transition);
     if (to)
         to->SetIncomingTransition(transition);
-    if (std::find(m_transitions.begin(), m_transitions.end(), transition) == m_transitions.end())
-        m_transitions.insert(m_transitions.begin() + std::ptrdiff_t(std::min(position, m_transitions.size())),
-                             transition);
+    const auto [first, last] = m_transitionIds.equal_range(transition->ID());
+    if (std::any_of(first, last, [&](const auto& entry) { return entry.second == transition; }))
+        return;
+    m_transitions.insert(m_transitions.begin() + std::ptrdiff_t(std::min(position, m_transitions.size())), transition);
+    m_transitionIds.emplace(transition->ID(), transition);
 }
 
 bool AbstractSequenceTrack::RemoveTransition(const TransitionPtr& transition)
 {
-    const auto found = std::find(m_transitions.begin(), m_transitions.end(), transition);
-    if (found == m_transitions.end())
+    if (!transition)
         return false;
+    const auto [first, last] = m_transitionIds.equal_range(transition->ID());
+    const auto entry = std::find_if(first, last, [&](const auto& each) { return each.second == transition; });
+    if (entry == last)
+        return false;
+    m_transitionIds.erase(entry);
+    // Removals come mostly from the end of the list (undo, a track emptied from its end).
+    const auto kept = std::find(m_transitions.rbegin(), m_transitions.rend(), transition);
+    const auto found = std::prev(kept.base());
     if (const auto from = transition->FromObject(); from && from->OutgoingTransition() == transition)
         from->SetOutgoingTransition(nullptr);
     if (const auto to = transition->ToObject(); to && to->IncomingTransition() == transition)
@@ -111,6 +120,12 @@ bool AbstractSequenceTrack::RemoveTransition(const TransitionPtr& transition)
 
 TransitionPtr AbstractSequenceTrack::FindTransitionByID(const qvtl::QvID& id) const
 {
+    const auto [first, last] = m_transitionIds.equal_range(id);
+    if (first == last)
+        return nullptr;
+    if (std::next(first) == last)
+        return first->second;
+    // Several of one identifier: the first in the list.
     for (const auto& transition : m_transitions) {
         if (transition->ID() == id)
             return transition;

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace kesp::ledra {
 
@@ -88,6 +89,8 @@ private:
     qvtl::QvID m_sequenceId = qvtl::QvID::Null();
     SequenceObjectList m_objects;
     std::vector<TransitionPtr> m_transitions;
+    // The transitions of the list by identifier, kept by AddTransition and RemoveTransition.
+    std::unordered_multimap<qvtl::QvID, TransitionPtr> m_transitionIds;
     PropertyManagerPtr m_properties;
 };
 

@@ -6,8 +6,11 @@
 
 #include <QDomDocument>
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,6 +46,68 @@ struct NameFilter {
         return (bits[a >> 6] >> (a & 63) & 1) && (bits[b >> 6] >> (b & 63) & 1);
     }
 };
+
+/// The UTF-8 form of a look-up name and its filter hash. A name given as a string literal
+/// (data of the program's own that never changes nor goes away) is converted once per thread
+/// and taken from then on from a table; any other name is converted for the look-up.
+class LookupName {
+public:
+    explicit LookupName(const QString& name)
+    {
+        QString::DataPtr data = const_cast<QString&>(name).data_ptr();
+        if (!data->ref.isStatic()) {
+            Convert(name);
+            return;
+        }
+        // As many entries as the program has literals it looks names up with, at most.
+        thread_local std::unordered_map<const void*, Kept> table;
+        const auto [at, added] = table.try_emplace(data);
+        Kept& kept = at->second;
+        if (added) {
+            XmlText::AppendUtf8(name, kept.utf8);
+            kept.hash = XmlText::NameHash(kept.utf8.data(), kept.utf8.size());
+        }
+        m_data = kept.utf8.c_str();
+        m_hash = kept.hash;
+    }
+    const char* Data() const { return m_data; }
+    std::uint64_t Hash() const { return m_hash; }
+
+private:
+    struct Kept {
+        std::string utf8;
+        std::uint64_t hash = 0;
+    };
+    void Convert(const QString& name)
+    {
+        m_own.emplace(name);
+        m_data = m_own->Data();
+        m_hash = XmlText::NameHash(m_own->Data(), m_own->Size());
+    }
+
+    std::optional<Utf8Name> m_own;
+    const char* m_data = nullptr;
+    std::uint64_t m_hash = 0;
+};
+
+/// The first element from `from` on named `name`, or a null node.
+pugi::xml_node FindElement(pugi::xml_node from, const char* name)
+{
+    for (; from; from = from.next_sibling()) {
+        if (from.type() == pugi::node_element && std::strcmp(from.name(), name) == 0)
+            return from;
+    }
+    return from;
+}
+
+/// Adds the names of the elements in [from, to) to the filter.
+void AddNames(NameFilter& filter, pugi::xml_node from, const pugi::xml_node& to)
+{
+    for (; from != to; from = from.next_sibling()) {
+        if (from.type() == pugi::node_element)
+            filter.Add(from.name());
+    }
+}
 
 void SetUtf8Value(pugi::xml_node node, const QString& text)
 {
@@ -164,44 +229,64 @@ XmlNode XmlNode::ChildNode(const QString& name) const
 {
     if (!m_node)
         return XmlNode();
-    const Utf8Name key(name);
-    const std::uint64_t hash = XmlText::NameHash(key.Data(), key.Size());
+    const LookupName key(name);
+    return ChildNode(key.Data(), key.Hash());
+}
+
+XmlNode XmlNode::ChildNode(const char* name) const
+{
+    if (!m_node)
+        return XmlNode();
+    return ChildNode(name, XmlText::NameHash(name, std::strlen(name)));
+}
+
+XmlNode XmlNode::ChildNode(const char* name, std::uint64_t hash) const
+{
     NameFilter passed;
     passed.bits[0] = m_passedNames[0];
     passed.bits[1] = m_passedNames[1];
     const bool cursorValid = m_cursor && m_cursorGeneration == m_tree->generation;
+    if (cursorValid && m_allNamesKept && m_node.last_child() == m_allNamesLast) {
+        NameFilter all;
+        all.bits[0] = m_allNames[0];
+        all.bits[1] = m_allNames[1];
+        if (!all.MayHold(hash))
+            return XmlNode();
+    }
     if (cursorValid && !passed.MayHold(hash)) {
-        // No child up to the cursor has the name: the first one, if any, follows it.
-        NameFilter ahead = passed;
-        for (pugi::xml_node child = m_cursor.next_sibling(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            if (std::strcmp(child.name(), key.Data()) == 0) {
-                ahead.Add(hash);
-                m_cursor = child;
-                m_passedNames[0] = ahead.bits[0];
-                m_passedNames[1] = ahead.bits[1];
-                return Wrap(child);
+        // No child up to the cursor has the name: the first one, if any, follows it. The names
+        // passed on the way only join the filter when the cursor moves there.
+        const pugi::xml_node found = FindElement(m_cursor.next_sibling(), name);
+        if (!found) {
+            if (!m_allNamesKept || m_node.last_child() != m_allNamesLast) {
+                AddNames(passed, m_cursor.next_sibling(), pugi::xml_node());
+                m_allNames[0] = passed.bits[0];
+                m_allNames[1] = passed.bits[1];
+                m_allNamesLast = m_node.last_child();
+                m_allNamesKept = true;
             }
-            ahead.Add(child.name());
+            return XmlNode();
         }
+        AddNames(passed, m_cursor.next_sibling(), found);
+        passed.Add(hash);
+        m_cursor = found;
+        m_passedNames[0] = passed.bits[0];
+        m_passedNames[1] = passed.bits[1];
+        return Wrap(found);
+    }
+    const pugi::xml_node found = FindElement(m_node.first_child(), name);
+    if (!found)
         return XmlNode();
-    }
     NameFilter scanned;
-    for (pugi::xml_node child = m_node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (std::strcmp(child.name(), key.Data()) == 0) {
-            scanned.Add(hash);
-            m_cursor = child;
-            m_cursorGeneration = m_tree->generation;
-            m_passedNames[0] = scanned.bits[0];
-            m_passedNames[1] = scanned.bits[1];
-            return Wrap(child);
-        }
-        scanned.Add(child.name());
-    }
-    return XmlNode();
+    AddNames(scanned, m_node.first_child(), found);
+    scanned.Add(hash);
+    if (m_cursorGeneration != m_tree->generation)
+        m_allNamesKept = false;
+    m_cursor = found;
+    m_cursorGeneration = m_tree->generation;
+    m_passedNames[0] = scanned.bits[0];
+    m_passedNames[1] = scanned.bits[1];
+    return Wrap(found);
 }
 
 XmlNode XmlNode::FirstChildNode() const

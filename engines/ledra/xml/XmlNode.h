@@ -41,6 +41,8 @@ public:
 
     /// The first child element named `name`, or a null node.
     XmlNode ChildNode(const QString& name) const;
+    /// The same for a name given in UTF-8.
+    XmlNode ChildNode(const char* name) const;
     XmlNode FirstChildNode() const;
     XmlNode NextSiblingNode() const;
     /// The next sibling element named `name`, or a null node.
@@ -71,16 +73,22 @@ public:
 
 private:
     XmlNode Wrap(pugi::xml_node node) const { return XmlNode(m_tree, node); }
+    XmlNode ChildNode(const char* name, std::uint64_t hash) const;
     void Changed() const;
 
     std::shared_ptr<XmlTree> m_tree;
     pugi::xml_node m_node;
 
     // The look-up cursor of ChildNode: the child found last, the tree generation it was
-    // found in and a two-bit filter of the names of the children up to it.
+    // found in and a two-bit filter of the names of the children up to it; once a look-up
+    // found nothing, a filter of the names of every child, kept for the same generation and
+    // last child (appending leaves the generation alone).
     mutable pugi::xml_node m_cursor;
     mutable std::uint64_t m_cursorGeneration = 0;
     mutable std::uint64_t m_passedNames[2] = {0, 0};
+    mutable std::uint64_t m_allNames[2] = {0, 0};
+    mutable pugi::xml_node m_allNamesLast;
+    mutable bool m_allNamesKept = false;
 };
 
 } // namespace kesp::ledra

@@ -67,13 +67,24 @@ int Utf8Sequence(const unsigned char* p, const unsigned char* end, std::uint32_t
     return length;
 }
 
-/// True when one of the eight bytes is a control character or not ASCII; tab, line feed and
-/// carriage return give false positives that the byte-wise look settles.
+/// True when one of the eight bytes needs the byte-wise look: a byte that is not ASCII, or a
+/// control character other than tab, line feed and carriage return.
 bool MayHoldSpecial(std::uint64_t word)
 {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    constexpr std::uint64_t kBelowBlank = 0x2020202020202020ull;
-    return ((word | ((word - kBelowBlank) & ~word)) & kHigh) != 0;
+    if (word & kHigh)
+        return true;
+    // An ASCII byte is below 0x20 when adding 0x60 leaves it below 0x80 (no carries: every
+    // byte is below 0x80 here).
+    const std::uint64_t below = ~(word + 0x60 * kOnes) & kHigh;
+    if (!below)
+        return false;
+    // The high bit of each byte of `x` that is zero, exactly.
+    const auto zero = [](std::uint64_t x) { return ~(((x & ~kHigh) + ~kHigh) | x) & kHigh; };
+    const std::uint64_t allowed =
+        zero(word ^ (0x09 * kOnes)) | zero(word ^ (0x0A * kOnes)) | zero(word ^ (0x0D * kOnes));
+    return (below & ~allowed) != 0;
 }
 
 /// Checks every character of the text, wherever it stands (markup, text, comments, character
@@ -217,8 +228,8 @@ bool ResolveReferences(Holder holder, const char* value, Failure& failure)
 /// Checks the tree the parser built, in one walk: no document type, one root element, no text
 /// beside it, no attribute given twice, no nesting deeper than the limit; and resolves the
 /// references of texts and attribute values, refusing any other than the predefined ones and
-/// character references.
-bool CheckTree(pugi::xml_document& document, Failure& failure)
+/// character references. Text without any '&' has no references, and its values are left alone.
+bool CheckTree(pugi::xml_document& document, bool references, Failure& failure)
 {
     int roots = 0;
     for (const pugi::xml_node& node : document.children()) {
@@ -254,7 +265,7 @@ bool CheckTree(pugi::xml_document& document, Failure& failure)
                 return false;
             }
             pugi::xml_attribute first = node.first_attribute();
-            for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
+            for (pugi::xml_attribute a = first; references && a; a = a.next_attribute()) {
                 if (!ResolveReferences(a, a.value(), failure)) {
                     failure.offset = node.offset_debug();
                     return false;
@@ -279,10 +290,11 @@ bool CheckTree(pugi::xml_document& document, Failure& failure)
                 continue;
             }
             --depth;
-        } else if (node.type() == pugi::node_pcdata) {
-            failure.offset = node.offset_debug();
-            if (!ResolveReferences(node, node.value(), failure))
+        } else if (references && node.type() == pugi::node_pcdata) {
+            if (!ResolveReferences(node, node.value(), failure)) {
+                failure.offset = node.offset_debug();
                 return false;
+            }
         }
         // Up to the next sibling, leaving finished elements.
         while (node != root && !node.next_sibling()) {
@@ -388,7 +400,8 @@ bool XmlReader::Parse(const QByteArray& bytes, XmlTree& tree, QString& error)
                 failure.reason = result.description();
             failure.offset = result.offset;
         } else {
-            CheckTree(tree.document, failure);
+            const bool references = std::memchr(utf8.constData(), '&', static_cast<std::size_t>(utf8.size()));
+            CheckTree(tree.document, references, failure);
         }
     }
     if (!failure.reason)

@@ -35,12 +35,15 @@ void XmlText::AppendUtf8(const QString& text, std::string& out)
 
 std::uint64_t XmlText::NameHash(const char* name, std::size_t size)
 {
-    std::uint64_t hash = 1469598103934665603ull;
-    for (std::size_t i = 0; i < size; ++i) {
-        hash ^= static_cast<unsigned char>(name[i]);
-        hash *= 1099511628211ull;
+    // The length and three of the bytes: the names an element holds seldom agree on all four,
+    // and a filter that is told "maybe" only looks further.
+    std::uint64_t hash = size;
+    if (size > 0) {
+        hash = hash * 131u + static_cast<unsigned char>(name[0]);
+        hash = hash * 131u + static_cast<unsigned char>(name[size / 2]);
+        hash = hash * 131u + static_cast<unsigned char>(name[size - 1]);
     }
-    return hash;
+    return (hash * 0x9E3779B97F4A7C15ull) >> 32;
 }
 
 Utf8Name::Utf8Name(const QString& text)

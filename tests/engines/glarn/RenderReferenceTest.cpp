@@ -4,17 +4,24 @@
 // y up), 3D turns by Rx(-x) Ry(-y); the default camera sits at z = +zoom (the viewer's side)
 // looking along -z with zoom = h / 2 / tan 20 degrees; layers are composited over by
 // co = cs + cb (1 - as) on premultiplied colours, in linear light when the project says so.
-// Each pixel's share of a layer is found by sampling it 8 x 8 times. Pixels that lie wholly
-// inside or outside every layer must match within two 8-bit steps, edge pixels within the
-// smoothing's tolerance.
+// Each pixel's share of a layer is found by sampling it 8 x 8 times. A video layer shows its
+// frame's straight colours, one frame pixel a canvas pixel where it lies unturned on whole
+// pixels, its alpha weighting them like a layer's opacity. Pixels that lie wholly inside or
+// outside every layer must match within two 8-bit steps, edge pixels within the smoothing's
+// tolerance.
 #include "GlarnRenderFixture.h"
+#include "TestVideoWriter.h"
 
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/layers/PointLayer.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/qvmedia/QvMediaBackend.h"
+#include "support/TempFolder.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace zdtest::glarn;
 
@@ -43,7 +50,15 @@ Vec3 TurnZ(const Vec3& v, double a)
 }
 double Rad(double degrees) { return degrees * M_PI / 180.0; }
 
-/// One layer of a reference scene: a flat colour w x h.
+/// A video whose frames are all the same picture: straight RGBA bytes by column and row (row 0
+/// on top), written to `path`.
+struct VideoPicture {
+    int width, height;
+    std::function<std::array<int, 4>(int x, int y)> texel;
+    QString path;
+};
+
+/// One layer of a reference scene: a flat colour w x h, or the picture of a video.
 struct Plane {
     std::array<float, 4> colour;
     float width, height;
@@ -59,6 +74,7 @@ struct Plane {
     Point3 parentPosition{0, 0, 0};
     float parentRotation = 0;
     float parentScale = 100;
+    const VideoPicture* video = nullptr; // shown instead of the colour; w x h its size
 };
 
 /// The plane's own point (u, v) of world point `world`, or false; 2D layers only.
@@ -102,6 +118,20 @@ bool ToLocal3D(const Plane& p, double x, double y, double& u, double& v)
     u = eye.x + t * dir.x + p.anchor.x;
     v = eye.y + t * dir.y + p.anchor.y;
     return true;
+}
+
+/// The straight colour of the plane at the centre of canvas pixel (px, py), with its alpha.
+std::array<float, 4> ColourAt(const Plane& p, int px, int py)
+{
+    if (!p.video)
+        return p.colour;
+    double u = 0, v = 0;
+    if (!ToLocal2D(p, px - kWidth / 2.0 + 0.5, kHeight / 2.0 - py - 0.5, u, v))
+        return {0, 0, 0, 0};
+    const int x = std::clamp(static_cast<int>(std::floor(u + p.width / 2)), 0, p.video->width - 1);
+    const int y = std::clamp(static_cast<int>(std::floor(p.height / 2 - v)), 0, p.video->height - 1);
+    const auto t = p.video->texel(x, y);
+    return {t[0] / 255.0f, t[1] / 255.0f, t[2] / 255.0f, t[3] / 255.0f};
 }
 
 double Coverage(const Plane& p, int px, int py)
@@ -184,7 +214,15 @@ void CompareWithReference(const Scene& scene)
     RenderFixture f(kWidth, kHeight);
     f.project->Settings().SetUseLinearColor(scene.linear);
     for (const Plane& p : scene.sequence ? std::vector<Plane>() : scene.planes) {
-        auto layer = f.AddPlane(p.colour, static_cast<int>(p.width), static_cast<int>(p.height), p.position, p.opacity);
+        std::shared_ptr<kesp::ledra::AssetLayer> layer;
+        if (p.video) {
+            auto media = kesp::ledra::MediaAsset::Create(p.video->path.toStdWString());
+            media->Open(std::make_shared<tso::media::QvMediaBackend>());
+            ASSERT_FALSE(media->IsOffline());
+            layer = f.AddLayer(media, p.position, p.opacity);
+        } else {
+            layer = f.AddPlane(p.colour, static_cast<int>(p.width), static_cast<int>(p.height), p.position, p.opacity);
+        }
         auto& props = *layer->Properties();
         props.SetStaticValue("anchorPoint", kesp::ledra::PropertyValue(p.anchor));
         props.SetStaticValue("rotationZ", kesp::ledra::PropertyValue(p.rotation));
@@ -244,12 +282,13 @@ void CompareWithReference(const Scene& scene)
             for (std::size_t k = 0; k < scene.planes.size(); ++k) {
                 const Plane& p = scene.planes[k];
                 const double c = shares[k][static_cast<std::size_t>(py) * kWidth + px];
-                const float as = static_cast<float>(c) * p.colour[3] * p.opacity / 100.0f;
+                const auto colour = c > 0 ? ColourAt(p, px, py) : p.colour;
+                const float as = static_cast<float>(c) * colour[3] * p.opacity / 100.0f;
                 if (as <= 0)
                     continue;
                 const float ao = as + out[3] * (1 - as);
                 for (int i = 0; i < 3; ++i) {
-                    float cs = p.colour[i], cb = out[3] > 0 ? out[i] / out[3] : 0;
+                    float cs = colour[i], cb = out[3] > 0 ? out[i] / out[3] : 0;
                     if (scene.linear) {
                         cs = ToLinear(cs);
                         cb = ToLinear(cb);
@@ -323,6 +362,47 @@ TEST(GlarnReference, ScenesMatchTheReference)
     halfRed.opacity = 50;
     Plane green{{0, 1, 0, 1}, 100, 100, {20, 0, 0}};
 
+    // A 96 x 64 video with alpha (run-length coded ARGB in a .mov file): 16 x 16 blocks of six
+    // alphas across and four colours down, and a clear top row.
+    zdtest::TempFolder folder;
+    VideoPicture picture{
+        96, 64,
+        [](int x, int y) {
+            static const int alphas[] = {0, 64, 128, 192, 255, 100};
+            static const std::array<int, 3> colours[] = {{255, 0, 0}, {20, 240, 60}, {40, 80, 250}, {250, 250, 250}};
+            if (y == 0)
+                return std::array<int, 4>{255, 255, 255, 0};
+            const auto& c = colours[y / 16];
+            return std::array<int, 4>{c[0], c[1], c[2], alphas[x / 16]};
+        },
+        folder.Path("alpha.mov")};
+    zdtest::video::VideoSpec spec;
+    spec.width = picture.width;
+    spec.height = picture.height;
+    spec.frames = 3;
+    spec.codec = AV_CODEC_ID_QTRLE;
+    spec.pixelFormat = AV_PIX_FMT_ARGB;
+    std::string error;
+    ASSERT_TRUE(zdtest::video::WriteVideo(
+        picture.path.toStdString(), spec,
+        [&](int, AVFrame& frame) {
+            for (int y = 0; y < frame.height; ++y)
+                for (int x = 0; x < frame.width; ++x) {
+                    const auto t = picture.texel(x, y);
+                    std::uint8_t* at = frame.data[0] + static_cast<std::ptrdiff_t>(y) * frame.linesize[0] + x * 4;
+                    at[0] = static_cast<std::uint8_t>(t[3]);
+                    for (int i = 0; i < 3; ++i)
+                        at[1 + i] = static_cast<std::uint8_t>(t[i]);
+                }
+        },
+        &error))
+        << error;
+    Plane video{{0, 0, 0, 1}, 96, 64, {20, -10, 0}};
+    video.video = &picture;
+    Plane seenThrough = video;
+    seenThrough.opacity = 70;
+    seenThrough.anchor = {-8, 4, 0};
+
     const Scene scenes[] = {
         {"2D layers turned, scaled and anchored", {0, 0, 0, 1}, {wide, anchored}},
         {"a child of a turned and scaled parent", {0.5f, 0.5f, 0.5f, 1}, {wide, child}},
@@ -333,6 +413,9 @@ TEST(GlarnReference, ScenesMatchTheReference)
         {"in linear light on a float canvas", {0, 0, 0, 1}, {green, halfRed, anchored}, 1001, true},
         {"two clips on two tracks of an editing sequence", {0, 0, 0, 1}, {wide, anchored}, 1000, false, true},
         {"a request at half the shot's size", {0, 0, 0, 1}, {wide, anchored}, 1000, false, false, true},
+        {"video with alpha over a layer", {0.1f, 0.1f, 0.4f, 1}, {green, video}},
+        {"video with alpha at 70% over a transparent background", {0, 0, 0, 0}, {wide, seenThrough}},
+        {"video with alpha on a float canvas", {0.3f, 0.3f, 0.3f, 1}, {green, video}, 1001},
     };
     for (const Scene& scene : scenes)
         CompareWithReference(scene);

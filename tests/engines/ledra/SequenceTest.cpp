@@ -803,6 +803,52 @@ TEST(SequenceObjectListTest, LookUpByIdentifierAgreesWithAWalkOverEveryClip)
     check("cleared");
 }
 
+TEST(TrackTransitionsTest, LookUpByIdentifierAgreesWithAWalkOverTheList)
+{
+    // A copy that keeps its identifier shares it with its source: the first in the list answers.
+    auto track = VideoTrack::Create(L"V");
+    std::vector<SequenceObjectPtr> clips;
+    for (int i = 0; i < 5; ++i) {
+        clips.push_back(VisualClip(20 * i, 20 * i + 20, L"c"));
+        track->InsertObject(clips.back());
+    }
+    std::vector<std::shared_ptr<Transition>> transitions;
+    for (int i = 0; i < 4; ++i)
+        transitions.push_back(Transition::Create(kDissolve, Transition::VideoTransition, 4, -2));
+    const auto twin = transitions[1]->Copy(CopyOption_KeepIdentifiers);
+    transitions.push_back(twin);
+    const auto walk = [&](const qvtl::QvID& id) {
+        for (const auto& each : track->Transitions())
+            if (each->ID() == id)
+                return each;
+        return std::shared_ptr<Transition>();
+    };
+    const auto check = [&](const char* when) {
+        for (const auto& transition : transitions)
+            EXPECT_EQ(track->FindTransitionByID(transition->ID()), walk(transition->ID())) << when;
+        EXPECT_EQ(track->FindTransitionByID(qvtl::QvID::Null()), nullptr) << when;
+    };
+    for (int i = 0; i < 4; ++i)
+        track->AddTransition(transitions[std::size_t(i)], clips[std::size_t(i)], clips[std::size_t(i) + 1]);
+    track->AddTransition(transitions[0], clips[0], clips[1]); // listed already
+    EXPECT_EQ(track->Transitions().size(), 4u);
+    check("added");
+    track->AddTransition(twin, nullptr, clips[0], 0);
+    check("the twin put first");
+    EXPECT_EQ(track->FindTransitionByID(twin->ID()), twin);
+    EXPECT_TRUE(track->RemoveTransition(twin));
+    EXPECT_FALSE(track->RemoveTransition(twin));
+    check("the twin removed");
+    EXPECT_EQ(track->FindTransitionByID(twin->ID()), transitions[1]);
+    EXPECT_TRUE(track->RemoveTransition(transitions[2]));
+    check("one from the middle removed");
+    EXPECT_EQ(track->Transitions().size(), 3u);
+    EXPECT_EQ(clips[2]->OutgoingTransition(), nullptr);
+    const auto copy = std::static_pointer_cast<VideoTrack>(track->Copy(CopyOption_KeepIdentifiers));
+    for (const auto& each : track->Transitions())
+        EXPECT_EQ(copy->FindTransitionByID(each->ID())->ID(), each->ID()) << "the copy's own";
+}
+
 namespace {
 
 // Moves keep the list in start order, a moved clip going after the clips that start where it

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -285,6 +287,33 @@ TEST(FrameBlockList, SetOperations)
         EXPECT_EQ(row.a.Intersection(row.b), row.intersectionAB) << row.name;
         EXPECT_EQ(row.b.Intersection(row.a), row.intersectionAB) << row.name;
         EXPECT_EQ(row.a.Intersects(row.b), !row.intersectionAB.IsEmpty()) << row.name;
+    }
+}
+
+// Blocks added in any order hold the frames a set of frames holds, sorted, apart and merged.
+TEST(FrameBlockList, AddingBlocksMatchesASetOfFrames)
+{
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        std::mt19937 random(seed);
+        FrameBlockList list;
+        std::set<int> frames;
+        for (int i = 0; i < 60; ++i) {
+            const int start = static_cast<int>(random() % 200) - 50;
+            const int count = static_cast<int>(random() % 12) - 2;
+            list.AddBlock(start, count);
+            for (int f = start; f < start + count; ++f)
+                frames.insert(f);
+            std::set<int> held;
+            for (std::size_t b = 0; b < list.Blocks().size(); ++b) {
+                const FrameBlock& block = list.Blocks()[b];
+                ASSERT_GT(block.count, 0) << seed;
+                if (b > 0)
+                    ASSERT_GT(block.start, list.Blocks()[b - 1].start + list.Blocks()[b - 1].count) << seed;
+                for (int f = block.start; f < block.start + block.count; ++f)
+                    held.insert(f);
+            }
+            ASSERT_EQ(held, frames) << seed << " after " << i;
+        }
     }
 }
 

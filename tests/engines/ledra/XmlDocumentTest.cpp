@@ -354,6 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"EntityInAttribute", [] { return QByteArray("<r a=\"&x;\"/>"); }, false},
         HostileCase{"ReferenceToAControlCharacter", [] { return QByteArray("<r>&#1;</r>"); }, false},
         HostileCase{"ControlCharacter", [] { return QByteArray("<r>a\x01z</r>"); }, false},
+        HostileCase{"ControlCharacterAmongBreaksAndTabs", [] { return QByteArray("<r>\n\t\r\x0B\t\n</r>"); }, false},
+        HostileCase{"BreaksAndTabsInEveryPlace",
+                    [] { return QByteArray("<r\ta=\"1\"\r\n>\n\t\t<c>a\tb\r\nc</c>\n\t</r>\n"); }, true},
         HostileCase{"BrokenUtf8", [] { return QByteArray("<r>\xC3\x28</r>"); }, false},
         HostileCase{"EncodedSurrogate", [] { return QByteArray("<r>\xED\xA0\x80</r>"); }, false},
         HostileCase{"AttributeTwice", [] { return QByteArray("<r a=\"1\" b=\"2\" a=\"3\"/>"); }, false},
@@ -480,6 +483,15 @@ TEST(XmlDocumentTest, ChildLookUpsFindTheFirstMatchInAnyOrder)
     EXPECT_TRUE(copy.ChildNode(QStringLiteral("C")).IsNull());
     EXPECT_EQ(copy.ChildNode(QStringLiteral("A")).Text(), QStringLiteral("3"));
     EXPECT_EQ(copy.ChildNode(QStringLiteral("B")).Text(), QStringLiteral("2"));
+    // A name looked for in vain is found once a child of that name is appended, by either form
+    // of the name.
+    EXPECT_TRUE(copy.ChildNode(QStringLiteral("D")).IsNull());
+    EXPECT_TRUE(copy.ChildNode("D").IsNull());
+    editable.AppendTextElementNode(QStringLiteral("D"), QStringLiteral("6"));
+    EXPECT_EQ(copy.ChildNode(QStringLiteral("D")).Text(), QStringLiteral("6"));
+    EXPECT_EQ(copy.ChildNode("B").Text(), QStringLiteral("2"));
+    EXPECT_EQ(copy.ChildNode("D").Text(), QStringLiteral("6"));
+    EXPECT_TRUE(copy.ChildNode("\xC3\xA9").IsNull());
 }
 
 TEST(XmlDocumentTest, NodesKeepTheirTreeAliveAndRereadingLeavesThemAlone)

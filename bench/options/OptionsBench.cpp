@@ -1,0 +1,187 @@
+// What the options pages cost, each against the stock Qt work it stands on, in the same run and
+// at three sizes 10 times apart (the number of pages built, or of OKs):
+// - a page created, loaded from the preferences, mapped and shown, against a bare form of as
+//   many rows of stock Qt widgets mapped by QDataWidgetMapper over a QStandardItemModel (goal: at
+//   most 2 times);
+// - OK over the General, Display, Prompts & Warnings and Interface pages, against writing as many
+//   keys through KespUserPref::SetValue one by one (goal: at most 1.2 times);
+// - the shortcut page's 129 key rows built and shown, against a QTreeWidget of label-and-button
+//   item widgets (goal: at most 1.5 times).
+
+#include "app/KespDocument.h"
+#include "app/KespUserPref.h"
+#include "common/ShortcutsController.h"
+#include "options/DisplaySettingsWidget.h"
+#include "options/GeneralSettingsWidget.h"
+#include "options/InterfaceSettingsWidget.h"
+#include "options/ShortcutSet.h"
+#include "options/ShortcutsEditWidget.h"
+#include "options/WarningSettingsWidget.h"
+#include "resources/Resources.h"
+#include "support/GrowthTable.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDataWidgetMapper>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace kesp::ui::common;
+
+constexpr int kRuns = 5;
+const std::vector<int> kSizes = {1, 10, 100};
+
+void Settle()
+{
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// `count` top-level widgets made by `make`, shown, then destroyed.
+double BuildAndShow(int count, const std::function<QWidget*()>& make)
+{
+    return zdbench::MedianMs(kRuns, [&] {
+        std::vector<std::unique_ptr<QWidget>> shown;
+        for (int i = 0; i < count; ++i) {
+            shown.emplace_back(make());
+            shown.back()->show();
+        }
+        Settle();
+        shown.clear();
+        Settle();
+    });
+}
+
+/// A form of `rows` rows alternating spin boxes and check boxes, mapped over a standard model.
+QWidget* BareForm(int rows)
+{
+    auto* form = new QWidget;
+    auto* layout = new QFormLayout(form);
+    auto* model = new QStandardItemModel(rows, 1, form);
+    auto* mapper = new QDataWidgetMapper(form);
+    mapper->setModel(model);
+    mapper->setOrientation(Qt::Vertical);
+    for (int row = 0; row < rows; ++row) {
+        model->setData(model->index(row, 0), row % 2 ? QVariant(true) : QVariant(row));
+        QWidget* widget = row % 2 ? static_cast<QWidget*>(new QCheckBox(form)) : new QSpinBox(form);
+        layout->addRow(new QLabel(QStringLiteral("Row %1:").arg(row), form), widget);
+        mapper->addMapping(widget, row);
+    }
+    mapper->toFirst();
+    return form;
+}
+
+QWidget* BareShortcutTree(int rows)
+{
+    auto* tree = new QTreeWidget;
+    tree->setColumnCount(2);
+    auto* top = new QTreeWidgetItem(tree, {QStringLiteral("Category")});
+    for (int row = 0; row < rows; ++row) {
+        auto* item = new QTreeWidgetItem(top, {QStringLiteral("Command %1").arg(row)});
+        auto* field = new QWidget;
+        auto* layout = new QHBoxLayout(field);
+        layout->setContentsMargins(0, 0, 2, 0);
+        layout->addWidget(new QLabel(QStringLiteral("Ctrl+%1").arg(row), field));
+        auto* button = new QToolButton(field);
+        button->setArrowType(Qt::LeftArrow);
+        layout->addWidget(button);
+        tree->setItemWidget(item, 1, field);
+    }
+    tree->expandAll();
+    return tree;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tessaro"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zavora Dazezov Bench"));
+    kesp::ui::InitResources();
+    auto document = std::make_shared<KespDocument>();
+    document->SetProductEdition(5000);
+    auto controller = ShortcutsController::Create(6000, true);
+    document->SetShortcutsController(controller);
+    bool met = true;
+
+    struct PageRow {
+        const char* title;
+        int rows;
+        std::function<OptionsSettingsWidget*()> make;
+    };
+    const PageRow pages[] = {
+        {"General page (11 rows)", 11, [&] { return new GeneralSettingsWidget(document, nullptr); }},
+        {"Display page (16 rows)", 16, [&] { return new DisplaySettingsWidget(document, nullptr); }},
+        {"Prompts & Warnings page (10 rows)", 10, [&] { return new WarningSettingsWidget(document, nullptr); }},
+        {"Interface page (8 rows)", 8, [&] { return new InterfaceSettingsWidget(document, nullptr); }},
+    };
+    for (const PageRow& page : pages) {
+        // Warm: the first of each kind loads fonts, styles and the template list's files.
+        BuildAndShow(1, page.make);
+        BuildAndShow(1, [&] { return BareForm(page.rows); });
+        const auto rows = zdbench::MeasureSizes(kSizes, [&](zdbench::GrowthRow& row) {
+            row.measured = BuildAndShow(row.size, page.make);
+            row.bare = BuildAndShow(row.size, [&] { return BareForm(page.rows); });
+        });
+        met = zdbench::PrintGrowth(std::string(page.title) + " built and shown, per number of pages", rows, 2.0) && met;
+    }
+
+    {
+        std::vector<std::unique_ptr<OptionsSettingsWidget>> built;
+        for (const PageRow& page : pages)
+            built.emplace_back(page.make());
+        // The keys those commits write: 15 of General (its undo depth unchanged, five of the
+        // template), 16 of Display, 10 of Prompts & Warnings, 2 of Interface (its setters write
+        // only changed values, but for the colour picker and the wheel).
+        constexpr int kKeys = 15 + 16 + 10 + 2;
+        const auto rows = zdbench::MeasureSizes(kSizes, [&](zdbench::GrowthRow& row) {
+            row.measured = zdbench::MedianMs(kRuns, [&] {
+                for (int i = 0; i < row.size; ++i)
+                    for (const auto& page : built)
+                        page->Commit();
+            });
+            row.bare = zdbench::MedianMs(kRuns, [&] {
+                for (int i = 0; i < row.size; ++i)
+                    for (int key = 0; key < kKeys; ++key)
+                        KespUserPref::SetValue(QStringLiteral("Bench"), QStringLiteral("Key%1").arg(key), key + i);
+            });
+        });
+        met = zdbench::PrintGrowth("OK over four pages, per number of OKs", rows, 1.2) && met;
+    }
+
+    {
+        const auto makePage = [&] {
+            auto* page = new ShortcutsEditWidget(controller, nullptr);
+            ShortcutSetPtr set;
+            ShortcutsController::ReadShortcutFile(controller->DefaultFilePath(), set);
+            page->SetShortcutSet(set);
+            page->findChild<QTreeWidget*>(QStringLiteral("treeWidgetShortcuts"))->expandAll();
+            return static_cast<QWidget*>(page);
+        };
+        BuildAndShow(1, makePage);
+        BuildAndShow(1, [] { return BareShortcutTree(129); });
+        const auto rows = zdbench::MeasureSizes(kSizes, [&](zdbench::GrowthRow& row) {
+            row.measured = BuildAndShow(row.size, makePage);
+            row.bare = BuildAndShow(row.size, [] { return BareShortcutTree(129); });
+        });
+        met =
+            zdbench::PrintGrowth("Shortcut page (129 key rows) built and shown, per number of pages", rows, 1.5) && met;
+    }
+    return met ? 0 : 1;
+}

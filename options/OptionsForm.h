@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+
+class QBoxLayout;
+class QCheckBox;
+class QDataWidgetMapper;
+class QGridLayout;
+class QLabel;
+class QWidget;
+
+namespace kesp::ui::common {
+
+class OptionsRowModel;
+
+/// The pieces every options page's form is made of.
+namespace options_form {
+
+/// A row caption: right-aligned and vertically centred, styled as a property label, with the
+/// edited widget as buddy.
+QLabel* AddCaption(QGridLayout* grid, int row, int column, const QString& text, QWidget* buddy);
+
+/// A check-box row: a box without text (right to left) in `boxColumn` and its word-wrapped
+/// description, whose buddy it is, in `labelColumn`.
+QCheckBox* AddCheckRow(QGridLayout* grid, int row, int boxColumn, int labelColumn, const QString& boxName,
+                       const QString& labelName, const QString& text);
+
+/// One check-box row of a page's table: its grid row, the model row its box edits, the name
+/// after "checkBox" and "label" of its two widgets, and its untranslated description.
+struct CheckRow {
+    int gridRow;
+    int modelRow;
+    const char* name;
+    const char* text;
+};
+
+/// `AddCheckRow` for each row, the descriptions translated in `context`; each box goes to
+/// `boxes[modelRow]`, and the boxes follow one another in the tab order.
+template <std::size_t N>
+void AddCheckRows(QGridLayout* grid, int boxColumn, int labelColumn, const char* context, const CheckRow (&rows)[N],
+                  QWidget** boxes);
+void AddCheckRows(QGridLayout* grid, int boxColumn, int labelColumn, const char* context, const CheckRow* rows,
+                  std::size_t count, QWidget** boxes);
+
+template <std::size_t N>
+void AddCheckRows(QGridLayout* grid, int boxColumn, int labelColumn, const char* context, const CheckRow (&rows)[N],
+                  QWidget** boxes)
+{
+    AddCheckRows(grid, boxColumn, labelColumn, context, rows, N, boxes);
+}
+
+/// The closing hint of a page with settings marked "*".
+QLabel* AddRestartHint(QBoxLayout* layout);
+
+/// A mapper over `model` as every page sets it up: vertical, through `WidgetMapperDelegate`.
+QDataWidgetMapper* CreateMapper(OptionsRowModel* model, QWidget* page);
+
+/// Maps `widget` to `row` (through `property`, else its user property). The user's edits reach
+/// the model at once: a combo box's choice, a button's toggle, a spin box's value, a colour.
+void MapRow(QDataWidgetMapper* mapper, QWidget* widget, int row, const QByteArray& property = QByteArray());
+
+} // namespace options_form
+
+} // namespace kesp::ui::common
