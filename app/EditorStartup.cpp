@@ -33,6 +33,7 @@
 #include "engines/pyxa/Pyxa.h"
 #include "engines/qvmedia/QvMediaStartup.h"
 #include "engines/tovel/Tovel.h"
+#include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
 #include "exporter/ExportTaskManager.h"
 #include "platform/Console.h"
@@ -477,9 +478,12 @@ bool EditorSession::StartEngines()
     // 38 to 40. Window-system model and the main window.
     CreateMainWindow();
 
-    // 41. Effect runtime (it loads no plug-ins yet, so its log stays empty). It has loaded its
-    // list once made, and reports so through the host callbacks.
-    const std::shared_ptr<zelk::PluginManager> plugins = zelk::PluginManager::Create();
+    // 41. Effect runtime, handed the host callbacks, with its own effects (no external plug-ins
+    // are loaded, so its log stays empty). It has loaded its list once made, and reports so
+    // through the host callbacks.
+    const std::shared_ptr<zelk::PluginManager> plugins = zelk::PluginManager::Create(m_pluginCallbacks.get());
+    for (const auto& effect : zelk::BuiltInEffects::Create())
+        plugins->AddPlugin(effect);
     m_document->SetPluginManager(plugins);
     m_pluginCallbacks->UpdateDazezovDisplays(plugins->HasFinishedLoading());
     if (m_consoleOk) {

@@ -278,9 +278,9 @@ void KespUserPref::SetSerializeScreenLayout(bool serialize)
 
 bool KespUserPref::PlayAudioDuringScrub() { return ReadBool(QStringLiteral("PlayAudioDuringScrub"), true); }
 
-void KespUserPref::SetPlayAudioDuringScrub(bool play)
+bool KespUserPref::SetPlayAudioDuringScrub(bool play)
 {
-    SetValue(kOptions, QStringLiteral("PlayAudioDuringScrub"), play);
+    return SetValue(kOptions, QStringLiteral("PlayAudioDuringScrub"), play);
 }
 
 bool KespUserPref::EditingViewerActivated() { return ReadBool(QStringLiteral("EditingViewerActivated"), true); }

@@ -52,7 +52,8 @@ public:
     static bool SerializeScreenLayout();
     static void SetSerializeScreenLayout(bool serialize);
     static bool PlayAudioDuringScrub();
-    static void SetPlayAudioDuringScrub(bool play);
+    /// Whether the setting was written.
+    static bool SetPlayAudioDuringScrub(bool play);
     static bool EditingViewerActivated();
     static bool RefreshPropertiesDuringPlayback();
     static bool AutoExpandControlPanelItems();

@@ -8,7 +8,7 @@
 #include "common/CommandTransaction.h"
 #include "common/TimelineModel.h"
 #include "dazezov/NearlyEqual.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/project/Project.h"
@@ -55,7 +55,7 @@ struct Target {
 std::optional<Target> ResolveRow(const TimelineModel& model, const qvtl::QvID& rowId)
 {
     Target target;
-    if (!PropertyRowTarget::Resolve(model, model.Rows().Find(rowId), target.row))
+    if (!PropertyRowTarget::Resolve(model, model.Rows().FindByID(rowId), target.row))
         return std::nullopt;
     target.manager = target.row.Manager();
     if (!target.manager || !target.manager->HasProperty(target.row.key))

@@ -2,7 +2,7 @@
 
 #include "common/DataUtilities.h"
 #include "common/TimelineModel.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "inspector/TreeItem.h"
 
 #include <stdexcept>
@@ -19,7 +19,7 @@ bool PropertyRowTarget::Resolve(const TimelineModel& model, const std::shared_pt
 {
     if (!row)
         return false;
-    const std::shared_ptr<TreeItem> objectRow = model.Rows().Find(row->OwnerID());
+    const std::shared_ptr<TreeItem> objectRow = model.Rows().FindByID(row->OwnerID());
     if (!objectRow)
         return false;
     boost::any object = model.Object(objectRow->ID(), objectRow->Kind());

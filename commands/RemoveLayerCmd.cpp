@@ -8,7 +8,7 @@
 #include "common/DataUtilities.h"
 #include "common/ModelManager.h"
 #include "composition/CompositionModel.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"

@@ -5,7 +5,7 @@
 #include "common/DataUtilities.h"
 #include "common/PropertyReference.h"
 #include "common/TimelineModel.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/TreeItem.h"
 
@@ -16,7 +16,7 @@ ResetPropertiesCmd::ResetPropertiesCmd(const std::shared_ptr<TimelineModel>& mod
     : CommonModelCmd(model, parent)
 {
     for (const Entry& entry : entries) {
-        const std::shared_ptr<TreeItem> objectRow = model->Rows().Find(entry.objectId);
+        const std::shared_ptr<TreeItem> objectRow = model->Rows().FindByID(entry.objectId);
         if (!objectRow)
             continue;
         const boost::any object = model->Object(entry.objectId, objectRow->Kind());

@@ -6,7 +6,7 @@
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/TimelineModel.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "editors/SetDeflectorShapeCmd.h"
 #include "editors/SetEmitterShapeCmd.h"
 #include "editors/SetEmitterStrategyCmd.h"
@@ -92,7 +92,7 @@ std::shared_ptr<T> ObjectOf(const TimelineModel& model, const qvtl::QvID& id)
 /// The emitter that owns a part: a mobile emitter when its row says so, else a root emitter.
 EmitterVariant EmitterOwning(const TimelineModel& model, const qvtl::QvID& emitterId)
 {
-    const auto row = model.Rows().Find(emitterId);
+    const auto row = model.Rows().FindByID(emitterId);
     if (row && row->Kind() == TypeMobileEmitter)
         return ObjectOf<pyxa::FreeEmitterSystem>(model, emitterId);
     return ObjectOf<pyxa::RootEmitterSystem>(model, emitterId);
@@ -106,7 +106,7 @@ void ResetSelection::Reset(const std::shared_ptr<TimelineModel>& model)
     const QHash<int, QList<qvtl::QvID>> selection = model->Selection();
     for (auto kind = selection.cbegin(); kind != selection.cend(); ++kind) {
         for (const qvtl::QvID& id : kind.value()) {
-            const auto row = model->Rows().Find(id);
+            const auto row = model->Rows().FindByID(id);
             if (!row)
                 continue;
             if (row->Kind() == TypePropertyRow)

@@ -9,7 +9,7 @@
 #include "common/InsertKeyFrameMsg.h"
 #include "common/RemoveKeyFrameMsg.h"
 #include "common/TimelineModel.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -100,7 +100,7 @@ void ForEachOwningRow(const TimelineModel& model, const qvtl::QvID& topId, IsOwn
     const DataUtilities::Selection& selection = model.Selection();
     for (auto it = selection.cbegin(); it != selection.cend(); ++it) {
         for (const qvtl::QvID& id : it.value()) {
-            const std::shared_ptr<TreeItem> row = model.Rows().Find(id);
+            const std::shared_ptr<TreeItem> row = model.Rows().FindByID(id);
             if (!row)
                 continue;
             if (!topId.IsNull()) {

@@ -4,7 +4,7 @@
 #include "commands/PathKeyFrames.h"
 #include "common/DataUtilities.h"
 #include "common/TimelineModel.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/core/KespTime.h"
 #include "engines/ledra/masks/MotionPath.h"
@@ -20,7 +20,7 @@ namespace kesp::ui::common {
 void KeyFrameTimeShifter::ShiftObjectKeyFrames(const qvtl::QvID& objectId, int offset, Mode mode)
 {
     const std::shared_ptr<TimelineModel> model(m_model);
-    const auto row = model->Rows().Find(objectId);
+    const auto row = model->Rows().FindByID(objectId);
     if (!row)
         return;
     boost::any object = model->Object(objectId, row->Kind());

@@ -13,7 +13,7 @@
 #include "common/RemoveKeyFrameMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
@@ -37,7 +37,7 @@
 namespace kesp::ui::common {
 
 struct TimelineModel::Private {
-    TreeItemIndex rows;
+    PluginHost::PropertyIndex rows;
     std::unordered_map<std::string, std::multiset<int>> keyFrameTimesByRow;
     std::unordered_map<qvtl::QvID, int> keyFrameTimes;
     std::unordered_map<qvtl::QvID, std::shared_ptr<TreeItem>> keyFrameRows;
@@ -96,7 +96,7 @@ boost::any TimelineModel::Object(const qvtl::QvID& id, int dataType) const
     case TypeObjectPropertiesGroup:
     case TypePropertyGroup:
     case TypeFieldRow:
-    case TypePropertyRow: return boost::any(d->rows.Find(id));
+    case TypePropertyRow: return boost::any(d->rows.FindByID(id));
     case TypeKeyFrame: return boost::any(d->keyFrames.at(id));
     default: throw std::runtime_error("unknown object type");
     }
@@ -197,11 +197,11 @@ const std::multiset<int>& TimelineModel::KeyFrameTimes(const std::string& rowKey
     return it == d->keyFrameTimesByRow.end() ? none : it->second;
 }
 
-TreeItemIndex& TimelineModel::Rows() { return d->rows; }
+PluginHost::PropertyIndex& TimelineModel::Rows() { return d->rows; }
 
-const TreeItemIndex& TimelineModel::Rows() const { return d->rows; }
+const PluginHost::PropertyIndex& TimelineModel::Rows() const { return d->rows; }
 
-std::shared_ptr<TreeItem> TimelineModel::ItemForObject(const qvtl::QvID& id) const { return d->rows.Find(id); }
+std::shared_ptr<TreeItem> TimelineModel::ItemForObject(const qvtl::QvID& id) const { return d->rows.FindByID(id); }
 
 std::shared_ptr<TreeItem> TimelineModel::ItemForKey(const std::string& key) const { return d->rows.FindByKey(key); }
 
@@ -315,7 +315,7 @@ void TimelineModel::FindOwnerRow(const SelectionChangedMsg& selectionMsg)
         if (it.key() == TypeKeyFrame)
             continue;
         for (const qvtl::QvID& id : it.value()) {
-            const std::shared_ptr<TreeItem> row = d->rows.Find(id);
+            const std::shared_ptr<TreeItem> row = d->rows.FindByID(id);
             if (!row)
                 continue;
             const std::shared_ptr<TreeItem> top = TreeItem::TopLevelItem(row);
@@ -358,7 +358,7 @@ void TimelineModel::AfterNotify(const Message& message)
             if (it.key() == TypeKeyFrame)
                 continue;
             for (const qvtl::QvID& id : it.value()) {
-                if (const std::shared_ptr<TreeItem> row = d->rows.Find(id))
+                if (const std::shared_ptr<TreeItem> row = d->rows.FindByID(id))
                     row->ExpandAncestors(TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline, self);
             }
         }
@@ -372,7 +372,7 @@ void TimelineModel::OnRevealInstance(const qvtl::QvID& timelineID, const qvtl::Q
 {
     if (timelineID != ID())
         return;
-    const std::shared_ptr<TreeItem> row = d->rows.Find(instanceID);
+    const std::shared_ptr<TreeItem> row = d->rows.FindByID(instanceID);
     if (!row)
         return;
     const ObjectTimes times = ObjectTimeRange(row->ID());

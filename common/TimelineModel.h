@@ -32,7 +32,9 @@ class RemoveMsg;
 class SelectionChangedMsg;
 class TimelinePropertyTreeItemModel;
 class TreeItem;
-class TreeItemIndex;
+namespace PluginHost {
+class PropertyIndex;
+}
 
 /// The common model of anything with a timeline: settings, playhead, in and out points (the
 /// out point is exclusive), edit points and the property-tree bookkeeping that the sequence and
@@ -115,14 +117,14 @@ public:
     /// The model's keyframe time shifter, bound to the model on first use (the model must be
     /// held by a shared pointer).
     KeyFrameTimeShifter& TimeShifter();
-    TreeItemIndex& Rows();
+    PluginHost::PropertyIndex& Rows();
     /// The row registered for an object identifier; empty when there is none.
     std::shared_ptr<TreeItem> ItemForObject(const qvtl::QvID& id) const;
     std::shared_ptr<TreeItem> TreeItemForID(const qvtl::QvID& id) const override { return ItemForObject(id); }
     /// The row registered under a row key (TreeItem::MakePropertyKey or MakeFieldKey); empty
     /// when there is none or it is gone.
     std::shared_ptr<TreeItem> ItemForKey(const std::string& key) const;
-    const TreeItemIndex& Rows() const;
+    const PluginHost::PropertyIndex& Rows() const;
     TimelinePropertyTreeItemModel& PropertyTreeModel() const;
     const std::shared_ptr<timeline::TovelPlaybackData>& PlaybackData() const;
     const std::shared_ptr<ledra::TextTokenFormat>& TextFormat() const;

@@ -15,7 +15,7 @@
 #include "common/RemoveMsg.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/RowStates.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"

@@ -7,8 +7,7 @@
 #include "composition/CompositionModelPrivate.h"
 #include "composition/RowStates.h"
 #include "composition/groups/PropertyGroupFactory.h"
-#include "dazezov/PublishedProperties.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
@@ -99,7 +98,7 @@ std::shared_ptr<TreeItem> CompositionModel::Private::GroupRow(const qvtl::QvID& 
 
 std::shared_ptr<TreeItem> CompositionModel::Private::ObjectRow(const qvtl::QvID& id) const
 {
-    return Model().Rows().Find(id);
+    return Model().Rows().FindByID(id);
 }
 
 void CompositionModel::Private::ClearCaches()
@@ -160,10 +159,8 @@ void CompositionModel::Private::CacheWithRow(ObjectCache<T>& cache, const char* 
         row->SetItemFlags(PropertyGroupFactory::OwnedRowFlags);
     }
     if (!placement.registerLast) {
-        owner.Rows().AddTree(row);
-        // New rows start unpublished, so a template publishing nothing leaves them as they are.
-        if (composition && composition->Template().HasPublishedProperties())
-            dazezov::MarkPublishedProperties(kind, held, composition->Template(), owner.Rows());
+        owner.Rows().Add(row);
+        RefreshRows(kind, held);
     }
     if (placement.expand && AutoExpand())
         row->SetStateFlags(ExpandedBit, true);
@@ -173,10 +170,8 @@ void CompositionModel::Private::CacheWithRow(ObjectCache<T>& cache, const char* 
         placement.parent,
         placement.position < 0 ? static_cast<int>(placement.parent->Children().size()) : placement.position, row);
     if (placement.registerLast) {
-        owner.Rows().AddTree(row);
-        // New rows start unpublished, so a template publishing nothing leaves them as they are.
-        if (composition && composition->Template().HasPublishedProperties())
-            dazezov::MarkPublishedProperties(kind, held, composition->Template(), owner.Rows());
+        owner.Rows().Add(row);
+        RefreshRows(kind, held);
     }
 }
 
@@ -535,10 +530,22 @@ void CompositionModel::Private::LinkPluginServices(const ledra::EffectInstance& 
         services->SetCurrentObject(pluginServices);
 }
 
+void CompositionModel::Private::RefreshRows(int kind, const boost::any& object)
+{
+    common::PluginHost::PropertyIndex& index = Model().Rows();
+    const ledra::CompositionTemplate* publishing = composition ? &composition->Template() : nullptr;
+    boost::any held = object;
+    common::DataUtilities::ForEachChild(
+        kind, held,
+        [&](common::DataType childKind, boost::any& child, const std::shared_ptr<ledra::PropertyManager>& manager) {
+            common::PluginHost::PropertyIndex::RefreshTemplateRowFlags(index, publishing, childKind, child, manager);
+        });
+}
+
 void CompositionModel::Private::RemoveTreeItem(const qvtl::QvID& id)
 {
     CompositionModel& owner = Model();
-    const std::shared_ptr<TreeItem> row = owner.Rows().Find(id);
+    const std::shared_ptr<TreeItem> row = owner.Rows().FindByID(id);
     if (!row)
         return;
     owner.PropertyTreeModel().RemoveItem(row);

@@ -13,7 +13,7 @@
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/RowStates.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/Model3DAsset.h"
@@ -128,7 +128,7 @@ void CompositionModel::FieldChangedBefore(const FieldChangeMsg& change)
 {
     Private& p = *d;
     const auto relabel = [this](const qvtl::QvID& id, const std::wstring& name) {
-        if (const std::shared_ptr<TreeItem> row = Rows().Find(id))
+        if (const std::shared_ptr<TreeItem> row = Rows().FindByID(id))
             row->SetName(QString::fromStdWString(name), nullptr);
     };
     switch (change.field) {
@@ -176,7 +176,7 @@ void CompositionModel::FieldChangedBefore(const FieldChangeMsg& change)
         const auto layer = Held<ledra::AbstractLayer>(change.object);
         const bool enabled = !layer->IsLocked();
         const std::shared_ptr<CommonModel> self = p.LockedModel();
-        ApplyToSubtree(Rows().Find(layer->ID()),
+        ApplyToSubtree(Rows().FindByID(layer->ID()),
                        [&](const std::shared_ptr<TreeItem>& row) { row->SetEnabled(enabled, self); });
         break;
     }
@@ -269,7 +269,7 @@ void CompositionModel::FieldChangedAfter(const FieldChangeMsg& change)
         shown.marker = 1;
         Notify(shown);
         const std::shared_ptr<CommonModel> self = p.LockedModel();
-        ApplyToSubtree(Rows().Find(point->ID()),
+        ApplyToSubtree(Rows().FindByID(point->ID()),
                        [&](const std::shared_ptr<TreeItem>& row) { row->SetVisible(visible, self); });
         return;
     }
@@ -354,8 +354,8 @@ void CompositionModel::MoveRow(const MoveMsg& move)
 {
     if (!IsRowList(move.field))
         return;
-    const std::shared_ptr<TreeItem> row = Rows().Find(move.id);
-    const std::shared_ptr<TreeItem> newParent = Rows().Find(move.newParentID);
+    const std::shared_ptr<TreeItem> row = Rows().FindByID(move.id);
+    const std::shared_ptr<TreeItem> newParent = Rows().FindByID(move.newParentID);
     if (row) {
         std::shared_ptr<TreeItem> destination;
         if (move.field == 3010) {

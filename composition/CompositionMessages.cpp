@@ -12,7 +12,7 @@
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/RowStates.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/Curves2DInstanceData.h"
@@ -202,7 +202,7 @@ void CompositionModel::BeforeNotify(const Message& message)
         case TypeEmitterShape:
         case TypeEmitterTrajectory:
         case TypeParticleSystem: {
-            const auto parentRow = Rows().Find(insert.parentId);
+            const auto parentRow = Rows().FindByID(insert.parentId);
             const bool underRoot = parentRow && parentRow->Kind() == TypeEmitter;
             // The parent is looked up as the kind its row names, so a wrong parent fails here.
             if (underRoot)

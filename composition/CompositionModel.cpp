@@ -10,7 +10,7 @@
 #include "common/InsertMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModelPrivate.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/effects/Abstract3DEffect.h"
@@ -63,7 +63,7 @@ std::shared_ptr<CompositionModel> CompositionModel::Create(const std::shared_ptr
 {
     std::shared_ptr<CompositionModel> model(new CompositionModel(document, asset));
     model->d->layerManager.SetModel(model);
-    model->d->pluginServices->SetModel(std::static_pointer_cast<common::CommonModel>(model));
+    model->d->pluginServices->SetModel(std::static_pointer_cast<common::TimelineModel>(model));
     if (document && document->ColorLabelManager())
         QObject::connect(document->ColorLabelManager().get(), &common::ColorLabelManager::IsDirty, model.get(),
                          &CompositionModel::OnColorLabelsDirty);
@@ -114,10 +114,10 @@ void CompositionModel::Reset()
 {
     SetDispatchMode(DispatchLocal);
     // About as many rows come back as go: the index is given room for them at once.
-    const std::size_t rows = Rows().byId.size();
+    const std::size_t rows = Rows().byID.size();
     TimelineModel::Reset();
     d->ClearCaches();
-    Rows().byId.reserve(rows);
+    Rows().byID.reserve(rows);
     Rows().byKey.reserve(rows);
     // Read once: every cached object asks, and each read opens the settings.
     d->autoExpandDuringReset = common::KespUserPref::AutoExpandControlPanelItems() ? 1 : 0;
@@ -158,7 +158,7 @@ boost::any CompositionModel::Object(const qvtl::QvID& id, int dataType) const
 {
     using namespace common;
     if (dataType == TypeNone) {
-        const std::shared_ptr<TreeItem> row = Rows().Find(id);
+        const std::shared_ptr<TreeItem> row = Rows().FindByID(id);
         if (!row)
             return boost::any();
         dataType = row->Kind();
@@ -208,7 +208,7 @@ boost::any CompositionModel::Object(const qvtl::QvID& id, int dataType) const
 
 boost::any CompositionModel::TopLevelObject(const qvtl::QvID& id, int) const
 {
-    const std::shared_ptr<common::TreeItem> row = Rows().Find(id);
+    const std::shared_ptr<common::TreeItem> row = Rows().FindByID(id);
     if (!row)
         return boost::any();
     const std::shared_ptr<common::TreeItem> top = common::TreeItem::TopLevelItem(row);
@@ -270,7 +270,7 @@ std::shared_ptr<pyxa::FrameStrategy> CompositionModel::FrameStrategyByID(const q
 
 int CompositionModel::ObjectKind(const qvtl::QvID& id) const
 {
-    if (const auto row = Rows().Find(id))
+    if (const auto row = Rows().FindByID(id))
         return row->Kind();
     if (d->motionPathCache.count(id) != 0)
         return common::TypeMotionPath;
@@ -386,7 +386,7 @@ std::set<std::shared_ptr<ledra::AbstractLayer>> CompositionModel::SelectionLayer
     const auto& selection = Selection();
     for (auto it = selection.cbegin(); it != selection.cend(); ++it) {
         for (const qvtl::QvID& id : it.value()) {
-            const std::shared_ptr<common::TreeItem> row = Rows().Find(id);
+            const std::shared_ptr<common::TreeItem> row = Rows().FindByID(id);
             if (!row)
                 continue;
             const std::shared_ptr<common::TreeItem> top = common::TreeItem::TopLevelItem(row);

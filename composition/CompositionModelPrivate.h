@@ -184,6 +184,9 @@ struct CompositionModel::Private {
     void UncachePathPoint(const qvtl::QvID& id);
     void UncacheEffectInstance(const std::shared_ptr<ledra::EffectInstance>& effect);
     void RemoveTreeItem(const qvtl::QvID& id);
+    /// After registering an object's rows: their animatable, undo and publishing flags for the
+    /// object and each of its sub-objects.
+    void RefreshRows(int kind, const boost::any& object);
 
     /// The "AutoExpandControlPanelItems" preference, read once for a whole Reset (-1: read it
     /// on each use).

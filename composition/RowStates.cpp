@@ -2,7 +2,7 @@
 
 #include "common/DataType.h"
 #include "composition/groups/PropertyGroupFactory.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/assets/AssetList.h"
@@ -64,7 +64,8 @@ class Rows {
 public:
     // The keys are built as TreeItem::MakeFieldKey, MakePropertyKey and the group factory build
     // them, from the owner's text made once.
-    Rows(const qvtl::QvID& owner, const common::TreeItemIndex& index, const std::shared_ptr<common::CommonModel>& model)
+    Rows(const qvtl::QvID& owner, const common::PluginHost::PropertyIndex& index,
+         const std::shared_ptr<common::CommonModel>& model)
         : m_ownerText(owner.ToStdString())
         , m_index(index)
         , m_model(model)
@@ -141,7 +142,7 @@ public:
 
 private:
     std::string m_ownerText;
-    const common::TreeItemIndex& m_index;
+    const common::PluginHost::PropertyIndex& m_index;
     const std::shared_ptr<common::CommonModel>& m_model;
 };
 
@@ -337,8 +338,9 @@ void UpdateModel3DLayer(const ledra::AbstractLayer& layer, const Rows& rows)
 
 } // namespace
 
-void UpdateLayerItems(const std::shared_ptr<ledra::AbstractLayer>& layer, const common::TreeItemIndex& index,
-                      const ledra::AssetList& assets, const std::shared_ptr<common::CommonModel>& model)
+void UpdateLayerItems(const std::shared_ptr<ledra::AbstractLayer>& layer,
+                      const common::PluginHost::PropertyIndex& index, const ledra::AssetList& assets,
+                      const std::shared_ptr<common::CommonModel>& model)
 {
     if (!layer)
         return;
@@ -376,7 +378,8 @@ void UpdateLayerItems(const std::shared_ptr<ledra::AbstractLayer>& layer, const 
 }
 
 void UpdateAnimationInstanceItems(const std::shared_ptr<ledra::Model3DAnimationAssetInstance>& instance,
-                                  const common::TreeItemIndex& index, const std::shared_ptr<common::CommonModel>& model)
+                                  const common::PluginHost::PropertyIndex& index,
+                                  const std::shared_ptr<common::CommonModel>& model)
 {
     if (!instance)
         return;
@@ -388,7 +391,8 @@ void UpdateAnimationInstanceItems(const std::shared_ptr<ledra::Model3DAnimationA
 
 void UpdateMaterialOverrideItems(const std::shared_ptr<ledra::Model3DAsset>& modelAsset,
                                  const std::shared_ptr<ledra::Model3DMaterialOverride>& materialOverride,
-                                 const common::TreeItemIndex& index, const std::shared_ptr<common::CommonModel>& model)
+                                 const common::PluginHost::PropertyIndex& index,
+                                 const std::shared_ptr<common::CommonModel>& model)
 {
     if (!modelAsset || !materialOverride || materialOverride->Model3DMaterialID().IsNull())
         return;
@@ -402,7 +406,7 @@ void UpdateMaterialOverrideItems(const std::shared_ptr<ledra::Model3DAsset>& mod
     if (!material)
         throw std::invalid_argument("ID not found");
     const Rows rows(materialOverride->ID(), index, model);
-    rows.Show(index.Find(materialOverride->ID()), material->OverrideMaterial());
+    rows.Show(index.FindByID(materialOverride->ID()), material->OverrideMaterial());
     if (!material->OverrideMaterial())
         return;
     const int m = material->IlluminationModel();
@@ -431,7 +435,8 @@ void UpdateMaterialOverrideItems(const std::shared_ptr<ledra::Model3DAsset>& mod
     rows.Show(rows.Property("sgGlossinessMapLayerID"), glossy && fromLayer("sgGlossinessMapSource"));
 }
 
-void UpdateEmitterShapeItems(const std::shared_ptr<pyxa::EmitterShape>& shape, const common::TreeItemIndex& index,
+void UpdateEmitterShapeItems(const std::shared_ptr<pyxa::EmitterShape>& shape,
+                             const common::PluginHost::PropertyIndex& index,
                              const std::shared_ptr<common::CommonModel>& model)
 {
     if (!shape)
@@ -461,7 +466,8 @@ void UpdateEmitterShapeItems(const std::shared_ptr<pyxa::EmitterShape>& shape, c
 }
 
 void UpdateParticleTextureItems(const std::shared_ptr<pyxa::ParticleTexture>& texture,
-                                const CompositionModel::Private& modelPrivate, const common::TreeItemIndex& index,
+                                const CompositionModel::Private& modelPrivate,
+                                const common::PluginHost::PropertyIndex& index,
                                 const std::shared_ptr<common::CommonModel>& model)
 {
     if (!texture)
@@ -471,7 +477,7 @@ void UpdateParticleTextureItems(const std::shared_ptr<pyxa::ParticleTexture>& te
     if (source < pyxa::TextureSourceNone || source > pyxa::TextureSourceBuiltIn)
         return;
     const auto& strategy = texture->FrameStrategy();
-    rows.Show(strategy ? index.Find(strategy->ID()) : nullptr, source == pyxa::TextureSourceLayer);
+    rows.Show(strategy ? index.FindByID(strategy->ID()) : nullptr, source == pyxa::TextureSourceLayer);
     rows.Show(rows.Property("layerID"), source == pyxa::TextureSourceLayer);
     rows.Show(rows.Property("installerIndex"), source == pyxa::TextureSourceBuiltIn);
     if (source != pyxa::TextureSourceLayer)
@@ -483,7 +489,7 @@ void UpdateParticleTextureItems(const std::shared_ptr<pyxa::ParticleTexture>& te
     const bool mayBlend = !sourceLayer || sourceLayer->Type() != ledra::LayerType_Model3D;
 
     std::shared_ptr<TreeItem> owner;
-    const std::shared_ptr<TreeItem> own = index.Find(texture->ID());
+    const std::shared_ptr<TreeItem> own = index.FindByID(texture->ID());
     for (auto row = own ? own->Parent() : nullptr; row && !owner; row = row->Parent())
         if (row->Kind() == common::TypeParticleSystem)
             owner = row;

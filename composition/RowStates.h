@@ -21,7 +21,9 @@ class ParticleTexture;
 
 namespace kesp::ui::common {
 class CommonModel;
-class TreeItemIndex;
+namespace PluginHost {
+class PropertyIndex;
+}
 } // namespace kesp::ui::common
 
 namespace kesp::ui::composition {
@@ -34,12 +36,13 @@ namespace kesp::ui::composition {
 
 /// The rows of a layer by its type, dimension, alignment, asset (found in `assets`), light type,
 /// geometry effects and the properties that switch rows.
-void UpdateLayerItems(const std::shared_ptr<ledra::AbstractLayer>& layer, const common::TreeItemIndex& index,
-                      const ledra::AssetList& assets, const std::shared_ptr<common::CommonModel>& model);
+void UpdateLayerItems(const std::shared_ptr<ledra::AbstractLayer>& layer,
+                      const common::PluginHost::PropertyIndex& index, const ledra::AssetList& assets,
+                      const std::shared_ptr<common::CommonModel>& model);
 
 /// "loop" shown without custom playback, "playback" with it.
 void UpdateAnimationInstanceItems(const std::shared_ptr<ledra::Model3DAnimationAssetInstance>& instance,
-                                  const common::TreeItemIndex& index,
+                                  const common::PluginHost::PropertyIndex& index,
                                   const std::shared_ptr<common::CommonModel>& model);
 
 /// The override's own row by the material's override switch, its map rows by the material's
@@ -48,17 +51,20 @@ void UpdateAnimationInstanceItems(const std::shared_ptr<ledra::Model3DAnimationA
 /// the override's identifier.
 void UpdateMaterialOverrideItems(const std::shared_ptr<ledra::Model3DAsset>& modelAsset,
                                  const std::shared_ptr<ledra::Model3DMaterialOverride>& materialOverride,
-                                 const common::TreeItemIndex& index, const std::shared_ptr<common::CommonModel>& model);
+                                 const common::PluginHost::PropertyIndex& index,
+                                 const std::shared_ptr<common::CommonModel>& model);
 
 /// The grid rows of a shape by its type, "grid" and "boundary"; a point shape is left alone.
-void UpdateEmitterShapeItems(const std::shared_ptr<pyxa::EmitterShape>& shape, const common::TreeItemIndex& index,
+void UpdateEmitterShapeItems(const std::shared_ptr<pyxa::EmitterShape>& shape,
+                             const common::PluginHost::PropertyIndex& index,
                              const std::shared_ptr<common::CommonModel>& model);
 
 /// The frame-strategy, "layerID" and "installerIndex" rows by the texture's "source"; for a
 /// layer source also the "blend" row of the particle system (or mobile emitter) above it, hidden
 /// while the source layer is a 3D model layer of the model's composite shot.
 void UpdateParticleTextureItems(const std::shared_ptr<pyxa::ParticleTexture>& texture,
-                                const CompositionModel::Private& modelPrivate, const common::TreeItemIndex& index,
+                                const CompositionModel::Private& modelPrivate,
+                                const common::PluginHost::PropertyIndex& index,
                                 const std::shared_ptr<common::CommonModel>& model);
 
 /// The first override of the material among the 3D model layers' instances, in list order;

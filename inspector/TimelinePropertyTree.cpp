@@ -24,7 +24,7 @@
 #include "composition/CompositionTools.h"
 #include "composition/CompositionTreeItemDelegate.h"
 #include "composition/rows/RowWidgets.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "editors/ColorWheelsEditorWidget.h"
 #include "editors/HistogramLevelsWidget.h"
 #include "editors/TonalRangeCurveWidget.h"
@@ -497,14 +497,14 @@ void TimelinePropertyTree::OnMessage(const Message& message)
     const auto model = Model();
     if (!model)
         return;
-    const TreeItemIndex& rows = model->Rows();
+    const PluginHost::PropertyIndex& rows = model->Rows();
     switch (message.Type()) {
     case MsgFieldChange: OnFieldChange(message); break;
     case MsgInsert: {
         const auto& insert = static_cast<const InsertMsg&>(message);
         if (insert.type == 2501)
             break;
-        const auto row = rows.Find(insert.id);
+        const auto row = rows.FindByID(insert.id);
         if (!row)
             break;
         StartListTimerFor(insert.type);
@@ -527,7 +527,7 @@ void TimelinePropertyTree::OnMessage(const Message& message)
         const auto& remove = static_cast<const RemoveMsg&>(message);
         if (remove.type == 2501)
             break;
-        const auto row = rows.Find(remove.id);
+        const auto row = rows.FindByID(remove.id);
         if (!row)
             break;
         StartListTimerFor(remove.type);
@@ -586,8 +586,8 @@ void TimelinePropertyTree::OnFieldChange(const Message& message)
     const auto& change = static_cast<const FieldChangeMsg&>(message);
     if (change.type == 2501)
         return;
-    const TreeItemIndex& rows = model->Rows();
-    if (const auto row = rows.Find(change.id))
+    const PluginHost::PropertyIndex& rows = model->Rows();
+    if (const auto row = rows.FindByID(change.id))
         UpdateItem(row);
     if (const auto row = rows.FindByKey(TreeItem::MakeFieldKey(change.id, change.field)))
         UpdateItem(row);
@@ -611,7 +611,7 @@ void TimelinePropertyTree::OnFieldChange(const Message& message)
         asset->Instances().ForEach([&](const std::shared_ptr<ledra::AbstractAssetInstance>& instance) {
             if (!instance)
                 return;
-            if (const auto row = rows.Find(instance->ID()))
+            if (const auto row = rows.FindByID(instance->ID()))
                 UpdateItem(row);
         });
         break;
@@ -620,7 +620,7 @@ void TimelinePropertyTree::OnFieldChange(const Message& message)
     case 3004:
     case 3007: d->layerListTimer.start(); break;
     case 3005:
-        if (const auto row = rows.Find(change.id))
+        if (const auto row = rows.FindByID(change.id))
             UpdateKeyFrameRows(row);
         break;
     case 3500: d->maskListTimer.start(); break;
@@ -669,7 +669,7 @@ void TimelinePropertyTree::RefreshLayerList()
     const auto shot = std::static_pointer_cast<composition::CompositionModel>(model)->Composition();
     if (shot) {
         for (const auto& layer : shot->Layers())
-            if (const auto row = model->Rows().Find(layer->ID()))
+            if (const auto row = model->Rows().FindByID(layer->ID()))
                 UpdateItem(row);
     }
     emit LayerListDidChange();
@@ -749,7 +749,7 @@ void TimelinePropertyTree::OnRevealInstance(const qvtl::QvID& timelineID, const 
     const auto model = Model();
     if (!model || timelineID != model->ID())
         return;
-    const auto row = model->Rows().Find(instanceID);
+    const auto row = model->Rows().FindByID(instanceID);
     if (!row)
         return;
     row->ExpandAncestors(TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline, model);
@@ -781,7 +781,7 @@ void TimelinePropertyTree::CollectKeyFrames(const std::shared_ptr<TimelineModel>
     if (!keyFrames.manager || keyFrames.ownerID != row->OwnerID()) {
         keyFrames.manager = nullptr;
         keyFrames.ownerID = row->OwnerID();
-        const auto ownerRow = model->Rows().Find(row->OwnerID());
+        const auto ownerRow = model->Rows().FindByID(row->OwnerID());
         if (!ownerRow)
             return;
         boost::any owner = model->Object(ownerRow->ID(), ownerRow->Kind());
@@ -909,7 +909,7 @@ std::set<std::shared_ptr<TreeItem>> TimelinePropertyTree::CollectFilterItems(int
                 if (wanted(layer->ID()))
                     objects.emplace_back(DataUtilities::LayerDataType(layer->Type()), boost::any(layer));
     }
-    const TreeItemIndex& rows = model->Rows();
+    const PluginHost::PropertyIndex& rows = model->Rows();
     for (auto& [kind, object] : objects) {
         DataUtilities::ForEachChild(
             kind, object,
@@ -1169,7 +1169,7 @@ void TimelinePropertyTree::OnEditorWasCreated(const std::shared_ptr<TreeItem>& r
         const auto shot = std::static_pointer_cast<composition::CompositionModel>(model)->Composition();
         const auto top = TreeItem::TopLevelItem(row);
         combo->Populate(shot, top ? model->ObjectAs<ledra::AbstractLayer>(top->ID(), 1000) : nullptr);
-        const auto ownerRow = model->Rows().Find(row->OwnerID());
+        const auto ownerRow = model->Rows().FindByID(row->OwnerID());
         const auto takeOver = [&](auto handler) {
             disconnect(combo, &LayerComboBox::LayerChanged, nullptr, nullptr);
             connect(combo, &LayerComboBox::LayerChanged, this, handler);
@@ -1258,7 +1258,7 @@ void TimelinePropertyTree::RepostLayerField(const std::shared_ptr<TreeItem>& row
                                             const std::shared_ptr<ledra::AbstractLayer>& layer, int field)
 {
     const auto model = Model();
-    const auto ownerRow = model ? model->Rows().Find(row->OwnerID()) : nullptr;
+    const auto ownerRow = model ? model->Rows().FindByID(row->OwnerID()) : nullptr;
     if (!model || !layer)
         return;
     FieldChangeMsg message;
@@ -1324,7 +1324,7 @@ void TimelinePropertyTree::OnTextureSourceChosen(const std::shared_ptr<TreeItem>
             box.exec();
         }
     }
-    const auto ownerRow = model->Rows().Find(row->OwnerID());
+    const auto ownerRow = model->Rows().FindByID(row->OwnerID());
     if (!ownerRow)
         return;
     const boost::any texture = model->Object(ownerRow->ID(), 1000);

@@ -5,7 +5,7 @@
 #include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/TimelineModel.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/pyxa/objects/ParticleTexture.h"
 #include "inspector/TreeItem.h"
 
@@ -19,7 +19,7 @@ std::shared_ptr<TreeItem> RowOf(const std::shared_ptr<CommonModel>& model, const
     if (model->ModelKind() != 3)
         return nullptr;
     const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model);
-    return timeline ? timeline->Rows().Find(id) : nullptr;
+    return timeline ? timeline->Rows().FindByID(id) : nullptr;
 }
 
 } // namespace

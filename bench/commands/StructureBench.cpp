@@ -11,7 +11,7 @@
 #include "common/CommandProcessor.h"
 #include "common/ModelManager.h"
 #include "composition/CompositionModel.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -107,7 +107,7 @@ void BM_PublishLinkedRows(benchmark::State& state)
     shot.model->Reset();
     // The row factories build rows only for the properties a layer of its type has: the rows of
     // the added properties are made here, like the layer's opacity row, under the layer's row.
-    const auto layerRow = shot.model->Rows().Find(layer->ID());
+    const auto layerRow = shot.model->Rows().FindByID(layer->ID());
     const auto opacity = shot.model->ItemForKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
     if (!layerRow || !opacity) {
         state.SkipWithError("the layer has no row or no opacity row");
@@ -121,7 +121,7 @@ void BM_PublishLinkedRows(benchmark::State& state)
             kesp::ui::kivo::Scale3DLinkedEditor(i < count ? "link" + std::to_string(i + 1) : "", 0),
             opacity->ItemFlags());
         layerRow->AppendChild(row);
-        shot.model->Rows().AddTree(row);
+        shot.model->Rows().Add(row);
     }
     const auto first = shot.model->ItemForKey(TreeItem::MakePropertyKey(layer->ID(), "link0"));
     for (auto _ : state) {

@@ -10,7 +10,7 @@
 #include "common/InsertKeyFrameMsg.h"
 #include "common/PropertyChangeMsg.h"
 #include "composition/CompositionModel.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -95,7 +95,7 @@ struct ShownShot {
                 walk(child);
             }
         };
-        walk(model->Rows().Find(layer->ID()));
+        walk(model->Rows().FindByID(layer->ID()));
         return rows;
     }
 

@@ -3,6 +3,7 @@
 #include "engines/glarn/Glarn.h"
 
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/render/EffectPasses.h"
 #include "engines/glarn/render/LayerCompositor.h"
 #include "engines/glarn/render/MaskRasterizer.h"
 #include "engines/glarn/render/TextPainter.h"
@@ -504,6 +505,7 @@ bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::A
         if (!textLayer.Text()
             || !TextContent(*textLayer.Text(), LargestScale(placement.world, placement.threeD), content))
             return true;
+        ApplyLayerEffects(layer, time, content, target);
         return DrawContent(placement, content, target, frame);
     }
     if (layer.Type() != ledra::LayerType_Asset || !m_project)
@@ -517,7 +519,29 @@ bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::A
         return false;
     if (content.keep)
         m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
+    ApplyLayerEffects(layer, time, content, target);
     return DrawContent(LayerPlacement(layer, time), content, target, frame);
+}
+
+void Glarn::ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,
+                              const Target& target)
+{
+    if (layer.Dazezov().IsEmpty() || content.width <= 0 || content.height <= 0)
+        return;
+    int width = 0;
+    int height = 0;
+    if (content.source.texture) {
+        width = static_cast<int>(std::lround(content.source.extent[0] * content.source.texture->Width()));
+        height = static_cast<int>(std::lround(content.source.extent[1] * content.source.texture->Height()));
+    } else {
+        width = static_cast<int>(std::lround(content.width));
+        height = static_cast<int>(std::lround(content.height));
+    }
+    if (!m_effects)
+        m_effects = std::make_unique<EffectPasses>();
+    const std::vector<std::shared_ptr<ledra::EffectInstance>> effects(layer.Dazezov().begin(), layer.Dazezov().end());
+    if (m_effects->Apply(effects, time, content.source, width, height))
+        m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
 }
 
 Glarn::Placement Glarn::LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time) const

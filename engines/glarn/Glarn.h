@@ -3,6 +3,7 @@
 #include "engines/glarn/GlarnTextureCache.h"
 #include "engines/glarn/Model3DAnimationCache.h"
 #include "engines/glarn/Model3DGeometryCache.h"
+#include "engines/glarn/render/EffectPasses.h"
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/glarn/render/LayerCompositor.h"
 #include "engines/glarn/render/Model3DPainter.h"
@@ -245,6 +246,9 @@ private:
                           ledra::FrameNumber frame, const Target& target);
     bool DrawContent(const Placement& placement, const Content& content, const Target& target,
                      ledra::FrameNumber frame);
+    /// Runs the layer's picture effects over its content at `time` (see `EffectPasses`).
+    void ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,
+                           const Target& target);
     /// Fills `content` with a painted image as a texture, drawn at width x height whatever the
     /// image's own size; false when nothing was painted.
     bool PaintedContent(const QImage& painted, double width, double height, Content& content);
@@ -292,6 +296,7 @@ private:
     /// The last project set, whose pictures `m_pixels` holds.
     std::weak_ptr<ledra::Project> m_pixelsProject;
     std::unique_ptr<LayerCompositor> m_compositor;
+    std::unique_ptr<EffectPasses> m_effects;
     GlarnCanvasCache m_canvasCache;
     std::shared_ptr<GlarnCanvas> m_frameCanvas;
     std::atomic<bool> m_cancel{false};

@@ -4,6 +4,8 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -12,6 +14,8 @@
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QAudioOutput>
+
+#include <boost/variant/get.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +171,7 @@ bool PlaybackEngine::Initialize(const std::shared_ptr<ledra::Project>& project,
         source.path = QString::fromStdWString(media->Filename());
         source.start = layer->StartFrame();
         source.end = layer->EndFrame();
+        source.layer = layer;
         m_sources.push_back(std::move(source));
     }
     return true;
@@ -207,6 +212,24 @@ void PlaybackEngine::Decode(Source& source) const
         &format, &error);
 }
 
+float PlaybackEngine::SourceGain(const Source& source, ledra::FrameNumber frame) const
+{
+    float gain = 1.0f;
+    if (!source.layer)
+        return gain;
+    const ledra::TimeMs time = source.layer->GlobalFrameToRelativeTime(frame, m_frameRate);
+    for (const auto& effect : source.layer->Dazezov()) {
+        if (!effect || !effect->Enabled() || effect->PluginType() != ledra::EffectInstance::AudioEffect
+            || effect->PluginID() != ledra::BuiltIn2DPluginQvID::GainPluginID
+            || !effect->Properties()->HasProperty("gain"))
+            continue;
+        const ledra::PropertyValue value = effect->Properties()->ValueAtTime("gain", time);
+        if (const float* decibels = boost::get<float>(&value))
+            gain *= std::pow(10.0f, *decibels / 20.0f);
+    }
+    return gain;
+}
+
 bool PlaybackEngine::PlayFrame(const qvtl::QvID& timeline, ledra::FrameNumber frame)
 {
     if (m_timeline.IsNull() || !(timeline == m_timeline) || !(m_frameRate > 0.0) || frame < 0 || frame >= m_frameCount)
@@ -224,10 +247,11 @@ bool PlaybackEngine::PlayFrame(const qvtl::QvID& timeline, ledra::FrameNumber fr
         const auto offset =
             static_cast<std::int64_t>(std::llround(double(frame - source.start) * m_sampleRate / m_frameRate))
             * channels;
+        const float gain = SourceGain(source, frame);
         for (std::size_t i = 0; i < block.size(); ++i) {
             const std::int64_t at = offset + std::int64_t(i);
             if (at >= 0 && at < std::int64_t(source.samples.size()))
-                block[i] = std::clamp(block[i] + source.samples[std::size_t(at)], -1.0f, 1.0f);
+                block[i] = std::clamp(block[i] + gain * source.samples[std::size_t(at)], -1.0f, 1.0f);
         }
     }
     if (m_mixer)

@@ -15,6 +15,7 @@ class QAudioOutput;
 class QIODevice;
 
 namespace kesp::ledra {
+class AbstractLayer;
 class CompositionAsset;
 class EditorSequence;
 class Project;
@@ -130,8 +131,12 @@ private:
         ledra::FrameNumber end = 0;
         bool decoded = false;
         std::vector<float> samples; // stereo at the engine's sample rate
+        /// The layer whose audio effects ("Gain") the mixer applies.
+        std::shared_ptr<ledra::AbstractLayer> layer;
     };
     void Decode(Source& source) const;
+    /// The product of the layer's enabled Gain effects at `frame`: 10^(dB / 20) each.
+    float SourceGain(const Source& source, ledra::FrameNumber frame) const;
 
     std::shared_ptr<AudioMixer> m_mixer;
     std::shared_ptr<AudioOutput> m_output;

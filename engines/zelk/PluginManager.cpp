@@ -1,10 +1,72 @@
 #include "engines/zelk/PluginManager.h"
 
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/zelk/BuiltInEffects.h"
+
 #include <algorithm>
 
 namespace kesp::zelk {
 
-std::shared_ptr<PluginManager> PluginManager::Create() { return std::make_shared<PluginManager>(); }
+std::shared_ptr<PluginManager> PluginManager::Create(ledra::AbstractPluginManager::Callbacks* callbacks)
+{
+    auto manager = std::make_shared<PluginManager>();
+    manager->m_callbacks = callbacks;
+    return manager;
+}
+
+PluginManager::~PluginManager() { WaitForLoading(); }
+
+template <typename Fn>
+void PluginManager::Guarded(const char* what, const Fn& call) const
+{
+    if (!m_callbacks)
+        return;
+    try {
+        call(*m_callbacks);
+    } catch (const std::exception& error) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_log.push_back(std::string(what) + ": " + error.what());
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_log.push_back(std::string(what) + ": unknown error");
+    }
+}
+
+void PluginManager::LoadPlugins(std::vector<std::shared_ptr<ledra::AbstractPlugin>> plugins)
+{
+    WaitForLoading();
+    SetLoading(true);
+    m_loader = std::thread([this, plugins = std::move(plugins)] {
+        for (const auto& plugin : plugins) {
+            if (!plugin)
+                continue;
+            AddPlugin(plugin);
+            Guarded("InitializePlugin", [&](Callbacks& host) { host.InitializePlugin(plugin); });
+            Guarded("UpdateDazezovDisplays", [](Callbacks& host) { host.UpdateDazezovDisplays(false); });
+        }
+        SetLoading(false);
+        Guarded("UpdateDazezovDisplays", [](Callbacks& host) { host.UpdateDazezovDisplays(true); });
+    });
+}
+
+void PluginManager::WaitForLoading()
+{
+    if (m_loader.joinable() && m_loader.get_id() != std::this_thread::get_id())
+        m_loader.join();
+}
+
+std::vector<std::string> PluginManager::Log() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_log;
+}
+
+void PluginManager::AttachInstance(ledra::AbstractPluginInstance& instance) const
+{
+    Guarded("AttachServices", [&](Callbacks& host) { host.AttachServices(instance); });
+    if (auto* effect = dynamic_cast<ledra::EffectInstance*>(&instance))
+        BuiltInEffects::Attach(*effect, m_callbacks);
+}
 
 std::shared_ptr<ledra::AbstractPlugin> PluginManager::FindPlugin(const qvtl::QvID& id) const
 {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kesp::zelk {
@@ -31,7 +32,24 @@ public:
         }
     };
 
-    static std::shared_ptr<PluginManager> Create();
+    /// `callbacks` (kept, not owned; may be null) is the host's side: loading reports through
+    /// it and every new instance is attached to it.
+    static std::shared_ptr<PluginManager> Create(ledra::AbstractPluginManager::Callbacks* callbacks = nullptr);
+    PluginManager() = default;
+    ~PluginManager() override;
+
+    ledra::AbstractPluginManager::Callbacks* HostCallbacks() const { return m_callbacks; }
+    /// Loads the plug-ins on a loading thread of the manager: each is offered, initialised
+    /// through the host (`InitializePlugin`) and announced (`UpdateDazezovDisplays(false)`);
+    /// the end of loading is announced with `UpdateDazezovDisplays(true)`. A host callback's
+    /// exception is caught and written to the log.
+    void LoadPlugins(std::vector<std::shared_ptr<ledra::AbstractPlugin>> plugins);
+    /// Waits until a loading started by `LoadPlugins` has ended.
+    void WaitForLoading();
+    /// What went wrong in host callbacks, oldest first.
+    std::vector<std::string> Log() const;
+    /// Gives the instance the host's services record.
+    void AttachInstance(ledra::AbstractPluginInstance& instance) const override;
 
     std::shared_ptr<ledra::AbstractPlugin> FindPlugin(const qvtl::QvID& id) const override;
     std::vector<std::shared_ptr<ledra::AbstractPlugin>> Plugins() const override;
@@ -63,6 +81,12 @@ public:
 
 private:
     void Record(Call call);
+    template <typename Fn>
+    void Guarded(const char* what, const Fn& call) const;
+
+    ledra::AbstractPluginManager::Callbacks* m_callbacks = nullptr;
+    std::thread m_loader;
+    mutable std::vector<std::string> m_log;
 
     mutable std::mutex m_mutex;
     std::weak_ptr<ledra::Project> m_project;

@@ -286,7 +286,6 @@ TEST_F(PublishedProperties, FieldRowsStandForTheLayersVisibilityAndBlendMode)
         field->SetEditor(kesp::ui::kivo::BooleanEditor{}, nullptr);
         field->SetState(TreeItem::StateVisible);
         model->Rows().Add(field);
-        model->Rows().AddKey(field->Key(), field);
         const Property property = PublishPropertyCmd::TemplatePropertyForItem(model, field);
         if (row.attribute == Property::AttributeNone) {
             EXPECT_TRUE(property.IsEmpty()) << "another field stands for nothing";

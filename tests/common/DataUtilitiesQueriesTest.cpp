@@ -8,7 +8,7 @@
 #include "common/ModelObserverAdaptor.h"
 #include "common/RemoveKeyFrameMsg.h"
 #include "common/SelectionChangedMsg.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"

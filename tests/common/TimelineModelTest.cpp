@@ -11,7 +11,7 @@
 #include "common/RemoveKeyFrameMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/text/TextTokenFormat.h"
@@ -172,7 +172,8 @@ TEST_F(TimelineModelTest, KeyFrameMessagesKeepTheKeyFrameIndex)
     auto property = AddRow(layer, TypePropertyRow);
     const qvtl::QvID objectId;
     const std::string key = TreeItem::MakePropertyKey(objectId, "opacity");
-    model->Rows().AddKey(key, property);
+    property->SetKey(key);
+    model->Rows().Add(property);
 
     auto first = ledra::KeyFrame::Create(100, ledra::PropertyValue(1.0f), 1);
     auto second = ledra::KeyFrame::Create(100, ledra::PropertyValue(2.0f), 1);
@@ -301,7 +302,7 @@ TEST_F(TimelineModelTest, ResetClearsCachesAndMakesFreshPlaybackData)
     model->StoreSelection({{TypePropertyRow, {row->ID()}}});
     const auto oldData = model->PlaybackData();
     model->Reset();
-    EXPECT_EQ(model->Rows().Find(row->ID()), nullptr);
+    EXPECT_EQ(model->Rows().FindByID(row->ID()), nullptr);
     EXPECT_TRUE(model->StoredSelection().isEmpty());
     ASSERT_NE(model->PlaybackData(), nullptr);
     EXPECT_NE(model->PlaybackData(), oldData);

@@ -13,7 +13,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/groups/PropertyGroupFactory.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -182,7 +182,7 @@ TEST_F(CompositionCascadeTest, NewModelIsSilentAndResetPostsTheShotThenEveryLaye
     InsertMsg early(TypeAssetLayer, a, shot->ID(), 0);
     model->Notify(early);
     EXPECT_TRUE(recorder.lines.empty());
-    EXPECT_FALSE(model->Rows().Find(a->ID()));
+    EXPECT_FALSE(model->Rows().FindByID(a->ID()));
     EXPECT_EQ(model->DispatchMode(), CommonModel::DispatchSilent);
 
     model->Reset();
@@ -351,8 +351,8 @@ TEST_F(CompositionCascadeTest, RemovalAndInsertionCascadesRunInTheirOrders)
     bool foundWhileRemoving = true;
     recorder.onRemove = [&](const RemoveMsg& remove) {
         if (remove.type == TypeAssetLayer || remove.type == TypeMask)
-            foundWhileRemoving =
-                foundWhileRemoving && !model->Object(remove.id, remove.type).empty() && model->Rows().Find(remove.id);
+            foundWhileRemoving = foundWhileRemoving && !model->Object(remove.id, remove.type).empty()
+                && model->Rows().FindByID(remove.id);
     };
     std::size_t from = recorder.lines.size();
     shot->Layers().Remove(a);
@@ -364,8 +364,8 @@ TEST_F(CompositionCascadeTest, RemovalAndInsertionCascadesRunInTheirOrders)
                                         "2:1500:A@0"}));
     EXPECT_TRUE(foundWhileRemoving);
     EXPECT_EQ(model->Internal().CachedCount(), cachedBefore - 9);
-    EXPECT_FALSE(model->Rows().Find(a->ID()));
-    EXPECT_FALSE(model->Rows().Find(masks[0]->ID()));
+    EXPECT_FALSE(model->Rows().FindByID(a->ID()));
+    EXPECT_FALSE(model->Rows().FindByID(masks[0]->ID()));
     EXPECT_FALSE(model->Rows().FindByKey(TreeItem::MakePropertyKey(masks[0]->ID(), "opacity")));
     EXPECT_THROW(model->Object(masks[0]->Path()->ID(), TypeMotionPath), std::out_of_range);
 
@@ -387,7 +387,7 @@ TEST_F(CompositionCascadeTest, RemovalAndInsertionCascadesRunInTheirOrders)
               (std::vector<std::string>{"1:1500:A@1", "1:1600:m1@0", "1:1604:m1.path@0", "1:1602:m1.p0@0",
                                         "1:1602:m1.p1@1", "1:1600:m2@1", "1:1604:m2.path@0", "1:1602:m2.p0@0",
                                         "1:1602:m2.p1@1", "4:1500:3003"}));
-    EXPECT_FALSE(model->Rows().Find(masks[0]->ID())->IsEnabled());
+    EXPECT_FALSE(model->Rows().FindByID(masks[0]->ID())->IsEnabled());
     EXPECT_TRUE(foundWhileInserting);
     EXPECT_EQ(model->Internal().CachedCount(), cachedBefore);
     EXPECT_EQ(model->PropertyTreeModel().RootItem()->Children()[1]->ID(), a->ID());
@@ -438,7 +438,7 @@ TEST_F(CompositionCascadeTest, AutoExpandPreferenceDecidesWhichRowsOpen)
 {
     KespUserPref::SetValue("Options", "AutoExpandControlPanelItems", false);
     model->Reset();
-    for (const auto& entry : model->Rows().byId)
+    for (const auto& entry : model->Rows().byID)
         EXPECT_EQ(entry.second->State() & 0x4, 0u) << entry.second->Label().toStdString();
 
     KespUserPref::SetValue("Options", "AutoExpandControlPanelItems", true);
@@ -453,7 +453,7 @@ TEST_F(CompositionCascadeTest, AutoExpandPreferenceDecidesWhichRowsOpen)
     const auto masksGroup = model->Rows().FindByKey(PropertyGroupFactory::GroupKey(a->ID(), "masks"));
     ASSERT_TRUE(masksGroup);
     EXPECT_EQ(masksGroup->State() & 0x4, 0u);
-    EXPECT_EQ(model->Rows().Find(masks[0]->ID())->State() & 0x4, 0u) << "masks are never expanded";
+    EXPECT_EQ(model->Rows().FindByID(masks[0]->ID())->State() & 0x4, 0u) << "masks are never expanded";
 }
 
 TEST_F(CompositionCascadeTest, ItemModelStaysConsistentThroughResetsAndCascades)
@@ -498,19 +498,19 @@ TEST_F(CompositionCascadeTest, ParticlePartsSitAtTheirRowsAndLeaveNothingCachedW
     model->Reset();
     const std::size_t withParticles = model->Internal().CachedCount();
 
-    const auto emitterRow = model->Rows().Find(emitter->ID());
+    const auto emitterRow = model->Rows().FindByID(emitter->ID());
     ASSERT_TRUE(emitterRow);
     EXPECT_EQ(emitterRow->Parent(),
               model->Rows().FindByKey(PropertyGroupFactory::GroupKey(effect->ID(), "rootEmitters")));
     EXPECT_EQ(emitterRow->Children()[0]->ID(), emitter->Shape()->ID());
     EXPECT_EQ(emitterRow->Children()[1]->ID(), emitter->DirectionStrategy()->ID());
     EXPECT_EQ(emitterRow->Children()[0]->OwnerID(), emitter->ID());
-    const auto forceRow = model->Rows().Find(force->ID());
+    const auto forceRow = model->Rows().FindByID(force->ID());
     ASSERT_TRUE(forceRow);
     EXPECT_EQ(forceRow->Children()[1]->ID(), force->Shape()->ID());
     EXPECT_EQ(forceRow->Children()[2]->ID(), force->Strategy()->ID());
     EXPECT_EQ(model->FrameStrategyByID(texture->FrameStrategy()->ID()), texture->FrameStrategy());
-    EXPECT_EQ(model->Rows().Find(texture->FrameStrategy()->ID())->Parent(), model->Rows().Find(system->ID()));
+    EXPECT_EQ(model->Rows().FindByID(texture->FrameStrategy()->ID())->Parent(), model->Rows().FindByID(system->ID()));
     EXPECT_EQ(boost::any_cast<std::shared_ptr<Abstract3DEffect>>(model->Object(effect->ID(), TypeEffect3D)),
               std::static_pointer_cast<Abstract3DEffect>(effect));
 
@@ -526,6 +526,6 @@ TEST_F(CompositionCascadeTest, ParticlePartsSitAtTheirRowsAndLeaveNothingCachedW
     EXPECT_EQ(model->Internal().CachedCount(), withParticles - 11)
         << "layer, effect, emitter, shape, trajectory, system, texture, frame, force, shape, type and nothing else";
     EXPECT_THROW(model->Object(effect->ID(), TypeEffect3D), std::out_of_range);
-    EXPECT_FALSE(model->Rows().Find(texture->ID()));
+    EXPECT_FALSE(model->Rows().FindByID(texture->ID()));
     EXPECT_FALSE(model->Rows().FindByKey(PropertyGroupFactory::GroupKey(effect->ID(), "rootEmitters")));
 }

@@ -18,7 +18,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/CompositionModelPrivate.h"
 #include "dazezov/PluginHost.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -118,7 +118,7 @@ protected:
         model->Notify(change);
     }
 
-    std::shared_ptr<TreeItem> Row(const qvtl::QvID& id) const { return model->Rows().Find(id); }
+    std::shared_ptr<TreeItem> Row(const qvtl::QvID& id) const { return model->Rows().FindByID(id); }
 
     std::shared_ptr<Mask> mask;
     std::shared_ptr<Tracker> tracker;

@@ -8,7 +8,7 @@
 #include "common/ModelObserverAdaptor.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
@@ -85,7 +85,7 @@ TEST_F(CompositionModelTest, ObjectsRowsAndTimingOfTheShot)
     ASSERT_TRUE(row);
     EXPECT_EQ(row->PropertyKey(), "opacity");
     EXPECT_EQ(row->OwnerID(), mask->ID());
-    EXPECT_EQ(model->Rows().Find(row->OwnerID())->Kind(), TypeMask);
+    EXPECT_EQ(model->Rows().FindByID(row->OwnerID())->Kind(), TypeMask);
 
     model->SetPlayheadFrame(20, false);
     const auto times = model->ObjectTimeRange(mask->ID());

@@ -16,7 +16,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/LayerTimelineGpxView.h"
 #include "composition/panel/CompositionPanelWidget.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/DoubleEditorWidget.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/kivo/MiniSplitter.h"
@@ -475,7 +475,7 @@ TEST_F(CompositionPanelTest, InsertEffectsAppendsToEverySelectedLayerAsOneUndoSt
     ASSERT_EQ(selected.size(), 1);
     EXPECT_TRUE(selected.front() == layer->Dazezov().At(0)->ID() || selected.front() == second->Dazezov().At(0)->ID());
     for (const auto& each : {layer, std::static_pointer_cast<AssetLayer>(second)}) {
-        const auto row = model->Rows().Find(each->Dazezov().At(0)->ID());
+        const auto row = model->Rows().FindByID(each->Dazezov().At(0)->ID());
         ASSERT_TRUE(row);
         // Shown: the rows above it are expanded.
         for (auto up = row->Parent(); up && up->Parent(); up = up->Parent())
@@ -530,7 +530,7 @@ TEST_F(CompositionPanelTest, ContextMenusFollowWhatIsUnderThePoint)
 {
     Open();
     TimelinePropertyTree* tree = Tree();
-    const auto layerRow = model->Rows().Find(layer->ID());
+    const auto layerRow = model->Rows().FindByID(layer->ID());
     const auto opacityRow = model->Rows().FindByKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
     ASSERT_TRUE(layerRow);
     ASSERT_TRUE(opacityRow);

@@ -9,7 +9,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "composition/rows/RowWidgets.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/EffectInstance.h"
@@ -94,7 +94,7 @@ TEST_F(CompositionTreeItemDelegateTest, EachRowGetsTheWidgetOfItsKind)
     int created = 0;
     QObject::connect(delegate, &PropertyTreeItemDelegate::EditorWasCreated,
                      [&](std::shared_ptr<TreeItem>, QWidget*) { ++created; });
-    const auto layerRow = model->Rows().Find(layer->ID());
+    const auto layerRow = model->Rows().FindByID(layer->ID());
     struct Case {
         const char* name;
         std::shared_ptr<TreeItem> row;
@@ -106,14 +106,15 @@ TEST_F(CompositionTreeItemDelegateTest, EachRowGetsTheWidgetOfItsKind)
     };
     const std::vector<Case> cases = {
         {"layer", layerRow, is(static_cast<LayerPropertyTreeLayerWidget*>(nullptr)), true},
-        {"mask", model->Rows().Find(mask->ID()), is(static_cast<MaskPropertyTreeWidget*>(nullptr)), true},
-        {"effect", model->Rows().Find(effect->ID()), is(static_cast<LayerPropertyTreeEffect2DWidget*>(nullptr)), true},
-        {"tracker", model->Rows().Find(tracker->ID()), is(static_cast<TrackerWidget*>(nullptr)), true},
+        {"mask", model->Rows().FindByID(mask->ID()), is(static_cast<MaskPropertyTreeWidget*>(nullptr)), true},
+        {"effect", model->Rows().FindByID(effect->ID()), is(static_cast<LayerPropertyTreeEffect2DWidget*>(nullptr)),
+         true},
+        {"tracker", model->Rows().FindByID(tracker->ID()), is(static_cast<TrackerWidget*>(nullptr)), true},
         {"effects group", TreeItem::FindByDataType(layerRow, TypeEffectGroup),
          is(static_cast<LayerPropertyTreeEffect2DGroupWidget*>(nullptr)), true},
         {"tracks group", TreeItem::FindByDataType(layerRow, TypeTracksGroup),
          is(static_cast<TrackerGroupWidget*>(nullptr)), true},
-        {"tracking point", model->Rows().Find(tracker->PrimaryTrackingPoint()->ID()),
+        {"tracking point", model->Rows().FindByID(tracker->PrimaryTrackingPoint()->ID()),
          [](QWidget* widget) { return widget == nullptr; }, false},
         {"masks group", TreeItem::FindByDataType(layerRow, TypeMasksGroup),
          [](QWidget* widget) { return widget == nullptr; }, false},
@@ -133,19 +134,20 @@ TEST_F(CompositionTreeItemDelegateTest, EachRowGetsTheWidgetOfItsKind)
     QWidget* second = Editor(layerRow, 1);
     EXPECT_FALSE(dynamic_cast<PropertyTreeWidget*>(second));
     delete second;
+    // The opacity row is animatable: the base gives it its title widget, nothing of the shot's.
     QWidget* property = Editor(model->Rows().FindByKey(TreeItem::MakePropertyKey(layer->ID(), "opacity")));
-    EXPECT_FALSE(dynamic_cast<PropertyTreeWidget*>(property));
+    EXPECT_TRUE(dynamic_cast<PropertyTreeTitleWidget*>(property));
     delete property;
 
     // A widget parked while a search hides its row is handed out again, and announced.
     QLineEdit search;
     tree->FilterProxyModel()->SetSearchText(&search);
     search.setText(QStringLiteral("zzz"));
-    auto* kept = new TrackerWidget(model, model->Rows().Find(tracker->ID()), nullptr);
-    delegate->destroyEditor(kept, IndexOf(model->Rows().Find(tracker->ID())));
+    auto* kept = new TrackerWidget(model, model->Rows().FindByID(tracker->ID()), nullptr);
+    delegate->destroyEditor(kept, IndexOf(model->Rows().FindByID(tracker->ID())));
     EXPECT_EQ(delegate->ParkedEditorCount(), 1);
     created = 0;
-    QWidget* again = Editor(model->Rows().Find(tracker->ID()));
+    QWidget* again = Editor(model->Rows().FindByID(tracker->ID()));
     EXPECT_EQ(again, kept);
     EXPECT_EQ(again->parentWidget(), tree->viewport());
     EXPECT_EQ(created, 1);
@@ -202,7 +204,7 @@ TEST_F(CompositionTreeItemDelegateTest, RowsArePaintedInTheTreesColours)
     tree->SetPropertyItemBrush(QColor(40, 50, 60));
     tree->SetItemSelectedBrush(QColor(200, 0, 0));
     tree->SetItemHoverBrush(QColor(0, 200, 0));
-    const auto layerRow = model->Rows().Find(layer->ID());
+    const auto layerRow = model->Rows().FindByID(layer->ID());
     const auto propertyRow = model->Rows().FindByKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
     struct Case {
         const char* name;
@@ -237,6 +239,6 @@ TEST_F(CompositionTreeItemDelegateTest, RowsArePaintedInTheTreesColours)
 
 TEST_F(CompositionTreeItemDelegateTest, AnAnimationRowRefusesARowOfAnotherKind)
 {
-    const auto layerRow = model->Rows().Find(layer->ID());
+    const auto layerRow = model->Rows().FindByID(layer->ID());
     EXPECT_THROW(Model3DAnimationAssetInstanceWidget(model, layerRow, nullptr), boost::bad_any_cast);
 }

@@ -7,7 +7,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "composition/rows/RowWidgets.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/InLineEdit.h"
 #include "engines/kivo/SlideToggleButton.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -62,7 +62,7 @@ protected:
 
     std::unique_ptr<LayerPropertyTreeLayerWidget> RowOf(const std::shared_ptr<AbstractLayer>& rowLayer)
     {
-        return std::make_unique<LayerPropertyTreeLayerWidget>(rowLayer, model, model->Rows().Find(rowLayer->ID()),
+        return std::make_unique<LayerPropertyTreeLayerWidget>(rowLayer, model, model->Rows().FindByID(rowLayer->ID()),
                                                               &host);
     }
 
@@ -201,7 +201,7 @@ TEST_F(LayerRowWidgetTest, AnAnimationNameIsCommittedOnlyWhenItChanged)
     instance->AnimationInstances().PushBack(animation);
     modelLayer->Model3DAssetInstances().PushBack(instance);
     AddLayer(modelLayer);
-    const auto row = model->Rows().Find(animation->ID());
+    const auto row = model->Rows().FindByID(animation->ID());
     ASSERT_TRUE(row);
 
     Model3DAnimationAssetInstanceWidget widget(model, row, &host);
@@ -220,7 +220,7 @@ TEST_F(LayerRowWidgetTest, AnAnimationNameIsCommittedOnlyWhenItChanged)
     EXPECT_EQ(animation->Name(), L"Walk");
 
     // A row of another kind is refused.
-    EXPECT_THROW(Model3DAnimationAssetInstanceWidget(model, model->Rows().Find(layer->ID()), nullptr),
+    EXPECT_THROW(Model3DAnimationAssetInstanceWidget(model, model->Rows().FindByID(layer->ID()), nullptr),
                  boost::bad_any_cast);
 }
 

@@ -16,7 +16,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/CompositionModelPrivate.h"
 #include "composition/groups/PropertyGroupFactory.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/kivo/Scale3DLinkedEditor.h"
 #include "engines/ledra/assets/AssetProxy.h"
@@ -124,7 +124,7 @@ public:
     void Build(int kind, const boost::any& object)
     {
         const auto row = PropertyGroupFactory::CreateItem(kind, object, &project->Assets());
-        index.AddTree(row);
+        index.Add(row);
         built.push_back(row);
     }
     void BuildLayer(const LayerPtr& layer) { Build(TypeAssetLayer + layer->Type(), layer); }
@@ -211,7 +211,7 @@ public:
     std::shared_ptr<MediaAsset> soundProxy;
     std::shared_ptr<CompositionModel> model;
     RowRecorder recorder;
-    TreeItemIndex index;
+    PluginHost::PropertyIndex index;
     std::vector<std::shared_ptr<TreeItem>> built;
 };
 
@@ -483,7 +483,7 @@ TEST_F(RowStatesTest, MissingRowsAreSkippedAndOtherTypesChangeNothing)
     EXPECT_EQ(States(layer->ID(), "3011 rotationX"), "3011=missing rotationX=0");
 
     composition::UpdateLayerItems(nullptr, index, project->Assets(), Common());
-    TreeItemIndex empty;
+    PluginHost::PropertyIndex empty;
     recorder.lines.clear();
     composition::UpdateLayerItems(layer, empty, project->Assets(), Common());
     EXPECT_TRUE(recorder.lines.empty());
@@ -498,7 +498,7 @@ TEST_F(RowStatesTest, CachedLayersGetTheirStatesAndTextLayerEffectsAnnounceTheir
     text->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
     shot->Layers().PushBack(text);
     model->Reset();
-    const TreeItemIndex& rows = model->Rows();
+    const PluginHost::PropertyIndex& rows = model->Rows();
     EXPECT_FALSE(rows.FindByKey(TreeItem::MakePropertyKey(flat->ID(), "rotationX"))->IsVisible());
     EXPECT_EQ(rows.FindByKey(TreeItem::MakePropertyKey(flat->ID(), "rotationZ"))->Label(), "Rotation");
     const auto material = rows.FindByKey(PropertyGroupFactory::GroupKey(text->ID(), "material"));
@@ -542,7 +542,7 @@ TEST_F(RowStatesTest, MaterialOverrideRowsFollowTheMaterialAndTheirSources)
     const std::string tokens = "diffuseMapLayerID specularMapSource specularMapLayerID bumpMapSource bumpMapScale "
                                "normalMapLayerID metallicMapSource metallicMapLayerID roughnessMapSource "
                                "roughnessMapLayerID sgGlossinessMapSource sgGlossinessMapLayerID";
-    const auto own = [&] { return index.Find(id)->IsVisible(); };
+    const auto own = [&] { return index.FindByID(id)->IsVisible(); };
 
     struct Case {
         bool on;
@@ -583,14 +583,14 @@ TEST_F(RowStatesTest, MaterialOverrideRowsFollowTheMaterialAndTheirSources)
     composition::UpdateMaterialOverrideItems(nullptr, materialOverride, index, Common());
     auto unknown = Model3DMaterialOverride::Create(asset->ID(), qvtl::QvID::Generate(), L"Gone");
     Build(TypeModel3DMaterialOverride, unknown);
-    index.Find(unknown->ID())->SetVisible(false, nullptr);
+    index.FindByID(unknown->ID())->SetVisible(false, nullptr);
     try {
         composition::UpdateMaterialOverrideItems(asset, unknown, index, Common());
         ADD_FAILURE() << "no throw";
     } catch (const std::invalid_argument& error) {
         EXPECT_STREQ(error.what(), "ID not found");
     }
-    EXPECT_FALSE(index.Find(unknown->ID())->IsVisible());
+    EXPECT_FALSE(index.FindByID(unknown->ID())->IsVisible());
     EXPECT_EQ(States(id, tokens), before);
     EXPECT_TRUE(recorder.lines.empty());
 }
@@ -650,7 +650,7 @@ TEST_F(RowStatesTest, ParticleTextureRowsAndTheBlendOfItsSystem)
     system->SetTexture(texture);
     Build(TypeParticleSystem, system);
     Build(TypeTextureFrame, texture->FrameStrategy());
-    const auto frame = index.Find(texture->FrameStrategy()->ID());
+    const auto frame = index.FindByID(texture->FrameStrategy()->ID());
     const auto blend = index.FindByKey(TreeItem::MakePropertyKey(system->ID(), "blend"));
     ASSERT_TRUE(frame && blend);
 
@@ -775,12 +775,12 @@ TEST_F(RowStatesTest, AnOverrideOfAMaterialTheModelLostIsCachedWithItsRowsAsBuil
     const auto& caches = model->Internal();
     for (const auto& each : {first, second, kept}) {
         EXPECT_EQ(caches.materialOverrideCache.count(each->ID()), 1u);
-        const auto row = model->Rows().Find(each->ID());
+        const auto row = model->Rows().FindByID(each->ID());
         ASSERT_TRUE(row);
         EXPECT_TRUE(row->Parent()) << "the row is in the tree";
     }
-    EXPECT_TRUE(model->Rows().Find(first->ID())->IsVisible());
-    EXPECT_FALSE(model->Rows().Find(kept->ID())->IsVisible());
+    EXPECT_TRUE(model->Rows().FindByID(first->ID())->IsVisible());
+    EXPECT_FALSE(model->Rows().FindByID(kept->ID())->IsVisible());
 
     // A direct call still raises.
     EXPECT_THROW(composition::UpdateMaterialOverrideItems(robot, first, model->Rows(), nullptr), std::invalid_argument);

@@ -10,7 +10,7 @@
 #include "common/PropertyChangeMsg.h"
 #include "composition/CompositionModel.h"
 #include "composition/CompositionTreeItemDelegate.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/DoubleEditorWidget.h"
 #include "engines/kivo/EditorDescriptors.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
@@ -173,7 +173,7 @@ TEST_F(RowValueCommitTest, ALinkedScaleIsOneCommandWithItsLinkState)
 TEST_F(RowValueCommitTest, AButtonTellsTheOwnerAndItsPlugInAndChangesNothing)
 {
     // A plug-in's button row (the plug-in rows are built elsewhere): its owner is the effect's row.
-    ASSERT_TRUE(model->Rows().Find(effect->ID()));
+    ASSERT_TRUE(model->Rows().FindByID(effect->ID()));
     const auto button = TreeItem::CreatePropertyItem(effect->ID(), QStringLiteral("Reset"), "reset",
                                                      kivo::ButtonEditor{QStringLiteral("Reset")}, 0x3);
     std::vector<std::pair<std::string, int>> told;
@@ -196,7 +196,7 @@ TEST_F(RowValueCommitTest, AButtonTellsTheOwnerAndItsPlugInAndChangesNothing)
 
 TEST_F(RowValueCommitTest, RowsWithoutAValueRaise)
 {
-    const auto layerRow = model->Rows().Find(layer->ID());
+    const auto layerRow = model->Rows().FindByID(layer->ID());
     ASSERT_TRUE(layerRow);
     for (const auto& call :
          std::vector<std::function<void()>>{[&] { TimelinePropertyTree::ReadRowValue(model, layerRow); },

@@ -8,7 +8,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/RowStates.h"
 #include "composition/panel/CompositionPanelWidget.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/CameraLayer.h"
@@ -111,7 +111,7 @@ protected:
 
     void Add(const LayerPtr& added) { others.push_back(added); }
 
-    std::shared_ptr<TreeItem> Row(const qvtl::QvID& id) const { return model->Rows().Find(id); }
+    std::shared_ptr<TreeItem> Row(const qvtl::QvID& id) const { return model->Rows().FindByID(id); }
     std::shared_ptr<TreeItem> Keyed(const std::string& key) const { return model->Rows().FindByKey(key); }
 
     static Lines Labels(const std::shared_ptr<TreeItem>& row)
@@ -279,7 +279,7 @@ TEST_F(ShotRowsEndToEndTest, TheRowStateRulesFindEveryRowByItsKey)
 // shot's rows stay as they were.
 TEST_F(ShotRowsEndToEndTest, ALayerWithABadRangeLeavesTheTreeUnchanged)
 {
-    const std::size_t rows = model->Rows().byId.size();
+    const std::size_t rows = model->Rows().byID.size();
     const int shown = model->PropertyTreeModel().rowCount(QModelIndex());
     auto grade = GradeLayer::Create(L"Broken", 640, 360, 0, 100);
     grade->Properties()->RemoveProperty("rotationZ");
@@ -289,7 +289,7 @@ TEST_F(ShotRowsEndToEndTest, ALayerWithABadRangeLeavesTheTreeUnchanged)
     kesp::ui::common::InsertMsg insert(kesp::ui::common::TypeGradeLayer, LayerPtr(grade), shot->ID(),
                                        shot->Layers().size() - 1);
     EXPECT_THROW(model->Notify(insert), boost::bad_get);
-    EXPECT_EQ(model->Rows().byId.size(), rows);
+    EXPECT_EQ(model->Rows().byID.size(), rows);
     EXPECT_EQ(model->PropertyTreeModel().rowCount(QModelIndex()), shown);
     EXPECT_FALSE(Row(grade->ID()));
 }

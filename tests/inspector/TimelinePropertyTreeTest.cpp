@@ -15,7 +15,7 @@
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/kivo/ColorEditorWidget.h"
 #include "engines/kivo/IntegerComboBox.h"
 #include "engines/ledra/layers/CameraLayer.h"
@@ -245,7 +245,7 @@ TEST_F(TimelinePropertyTreeTest, ExpansionFollowsTreesOfTheSameKindOnly)
 {
     TimelinePropertyTree* second = MakeTree(0);
     TimelinePropertyTree* controls = MakeTree(PropertyTree::OptionRootItem);
-    const auto layerRow = model->Rows().Find(layer->ID());
+    const auto layerRow = model->Rows().FindByID(layer->ID());
     controls->SetRootItem(layerRow);
     QApplication::processEvents();
 
@@ -262,7 +262,7 @@ TEST_F(TimelinePropertyTreeTest, ExpansionFollowsTreesOfTheSameKindOnly)
 TEST_F(TimelinePropertyTreeTest, TheRootItemOfARootItemTreeStaysExpanded)
 {
     TimelinePropertyTree* controls = MakeTree(PropertyTree::OptionRootItem);
-    const auto layerRow = model->Rows().Find(layer->ID());
+    const auto layerRow = model->Rows().FindByID(layer->ID());
     controls->SetRootItem(layerRow);
     layerRow->SetStateFlags(TreeItem::StateExpandedInTimeline, true);
     // The tree's own collapse of its root row.
@@ -288,8 +288,8 @@ TEST_F(TimelinePropertyTreeTest, ARevealOfThisTimelineExpandsAndSelectsAndOfAnot
 {
     SelectionLog log;
     log.SetModel(model);
-    const auto maskRow = model->Rows().Find(mask->ID());
-    const auto layerRow = model->Rows().Find(layer->ID());
+    const auto maskRow = model->Rows().FindByID(mask->ID());
+    const auto layerRow = model->Rows().FindByID(layer->ID());
     ASSERT_TRUE(maskRow);
     layerRow->SetStateFlags(TreeItem::StateExpanded | TreeItem::StateExpandedInTimeline, false);
 
@@ -411,7 +411,7 @@ TEST_F(TimelinePropertyTreeTest, ControlAltClickSelectsTheLayersOfTheSameLabel)
     QApplication::processEvents();
     SelectionLog log;
     log.SetModel(model);
-    const QRect rect = tree->visualRect(ProxyIndex(tree, model->Rows().Find(layer->ID())));
+    const QRect rect = tree->visualRect(ProxyIndex(tree, model->Rows().FindByID(layer->ID())));
     ASSERT_TRUE(rect.isValid());
 
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier,
@@ -433,7 +433,7 @@ TEST_F(TimelinePropertyTreeTest, ControlAltClickSelectsTheLayersOfTheSameLabel)
 
 TEST_F(TimelinePropertyTreeTest, AnAltReleaseChangesNoSelectionAndTheTreeNeverScrollsSideways)
 {
-    const QRect rect = tree->visualRect(ProxyIndex(tree, model->Rows().Find(layer->ID())));
+    const QRect rect = tree->visualRect(ProxyIndex(tree, model->Rows().FindByID(layer->ID())));
     SelectionLog log;
     log.SetModel(model);
     QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::AltModifier, rect.center());
@@ -474,7 +474,7 @@ TEST_F(TimelinePropertyTreeTest, ADoubleClickOnATrackerOpensTheTrackAndLayerPane
                      [&](PanelType type) { signalsSeen.push_back("active " + std::to_string(int(type))); });
     QObject::connect(controller, &SignalSlotController::SignalSetCurrentPanel,
                      [&](PanelType type) { signalsSeen.push_back("current " + std::to_string(int(type))); });
-    const QModelIndex index = ProxyIndex(tree, model->Rows().Find(tracker->ID()));
+    const QModelIndex index = ProxyIndex(tree, model->Rows().FindByID(tracker->ID()));
     ASSERT_TRUE(index.isValid());
     emit tree->doubleClicked(index);
     EXPECT_EQ(signalsSeen, (std::vector<std::string>{"open 1024", "active 1024", "open 512", "current 512"}));

@@ -8,7 +8,7 @@
 #include "common/FieldChangeMsg.h"
 #include "common/PropertyChangeMsg.h"
 #include "common/SelectionChangedMsg.h"
-#include "dazezov/TreeItemIndex.h"
+#include "dazezov/PropertyIndex.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/masks/Mask.h"
@@ -289,7 +289,7 @@ TEST_F(EffectLayerControlTest, ASelectedClipWindowRowSwitchesToTheClipWindow)
     auto group = std::make_shared<kesp::ui::common::TreeItem>(qvtl::QvID::Generate(), 1713, QStringLiteral("Clip"));
     group->SetKey(effectLayer->ID().ToStdString() + "clipWindow");
     layerRow->AppendChild(group);
-    model->Rows().AddTree(group);
+    model->Rows().Add(group);
     AddToSelection(proxy, 1501, effectLayer->ID(), false);
     AddToSelection(proxy, 1713, group->ID(), true);
     auto control = ControlFactory::Create(1016, ObjectOf(effectLayer), manager);

@@ -4,10 +4,17 @@
 
 namespace kesp::ledra {
 
-/// The plug-in identifiers of the built-in picture effects whose instances carry data of their own.
+/// The plug-in identifiers of the built-in effects: those whose instances carry data of their
+/// own, and those the renderer and the mixer run themselves.
 struct BuiltIn2DPluginQvID {
     /// The Curves effect: five curves (see `Curves2DInstanceData`).
     static const qvtl::QvID Curves2DPluginID;
+    static const qvtl::QvID GaussianBlurPluginID;
+    static const qvtl::QvID BrightnessContrastPluginID;
+    static const qvtl::QvID HueSaturationPluginID;
+    static const qvtl::QvID InvertPluginID;
+    /// An audio effect.
+    static const qvtl::QvID GainPluginID;
 };
 
 } // namespace kesp::ledra

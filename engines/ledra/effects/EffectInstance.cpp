@@ -70,10 +70,12 @@ EffectInstancePtr EffectInstance::Create(const AbstractPluginManager& plugins, c
         return nullptr;
     EffectInstancePtr effect = Create(pluginId, static_cast<int>(plugin->Type()), plugin->Version(), plugin->Name());
     effect->AttachPlugin(*plugin);
+    effect->SetPlugin(plugin);
+    plugins.AttachInstance(*effect);
     return effect;
 }
 
-EffectInstancePtr EffectInstance::Create(const std::shared_ptr<AbstractPluginManager>&,
+EffectInstancePtr EffectInstance::Create(const std::shared_ptr<AbstractPluginManager>& plugins,
                                          const std::shared_ptr<AbstractPlugin>& plugin)
 {
     if (!plugin)
@@ -81,6 +83,9 @@ EffectInstancePtr EffectInstance::Create(const std::shared_ptr<AbstractPluginMan
     EffectInstancePtr effect =
         Create(plugin->ID(), static_cast<int>(plugin->Type()), plugin->Version(), plugin->Name());
     effect->AttachPlugin(*plugin);
+    effect->SetPlugin(plugin);
+    if (plugins)
+        plugins->AttachInstance(*effect);
     return effect;
 }
 
@@ -185,6 +190,7 @@ EffectInstancePtr EffectInstance::Copy(const EffectInstance& source, unsigned op
     effect->m_maskPickers = source.m_maskPickers;
     effect->m_properties = ObjectXml::CopyProperties(*source.m_properties, options);
     effect->m_ui = source.m_ui;
+    effect->SetPlugin(source.Plugin());
     effect->m_visibility = source.m_visibility;
     if (const auto curves = std::dynamic_pointer_cast<Curves2DInstanceData>(source.m_instanceData))
         effect->m_instanceData = Curves2DInstanceData::Copy(*curves, effect->m_id, options);
@@ -258,8 +264,11 @@ EffectInstancePtr EffectInstance::CreateFromXml(const XmlNode& element,
             plugins->AddMissingPlugin(effect->m_name);
         else if (plugin->Version() < effect->m_pluginVersion)
             throw XmlException(XmlException::NewerPluginVersion, plugin->Name());
-        else
+        else {
             effect->AttachPlugin(*plugin);
+            effect->SetPlugin(plugin);
+            plugins->AttachInstance(*effect);
+        }
     }
     return effect;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/ledra/plugin/AbstractPluginInstance.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlNode.h"
 #include "qvtl/QvID.h"
@@ -15,7 +16,6 @@ namespace kesp::ledra {
 
 class AbstractPlugin;
 class AbstractPluginManager;
-class AbstractPluginUIServices;
 class AbstractCustomControl;
 class AbstractPluginObject;
 class PluginInstanceData;
@@ -30,7 +30,7 @@ using EffectInstancePtr = std::shared_ptr<EffectInstance>;
 ///     <PluginVersion/> <Name/> <Enabled/> <LayerPickerProperties> <Key/>... </LayerPickerProperties>
 ///     <MaskPickerProperties> <Key/>... </MaskPickerProperties> <PropertyManager/>
 ///     [<PropertyVisibility> <Property Key="..." Visible="0|1"/>... </PropertyVisibility>] </EffectInstance>
-class EffectInstance {
+class EffectInstance : public AbstractPluginInstance {
 public:
     /// Plug-in types of effects (the values of the plug-in interface).
     enum PluginType : int { VisualEffect = 0, AudioEffect = 1, GeometryEffect = 4, BehaviorEffect = 5 };
@@ -61,7 +61,7 @@ public:
                                            const std::shared_ptr<AbstractPluginManager>& plugins = nullptr);
     XmlNode Serialize(XmlNode& parent) const;
 
-    const qvtl::QvID& ID() const { return m_id; }
+    const qvtl::QvID& ID() const override { return m_id; }
     /// The layer or clip that holds the effect.
     const qvtl::QvID& ParentID() const { return m_parentId; }
     void SetParentID(const qvtl::QvID& id) { m_parentId = id; }
@@ -86,7 +86,7 @@ public:
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
 
-    const PropertyManagerPtr& Properties() const { return m_properties; }
+    const PropertyManagerPtr& Properties() const override { return m_properties; }
 
     /// The user interface of the effect's plug-in (the root of its tree of controls); null when
     /// the plug-in has none or is not installed. Given when the effect is made from or read with
@@ -137,8 +137,9 @@ public:
     const std::shared_ptr<PluginInstanceData>& EffectInstanceData() const { return m_instanceData; }
     void SetEffectInstanceData(std::shared_ptr<PluginInstanceData> data) { m_instanceData = std::move(data); }
     /// The services record of the plug-in's user interface; null until the plug-in host makes one.
-    const std::shared_ptr<AbstractPluginUIServices>& UIServices() const { return m_uiServices; }
-    void SetUIServices(std::shared_ptr<AbstractPluginUIServices> services) { m_uiServices = std::move(services); }
+    /// The earlier names of `HostServices` and `SetHostServices`.
+    const std::shared_ptr<Services>& UIServices() const { return HostServices(); }
+    void SetUIServices(std::shared_ptr<Services> services) { SetHostServices(std::move(services)); }
     /// The effect runtime's object for this instance (plug-in properties, triggered properties,
     /// custom controls); null until the runtime sets one. Copies do not share it.
     const std::shared_ptr<AbstractPluginObject>& PluginObject() const { return m_pluginObject; }
@@ -166,7 +167,6 @@ private:
     LayerPickerRefreshHandler m_refreshPicker;
     int m_interactiveChanges = 0;
     std::shared_ptr<PluginInstanceData> m_instanceData;
-    std::shared_ptr<AbstractPluginUIServices> m_uiServices;
     std::shared_ptr<AbstractPluginObject> m_pluginObject;
     std::shared_ptr<const AbstractPluginUITreeNode> m_ui;
     std::map<std::string, bool> m_visibility;

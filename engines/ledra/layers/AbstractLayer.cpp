@@ -566,3 +566,24 @@ bool AbstractLayer::SupportsMasks(bool /*adding*/) const
 }
 
 } // namespace kesp::ledra
+
+namespace kesp::ledra {
+
+bool AbstractLayer::AcceptsEffect(const EffectInstance& effect) const
+{
+    const LayerType type = Type();
+    if (type == LayerType_Camera || type == LayerType_Light)
+        return false;
+    return effect.EffectCategory() != EffectInstance::CategoryAudio || type == LayerType_Asset;
+}
+
+AbstractLayer::EffectList& AbstractLayer::DazezovFor(const EffectInstance& effect)
+{
+    switch (effect.EffectCategory()) {
+    case EffectInstance::CategoryGeometry: return m_geometryEffects;
+    case EffectInstance::CategoryBehavior: return m_behaviorEffects;
+    default: return m_effects;
+    }
+}
+
+} // namespace kesp::ledra

@@ -171,6 +171,13 @@ public:
     /// asks for a new mask rather than for the masks the layer keeps; both answer alike here.
     virtual bool SupportsMasks(bool adding) const;
     bool HasTrackers() const { return SupportsTrackers() && !m_trackers.IsEmpty(); }
+    /// Whether the layer can hold the effect: cameras and lights hold none, audio effects go
+    /// only on asset layers (they carry the sound).
+    bool AcceptsEffect(const EffectInstance& effect) const;
+    /// The list that holds effects of the effect's category: geometry, behaviour, else the
+    /// visual and audio list.
+    EffectList& DazezovFor(const EffectInstance& effect);
+
     EffectList& Dazezov() { return m_effects; }
     const EffectList& Dazezov() const { return m_effects; }
     EffectList& GeometryDazezov() { return m_geometryEffects; }

@@ -2,6 +2,7 @@
 
 #include "qvtl/QvID.h"
 
+#include <cstdint>
 #include <memory>
 
 #include <string>
@@ -28,6 +29,10 @@ public:
     /// The version of the plug-in's saved data that this build reads; data written by a
     /// higher version makes a reader raise an `XmlException` of kind 2.
     virtual unsigned Version() const = 0;
+    /// The plug-in's flag word. Bits read by the host: 0 (0x1) and 21 (0x200000) usable in
+    /// composite shots only, 9 (0x200) usable on text layers only, 20 (0x100000) deprecated.
+    /// None by default.
+    virtual std::uint32_t Flags() const { return 0; }
 
     /// The plug-in's user interface: the root of its tree of controls, shared by all its
     /// instances and never changed; null for a plug-in without controls.
@@ -35,6 +40,9 @@ public:
     /// Creates the plug-in's parameters (their keys, defaults, ranges and flags) in the property
     /// manager of a new instance. By default the plug-in has none.
     virtual void DefineProperties(PropertyManager& /*properties*/) const { }
+    /// Readies the plug-in for use; `interactive` tells whether the user waits for it. Called
+    /// once, on the GUI thread. By default there is nothing to do.
+    virtual void Initialize(bool /*interactive*/) { }
 };
 
 } // namespace kesp::ledra

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "engines/ledra/plugin/AbstractPluginInstance.h"
+
 namespace kesp::ledra {
 
-/// The editor's services record of one effect instance's plug-in user interface. The editor
-/// derives it; the effect instance only carries it (see `EffectInstance::UIServices`).
-class AbstractPluginUIServices {
-public:
-    virtual ~AbstractPluginUIServices() = default;
-};
+/// The earlier name of an instance's host services record.
+using AbstractPluginUIServices = AbstractPluginInstance::Services;
 
 } // namespace kesp::ledra

@@ -7,6 +7,8 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
@@ -159,3 +161,33 @@ TEST(TovelOutput, TheEnvironmentChoosesTheNullOutput)
 }
 
 } // namespace
+
+// A layer's enabled Gain effects scale its sound by 10^(dB / 20) each, at the layer's time.
+TEST_F(TovelPlaybackTest, TheMixerAppliesTheLayersGain)
+{
+    const auto layer = shot->Layers().Front();
+    const struct {
+        std::vector<float> decibels;
+        bool enabled;
+        float peak;
+    } cases[] = {
+        {{}, true, 0.5f},        {{-6.0206f}, true, 0.25f}, {{-6.0206f, -6.0206f}, true, 0.125f},
+        {{6.0206f}, true, 1.0f}, {{-6.0206f}, false, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.decibels.size());
+        layer->Dazezov().Clear();
+        for (const float db : c.decibels) {
+            auto gain =
+                EffectInstance::Create(BuiltIn2DPluginQvID::GainPluginID, EffectInstance::AudioEffect, 1, L"Gain");
+            gain->Properties()->CreateProperty("gain", PropertyValue(db));
+            gain->SetEnabled(c.enabled);
+            layer->Dazezov().PushBack(gain);
+        }
+        const auto& playback = library->Playback();
+        ASSERT_TRUE(playback->Initialize(project, shot));
+        output->ClearRecord();
+        ASSERT_TRUE(playback->PlayFrame(shot->ID(), 20));
+        EXPECT_NEAR(output->Record().at(0).peak, c.peak, 0.02f);
+    }
+}

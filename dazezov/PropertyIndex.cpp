@@ -1,0 +1,205 @@
+#include "dazezov/PropertyIndex.h"
+
+#include "common/DataUtilities.h"
+#include "engines/kivo/EditorDescriptors.h"
+#include "engines/kivo/Scale3DLinkedEditor.h"
+#include "engines/ledra/assets/CompositionTemplate.h"
+#include "engines/ledra/assets/CompositionTemplateProperty.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/EditorDescriptors.h"
+#include "inspector/TreeItem.h"
+
+#include <vector>
+
+namespace kesp::ui::common::PluginHost {
+
+namespace {
+
+bool EntersKeyMap(const TreeItem& row)
+{
+    switch (row.RowKindOf()) {
+    case TreeItem::RowField:
+    case TreeItem::RowProperty: return true;
+    case TreeItem::RowObject:
+    case TreeItem::RowGroup: return !row.Key().empty();
+    default: return false;
+    }
+}
+
+// Walks the subtree with a stack of its own, the row before its children, in child order.
+template <typename Visit>
+void ForEachRow(const std::shared_ptr<TreeItem>& item, const Visit& visit)
+{
+    std::vector<std::shared_ptr<TreeItem>> pending;
+    if (item)
+        pending.push_back(item);
+    while (!pending.empty()) {
+        const std::shared_ptr<TreeItem> row = std::move(pending.back());
+        pending.pop_back();
+        visit(row);
+        for (auto it = row->Children().rbegin(); it != row->Children().rend(); ++it) {
+            if (*it)
+                pending.push_back(*it);
+        }
+    }
+}
+
+int AnimatableFlags(int flags, bool canAnimate)
+{
+    if (canAnimate)
+        return (flags | TreeItem::ItemAnimatable) & ~TreeItem::ItemNoUndo;
+    return flags & ~TreeItem::ItemAnimatable;
+}
+
+bool IsLayerType(int type) { return type >= TypeAssetLayer && type < TypeAnyLayer; }
+
+} // namespace
+
+void PropertyIndex::Add(const std::shared_ptr<TreeItem>& item)
+{
+    ForEachRow(item, [this](const std::shared_ptr<TreeItem>& row) {
+        byID[row->ID()] = row;
+        if (EntersKeyMap(*row))
+            byKey[row->Key()] = row;
+    });
+}
+
+void PropertyIndex::Remove(const std::shared_ptr<TreeItem>& item)
+{
+    ForEachRow(item, [this](const std::shared_ptr<TreeItem>& row) {
+        const auto it = byID.find(row->ID());
+        if (it != byID.end() && it->second == row)
+            byID.erase(it);
+        if (EntersKeyMap(*row)) {
+            const auto keyed = byKey.find(row->Key());
+            if (keyed != byKey.end() && keyed->second.lock() == row)
+                byKey.erase(keyed);
+        }
+    });
+}
+
+void PropertyIndex::Clear()
+{
+    byID.clear();
+    byKey.clear();
+}
+
+void PropertyIndex::Reserve(std::size_t rows)
+{
+    byID.reserve(rows);
+    byKey.reserve(rows);
+}
+
+std::shared_ptr<TreeItem> PropertyIndex::FindByID(const qvtl::QvID& id) const
+{
+    const auto it = byID.find(id);
+    return it == byID.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<TreeItem> PropertyIndex::FindByKey(const std::string& key) const
+{
+    const auto it = byKey.find(key);
+    return it == byKey.end() ? nullptr : it->second.lock();
+}
+
+void PropertyIndex::RefreshRowFlags(PropertyIndex& index, DataType type, const boost::any& object,
+                                    const std::shared_ptr<ledra::PropertyManager>& properties)
+{
+    if (!properties)
+        return;
+    const qvtl::QvID id = DataUtilities::ObjectID(type, object);
+    for (const std::string& name : properties->PropertyNames()) {
+        const auto row = index.FindByKey(TreeItem::MakePropertyKey(id, name));
+        if (row)
+            row->SetItemFlags(AnimatableFlags(row->ItemFlags(), properties->CanAnimate(name)));
+    }
+}
+
+void PropertyIndex::RefreshTemplateRowFlags(PropertyIndex& index, const ledra::CompositionTemplate* compositionTemplate,
+                                            DataType type, const boost::any& object,
+                                            const std::shared_ptr<ledra::PropertyManager>& properties)
+{
+    using ledra::CompositionTemplateProperty;
+    const auto published = [compositionTemplate](const CompositionTemplateProperty& property) {
+        return compositionTemplate && compositionTemplate->IsPropertyPublished(property);
+    };
+    const qvtl::QvID id = DataUtilities::ObjectID(type, object);
+    std::shared_ptr<ledra::AbstractLayer> layer;
+    std::shared_ptr<ledra::Mask> mask;
+    std::shared_ptr<ledra::EffectInstance> effect;
+    if (IsLayerType(type))
+        layer = boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(object);
+    else if (type == TypeMask)
+        mask = boost::any_cast<std::shared_ptr<ledra::Mask>>(object);
+    else if (type == TypeVisualEffect || type == TypeAudioEffect)
+        effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(object);
+
+    if (layer && index.FindByID(id)) {
+        const auto objectRow = index.FindByID(id);
+        if (type == TypeTextLayer)
+            objectRow->SetStateFlags(TreeItem::StatePublished, published(CompositionTemplateProperty::ForText(*layer)));
+        const std::pair<int, int> fields[] = {{3001, 2}, {3009, 3}};
+        for (const auto& [field, attribute] : fields) {
+            if (const auto row = index.FindByKey(TreeItem::MakeFieldKey(id, field)))
+                row->SetStateFlags(TreeItem::StatePublished,
+                                   published(CompositionTemplateProperty::ForLayer(*layer, attribute)));
+        }
+    }
+    if (!properties)
+        return;
+    for (const std::string& name : properties->PropertyNames()) {
+        const auto row = index.FindByKey(TreeItem::MakePropertyKey(id, name));
+        if (!row)
+            continue;
+        int flags = AnimatableFlags(row->ItemFlags(), properties->CanAnimate(name));
+        bool family = true;
+        bool isPublished = false;
+        if (layer)
+            isPublished = published(CompositionTemplateProperty::ForLayer(*layer, name));
+        else if (mask)
+            isPublished = published(CompositionTemplateProperty::ForMask(*mask, name));
+        else if (effect)
+            isPublished = published(CompositionTemplateProperty::ForEffect(*effect, name));
+        else
+            family = false;
+        if (family) {
+            row->SetStateFlags(TreeItem::StatePublished, isPublished);
+            if (IsPublishableEditor(row->Editor()))
+                flags |= TreeItem::ItemPublishable;
+        }
+        row->SetItemFlags(flags);
+    }
+}
+
+bool IsPublishableEditor(const boost::any& editor)
+{
+    const std::type_info& held = editor.type();
+    const std::type_info* publishable[] = {
+        &typeid(FloatEditor),
+        &typeid(AngleEditor),
+        &typeid(IntegerEditor),
+        &typeid(kivo::LineEditor),
+        &typeid(kivo::MultiLineEditor),
+        &typeid(kivo::BooleanEditor),
+        &typeid(Point2DEditor),
+        &typeid(Point3DEditor),
+        &typeid(kivo::Scale3DLinkedEditor),
+        &typeid(kivo::IntegerListEditor),
+        &typeid(kivo::FilePathEditor),
+        &typeid(kivo::DirectoryPathEditor),
+        &typeid(kivo::OrientationEditor),
+        &typeid(kivo::ColorEditor),
+    };
+    if (editor.empty())
+        return false;
+    for (const std::type_info* type : publishable) {
+        if (held == *type)
+            return true;
+    }
+    return false;
+}
+
+} // namespace kesp::ui::common::PluginHost

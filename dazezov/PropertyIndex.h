@@ -1,0 +1,69 @@
+#pragma once
+
+#include "common/DataType.h"
+#include "qvtl/QvID.h"
+
+#include <boost/any.hpp>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace kesp::ledra {
+class CompositionTemplate;
+class PropertyManager;
+} // namespace kesp::ledra
+
+namespace kesp::ui::common {
+
+class TreeItem;
+
+namespace PluginHost {
+
+/// The rows of one timeline model's property tree by item identifier and by row key
+/// (`TreeItem::MakePropertyKey`, `TreeItem::MakeFieldKey`, or a group's own key). The model's
+/// builders register every subtree they build and unregister it before they discard it; lookups
+/// are constant time. GUI thread only.
+///
+/// Which rows are found by key: field and property rows always, object and group rows when
+/// their key is not empty, the root never. Every registered row is found by identifier.
+class PropertyIndex {
+public:
+    /// Registers the row and every row beneath it, depth first. A later registration under an
+    /// identifier or key replaces the earlier one.
+    void Add(const std::shared_ptr<TreeItem>& item);
+    /// Unregisters the row and every row beneath it. Only entries that hold one of these rows
+    /// are erased: an identifier or key naming another row meanwhile stays.
+    void Remove(const std::shared_ptr<TreeItem>& item);
+    void Clear();
+
+    /// The row, or an empty pointer.
+    std::shared_ptr<TreeItem> FindByID(const qvtl::QvID& id) const;
+    /// The row, or an empty pointer when none is registered under the key or it is gone.
+    std::shared_ptr<TreeItem> FindByKey(const std::string& key) const;
+
+    std::size_t Size() const { return byID.size(); }
+    void Reserve(std::size_t rows);
+
+    /// After registering an object's rows: for each property of `properties` with a row, sets
+    /// item flag 0x4 and clears 0x40 when it can be animated, else clears 0x4.
+    static void RefreshRowFlags(PropertyIndex& index, DataType type, const boost::any& object,
+                                const std::shared_ptr<ledra::PropertyManager>& properties);
+    /// The same animatable flags, and for layers (1500-1507), masks (1600) and visual and audio
+    /// effects (1900, 1901) the published state bit 0x40 from the template (null: nothing is
+    /// published) and item flag 0x800 on rows whose editor can be published. Throws
+    /// boost::bad_any_cast when `object` does not hold the pointer its type implies.
+    static void RefreshTemplateRowFlags(PropertyIndex& index, const ledra::CompositionTemplate* compositionTemplate,
+                                        DataType type, const boost::any& object,
+                                        const std::shared_ptr<ledra::PropertyManager>& properties);
+
+    std::unordered_map<qvtl::QvID, std::shared_ptr<TreeItem>> byID;
+    std::unordered_map<std::string, std::weak_ptr<TreeItem>> byKey;
+};
+
+/// Whether a row's editor descriptor is one whose value the composite shot's template can
+/// publish (number, angle, text, check box, point, scale, list, path, orientation, colour).
+bool IsPublishableEditor(const boost::any& editor);
+
+} // namespace PluginHost
+} // namespace kesp::ui::common

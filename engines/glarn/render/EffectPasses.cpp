@@ -1,0 +1,279 @@
+#include <GL/glew.h>
+
+#include "engines/glarn/render/EffectPasses.h"
+
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "qvtl/gl/GLInfo.h"
+#include "qvtl/gl/QvTexture.h"
+
+#include <boost/variant/get.hpp>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace kesp::glarn {
+
+using qvtl::gl::CheckGLError;
+
+namespace {
+
+constexpr const char* VertexSource = R"(#version 330 core
+out vec2 unused;
+void main()
+{
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    unused = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Modes: 1 blur along `step`, 2 invert `channel`, 3 brightness and contrast.
+constexpr const char* FragmentSource = R"(#version 330 core
+uniform sampler2D image;
+uniform bool useImage;
+uniform vec4 colour;
+uniform ivec2 size;
+uniform int mode;
+uniform ivec2 step;
+uniform int taps;
+uniform float sigma;
+uniform int channel;
+uniform float brightness;
+uniform float contrast;
+in vec2 unused;
+out vec4 result;
+
+vec4 Fetch(ivec2 p)
+{
+    if (!useImage)
+        return colour;
+    return texelFetch(image, clamp(p, ivec2(0), size - 1), 0);
+}
+
+vec4 Premultiplied(vec3 c, float a) { return vec4(clamp(c, 0.0, 1.0) * a, a); }
+
+void main()
+{
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    if (mode == 1) {
+        vec4 sum = vec4(0.0);
+        float total = 0.0;
+        float spread = -1.0 / (2.0 * sigma * sigma);
+        for (int i = -taps; i <= taps; ++i) {
+            float w = exp(float(i * i) * spread);
+            ivec2 q = p + i * step;
+            // Past the picture's edge lies nothing: the edges fade.
+            if (all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, size)))
+                sum += w * (useImage ? texelFetch(image, q, 0) : colour);
+            total += w;
+        }
+        result = sum / total;
+        return;
+    }
+    vec4 texel = Fetch(p);
+    float a = texel.a;
+    vec3 c = a > 0.0 ? texel.rgb / a : vec3(0.0);
+    if (mode == 2) {
+        if (channel == 4) {
+            result = Premultiplied(c, 1.0 - a);
+            return;
+        }
+        if (channel == 0)
+            c = 1.0 - c;
+        else
+            c[channel - 1] = 1.0 - c[channel - 1];
+        result = Premultiplied(c, a);
+        return;
+    }
+    c = (c - 0.5) * (1.0 + contrast / 100.0) + 0.5 + brightness / 100.0;
+    result = Premultiplied(c, a);
+}
+)";
+
+unsigned int Compile(GLenum type, const char* source)
+{
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
+        glDeleteShader(shader);
+        throw std::runtime_error(std::string("Effect shader: ") + log);
+    }
+    return shader;
+}
+
+float FloatAt(const ledra::EffectInstance& effect, const char* key, ledra::TimeMs time, float fallback)
+{
+    const auto& properties = effect.Properties();
+    if (!properties || !properties->HasProperty(key))
+        return fallback;
+    const ledra::PropertyValue value = properties->ValueAtTime(key, time);
+    if (const float* f = boost::get<float>(&value))
+        return *f;
+    if (const int* i = boost::get<int>(&value))
+        return static_cast<float>(*i);
+    return fallback;
+}
+
+int IntAt(const ledra::EffectInstance& effect, const char* key, ledra::TimeMs time, int fallback)
+{
+    return static_cast<int>(std::lround(FloatAt(effect, key, time, static_cast<float>(fallback))));
+}
+
+} // namespace
+
+struct EffectPasses::Pass {
+    int mode = 0;
+    int stepX = 0, stepY = 0, taps = 0;
+    float sigma = 1.0f;
+    int channel = 0;
+    float brightness = 0.0f, contrast = 0.0f;
+};
+
+EffectPasses::EffectPasses() = default;
+
+EffectPasses::~EffectPasses()
+{
+    if (m_program)
+        glDeleteProgram(m_program);
+    if (m_vertexArray)
+        glDeleteVertexArrays(1, &m_vertexArray);
+    if (m_frameBuffer)
+        glDeleteFramebuffers(1, &m_frameBuffer);
+}
+
+void EffectPasses::EnsureProgram()
+{
+    if (m_program)
+        return;
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, VertexSource);
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, FragmentSource);
+    m_program = glCreateProgram();
+    glAttachShader(m_program, vertex);
+    glAttachShader(m_program, fragment);
+    glLinkProgram(m_program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = 0;
+    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
+    if (!ok)
+        throw std::runtime_error("Effect program does not link");
+    glGenVertexArrays(1, &m_vertexArray);
+    glGenFramebuffers(1, &m_frameBuffer);
+    CheckGLError();
+}
+
+std::shared_ptr<qvtl::gl::QvTexture> EffectPasses::Buffer(int index, int width, int height)
+{
+    auto& buffer = m_buffers[index];
+    if (!buffer || buffer->Width() != width || buffer->Height() != height)
+        buffer = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA16F, width, height, GL_RGBA, GL_FLOAT);
+    return buffer;
+}
+
+void EffectPasses::Run(const Pass& pass, const LayerCompositor::Source& input,
+                       const std::shared_ptr<qvtl::gl::QvTexture>& output, int width, int height)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output->Name(), 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glUseProgram(m_program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, input.texture ? input.texture->Name() : 0);
+    const auto at = [this](const char* name) { return glGetUniformLocation(m_program, name); };
+    glUniform1i(at("image"), 0);
+    glUniform1i(at("useImage"), input.texture ? 1 : 0);
+    glUniform4f(at("colour"), input.colour[0], input.colour[1], input.colour[2], input.colour[3]);
+    glUniform2i(at("size"),
+                input.texture ? static_cast<int>(std::lround(input.extent[0] * input.texture->Width())) : width,
+                input.texture ? static_cast<int>(std::lround(input.extent[1] * input.texture->Height())) : height);
+    glUniform1i(at("mode"), pass.mode);
+    glUniform2i(at("step"), pass.stepX, pass.stepY);
+    glUniform1i(at("taps"), pass.taps);
+    glUniform1f(at("sigma"), pass.sigma);
+    glUniform1i(at("channel"), pass.channel);
+    glUniform1f(at("brightness"), pass.brightness);
+    glUniform1f(at("contrast"), pass.contrast);
+    glBindVertexArray(m_vertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    CheckGLError();
+}
+
+bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance>>& effects, ledra::TimeMs time,
+                         LayerCompositor::Source& source, int width, int height)
+{
+    using IDs = ledra::BuiltIn2DPluginQvID;
+    if (width <= 0 || height <= 0)
+        return false;
+    std::vector<Pass> passes;
+    for (const auto& effect : effects) {
+        if (!effect || !effect->Enabled() || effect->PluginType() != ledra::EffectInstance::VisualEffect)
+            continue;
+        const qvtl::QvID& id = effect->PluginID();
+        if (id == IDs::GaussianBlurPluginID) {
+            const float radius = FloatAt(*effect, "radius", time, 0.0f);
+            const int direction = IntAt(*effect, "direction", time, 0);
+            if (radius <= 0.0f)
+                continue;
+            Pass blur;
+            blur.mode = 1;
+            blur.taps = static_cast<int>(std::ceil(radius));
+            blur.sigma = radius / 3.0f;
+            if (direction != 2) {
+                blur.stepX = 1;
+                passes.push_back(blur);
+            }
+            if (direction != 1) {
+                blur.stepX = 0;
+                blur.stepY = 1;
+                passes.push_back(blur);
+            }
+        } else if (id == IDs::InvertPluginID) {
+            Pass invert;
+            invert.mode = 2;
+            invert.channel = std::min(4, std::max(0, IntAt(*effect, "channel", time, 0)));
+            passes.push_back(invert);
+        } else if (id == IDs::BrightnessContrastPluginID) {
+            Pass grade;
+            grade.mode = 3;
+            grade.brightness = FloatAt(*effect, "brightness", time, 0.0f);
+            grade.contrast = FloatAt(*effect, "contrast", time, 0.0f);
+            passes.push_back(grade);
+        }
+    }
+    if (passes.empty())
+        return false;
+    EnsureProgram();
+    LayerCompositor::Source current = source;
+    int next = 0;
+    for (const Pass& pass : passes) {
+        // The result of the last pass goes to a buffer the next call does not reuse at once.
+        const auto output = Buffer(next, width, height);
+        Run(pass, current, output, width, height);
+        current.texture = output;
+        current.extent = {1.0f, 1.0f};
+        next = next == 0 ? 1 : 0;
+    }
+    source.texture = current.texture;
+    source.extent = {1.0f, 1.0f};
+    source.linearFilter = true;
+    // The caller keeps the result while it draws it; the next call writes new buffers.
+    m_buffers[0].reset();
+    m_buffers[1].reset();
+    return true;
+}
+
+} // namespace kesp::glarn

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engines/glarn/render/LayerCompositor.h"
+#include "engines/ledra/core/LedraTypes.h"
+
+#include <memory>
+#include <vector>
+
+namespace kesp::ledra {
+class EffectInstance;
+}
+
+namespace qvtl::gl {
+class QvTexture;
+}
+
+namespace kesp::glarn {
+
+/// Runs a layer's enabled picture effects over its picture, in list order, as GLSL passes
+/// between two buffers (half floats, premultiplied colour), with each parameter's value at the
+/// layer's time. Each pass works texel for texel in the picture's own grid, so the result keeps
+/// the picture's orientation. What the effects compute (straight colour c, alpha a; results are
+/// clamped to 0..1 and premultiplied again):
+///
+/// - "Gaussian Blur" (radius r px, direction 0 both, 1 horizontal, 2 vertical): a separable blur,
+///   one pass per direction, of the premultiplied colour with weights exp(-i^2 / (2 s^2)),
+///   s = r / 3, over the taps i = -ceil(r) .. ceil(r), normalised over all the taps, texels past
+///   the picture's edge counting as transparent (the edges fade); nothing for r = 0.
+/// - "Invert" (channel 0 RGB, 1 red, 2 green, 3 blue, 4 alpha): c = 1 - c for the chosen colour
+///   channels, or a = 1 - a.
+/// - "Brightness & Contrast" (b, k in -100..100): c = (c - 0.5) * (1 + k / 100) + 0.5 + b / 100.
+///
+/// Other effects are left to their plug-ins. Needs the context it was made in current.
+class EffectPasses {
+public:
+    EffectPasses();
+    ~EffectPasses();
+    EffectPasses(const EffectPasses&) = delete;
+    EffectPasses& operator=(const EffectPasses&) = delete;
+
+    /// Replaces `source` by the effects' result (`width` x `height` texels, the extent whole)
+    /// when at least one pass ran; false (and `source` unchanged) otherwise. Leaves no frame
+    /// buffer bound.
+    bool Apply(const std::vector<std::shared_ptr<ledra::EffectInstance>>& effects, ledra::TimeMs time,
+               LayerCompositor::Source& source, int width, int height);
+
+private:
+    struct Pass;
+    void EnsureProgram();
+    void Run(const Pass& pass, const LayerCompositor::Source& input, const std::shared_ptr<qvtl::gl::QvTexture>& output,
+             int width, int height);
+    std::shared_ptr<qvtl::gl::QvTexture> Buffer(int index, int width, int height);
+
+    unsigned int m_program = 0;
+    unsigned int m_vertexArray = 0;
+    unsigned int m_frameBuffer = 0;
+    std::shared_ptr<qvtl::gl::QvTexture> m_buffers[2];
+};
+
+} // namespace kesp::glarn

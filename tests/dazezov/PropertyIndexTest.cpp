@@ -1,0 +1,291 @@
+// The row index of a timeline model, its row-flag refreshes, the float comparison, the menu
+// splitter and the services records that plug-in instances reach their model through.
+
+#include "dazezov/PropertyIndex.h"
+#include "common/DataType.h"
+#include "composition/CompositionModel.h"
+#include "dazezov/NearlyEqual.h"
+#include "dazezov/PluginHost.h"
+#include "engines/kivo/EditorDescriptors.h"
+#include "engines/ledra/assets/CompositionTemplate.h"
+#include "engines/ledra/assets/CompositionTemplateProperty.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/masks/Mask.h"
+#include "inspector/EditorDescriptors.h"
+#include "inspector/TreeItem.h"
+#include "support/ShotModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace kesp::ui::common;
+using namespace kesp::ui::common::PluginHost;
+using kesp::ledra::CompositionTemplate;
+using kesp::ledra::CompositionTemplateProperty;
+using kesp::ledra::EffectInstance;
+using kesp::ledra::PropertyManager;
+
+TEST(NearlyEqual, ComparesWithARelativeToleranceAndAnAbsoluteOneNearZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float a, b;
+        bool equal;
+    } cases[] = {
+        {0.0f, 0.00001f, true}, // the bound is inclusive
+        {0.0f, 0.000011f, false},    {1000.0f, 1000.01f, true}, {1000.0f, 1000.02f, false},
+        {-1000.0f, -1000.01f, true}, {1.0f, nan, false},        {nan, nan, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NearlyEqual(c.a, c.b), c.equal) << c.a << " " << c.b;
+        EXPECT_EQ(NearlyEqual(c.b, c.a), c.equal) << c.b << " " << c.a;
+    }
+}
+
+TEST(SplitNonEmpty, KeepsOnlyThePiecesBetweenSeparators)
+{
+    using Pieces = std::vector<std::string>;
+    const struct {
+        const char* text;
+        Pieces pieces;
+    } cases[] = {
+        {"", {}},   {"|", {}}, {"a", {"a"}}, {"|a||b|", {"a", "b"}}, {"A/x|A/y|-|z", {"A/x", "A/y", "-", "z"}},
+        {"||", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitNonEmpty(c.text, '|'), c.pieces) << c.text;
+}
+
+namespace {
+
+std::shared_ptr<TreeItem> PropertyRow(const qvtl::QvID& owner, const std::string& key, const boost::any& editor = {})
+{
+    return TreeItem::CreatePropertyItem(owner, QString::fromStdString(key), key, editor, 0);
+}
+
+} // namespace
+
+TEST(PropertyIndex, FindsEveryRowByIdentifierAndOnlyKeyedRowsOfTheKeyedKindsByKey)
+{
+    const qvtl::QvID object = qvtl::QvID::Generate();
+    const auto root = TreeItem::CreateRoot();
+    root->SetKey("rootKey");
+    const auto objectRow = TreeItem::CreateObjectItem(object, "Layer", TypeAssetLayer, 0);
+    const auto emptyGroup = TreeItem::CreateGroupItem("Unnamed", TypeAssetLayer, 0);
+    emptyGroup->SetKey("");
+    const auto keyedGroup = TreeItem::CreateGroupItem("Lens", TypeAssetLayer, 0);
+    keyedGroup->SetKey(TreeItem::MakePropertyKey(object, "") + "lens");
+    const auto field = TreeItem::CreateFieldItem(object, "Visible", 3001, boost::any(), 0);
+    const auto property = PropertyRow(object, "opacity");
+    root->AppendChild(objectRow);
+    objectRow->AppendChild(emptyGroup);
+    objectRow->AppendChild(keyedGroup);
+    keyedGroup->AppendChild(field);
+    emptyGroup->AppendChild(property);
+
+    PropertyIndex index;
+    index.Add(root);
+    const struct {
+        std::shared_ptr<TreeItem> row;
+        bool byKey;
+    } cases[] = {
+        {root, false}, {objectRow, true}, {emptyGroup, false}, {keyedGroup, true}, {field, true}, {property, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(index.FindByID(c.row->ID()), c.row) << c.row->Label().toStdString();
+        EXPECT_EQ(index.FindByKey(c.row->Key()) == c.row, c.byKey) << c.row->Label().toStdString();
+    }
+    EXPECT_EQ(index.Size(), 6u);
+
+    index.Remove(objectRow);
+    EXPECT_EQ(index.Size(), 1u);
+    EXPECT_FALSE(index.FindByKey(property->Key()));
+    EXPECT_EQ(index.FindByID(root->ID()), root);
+}
+
+// A later registration under a key replaces the earlier one; removing a row erases only the
+// entries that still hold it.
+TEST(PropertyIndex, RemovingARowLeavesTheEntriesOfTheRowThatReplacedIt)
+{
+    const qvtl::QvID object = qvtl::QvID::Generate();
+    const auto first = PropertyRow(object, "opacity");
+    const auto second = PropertyRow(object, "opacity");
+    PropertyIndex index;
+    index.Add(first);
+    index.Add(second);
+    EXPECT_EQ(index.FindByKey(first->Key()), second);
+
+    index.Remove(first);
+    EXPECT_EQ(index.FindByKey(first->Key()), second);
+    EXPECT_EQ(index.FindByID(second->ID()), second);
+    EXPECT_FALSE(index.FindByID(first->ID()));
+
+    index.Remove(second);
+    EXPECT_FALSE(index.FindByKey(first->Key()));
+    EXPECT_EQ(index.Size(), 0u);
+}
+
+TEST(PropertyIndex, AddsAndRemovesADeepTreeWithoutRecursing)
+{
+    const qvtl::QvID object = qvtl::QvID::Generate();
+    const auto top = TreeItem::CreateGroupItem("0", TypeAssetLayer, 0);
+    auto parent = top;
+    for (int depth = 1; depth < 20000; ++depth) {
+        const auto child = TreeItem::CreateGroupItem(QString::number(depth), TypeAssetLayer, 0);
+        parent->AppendChild(child);
+        parent = child;
+    }
+    parent->AppendChild(PropertyRow(object, "deep"));
+    PropertyIndex index;
+    index.Add(top);
+    EXPECT_EQ(index.Size(), 20001u);
+    EXPECT_TRUE(index.FindByKey(TreeItem::MakePropertyKey(object, "deep")));
+    index.Remove(top);
+    EXPECT_EQ(index.Size(), 0u);
+}
+
+TEST(PluginServices, AnInstancesUIStateKeepsTheNameItWasMadeWith)
+{
+    PluginServices services;
+    const qvtl::QvID instance = qvtl::QvID::Generate();
+    const auto first = services.UIState(instance, "amount");
+    EXPECT_EQ(first->state, 1);
+    EXPECT_EQ(first->instanceID, instance);
+    first->state = 7;
+    const auto again = services.UIState(instance, "mode");
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->propertyName, "amount");
+    EXPECT_EQ(again->state, 7);
+    EXPECT_NE(services.UIState(qvtl::QvID::Generate(), "mode"), first);
+}
+
+TEST(PropertyIndex, RefreshRowFlagsFollowsWhetherEachPropertyCanBeAnimated)
+{
+    const auto effect = EffectInstance::Create(qvtl::QvID::Generate(), EffectInstance::VisualEffect, 1, L"Blur");
+    effect->Properties()->CreateProperty("radius", 2.0f, PropertyManager::Flag_CanAnimate);
+    effect->Properties()->CreateProperty("mode", 0, 0);
+    const auto radius = PropertyRow(effect->ID(), "radius");
+    const auto mode = PropertyRow(effect->ID(), "mode");
+    radius->SetItemFlags(TreeItem::ItemNoUndo);
+    mode->SetItemFlags(TreeItem::ItemNoUndo | TreeItem::ItemAnimatable);
+    PropertyIndex index;
+    index.Add(radius);
+    index.Add(mode);
+
+    PropertyIndex::RefreshRowFlags(index, TypeVisualEffect, effect, effect->Properties());
+    EXPECT_EQ(radius->ItemFlags(), TreeItem::ItemAnimatable);
+    EXPECT_EQ(mode->ItemFlags(), TreeItem::ItemNoUndo);
+}
+
+class TemplateRowFlagsTest : public zdtest::ShotModelFixture { };
+
+// For every type: the animatable flags; for layers, masks and visual and audio effects also the
+// published bit from the template and the publishable flag from the row's editor.
+TEST_F(TemplateRowFlagsTest, RefreshTemplateRowFlagsMarksPublishedAndPublishableRows)
+{
+    BuildShot(0, 100);
+    CompositionTemplate& publishing = shot->Template();
+    const auto mask = kesp::ledra::Mask::Create(layer->ID(), L"Mask");
+    const auto effect = EffectInstance::Create(qvtl::QvID::Generate(), EffectInstance::VisualEffect, 1, L"Blur");
+    effect->SetParent(layer->ID(), shot->ID(), 0);
+    publishing.PublishProperty(CompositionTemplateProperty::ForLayer(*layer, "opacity"));
+    publishing.PublishProperty(CompositionTemplateProperty::ForMask(*mask, "opacity"));
+    publishing.PublishProperty(CompositionTemplateProperty::ForEffect(*effect, "opacity"));
+    publishing.PublishProperty(CompositionTemplateProperty::ForLayer(*layer, 2));
+
+    const std::shared_ptr<kesp::ledra::AbstractLayer> anyLayer = layer;
+    const struct {
+        int type;
+        boost::any object;
+        qvtl::QvID id;
+        bool family;
+    } cases[] = {
+        {TypeAssetLayer, anyLayer, layer->ID(), true},
+        {1501, anyLayer, layer->ID(), true},
+        {TypeTextLayer, anyLayer, layer->ID(), true},
+        {1507, anyLayer, layer->ID(), true},
+        {TypeMask, mask, mask->ID(), true},
+        {TypeVisualEffect, effect, effect->ID(), true},
+        {TypeAudioEffect, effect, effect->ID(), true},
+        {TypeGeometryEffect, effect, effect->ID(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto properties = PropertyManager::Create();
+        properties->CreateProperty("opacity", 1.0f, PropertyManager::Flag_CanAnimate);
+        properties->CreateProperty("label", std::wstring(L"x"), 0);
+        const auto objectRow = TreeItem::CreateObjectItem(c.id, "Object", c.type, 0);
+        const auto opacity = PropertyRow(c.id, "opacity", FloatEditor());
+        const auto label = PropertyRow(c.id, "label", std::string("not an editor"));
+        const auto visible = TreeItem::CreateFieldItem(c.id, "Visible", 3001, kesp::ui::kivo::BooleanEditor(), 0);
+        const auto blend = TreeItem::CreateFieldItem(c.id, "Blend", 3009, boost::any(), 0);
+        opacity->SetItemFlags(TreeItem::ItemNoUndo);
+        label->SetItemFlags(TreeItem::ItemAnimatable | TreeItem::ItemNoUndo);
+        label->SetStateFlags(TreeItem::StatePublished, true);
+        blend->SetStateFlags(TreeItem::StatePublished, true);
+        for (const std::shared_ptr<TreeItem>& row : {opacity, label, visible, blend})
+            objectRow->AppendChild(row);
+        PropertyIndex index;
+        index.Add(objectRow);
+
+        PropertyIndex::RefreshTemplateRowFlags(index, &publishing, static_cast<DataType>(c.type), c.object, properties);
+        const int publishable = c.family ? TreeItem::ItemPublishable : 0;
+        EXPECT_EQ(opacity->ItemFlags(), TreeItem::ItemAnimatable | publishable);
+        EXPECT_EQ(label->ItemFlags(), TreeItem::ItemNoUndo);
+        EXPECT_EQ((opacity->State() & TreeItem::StatePublished) != 0, c.family);
+        EXPECT_EQ((label->State() & TreeItem::StatePublished) != 0, !c.family);
+        const bool layerType = c.type >= TypeAssetLayer && c.type <= 1507;
+        EXPECT_EQ((visible->State() & TreeItem::StatePublished) != 0, layerType);
+        EXPECT_EQ((blend->State() & TreeItem::StatePublished) != 0, !layerType);
+        EXPECT_FALSE(objectRow->State() & TreeItem::StatePublished);
+    }
+
+    // An object that is not what its type says.
+    PropertyIndex index;
+    EXPECT_THROW(PropertyIndex::RefreshTemplateRowFlags(index, &publishing, TypeMask, effect, effect->Properties()),
+                 boost::bad_any_cast);
+}
+
+TEST(IsPublishableEditor, AcceptsTheValueEditorsAndNothingElse)
+{
+    EXPECT_TRUE(IsPublishableEditor(FloatEditor()));
+    EXPECT_TRUE(IsPublishableEditor(kesp::ui::kivo::ColorEditor()));
+    EXPECT_TRUE(IsPublishableEditor(kesp::ui::kivo::OrientationEditor()));
+    EXPECT_FALSE(IsPublishableEditor(boost::any()));
+    EXPECT_FALSE(IsPublishableEditor(1));
+}
+
+class PluginServicesTest : public zdtest::ShotModelFixture { };
+
+TEST_F(PluginServicesTest, AnInstanceFindsItsModelsServicesUntilTheModelCloses)
+{
+    BuildShot(0, 100);
+    const auto effect = EffectInstance::Create(qvtl::QvID::Generate(), EffectInstance::VisualEffect, 1, L"Blur");
+    const auto message = [&] {
+        try {
+            GetPluginServices(*effect);
+        } catch (const std::runtime_error& error) {
+            return std::string(error.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(message(), "Host services are not set on plugin instance.");
+
+    const auto services = std::make_shared<UIServices>();
+    effect->SetHostServices(services);
+    EXPECT_FALSE(services->IsAvailable());
+    EXPECT_EQ(message(), "Plugin services are not available.");
+
+    auto held = std::make_shared<PluginServices>();
+    held->SetModel(model);
+    services->SetCurrentObject(held);
+    EXPECT_TRUE(services->IsAvailable());
+    EXPECT_EQ(GetPluginServices(*effect), held);
+    EXPECT_EQ(held->Model(), model);
+
+    held.reset(); // the model's private data is gone
+    EXPECT_FALSE(services->IsAvailable());
+    EXPECT_EQ(message(), "Plugin services are not available.");
+}

@@ -1,0 +1,140 @@
+// A layer's picture effects run on its picture before it is composited: the rendered pixels
+// against a CPU computation of the effects' formulas (EffectPasses.h).
+
+#include "GlarnRenderFixture.h"
+
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/EffectInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace zdtest::glarn;
+using kesp::ledra::BuiltIn2DPluginQvID;
+using kesp::ledra::EffectInstance;
+using kesp::ledra::PropertyManager;
+using kesp::ledra::PropertyValue;
+
+namespace {
+
+// 8-bit canvas and read-back, half-float passes in between: a byte and a half.
+constexpr float kTolerance = 1.5f / 255.0f;
+
+std::shared_ptr<EffectInstance> Effect(const qvtl::QvID& plugin, const wchar_t* name,
+                                       const std::vector<std::pair<const char*, PropertyValue>>& values)
+{
+    auto effect = EffectInstance::Create(plugin, EffectInstance::VisualEffect, 1, name);
+    for (const auto& [key, value] : values)
+        effect->Properties()->CreateProperty(key, value, PropertyManager::Flag_CanAnimate);
+    return effect;
+}
+
+/// One pass of the blur over a w x h plane of one channel; outside is 0.
+std::vector<double> BlurOnce(const std::vector<double>& in, int w, int h, float radius, bool horizontal)
+{
+    const int taps = static_cast<int>(std::ceil(radius));
+    const double s = radius / 3.0;
+    double total = 0;
+    for (int i = -taps; i <= taps; ++i)
+        total += std::exp(-double(i * i) / (2 * s * s));
+    std::vector<double> out(in.size(), 0.0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            double sum = 0;
+            for (int i = -taps; i <= taps; ++i) {
+                const int qx = horizontal ? x + i : x;
+                const int qy = horizontal ? y : y + i;
+                if (qx >= 0 && qx < w && qy >= 0 && qy < h)
+                    sum += std::exp(-double(i * i) / (2 * s * s)) * in[static_cast<std::size_t>(qy * w + qx)];
+            }
+            out[static_cast<std::size_t>(y * w + x)] = sum / total;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(GlarnEffects, AGaussianBlurSoftensAPlanesEdgesByItsDirection)
+{
+    constexpr int size = 20;
+    for (const int direction : {0, 1, 2}) {
+        SCOPED_TRACE(direction);
+        RenderFixture f;
+        const auto layer = f.AddPlane({1, 0, 0, 1}, size, size);
+        layer->Dazezov().PushBack(Effect(BuiltIn2DPluginQvID::GaussianBlurPluginID, L"Gaussian Blur",
+                                         {{"radius", PropertyValue(3.0f)}, {"direction", PropertyValue(direction)}}));
+        const Picture picture = f.Render(0, {0, 0, 0, 1});
+        ASSERT_TRUE(picture.delivered);
+
+        // Premultiplied red and alpha are the same plane of ones: one computation serves both.
+        std::vector<double> plane(size * size, 1.0);
+        if (direction != 2)
+            plane = BlurOnce(plane, size, size, 3.0f, true);
+        if (direction != 1)
+            plane = BlurOnce(plane, size, size, 3.0f, false);
+        const int left = (64 - size) / 2, top = (48 - size) / 2;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const auto p = picture.At(left + x, top + y);
+                const double expected = plane[static_cast<std::size_t>(y * size + x)];
+                ASSERT_NEAR(p[0], expected, kTolerance) << x << "," << y;
+                ASSERT_NEAR(p[1], 0.0, kTolerance) << x << "," << y;
+            }
+        }
+        // The corner fades; the centre keeps its colour; nothing leaks out of the plane.
+        EXPECT_LT(picture.At(left, top)[0], direction == 0 ? 0.5f : 0.8f);
+        EXPECT_NEAR(picture.At(left + size / 2, top + size / 2)[0], 1.0f, kTolerance);
+        EXPECT_NEAR(picture.At(left - 2, top + size / 2)[0], 0.0f, kTolerance);
+    }
+}
+
+TEST(GlarnEffects, InvertAndBrightnessRunInOrderAndOnlyWhenEnabled)
+{
+    const struct {
+        const char* what;
+        std::vector<std::shared_ptr<EffectInstance>> effects;
+        bool disableFirst;
+        std::array<float, 3> expected; // over black, the plane (0.8, 0.2, 0.4) opaque
+    } cases[] = {
+        {"invert rgb",
+         {Effect(BuiltIn2DPluginQvID::InvertPluginID, L"Invert", {{"channel", PropertyValue(0)}})},
+         false,
+         {0.2f, 0.8f, 0.6f}},
+        {"invert green",
+         {Effect(BuiltIn2DPluginQvID::InvertPluginID, L"Invert", {{"channel", PropertyValue(2)}})},
+         false,
+         {0.8f, 0.8f, 0.4f}},
+        {"brightness then invert",
+         {Effect(BuiltIn2DPluginQvID::BrightnessContrastPluginID, L"Brightness & Contrast",
+                 {{"brightness", PropertyValue(10.0f)}, {"contrast", PropertyValue(0.0f)}}),
+          Effect(BuiltIn2DPluginQvID::InvertPluginID, L"Invert", {{"channel", PropertyValue(0)}})},
+         false,
+         {0.1f, 0.7f, 0.5f}},
+        {"contrast",
+         {Effect(BuiltIn2DPluginQvID::BrightnessContrastPluginID, L"Brightness & Contrast",
+                 {{"brightness", PropertyValue(0.0f)}, {"contrast", PropertyValue(50.0f)}})},
+         false,
+         {0.95f, 0.05f, 0.35f}},
+        {"disabled",
+         {Effect(BuiltIn2DPluginQvID::InvertPluginID, L"Invert", {{"channel", PropertyValue(0)}})},
+         true,
+         {0.8f, 0.2f, 0.4f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderFixture f;
+        const auto layer = f.AddPlane({0.8f, 0.2f, 0.4f, 1}, 16, 16);
+        for (const auto& effect : c.effects)
+            layer->Dazezov().PushBack(effect);
+        if (c.disableFirst)
+            c.effects.front()->SetEnabled(false);
+        const Picture picture = f.Render(0, {0, 0, 0, 1});
+        ASSERT_TRUE(picture.delivered);
+        const auto p = picture.At(32, 24);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(p[i], c.expected[i], kTolerance) << i;
+    }
+}
