@@ -4,8 +4,10 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/zelk/PluginManager.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,14 @@ namespace zelk = kesp::zelk;
 using Frame = zelk::EffectProfiler::FramePerformance;
 
 namespace {
+
+/// Moves the pointer over `widget` at `pos` with an event of its own: the tests share one X
+/// server, so the server's pointer is not this test's to move.
+void HoverAt(QWidget* widget, const QPoint& pos)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
 
 class EffectProfilerDialogTest : public ::testing::Test {
 protected:
@@ -86,10 +96,10 @@ TEST_F(EffectProfilerDialogTest, TheSlowestFrameSetsTheScaleAndReachesTheTop)
     EXPECT_NE(QColor(picture.pixel(w / 4, h / 4)), QColor(Qt::gray));
 
     // The left half picks the older frame, the pointer at the right edge the newest again.
-    QTest::mouseMove(graph, QPoint(2, h / 2));
+    HoverAt(graph, QPoint(2, h / 2));
     QTRY_COMPARE(graph->toolTip(), QStringLiteral("4ms"));
     QTRY_COMPARE(QColor(graph->grab().toImage().pixel(2, h - 3)), QColor(Qt::lightGray));
-    QTest::mouseMove(graph, QPoint(w - 1, h / 2));
+    HoverAt(graph, QPoint(w - 1, h / 2));
     QTRY_COMPARE(graph->toolTip(), QStringLiteral("8ms"));
     QTRY_COMPARE(QColor(graph->grab().toImage().pixel(w - 2, 2)), QColor(Qt::lightGray));
 }

@@ -83,13 +83,13 @@ TEST_F(OptionsEndToEnd, ANewUndoKeyIsSavedAndUndoes)
 
     editor.Edit();
     editor.Edit();
-    // Without a window manager the X server may never report the window active after the
-    // dialog goes; Qt's own notion of the active window is what its shortcuts follow.
-    editor.window->activateWindow();
+    // Shortcuts follow Qt's active window. The tests share one X server, so another test's
+    // window may take the server's focus at any time: the window is made Qt's active window
+    // right before each key, with no event processed in between.
     QApplication::setActiveWindow(editor.window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.window.get()));
     QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(editor.Undo()->index(), 1) << "the new key undoes the last step";
+    QApplication::setActiveWindow(editor.window.get());
     QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(editor.Undo()->index(), 1) << "the old key no longer does";
 }
