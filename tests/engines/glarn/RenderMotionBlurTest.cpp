@@ -266,3 +266,52 @@ TEST(GlarnMotionBlur, NestedShotIsSampledInsideABlurredLayer)
         EXPECT_TRUE(RedEquals(outer.f.Render(kFrame, {0, 0, 0, 1}, 1, 1002), inner.Expected(fractions), 1e-4f));
     }
 }
+
+// A turning, fading blurred plane beside a still one: the frame equals the test's own average of
+// N renders with motion blur off, each with the blurred plane's values set to those at t_i.
+TEST(GlarnMotionBlur, FrameIsTheAverageOfSharpRendersAtTheSampleTimes)
+{
+    const auto build = [](RenderFixture& f) {
+        auto still = f.AddPlane({0, 0, 1, 1}, 30, 20, {-20, 0, 0});
+        auto turning = f.AddPlane({1, 1, 0, 1}, 20, 20, {12, 0, 0});
+        auto& settings = f.composition->RenderSettings();
+        settings.SetMotionBlurEnabled(true);
+        settings.SetMaxNumOfSamples(6);
+        settings.SetUseAdaptiveSamples(false);
+        return std::make_pair(still, turning);
+    };
+    // rotationZ 0 -> 360 degrees and opacity 100 -> 0 % over the first 400 ms (10 frames).
+    const auto rotation = [](double ms) { return float(360.0 * ms / 400.0); };
+    const auto opacity = [](double ms) { return float(100.0 - 100.0 * ms / 400.0); };
+    RenderFixture blurred(kWidth, kHeight);
+    auto layers = build(blurred);
+    layers.second->SetMotionBlur(true);
+    layers.first->SetMotionBlur(true); // still: blurred or not, the same
+    auto& p = *layers.second->Properties();
+    using kesp::ledra::KeyFrame;
+    p.KeyFrames("rotationZ").Add(KeyFrame::Create(0, kesp::ledra::PropertyValue(0.0f), KeyFrame::TemporalLinear));
+    p.KeyFrames("rotationZ").Add(KeyFrame::Create(400, kesp::ledra::PropertyValue(360.0f), KeyFrame::TemporalLinear));
+    p.KeyFrames("opacity").Add(KeyFrame::Create(0, kesp::ledra::PropertyValue(100.0f), KeyFrame::TemporalLinear));
+    p.KeyFrames("opacity").Add(KeyFrame::Create(400, kesp::ledra::PropertyValue(0.0f), KeyFrame::TemporalLinear));
+    const Picture picture = blurred.Render(kFrame, {0, 0, 0, 1}, 1, 1002);
+
+    std::vector<float> sum;
+    const auto fractions = SampleFractions(180.0, -90.0, 6);
+    for (double t : fractions) {
+        RenderFixture sharp(kWidth, kHeight);
+        auto sharpLayers = build(sharp);
+        const double ms = kFrame * kFrameMs + t * kFrameMs;
+        sharpLayers.second->Properties()->SetStaticValue("rotationZ", kesp::ledra::PropertyValue(rotation(ms)));
+        sharpLayers.second->Properties()->SetStaticValue("opacity", kesp::ledra::PropertyValue(opacity(ms)));
+        sharp.motionBlurSwitch = false;
+        const Picture one = sharp.Render(kFrame, {0, 0, 0, 1}, 1, 1002);
+        sum.resize(one.values.size(), 0.0f);
+        for (std::size_t i = 0; i < sum.size(); ++i)
+            sum[i] += one.values[i] / float(fractions.size());
+    }
+    ASSERT_EQ(picture.values.size(), sum.size());
+    float worst = 0.0f;
+    for (std::size_t i = 0; i < sum.size(); ++i)
+        worst = std::max(worst, std::fabs(picture.values[i] - sum[i]));
+    EXPECT_LE(worst, 1e-5f);
+}
