@@ -380,15 +380,38 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
     const auto filled = canvas->TopRight();
     const std::array<float, 2> scale{float(filled[0]) / width, float(filled[1]) / height};
     const int shader = qvtl::gl::QvShaderProgramTable::TextureRGBA;
+    // The still 2D layers below the lowest blurred or 3D layer look the same in every sample:
+    // they are drawn once, and each sample starts from that picture.
+    std::size_t still = 0;
+    const auto& layers = composition.Layers();
+    for (std::size_t i = layers.Count(); i-- > 0;) {
+        const ledra::LayerPtr& layer = layers.At(i);
+        if (!layer || !layer->IsVisible() || frame < layer->StartFrame() || frame >= layer->EndFrame())
+            continue;
+        if (IsBlurredLayer(*layer) || layer->Dimension() != ledra::LayerDimensions_2D)
+            break;
+        ++still;
+    }
+    std::shared_ptr<qvtl::gl::QvTexture> base;
     Target sampleTarget = target;
     sampleTarget.canvas = sampleCanvas;
+    if (still > 0) {
+        if (!DrawLayers(composition, frame, sampleTarget, background, depth, 0, still))
+            return 1;
+        base = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+        DrawTextureQuad(false, filled[0], filled[1], base, sampleTexture, shader, {0, 0, 0, 0}, QuadBlend::Replace,
+                        1.0f, scale);
+    }
     sampleTarget.sampling = true;
     for (int i = 0; i < samples; ++i) {
         sampleTarget.sampleOffset = offsets[static_cast<std::size_t>(i)];
         sampleTarget.countLayers = i == 0;
         sampleTarget.sampleCamera =
             viewCamera ? viewCamera : SampleCamera(composition, frame, sampleTarget.sampleOffset, target);
-        if (!DrawLayers(composition, frame, sampleTarget, background, depth))
+        if (base)
+            DrawTextureQuad(false, filled[0], filled[1], sampleTexture, base, shader, {0, 0, 0, 0}, QuadBlend::Replace,
+                            1.0f, scale);
+        if (!DrawLayers(composition, frame, sampleTarget, background, depth, still, std::size_t(-1), !base))
             return 1;
         DrawTextureQuad(i == 0, filled[0], filled[1], sum, sampleTexture, shader, {0, 0, 0, 0}, QuadBlend::Add,
                         1.0f / static_cast<float>(samples), scale);
@@ -398,11 +421,13 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
 }
 
 bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameNumber frame, const Target& target,
-                       const std::array<float, 4>& background, int depth)
+                       const std::array<float, 4>& background, int depth, std::size_t first, std::size_t end,
+                       bool clear)
 {
     const auto& canvas = target.canvas;
     m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
-    m_compositor->Clear(background);
+    if (clear)
+        m_compositor->Clear(background);
     // Bottom to top; a run of consecutive 3D layers draws back to front by the eye depth of
     // their centres (the list order among equal depths).
     const auto& layers = composition.Layers();
@@ -433,7 +458,8 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
         run.emplace_back(static_cast<double>(centre.z), layer.get());
     }
     endRun();
-    for (const ledra::AbstractLayer* layer : order) {
+    for (std::size_t i = first; i < std::min(end, order.size()); ++i) {
+        const ledra::AbstractLayer* layer = order[i];
         if (Cancelled(m_request) || !DrawLayer(composition, *layer, frame, target, depth)) {
             m_compositor->ReleaseCanvas();
             return false;

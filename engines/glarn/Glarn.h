@@ -228,9 +228,11 @@ private:
                               const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
                               const std::shared_ptr<GlarnCamera>& viewCamera, const std::array<float, 4>& background,
                               int depth, double shift = 0.0);
-    /// Clears the target's canvas to `background` and draws the shot's layers over it; false when cancelled.
+    /// Clears the target's canvas to `background` (with `clear`) and draws the shot's layers
+    /// `first` to `end` (exclusive) of the drawing order over it; false when cancelled.
     bool DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameNumber frame, const Target& target,
-                    const std::array<float, 4>& background, int depth);
+                    const std::array<float, 4>& background, int depth, std::size_t first = 0,
+                    std::size_t end = std::size_t(-1), bool clear = true);
     /// The samples of the open shutter at `frame` (0 when nothing is blurred there), and the
     /// offsets of their times from the frame's own time, in milliseconds of the shot.
     int MotionBlurSamples(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,

@@ -267,9 +267,12 @@ TEST(GlarnMotionBlur, NestedShotIsSampledInsideABlurredLayer)
     }
 }
 
-// A turning, fading blurred plane beside a still one: the frame equals the test's own average of
-// N renders with motion blur off, each with the blurred plane's values set to those at t_i.
-TEST(GlarnMotionBlur, FrameIsTheAverageOfSharpRendersAtTheSampleTimes)
+// A turning, fading blurred plane over a still one: the frame equals the test's own average of
+// N renders with motion blur off, each with the blurred plane's values set to those at t_i. The
+// still plane is blurred too (drawn in every sample) or not (drawn once below the samples).
+class SampleAverage : public ::testing::TestWithParam<bool> { };
+
+TEST_P(SampleAverage, FrameIsTheAverageOfSharpRendersAtTheSampleTimes)
 {
     const auto build = [](RenderFixture& f) {
         auto still = f.AddPlane({0, 0, 1, 1}, 30, 20, {-20, 0, 0});
@@ -286,7 +289,7 @@ TEST(GlarnMotionBlur, FrameIsTheAverageOfSharpRendersAtTheSampleTimes)
     RenderFixture blurred(kWidth, kHeight);
     auto layers = build(blurred);
     layers.second->SetMotionBlur(true);
-    layers.first->SetMotionBlur(true); // still: blurred or not, the same
+    layers.first->SetMotionBlur(GetParam());
     auto& p = *layers.second->Properties();
     using kesp::ledra::KeyFrame;
     p.KeyFrames("rotationZ").Add(KeyFrame::Create(0, kesp::ledra::PropertyValue(0.0f), KeyFrame::TemporalLinear));
@@ -315,3 +318,5 @@ TEST(GlarnMotionBlur, FrameIsTheAverageOfSharpRendersAtTheSampleTimes)
         worst = std::max(worst, std::fabs(picture.values[i] - sum[i]));
     EXPECT_LE(worst, 1e-5f);
 }
+
+INSTANTIATE_TEST_SUITE_P(GlarnMotionBlur, SampleAverage, ::testing::Values(true, false));
