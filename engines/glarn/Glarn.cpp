@@ -766,7 +766,10 @@ Glarn::Placement Glarn::LayerPlacement(const ledra::AbstractLayer& layer, ledra:
     placement.opacity = LayerOpacity(*layer.Properties(), time + offset);
     placement.blendMode = static_cast<int>(layer.BlendMode());
     placement.masks = MaskRasterizer::MasksOf(layer.Masks());
-    placement.time = time;
+    // Masks are read at the whole millisecond nearest a sub-frame sample.
+    placement.time = offset == 0.0 || !std::isfinite(time + offset)
+        ? time
+        : static_cast<ledra::RelativeTime>(std::lround(time + offset));
     return placement;
 }
 
