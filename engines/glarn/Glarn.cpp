@@ -363,7 +363,12 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
     m_compositor->SetLinearLight(m_project && m_project->Settings().UseLinearColor());
 
     std::vector<double> offsets;
-    const int samples = MotionBlurSamples(composition, frame, options, target, offsets);
+    // Nested shots follow the motion-blur switch of the render they are drawn for.
+    if (depth == 0)
+        m_motionBlurSwitch = options.motionBlur;
+    RenderOptions blurOptions = options;
+    blurOptions.motionBlur = depth == 0 ? options.motionBlur : options.motionBlur && m_motionBlurSwitch;
+    const int samples = MotionBlurSamples(composition, frame, blurOptions, target, offsets);
     if (samples == 0)
         return DrawLayers(composition, frame, target, background, depth) ? 0 : 1;
 

@@ -339,6 +339,8 @@ private:
     std::shared_ptr<ledra::AbstractPluginRenderer> m_renderer = std::make_shared<ledra::AbstractPluginRenderer>();
     std::map<std::wstring, std::shared_ptr<PixelData>> m_pixels;
     std::vector<qvtl::QvID> m_nesting;
+    /// The motion-blur switch of the render in progress, for the nested shots it draws.
+    bool m_motionBlurSwitch = true;
     struct ShownFrame {
         int index = -1;
         std::shared_ptr<qvtl::gl::QvTexture> texture;

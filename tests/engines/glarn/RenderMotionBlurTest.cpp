@@ -264,6 +264,9 @@ TEST(GlarnMotionBlur, NestedShotIsSampledInsideABlurredLayer)
                     fractions.push_back(t + u);
         }
         EXPECT_TRUE(RedEquals(outer.f.Render(kFrame, {0, 0, 0, 1}, 1, 1002), inner.Expected(fractions), 1e-4f));
+        // With the render's switch off, neither the outer layer nor the nested shot is blurred.
+        outer.f.motionBlurSwitch = false;
+        EXPECT_TRUE(RedEquals(outer.f.Render(kFrame, {0, 0, 0, 1}, 1, 1002), inner.Expected({0.0}), 1e-4f));
     }
 }
 
