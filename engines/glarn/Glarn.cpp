@@ -587,7 +587,7 @@ int Glarn::MotionBlurSamples(const ledra::CompositionAsset& composition, ledra::
 }
 
 std::array<double, 2> Glarn::LayerContentSize(const ledra::CompositionAsset& composition,
-                                              const ledra::AbstractLayer& layer) const
+                                              const ledra::AbstractLayer& layer)
 {
     if (layer.Type() == ledra::LayerType_Text) {
         const auto& text = static_cast<const ledra::TextLayer&>(layer);
@@ -598,7 +598,17 @@ std::array<double, 2> Glarn::LayerContentSize(const ledra::CompositionAsset& com
         if (!asset)
             return {0.0, 0.0};
         const double par = asset->PixelAspectRatioValue() > 0.0 ? asset->PixelAspectRatioValue() : 1.0;
-        return {asset->Width() * par, double(asset->Height())};
+        double width = asset->Width();
+        double height = asset->Height();
+        // A picture whose asset has no size yet is as large as its decoded pixels.
+        if ((width <= 0 || height <= 0) && asset->Type() == ledra::AssetType_Image && !asset->IsOffline()) {
+            const auto pixels = ImagePixels(static_cast<const ledra::ImageAsset&>(*asset).Filename());
+            if (pixels && !pixels->image.isNull()) {
+                width = pixels->image.width();
+                height = pixels->image.height();
+            }
+        }
+        return {width * par, height};
     }
     return {double(composition.Width()), double(composition.Height())};
 }

@@ -263,7 +263,7 @@ private:
     static Matrix4dT ContentClip(const Placement& placement, double width, double height, const Target& target);
     /// The width and height a layer's picture covers in its own space (0 without one).
     std::array<double, 2> LayerContentSize(const ledra::CompositionAsset& composition,
-                                           const ledra::AbstractLayer& layer) const;
+                                           const ledra::AbstractLayer& layer);
     /// Draws the meshes of every instance of a 3D model layer unlit, depth-tested among
     /// themselves in a buffer of their own, and composites that over the canvas as the layer.
     void DrawModel3DLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,

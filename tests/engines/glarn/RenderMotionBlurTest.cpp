@@ -3,6 +3,9 @@
 
 #include "engines/ledra/layers/CameraLayer.h"
 #include "support/QtTestEnvironment.h"
+#include "support/TempFolder.h"
+
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -323,3 +326,22 @@ TEST_P(SampleAverage, FrameIsTheAverageOfSharpRendersAtTheSampleTimes)
 }
 
 INSTANTIATE_TEST_SUITE_P(GlarnMotionBlur, SampleAverage, ::testing::Values(true, false));
+
+// A picture file whose asset has no size of its own yet is measured by its pixels: its layer is
+// blurred like a plane (the adaptive count needs its corners).
+TEST(GlarnMotionBlur, PictureWithoutStoredSizeIsBlurred)
+{
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("red.png");
+    QImage red(10, 10, QImage::Format_RGBA8888);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(path));
+    MovingPlane shot(16.0, 0.0);
+    shot.f.composition->RenderSettings().SetUseAdaptiveSamples(true);
+    auto picture = kesp::ledra::ImageAsset::Create(path.toStdWString());
+    shot.f.project->Assets().All().PushBack(picture);
+    shot.layer->SetAssetID(picture->ID());
+    // 8 px across the open shutter: 4 samples.
+    EXPECT_TRUE(
+        RedEquals(shot.f.Render(kFrame), shot.Expected(SampleFractions(180.0, -90.0, 4)), 1.0f / 255.0f + 1e-6f));
+}
