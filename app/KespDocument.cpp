@@ -10,6 +10,7 @@
 #include "dialogs/EffectTreeMenu.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/GlarnSelect.h"
+#include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/cache/CacheDBManager.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
@@ -61,6 +62,7 @@ struct KespDocument::Private {
     std::shared_ptr<tovel::Tovel> tovel;
     std::shared_ptr<viewer::RenderManager> renderManager;
     std::shared_ptr<glarn::GlarnOpenGLInfo> openGLInfo;
+    std::shared_ptr<glarn::GlarnTextData> textData;
     std::shared_ptr<AnalyticsReportQueue> analytics;
     std::shared_ptr<common::MediaHandler> mediaHandler;
     std::shared_ptr<effects::DazezovFavoritesManager> favorites;
@@ -157,6 +159,8 @@ void KespDocument::CreateEffectTreeMenu()
 }
 
 const std::shared_ptr<glarn::GlarnOpenGLInfo>& KespDocument::OpenGLInfo() const { return d->openGLInfo; }
+
+const std::shared_ptr<glarn::GlarnTextData>& KespDocument::TextData() const { return d->textData; }
 const std::shared_ptr<effects::DazezovFavoritesManager>& KespDocument::DazezovFavoritesManager() const
 {
     return d->favorites;
@@ -376,6 +380,8 @@ void KespDocument::InitializeGraphics()
     CreateFontCache();
     if (!d->openGLInfo && glarn::GlarnOpenGLInfo::InitializeOpenGLInfo(0))
         d->openGLInfo = std::make_shared<glarn::GlarnOpenGLInfo>();
+    if (!d->textData)
+        d->textData = std::make_shared<glarn::GlarnTextData>(d->fontCache);
 }
 
 void KespDocument::SetProject(const std::shared_ptr<ledra::Project>& project)

@@ -17,6 +17,7 @@ class Project;
 
 namespace kesp::glarn {
 class GlarnOpenGLInfo;
+class GlarnTextData;
 class GlarnSelect;
 } // namespace kesp::glarn
 
@@ -112,6 +113,8 @@ public:
     const std::shared_ptr<common::EffectTreeMenu>& EffectTreeMenu() const;
     /// The graphics card's limits; empty until `InitializeGraphics`.
     const std::shared_ptr<glarn::GlarnOpenGLInfo>& OpenGLInfo() const;
+    /// The text layout service of the editor's text tools; empty until `InitializeGraphics`.
+    const std::shared_ptr<glarn::GlarnTextData>& TextData() const;
     const std::shared_ptr<effects::DazezovFavoritesManager>& DazezovFavoritesManager() const;
     /// Empty when none was set or the engine has gone.
     std::shared_ptr<timeline::PlaybackEngine> PlaybackEngine() const;

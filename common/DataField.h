@@ -154,6 +154,13 @@ enum DataField : int32_t {
 
     // Timeline tools.
     FieldSequenceTimelineTool = 4500,
+    // Media panel settings of a project (object kind 2203) and bin folders.
+    FieldMediaPanelDisplayMode = 4600,
+    FieldMediaPanelArrangeBy = 4601,
+    FieldMediaPanelGroupBy = 4602,
+    FieldMediaPanelSortOrder = 4603,
+    FieldMediaPanelSearchActive = 4604,
+    FieldBinFolderExpanded = 4800,
     FieldCompositeShotTimelineTool = 5013,
 
     // Trackers.

@@ -32,12 +32,13 @@
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kesp::ui::common {
 
 struct TimelineModel::Private {
     TreeItemIndex rows;
-    std::map<std::string, std::multiset<int>> keyFrameTimesByRow;
+    std::unordered_map<std::string, std::multiset<int>> keyFrameTimesByRow;
     std::unordered_map<qvtl::QvID, int> keyFrameTimes;
     std::unordered_map<qvtl::QvID, std::shared_ptr<TreeItem>> keyFrameRows;
     std::unordered_map<qvtl::QvID, std::shared_ptr<ledra::KeyFrame>> keyFrames;
@@ -187,10 +188,11 @@ bool TimelineModel::IsBusy() const { return d->busy; }
 
 std::shared_ptr<TreeItem> TimelineModel::OwnerRow() const { return d->ownerRow; }
 
-std::multiset<int> TimelineModel::KeyFrameTimes(const std::string& rowKey) const
+const std::multiset<int>& TimelineModel::KeyFrameTimes(const std::string& rowKey) const
 {
+    static const std::multiset<int> none;
     const auto it = d->keyFrameTimesByRow.find(rowKey);
-    return it == d->keyFrameTimesByRow.end() ? std::multiset<int>() : it->second;
+    return it == d->keyFrameTimesByRow.end() ? none : it->second;
 }
 
 TreeItemIndex& TimelineModel::Rows() { return d->rows; }
@@ -302,24 +304,37 @@ void TimelineModel::RecordMovedKeyFrameTime(const MoveKeyFrameMsg& move)
 
 void TimelineModel::FindOwnerRow(const SelectionChangedMsg& selectionMsg)
 {
-    std::vector<std::shared_ptr<TreeItem>> owners;
+    // Only a single owner is kept: the walk ends at the second one, and each row is compared
+    // with the first owner and the tops already refused, never with a list of every owner.
+    std::shared_ptr<TreeItem> owner;
+    std::unordered_set<const TreeItem*> refused;
     for (auto it = selectionMsg.selection.cbegin(); it != selectionMsg.selection.cend(); ++it) {
+        // Key frames have no rows of their own.
+        if (it.key() == TypeKeyFrame)
+            continue;
         for (const qvtl::QvID& id : it.value()) {
             const std::shared_ptr<TreeItem> row = d->rows.Find(id);
             if (!row)
                 continue;
             const std::shared_ptr<TreeItem> top = TreeItem::TopLevelItem(row);
-            if (!top || std::find(owners.begin(), owners.end(), top) != owners.end())
+            if (!top || top == owner || refused.count(top.get()) != 0)
                 continue;
             const auto& children = top->Children();
             const bool hasVisibleChild =
                 std::any_of(children.begin(), children.end(),
                             [](const std::shared_ptr<TreeItem>& child) { return child->IsVisible(); });
-            if (hasVisibleChild)
-                owners.push_back(top);
+            if (!hasVisibleChild) {
+                refused.insert(top.get());
+                continue;
+            }
+            if (owner) {
+                d->ownerRow = nullptr;
+                return;
+            }
+            owner = top;
         }
     }
-    d->ownerRow = owners.size() == 1 ? owners.front() : nullptr;
+    d->ownerRow = owner;
 }
 
 void TimelineModel::AfterNotify(const Message& message)

@@ -106,8 +106,9 @@ public:
     bool IsBusy() const;
     /// The top-level row under which the current selection lies; empty when none or several.
     std::shared_ptr<TreeItem> OwnerRow() const;
-    /// The sorted key-frame times recorded for a property row key (a time may repeat).
-    std::multiset<int> KeyFrameTimes(const std::string& rowKey) const;
+    /// The sorted key-frame times recorded for a property row key (a time may repeat), valid
+    /// until the model next changes its key frames.
+    const std::multiset<int>& KeyFrameTimes(const std::string& rowKey) const;
     /// The model's keyframe time shifter, bound to the model on first use (the model must be
     /// held by a shared pointer).
     KeyFrameTimeShifter& TimeShifter();

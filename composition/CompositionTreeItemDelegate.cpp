@@ -147,7 +147,7 @@ void CompositionTreeItemDelegate::setEditorData(QWidget* editor, const QModelInd
             title->Label()->setText(row->Label());
         const auto model = Model();
         unsigned state = 0;
-        const std::multiset<int> times = model->KeyFrameTimes(row->Key());
+        const std::multiset<int>& times = model->KeyFrameTimes(row->Key());
         if (!times.empty()) {
             state = PropertyTreeTitleWidget::StateAnimated;
             const int playhead = model->ObjectTimeRange(row->ID()).playheadTime;

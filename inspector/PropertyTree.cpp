@@ -1,5 +1,6 @@
 #include "inspector/PropertyTree.h"
 
+#include "common/DataType.h"
 #include "engines/kivo/InLineEdit.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
 #include "inspector/PropertyTreeItemModel.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <list>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -104,6 +106,57 @@ void RestoreRowExpansion(PropertyTree& tree, const QModelIndex& index)
         tree.expand(index.sibling(index.row(), 0));
 }
 
+/// A selection model that gives each range of a row selection its whole rows itself. Qt merges
+/// the widened ranges one by one, each against all before it; ranges that cannot overlap, as a
+/// view's or `SetSelectedItems`' are, come out the same (the same ranges in the same order) by
+/// widening each in turn. Overlapping ranges, a foreign model's or a column selection are left to
+/// Qt.
+class RowSelectionModel : public QItemSelectionModel {
+public:
+    using QItemSelectionModel::QItemSelectionModel;
+    using QItemSelectionModel::select;
+
+    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override
+    {
+        QItemSelection rows;
+        if ((command & Rows) && !(command & Columns) && selection.size() > 1 && WholeRows(selection, rows))
+            QItemSelectionModel::select(rows, command & ~QItemSelectionModel::SelectionFlags(Rows));
+        else
+            QItemSelectionModel::select(selection, command);
+    }
+
+private:
+    /// The ranges widened to whole rows in `rows`; false when two of them share a row.
+    bool WholeRows(const QItemSelection& selection, QItemSelection& rows) const
+    {
+        const QAbstractItemModel* shown = model();
+        // The rows taken so far under each parent: first row to last row, never overlapping.
+        std::map<QModelIndex, std::map<int, int>> taken;
+        rows.reserve(selection.size());
+        for (const QItemSelectionRange& range : selection) {
+            if (range.model() != shown)
+                return false;
+            if (!range.isValid())
+                continue;
+            const QModelIndex parent = range.parent();
+            std::map<int, int>& runs = taken[parent];
+            const int top = range.top();
+            const int bottom = range.bottom();
+            const auto after = runs.upper_bound(bottom);
+            if (after != runs.begin() && std::prev(after)->second >= top)
+                return false;
+            const int lastColumn = shown->columnCount(parent) - 1;
+            const QModelIndex first = shown->index(top, 0, parent);
+            const QModelIndex last = shown->index(bottom, lastColumn, parent);
+            if (!first.isValid() || !last.isValid())
+                continue;
+            runs.emplace(top, bottom);
+            rows.append(QItemSelectionRange(first, last));
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 struct PropertyTree::Private {
@@ -122,6 +175,9 @@ struct PropertyTree::Private {
     bool rootItemPinned = false;
     bool inScroll = false;
     bool openingRowEditors = false;
+    /// Rows whose editors wait until the row comes near the viewport.
+    std::unordered_map<const TreeItem*, std::weak_ptr<TreeItem>> waitingEditors;
+    QTimer nearEditorsTimer;
 };
 
 PropertyTree::PropertyTree(QWidget* parent)
@@ -155,6 +211,9 @@ PropertyTree::PropertyTree(QWidget* parent)
     d->editorRefreshTimer.setSingleShot(true);
     d->editorRefreshTimer.setInterval(0);
     connect(&d->editorRefreshTimer, &QTimer::timeout, this, &PropertyTree::FlushEditorRefreshes);
+    d->nearEditorsTimer.setSingleShot(true);
+    d->nearEditorsTimer.setInterval(0);
+    connect(&d->nearEditorsTimer, &QTimer::timeout, this, &PropertyTree::OpenNearRowEditors);
     // A collapse or expansion can change the answer for any parent below it: the cache starts
     // over, keeping what is certain.
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex&) { d->visibilityCache.Clear(); });
@@ -189,6 +248,12 @@ void PropertyTree::SetSourceModel(QAbstractItemModel* model)
         return;
     d->proxy->setSourceModel(model);
     setModel(d->proxy);
+    if (!dynamic_cast<RowSelectionModel*>(selectionModel())) {
+        QItemSelectionModel* replaced = selectionModel();
+        setSelectionModel(new RowSelectionModel(d->proxy, this));
+        if (replaced && replaced->parent() == this)
+            replaced->deleteLater();
+    }
 }
 
 PropertyTreeItemModel* PropertyTree::SourceModel() const
@@ -302,6 +367,7 @@ void PropertyTree::OnStructureChange()
 
 void PropertyTree::OnProxyReset()
 {
+    d->waitingEditors.clear();
     d->rootItem.reset();
     d->pendingRowUpdates.clear();
     d->rowUpdateTimer.stop();
@@ -354,6 +420,9 @@ void PropertyTree::SetSelectedItems(const QHash<int, QList<qvtl::QvID>>& ids)
         bool first = true;
         std::map<QModelIndex, std::vector<int>> rowsByParent;
         for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+            // Key frames have no rows: looking one up would walk every row for nothing.
+            if (it.key() == TypeKeyFrame)
+                continue;
             for (const qvtl::QvID& id : it.value()) {
                 const QModelIndex at = d->proxy->mapFromSource(model->IndexFromID(id));
                 if (!at.isValid())
@@ -434,6 +503,8 @@ void PropertyTree::scrollContentsBy(int dx, int dy)
     // Still set while the signals go out, so that a follower feeding the value back is ignored.
     const bool wasInScroll = std::exchange(d->inScroll, true);
     QTreeView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        OpenNearRowEditors();
     if (dx != 0)
         emit WasScrolledHorizontally(horizontalScrollBar()->value());
     if (dy != 0)
@@ -497,9 +568,93 @@ void PropertyTree::doItemsLayout()
         return;
     }
     kivo::KespTreeView::doItemsLayout();
+    // Rows may have moved near the viewport (an expansion or removal above them).
+    if (!d->waitingEditors.empty())
+        d->nearEditorsTimer.start();
 }
 
-void PropertyTree::OpenRowEditors(const QModelIndex& index)
+void PropertyTree::resizeEvent(QResizeEvent* event)
+{
+    kivo::KespTreeView::resizeEvent(event);
+    if (!d->waitingEditors.empty())
+        d->nearEditorsTimer.start();
+}
+
+void PropertyTree::showEvent(QShowEvent* event)
+{
+    kivo::KespTreeView::showEvent(event);
+    OpenNearRowEditors();
+    if (!d->waitingEditors.empty())
+        d->nearEditorsTimer.start();
+}
+
+int PropertyTree::WaitingRowEditorCount() const { return int(d->waitingEditors.size()); }
+
+namespace {
+
+/// Whether the row lies within one viewport height above or below the viewport; a row the view
+/// cannot place yet counts as near.
+bool IsRowNear(QTreeView& tree, const QModelIndex& index)
+{
+    const QRect rect = tree.visualRect(index.sibling(index.row(), 0));
+    if (!rect.isValid())
+        return true;
+    const int height = tree.viewport()->height();
+    return rect.bottom() >= -height && rect.top() < 2 * height;
+}
+
+} // namespace
+
+void PropertyTree::OpenNearRowEditors()
+{
+    if (d->waitingEditors.empty() || d->openingRowEditors || !model())
+        return;
+    const int height = viewport()->height();
+    QModelIndex at = indexAt(QPoint(0, 0));
+    at = at.isValid() ? at.sibling(at.row(), 0) : model()->index(0, 0, rootIndex());
+    // Up to a viewport height above, then down to one below.
+    for (QModelIndex up = indexAbove(at); up.isValid() && visualRect(up).bottom() >= -height; up = indexAbove(up))
+        at = up;
+    std::vector<QModelIndex> near;
+    for (; at.isValid(); at = indexBelow(at)) {
+        const QRect rect = visualRect(at);
+        if (rect.top() >= 2 * height)
+            break;
+        if (rect.bottom() >= -height)
+            near.push_back(at);
+    }
+    for (const QModelIndex& row : near) {
+        const std::shared_ptr<TreeItem> item = ItemFromIndex(row);
+        const auto waiting = item ? d->waitingEditors.find(item.get()) : d->waitingEditors.end();
+        if (waiting == d->waitingEditors.end())
+            continue;
+        const bool same = waiting->second.lock() == item;
+        d->waitingEditors.erase(waiting);
+        if (!same)
+            continue;
+        for (const QPersistentModelIndex& cell : SetRowSpan(*this, row)) {
+            if (cell.isValid())
+                openPersistentEditor(cell);
+        }
+    }
+}
+
+void PropertyTree::OpenRowEditors(const QModelIndex& index) { OpenRowEditorsFrom({index}); }
+
+void PropertyTree::OpenChildRowEditors(const QModelIndex& parent)
+{
+    if (!model())
+        return;
+    const QModelIndex first = parent.sibling(parent.row(), 0);
+    const QModelIndex under = parent.isValid() ? first : parent;
+    std::vector<QModelIndex> rows;
+    // Last first: the walk takes them from the back, in order.
+    for (int row = model()->rowCount(under) - 1; row >= 0; --row)
+        rows.push_back(model()->index(row, 0, under));
+    OpenRowEditorsFrom(std::move(rows));
+}
+
+void PropertyTree::OpenRowEditorsFrom(std::vector<QModelIndex> pending)
 {
     if (!(d->options & OptionPersistentEditors) || !model())
         return;
@@ -510,9 +665,9 @@ void PropertyTree::OpenRowEditors(const QModelIndex& index)
     d->openingRowEditors = true;
     // Spans first, editors last, the layout held until the tree is next asked for it (see
     // doItemsLayout): a span set while editors are open lays the tree out again with every
-    // editor open so far, once per row.
+    // editor open so far, once per row. The rows are laid out once, to tell the rows near the
+    // viewport from those whose editors wait.
     std::vector<QPersistentModelIndex> cells;
-    std::vector<QModelIndex> pending{index};
     while (!pending.empty()) {
         const QModelIndex at = pending.back();
         pending.pop_back();
@@ -529,11 +684,23 @@ void PropertyTree::OpenRowEditors(const QModelIndex& index)
         for (int row = model()->rowCount(parent) - 1; row >= 0; --row)
             pending.push_back(model()->index(row, 0, parent));
     }
-    for (const QPersistentModelIndex& cell : cells) {
-        if (cell.isValid())
-            openPersistentEditor(cell);
-    }
     d->openingRowEditors = false;
+    if (cells.empty())
+        return;
+    // A hidden tree has no viewport to be near: its editors wait until it is shown, and it is
+    // not laid out for each row its model inserts while hidden.
+    const bool shown = isVisible();
+    if (shown)
+        executeDelayedItemsLayout();
+    for (const QPersistentModelIndex& cell : cells) {
+        if (!cell.isValid())
+            continue;
+        if (shown && IsRowNear(*this, cell)) {
+            openPersistentEditor(cell);
+        } else if (const std::shared_ptr<TreeItem> item = ItemFromIndex(cell)) {
+            d->waitingEditors.emplace(item.get(), item);
+        }
+    }
 }
 
 void PropertyTree::CloseRowEditors(QAbstractItemView* view, const QModelIndex& index)
@@ -545,6 +712,7 @@ void PropertyTree::CloseRowEditors(QAbstractItemView* view, const QModelIndex& i
             return;
     }
     const auto* treeView = qobject_cast<const QTreeView*>(view);
+    auto* propertyTree = qobject_cast<PropertyTree*>(view);
     QAbstractItemModel* model = view->model();
     std::vector<QModelIndex> pending{index};
     while (!pending.empty()) {
@@ -552,6 +720,10 @@ void PropertyTree::CloseRowEditors(QAbstractItemView* view, const QModelIndex& i
         pending.pop_back();
         const QModelIndex first = at.sibling(at.row(), 0);
         if (at.isValid()) {
+            if (propertyTree && !propertyTree->d->waitingEditors.empty()) {
+                if (const std::shared_ptr<TreeItem> item = propertyTree->ItemFromIndex(at))
+                    propertyTree->d->waitingEditors.erase(item.get());
+            }
             if (treeView && treeView->isFirstColumnSpanned(first.row(), first.parent())) {
                 view->closePersistentEditor(first);
             } else {
@@ -569,9 +741,7 @@ void PropertyTree::OpenAllRowEditors()
 {
     if (!(d->options & OptionPersistentEditors) || !model())
         return;
-    const QModelIndex top = rootIndex();
-    for (int row = 0; row < model()->rowCount(top); ++row)
-        OpenRowEditors(model()->index(row, 0, top));
+    OpenChildRowEditors(rootIndex());
 }
 
 KespHeaderView::KespHeaderView(QWidget* parent)

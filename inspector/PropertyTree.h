@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace kesp::ui::common {
 
@@ -87,10 +88,19 @@ public:
 
     /// With option 8: the row's span from item flag 0x1000 and its persistent editors when shown.
     void UpdateRowEditors(const QModelIndex& index);
-    /// UpdateRowEditors on the row and, while expanded, every row below it.
+    /// UpdateRowEditors on the row and, while expanded, every row below it. Spans and expansion
+    /// are set on every row at once; the editors of rows far outside the viewport (more than its
+    /// height above or below), or of a hidden tree, are opened when showing, scrolling, a resize
+    /// or a layout brings the rows near, the same editors the row would have had at once.
     void OpenRowEditors(const QModelIndex& index);
-    /// Closes the persistent editors of the row and every row below it.
+    /// OpenRowEditors on every child row of the parent (the root index: every top row), in one
+    /// pass.
+    void OpenChildRowEditors(const QModelIndex& parent);
+    /// Closes the persistent editors of the row and every row below it, and forgets those still
+    /// waiting to be opened.
     static void CloseRowEditors(QAbstractItemView* view, const QModelIndex& index);
+    /// Rows whose editors wait for the row to come near the viewport.
+    int WaitingRowEditorCount() const;
     /// While row editors are being opened the layout waits, as a delayed layout, for the first
     /// question that needs it or the event loop: laid out at each span, the tree would place
     /// every editor opened so far again.
@@ -124,9 +134,15 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Private;
+    /// Opens the waiting editors of the shown rows near the viewport.
+    void OpenNearRowEditors();
+    /// OpenRowEditors on the rows, taken from the back.
+    void OpenRowEditorsFrom(std::vector<QModelIndex> pending);
     void FlushRowUpdates();
     void FlushEditorRefreshes();
     void OnStructureChange();

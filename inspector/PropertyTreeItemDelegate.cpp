@@ -137,9 +137,7 @@ void PropertyTreeItemDelegate::SetTree(PropertyTree* tree)
         PropertyTree* view = d->tree;
         if (!view || !view->model() || view->FilterProxyModel()->IsApplyingFilter())
             return;
-        const QModelIndex first = index.sibling(index.row(), 0);
-        for (int row = 0; row < view->model()->rowCount(first); ++row)
-            view->OpenRowEditors(view->model()->index(row, 0, first));
+        view->OpenChildRowEditors(index);
     });
     d->treeConnections << connect(tree, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
         PropertyTree* view = d->tree;

@@ -777,17 +777,23 @@ void TimelinePropertyTree::CollectKeyFrames(const std::shared_ptr<TimelineModel>
 {
     if (row->PropertyKey().empty() || model->KeyFrameTimes(row->Key()).empty())
         return;
-    const auto ownerRow = model->Rows().Find(row->OwnerID());
-    if (!ownerRow)
+    // Rows of one owner come together: its property manager is looked up once for them.
+    if (!keyFrames.manager || keyFrames.ownerID != row->OwnerID()) {
+        keyFrames.manager = nullptr;
+        keyFrames.ownerID = row->OwnerID();
+        const auto ownerRow = model->Rows().Find(row->OwnerID());
+        if (!ownerRow)
+            return;
+        boost::any owner = model->Object(ownerRow->ID(), ownerRow->Kind());
+        keyFrames.manager = DataUtilities::PropertyManager(ownerRow->Kind(), owner);
+        if (!keyFrames.manager)
+            return;
+    }
+    const ledra::KeyFrameList& list = keyFrames.manager->KeyFrames(row->PropertyKey());
+    if (!keyFrames.lists.insert(&list).second)
         return;
-    boost::any owner = model->Object(ownerRow->ID(), ownerRow->Kind());
-    const auto manager = DataUtilities::PropertyManager(ownerRow->Kind(), owner);
-    if (!manager)
-        return;
-    manager->KeyFrames(row->PropertyKey()).ForEach([&](const ledra::KeyFramePtr& keyFrame) {
-        if (keyFrames.seen.insert(keyFrame->ID()).second)
-            keyFrames.ids.append(keyFrame->ID());
-    });
+    for (const ledra::KeyFramePtr& keyFrame : list.KeyFrames())
+        keyFrames.ids.append(keyFrame->ID());
 }
 
 void TimelinePropertyTree::OnViewSelectionChanged()

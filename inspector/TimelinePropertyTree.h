@@ -21,6 +21,7 @@ class QAction;
 namespace kesp::ledra {
 class AbstractLayer;
 class AbstractSequenceObject;
+class KeyFrameList;
 class Model3DAssetInstance;
 class PropertyManager;
 } // namespace kesp::ledra
@@ -159,7 +160,11 @@ private:
     /// Key frame identifiers in the order first met, each once.
     struct KeyFrameIds {
         QList<qvtl::QvID> ids;
-        std::unordered_set<qvtl::QvID> seen;
+        /// The key-frame lists taken so far: rows of the same property add its key frames once.
+        std::unordered_set<const ledra::KeyFrameList*> lists;
+        /// The owner of the rows visited last and its property manager (null when it has none).
+        qvtl::QvID ownerID;
+        std::shared_ptr<ledra::PropertyManager> manager;
     };
     /// Adds the keyframes of the row's property, when the model records any for the row's key.
     void CollectKeyFrames(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<TreeItem>& row,

@@ -1,5 +1,8 @@
 #include "media/MediaImportMenu.h"
 
+#include "media/MediaActions.h"
+#include "media/MediaModel.h"
+
 namespace kesp::ui::media {
 
 MediaImportMenu::MediaImportMenu(QWidget* parent)
@@ -8,5 +11,15 @@ MediaImportMenu::MediaImportMenu(QWidget* parent)
 }
 
 MediaImportMenu::~MediaImportMenu() = default;
+
+bool MediaImportMenu::Populate(const std::shared_ptr<MediaModel>& model)
+{
+    clear();
+    const auto actions = model ? model->Actions() : nullptr;
+    if (!actions)
+        return false;
+    addAction(actions->ImportMediaAction());
+    return true;
+}
 
 } // namespace kesp::ui::media

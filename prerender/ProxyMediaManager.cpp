@@ -22,4 +22,13 @@ void ProxyMediaManager::DestroyProxy(const std::shared_ptr<ledra::AbstractAsset>
     // No proxy task runs and no proxy media are made yet: nothing to drop.
 }
 
+std::vector<std::shared_ptr<ledra::MediaAsset>> ProxyMediaManager::CreateProxies(
+    const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets, int quality)
+{
+    if (quality == 0)
+        return {};
+    m_requested.insert(m_requested.end(), assets.begin(), assets.end());
+    return assets;
+}
+
 } // namespace kesp::ui::proxy

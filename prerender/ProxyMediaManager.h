@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace kesp::ledra {
 class AbstractAsset;
+class MediaAsset;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -31,12 +33,20 @@ public:
     /// Drops the proxy of one asset: stops its proxy task or removes its proxy media. No task
     /// runs and no proxy media are made yet, so there is nothing to drop.
     virtual void DestroyProxy(const std::shared_ptr<ledra::AbstractAsset>& asset);
+    /// Asks for proxy media of the assets at `quality` (0: none, which returns at once with
+    /// nothing). Proxy tasks do not run yet, so the request is only noted; the answer lists the
+    /// assets whose proxy was asked for.
+    virtual std::vector<std::shared_ptr<ledra::MediaAsset>> CreateProxies(
+        const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets, int quality);
+    /// Every asset asked for so far, oldest first.
+    const std::vector<std::shared_ptr<ledra::MediaAsset>>& RequestedProxies() const { return m_requested; }
     int RunningCount() const { return 0; }
     const MediaSwitches& Switches() const { return m_switches; }
 
 private:
     std::weak_ptr<common::KespDocument> m_document;
     MediaSwitches m_switches{};
+    std::vector<std::shared_ptr<ledra::MediaAsset>> m_requested;
 };
 
 } // namespace kesp::ui::proxy

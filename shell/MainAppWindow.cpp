@@ -25,6 +25,7 @@
 #include "engines/ledra/project/Project.h"
 #include "exporter/ExportTaskManager.h"
 #include "media/MediaImportMenu.h"
+#include "media/MediaModel.h"
 #include "media/MediaRecordMenu.h"
 #include "platform/KnownFolders.h"
 #include "platform/TaskbarButton.h"
@@ -1374,12 +1375,18 @@ void MainAppWindow::UpdateWindowMenu()
 
 void MainAppWindow::UpdateMediaMenus()
 {
-    // The media bin's import and record actions are not built yet: without a media model the
-    // two menus stay disabled.
-    if (Header()->menuImport)
-        Header()->menuImport->setEnabled(false);
+    // File > Import holds the media bin's import actions while a media panel exists; the record
+    // actions are not built yet, so Record stays disabled.
     if (Header()->menuRecord)
         Header()->menuRecord->setEnabled(false);
+    auto* menu = Header()->menuImport;
+    if (!menu)
+        return;
+    DazezovScreen* screen = ExistingDazezovScreen();
+    std::shared_ptr<media::MediaModel> model;
+    if (screen && screen->PanelManager().Contains(common::PanelTypeMedia))
+        model = std::dynamic_pointer_cast<media::MediaModel>(screen->PanelManager().Model(common::PanelTypeMedia));
+    menu->setEnabled(menu->Populate(model));
 }
 
 void MainAppWindow::OpenWorkspace(const common::WorkspaceInfo& workspace)

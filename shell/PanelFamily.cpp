@@ -1,5 +1,6 @@
 #include "shell/PanelFamily.h"
 
+#include "media/MediaModel.h"
 #include "sequence/SequenceModel.h"
 #include "shell/AudioMetersPanel.h"
 #include "shell/AudioMixerPanel.h"
@@ -8,6 +9,7 @@
 #include "shell/LayerPanel.h"
 #include "shell/LayoutPanel.h"
 #include "shell/LifeTimePanel.h"
+#include "shell/MediaPanel.h"
 #include "shell/SequenceTimelinePanel.h"
 #include "shell/StartPanel.h"
 #include "shell/TextPanel.h"
@@ -20,6 +22,8 @@ AbstractPanel* PanelFamily::Create(common::PanelType type, QWidget* parent,
                                    const std::shared_ptr<common::KespDocument>& document)
 {
     switch (type) {
+    case common::PanelTypeMedia:
+        return new MediaPanel(std::dynamic_pointer_cast<media::MediaModel>(contentModel), parent);
     case common::PanelTypeControls: return new ControlsPanel(parent);
     case common::PanelTypeEditor:
         return new SequenceTimelinePanel(std::dynamic_pointer_cast<sequence::SequenceModel>(contentModel), parent);

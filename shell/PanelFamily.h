@@ -15,7 +15,7 @@ namespace kesp::ui {
 
 class AbstractPanel;
 
-/// Builds the panels that have their own class: controls, editor, viewer, text, layer, track,
+/// Builds the panels that have their own class: media, controls, editor, viewer, text, layer, track,
 /// lifetime, meters, audio mixer, layout and start. Null for the other types, which the factory hosts in
 /// a TypedPanel. `contentModel` is the factory's model of the type (the editing sequence's for
 /// the editor panel); `document` is given to the panels that need it (meters).

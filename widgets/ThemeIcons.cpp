@@ -45,6 +45,10 @@ const QHash<QString, QString>& Table()
         {QStringLiteral("clockwise90"), QStringLiteral("object-rotate-right")},
         {QStringLiteral("mirror-vertical"), QStringLiteral("object-flip-vertical")},
         {QStringLiteral("mirror-horizontal"), QStringLiteral("object-flip-horizontal")},
+        // Media panel.
+        {QStringLiteral("file-list-small"), QStringLiteral("view-list-details")},
+        {QStringLiteral("file-list-large"), QStringLiteral("view-list-icons")},
+        {QStringLiteral("sort"), QStringLiteral("view-sort-ascending")},
         // Playback bar.
         {QStringLiteral("play"), QStringLiteral("media-playback-start")},
         {QStringLiteral("pause"), QStringLiteral("media-playback-pause")},

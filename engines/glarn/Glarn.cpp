@@ -102,6 +102,27 @@ Matrix4d Scaling(double x, double y)
     return m;
 }
 
+/// A picture of width x height with its centre at (cx, cy) of its plane.
+Matrix4d PictureQuad(double cx, double cy, double width, double height)
+{
+    Matrix4d m = Scaling(width, height);
+    m(0, 3) = cx;
+    m(1, 3) = cy;
+    return m;
+}
+
+/// How many screen pixels one unit of a layer's plane covers at most (1 for a layer drawn
+/// through a camera): text is painted that sharp.
+double LargestScale(const Matrix4f& world, bool threeD)
+{
+    if (threeD)
+        return 1.0;
+    const double x = std::hypot(double(world(0, 0)), double(world(1, 0)));
+    const double y = std::hypot(double(world(0, 1)), double(world(1, 1)));
+    const double s = std::max(x, y);
+    return std::isfinite(s) && s > 1.0 ? std::min(s, 64.0) : 1.0;
+}
+
 /// The asset's own frame shown by an asset layer at a shot frame: the frames since the layer's
 /// start, counted at the asset's rate, from the asset start.
 /// The frame rate an asset's frames count in (the shot's own `rate` for stills and solids).
@@ -223,6 +244,7 @@ std::shared_ptr<Glarn> Glarn::Create(const std::weak_ptr<qvtl::gl::QvRenderConte
     auto engine = std::make_shared<Glarn>();
     engine->m_context = context;
     engine->m_fontCache = fontCache;
+    engine->m_textLayouts = std::make_unique<GlarnTextLayoutCache>(fontCache);
     engine->m_hardwareDecoding = hardwareDecoding;
     return engine;
 }
@@ -545,8 +567,8 @@ int Glarn::MotionBlurSamples(const ledra::CompositionAsset& composition, ledra::
         for (int s = 0; s <= kSteps; ++s) {
             Target seen = target;
             seen.camera = cameras[static_cast<std::size_t>(s)];
-            const Matrix4dT clip =
-                ContentClip(LayerPlacement(*layer, time, open + length * s / kSteps), size[0], size[1], seen);
+            const Matrix4dT clip = ContentClip(LayerPlacement(*layer, time, target.shift + open + length * s / kSteps),
+                                               Scaling(size[0], size[1]), seen);
             static const double corners[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
             for (int c = 0; c < 4; ++c) {
                 const double x = corners[c][0];
@@ -751,12 +773,11 @@ bool Glarn::DrawLayerAt(const ledra::CompositionAsset& composition, const ledra:
     }
     if (layer.Type() == ledra::LayerType_Text) {
         const auto& textLayer = static_cast<const ledra::TextLayer&>(layer);
-        const int w = static_cast<int>(std::ceil(textLayer.Width()));
-        const int h = static_cast<int>(std::ceil(textLayer.Height()));
-        const double scale = PaintScale(w, h);
-        if (!PaintedContent(TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h, scale), w, h, content))
+        const Placement placement = LayerPlacement(layer, time, offset);
+        if (!textLayer.Text()
+            || !TextContent(*textLayer.Text(), LargestScale(placement.world, placement.threeD), content))
             return true;
-        return DrawContent(LayerPlacement(layer, time, offset), content, target, frame);
+        return DrawContent(placement, content, target, frame);
     }
     if (layer.Type() != ledra::LayerType_Asset || !m_project)
         return true;
@@ -880,7 +901,8 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
 {
     if (content.width <= 0 || content.height <= 0)
         return true;
-    const Matrix4d clip = ContentClip(placement, content.width * content.par, content.height, target);
+    const Matrix4d clip = ContentClip(
+        placement, PictureQuad(content.centreX, content.centreY, content.width * content.par, content.height), target);
     std::shared_ptr<qvtl::gl::QvTexture> mask;
     const QImage coverage =
         MaskRasterizer::Rasterize(placement.masks, placement.time, static_cast<int>(std::lround(content.width)),
@@ -894,9 +916,9 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
     return true;
 }
 
-Glarn::Matrix4dT Glarn::ContentClip(const Placement& placement, double width, double height, const Target& target)
+Glarn::Matrix4dT Glarn::ContentClip(const Placement& placement, const Matrix4dT& quad, const Target& target)
 {
-    const Matrix4d model = ToDouble(placement.world) * Scaling(width, height);
+    const Matrix4d model = ToDouble(placement.world) * quad;
     if (placement.threeD && target.camera)
         return target.camera->ClipEyeMatrix_64f() * ToDouble(target.camera->EyeMatrixView()) * model;
     return FlatAtAnyDepth(target.flat * model);
@@ -914,13 +936,32 @@ bool Glarn::PaintedContent(const QImage& painted, double width, double height, C
     return true;
 }
 
+bool Glarn::TextContent(const ledra::TextBox& box, double scale, Content& content)
+{
+    if (!m_textLayouts)
+        m_textLayouts = std::make_unique<GlarnTextLayoutCache>(m_fontCache);
+    const auto layout = m_textLayouts->Get(box);
+    const QRectF bounds = layout->DrawBounds();
+    if (bounds.isEmpty())
+        return false;
+    const int w = static_cast<int>(std::ceil(bounds.width() * scale));
+    const int h = static_cast<int>(std::ceil(bounds.height() * scale));
+    QRectF area;
+    const QImage painted = TextPainter::Paint(*layout, scale * PaintScale(w, h), area);
+    if (!PaintedContent(painted, area.width(), area.height(), content))
+        return false;
+    content.centreX = area.center().x();
+    content.centreY = area.center().y();
+    return true;
+}
+
 bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
                         const std::shared_ptr<GlarnCanvas>& canvas, Content& content)
 {
     if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Text) {
         const auto& text = static_cast<const ledra::TextVisualObject&>(clip);
-        PaintedContent(TextPainter::Paint(*text.Text(), m_fontCache, width, height, PaintScale(width, height)), width,
-                       height, content);
+        if (text.Text())
+            TextContent(*text.Text(), 1.0, content);
         return true;
     }
     if (clip.ContentType() != ledra::AbstractSequenceObject::Content_Asset || !m_project)
@@ -1047,8 +1088,10 @@ int Glarn::DrawContentAlone(const Content& content, const std::shared_ptr<GlarnC
     m_compositor->Clear(background);
     if (content.width > 0 && content.height > 0) {
         const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), 1.0);
-        m_compositor->Draw(content.source, ToFloat(flat * Scaling(content.width * content.par, content.height)),
-                           opacity, 0, nullptr, canvas->BitDepth() == 1000, 0);
+        m_compositor->Draw(
+            content.source,
+            ToFloat(flat * PictureQuad(content.centreX, content.centreY, content.width * content.par, content.height)),
+            opacity, 0, nullptr, canvas->BitDepth() == 1000, 0);
     }
     m_compositor->ReleaseCanvas();
     return Cancelled(nullptr) ? 1 : 0;
@@ -1134,12 +1177,10 @@ int Glarn::RenderLayer(const std::shared_ptr<ledra::AbstractLayer>& layer,
         return 1; // 3D model previews are drawn by later work
     if (layer->Type() == ledra::LayerType_Text) {
         const auto& textLayer = static_cast<const ledra::TextLayer&>(*layer);
-        const int w = static_cast<int>(std::ceil(textLayer.Width()));
-        const int h = static_cast<int>(std::ceil(textLayer.Height()));
         canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), downsample);
         Content content;
         if (textLayer.Text())
-            PaintedContent(TextPainter::Paint(*textLayer.Text(), m_fontCache, w, h, PaintScale(w, h)), w, h, content);
+            TextContent(*textLayer.Text(), 1.0, content);
         return DrawContentAlone(content, canvas, background, 1.0f);
     }
     if (layer->Type() != ledra::LayerType_Asset || !m_project)

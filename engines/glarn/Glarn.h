@@ -6,6 +6,7 @@
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/glarn/render/LayerCompositor.h"
 #include "engines/glarn/render/Model3DPainter.h"
+#include "engines/glarn/text/GlarnTextLayout.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/glarn/view/GlarnCanvasCache.h"
 #include "engines/glarn/view/GlarnView.h"
@@ -209,6 +210,8 @@ private:
         double width = 0;
         double height = 0;
         double par = 1.0;
+        double centreX = 0; // where the picture's centre lies in the layer's plane
+        double centreY = 0;
         std::shared_ptr<GlarnCanvas> keep; // a nested shot's canvas, alive while drawn
     };
     /// False when the render was cancelled inside a nested shot.
@@ -259,8 +262,8 @@ private:
     /// The placement at the layer's time `time`; the matrix and opacity are read `offset`
     /// milliseconds later (a sub-frame sample).
     Placement LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time, double offset = 0.0) const;
-    /// The clip matrix of the unit quad of a content of width x height placed by `placement`.
-    static Matrix4dT ContentClip(const Placement& placement, double width, double height, const Target& target);
+    /// The clip matrix of the unit quad placed in the layer's space by `quad` and in the world by `placement`.
+    static Matrix4dT ContentClip(const Placement& placement, const Matrix4dT& quad, const Target& target);
     /// The width and height a layer's picture covers in its own space (0 without one).
     std::array<double, 2> LayerContentSize(const ledra::CompositionAsset& composition,
                                            const ledra::AbstractLayer& layer);
@@ -273,6 +276,9 @@ private:
     /// Fills `content` with a painted image as a texture, drawn at width x height whatever the
     /// image's own size; false when nothing was painted.
     bool PaintedContent(const QImage& painted, double width, double height, Content& content);
+    /// The box's laid-out text painted at `scale` pixels per box pixel (within the texture
+    /// limits), placed where the box plane puts it; false when nothing is drawn.
+    bool TextContent(const ledra::TextBox& box, double scale, Content& content);
     /// A clip's content at a sequence frame; false when cancelled inside.
     bool ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
                      const std::shared_ptr<GlarnCanvas>& canvas, Content& content);
@@ -316,6 +322,7 @@ private:
 
     std::weak_ptr<qvtl::gl::QvRenderContext> m_context;
     std::shared_ptr<ledra::FontCache> m_fontCache;
+    std::unique_ptr<GlarnTextLayoutCache> m_textLayouts;
     std::shared_ptr<ledra::Project> m_project;
     /// The last project set, whose pictures `m_pixels` holds.
     std::weak_ptr<ledra::Project> m_pixelsProject;

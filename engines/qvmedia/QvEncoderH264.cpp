@@ -7,7 +7,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 namespace tso::media {
 
@@ -90,6 +92,95 @@ int QvEncoderH264::InitializeFrameEncoder(int profile, int level, int width, int
 }
 
 std::int64_t QvEncoderH264::Bitrate() const { return d->bitrate; }
+
+namespace {
+
+// The level limits: frame size and macroblock rate, and the peak bit rate of the Baseline and
+// Main profiles in kbit/s (High allows 1.25 times that).
+struct Level {
+    const char* name;
+    int maxFrameMacroblocks;
+    int maxMacroblocksPerSecond;
+    int maxKbps;
+};
+const Level kLevels[] = {
+    {"1.0", 99, 1485, 64},           {"1.1", 396, 3000, 192},        {"1.2", 396, 6000, 384},
+    {"1.3", 396, 11880, 768},        {"2.0", 396, 11880, 2000},      {"2.1", 792, 19800, 4000},
+    {"2.2", 1620, 20250, 4000},      {"3.0", 1620, 40500, 10000},    {"3.1", 3600, 108000, 14000},
+    {"3.2", 5120, 216000, 20000},    {"4.0", 8192, 245760, 20000},   {"4.1", 8192, 245760, 50000},
+    {"4.2", 8704, 522240, 50000},    {"5.0", 22080, 589824, 135000}, {"5.1", 36864, 983040, 240000},
+    {"5.2", 36864, 2073600, 240000},
+};
+constexpr int kLevelCount = int(sizeof(kLevels) / sizeof(kLevels[0]));
+
+} // namespace
+
+bool QvEncoderH264::IsValidForLevel(int width, int height, double frameRate, int level)
+{
+    if (level < 0 || level >= kLevelCount || width <= 0 || height <= 0 || !(frameRate > 0))
+        return false;
+    const double macroblocks = std::ceil(width / 16.0) * std::ceil(height / 16.0);
+    // A side may not pass sqrt(8 * frame size) macroblocks either.
+    const double side = std::sqrt(8.0 * kLevels[level].maxFrameMacroblocks);
+    if (macroblocks > kLevels[level].maxFrameMacroblocks || std::ceil(width / 16.0) > side
+        || std::ceil(height / 16.0) > side)
+        return false;
+    return macroblocks * frameRate <= kLevels[level].maxMacroblocksPerSecond * 1.0001;
+}
+
+void QvEncoderH264::BitrateRange(int profile, int level, int* minimum, int* maximum)
+{
+    if (level < 0 || level >= kLevelCount || profile < 0 || profile > 3)
+        return;
+    const double factor = profile >= 2 ? 1250.0 : 1000.0;
+    if (minimum)
+        *minimum = 64000;
+    if (maximum)
+        *maximum = int(kLevels[level].maxKbps * factor);
+}
+
+int QvEncoderH264::Initialize(int profile, int level, int bitrateMode, int bitrate, int maxBitrate, int width,
+                              int height, double frameRate, int fields, int aspect)
+{
+    if (width <= 0 || height <= 0 || width % 2 || height % 2 || bitrate <= 0 || !(frameRate > 0) || fields != 1
+        || level < 0 || level >= kLevelCount || profile < 0 || profile > 3 || (bitrateMode != 0 && maxBitrate <= 0))
+        return AVERROR(EINVAL);
+    const AVCodec* codec = nullptr;
+    if (const int created = CreateContext("libx264", &codec))
+        return created;
+    AVCodecContext* c = m_context;
+    c->width = width;
+    c->height = height;
+    const auto [num, den] = FrameRateFraction(frameRate);
+    c->framerate = AVRational{num, den};
+    c->time_base = av_inv_q(c->framerate);
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->colorspace = AVCOL_SPC_BT709;
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_BT709;
+    c->color_range = AVCOL_RANGE_MPEG;
+    static const AVRational aspects[] = {{1, 1}, {10, 11}, {40, 33}, {12, 11}, {16, 11}};
+    c->sample_aspect_ratio = aspect >= 0 && aspect <= 4 ? aspects[aspect] : AVRational{1, 1};
+    c->bit_rate = bitrate;
+    if (bitrateMode == 0) {
+        c->rc_min_rate = bitrate;
+        c->rc_max_rate = bitrate;
+        c->rc_buffer_size = bitrate;
+    } else {
+        c->rc_max_rate = maxBitrate;
+        c->rc_buffer_size = maxBitrate * 2;
+    }
+    c->gop_size = int(std::lround(av_q2d(c->framerate) * 2)); // a key frame every two seconds
+    c->thread_count = 0;
+    c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    static const char* profiles[] = {"baseline", "main", "high", "high"};
+    av_opt_set(c->priv_data, "preset", "medium", 0);
+    av_opt_set(c->priv_data, "profile", profiles[profile], 0);
+    av_opt_set(c->priv_data, "level", kLevels[level].name, 0);
+    av_opt_set(c->priv_data, "x264-params", bitrateMode == 0 ? "nal-hrd=cbr:log=-1" : "log=-1", 0);
+    d->bitrate = bitrate;
+    return OpenContext(codec, nullptr);
+}
 
 int QvEncoderH264::EncodeFrame(int width, int height, int channelOrder, int channelDataType, const void* pixels,
                                int stride, QvEncodedFrame& encoded)

@@ -1,16 +1,20 @@
 #pragma once
 
 #include "engines/qvmedia/QvEncodedFrame.h"
+#include "engines/qvmedia/QvStreamEncoder.h"
 
 #include <cstdint>
 #include <memory>
 
 namespace tso::media {
 
-/// The software H.264 encoder of cached frames (libx264 through libavcodec, in its RGB mode).
-/// Every picture is a self-contained intra picture with its parameter sets, returned by the call
-/// that encodes it (no delay, no reordering).
-class QvEncoderH264 {
+/// The software H.264 encoder (libx264 through libavcodec), in two modes:
+/// - frame mode (`InitializeFrameEncoder`, `EncodeFrame`) for cached frames: every picture a
+///   self-contained intra picture in RGB with its parameter sets, returned by the call that
+///   encodes it (no delay, no reordering);
+/// - stream mode (`Initialize`, then the `QvStreamEncoder` calls) for movie files: preset
+///   medium, 4:2:0 BT.709 limited range converted from RGB by libswscale, tagged BT.709.
+class QvEncoderH264 : public QvStreamEncoder {
 public:
     QvEncoderH264();
     ~QvEncoderH264();
@@ -28,6 +32,20 @@ public:
     /// 0 on success.
     int EncodeFrame(int width, int height, int channelOrder, int channelDataType, const void* pixels, int stride,
                     QvEncodedFrame& encoded);
+
+    /// Opens the stream mode. `profile` 0 Baseline, 1 Main, 2 and 3 High; `level` an index of
+    /// `LevelTable` (0 is 1.0 ... 15 is 5.2); `bitrateMode` 0 constant, otherwise variable with
+    /// `bitrate` the target and `maxBitrate` the peak (bits per second); `fields` 1 progressive
+    /// (the only mode); `aspect` the pixel aspect: 0 square, 1 10:11, 2 40:33, 3 12:11, 4 16:11.
+    /// 0, or a negative FFmpeg error code.
+    int Initialize(int profile, int level, int bitrateMode, int bitrate, int maxBitrate, int width, int height,
+                   double frameRate, int fields, int aspect);
+
+    /// Whether a picture of this size and rate fits the level's frame size and macroblock rate.
+    static bool IsValidForLevel(int width, int height, double frameRate, int level);
+    /// The bit rates (bits per second) the profile and level allow; both stay as they are for an
+    /// unknown level.
+    static void BitrateRange(int profile, int level, int* minimum, int* maximum);
 
     /// The bit rate the encoder was last initialised with (0 before).
     std::int64_t Bitrate() const;

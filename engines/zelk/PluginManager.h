@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/ledra/plugin/AbstractPluginManager.h"
+#include "engines/zelk/EffectProfiler.h"
 
 #include <atomic>
 #include <memory>
@@ -53,6 +54,9 @@ public:
     void SetRenderer(const std::weak_ptr<ledra::AbstractPluginRenderer>& renderer) override;
     std::shared_ptr<ledra::AbstractPluginRenderer> Renderer() const;
 
+    /// The profiler of one effect instance's render times; lives as long as the manager.
+    EffectProfiler& GetEffectProfiler() { return m_profiler; }
+
     /// The calls so far, oldest first.
     std::vector<Call> Calls() const;
     void ClearCalls();
@@ -67,6 +71,7 @@ private:
     std::vector<Call> m_calls;
     std::vector<std::shared_ptr<ledra::AbstractPlugin>> m_plugins;
     std::atomic<bool> m_loading{false};
+    EffectProfiler m_profiler;
 };
 
 } // namespace kesp::zelk

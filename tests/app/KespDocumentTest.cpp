@@ -279,12 +279,16 @@ TEST(KespDocumentTest, FontCacheIsCreatedOnce)
 {
     KespDocument document;
     EXPECT_EQ(document.FontCache(), nullptr);
+    EXPECT_EQ(document.TextData(), nullptr);
     document.InitializeGraphics();
     const auto first = document.FontCache();
     ASSERT_NE(first, nullptr);
+    const auto textData = document.TextData();
+    ASSERT_NE(textData, nullptr) << "graphics start-up makes the text layout service";
     document.CreateFontCache();
     document.InitializeGraphics();
     EXPECT_EQ(document.FontCache(), first);
+    EXPECT_EQ(document.TextData(), textData);
 }
 
 } // namespace

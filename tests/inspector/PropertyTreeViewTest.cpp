@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -614,4 +615,122 @@ TEST(PropertyTreeVisibility, AnswersAreMemoisedForTheLastHundredParents)
     for (int i = 1; i <= 100; ++i)
         EXPECT_FALSE(tree.IsRowVisible(at(children[static_cast<std::size_t>(i)])));
     EXPECT_TRUE(tree.IsRowVisible(at(children[0])));
+}
+
+// The editors of rows far below the viewport wait: spans are set on every row at once, and a
+// row brought near by scrolling gets the editors a row-by-row visit would have given it, which
+// then stay the same editors. Closing a subtree forgets the editors still waiting there.
+TEST(PropertyTreeWaitingEditors, RowsBroughtNearGetTheEditorsAVisitGives)
+{
+    PropertyTreeItemModel model;
+    auto root = TreeItem::CreateRoot();
+    std::vector<std::shared_ptr<TreeItem>> rows;
+    for (int i = 0; i < 300; ++i) {
+        auto object = TreeItem::CreateObjectItem(qvtl::QvID::Generate(), QStringLiteral("Object %1").arg(i), 1500,
+                                                 i % 3 == 0 ? 0x03 : 0x1003);
+        root->AppendChild(object);
+        rows.push_back(object);
+    }
+    model.SetRootItem(root);
+    PropertyTree tree;
+    tree.SetOptions(PropertyTree::OptionPersistentEditors);
+    tree.SetSourceModel(&model);
+    tree.resize(400, 300);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    tree.OpenAllRowEditors();
+    const QAbstractItemModel& shown = *tree.model();
+    auto at = [&](std::size_t i) { return tree.FilterProxyModel()->mapFromSource(model.IndexFromItem(rows[i])); };
+    auto wanted = [&](std::size_t i, int column) {
+        const QModelIndex cell = at(i).sibling(at(i).row(), column);
+        const bool full = (rows[i]->ItemFlags() & TreeItem::ItemFullRow) != 0;
+        return (shown.flags(cell) & Qt::ItemIsEditable) && (!full || column == 0);
+    };
+    auto opened = [&](std::size_t i, int column) {
+        return tree.isPersistentEditorOpen(at(i).sibling(at(i).row(), column));
+    };
+    auto expectVisited = [&](std::size_t i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tree.isFirstColumnSpanned(at(i).row(), QModelIndex()),
+                  (rows[i]->ItemFlags() & TreeItem::ItemFullRow) != 0);
+        for (int column = 0; column < shown.columnCount(); ++column)
+            EXPECT_EQ(opened(i, column), wanted(i, column)) << "column " << column;
+    };
+    ASSERT_TRUE(wanted(299, 0)) << "the last row has an editor to wait for";
+    expectVisited(0);
+    expectVisited(1);
+    EXPECT_FALSE(opened(299, 0)) << "far below the viewport";
+    EXPECT_GT(tree.WaitingRowEditorCount(), 0);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(tree.isFirstColumnSpanned(at(i).row(), QModelIndex()),
+                  (rows[i]->ItemFlags() & TreeItem::ItemFullRow) != 0);
+
+    PropertyTree::CloseRowEditors(&tree, at(250));
+    tree.scrollToBottom();
+    expectVisited(299);
+    EXPECT_FALSE(opened(250, 0)) << "closed while waiting";
+    const QPointer<QWidget> last = tree.indexWidget(at(299));
+    ASSERT_TRUE(last);
+
+    tree.scrollToTop();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        tree.scrollTo(at(i));
+        if (i != 250)
+            expectVisited(i);
+    }
+    EXPECT_EQ(tree.indexWidget(at(299)), last.data()) << "the editor opened on demand stays";
+    EXPECT_EQ(tree.WaitingRowEditorCount(), 0);
+}
+
+// Ranges selected with the rows flag come out as Qt's own selection model gives them: the same
+// ranges in the same order when none share a row, the same cells when some do, with and without
+// the selection there before.
+TEST_F(ViewFixture, RowSelectionsGiveWhatQtsSelectionModelGives)
+{
+    Show();
+    tree->expandAll();
+    QAbstractItemModel& shown = *tree->model();
+    auto cell = [&](const std::shared_ptr<TreeItem>& item, int column) {
+        const QModelIndex at = At(item);
+        return at.sibling(at.row(), column);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::shared_ptr<TreeItem>, std::shared_ptr<TreeItem>>> ranges;
+        QItemSelectionModel::SelectionFlags command;
+    };
+    const auto rows = QItemSelectionModel::Rows;
+    const std::vector<Case> cases = {
+        {"one range per row",
+         {{properties[4], properties[4]}, {properties[0], properties[0]}, {objects[2], objects[2]}},
+         QItemSelectionModel::ClearAndSelect | rows},
+        {"runs under several parents",
+         {{properties[0], properties[1]}, {properties[6], properties[8]}},
+         QItemSelectionModel::ClearAndSelect | rows},
+        {"overlapping runs",
+         {{properties[0], properties[1]}, {properties[1], properties[2]}},
+         QItemSelectionModel::ClearAndSelect | rows},
+        {"added to the selection",
+         {{properties[3], properties[3]}, {properties[5], properties[5]}},
+         QItemSelectionModel::Select | rows},
+        {"toggled", {{properties[3], properties[4]}, {objects[0], objects[0]}}, QItemSelectionModel::Toggle | rows},
+    };
+    QItemSelectionModel plain(&shown);
+    tree->selectionModel()->clearSelection();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QItemSelection given;
+        for (const auto& [top, bottom] : c.ranges)
+            given.append(QItemSelectionRange(cell(top, 0), cell(bottom, 0)));
+        plain.select(given, c.command);
+        tree->selectionModel()->select(given, c.command);
+        QModelIndexList expected = plain.selectedIndexes();
+        QModelIndexList actual = tree->selectionModel()->selectedIndexes();
+        std::sort(expected.begin(), expected.end());
+        std::sort(actual.begin(), actual.end());
+        EXPECT_EQ(actual, expected);
+        EXPECT_FALSE(actual.isEmpty());
+        if (std::string(c.name) != "overlapping runs")
+            EXPECT_EQ(tree->selectionModel()->selection(), plain.selection());
+    }
 }

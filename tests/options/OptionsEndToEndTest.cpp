@@ -83,7 +83,10 @@ TEST_F(OptionsEndToEnd, ANewUndoKeyIsSavedAndUndoes)
 
     editor.Edit();
     editor.Edit();
+    // Without a window manager the X server may never report the window active after the
+    // dialog goes; Qt's own notion of the active window is what its shortcuts follow.
     editor.window->activateWindow();
+    QApplication::setActiveWindow(editor.window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor.window.get()));
     QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(editor.Undo()->index(), 1) << "the new key undoes the last step";

@@ -298,19 +298,22 @@ TEST(MainAppWindowChecks, AProjectChangeForgetsTheShortcutsOfTheScreensThatGo)
     EXPECT_EQ(shortcuts->FindAction(6000, qvtl::QvID::Null()), editor.window->actionHome);
 }
 
-TEST(MainAppWindowChecks, ImportAndRecordStayDisabledWithoutAMediaBin)
+TEST(MainAppWindowChecks, ImportFollowsTheMediaBinAndRecordStaysDisabled)
 {
     Editor editor;
     common::WindowHeaderWidget* header = editor.window->Header();
     ASSERT_TRUE(header->menuImport);
     ASSERT_TRUE(header->menuRecord);
+    // Without a project there is no media panel; a project's effects screen shows one, whose
+    // import actions File > Import then holds.
     for (bool withProject : {false, true}) {
         if (withProject)
             editor.window->NewProject();
-        header->menuImport->setEnabled(true);
+        header->menuImport->setEnabled(!withProject);
         header->menuRecord->setEnabled(true);
         emit header->MediaMenuIsAboutToShow();
-        EXPECT_FALSE(header->menuImport->isEnabled());
+        EXPECT_EQ(header->menuImport->isEnabled(), withProject);
+        EXPECT_EQ(header->menuImport->actions().size(), withProject ? 1 : 0);
         EXPECT_FALSE(header->menuRecord->isEnabled());
     }
 }

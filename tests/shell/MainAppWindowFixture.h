@@ -83,6 +83,19 @@ struct Editor {
 
     /// A composite shot of `settings` holding one layer of a red 200 x 100 plane over its whole
     /// length, added with the plane to the project.
+    /// A new project holding a 640 x 360 shot of 50 frames at 25 per second with the red plane.
+    std::pair<std::shared_ptr<kesp::ledra::CompositionAsset>, std::shared_ptr<kesp::ledra::AssetLayer>>
+    NewRedPlaneShotProject() const
+    {
+        window->NewProject();
+        kesp::ledra::AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(50);
+        settings.SetWidth(640);
+        settings.SetHeight(360);
+        return AddRedPlaneShot(settings);
+    }
+
     std::pair<std::shared_ptr<kesp::ledra::CompositionAsset>, std::shared_ptr<kesp::ledra::AssetLayer>> AddRedPlaneShot(
         const kesp::ledra::AudioVideoSettings& settings) const
     {

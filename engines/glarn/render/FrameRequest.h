@@ -2,6 +2,7 @@
 
 #include "engines/glarn/view/RenderOptions.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -25,6 +26,32 @@ struct FrameRequest {
     std::function<void(const void* pixels, int width, int height, int rowBytes)> deliver;
     /// Asked between layers; true ends the render as a cancel does.
     std::function<bool()> isCancelled;
+
+    // A render into the caller's buffer (an export frame or its preview), used instead of
+    // `deliver` when `buffer` is set.
+    int bitDepth = 1000; ///< 1000 8-bit, 1001 16-bit float, 1002 32-bit float
+    int channelOrder = 1; ///< a `tso::media::QvChannelOrder`
+    bool opaque = true; ///< over black, alpha dropped; otherwise straight alpha
+    int scaleMode = 0; ///< 0 centre, 1 ignore the aspect, 2 keep it, 3 expand it
+    std::int32_t reserved = 0;
+    bool linear = false;
+    std::size_t bufferSize = 0;
+    void* buffer = nullptr; ///< rows top-down, no padding
+    /// Called on the render thread right before the buffer is written and right after.
+    std::function<void()> beforeRender;
+    std::function<void()> afterRender;
+
+    /// Bytes of an 8-bit frame buffer of that size and channel order (rows without padding),
+    /// in 64 bits; 0 for an unknown order or a size of 0 or less.
+    static std::uint64_t FrameBufferSize(int width, int height, int channelOrder);
 };
+
+inline std::uint64_t FrameRequest::FrameBufferSize(int width, int height, int channelOrder)
+{
+    const int channels = channelOrder == 0 || channelOrder == 1 ? 3 : (channelOrder >= 2 && channelOrder <= 5 ? 4 : 0);
+    if (width <= 0 || height <= 0)
+        return 0;
+    return std::uint64_t(width) * std::uint64_t(height) * std::uint64_t(channels);
+}
 
 } // namespace kesp::glarn

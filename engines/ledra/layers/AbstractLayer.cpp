@@ -581,4 +581,10 @@ bool AbstractLayer::SupportsPlugin(int pluginType) const
     }
 }
 
+bool AbstractLayer::SupportsMasks(bool /*adding*/) const
+{
+    const LayerType type = Type();
+    return type != LayerType_Camera && type != LayerType_Light && type != LayerType_Point;
+}
+
 } // namespace kesp::ledra

@@ -167,6 +167,9 @@ public:
     /// added to the layer: pictures take visual effects, asset layers sound effects, text layers
     /// geometry effects, and every layer behaviours.
     virtual bool SupportsPlugin(int pluginType) const;
+    /// Whether the layer takes masks: pictures do (cameras, lights and points do not). `adding`
+    /// asks for a new mask rather than for the masks the layer keeps; both answer alike here.
+    virtual bool SupportsMasks(bool adding) const;
     bool HasTrackers() const { return SupportsTrackers() && !m_trackers.IsEmpty(); }
     EffectList& Dazezov() { return m_effects; }
     const EffectList& Dazezov() const { return m_effects; }

@@ -3,9 +3,24 @@
 #include "engines/ledra/xml/XmlHelper.h"
 #include "engines/ledra/xml/XmlParseException.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace kesp::ledra {
+
+namespace {
+
+/// A finite number that a float holds (a larger one would read back as infinity).
+float ReadFloat(const XmlNode& element)
+{
+    const double value = XmlHelper::ToDouble(element);
+    if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        XmlHelper::ThrowInvalidValue(element);
+    return static_cast<float>(value);
+}
+
+} // namespace
 
 bool ProjectMetadata::Key::operator<(const Key& other) const
 {
@@ -17,7 +32,11 @@ bool ProjectMetadata::Value::operator==(const Value& other) const
 {
     if (type != other.type)
         return false;
-    return type == Identifier ? id == other.id : integer == other.integer;
+    switch (type) {
+    case Identifier: return id == other.id;
+    case Float: return real == other.real;
+    default: return integer == other.integer;
+    }
 }
 
 const ProjectMetadata::Value* ProjectMetadata::Find(const qvtl::QvID& owner, int key, ValueType type) const
@@ -106,6 +125,25 @@ bool ProjectMetadata::GetOrSetBooleanValue(const qvtl::QvID& owner, int key, boo
     return defaultValue;
 }
 
+bool ProjectMetadata::HasFloatValue(const qvtl::QvID& owner, int key) const
+{
+    return Find(owner, key, Float) != nullptr;
+}
+
+float ProjectMetadata::FloatValue(const qvtl::QvID& owner, int key) const
+{
+    const Value* value = Find(owner, key, Float);
+    return value ? value->real : 0.0f;
+}
+
+void ProjectMetadata::SetFloatValue(const qvtl::QvID& owner, int key, float value)
+{
+    Value& stored = m_values[Key{owner, key}];
+    stored = Value();
+    stored.type = Float;
+    stored.real = value;
+}
+
 bool ProjectMetadata::Remove(const qvtl::QvID& owner, int key) { return m_values.erase(Key{owner, key}) > 0; }
 
 void ProjectMetadata::RemoveOwner(const qvtl::QvID& owner)
@@ -141,6 +179,7 @@ XmlNode ProjectMetadata::Serialize(XmlNode& parent) const
         case Integer: XmlHelper::Append(entry, QStringLiteral("Integer"), value.integer); break;
         case Identifier: XmlHelper::Append(entry, QStringLiteral("QvID"), value.id); break;
         case Boolean: XmlHelper::Append(entry, QStringLiteral("Boolean"), value.integer != 0); break;
+        case Float: XmlHelper::Append(entry, QStringLiteral("Float"), static_cast<double>(value.real)); break;
         }
     }
     return element;
@@ -160,8 +199,10 @@ ProjectMetadata ProjectMetadata::CreateFromXml(const XmlNode& element)
             metadata.SetQvIDValue(owner, key, XmlHelper::ToQvID(id));
         else if (const XmlNode boolean = entry.ChildNode(QStringLiteral("Boolean")); !boolean.IsNull())
             metadata.SetBooleanValue(owner, key, XmlHelper::ToBool(boolean));
+        else if (const XmlNode real = entry.ChildNode(QStringLiteral("Float")); !real.IsNull())
+            metadata.SetFloatValue(owner, key, ReadFloat(real));
         else
-            throw XmlParseException(XmlParseException::MissingElement, "Expected: Integer, QvID or Boolean");
+            throw XmlParseException(XmlParseException::MissingElement, "Expected: Integer, QvID, Boolean or Float");
     }
     return metadata;
 }

@@ -11,10 +11,10 @@ namespace kesp::ledra {
 
 /// Small values that the editor keeps with a project, each under an owner's identifier
 /// and a number (for example the last open timeline under the project's own identifier,
-/// keys 11000 and 11001). A value has one type: integer, identifier or boolean; asking
+/// keys 11000 and 11001). A value has one type: integer, identifier, boolean or float; asking
 /// for another type answers as if the value were absent.
 ///
-///   <ProjectMetadata> <Entry> <Owner/> <Key/> then <Integer/>, <QvID/> or <Boolean/>
+///   <ProjectMetadata> <Entry> <Owner/> <Key/> then <Integer/>, <QvID/>, <Boolean/> or <Float/>
 ///   </Entry>... </ProjectMetadata>    (entries ordered by owner, then key)
 class ProjectMetadata {
 public:
@@ -37,6 +37,11 @@ public:
     void SetBooleanValue(const qvtl::QvID& owner, int key, bool value);
     bool GetOrSetBooleanValue(const qvtl::QvID& owner, int key, bool defaultValue);
 
+    bool HasFloatValue(const qvtl::QvID& owner, int key) const;
+    /// 0 when absent.
+    float FloatValue(const qvtl::QvID& owner, int key) const;
+    void SetFloatValue(const qvtl::QvID& owner, int key, float value);
+
     bool Remove(const qvtl::QvID& owner, int key);
     /// Removes every value of the owner.
     void RemoveOwner(const qvtl::QvID& owner);
@@ -47,16 +52,18 @@ public:
     void RemapIdentifiers(const std::function<qvtl::QvID(const qvtl::QvID&)>& map);
 
     XmlNode Serialize(XmlNode& parent) const;
-    /// Throws `XmlParseException` for an entry without owner, key or value.
+    /// Throws `XmlParseException` for an entry without owner, key or value, or with a value that
+    /// does not read as its type.
     static ProjectMetadata CreateFromXml(const XmlNode& element);
 
     bool operator==(const ProjectMetadata& other) const;
 
 private:
-    enum ValueType { Integer, Identifier, Boolean };
+    enum ValueType { Integer, Identifier, Boolean, Float };
     struct Value {
         ValueType type = Integer;
         int integer = 0;
+        float real = 0.0f;
         qvtl::QvID id = qvtl::QvID::Null();
         bool operator==(const Value& other) const;
     };

@@ -57,6 +57,9 @@ TextBox::TextBox(Private)
     : m_observer(ChangeObserver::Create())
 {
     m_tokens.Observer()->SetConnection(m_observer, ChangeObserver::Connect);
+    // Every token insertion, removal or change reaches the list's hub, even while the box's
+    // own hub is muted.
+    m_tokens.Observer()->AddObserver([this](const NotificationData&) { ++m_changeCount; });
 }
 
 std::shared_ptr<TextBox> TextBox::Create(const TextTokenFormatPtr& format)
@@ -68,8 +71,11 @@ std::shared_ptr<TextBox> TextBox::Create(const TextTokenFormatPtr& format)
     return box;
 }
 
-void TextBox::NotifyValue() const
+void TextBox::FormatsChanged() { NotifyValue(); }
+
+void TextBox::NotifyValue()
 {
+    ++m_changeCount;
     NotificationData data;
     data.valueChanged = true;
     data.renderChanged = true;
@@ -84,6 +90,7 @@ TextTokenFormatPtr TextBox::GetOrAddFormat(const TextTokenFormatPtr& format)
         if (own == format || own->IsSameFormat(*format))
             return own;
     }
+    ++m_changeCount;
     m_formats.push_back(format);
     return format;
 }
@@ -111,6 +118,8 @@ void TextBox::RemoveUnusedFormats()
         if (inUse)
             used.push_back(format);
     }
+    if (used.size() != m_formats.size())
+        ++m_changeCount;
     m_formats.swap(used);
 }
 
@@ -502,10 +511,13 @@ void TextBox::SetPreEdit(const std::wstring& text, const TextTokenFormatPtr& for
 {
     m_preEdit = text;
     m_preEditFormat = format;
+    ++m_changeCount;
 }
 
 void TextBox::ClearPreEdit()
 {
+    if (!m_preEdit.empty() || m_preEditFormat)
+        ++m_changeCount;
     m_preEdit.clear();
     m_preEditFormat.reset();
 }

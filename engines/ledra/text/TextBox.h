@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,11 @@ public:
     const qvtl::QvID& ID() const { return m_id; }
     /// The box's hub; it hears the token list and every change of the box.
     const std::shared_ptr<ChangeObserver>& Observer() const { return m_observer; }
+    /// Grows with every change of what the text looks like: tokens, formats, bounds, layout,
+    /// background and pre-edit text; the caret and the selection leave it alone.
+    std::uint64_t ChangeCount() const { return m_changeCount; }
+    /// Counts a change made to one of the box's formats in place (formats do not notify).
+    void FormatsChanged();
 
     // Tokens and formats.
     TextTokenList& Tokens() { return m_tokens; }
@@ -155,7 +161,7 @@ public:
     explicit TextBox(Private);
 
 private:
-    void NotifyValue() const;
+    void NotifyValue();
     void EnsureHeadParagraph();
     void ReadTokens(const XmlNode& tokens);
     static void WriteToken(XmlNode& parent, const TextToken& token);
@@ -163,6 +169,7 @@ private:
 
     qvtl::QvID m_id;
     std::shared_ptr<ChangeObserver> m_observer;
+    std::uint64_t m_changeCount = 0;
     TextTokenList m_tokens;
     std::vector<TextTokenFormatPtr> m_formats;
     TextMode m_mode = TextMode_Point;

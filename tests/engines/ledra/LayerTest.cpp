@@ -470,3 +470,17 @@ TEST(LayerTest, ClipWindowLayersCopyAndRemapTheirSizeDepthAndClipParent)
         EXPECT_EQ(clipped.DepthLayerID(), oldParent);
     }
 }
+
+namespace {
+
+TEST(LayerMaskSupportTest, PicturesTakeMasksCamerasLightsAndPointsDoNot)
+{
+    for (const LayerType type : kLayerTypes) {
+        const bool pictures = type != LayerType_Camera && type != LayerType_Light && type != LayerType_Point;
+        const LayerPtr layer = MakeLayer(type);
+        EXPECT_EQ(layer->SupportsMasks(true), pictures) << type;
+        EXPECT_EQ(layer->SupportsMasks(false), pictures) << type;
+    }
+}
+
+} // namespace

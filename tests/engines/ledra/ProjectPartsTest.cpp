@@ -47,6 +47,47 @@ TEST(ProjectMetadataTest, AnEntryWithoutValueIsUnreadable)
     EXPECT_THROW(ProjectMetadata::CreateFromXml(document.RootElementNode()), XmlParseException);
 }
 
+TEST(ProjectMetadataTest, FloatValuesAreWrittenOnlyWhereSetAndReadBack)
+{
+    ProjectMetadata metadata;
+    const qvtl::QvID owner;
+    EXPECT_FALSE(metadata.HasFloatValue(owner, 5100));
+    EXPECT_EQ(metadata.FloatValue(owner, 5100), 0.0f);
+    metadata.SetIntegerValue(owner, 5101, 7);
+    EXPECT_FALSE(metadata.HasFloatValue(owner, 5101)) << "an integer is not a float";
+
+    XmlDocument empty;
+    XmlNode emptyRoot = empty.AppendRootElementNode(QStringLiteral("Root"));
+    metadata.Serialize(emptyRoot);
+    EXPECT_FALSE(empty.ToXmlString().contains(QStringLiteral("<Float>"))) << "no float written while none is set";
+
+    metadata.SetFloatValue(owner, 5100, 640.5f);
+    metadata.SetFloatValue(owner, 5102, 0.1f);
+    EXPECT_TRUE(metadata.HasFloatValue(owner, 5100));
+    EXPECT_FALSE(metadata.HasIntegerValue(owner, 5100));
+
+    XmlDocument document;
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    const XmlNode element = metadata.Serialize(root);
+    EXPECT_EQ(document.ToXmlString().count(QStringLiteral("<Float>")), 2);
+    const ProjectMetadata read = ProjectMetadata::CreateFromXml(element);
+    EXPECT_TRUE(read == metadata);
+    EXPECT_EQ(read.FloatValue(owner, 5100), 640.5f);
+    EXPECT_EQ(read.FloatValue(owner, 5102), 0.1f) << "the float reads back exactly";
+    EXPECT_EQ(read.IntegerValue(owner, 5101), 7);
+}
+
+TEST(ProjectMetadataTest, ADamagedFloatEntryIsAParseError)
+{
+    for (const char* text : {"abc", "", "1e400", "1e39", "nan", "inf", "12px"}) {
+        XmlDocument document;
+        ASSERT_TRUE(document.Read(QStringLiteral("<ProjectMetadata><Entry><Owner>00000000-0000-0000-0000-000000000001"
+                                                 "</Owner><Key>5100</Key><Float>%1</Float></Entry></ProjectMetadata>")
+                                      .arg(QString::fromLatin1(text))));
+        EXPECT_THROW(ProjectMetadata::CreateFromXml(document.RootElementNode()), XmlParseException) << text;
+    }
+}
+
 namespace {
 
 struct Bin {

@@ -2,7 +2,7 @@
 // composite shot, a click selects the layer, dragging its X arrow and its rotation handle makes
 // two undo entries that undo back, and playback starts and stops.
 
-#include "../MainAppWindowFixture.h"
+#include "ViewerE2EFixture.h"
 
 #include "composition/CompositionModel.h"
 #include "composition/panel/CompositionPanelWidget.h"
@@ -44,27 +44,11 @@ using Point3 = qvtl::matl::QvPoint<3, float>;
 
 namespace {
 
-/// What the editor's start-up gives the document before a project opens: the shared OpenGL
-/// context the render thread renders in, the graphics information and the effect runtime. The
-/// render thread starts only once the effect runtime is there.
-void GiveRenderServices(Editor& editor)
-{
-    editor.document->SetRenderContext(zdtest::SharedGLContext());
-    editor.document->InitializeGraphics();
-    editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
-}
-
 /// A project file with a 640 x 360 composite shot of 50 frames holding a red 200 x 100 plane.
 QString WriteProjectFixture(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID& layerId)
 {
     Editor editor;
-    editor.window->NewProject();
-    AudioVideoSettings settings;
-    settings.SetFrameRate(25.0);
-    settings.SetFrameCount(50);
-    settings.SetWidth(640);
-    settings.SetHeight(360);
-    const auto [shot, layer] = editor.AddRedPlaneShot(settings);
+    const auto [shot, layer] = editor.NewRedPlaneShotProject();
     shotId = shot->ID();
     layerId = layer->ID();
     const QString path = folder.Path("viewer.zavpx");
@@ -102,40 +86,6 @@ std::shared_ptr<T> ControlOf(viewer::OpenGLView* view, int type, int axis)
     return nullptr;
 }
 
-/// Opens the project file `path` in `editor` with the render services and the panel of the
-/// composite shot `shotId`; the effects screen, or null when the project did not open.
-DazezovScreen* OpenFixtureShot(Editor& editor, const QString& path, const qvtl::QvID& shotId)
-{
-    GiveRenderServices(editor);
-    if (!editor.window->LoadProject(path, true, false))
-        return nullptr;
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    if (!screen)
-        return nullptr;
-    QApplication::setActiveWindow(editor.window.get());
-    screen->OpenComposition(shotId, -100);
-    return screen;
-}
-
-/// The viewer panel's composite-shot viewer, its first view and its model; null members when the
-/// viewer shows no shot.
-struct ShownShot {
-    viewer::CompositionViewerPanelWidget* viewer = nullptr;
-    viewer::OpenGLView* view = nullptr;
-    std::shared_ptr<composition::CompositionModel> model;
-};
-
-ShownShot ShotInViewer(ViewerPanel* viewerPanel)
-{
-    ShownShot shown;
-    shown.viewer = viewerPanel->CompositionViewer();
-    if (!shown.viewer || shown.viewer->Views().empty())
-        return shown;
-    shown.view = shown.viewer->Views().front();
-    shown.model = std::dynamic_pointer_cast<composition::CompositionModel>(shown.viewer->Model());
-    return shown;
-}
-
 /// The fixture project written, then opened in a real main window with its shot's panel.
 struct OpenedShot {
     zdtest::TempFolder folder;
@@ -153,13 +103,7 @@ TEST(ViewerEndToEnd, OpenSeeSelectDragUndoPlayAndStop)
     Editor& editor = opened.editor;
     DazezovScreen* screen = opened.screen;
     const qvtl::QvID shotId = opened.shotId;
-    CurrentTimeline::Write(*editor.model, CurrentTimeline::KindCompositeShot, shotId);
-    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
-    ASSERT_TRUE(viewerPanel);
-    editor.model->PostPanelChange(viewerPanel->ID(), WindowSystemModel::FieldActivePanel);
-    viewerPanel->SetCurrent(true);
-    viewerPanel->CurrentChanged(true);
-    const ShownShot shown = ShotInViewer(viewerPanel);
+    const ShownShot shown = ShowShotInViewer(editor, screen, shotId);
     ASSERT_TRUE(shown.view && shown.model);
     viewer::CompositionViewerPanelWidget* shotViewer = shown.viewer;
     viewer::OpenGLView* view = shown.view;

@@ -1,0 +1,247 @@
+#include "dialogs/PasteAttributesDialog.h"
+
+#include "app/KespDocument.h"
+#include "commands/InsertEffectInstanceCmd.h"
+#include "commands/InsertKeyFrameCmd.h"
+#include "commands/InsertMaskCmd.h"
+#include "commands/ResetPropertyValueCmd.h"
+#include "commands/SetStaticPropertyValueCmd.h"
+#include "common/DataUtilities.h"
+#include "common/TimelineModel.h"
+#include "dialogs/AttributeRows.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/plugin/AbstractPlugin.h"
+#include "engines/ledra/plugin/AbstractPluginManager.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/TreeItem.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+
+namespace kesp::ui::common {
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("PasteAttributesDialog", text); }
+
+constexpr int kPropertyRowType = 2111;
+
+using LayerPtr = std::shared_ptr<ledra::AbstractLayer>;
+
+bool IsAssetLayer(const ledra::AbstractLayer& layer) { return layer.Type() == ledra::LayerType_Asset; }
+
+bool HadVideo(const ledra::AbstractLayer& layer)
+{
+    return IsAssetLayer(layer) && static_cast<const ledra::AssetLayer&>(layer).AssetHadVideo();
+}
+
+bool HadAudio(const ledra::AbstractLayer& layer)
+{
+    return IsAssetLayer(layer) && static_cast<const ledra::AssetLayer&>(layer).AssetHadAudio();
+}
+
+bool Unrolled(const ledra::AbstractLayer& layer) { return layer.Dimension() == ledra::LayerDimensions_3DUnrolled; }
+
+/// Whether the layer shows pictures that video effects apply to: 3D effect, grade, text and
+/// 3D model layers, and asset layers whose asset had pictures; never cameras, lights or points.
+bool TakesVideoDazezov(const ledra::AbstractLayer& layer)
+{
+    if (Unrolled(layer))
+        return false;
+    switch (layer.Type()) {
+    case ledra::LayerType_Effect3D:
+    case ledra::LayerType_Grade:
+    case ledra::LayerType_Text:
+    case ledra::LayerType_Model3D: return true;
+    case ledra::LayerType_Asset: return HadVideo(layer);
+    default: return false;
+    }
+}
+
+struct Flags {
+    bool transforms = false;
+    bool audioProperties = false;
+    bool masks = false;
+    bool videoDazezov = false;
+    bool audioDazezov = false;
+    bool geometryDazezov = false;
+    bool pasteToSource = false;
+};
+
+Flags FlagsOf(const std::set<LayerPtr>& targets, const qvtl::QvID& sourceID)
+{
+    Flags flags;
+    for (const LayerPtr& target : targets) {
+        const ledra::AbstractLayer& t = *target;
+        flags.transforms = flags.transforms || !IsAssetLayer(t) || HadVideo(t);
+        flags.audioProperties = flags.audioProperties || !IsAssetLayer(t) || HadAudio(t);
+        flags.masks = flags.masks || t.SupportsMasks(true);
+        flags.videoDazezov = flags.videoDazezov || TakesVideoDazezov(t);
+        flags.audioDazezov = flags.audioDazezov || (!Unrolled(t) && HadAudio(t));
+        flags.geometryDazezov = flags.geometryDazezov || (!Unrolled(t) && t.Type() == ledra::LayerType_Text);
+        flags.pasteToSource = flags.pasteToSource || t.ID() == sourceID;
+    }
+    return flags;
+}
+
+bool SameValue(const ledra::PropertyValue& a, const ledra::PropertyValue& b)
+{
+    return a.which() == b.which() && a == b;
+}
+
+} // namespace
+
+struct PasteAttributesDialog::Private {
+    std::shared_ptr<CommonModel> model;
+    LayerPtr source;
+    std::set<LayerPtr> targets;
+    std::shared_ptr<ledra::AbstractPluginManager> plugins;
+    bool showPasteToSource = false;
+};
+
+PasteAttributesDialog::PasteAttributesDialog(std::shared_ptr<CommonModel> model, LayerPtr sourceLayer,
+                                             const std::set<LayerPtr>& targets, QWidget* parent)
+    : AttributeDialog(Tr("Paste Attributes"), parent, Form::Paste,
+                      Tr("Check the properties and effects to paste to the selection.\n\nDisabled items indicate "
+                         "properties and/or effects that cannot be pasted."),
+                      Tr("Paste"))
+    , d(std::make_unique<Private>())
+{
+    d->model = std::move(model);
+    d->source = std::move(sourceLayer);
+    d->targets = targets;
+    const std::shared_ptr<KespDocument> document = d->model ? d->model->Document() : nullptr;
+    d->plugins = document ? document->PluginManager() : nullptr;
+    const Flags flags = FlagsOf(targets, d->source->ID());
+    d->showPasteToSource = flags.pasteToSource;
+
+    const auto group = [this](const char* title, int dataType, bool enabled) {
+        auto row = TreeItem::CreateGroupItem(Tr(title), dataType, AttributeRows::RowFlags);
+        AttributeRows::AppendAttributeRow(Root(), row, enabled);
+        return row;
+    };
+    const auto behavior = group("Behavior Dazezov", 2104, true);
+    const auto geometry = group("Geometry Dazezov", 2104, flags.geometryDazezov);
+    const auto video = group("Video Dazezov", 2104, flags.videoDazezov);
+    const auto masks = group("Masks", 2103, flags.masks);
+    const auto transforms = group("Video Transforms", 2102, flags.transforms);
+    const auto audio = group("Audio Dazezov", 2104, flags.audioDazezov);
+    const auto audioProperties = group("Audio Properties", 2102, flags.audioProperties);
+
+    const ledra::AbstractLayer& source = *d->source;
+    if (d->plugins) {
+        for (const auto& effect : source.BehaviorDazezov())
+            AttributeRows::AddEffectRow(behavior, effect, *d->plugins, true);
+        if (TakesVideoDazezov(source)) {
+            for (const auto& effect : source.Dazezov()) {
+                const auto plugin = d->plugins->FindPlugin(effect->PluginID());
+                if (plugin && plugin->Type() == ledra::AbstractPlugin::VisualEffect)
+                    AttributeRows::AddEffectRow(video, effect, *d->plugins, flags.videoDazezov);
+                else if (plugin && plugin->Type() == ledra::AbstractPlugin::AudioEffect)
+                    AttributeRows::AddEffectRow(audio, effect, *d->plugins, flags.audioDazezov);
+            }
+        }
+        if (source.SupportsPlugin(ledra::EffectInstance::GeometryEffect)) {
+            for (const auto& effect : source.GeometryDazezov())
+                AttributeRows::AddEffectRow(geometry, effect, *d->plugins, flags.geometryDazezov);
+        }
+    }
+    if (source.SupportsMasks(true)) {
+        for (const auto& mask : source.Masks())
+            AttributeRows::AddMaskRow(masks, mask, flags.masks);
+    }
+    AttributeRows::AddLayerPropertyRows(transforms, audioProperties, d->source, "PasteAttributesDialog",
+                                        flags.transforms, flags.audioProperties);
+
+    FinishTree();
+    PasteSourceBox()->setText(Tr("Paste to Source"));
+    PasteSourceBox()->setChecked(false);
+    PasteSourceBox()->parentWidget()->setVisible(d->showPasteToSource);
+    UpdateActionButton();
+    connect(this, &QDialog::accepted, this, &PasteAttributesDialog::PasteToLayers);
+}
+
+PasteAttributesDialog::~PasteAttributesDialog() = default;
+
+void PasteAttributesDialog::PasteKeyFrame(const std::shared_ptr<CommonModel>& model, const ledra::KeyFramePtr& keyFrame,
+                                          const ledra::AbstractLayer& source, const LayerPtr& target,
+                                          const std::string& key)
+{
+    ledra::KeyFramePtr previous;
+    ledra::KeyFramePtr next;
+    target->Properties()->KeyFrames(key).AdjacentKeyFrames(keyFrame->Time(), previous, next);
+    const ledra::KeyFrameList& sourceKeys = source.Properties()->KeyFrames(key);
+    if (previous && sourceKeys.Exists(previous->Time()))
+        previous = sourceKeys.At(previous->Time());
+    CommonModel::Push(model,
+                      new InsertKeyFrameCmd(model, DataUtilities::LayerDataType(target->Type()), target, key,
+                                            ledra::KeyFrame::Copy(keyFrame, 0), nullptr, true, previous, nullptr));
+}
+
+void PasteAttributesDialog::PasteToLayers()
+{
+    const std::shared_ptr<CommonModel>& model = d->model;
+    const bool pasteToSource = d->showPasteToSource && PasteSourceBox()->isChecked();
+    const auto skipped = [&](const qvtl::QvID& ownerID, const LayerPtr& target) {
+        return target->ID() == ownerID && !pasteToSource;
+    };
+    ForEachCheckedRowInOneStep(model, Tr("Paste Attribute(s)"), [&](const TreeItem& row) {
+        switch (row.Kind()) {
+        case AttributeRows::MaskRowType: {
+            const auto mask = boost::any_cast<std::shared_ptr<ledra::Mask>>(row.Data());
+            for (const LayerPtr& target : d->targets) {
+                if (!target->SupportsMasks(true) || skipped(mask->ParentID(), target))
+                    continue;
+                auto* add = new AppendMaskCmd(model, ledra::Mask::Copy(mask, 0), target);
+                add->setText(QCoreApplication::translate("AppendMaskCmd", "Add Mask"));
+                CommonModel::Push(model, add);
+            }
+            break;
+        }
+        case AttributeRows::EffectRowType: {
+            const auto effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(row.Data());
+            const auto plugin = d->plugins ? d->plugins->FindPlugin(effect->PluginID()) : nullptr;
+            if (!plugin)
+                break;
+            for (const LayerPtr& target : d->targets) {
+                if (!target->SupportsPlugin(effect->PluginType()) || skipped(effect->ParentID(), target))
+                    continue;
+                CommonModel::Push(model,
+                                  new AppendEffectInstanceCmd(model, ledra::EffectInstance::Copy(effect, 0), target));
+            }
+            break;
+        }
+        case kPropertyRowType: {
+            const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model);
+            const auto source = boost::any_cast<LayerPtr>(row.Data());
+            const std::string& key = row.PropertyKey();
+            if (!timeline || !source->Properties()->HasProperty(key))
+                break;
+            const ledra::PropertyValue value = source->Properties()->StaticValue(key);
+            for (const LayerPtr& target : d->targets) {
+                ledra::PropertyManager& properties = *target->Properties();
+                if (!properties.HasProperty(key) || properties.StaticValue(key).which() != value.which()
+                    || skipped(source->ID(), target))
+                    continue;
+                const std::weak_ptr<ledra::AbstractLayer> owner = target;
+                if (!properties.IsDefault(key))
+                    CommonModel::Push(model, new ResetPropertyValueCmd(timeline, owner, key));
+                if (!SameValue(properties.StaticValue(key), value))
+                    CommonModel::Push(model, new SetStaticPropertyValueCmd(timeline, owner, key, value));
+                if (!source->Properties()->IsStatic(key)) {
+                    source->Properties()->KeyFrames(key).ForEach([&](const ledra::KeyFramePtr& keyFrame) {
+                        PasteKeyFrame(model, keyFrame, *source, target, key);
+                    });
+                }
+            }
+            break;
+        }
+        default: break;
+        }
+    });
+}
+
+} // namespace kesp::ui::common

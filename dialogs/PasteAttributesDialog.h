@@ -1,0 +1,48 @@
+#pragma once
+
+#include "dialogs/AttributeDialog.h"
+#include "engines/ledra/properties/KeyFrame.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace kesp::ledra {
+class AbstractLayer;
+} // namespace kesp::ledra
+
+namespace kesp::ui::common {
+
+class CommonModel;
+class TimelineModel;
+
+/// "Paste Attributes": the effects, masks and changed transform and audio properties of a copied
+/// layer, to paste onto the selected layers. Rows that no selected layer can take are disabled
+/// and unchecked. "Paste" copies every checked attribute to each selected layer that takes it
+/// (tested again per layer), as one undo step "Paste Attribute(s)"; the source layer itself is
+/// pasted onto only when it is selected and "Paste to Source" is checked. A command that fails
+/// ends the step with what was done and shows its reason in a warning.
+class PasteAttributesDialog : public AttributeDialog {
+    Q_OBJECT
+
+public:
+    PasteAttributesDialog(std::shared_ptr<CommonModel> model, std::shared_ptr<ledra::AbstractLayer> sourceLayer,
+                          const std::set<std::shared_ptr<ledra::AbstractLayer>>& targets, QWidget* parent);
+    ~PasteAttributesDialog() override;
+
+    /// The accepted handler of the layer form.
+    void PasteToLayers();
+
+    /// Inserts a copy of `keyFrame` (of the source's property `key`) into the target's property,
+    /// its temporal control points recalculated against the target's previous keyframe (or the
+    /// source's keyframe at that time, when the source has one there).
+    static void PasteKeyFrame(const std::shared_ptr<CommonModel>& model, const ledra::KeyFramePtr& keyFrame,
+                              const ledra::AbstractLayer& source, const std::shared_ptr<ledra::AbstractLayer>& target,
+                              const std::string& key);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kesp::ui::common

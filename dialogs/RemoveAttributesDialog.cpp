@@ -1,0 +1,119 @@
+#include "dialogs/RemoveAttributesDialog.h"
+
+#include "app/KespDocument.h"
+#include "commands/RemoveEffectInstanceCmd.h"
+#include "commands/RemoveMaskCmd.h"
+#include "commands/ResetPropertyValueCmd.h"
+#include "common/TimelineModel.h"
+#include "dialogs/AttributeRows.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/plugin/AbstractPlugin.h"
+#include "engines/ledra/plugin/AbstractPluginManager.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/TreeItem.h"
+
+#include <QCoreApplication>
+
+namespace kesp::ui::common {
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("RemoveAttributesDialog", text); }
+
+constexpr int kPropertyRowType = 2111;
+
+} // namespace
+
+struct RemoveAttributesDialog::Private {
+    std::shared_ptr<CommonModel> model;
+    std::shared_ptr<ledra::CompositionAsset> composition;
+};
+
+RemoveAttributesDialog::RemoveAttributesDialog(std::shared_ptr<CommonModel> model,
+                                               std::shared_ptr<ledra::CompositionAsset> composition,
+                                               const std::set<std::shared_ptr<ledra::AbstractLayer>>& targets,
+                                               QWidget* parent)
+    : AttributeDialog(Tr("Remove Attributes"), parent, Form::Remove,
+                      Tr("Check the properties to reset and the effects to remove."), Tr("Reset / Remove"))
+    , d(std::make_unique<Private>())
+{
+    d->model = std::move(model);
+    d->composition = std::move(composition);
+    const auto behavior = AddGroup(Tr("Behavior Dazezov"), 2104);
+    const auto geometry = AddGroup(Tr("Geometry Dazezov"), 2104);
+    const auto video = AddGroup(Tr("Video Dazezov"), 2104);
+    const auto masks = AddGroup(Tr("Masks"), 2103);
+    const auto transforms = AddGroup(Tr("Video Transforms"), 2102);
+    const auto audio = AddGroup(Tr("Audio Dazezov"), 2104);
+    const auto audioProperties = AddGroup(Tr("Audio Properties"), 2102);
+
+    const std::shared_ptr<KespDocument> document = d->model ? d->model->Document() : nullptr;
+    const std::shared_ptr<ledra::AbstractPluginManager> plugins = document ? document->PluginManager() : nullptr;
+    for (const std::shared_ptr<ledra::AbstractLayer>& layer : targets) {
+        if (plugins && layer->SupportsPlugin(ledra::EffectInstance::GeometryEffect)) {
+            for (const auto& effect : layer->GeometryDazezov())
+                AttributeRows::AddEffectRow(geometry, effect, *plugins);
+        }
+        if (plugins && layer->SupportsPlugin(ledra::EffectInstance::VisualEffect)) {
+            for (const auto& effect : layer->Dazezov()) {
+                const auto plugin = plugins->FindPlugin(effect->PluginID());
+                if (!plugin)
+                    continue;
+                if (plugin->Type() == ledra::AbstractPlugin::VisualEffect)
+                    AttributeRows::AddEffectRow(video, effect, *plugins);
+                else if (plugin->Type() == ledra::AbstractPlugin::AudioEffect)
+                    AttributeRows::AddEffectRow(audio, effect, *plugins);
+            }
+        }
+        if (plugins) {
+            for (const auto& effect : layer->BehaviorDazezov())
+                AttributeRows::AddEffectRow(behavior, effect, *plugins);
+        }
+        if (layer->SupportsMasks(false)) {
+            for (const auto& mask : layer->Masks())
+                AttributeRows::AddMaskRow(masks, mask);
+        }
+        AttributeRows::AddLayerPropertyRows(transforms, audioProperties, layer, "RemoveAttributesDialog");
+    }
+    FinishTree();
+    connect(this, &QDialog::accepted, this, &RemoveAttributesDialog::RemoveFromLayers);
+}
+
+RemoveAttributesDialog::~RemoveAttributesDialog() = default;
+
+void RemoveAttributesDialog::RemoveFromLayers()
+{
+    const std::shared_ptr<CommonModel>& model = d->model;
+    ForEachCheckedRowInOneStep(model, Tr("Remove Attribute(s)"), [&](const TreeItem& row) {
+        switch (row.Kind()) {
+        case AttributeRows::MaskRowType: {
+            const auto mask = boost::any_cast<std::shared_ptr<ledra::Mask>>(row.Data());
+            // A mask whose layer is gone has nothing to be removed from.
+            if (const auto layer = d->composition->FindLayerByID(mask->ParentID()))
+                CommonModel::Push(model, new RemoveMaskCmd(model, mask, layer, nullptr));
+            break;
+        }
+        case AttributeRows::EffectRowType: {
+            const auto effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(row.Data());
+            if (const auto layer = d->composition->FindLayerByID(effect->ParentID()))
+                CommonModel::Push(model, new RemoveEffectInstanceCmd(model, effect, layer, nullptr));
+            break;
+        }
+        case kPropertyRowType: {
+            const auto layer = boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(row.Data());
+            const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model);
+            if (timeline && !layer->Properties()->IsDefault(row.PropertyKey()))
+                CommonModel::Push(
+                    model,
+                    new ResetPropertyValueCmd(timeline, std::weak_ptr<ledra::AbstractLayer>(layer), row.PropertyKey()));
+            break;
+        }
+        default: break;
+        }
+    });
+}
+
+} // namespace kesp::ui::common

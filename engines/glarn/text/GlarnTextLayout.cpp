@@ -1,0 +1,584 @@
+#include "engines/glarn/text/GlarnTextLayout.h"
+
+#include "engines/glarn/render/TextPainter.h"
+#include "engines/ledra/text/FontCache.h"
+#include "engines/ledra/text/TextToken.h"
+#include "engines/ledra/text/TextTokenFormat.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kesp::glarn {
+
+namespace {
+
+using ledra::TextBox;
+using ledra::TextToken;
+using ledra::TextTokenFormat;
+using ledra::TextTokenFormatPtr;
+
+/// Point text lines are laid out this wide: nothing wraps.
+constexpr double kUnbounded = 1.0e7;
+/// Cached layouts beyond this count drop the longest unused one.
+constexpr std::size_t kMaxCachedLayouts = 256;
+
+QColor ColorOf(const ledra::KespColor& c, double alpha = 1.0)
+{
+    return QColor::fromRgbF(std::clamp<double>(c.R(false), 0, 1), std::clamp<double>(c.G(false), 0, 1),
+                            std::clamp<double>(c.B(false), 0, 1), std::clamp<double>(c.A() * alpha, 0, 1));
+}
+
+/// The justification's base alignment: 0 left, 1 centre, 2 right.
+int BaseAlignment(int justification)
+{
+    switch (justification) {
+    case TextToken::Justification_Center:
+    case TextToken::Justification_CenterJustify: return 1;
+    case TextToken::Justification_Right:
+    case TextToken::Justification_RightJustify: return 2;
+    default: return 0;
+    }
+}
+
+bool IsJustified(int justification) { return justification >= TextToken::Justification_LeftJustify; }
+
+bool Finite(float v) { return std::isfinite(v); }
+
+char32_t ValidCodePoint(char32_t code)
+{
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0xFFFD;
+    return code;
+}
+
+} // namespace
+
+QFont GlarnTextLayout::FontOf(const std::shared_ptr<ledra::FontCache>& fonts, const TextTokenFormat* format)
+{
+    if (!format)
+        return TextPainter::FontOf(fonts, L"", L"", L"", 12);
+    const double verticalScale = format->VerticalScale() > 0 ? format->VerticalScale() : 1.0;
+    const double horizontalScale = format->HorizontalScale() > 0 ? format->HorizontalScale() : 1.0;
+    const int size = std::max(1, format->Size());
+    QFont font = TextPainter::FontOf(fonts, format->FamilyName(), format->FaceName(), format->FaceKey(),
+                                     std::max(1, static_cast<int>(std::lround(size * verticalScale))));
+    const int stretch = static_cast<int>(std::lround(100.0 * horizontalScale / verticalScale));
+    if (stretch != 100) {
+        // A style name would pick the face alone and drop the stretch: weight and italic keep it.
+        font.setStyleName(QString());
+        font.setStretch(std::clamp(stretch, 1, 4000));
+    }
+    if (format->CharacterSpacing() != 0.0f)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, format->CharacterSpacing() * size);
+    switch (format->Capitalization()) {
+    case TextTokenFormat::Capitalization_AllCaps: font.setCapitalization(QFont::AllUppercase); break;
+    case TextTokenFormat::Capitalization_SmallCaps: font.setCapitalization(QFont::SmallCaps); break;
+    case TextTokenFormat::Capitalization_StartCase: font.setCapitalization(QFont::Capitalize); break;
+    case TextTokenFormat::Capitalization_LowerCase: font.setCapitalization(QFont::AllLowercase); break;
+    default: break;
+    }
+    font.setUnderline(format->Underline());
+    font.setStrikeOut(format->Strikethrough());
+    font.setKerning(true);
+    return font;
+}
+
+std::shared_ptr<const GlarnTextLayout> GlarnTextLayout::Create(const TextBox& box,
+                                                               const std::shared_ptr<ledra::FontCache>& fonts)
+{
+    auto layout = std::shared_ptr<GlarnTextLayout>(new GlarnTextLayout());
+    layout->m_changeCount = box.ChangeCount();
+    layout->Build(box, fonts);
+    return layout;
+}
+
+void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::FontCache>& fonts)
+{
+    const auto& formats = box.GetTextFormats();
+    const TextTokenFormatPtr fallbackFormat = formats.empty() ? nullptr : formats.front();
+    // A format the box does not list is drawn in the box's first.
+    const auto formatOf = [&](const TextTokenFormatPtr& format) {
+        if (format && std::find(formats.begin(), formats.end(), format) != formats.end())
+            return format;
+        return fallbackFormat;
+    };
+    std::map<const TextTokenFormat*, QFont> fontOf;
+    const auto font = [&](const TextTokenFormatPtr& format) -> const QFont& {
+        auto found = fontOf.find(format.get());
+        if (found == fontOf.end())
+            found = fontOf.emplace(format.get(), FontOf(fonts, format.get())).first;
+        return found->second;
+    };
+
+    m_point = box.Mode() != TextBox::TextMode_Paragraph || !Finite(box.MinX()) || !Finite(box.MaxX())
+        || !Finite(box.MinY()) || !Finite(box.MaxY()) || !(box.MaxX() - box.MinX() > 0.0f);
+    const bool rightToLeft = box.Direction() == TextBox::TextDirection_RightToLeft;
+    const TextToken* cursor = box.Cursor().get();
+    const QString preEdit = QString::fromStdWString(box.PreEdit());
+    const TextTokenFormatPtr preEditFormat = box.PreEditFormat() ? box.PreEditFormat() : nullptr;
+
+    // Paragraph strings, their tokens and format ranges.
+    struct Source {
+        QString text;
+        QVector<QTextLayout::FormatRange> ranges;
+        std::vector<std::pair<int, TextTokenFormatPtr>> starts;
+        int preEditStart = -1;
+    };
+    std::vector<Source> sources;
+    const auto addText = [&](Source& source, ParagraphData& data, const QString& piece,
+                             const TextTokenFormatPtr& format, const ledra::TextTokenPtr& token, bool underline) {
+        const TextTokenFormatPtr own = formatOf(format);
+        if (source.starts.empty() || source.starts.back().second != own || underline) {
+            QTextLayout::FormatRange range;
+            range.start = source.text.size();
+            range.length = 0;
+            QFont f = font(own);
+            if (underline)
+                f.setUnderline(true);
+            range.format.setFont(f);
+            if (own && own->Script() == TextTokenFormat::Script_Subscript)
+                range.format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+            else if (own && own->Script() == TextTokenFormat::Script_Superscript)
+                range.format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+            source.ranges.push_back(range);
+            source.starts.emplace_back(source.text.size(), own);
+        }
+        source.text += piece;
+        source.ranges.back().length += piece.size();
+        for (int i = 0; i < piece.size(); ++i)
+            data.tokenAt.push_back(token);
+    };
+
+    for (ledra::TextTokenPtr token = box.Tokens().Head(); token; token = token->Next()) {
+        if (token->IsParagraph() || m_paragraphs.empty()) {
+            ParagraphData data;
+            data.token = token->IsParagraph() ? token : nullptr;
+            data.tokenAt.push_back(token->IsParagraph() ? token : nullptr); // position 0
+            m_paragraphs.push_back(std::move(data));
+            sources.emplace_back();
+            if (token->IsParagraph()) {
+                m_after[token.get()] = {int(m_paragraphs.size()) - 1, 0};
+                if (cursor == token.get() && !preEdit.isEmpty()) {
+                    sources.back().preEditStart = 0;
+                    addText(sources.back(), m_paragraphs.back(), preEdit,
+                            preEditFormat ? preEditFormat : token->Format(), nullptr, true);
+                }
+                continue;
+            }
+        }
+        Source& source = sources.back();
+        ParagraphData& data = m_paragraphs.back();
+        const char32_t code = ValidCodePoint(token->CodePoint());
+        // Line breaks inside a paragraph are drawn as nothing: a paragraph token starts a line.
+        const QString piece = (code == U'\n' || code == U'\r' || code == 0x2028 || code == 0x2029)
+            ? QString(QChar(0x200B))
+            : QString::fromUcs4(&code, 1);
+        addText(source, data, piece, token->Format(), token, false);
+        m_after[token.get()] = {int(m_paragraphs.size()) - 1, source.text.size()};
+        if (cursor == token.get() && !preEdit.isEmpty()) {
+            source.preEditStart = source.text.size();
+            addText(source, data, preEdit, preEditFormat ? preEditFormat : token->Format(), nullptr, true);
+        }
+    }
+    // tokenAt[0] is the paragraph token, tokenAt[p] the token covering UTF-16 unit p - 1 (null
+    // for pre-edit text); TokenBefore walks back to the last whole token.
+
+    const double minX = box.MinX();
+    const double maxX = box.MaxX();
+    double top = m_point ? 0.0 : -(double(box.MaxY()) - box.TopIndentation()); // y down
+    bool firstLine = true;
+    for (std::size_t p = 0; p < m_paragraphs.size(); ++p) {
+        ParagraphData& data = m_paragraphs[p];
+        Source& source = sources[p];
+        const TextToken* paragraph = data.token.get();
+        const int justification = paragraph ? paragraph->GetJustification() : 0;
+        const TextTokenFormatPtr paragraphFormat = formatOf(paragraph ? paragraph->Format() : nullptr);
+        data.layout = std::make_unique<QTextLayout>(source.text, font(paragraphFormat));
+        data.layout->setCacheEnabled(true);
+        QTextOption option;
+        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setWrapMode(m_point ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // Qt stretches lines only for the justify flag alone; every other line is placed here.
+        option.setAlignment(!m_point && IsJustified(justification) ? Qt::AlignJustify
+                                                                   : Qt::AlignLeft | Qt::AlignAbsolute);
+        data.layout->setTextOption(option);
+        // "Justify" stretches the paragraph's last line too.
+        const bool justifyAll = !m_point && justification == TextToken::Justification_Justify;
+        if (justifyAll)
+            data.layout->setFlags(Qt::TextJustificationForced);
+        data.layout->setFormats(source.ranges);
+        bool hasLeft = false;
+        bool hasRight = false;
+        for (const QChar c : source.text) {
+            const auto d = c.direction();
+            hasLeft |= d == QChar::DirL;
+            hasRight |= d == QChar::DirR || d == QChar::DirAL;
+        }
+        data.mixed = hasLeft && hasRight;
+        data.rightToLeft = rightToLeft || (hasRight && !hasLeft);
+        m_formatStarts.push_back(source.starts);
+
+        const double left = paragraph ? paragraph->LeftIndentation() : 0.0;
+        const double right = paragraph ? paragraph->RightIndentation() : 0.0;
+        const double firstIndent = paragraph ? paragraph->FirstLineIndentation() : 0.0;
+        const double lineLeft = minX + left;
+        const double available = std::max(1.0, (maxX - right) - lineLeft);
+        if (!m_point && paragraph)
+            top += paragraph->SpaceBefore();
+
+        double spacing = 0;
+        for (const auto& start : source.starts)
+            spacing = std::max<double>(spacing, start.second ? start.second->LineSpacing() : 1.0);
+        if (!(spacing > 0))
+            spacing = paragraphFormat && paragraphFormat->LineSpacing() > 0 ? paragraphFormat->LineSpacing() : 1.0;
+
+        QTextLayout& layout = *data.layout;
+        layout.beginLayout();
+        bool firstOfParagraph = true;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            const double indent = firstOfParagraph ? firstIndent : 0.0;
+            const double width = m_point ? kUnbounded : std::max(1.0, available - indent);
+            line.setLineWidth(width);
+            Line entry;
+            entry.paragraph = int(p);
+            entry.index = line.lineNumber();
+            entry.ascent = line.ascent();
+            entry.descent = line.descent();
+            entry.width = line.naturalTextWidth();
+            entry.start = line.textStart();
+            entry.length = line.textLength();
+            const double height = (line.ascent() + line.descent() + line.leading()) * spacing;
+            if (firstLine && m_point)
+                top = -line.ascent();
+            const double baselineDown = top + line.ascent();
+            // Alignment within the line: the base alignment, for a justified paragraph only on
+            // its last line (the others are stretched).
+            const bool last = line.textStart() + line.textLength() >= source.text.size();
+            const bool stretched = !m_point && IsJustified(justification) && (!last || justifyAll);
+            int align = stretched ? 0 : BaseAlignment(justification);
+            double x;
+            if (m_point) {
+                x = align == 1 ? -entry.width / 2 : (align == 2 ? -entry.width : 0.0);
+            } else {
+                const double free = width - entry.width;
+                x = lineLeft + indent + (align == 1 ? free / 2 : (align == 2 ? free : 0.0));
+                if (stretched)
+                    entry.width = width;
+            }
+            // Qt's lines stay at x = 0: its caret positions of wrapped text are clamped at 0.
+            line.setPosition(QPointF(0, baselineDown - line.ascent()));
+            entry.x = x;
+            entry.baseline = -baselineDown;
+            data.lines.push_back(int(m_lines.size()));
+            m_lines.push_back(entry);
+            top += height;
+            firstLine = false;
+            firstOfParagraph = false;
+        }
+        layout.endLayout();
+        if (!m_point && paragraph)
+            top += paragraph->SpaceAfter();
+    }
+
+    if (!m_point && !m_lines.empty()) {
+        // Vertical alignment of the block within the box's indented height.
+        const double regionTop = double(box.MaxY()) - box.TopIndentation();
+        const double regionBottom = double(box.MinY()) + box.BottomIndentation();
+        const double blockTop = regionTop;
+        const double blockBottom = -top; // plane y of the block's end
+        const double free = (regionTop - regionBottom) - (blockTop - blockBottom);
+        double shift = 0;
+        if (box.VerticalAlignment() == TextBox::TextAlignment_Center)
+            shift = free / 2;
+        else if (box.VerticalAlignment() == TextBox::TextAlignment_Bottom)
+            shift = free;
+        for (Line& line : m_lines) {
+            line.baseline -= shift;
+            QTextLine qline = m_paragraphs[line.paragraph].layout->lineAt(line.index);
+            qline.setPosition(QPointF(0, -line.baseline - line.ascent));
+            line.drawn = line.Top() > box.MinY();
+        }
+    }
+
+    CollectRuns();
+
+    // Everything drawn, for the painted area.
+    QRectF ink;
+    double outline = 0;
+    for (const Run& run : m_runs) {
+        const QRawFont raw = run.glyphs.rawFont();
+        const auto glyphs = run.glyphs.glyphIndexes();
+        const auto positions = run.glyphs.positions();
+        for (int i = 0; i < glyphs.size(); ++i)
+            ink |= raw.boundingRect(glyphs[i]).translated(positions[i]);
+        if (run.format)
+            for (const auto& o : run.format->Outlines())
+                outline = std::max<double>(outline, o.size);
+        // Underlines and strikethroughs lie within the run's line box.
+        if (run.glyphs.underline() || run.glyphs.strikeOut())
+            ink |= run.glyphs.boundingRect();
+    }
+    ink.adjust(-outline - 1, -outline - 1, outline + 1, outline + 1);
+    QPointF min;
+    QPointF max;
+    if (box.BackgroundEnable() && BoundingBox(min, max)) {
+        const double ex = box.BackgroundExpansionX();
+        const double ey = box.BackgroundExpandUnlinked() ? box.BackgroundExpansionY() : ex;
+        m_background = true;
+        m_backgroundRect = QRectF(QPointF(min.x() - ex, -max.y() - ey), QPointF(max.x() + ex, -min.y() + ey));
+        m_backgroundColor = ColorOf(box.BackgroundColor(), box.BackgroundOpacity());
+        m_backgroundRadius = std::clamp<double>(box.BackgroundRoundness(), 0.0, 1.0)
+            * std::min(m_backgroundRect.width(), m_backgroundRect.height()) / 2;
+        ink |= m_backgroundRect;
+    }
+    // Stored with y up.
+    if (!ink.isEmpty())
+        m_drawBounds = QRectF(ink.left(), -ink.bottom(), ink.width(), ink.height());
+}
+
+void GlarnTextLayout::CollectRuns()
+{
+    for (std::size_t l = 0; l < m_lines.size(); ++l) {
+        const Line& line = m_lines[l];
+        if (!line.drawn)
+            continue;
+        const ParagraphData& data = m_paragraphs[line.paragraph];
+        const QTextLine qline = data.layout->lineAt(line.index);
+        const auto& starts = m_formatStarts[line.paragraph];
+        const auto& ranges = data.layout->formats();
+        for (int r = 0; r < ranges.size(); ++r) {
+            const int from = std::max(ranges[r].start, line.start);
+            const int to = std::min(ranges[r].start + ranges[r].length, line.start + line.length);
+            if (from >= to)
+                continue;
+            const TextTokenFormatPtr& format = starts[r].second;
+            const double shift = format ? -format->BaselineShift() * std::max(1, format->Size()) : 0.0;
+            for (QGlyphRun glyphs : qline.glyphRuns(from, to - from)) {
+                if (glyphs.isEmpty())
+                    continue;
+                // Qt shrinks sub- and superscripts but leaves their glyph runs on the baseline;
+                // they move as Qt's own drawing moves them: down a sixth, up half their height.
+                double offset = shift;
+                if (format && format->Script() != TextTokenFormat::Script_None) {
+                    const QRawFont raw = glyphs.rawFont();
+                    const double height = raw.ascent() + raw.descent();
+                    offset += format->Script() == TextTokenFormat::Script_Subscript ? height / 6 : -height / 2;
+                }
+                auto positions = glyphs.positions();
+                for (QPointF& p : positions)
+                    p += QPointF(line.x, offset);
+                glyphs.setPositions(positions);
+                glyphs.setBoundingRect(glyphs.boundingRect().translated(line.x, offset));
+                Run run;
+                run.glyphs = glyphs;
+                run.format = format;
+                run.font = ranges[r].format.font();
+                run.line = int(l);
+                run.preEdit = data.tokenAt.size() > std::size_t(from + 1) && !data.tokenAt[from + 1];
+                m_runs.push_back(std::move(run));
+            }
+        }
+    }
+}
+
+bool GlarnTextLayout::BoundingBox(QPointF& min, QPointF& max) const
+{
+    if (m_lines.empty())
+        return false;
+    double left = std::numeric_limits<double>::max();
+    double right = std::numeric_limits<double>::lowest();
+    for (const Line& line : m_lines) {
+        left = std::min(left, line.x);
+        right = std::max(right, line.x + line.width);
+    }
+    min = QPointF(left, m_lines.back().Bottom());
+    max = QPointF(right, m_lines.front().Top());
+    return true;
+}
+
+void GlarnTextLayout::Draw(QPainter& painter) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (m_background) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_backgroundColor);
+        painter.drawRoundedRect(m_backgroundRect, m_backgroundRadius, m_backgroundRadius);
+    }
+    const auto outlines = [&](const Run& run) {
+        const QRawFont raw = run.glyphs.rawFont();
+        const auto glyphs = run.glyphs.glyphIndexes();
+        const auto positions = run.glyphs.positions();
+        QPainterPath path;
+        for (int i = 0; i < glyphs.size(); ++i)
+            path.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i]));
+        for (const auto& o : run.format->Outlines()) {
+            if (!(o.size > 0))
+                continue;
+            QPen pen(ColorOf(o.color), 2.0 * o.size);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter.strokePath(path, pen);
+        }
+    };
+    for (const Run& run : m_runs) {
+        const bool over = run.format && run.format->GetStrokeLocation() == TextTokenFormat::StrokeLocation_Over;
+        if (run.format && !run.format->Outlines().empty() && !over)
+            outlines(run);
+        const QColor colour = run.format ? ColorOf(run.format->Color()) : QColor(Qt::white);
+        painter.setPen(colour);
+        QGlyphRun glyphs = run.glyphs;
+        glyphs.setUnderline(false);
+        glyphs.setStrikeOut(false);
+        glyphs.setOverline(false);
+        painter.drawGlyphRun(QPointF(0, 0), glyphs);
+        // Underline and strikethrough at the font's positions, the run's width.
+        if (run.glyphs.underline() || run.glyphs.strikeOut()) {
+            const QRectF bounds = run.glyphs.boundingRect();
+            const auto positions = run.glyphs.positions();
+            const double baseline = positions.isEmpty() ? 0.0 : positions.front().y();
+            const QFontMetricsF metrics(run.font);
+            const double thickness = std::max(1.0, metrics.lineWidth());
+            if (run.glyphs.underline())
+                painter.fillRect(QRectF(bounds.left(), baseline + metrics.underlinePos(), bounds.width(), thickness),
+                                 colour);
+            if (run.glyphs.strikeOut())
+                painter.fillRect(QRectF(bounds.left(), baseline - metrics.strikeOutPos(), bounds.width(), thickness),
+                                 colour);
+        }
+        if (over)
+            outlines(run);
+    }
+}
+
+bool GlarnTextLayout::PositionAfter(const TextToken* token, int& paragraph, int& position) const
+{
+    const auto found = m_after.find(token);
+    if (found == m_after.end())
+        return false;
+    paragraph = found->second.first;
+    position = found->second.second;
+    return true;
+}
+
+ledra::TextTokenPtr GlarnTextLayout::TokenBefore(int paragraph, int position) const
+{
+    if (paragraph < 0 || paragraph >= ParagraphCount())
+        return nullptr;
+    const auto& data = m_paragraphs[paragraph];
+    position = std::clamp(position, 0, int(data.tokenAt.size()) - 1);
+    // The token whose text ends at or before the position.
+    for (int p = position; p > 0; --p) {
+        const auto& token = data.tokenAt[p];
+        if (!token)
+            continue;
+        int para = 0;
+        int after = 0;
+        if (PositionAfter(token.get(), para, after) && after <= position)
+            return token;
+        // Inside a token (a surrogate pair): the token before it.
+    }
+    return data.token;
+}
+
+int GlarnTextLayout::LineOf(int paragraph, int position, int placement) const
+{
+    if (paragraph < 0 || paragraph >= ParagraphCount() || m_paragraphs[paragraph].lines.empty())
+        return -1;
+    const auto& lines = m_paragraphs[paragraph].lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = m_lines[lines[i]];
+        const int end = line.start + line.length;
+        if (position < end || i + 1 == lines.size())
+            return lines[i];
+        if (position == end)
+            return placement == TextBox::CursorPlacement_NextLine ? lines[i + 1] : lines[i];
+    }
+    return lines.back();
+}
+
+double GlarnTextLayout::XOf(int line, int position) const
+{
+    const Line& l = m_lines[line];
+    const QTextLine qline = m_paragraphs[l.paragraph].layout->lineAt(l.index);
+    return l.x + qline.cursorToX(position);
+}
+
+int GlarnTextLayout::PositionAt(int line, double x) const
+{
+    const Line& l = m_lines[line];
+    const QTextLine qline = m_paragraphs[l.paragraph].layout->lineAt(l.index);
+    return qline.xToCursor(x - l.x, QTextLine::CursorBetweenCharacters);
+}
+
+int GlarnTextLayout::LineAtY(double y) const
+{
+    if (m_lines.empty())
+        return -1;
+    int best = 0;
+    double distance = std::numeric_limits<double>::max();
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        const double d = y > line.Top() ? y - line.Top() : (y < line.Bottom() ? line.Bottom() - y : 0.0);
+        if (d < distance) {
+            distance = d;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+int GlarnTextLayout::DirectionAt(int paragraph, int position) const
+{
+    if (paragraph < 0 || paragraph >= ParagraphCount() || !m_paragraphs[paragraph].mixed)
+        return 0;
+    const QString& text = m_paragraphs[paragraph].layout->text();
+    for (int p = std::min(position, int(text.size())) - 1; p >= 0; --p) {
+        const auto d = text.at(p).direction();
+        if (d == QChar::DirL)
+            return 1;
+        if (d == QChar::DirR || d == QChar::DirAL)
+            return -1;
+    }
+    return m_paragraphs[paragraph].rightToLeft ? -1 : 1;
+}
+
+bool GlarnTextLayout::IsRightToLeft(int paragraph) const
+{
+    return paragraph >= 0 && paragraph < ParagraphCount() && m_paragraphs[paragraph].rightToLeft;
+}
+
+GlarnTextLayoutCache::GlarnTextLayoutCache(std::shared_ptr<ledra::FontCache> fonts)
+    : m_fonts(std::move(fonts))
+{
+}
+
+std::shared_ptr<const GlarnTextLayout> GlarnTextLayoutCache::Get(const TextBox& box)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Entry& entry = m_entries[box.ID()];
+    entry.used = ++m_clock;
+    if (entry.layout && entry.box == &box && entry.layout->ChangeCount() == box.ChangeCount())
+        return entry.layout;
+    entry.box = &box;
+    entry.layout = GlarnTextLayout::Create(box, m_fonts);
+    ++m_layouts;
+    if (m_entries.size() > kMaxCachedLayouts) {
+        auto oldest = m_entries.begin();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->second.used < oldest->second.used)
+                oldest = it;
+        const auto layout = entry.layout;
+        m_entries.erase(oldest);
+        return layout;
+    }
+    return entry.layout;
+}
+
+} // namespace kesp::glarn

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "engines/ledra/text/TextBox.h"
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QTextLayout>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+class QPainter;
+
+namespace kesp::ledra {
+class FontCache;
+} // namespace kesp::ledra
+
+namespace kesp::glarn {
+
+/// The laid-out text of one text box, in the box plane: pixels, y up, the origin at the
+/// layer's origin. One `QTextLayout` per paragraph shapes, breaks and positions the text;
+/// drawing, bounds, caret and hit tests all read these layouts.
+///
+/// Point text: a paragraph is one line, the first baseline at y = 0, the line's start, middle or
+/// end at x = 0. Paragraph text: lines wrap within [MinX + left, MaxX - right indentation] from
+/// MaxY - top indentation down, the block placed at the top, centre or bottom of
+/// [MinY + bottom, MaxY - top indentation].
+class GlarnTextLayout {
+public:
+    struct Line {
+        int paragraph = 0;
+        int index = 0; // within its paragraph's layout
+        double x = 0; // plane x of the line's start (alignment included)
+        double baseline = 0; // plane y
+        double ascent = 0;
+        double descent = 0;
+        double width = 0; // natural width
+        int start = 0; // text positions in the paragraph's string
+        int length = 0;
+        bool drawn = true; // false for paragraph lines wholly below MinY
+        double Top() const { return baseline + ascent; }
+        double Bottom() const { return baseline - descent; }
+    };
+
+    /// One glyph run of one format on one line, positions in the plane with y down
+    /// (x, -y), baseline shift applied.
+    struct Run {
+        QGlyphRun glyphs;
+        ledra::TextTokenFormatPtr format;
+        QFont font;
+        int line = 0;
+        bool preEdit = false;
+    };
+
+    /// Lays the box out. `fonts` may be null (families are then asked for by name).
+    static std::shared_ptr<const GlarnTextLayout> Create(const ledra::TextBox& box,
+                                                         const std::shared_ptr<ledra::FontCache>& fonts);
+    /// The font a format lays text out with: its face, size x vertical scale in pixels, stretch
+    /// (horizontal over vertical scale), letter spacing, capitalization, underline, strikethrough.
+    static QFont FontOf(const std::shared_ptr<ledra::FontCache>& fonts, const ledra::TextTokenFormat* format);
+
+    std::uint64_t ChangeCount() const { return m_changeCount; }
+    const std::vector<Line>& Lines() const { return m_lines; }
+    const std::vector<Run>& Runs() const { return m_runs; }
+    bool IsPointText() const { return m_point; }
+
+    /// The lines from their start to their natural end, first top to last bottom (y up).
+    bool BoundingBox(QPointF& min, QPointF& max) const;
+    /// Everything drawn: glyph ink, outlines, lines and background, in the plane (y up:
+    /// `top()` is the smallest y). Empty when nothing is drawn.
+    QRectF DrawBounds() const { return m_drawBounds; }
+    /// Draws the text with the painter's coordinates in the plane with y down.
+    void Draw(QPainter& painter) const;
+
+    // Token positions.
+    /// The paragraph and string position after the token (the paragraph token: its start);
+    /// false for a token not in the box.
+    bool PositionAfter(const ledra::TextToken* token, int& paragraph, int& position) const;
+    /// The token the caret stands after at a string position of a paragraph.
+    ledra::TextTokenPtr TokenBefore(int paragraph, int position) const;
+    /// The line index (into `Lines`) of a paragraph position; at a wrap, placement 0 keeps the
+    /// earlier line, 1 takes the next one.
+    int LineOf(int paragraph, int position, int placement) const;
+    /// Plane x of a position on a line.
+    double XOf(int line, int position) const;
+    /// The position nearest to plane x on a line (grapheme boundaries).
+    int PositionAt(int line, double x) const;
+    /// The line nearest to plane y.
+    int LineAtY(double y) const;
+    const QTextLayout& Paragraph(int paragraph) const { return *m_paragraphs[paragraph].layout; }
+    int ParagraphCount() const { return static_cast<int>(m_paragraphs.size()); }
+    /// 0 when a paragraph's characters run in one direction, else +1 (left to right) or -1 by
+    /// the character before the position.
+    int DirectionAt(int paragraph, int position) const;
+    bool IsRightToLeft(int paragraph) const;
+    ledra::TextTokenPtr ParagraphToken(int paragraph) const { return m_paragraphs[paragraph].token; }
+
+private:
+    struct ParagraphData {
+        std::unique_ptr<QTextLayout> layout;
+        ledra::TextTokenPtr token;
+        std::vector<ledra::TextTokenPtr> tokenAt; // per string position: the token ending there
+        std::vector<int> lines; // indices into m_lines
+        bool mixed = false;
+        bool rightToLeft = false;
+    };
+
+    void Build(const ledra::TextBox& box, const std::shared_ptr<ledra::FontCache>& fonts);
+    void CollectRuns();
+
+    std::uint64_t m_changeCount = 0;
+    bool m_point = true;
+    std::vector<ParagraphData> m_paragraphs;
+    std::vector<Line> m_lines;
+    std::vector<Run> m_runs;
+    std::unordered_map<const ledra::TextToken*, std::pair<int, int>> m_after;
+    std::vector<std::vector<std::pair<int, ledra::TextTokenFormatPtr>>> m_formatStarts;
+    QRectF m_drawBounds;
+    // Background
+    bool m_background = false;
+    QRectF m_backgroundRect;
+    QColor m_backgroundColor;
+    double m_backgroundRadius = 0;
+};
+
+/// Layouts kept per box and change count: a box is laid out again only after it changed.
+/// Safe to use from one thread at a time per cache.
+class GlarnTextLayoutCache {
+public:
+    explicit GlarnTextLayoutCache(std::shared_ptr<ledra::FontCache> fonts);
+    std::shared_ptr<const GlarnTextLayout> Get(const ledra::TextBox& box);
+    /// How many layouts this cache has made.
+    std::uint64_t LayoutCount() const { return m_layouts; }
+    const std::shared_ptr<ledra::FontCache>& Fonts() const { return m_fonts; }
+
+private:
+    struct Entry {
+        const ledra::TextBox* box = nullptr;
+        std::shared_ptr<const GlarnTextLayout> layout;
+        std::uint64_t used = 0;
+    };
+    std::shared_ptr<ledra::FontCache> m_fonts;
+    std::unordered_map<qvtl::QvID, Entry, qvtl::QvID::Hash> m_entries;
+    std::uint64_t m_layouts = 0;
+    std::uint64_t m_clock = 0;
+    std::mutex m_mutex;
+};
+
+} // namespace kesp::glarn

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+struct AVCodec;
+struct AVCodecContext;
+struct AVFrame;
+struct SwsContext;
+
+namespace tso::media {
+
+class QvMediaFileWriter;
+
+/// The common part of the encoders that feed a `QvMediaFileWriter`: one libavcodec context whose
+/// packets go to the writer it is attached to. Video encoders take pictures of a channel order
+/// and data type and convert them to the codec's pixel format (RGB taken as full range and
+/// converted to BT.709 limited range for the YUV formats, which are tagged so); audio encoders take interleaved
+/// 16-bit stereo sample frames. Results are 0 or a negative FFmpeg error code.
+class QvStreamEncoder {
+public:
+    virtual ~QvStreamEncoder();
+    QvStreamEncoder(const QvStreamEncoder&) = delete;
+    QvStreamEncoder& operator=(const QvStreamEncoder&) = delete;
+
+    /// Whether `PushFrame` takes pixels of this channel data type.
+    virtual bool SupportsDataType(int channelDataType) const;
+    /// One picture of the initialised size; `rowBytes` from one row's start to the next.
+    int PushFrame(int width, int height, int channelOrder, int channelDataType, const void* pixels,
+                  std::size_t rowBytes);
+    /// Interleaved 16-bit stereo samples, any number of whole sample frames.
+    virtual int PushSamples(const void* samples, int sampleBytes);
+    /// Drains the codec into the writer; the encoder takes nothing afterwards.
+    virtual int Stop();
+
+    const AVCodecContext* Context() const { return m_context; }
+    int StreamIndex() const { return m_stream; }
+    void AttachTo(QvMediaFileWriter* writer, int streamIndex);
+
+protected:
+    QvStreamEncoder();
+    /// Finds the encoder `codecName` and allocates its context for the subclass to fill before
+    /// `OpenContext`; 0 or an FFmpeg error code.
+    int CreateContext(const char* codecName, const AVCodec** codec);
+    /// Opens the context with `options` "key=value:key=value" for the codec, or null.
+    int OpenContext(const AVCodec* codec, const char* options);
+    /// Opens the video codec `codecName` for pictures of that size, rate and pixel format (an
+    /// `AVPixelFormat`), with `options` "key=value:key=value" for the codec or null, on
+    /// `threads` threads (0: the codec's choice).
+    int OpenVideo(const char* codecName, int width, int height, double frameRate, int pixelFormat, const char* options,
+                  int threads = 0);
+    /// NTSC-style rates (23.976, 29.97, 59.94 ...) become n * 1000 / 1001 exactly.
+    static std::pair<int, int> FrameRateFraction(double frameRate);
+    /// Sends a frame (null drains) and hands every packet to the writer.
+    int Encode(AVFrame* frame);
+    /// Converts a picture into the codec's format; the subclass may set the colour details.
+    virtual void ConfigureScaler(SwsContext*) { }
+    void Release();
+    /// The picture buffer of the codec's size and format, with spare zeroed rows below.
+    int AllocatePicture();
+
+    AVCodecContext* m_context = nullptr;
+    AVFrame* m_frame = nullptr;
+    std::int64_t m_nextPts = 0;
+    bool m_stopped = false;
+
+private:
+    QvMediaFileWriter* m_writer = nullptr;
+    int m_stream = -1;
+    SwsContext* m_scaler = nullptr;
+    int m_scalerSource = -1;
+};
+
+} // namespace tso::media

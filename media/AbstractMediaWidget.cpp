@@ -1,0 +1,182 @@
+#include "media/AbstractMediaWidget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace kesp::ui::media {
+
+struct AbstractMediaWidget::Private {
+    qvtl::QvID id;
+    int kind = 0;
+    int mode = ListMode; // the tree sets the bin's mode right after construction
+    bool loading = false;
+    bool previewParts = false;
+    QLabel* nameLabel = nullptr;
+    QLineEdit* name = nullptr;
+    QLabel* thumbnail = nullptr;
+    QLabel* description = nullptr;
+    QVBoxLayout* text = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+
+AbstractMediaWidget::AbstractMediaWidget(const qvtl::QvID& id, int kind, QWidget* parent)
+    : QWidget(parent)
+    , d(std::make_unique<Private>())
+{
+    d->id = id;
+    d->kind = kind;
+    setProperty("auto-scroll", true);
+    d->row = new QHBoxLayout(this);
+    d->row->setContentsMargins(4, 0, 0, 0);
+    d->row->setSpacing(4);
+    d->text = new QVBoxLayout;
+    d->text->setSpacing(0);
+    // The name shows in a label; the editor is made when first asked for, so that a bin of
+    // thousands of rows does not carry thousands of line editors.
+    d->nameLabel = new QLabel(this);
+    d->nameLabel->setObjectName(QStringLiteral("labelName"));
+    d->text->addWidget(d->nameLabel);
+    d->row->addLayout(d->text, 1);
+}
+
+QLineEdit* AbstractMediaWidget::NameEditor() const
+{
+    if (!d->name) {
+        d->name = new QLineEdit(const_cast<AbstractMediaWidget*>(this));
+        d->name->setObjectName(QStringLiteral("lineEditName"));
+        d->name->setFrame(false);
+        d->name->setReadOnly(true);
+        d->name->setFocusPolicy(Qt::ClickFocus);
+        d->name->setText(d->nameLabel->text());
+        d->text->insertWidget(0, d->name);
+        d->nameLabel->hide();
+        connect(d->name, &QLineEdit::editingFinished, this, &AbstractMediaWidget::FinishEditing);
+    }
+    return d->name;
+}
+
+AbstractMediaWidget::~AbstractMediaWidget() = default;
+
+void AbstractMediaWidget::AddPreviewParts()
+{
+    // Built when preview mode first needs them: a bin opened in list mode stays light.
+    d->previewParts = true;
+    if (d->mode == PreviewMode)
+        BuildPreviewParts();
+}
+
+void AbstractMediaWidget::BuildPreviewParts()
+{
+    if (d->thumbnail)
+        return;
+    d->thumbnail = new QLabel(this);
+    d->thumbnail->setObjectName(QStringLiteral("labelPreview"));
+    d->thumbnail->setFixedSize(ThumbnailWidth, ThumbnailHeight);
+    d->thumbnail->setAlignment(Qt::AlignCenter);
+    d->thumbnail->setProperty("special-style", QStringLiteral("media-thumbnail"));
+    d->row->insertWidget(0, d->thumbnail);
+    d->description = new QLabel(this);
+    d->description->setObjectName(QStringLiteral("labelDescription"));
+    d->description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    d->text->addWidget(d->description);
+    d->text->addStretch(1);
+}
+
+const qvtl::QvID& AbstractMediaWidget::ID() const { return d->id; }
+
+int AbstractMediaWidget::Kind() const { return d->kind; }
+
+int AbstractMediaWidget::DisplayMode() const { return d->mode; }
+
+QLabel* AbstractMediaWidget::Thumbnail() const { return d->thumbnail; }
+
+QLabel* AbstractMediaWidget::Description() const { return d->description; }
+
+bool AbstractMediaWidget::IsLoadingPreview() const { return d->loading; }
+
+void AbstractMediaWidget::SetLoadingPreview(bool loading) { d->loading = loading; }
+
+void AbstractMediaWidget::SetDisplayMode(int mode)
+{
+    d->mode = mode;
+    if (!d->previewParts)
+        return;
+    const bool preview = mode == PreviewMode;
+    if (preview)
+        BuildPreviewParts();
+    setFixedHeight(preview ? 68 : 23);
+    if (!d->thumbnail)
+        return;
+    d->thumbnail->setVisible(preview);
+    d->description->setVisible(preview);
+    if (preview)
+        Refresh();
+}
+
+void AbstractMediaWidget::Refresh()
+{
+    d->nameLabel->setText(StoredName());
+    if (d->name && (!d->name->hasFocus() || d->name->isReadOnly()))
+        d->name->setText(StoredName());
+    if (d->description && d->mode == PreviewMode) {
+        d->description->setText(DescriptionText());
+        RequestPreview();
+    }
+}
+
+void AbstractMediaWidget::ShowPreview(const QImage& preview)
+{
+    d->loading = false;
+    if (d->thumbnail)
+        d->thumbnail->setPixmap(QPixmap::fromImage(preview));
+}
+
+void AbstractMediaWidget::ShowErrorPreview()
+{
+    d->loading = false;
+    if (!d->thumbnail)
+        return;
+    // A crossed-out frame: drawn here so that no picture file is needed.
+    QPixmap pixmap(ThumbnailWidth, ThumbnailHeight);
+    pixmap.fill(QColor(40, 40, 40));
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(QColor(200, 60, 60), 2));
+    painter.drawRect(1, 1, ThumbnailWidth - 2, ThumbnailHeight - 2);
+    painter.drawLine(0, 0, ThumbnailWidth, ThumbnailHeight);
+    painter.drawLine(0, ThumbnailHeight, ThumbnailWidth, 0);
+    d->thumbnail->setPixmap(pixmap);
+}
+
+void AbstractMediaWidget::BeginRename()
+{
+    QLineEdit* editor = NameEditor();
+    editor->setReadOnly(false);
+    editor->setFocus(Qt::OtherFocusReason);
+    editor->selectAll();
+}
+
+void AbstractMediaWidget::CancelRename()
+{
+    if (!d->name)
+        return;
+    d->name->setText(StoredName());
+    d->name->setReadOnly(true);
+}
+
+void AbstractMediaWidget::FinishEditing()
+{
+    if (!d->name || d->name->isReadOnly())
+        return;
+    d->name->setReadOnly(true);
+    const QString name = d->name->text().trimmed();
+    if (name.isEmpty() || name == StoredName()) {
+        d->name->setText(StoredName());
+        return;
+    }
+    emit RenameRequested(name);
+}
+
+} // namespace kesp::ui::media

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "qvtl/QvID.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace kesp::ui::media {
+
+/// The base of the bin's row widgets: a name editor, and for assets a 106 x 60 thumbnail and a
+/// description beside it. A finished edit that changes the name is reported through
+/// `RenameRequested`; the tree turns it into one undo step.
+class AbstractMediaWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    enum DisplayMode { ListMode = 1000, PreviewMode = 1001 };
+    static constexpr int ThumbnailWidth = 106;
+    static constexpr int ThumbnailHeight = 60;
+
+    AbstractMediaWidget(const qvtl::QvID& id, int kind, QWidget* parent);
+    ~AbstractMediaWidget() override;
+
+    const qvtl::QvID& ID() const;
+    int Kind() const;
+    int DisplayMode() const;
+    /// 1001 shows the thumbnail and the description and asks for a preview; 1000 hides them.
+    virtual void SetDisplayMode(int mode);
+    /// Puts the name editor into editing.
+    virtual void BeginRename();
+    /// The name editor back to the stored name, editing ended.
+    virtual void CancelRename();
+    /// Re-reads name, description and preview from the object.
+    virtual void Refresh();
+
+    QLineEdit* NameEditor() const;
+    /// Null for folders, and for asset rows until preview mode first shows them.
+    QLabel* Thumbnail() const;
+    QLabel* Description() const;
+    /// True from a preview request until its answer.
+    bool IsLoadingPreview() const;
+    void ShowPreview(const QImage& preview);
+    void ShowErrorPreview();
+
+signals:
+    void RenameRequested(QString name);
+
+protected:
+    virtual QString StoredName() const = 0;
+    virtual QString DescriptionText() const { return QString(); }
+    virtual void RequestPreview() { }
+    void SetLoadingPreview(bool loading);
+    /// Builds the thumbnail and description beside the name (asset rows).
+    void AddPreviewParts();
+
+private:
+    void FinishEditing();
+    void BuildPreviewParts();
+
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kesp::ui::media

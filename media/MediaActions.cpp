@@ -1,0 +1,184 @@
+#include "media/MediaActions.h"
+
+#include "app/KespDocument.h"
+#include "app/KespUserPref.h"
+#include "common/CommandTransaction.h"
+#include "common/ShortcutsController.h"
+#include "engines/kivo/CursorUtilities.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/project/Project.h"
+#include "media/MediaCommon.h"
+#include "media/MediaModel.h"
+#include "media/MediaTreeWidget.h"
+#include "platform/KnownFolders.h"
+#include "prerender/ProxyMediaManager.h"
+#include "projectio/KespFileFilter.h"
+#include "widgets/ImageSequenceHelper.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+namespace kesp::ui::media {
+
+namespace {
+
+const char* const kRecentGroup = "RecentFolders";
+const char* const kRecentKey = "AddMedia";
+
+/// The group of `groups` that holds `path`, compared without regard to case.
+const QStringList* GroupOf(const std::vector<QStringList>& groups, const QString& path)
+{
+    for (const auto& group : groups)
+        for (const auto& member : group)
+            if (member.compare(path, Qt::CaseInsensitive) == 0)
+                return &group;
+    return nullptr;
+}
+
+} // namespace
+
+struct MediaActions::Private {
+    std::weak_ptr<MediaModel> model;
+    QPointer<MediaTreeWidget> tree;
+    QAction* importMedia = nullptr;
+    QAction* importButton = nullptr;
+
+    QWidget* Parent() const { return tree ? tree->window() : nullptr; }
+};
+
+MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWidget* tree, const qvtl::QvID&)
+    : QObject(nullptr)
+    , d(std::make_unique<Private>())
+{
+    d->model = model;
+    d->tree = tree;
+    d->importMedia = new QAction(tr("Media..."), this);
+    d->importMedia->setObjectName(QStringLiteral("actionImportMedia"));
+    d->importMedia->setShortcutContext(Qt::ApplicationShortcut);
+    d->importButton = new QAction(tr("Import..."), this);
+    d->importButton->setObjectName(QStringLiteral("actionImportButton"));
+    d->importButton->setToolTip(tr("Import Media"));
+    connect(d->importMedia, &QAction::triggered, this, &MediaActions::ImportMedia);
+    connect(d->importButton, &QAction::triggered, this, &MediaActions::ImportMedia);
+    if (tree) {
+        tree->addAction(d->importMedia);
+        connect(tree, &MediaTreeWidget::SignalImportMedia, this, &MediaActions::ImportMedia);
+    }
+    if (const auto document = model ? model->Document() : nullptr) {
+        if (const auto& shortcuts = document->ShortcutsController())
+            shortcuts->RegisterAction(52, d->importMedia, qvtl::QvID::Null());
+    }
+}
+
+MediaActions::~MediaActions() = default;
+
+QAction* MediaActions::ImportMediaAction() const { return d->importMedia; }
+
+QAction* MediaActions::ImportButtonAction() const { return d->importButton; }
+
+void MediaActions::ImportMedia()
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document)
+        return;
+    const int edition = document->ProductEdition();
+    QString folder = common::KespUserPref::Value(QLatin1String(kRecentGroup), QLatin1String(kRecentKey)).toString();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = platform::KnownFolders::Path(platform::KnownFolder::Desktop);
+    QString selected = KespFileFilter::AllSupportedMedia(edition);
+    const QStringList files = QFileDialog::getOpenFileNames(d->tree, tr("Import"), folder,
+                                                            KespFileFilter::ImageFilesFilter(edition), &selected);
+    if (files.isEmpty())
+        return;
+    ImportFiles(files);
+}
+
+void MediaActions::ImportFiles(const QStringList& files)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document || files.isEmpty())
+        return;
+    const int edition = document->ProductEdition();
+    std::optional<kivo::CursorUtilities::AutoRevertCursor> busy;
+    busy.emplace(Qt::BusyCursor);
+    common::KespUserPref::SetValue(QLatin1String(kRecentGroup), QLatin1String(kRecentKey),
+                                   QFileInfo(files.first()).absolutePath());
+    const auto groups = common::ImageSequenceHelper::ResolveImportFiles(files, d->Parent(), true);
+    const QStringList imageFormats = KespFileFilter::ImageFormats();
+    const QStringList mediaFormats = KespFileFilter::MediaFormats(edition);
+    const auto target = d->tree ? d->tree->CurrentFolder() : nullptr;
+
+    // Files the media library cannot open, or that are no media by their suffix, are not filed:
+    // an asset that can only ever show "Load Error" helps nobody.
+    QStringList refused;
+    QList<qvtl::QvID> newIds;
+    QString failure;
+    {
+        common::CommandTransaction transaction(model, tr("Add New Media"));
+        try {
+            for (const QString& path : files) {
+                const QString suffix = QFileInfo(path).suffix();
+                if (!mediaFormats.contains(suffix, Qt::CaseInsensitive)
+                    || KespFileFilter::CompositeShotFormats(edition).contains(suffix, Qt::CaseInsensitive)
+                    || !MediaCommon::CanImport(path, imageFormats)) {
+                    refused << QFileInfo(path).fileName();
+                    continue;
+                }
+                if (imageFormats.contains(suffix, Qt::CaseInsensitive)) {
+                    const QStringList* group = GroupOf(groups, path);
+                    if (group && group->first().compare(path, Qt::CaseInsensitive) != 0)
+                        continue;
+                    if (group && group->size() == 1)
+                        newIds << MediaCommon::CreateImageSequenceAsset(
+                                      model, target, common::ImageSequenceHelper::FirstSequenceFile(path), QString())
+                                      ->ID();
+                    else if (group)
+                        newIds << MediaCommon::CreateImageSequenceAsset(model, target, group->first(), group->last())
+                                      ->ID();
+                    else
+                        newIds << MediaCommon::CreateImageAsset(model, target, path)->ID();
+                    continue;
+                }
+                newIds << MediaCommon::CreateMediaAsset(model, target, path, 0)->ID();
+            }
+        } catch (const std::exception& error) {
+            // What was filed before stays, as one step; the reason is shown below.
+            failure = QString::fromLocal8Bit(error.what());
+        }
+    }
+    if (d->tree)
+        d->tree->SelectItems(newIds);
+
+    std::vector<std::shared_ptr<ledra::MediaAsset>> media;
+    if (const auto project = model->CurrentProject()) {
+        for (const auto& id : newIds) {
+            const auto asset = project->Assets().GetByID(id);
+            if (asset && asset->Type() == ledra::AssetType_Media)
+                media.push_back(std::static_pointer_cast<ledra::MediaAsset>(asset));
+        }
+    }
+    const int quality = common::KespUserPref::ProxyMediaQuality();
+    if (!media.empty() && quality != 0 && document->ProxyMediaManager())
+        document->ProxyMediaManager()->CreateProxies(media, quality);
+
+    busy.reset();
+    if (!refused.isEmpty())
+        QMessageBox::warning(d->Parent(), QString(),
+                             tr("The media could not be imported.") + QStringLiteral("\n\n")
+                                 + refused.join(QLatin1Char('\n')),
+                             QMessageBox::Ok);
+    if (!failure.isEmpty())
+        QMessageBox::warning(d->Parent(), QString(), failure, QMessageBox::Ok);
+}
+
+} // namespace kesp::ui::media

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "qvtl/QvID.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+
+namespace kesp::ui::media {
+
+class MediaModel;
+class MediaTreeWidget;
+
+/// The media bin's actions and their handlers. So far: "Media..." (keyboard command 52, which
+/// the File menu's Import submenu and the panel's import menu show) and the panel's "Import..."
+/// button, both running the media import; the tree's request (a double click on empty space)
+/// runs it too.
+class MediaActions : public QObject {
+    Q_OBJECT
+
+public:
+    MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWidget* tree, const qvtl::QvID& panelId);
+    ~MediaActions() override;
+
+    QAction* ImportMediaAction() const;
+    QAction* ImportButtonAction() const;
+
+    /// Asks for files and brings them into the bin as one undo step "Add New Media".
+    void ImportMedia();
+    /// Brings `files` in as the import does after its file dialog.
+    void ImportFiles(const QStringList& files);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kesp::ui::media

@@ -1,0 +1,106 @@
+#include "media/MediaAssetTreeWidget.h"
+
+#include "common/DataType.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/MediaAssetReader.h"
+#include "engines/ledra/core/TimeCode.h"
+#include "engines/ledra/media/MediaAudioStream.h"
+#include "media/MediaPreviewer.h"
+
+#include <QLabel>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kesp::ui::media {
+
+namespace {
+
+/// A sound picture for rows without video: drawn here so that no picture file is needed.
+QPixmap SoundPicture()
+{
+    QPixmap pixmap(AbstractMediaWidget::ThumbnailWidth, AbstractMediaWidget::ThumbnailHeight);
+    pixmap.fill(QColor(20, 60, 30));
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(QColor(90, 200, 120), 1));
+    const int mid = pixmap.height() / 2;
+    for (int x = 4; x < pixmap.width() - 4; x += 2) {
+        const int h = int(std::abs(std::sin(x * 0.35) * std::cos(x * 0.07)) * (mid - 6)) + 1;
+        painter.drawLine(x, mid - h, x, mid + h);
+    }
+    return pixmap;
+}
+
+} // namespace
+
+MediaAssetTreeWidget::MediaAssetTreeWidget(const std::shared_ptr<ledra::MediaAsset>& asset,
+                                           const std::shared_ptr<MediaPreviewer>& previewer, QWidget* parent)
+    : AbstractMediaWidget(asset->ID(), common::TypeMediaAsset, parent)
+    , m_asset(asset)
+    , m_previewer(previewer)
+{
+    setObjectName(QStringLiteral("MediaAssetTreeWidget"));
+    AddPreviewParts();
+}
+
+MediaAssetTreeWidget::~MediaAssetTreeWidget() = default;
+
+QString MediaAssetTreeWidget::StoredName() const { return QString::fromStdWString(m_asset->Name()); }
+
+QString MediaAssetTreeWidget::Describe(const ledra::MediaAsset& asset)
+{
+    if (!asset.IsMediaLoaded())
+        return tr("Loading...");
+    const auto reader = asset.GetReader();
+    if (!reader || reader->Status() != ledra::MediaAssetReader::Usable)
+        return tr("Load Error");
+    const ledra::MediaInfo info = reader->Info();
+    if (!info.hasVideo && !info.hasAudio)
+        return tr("Load Error");
+    QString text;
+    if (info.hasVideo) {
+        const double rate = QString::number(info.frameRate, 'f', 3).toDouble();
+        text = tr("%1 x %2 pixels\n%3 @ %4fps")
+                   .arg(info.width)
+                   .arg(info.height)
+                   .arg(QString::fromStdString(ledra::TimeCode::FromFrame(info.frameCount, info.frameRate).ToString()))
+                   .arg(QString::number(rate, 'g', -1));
+    }
+    if (info.hasAudio) {
+        if (!info.hasVideo && info.durationMicroseconds > 0) {
+            // The sound's length as a time code at the editor's default rate.
+            const double seconds = double(info.durationMicroseconds) / 1e6;
+            text =
+                QString::fromStdString(ledra::TimeCode::FromFrame(int(std::lround(seconds * 25.0)), 25.0).ToString());
+        }
+        if (!text.isEmpty())
+            text += QStringLiteral(", ");
+        if (info.audioChannels == 1)
+            text += tr("mono");
+        else if (info.audioChannels == 2)
+            text += tr("stereo");
+        else
+            text += tr("%1 channels").arg(info.audioChannels);
+        text += tr(" @ %1Hz").arg(info.audioSampleRate);
+    }
+    return text;
+}
+
+QString MediaAssetTreeWidget::DescriptionText() const { return Describe(*m_asset); }
+
+void MediaAssetTreeWidget::RequestPreview()
+{
+    if (!Thumbnail())
+        return;
+    if (!m_asset->HasVideo() && m_asset->HasAudio()) {
+        Thumbnail()->setPixmap(SoundPicture());
+        return;
+    }
+    const auto previewer = m_previewer.lock();
+    if (!previewer || IsLoadingPreview())
+        return;
+    SetLoadingPreview(true);
+    previewer->RequestMediaFrame(m_asset, 0);
+}
+
+} // namespace kesp::ui::media

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "media/AbstractMediaWidget.h"
+
+#include <memory>
+
+namespace kesp::ledra {
+class MediaAsset;
+}
+
+namespace kesp::ui::media {
+
+class MediaPreviewer;
+
+/// The row widget of an audio or video asset (an image sequence included): frame 0 of the
+/// video as thumbnail, a drawn sound picture for audio alone, and the stream facts.
+class MediaAssetTreeWidget : public AbstractMediaWidget {
+    Q_OBJECT
+
+public:
+    MediaAssetTreeWidget(const std::shared_ptr<ledra::MediaAsset>& asset,
+                         const std::shared_ptr<MediaPreviewer>& previewer, QWidget* parent);
+    ~MediaAssetTreeWidget() override;
+
+    /// The description of the asset's facts: "Loading...", or "%1 x %2 pixels\n%3 @ %4fps" for
+    /// video and "<channels> @ %1Hz" for sound, or "Load Error".
+    static QString Describe(const ledra::MediaAsset& asset);
+
+protected:
+    QString StoredName() const override;
+    QString DescriptionText() const override;
+    void RequestPreview() override;
+
+private:
+    std::shared_ptr<ledra::MediaAsset> m_asset;
+    std::weak_ptr<MediaPreviewer> m_previewer;
+};
+
+} // namespace kesp::ui::media

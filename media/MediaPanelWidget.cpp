@@ -1,0 +1,253 @@
+#include "media/MediaPanelWidget.h"
+
+#include "common/DataField.h"
+#include "common/DataType.h"
+#include "common/FieldChangeMsg.h"
+#include "engines/ledra/project/Project.h"
+#include "media/MediaActions.h"
+#include "media/MediaImportMenu.h"
+#include "media/MediaTreeWidget.h"
+#include "widgets/ElidedToolButton.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kesp::ui::media {
+
+using namespace common;
+
+namespace {
+
+QWidget* Row(QWidget* parent, QVBoxLayout* into, const char* name, const QMargins& margins, int spacing)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QLatin1String(name));
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(margins);
+    box->setSpacing(spacing);
+    into->addWidget(row);
+    return row;
+}
+
+QToolButton* IconButton(QWidget* row, const char* name, const QString& toolTip, const char* icon)
+{
+    auto* button = new QToolButton(row);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(toolTip);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setProperty("icon-only", true);
+    button->setProperty("icon-image", QLatin1String(icon));
+    row->layout()->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+struct MediaPanelWidget::Private {
+    MediaTreeWidget* tree = nullptr;
+    QToolButton* importButton = nullptr;
+    QToolButton* importMenuButton = nullptr;
+    QToolButton* listMode = nullptr;
+    QToolButton* previewMode = nullptr;
+    QComboBox* arrangeBy = nullptr;
+    QComboBox* groupBy = nullptr;
+    QToolButton* sortOrder = nullptr;
+    QLabel* count = nullptr;
+    std::shared_ptr<MediaActions> actions;
+    QPointer<MediaImportMenu> importMenu;
+};
+
+MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, const qvtl::QvID& panelId, QWidget* parent)
+    : QWidget(parent)
+    , d(std::make_unique<Private>())
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("MediaWidget"));
+    resize(459, 273);
+    setFocusPolicy(Qt::StrongFocus);
+    setProperty("fill-background", QStringLiteral("panel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    QWidget* tools = Row(this, layout, "widget_6", QMargins(12, 12, 12, 0), 0);
+    auto* import = new ElidedToolButton(tools);
+    import->setObjectName(QStringLiteral("toolButtonImport"));
+    import->setFocusPolicy(Qt::NoFocus);
+    import->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    import->setProperty("icon-image", QStringLiteral("folder-open"));
+    tools->layout()->addWidget(import);
+    d->importButton = import;
+    d->importMenuButton = IconButton(tools, "toolButtonImportMenu", tr("Import Special Media"), "caret-right");
+    d->importMenuButton->setPopupMode(QToolButton::InstantPopup);
+    static_cast<QHBoxLayout*>(tools->layout())->addStretch(1);
+    d->listMode = IconButton(tools, "toolButtonFileListSmall", tr("List Mode"), "file-list-small");
+    d->previewMode = IconButton(tools, "toolButtonFileListLarge", tr("Preview Mode"), "file-list-large");
+    for (QToolButton* button : {d->listMode, d->previewMode}) {
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        button->setProperty("no-background", true);
+    }
+    d->previewMode->setChecked(true);
+
+    QWidget* sorting = Row(this, layout, "widget_3", QMargins(0, 0, 0, 0), 1);
+    d->arrangeBy = new QComboBox(sorting);
+    d->arrangeBy->setObjectName(QStringLiteral("comboBoxArrangeBy"));
+    d->arrangeBy->addItems({tr("Arrange By: Name"), tr("Arrange By: Type")});
+    d->arrangeBy->setToolTip(tr("Arrange By"));
+    d->groupBy = new QComboBox(sorting);
+    d->groupBy->setObjectName(QStringLiteral("comboBoxGroupBy"));
+    d->groupBy->addItems({tr("Group By: Media"), tr("Group By: Folder")});
+    d->groupBy->setToolTip(tr("Group By"));
+    for (QComboBox* box : {d->arrangeBy, d->groupBy}) {
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setCurrentIndex(-1);
+        sorting->layout()->addWidget(box);
+    }
+    d->sortOrder = IconButton(sorting, "toolButtonSortOrder", tr("Sort Ascending/Descending"), "sort");
+    d->sortOrder->setCheckable(true);
+    d->sortOrder->setProperty("special-style", QStringLiteral("sort"));
+
+    d->tree = new MediaTreeWidget(this);
+    layout->addWidget(d->tree, 1);
+
+    QWidget* footer = Row(this, layout, "widget_5", QMargins(0, 0, 0, 0), 1);
+    static_cast<QHBoxLayout*>(footer->layout())->addStretch(1);
+    d->count = new QLabel(tr("<n Item(s)>"), footer);
+    d->count->setObjectName(QStringLiteral("labelMediaItems"));
+    d->count->setProperty("special-style", QStringLiteral("counter"));
+    footer->layout()->addWidget(d->count);
+
+    d->actions = std::make_shared<MediaActions>(model, d->tree, panelId);
+    model->SetActions(d->actions);
+    d->importButton->setDefaultAction(d->actions->ImportButtonAction());
+    d->importButton->setText(tr("Import..."));
+    d->importButton->setToolTip(tr("Import Media"));
+    d->importMenu = new MediaImportMenu(this);
+    d->importMenu->setTitle(tr("Import"));
+    d->importMenu->Populate(model);
+    d->importMenuButton->setMenu(d->importMenu);
+
+    connect(d->groupBy, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int index) { WriteSetting(FieldMediaPanelGroupBy, index + 1000); });
+    connect(d->arrangeBy, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int index) { WriteSetting(FieldMediaPanelArrangeBy, index + 1000); });
+    connect(d->sortOrder, &QToolButton::toggled, this,
+            [this](bool ascending) { WriteSetting(FieldMediaPanelSortOrder, ascending ? 0 : 1); });
+    connect(d->listMode, &QToolButton::toggled, this, [this](bool on) {
+        if (on)
+            WriteSetting(FieldMediaPanelDisplayMode, 1000);
+    });
+    connect(d->previewMode, &QToolButton::toggled, this, [this](bool on) {
+        if (on)
+            WriteSetting(FieldMediaPanelDisplayMode, 1001);
+    });
+    connect(d->tree, &MediaTreeWidget::SignalAssetCountChanged, this, &MediaPanelWidget::RefreshCount);
+    connect(d->tree, &MediaTreeWidget::SignalRenameCompositionPanel, this, [this](const qvtl::QvID& id) {
+        if (const auto model = Model()) {
+            FieldChangeMsg change;
+            change.type = 2202;
+            change.id = id;
+            change.field = 1502;
+            change.marker = 1;
+            model->Notify(change);
+        }
+    });
+
+    SetModel(model);
+    d->tree->AddGroupFolder(MediaTreeWidget::tr("Audio & Video"), TypeMediaAsset);
+    d->tree->AddGroupFolder(MediaTreeWidget::tr("Composite Shots"), TypeCompositionAsset);
+    d->tree->AddGroupFolder(MediaTreeWidget::tr("Images"), TypeImageAsset);
+    d->tree->AddGroupFolder(MediaTreeWidget::tr("Planes"), TypeSolidAsset);
+    d->tree->AddGroupFolder(MediaTreeWidget::tr("3D Models"), TypeModel3DAsset);
+    d->tree->AddGroupFolder(MediaTreeWidget::tr("3D Model Animations"), TypeModel3DAnimationAsset);
+    d->tree->SetLoading(true);
+    try {
+        model->Reset();
+    } catch (...) {
+        d->tree->SetLoading(false);
+        throw;
+    }
+    d->tree->SetLoading(false);
+    RefreshSettings();
+    RefreshCount();
+    setFocusProxy(d->tree);
+}
+
+MediaPanelWidget::~MediaPanelWidget()
+{
+    if (d->tree)
+        d->tree->Detach();
+    Detach();
+}
+
+MediaTreeWidget* MediaPanelWidget::Tree() const { return d->tree; }
+
+const std::shared_ptr<MediaActions>& MediaPanelWidget::Actions() const { return d->actions; }
+
+MediaImportMenu* MediaPanelWidget::ImportMenu() const { return d->importMenu; }
+
+void MediaPanelWidget::ModelChanged(const std::shared_ptr<MediaModel>&, const std::shared_ptr<MediaModel>& newModel)
+{
+    if (newModel)
+        d->tree->SetModel(newModel);
+    else
+        d->tree->Detach();
+}
+
+void MediaPanelWidget::WriteSetting(int key, int value)
+{
+    const auto model = Model();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project || project->Metadata().IntegerValue(project->ID(), key) == value)
+        return;
+    project->Metadata().SetIntegerValue(project->ID(), key, value);
+    model->PostSettingChange(key);
+}
+
+void MediaPanelWidget::RefreshSettings()
+{
+    const auto model = Model();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project)
+        return;
+    const auto& metadata = project->Metadata();
+    const auto owner = project->ID();
+    const QSignalBlocker groupBlock(d->groupBy), arrangeBlock(d->arrangeBy), sortBlock(d->sortOrder),
+        listBlock(d->listMode), previewBlock(d->previewMode);
+    d->groupBy->setCurrentIndex(metadata.IntegerValue(owner, FieldMediaPanelGroupBy) - 1000);
+    d->arrangeBy->setCurrentIndex(metadata.IntegerValue(owner, FieldMediaPanelArrangeBy) - 1000);
+    d->sortOrder->setChecked(metadata.IntegerValue(owner, FieldMediaPanelSortOrder) == 0);
+    const bool preview = metadata.IntegerValue(owner, FieldMediaPanelDisplayMode) == 1001;
+    d->previewMode->setChecked(preview);
+    d->listMode->setChecked(!preview);
+}
+
+void MediaPanelWidget::RefreshCount()
+{
+    const auto model = Model();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    int count = 0;
+    if (project)
+        for (const auto& asset : project->Assets().All())
+            if (!asset->IsHidden())
+                ++count;
+    d->count->setText(tr("%n item(s)", nullptr, count));
+}
+
+void MediaPanelWidget::OnMessage(const Message& message)
+{
+    if (message.Type() != MsgFieldChange)
+        return;
+    const int field = static_cast<const FieldChangeMsg&>(message).field;
+    if (field >= FieldMediaPanelDisplayMode && field <= FieldMediaPanelSearchActive)
+        RefreshSettings();
+}
+
+} // namespace kesp::ui::media

@@ -1,0 +1,574 @@
+#include "media/MediaTreeWidget.h"
+
+#include "app/KespDocument.h"
+#include "commands/SetFieldCmd.h"
+#include "common/DataField.h"
+#include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
+#include "common/KespSignals.h"
+#include "common/RemoveMsg.h"
+#include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/project/Project.h"
+#include "media/AssetTreeWidget.h"
+#include "media/BinFolderTreeWidget.h"
+#include "media/ImageAssetTreeWidget.h"
+#include "media/MediaAssetTreeWidget.h"
+#include "media/MediaPreviewer.h"
+#include "projectio/MediaHandler.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <unordered_map>
+
+namespace kesp::ui::media {
+
+using namespace common;
+
+namespace {
+
+constexpr int NameRole = Qt::UserRole + 1;
+
+bool IsAssetKind(int kind)
+{
+    return (kind >= TypeMediaAsset && kind <= TypeModel3DAsset) || kind == TypeModel3DAnimationAsset;
+}
+
+void ForEachItem(QTreeWidgetItem* item, const std::function<void(QTreeWidgetItem*)>& visit)
+{
+    // Depth-first without recursion: bins may nest folders deeply.
+    QList<QTreeWidgetItem*> pending{item};
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem* next = pending.takeLast();
+        visit(next);
+        for (int i = next->childCount() - 1; i >= 0; --i)
+            pending.append(next->child(i));
+    }
+}
+
+} // namespace
+
+TreeWidgetItem::TreeWidgetItem(int kind, const qvtl::QvID& id)
+    : QTreeWidgetItem(QTreeWidgetItem::UserType)
+    , m_kind(kind)
+    , m_id(id)
+{
+}
+
+bool TreeWidgetItem::operator<(const QTreeWidgetItem& other) const
+{
+    const auto* that = dynamic_cast<const TreeWidgetItem*>(&other);
+    if (!that)
+        return QTreeWidgetItem::operator<(other);
+    const bool folder = m_kind == TypeBinFolder || m_group;
+    const bool otherFolder = that->m_kind == TypeBinFolder || that->m_group;
+    if (m_group && that->m_group)
+        return false; // group folders keep the order they were made in
+    if (folder != otherFolder)
+        return folder;
+    const auto* tree = qobject_cast<const MediaTreeWidget*>(treeWidget());
+    return tree ? tree->SortsBefore(*this, *that) : data(0, NameRole).toString() < that->data(0, NameRole).toString();
+}
+
+struct MediaTreeWidget::Private {
+    std::unordered_map<qvtl::QvID, TreeWidgetItem*> rows;
+    std::unordered_map<qvtl::QvID, QPointer<AbstractMediaWidget>> widgets;
+    QList<TreeWidgetItem*> groups;
+    std::shared_ptr<MediaPreviewer> previewer;
+    /// Holds row widgets while their rows move.
+    QWidget* stash = nullptr;
+    bool folderLayout = true;
+    bool applyingExpansion = false;
+    bool loading = false;
+    /// Arrange by kind, then name (else by name); read from the settings when they change.
+    bool byType = false;
+    QCollator collator;
+    QList<QMetaObject::Connection> documentConnections;
+};
+
+MediaTreeWidget::MediaTreeWidget(QWidget* parent)
+    : QTreeWidget(parent)
+    , d(std::make_unique<Private>())
+{
+    setObjectName(QStringLiteral("treeWidgetMedia"));
+    setColumnCount(1);
+    header()->hide();
+    setHeaderLabel(QStringLiteral("1"));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setProperty("special-style", QStringLiteral("media-assets"));
+    setSortingEnabled(true);
+    sortByColumn(0, Qt::AscendingOrder);
+    d->stash = new QWidget(this);
+    d->stash->hide();
+    d->collator.setNumericMode(true);
+    d->collator.setCaseSensitivity(Qt::CaseInsensitive);
+    d->previewer = std::make_shared<MediaPreviewer>();
+    connect(d->previewer.get(), &MediaPreviewer::ImageReady, this,
+            [this](const ledra::AssetPtr& asset, const QImage& preview) {
+                if (auto* widget = RowWidget(asset->ID()))
+                    widget->ShowPreview(preview);
+            });
+    connect(d->previewer.get(), &MediaPreviewer::MediaFrameReady, this,
+            [this](const ledra::AssetPtr& asset, int, const QImage& preview) {
+                if (auto* widget = RowWidget(asset->ID()))
+                    widget->ShowPreview(preview);
+            });
+    connect(d->previewer.get(), &MediaPreviewer::Error, this, [this](const ledra::AssetPtr& asset, const QString&) {
+        if (auto* widget = RowWidget(asset->ID()))
+            widget->ShowErrorPreview();
+    });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (auto* row = dynamic_cast<TreeWidgetItem*>(item); row && row->Kind() == TypeBinFolder)
+            SetFolderExpanded(row->ID(), true);
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+        if (auto* row = dynamic_cast<TreeWidgetItem*>(item); row && row->Kind() == TypeBinFolder)
+            SetFolderExpanded(row->ID(), false);
+    });
+}
+
+MediaTreeWidget::~MediaTreeWidget()
+{
+    Detach();
+    d->previewer->Clear();
+}
+
+const std::shared_ptr<MediaPreviewer>& MediaTreeWidget::Previewer() const { return d->previewer; }
+
+void MediaTreeWidget::ModelChanged(const std::shared_ptr<MediaModel>&, const std::shared_ptr<MediaModel>& newModel)
+{
+    for (const auto& connection : d->documentConnections)
+        disconnect(connection);
+    d->documentConnections.clear();
+    const auto document = newModel ? newModel->Document() : nullptr;
+    if (!document)
+        return;
+    if (const auto& hub = document->Signals())
+        d->documentConnections << connect(hub.get(), &KespSignals::WillSetNewProject, this,
+                                          [this] { d->previewer->Clear(); });
+    if (const auto& handler = document->MediaHandler()) {
+        const auto refresh = [this](const ledra::MediaAssetPtr& asset) {
+            if (asset)
+                RefreshAsset(asset->ID());
+        };
+        d->documentConnections << connect(handler.get(), &MediaHandler::Loaded, this, refresh);
+        d->documentConnections << connect(handler.get(), &MediaHandler::AudioSamplesAvailable, this, refresh);
+    }
+}
+
+void MediaTreeWidget::AddGroupFolder(const QString& name, int kind)
+{
+    auto* item = new TreeWidgetItem(kind, qvtl::QvID::Null());
+    item->SetGroupFolder(true);
+    item->setData(0, NameRole, name);
+    addTopLevelItem(item);
+    d->groups.append(item);
+    AttachWidget(item, new BinFolderTreeWidget(nullptr, name, nullptr));
+    item->setHidden(d->folderLayout);
+}
+
+TreeWidgetItem* MediaTreeWidget::GroupFolder(int kind) const
+{
+    for (auto* group : d->groups)
+        if (group->Kind() == kind)
+            return group;
+    return nullptr;
+}
+
+TreeWidgetItem* MediaTreeWidget::ItemForID(const qvtl::QvID& id) const
+{
+    const auto it = d->rows.find(id);
+    return it == d->rows.end() ? nullptr : it->second;
+}
+
+AbstractMediaWidget* MediaTreeWidget::RowWidget(const qvtl::QvID& id) const
+{
+    const auto it = d->widgets.find(id);
+    return it == d->widgets.end() ? nullptr : it->second.data();
+}
+
+int MediaTreeWidget::AssetRowCount() const
+{
+    int count = 0;
+    for (const auto& [id, item] : d->rows)
+        if (IsAssetKind(item->Kind()))
+            ++count;
+    return count;
+}
+
+int MediaTreeWidget::Setting(int key) const
+{
+    const auto model = Model();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    return project ? project->Metadata().IntegerValue(project->ID(), key) : 0;
+}
+
+bool MediaTreeWidget::FolderLayout() const { return d->folderLayout; }
+
+void MediaTreeWidget::AttachWidget(TreeWidgetItem* item, AbstractMediaWidget* widget)
+{
+    // The row shows a holder, so that the widget outlives its row's moves. New row widgets are
+    // made without a parent: a widget that changes windows walks its old window's whole focus
+    // chain, which inside the tree grows with the bin.
+    auto* holder = new QWidget;
+    auto* box = new QVBoxLayout(holder);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(widget);
+    widget->show();
+    setItemWidget(item, 0, holder);
+    item->setSizeHint(0, QSize(0, widget->height()));
+    if (!item->ID().IsNull())
+        d->widgets[item->ID()] = widget;
+}
+
+void MediaTreeWidget::MoveItem(TreeWidgetItem* item, QTreeWidgetItem* newParent)
+{
+    QTreeWidgetItem* oldParent = item->parent() ? item->parent() : invisibleRootItem();
+    if (oldParent == newParent)
+        return;
+    QList<std::pair<TreeWidgetItem*, AbstractMediaWidget*>> kept;
+    ForEachItem(item, [&](QTreeWidgetItem* node) {
+        auto* row = static_cast<TreeWidgetItem*>(node);
+        if (AbstractMediaWidget* widget = row->ID().IsNull() ? nullptr : RowWidget(row->ID())) {
+            widget->setParent(d->stash);
+            kept.append({row, widget});
+        }
+    });
+    const bool expanded = item->isExpanded();
+    oldParent->removeChild(item);
+    newParent->addChild(item);
+    for (const auto& [row, widget] : kept)
+        AttachWidget(row, widget);
+    item->setExpanded(expanded);
+}
+
+QTreeWidgetItem* MediaTreeWidget::ParentForAsset(int kind, const qvtl::QvID& folderId) const
+{
+    if (!d->folderLayout) {
+        QTreeWidgetItem* group = GroupFolder(kind);
+        return group ? group : invisibleRootItem();
+    }
+    TreeWidgetItem* folder = folderId.IsNull() ? nullptr : ItemForID(folderId);
+    return folder && folder->Kind() == TypeBinFolder ? static_cast<QTreeWidgetItem*>(folder) : invisibleRootItem();
+}
+
+void MediaTreeWidget::InsertFolder(const std::shared_ptr<ledra::BinFolder>& folder, const qvtl::QvID& parentId)
+{
+    auto* item = new TreeWidgetItem(TypeBinFolder, folder->ID());
+    item->setData(0, NameRole, QString::fromStdWString(folder->Name()));
+    TreeWidgetItem* parentItem = parentId.IsNull() ? nullptr : ItemForID(parentId);
+    (parentItem ? static_cast<QTreeWidgetItem*>(parentItem) : invisibleRootItem())->addChild(item);
+    d->rows[folder->ID()] = item;
+    auto* widget = new BinFolderTreeWidget(folder, QString(), nullptr);
+    connect(widget, &AbstractMediaWidget::RenameRequested, this,
+            [this, widget](const QString& name) { Rename(widget, name); });
+    AttachWidget(item, widget);
+    item->setHidden(!d->folderLayout);
+    d->applyingExpansion = true;
+    item->setExpanded(folder->IsExpanded());
+    d->applyingExpansion = false;
+    const auto model = Model();
+    if (model && model->AutoExpand())
+        OpenAncestors(item);
+}
+
+void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, int kind)
+{
+    if (asset->IsHidden() || d->rows.count(asset->ID()))
+        return;
+    auto* item = new TreeWidgetItem(kind, asset->ID());
+    item->setData(0, NameRole, QString::fromStdWString(asset->Name()));
+    ParentForAsset(kind, asset->ParentFolderID())->addChild(item);
+    d->rows[asset->ID()] = item;
+    AbstractMediaWidget* widget = nullptr;
+    if (kind == TypeMediaAsset)
+        widget = new MediaAssetTreeWidget(std::static_pointer_cast<ledra::MediaAsset>(asset), d->previewer, nullptr);
+    else if (kind == TypeImageAsset)
+        widget = new ImageAssetTreeWidget(std::static_pointer_cast<ledra::ImageAsset>(asset), d->previewer, nullptr);
+    else
+        widget = new AssetTreeWidget(asset, kind, nullptr);
+    connect(widget, &AbstractMediaWidget::RenameRequested, this,
+            [this, widget](const QString& name) { Rename(widget, name); });
+    widget->SetDisplayMode(Setting(FieldMediaPanelDisplayMode) == AbstractMediaWidget::ListMode
+                               ? AbstractMediaWidget::ListMode
+                               : AbstractMediaWidget::PreviewMode);
+    widget->Refresh();
+    AttachWidget(item, widget);
+    const auto model = Model();
+    if (model && model->AutoExpand())
+        OpenAncestors(item);
+    if (!d->loading)
+        emit SignalAssetCountChanged();
+}
+
+void MediaTreeWidget::Forget(QTreeWidgetItem* item)
+{
+    ForEachItem(item, [this](QTreeWidgetItem* node) {
+        const auto* row = static_cast<TreeWidgetItem*>(node);
+        if (row->ID().IsNull())
+            return;
+        d->rows.erase(row->ID());
+        d->widgets.erase(row->ID());
+    });
+}
+
+void MediaTreeWidget::RemoveRow(const qvtl::QvID& id)
+{
+    TreeWidgetItem* item = ItemForID(id);
+    if (!item)
+        return;
+    const bool asset = IsAssetKind(item->Kind());
+    if (item->Kind() == TypeCompositionAsset)
+        emit SignalCloseCompositionPanel(id);
+    // Rows still below a removed folder go with it, from both maps.
+    Forget(item);
+    delete item;
+    if (asset)
+        emit SignalAssetCountChanged();
+}
+
+void MediaTreeWidget::OpenAncestors(QTreeWidgetItem* item)
+{
+    for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent()) {
+        auto* row = static_cast<TreeWidgetItem*>(parent);
+        if (parent->isExpanded())
+            continue;
+        if (row->Kind() == TypeBinFolder)
+            SetFolderExpanded(row->ID(), true);
+        parent->setExpanded(true);
+    }
+}
+
+void MediaTreeWidget::SetFolderExpanded(const qvtl::QvID& folderId, bool expanded)
+{
+    const auto model = Model();
+    if (!model || d->applyingExpansion)
+        return;
+    const auto it = model->Folders().find(folderId);
+    if (it == model->Folders().end() || it->second->IsExpanded() == expanded)
+        return;
+    it->second->SetExpanded(expanded);
+    FieldChangeMsg change;
+    change.type = TypeBinFolder;
+    change.id = folderId;
+    change.object = it->second;
+    change.field = FieldBinFolderExpanded;
+    change.marker = 1;
+    model->Notify(change);
+}
+
+void MediaTreeWidget::Regroup()
+{
+    const bool folderLayout = Setting(FieldMediaPanelGroupBy) != 1000;
+    if (folderLayout == d->folderLayout)
+        return;
+    d->folderLayout = folderLayout;
+    const bool sorting = isSortingEnabled();
+    setSortingEnabled(false);
+    const auto model = Model();
+    std::vector<TreeWidgetItem*> items;
+    for (const auto& entry : d->rows)
+        items.push_back(entry.second);
+    for (auto* item : items) {
+        if (item->Kind() == TypeBinFolder) {
+            item->setHidden(!folderLayout);
+            continue;
+        }
+        const auto asset = model ? model->Assets().find(item->ID()) : MediaModel::AssetCache::const_iterator();
+        const qvtl::QvID folderId =
+            model && asset != model->Assets().end() ? asset->second->ParentFolderID() : qvtl::QvID::Null();
+        MoveItem(item, ParentForAsset(item->Kind(), folderId));
+    }
+    for (auto* group : d->groups) {
+        group->setHidden(folderLayout);
+        group->setExpanded(!folderLayout);
+    }
+    if (sorting || !d->loading)
+        ApplySorting();
+}
+
+bool MediaTreeWidget::SortsBefore(const TreeWidgetItem& a, const TreeWidgetItem& b) const
+{
+    if (d->byType && a.Kind() != b.Kind())
+        return a.Kind() < b.Kind();
+    return d->collator.compare(a.data(0, NameRole).toString(), b.data(0, NameRole).toString()) < 0;
+}
+
+void MediaTreeWidget::SetLoading(bool loading)
+{
+    d->loading = loading;
+    if (loading) {
+        setSortingEnabled(false);
+        return;
+    }
+    ApplySorting();
+    emit SignalAssetCountChanged();
+}
+
+void MediaTreeWidget::ApplySorting()
+{
+    d->byType = Setting(FieldMediaPanelArrangeBy) == 1001;
+    if (d->loading)
+        return;
+    setSortingEnabled(true);
+    sortByColumn(0, Setting(FieldMediaPanelSortOrder) == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void MediaTreeWidget::ApplyDisplayMode()
+{
+    const int mode = Setting(FieldMediaPanelDisplayMode) == AbstractMediaWidget::ListMode
+        ? AbstractMediaWidget::ListMode
+        : AbstractMediaWidget::PreviewMode;
+    for (const auto& [id, pointer] : d->widgets) {
+        AbstractMediaWidget* widget = pointer.data();
+        TreeWidgetItem* item = ItemForID(id);
+        if (!widget || !item || item->Kind() == TypeBinFolder)
+            continue;
+        widget->SetDisplayMode(mode);
+        item->setSizeHint(0, QSize(0, widget->height()));
+    }
+    doItemsLayout();
+}
+
+void MediaTreeWidget::RefreshAsset(const qvtl::QvID& id)
+{
+    if (AbstractMediaWidget* widget = RowWidget(id))
+        widget->Refresh();
+    if (TreeWidgetItem* item = ItemForID(id)) {
+        const auto model = Model();
+        if (model && IsAssetKind(item->Kind())) {
+            const auto it = model->Assets().find(id);
+            if (it != model->Assets().end())
+                item->setData(0, NameRole, QString::fromStdWString(it->second->Name()));
+        } else if (model && item->Kind() == TypeBinFolder) {
+            const auto it = model->Folders().find(id);
+            if (it != model->Folders().end())
+                item->setData(0, NameRole, QString::fromStdWString(it->second->Name()));
+        }
+    }
+}
+
+void MediaTreeWidget::Rename(AbstractMediaWidget* widget, const QString& name)
+{
+    const auto model = Model();
+    if (!model || !widget)
+        return;
+    const int kind = widget->Kind();
+    const int field = kind == TypeBinFolder ? FieldFolderName : FieldAssetName;
+    CommonModel::Push(model,
+                      new SetFieldCmd(model, kind, model->Object(widget->ID(), kind), field, name.toStdWString(),
+                                      boost::any(), nullptr));
+}
+
+std::shared_ptr<ledra::BinFolder> MediaTreeWidget::CurrentFolder() const
+{
+    const auto model = Model();
+    if (!model || !d->folderLayout)
+        return nullptr;
+    auto* item = dynamic_cast<TreeWidgetItem*>(currentItem());
+    if (!item)
+        return nullptr;
+    if (item->Kind() != TypeBinFolder)
+        item = dynamic_cast<TreeWidgetItem*>(item->parent());
+    if (!item || item->Kind() != TypeBinFolder)
+        return nullptr;
+    const auto it = model->Folders().find(item->ID());
+    return it == model->Folders().end() ? nullptr : it->second;
+}
+
+void MediaTreeWidget::SelectItems(const QList<qvtl::QvID>& ids)
+{
+    clearSelection();
+    TreeWidgetItem* first = nullptr;
+    for (const auto& id : ids) {
+        TreeWidgetItem* item = ItemForID(id);
+        if (!item)
+            continue;
+        if (!first) {
+            first = item;
+            setCurrentItem(item);
+        }
+        item->setSelected(true);
+    }
+    if (first)
+        scrollToItem(first);
+}
+
+void MediaTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    auto* item = dynamic_cast<TreeWidgetItem*>(itemAt(event->pos()));
+    if (!item) {
+        event->accept();
+        emit SignalImportMedia();
+        return;
+    }
+    if (item->Kind() == TypeMediaAsset || item->Kind() == TypeImageAsset) {
+        const auto model = Model();
+        const auto it = model ? model->Assets().find(item->ID()) : MediaModel::AssetCache::const_iterator();
+        if (model && it != model->Assets().end() && !it->second->IsOffline())
+            emit SignalShowInTrimmer(item->ID());
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void MediaTreeWidget::OnMessage(const Message& message)
+{
+    switch (message.Type()) {
+    case MsgInsert: {
+        const auto& insert = static_cast<const InsertMsg&>(message);
+        if (insert.type == TypeBinFolder)
+            InsertFolder(boost::any_cast<std::shared_ptr<ledra::BinFolder>>(insert.object), insert.parentId);
+        else if (IsAssetKind(insert.type))
+            InsertAsset(boost::any_cast<std::shared_ptr<ledra::AbstractAsset>>(insert.object), insert.type);
+        break;
+    }
+    case MsgRemove: {
+        const auto& remove = static_cast<const RemoveMsg&>(message);
+        if (remove.type == TypeBinFolder || IsAssetKind(remove.type))
+            RemoveRow(remove.id);
+        break;
+    }
+    case MsgFieldChange: {
+        const auto& change = static_cast<const FieldChangeMsg&>(message);
+        if (change.type == TypeMediaPanelProject) {
+            if (change.field == FieldMediaPanelGroupBy)
+                Regroup();
+            else if (change.field == FieldMediaPanelDisplayMode)
+                ApplyDisplayMode();
+            else if (change.field == FieldMediaPanelArrangeBy || change.field == FieldMediaPanelSortOrder)
+                ApplySorting();
+        } else if (change.type == TypeBinFolder && change.field == FieldBinFolderExpanded) {
+            TreeWidgetItem* item = ItemForID(change.id);
+            const auto model = Model();
+            const auto it = model ? model->Folders().find(change.id) : MediaModel::FolderCache::const_iterator();
+            if (item && model && it != model->Folders().end() && item->isExpanded() != it->second->IsExpanded()) {
+                d->applyingExpansion = true;
+                item->setExpanded(it->second->IsExpanded());
+                d->applyingExpansion = false;
+            }
+        } else if (change.field == FieldAssetName || change.field == FieldFolderName || change.field == 2501) {
+            RefreshAsset(change.id);
+            if (change.type == TypeCompositionAsset && change.field == FieldAssetName)
+                emit SignalRenameCompositionPanel(change.id);
+            if (!d->loading)
+                ApplySorting();
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace kesp::ui::media

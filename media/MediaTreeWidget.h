@@ -1,0 +1,111 @@
+#pragma once
+
+#include "common/ModelObserverAdaptor.h"
+#include "common/QvIDMetaType.h"
+#include "media/MediaModel.h"
+#include "qvtl/QvID.h"
+
+#include <QList>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace kesp::ledra {
+class BinFolder;
+}
+
+namespace kesp::ui::media {
+
+class AbstractMediaWidget;
+class MediaPreviewer;
+
+/// A row of the bin tree; it carries its object's kind and identifier. Folders come before
+/// assets; among their like, rows sort by name or by kind then name, as the bin is arranged.
+class TreeWidgetItem : public QTreeWidgetItem {
+public:
+    TreeWidgetItem(int kind, const qvtl::QvID& id);
+    int Kind() const { return m_kind; }
+    const qvtl::QvID& ID() const { return m_id; }
+    /// The media-type group folders have a kind of their own and the null identifier.
+    bool IsGroupFolder() const { return m_group; }
+    void SetGroupFolder(bool group) { m_group = group; }
+    bool operator<(const QTreeWidgetItem& other) const override;
+
+private:
+    int m_kind;
+    qvtl::QvID m_id;
+    bool m_group = false;
+};
+
+/// The bin's tree. It follows the media model's messages: every folder and asset that is not
+/// hidden has one row with a row widget. Two layouts: by folder (the project's folders, the
+/// media-type groups hidden and empty) and by media type (every asset under the group folder of
+/// its kind, the project's folders hidden). Regrouping and moving keep the row widgets.
+class MediaTreeWidget : public QTreeWidget, public common::ModelObserverAdaptor<MediaModel> {
+    Q_OBJECT
+
+public:
+    explicit MediaTreeWidget(QWidget* parent = nullptr);
+    ~MediaTreeWidget() override;
+
+    /// Adds one media-type group folder (kind 1401..1405 or 1408).
+    void AddGroupFolder(const QString& name, int kind);
+    /// The folder that receives new items: the current row's folder in the folder layout, or
+    /// null (the bin's root) when there is none or the bin is grouped by media type.
+    std::shared_ptr<ledra::BinFolder> CurrentFolder() const;
+    /// Clears the selection, selects every row of `ids`, makes the first current and shows it.
+    void SelectItems(const QList<qvtl::QvID>& ids);
+
+    TreeWidgetItem* ItemForID(const qvtl::QvID& id) const;
+    AbstractMediaWidget* RowWidget(const qvtl::QvID& id) const;
+    TreeWidgetItem* GroupFolder(int kind) const;
+    const std::shared_ptr<MediaPreviewer>& Previewer() const;
+    /// Number of asset rows.
+    int AssetRowCount() const;
+    /// While a whole bin is loaded, rows are sorted once at the end and the count is announced
+    /// once, so that loading n items costs no more than n inserts.
+    void SetLoading(bool loading);
+    /// Whether `a` sorts before `b` by name, or by kind then name, as the bin is arranged.
+    bool SortsBefore(const TreeWidgetItem& a, const TreeWidgetItem& b) const;
+
+    void OnMessage(const common::Message& message) override;
+    void ModelChanged(const std::shared_ptr<MediaModel>& oldModel,
+                      const std::shared_ptr<MediaModel>& newModel) override;
+
+signals:
+    /// A double click on empty space.
+    void SignalImportMedia();
+    void SignalAssetCountChanged();
+    /// Before the row of a composite shot goes.
+    void SignalCloseCompositionPanel(qvtl::QvID compositionId);
+    void SignalRenameCompositionPanel(qvtl::QvID compositionId);
+    /// A double click on an online media or image row: the asset goes to the trimmer.
+    void SignalShowInTrimmer(qvtl::QvID assetId);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void InsertFolder(const std::shared_ptr<ledra::BinFolder>& folder, const qvtl::QvID& parentId);
+    void InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, int kind);
+    void RemoveRow(const qvtl::QvID& id);
+    void Forget(QTreeWidgetItem* item);
+    void Regroup();
+    void PlaceAsset(TreeWidgetItem* item);
+    QTreeWidgetItem* ParentForAsset(int kind, const qvtl::QvID& folderId) const;
+    void MoveItem(TreeWidgetItem* item, QTreeWidgetItem* newParent);
+    void AttachWidget(TreeWidgetItem* item, AbstractMediaWidget* widget);
+    void OpenAncestors(QTreeWidgetItem* item);
+    void SetFolderExpanded(const qvtl::QvID& folderId, bool expanded);
+    void ApplySorting();
+    void ApplyDisplayMode();
+    void RefreshAsset(const qvtl::QvID& id);
+    void Rename(AbstractMediaWidget* widget, const QString& name);
+    int Setting(int key) const;
+    bool FolderLayout() const;
+
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kesp::ui::media

@@ -1,0 +1,306 @@
+#include "renderclient/Exporter.h"
+
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/tovel/Tovel.h"
+#include "platform/PhysicalMemory.h"
+#include "renderclient/GlarnExportRenderer.h"
+#include "renderclient/ShotAudioMixer.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace kesp::ui::exporter {
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("kesp::ui::exporter::Exporter", text); }
+
+void SetError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+int ChannelCount(int order) { return tso::media::QvChannelCount(order); }
+
+int BytesPerChannel(int type) { return tso::media::QvChannelBytes(type); }
+
+int BytesPerPixel(int type, int order) { return ChannelCount(order) * BytesPerChannel(type); }
+
+Exporter::Exporter(double frameRate, std::int64_t frameCount, ExportDelegatePtr delegate,
+                   const std::shared_ptr<ExportRenderer>& renderer, const std::shared_ptr<ExportAudioMixer>& mixer)
+    : m_renderer(renderer)
+    , m_mixer(mixer)
+    , m_delegate(std::move(delegate))
+{
+    if (m_delegate->HasVideo() && renderer) {
+        const int width = m_delegate->Width();
+        const int height = m_delegate->Height();
+        const int order = m_delegate->ChannelOrder();
+        const int type = m_delegate->PixelDataType();
+        m_videoBufferSize = std::size_t(glarn::FrameRequest::FrameBufferSize(width, height, order))
+            * std::size_t(BytesPerChannel(type));
+        m_rowBytes = std::size_t(ChannelCount(order)) * std::size_t(BytesPerChannel(type)) * std::size_t(width);
+        m_exportRequest.bitDepth = m_delegate->RenderBitDepth();
+        m_exportRequest.channelOrder = order;
+        m_exportRequest.opaque = m_delegate->IsOpaque();
+        m_exportRequest.scaleMode = m_delegate->ScaleMode();
+        m_exportRequest.linear = m_delegate->IsLinear();
+        m_exportRequest.width = width;
+        m_exportRequest.height = height;
+        m_exportRequest.bufferSize = m_videoBufferSize;
+    }
+    if (m_delegate->HasAudio() && mixer && frameRate > 0) {
+        m_sampleRate = m_delegate->AudioSampleRate();
+        m_samplesPerFrame = m_sampleRate / frameRate;
+        m_totalSamples = std::int64_t(std::floor(double(frameCount) * m_samplesPerFrame));
+        m_samplesPerFrameCeil = int(std::ceil(m_samplesPerFrame - 1e-9));
+        m_audioBufferSize = std::size_t(m_samplesPerFrameCeil) * 4;
+    }
+    const bool concurrent = m_delegate->SupportsConcurrentWrites();
+    int slotCount = concurrent ? 4 : 2;
+    const double perSlotMB = double(m_audioBufferSize / 1024 / 1024) + double(m_videoBufferSize / 1024 / 1024);
+    if (perSlotMB * slotCount > double(platform::PhysicalMemory::TotalMB()) / 4.0)
+        slotCount = concurrent ? 2 : 1;
+    for (int i = 0; i < slotCount; ++i) {
+        auto slot = std::make_unique<Slot>();
+        slot->video.assign(m_videoBufferSize, 0);
+        slot->audio.resize(m_audioBufferSize);
+        m_slots.push_back(std::move(slot));
+    }
+    m_pool.SetThreadCount(concurrent ? std::size_t(std::max(slotCount - 1, 1)) : 1);
+}
+
+std::shared_ptr<Exporter> Exporter::Create(const std::shared_ptr<ledra::Project>& project,
+                                           const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                           ExportDelegatePtr delegate, const std::shared_ptr<glarn::Glarn>& renderer,
+                                           const std::shared_ptr<tovel::Tovel>& audioEngine)
+{
+    const auto& settings = composition->Settings();
+    std::shared_ptr<ExportRenderer> ownRenderer;
+    if (renderer)
+        ownRenderer = std::make_shared<GlarnExportRenderer>(renderer, composition);
+    std::shared_ptr<ExportAudioMixer> ownMixer;
+    if (audioEngine && delegate->HasAudio()) {
+        ownMixer =
+            std::make_shared<ShotAudioMixer>(project, composition, delegate->AudioSampleRate(), audioEngine->Mixer());
+    }
+    auto exporter = std::make_shared<Exporter>(settings.FrameRate(), std::int64_t(settings.FrameCount()),
+                                               std::move(delegate), ownRenderer, ownMixer);
+    exporter->m_ownRenderer = ownRenderer;
+    exporter->m_ownMixer = ownMixer;
+    return exporter;
+}
+
+Exporter::~Exporter()
+{
+    WaitForAll(false);
+    // Detaching takes the segment's lock itself, so the editor never sees it half gone.
+    if (m_preview.isAttached())
+        m_preview.detach();
+}
+
+bool Exporter::InitPreview(const QUuid& taskId, int width, int height, QString* error)
+{
+    if (m_preview.isAttached() && !m_preview.detach()) {
+        SetError(error,
+                 Tr("Could not detach from shared pixel buffer %1 (%2). Export preview will be disabled.")
+                     .arg(m_preview.key(), m_preview.errorString()));
+        return false;
+    }
+    m_previewEnabled = false;
+    if (width < 1 || width > 4096 || height < 1 || height > 4096) {
+        SetError(error,
+                 Tr("Could not create the shared pixel buffer (%1). Export preview will be disabled.")
+                     .arg(Tr("invalid size %1 x %2").arg(width).arg(height)));
+        return false;
+    }
+    m_preview.setKey(taskId.toString());
+    // A segment that a killed client left under this key: attaching and detaching frees it
+    // when nobody else holds it.
+    if (m_preview.attach())
+        m_preview.detach();
+    const std::uint64_t size = glarn::FrameRequest::FrameBufferSize(width, height, 1);
+    if (!m_preview.create(int(size), QSharedMemory::ReadWrite)) {
+        SetError(error,
+                 Tr("Could not create the shared pixel buffer (%1). Export preview will be disabled.")
+                     .arg(m_preview.errorString()));
+        return false;
+    }
+    if (!m_preview.isAttached()) {
+        SetError(error,
+                 Tr("The shared pixel buffer is invalid (%1). Export preview will be disabled.")
+                     .arg(m_preview.errorString()));
+        return false;
+    }
+    m_previewRequest.bitDepth = 1000;
+    m_previewRequest.channelOrder = 1;
+    m_previewRequest.opaque = true;
+    m_previewRequest.scaleMode = 2;
+    m_previewRequest.linear = false;
+    m_previewRequest.width = width;
+    m_previewRequest.height = height;
+    m_previewRequest.bufferSize = std::size_t(m_preview.size());
+    m_previewRequest.buffer = m_preview.data();
+    m_previewRequest.beforeRender = [this] { LockPreview(); };
+    m_previewRequest.afterRender = [this] { UnlockPreview(); };
+    m_previewEnabled = true;
+    return true;
+}
+
+void Exporter::DisablePreview(const QString& warning)
+{
+    m_previewRequest.beforeRender = nullptr;
+    m_previewRequest.afterRender = nullptr;
+    m_previewEnabled = false;
+    emit Warning(warning);
+}
+
+void Exporter::LockPreview()
+{
+    if (!m_preview.lock())
+        DisablePreview(Tr("Could not lock the preview pixel buffer (%1). Export preview will be disabled.")
+                           .arg(m_preview.errorString()));
+}
+
+void Exporter::UnlockPreview()
+{
+    if (!m_preview.unlock()) {
+        DisablePreview(Tr("Could not unlock the preview pixel buffer (%1). Export preview will be disabled.")
+                           .arg(m_preview.errorString()));
+        return;
+    }
+    emit HasPreview();
+}
+
+bool Exporter::Begin(QString* error)
+{
+    try {
+        if (auto renderer = m_renderer.lock())
+            renderer->BeginExport();
+        if (m_delegate->HasAudio()) {
+            if (auto mixer = m_mixer.lock())
+                mixer->ResetMixSession();
+        }
+    } catch (const std::exception& e) {
+        SetError(error, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool Exporter::RenderFrame(int frame, bool preview, QString* error)
+{
+    try {
+        Slot& slot = *m_slots[m_current];
+        if (slot.pendingWrite.valid())
+            slot.pendingWrite.get();
+        if (!slot.video.empty()) {
+            auto renderer = m_renderer.lock();
+            if (!renderer)
+                throw std::runtime_error(Tr("The renderer is gone.").toStdString());
+            renderer->CheckGLError();
+            m_exportRequest.buffer = slot.video.data();
+            const bool withPreview = preview && m_previewEnabled && m_preview.isAttached();
+            renderer->RenderFrame(frame, m_exportRequest, withPreview ? &m_previewRequest : nullptr);
+        }
+        slot.pendingWrite = m_pool.Enqueue([this, frame, &slot] { return WriteFrameJob(frame, slot); });
+        m_current = (m_current + 1) % m_slots.size();
+    } catch (const std::exception& e) {
+        SetError(error, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+int Exporter::WriteFrameJob(int frame, Slot& slot)
+{
+    if (m_aborting)
+        return 0;
+    int produced = 0;
+    int bytes = 0;
+    if (!slot.audio.empty()) {
+        std::int64_t expected = -1;
+        m_nextSample.compare_exchange_strong(expected, std::llround(frame * m_samplesPerFrame));
+        const std::int64_t start = m_nextSample.load();
+        const int count =
+            int(std::min<std::int64_t>(m_samplesPerFrameCeil, std::max<std::int64_t>(m_totalSamples - start, 0)));
+        auto mixer = m_mixer.lock();
+        produced = mixer && count > 0 ? mixer->GetSamples(start, count, slot.audio.data(), slot.audio.size()) : 0;
+        if (produced <= 0)
+            throw std::runtime_error(Tr("Could not mix audio samples for frame %1").arg(frame).toStdString());
+        bytes = produced * 4;
+        if (std::size_t(bytes) > slot.audio.size())
+            throw std::runtime_error(
+                Tr("Audio samples exceed buffer size (%1 > %2).").arg(bytes).arg(slot.audio.size()).toStdString());
+    }
+    QString text;
+    if (!m_delegate->WriteFrame(frame, slot.video.empty() ? nullptr : slot.video.data(),
+                                slot.video.empty() ? 0 : m_rowBytes, slot.audio.empty() ? nullptr : slot.audio.data(),
+                                bytes, &text))
+        throw std::runtime_error(text.toStdString());
+    m_nextSample += produced;
+    return 0;
+}
+
+void Exporter::WaitForAll(bool collect)
+{
+    for (auto& slot : m_slots) {
+        if (!slot->pendingWrite.valid())
+            continue;
+        if (collect) {
+            slot->pendingWrite.get();
+        } else {
+            slot->pendingWrite.wait();
+            slot->pendingWrite = {};
+        }
+    }
+}
+
+bool Exporter::Finish(QString* error)
+{
+    QString first;
+    for (auto& slot : m_slots) {
+        if (!slot->pendingWrite.valid())
+            continue;
+        try {
+            slot->pendingWrite.get();
+        } catch (const std::exception& e) {
+            if (first.isNull())
+                first = QString::fromUtf8(e.what());
+        }
+    }
+    try {
+        if (auto renderer = m_renderer.lock())
+            renderer->EndExport();
+    } catch (const std::exception& e) {
+        if (first.isNull())
+            first = QString::fromUtf8(e.what());
+    }
+    if (!first.isNull()) {
+        SetError(error, first);
+        return false;
+    }
+    return true;
+}
+
+bool Exporter::Abort(QString* error)
+{
+    try {
+        m_aborting = true;
+        WaitForAll(false);
+        m_aborting = false;
+        if (auto renderer = m_renderer.lock())
+            renderer->EndExport();
+    } catch (const std::exception& e) {
+        m_aborting = false;
+        SetError(error, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace kesp::ui::exporter

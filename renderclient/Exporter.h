@@ -1,0 +1,124 @@
+#pragma once
+
+#include "common/ComThreadPool.h"
+#include "exporter/writers/ExportDelegate.h"
+#include "renderclient/ExportEngines.h"
+
+#include <QObject>
+#include <QSharedMemory>
+#include <QString>
+#include <QUuid>
+
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <vector>
+
+namespace kesp::glarn {
+class Glarn;
+}
+namespace kesp::ledra {
+class CompositionAsset;
+class Project;
+} // namespace kesp::ledra
+namespace kesp::tovel {
+class Tovel;
+}
+
+namespace kesp::ui::exporter {
+
+/// Pixel layouts between the renderer and the writers: channels of a channel order, bytes of a
+/// channel data type (0 for unknown values) and their product.
+int ChannelCount(int channelOrder);
+int BytesPerChannel(int channelDataType);
+int BytesPerPixel(int channelDataType, int channelOrder);
+
+/// The render client's frame pipeline of one task. Each frame is rendered on the calling thread
+/// into one of a small ring of buffers, and a job of the exporter's own pool mixes its audio and
+/// hands pixels and samples to the delegate, so that rendering overlaps writing by at most the
+/// ring's size. A write's failure surfaces when its slot is reused or in `Finish`. On request a
+/// 8-bit RGB preview of a frame goes into a shared memory segment keyed by the task.
+/// Every operation runs on one thread, the one that holds the OpenGL context.
+class Exporter : public QObject {
+    Q_OBJECT
+
+public:
+    /// The renderer and the mixer are kept weakly; either may be null (no video or no audio is
+    /// then produced). `frameRate` and `frameCount` are the timeline's.
+    Exporter(double frameRate, std::int64_t frameCount, ExportDelegatePtr delegate,
+             const std::shared_ptr<ExportRenderer>& renderer, const std::shared_ptr<ExportAudioMixer>& mixer);
+    ~Exporter() override;
+
+    /// The exporter of a composite shot: rendered by `renderer`, its sound mixed for the audio
+    /// engine's master bus (both engines kept weakly), at the shot's frame rate and length.
+    static std::shared_ptr<Exporter> Create(const std::shared_ptr<ledra::Project>& project,
+                                            const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                            ExportDelegatePtr delegate, const std::shared_ptr<glarn::Glarn>& renderer,
+                                            const std::shared_ptr<tovel::Tovel>& audioEngine);
+
+    virtual ExportDelegatePtr Delegate() const { return m_delegate; }
+
+    /// Creates the preview segment of `width` x `height` RGB pixels (1 to 4096 each) under the
+    /// task's key. False with a text when it cannot: the export then runs without preview.
+    bool InitPreview(const QUuid& taskId, int width, int height, QString* error);
+    bool Begin(QString* error);
+    /// Renders timeline frame `frame` and queues its write; `preview` asks for its preview.
+    bool RenderFrame(int frame, bool preview, QString* error);
+    /// Waits for every write; false with the first failed write's text.
+    bool Finish(QString* error);
+    /// Drops the writes that have not started and waits for the running ones.
+    bool Abort(QString* error);
+
+    // What the ring was sized to, for the export client's report and for tests.
+    int SlotCount() const { return int(m_slots.size()); }
+    std::size_t ThreadCount() const { return m_pool.ThreadCount(); }
+    std::size_t VideoBufferSize() const { return m_videoBufferSize; }
+    std::size_t AudioBufferSize() const { return m_audioBufferSize; }
+    std::size_t RowBytes() const { return m_rowBytes; }
+    int SamplesPerFrameRoundedUp() const { return m_samplesPerFrameCeil; }
+    std::int64_t TotalSamples() const { return m_totalSamples; }
+    bool PreviewEnabled() const { return m_previewEnabled; }
+
+signals:
+    void HasPreview();
+    void Warning(QString warningString);
+
+private:
+    struct Slot {
+        std::vector<std::uint8_t> video;
+        std::vector<std::uint8_t> audio;
+        std::future<int> pendingWrite;
+    };
+
+    int WriteFrameJob(int frame, Slot& slot);
+    void LockPreview();
+    void UnlockPreview();
+    void DisablePreview(const QString& warning);
+    void WaitForAll(bool collect);
+
+    // The engines' adapters an exporter made for itself (`Create`); they hold the engines weakly.
+    std::shared_ptr<ExportRenderer> m_ownRenderer;
+    std::shared_ptr<ExportAudioMixer> m_ownMixer;
+    std::weak_ptr<ExportRenderer> m_renderer;
+    std::weak_ptr<ExportAudioMixer> m_mixer;
+    ExportDelegatePtr m_delegate;
+    std::size_t m_videoBufferSize = 0;
+    std::size_t m_audioBufferSize = 0;
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    std::size_t m_current = 0;
+    std::size_t m_rowBytes = 0;
+    QSharedMemory m_preview;
+    bool m_previewEnabled = false;
+    std::int64_t m_totalSamples = 0;
+    double m_samplesPerFrame = 0;
+    int m_samplesPerFrameCeil = 0;
+    std::atomic<std::int64_t> m_nextSample{-1};
+    glarn::FrameRequest m_exportRequest;
+    glarn::FrameRequest m_previewRequest;
+    int m_sampleRate = 0;
+    common::ComThreadPool m_pool;
+    std::atomic<bool> m_aborting{false};
+};
+
+} // namespace kesp::ui::exporter

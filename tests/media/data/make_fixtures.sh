@@ -1,0 +1,14 @@
+#!/bin/sh
+# Rebuilds the media fixtures of the bin's tests (run in this folder; needs ffmpeg).
+set -e
+ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 \
+  -c:v libx264 -pix_fmt yuv420p -g 25 -c:a aac -ac 2 -shortest clip.mp4
+ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1 -ac 1 -c:a pcm_s16le tone.wav
+ffmpeg -v error -y -f lavfi -i testsrc2=size=64x36:rate=1 -frames:v 1 still.png
+ffmpeg -v error -y -f lavfi -i testsrc2=size=64x36:rate=1 -frames:v 1 still.tga
+ffmpeg -v error -y -f lavfi -i testsrc2=size=64x36:rate=1 -frames:v 1 still.tif
+ffmpeg -v error -y -f lavfi -i testsrc2=size=64x36:rate=1 -frames:v 1 -pix_fmt gbrpf32le still.exr
+ffmpeg -v error -y -f lavfi -i testsrc2=size=64x36:rate=10 -frames:v 10 -start_number 1 shot_%03d.png
+# 4 KB of fixed junk that only looks like a movie by its name.
+python3 -c "import sys; sys.stdout.buffer.write(bytes((i * 37 + 11) % 256 for i in range(4096)))" > garbage.mp4
+printf 'Not media.\n' > notes.txt

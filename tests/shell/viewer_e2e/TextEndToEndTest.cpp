@@ -1,0 +1,216 @@
+// Text in the real main window, end to end: a saved project with a point and a paragraph text
+// layer opens; in the viewer's read-back the document's text layout bounds, placed by each
+// layer's position, hold all the text's ink and the laid-out lines' baselines lie on the drawn
+// ones; an undoable change of the paragraph box's width wraps the drawn text anew and undo
+// restores it.
+
+#include "ViewerE2EFixture.h"
+
+#include "commands/LayerEditCommands.h"
+#include "common/AssetInfo.h"
+#include "common/CommonModel.h"
+#include "composition/CompositionModel.h"
+#include "engines/glarn/text/GlarnTextData.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/text/TextTokenFormat.h"
+#include "engines/zelk/PluginManager.h"
+#include "shell/CurrentTimeline.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/DazezovScreen.h"
+#include "shell/ViewerPanel.h"
+#include "viewer/CompositionViewerPanelWidget.h"
+#include "viewer/OpenGLView.h"
+
+#include "support/GLTestContext.h"
+
+#include <cmath>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+using Point3 = qvtl::matl::QvPoint<3, float>;
+
+namespace {
+
+std::shared_ptr<TextTokenFormat> GreenFormat()
+{
+    auto format = std::make_shared<TextTokenFormat>();
+    format->SetFamilyName(L"DejaVu Sans");
+    format->SetFaceName(L"DejaVu Sans");
+    format->SetFaceKey(L"Book");
+    format->SetSize(28);
+    format->SetColor(KespColor(0, 1, 0, 1, false));
+    return format;
+}
+
+std::shared_ptr<TextLayer> AddTextLayer(const std::shared_ptr<CompositionAsset>& shot, const std::wstring& text,
+                                        int mode, Point3 at)
+{
+    auto layer = TextLayer::Create(L"Text", 10, 10, 0, 50);
+    auto box = TextBox::Create(GreenFormat());
+    box->SetText(text, box->GetTextFormats().front());
+    box->SetMode(mode);
+    box->SetMinX(-60);
+    box->SetMaxX(60);
+    box->SetMinY(-150);
+    box->SetMaxY(100);
+    layer->SetText(box);
+    layer->Properties()->SetStaticValue("position", PropertyValue(at));
+    layer->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(layer);
+    return layer;
+}
+
+const Point3 kPointAt{-220, 120, 0};
+const Point3 kParagraphAt{200, -30, 0};
+
+/// A 640 x 360 shot holding a red 200 x 100 plane at its centre (the view's scale is read from
+/// it), a point text layer and a paragraph text layer.
+QString WriteProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID& pointId, qvtl::QvID& paragraphId)
+{
+    Editor editor;
+    const auto shot = editor.NewRedPlaneShotProject().first;
+    shotId = shot->ID();
+    pointId = AddTextLayer(shot, L"HIH", TextBox::TextMode_Point, kPointAt)->ID();
+    paragraphId = AddTextLayer(shot, L"HIH HIH HIH HIH HIH HIH", TextBox::TextMode_Paragraph, kParagraphAt)->ID();
+    const QString path = folder.Path("text.zavpx");
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+bool IsGreen(const QColor& c) { return c.green() > 60 && c.red() < 60; }
+
+/// The view's picture: where the shot's centre lies and how many view pixels a shot pixel
+/// covers, read from the red plane.
+struct ViewMapping {
+    double cx = 0;
+    double cy = 0;
+    double scale = 0;
+    QPointF ToView(double x, double y) const { return QPointF(cx + x * scale, cy - y * scale); }
+};
+
+ViewMapping ReadMapping(const QImage& image)
+{
+    QRect red;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60)
+                red |= QRect(x, y, 1, 1);
+        }
+    ViewMapping m;
+    m.scale = (red.width()) / 200.0;
+    m.cx = red.left() + red.width() / 2.0;
+    m.cy = red.top() + red.height() / 2.0;
+    return m;
+}
+
+/// Green pixels within a rectangle of the view.
+QRect GreenInk(const QImage& image, const QRect& within)
+{
+    QRect ink;
+    const QRect area = within.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (IsGreen(image.pixelColor(x, y)))
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+/// The box's laid-out bounds in the view, placed by the layer's position.
+QRectF BoundsInView(kesp::glarn::GlarnTextData& data, const TextBox& box, Point3 at, const ViewMapping& m)
+{
+    QPointF min;
+    QPointF max;
+    EXPECT_TRUE(data.GetTextBoundingBox(&box, min, max));
+    return QRectF(m.ToView(at.x + min.x(), at.y + max.y()), m.ToView(at.x + max.x(), at.y + min.y()));
+}
+
+TEST(TextEndToEnd, TheViewerDrawsTextWhereItsLayoutSays)
+{
+    zdtest::TempFolder folder;
+    qvtl::QvID shotId = qvtl::QvID::Null();
+    qvtl::QvID pointId = qvtl::QvID::Null();
+    qvtl::QvID paragraphId = qvtl::QvID::Null();
+    const QString path = WriteProject(folder, shotId, pointId, paragraphId);
+    Editor editor;
+    DazezovScreen* screen = OpenFixtureShot(editor, path, shotId);
+    ASSERT_TRUE(screen);
+    const ShownShot shown = ShowShotInViewer(editor, screen, shotId);
+    ASSERT_TRUE(shown.view && shown.model);
+    viewer::OpenGLView* view = shown.view;
+    const auto& model = shown.model;
+    const auto pointLayer = std::dynamic_pointer_cast<TextLayer>(model->Composition()->Layers().GetByID(pointId));
+    const auto paragraphLayer =
+        std::dynamic_pointer_cast<TextLayer>(model->Composition()->Layers().GetByID(paragraphId));
+    ASSERT_TRUE(pointLayer && paragraphLayer);
+    const auto data = editor.document->TextData();
+    ASSERT_TRUE(data);
+
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+    QTest::qWait(500);
+    const QPoint centre(view->width() / 2, view->height() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(view->grabFramebuffer().pixelColor(centre).red() > 200, 60000);
+    QImage image;
+    QTRY_VERIFY_WITH_TIMEOUT(!GreenInk(image = view->grabFramebuffer(), image.rect()).isEmpty(), 30000);
+    const ViewMapping m = ReadMapping(image);
+    ASSERT_GT(m.scale, 0.2);
+    const double slack = 1.0 + m.scale;
+
+    const auto holdsInk = [&](const TextBox& box, Point3 at, const char* what) {
+        SCOPED_TRACE(what);
+        const QRectF bounds = BoundsInView(*data, box, at, m);
+        // The ink near the box, in a margin of a line around it.
+        const QRect near = bounds.adjusted(-40, -40, 40, 40).toAlignedRect();
+        const QRect ink = GreenInk(image, near);
+        EXPECT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.left(), bounds.left() - slack);
+        EXPECT_LE(ink.right() + 1, bounds.right() + slack);
+        EXPECT_GE(ink.top(), bounds.top() - slack);
+        EXPECT_LE(ink.bottom() + 1, bounds.bottom() + slack);
+        // Each laid-out baseline: ink (the capitals' feet) just above it, none just below.
+        std::vector<std::pair<QPointF, QPointF>> lines;
+        EXPECT_TRUE(data->GetTextLines(&box, lines));
+        EXPECT_FALSE(lines.empty());
+        for (const auto& line : lines) {
+            const QPointF from = m.ToView(at.x + line.first.x(), at.y + line.first.y());
+            const QPointF to = m.ToView(at.x + line.second.x(), at.y + line.second.y());
+            const int above = static_cast<int>(std::floor(from.y() - slack));
+            const int below = static_cast<int>(std::ceil(from.y() + slack));
+            const QRect span(static_cast<int>(from.x()), 0, static_cast<int>(to.x() - from.x()), 1);
+            EXPECT_FALSE(GreenInk(image, span.translated(0, above)).isEmpty()) << from.y();
+            EXPECT_TRUE(GreenInk(image, span.translated(0, below)).isEmpty()) << from.y();
+        }
+        return ink;
+    };
+    holdsInk(*pointLayer->Text(), kPointAt, "point text");
+    const QRect wrapped = holdsInk(*paragraphLayer->Text(), kParagraphAt, "paragraph text");
+
+    // A wider box (an undoable edit of its right edge) wraps into fewer, longer lines.
+    QUndoStack* undo = editor.Undo();
+    const int before = undo->count();
+    const auto box = paragraphLayer->Text();
+    std::vector<std::pair<QPointF, QPointF>> lines;
+    ASSERT_TRUE(data->GetTextLines(box.get(), lines));
+    const std::size_t narrowLines = lines.size();
+    common::CommonModel::Push(model, new common::EditTextLayerCmd(model, box, {170.f, 250.f}));
+    EXPECT_EQ(undo->count(), before + 1);
+    EXPECT_EQ(box->MaxX(), box->MinX() + 170.f);
+    ASSERT_TRUE(data->GetTextLines(box.get(), lines));
+    EXPECT_LT(lines.size(), narrowLines);
+    const QRectF near = BoundsInView(*data, *box, kParagraphAt, m).adjusted(-40, -40, 40, 40);
+    QTRY_VERIFY_WITH_TIMEOUT(GreenInk(image = view->grabFramebuffer(), wrapped.united(near.toAlignedRect())).width()
+                                 > wrapped.width() + 20,
+                             30000);
+    holdsInk(*box, kParagraphAt, "rewrapped");
+
+    undo->undo();
+    EXPECT_EQ(box->MaxX(), 60.f);
+    QTRY_VERIFY_WITH_TIMEOUT(GreenInk(image = view->grabFramebuffer(), wrapped.adjusted(-10, -40, 200, 40)) == wrapped,
+                             30000);
+}
+
+} // namespace

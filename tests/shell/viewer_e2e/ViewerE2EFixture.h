@@ -1,0 +1,81 @@
+#pragma once
+
+// The viewer end-to-end tests' shared steps: the render services a project needs, opening a
+// saved project's composite shot and finding it in the viewer.
+
+#include "../MainAppWindowFixture.h"
+
+#include "composition/CompositionModel.h"
+#include "engines/zelk/PluginManager.h"
+#include "shell/CurrentTimeline.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/DazezovScreen.h"
+#include "shell/ViewerPanel.h"
+#include "viewer/CompositionViewerPanelWidget.h"
+#include "viewer/OpenGLView.h"
+
+#include "support/GLTestContext.h"
+
+namespace {
+
+using namespace kesp::ui;
+
+/// What the editor's start-up gives the document before a project opens: the shared OpenGL
+/// context the render thread renders in, the graphics information and the effect runtime. The
+/// render thread starts only once the effect runtime is there.
+void GiveRenderServices(Editor& editor)
+{
+    editor.document->SetRenderContext(zdtest::SharedGLContext());
+    editor.document->InitializeGraphics();
+    editor.document->SetPluginManager(kesp::zelk::PluginManager::Create());
+}
+
+/// Opens the project file `path` in `editor` with the render services and the panel of the
+/// composite shot `shotId`; the effects screen, or null when the project did not open.
+DazezovScreen* OpenFixtureShot(Editor& editor, const QString& path, const qvtl::QvID& shotId)
+{
+    GiveRenderServices(editor);
+    if (!editor.window->LoadProject(path, true, false))
+        return nullptr;
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    if (!screen)
+        return nullptr;
+    QApplication::setActiveWindow(editor.window.get());
+    screen->OpenComposition(shotId, -100);
+    return screen;
+}
+
+/// The viewer panel's composite-shot viewer, its first view and its model; null members when the
+/// viewer shows no shot.
+struct ShownShot {
+    viewer::CompositionViewerPanelWidget* viewer = nullptr;
+    viewer::OpenGLView* view = nullptr;
+    std::shared_ptr<composition::CompositionModel> model;
+};
+
+ShownShot ShotInViewer(ViewerPanel* viewerPanel)
+{
+    ShownShot shown;
+    shown.viewer = viewerPanel->CompositionViewer();
+    if (!shown.viewer || shown.viewer->Views().empty())
+        return shown;
+    shown.view = shown.viewer->Views().front();
+    shown.model = std::dynamic_pointer_cast<composition::CompositionModel>(shown.viewer->Model());
+    return shown;
+}
+
+/// Makes the shot the current timeline and the viewer the active, current panel; the shot as the
+/// viewer shows it.
+inline ShownShot ShowShotInViewer(Editor& editor, DazezovScreen* screen, const qvtl::QvID& shotId)
+{
+    CurrentTimeline::Write(*editor.model, CurrentTimeline::KindCompositeShot, shotId);
+    auto* viewerPanel = dynamic_cast<ViewerPanel*>(screen->PanelManager().Panel(common::PanelTypeViewer));
+    if (!viewerPanel)
+        return {};
+    editor.model->PostPanelChange(viewerPanel->ID(), WindowSystemModel::FieldActivePanel);
+    viewerPanel->SetCurrent(true);
+    viewerPanel->CurrentChanged(true);
+    return ShotInViewer(viewerPanel);
+}
+
+} // namespace
