@@ -122,6 +122,38 @@ void BM_GlarnTenImageLayers(benchmark::State& state)
 }
 BENCHMARK(BM_GlarnTenImageLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// The ten image layers with the shot's motion blur on (8 samples, 180 degrees); the top
+/// `moving` of them move 40 px a frame with their own motion blur on.
+void BlurredTenImageLayers(benchmark::State& state, int moving, const std::string& name)
+{
+    Scene scene;
+    auto& settings = scene.composition->RenderSettings();
+    settings.SetMotionBlurEnabled(true);
+    settings.SetMaxNumOfSamples(8);
+    settings.SetUseAdaptiveSamples(false);
+    for (int i = 0; i < kLayers; ++i) {
+        const Point3 at = zdbench::LayerOffset(i);
+        scene.Add(ledra::ImageAsset::Create(zdbench::TenPictures()[static_cast<std::size_t>(i)].toStdWString()), at,
+                  zdbench::LayerOpacity(i));
+        if (i < kLayers - moving)
+            continue;
+        const auto& layer = scene.composition->Layers().At(0);
+        auto& keys = layer->Properties()->KeyFrames("position");
+        keys.Add(ledra::KeyFrame::Create(-200, ledra::PropertyValue(Point3{at.x - 200, at.y, at.z}),
+                                         ledra::KeyFrame::TemporalLinear));
+        keys.Add(ledra::KeyFrame::Create(200, ledra::PropertyValue(Point3{at.x + 200, at.y, at.z}),
+                                         ledra::KeyFrame::TemporalLinear));
+        layer->SetMotionBlur(true);
+    }
+    scene.RenderLoop(state, name);
+}
+
+void BM_GlarnMotionBlurOneOfTen(benchmark::State& state) { BlurredTenImageLayers(state, 1, "blur one of ten"); }
+BENCHMARK(BM_GlarnMotionBlurOneOfTen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GlarnMotionBlurAllTen(benchmark::State& state) { BlurredTenImageLayers(state, kLayers, "blur all ten"); }
+BENCHMARK(BM_GlarnMotionBlurAllTen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_GlarnOneImageLayer(benchmark::State& state)
 {
     Scene scene;
@@ -289,6 +321,15 @@ void BM_ComparedWithBarePrograms(benchmark::State& state)
         state.counters[goal.counter] = ratio;
         std::fprintf(stderr, "%s: %.2f (%.1f against %.1f per second), goal at least %.2f: %s\n", goal.counter, ratio,
                      engine->second, bare->second, goal.least, ratio >= goal.least ? "met" : "NOT met");
+    }
+    // Motion blur's 8 samples against the one-sample frame of the same ten layers.
+    const auto one = rates.find("ten layers");
+    for (const char* name : {"blur one of ten", "blur all ten"}) {
+        const auto blurred = rates.find(name);
+        if (one == rates.end() || blurred == rates.end() || blurred->second <= 0)
+            continue;
+        std::fprintf(stderr, "%s: %.1f ms a frame, %.2f x the one-sample frame's time (%.1f ms)\n", name,
+                     1e3 / blurred->second, one->second / blurred->second, 1e3 / one->second);
     }
 }
 BENCHMARK(BM_ComparedWithBarePrograms)->Iterations(1);

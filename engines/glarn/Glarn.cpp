@@ -55,6 +55,7 @@ constexpr int kMaxNesting = 16;
 
 using Matrix4d = qvtl::matl::QvMatrix<4, 4, double>;
 using Matrix4f = qvtl::matl::QvMatrix<4, 4, float>;
+using Point3f = qvtl::matl::QvPoint<3, float>;
 
 Matrix4d ToDouble(const Matrix4f& m)
 {
@@ -125,14 +126,20 @@ double LargestScale(const Matrix4f& world, bool threeD)
 
 /// The asset's own frame shown by an asset layer at a shot frame: the frames since the layer's
 /// start, counted at the asset's rate, from the asset start.
+/// The frame rate an asset's frames count in (the shot's own `rate` for stills and solids).
+double AssetRate(const ledra::AbstractAsset& asset, double rate)
+{
+    if (asset.Type() == ledra::AssetType_Composition)
+        return static_cast<const ledra::CompositionAsset&>(asset).Settings().FrameRate();
+    if (asset.Type() == ledra::AssetType_Media)
+        return static_cast<const ledra::MediaAsset&>(asset).FrameRate();
+    return rate;
+}
+
 double AssetFrame(const ledra::AbstractAsset& asset, const ledra::AssetLayer& layer, ledra::FrameNumber frame,
                   double rate)
 {
-    double assetRate = rate;
-    if (asset.Type() == ledra::AssetType_Composition)
-        assetRate = static_cast<const ledra::CompositionAsset&>(asset).Settings().FrameRate();
-    else if (asset.Type() == ledra::AssetType_Media)
-        assetRate = static_cast<const ledra::MediaAsset&>(asset).FrameRate();
+    const double assetRate = AssetRate(asset, rate);
     const double elapsed = rate > 0.0 && assetRate > 0.0 ? (frame - layer.StartFrame()) * assetRate / rate : 0.0;
     return layer.AssetStartFrame() + elapsed;
 }
@@ -156,9 +163,9 @@ double PaintScale(int width, int height)
     return scale;
 }
 
-float LayerOpacity(const ledra::PropertyManager& properties, ledra::RelativeTime time)
+float LayerOpacity(const ledra::PropertyManager& properties, double time)
 {
-    const ledra::PropertyValue value = properties.ValueAtTime("opacity", time);
+    const ledra::PropertyValue value = properties.ValueAtFractionalTime("opacity", false, time);
     if (const float* percent = boost::get<float>(&value))
         return std::clamp(*percent / 100.0f, 0.0f, 1.0f);
     return 1.0f;
@@ -168,6 +175,24 @@ std::array<float, 4> Premultiplied(const ledra::KespColor& colour)
 {
     const float a = colour.A();
     return {colour.R(false) * a, colour.G(false) * a, colour.B(false) * a, a};
+}
+
+} // namespace
+
+namespace {
+
+/// Layers whose picture motion blur smears: pictures, 3D effects, 3D models, grades and text,
+/// with their own motion-blur switch on.
+bool IsBlurredLayer(const ledra::AbstractLayer& layer)
+{
+    switch (layer.Type()) {
+    case ledra::LayerType_Asset:
+    case ledra::LayerType_Effect3D:
+    case ledra::LayerType_Model3D:
+    case ledra::LayerType_Grade:
+    case ledra::LayerType_Text: return layer.IsMotionBlurEnabled();
+    default: return false;
+    }
 }
 
 } // namespace
@@ -184,6 +209,16 @@ struct Glarn::Target {
     Matrix4d flat;
     std::shared_ptr<GlarnCamera> camera; // for 3D layers
     bool clampHigh = true;
+    /// While a sub-frame sample of motion blur is drawn: the blurred layers, and the camera
+    /// they are seen through, are read `sampleOffset` milliseconds after the frame's own time.
+    bool sampling = false;
+    double sampleOffset = 0.0;
+    std::shared_ptr<GlarnCamera> sampleCamera;
+    /// Milliseconds after the frame's own time at which every layer is read (a nested shot
+    /// drawn for a sub-frame sample of the layer showing it).
+    double shift = 0.0;
+    /// Whether drawn layers count in `LayersDrawn` (the first sample of a frame only).
+    bool countLayers = true;
 };
 
 Glarn::Glarn(std::int64_t textureBudgetBytes)
@@ -329,7 +364,7 @@ bool Glarn::Cancelled(const FrameRequest* request) const
 int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
                                  const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
                                  const std::shared_ptr<GlarnCamera>& viewCamera, const std::array<float, 4>& background,
-                                 int depth)
+                                 int depth, double shift)
 {
     if (!canvas || !canvas->Texture() || composition.Width() <= 0 || composition.Height() <= 0)
         return 1;
@@ -345,43 +380,264 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
     target.flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), par);
     target.clampHigh = canvas->BitDepth() == 1000;
     target.camera = viewCamera;
-    if (!target.camera) {
-        const auto cameraLayer = composition.ActiveCameraLayer(frame);
-        if (cameraLayer) {
-            const ledra::RelativeTime time =
-                cameraLayer->GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate());
-            target.camera = GlarnCamera::Create(canvas->AssetWidth(), canvas->AssetHeight(), static_cast<float>(par),
-                                                cameraLayer, m_project, time);
-        } else {
-            target.camera = GlarnCamera::CreateDefaultCamera(canvas->AssetWidth(), canvas->AssetHeight(), par);
-        }
-    }
-    (void)options;
+    target.shift = std::isfinite(shift) ? shift : 0.0;
+    if (!target.camera)
+        target.camera = SampleCamera(composition, frame, 0.0, target);
     m_compositor->SetLinearLight(m_project && m_project->Settings().UseLinearColor());
-    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
-    m_compositor->Clear(background);
+
+    std::vector<double> offsets;
+    // Nested shots follow the motion-blur switch of the render they are drawn for.
+    if (depth == 0)
+        m_motionBlurSwitch = options.motionBlur;
+    RenderOptions blurOptions = options;
+    blurOptions.motionBlur = depth == 0 ? options.motionBlur : options.motionBlur && m_motionBlurSwitch;
+    const int samples = MotionBlurSamples(composition, frame, blurOptions, target, offsets);
+    if (samples == 0)
+        return DrawLayers(composition, frame, target, background, depth) ? 0 : 1;
+
+    // Each sample is drawn into a float canvas and added with weight 1 / N into a float sum,
+    // which is rounded once into the canvas.
+    const auto& texture = canvas->Texture();
+    const int width = texture->Width();
+    const int height = texture->Height();
+    const auto sampleTexture =
+        CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+    const auto sum = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+    const auto sampleCanvas = GlarnCanvas::Create(sampleTexture);
+    sampleCanvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), canvas->Downsample());
+    const auto filled = canvas->TopRight();
+    const std::array<float, 2> scale{float(filled[0]) / width, float(filled[1]) / height};
+    const int shader = qvtl::gl::QvShaderProgramTable::TextureRGBA;
+    // The still 2D layers below the lowest blurred or 3D layer look the same in every sample:
+    // they are drawn once, and each sample starts from that picture.
+    std::size_t still = 0;
     const auto& layers = composition.Layers();
     for (std::size_t i = layers.Count(); i-- > 0;) {
         const ledra::LayerPtr& layer = layers.At(i);
         if (!layer || !layer->IsVisible() || frame < layer->StartFrame() || frame >= layer->EndFrame())
             continue;
-        if (Cancelled(m_request)) {
-            m_compositor->ReleaseCanvas();
-            return 1;
-        }
-        if (!DrawLayer(composition, *layer, frame, target, depth)) {
-            m_compositor->ReleaseCanvas();
-            return 1;
-        }
-        if (depth == 0)
-            m_layersDrawn.fetch_add(1);
+        if (IsBlurredLayer(*layer) || layer->Dimension() != ledra::LayerDimensions_2D)
+            break;
+        ++still;
     }
-    m_compositor->ReleaseCanvas();
+    std::shared_ptr<qvtl::gl::QvTexture> base;
+    Target sampleTarget = target;
+    sampleTarget.canvas = sampleCanvas;
+    if (still > 0) {
+        if (!DrawLayers(composition, frame, sampleTarget, background, depth, 0, still))
+            return 1;
+        base = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+        DrawTextureQuad(false, filled[0], filled[1], base, sampleTexture, shader, {0, 0, 0, 0}, QuadBlend::Replace,
+                        1.0f, scale);
+    }
+    sampleTarget.sampling = true;
+    for (int i = 0; i < samples; ++i) {
+        sampleTarget.sampleOffset = offsets[static_cast<std::size_t>(i)];
+        sampleTarget.countLayers = i == 0;
+        sampleTarget.sampleCamera =
+            viewCamera ? viewCamera : SampleCamera(composition, frame, sampleTarget.sampleOffset, target);
+        if (base)
+            DrawTextureQuad(false, filled[0], filled[1], sampleTexture, base, shader, {0, 0, 0, 0}, QuadBlend::Replace,
+                            1.0f, scale);
+        if (!DrawLayers(composition, frame, sampleTarget, background, depth, still, std::size_t(-1), !base))
+            return 1;
+        DrawTextureQuad(i == 0, filled[0], filled[1], sum, sampleTexture, shader, {0, 0, 0, 0}, QuadBlend::Add,
+                        1.0f / static_cast<float>(samples), scale);
+    }
+    DrawTextureQuad(false, filled[0], filled[1], texture, sum, shader, {0, 0, 0, 0}, QuadBlend::Replace, 1.0f, scale);
     return 0;
 }
 
+bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameNumber frame, const Target& target,
+                       const std::array<float, 4>& background, int depth, std::size_t first, std::size_t end,
+                       bool clear)
+{
+    const auto& canvas = target.canvas;
+    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
+    if (clear)
+        m_compositor->Clear(background);
+    // Bottom to top; a run of consecutive 3D layers draws back to front by the eye depth of
+    // their centres (the list order among equal depths).
+    const auto& layers = composition.Layers();
+    std::vector<const ledra::AbstractLayer*> order;
+    std::vector<std::pair<double, const ledra::AbstractLayer*>> run;
+    const auto endRun = [&] {
+        std::stable_sort(run.begin(), run.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& entry : run)
+            order.push_back(entry.second);
+        run.clear();
+    };
+    const double rate = composition.Settings().FrameRate();
+    for (std::size_t i = layers.Count(); i-- > 0;) {
+        const ledra::LayerPtr& layer = layers.At(i);
+        if (!layer || !layer->IsVisible() || frame < layer->StartFrame() || frame >= layer->EndFrame())
+            continue;
+        if (layer->Dimension() == ledra::LayerDimensions_2D || !target.camera) {
+            endRun();
+            order.push_back(layer.get());
+            continue;
+        }
+        const bool sampled = target.sampling && IsBlurredLayer(*layer);
+        const auto& camera = sampled && target.sampleCamera ? target.sampleCamera : target.camera;
+        const ledra::Matrix4 world = layer->WorldTransformationAtFractionalTime(
+            layer->GlobalFrameToRelativeTime(frame, rate) + target.shift + (sampled ? target.sampleOffset : 0.0),
+            m_project);
+        const auto centre = camera->EyeMatrixView().TransformPoint(world.TransformPoint(Point3f{0, 0, 0}));
+        run.emplace_back(static_cast<double>(centre.z), layer.get());
+    }
+    endRun();
+    for (std::size_t i = first; i < std::min(end, order.size()); ++i) {
+        const ledra::AbstractLayer* layer = order[i];
+        if (Cancelled(m_request) || !DrawLayer(composition, *layer, frame, target, depth)) {
+            m_compositor->ReleaseCanvas();
+            return false;
+        }
+        if (depth == 0 && target.countLayers)
+            m_layersDrawn.fetch_add(1);
+    }
+    m_compositor->ReleaseCanvas();
+    return true;
+}
+
+std::shared_ptr<GlarnCamera> Glarn::SampleCamera(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
+                                                 double offset, const Target& target) const
+{
+    const auto& canvas = target.canvas;
+    const double par = composition.PixelAspectRatioValue() > 0.0 ? composition.PixelAspectRatioValue() : 1.0;
+    const auto cameraLayer = composition.ActiveCameraLayer(frame);
+    if (!cameraLayer)
+        return GlarnCamera::CreateDefaultCamera(canvas->AssetWidth(), canvas->AssetHeight(), par);
+    const double time =
+        cameraLayer->GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate()) + target.shift + offset;
+    return GlarnCamera::CreateAtFractionalTime(canvas->AssetWidth(), canvas->AssetHeight(), static_cast<float>(par),
+                                               cameraLayer, m_project, time);
+}
+
+int Glarn::MotionBlurSamples(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
+                             const RenderOptions& options, const Target& target, std::vector<double>& offsets)
+{
+    offsets.clear();
+    const auto& settings = composition.RenderSettings();
+    const double rate = composition.Settings().FrameRate();
+    if (!options.motionBlur || !settings.MotionBlurEnabled() || !(rate > 0.0))
+        return 0;
+    const double angleSetting = settings.ShutterAngle();
+    const double phaseSetting = settings.ShutterPhase();
+    if (!std::isfinite(angleSetting) || !std::isfinite(phaseSetting)) {
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            qWarning("Motion blur is off: the shot's shutter angle or phase is not a number.");
+        }
+        return 0;
+    }
+    const double angle = std::clamp(angleSetting, 0.0, 720.0);
+    const double phase = std::clamp(phaseSetting, -360.0, 360.0);
+    if (angle == 0.0)
+        return 0;
+    std::vector<const ledra::AbstractLayer*> blurred;
+    const auto& layers = composition.Layers();
+    for (std::size_t i = 0; i < layers.Count(); ++i) {
+        const ledra::LayerPtr& layer = layers.At(i);
+        if (layer && layer->IsVisible() && frame >= layer->StartFrame() && frame < layer->EndFrame()
+            && IsBlurredLayer(*layer))
+            blurred.push_back(layer.get());
+    }
+    if (blurred.empty())
+        return 0;
+
+    // The largest path of a blurred layer's corner on the canvas across the open shutter, in
+    // canvas pixels (as its camera sees it), followed in small steps.
+    const double frameMs = 1000.0 / rate;
+    const double open = phase / 360.0 * frameMs;
+    const double length = angle / 360.0 * frameMs;
+    constexpr int kSteps = 16;
+    std::vector<std::shared_ptr<GlarnCamera>> cameras;
+    for (int s = 0; s <= kSteps; ++s)
+        cameras.push_back(SampleCamera(composition, frame, open + length * s / kSteps, target));
+    double movement = 0.0;
+    const double canvasWidth = target.canvas->AssetWidth();
+    const double canvasHeight = target.canvas->AssetHeight();
+    for (const ledra::AbstractLayer* layer : blurred) {
+        const auto size = LayerContentSize(composition, *layer);
+        if (size[0] <= 0.0 || size[1] <= 0.0)
+            continue;
+        const ledra::RelativeTime time = layer->GlobalFrameToRelativeTime(frame, rate);
+        std::array<std::array<double, 2>, 4> previous{};
+        double travelled[4] = {0, 0, 0, 0};
+        for (int s = 0; s <= kSteps; ++s) {
+            Target seen = target;
+            seen.camera = cameras[static_cast<std::size_t>(s)];
+            const Matrix4dT clip = ContentClip(LayerPlacement(*layer, time, target.shift + open + length * s / kSteps),
+                                               Scaling(size[0], size[1]), seen);
+            static const double corners[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
+            for (int c = 0; c < 4; ++c) {
+                const double x = corners[c][0];
+                const double y = corners[c][1];
+                const double w = clip(3, 0) * x + clip(3, 1) * y + clip(3, 3);
+                if (!(w > 1e-9))
+                    continue;
+                const std::array<double, 2> p{(clip(0, 0) * x + clip(0, 1) * y + clip(0, 3)) / w * 0.5 * canvasWidth,
+                                              (clip(1, 0) * x + clip(1, 1) * y + clip(1, 3)) / w * 0.5 * canvasHeight};
+                if (s > 0)
+                    travelled[c] += std::hypot(p[0] - previous[c][0], p[1] - previous[c][1]);
+                previous[c] = p;
+            }
+        }
+        for (double t : travelled)
+            movement = std::max(movement, t);
+    }
+    // A frame where nothing blurred moves renders once, exactly as without motion blur; a
+    // nested shot or a video may move inside a still layer.
+    bool movingContent = false;
+    for (const ledra::AbstractLayer* layer : blurred) {
+        if (layer->Type() != ledra::LayerType_Asset || !m_project)
+            continue;
+        const auto asset = m_project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(*layer).AssetID());
+        movingContent = movingContent
+            || (asset && (asset->Type() == ledra::AssetType_Composition || asset->Type() == ledra::AssetType_Media));
+    }
+    if (!(movement > 1e-3) && !movingContent)
+        return 0;
+    const int most = std::clamp(settings.MaxNumOfSamples(), 1, 100);
+    int samples = most;
+    if (settings.UseAdaptiveSamples())
+        // (a thousandth of a pixel below a whole count is that count: the path is summed in steps)
+        samples = static_cast<int>(std::clamp(std::ceil(movement / 2.0 - 1e-3), 1.0, double(most)));
+    for (int i = 0; i < samples; ++i)
+        offsets.push_back(open + length * (i + 0.5) / samples);
+    return samples;
+}
+
+std::array<double, 2> Glarn::LayerContentSize(const ledra::CompositionAsset& composition,
+                                              const ledra::AbstractLayer& layer)
+{
+    if (layer.Type() == ledra::LayerType_Text) {
+        const auto& text = static_cast<const ledra::TextLayer&>(layer);
+        return {text.Width(), text.Height()};
+    }
+    if (layer.Type() == ledra::LayerType_Asset && m_project) {
+        const auto asset = m_project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(layer).AssetID());
+        if (!asset)
+            return {0.0, 0.0};
+        const double par = asset->PixelAspectRatioValue() > 0.0 ? asset->PixelAspectRatioValue() : 1.0;
+        double width = asset->Width();
+        double height = asset->Height();
+        // A picture whose asset has no size yet is as large as its decoded pixels.
+        if ((width <= 0 || height <= 0) && asset->Type() == ledra::AssetType_Image && !asset->IsOffline()) {
+            const auto pixels = ImagePixels(static_cast<const ledra::ImageAsset&>(*asset).Filename());
+            if (pixels && !pixels->image.isNull()) {
+                width = pixels->image.width();
+                height = pixels->image.height();
+            }
+        }
+        return {width * par, height};
+    }
+    return {double(composition.Width()), double(composition.Height())};
+}
+
 bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
-                         const std::shared_ptr<GlarnCanvas>& outer, int depth, Content& content)
+                         const std::shared_ptr<GlarnCanvas>& outer, int depth, Content& content, bool subFrame)
 {
     content.width = asset->Width();
     content.height = asset->Height();
@@ -474,8 +730,11 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
         content.keep = GlarnCanvas::Create(texture);
         content.keep->Update(nested.Width(), nested.Height(), downsample);
         m_nesting.push_back(nested.ID());
-        const int result = RenderCompositionInto(nested, static_cast<ledra::FrameNumber>(std::floor(assetFrame + 1e-6)),
-                                                 content.keep, RenderOptions(), nullptr, {0, 0, 0, 0}, depth + 1);
+        const double whole = std::floor(assetFrame + 1e-6);
+        const double nestedRate = nested.Settings().FrameRate();
+        const double shift = subFrame && nestedRate > 0.0 ? (assetFrame - whole) * 1000.0 / nestedRate : 0.0;
+        const int result = RenderCompositionInto(nested, static_cast<ledra::FrameNumber>(whole), content.keep,
+                                                 RenderOptions(), nullptr, {0, 0, 0, 0}, depth + 1, shift);
         m_nesting.pop_back();
         if (result != 0)
             return false;
@@ -492,16 +751,30 @@ bool Glarn::AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, dou
 bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                       ledra::FrameNumber frame, const Target& target, int depth)
 {
+    // A blurred layer of a sub-frame sample is read at the sample's time through the camera of that time.
+    const bool blurred = target.sampling && IsBlurredLayer(layer);
+    if (blurred) {
+        Target seen = target;
+        seen.sampling = false;
+        seen.camera = target.sampleCamera ? target.sampleCamera : target.camera;
+        return DrawLayerAt(composition, layer, frame, seen, depth, target.shift + target.sampleOffset);
+    }
+    return DrawLayerAt(composition, layer, frame, target, depth, target.shift);
+}
+
+bool Glarn::DrawLayerAt(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                        ledra::FrameNumber frame, const Target& target, int depth, double offset)
+{
     const double rate = composition.Settings().FrameRate();
     const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
     Content content;
     if (layer.Type() == ledra::LayerType_Model3D) {
-        DrawModel3DLayer(composition, layer, frame, target);
+        DrawModel3DLayer(composition, layer, frame, target, offset);
         return true;
     }
     if (layer.Type() == ledra::LayerType_Text) {
         const auto& textLayer = static_cast<const ledra::TextLayer&>(layer);
-        const Placement placement = LayerPlacement(layer, time);
+        const Placement placement = LayerPlacement(layer, time, offset);
         if (!textLayer.Text()
             || !TextContent(*textLayer.Text(), LargestScale(placement.world, placement.threeD), content))
             return true;
@@ -514,13 +787,13 @@ bool Glarn::DrawLayer(const ledra::CompositionAsset& composition, const ledra::A
     const auto asset = m_project->Assets().GetByID(assetLayer.AssetID());
     if (!asset)
         return true;
-    const double assetFrame = AssetFrame(*asset, assetLayer, frame, rate);
-    if (!AssetContent(asset, assetFrame, target.canvas, depth, content))
+    const double assetFrame = AssetFrame(*asset, assetLayer, frame, rate) + offset / 1000.0 * AssetRate(*asset, rate);
+    if (!AssetContent(asset, assetFrame, target.canvas, depth, content, offset != 0.0))
         return false;
     if (content.keep)
         m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
     ApplyLayerEffects(layer, time, content, target);
-    return DrawContent(LayerPlacement(layer, time), content, target, frame);
+    return DrawContent(LayerPlacement(layer, time, offset), content, target, frame);
 }
 
 void Glarn::ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,
@@ -544,27 +817,31 @@ void Glarn::ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::Relative
         m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
 }
 
-Glarn::Placement Glarn::LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time) const
+Glarn::Placement Glarn::LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time, double offset) const
 {
     Placement placement;
-    placement.world = layer.WorldTransformationAtTime(time, m_project, true);
+    placement.world = offset == 0.0 ? layer.WorldTransformationAtTime(time, m_project, true)
+                                    : layer.WorldTransformationAtFractionalTime(time + offset, m_project);
     placement.threeD = layer.Dimension() != ledra::LayerDimensions_2D;
-    placement.opacity = LayerOpacity(*layer.Properties(), time);
+    placement.opacity = LayerOpacity(*layer.Properties(), time + offset);
     placement.blendMode = static_cast<int>(layer.BlendMode());
     placement.masks = MaskRasterizer::MasksOf(layer.Masks());
-    placement.time = time;
+    // Masks are read at the whole millisecond nearest a sub-frame sample.
+    placement.time = offset == 0.0 || !std::isfinite(time + offset)
+        ? time
+        : static_cast<ledra::RelativeTime>(std::lround(time + offset));
     return placement;
 }
 
 void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
-                             ledra::FrameNumber frame, const Target& target)
+                             ledra::FrameNumber frame, const Target& target, double offset)
 {
     const auto* modelLayer = dynamic_cast<const ledra::Model3DLayer*>(&layer);
     const auto& canvasTexture = target.canvas->Texture();
     if (!modelLayer || !m_project || !canvasTexture)
         return;
     const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate());
-    const Placement placement = LayerPlacement(layer, time);
+    const Placement placement = LayerPlacement(layer, time, offset);
     const Matrix4d view = placement.threeD && target.camera
         ? target.camera->ClipEyeMatrix_64f() * ToDouble(target.camera->EyeMatrixView())
         : target.flat;
@@ -648,13 +925,8 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
 {
     if (content.width <= 0 || content.height <= 0)
         return true;
-    const Matrix4d model = ToDouble(placement.world)
-        * PictureQuad(content.centreX, content.centreY, content.width * content.par, content.height);
-    Matrix4d clip;
-    if (placement.threeD && target.camera)
-        clip = target.camera->ClipEyeMatrix_64f() * ToDouble(target.camera->EyeMatrixView()) * model;
-    else
-        clip = FlatAtAnyDepth(target.flat * model);
+    const Matrix4d clip = ContentClip(
+        placement, PictureQuad(content.centreX, content.centreY, content.width * content.par, content.height), target);
     std::shared_ptr<qvtl::gl::QvTexture> mask;
     const QImage coverage =
         MaskRasterizer::Rasterize(placement.masks, placement.time, static_cast<int>(std::lround(content.width)),
@@ -666,6 +938,14 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
     m_compositor->Draw(content.source, ToFloat(clip), placement.opacity, placement.blendMode, mask, target.clampHigh,
                        frame);
     return true;
+}
+
+Glarn::Matrix4dT Glarn::ContentClip(const Placement& placement, const Matrix4dT& quad, const Target& target)
+{
+    const Matrix4d model = ToDouble(placement.world) * quad;
+    if (placement.threeD && target.camera)
+        return target.camera->ClipEyeMatrix_64f() * ToDouble(target.camera->EyeMatrixView()) * model;
+    return FlatAtAnyDepth(target.flat * model);
 }
 
 bool Glarn::PaintedContent(const QImage& painted, double width, double height, Content& content)
@@ -714,11 +994,7 @@ bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber fram
     const auto asset = assetClip.Asset(m_project->Assets());
     if (!asset)
         return true;
-    double assetRate = rate;
-    if (asset->Type() == ledra::AssetType_Composition)
-        assetRate = static_cast<const ledra::CompositionAsset&>(*asset).Settings().FrameRate();
-    else if (asset->Type() == ledra::AssetType_Media)
-        assetRate = static_cast<const ledra::MediaAsset&>(*asset).FrameRate();
+    const double assetRate = AssetRate(*asset, rate);
     const double assetFrame = assetClip.AssetInstance()->InstanceStart()
         + (rate > 0.0 && assetRate > 0.0 ? (frame - clip.StartFrame()) * assetRate / rate : 0.0);
     return AssetContent(asset, assetFrame, canvas, 0, content);
@@ -1070,6 +1346,15 @@ void Glarn::CopyTexture(bool clear, int width, int height, const std::shared_ptr
                         const std::shared_ptr<qvtl::gl::QvTexture>& source, int shaderType,
                         const std::array<float, 4>& colour, bool blend, const std::array<float, 2>& scale)
 {
+    DrawTextureQuad(clear, width, height, target, source, shaderType, colour,
+                    blend ? QuadBlend::Over : QuadBlend::Replace, 1.0f, scale);
+}
+
+void Glarn::DrawTextureQuad(bool clear, int width, int height, const std::shared_ptr<qvtl::gl::QvTexture>& target,
+                            const std::shared_ptr<qvtl::gl::QvTexture>& source, int shaderType,
+                            const std::array<float, 4>& colour, QuadBlend blend, float weight,
+                            const std::array<float, 2>& scale)
+{
     if (!target || !source)
         throw std::invalid_argument("CopyTexture needs a target and a source texture");
     const auto& shaders = Shaders();
@@ -1081,9 +1366,13 @@ void Glarn::CopyTexture(bool clear, int width, int height, const std::shared_ptr
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glViewport(0, 0, width, height);
-    if (blend) {
+    if (blend == QuadBlend::Over) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else if (blend == QuadBlend::Add) {
+        glEnable(GL_BLEND);
+        glBlendColor(0.0f, 0.0f, 0.0f, weight);
+        glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE);
     } else {
         glDisable(GL_BLEND);
     }
@@ -1105,7 +1394,7 @@ void Glarn::CopyTexture(bool clear, int width, int height, const std::shared_ptr
     glBindVertexArray(0);
     glBindTexture(source->Target(), 0);
     glUseProgram(0);
-    if (blend)
+    if (blend != QuadBlend::Replace)
         glDisable(GL_BLEND);
     CheckGLError();
     ReleaseTarget();

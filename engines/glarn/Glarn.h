@@ -202,6 +202,7 @@ public:
     GlarnTextureCache& TextureCache() { return m_textures; }
 
 private:
+    using Matrix4dT = qvtl::matl::QvMatrix<4, 4, double>;
     struct Target;
     struct PixelData;
     /// What an asset shows at a frame: its source and size in its own pixels.
@@ -215,21 +216,41 @@ private:
         std::shared_ptr<GlarnCanvas> keep; // a nested shot's canvas, alive while drawn
     };
     /// False when the render was cancelled inside a nested shot.
+    /// With `subFrame`, a nested shot is drawn at the fraction of `assetFrame` too (a sub-frame
+    /// sample of a blurred layer); else at its whole frame.
     bool AssetContent(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
-                      const std::shared_ptr<GlarnCanvas>& outer, int depth, Content& content);
+                      const std::shared_ptr<GlarnCanvas>& outer, int depth, Content& content, bool subFrame = false);
     int DrawAlone(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
                   const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background, float opacity);
     /// Clears `canvas` to `background` and draws `content` centred and untransformed over it.
     int DrawContentAlone(const Content& content, const std::shared_ptr<GlarnCanvas>& canvas,
                          const std::array<float, 4>& background, float opacity);
+    /// Renders the shot's frame into `canvas`. With motion blur on (the options' switch and the
+    /// shot's setting) and a blurred layer moving across the open shutter, the frame is the
+    /// average of N sub-frame samples summed in float and rounded once into the canvas.
     int RenderCompositionInto(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
                               const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
                               const std::shared_ptr<GlarnCamera>& viewCamera, const std::array<float, 4>& background,
-                              int depth);
+                              int depth, double shift = 0.0);
+    /// Clears the target's canvas to `background` (with `clear`) and draws the shot's layers
+    /// `first` to `end` (exclusive) of the drawing order over it; false when cancelled.
+    bool DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameNumber frame, const Target& target,
+                    const std::array<float, 4>& background, int depth, std::size_t first = 0,
+                    std::size_t end = std::size_t(-1), bool clear = true);
+    /// The samples of the open shutter at `frame` (0 when nothing is blurred there), and the
+    /// offsets of their times from the frame's own time, in milliseconds of the shot.
+    int MotionBlurSamples(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
+                          const RenderOptions& options, const Target& target, std::vector<double>& offsets);
+    /// The camera a blurred 3D layer is seen through `offset` ms after `frame` (the view's camera when it has one).
+    std::shared_ptr<GlarnCamera> SampleCamera(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
+                                              double offset, const Target& target) const;
     bool Cancelled(const FrameRequest* request) const;
     /// Draws a layer's content; false when the render was cancelled inside (nested shots).
     bool DrawLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                    ledra::FrameNumber frame, const Target& target, int depth);
+    /// The same with the layer read `offset` milliseconds after the frame's time.
+    bool DrawLayerAt(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                     ledra::FrameNumber frame, const Target& target, int depth, double offset);
     /// Where and how a layer or clip is drawn.
     struct Placement {
         ledra::Matrix4 world;
@@ -239,11 +260,18 @@ private:
         std::vector<std::shared_ptr<ledra::Mask>> masks;
         ledra::RelativeTime time = 0;
     };
-    Placement LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time) const;
+    /// The placement at the layer's time `time`; the matrix and opacity are read `offset`
+    /// milliseconds later (a sub-frame sample).
+    Placement LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time, double offset = 0.0) const;
+    /// The clip matrix of the unit quad placed in the layer's space by `quad` and in the world by `placement`.
+    static Matrix4dT ContentClip(const Placement& placement, const Matrix4dT& quad, const Target& target);
+    /// The width and height a layer's picture covers in its own space (0 without one).
+    std::array<double, 2> LayerContentSize(const ledra::CompositionAsset& composition,
+                                           const ledra::AbstractLayer& layer);
     /// Draws the meshes of every instance of a 3D model layer unlit, depth-tested among
     /// themselves in a buffer of their own, and composites that over the canvas as the layer.
     void DrawModel3DLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
-                          ledra::FrameNumber frame, const Target& target);
+                          ledra::FrameNumber frame, const Target& target, double offset);
     bool DrawContent(const Placement& placement, const Content& content, const Target& target,
                      ledra::FrameNumber frame);
     /// Runs the layer's picture effects over its content at `time` (see `EffectPasses`).
@@ -272,6 +300,13 @@ private:
     std::shared_ptr<PixelData> ImagePixels(const std::wstring& path);
     std::shared_ptr<qvtl::gl::QvTexture> OfflineTexture();
     void BindTarget(const std::shared_ptr<qvtl::gl::QvTexture>& target);
+    /// How `DrawTextureQuad` combines the source with the target.
+    enum class QuadBlend { Replace, Over, Add };
+    /// `CopyTexture` with the source's colour added `weight` times (QuadBlend::Add).
+    void DrawTextureQuad(bool clear, int width, int height, const std::shared_ptr<qvtl::gl::QvTexture>& target,
+                         const std::shared_ptr<qvtl::gl::QvTexture>& source, int shaderType,
+                         const std::array<float, 4>& colour, QuadBlend blend, float weight,
+                         const std::array<float, 2>& scale);
     void ReleaseTarget();
 
     GlarnTextureCache m_textures;
@@ -316,6 +351,8 @@ private:
     std::shared_ptr<ledra::AbstractPluginRenderer> m_renderer = std::make_shared<ledra::AbstractPluginRenderer>();
     std::map<std::wstring, std::shared_ptr<PixelData>> m_pixels;
     std::vector<qvtl::QvID> m_nesting;
+    /// The motion-blur switch of the render in progress, for the nested shots it draws.
+    bool m_motionBlurSwitch = true;
     struct ShownFrame {
         int index = -1;
         std::shared_ptr<qvtl::gl::QvTexture> texture;

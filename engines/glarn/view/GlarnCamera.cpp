@@ -57,19 +57,27 @@ std::shared_ptr<GlarnCamera> GlarnCamera::Create(int width, int height, float pi
                                                  const std::shared_ptr<ledra::CameraLayer>& cameraLayer,
                                                  const std::shared_ptr<ledra::Project>& project, ledra::RelativeTime ms)
 {
+    return CreateAtFractionalTime(width, height, pixelAspectRatio, cameraLayer, project, static_cast<double>(ms));
+}
+
+std::shared_ptr<GlarnCamera> GlarnCamera::CreateAtFractionalTime(int width, int height, float pixelAspectRatio,
+                                                                 const std::shared_ptr<ledra::CameraLayer>& cameraLayer,
+                                                                 const std::shared_ptr<ledra::Project>& project,
+                                                                 double ms)
+{
     if (!cameraLayer)
         return CreateDefaultCamera(width, height, pixelAspectRatio);
     std::shared_ptr<GlarnCamera> camera(new GlarnCamera);
     camera->m_width = width;
     camera->m_height = height;
     camera->m_par = pixelAspectRatio > 0.0f ? pixelAspectRatio : 1.0;
-    const ledra::PropertyValue zoom = cameraLayer->Properties()->ValueAtTime("zoom", ms);
+    const ledra::PropertyValue zoom = cameraLayer->Properties()->ValueAtFractionalTime("zoom", false, ms);
     camera->m_zoom = std::max(1.0f, boost::get<float>(zoom));
     camera->m_near = std::max(0.01f, cameraLayer->NearClip());
     camera->m_far = std::max<double>(camera->m_near * 2.0, cameraLayer->FarClip());
     // The camera looks along its local -z, as the eye does: world to eye is the inverse of its
     // placement.
-    ledra::Matrix4 world = cameraLayer->WorldTransformationAtTime(ms, project, true);
+    ledra::Matrix4 world = cameraLayer->WorldTransformationAtFractionalTime(ms, project);
     if (world.IsInvertible())
         world.Invert();
     camera->m_eye = world;

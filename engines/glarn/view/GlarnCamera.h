@@ -28,6 +28,11 @@ public:
     static std::shared_ptr<GlarnCamera> Create(int width, int height, float pixelAspectRatio,
                                                const std::shared_ptr<ledra::CameraLayer>& cameraLayer,
                                                const std::shared_ptr<ledra::Project>& project, ledra::RelativeTime ms);
+    /// The same at a fractional layer time (a sub-frame sample of motion blur).
+    static std::shared_ptr<GlarnCamera> CreateAtFractionalTime(int width, int height, float pixelAspectRatio,
+                                                               const std::shared_ptr<ledra::CameraLayer>& cameraLayer,
+                                                               const std::shared_ptr<ledra::Project>& project,
+                                                               double ms);
     /// The camera that shows z = 0 exactly as a flat render: at z = +zoom looking along -z.
     static std::shared_ptr<GlarnCamera> CreateDefaultCamera(int width, int height, double pixelAspectRatio);
     /// A free perspective camera at `position`, turned by `eulerAngles` (radians, R = Rx Ry Rz of

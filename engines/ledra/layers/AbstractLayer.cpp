@@ -21,6 +21,7 @@
 
 #include <boost/variant/get.hpp>
 
+#include <cmath>
 #include <unordered_set>
 #include <vector>
 
@@ -471,20 +472,31 @@ bool AbstractLayer::HasProperty(const char* key) const { return m_properties->Ha
 
 Matrix4 AbstractLayer::TransformationAtTime(RelativeTime time, bool) const
 {
+    return TransformationAtFractionalTime(static_cast<double>(time));
+}
+
+Matrix4 AbstractLayer::TransformationAtFractionalTime(double time) const
+{
     const PropertyManager& p = *m_properties;
-    const auto floatAt = [&p, time](const char* key) { return boost::get<float>(p.ValueAtTime(key, false, time)); };
-    const Point3 anchor =
-        HasProperty("anchorPoint") ? boost::get<Point3>(p.ValueAtTime("anchorPoint", false, time)) : Point3();
-    const Scale3D scale =
-        HasProperty("scale") ? boost::get<Scale3D>(p.ValueAtTime("scale", false, time)) : Scale3D(100.0, 100.0, 100.0);
-    return TransformMath::Placement(anchor, boost::get<Point3>(p.ValueAtTime("position", false, time)), scale,
-                                    boost::get<Orientation3D>(p.ValueAtTime("orientation", false, time)),
-                                    floatAt("rotationX"), floatAt("rotationY"), floatAt("rotationZ"));
+    const auto at = [&p, time](const char* key) { return p.ValueAtFractionalTime(key, false, time); };
+    const auto floatAt = [&at](const char* key) { return boost::get<float>(at(key)); };
+    const Point3 anchor = HasProperty("anchorPoint") ? boost::get<Point3>(at("anchorPoint")) : Point3();
+    const Scale3D scale = HasProperty("scale") ? boost::get<Scale3D>(at("scale")) : Scale3D(100.0, 100.0, 100.0);
+    return TransformMath::Placement(anchor, boost::get<Point3>(at("position")), scale,
+                                    boost::get<Orientation3D>(at("orientation")), floatAt("rotationX"),
+                                    floatAt("rotationY"), floatAt("rotationZ"));
 }
 
 Matrix4 AbstractLayer::ParentTransformationAtTime(RelativeTime time, const std::shared_ptr<Project>& project, bool flag,
                                                   bool includeParents, const qvtl::QvID& stopAtLayerId, bool* chainCut,
                                                   bool) const
+{
+    return ParentChainAt(static_cast<double>(time), project, flag, includeParents, stopAtLayerId, chainCut, false);
+}
+
+Matrix4 AbstractLayer::ParentChainAt(double time, const std::shared_ptr<Project>& project, bool flag,
+                                     bool includeParents, const qvtl::QvID& stopAtLayerId, bool* chainCut,
+                                     bool fractional) const
 {
     if (chainCut)
         *chainCut = false;
@@ -500,10 +512,10 @@ Matrix4 AbstractLayer::ParentTransformationAtTime(RelativeTime time, const std::
     const double rate = container->LayerFrameRate();
 
     // Walk up, keeping each parent with the time at which it is read.
-    std::vector<std::pair<LayerPtr, RelativeTime>> chain;
+    std::vector<std::pair<LayerPtr, double>> chain;
     std::unordered_set<qvtl::QvID> seen{m_id};
     const AbstractLayer* current = this;
-    RelativeTime currentTime = time;
+    double currentTime = time;
     while (!current->m_parentLayerId.IsNull() && current->m_parentLayerId != stopAtLayerId) {
         LayerPtr parent = container->FindLayerByID(current->m_parentLayerId);
         if (!parent || !seen.insert(parent->m_id).second) {
@@ -511,14 +523,15 @@ Matrix4 AbstractLayer::ParentTransformationAtTime(RelativeTime time, const std::
                 *chainCut = true;
             break;
         }
-        const RelativeTime parentTime = currentTime
+        const double parentTime = currentTime
             + (rate > 0.0 ? KespTime::FrameToMilliseconds(current->m_startFrame - parent->m_startFrame, rate) : 0);
         chain.emplace_back(parent, parentTime);
         current = parent.get();
         currentTime = parentTime;
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        result *= it->first->TransformationAtTime(it->second, flag);
+        result *= fractional ? it->first->TransformationAtFractionalTime(it->second)
+                             : it->first->TransformationAtTime(static_cast<RelativeTime>(it->second), flag);
     return result;
 }
 
@@ -528,6 +541,15 @@ Matrix4 AbstractLayer::WorldTransformationAtTime(RelativeTime time, const std::s
 {
     Matrix4 world = ParentTransformationAtTime(time, project, flag, includeParents, stopAtLayerId, nullptr, simulate);
     world *= TransformationAtTime(time, flag);
+    return world;
+}
+
+Matrix4 AbstractLayer::WorldTransformationAtFractionalTime(double time, const std::shared_ptr<Project>& project) const
+{
+    if (time == std::floor(time) && std::fabs(time) < 1e9)
+        return WorldTransformationAtTime(static_cast<RelativeTime>(time), project, true);
+    Matrix4 world = ParentChainAt(time, project, true, true, qvtl::QvID::Null(), nullptr, true);
+    world *= TransformationAtFractionalTime(time);
     return world;
 }
 

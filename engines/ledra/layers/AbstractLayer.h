@@ -206,6 +206,13 @@ public:
     {
         return WorldTransformationAtTime(time, project, flag, true, qvtl::QvID::Null(), true);
     }
+    /// The placement at a fractional owner-local millisecond (sub-frame samples), keyframes
+    /// interpolated continuously.
+    Matrix4 TransformationAtFractionalTime(double time) const;
+    /// The world matrix at a fractional owner-local millisecond: the parent chain, each parent at
+    /// its own fractional time, times the own placement. At a whole millisecond it equals
+    /// `WorldTransformationAtTime`.
+    Matrix4 WorldTransformationAtFractionalTime(double time, const std::shared_ptr<Project>& project) const;
 
 protected:
     AbstractLayer();
@@ -237,6 +244,8 @@ protected:
                                   const std::shared_ptr<Project>& project) const;
 
 private:
+    Matrix4 ParentChainAt(double time, const std::shared_ptr<Project>& project, bool flag, bool includeParents,
+                          const qvtl::QvID& stopAtLayerId, bool* chainCut, bool fractional) const;
     void ReadCommon(const XmlNode& element, const std::shared_ptr<AbstractPluginManager>& plugins);
     void CopyListsFrom(const AbstractLayer& source, unsigned options);
     bool HasProperty(const char* key) const;

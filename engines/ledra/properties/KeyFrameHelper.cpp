@@ -262,13 +262,22 @@ void SpatialHandles(const KeyFrameList& list, int index, const Channels& value, 
 
 PropertyValue KeyFrameHelper::ValueAtTime(const KeyFrameList& list, TimeMs time, bool linearColor)
 {
+    return ValueAtTime(list, static_cast<double>(time), linearColor);
+}
+
+PropertyValue KeyFrameHelper::ValueAtTime(const KeyFrameList& list, double time, bool linearColor)
+{
     const auto& keyFrames = list.KeyFrames();
     const int last = list.Count() - 1;
-    const int i = list.IndexAtOrBefore(time);
+    // Keyframes sit on whole milliseconds: those at or before `time` are those at or before its floor.
+    const double floorTime = std::floor(time);
+    const int i = !(floorTime < double(std::numeric_limits<TimeMs>::max())) ? last
+        : !(floorTime > double(std::numeric_limits<TimeMs>::lowest()))      ? -1
+                                                                            : list.IndexAtOrBefore(TimeMs(floorTime));
     if (i < 0)
         return keyFrames.front()->Value();
     const KeyFrame& k0 = *keyFrames[static_cast<std::size_t>(i)];
-    if (i == last || k0.Time() == time || k0.IsHold() || !list.CanTemporallyInterpolate())
+    if (i == last || double(k0.Time()) == time || k0.IsHold() || !list.CanTemporallyInterpolate())
         return k0.Value();
     const KeyFrame& k1 = *keyFrames[static_cast<std::size_t>(i + 1)];
 
@@ -279,7 +288,7 @@ PropertyValue KeyFrameHelper::ValueAtTime(const KeyFrameList& list, TimeMs time,
         return k0.Value();
 
     const double dt = static_cast<double>(k1.Time()) - static_cast<double>(k0.Time());
-    const double x = static_cast<double>(time) - static_cast<double>(k0.Time());
+    const double x = time - static_cast<double>(k0.Time());
     const double total = Change(v0, v1);
     double travelled; // along the value axis of the curve, 0 at k0 and `total` at k1
     if (OutgoingIsLinear(k0.TemporalType()) && IncomingIsLinear(k1.TemporalType())) {

@@ -27,6 +27,8 @@ public:
 
     /// The value of a non-empty list at a time. With linearColor, colours are mixed in linear light.
     static PropertyValue ValueAtTime(const KeyFrameList& list, TimeMs time, bool linearColor);
+    /// The same at a fractional millisecond (sub-frame samples): the curves are continuous in time.
+    static PropertyValue ValueAtTime(const KeyFrameList& list, double time, bool linearColor);
 
     /// The handles the keyframe's temporal type gives it between its neighbours in the list.
     static TemporalControlPoints CalculateTemporalControlPoints(const KeyFrameConstPtr& keyFrame,

@@ -231,6 +231,14 @@ PropertyValue PropertyManager::ValueAtTime(std::string_view key, bool linearColo
     return KeyFrameHelper::ValueAtTime(*property.keyFrames, time, linearColor);
 }
 
+PropertyValue PropertyManager::ValueAtFractionalTime(std::string_view key, bool linearColor, double time) const
+{
+    const Property& property = Get(key);
+    if (property.keyFrames->IsEmpty())
+        return property.staticValue;
+    return KeyFrameHelper::ValueAtTime(*property.keyFrames, time, linearColor);
+}
+
 KeyFrameList& PropertyManager::KeyFrames(std::string_view key) { return *Get(key).keyFrames; }
 
 const KeyFrameList& PropertyManager::KeyFrames(std::string_view key) const { return *Get(key).keyFrames; }

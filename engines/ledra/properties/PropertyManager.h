@@ -70,6 +70,9 @@ public:
     /// interpolation (colours mixed in linear light when linearColor is set).
     PropertyValue ValueAtTime(std::string_view key, bool linearColor, TimeMs time) const;
     PropertyValue ValueAtTime(std::string_view key, TimeMs time) const { return ValueAtTime(key, false, time); }
+    /// The same at a fractional owner-local millisecond (sub-frame samples); keyframes are
+    /// interpolated continuously, so that two times a fraction apart give different values.
+    PropertyValue ValueAtFractionalTime(std::string_view key, bool linearColor, double time) const;
     /// The property's keyframes: the same object on every call, changed in place.
     KeyFrameList& KeyFrames(std::string_view key);
     const KeyFrameList& KeyFrames(std::string_view key) const;

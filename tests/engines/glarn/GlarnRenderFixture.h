@@ -117,6 +117,7 @@ public:
         request.downsample = downsample;
         request.options.backgroundColor = background;
         request.options.bitDepth = bitDepth;
+        request.options.motionBlur = motionBlurSwitch;
         request.pixelFormat = bitDepth == 1000 ? kesp::glarn::FrameRequest::PixelFormat_RGBA8
                                                : kesp::glarn::FrameRequest::PixelFormat_RGBA32F;
         Picture picture;
@@ -148,6 +149,8 @@ public:
     std::shared_ptr<kesp::ledra::Project> project;
     std::shared_ptr<kesp::ledra::CompositionAsset> composition;
     std::shared_ptr<kesp::glarn::Glarn> engine;
+    /// The motion-blur switch of the render options `Render` passes.
+    bool motionBlurSwitch = true;
 };
 
 /// Compares a pixel with an expected premultiplied colour within `tolerance` a channel.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -76,6 +77,24 @@ TEST_P(EachTemporalType, IsContinuousUpToEachKeyFrame)
     // Equal neighbours stay flat: no automatic shape overshoots a neighbouring value.
     for (int t = 400; t <= 450; ++t)
         EXPECT_NEAR(At(list, t), -5.0f, GetParam().type == KeyFrame::TemporalManualBezier ? 5.0f : 1e-5f);
+}
+
+TEST_P(EachTemporalType, FractionalTimesLieBetweenTheirWholeMilliseconds)
+{
+    // The curve is continuous: a quarter, a half and three quarters of a millisecond fall
+    // between the values at the two whole milliseconds around them (and equal them where the
+    // curve is flat), and a whole millisecond reads the same in both forms.
+    const auto atFraction = [this](double t) { return boost::get<float>(KeyFrameHelper::ValueAtTime(list, t, false)); };
+    for (int t : {-150, 10, 50, 250, 300}) {
+        EXPECT_EQ(atFraction(double(t)), At(list, t)) << t;
+        const float a = At(list, t);
+        const float b = At(list, t + 1);
+        for (double f : {0.25, 0.5, 0.75}) {
+            const float v = atFraction(t + f);
+            EXPECT_GE(v, std::min(a, b) - 1e-4f) << t + f;
+            EXPECT_LE(v, std::max(a, b) + 1e-4f) << t + f;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, EachTemporalType,

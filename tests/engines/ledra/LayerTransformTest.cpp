@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace kesp::ledra;
 using namespace zdtest::ledra;
 
@@ -89,6 +91,37 @@ TEST_F(ParentChain, KeyFramesMoveTheChildThroughTheParent)
     const Point3 alongX = world.TransformPoint(Point3{6, 5, 0});
     EXPECT_NEAR(alongX.x - origin.x, 1.41421f, kTolerance);
     EXPECT_NEAR(alongX.y - origin.y, -1.41421f, kTolerance);
+}
+
+TEST_F(ParentChain, FractionalTimesReadEveryLayerBetweenWholeMilliseconds)
+{
+    // P moves 0.1 px a millisecond; C's 200.25 ms is P's 600.25 ms: position (60.025, 0, 0).
+    struct Row {
+        double time;
+        float x;
+    };
+    for (const Row& row : {Row{200.0, 60.0f}, Row{200.25, 60.025f}, Row{200.5, 60.05f}, Row{-400.5, 0.0f}}) {
+        SCOPED_TRACE(row.time);
+        ExpectPoint(child->WorldTransformationAtFractionalTime(row.time, nullptr).TransformPoint(Point3{5, 5, 0}),
+                    row.x, -20, 0);
+    }
+    // At a whole millisecond the fractional form is the whole-millisecond form.
+    const Matrix4 whole = child->WorldTransformationAtTime(321, nullptr, true);
+    const Matrix4 fractional = child->WorldTransformationAtFractionalTime(321.0, nullptr);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(fractional[i], whole[i]);
+}
+
+TEST_F(ParentChain, SubMillisecondSamplesOfOneFrameAreAllDistinct)
+{
+    // 20 samples across a 60 fps frame are 0.833 ms apart: none may fall on the same value.
+    std::vector<float> xs;
+    for (int i = 0; i < 20; ++i) {
+        const double t = 200.0 + (1000.0 / 60.0) * (i + 0.5) / 20.0;
+        xs.push_back(child->WorldTransformationAtFractionalTime(t, nullptr).TransformPoint(Point3{5, 5, 0}).x);
+    }
+    for (std::size_t i = 1; i < xs.size(); ++i)
+        EXPECT_GT(xs[i] - xs[i - 1], 0.05f) << i;
 }
 
 TEST_F(ParentChain, ChainStopsAtTheNamedLayerAndWithoutParents)
