@@ -242,6 +242,8 @@ QVariant TimebarInOutMarkerHandle::itemChange(GraphicsItemChange change, const Q
 TimebarPlayheadHandle::TimebarPlayheadHandle(AbstractTimelineGpxView* view, QGraphicsItem* parent)
     : TrackObjectHandleItem(view, PointHandle, nullptr, parent)
 {
+    // Its frame travels through queued connections and signal spies.
+    qRegisterMetaType<ledra::FrameNumber>("kesp::ledra::FrameNumber");
     SetSize(40, 30);
     setZValue(90000);
     SetOptions(HoverCursor | DragToolTip);
