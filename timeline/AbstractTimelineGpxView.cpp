@@ -167,6 +167,8 @@ void AutoScrollingGpxView::drawBackground(QPainter* painter, const QRectF& rect)
 AbstractTimelineGpxView::AbstractTimelineGpxView(int options, QWidget* parent)
     : AutoScrollingGpxView(options, parent)
 {
+    // The scroll position travels through queued connections and signal spies.
+    qRegisterMetaType<int32_t>("int32_t");
     setViewportUpdateMode(MinimalViewportUpdate);
     setCacheMode(CacheNone);
     scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
