@@ -27,6 +27,17 @@ AutoScrollingGpxView::AutoScrollingGpxView(int options, QWidget* parent)
 
 AutoScrollingGpxView::~AutoScrollingGpxView() = default;
 
+void AutoScrollingGpxView::DeleteItems()
+{
+    // The scene may delete the auto-scroll item before the handles that ask for it.
+    if (m_autoScrollItem)
+        m_autoScrollItem->Attach(nullptr);
+    m_autoScrollItem = nullptr;
+    m_contentItem = nullptr;
+    if (QGraphicsScene* items = scene())
+        items->clear();
+}
+
 void AutoScrollingGpxView::SetOptions(int options)
 {
     m_options = options;
@@ -181,7 +192,12 @@ AbstractTimelineGpxView::AbstractTimelineGpxView(int options, QWidget* parent)
     });
 }
 
-AbstractTimelineGpxView::~AbstractTimelineGpxView() = default;
+AbstractTimelineGpxView::~AbstractTimelineGpxView()
+{
+    // The items go while this view is still a timeline view: a handle asks its view about the
+    // auto-scroll item as it goes.
+    DeleteItems();
+}
 
 void AbstractTimelineGpxView::SetInOutPoints(int inPoint, int outPoint)
 {

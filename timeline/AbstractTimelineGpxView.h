@@ -72,6 +72,9 @@ signals:
 protected:
     /// Whether a press on an item reaches the item (true) or may start a rubber band (false).
     virtual bool IsItemInteractive(QGraphicsItem* item);
+    /// Deletes every item of the scene, the content item and the auto-scroll item with them; a
+    /// derived view calls it from its destructor, while items may still ask it about itself.
+    void DeleteItems();
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -252,6 +252,9 @@ TEST_F(ShortcutsPage, SearchFindsAKeyTypedInSmallLettersAndClearingRestoresTheEx
     EXPECT_TRUE(Item(1)->parent()->isExpanded());
     EXPECT_FALSE(Item(2)->isHidden());
     Close(dialog, false);
+    // The search field's clear button fades out through an animation that deletes itself once
+    // done: let it finish before the test ends.
+    QTest::qWait(400);
 }
 
 TEST_F(ShortcutsPage, RestoredDefaultsReachTheCustomFileOnlyByOk)
