@@ -196,22 +196,29 @@ ChildPlan RemoveAssetCmd::PlanUsers(const std::shared_ptr<CommonModel>& model,
         }
     });
 
-    // One set for every layer removal (each would otherwise hold a copy of it).
-    const auto together = std::make_shared<const std::unordered_set<qvtl::QvID>>(std::move(users.removedLayers));
+    // The layers removed together keep their references to each other: they all go.
+    const std::unordered_set<qvtl::QvID>& together = users.removedLayers;
     for (auto& [composition, layers] : users.layers) {
         HighestFirst(layers);
         const auto owner = ModelOf(model, composition);
-        for (const auto& entry : layers) {
-            const auto layer = entry.layer;
+        // What the removal can fail on is found now: the composite shot's model.
+        const auto document = owner->Document();
+        if (!document || !document->ModelManager() || !document->ModelManager()->Contains(composition->ID()))
+            throw std::out_of_range("The composite shot has no model.");
+        // The references to every removed layer are found in one walk of the shot; every child
+        // is made before any of them runs, so they all see the shot as it is now.
+        std::vector<std::shared_ptr<ledra::AbstractLayer>> removed;
+        removed.reserve(layers.size());
+        for (const auto& entry : layers)
+            removed.push_back(entry.layer);
+        auto children = std::make_shared<std::vector<ChildPlan>>(
+            RemoveLayerCmd::PlanRemovals(owner, composition, removed, together));
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            const auto layer = layers[i].layer;
             const auto target = composition;
-            const auto index = entry.index;
-            // What the removal can fail on is found now: the composite shot's model.
-            const auto document = owner->Document();
-            if (!document || !document->ModelManager() || !document->ModelManager()->Contains(target->ID()))
-                throw std::out_of_range("The composite shot has no model.");
-            // The position found above: every child is made before any of them runs.
-            plan.Add([owner, layer, target, together, index](CommonModelCmd* parent) {
-                new RemoveLayerCmd(owner, layer, target, *together, parent, index);
+            const auto index = layers[i].index;
+            plan.Add([owner, layer, target, children, index, i](CommonModelCmd* parent) {
+                new RemoveLayerCmd(owner, layer, target, parent, index, (*children)[i]);
             });
         }
     }

@@ -20,6 +20,7 @@
 #include <boost/variant/get.hpp>
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace kesp::ui::common {
 
@@ -55,12 +56,6 @@ std::vector<int> ReferenceFields(const ledra::AbstractLayer& layer)
     return fields;
 }
 
-bool Names(const ledra::PropertyValue& value, const qvtl::QvID& target)
-{
-    const auto* id = boost::get<qvtl::QvID>(&value);
-    return id && *id == target;
-}
-
 /// The label of the property's row, empty when the model has no such row.
 QString RowLabel(const std::shared_ptr<CommonModel>& model, const qvtl::QvID& objectId, const std::string& key)
 {
@@ -86,8 +81,7 @@ RemoveLayerCmd::RemoveLayerCmd(const std::shared_ptr<CommonModel>& model_,
                                const std::shared_ptr<ledra::AbstractLayer>& layer_,
                                const std::shared_ptr<ledra::CompositionAsset>& composition_,
                                const std::unordered_set<qvtl::QvID>& skipped, QUndoCommand* parent, uint64_t index_)
-    : RemoveLayerCmd(model_, layer_, composition_, parent, CheckedLayerIndex(*composition_, layer_, index_),
-                     PlanRemoval(model_, composition_, layer_, skipped))
+    : RemoveLayerCmd(model_, layer_, composition_, parent, index_, PlanRemoval(model_, composition_, layer_, skipped))
 {
 }
 
@@ -105,7 +99,7 @@ RemoveLayerCmd::RemoveLayerCmd(const std::shared_ptr<CommonModel>& model_,
                                const std::shared_ptr<ledra::AbstractLayer>& layer_,
                                const std::shared_ptr<ledra::CompositionAsset>& composition_, QUndoCommand* parent,
                                uint64_t index_, const ChildPlan& references)
-    : InsertLayerCmd(model_, parent, layer_, composition_, index_)
+    : InsertLayerCmd(model_, parent, layer_, composition_, CheckedLayerIndex(*composition_, layer_, index_))
 {
     setText(tr("Remove Layer"));
     references.Build(this);
@@ -136,23 +130,71 @@ ChildPlan RemoveLayerCmd::PlanLayerReferences(const std::shared_ptr<CommonModel>
                                               const std::shared_ptr<ledra::AbstractLayer>& layer,
                                               const std::unordered_set<qvtl::QvID>& skipped, int selector)
 {
-    ChildPlan plan;
-    if (composition->Layers().IsEmpty())
-        return plan;
+    std::vector<ChildPlan> plans(1);
+    PlanReferencesTo(model, composition, {{layer->ID(), 0}}, skipped, selector, plans);
+    return std::move(plans.front());
+}
+
+std::vector<ChildPlan> RemoveLayerCmd::PlanRemovals(const std::shared_ptr<CommonModel>& model,
+                                                    const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                                    const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers,
+                                                    const std::unordered_set<qvtl::QvID>& skipped)
+{
+    std::unordered_map<qvtl::QvID, std::size_t> targets;
+    targets.reserve(layers.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (!targets.emplace(layers[i]->ID(), i).second)
+            throw std::logic_error("A layer is removed twice.");
+    }
+    std::vector<ChildPlan> plans(layers.size());
+    PlanReferencesTo(model, composition, targets, skipped, 0, plans);
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        UnpublishPropertyCmd::PlanForLayer(plans[i], composition, *layers[i]);
+    return plans;
+}
+
+void RemoveLayerCmd::PlanReferencesTo(const std::shared_ptr<CommonModel>& model,
+                                      const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                      const std::unordered_map<qvtl::QvID, std::size_t>& targets,
+                                      const std::unordered_set<qvtl::QvID>& skipped, int selector,
+                                      std::vector<ChildPlan>& plans)
+{
+    if (composition->Layers().IsEmpty() || targets.empty())
+        return;
     const auto document = model->Document();
     if (!document || !document->ModelManager())
         throw std::out_of_range("invalid map<K, T> key");
     const auto& compositionModel = document->ModelManager()->At(composition->ID());
-    const qvtl::QvID& target = layer->ID();
 
+    // The plan of the target `value` names, unless that is `other` itself: a layer's own
+    // references go with it.
+    const auto planFor = [&](const qvtl::QvID& other, const ledra::PropertyValue& value) -> ChildPlan* {
+        const auto* id = boost::get<qvtl::QvID>(&value);
+        if (!id || *id == other)
+            return nullptr;
+        const auto found = targets.find(*id);
+        return found == targets.end() ? nullptr : &plans[found->second];
+    };
+    const auto planOfID = [&](const qvtl::QvID& other, const qvtl::QvID& id) -> ChildPlan* {
+        if (id == other)
+            return nullptr;
+        const auto found = targets.find(id);
+        return found == targets.end() ? nullptr : &plans[found->second];
+    };
+
+    // One walk of the shot: each target's children come in the order of the layers that hold
+    // the references, as a walk per target would make them.
     for (const auto& other : composition->Layers()) {
-        if (other == layer || skipped.count(other->ID()))
+        const qvtl::QvID& otherId = other->ID();
+        if (skipped.count(otherId))
             continue;
-        if (selector == 0 && other->ParentLayerID() == target) {
-            const ChildPlan keep = SetParentLayerCmd::PlanFor(model, other, nullptr);
-            plan.Add([model, other, keep](CommonModelCmd* parent) {
-                new SetParentLayerCmd(model, other, nullptr, parent, keep);
-            });
+        if (selector == 0) {
+            if (ChildPlan* plan = planOfID(otherId, other->ParentLayerID())) {
+                const ChildPlan keep = SetParentLayerCmd::PlanFor(model, other, nullptr);
+                plan->Add([model, other, keep](CommonModelCmd* parent) {
+                    new SetParentLayerCmd(model, other, nullptr, parent, keep);
+                });
+            }
         }
 
         // Layer pickers: with selector 0 every identifier property of the layer and of what
@@ -172,16 +214,20 @@ ChildPlan RemoveLayerCmd::PlanLayerReferences(const std::shared_ptr<CommonModel>
                             boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(each)->PluginType()))
                         : int(kind);
                     for (const std::string& name : properties->PropertyNames()) {
-                        if (properties->IsStatic(name) && Names(properties->StaticValue(name), target))
-                            plan.SetProperty(announced, each, name, RowLabel(compositionModel, id, name),
-                                             qvtl::QvID::Null(), target);
+                        if (!properties->IsStatic(name))
+                            continue;
+                        const ledra::PropertyValue value = properties->StaticValue(name);
+                        if (ChildPlan* plan = planFor(otherId, value))
+                            plan->SetProperty(announced, each, name, RowLabel(compositionModel, id, name),
+                                              qvtl::QvID::Null(), value);
                     }
                 });
             const boost::any layerObject = other;
             const int kind = DataUtilities::LayerDataType(other->Type());
             for (int field : ReferenceFields(*other)) {
-                if (boost::any_cast<qvtl::QvID>(DataUtilities::GetField(kind, layerObject, field)) == target)
-                    plan.SetField(kind, layerObject, field, qvtl::QvID::Null());
+                const auto held = boost::any_cast<qvtl::QvID>(DataUtilities::GetField(kind, layerObject, field));
+                if (ChildPlan* plan = planOfID(otherId, held))
+                    plan->SetField(kind, layerObject, field, qvtl::QvID::Null());
             }
         } else if (other->Type() == ledra::LayerType_Effect3D) {
             const auto& effect = static_cast<const ledra::Effect3DLayer&>(*other).Effect();
@@ -192,22 +238,24 @@ ChildPlan RemoveLayerCmd::PlanLayerReferences(const std::shared_ptr<CommonModel>
                 const int kind = compositionModel->ObjectKind(entry.id);
                 const boost::any object = compositionModel->Object(entry.id, kind);
                 const auto properties = DataUtilities::PropertyManager(kind, object);
+                if (!properties)
+                    continue;
                 for (const char* name : entry.names) {
-                    if (properties && Names(properties->StaticValue(name), target))
-                        plan.SetProperty(kind, object, name, RowLabel(compositionModel, entry.id, name),
-                                         qvtl::QvID::Null(), target);
+                    const ledra::PropertyValue value = properties->StaticValue(name);
+                    if (ChildPlan* plan = planFor(otherId, value))
+                        plan->SetProperty(kind, object, name, RowLabel(compositionModel, entry.id, name),
+                                          qvtl::QvID::Null(), value);
                 }
             }
         }
 
         if (selector == 0 && other->HasTrackers()) {
             for (const auto& tracker : other->Trackers()) {
-                if (tracker->DestinationLayerID() == target)
-                    plan.SetField(TypeTracker, boost::any(tracker), 7004, qvtl::QvID::Null());
+                if (ChildPlan* plan = planOfID(otherId, tracker->DestinationLayerID()))
+                    plan->SetField(TypeTracker, boost::any(tracker), 7004, qvtl::QvID::Null());
             }
         }
     }
-    return plan;
 }
 
 } // namespace kesp::ui::common

@@ -4,7 +4,9 @@
 #include "commands/InsertLayerCmd.h"
 #include "qvtl/QvID.h"
 
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace kesp::ui::common {
 
@@ -53,10 +55,28 @@ public:
                                  const std::shared_ptr<ledra::AbstractLayer>& layer,
                                  const std::unordered_set<qvtl::QvID>& skipped);
 
-private:
+    /// The children of removing `layers` from the shot together, found in one walk of the shot:
+    /// entry i is what PlanRemoval gives `layers[i]` with the same `skipped`. Throws what
+    /// PlanLayerReferences throws, and std::logic_error when a layer is listed twice.
+    static std::vector<ChildPlan> PlanRemovals(const std::shared_ptr<CommonModel>& model,
+                                               const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                               const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers,
+                                               const std::unordered_set<qvtl::QvID>& skipped);
+
+    /// The removal of the layer at `index` with children planned by PlanRemoval or PlanRemovals
+    /// beforehand: throws std::logic_error when the shot's list does not hold the layer there.
     RemoveLayerCmd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
                    const std::shared_ptr<ledra::CompositionAsset>& composition, QUndoCommand* parent, uint64_t index,
-                   const ChildPlan& references);
+                   const ChildPlan& children);
+
+private:
+    /// Adds to `plans[targets[id]]` each reference the shot's layers (those of `skipped` left out)
+    /// hold to the layer `id`, a layer's references to itself left out.
+    static void PlanReferencesTo(const std::shared_ptr<CommonModel>& model,
+                                 const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                 const std::unordered_map<qvtl::QvID, std::size_t>& targets,
+                                 const std::unordered_set<qvtl::QvID>& skipped, int selector,
+                                 std::vector<ChildPlan>& plans);
 };
 
 } // namespace kesp::ui::common

@@ -206,6 +206,56 @@ TEST_F(LayerCommands, RemovingALayerClearsEveryReferenceInOneStep)
     EXPECT_EQ(pointing->DestinationLayerID(), target->ID());
 }
 
+TEST_F(LayerCommands, LayersRemovedTogetherClearWhatEachRemovalAloneWould)
+{
+    const auto first = SolidLayer(L"First");
+    const auto second = SolidLayer(L"Second");
+    const auto child = SolidLayer(L"Child");
+    for (const auto& each : {first, second, child})
+        AddLinked(each);
+    child->SetParentLayerID(first->ID());
+    first->SetParentLayerID(second->ID());
+    second->SetParentLayerID(second->ID()); // a layer's reference to itself goes with it
+    light->SetAutoOrientation(AutoOrient_TowardsLayer);
+    light->SetAutoOrientationLayerID(second->ID());
+    const TrackerPtr pointing = Tracker::Create(layer->ID(), L"Tracker 1", 10, 20);
+    pointing->SetDestinationLayerID(second->ID());
+    layer->Trackers().PushBack(pointing);
+    model->Reset();
+
+    const std::vector<std::shared_ptr<AbstractLayer>> both{first, second};
+    const std::unordered_set<qvtl::QvID> none;
+    const std::unordered_set<qvtl::QvID> together{first->ID(), second->ID()};
+    for (const auto* skipped : {&none, &together}) {
+        const auto plans = RemoveLayerCmd::PlanRemovals(model, composition, both, *skipped);
+        ASSERT_EQ(plans.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i)
+            EXPECT_EQ(plans[i].Count(), RemoveLayerCmd::PlanRemoval(model, composition, both[i], *skipped).Count())
+                << i << (skipped == &none ? " alone" : " together");
+    }
+    // The first layer's link to the second is left alone only when both go.
+    EXPECT_EQ(RemoveLayerCmd::PlanRemovals(model, composition, both, none)[1].Count(),
+              RemoveLayerCmd::PlanRemovals(model, composition, both, together)[1].Count() + 1);
+
+    const QString before = Snapshot();
+    const auto plans = RemoveLayerCmd::PlanRemovals(model, composition, both, none);
+    Push(new RemoveLayerCmd(model, second, composition, nullptr, composition->Layers().IndexOf(second), plans[1]));
+    EXPECT_TRUE(first->ParentLayerID().IsNull());
+    EXPECT_EQ(child->ParentLayerID(), first->ID());
+    EXPECT_TRUE(light->AutoOrientationLayerID().IsNull());
+    EXPECT_TRUE(pointing->DestinationLayerID().IsNull());
+    EXPECT_EQ(composition->Layers().IndexOf(second), CompositionAsset::LayerList::npos);
+    Stack().undo();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(pointing->DestinationLayerID(), second->ID());
+
+    EXPECT_THROW(RemoveLayerCmd::PlanRemovals(model, composition, {first, first}, none), std::logic_error);
+    EXPECT_THROW(
+        new RemoveLayerCmd(model, second, composition, nullptr, composition->Layers().IndexOf(first), plans[1]),
+        std::logic_error);
+    EXPECT_EQ(Stack().count(), 1);
+}
+
 /// A parent with a placement and a child to move under it or away from it.
 struct ParentCase {
     const char* name;

@@ -362,8 +362,14 @@ Project::AssetUsers Project::UsersOf(const qvtl::QvID& assetId) const
         } else if (const auto* shown = dynamic_cast<const SequenceAssetInstance*>(instance.get())) {
             // A clip shows the asset while a video track of the sequence holds it.
             const AbstractSequenceObject& clip = shown->Clip();
-            if (!m_sequence || !dynamic_cast<const AssetVisualObject*>(&clip)
-                || m_sequence->FindVisualObjectByID(clip.ID()).get() != &clip)
+            if (!m_sequence || !dynamic_cast<const AssetVisualObject*>(&clip))
+                return;
+            // A track names itself in the clips it inserts: that track is asked first.
+            const auto& tracks = m_sequence->VideoTracks();
+            const auto track = std::find_if(tracks.begin(), tracks.end(),
+                                            [&](const auto& each) { return each->ID() == clip.ParentTrackID(); });
+            const bool held = track != tracks.end() && (*track)->FindObjectByID(clip.ID()).get() == &clip;
+            if (!held && m_sequence->FindVisualObjectByID(clip.ID()).get() != &clip)
                 return;
             users.sequence.AddBlock(clip.StartFrame(), clip.EndFrame() - clip.StartFrame());
         }
