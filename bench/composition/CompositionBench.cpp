@@ -547,12 +547,3 @@ void BM_OpacitySliderEditGrowth(benchmark::State& state)
 BENCHMARK(BM_OpacitySliderEditGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

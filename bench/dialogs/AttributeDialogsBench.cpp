@@ -218,12 +218,3 @@ void BM_SameCommandsInOneTransaction(benchmark::State& state)
 BENCHMARK(BM_SameCommandsInOneTransaction)->Arg(2)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -226,12 +226,3 @@ void BM_NewEditorsAfterASearch(benchmark::State& state) { ShowAgain(state, false
 BENCHMARK(BM_NewEditorsAfterASearch)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -102,12 +102,3 @@ void BM_MergePropertyCmdDrag(benchmark::State& state)
 BENCHMARK(BM_MergePropertyCmdDrag)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

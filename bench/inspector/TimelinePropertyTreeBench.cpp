@@ -262,12 +262,3 @@ void BM_SelectionOfAnimatedRowsGrowth(benchmark::State& state)
 BENCHMARK(BM_SelectionOfAnimatedRowsGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

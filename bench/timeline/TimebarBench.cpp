@@ -102,12 +102,3 @@ void BM_PlayheadMessagesDispatchedByTheModel(benchmark::State& state)
 BENCHMARK(BM_PlayheadMessagesDispatchedByTheModel)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

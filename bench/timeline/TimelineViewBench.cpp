@@ -151,12 +151,3 @@ void BM_BarePainterTicksAndLabels(benchmark::State& state)
 BENCHMARK(BM_BarePainterTicksAndLabels)->Arg(160)->Arg(1600)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
