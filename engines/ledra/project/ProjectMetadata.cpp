@@ -45,6 +45,14 @@ const ProjectMetadata::Value* ProjectMetadata::Find(const qvtl::QvID& owner, int
     return found != m_values.end() && found->second.type == type ? &found->second : nullptr;
 }
 
+ProjectMetadata::Value& ProjectMetadata::Stored(const qvtl::QvID& owner, int key, ValueType type)
+{
+    Value& stored = m_values[Key{owner, key}];
+    stored = Value();
+    stored.type = type;
+    return stored;
+}
+
 bool ProjectMetadata::HasIntegerValue(const qvtl::QvID& owner, int key) const
 {
     return Find(owner, key, Integer) != nullptr;
@@ -58,8 +66,7 @@ int ProjectMetadata::IntegerValue(const qvtl::QvID& owner, int key) const
 
 void ProjectMetadata::SetIntegerValue(const qvtl::QvID& owner, int key, int value)
 {
-    Value& stored = m_values[Key{owner, key}];
-    stored = Value();
+    Value& stored = Stored(owner, key, Integer);
     stored.integer = value;
 }
 
@@ -84,9 +91,7 @@ qvtl::QvID ProjectMetadata::QvIDValue(const qvtl::QvID& owner, int key) const
 
 void ProjectMetadata::SetQvIDValue(const qvtl::QvID& owner, int key, const qvtl::QvID& value)
 {
-    Value& stored = m_values[Key{owner, key}];
-    stored = Value();
-    stored.type = Identifier;
+    Value& stored = Stored(owner, key, Identifier);
     stored.id = value;
 }
 
@@ -111,9 +116,7 @@ bool ProjectMetadata::BooleanValue(const qvtl::QvID& owner, int key) const
 
 void ProjectMetadata::SetBooleanValue(const qvtl::QvID& owner, int key, bool value)
 {
-    Value& stored = m_values[Key{owner, key}];
-    stored = Value();
-    stored.type = Boolean;
+    Value& stored = Stored(owner, key, Boolean);
     stored.integer = value ? 1 : 0;
 }
 
@@ -138,9 +141,7 @@ float ProjectMetadata::FloatValue(const qvtl::QvID& owner, int key) const
 
 void ProjectMetadata::SetFloatValue(const qvtl::QvID& owner, int key, float value)
 {
-    Value& stored = m_values[Key{owner, key}];
-    stored = Value();
-    stored.type = Float;
+    Value& stored = Stored(owner, key, Float);
     stored.real = value;
 }
 

@@ -74,6 +74,8 @@ private:
     };
 
     const Value* Find(const qvtl::QvID& owner, int key, ValueType type) const;
+    /// The entry of the owner's key, emptied and given the type: a set replaces any earlier value.
+    Value& Stored(const qvtl::QvID& owner, int key, ValueType type);
 
     std::map<Key, Value> m_values;
 };
