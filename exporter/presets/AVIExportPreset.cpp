@@ -54,25 +54,15 @@ AVIExportPreset::AVIExportPreset(const ledra::XmlNode& element)
     RequireKeys({"exportVideo", "codec", "width", "height", "widthAndHeightAreLinked", "frameRate", "scaleMode",
                  "imageChannels", "dv_aspectRatio", "cfhd_quality", "cfhd_format", "exportAudio", "pcm_sampleRate"});
     SetRanges();
-    auto& p = *m_properties;
-    if (version == 0) {
-        p.SetStaticValue("width", std::max(1, std::min(IntValue("width"), MaxExportWidth())));
-        p.SetStaticValue("height", std::max(1, std::min(IntValue("height"), MaxExportHeight())));
-    }
-    if (version <= 1 && !IsOfferedPcmSampleRateIndex(IntValue("pcm_sampleRate")))
-        p.SetStaticValue("pcm_sampleRate", NextOfferedPcmSampleRateIndex(IntValue("pcm_sampleRate")));
+    if (version == 0)
+        LimitSizeToTheCard();
+    if (version <= 1)
+        UpgradePcmSampleRate();
 }
 
 ExportPresetPtr AVIExportPreset::Create() { return std::make_shared<AVIExportPreset>(); }
 
-ExportPresetPtr AVIExportPreset::Create(const ledra::XmlNode& element)
-{
-    try {
-        return std::make_shared<AVIExportPreset>(element);
-    } catch (...) {
-        return nullptr;
-    }
-}
+ExportPresetPtr AVIExportPreset::Create(const ledra::XmlNode& element) { return ReadOrNull<AVIExportPreset>(element); }
 
 ExportPresetPtr AVIExportPreset::Clone() const { return ExportPresetPtr(new AVIExportPreset(*this)); }
 

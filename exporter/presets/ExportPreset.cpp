@@ -169,6 +169,19 @@ bool ExportPreset::CheckCineForm(const char* context, QStringList& messages,
     return ok;
 }
 
+void ExportPreset::LimitSizeToTheCard()
+{
+    Properties()->SetStaticValue("width", std::max(1, std::min(IntValue("width"), MaxExportWidth())));
+    Properties()->SetStaticValue("height", std::max(1, std::min(IntValue("height"), MaxExportHeight())));
+}
+
+void ExportPreset::UpgradePcmSampleRate()
+{
+    const int code = IntValue("pcm_sampleRate");
+    if (!IsOfferedPcmSampleRateIndex(code))
+        Properties()->SetStaticValue("pcm_sampleRate", NextOfferedPcmSampleRateIndex(code));
+}
+
 int ExportPreset::PcmSampleRateCode(const ledra::AudioVideoSettings& timeline) const
 {
     if (UsesSource("pcm_sampleRate"))

@@ -131,6 +131,20 @@ protected:
     /// The format element, "Version", envelope and property set.
     void WriteFormatElement(ledra::XmlNode& root, unsigned version) const;
 
+    /// The preset a format element describes, or null instead of any exception its reader throws.
+    template <class Preset>
+    static ExportPresetPtr ReadOrNull(const ledra::XmlNode& element)
+    {
+        try {
+            return std::make_shared<Preset>(element);
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    /// Old files: "width" and "height" within 1 and the largest exportable size.
+    void LimitSizeToTheCard();
+    /// Old files: a "pcm_sampleRate" code the presets do not offer becomes the next offered one.
+    void UpgradePcmSampleRate();
     /// "Video and/or Audio export must be enabled." (translated in `context`) when neither
     /// stream is exported, then the output path's checks when a path is given.
     bool CheckStreamsAndPath(const char* context, QStringList& messages, const QString* outputPath) const;

@@ -77,10 +77,8 @@ MOVExportPreset::MOVExportPreset(const ledra::XmlNode& element)
     if (version >= 2)
         RequireKeys({"videoCodec", "cfhd_quality", "cfhd_format", "pcm_sampleRate"});
     auto& p = *m_properties;
-    if (version == 0) {
-        p.SetStaticValue("width", std::max(1, std::min(IntValue("width"), MaxExportWidth())));
-        p.SetStaticValue("height", std::max(1, std::min(IntValue("height"), MaxExportHeight())));
-    }
+    if (version == 0)
+        LimitSizeToTheCard();
     if (version <= 1) {
         p.CreateProperty("videoCodec", kCineForm, 1, nullptr);
         p.CreateProperty("cfhd_quality", 4, 1, nullptr);
@@ -91,8 +89,7 @@ MOVExportPreset::MOVExportPreset(const ledra::XmlNode& element)
         p.SetStaticValue("videoCodec", IntValue("format"));
     }
     if (version <= 2) {
-        if (!IsOfferedPcmSampleRateIndex(IntValue("pcm_sampleRate")))
-            p.SetStaticValue("pcm_sampleRate", NextOfferedPcmSampleRateIndex(IntValue("pcm_sampleRate")));
+        UpgradePcmSampleRate();
         const int hertz = IntValue("audio_samplerateHz");
         if (std::find(std::begin(kOfferedRates), std::end(kOfferedRates), hertz) == std::end(kOfferedRates)) {
             const auto above = std::upper_bound(std::begin(kOfferedRates), std::end(kOfferedRates), hertz);
@@ -115,14 +112,7 @@ MOVExportPreset::MOVExportPreset(const ledra::XmlNode& element)
 
 ExportPresetPtr MOVExportPreset::Create() { return std::make_shared<MOVExportPreset>(); }
 
-ExportPresetPtr MOVExportPreset::Create(const ledra::XmlNode& element)
-{
-    try {
-        return std::make_shared<MOVExportPreset>(element);
-    } catch (...) {
-        return nullptr;
-    }
-}
+ExportPresetPtr MOVExportPreset::Create(const ledra::XmlNode& element) { return ReadOrNull<MOVExportPreset>(element); }
 
 ExportPresetPtr MOVExportPreset::Clone() const { return ExportPresetPtr(new MOVExportPreset(*this)); }
 

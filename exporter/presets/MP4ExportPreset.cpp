@@ -89,14 +89,7 @@ MP4ExportPreset::MP4ExportPreset(const ledra::XmlNode& element)
         p.SetStaticValue("aac_bitRate", bitRate < bitRates.front() ? bitRates.front() : bitRates.back());
 }
 
-ExportPresetPtr MP4ExportPreset::Create(const ledra::XmlNode& element)
-{
-    try {
-        return std::make_shared<MP4ExportPreset>(element);
-    } catch (...) {
-        return nullptr;
-    }
-}
+ExportPresetPtr MP4ExportPreset::Create(const ledra::XmlNode& element) { return ReadOrNull<MP4ExportPreset>(element); }
 
 ExportPresetPtr MP4ExportPreset::Clone() const { return ExportPresetPtr(new MP4ExportPreset(*this)); }
 
