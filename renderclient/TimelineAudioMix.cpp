@@ -45,6 +45,18 @@ float TrackBalance(const ledra::PropertyManager& properties, ledra::TimeMs time)
     return FloatValue(properties, "pan", time, 0.0f);
 }
 
+/// The rate an asset's own frames count in, as the renderer counts them: a shot's, a media
+/// file's, else `otherwise`.
+double AssetRate(const ledra::AbstractAsset& asset, double otherwise)
+{
+    double rate = 0;
+    if (const auto* shot = dynamic_cast<const ledra::CompositionAsset*>(&asset))
+        rate = shot->Settings().FrameRate();
+    else if (const auto* media = dynamic_cast<const ledra::MediaAsset*>(&asset))
+        rate = media->FrameRate();
+    return rate > 0 ? rate : otherwise;
+}
+
 } // namespace
 
 struct TimelineAudioMix::Source {
@@ -121,8 +133,10 @@ void TimelineAudioMix::AddShot(const ledra::Project& project, const std::shared_
             if (!(media && media->HasAudio()) && !nested)
                 continue;
             const double offset = item.placement.offsetSeconds;
-            const double startSeconds = offset + assetLayer->StartFrame() / shotRate;
-            const ledra::FrameNumber first = std::max(item.placement.firstFrame, toFrame(startSeconds));
+            const double layerStart = offset + assetLayer->StartFrame() / shotRate;
+            // The asset plays from its own start frame at the layer's start.
+            const double startSeconds = layerStart - assetLayer->AssetStartFrame() / AssetRate(*asset, shotRate);
+            const ledra::FrameNumber first = std::max(item.placement.firstFrame, toFrame(layerStart));
             const ledra::FrameNumber end =
                 std::min(item.placement.endFrame, toFrame(offset + assetLayer->EndFrame() / shotRate));
             if (first >= end)
@@ -192,8 +206,8 @@ void TimelineAudioMix::AddSequence(const ledra::Project& project, const ledra::E
                 *left *= gain;
                 *right *= gain;
             };
-            // The clip shows its source from the instance start on.
-            const double startSeconds = (clip->StartFrame() - clip->InstanceStart()) / rate;
+            // The clip plays its source from the instance start (a frame of the source) on.
+            const double startSeconds = clip->StartFrame() / rate - clip->InstanceStart() / AssetRate(*asset, rate);
             if (media) {
                 AddMedia(QString::fromStdWString(media->Filename()), startSeconds, clip->StartFrame(), clip->EndFrame(),
                          std::move(gains));

@@ -3,9 +3,10 @@
 //     MP4ExportDelegate::WriteFrame against libavformat/libavcodec used directly with the same
 //     settings; goal: at least 0.9 times the bare speed.
 // (2) the frame exporter with MP4 over the ten-layer 1080p scene (Glarn drawing on the calling
-//     thread while the pool encodes) against the bare sequential pipeline: the same ten textured
-//     quads drawn by a program of its own, glReadPixels, then the bare encode, frame after
-//     frame; goal: at least 1.2 times the bare speed. Needs a display with OpenGL (xvfb-run).
+//     thread while the pool encodes) against the bare sequential pipeline: the same draws and
+//     read-back of the same renderer, then the bare encode, frame after frame; goal: at least 1.2
+//     times the bare speed. The bare ten textured quads of the drawing benchmarks are timed
+//     beside them for scale. Needs a display with OpenGL (xvfb-run).
 // (3) PNG sequences through the frame exporter (three writing threads) against QImage::save of
 //     the same frames on three plain threads; goal: at least 0.9 times the bare speed.
 #include "GrowthTable.h"
@@ -306,6 +307,22 @@ struct TenLayerShot {
         request.height = kH;
         request.deliver = [](const void*, int, int, int) {};
         engine->RenderFrame(composition, 0, request, nullptr);
+    }
+
+    /// Draws a frame and reads it back into `pixels` (BGR, rows top-down), as the exporter asks.
+    void Draw(int frame, std::vector<std::uint8_t>& pixels)
+    {
+        kesp::glarn::FrameRequest request;
+        request.width = kW;
+        request.height = kH;
+        request.bitDepth = 1000;
+        request.channelOrder = 0;
+        request.opaque = true;
+        request.options.backgroundColor = {0, 0, 0, 1};
+        request.buffer = pixels.data();
+        request.bufferSize = pixels.size();
+        if (engine->RenderFrame(composition, frame, request, nullptr) != 0)
+            throw std::runtime_error("render");
     }
 };
 

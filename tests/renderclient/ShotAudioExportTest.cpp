@@ -139,6 +139,35 @@ TEST(ShotAudioExport, MutedLayerAndMutedMasterAreSilent)
     }
 }
 
+TEST(ShotAudioExport, ALayerTrimmedIntoItsMediaPlaysFromThere)
+{
+    // A sound silent for its first second, then the tone (ffmpeg -f lavfi -i
+    // "aevalsrc=if(gte(t\,1)\,0.5*sin(2*PI*1000*t)\,0):s=48000:d=2" late.wav); the layer starts
+    // 25 of the media's frames (1 s at its 25 frames a second) into it.
+    SoundShot s;
+    const QString late = s.folder.Path("late.wav");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-y", "-f", "lavfi", "-i",
+                  "aevalsrc=if(gte(t\\,1)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=2", late});
+    ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+    auto sound = MediaAsset::Create(late.toStdWString());
+    sound->SetMediaInfo(false, true, 0, 0, 25.0, 50);
+    s.project->Assets().All().PushBack(sound);
+    s.layer->SetAssetID(sound->ID());
+    s.layer->Properties()->SetStaticValue("audioLevel", PropertyValue(0.0f));
+    {
+        TimelineAudioMixer mixer(s.project, s.shot, 48000, nullptr);
+        EXPECT_EQ(Peak(MixAll(mixer), 0), 0.0) << "untrimmed, the tone would start after the shot";
+    }
+    s.layer->SetAssetStartFrame(25);
+    TimelineAudioMixer mixer(s.project, s.shot, 48000, nullptr);
+    const std::vector<std::int16_t> heard = MixAll(mixer);
+    for (std::size_t i = 0; i < 5 * 1920 * 2; ++i)
+        ASSERT_EQ(heard[i], 0) << i;
+    EXPECT_NEAR(Peak(heard, 0, 5 * 1920 + 48), 0.5, 0.005);
+}
+
 namespace {
 
 /// A shot of the same settings with one layer showing another asset (a nested shot) from
