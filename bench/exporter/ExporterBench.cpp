@@ -370,23 +370,36 @@ int main(int argc, char** argv)
     bool sceneMet = false;
     {
         TenLayerShot shot;
-        zdbench::BareTenTexturedQuads bare;
         const std::vector<std::int16_t> silence(std::size_t(kSamples) * 2, 0);
+        std::vector<std::uint8_t> pixels(std::size_t(kW) * kH * 3);
         const auto scene = zdbench::MeasureSizes({3, 30, 300}, [&](zdbench::GrowthRow& row) {
             row.bare = zdbench::MedianMs(1, [&] {
-                // Bottom-up rows of RGBA, as glReadPixels leaves them.
                 BareMp4(
                     fresh() + ".mp4", row.size,
-                    [&](int) {
-                        bare.Draw();
-                        return bare.Pixels().data();
+                    [&](int f) {
+                        shot.Draw(f, pixels);
+                        return pixels.data();
                     },
-                    AV_PIX_FMT_RGBA, -kW * 4, silence);
+                    AV_PIX_FMT_BGR24, kW * 3, silence);
             });
             row.measured = zdbench::MedianMs(1, [&] { ExporterSceneMp4(shot, fresh() + ".mp4", row.size); });
         });
         sceneMet =
             zdbench::PrintGrowth("Exporter, MP4 of the ten-layer 1080p scene with audio, frames", scene, 1.0 / 1.2);
+        // For scale: the scene's draws and read-back alone, through Glarn and through the bare program.
+        zdbench::BareTenTexturedQuads bare;
+        const auto draws = zdbench::MeasureSizes({30}, [&](zdbench::GrowthRow& row) {
+            row.bare = zdbench::MedianMs(1, [&] {
+                for (int f = 0; f < row.size; ++f)
+                    bare.Draw();
+            });
+            row.measured = zdbench::MedianMs(1, [&] {
+                for (int f = 0; f < row.size; ++f)
+                    shot.Draw(f, pixels);
+            });
+        });
+        zdbench::PrintGrowth("Glarn's draws and read-back of the scene (the bare quads as baseline), frames", draws,
+                             0.0);
     }
     const auto png = zdbench::MeasureSizes({2, 20, 200}, [&](zdbench::GrowthRow& row) {
         row.bare = zdbench::MedianMs(1, [&] { BarePng(fresh(), row.size, rgb); });
