@@ -1,10 +1,11 @@
 #include "renderclient/Exporter.h"
 
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/tovel/Tovel.h"
 #include "platform/PhysicalMemory.h"
 #include "renderclient/GlarnExportRenderer.h"
-#include "renderclient/ShotAudioMixer.h"
+#include "renderclient/TimelineAudioMixer.h"
 
 #include <QCoreApplication>
 
@@ -74,22 +75,51 @@ Exporter::Exporter(double frameRate, std::int64_t frameCount, ExportDelegatePtr 
     m_pool.SetThreadCount(concurrent ? std::size_t(std::max(slotCount - 1, 1)) : 1);
 }
 
+namespace {
+
+template <class Timeline>
+std::shared_ptr<Exporter> CreateFor(const std::shared_ptr<ledra::Project>& project,
+                                    const std::shared_ptr<Timeline>& timeline, ExportDelegatePtr delegate,
+                                    const std::shared_ptr<glarn::Glarn>& renderer,
+                                    const std::shared_ptr<tovel::Tovel>& audioEngine,
+                                    std::shared_ptr<ExportRenderer>* ownRenderer,
+                                    std::shared_ptr<ExportAudioMixer>* ownMixer)
+{
+    const auto& settings = timeline->Settings();
+    if (renderer)
+        *ownRenderer = std::make_shared<GlarnExportRenderer>(renderer, timeline);
+    if (audioEngine && delegate->HasAudio()) {
+        *ownMixer =
+            std::make_shared<TimelineAudioMixer>(project, timeline, delegate->AudioSampleRate(), audioEngine->Mixer());
+    }
+    return std::make_shared<Exporter>(settings.FrameRate(), std::int64_t(settings.FrameCount()), std::move(delegate),
+                                      *ownRenderer, *ownMixer);
+}
+
+} // namespace
+
 std::shared_ptr<Exporter> Exporter::Create(const std::shared_ptr<ledra::Project>& project,
                                            const std::shared_ptr<ledra::CompositionAsset>& composition,
                                            ExportDelegatePtr delegate, const std::shared_ptr<glarn::Glarn>& renderer,
                                            const std::shared_ptr<tovel::Tovel>& audioEngine)
 {
-    const auto& settings = composition->Settings();
     std::shared_ptr<ExportRenderer> ownRenderer;
-    if (renderer)
-        ownRenderer = std::make_shared<GlarnExportRenderer>(renderer, composition);
     std::shared_ptr<ExportAudioMixer> ownMixer;
-    if (audioEngine && delegate->HasAudio()) {
-        ownMixer =
-            std::make_shared<ShotAudioMixer>(project, composition, delegate->AudioSampleRate(), audioEngine->Mixer());
-    }
-    auto exporter = std::make_shared<Exporter>(settings.FrameRate(), std::int64_t(settings.FrameCount()),
-                                               std::move(delegate), ownRenderer, ownMixer);
+    auto exporter =
+        CreateFor(project, composition, std::move(delegate), renderer, audioEngine, &ownRenderer, &ownMixer);
+    exporter->m_ownRenderer = ownRenderer;
+    exporter->m_ownMixer = ownMixer;
+    return exporter;
+}
+
+std::shared_ptr<Exporter> Exporter::Create(const std::shared_ptr<ledra::Project>& project,
+                                           const std::shared_ptr<ledra::EditorSequence>& sequence,
+                                           ExportDelegatePtr delegate, const std::shared_ptr<glarn::Glarn>& renderer,
+                                           const std::shared_ptr<tovel::Tovel>& audioEngine)
+{
+    std::shared_ptr<ExportRenderer> ownRenderer;
+    std::shared_ptr<ExportAudioMixer> ownMixer;
+    auto exporter = CreateFor(project, sequence, std::move(delegate), renderer, audioEngine, &ownRenderer, &ownMixer);
     exporter->m_ownRenderer = ownRenderer;
     exporter->m_ownMixer = ownMixer;
     return exporter;

@@ -20,6 +20,7 @@ class Glarn;
 }
 namespace kesp::ledra {
 class CompositionAsset;
+class EditorSequence;
 class Project;
 } // namespace kesp::ledra
 namespace kesp::tovel {
@@ -54,6 +55,11 @@ public:
     /// engine's master bus (both engines kept weakly), at the shot's frame rate and length.
     static std::shared_ptr<Exporter> Create(const std::shared_ptr<ledra::Project>& project,
                                             const std::shared_ptr<ledra::CompositionAsset>& composition,
+                                            ExportDelegatePtr delegate, const std::shared_ptr<glarn::Glarn>& renderer,
+                                            const std::shared_ptr<tovel::Tovel>& audioEngine);
+    /// The same for the editing sequence: its frames rendered, its audio clips mixed.
+    static std::shared_ptr<Exporter> Create(const std::shared_ptr<ledra::Project>& project,
+                                            const std::shared_ptr<ledra::EditorSequence>& sequence,
                                             ExportDelegatePtr delegate, const std::shared_ptr<glarn::Glarn>& renderer,
                                             const std::shared_ptr<tovel::Tovel>& audioEngine);
 

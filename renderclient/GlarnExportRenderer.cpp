@@ -2,7 +2,6 @@
 
 #include "engines/glarn/Glarn.h"
 #include "qvtl/gl/GLInfo.h"
-#include "renderclient/FrameConversion.h"
 
 #include <QCoreApplication>
 
@@ -13,26 +12,15 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("kesp::ui::exporter::Exporter", text); }
 
-// The data type a request's bit depth delivers.
-int DataTypeOf(const glarn::FrameRequest& request)
+// Fills the renderer's side of a request: the canvas at the request's depth over its background;
+// Glarn writes the request's own buffer in the request's layout.
+void Prepare(glarn::FrameRequest& request)
 {
-    return request.bitDepth == 1001 ? 50 : (request.bitDepth == 1002 ? 60 : 10);
-}
-
-// Fills the renderer's side of a request: read back at the request's depth, written into its buffer.
-void PrepareDelivery(glarn::FrameRequest& request, bool hooks, bool* converted)
-{
-    const bool floats = request.bitDepth != 1000;
-    request.pixelFormat = floats ? glarn::FrameRequest::PixelFormat_RGBA32F : glarn::FrameRequest::PixelFormat_RGBA8;
+    request.pixelFormat =
+        request.bitDepth != 1000 ? glarn::FrameRequest::PixelFormat_RGBA32F : glarn::FrameRequest::PixelFormat_RGBA8;
     request.options.bitDepth = request.bitDepth;
     request.options.backgroundColor = {0.0f, 0.0f, 0.0f, request.opaque ? 1.0f : 0.0f};
-    request.deliver = [&request, floats, hooks, converted](const void* pixels, int width, int height, int rowBytes) {
-        if (hooks && request.beforeRender)
-            request.beforeRender();
-        *converted = ConvertFrame(pixels, floats, width, height, std::size_t(rowBytes), request, DataTypeOf(request));
-        if (hooks && request.afterRender)
-            request.afterRender();
-    };
+    request.deliver = nullptr;
 }
 
 } // namespace
@@ -53,11 +41,17 @@ GlarnExportRenderer::GlarnExportRenderer(const std::shared_ptr<glarn::Glarn>& gl
 
 void GlarnExportRenderer::BeginExport()
 {
-    if (auto glarn = m_glarn.lock())
+    if (auto glarn = m_glarn.lock()) {
         glarn->SetCancelRender(false);
+        glarn->BeginExport();
+    }
 }
 
-void GlarnExportRenderer::EndExport() { }
+void GlarnExportRenderer::EndExport()
+{
+    if (auto glarn = m_glarn.lock())
+        glarn->EndExport();
+}
 
 void GlarnExportRenderer::CheckGLError() { qvtl::gl::ThrowGLError(); }
 
@@ -66,17 +60,12 @@ void GlarnExportRenderer::RenderFrame(int frame, glarn::FrameRequest& request, g
     auto glarn = m_glarn.lock();
     if (!glarn)
         throw std::runtime_error(Tr("Could not render frame %1.").arg(frame).toStdString());
-    bool converted = false;
-    bool previewConverted = true;
-    PrepareDelivery(request, false, &converted);
+    Prepare(request);
     if (preview)
-        PrepareDelivery(*preview, true, &previewConverted);
+        Prepare(*preview);
     const int result = m_composition ? glarn->RenderFrame(m_composition, frame, request, preview)
                                      : glarn->RenderFrame(m_sequence, frame, request, preview);
-    request.deliver = nullptr;
-    if (preview)
-        preview->deliver = nullptr;
-    if (result != 0 || !converted || !previewConverted)
+    if (result != 0)
         throw std::runtime_error(Tr("Could not render frame %1.").arg(frame).toStdString());
 }
 

@@ -2,15 +2,31 @@
 // (1) MP4 (H.264 medium at 9.5 Mb/s, AAC 192 kb/s) of in-memory 1080p frames through
 //     MP4ExportDelegate::WriteFrame against libavformat/libavcodec used directly with the same
 //     settings; goal: at least 0.9 times the bare speed.
+// (2) the frame exporter with MP4 over the ten-layer 1080p scene (Glarn drawing on the calling
+//     thread while the pool encodes) against the bare sequential pipeline: the same draws and
+//     read-back of the same renderer, then the bare encode, frame after frame; goal: at least 1.2
+//     times the bare speed. The bare ten textured quads of the drawing benchmarks are timed
+//     beside them for scale. Needs a display with OpenGL (xvfb-run).
 // (3) PNG sequences through the frame exporter (three writing threads) against QImage::save of
 //     the same frames on three plain threads; goal: at least 0.9 times the bare speed.
 #include "GrowthTable.h"
+#include "TenLayerScene.h"
+
+#include "app/KespRenderContext.h"
+#include "app/OpenGLStartup.h"
+#include "engines/glarn/Glarn.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/tovel/Tovel.h"
+#include "qvtl/gl/GLInfo.h"
 
 #include "exporter/writers/ImageSequenceExportDelegate.h"
 #include "exporter/writers/MP4ExportDelegate.h"
 #include "renderclient/Exporter.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -25,6 +41,7 @@ extern "C" {
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -94,9 +111,10 @@ void DelegateMp4(const QString& path, int frames, const std::vector<std::vector<
         throw std::runtime_error("finish");
 }
 
-// The same encode with FFmpeg alone.
-void BareMp4(const QString& path, int frames, const std::vector<std::vector<std::uint8_t>>& pictures,
-             const std::vector<std::int16_t>& tone)
+// The same encode with FFmpeg alone, of the pictures `picture` gives (`inFormat`, rows `inStride`
+// bytes apart; a negative stride starts from the last row).
+void BareMp4(const QString& path, int frames, const std::function<const std::uint8_t*(int frame)>& picture,
+             AVPixelFormat inFormat, int inStride, const std::vector<std::int16_t>& tone)
 {
     AVFormatContext* format = nullptr;
     avformat_alloc_output_context2(&format, nullptr, "mp4", path.toUtf8().constData());
@@ -144,23 +162,24 @@ void BareMp4(const QString& path, int frames, const std::vector<std::vector<std:
             av_interleaved_write_frame(format, packet);
         }
     };
-    SwsContext* sws = sws_getContext(kW, kH, AV_PIX_FMT_BGR24, kW, kH, AV_PIX_FMT_YUV420P,
+    SwsContext* sws = sws_getContext(kW, kH, inFormat, kW, kH, AV_PIX_FMT_YUV420P,
                                      SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
-    AVFrame* picture = av_frame_alloc();
-    picture->format = AV_PIX_FMT_YUV420P;
-    picture->width = kW;
-    picture->height = kH;
-    av_frame_get_buffer(picture, 0);
+    AVFrame* yuv = av_frame_alloc();
+    yuv->format = AV_PIX_FMT_YUV420P;
+    yuv->width = kW;
+    yuv->height = kH;
+    av_frame_get_buffer(yuv, 0);
     AVFrame* sound = av_frame_alloc();
     std::vector<std::int16_t> pending;
     std::int64_t audioPts = 0;
     for (int f = 0; f < frames; ++f) {
-        av_frame_make_writable(picture);
-        const std::uint8_t* src = pictures[f % 10].data();
-        const int stride = kW * 3;
-        sws_scale(sws, &src, &stride, 0, kH, picture->data, picture->linesize);
-        picture->pts = f;
-        avcodec_send_frame(v, picture);
+        av_frame_make_writable(yuv);
+        const std::uint8_t* src = picture(f);
+        if (inStride < 0)
+            src += std::ptrdiff_t(-inStride) * (kH - 1);
+        sws_scale(sws, &src, &inStride, 0, kH, yuv->data, yuv->linesize);
+        yuv->pts = f;
+        avcodec_send_frame(v, yuv);
         drain(v, vs);
         pending.insert(pending.end(), tone.begin(), tone.end());
         while (pending.size() >= 2048) {
@@ -188,7 +207,7 @@ void BareMp4(const QString& path, int frames, const std::vector<std::vector<std:
     av_write_trailer(format);
     avio_closep(&format->pb);
     av_frame_free(&sound);
-    av_frame_free(&picture);
+    av_frame_free(&yuv);
     sws_freeContext(sws);
     av_packet_free(&packet);
     avcodec_free_context(&v);
@@ -252,11 +271,87 @@ void BarePng(const QString& dir, int frames, const std::vector<std::vector<std::
         thread.join();
 }
 
+// The ten image layers of the drawing benchmarks in a 1080p shot at 30 frames a second, drawn
+// by the client's Glarn.
+struct TenLayerShot {
+    std::shared_ptr<kesp::ledra::Project> project;
+    std::shared_ptr<kesp::ledra::CompositionAsset> composition;
+    std::shared_ptr<kesp::glarn::Glarn> engine;
+    std::shared_ptr<kesp::tovel::Tovel> tovel = kesp::tovel::Tovel::Create();
+
+    TenLayerShot()
+    {
+        kesp::ledra::AudioVideoSettings settings;
+        settings.SetWidth(kW);
+        settings.SetHeight(kH);
+        settings.SetFrameRate(30.0);
+        settings.SetFrameCount(1000);
+        project = kesp::ledra::Project::Create(settings);
+        composition = kesp::ledra::CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(composition);
+        engine = kesp::glarn::Glarn::Create({}, nullptr, "bench", "bench", false, false, false);
+        engine->SetProject(project);
+        for (int i = 0; i < zdbench::kLayers; ++i) {
+            auto asset = kesp::ledra::ImageAsset::Create(zdbench::TenPictures()[std::size_t(i)].toStdWString());
+            project->Assets().All().PushBack(asset);
+            auto layer = kesp::ledra::AssetLayer::Create(asset->ID(), L"Layer", 0, 1000, true, false);
+            layer->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(zdbench::LayerOffset(i)));
+            layer->Properties()->SetStaticValue("opacity",
+                                                kesp::ledra::PropertyValue(zdbench::LayerOpacity(i) * 100.0f));
+            layer->SetParentCompositionID(composition->ID());
+            composition->Layers().Insert(0, layer);
+        }
+        // The pictures are decoded outside the timing.
+        kesp::glarn::FrameRequest request;
+        request.width = kW;
+        request.height = kH;
+        request.deliver = [](const void*, int, int, int) {};
+        engine->RenderFrame(composition, 0, request, nullptr);
+    }
+
+    /// Draws a frame and reads it back into `pixels` (BGR, rows top-down), as the exporter asks.
+    void Draw(int frame, std::vector<std::uint8_t>& pixels)
+    {
+        kesp::glarn::FrameRequest request;
+        request.width = kW;
+        request.height = kH;
+        request.bitDepth = 1000;
+        request.channelOrder = 0;
+        request.opaque = true;
+        request.options.backgroundColor = {0, 0, 0, 1};
+        request.buffer = pixels.data();
+        request.bufferSize = pixels.size();
+        if (engine->RenderFrame(composition, frame, request, nullptr) != 0)
+            throw std::runtime_error("render");
+    }
+};
+
+void ExporterSceneMp4(TenLayerShot& shot, const QString& path, int frames)
+{
+    const auto v = Video();
+    MP4ExportDelegate::AAC_AudioSettings a;
+    a.bitrate = 192000;
+    auto delegate = std::make_shared<MP4ExportDelegate>(ExportDelegate::OutputFile{path, 0}, &v, &a);
+    auto exporter = Exporter::Create(shot.project, shot.composition, delegate, shot.engine, shot.tovel);
+    QString error;
+    exporter->Begin(&error);
+    for (int f = 0; f < frames; ++f) {
+        if (!exporter->RenderFrame(f, false, &error))
+            throw std::runtime_error(error.toStdString());
+    }
+    if (!exporter->Finish(&error) || delegate->Finish() != 0)
+        throw std::runtime_error(error.toStdString());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    kesp::ui::common::ApplyOpenGLApplicationSettings(false);
+    QApplication app(argc, argv);
+    auto context = kesp::ui::common::KespRenderContext::Create(true);
+    context->MakeCurrent();
+    qvtl::gl::SetRuntimeErrorChecking(false);
     QTemporaryDir dir;
     const auto bgr = Pictures(0);
     const auto rgb = Pictures(1);
@@ -264,14 +359,53 @@ int main(int argc, char** argv)
     int counter = 0;
     const auto fresh = [&] { return dir.filePath(QString::number(counter++)); };
     const auto mp4 = zdbench::MeasureSizes({3, 30, 300}, [&](zdbench::GrowthRow& row) {
-        row.bare = zdbench::MedianMs(1, [&] { BareMp4(fresh() + ".mp4", row.size, bgr, tone); });
+        row.bare = zdbench::MedianMs(1, [&] {
+            BareMp4(
+                fresh() + ".mp4", row.size, [&](int f) { return bgr[std::size_t(f % 10)].data(); }, AV_PIX_FMT_BGR24,
+                kW * 3, tone);
+        });
         row.measured = zdbench::MedianMs(1, [&] { DelegateMp4(fresh() + ".mp4", row.size, bgr, tone); });
     });
     const bool mp4Met = zdbench::PrintGrowth("MP4ExportDelegate::WriteFrame, 1080p with audio, frames", mp4, 1.0 / 0.9);
+    bool sceneMet = false;
+    {
+        TenLayerShot shot;
+        const std::vector<std::int16_t> silence(std::size_t(kSamples) * 2, 0);
+        std::vector<std::uint8_t> pixels(std::size_t(kW) * kH * 3);
+        const auto scene = zdbench::MeasureSizes({3, 30, 300}, [&](zdbench::GrowthRow& row) {
+            row.bare = zdbench::MedianMs(1, [&] {
+                BareMp4(
+                    fresh() + ".mp4", row.size,
+                    [&](int f) {
+                        shot.Draw(f, pixels);
+                        return pixels.data();
+                    },
+                    AV_PIX_FMT_BGR24, kW * 3, silence);
+            });
+            row.measured = zdbench::MedianMs(1, [&] { ExporterSceneMp4(shot, fresh() + ".mp4", row.size); });
+        });
+        sceneMet =
+            zdbench::PrintGrowth("Exporter, MP4 of the ten-layer 1080p scene with audio, frames", scene, 1.0 / 1.2);
+        // For scale: the scene's draws and read-back alone, through Glarn and through the bare program.
+        zdbench::BareTenTexturedQuads bare;
+        const auto draws = zdbench::MeasureSizes({30}, [&](zdbench::GrowthRow& row) {
+            row.bare = zdbench::MedianMs(1, [&] {
+                for (int f = 0; f < row.size; ++f)
+                    bare.Draw();
+            });
+            row.measured = zdbench::MedianMs(1, [&] {
+                for (int f = 0; f < row.size; ++f)
+                    shot.Draw(f, pixels);
+            });
+        });
+        zdbench::PrintGrowth("Glarn's draws and read-back of the scene (the bare quads as baseline), frames", draws,
+                             0.0);
+    }
     const auto png = zdbench::MeasureSizes({2, 20, 200}, [&](zdbench::GrowthRow& row) {
         row.bare = zdbench::MedianMs(1, [&] { BarePng(fresh(), row.size, rgb); });
         row.measured = zdbench::MedianMs(1, [&] { ExporterPng(fresh(), row.size, rgb); });
     });
     const bool pngMet = zdbench::PrintGrowth("PNG through the exporter, 1080p, frames", png, 1.0 / 0.9);
-    return mp4Met && pngMet ? 0 : 1;
+    context->MakeCurrent();
+    return mp4Met && sceneMet && pngMet ? 0 : 1;
 }

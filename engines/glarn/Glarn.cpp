@@ -4,6 +4,7 @@
 
 #include "engines/glarn/GlarnOpenGLInfo.h"
 #include "engines/glarn/render/EffectPasses.h"
+#include "engines/glarn/render/ExportTarget.h"
 #include "engines/glarn/render/LayerCompositor.h"
 #include "engines/glarn/render/MaskRasterizer.h"
 #include "engines/glarn/render/TextPainter.h"
@@ -1269,9 +1270,27 @@ int Glarn::RenderFrameWith(int width, int height, FrameRequest& request, FrameRe
     return second ? DeliverFrame(m_frameCanvas, *second) : 0;
 }
 
+void Glarn::BeginExport()
+{
+    if (!m_exportTarget)
+        m_exportTarget = std::make_unique<ExportTarget>();
+}
+
+void Glarn::EndExport() { m_exportTarget.reset(); }
+
 int Glarn::DeliverFrame(const std::shared_ptr<GlarnCanvas>& canvas, FrameRequest& request)
 {
     const std::array<int, 2> filled = canvas->TopRight();
+    if (request.buffer) {
+        // Outside an export the writer lives for this frame only.
+        std::unique_ptr<ExportTarget> once;
+        ExportTarget* target = m_exportTarget.get();
+        if (!target) {
+            once = std::make_unique<ExportTarget>();
+            target = once.get();
+        }
+        return target->Deliver(*canvas->Texture(), filled[0], filled[1], request);
+    }
     const bool floats = request.pixelFormat == FrameRequest::PixelFormat_RGBA32F;
     const int pixelBytes = floats ? 16 : 4;
     const int rowBytes = request.width * pixelBytes;

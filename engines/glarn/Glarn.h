@@ -27,6 +27,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace kesp::glarn {
+class ExportTarget;
+}
+
 namespace qvtl::gl {
 class QvFrameBuffer;
 class QvShaderProgramTable;
@@ -107,9 +111,21 @@ public:
     /// An asset at its frame `frame`, centred, over transparent black, at the canvas's asset size.
     int RenderAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, ledra::FrameNumber frame,
                     const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options, int downsample);
+    /// An export starts: what writes frames into requests' own buffers (`FrameRequest::buffer`)
+    /// is made now and kept until `EndExport`, so that no frame allocates. Needs the context.
+    void BeginExport();
+    /// Releases what `BeginExport` made. Needs the context.
+    void EndExport();
+    /// Bytes a request's own buffer needs for a frame of `width` x `height` in `channelOrder`
+    /// at 8 bits a channel; 0 for an unknown order or an empty size.
+    static std::uint64_t FrameBufferSize(int width, int height, int channelOrder)
+    {
+        return FrameRequest::FrameBufferSize(width, height, channelOrder);
+    }
     /// Renders a frame for the caller's memory (see `FrameRequest`); `second`, when given, is
-    /// served from the same render. Returns 1, delivering nothing, for a size of 0 or one above
-    /// the largest texture.
+    /// served from the same render. A request with its own buffer gets the frame placed by its
+    /// scale mode, in its order, depth and alpha, written by the GPU (`ExportTarget`). Returns 1, delivering nothing,
+    /// for a size of 0 or one above the largest texture.
     int RenderFrame(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
                     FrameRequest& request, FrameRequest* second);
     int RenderFrame(const std::shared_ptr<ledra::EditorSequence>& sequence, ledra::FrameNumber frame,
@@ -334,6 +350,7 @@ private:
     std::unique_ptr<EffectPasses> m_effects;
     GlarnCanvasCache m_canvasCache;
     std::shared_ptr<GlarnCanvas> m_frameCanvas;
+    std::unique_ptr<ExportTarget> m_exportTarget;
     std::atomic<bool> m_cancel{false};
     std::atomic<int> m_layersDrawn{0};
     const FrameRequest* m_request = nullptr;

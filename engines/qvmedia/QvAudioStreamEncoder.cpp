@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace tso::media {
@@ -138,5 +139,22 @@ std::vector<int> QvEncoderAAC::SupportedBitrates(int encoderType)
     return {32000,  64000,  96000,  112000, 128000, 160000, 192000, 224000, 256000,
             320000, 384000, 448000, 512000, 640000, 768000, 896000, 1024000};
 }
+
+std::vector<int> QvEncoderAAC::SupportedSampleRates(int encoderType)
+{
+    if (encoderType != 0)
+        return {};
+    return {7350, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000};
+}
+
+int QvEncoderAAC::MaxBitrate(int encoderType, int channels, int sampleRate)
+{
+    if (encoderType != 0 || channels <= 0 || sampleRate <= 0)
+        return 0;
+    // The encoder refuses more than 6144 bits per channel in a frame of 1024 sample frames.
+    return static_cast<int>(std::min<std::int64_t>(std::int64_t(6144) * channels * sampleRate / 1024, INT32_MAX));
+}
+
+QvMediaCodecOptions QvMediaGetCodecOptions() { return {}; }
 
 } // namespace tso::media

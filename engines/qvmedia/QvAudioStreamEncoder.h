@@ -2,6 +2,7 @@
 
 #include "engines/qvmedia/QvStreamEncoder.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace tso::media {
@@ -47,6 +48,19 @@ public:
     /// `encoderType` 0 is the only kind; `channels` must be 2.
     int Initialize(int encoderType, int channels, int sampleRate, int bitrate);
     static std::vector<int> SupportedBitrates(int encoderType);
+    /// The sample rates (Hz, ascending) the encoder takes; empty for an unknown encoder type.
+    static std::vector<int> SupportedSampleRates(int encoderType);
+    /// The highest bit rate (bit/s) for a channel count at a sample rate: 6144 bits per channel
+    /// and frame of 1024 sample frames; 0 for an unknown encoder type.
+    static int MaxBitrate(int encoderType, int channels, int sampleRate);
 };
+
+/// Which encoders the media library offers. `hardwareAAC` 0 means the AAC encoder is the
+/// library's own (AAC encoder type 0); any other value would name a platform encoder.
+struct QvMediaCodecOptions {
+    std::uint8_t hardwareH264 = 0;
+    std::uint8_t softwareAAC = 1;
+};
+QvMediaCodecOptions QvMediaGetCodecOptions();
 
 } // namespace tso::media

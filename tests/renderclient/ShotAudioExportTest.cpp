@@ -4,15 +4,19 @@
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/tovel/Tovel.h"
 #include "engines/tovel/TovelPlayback.h"
 #include "exporter/writers/WAVExportDelegate.h"
 #include "renderclient/Exporter.h"
-#include "renderclient/ShotAudioMixer.h"
+#include "renderclient/TimelineAudioMixer.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace kesp::ui::exporter;
 using namespace kesp::ledra;
@@ -52,6 +56,26 @@ struct SoundShot {
     }
 };
 
+constexpr int kSamples = 30 * 1920;
+
+/// The mix of a whole 30-frame timeline at 48000 Hz.
+std::vector<std::int16_t> MixAll(ExportAudioMixer& mixer)
+{
+    std::vector<std::int16_t> mixed(std::size_t(kSamples) * 2);
+    EXPECT_EQ(mixer.GetSamples(0, kSamples, mixed.data(), mixed.size() * 2), kSamples);
+    return mixed;
+}
+
+/// The largest magnitude of one channel (0 left, 1 right) from sample frame `from` on, as a
+/// fraction of full scale.
+double Peak(const std::vector<std::int16_t>& samples, int channel, std::size_t from = 0)
+{
+    int peak = 0;
+    for (std::size_t i = from * 2 + std::size_t(channel); i < samples.size(); i += 2)
+        peak = std::max(peak, std::abs(int(samples[i])));
+    return peak / 32767.0;
+}
+
 std::vector<std::int16_t> ReadWav(const QString& path)
 {
     QProcess ffmpeg;
@@ -67,7 +91,7 @@ std::vector<std::int16_t> Export(SoundShot& s, const std::shared_ptr<kesp::tovel
 {
     const QString path = s.folder.Path("mix.wav");
     auto delegate = std::make_shared<WAVExportDelegate>(ExportDelegate::OutputFile{path, 0}, 8);
-    auto mixer = std::make_shared<ShotAudioMixer>(s.project, s.shot, 48000, master);
+    auto mixer = std::make_shared<TimelineAudioMixer>(s.project, s.shot, 48000, master);
     Exporter exporter(25.0, 30, delegate, nullptr, mixer);
     QString error;
     EXPECT_TRUE(exporter.Begin(&error));
@@ -85,7 +109,7 @@ TEST(ShotAudioExport, WavHoldsTheMixersSamples)
     SoundShot s;
     const std::vector<std::int16_t> written = Export(s, nullptr);
     ASSERT_EQ(written.size(), 30u * 1920 * 2);
-    ShotAudioMixer mixer(s.project, s.shot, 48000, nullptr);
+    TimelineAudioMixer mixer(s.project, s.shot, 48000, nullptr);
     std::vector<std::int16_t> mixed(written.size());
     ASSERT_EQ(mixer.GetSamples(0, 30 * 1920, mixed.data(), mixed.size() * 2), 30 * 1920);
     EXPECT_EQ(written, mixed);
@@ -113,4 +137,253 @@ TEST(ShotAudioExport, MutedLayerAndMutedMasterAreSilent)
         for (std::int16_t v : Export(s, nullptr))
             ASSERT_EQ(v, 0);
     }
+}
+
+TEST(ShotAudioExport, ALayerTrimmedIntoItsMediaPlaysFromThere)
+{
+    // A sound silent for its first second, then the tone (ffmpeg -f lavfi -i
+    // "aevalsrc=if(gte(t\,1)\,0.5*sin(2*PI*1000*t)\,0):s=48000:d=2" late.wav); the layer starts
+    // 25 of the media's frames (1 s at its 25 frames a second) into it.
+    SoundShot s;
+    const QString late = s.folder.Path("late.wav");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-y", "-f", "lavfi", "-i",
+                  "aevalsrc=if(gte(t\\,1)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=2", late});
+    ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+    auto sound = MediaAsset::Create(late.toStdWString());
+    sound->SetMediaInfo(false, true, 0, 0, 25.0, 50);
+    s.project->Assets().All().PushBack(sound);
+    s.layer->SetAssetID(sound->ID());
+    s.layer->Properties()->SetStaticValue("audioLevel", PropertyValue(0.0f));
+    {
+        TimelineAudioMixer mixer(s.project, s.shot, 48000, nullptr);
+        EXPECT_EQ(Peak(MixAll(mixer), 0), 0.0) << "untrimmed, the tone would start after the shot";
+    }
+    s.layer->SetAssetStartFrame(25);
+    TimelineAudioMixer mixer(s.project, s.shot, 48000, nullptr);
+    const std::vector<std::int16_t> heard = MixAll(mixer);
+    for (std::size_t i = 0; i < 5 * 1920 * 2; ++i)
+        ASSERT_EQ(heard[i], 0) << i;
+    EXPECT_NEAR(Peak(heard, 0, 5 * 1920 + 48), 0.5, 0.005);
+}
+
+namespace {
+
+/// A shot of the same settings with one layer showing another asset (a nested shot) from
+/// `start` at `dB`.
+std::shared_ptr<CompositionAsset> ShotHolding(SoundShot& s, const std::shared_ptr<AbstractAsset>& asset, int start,
+                                              float dB)
+{
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(30);
+    auto outer = CompositionAsset::Create(L"Outer", settings);
+    s.project->Assets().All().PushBack(outer);
+    auto layer = AssetLayer::Create(asset->ID(), L"Nested", start, 30, true, true);
+    layer->Properties()->SetStaticValue("audioLevel", PropertyValue(dB));
+    layer->SetParentComposition(outer->ID(), std::static_pointer_cast<LayerContainer>(outer));
+    outer->Layers().PushBack(layer);
+    return outer;
+}
+
+} // namespace
+
+TEST(ShotAudioExport, ANestedShotIsHeardThroughTheLayerThatHoldsIt)
+{
+    // The tone layer (from frame 5 at -6 dB) inside a shot held from frame 10 at -6 dB sounds
+    // like one layer from frame 15 at -12 dB.
+    SoundShot s;
+    auto outer = ShotHolding(s, s.shot, 10, -6.0f);
+    TimelineAudioMixer nested(s.project, outer, 48000, nullptr);
+    const std::vector<std::int16_t> heard = MixAll(nested);
+
+    SoundShot flat;
+    flat.layer->SetStartFrame(15);
+    flat.layer->Properties()->SetStaticValue("audioLevel", PropertyValue(-12.0f));
+    TimelineAudioMixer direct(flat.project, flat.shot, 48000, nullptr);
+    EXPECT_EQ(heard, MixAll(direct));
+    for (std::size_t i = 0; i < 15 * 1920 * 2; ++i)
+        ASSERT_EQ(heard[i], 0) << i;
+    EXPECT_NEAR(Peak(heard, 0, 16 * 1920), 0.5 * std::pow(10.0, -12.0 / 20.0), 0.005);
+
+    // A muted holding layer silences the nested shot.
+    outer->Layers().At(0)->SetMuted(true);
+    nested.ResetMixSession();
+    for (std::int16_t v : MixAll(nested))
+        ASSERT_EQ(v, 0);
+}
+
+TEST(ShotAudioExport, AShotThatHoldsItselfIsHeardOnce)
+{
+    SoundShot s;
+    auto self = AssetLayer::Create(s.shot->ID(), L"Itself", 0, 30, true, true);
+    self->SetParentComposition(s.shot->ID(), std::static_pointer_cast<LayerContainer>(s.shot));
+    s.shot->Layers().PushBack(self);
+    TimelineAudioMixer mixer(s.project, s.shot, 48000, nullptr);
+    const std::vector<std::int16_t> heard = MixAll(mixer);
+    EXPECT_NEAR(Peak(heard, 0, 6 * 1920), 0.2506, 0.005);
+}
+
+namespace {
+
+/// The sound shot's media on the editing sequence: track 1 plays it from frame 5 at -6 dB, as
+/// the shot's layer does; track 2 from frame 0 at 0 dB.
+struct SoundSequence : SoundShot {
+    std::shared_ptr<EditorSequence> sequence;
+    std::shared_ptr<AudioTrack> first;
+    std::shared_ptr<AudioTrack> second;
+
+    SoundSequence()
+    {
+        AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetFrameCount(30);
+        sequence = EditorSequence::Create(L"Sequence", settings);
+        first = sequence->AudioTracks().front();
+        second = AudioTrack::Create(sequence, L"Audio 2");
+        sequence->InsertAudioTrack(1, second);
+        const auto media = MediaOf(*this);
+        Clip(first, media, 5, -6.0f);
+        Clip(second, media, 0, 0.0f);
+    }
+    static std::shared_ptr<AbstractAsset> MediaOf(SoundShot& s)
+    {
+        return s.project->Assets().GetByID(s.layer->AssetID());
+    }
+    static void Clip(const std::shared_ptr<AudioTrack>& track, const std::shared_ptr<AbstractAsset>& asset, int start,
+                     float dB)
+    {
+        auto clip = AssetAudioObject::Create(asset);
+        clip->SetFrames(start, 30);
+        clip->Properties()->SetStaticValue("audioLevel", PropertyValue(dB));
+        track->InsertObject(clip);
+    }
+    std::vector<std::int16_t> Mix()
+    {
+        TimelineAudioMixer mixer(project, sequence, 48000, nullptr);
+        return MixAll(mixer);
+    }
+};
+
+std::vector<std::int16_t> ShotMix()
+{
+    SoundShot s;
+    TimelineAudioMixer mixer(s.project, s.shot, 48000, nullptr);
+    return MixAll(mixer);
+}
+
+} // namespace
+
+TEST(SequenceAudioExport, TracksMuteAndSoloLikeTheMixerStrips)
+{
+    const std::vector<std::int16_t> firstAlone = ShotMix();
+    struct Row {
+        const char* name;
+        std::function<void(SoundSequence&)> edit;
+        bool firstOnly;
+    };
+    const Row rows[] = {
+        {"second muted", [](SoundSequence& q) { q.second->SetMuted(true); }, true},
+        {"first solo", [](SoundSequence& q) { q.first->SetSolo(true); }, true},
+        {"first solo, second muted",
+         [](SoundSequence& q) {
+             q.first->SetSolo(true);
+             q.second->SetMuted(true);
+         },
+         true},
+        {"both solo",
+         [](SoundSequence& q) {
+             q.first->SetSolo(true);
+             q.second->SetSolo(true);
+         },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SoundSequence q;
+        row.edit(q);
+        const std::vector<std::int16_t> heard = q.Mix();
+        if (row.firstOnly)
+            EXPECT_EQ(heard, firstAlone);
+        else
+            EXPECT_NEAR(Peak(heard, 0, 6 * 1920), 0.5 * (1 + std::pow(10.0, -6.0 / 20.0)), 0.005);
+    }
+    // A solo track that is muted stays silent, and so does everything else.
+    SoundSequence q;
+    q.first->SetSolo(true);
+    q.first->SetMuted(true);
+    for (std::int16_t v : q.Mix())
+        ASSERT_EQ(v, 0);
+}
+
+TEST(SequenceAudioExport, TrackLevelBalanceAndMasterScaleTheClips)
+{
+    struct Row {
+        const char* name;
+        std::function<void(SoundSequence&)> edit;
+        double left;
+        double right;
+    };
+    // The second track alone: the tone at half scale, then scaled as each row says.
+    const Row rows[] = {
+        {"as it is", [](SoundSequence&) {}, 0.5, 0.5},
+        {"track at half volume", [](SoundSequence& q) { q.second->Properties()->SetStaticValue("volume", 0.5f); }, 0.25,
+         0.25},
+        {"balance fully left", [](SoundSequence& q) { q.second->Properties()->SetStaticValue("pan", -1.0f); }, 0.5,
+         0.0},
+        {"balance half right", [](SoundSequence& q) { q.second->Properties()->SetStaticValue("pan", 0.5f); }, 0.25,
+         0.5},
+        {"master at half volume",
+         [](SoundSequence& q) { q.sequence->AudioMasterTrack()->Properties()->SetStaticValue("volume", 0.5f); }, 0.25,
+         0.25},
+        {"master muted", [](SoundSequence& q) { q.sequence->AudioMasterTrack()->SetMuted(true); }, 0.0, 0.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SoundSequence q;
+        q.first->SetMuted(true);
+        row.edit(q);
+        const std::vector<std::int16_t> heard = q.Mix();
+        EXPECT_NEAR(Peak(heard, 0), row.left, 0.005);
+        EXPECT_NEAR(Peak(heard, 1), row.right, 0.005);
+    }
+}
+
+TEST(SequenceAudioExport, AClipOfAShotPlaysTheShotsSound)
+{
+    // A clip of the sound shot at frame 0 with its instance starting at frame 2, at 0 dB: the
+    // shot's layer (frame 5, -6 dB) is heard from sequence frame 3.
+    SoundSequence q;
+    q.first->SetMuted(true);
+    q.second->SetMuted(true);
+    auto third = AudioTrack::Create(q.sequence, L"Audio 3");
+    q.sequence->InsertAudioTrack(2, third);
+    auto clip = AssetAudioObject::Create(q.shot);
+    clip->SetFrames(0, 30);
+    clip->SetInstanceStart(2);
+    third->InsertObject(clip);
+    const std::vector<std::int16_t> heard = q.Mix();
+
+    SoundShot flat;
+    flat.layer->SetStartFrame(3);
+    flat.layer->SetEndFrame(28); // the shot's layer ends at its frame 30
+    TimelineAudioMixer direct(flat.project, flat.shot, 48000, nullptr);
+    EXPECT_EQ(heard, MixAll(direct));
+}
+
+TEST(SequenceAudioExport, TheExporterOfASequenceWritesItsMix)
+{
+    SoundSequence q;
+    const QString path = q.folder.Path("sequence.wav");
+    auto delegate = std::make_shared<WAVExportDelegate>(ExportDelegate::OutputFile{path, 0}, 8);
+    auto tovel = kesp::tovel::Tovel::Create();
+    auto exporter = Exporter::Create(q.project, q.sequence, delegate, nullptr, tovel);
+    QString error;
+    ASSERT_TRUE(exporter->Begin(&error));
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_TRUE(exporter->RenderFrame(frame, false, &error)) << error.toStdString();
+    ASSERT_TRUE(exporter->Finish(&error)) << error.toStdString();
+    EXPECT_EQ(delegate->Finish(), 0);
+    EXPECT_EQ(ReadWav(path), q.Mix());
 }

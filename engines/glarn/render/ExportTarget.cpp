@@ -1,0 +1,201 @@
+#include <GL/glew.h>
+
+#include "engines/glarn/render/ExportTarget.h"
+
+#include "qvtl/gl/GLDrawing.h"
+#include "qvtl/gl/GLInfo.h"
+#include "qvtl/gl/QvShaderProgram.h"
+#include "qvtl/gl/QvTexture.h"
+#include "qvtl/gl/QvVertexArrayObject.h"
+#include "qvtl/gl/QvVertexBufferObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kesp::glarn {
+namespace {
+
+const char* const kVertex = R"(#version 410
+in vec4 in_Position;
+in vec2 in_TexCoord;
+out vec2 ex_TexCoord;
+void main()
+{
+    gl_Position = in_Position;
+    ex_TexCoord = in_TexCoord;
+}
+)";
+
+// Premultiplied in; opaque over black (alpha 1) or straight colour out, in the order the
+// read-back's format wants: 0 as it is, 1 alpha first then red, green, blue, 2 alpha first
+// then blue, green, red.
+const char* const kFragment = R"(#version 410
+in vec2 ex_TexCoord;
+uniform sampler2D textureMap;
+uniform int opaque;
+uniform int swizzle;
+out vec4 out_Color;
+void main()
+{
+    vec4 c = texture(textureMap, ex_TexCoord);
+    vec4 p = opaque != 0 ? vec4(c.rgb, 1.0) : (c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0));
+    if (swizzle == 1)
+        p = vec4(p.a, p.r, p.g, p.b);
+    else if (swizzle == 2)
+        p = vec4(p.a, p.b, p.g, p.r);
+    out_Color = p;
+}
+)";
+
+struct Layout {
+    GLenum format = 0;
+    int channels = 0;
+    int swizzle = 0;
+};
+
+Layout LayoutOf(int channelOrder)
+{
+    switch (channelOrder) {
+    case 0: return {GL_BGR, 3, 0};
+    case 1: return {GL_RGB, 3, 0};
+    case 2: return {GL_BGRA, 4, 0};
+    case 3: return {GL_RGBA, 4, 0};
+    case 4: return {GL_RGBA, 4, 1};
+    case 5: return {GL_RGBA, 4, 2};
+    default: return {};
+    }
+}
+
+int ChannelBytes(int bitDepth) { return bitDepth == 1000 ? 1 : (bitDepth == 1001 ? 2 : (bitDepth == 1002 ? 4 : 0)); }
+
+GLenum TypeOf(int bitDepth)
+{
+    return bitDepth == 1000 ? GL_UNSIGNED_BYTE : (bitDepth == 1001 ? GL_HALF_FLOAT : GL_FLOAT);
+}
+
+GLint InternalFormatOf(int bitDepth)
+{
+    return bitDepth == 1000 ? GL_RGBA8 : (bitDepth == 1001 ? GL_RGBA16F : GL_RGBA32F);
+}
+
+} // namespace
+
+ExportTarget::ExportTarget() = default;
+
+ExportTarget::~ExportTarget()
+{
+    if (m_frameBuffer)
+        glDeleteFramebuffers(1, &m_frameBuffer);
+}
+
+std::array<int, 4> ExportTarget::Placement(int scaleMode, int contentWidth, int contentHeight, int width, int height)
+{
+    if (scaleMode == 1 || contentWidth <= 0 || contentHeight <= 0)
+        return {0, 0, width, height};
+    double w = contentWidth;
+    double h = contentHeight;
+    if (scaleMode == 2 || scaleMode == 3) {
+        const double sx = double(width) / contentWidth;
+        const double sy = double(height) / contentHeight;
+        const double s = scaleMode == 2 ? std::min(sx, sy) : std::max(sx, sy);
+        w = contentWidth * s;
+        h = contentHeight * s;
+    }
+    const int iw = int(std::lround(w));
+    const int ih = int(std::lround(h));
+    return {int(std::floor((width - iw) / 2.0)), int(std::floor((height - ih) / 2.0)), iw, ih};
+}
+
+std::uint64_t ExportTarget::BufferBytes(int width, int height, int channelOrder, int bitDepth)
+{
+    const Layout layout = LayoutOf(channelOrder);
+    if (width <= 0 || height <= 0 || layout.channels == 0 || ChannelBytes(bitDepth) == 0)
+        return 0;
+    return std::uint64_t(width) * std::uint64_t(height) * std::uint64_t(layout.channels * ChannelBytes(bitDepth));
+}
+
+void ExportTarget::Prepare(int width, int height, int bitDepth)
+{
+    if (!m_program) {
+        const GLuint name = qvtl::gl::CreateShaderProgram(kVertex, kFragment, std::string(), false);
+        glBindAttribLocation(name, 0, "in_Position");
+        glBindAttribLocation(name, 8, "in_TexCoord");
+        auto program = std::make_unique<qvtl::gl::QvShaderProgram>();
+        program->SetName(name);
+        program->Link(false);
+        m_textureMap = glGetUniformLocation(name, "textureMap");
+        m_opaque = glGetUniformLocation(name, "opaque");
+        m_swizzle = glGetUniformLocation(name, "swizzle");
+        m_program = std::move(program);
+        m_vertexArray = qvtl::gl::QvVertexArrayObject::Create();
+        m_quad = std::make_shared<qvtl::gl::QvVertexBufferObject>(GL_ARRAY_BUFFER, 16 * sizeof(float), nullptr,
+                                                                  GL_DYNAMIC_DRAW);
+        glGenFramebuffers(1, &m_frameBuffer);
+    }
+    if (!m_target || m_target->Width() != width || m_target->Height() != height || m_bitDepth != bitDepth) {
+        m_target = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, InternalFormatOf(bitDepth), width, height,
+                                                         GL_RGBA, bitDepth == 1000 ? GL_UNSIGNED_BYTE : GL_FLOAT);
+        m_bitDepth = bitDepth;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_target->Name(), 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+}
+
+int ExportTarget::Deliver(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request)
+{
+    const Layout layout = LayoutOf(request.channelOrder);
+    const std::uint64_t bytes = BufferBytes(request.width, request.height, request.channelOrder, request.bitDepth);
+    if (bytes == 0 || !request.buffer || request.bufferSize < bytes || source.Width() <= 0 || source.Height() <= 0)
+        return 1;
+    Prepare(request.width, request.height, request.bitDepth);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    glViewport(0, 0, request.width, request.height);
+    // What lies outside the picture: black, opaque or transparent, in the read-back's order.
+    float clear[4] = {0.0f, 0.0f, 0.0f, request.opaque ? 1.0f : 0.0f};
+    if (layout.swizzle != 0)
+        std::rotate(clear, clear + 3, clear + 4);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_BLEND);
+
+    // The target's row 0 is read first, so it is made the picture's top row: the placement is
+    // counted from the top, and the quad samples the content upside down.
+    const std::array<int, 4> place =
+        Placement(request.scaleMode, contentWidth, contentHeight, request.width, request.height);
+    glViewport(place[0], place[1], place[2], place[3]);
+    const float s = float(contentWidth) / float(source.Width());
+    const float t = float(contentHeight) / float(source.Height());
+    const float quad[16] = {-1, -1, 0, t, 1, -1, s, t, -1, 1, 0, 0, 1, 1, s, 0};
+    glUseProgram(m_program->Name());
+    glUniform1i(m_textureMap, 0);
+    glUniform1i(m_opaque, request.opaque ? 1 : 0);
+    glUniform1i(m_swizzle, layout.swizzle);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source.Name());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindVertexArray(m_vertexArray->Name());
+    glBindBuffer(GL_ARRAY_BUFFER, m_quad->Name());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
+    qvtl::gl::DrawTexturedQuad();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+
+    if (request.beforeRender)
+        request.beforeRender();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(0, 0, request.width, request.height, layout.format, TypeOf(request.bitDepth), request.buffer);
+    if (request.afterRender)
+        request.afterRender();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    qvtl::gl::CheckGLError();
+    return 0;
+}
+
+} // namespace kesp::glarn

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engines/glarn/render/FrameRequest.h"
+
+#include <array>
+#include <memory>
+
+namespace qvtl::gl {
+class QvShaderProgram;
+class QvTexture;
+class QvVertexArrayObject;
+class QvVertexBufferObject;
+} // namespace qvtl::gl
+
+namespace kesp::glarn {
+
+/// Writes a rendered picture into a frame request's own buffer, with the work done on the GPU:
+/// the picture is drawn into a target of the request's size, placed by the request's scale
+/// mode (linear filtering), turned top-down, made opaque over black or straight, its channels
+/// put in the request's order; `glReadPixels` then writes the buffer directly at the request's
+/// depth (8-bit, half or float). The target, the program and the buffers are made once and kept
+/// while the size and depth stay the same, so an export allocates nothing per frame.
+/// Needs the OpenGL context current for every call and at destruction.
+class ExportTarget {
+public:
+    ExportTarget();
+    ~ExportTarget();
+    ExportTarget(const ExportTarget&) = delete;
+    ExportTarget& operator=(const ExportTarget&) = delete;
+
+    /// Delivers the `contentWidth` x `contentHeight` pixels at the origin of `source`
+    /// (premultiplied, OpenGL's rows bottom-up) to `request.buffer`, between the request's
+    /// hooks. 1 for a channel order or depth it cannot write or a buffer too small, else 0.
+    int Deliver(const qvtl::gl::QvTexture& source, int contentWidth, int contentHeight, FrameRequest& request);
+
+    /// Where a content of `contentWidth` x `contentHeight` lands in a target of `width` x
+    /// `height`: x and y of its top-left corner (rows counted from the top) and its width and
+    /// height. Mode 0 keeps its size, 1 stretches it over the target, 2 fits it inside keeping
+    /// its aspect, 3 covers the target keeping its aspect; every mode but 1 centres it (offsets
+    /// rounded down).
+    static std::array<int, 4> Placement(int scaleMode, int contentWidth, int contentHeight, int width, int height);
+    /// Bytes of a pixel row-less buffer of `width` x `height` for a request's order and depth; 0
+    /// for an order or depth it cannot write.
+    static std::uint64_t BufferBytes(int width, int height, int channelOrder, int bitDepth);
+
+private:
+    void Prepare(int width, int height, int bitDepth);
+
+    std::unique_ptr<qvtl::gl::QvShaderProgram> m_program;
+    int m_textureMap = -1;
+    int m_opaque = -1;
+    int m_swizzle = -1;
+    std::shared_ptr<qvtl::gl::QvVertexArrayObject> m_vertexArray;
+    std::shared_ptr<qvtl::gl::QvVertexBufferObject> m_quad;
+    unsigned int m_frameBuffer = 0;
+    std::shared_ptr<qvtl::gl::QvTexture> m_target;
+    int m_bitDepth = 0;
+};
+
+} // namespace kesp::glarn

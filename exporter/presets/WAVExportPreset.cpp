@@ -1,0 +1,68 @@
+#include "exporter/presets/WAVExportPreset.h"
+
+#include "exporter/writers/WAVExportDelegate.h"
+
+#include <QCoreApplication>
+
+namespace kesp::ui::exporter {
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("WAVExportPreset", text); }
+
+} // namespace
+
+WAVExportPreset::WAVExportPreset()
+    : m_properties(ledra::PropertyManager::Create())
+{
+    CreateProperty("pcm_sampleRate", 8, true);
+    SetIntRange("pcm_sampleRate", 0, 11);
+}
+
+WAVExportPreset::WAVExportPreset(const WAVExportPreset& source)
+    : ExportPreset(source)
+    , m_properties(ledra::PropertyManager::Copy(source.m_properties, 0))
+{
+}
+
+WAVExportPreset::WAVExportPreset(const ledra::XmlNode& element)
+{
+    ReadFormatElement(element, QStringLiteral("WAV"), 0);
+    // A code the presets do not offer loads as it is: the encoder reads it as 48000 Hz.
+    RequireKeys({"pcm_sampleRate"});
+    SetIntRange("pcm_sampleRate", 0, 11);
+}
+
+ExportPresetPtr WAVExportPreset::Clone() const { return ExportPresetPtr(new WAVExportPreset(*this)); }
+
+const PresetFormat& WAVExportPreset::FormatInfo() const
+{
+    static const PresetFormat format{QStringLiteral("WAV"), Tr(".wav"), Tr("Waveform Audio File Format (.WAV)")};
+    return format;
+}
+
+QString WAVExportPreset::FileFilter() const { return Tr("WAV (*.wav)"); }
+
+void WAVExportPreset::WriteXml(ledra::XmlNode& root) const { WriteFormatElement(root, 0); }
+
+bool WAVExportPreset::Validate(QStringList* messages, const QString* outputPath, const ledra::ProjectSettings*,
+                               const ledra::AudioVideoSettings*) const
+{
+    QStringList ignored;
+    QStringList& out = messages ? *messages : ignored;
+    if (!ExportsAudio()) {
+        out << Tr("Audio export must be enabled.");
+        return false;
+    }
+    return !outputPath || CheckOutputPath(*outputPath, out);
+}
+
+ExportDelegatePtr WAVExportPreset::CreateExportDelegate(const ledra::ProjectSettings& project,
+                                                        const ledra::AudioVideoSettings& timeline,
+                                                        const QString& outputPath, QStringList* messages)
+{
+    if (!Validate(messages, &outputPath, &project, &timeline))
+        return nullptr;
+    return std::make_shared<WAVExportDelegate>(ExportDelegate::OutputFile{outputPath, 0}, PcmSampleRateCode(timeline));
+}
+
+} // namespace kesp::ui::exporter

@@ -1,0 +1,267 @@
+#include "renderclient/TimelineAudioMix.h"
+
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/core/KespTime.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/tovel/AudioFileDecoder.h"
+
+#include <boost/variant/get.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kesp::ui::exporter {
+namespace {
+
+// Times computed from frame counts land a hair off whole frames; this much is taken as none.
+constexpr double kFrameEpsilon = 1e-6;
+
+float FloatValue(const ledra::PropertyManager& properties, const char* key, ledra::TimeMs time, float otherwise)
+{
+    if (!properties.HasProperty(key))
+        return otherwise;
+    const ledra::PropertyValue value = properties.ValueAtTime(key, time);
+    const float* f = boost::get<float>(&value);
+    return f ? *f : otherwise;
+}
+
+/// A track's level: "audioLevel" in dB, or the linear "volume" of tracks that carry that instead.
+float TrackLevel(const ledra::PropertyManager& properties, ledra::TimeMs time)
+{
+    if (properties.HasProperty("audioLevel"))
+        return TimelineAudioMix::DecibelsToGain(FloatValue(properties, "audioLevel", time, 0.0f));
+    return FloatValue(properties, "volume", time, 1.0f);
+}
+
+/// A track's balance: "stereoBalance", or "pan" on tracks that carry that instead.
+float TrackBalance(const ledra::PropertyManager& properties, ledra::TimeMs time)
+{
+    if (properties.HasProperty("stereoBalance"))
+        return FloatValue(properties, "stereoBalance", time, 0.0f);
+    return FloatValue(properties, "pan", time, 0.0f);
+}
+
+/// The rate an asset's own frames count in, as the renderer counts them: a shot's, a media
+/// file's, else `otherwise`.
+double AssetRate(const ledra::AbstractAsset& asset, double otherwise)
+{
+    double rate = 0;
+    if (const auto* shot = dynamic_cast<const ledra::CompositionAsset*>(&asset))
+        rate = shot->Settings().FrameRate();
+    else if (const auto* media = dynamic_cast<const ledra::MediaAsset*>(&asset))
+        rate = media->FrameRate();
+    return rate > 0 ? rate : otherwise;
+}
+
+} // namespace
+
+struct TimelineAudioMix::Source {
+    QString path;
+    std::int64_t startSample = 0; ///< the mix sample at which the file's first sample plays
+    ledra::FrameNumber firstFrame = 0;
+    ledra::FrameNumber endFrame = 0;
+    MixGains gains;
+    bool decoded = false;
+    std::vector<float> samples; ///< stereo at the mix's rate
+};
+
+TimelineAudioMix::TimelineAudioMix(int sampleRate, double frameRate)
+    : m_sampleRate(sampleRate)
+    , m_frameRate(frameRate)
+{
+}
+
+TimelineAudioMix::~TimelineAudioMix() = default;
+
+float TimelineAudioMix::DecibelsToGain(float dB) { return std::pow(10.0f, dB / 20.0f); }
+
+void TimelineAudioMix::BalanceGains(float balance, float* left, float* right)
+{
+    const float b = std::clamp(balance, -1.0f, 1.0f);
+    *left = std::min(1.0f, 1.0f - b);
+    *right = std::min(1.0f, 1.0f + b);
+}
+
+void TimelineAudioMix::Clear() { m_sources.clear(); }
+
+void TimelineAudioMix::AddMedia(const QString& path, double startSeconds, ledra::FrameNumber firstFrame,
+                                ledra::FrameNumber endFrame, MixGains gains)
+{
+    if (firstFrame >= endFrame)
+        return;
+    auto source = std::make_unique<Source>();
+    source->path = path;
+    source->startSample = std::llround(startSeconds * m_sampleRate);
+    source->firstFrame = firstFrame;
+    source->endFrame = endFrame;
+    source->gains = std::move(gains);
+    m_sources.push_back(std::move(source));
+}
+
+void TimelineAudioMix::AddShot(const ledra::Project& project, const std::shared_ptr<ledra::CompositionAsset>& shot,
+                               const MixPlacement& placement)
+{
+    struct Pending {
+        std::shared_ptr<ledra::CompositionAsset> shot;
+        MixPlacement placement;
+        std::vector<const ledra::CompositionAsset*> chain; ///< the shots that hold this one, itself last
+    };
+    if (!shot)
+        return;
+    std::vector<Pending> pending{{shot, placement, {shot.get()}}};
+    const double mixRate = m_frameRate;
+    const auto toFrame = [mixRate](double seconds) {
+        return ledra::FrameNumber(std::ceil(seconds * mixRate - kFrameEpsilon));
+    };
+    while (!pending.empty()) {
+        Pending item = std::move(pending.back());
+        pending.pop_back();
+        const double shotRate = item.shot->Settings().FrameRate();
+        if (!(shotRate > 0))
+            continue;
+        for (const auto& layer : item.shot->Layers()) {
+            auto assetLayer = std::dynamic_pointer_cast<ledra::AssetLayer>(layer);
+            if (!assetLayer || assetLayer->IsMuted())
+                continue;
+            const auto asset = project.Assets().GetByID(assetLayer->AssetID());
+            const auto media = std::dynamic_pointer_cast<ledra::MediaAsset>(asset);
+            const auto nested = std::dynamic_pointer_cast<ledra::CompositionAsset>(asset);
+            if (!(media && media->HasAudio()) && !nested)
+                continue;
+            const double offset = item.placement.offsetSeconds;
+            const double layerStart = offset + assetLayer->StartFrame() / shotRate;
+            // The asset plays from its own start frame at the layer's start.
+            const double startSeconds = layerStart - assetLayer->AssetStartFrame() / AssetRate(*asset, shotRate);
+            const ledra::FrameNumber first = std::max(item.placement.firstFrame, toFrame(layerStart));
+            const ledra::FrameNumber end =
+                std::min(item.placement.endFrame, toFrame(offset + assetLayer->EndFrame() / shotRate));
+            if (first >= end)
+                continue;
+            MixGains outer = item.placement.gains;
+            MixGains gains = [outer, assetLayer, shotRate, offset, mixRate](ledra::FrameNumber frame, float* left,
+                                                                            float* right) {
+                outer(frame, left, right);
+                const auto shotFrame =
+                    ledra::FrameNumber(std::floor((frame / mixRate - offset) * shotRate + kFrameEpsilon));
+                const float gain =
+                    DecibelsToGain(FloatValue(*assetLayer->Properties(), "audioLevel",
+                                              assetLayer->GlobalFrameToRelativeTime(shotFrame, shotRate), 0.0f));
+                *left *= gain;
+                *right *= gain;
+            };
+            if (media) {
+                AddMedia(QString::fromStdWString(media->Filename()), startSeconds, first, end, std::move(gains));
+                continue;
+            }
+            const bool holdsItself = std::find(item.chain.begin(), item.chain.end(), nested.get()) != item.chain.end();
+            if (holdsItself || int(item.chain.size()) > kMaxNesting)
+                continue;
+            Pending inner{nested, MixPlacement{startSeconds, first, end, std::move(gains)}, item.chain};
+            inner.chain.push_back(nested.get());
+            pending.push_back(std::move(inner));
+        }
+    }
+}
+
+void TimelineAudioMix::AddSequence(const ledra::Project& project, const ledra::EditorSequence& sequence)
+{
+    const double rate = m_frameRate;
+    if (!(rate > 0))
+        return;
+    const std::shared_ptr<ledra::AudioTrack> master = sequence.AudioMasterTrack();
+    if (master && master->IsMuted())
+        return;
+    const auto& tracks = sequence.AudioTracks();
+    const bool anySolo = std::any_of(tracks.begin(), tracks.end(),
+                                     [](const auto& track) { return !track->IsMaster() && track->IsSolo(); });
+    for (const auto& track : tracks) {
+        if (track->IsMaster() || track->IsMuted() || (anySolo && !track->IsSolo()))
+            continue;
+        const MixGains trackGains = [track, master, rate](ledra::FrameNumber frame, float* left, float* right) {
+            const ledra::TimeMs time = ledra::KespTime::FrameToMilliseconds(frame, rate);
+            float level = TrackLevel(*track->Properties(), time);
+            if (master)
+                level *= TrackLevel(*master->Properties(), time);
+            BalanceGains(TrackBalance(*track->Properties(), time), left, right);
+            *left *= level;
+            *right *= level;
+        };
+        for (const auto& object : track->Objects()) {
+            auto clip = std::dynamic_pointer_cast<ledra::AssetAudioObject>(object);
+            if (!clip)
+                continue;
+            const auto asset = project.Assets().GetByID(clip->AssetID());
+            const auto media = std::dynamic_pointer_cast<ledra::MediaAsset>(asset);
+            const auto nested = std::dynamic_pointer_cast<ledra::CompositionAsset>(asset);
+            if (!(media && media->HasAudio()) && !nested)
+                continue;
+            MixGains gains = [trackGains, clip, rate](ledra::FrameNumber frame, float* left, float* right) {
+                trackGains(frame, left, right);
+                const float gain = DecibelsToGain(
+                    FloatValue(*clip->Properties(), "audioLevel", clip->GlobalFrameToRelativeTime(frame, rate), 0.0f));
+                *left *= gain;
+                *right *= gain;
+            };
+            // The clip plays its source from the instance start (a frame of the source) on.
+            const double startSeconds = clip->StartFrame() / rate - clip->InstanceStart() / AssetRate(*asset, rate);
+            if (media) {
+                AddMedia(QString::fromStdWString(media->Filename()), startSeconds, clip->StartFrame(), clip->EndFrame(),
+                         std::move(gains));
+            } else {
+                AddShot(project, nested, MixPlacement{startSeconds, clip->StartFrame(), clip->EndFrame(), gains});
+            }
+        }
+    }
+}
+
+void TimelineAudioMix::Mix(std::int64_t start, int count, bool silent, std::int16_t* out)
+{
+    std::vector<float> mix(std::size_t(count) * 2, 0.0f);
+    for (const auto& source : m_sources) {
+        if (silent)
+            break;
+        if (!source->decoded) {
+            source->decoded = true;
+            tovel::AudioFileDecoder::Format format;
+            QString error;
+            auto& samples = source->samples;
+            tovel::AudioFileDecoder::Decode(
+                source->path, 0, m_sampleRate,
+                [&samples](const float* data, int frames, int channels) {
+                    for (int i = 0; i < frames; ++i) {
+                        samples.push_back(data[i * channels]);
+                        samples.push_back(channels > 1 ? data[i * channels + 1] : data[i * channels]);
+                    }
+                    return true;
+                },
+                &format, &error);
+        }
+        ledra::FrameNumber gainFrame = -1;
+        float left = 1.0f;
+        float right = 1.0f;
+        for (int i = 0; i < count; ++i) {
+            const std::int64_t at = start + i;
+            const auto frame = ledra::FrameNumber(std::floor(double(at) * m_frameRate / m_sampleRate));
+            if (frame < source->firstFrame || frame >= source->endFrame)
+                continue;
+            if (frame != gainFrame) {
+                gainFrame = frame;
+                left = right = 1.0f;
+                source->gains(frame, &left, &right);
+            }
+            const std::int64_t offset = (at - source->startSample) * 2;
+            if (offset < 0 || offset + 1 >= std::int64_t(source->samples.size()))
+                continue;
+            mix[std::size_t(i) * 2] += left * source->samples[std::size_t(offset)];
+            mix[std::size_t(i) * 2 + 1] += right * source->samples[std::size_t(offset) + 1];
+        }
+    }
+    for (std::size_t i = 0; i < mix.size(); ++i)
+        out[i] = std::int16_t(std::lround(std::clamp(mix[i], -1.0f, 1.0f) * 32767.0f));
+}
+
+} // namespace kesp::ui::exporter

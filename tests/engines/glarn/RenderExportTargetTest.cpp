@@ -1,0 +1,289 @@
+#include <GL/glew.h>
+
+#include "support/GLTestContext.h"
+
+#include "engines/glarn/Glarn.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/project/Project.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Point3 = qvtl::matl::QvPoint<3, float>;
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+// A 64 x 48 shot: a red plane of 32 x 24 at 50 % opacity, moved off the centre so that the
+// picture has a top and a bottom, a left and a right.
+struct OffCentreShot {
+    std::shared_ptr<kesp::ledra::Project> project;
+    std::shared_ptr<kesp::ledra::CompositionAsset> composition;
+    std::shared_ptr<kesp::glarn::Glarn> engine;
+
+    OffCentreShot()
+    {
+        zdtest::SharedGLContext();
+        kesp::ledra::AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        settings.SetWidth(kWidth);
+        settings.SetHeight(kHeight);
+        settings.SetFrameCount(10);
+        project = kesp::ledra::Project::Create(settings);
+        composition = kesp::ledra::CompositionAsset::Create(L"Shot", settings);
+        project->Assets().All().PushBack(composition);
+        engine = kesp::glarn::Glarn::Create({}, nullptr, "test", "test", false, false, false);
+        engine->SetProject(project);
+        auto solid = kesp::ledra::SolidAsset::Create(L"Plane", kesp::ledra::KespColor(1, 0, 0, 1, false), 32, 24, 1.0);
+        project->Assets().All().PushBack(solid);
+        auto layer = kesp::ledra::AssetLayer::Create(solid->ID(), L"Layer", 0, 100, true, false);
+        layer->Properties()->SetStaticValue("opacity", kesp::ledra::PropertyValue(50.0f));
+        layer->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{10, 6, 0}));
+        layer->SetParentCompositionID(composition->ID());
+        composition->Layers().Insert(0, layer);
+    }
+
+    /// The frame as the plain read-back delivers it: premultiplied RGBA floats, rows top-down.
+    std::vector<float> ReadBack()
+    {
+        kesp::glarn::FrameRequest request;
+        request.width = kWidth;
+        request.height = kHeight;
+        request.pixelFormat = kesp::glarn::FrameRequest::PixelFormat_RGBA32F;
+        request.options.bitDepth = 1002;
+        request.options.backgroundColor = {0, 0, 0, 0};
+        std::vector<float> pixels;
+        request.deliver = [&](const void* data, int width, int height, int rowBytes) {
+            pixels.resize(std::size_t(width) * height * 4);
+            for (int y = 0; y < height; ++y)
+                std::memcpy(pixels.data() + std::size_t(y) * width * 4,
+                            static_cast<const char*>(data) + std::size_t(y) * rowBytes, std::size_t(width) * 16);
+        };
+        EXPECT_EQ(engine->RenderFrame(composition, 0, request, nullptr), 0);
+        return pixels;
+    }
+};
+
+struct Rect {
+    double x, y, w, h;
+};
+
+// Where a scale mode puts a picture of cw x ch in a target of w x h: 0 its own size, 1 the whole
+// target, 2 the largest size inside keeping the aspect, 3 the smallest covering it; centred.
+// The picture lands on whole pixels: its size rounded to the nearest, its offsets down.
+Rect Placed(int mode, int cw, int ch, int w, int h)
+{
+    if (mode == 1)
+        return {0, 0, double(w), double(h)};
+    double s = 1;
+    if (mode == 2)
+        s = std::min(double(w) / cw, double(h) / ch);
+    else if (mode == 3)
+        s = std::max(double(w) / cw, double(h) / ch);
+    const double pw = std::round(cw * s);
+    const double ph = std::round(ch * s);
+    return {std::floor((w - pw) / 2), std::floor((h - ph) / 2), pw, ph};
+}
+
+// Linear filtering of a top-down RGBA picture at (u, v) in its pixels, edges clamped.
+std::array<float, 4> Bilinear(const std::vector<float>& p, double u, double v)
+{
+    const double x = u - 0.5;
+    const double y = v - 0.5;
+    const int x0 = int(std::floor(x));
+    const int y0 = int(std::floor(y));
+    const double fx = x - x0;
+    const double fy = y - y0;
+    const auto at = [&](int xi, int yi, int c) {
+        xi = std::clamp(xi, 0, kWidth - 1);
+        yi = std::clamp(yi, 0, kHeight - 1);
+        return double(p[(std::size_t(yi) * kWidth + xi) * 4 + c]);
+    };
+    std::array<float, 4> out{};
+    for (int c = 0; c < 4; ++c) {
+        const double top = at(x0, y0, c) * (1 - fx) + at(x0 + 1, y0, c) * fx;
+        const double bottom = at(x0, y0 + 1, c) * (1 - fx) + at(x0 + 1, y0 + 1, c) * fx;
+        out[c] = float(top * (1 - fy) + bottom * fy);
+    }
+    return out;
+}
+
+// Where red, green, blue and alpha sit in a pixel of each order; -1 not kept.
+constexpr std::array<std::array<int, 4>, 6> kSlots = {{
+    {2, 1, 0, -1}, // BGR
+    {0, 1, 2, -1}, // RGB
+    {2, 1, 0, 3}, // BGRA
+    {0, 1, 2, 3}, // RGBA
+    {1, 2, 3, 0}, // ARGB
+    {3, 2, 1, 0}, // ABGR
+}};
+
+float Channel(const std::vector<std::uint8_t>& buffer, std::size_t index, int bitDepth)
+{
+    if (bitDepth == 1000)
+        return buffer[index] / 255.0f;
+    if (bitDepth == 1002) {
+        float f;
+        std::memcpy(&f, buffer.data() + index * 4, 4);
+        return f;
+    }
+    std::uint16_t h;
+    std::memcpy(&h, buffer.data() + index * 2, 2);
+    // Half to float: the values here are 0, 1 or near 0.5, all normal or zero.
+    const int exponent = (h >> 10) & 0x1f;
+    const float mantissa = 1.0f + (h & 0x3ff) / 1024.0f;
+    return exponent == 0 ? 0.0f : std::ldexp(mantissa, exponent - 15) * ((h & 0x8000) ? -1.0f : 1.0f);
+}
+
+} // namespace
+
+TEST(ExportTarget, ScaleModesPlaceTheFrameAndRowsRunTopDown)
+{
+    OffCentreShot shot;
+    const std::vector<float> reference = shot.ReadBack();
+    ASSERT_EQ(reference.size(), std::size_t(kWidth) * kHeight * 4);
+    struct Row {
+        int mode;
+        int width;
+        int height;
+    };
+    const Row rows[] = {{0, 128, 48}, {1, 128, 48}, {2, 128, 48}, {3, 128, 48}, {0, 32, 48}, {1, 32, 48},
+                        {2, 32, 48},  {3, 32, 48},  {2, 64, 48},  {1, 96, 96},  {3, 40, 80}};
+    shot.engine->BeginExport();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "mode " << row.mode << " " << row.width << " x " << row.height);
+        std::vector<std::uint8_t> buffer(std::size_t(row.width) * row.height * 3, 7);
+        kesp::glarn::FrameRequest request;
+        request.width = row.width;
+        request.height = row.height;
+        request.bitDepth = 1000;
+        request.options.bitDepth = 1000;
+        request.options.backgroundColor = {0, 0, 0, 1};
+        request.channelOrder = 1;
+        request.opaque = true;
+        request.scaleMode = row.mode;
+        request.buffer = buffer.data();
+        request.bufferSize = buffer.size();
+        ASSERT_EQ(shot.engine->RenderFrame(shot.composition, 0, request, nullptr), 0);
+        const Rect r = Placed(row.mode, kWidth, kHeight, row.width, row.height);
+        int compared = 0;
+        for (int y = 0; y < row.height; ++y) {
+            for (int x = 0; x < row.width; ++x) {
+                const double cx = x + 0.5;
+                const double cy = y + 0.5;
+                const bool inside = cx > r.x && cx < r.x + r.w && cy > r.y && cy < r.y + r.h;
+                // Pixels the picture's border cuts are left out.
+                if (std::abs(cx - r.x) < 1 || std::abs(cx - r.x - r.w) < 1 || std::abs(cy - r.y) < 1
+                    || std::abs(cy - r.y - r.h) < 1)
+                    continue;
+                std::array<float, 4> expected{0, 0, 0, 1};
+                if (inside) {
+                    expected = Bilinear(reference, (cx - r.x) / r.w * kWidth, (cy - r.y) / r.h * kHeight);
+                }
+                const std::uint8_t* got = buffer.data() + (std::size_t(y) * row.width + x) * 3;
+                for (int c = 0; c < 3; ++c) {
+                    // Premultiplied colour over black; 8-bit rounding of the canvas and of the
+                    // target allow 2 levels, filtering in the GPU's precision one more.
+                    ASSERT_NEAR(got[c], expected[c] * 255.0f, 3.0) << x << "," << y << " channel " << c;
+                }
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, row.width * row.height / 2);
+    }
+    shot.engine->EndExport();
+}
+
+TEST(ExportTarget, OrdersDepthsAndAlphaOfTheBuffer)
+{
+    OffCentreShot shot;
+    const std::vector<float> reference = shot.ReadBack();
+    struct Row {
+        int order;
+        int bitDepth;
+        bool opaque;
+    };
+    std::vector<Row> rows;
+    for (int depth : {1000, 1001, 1002}) {
+        for (int order = 0; order < 6; ++order) {
+            rows.push_back({order, depth, true});
+            if (order >= 2)
+                rows.push_back({order, depth, false});
+        }
+    }
+    shot.engine->BeginExport();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "order " << row.order << " depth " << row.bitDepth << " opaque "
+                                        << row.opaque);
+        const int channels = row.order < 2 ? 3 : 4;
+        const int bytes = row.bitDepth == 1000 ? 1 : (row.bitDepth == 1001 ? 2 : 4);
+        ASSERT_EQ(kesp::glarn::Glarn::FrameBufferSize(kWidth, kHeight, row.order) * bytes,
+                  std::uint64_t(kWidth) * kHeight * channels * bytes);
+        std::vector<std::uint8_t> buffer(std::size_t(kWidth) * kHeight * channels * bytes, 7);
+        kesp::glarn::FrameRequest request;
+        request.width = kWidth;
+        request.height = kHeight;
+        request.bitDepth = row.bitDepth;
+        request.options.bitDepth = row.bitDepth;
+        request.options.backgroundColor = {0, 0, 0, row.opaque ? 1.0f : 0.0f};
+        request.channelOrder = row.order;
+        request.opaque = row.opaque;
+        request.scaleMode = 1;
+        request.buffer = buffer.data();
+        request.bufferSize = buffer.size();
+        ASSERT_EQ(shot.engine->RenderFrame(shot.composition, 0, request, nullptr), 0);
+        // 8-bit: one level for the canvas and one for the target; floats: half precision.
+        const float tolerance = row.bitDepth == 1000 ? 2.5f / 255.0f : 2e-3f;
+        for (int y = 0; y < kHeight; y += 3) {
+            for (int x = 0; x < kWidth; x += 3) {
+                const float* p = reference.data() + (std::size_t(y) * kWidth + x) * 4;
+                float expected[4] = {p[0], p[1], p[2], row.opaque ? 1.0f : p[3]};
+                if (!row.opaque) {
+                    for (int c = 0; c < 3; ++c)
+                        expected[c] = p[3] > 0 ? p[c] / p[3] : 0.0f;
+                }
+                const std::size_t base = (std::size_t(y) * kWidth + x) * channels;
+                for (int c = 0; c < 4; ++c) {
+                    const int slot = kSlots[row.order][c];
+                    // The straight colour of a nearly transparent edge pixel is not defined
+                    // within 8 bits.
+                    if (slot < 0 || (!row.opaque && c < 3 && p[3] < 0.02f))
+                        continue;
+                    ASSERT_NEAR(Channel(buffer, base + slot, row.bitDepth), expected[c], tolerance)
+                        << x << "," << y << " channel " << c;
+                }
+            }
+        }
+    }
+    shot.engine->EndExport();
+}
+
+TEST(ExportTarget, ABufferTooSmallOrAnUnknownOrderGetsNothing)
+{
+    OffCentreShot shot;
+    struct Row {
+        int order;
+        std::size_t size;
+    };
+    const Row rows[] = {{1, std::size_t(kWidth) * kHeight * 3 - 1}, {6, std::size_t(kWidth) * kHeight * 4}};
+    for (const Row& row : rows) {
+        std::vector<std::uint8_t> buffer(std::size_t(kWidth) * kHeight * 4, 7);
+        kesp::glarn::FrameRequest request;
+        request.width = kWidth;
+        request.height = kHeight;
+        request.channelOrder = row.order;
+        request.buffer = buffer.data();
+        request.bufferSize = row.size;
+        EXPECT_EQ(shot.engine->RenderFrame(shot.composition, 0, request, nullptr), 1);
+        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 7; }));
+    }
+}
