@@ -3,6 +3,7 @@
 #include "engines/glarn/Glarn.h"
 
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/render/AssetFrames.h"
 #include "engines/glarn/render/EffectPasses.h"
 #include "engines/glarn/render/LayerCompositor.h"
 #include "engines/glarn/render/MaskRasterizer.h"
@@ -124,26 +125,6 @@ double LargestScale(const Matrix4f& world, bool threeD)
     return std::isfinite(s) && s > 1.0 ? std::min(s, 64.0) : 1.0;
 }
 
-/// The asset's own frame shown by an asset layer at a shot frame: the frames since the layer's
-/// start, counted at the asset's rate, from the asset start.
-/// The frame rate an asset's frames count in (the shot's own `rate` for stills and solids).
-double AssetRate(const ledra::AbstractAsset& asset, double rate)
-{
-    if (asset.Type() == ledra::AssetType_Composition)
-        return static_cast<const ledra::CompositionAsset&>(asset).Settings().FrameRate();
-    if (asset.Type() == ledra::AssetType_Media)
-        return static_cast<const ledra::MediaAsset&>(asset).FrameRate();
-    return rate;
-}
-
-double AssetFrame(const ledra::AbstractAsset& asset, const ledra::AssetLayer& layer, ledra::FrameNumber frame,
-                  double rate)
-{
-    const double assetRate = AssetRate(asset, rate);
-    const double elapsed = rate > 0.0 && assetRate > 0.0 ? (frame - layer.StartFrame()) * assetRate / rate : 0.0;
-    return layer.AssetStartFrame() + elapsed;
-}
-
 /// The scale a painted content of width x height is painted at, so that its image fits the
 /// largest texture and kMaxPictureBytes; 1 when it fits already. It is drawn at its full size.
 double PaintScale(int width, int height)
@@ -219,6 +200,24 @@ struct Glarn::Target {
     double shift = 0.0;
     /// Whether drawn layers count in `LayersDrawn` (the first sample of a frame only).
     bool countLayers = true;
+    /// While an inner layer of an unrolled shot is drawn: its world matrix is `prefix` times its
+    /// own (an inner 2D layer's flattened onto its shot's z = 0 plane), seen through the camera.
+    bool unrolled = false;
+    bool flatten = false;
+    Matrix4d prefix;
+};
+
+struct Glarn::DrawItem {
+    const ledra::CompositionAsset* composition = nullptr;
+    const ledra::AbstractLayer* layer = nullptr;
+    ledra::FrameNumber frame = 0;
+    double shift = 0.0; // ms after the frame's time at which the layer is read
+    bool unrolled = false;
+    bool flatten = false;
+    /// Seen through the sample's camera: the layer or a layer unrolling it is blurred.
+    bool sampled = false;
+    Matrix4d prefix;
+    std::vector<qvtl::QvID> chain; // the shots unrolled on the way to the layer
 };
 
 Glarn::Glarn(std::int64_t textureBudgetBytes)
@@ -457,14 +456,15 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
     if (clear)
         m_compositor->Clear(background);
     // Bottom to top; a run of consecutive 3D layers draws back to front by the eye depth of
-    // their centres (the list order among equal depths).
+    // their centres (the list order among equal depths). The inner layers of an unrolled shot
+    // join the run.
     const auto& layers = composition.Layers();
-    std::vector<const ledra::AbstractLayer*> order;
-    std::vector<std::pair<double, const ledra::AbstractLayer*>> run;
+    std::vector<DrawItem> order;
+    std::vector<std::pair<double, DrawItem>> run;
     const auto endRun = [&] {
         std::stable_sort(run.begin(), run.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& entry : run)
-            order.push_back(entry.second);
+        for (auto& entry : run)
+            order.push_back(std::move(entry.second));
         run.clear();
     };
     const double rate = composition.Settings().FrameRate();
@@ -472,9 +472,18 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
         const ledra::LayerPtr& layer = layers.At(i);
         if (!layer || !layer->IsVisible() || frame < layer->StartFrame() || frame >= layer->EndFrame())
             continue;
+        DrawItem item;
+        item.composition = &composition;
+        item.layer = layer.get();
+        item.frame = frame;
+        item.shift = target.shift;
         if (layer->Dimension() == ledra::LayerDimensions_2D || !target.camera) {
             endRun();
-            order.push_back(layer.get());
+            order.push_back(std::move(item));
+            continue;
+        }
+        if (UnrolledShot(*layer)) {
+            UnrollInto(composition, *layer, frame, target.shift, Matrix4d(), {}, false, depth, target, run);
             continue;
         }
         const bool sampled = target.sampling && IsBlurredLayer(*layer);
@@ -483,12 +492,32 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
             layer->GlobalFrameToRelativeTime(frame, rate) + target.shift + (sampled ? target.sampleOffset : 0.0),
             m_project);
         const auto centre = camera->EyeMatrixView().TransformPoint(world.TransformPoint(Point3f{0, 0, 0}));
-        run.emplace_back(static_cast<double>(centre.z), layer.get());
+        run.emplace_back(static_cast<double>(centre.z), std::move(item));
     }
     endRun();
     for (std::size_t i = first; i < std::min(end, order.size()); ++i) {
-        const ledra::AbstractLayer* layer = order[i];
-        if (Cancelled(m_request) || !DrawLayer(composition, *layer, frame, target, depth)) {
+        const DrawItem& item = order[i];
+        bool drawn = !Cancelled(m_request);
+        if (drawn && !item.unrolled) {
+            drawn = DrawLayer(composition, *item.layer, frame, target, depth);
+        } else if (drawn) {
+            Target seen = target;
+            seen.sampling = false;
+            seen.unrolled = true;
+            seen.flatten = item.flatten;
+            seen.prefix = item.prefix;
+            if (item.sampled && target.sampleCamera)
+                seen.camera = target.sampleCamera;
+            const double offset =
+                item.shift + (target.sampling && IsBlurredLayer(*item.layer) ? target.sampleOffset : 0.0);
+            // Nested pictures inside know the shots unrolled on the way, so that none reaches itself.
+            const std::size_t known = m_nesting.size();
+            m_nesting.insert(m_nesting.end(), item.chain.begin(), item.chain.end());
+            drawn = DrawLayerAt(*item.composition, *item.layer, item.frame, seen,
+                                depth + static_cast<int>(item.chain.size()), offset);
+            m_nesting.resize(known);
+        }
+        if (!drawn) {
             m_compositor->ReleaseCanvas();
             return false;
         }
@@ -497,6 +526,95 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
     }
     m_compositor->ReleaseCanvas();
     return true;
+}
+
+const ledra::CompositionAsset* Glarn::UnrolledShot(const ledra::AbstractLayer& layer) const
+{
+    if (layer.Type() != ledra::LayerType_Asset || layer.Dimension() != ledra::LayerDimensions_3DUnrolled || !m_project)
+        return nullptr;
+    const auto asset = m_project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(layer).AssetID());
+    if (!asset || asset->Type() != ledra::AssetType_Composition)
+        return nullptr;
+    return static_cast<const ledra::CompositionAsset*>(asset.get());
+}
+
+void Glarn::UnrollInto(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                       ledra::FrameNumber frame, double shift, const Matrix4dT& prefix,
+                       const std::vector<qvtl::QvID>& chain, bool sampled, int depth, const Target& target,
+                       std::vector<std::pair<double, DrawItem>>& run)
+{
+    const ledra::CompositionAsset* nested = UnrolledShot(layer);
+    if (!nested || depth + static_cast<int>(chain.size()) + 1 > kMaxNesting
+        || std::find(m_nesting.begin(), m_nesting.end(), nested->ID()) != m_nesting.end()
+        || std::find(chain.begin(), chain.end(), nested->ID()) != chain.end())
+        return;
+    const double rate = composition.Settings().FrameRate();
+    const bool blurred = target.sampling && IsBlurredLayer(layer);
+    sampled = sampled || blurred;
+    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
+    // A "3D Plane" layer shows the nested picture with its centre, the nested shot's world
+    // origin, at its own origin: the inner world lies in the layer's space as it is.
+    const Matrix4d outer =
+        prefix * ToDouble(LayerPlacement(layer, time, shift + (blurred ? target.sampleOffset : 0.0)).world);
+    // The inner frame as a nested picture shows it: through both rates from the asset start.
+    const auto& assetLayer = static_cast<const ledra::AssetLayer&>(layer);
+    const double innerRate = nested->Settings().FrameRate();
+    const double assetFrame = AssetFrame(*nested, assetLayer, frame, rate) + shift / 1000.0 * AssetRate(*nested, rate);
+    const double whole = std::floor(assetFrame + 1e-6);
+    const double innerShift = shift != 0.0 && innerRate > 0.0 ? (assetFrame - whole) * 1000.0 / innerRate : 0.0;
+    const auto innerFrame = static_cast<ledra::FrameNumber>(whole);
+    std::vector<qvtl::QvID> innerChain = chain;
+    innerChain.push_back(nested->ID());
+    // The eye depth of a world matrix's origin as `camera` sees it.
+    const auto eyeDepth = [](const GlarnCamera& camera, const Matrix4d& world) {
+        const Matrix4d eye = ToDouble(camera.EyeMatrixView());
+        return eye(2, 0) * world(0, 3) + eye(2, 1) * world(1, 3) + eye(2, 2) * world(2, 3) + eye(2, 3);
+    };
+    const double planeDepth = eyeDepth(sampled && target.sampleCamera ? *target.sampleCamera : *target.camera, outer);
+    const auto& layers = nested->Layers();
+    for (std::size_t i = layers.Count(); i-- > 0;) {
+        const ledra::LayerPtr& inner = layers.At(i);
+        if (!inner || !inner->IsVisible() || innerFrame < inner->StartFrame() || innerFrame >= inner->EndFrame()
+            || inner->Type() == ledra::LayerType_Camera) // the outer shot's camera looks
+            continue;
+        if (UnrolledShot(*inner)) {
+            UnrollInto(*nested, *inner, innerFrame, innerShift, outer, innerChain, sampled, depth, target, run);
+            continue;
+        }
+        DrawItem item;
+        item.composition = nested;
+        item.layer = inner.get();
+        item.frame = innerFrame;
+        item.shift = innerShift;
+        item.unrolled = true;
+        item.flatten = inner->Dimension() == ledra::LayerDimensions_2D;
+        item.sampled = sampled || (target.sampling && IsBlurredLayer(*inner));
+        item.prefix = outer;
+        item.chain = innerChain;
+        // Inner 2D layers lie on the inner z = 0 plane in their order: they share its depth.
+        double key = planeDepth;
+        if (!item.flatten) {
+            const double offset = innerShift + (target.sampling && IsBlurredLayer(*inner) ? target.sampleOffset : 0.0);
+            const Matrix4d world = outer
+                * ToDouble(inner->WorldTransformationAtFractionalTime(
+                    inner->GlobalFrameToRelativeTime(innerFrame, innerRate) + offset, m_project));
+            key = eyeDepth(item.sampled && target.sampleCamera ? *target.sampleCamera : *target.camera, world);
+        }
+        run.emplace_back(key, std::move(item));
+    }
+}
+
+void Glarn::PlaceInOuterSpace(const Target& target, Placement& placement)
+{
+    if (!target.unrolled)
+        return;
+    Matrix4d inner = ToDouble(placement.world);
+    if (target.flatten) {
+        for (int c = 0; c < 4; ++c)
+            inner(2, c) = 0.0;
+    }
+    placement.world = ToFloat(target.prefix * inner);
+    placement.threeD = true;
 }
 
 std::shared_ptr<GlarnCamera> Glarn::SampleCamera(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
@@ -774,7 +892,8 @@ bool Glarn::DrawLayerAt(const ledra::CompositionAsset& composition, const ledra:
     }
     if (layer.Type() == ledra::LayerType_Text) {
         const auto& textLayer = static_cast<const ledra::TextLayer&>(layer);
-        const Placement placement = LayerPlacement(layer, time, offset);
+        Placement placement = LayerPlacement(layer, time, offset);
+        PlaceInOuterSpace(target, placement);
         if (!textLayer.Text()
             || !TextContent(*textLayer.Text(), LargestScale(placement.world, placement.threeD), content))
             return true;
@@ -793,7 +912,9 @@ bool Glarn::DrawLayerAt(const ledra::CompositionAsset& composition, const ledra:
     if (content.keep)
         m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
     ApplyLayerEffects(layer, time, content, target);
-    return DrawContent(LayerPlacement(layer, time, offset), content, target, frame);
+    Placement placement = LayerPlacement(layer, time, offset);
+    PlaceInOuterSpace(target, placement);
+    return DrawContent(placement, content, target, frame);
 }
 
 void Glarn::ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,
@@ -841,7 +962,8 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     if (!modelLayer || !m_project || !canvasTexture)
         return;
     const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate());
-    const Placement placement = LayerPlacement(layer, time, offset);
+    Placement placement = LayerPlacement(layer, time, offset);
+    PlaceInOuterSpace(target, placement);
     const Matrix4d view = placement.threeD && target.camera
         ? target.camera->ClipEyeMatrix_64f() * ToDouble(target.camera->EyeMatrixView())
         : target.flat;

@@ -245,6 +245,20 @@ private:
     std::shared_ptr<GlarnCamera> SampleCamera(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
                                               double offset, const Target& target) const;
     bool Cancelled(const FrameRequest* request) const;
+    /// One layer of a shot's drawing order: a layer of the shot itself, or an inner layer of a
+    /// "3D Unrolled" layer's nested shot placed in the shot's 3D space.
+    struct DrawItem;
+    /// Adds the inner layers of the nested shot that `layer` (of `composition`, at `frame`, read
+    /// `shift` ms later) unrolls to `run`, each with its eye depth; `prefix` places the layer's
+    /// own space in the outer shot's world and `chain` names the shots unrolled on the way.
+    /// Unrolled inner layers recurse; a shot reaching itself or nesting beyond the bound adds nothing.
+    void UnrollInto(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                    ledra::FrameNumber frame, double shift, const Matrix4dT& prefix,
+                    const std::vector<qvtl::QvID>& chain, bool sampled, int depth, const Target& target,
+                    std::vector<std::pair<double, DrawItem>>& run);
+    /// The nested shot a layer unrolls (an asset layer of a composite shot stored as "3D
+    /// Unrolled"); null for every other layer, which draws as it is (a "3D Plane" at most).
+    const ledra::CompositionAsset* UnrolledShot(const ledra::AbstractLayer& layer) const;
     /// Draws a layer's content; false when the render was cancelled inside (nested shots).
     bool DrawLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                    ledra::FrameNumber frame, const Target& target, int depth);
@@ -263,6 +277,9 @@ private:
     /// The placement at the layer's time `time`; the matrix and opacity are read `offset`
     /// milliseconds later (a sub-frame sample).
     Placement LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time, double offset = 0.0) const;
+    /// `placement` of an inner layer of an unrolled shot moved into the outer shot's world by the
+    /// target's prefix (an inner 2D layer flat on its shot's z = 0 plane); unchanged otherwise.
+    static void PlaceInOuterSpace(const Target& target, Placement& placement);
     /// The clip matrix of the unit quad placed in the layer's space by `quad` and in the world by `placement`.
     static Matrix4dT ContentClip(const Placement& placement, const Matrix4dT& quad, const Target& target);
     /// The width and height a layer's picture covers in its own space (0 without one).
