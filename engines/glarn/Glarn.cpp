@@ -661,9 +661,6 @@ int Glarn::MotionBlurSamples(const ledra::CompositionAsset& composition, ledra::
             && IsBlurredLayer(*layer))
             blurred.push_back(layer.get());
     }
-    if (blurred.empty())
-        return 0;
-
     // The largest path of a blurred layer's corner on the canvas across the open shutter, in
     // canvas pixels (as its camera sees it), followed in small steps.
     const double frameMs = 1000.0 / rate;
@@ -671,23 +668,37 @@ int Glarn::MotionBlurSamples(const ledra::CompositionAsset& composition, ledra::
     const double length = angle / 360.0 * frameMs;
     constexpr int kSteps = 16;
     std::vector<std::shared_ptr<GlarnCamera>> cameras;
-    for (int s = 0; s <= kSteps; ++s)
+    // The inner layers of unrolled shots at each step; those with blur (their own, or of a layer
+    // unrolling them) are blurred by this shot's shutter.
+    std::vector<std::vector<std::pair<double, DrawItem>>> innerSteps(kSteps + 1);
+    bool innerBlurred = false;
+    for (int s = 0; s <= kSteps; ++s) {
         cameras.push_back(SampleCamera(composition, frame, open + length * s / kSteps, target));
+        Target seen = target;
+        seen.sampling = true;
+        seen.sampleOffset = open + length * s / kSteps;
+        seen.sampleCamera = cameras.back();
+        for (std::size_t i = layers.Count(); i-- > 0;) {
+            const ledra::LayerPtr& layer = layers.At(i);
+            if (layer && layer->IsVisible() && frame >= layer->StartFrame() && frame < layer->EndFrame()
+                && UnrolledShot(*layer))
+                UnrollInto(composition, *layer, frame, target.shift, Matrix4d(), {}, false, 0, seen,
+                           innerSteps[static_cast<std::size_t>(s)]);
+        }
+    }
+    for (const auto& entry : innerSteps[0])
+        innerBlurred = innerBlurred || entry.second.sampled;
+    if (blurred.empty() && !innerBlurred)
+        return 0;
     double movement = 0.0;
     const double canvasWidth = target.canvas->AssetWidth();
     const double canvasHeight = target.canvas->AssetHeight();
-    for (const ledra::AbstractLayer* layer : blurred) {
-        const auto size = LayerContentSize(composition, *layer);
-        if (size[0] <= 0.0 || size[1] <= 0.0)
-            continue;
-        const ledra::RelativeTime time = layer->GlobalFrameToRelativeTime(frame, rate);
+    // Adds the path of the corners of the picture whose clip matrix at step s `clipAt` gives.
+    const auto follow = [&](const auto& clipAt) {
         std::array<std::array<double, 2>, 4> previous{};
         double travelled[4] = {0, 0, 0, 0};
         for (int s = 0; s <= kSteps; ++s) {
-            Target seen = target;
-            seen.camera = cameras[static_cast<std::size_t>(s)];
-            const Matrix4dT clip = ContentClip(LayerPlacement(*layer, time, target.shift + open + length * s / kSteps),
-                                               Scaling(size[0], size[1]), seen);
+            const Matrix4dT clip = clipAt(s);
             static const double corners[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
             for (int c = 0; c < 4; ++c) {
                 const double x = corners[c][0];
@@ -704,12 +715,53 @@ int Glarn::MotionBlurSamples(const ledra::CompositionAsset& composition, ledra::
         }
         for (double t : travelled)
             movement = std::max(movement, t);
+    };
+    for (const ledra::AbstractLayer* layer : blurred) {
+        const auto size = LayerContentSize(composition, *layer);
+        if (size[0] <= 0.0 || size[1] <= 0.0 || UnrolledShot(*layer))
+            continue;
+        const ledra::RelativeTime time = layer->GlobalFrameToRelativeTime(frame, rate);
+        follow([&](int s) {
+            Target seen = target;
+            seen.camera = cameras[static_cast<std::size_t>(s)];
+            return ContentClip(LayerPlacement(*layer, time, target.shift + open + length * s / kSteps),
+                               Scaling(size[0], size[1]), seen);
+        });
+    }
+    bool movingContent = false;
+    for (std::size_t k = 0; k < innerSteps[0].size(); ++k) {
+        const DrawItem& item = innerSteps[0][k].second;
+        if (!item.sampled)
+            continue;
+        const auto size = LayerContentSize(*item.composition, *item.layer);
+        if (size[0] <= 0.0 || size[1] <= 0.0)
+            continue;
+        const double innerRate = item.composition->Settings().FrameRate();
+        const ledra::RelativeTime time = item.layer->GlobalFrameToRelativeTime(item.frame, innerRate);
+        const bool own = IsBlurredLayer(*item.layer);
+        follow([&](int s) {
+            const DrawItem& at = innerSteps[static_cast<std::size_t>(s)][k].second;
+            Target seen = target;
+            seen.camera = cameras[static_cast<std::size_t>(s)];
+            seen.unrolled = true;
+            seen.flatten = at.flatten;
+            seen.prefix = at.prefix;
+            Placement placement = LayerPlacement(*at.layer, time, at.shift + (own ? open + length * s / kSteps : 0.0));
+            PlaceInOuterSpace(seen, placement);
+            return ContentClip(placement, Scaling(size[0], size[1]), seen);
+        });
+        if (item.layer->Type() == ledra::LayerType_Asset && m_project) {
+            const auto asset =
+                m_project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(*item.layer).AssetID());
+            movingContent = movingContent
+                || (asset
+                    && (asset->Type() == ledra::AssetType_Composition || asset->Type() == ledra::AssetType_Media));
+        }
     }
     // A frame where nothing blurred moves renders once, exactly as without motion blur; a
     // nested shot or a video may move inside a still layer.
-    bool movingContent = false;
     for (const ledra::AbstractLayer* layer : blurred) {
-        if (layer->Type() != ledra::LayerType_Asset || !m_project)
+        if (layer->Type() != ledra::LayerType_Asset || !m_project || UnrolledShot(*layer))
             continue;
         const auto asset = m_project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(*layer).AssetID());
         movingContent = movingContent

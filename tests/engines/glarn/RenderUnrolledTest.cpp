@@ -289,3 +289,49 @@ TEST(GlarnUnrolled, PickingAnInnerLayerPicksTheUnrolledLayer)
     select->Select(view, square(kWidth / 2.0 - 20, kHeight / 2.0), ids);
     EXPECT_TRUE(ids.empty());
 }
+
+// Inner layers are blurred by the outer shot's shutter: a 10 x 10 inner plane moving 16 px a
+// frame with its own blur on, or a still one inside an unrolled layer that moves with its blur
+// on, streaks as the mean of the 10 x 10 boxes at the sample times (180 degrees, -90, 8 samples).
+TEST(GlarnUnrolled, InnerLayersAreBlurredByTheOuterShutter)
+{
+    constexpr int kFrame = 5;
+    constexpr double kSpeed = 16.0;
+    for (const bool innerMoves : {true, false}) {
+        SCOPED_TRACE(innerMoves ? "inner plane moves" : "unrolled layer moves");
+        RenderFixture f(kWidth, kHeight);
+        Nested nested(f);
+        auto plane = nested.AddPlane(kRed, 10, {0, 0, 0});
+        auto layer = f.AddLayer(nested.shot);
+        layer->SetDimension(ledra::LayerDimensions_3DUnrolled);
+        auto& moving = innerMoves ? static_cast<ledra::AbstractLayer&>(*plane) : *layer;
+        auto& keys = moving.Properties()->KeyFrames("position");
+        for (const int frame : {0, 10})
+            keys.Add(ledra::KeyFrame::Create(frame * 40,
+                                             ledra::PropertyValue(Point3{float(kSpeed * (frame - kFrame)), 0, 0}),
+                                             ledra::KeyFrame::TemporalLinear));
+        moving.SetMotionBlur(true);
+        auto& settings = f.composition->RenderSettings();
+        settings.SetMotionBlurEnabled(true);
+        settings.SetShutterAngle(180.0f);
+        settings.SetShutterPhase(-90.0f);
+        settings.SetMaxNumOfSamples(8);
+        settings.SetUseAdaptiveSamples(false);
+        const Picture picture = f.Render(kFrame);
+        const int row = kHeight / 2;
+        for (int x = 0; x < kWidth; ++x) {
+            double red = 0.0;
+            for (int i = 0; i < 8; ++i) {
+                const double t = -90.0 / 360.0 + 180.0 / 360.0 * (i + 0.5) / 8;
+                const double left = kWidth / 2.0 + kSpeed * t - 5.0;
+                red += std::max(0.0, std::min<double>(x + 1, left + 10.0) - std::max<double>(x, left)) / 8.0;
+            }
+            EXPECT_NEAR(picture.At(x, row)[0], red, 1.5 / 255.0) << "column " << x;
+        }
+        // The same frame with the render's switch off is one sharp box at the frame's position.
+        f.motionBlurSwitch = false;
+        const Picture sharp = f.Render(kFrame);
+        EXPECT_TRUE(PixelNear(sharp, kWidth / 2 - 5, row, kRed, kTolerance8));
+        EXPECT_TRUE(PixelNear(sharp, kWidth / 2 - 6, row, kBlack, kTolerance8));
+    }
+}
