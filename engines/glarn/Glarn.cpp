@@ -404,6 +404,16 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
     const auto sum = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
     const auto sampleCanvas = GlarnCanvas::Create(sampleTexture);
     sampleCanvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), canvas->Downsample());
+    // The sums copy texel onto texel: nearest sampling gives the same values for less work than
+    // filtering 32-bit floats.
+    const auto sampleNearest = [](const std::shared_ptr<qvtl::gl::QvTexture>& t, GLint filter) {
+        glBindTexture(GL_TEXTURE_2D, t->Name());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    sampleNearest(sampleTexture, GL_NEAREST);
+    sampleNearest(sum, GL_NEAREST);
     const auto filled = canvas->TopRight();
     const std::array<float, 2> scale{float(filled[0]) / width, float(filled[1]) / height};
     const int shader = qvtl::gl::QvShaderProgramTable::TextureRGBA;
@@ -426,6 +436,7 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
         if (!DrawLayers(composition, frame, sampleTarget, background, depth, 0, still))
             return 1;
         base = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+        sampleNearest(base, GL_NEAREST);
         DrawTextureQuad(false, filled[0], filled[1], base, sampleTexture, shader, {0, 0, 0, 0}, QuadBlend::Replace,
                         1.0f, scale);
     }
@@ -444,6 +455,10 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
                         1.0f / static_cast<float>(samples), scale);
     }
     DrawTextureQuad(false, filled[0], filled[1], texture, sum, shader, {0, 0, 0, 0}, QuadBlend::Replace, 1.0f, scale);
+    // The textures go back to the cache as it made them.
+    for (const std::shared_ptr<qvtl::gl::QvTexture>& t : {sampleTexture, sum, base})
+        if (t)
+            sampleNearest(t, GL_LINEAR);
     return 0;
 }
 
