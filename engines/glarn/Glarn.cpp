@@ -176,6 +176,53 @@ bool IsBlurredLayer(const ledra::AbstractLayer& layer)
     }
 }
 
+/// The longest path, in pixels of a width x height canvas, of a corner of the unit quad whose
+/// clip matrix at step s (0 to `steps`) `clipAt(s)` gives.
+template <class ClipAt>
+double LongestCornerPath(int steps, double width, double height, const ClipAt& clipAt)
+{
+    std::array<std::array<double, 2>, 4> previous{};
+    double travelled[4] = {0, 0, 0, 0};
+    for (int s = 0; s <= steps; ++s) {
+        const Matrix4d clip = clipAt(s);
+        static const double corners[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
+        for (int c = 0; c < 4; ++c) {
+            const double x = corners[c][0];
+            const double y = corners[c][1];
+            const double w = clip(3, 0) * x + clip(3, 1) * y + clip(3, 3);
+            if (!(w > 1e-9))
+                continue;
+            const std::array<double, 2> p{(clip(0, 0) * x + clip(0, 1) * y + clip(0, 3)) / w * 0.5 * width,
+                                          (clip(1, 0) * x + clip(1, 1) * y + clip(1, 3)) / w * 0.5 * height};
+            if (s > 0)
+                travelled[c] += std::hypot(p[0] - previous[c][0], p[1] - previous[c][1]);
+            previous[c] = p;
+        }
+    }
+    return std::max({travelled[0], travelled[1], travelled[2], travelled[3]});
+}
+
+/// The sample offsets (ms after the frame's time) of a shutter open from `open` for `length`
+/// ms: `most` samples, or with `adaptive` one for every 2 pixels of `movement` (1 to `most`).
+int ShutterSamples(double open, double length, int most, bool adaptive, double movement, std::vector<double>& offsets)
+{
+    int samples = most;
+    if (adaptive)
+        // (a thousandth of a pixel below a whole count is that count: the path is summed in steps)
+        samples = static_cast<int>(std::clamp(std::ceil(movement / 2.0 - 1e-3), 1.0, double(most)));
+    for (int i = 0; i < samples; ++i)
+        offsets.push_back(open + length * (i + 0.5) / samples);
+    return samples;
+}
+
+/// Steps a blurred picture's path across the open shutter is followed in.
+constexpr int kPathSteps = 16;
+
+/// What a clip's motion blur uses, the shot settings' defaults: a sequence has no settings of its own.
+constexpr double kClipShutterAngle = 180.0;
+constexpr double kClipShutterPhase = -90.0;
+constexpr int kClipSamples = 20;
+
 } // namespace
 
 /// Decoded pixels of a still picture and their texture, made on first use.
@@ -343,7 +390,8 @@ int Glarn::Render(const std::shared_ptr<GlarnView>& view)
         return 1;
     if (const auto sequence = view->m_sequence.lock()) {
         view->Canvas()->Update(sequence->Settings().Width(), sequence->Settings().Height(), view->Options().downsample);
-        return RenderSequenceInto(*sequence, view->m_frame, view->Canvas(), view->Options().backgroundColor);
+        return RenderSequenceInto(*sequence, view->m_frame, view->Canvas(), view->Options(),
+                                  view->Options().backgroundColor);
     }
     const auto composition = view->m_composition.lock();
     if (!composition)
@@ -394,29 +442,6 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
     if (samples == 0)
         return DrawLayers(composition, frame, target, background, depth) ? 0 : 1;
 
-    // Each sample is drawn into a float canvas and added with weight 1 / N into a float sum,
-    // which is rounded once into the canvas.
-    const auto& texture = canvas->Texture();
-    const int width = texture->Width();
-    const int height = texture->Height();
-    const auto sampleTexture =
-        CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
-    const auto sum = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
-    const auto sampleCanvas = GlarnCanvas::Create(sampleTexture);
-    sampleCanvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), canvas->Downsample());
-    // The sums copy texel onto texel: nearest sampling gives the same values for less work than
-    // filtering 32-bit floats.
-    const auto sampleNearest = [](const std::shared_ptr<qvtl::gl::QvTexture>& t, GLint filter) {
-        glBindTexture(GL_TEXTURE_2D, t->Name());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    };
-    sampleNearest(sampleTexture, GL_NEAREST);
-    sampleNearest(sum, GL_NEAREST);
-    const auto filled = canvas->TopRight();
-    const std::array<float, 2> scale{float(filled[0]) / width, float(filled[1]) / height};
-    const int shader = qvtl::gl::QvShaderProgramTable::TextureRGBA;
     // The still 2D layers below the lowest blurred or 3D layer look the same in every sample:
     // they are drawn once, and each sample starts from that picture.
     std::size_t still = 0;
@@ -429,37 +454,83 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
             break;
         ++still;
     }
-    std::shared_ptr<qvtl::gl::QvTexture> base;
     Target sampleTarget = target;
-    sampleTarget.canvas = sampleCanvas;
-    if (still > 0) {
-        if (!DrawLayers(composition, frame, sampleTarget, background, depth, 0, still))
-            return 1;
+    const bool averaged = AverageSamples(
+        canvas, samples,
+        [&](const std::shared_ptr<GlarnCanvas>& stillCanvas) {
+            if (still == 0)
+                return 0;
+            sampleTarget.canvas = stillCanvas;
+            return DrawLayers(composition, frame, sampleTarget, background, depth, 0, still) ? 1 : -1;
+        },
+        [&](int i, const std::shared_ptr<GlarnCanvas>& sampleCanvas, bool overStill) {
+            sampleTarget.canvas = sampleCanvas;
+            sampleTarget.sampling = true;
+            sampleTarget.sampleOffset = offsets[static_cast<std::size_t>(i)];
+            sampleTarget.countLayers = i == 0;
+            sampleTarget.sampleCamera =
+                viewCamera ? viewCamera : SampleCamera(composition, frame, sampleTarget.sampleOffset, target);
+            return DrawLayers(composition, frame, sampleTarget, background, depth, overStill ? still : 0,
+                              std::size_t(-1), !overStill);
+        });
+    return averaged ? 0 : 1;
+}
+
+template <class DrawStill, class DrawSample>
+bool Glarn::AverageSamples(const std::shared_ptr<GlarnCanvas>& canvas, int samples, DrawStill drawStill,
+                           DrawSample drawSample)
+{
+    // Each sample is drawn into a float canvas and added with weight 1 / N into a float sum,
+    // which is rounded once into the canvas.
+    const auto& texture = canvas->Texture();
+    const int width = texture->Width();
+    const int height = texture->Height();
+    const auto sampleTexture =
+        CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+    const auto sum = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+    std::shared_ptr<qvtl::gl::QvTexture> base;
+    const auto sampleCanvas = GlarnCanvas::Create(sampleTexture);
+    sampleCanvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), canvas->Downsample());
+    // The sums copy texel onto texel: nearest sampling gives the same values for less work than
+    // filtering 32-bit floats. The textures go back to the cache as it made them.
+    const auto filter = [](const std::shared_ptr<qvtl::gl::QvTexture>& t, GLint mode) {
+        if (!t)
+            return;
+        glBindTexture(GL_TEXTURE_2D, t->Name());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    const auto finish = [&](bool result) {
+        for (const auto& t : {sampleTexture, sum, base})
+            filter(t, GL_LINEAR);
+        return result;
+    };
+    filter(sampleTexture, GL_NEAREST);
+    filter(sum, GL_NEAREST);
+    const auto filled = canvas->TopRight();
+    const std::array<float, 2> scale{float(filled[0]) / width, float(filled[1]) / height};
+    const int shader = qvtl::gl::QvShaderProgramTable::TextureRGBA;
+    const int stillDrawn = drawStill(sampleCanvas);
+    if (stillDrawn < 0)
+        return finish(false);
+    if (stillDrawn > 0) {
         base = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
-        sampleNearest(base, GL_NEAREST);
+        filter(base, GL_NEAREST);
         DrawTextureQuad(false, filled[0], filled[1], base, sampleTexture, shader, {0, 0, 0, 0}, QuadBlend::Replace,
                         1.0f, scale);
     }
-    sampleTarget.sampling = true;
     for (int i = 0; i < samples; ++i) {
-        sampleTarget.sampleOffset = offsets[static_cast<std::size_t>(i)];
-        sampleTarget.countLayers = i == 0;
-        sampleTarget.sampleCamera =
-            viewCamera ? viewCamera : SampleCamera(composition, frame, sampleTarget.sampleOffset, target);
         if (base)
             DrawTextureQuad(false, filled[0], filled[1], sampleTexture, base, shader, {0, 0, 0, 0}, QuadBlend::Replace,
                             1.0f, scale);
-        if (!DrawLayers(composition, frame, sampleTarget, background, depth, still, std::size_t(-1), !base))
-            return 1;
+        if (!drawSample(i, sampleCanvas, base != nullptr))
+            return finish(false);
         DrawTextureQuad(i == 0, filled[0], filled[1], sum, sampleTexture, shader, {0, 0, 0, 0}, QuadBlend::Add,
                         1.0f / static_cast<float>(samples), scale);
     }
     DrawTextureQuad(false, filled[0], filled[1], texture, sum, shader, {0, 0, 0, 0}, QuadBlend::Replace, 1.0f, scale);
-    // The textures go back to the cache as it made them.
-    for (const std::shared_ptr<qvtl::gl::QvTexture>& t : {sampleTexture, sum, base})
-        if (t)
-            sampleNearest(t, GL_LINEAR);
-    return 0;
+    return finish(true);
 }
 
 bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameNumber frame, const Target& target,
@@ -681,7 +752,7 @@ int Glarn::MotionBlurSamples(const ledra::CompositionAsset& composition, ledra::
     const double frameMs = 1000.0 / rate;
     const double open = phase / 360.0 * frameMs;
     const double length = angle / 360.0 * frameMs;
-    constexpr int kSteps = 16;
+    constexpr int kSteps = kPathSteps;
     std::vector<std::shared_ptr<GlarnCamera>> cameras;
     // The inner layers of unrolled shots at each step; those with blur (their own, or of a layer
     // unrolling them) are blurred by this shot's shutter.
@@ -710,26 +781,7 @@ int Glarn::MotionBlurSamples(const ledra::CompositionAsset& composition, ledra::
     const double canvasHeight = target.canvas->AssetHeight();
     // Adds the path of the corners of the picture whose clip matrix at step s `clipAt` gives.
     const auto follow = [&](const auto& clipAt) {
-        std::array<std::array<double, 2>, 4> previous{};
-        double travelled[4] = {0, 0, 0, 0};
-        for (int s = 0; s <= kSteps; ++s) {
-            const Matrix4dT clip = clipAt(s);
-            static const double corners[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
-            for (int c = 0; c < 4; ++c) {
-                const double x = corners[c][0];
-                const double y = corners[c][1];
-                const double w = clip(3, 0) * x + clip(3, 1) * y + clip(3, 3);
-                if (!(w > 1e-9))
-                    continue;
-                const std::array<double, 2> p{(clip(0, 0) * x + clip(0, 1) * y + clip(0, 3)) / w * 0.5 * canvasWidth,
-                                              (clip(1, 0) * x + clip(1, 1) * y + clip(1, 3)) / w * 0.5 * canvasHeight};
-                if (s > 0)
-                    travelled[c] += std::hypot(p[0] - previous[c][0], p[1] - previous[c][1]);
-                previous[c] = p;
-            }
-        }
-        for (double t : travelled)
-            movement = std::max(movement, t);
+        movement = std::max(movement, LongestCornerPath(kSteps, canvasWidth, canvasHeight, clipAt));
     };
     for (const ledra::AbstractLayer* layer : blurred) {
         const auto size = LayerContentSize(composition, *layer);
@@ -784,14 +836,8 @@ int Glarn::MotionBlurSamples(const ledra::CompositionAsset& composition, ledra::
     }
     if (!(movement > 1e-3) && !movingContent)
         return 0;
-    const int most = std::clamp(settings.MaxNumOfSamples(), 1, 100);
-    int samples = most;
-    if (settings.UseAdaptiveSamples())
-        // (a thousandth of a pixel below a whole count is that count: the path is summed in steps)
-        samples = static_cast<int>(std::clamp(std::ceil(movement / 2.0 - 1e-3), 1.0, double(most)));
-    for (int i = 0; i < samples; ++i)
-        offsets.push_back(open + length * (i + 0.5) / samples);
-    return samples;
+    return ShutterSamples(open, length, std::clamp(settings.MaxNumOfSamples(), 1, 100), settings.UseAdaptiveSamples(),
+                          movement, offsets);
 }
 
 std::array<double, 2> Glarn::LayerContentSize(const ledra::CompositionAsset& composition,
@@ -1169,7 +1215,7 @@ bool Glarn::TextContent(const ledra::TextBox& box, double scale, Content& conten
 }
 
 bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
-                        const std::shared_ptr<GlarnCanvas>& canvas, Content& content)
+                        const std::shared_ptr<GlarnCanvas>& canvas, Content& content, double offset)
 {
     if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Text) {
         const auto& text = static_cast<const ledra::TextVisualObject&>(clip);
@@ -1185,8 +1231,9 @@ bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber fram
         return true;
     const double assetRate = AssetRate(*asset, rate);
     const double assetFrame = assetClip.AssetInstance()->InstanceStart()
-        + (rate > 0.0 && assetRate > 0.0 ? (frame - clip.StartFrame()) * assetRate / rate : 0.0);
-    return AssetContent(asset, assetFrame, canvas, 0, content);
+        + (rate > 0.0 && assetRate > 0.0 ? (frame - clip.StartFrame()) * assetRate / rate : 0.0)
+        + offset / 1000.0 * assetRate;
+    return AssetContent(asset, assetFrame, canvas, 0, content, offset != 0.0);
 }
 
 int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
@@ -1226,7 +1273,8 @@ int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object
 }
 
 int Glarn::RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::FrameNumber frame,
-                              const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background)
+                              const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
+                              const std::array<float, 4>& background)
 {
     const ledra::AudioVideoSettings& settings = sequence.Settings();
     if (!canvas || !canvas->Texture() || settings.Width() <= 0 || settings.Height() <= 0)
@@ -1241,9 +1289,98 @@ int Glarn::RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::Fram
     target.flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), par);
     target.clampHigh = canvas->BitDepth() == 1000;
     m_compositor->SetLinearLight(m_project && m_project->Settings().UseLinearColor());
+    std::vector<double> offsets;
+    const int samples = options.motionBlur ? ClipMotionBlurSamples(sequence, frame, target, offsets) : 0;
+    if (samples == 0)
+        return DrawClips(sequence, frame, target, background) ? 0 : 1;
+    Target sampleTarget = target;
+    const bool averaged = AverageSamples(
+        canvas, samples, [](const std::shared_ptr<GlarnCanvas>&) { return 0; },
+        [&](int i, const std::shared_ptr<GlarnCanvas>& sampleCanvas, bool) {
+            sampleTarget.canvas = sampleCanvas;
+            sampleTarget.sampling = true;
+            sampleTarget.sampleOffset = offsets[static_cast<std::size_t>(i)];
+            sampleTarget.countLayers = i == 0;
+            return DrawClips(sequence, frame, sampleTarget, background);
+        });
+    return averaged ? 0 : 1;
+}
+
+Glarn::Placement Glarn::ClipPlacement(const ledra::VisualObject& clip, ledra::RelativeTime time, double offset) const
+{
+    Placement placement;
+    placement.world = offset == 0.0 ? clip.WorldTransformationAtTime(m_project, time, true, qvtl::QvID::Null())
+                                    : clip.TransformationAtFractionalTime(time + offset);
+    placement.opacity = LayerOpacity(*clip.Properties(), time + offset);
+    placement.blendMode = static_cast<int>(clip.BlendMode());
+    placement.masks = MaskRasterizer::MasksOf(clip.Masks());
+    // Masks are read at the whole millisecond nearest a sub-frame sample.
+    placement.time = offset == 0.0 || !std::isfinite(time + offset)
+        ? time
+        : static_cast<ledra::RelativeTime>(std::lround(time + offset));
+    return placement;
+}
+
+int Glarn::ClipMotionBlurSamples(const ledra::EditorSequence& sequence, ledra::FrameNumber frame, const Target& target,
+                                 std::vector<double>& offsets)
+{
+    offsets.clear();
+    const ledra::AudioVideoSettings& settings = sequence.Settings();
+    const double rate = settings.FrameRate();
+    if (!(rate > 0.0))
+        return 0;
+    const double frameMs = 1000.0 / rate;
+    const double open = kClipShutterPhase / 360.0 * frameMs;
+    const double length = kClipShutterAngle / 360.0 * frameMs;
+    double movement = 0.0;
+    bool movingContent = false;
+    bool blurred = false;
+    for (const auto& track : sequence.VideoTracks()) {
+        if (!track)
+            continue;
+        for (const auto& object : track->Objects()) {
+            if (!object || object->Type() != ledra::AbstractSequenceObject::Visual || frame < object->StartFrame()
+                || frame >= object->EndFrame())
+                continue;
+            const auto& clip = static_cast<const ledra::VisualObject&>(*object);
+            if (!clip.IsMotionBlurEnabled())
+                continue;
+            blurred = true;
+            // The picture's size as picking takes it: the asset's, else the sequence frame's.
+            double width = settings.Width(), height = settings.Height();
+            if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Asset && m_project) {
+                const auto asset = static_cast<const ledra::AssetVisualObject&>(clip).Asset(m_project->Assets());
+                if (asset && asset->Width() > 0 && asset->Height() > 0) {
+                    const double assetPar = asset->PixelAspectRatioValue() > 0.0 ? asset->PixelAspectRatioValue() : 1.0;
+                    width = asset->Width() * assetPar;
+                    height = asset->Height();
+                }
+                movingContent = movingContent
+                    || (asset
+                        && (asset->Type() == ledra::AssetType_Composition || asset->Type() == ledra::AssetType_Media));
+            }
+            const ledra::RelativeTime time = clip.GlobalFrameToRelativeTime(frame, rate);
+            movement = std::max(
+                movement,
+                LongestCornerPath(kPathSteps, target.canvas->AssetWidth(), target.canvas->AssetHeight(), [&](int s) {
+                    return ContentClip(ClipPlacement(clip, time, open + length * s / kPathSteps),
+                                       Scaling(width, height), target);
+                }));
+        }
+    }
+    // A frame where nothing blurred moves renders once, exactly as without motion blur.
+    if (!blurred || (!(movement > 1e-3) && !movingContent))
+        return 0;
+    return ShutterSamples(open, length, kClipSamples, true, movement, offsets);
+}
+
+bool Glarn::DrawClips(const ledra::EditorSequence& sequence, ledra::FrameNumber frame, const Target& target,
+                      const std::array<float, 4>& background)
+{
+    const auto& canvas = target.canvas;
     m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
     m_compositor->Clear(background);
-    const double rate = settings.FrameRate();
+    const double rate = sequence.Settings().FrameRate();
     for (const auto& track : sequence.VideoTracks()) { // index 0 is the bottom track
         if (!track)
             continue;
@@ -1255,29 +1392,27 @@ int Glarn::RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::Fram
                 continue;
             if (Cancelled(m_request)) {
                 m_compositor->ReleaseCanvas();
-                return 1;
+                return false;
             }
             const auto& clip = static_cast<const ledra::VisualObject&>(*object);
+            // A blurred clip of a sub-frame sample is read at the sample's time.
+            const double offset = target.sampling && clip.IsMotionBlurEnabled() ? target.sampleOffset : 0.0;
             const ledra::RelativeTime time = clip.GlobalFrameToRelativeTime(frame, rate);
-            Placement placement;
-            placement.world = clip.WorldTransformationAtTime(m_project, time, true, qvtl::QvID::Null());
-            placement.opacity = LayerOpacity(*clip.Properties(), time);
-            placement.blendMode = static_cast<int>(clip.BlendMode());
-            placement.masks = MaskRasterizer::MasksOf(clip.Masks());
-            placement.time = time;
             Content content;
-            if (!ClipContent(clip, frame, rate, settings.Width(), settings.Height(), canvas, content)) {
+            if (!ClipContent(clip, frame, rate, sequence.Settings().Width(), sequence.Settings().Height(), canvas,
+                             content, offset)) {
                 m_compositor->ReleaseCanvas();
-                return 1;
+                return false;
             }
             if (content.keep)
                 m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
-            DrawContent(placement, content, target, frame);
-            m_layersDrawn.fetch_add(1);
+            DrawContent(ClipPlacement(clip, time, offset), content, target, frame);
+            if (target.countLayers)
+                m_layersDrawn.fetch_add(1);
         }
     }
     m_compositor->ReleaseCanvas();
-    return 0;
+    return true;
 }
 
 int Glarn::DrawAlone(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
@@ -1434,7 +1569,7 @@ int Glarn::RenderFrame(const std::shared_ptr<ledra::EditorSequence>& sequence, l
     if (!sequence)
         return 1;
     return RenderFrameWith(sequence->Settings().Width(), sequence->Settings().Height(), request, second, [&] {
-        return RenderSequenceInto(*sequence, frame, m_frameCanvas, request.options.backgroundColor);
+        return RenderSequenceInto(*sequence, frame, m_frameCanvas, request.options, request.options.backgroundColor);
     });
 }
 
