@@ -10,13 +10,13 @@
 #include <GL/glew.h>
 
 #include "engines/glarn/Glarn.h"
-#include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
 
 #include "GrowthTable.h"
+#include "TenLayerScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -157,25 +157,6 @@ out vec4 fragColour;
 void main() { fragColour = texture(uImage, vUv); }
 )";
 
-GLuint Program(const char* fragment)
-{
-    const auto shader = [](GLenum type, const char* source) {
-        const GLuint s = glCreateShader(type);
-        glShaderSource(s, 1, &source, nullptr);
-        glCompileShader(s);
-        return s;
-    };
-    const GLuint program = glCreateProgram();
-    const GLuint v = shader(GL_VERTEX_SHADER, kQuadVertex);
-    const GLuint f = shader(GL_FRAGMENT_SHADER, fragment);
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    return program;
-}
-
 /// The bare accumulation program: coloured quads into float targets, a weighted sum, one rounding.
 class BareAccumulation {
 public:
@@ -184,8 +165,8 @@ public:
         , m_height(height)
         , m_pixels(static_cast<std::size_t>(width) * height * 4)
     {
-        m_colour = Program(kColourFragment);
-        m_copy = Program(kCopyFragment);
+        m_colour = zdbench::BareProgram(kQuadVertex, kColourFragment);
+        m_copy = zdbench::BareProgram(kQuadVertex, kCopyFragment);
         for (int i = 0; i < 4; ++i) {
             glGenTextures(1, &m_textures[i]);
             glBindTexture(GL_TEXTURE_2D, m_textures[i]);
@@ -198,14 +179,7 @@ public:
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_textures[i], 0);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glGenVertexArrays(1, &m_vertexArray);
-        glGenBuffers(1, &m_buffer);
-        const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-        glBindVertexArray(m_vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        zdbench::MakeBareUnitQuad(m_vertexArray, m_buffer);
         glBindVertexArray(0);
     }
 
@@ -272,18 +246,9 @@ private:
 
     void Plane(int i, double dx)
     {
-        auto m = glarn::GlarnCamera::FlatClipEyeMatrix(m_width, m_height, 1.0);
-        qvtl::matl::QvMatrix<4, 4, double> place;
-        place(0, 0) = m_width;
-        place(1, 1) = m_height;
-        place(0, 3) = Offset(i, m_width).x + dx;
-        place(1, 3) = Offset(i, m_width).y;
-        m *= place;
-        float f[16];
-        for (int k = 0; k < 16; ++k)
-            f[k] = static_cast<float>(m[k]);
+        const auto f = zdbench::BareCanvasPlacement(m_width, m_height, Offset(i, m_width).x + dx, Offset(i, m_width).y);
         glUseProgram(m_colour);
-        glUniformMatrix4fv(glGetUniformLocation(m_colour, "uMatrix"), 1, GL_FALSE, f);
+        glUniformMatrix4fv(glGetUniformLocation(m_colour, "uMatrix"), 1, GL_FALSE, f.data());
         const auto c = Colour(i);
         const float a = Opacity(i);
         glUniform4f(glGetUniformLocation(m_colour, "uColour"), c[0] * a, c[1] * a, c[2] * a, a);
