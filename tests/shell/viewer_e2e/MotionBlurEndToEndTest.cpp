@@ -19,6 +19,7 @@
 #include "viewer/OpenGLView.h"
 
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -189,6 +190,16 @@ TEST(MotionBlurEndToEnd, TheRowButtonBlursThePlaneAndUnrollingPlacesTheInnerPlan
     EXPECT_EQ(nested->Dimension(), LayerDimensions_3DUnrolled);
     QTRY_VERIFY_WITH_TIMEOUT(isGreen((image = view->grabFramebuffer()).pixelColor(at(kGreenAt))), 30000);
     EXPECT_TRUE(isBlue(image.pixelColor(at(kBlueAt))));
+
+    // A click on an inner plane's pixels picks the unrolled layer.
+    const auto click = [view](QEvent::Type type, const QPoint& p, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, p, view->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    click(QEvent::MouseButtonPress, at(kGreenAt), Qt::LeftButton);
+    click(QEvent::MouseButtonRelease, at(kGreenAt), Qt::NoButton);
+    QTRY_COMPARE(shown.model->SelectionLayers().size(), std::size_t(1));
+    EXPECT_EQ(*shown.model->SelectionLayers().begin(), nested);
 }
 
 } // namespace
