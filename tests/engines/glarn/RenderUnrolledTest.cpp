@@ -229,7 +229,8 @@ TEST(GlarnUnrolled, InnerOpacityMixesWithTheOuterShot)
 }
 
 // A shot that reaches itself through unrolled layers draws nothing there, and the render
-// succeeds; a layer stored as "3D Unrolled" whose asset is no composite shot is a 3D plane.
+// succeeds; a layer stored as "3D Unrolled" whose asset is no composite shot is a 3D plane, and
+// one whose nested shot is missing draws nothing.
 TEST(GlarnUnrolled, SelfNestingDrawsNothingAndOtherAssetsArePlanes)
 {
     {
@@ -261,6 +262,18 @@ TEST(GlarnUnrolled, SelfNestingDrawsNothingAndOtherAssetsArePlanes)
         RenderFixture f(kWidth, kHeight);
         f.AddPlane(kBlue, 10, 10)->SetDimension(ledra::LayerDimensions_3DUnrolled);
         EXPECT_TRUE(PixelNear(f.Render(), kWidth / 2, kHeight / 2, kBlue, kTolerance8));
+    }
+    {
+        // A nested shot missing from the project draws nothing, and the render succeeds.
+        RenderFixture f(kWidth, kHeight);
+        auto missing = ledra::AssetLayer::Create(qvtl::QvID::Generate(), L"Missing", 0, 100, true, false);
+        missing->SetDimension(ledra::LayerDimensions_3DUnrolled);
+        missing->SetParentCompositionID(f.composition->ID());
+        f.composition->Layers().Insert(0, missing);
+        int result = -1;
+        const Picture picture = f.Render(0, {0, 0, 0, 1}, 1, 1000, &result);
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(PixelNear(picture, kWidth / 2, kHeight / 2, kBlack, kTolerance8));
     }
 }
 
