@@ -258,8 +258,10 @@ private:
     struct DrawItem;
     /// Adds the inner layers of the nested shot that `layer` (of `composition`, at `frame`, read
     /// `shift` ms later) unrolls to `run`, each with its eye depth; `prefix` places the layer's
-    /// own space in the outer shot's world and `chain` names the shots unrolled on the way.
-    /// Unrolled inner layers recurse; a shot reaching itself or nesting beyond the bound adds nothing.
+    /// own space in the outer shot's world and `chain` names the shots unrolled on the way;
+    /// `sampled`: a layer unrolling this one is blurred, so its inner layers are seen through a
+    /// sub-frame sample's camera. Unrolled inner layers recurse; a shot reaching itself or nesting beyond the bound
+    /// adds nothing.
     void UnrollInto(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                     ledra::FrameNumber frame, double shift, const Matrix4dT& prefix,
                     const std::vector<qvtl::QvID>& chain, bool sampled, int depth, const Target& target,
