@@ -74,16 +74,51 @@ GLuint Shader(GLenum type, const char* source)
 
 } // namespace
 
+GLuint BareProgram(const char* vertex, const char* fragment)
+{
+    const GLuint program = glCreateProgram();
+    const GLuint v = Shader(GL_VERTEX_SHADER, vertex);
+    const GLuint f = Shader(GL_FRAGMENT_SHADER, fragment);
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    glLinkProgram(program);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    return program;
+}
+
+void MakeBareUnitQuad(GLuint& vertexArray, GLuint& buffer)
+{
+    glGenVertexArrays(1, &vertexArray);
+    glGenBuffers(1, &buffer);
+    const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+std::vector<float> BareCanvasPlacement(int width, int height, double x, double y)
+{
+    auto m = kesp::glarn::GlarnCamera::FlatClipEyeMatrix(width, height, 1.0);
+    qvtl::matl::QvMatrix<4, 4, double> place;
+    place(0, 0) = width;
+    place(1, 1) = height;
+    place(0, 3) = x;
+    place(1, 3) = y;
+    m *= place;
+    std::vector<float> f(16);
+    for (int k = 0; k < 16; ++k)
+        f[static_cast<std::size_t>(k)] = static_cast<float>(m[k]);
+    return f;
+}
+
 BareTenTexturedQuads::BareTenTexturedQuads()
     : m_textures(kLayers)
     , m_pixels(static_cast<std::size_t>(kWidth) * kHeight * 4)
 {
-    m_program = glCreateProgram();
-    m_vertex = Shader(GL_VERTEX_SHADER, kBareVertex);
-    m_fragment = Shader(GL_FRAGMENT_SHADER, kBareFragment);
-    glAttachShader(m_program, m_vertex);
-    glAttachShader(m_program, m_fragment);
-    glLinkProgram(m_program);
+    m_program = BareProgram(kBareVertex, kBareFragment);
     glGenTextures(kLayers, m_textures.data());
     for (int i = 0; i < kLayers; ++i) {
         const QImage image =
@@ -99,27 +134,9 @@ BareTenTexturedQuads::BareTenTexturedQuads()
     glGenFramebuffers(1, &m_frameBuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_target, 0);
-    glGenVertexArrays(1, &m_vertexArray);
-    glGenBuffers(1, &m_buffer);
-    const float quad[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-    glBindVertexArray(m_vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    for (int i = 0; i < kLayers; ++i) {
-        auto m = kesp::glarn::GlarnCamera::FlatClipEyeMatrix(kWidth, kHeight, 1.0);
-        qvtl::matl::QvMatrix<4, 4, double> place;
-        place(0, 0) = kWidth;
-        place(1, 1) = kHeight;
-        place(0, 3) = LayerOffset(i).x;
-        place(1, 3) = LayerOffset(i).y;
-        m *= place;
-        std::vector<float> f(16);
-        for (int k = 0; k < 16; ++k)
-            f[static_cast<std::size_t>(k)] = static_cast<float>(m[k]);
-        m_matrices.push_back(std::move(f));
-    }
+    MakeBareUnitQuad(m_vertexArray, m_buffer);
+    for (int i = 0; i < kLayers; ++i)
+        m_matrices.push_back(BareCanvasPlacement(kWidth, kHeight, LayerOffset(i).x, LayerOffset(i).y));
     m_matrixLocation = glGetUniformLocation(m_program, "uMatrix");
     m_opacityLocation = glGetUniformLocation(m_program, "uOpacity");
     glBindVertexArray(0);
@@ -136,8 +153,6 @@ BareTenTexturedQuads::~BareTenTexturedQuads()
     glDeleteBuffers(1, &m_buffer);
     glDeleteVertexArrays(1, &m_vertexArray);
     glDeleteProgram(m_program);
-    glDeleteShader(m_vertex);
-    glDeleteShader(m_fragment);
 }
 
 void BareTenTexturedQuads::Draw()

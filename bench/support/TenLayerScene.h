@@ -30,6 +30,16 @@ const std::vector<QString>& TenPictures();
 qvtl::matl::QvPoint<3, float> LayerOffset(int i);
 float LayerOpacity(int i);
 
+/// A program of the bare baselines linked from its vertex and fragment sources (the shaders are
+/// let go once linked). Needs a current OpenGL context.
+GLuint BareProgram(const char* vertex, const char* fragment);
+/// The vertex array of a unit quad (-0.5 .. 0.5, two floats a corner at location 0, a triangle
+/// strip) and its buffer, made in the current context; the vertex array stays bound.
+void MakeBareUnitQuad(GLuint& vertexArray, GLuint& buffer);
+/// The clip matrix of a picture covering a flat width x height canvas with its centre at (x, y)
+/// of the canvas (origin at its centre, +y up).
+std::vector<float> BareCanvasPlacement(int width, int height, double x, double y);
+
 /// Times a benchmark's loop with a clock of our own and, when it ends, stores the rate reached
 /// (`perIteration` frames an iteration) under `name` in `rates`.
 class RateClock {
@@ -64,8 +74,6 @@ public:
 
 private:
     GLuint m_program = 0;
-    GLuint m_vertex = 0;
-    GLuint m_fragment = 0;
     std::vector<GLuint> m_textures;
     GLuint m_target = 0;
     GLuint m_frameBuffer = 0;

@@ -3,6 +3,7 @@
 #include "engines/glarn/Glarn.h"
 
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/render/AssetFrames.h"
 #include "engines/glarn/render/EffectPasses.h"
 #include "engines/glarn/render/ExportTarget.h"
 #include "engines/glarn/render/LayerCompositor.h"
@@ -125,26 +126,6 @@ double LargestScale(const Matrix4f& world, bool threeD)
     return std::isfinite(s) && s > 1.0 ? std::min(s, 64.0) : 1.0;
 }
 
-/// The asset's own frame shown by an asset layer at a shot frame: the frames since the layer's
-/// start, counted at the asset's rate, from the asset start.
-/// The frame rate an asset's frames count in (the shot's own `rate` for stills and solids).
-double AssetRate(const ledra::AbstractAsset& asset, double rate)
-{
-    if (asset.Type() == ledra::AssetType_Composition)
-        return static_cast<const ledra::CompositionAsset&>(asset).Settings().FrameRate();
-    if (asset.Type() == ledra::AssetType_Media)
-        return static_cast<const ledra::MediaAsset&>(asset).FrameRate();
-    return rate;
-}
-
-double AssetFrame(const ledra::AbstractAsset& asset, const ledra::AssetLayer& layer, ledra::FrameNumber frame,
-                  double rate)
-{
-    const double assetRate = AssetRate(asset, rate);
-    const double elapsed = rate > 0.0 && assetRate > 0.0 ? (frame - layer.StartFrame()) * assetRate / rate : 0.0;
-    return layer.AssetStartFrame() + elapsed;
-}
-
 /// The scale a painted content of width x height is painted at, so that its image fits the
 /// largest texture and kMaxPictureBytes; 1 when it fits already. It is drawn at its full size.
 double PaintScale(int width, int height)
@@ -196,6 +177,53 @@ bool IsBlurredLayer(const ledra::AbstractLayer& layer)
     }
 }
 
+/// The longest path, in pixels of a width x height canvas, of a corner of the unit quad whose
+/// clip matrix at step s (0 to `steps`) `clipAt(s)` gives.
+template <class ClipAt>
+double LongestCornerPath(int steps, double width, double height, const ClipAt& clipAt)
+{
+    std::array<std::array<double, 2>, 4> previous{};
+    double travelled[4] = {0, 0, 0, 0};
+    for (int s = 0; s <= steps; ++s) {
+        const Matrix4d clip = clipAt(s);
+        static const double corners[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
+        for (int c = 0; c < 4; ++c) {
+            const double x = corners[c][0];
+            const double y = corners[c][1];
+            const double w = clip(3, 0) * x + clip(3, 1) * y + clip(3, 3);
+            if (!(w > 1e-9))
+                continue;
+            const std::array<double, 2> p{(clip(0, 0) * x + clip(0, 1) * y + clip(0, 3)) / w * 0.5 * width,
+                                          (clip(1, 0) * x + clip(1, 1) * y + clip(1, 3)) / w * 0.5 * height};
+            if (s > 0)
+                travelled[c] += std::hypot(p[0] - previous[c][0], p[1] - previous[c][1]);
+            previous[c] = p;
+        }
+    }
+    return std::max({travelled[0], travelled[1], travelled[2], travelled[3]});
+}
+
+/// The sample offsets (ms after the frame's time) of a shutter open from `open` for `length`
+/// ms: `most` samples, or with `adaptive` one for every 2 pixels of `movement` (1 to `most`).
+int ShutterSamples(double open, double length, int most, bool adaptive, double movement, std::vector<double>& offsets)
+{
+    int samples = most;
+    if (adaptive)
+        // (a thousandth of a pixel below a whole count is that count: the path is summed in steps)
+        samples = static_cast<int>(std::clamp(std::ceil(movement / 2.0 - 1e-3), 1.0, double(most)));
+    for (int i = 0; i < samples; ++i)
+        offsets.push_back(open + length * (i + 0.5) / samples);
+    return samples;
+}
+
+/// Steps a blurred picture's path across the open shutter is followed in.
+constexpr int kPathSteps = 16;
+
+/// What a clip's motion blur uses, the shot settings' defaults: a sequence has no settings of its own.
+constexpr double kClipShutterAngle = 180.0;
+constexpr double kClipShutterPhase = -90.0;
+constexpr int kClipSamples = 20;
+
 } // namespace
 
 /// Decoded pixels of a still picture and their texture, made on first use.
@@ -220,6 +248,24 @@ struct Glarn::Target {
     double shift = 0.0;
     /// Whether drawn layers count in `LayersDrawn` (the first sample of a frame only).
     bool countLayers = true;
+    /// While an inner layer of an unrolled shot is drawn: its world matrix is `prefix` times its
+    /// own (an inner 2D layer's flattened onto its shot's z = 0 plane), seen through the camera.
+    bool unrolled = false;
+    bool flatten = false;
+    Matrix4d prefix;
+};
+
+struct Glarn::DrawItem {
+    const ledra::CompositionAsset* composition = nullptr;
+    const ledra::AbstractLayer* layer = nullptr;
+    ledra::FrameNumber frame = 0;
+    double shift = 0.0; // ms after the frame's time at which the layer is read
+    bool unrolled = false;
+    bool flatten = false;
+    /// Seen through the sample's camera: the layer or a layer unrolling it is blurred.
+    bool sampled = false;
+    Matrix4d prefix;
+    std::vector<qvtl::QvID> chain; // the shots unrolled on the way to the layer
 };
 
 Glarn::Glarn(std::int64_t textureBudgetBytes)
@@ -345,7 +391,8 @@ int Glarn::Render(const std::shared_ptr<GlarnView>& view)
         return 1;
     if (const auto sequence = view->m_sequence.lock()) {
         view->Canvas()->Update(sequence->Settings().Width(), sequence->Settings().Height(), view->Options().downsample);
-        return RenderSequenceInto(*sequence, view->m_frame, view->Canvas(), view->Options().backgroundColor);
+        return RenderSequenceInto(*sequence, view->m_frame, view->Canvas(), view->Options(),
+                                  view->Options().backgroundColor);
     }
     const auto composition = view->m_composition.lock();
     if (!composition)
@@ -396,19 +443,6 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
     if (samples == 0)
         return DrawLayers(composition, frame, target, background, depth) ? 0 : 1;
 
-    // Each sample is drawn into a float canvas and added with weight 1 / N into a float sum,
-    // which is rounded once into the canvas.
-    const auto& texture = canvas->Texture();
-    const int width = texture->Width();
-    const int height = texture->Height();
-    const auto sampleTexture =
-        CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
-    const auto sum = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
-    const auto sampleCanvas = GlarnCanvas::Create(sampleTexture);
-    sampleCanvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), canvas->Downsample());
-    const auto filled = canvas->TopRight();
-    const std::array<float, 2> scale{float(filled[0]) / width, float(filled[1]) / height};
-    const int shader = qvtl::gl::QvShaderProgramTable::TextureRGBA;
     // The still 2D layers below the lowest blurred or 3D layer look the same in every sample:
     // they are drawn once, and each sample starts from that picture.
     std::size_t still = 0;
@@ -421,32 +455,83 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
             break;
         ++still;
     }
-    std::shared_ptr<qvtl::gl::QvTexture> base;
     Target sampleTarget = target;
-    sampleTarget.canvas = sampleCanvas;
-    if (still > 0) {
-        if (!DrawLayers(composition, frame, sampleTarget, background, depth, 0, still))
-            return 1;
+    const bool averaged = AverageSamples(
+        canvas, samples,
+        [&](const std::shared_ptr<GlarnCanvas>& stillCanvas) {
+            if (still == 0)
+                return 0;
+            sampleTarget.canvas = stillCanvas;
+            return DrawLayers(composition, frame, sampleTarget, background, depth, 0, still) ? 1 : -1;
+        },
+        [&](int i, const std::shared_ptr<GlarnCanvas>& sampleCanvas, bool overStill) {
+            sampleTarget.canvas = sampleCanvas;
+            sampleTarget.sampling = true;
+            sampleTarget.sampleOffset = offsets[static_cast<std::size_t>(i)];
+            sampleTarget.countLayers = i == 0;
+            sampleTarget.sampleCamera =
+                viewCamera ? viewCamera : SampleCamera(composition, frame, sampleTarget.sampleOffset, target);
+            return DrawLayers(composition, frame, sampleTarget, background, depth, overStill ? still : 0,
+                              std::size_t(-1), !overStill);
+        });
+    return averaged ? 0 : 1;
+}
+
+template <class DrawStill, class DrawSample>
+bool Glarn::AverageSamples(const std::shared_ptr<GlarnCanvas>& canvas, int samples, DrawStill drawStill,
+                           DrawSample drawSample)
+{
+    // Each sample is drawn into a float canvas and added with weight 1 / N into a float sum,
+    // which is rounded once into the canvas.
+    const auto& texture = canvas->Texture();
+    const int width = texture->Width();
+    const int height = texture->Height();
+    const auto sampleTexture =
+        CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+    const auto sum = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+    std::shared_ptr<qvtl::gl::QvTexture> base;
+    const auto sampleCanvas = GlarnCanvas::Create(sampleTexture);
+    sampleCanvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), canvas->Downsample());
+    // The sums copy texel onto texel: nearest sampling gives the same values for less work than
+    // filtering 32-bit floats. The textures go back to the cache as it made them.
+    const auto filter = [](const std::shared_ptr<qvtl::gl::QvTexture>& t, GLint mode) {
+        if (!t)
+            return;
+        glBindTexture(GL_TEXTURE_2D, t->Name());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    const auto finish = [&](bool result) {
+        for (const auto& t : {sampleTexture, sum, base})
+            filter(t, GL_LINEAR);
+        return result;
+    };
+    filter(sampleTexture, GL_NEAREST);
+    filter(sum, GL_NEAREST);
+    const auto filled = canvas->TopRight();
+    const std::array<float, 2> scale{float(filled[0]) / width, float(filled[1]) / height};
+    const int shader = qvtl::gl::QvShaderProgramTable::TextureRGBA;
+    const int stillDrawn = drawStill(sampleCanvas);
+    if (stillDrawn < 0)
+        return finish(false);
+    if (stillDrawn > 0) {
         base = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+        filter(base, GL_NEAREST);
         DrawTextureQuad(false, filled[0], filled[1], base, sampleTexture, shader, {0, 0, 0, 0}, QuadBlend::Replace,
                         1.0f, scale);
     }
-    sampleTarget.sampling = true;
     for (int i = 0; i < samples; ++i) {
-        sampleTarget.sampleOffset = offsets[static_cast<std::size_t>(i)];
-        sampleTarget.countLayers = i == 0;
-        sampleTarget.sampleCamera =
-            viewCamera ? viewCamera : SampleCamera(composition, frame, sampleTarget.sampleOffset, target);
         if (base)
             DrawTextureQuad(false, filled[0], filled[1], sampleTexture, base, shader, {0, 0, 0, 0}, QuadBlend::Replace,
                             1.0f, scale);
-        if (!DrawLayers(composition, frame, sampleTarget, background, depth, still, std::size_t(-1), !base))
-            return 1;
+        if (!drawSample(i, sampleCanvas, base != nullptr))
+            return finish(false);
         DrawTextureQuad(i == 0, filled[0], filled[1], sum, sampleTexture, shader, {0, 0, 0, 0}, QuadBlend::Add,
                         1.0f / static_cast<float>(samples), scale);
     }
     DrawTextureQuad(false, filled[0], filled[1], texture, sum, shader, {0, 0, 0, 0}, QuadBlend::Replace, 1.0f, scale);
-    return 0;
+    return finish(true);
 }
 
 bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameNumber frame, const Target& target,
@@ -458,14 +543,15 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
     if (clear)
         m_compositor->Clear(background);
     // Bottom to top; a run of consecutive 3D layers draws back to front by the eye depth of
-    // their centres (the list order among equal depths).
+    // their centres (the list order among equal depths). The inner layers of an unrolled shot
+    // join the run.
     const auto& layers = composition.Layers();
-    std::vector<const ledra::AbstractLayer*> order;
-    std::vector<std::pair<double, const ledra::AbstractLayer*>> run;
+    std::vector<DrawItem> order;
+    std::vector<std::pair<double, DrawItem>> run;
     const auto endRun = [&] {
         std::stable_sort(run.begin(), run.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& entry : run)
-            order.push_back(entry.second);
+        for (auto& entry : run)
+            order.push_back(std::move(entry.second));
         run.clear();
     };
     const double rate = composition.Settings().FrameRate();
@@ -473,9 +559,18 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
         const ledra::LayerPtr& layer = layers.At(i);
         if (!layer || !layer->IsVisible() || frame < layer->StartFrame() || frame >= layer->EndFrame())
             continue;
+        DrawItem item;
+        item.composition = &composition;
+        item.layer = layer.get();
+        item.frame = frame;
+        item.shift = target.shift;
         if (layer->Dimension() == ledra::LayerDimensions_2D || !target.camera) {
             endRun();
-            order.push_back(layer.get());
+            order.push_back(std::move(item));
+            continue;
+        }
+        if (UnrolledShot(*layer)) {
+            UnrollInto(composition, *layer, frame, target.shift, Matrix4d(), {}, false, depth, target, run);
             continue;
         }
         const bool sampled = target.sampling && IsBlurredLayer(*layer);
@@ -484,12 +579,32 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
             layer->GlobalFrameToRelativeTime(frame, rate) + target.shift + (sampled ? target.sampleOffset : 0.0),
             m_project);
         const auto centre = camera->EyeMatrixView().TransformPoint(world.TransformPoint(Point3f{0, 0, 0}));
-        run.emplace_back(static_cast<double>(centre.z), layer.get());
+        run.emplace_back(static_cast<double>(centre.z), std::move(item));
     }
     endRun();
     for (std::size_t i = first; i < std::min(end, order.size()); ++i) {
-        const ledra::AbstractLayer* layer = order[i];
-        if (Cancelled(m_request) || !DrawLayer(composition, *layer, frame, target, depth)) {
+        const DrawItem& item = order[i];
+        bool drawn = !Cancelled(m_request);
+        if (drawn && !item.unrolled) {
+            drawn = DrawLayer(composition, *item.layer, frame, target, depth);
+        } else if (drawn) {
+            Target seen = target;
+            seen.sampling = false;
+            seen.unrolled = true;
+            seen.flatten = item.flatten;
+            seen.prefix = item.prefix;
+            if (item.sampled && target.sampleCamera)
+                seen.camera = target.sampleCamera;
+            const double offset =
+                item.shift + (target.sampling && IsBlurredLayer(*item.layer) ? target.sampleOffset : 0.0);
+            // Nested pictures inside know the shots unrolled on the way, so that none reaches itself.
+            const std::size_t known = m_nesting.size();
+            m_nesting.insert(m_nesting.end(), item.chain.begin(), item.chain.end());
+            drawn = DrawLayerAt(*item.composition, *item.layer, item.frame, seen,
+                                depth + static_cast<int>(item.chain.size()), offset);
+            m_nesting.resize(known);
+        }
+        if (!drawn) {
             m_compositor->ReleaseCanvas();
             return false;
         }
@@ -498,6 +613,95 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
     }
     m_compositor->ReleaseCanvas();
     return true;
+}
+
+const ledra::CompositionAsset* Glarn::UnrolledShot(const ledra::AbstractLayer& layer) const
+{
+    if (layer.Type() != ledra::LayerType_Asset || layer.Dimension() != ledra::LayerDimensions_3DUnrolled || !m_project)
+        return nullptr;
+    const auto asset = m_project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(layer).AssetID());
+    if (!asset || asset->Type() != ledra::AssetType_Composition)
+        return nullptr;
+    return static_cast<const ledra::CompositionAsset*>(asset.get());
+}
+
+void Glarn::UnrollInto(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                       ledra::FrameNumber frame, double shift, const Matrix4dT& prefix,
+                       const std::vector<qvtl::QvID>& chain, bool sampled, int depth, const Target& target,
+                       std::vector<std::pair<double, DrawItem>>& run)
+{
+    const ledra::CompositionAsset* nested = UnrolledShot(layer);
+    if (!nested || depth + static_cast<int>(chain.size()) + 1 > kMaxNesting
+        || std::find(m_nesting.begin(), m_nesting.end(), nested->ID()) != m_nesting.end()
+        || std::find(chain.begin(), chain.end(), nested->ID()) != chain.end())
+        return;
+    const double rate = composition.Settings().FrameRate();
+    const bool blurred = target.sampling && IsBlurredLayer(layer);
+    sampled = sampled || blurred;
+    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
+    // A "3D Plane" layer shows the nested picture with its centre, the nested shot's world
+    // origin, at its own origin: the inner world lies in the layer's space as it is.
+    const Matrix4d outer =
+        prefix * ToDouble(LayerPlacement(layer, time, shift + (blurred ? target.sampleOffset : 0.0)).world);
+    // The inner frame as a nested picture shows it: through both rates from the asset start.
+    const auto& assetLayer = static_cast<const ledra::AssetLayer&>(layer);
+    const double innerRate = nested->Settings().FrameRate();
+    const double assetFrame = AssetFrame(*nested, assetLayer, frame, rate) + shift / 1000.0 * AssetRate(*nested, rate);
+    const double whole = std::floor(assetFrame + 1e-6);
+    const double innerShift = shift != 0.0 && innerRate > 0.0 ? (assetFrame - whole) * 1000.0 / innerRate : 0.0;
+    const auto innerFrame = static_cast<ledra::FrameNumber>(whole);
+    std::vector<qvtl::QvID> innerChain = chain;
+    innerChain.push_back(nested->ID());
+    // The eye depth of a world matrix's origin as `camera` sees it.
+    const auto eyeDepth = [](const GlarnCamera& camera, const Matrix4d& world) {
+        const Matrix4d eye = ToDouble(camera.EyeMatrixView());
+        return eye(2, 0) * world(0, 3) + eye(2, 1) * world(1, 3) + eye(2, 2) * world(2, 3) + eye(2, 3);
+    };
+    const double planeDepth = eyeDepth(sampled && target.sampleCamera ? *target.sampleCamera : *target.camera, outer);
+    const auto& layers = nested->Layers();
+    for (std::size_t i = layers.Count(); i-- > 0;) {
+        const ledra::LayerPtr& inner = layers.At(i);
+        if (!inner || !inner->IsVisible() || innerFrame < inner->StartFrame() || innerFrame >= inner->EndFrame()
+            || inner->Type() == ledra::LayerType_Camera) // the outer shot's camera looks
+            continue;
+        if (UnrolledShot(*inner)) {
+            UnrollInto(*nested, *inner, innerFrame, innerShift, outer, innerChain, sampled, depth, target, run);
+            continue;
+        }
+        DrawItem item;
+        item.composition = nested;
+        item.layer = inner.get();
+        item.frame = innerFrame;
+        item.shift = innerShift;
+        item.unrolled = true;
+        item.flatten = inner->Dimension() == ledra::LayerDimensions_2D;
+        item.sampled = sampled || (target.sampling && IsBlurredLayer(*inner));
+        item.prefix = outer;
+        item.chain = innerChain;
+        // Inner 2D layers lie on the inner z = 0 plane in their order: they share its depth.
+        double key = planeDepth;
+        if (!item.flatten) {
+            const double offset = innerShift + (target.sampling && IsBlurredLayer(*inner) ? target.sampleOffset : 0.0);
+            const Matrix4d world = outer
+                * ToDouble(inner->WorldTransformationAtFractionalTime(
+                    inner->GlobalFrameToRelativeTime(innerFrame, innerRate) + offset, m_project));
+            key = eyeDepth(item.sampled && target.sampleCamera ? *target.sampleCamera : *target.camera, world);
+        }
+        run.emplace_back(key, std::move(item));
+    }
+}
+
+void Glarn::PlaceInOuterSpace(const Target& target, Placement& placement)
+{
+    if (!target.unrolled)
+        return;
+    Matrix4d inner = ToDouble(placement.world);
+    if (target.flatten) {
+        for (int c = 0; c < 4; ++c)
+            inner(2, c) = 0.0;
+    }
+    placement.world = ToFloat(target.prefix * inner);
+    placement.threeD = true;
 }
 
 std::shared_ptr<GlarnCamera> Glarn::SampleCamera(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
@@ -544,55 +748,88 @@ int Glarn::MotionBlurSamples(const ledra::CompositionAsset& composition, ledra::
             && IsBlurredLayer(*layer))
             blurred.push_back(layer.get());
     }
-    if (blurred.empty())
-        return 0;
-
     // The largest path of a blurred layer's corner on the canvas across the open shutter, in
     // canvas pixels (as its camera sees it), followed in small steps.
     const double frameMs = 1000.0 / rate;
     const double open = phase / 360.0 * frameMs;
     const double length = angle / 360.0 * frameMs;
-    constexpr int kSteps = 16;
+    constexpr int kSteps = kPathSteps;
     std::vector<std::shared_ptr<GlarnCamera>> cameras;
-    for (int s = 0; s <= kSteps; ++s)
+    // The inner layers of unrolled shots at each step; those with blur (their own, or of a layer
+    // unrolling them) are blurred by this shot's shutter.
+    std::vector<std::vector<std::pair<double, DrawItem>>> innerSteps(kSteps + 1);
+    bool innerBlurred = false;
+    for (int s = 0; s <= kSteps; ++s) {
         cameras.push_back(SampleCamera(composition, frame, open + length * s / kSteps, target));
+        Target seen = target;
+        seen.sampling = true;
+        seen.sampleOffset = open + length * s / kSteps;
+        seen.sampleCamera = cameras.back();
+        for (std::size_t i = layers.Count(); i-- > 0;) {
+            const ledra::LayerPtr& layer = layers.At(i);
+            if (layer && layer->IsVisible() && frame >= layer->StartFrame() && frame < layer->EndFrame()
+                && UnrolledShot(*layer))
+                UnrollInto(composition, *layer, frame, target.shift, Matrix4d(), {}, false, 0, seen,
+                           innerSteps[static_cast<std::size_t>(s)]);
+        }
+    }
+    for (const auto& entry : innerSteps[0])
+        innerBlurred = innerBlurred || entry.second.sampled;
+    if (blurred.empty() && !innerBlurred)
+        return 0;
     double movement = 0.0;
     const double canvasWidth = target.canvas->AssetWidth();
     const double canvasHeight = target.canvas->AssetHeight();
+    // Adds the path of the corners of the picture whose clip matrix at step s `clipAt` gives.
+    const auto follow = [&](const auto& clipAt) {
+        movement = std::max(movement, LongestCornerPath(kSteps, canvasWidth, canvasHeight, clipAt));
+    };
     for (const ledra::AbstractLayer* layer : blurred) {
         const auto size = LayerContentSize(composition, *layer);
-        if (size[0] <= 0.0 || size[1] <= 0.0)
+        if (size[0] <= 0.0 || size[1] <= 0.0 || UnrolledShot(*layer))
             continue;
         const ledra::RelativeTime time = layer->GlobalFrameToRelativeTime(frame, rate);
-        std::array<std::array<double, 2>, 4> previous{};
-        double travelled[4] = {0, 0, 0, 0};
-        for (int s = 0; s <= kSteps; ++s) {
+        follow([&](int s) {
             Target seen = target;
             seen.camera = cameras[static_cast<std::size_t>(s)];
-            const Matrix4dT clip = ContentClip(LayerPlacement(*layer, time, target.shift + open + length * s / kSteps),
-                                               Scaling(size[0], size[1]), seen);
-            static const double corners[4][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
-            for (int c = 0; c < 4; ++c) {
-                const double x = corners[c][0];
-                const double y = corners[c][1];
-                const double w = clip(3, 0) * x + clip(3, 1) * y + clip(3, 3);
-                if (!(w > 1e-9))
-                    continue;
-                const std::array<double, 2> p{(clip(0, 0) * x + clip(0, 1) * y + clip(0, 3)) / w * 0.5 * canvasWidth,
-                                              (clip(1, 0) * x + clip(1, 1) * y + clip(1, 3)) / w * 0.5 * canvasHeight};
-                if (s > 0)
-                    travelled[c] += std::hypot(p[0] - previous[c][0], p[1] - previous[c][1]);
-                previous[c] = p;
-            }
+            return ContentClip(LayerPlacement(*layer, time, target.shift + open + length * s / kSteps),
+                               Scaling(size[0], size[1]), seen);
+        });
+    }
+    bool movingContent = false;
+    for (std::size_t k = 0; k < innerSteps[0].size(); ++k) {
+        const DrawItem& item = innerSteps[0][k].second;
+        if (!item.sampled)
+            continue;
+        const auto size = LayerContentSize(*item.composition, *item.layer);
+        if (size[0] <= 0.0 || size[1] <= 0.0)
+            continue;
+        const double innerRate = item.composition->Settings().FrameRate();
+        const ledra::RelativeTime time = item.layer->GlobalFrameToRelativeTime(item.frame, innerRate);
+        const bool own = IsBlurredLayer(*item.layer);
+        follow([&](int s) {
+            const DrawItem& at = innerSteps[static_cast<std::size_t>(s)][k].second;
+            Target seen = target;
+            seen.camera = cameras[static_cast<std::size_t>(s)];
+            seen.unrolled = true;
+            seen.flatten = at.flatten;
+            seen.prefix = at.prefix;
+            Placement placement = LayerPlacement(*at.layer, time, at.shift + (own ? open + length * s / kSteps : 0.0));
+            PlaceInOuterSpace(seen, placement);
+            return ContentClip(placement, Scaling(size[0], size[1]), seen);
+        });
+        if (item.layer->Type() == ledra::LayerType_Asset && m_project) {
+            const auto asset =
+                m_project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(*item.layer).AssetID());
+            movingContent = movingContent
+                || (asset
+                    && (asset->Type() == ledra::AssetType_Composition || asset->Type() == ledra::AssetType_Media));
         }
-        for (double t : travelled)
-            movement = std::max(movement, t);
     }
     // A frame where nothing blurred moves renders once, exactly as without motion blur; a
     // nested shot or a video may move inside a still layer.
-    bool movingContent = false;
     for (const ledra::AbstractLayer* layer : blurred) {
-        if (layer->Type() != ledra::LayerType_Asset || !m_project)
+        if (layer->Type() != ledra::LayerType_Asset || !m_project || UnrolledShot(*layer))
             continue;
         const auto asset = m_project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(*layer).AssetID());
         movingContent = movingContent
@@ -600,14 +837,8 @@ int Glarn::MotionBlurSamples(const ledra::CompositionAsset& composition, ledra::
     }
     if (!(movement > 1e-3) && !movingContent)
         return 0;
-    const int most = std::clamp(settings.MaxNumOfSamples(), 1, 100);
-    int samples = most;
-    if (settings.UseAdaptiveSamples())
-        // (a thousandth of a pixel below a whole count is that count: the path is summed in steps)
-        samples = static_cast<int>(std::clamp(std::ceil(movement / 2.0 - 1e-3), 1.0, double(most)));
-    for (int i = 0; i < samples; ++i)
-        offsets.push_back(open + length * (i + 0.5) / samples);
-    return samples;
+    return ShutterSamples(open, length, std::clamp(settings.MaxNumOfSamples(), 1, 100), settings.UseAdaptiveSamples(),
+                          movement, offsets);
 }
 
 std::array<double, 2> Glarn::LayerContentSize(const ledra::CompositionAsset& composition,
@@ -775,7 +1006,8 @@ bool Glarn::DrawLayerAt(const ledra::CompositionAsset& composition, const ledra:
     }
     if (layer.Type() == ledra::LayerType_Text) {
         const auto& textLayer = static_cast<const ledra::TextLayer&>(layer);
-        const Placement placement = LayerPlacement(layer, time, offset);
+        Placement placement = LayerPlacement(layer, time, offset);
+        PlaceInOuterSpace(target, placement);
         if (!textLayer.Text()
             || !TextContent(*textLayer.Text(), LargestScale(placement.world, placement.threeD), content))
             return true;
@@ -794,7 +1026,9 @@ bool Glarn::DrawLayerAt(const ledra::CompositionAsset& composition, const ledra:
     if (content.keep)
         m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
     ApplyLayerEffects(layer, time, content, target);
-    return DrawContent(LayerPlacement(layer, time, offset), content, target, frame);
+    Placement placement = LayerPlacement(layer, time, offset);
+    PlaceInOuterSpace(target, placement);
+    return DrawContent(placement, content, target, frame);
 }
 
 void Glarn::ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,
@@ -842,7 +1076,8 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     if (!modelLayer || !m_project || !canvasTexture)
         return;
     const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate());
-    const Placement placement = LayerPlacement(layer, time, offset);
+    Placement placement = LayerPlacement(layer, time, offset);
+    PlaceInOuterSpace(target, placement);
     const Matrix4d view = placement.threeD && target.camera
         ? target.camera->ClipEyeMatrix_64f() * ToDouble(target.camera->EyeMatrixView())
         : target.flat;
@@ -981,7 +1216,7 @@ bool Glarn::TextContent(const ledra::TextBox& box, double scale, Content& conten
 }
 
 bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
-                        const std::shared_ptr<GlarnCanvas>& canvas, Content& content)
+                        const std::shared_ptr<GlarnCanvas>& canvas, Content& content, double offset)
 {
     if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Text) {
         const auto& text = static_cast<const ledra::TextVisualObject&>(clip);
@@ -997,8 +1232,9 @@ bool Glarn::ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber fram
         return true;
     const double assetRate = AssetRate(*asset, rate);
     const double assetFrame = assetClip.AssetInstance()->InstanceStart()
-        + (rate > 0.0 && assetRate > 0.0 ? (frame - clip.StartFrame()) * assetRate / rate : 0.0);
-    return AssetContent(asset, assetFrame, canvas, 0, content);
+        + (rate > 0.0 && assetRate > 0.0 ? (frame - clip.StartFrame()) * assetRate / rate : 0.0)
+        + offset / 1000.0 * assetRate;
+    return AssetContent(asset, assetFrame, canvas, 0, content, offset != 0.0);
 }
 
 int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object, ledra::FrameNumber frame,
@@ -1038,7 +1274,8 @@ int Glarn::RenderVisualObject(const std::shared_ptr<ledra::VisualObject>& object
 }
 
 int Glarn::RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::FrameNumber frame,
-                              const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background)
+                              const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
+                              const std::array<float, 4>& background)
 {
     const ledra::AudioVideoSettings& settings = sequence.Settings();
     if (!canvas || !canvas->Texture() || settings.Width() <= 0 || settings.Height() <= 0)
@@ -1053,9 +1290,98 @@ int Glarn::RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::Fram
     target.flat = GlarnCamera::FlatClipEyeMatrix(canvas->AssetWidth(), canvas->AssetHeight(), par);
     target.clampHigh = canvas->BitDepth() == 1000;
     m_compositor->SetLinearLight(m_project && m_project->Settings().UseLinearColor());
+    std::vector<double> offsets;
+    const int samples = options.motionBlur ? ClipMotionBlurSamples(sequence, frame, target, offsets) : 0;
+    if (samples == 0)
+        return DrawClips(sequence, frame, target, background) ? 0 : 1;
+    Target sampleTarget = target;
+    const bool averaged = AverageSamples(
+        canvas, samples, [](const std::shared_ptr<GlarnCanvas>&) { return 0; },
+        [&](int i, const std::shared_ptr<GlarnCanvas>& sampleCanvas, bool) {
+            sampleTarget.canvas = sampleCanvas;
+            sampleTarget.sampling = true;
+            sampleTarget.sampleOffset = offsets[static_cast<std::size_t>(i)];
+            sampleTarget.countLayers = i == 0;
+            return DrawClips(sequence, frame, sampleTarget, background);
+        });
+    return averaged ? 0 : 1;
+}
+
+Glarn::Placement Glarn::ClipPlacement(const ledra::VisualObject& clip, ledra::RelativeTime time, double offset) const
+{
+    Placement placement;
+    placement.world = offset == 0.0 ? clip.WorldTransformationAtTime(m_project, time, true, qvtl::QvID::Null())
+                                    : clip.TransformationAtFractionalTime(time + offset);
+    placement.opacity = LayerOpacity(*clip.Properties(), time + offset);
+    placement.blendMode = static_cast<int>(clip.BlendMode());
+    placement.masks = MaskRasterizer::MasksOf(clip.Masks());
+    // Masks are read at the whole millisecond nearest a sub-frame sample.
+    placement.time = offset == 0.0 || !std::isfinite(time + offset)
+        ? time
+        : static_cast<ledra::RelativeTime>(std::lround(time + offset));
+    return placement;
+}
+
+int Glarn::ClipMotionBlurSamples(const ledra::EditorSequence& sequence, ledra::FrameNumber frame, const Target& target,
+                                 std::vector<double>& offsets)
+{
+    offsets.clear();
+    const ledra::AudioVideoSettings& settings = sequence.Settings();
+    const double rate = settings.FrameRate();
+    if (!(rate > 0.0))
+        return 0;
+    const double frameMs = 1000.0 / rate;
+    const double open = kClipShutterPhase / 360.0 * frameMs;
+    const double length = kClipShutterAngle / 360.0 * frameMs;
+    double movement = 0.0;
+    bool movingContent = false;
+    bool blurred = false;
+    for (const auto& track : sequence.VideoTracks()) {
+        if (!track)
+            continue;
+        for (const auto& object : track->Objects()) {
+            if (!object || object->Type() != ledra::AbstractSequenceObject::Visual || frame < object->StartFrame()
+                || frame >= object->EndFrame())
+                continue;
+            const auto& clip = static_cast<const ledra::VisualObject&>(*object);
+            if (!clip.IsMotionBlurEnabled())
+                continue;
+            blurred = true;
+            // The picture's size as picking takes it: the asset's, else the sequence frame's.
+            double width = settings.Width(), height = settings.Height();
+            if (clip.ContentType() == ledra::AbstractSequenceObject::Content_Asset && m_project) {
+                const auto asset = static_cast<const ledra::AssetVisualObject&>(clip).Asset(m_project->Assets());
+                if (asset && asset->Width() > 0 && asset->Height() > 0) {
+                    const double assetPar = asset->PixelAspectRatioValue() > 0.0 ? asset->PixelAspectRatioValue() : 1.0;
+                    width = asset->Width() * assetPar;
+                    height = asset->Height();
+                }
+                movingContent = movingContent
+                    || (asset
+                        && (asset->Type() == ledra::AssetType_Composition || asset->Type() == ledra::AssetType_Media));
+            }
+            const ledra::RelativeTime time = clip.GlobalFrameToRelativeTime(frame, rate);
+            movement = std::max(
+                movement,
+                LongestCornerPath(kPathSteps, target.canvas->AssetWidth(), target.canvas->AssetHeight(), [&](int s) {
+                    return ContentClip(ClipPlacement(clip, time, open + length * s / kPathSteps),
+                                       Scaling(width, height), target);
+                }));
+        }
+    }
+    // A frame where nothing blurred moves renders once, exactly as without motion blur.
+    if (!blurred || (!(movement > 1e-3) && !movingContent))
+        return 0;
+    return ShutterSamples(open, length, kClipSamples, true, movement, offsets);
+}
+
+bool Glarn::DrawClips(const ledra::EditorSequence& sequence, ledra::FrameNumber frame, const Target& target,
+                      const std::array<float, 4>& background)
+{
+    const auto& canvas = target.canvas;
     m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
     m_compositor->Clear(background);
-    const double rate = settings.FrameRate();
+    const double rate = sequence.Settings().FrameRate();
     for (const auto& track : sequence.VideoTracks()) { // index 0 is the bottom track
         if (!track)
             continue;
@@ -1067,29 +1393,27 @@ int Glarn::RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::Fram
                 continue;
             if (Cancelled(m_request)) {
                 m_compositor->ReleaseCanvas();
-                return 1;
+                return false;
             }
             const auto& clip = static_cast<const ledra::VisualObject&>(*object);
+            // A blurred clip of a sub-frame sample is read at the sample's time.
+            const double offset = target.sampling && clip.IsMotionBlurEnabled() ? target.sampleOffset : 0.0;
             const ledra::RelativeTime time = clip.GlobalFrameToRelativeTime(frame, rate);
-            Placement placement;
-            placement.world = clip.WorldTransformationAtTime(m_project, time, true, qvtl::QvID::Null());
-            placement.opacity = LayerOpacity(*clip.Properties(), time);
-            placement.blendMode = static_cast<int>(clip.BlendMode());
-            placement.masks = MaskRasterizer::MasksOf(clip.Masks());
-            placement.time = time;
             Content content;
-            if (!ClipContent(clip, frame, rate, settings.Width(), settings.Height(), canvas, content)) {
+            if (!ClipContent(clip, frame, rate, sequence.Settings().Width(), sequence.Settings().Height(), canvas,
+                             content, offset)) {
                 m_compositor->ReleaseCanvas();
-                return 1;
+                return false;
             }
             if (content.keep)
                 m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
-            DrawContent(placement, content, target, frame);
-            m_layersDrawn.fetch_add(1);
+            DrawContent(ClipPlacement(clip, time, offset), content, target, frame);
+            if (target.countLayers)
+                m_layersDrawn.fetch_add(1);
         }
     }
     m_compositor->ReleaseCanvas();
-    return 0;
+    return true;
 }
 
 int Glarn::DrawAlone(const std::shared_ptr<ledra::AbstractAsset>& asset, double assetFrame,
@@ -1246,7 +1570,7 @@ int Glarn::RenderFrame(const std::shared_ptr<ledra::EditorSequence>& sequence, l
     if (!sequence)
         return 1;
     return RenderFrameWith(sequence->Settings().Width(), sequence->Settings().Height(), request, second, [&] {
-        return RenderSequenceInto(*sequence, frame, m_frameCanvas, request.options.backgroundColor);
+        return RenderSequenceInto(*sequence, frame, m_frameCanvas, request.options, request.options.backgroundColor);
     });
 }
 

@@ -248,6 +248,14 @@ private:
                               const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
                               const std::shared_ptr<GlarnCamera>& viewCamera, const std::array<float, 4>& background,
                               int depth, double shift = 0.0);
+    /// Rounds the mean of `samples` sub-frame samples into `canvas` once: `drawStill(c)` may draw
+    /// into the float canvas c what every sample starts from (1 when it drew, 0 when there is
+    /// nothing, -1 when cancelled); `drawSample(i, c, overStill)` draws sample i into c (over that
+    /// picture with `overStill`, else clearing it first; false when cancelled). The samples are
+    /// summed in float with weight 1 / N. False when cancelled.
+    template <class DrawStill, class DrawSample>
+    bool AverageSamples(const std::shared_ptr<GlarnCanvas>& canvas, int samples, DrawStill drawStill,
+                        DrawSample drawSample);
     /// Clears the target's canvas to `background` (with `clear`) and draws the shot's layers
     /// `first` to `end` (exclusive) of the drawing order over it; false when cancelled.
     bool DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameNumber frame, const Target& target,
@@ -261,6 +269,22 @@ private:
     std::shared_ptr<GlarnCamera> SampleCamera(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
                                               double offset, const Target& target) const;
     bool Cancelled(const FrameRequest* request) const;
+    /// One layer of a shot's drawing order: a layer of the shot itself, or an inner layer of a
+    /// "3D Unrolled" layer's nested shot placed in the shot's 3D space.
+    struct DrawItem;
+    /// Adds the inner layers of the nested shot that `layer` (of `composition`, at `frame`, read
+    /// `shift` ms later) unrolls to `run`, each with its eye depth; `prefix` places the layer's
+    /// own space in the outer shot's world and `chain` names the shots unrolled on the way;
+    /// `sampled`: a layer unrolling this one is blurred, so its inner layers are seen through a
+    /// sub-frame sample's camera. Unrolled inner layers recurse; a shot reaching itself or nesting beyond the bound
+    /// adds nothing.
+    void UnrollInto(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                    ledra::FrameNumber frame, double shift, const Matrix4dT& prefix,
+                    const std::vector<qvtl::QvID>& chain, bool sampled, int depth, const Target& target,
+                    std::vector<std::pair<double, DrawItem>>& run);
+    /// The nested shot a layer unrolls (an asset layer of a composite shot stored as "3D
+    /// Unrolled"); null for every other layer, which draws as it is (a "3D Plane" at most).
+    const ledra::CompositionAsset* UnrolledShot(const ledra::AbstractLayer& layer) const;
     /// Draws a layer's content; false when the render was cancelled inside (nested shots).
     bool DrawLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                    ledra::FrameNumber frame, const Target& target, int depth);
@@ -279,6 +303,9 @@ private:
     /// The placement at the layer's time `time`; the matrix and opacity are read `offset`
     /// milliseconds later (a sub-frame sample).
     Placement LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time, double offset = 0.0) const;
+    /// `placement` of an inner layer of an unrolled shot moved into the outer shot's world by the
+    /// target's prefix (an inner 2D layer flat on its shot's z = 0 plane); unchanged otherwise.
+    static void PlaceInOuterSpace(const Target& target, Placement& placement);
     /// The clip matrix of the unit quad placed in the layer's space by `quad` and in the world by `placement`.
     static Matrix4dT ContentClip(const Placement& placement, const Matrix4dT& quad, const Target& target);
     /// The width and height a layer's picture covers in its own space (0 without one).
@@ -299,11 +326,26 @@ private:
     /// The box's laid-out text painted at `scale` pixels per box pixel (within the texture
     /// limits), placed where the box plane puts it; false when nothing is drawn.
     bool TextContent(const ledra::TextBox& box, double scale, Content& content);
-    /// A clip's content at a sequence frame; false when cancelled inside.
+    /// A clip's content at a sequence frame (read `offset` ms later); false when cancelled inside.
     bool ClipContent(const ledra::VisualObject& clip, ledra::FrameNumber frame, double rate, int width, int height,
-                     const std::shared_ptr<GlarnCanvas>& canvas, Content& content);
+                     const std::shared_ptr<GlarnCanvas>& canvas, Content& content, double offset = 0.0);
+    /// Renders the sequence's frame into `canvas`. With the options' motion-blur switch on and a
+    /// clip with its own motion blur moving across the open shutter, the frame is the average of
+    /// sub-frame samples (the shot settings' defaults: 180 degrees open from -90, up to 20
+    /// samples, adaptive).
     int RenderSequenceInto(const ledra::EditorSequence& sequence, ledra::FrameNumber frame,
-                           const std::shared_ptr<GlarnCanvas>& canvas, const std::array<float, 4>& background);
+                           const std::shared_ptr<GlarnCanvas>& canvas, const RenderOptions& options,
+                           const std::array<float, 4>& background);
+    /// Clears the target's canvas and draws the clips bottom track up; blurred clips of a sub-frame
+    /// sample are read at its time. False when cancelled.
+    bool DrawClips(const ledra::EditorSequence& sequence, ledra::FrameNumber frame, const Target& target,
+                   const std::array<float, 4>& background);
+    /// The samples of the clips' shutter at `frame` (0 when no blurred clip moves), with their
+    /// offsets from the frame's time in ms.
+    int ClipMotionBlurSamples(const ledra::EditorSequence& sequence, ledra::FrameNumber frame, const Target& target,
+                              std::vector<double>& offsets);
+    /// Where and how a clip is drawn at its time `time`, read `offset` ms later.
+    Placement ClipPlacement(const ledra::VisualObject& clip, ledra::RelativeTime time, double offset) const;
     int DeliverFrame(const std::shared_ptr<GlarnCanvas>& canvas, FrameRequest& request);
     /// Draws one frame of `width` x `height` with `draw` into the frame canvas and delivers it to
     /// `request` and then `second`; 1 when a request is invalid or the canvas cannot be made.

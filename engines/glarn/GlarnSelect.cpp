@@ -2,6 +2,8 @@
 
 #include "engines/glarn/GlarnSelect.h"
 
+#include "engines/glarn/render/AssetFrames.h"
+
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnView.h"
@@ -18,6 +20,7 @@
 #include "engines/ledra/sequence/VisualObject.h"
 #include "qvtl/gl/QvVertexArrayObject.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -216,13 +219,13 @@ void GlarnSelect::RenderSelectedWireFrameTriangles(const qvtl::matl::QvMatrix4_3
     }
 }
 
-bool GlarnSelect::ModelLayerMeets(const ledra::Model3DLayer& layer, const Matrix4d& view, double rate, int canvasWidth,
-                                  int canvasHeight, const Polygon& polygon) const
+bool GlarnSelect::ModelLayerMeets(const ledra::Model3DLayer& layer, const Matrix4d& view, int frame, double rate,
+                                  int canvasWidth, int canvasHeight, const Polygon& polygon) const
 {
     const auto project = m_project.lock();
     if (!project)
         return false;
-    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(m_frame, rate);
+    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
     const ledra::Matrix4 world = layer.WorldTransformationAtTime(time, project, true);
     Polygon triangle;
     for (const auto& instance : layer.Model3DAssetInstances()) {
@@ -271,50 +274,100 @@ void GlarnSelect::Select(const std::shared_ptr<GlarnView>& view, const Polygon& 
 void GlarnSelect::SelectInComposition(const ledra::CompositionAsset& composition, int canvasWidth, int canvasHeight,
                                       const Polygon& polygon, std::vector<qvtl::QvID>& ids) const
 {
-    const auto project = m_project.lock();
     const auto& settings = composition.Settings();
     const double par = settings.PixelAspectRatioValue() > 0.0 ? settings.PixelAspectRatioValue() : 1.0;
-    const double rate = settings.FrameRate();
-    const Matrix4d flat = GlarnCamera::FlatClipEyeMatrix(canvasWidth, canvasHeight, par);
+    Picking picking{canvasWidth, canvasHeight,
+                    polygon,     GlarnCamera::FlatClipEyeMatrix(canvasWidth, canvasHeight, par),
+                    Matrix4d(),  {composition.ID()}};
     const std::shared_ptr<GlarnCamera> camera = PickingCamera(composition, canvasWidth, canvasHeight);
-    const Matrix4d cameraClip = camera->ClipEyeMatrix_64f() * ToDouble(camera->EyeMatrixView());
-    Polygon quad;
+    picking.cameraClip = camera->ClipEyeMatrix_64f() * ToDouble(camera->EyeMatrixView());
     const auto& layers = composition.Layers();
     // Index 0 is drawn last, on top.
     for (std::size_t i = 0; i < layers.Count(); ++i) {
         const ledra::LayerPtr& layer = layers.At(i);
         if (!layer || !layer->IsVisible() || m_frame < layer->StartFrame() || m_frame >= layer->EndFrame())
             continue;
-        if (layer->Type() == ledra::LayerType_Model3D) {
-            const bool threeD = layer->Dimension() != ledra::LayerDimensions_2D;
-            if (ModelLayerMeets(static_cast<const ledra::Model3DLayer&>(*layer), threeD ? cameraClip : flat, rate,
-                                canvasWidth, canvasHeight, polygon))
-                ids.push_back(layer->ID());
-            continue;
-        }
-        double width = 0.0, height = 0.0, contentPar = 1.0;
-        if (layer->Type() == ledra::LayerType_Text) {
-            const auto& text = static_cast<const ledra::TextLayer&>(*layer);
-            width = text.Width();
-            height = text.Height();
-        } else if (layer->Type() == ledra::LayerType_Asset && project) {
-            const auto asset = project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(*layer).AssetID());
-            if (asset) {
-                width = asset->Width();
-                height = asset->Height();
-                contentPar = asset->PixelAspectRatioValue() > 0.0 ? asset->PixelAspectRatioValue() : 1.0;
-            }
-        }
-        if (width <= 0.0 || height <= 0.0)
-            continue;
-        const ledra::RelativeTime time = layer->GlobalFrameToRelativeTime(m_frame, rate);
-        const Matrix4d model =
-            ToDouble(layer->WorldTransformationAtTime(time, project, true)) * Scaling(width * contentPar, height);
-        const bool threeD = layer->Dimension() != ledra::LayerDimensions_2D;
-        const Matrix4d clip = (threeD ? cameraClip : flat) * model;
-        if (ProjectQuad(clip, canvasWidth, canvasHeight, quad) && ConvexPolygonsMeet(quad, polygon))
+        if (LayerMeets(*layer, m_frame, settings.FrameRate(), nullptr, false, picking))
             ids.push_back(layer->ID());
     }
+}
+
+const ledra::CompositionAsset* GlarnSelect::UnrolledShot(const ledra::AbstractLayer& layer,
+                                                         const ledra::Project& project)
+{
+    if (layer.Type() != ledra::LayerType_Asset || layer.Dimension() != ledra::LayerDimensions_3DUnrolled)
+        return nullptr;
+    const auto asset = project.Assets().GetByID(static_cast<const ledra::AssetLayer&>(layer).AssetID());
+    if (!asset || asset->Type() != ledra::AssetType_Composition)
+        return nullptr;
+    return static_cast<const ledra::CompositionAsset*>(asset.get());
+}
+
+bool GlarnSelect::LayerMeets(const ledra::AbstractLayer& layer, int frame, double rate, const Matrix4d* prefix,
+                             bool flatten, Picking& picking) const
+{
+    const auto project = m_project.lock();
+    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
+    // An inner layer of an unrolled shot is seen through the camera, placed by the prefix (an
+    // inner 2D layer flat on its shot's z = 0 plane).
+    Matrix4d place;
+    if (prefix) {
+        place = *prefix;
+        if (flatten) {
+            Matrix4d drop;
+            drop(2, 2) = 0.0;
+            place *= drop;
+        }
+    }
+    const bool threeD = prefix || layer.Dimension() != ledra::LayerDimensions_2D;
+    const Matrix4d view = (threeD ? picking.cameraClip : picking.flat) * place;
+    if (layer.Type() == ledra::LayerType_Model3D)
+        return ModelLayerMeets(static_cast<const ledra::Model3DLayer&>(layer), view, frame, rate, picking.width,
+                               picking.height, picking.polygon);
+    if (const ledra::CompositionAsset* nested = project ? UnrolledShot(layer, *project) : nullptr) {
+        // Picked by the pixels of its inner layers; a shot reaching itself, or nesting beyond
+        // the bound, has none there.
+        constexpr std::size_t kMaxNesting = 16;
+        if (picking.chain.size() > kMaxNesting
+            || std::find(picking.chain.begin(), picking.chain.end(), nested->ID()) != picking.chain.end())
+            return false;
+        const Matrix4d outer = place * ToDouble(layer.WorldTransformationAtTime(time, project, true));
+        const double innerRate = nested->Settings().FrameRate();
+        const int innerFrame = static_cast<int>(
+            std::floor(AssetFrame(*nested, static_cast<const ledra::AssetLayer&>(layer), frame, rate) + 1e-6));
+        picking.chain.push_back(nested->ID());
+        bool meets = false;
+        const auto& layers = nested->Layers();
+        for (std::size_t i = 0; i < layers.Count() && !meets; ++i) {
+            const ledra::LayerPtr& inner = layers.At(i);
+            if (!inner || !inner->IsVisible() || innerFrame < inner->StartFrame() || innerFrame >= inner->EndFrame()
+                || inner->Type() == ledra::LayerType_Camera)
+                continue;
+            meets = LayerMeets(*inner, innerFrame, innerRate, &outer, inner->Dimension() == ledra::LayerDimensions_2D,
+                               picking);
+        }
+        picking.chain.pop_back();
+        return meets;
+    }
+    double width = 0.0, height = 0.0, contentPar = 1.0;
+    if (layer.Type() == ledra::LayerType_Text) {
+        const auto& text = static_cast<const ledra::TextLayer&>(layer);
+        width = text.Width();
+        height = text.Height();
+    } else if (layer.Type() == ledra::LayerType_Asset && project) {
+        const auto asset = project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(layer).AssetID());
+        if (asset) {
+            width = asset->Width();
+            height = asset->Height();
+            contentPar = asset->PixelAspectRatioValue() > 0.0 ? asset->PixelAspectRatioValue() : 1.0;
+        }
+    }
+    if (width <= 0.0 || height <= 0.0)
+        return false;
+    const Matrix4d clip =
+        view * ToDouble(layer.WorldTransformationAtTime(time, project, true)) * Scaling(width * contentPar, height);
+    Polygon quad;
+    return ProjectQuad(clip, picking.width, picking.height, quad) && ConvexPolygonsMeet(quad, picking.polygon);
 }
 
 void GlarnSelect::SelectInSequence(const ledra::EditorSequence& sequence, int canvasWidth, int canvasHeight,

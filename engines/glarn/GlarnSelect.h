@@ -19,6 +19,7 @@ class QvVertexArrayObject;
 } // namespace qvtl::gl
 
 namespace kesp::ledra {
+class AbstractLayer;
 class CompositionAsset;
 class Model3DLayer;
 class EditorSequence;
@@ -101,10 +102,30 @@ private:
     /// The picking camera of the shot set last; null when it is to be made from the shot.
     std::shared_ptr<GlarnCamera> PickingCamera(const ledra::CompositionAsset& composition, int canvasWidth,
                                                int canvasHeight) const;
-    /// Whether a triangle of the 3D model layer, seen through `view` (world to clip), meets the polygon.
-    bool ModelLayerMeets(const ledra::Model3DLayer& layer, const qvtl::matl::QvMatrix4_64f& view, double rate,
-                         int canvasWidth, int canvasHeight,
+    /// Whether a triangle of the 3D model layer at `frame` of its shot (of `rate`), seen through
+    /// `view` (world to clip), meets the polygon.
+    bool ModelLayerMeets(const ledra::Model3DLayer& layer, const qvtl::matl::QvMatrix4_64f& view, int frame,
+                         double rate, int canvasWidth, int canvasHeight,
                          const std::vector<qvtl::matl::QvPoint<2, double>>& polygon) const;
+    /// What one pick looks through: the canvas, the polygon, the flat and the camera's world to
+    /// clip matrices, and the shots unrolled on the way to the layer tested.
+    struct Picking {
+        int width;
+        int height;
+        const std::vector<qvtl::matl::QvPoint<2, double>>& polygon;
+        qvtl::matl::QvMatrix4_64f flat;
+        qvtl::matl::QvMatrix4_64f cameraClip;
+        std::vector<qvtl::QvID> chain;
+    };
+    /// Whether the layer's picture at `frame` of its shot (of `rate`) meets the polygon. With
+    /// `prefix` it is an inner layer of an unrolled shot, placed in the picked shot's world by
+    /// the prefix (`flatten`: a 2D layer flat on its shot's z = 0 plane). An unrolled layer meets
+    /// it where one of its inner layers does.
+    bool LayerMeets(const ledra::AbstractLayer& layer, int frame, double rate, const qvtl::matl::QvMatrix4_64f* prefix,
+                    bool flatten, Picking& picking) const;
+    /// The nested shot an asset layer stored as "3D Unrolled" unrolls; null for other layers.
+    static const ledra::CompositionAsset* UnrolledShot(const ledra::AbstractLayer& layer,
+                                                       const ledra::Project& project);
 
     std::unordered_map<qvtl::QvID, std::uint64_t> m_models;
     mutable Model3DGeometryCache m_geometries;

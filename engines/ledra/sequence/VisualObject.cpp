@@ -27,12 +27,17 @@ VisualObject::VisualObject()
 
 Matrix4 VisualObject::TransformationAtTime(RelativeTime time) const
 {
+    return TransformationAtFractionalTime(static_cast<double>(time));
+}
+
+Matrix4 VisualObject::TransformationAtFractionalTime(double time) const
+{
     using Point2 = qvtl::matl::QvPoint<2, float>;
     const PropertyManager& p = *Properties();
-    const auto anchor = boost::get<Point2>(p.ValueAtTime("anchorPoint", false, time));
-    const auto position = boost::get<Point2>(p.ValueAtTime("position", false, time));
-    const auto scale = boost::get<Scale3D>(p.ValueAtTime("scale", false, time));
-    const float rotation = boost::get<float>(p.ValueAtTime("rotationZ", false, time));
+    const auto anchor = boost::get<Point2>(p.ValueAtFractionalTime("anchorPoint", false, time));
+    const auto position = boost::get<Point2>(p.ValueAtFractionalTime("position", false, time));
+    const auto scale = boost::get<Scale3D>(p.ValueAtFractionalTime("scale", false, time));
+    const float rotation = boost::get<float>(p.ValueAtFractionalTime("rotationZ", false, time));
     return TransformMath::Placement({anchor.x, anchor.y, 0.0f}, {position.x, position.y, 0.0f},
                                     Scale3D(scale.x, scale.y, 100.0), Orientation3D(), 0.0f, 0.0f, rotation);
 }

@@ -30,6 +30,9 @@ public:
 
     /// The clip's placement at a time relative to its start (milliseconds).
     Matrix4 TransformationAtTime(RelativeTime time) const;
+    /// The same at a fractional time, keyframes interpolated continuously (a sub-frame sample of
+    /// motion blur); at a whole millisecond equal to `TransformationAtTime`.
+    Matrix4 TransformationAtFractionalTime(double time) const;
     /// The placement in the sequence's frame; clips have no parents, so this is
     /// `TransformationAtTime`. The project, flag and identifier are those of the layer query
     /// and are not needed here.

@@ -178,3 +178,64 @@ TEST(GlarnSequence, TextClipsArePlaced)
     EXPECT_EQ(moved.bounds, centred.bounds.translated(10, 5)) << "+y is up";
     EXPECT_NEAR(render({0, 0}, 50).greenest, 0.5f, 1.5f / 255);
 }
+
+// A clip with its motion blur on uses the shot settings' defaults (180 degrees open from -90,
+// adaptive samples up to 20): a 10 x 10 clip moving 16 px a frame travels 8 px across the open
+// shutter, so 4 samples, and its streak is the mean of the 4 boxes. With the clip's blur or the
+// render's switch off, the clip is one sharp box.
+TEST(GlarnSequence, ClipMotionBlurUsesTheShotDefaults)
+{
+    constexpr int kFrame = 5;
+    constexpr double kSpeed = 16.0;
+    constexpr int kWidth = 96;
+    constexpr int kHeight = 32;
+    RenderFixture f(kWidth, kHeight);
+    auto sequence = kesp::ledra::EditorSequence::Create(L"Edit", f.composition->Settings());
+    auto track = kesp::ledra::VideoTrack::Create(L"V1");
+    sequence->InsertVideoTrack(0, track);
+    auto clip = Clip(f, {1, 0, 0, 1}, 10, 0, 20, {0, 0}, 100);
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+    for (const int frame : {0, 10})
+        clip->Properties()
+            ->KeyFrames("position")
+            .Add(kesp::ledra::KeyFrame::Create(frame * 40,
+                                               kesp::ledra::PropertyValue(Point2{float(kSpeed * (frame - kFrame)), 0}),
+                                               kesp::ledra::KeyFrame::TemporalLinear));
+    track->InsertObject(clip);
+    const auto render = [&](bool blurSwitch) {
+        kesp::glarn::FrameRequest request;
+        request.width = kWidth;
+        request.height = kHeight;
+        request.options.motionBlur = blurSwitch;
+        Picture picture;
+        ReadInto(request, picture);
+        EXPECT_EQ(f.engine->RenderFrame(sequence, kFrame, request, nullptr), 0);
+        return picture;
+    };
+    const int row = kHeight / 2;
+    const auto expectSharp = [&](const Picture& picture) {
+        EXPECT_TRUE(PixelNear(picture, kWidth / 2 - 5, row, {1, 0, 0, 1}, kTolerance8));
+        EXPECT_TRUE(PixelNear(picture, kWidth / 2 + 4, row, {1, 0, 0, 1}, kTolerance8));
+        EXPECT_TRUE(PixelNear(picture, kWidth / 2 - 6, row, {0, 0, 0, 1}, kTolerance8));
+        EXPECT_TRUE(PixelNear(picture, kWidth / 2 + 5, row, {0, 0, 0, 1}, kTolerance8));
+    };
+    expectSharp(render(true)); // the clip's own blur is off
+    clip->SetMotionBlurEnabled(true);
+    expectSharp(render(false));
+    const Picture blurred = render(true);
+    constexpr int kSamples = 4;
+    for (int x = 0; x < kWidth; ++x) {
+        double red = 0.0;
+        for (int i = 0; i < kSamples; ++i) {
+            const double t = -90.0 / 360.0 + 180.0 / 360.0 * (i + 0.5) / kSamples;
+            const double left = kWidth / 2.0 + kSpeed * t - 5.0;
+            red += std::max(0.0, std::min<double>(x + 1, left + 10.0) - std::max<double>(x, left)) / kSamples;
+        }
+        EXPECT_NEAR(blurred.At(x, row)[0], red, 1.5 / 255.0) << "column " << x;
+    }
+    // Still, the blurred clip renders once, exactly as without blur.
+    clip->Properties()->KeyFrames("position").Clear();
+    const Picture still = render(true);
+    clip->SetMotionBlurEnabled(false);
+    EXPECT_EQ(still.values, render(true).values);
+}

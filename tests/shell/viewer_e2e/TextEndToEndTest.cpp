@@ -83,31 +83,6 @@ QString WriteProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID&
 
 bool IsGreen(const QColor& c) { return c.green() > 60 && c.red() < 60; }
 
-/// The view's picture: where the shot's centre lies and how many view pixels a shot pixel
-/// covers, read from the red plane.
-struct ViewMapping {
-    double cx = 0;
-    double cy = 0;
-    double scale = 0;
-    QPointF ToView(double x, double y) const { return QPointF(cx + x * scale, cy - y * scale); }
-};
-
-ViewMapping ReadMapping(const QImage& image)
-{
-    QRect red;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 200 && c.green() < 60)
-                red |= QRect(x, y, 1, 1);
-        }
-    ViewMapping m;
-    m.scale = (red.width()) / 200.0;
-    m.cx = red.left() + red.width() / 2.0;
-    m.cy = red.top() + red.height() / 2.0;
-    return m;
-}
-
 /// Green pixels within a rectangle of the view.
 QRect GreenInk(const QImage& image, const QRect& within)
 {

@@ -16,6 +16,8 @@
 
 #include "support/GLTestContext.h"
 
+#include <QImage>
+
 namespace {
 
 using namespace kesp::ui;
@@ -76,6 +78,31 @@ inline ShownShot ShowShotInViewer(Editor& editor, DazezovScreen* screen, const q
     viewerPanel->SetCurrent(true);
     viewerPanel->CurrentChanged(true);
     return ShotInViewer(viewerPanel);
+}
+
+/// The view's picture: where the shot's centre lies and how many view pixels a shot pixel
+/// covers, read from the red 200 px wide plane of the fixture's shot.
+struct ViewMapping {
+    double cx = 0;
+    double cy = 0;
+    double scale = 0;
+    QPointF ToView(double x, double y) const { return QPointF(cx + x * scale, cy - y * scale); }
+};
+
+inline ViewMapping ReadMapping(const QImage& image)
+{
+    QRect red;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60)
+                red |= QRect(x, y, 1, 1);
+        }
+    ViewMapping m;
+    m.scale = (red.width()) / 200.0;
+    m.cx = red.left() + red.width() / 2.0;
+    m.cy = red.top() + red.height() / 2.0;
+    return m;
 }
 
 } // namespace
