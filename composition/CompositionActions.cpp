@@ -1,9 +1,12 @@
 #include "composition/CompositionActions.h"
 
 #include "common/DataField.h"
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/Message.h"
 #include "composition/CompositionModel.h"
+#include "composition/actions/EditActionSet.h"
+#include "composition/actions/EffectPluginActionSet.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
 #include "inspector/TreeItem.h"
 
@@ -152,6 +155,9 @@ void CompositionActions::Build()
         action->setObjectName(QString::fromLatin1(text));
     }
     m_keyFrameTypes = new KeyFrameTypeActionGroup(this);
+    m_editActions = std::make_unique<EditActionSet>(EditActionSet::Build(m_model, m_parent, m_compositionID, this));
+    m_effectPluginActions =
+        std::make_unique<EffectPluginActionSet>(EffectPluginActionSet::Build(m_model, m_parent, this));
 
     if (m_parent) {
         for (QAction* action : ControlPanelActions())
@@ -202,6 +208,15 @@ void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<co
         menu.addAction(Action(MakeComposition));
         menu.addSeparator();
         menu.addAction(Action(ToggleKeyframes));
+        if (dataType >= common::TypeAssetLayer && dataType <= common::TypeAssetLayer + 7) {
+            menu.addSeparator();
+            menu.addAction(m_editActions->removeAttributes);
+            menu.addAction(m_editActions->pasteAttributes);
+            menu.addAction(m_editActions->lock);
+        } else if (dataType >= common::TypeVisualEffect && dataType <= common::TypeBehaviorEffect) {
+            menu.addSeparator();
+            menu.addAction(m_effectPluginActions->profile);
+        }
     }
     menu.exec(globalPos);
 }

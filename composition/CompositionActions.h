@@ -23,6 +23,8 @@ namespace kesp::ui::composition {
 
 class CompositionModel;
 class KeyFrameTypeActionGroup;
+struct EditActionSet;
+struct EffectPluginActionSet;
 
 /// The action collection of one composite shot's panel: its tools, navigation, zoom, cache and
 /// key-frame actions and its context menus. While a panel has stored it in its model, moves of
@@ -76,6 +78,10 @@ public:
     /// "Plane", "Text", "Grade", "Camera", "Light", "Point".
     QActionGroup* NewLayerGroup() const { return m_newLayerGroup; }
     KeyFrameTypeActionGroup* KeyFrameTypeGroup() const { return m_keyFrameTypes; }
+    /// "Remove Attributes", "Paste Attributes" and "Lock" (see `EditActionSet`).
+    const EditActionSet& EditActions() const { return *m_editActions; }
+    /// "Profile..." (see `EffectPluginActionSet`).
+    const EffectPluginActionSet& EffectPluginActions() const { return *m_effectPluginActions; }
     /// "Linear", "Constant", "Smooth", "Smooth In", "Smooth Out", "Manual Bezier".
     QAction* KeyFrameTypeAction(const QString& text) const;
     /// The actions whose shortcut scope follows the active panel.
@@ -111,6 +117,8 @@ private:
     QPointer<QMenu> m_groupRowMenu;
     QPointer<QMenu> m_propertyRowMenu;
     QPointer<QMenu> m_timelineMenu;
+    std::unique_ptr<EditActionSet> m_editActions;
+    std::unique_ptr<EffectPluginActionSet> m_effectPluginActions;
 };
 
 } // namespace kesp::ui::composition
