@@ -74,10 +74,10 @@ EditActionSet EditActionSet::Build(const std::weak_ptr<CompositionModel>& model,
             panel->addAction(action);
         return action;
     };
-    set.removeAttributes = make(QT_TRANSLATE_NOOP("CompositionActions", "Remove Attributes"), "removeAttributes",
-                                CommandRemoveAttributes);
-    set.pasteAttributes = make(QT_TRANSLATE_NOOP("CompositionActions", "Paste Attributes"), "pasteAttributes",
-                               CommandPasteAttributes);
+    set.removeAttributes =
+        make(QT_TRANSLATE_NOOP("CompositionActions", "Remove Attributes"), "removeAttributes", CommandRemoveAttributes);
+    set.pasteAttributes =
+        make(QT_TRANSLATE_NOOP("CompositionActions", "Paste Attributes"), "pasteAttributes", CommandPasteAttributes);
     set.lock = make(QT_TRANSLATE_NOOP("CompositionActions", "Lock"), "", CommandLock);
 
     const QPointer<QWidget> guardedPanel = panel;
