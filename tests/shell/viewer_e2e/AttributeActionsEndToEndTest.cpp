@@ -1,7 +1,7 @@
 // The attribute and locking actions of a composite-shot panel in the real main window: the main
 // menu's "Paste Attributes..." and the key of "Remove Attributes" reach the focused panel, whose dialogs
 // make one undo step each, and the viewer's pixels follow; "Lock" locks the selected layer and
-// clears the selection.
+// clears the selection; "Profile..." shows the measured times of the selected effect's GL pass.
 
 #include "ViewerE2EFixture.h"
 
@@ -9,6 +9,10 @@
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionActions.h"
 #include "composition/actions/EditActionSet.h"
+#include "composition/actions/EffectPluginActionSet.h"
+#include "dialogs/EffectProfilerDialog.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
@@ -21,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QTimer>
 #include <QToolButton>
@@ -217,4 +222,59 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Lock Layer(s)"));
     undo->undo();
     EXPECT_FALSE(target->IsLocked());
+}
+
+TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsGLPass)
+{
+    zdtest::TempFolder folder;
+    Ids ids;
+    const QString path = WriteFixture(folder, ids);
+    Editor editor;
+    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
+    ASSERT_TRUE(screen);
+    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
+    ASSERT_TRUE(shown.view && shown.model);
+    const auto& model = shown.model;
+    const auto target = model->Composition()->Layers().GetByID(ids.target);
+    ASSERT_TRUE(target);
+
+    // An "Invert" on the blue plane: one GL pass of the renderer's effect passes.
+    auto invert =
+        EffectInstance::Create(BuiltIn2DPluginQvID::InvertPluginID, EffectInstance::VisualEffect, 1, L"Invert");
+    invert->Properties()->CreateProperty("channel", PropertyValue(0), PropertyManager::Flag_CanAnimate);
+    invert->SetParent(target->ID(), ids.shot, 0);
+    target->Dazezov().PushBack(invert);
+    model->Reset();
+    common::SelectionChangedMsg select(common::TypeVisualEffect, invert->ID(), target->ID());
+    model->Notify(select);
+
+    QAction* profile = model->Actions()->EffectPluginActions().profile;
+    ASSERT_TRUE(profile);
+    profile->trigger();
+    common::EffectProfilerDialog* dialog = common::EffectProfilerDialog::Current();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Invert Profiler"));
+
+    // Frames that are not in the cache are rendered and measured.
+    const auto runtime = std::dynamic_pointer_cast<kesp::zelk::PluginManager>(editor.document->PluginManager());
+    ASSERT_TRUE(runtime);
+    for (int frame = 1; frame <= 3; ++frame)
+        model->SetPlayheadFrame(frame, false);
+    QTRY_VERIFY_WITH_TIMEOUT(runtime->GetEffectProfiler().GetPerformanceData().size() >= 2, 30000);
+    for (const auto& frame : runtime->GetEffectProfiler().GetPerformanceData()) {
+        ASSERT_EQ(frame.passes.size(), 1u);
+        EXPECT_DOUBLE_EQ(frame.passes[0].fraction, 1.0);
+        EXPECT_GT(frame.passes[0].glTime, 0.0) << "timer queries of Mesa's llvmpipe";
+        EXPECT_GT(frame.passes[0].cpuTime, 0.0);
+        EXPECT_GE(frame.totalTime, frame.passes[0].cpuTime);
+    }
+    // The graph's scale follows the slowest measured frame.
+    auto* top = dialog->findChild<QLabel*>(QStringLiteral("labelGraph100"));
+    ASSERT_TRUE(top);
+    QTRY_VERIFY_WITH_TIMEOUT(top->text() != QStringLiteral("20ms"), 10000);
+
+    // Closing stops the profiling.
+    dialog->close();
+    QTRY_VERIFY(!common::EffectProfilerDialog::Current());
+    EXPECT_FALSE(runtime->GetEffectProfiler().IsProfiled(*invert));
 }
