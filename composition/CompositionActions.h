@@ -17,7 +17,8 @@ class QWidget;
 
 namespace kesp::ui::common {
 class TreeItem;
-}
+struct TextBoxInfo;
+} // namespace kesp::ui::common
 
 namespace kesp::ui::composition {
 
@@ -61,6 +62,7 @@ public:
         RenameRow,
         CollapseAllRows,
         NewLayer,
+        EditProperties,
         ActionCount
     };
 
@@ -95,6 +97,14 @@ public:
     QMenu* TimelineMenu();
 
     void OnMessage(const common::Message& message) override;
+
+    /// "Properties": the settings of the first selected asset or text layer (asset layers: the
+    /// settings dialog of their asset; text layers: "Text Properties", applied through
+    /// `SlotApplyTextSettings`). Nothing for other selections.
+    void SlotEditProperties();
+    /// The text box of the first selected text layer takes the size, as one step "Edit Text Box";
+    /// nothing when the size is the box's (fuzzily).
+    void SlotApplyTextSettings(const common::TextBoxInfo& info);
 
 signals:
     void JumpToTime();

@@ -1,7 +1,8 @@
 // The attribute and locking actions of a composite-shot panel in the real main window: the main
 // menu's "Paste Attributes..." and the key of "Remove Attributes" reach the focused panel, whose dialogs
 // make one undo step each, and the viewer's pixels follow; "Lock" locks the selected layer and
-// clears the selection; "Profile..." shows the measured times of the selected effect's GL pass.
+// clears the selection; "Properties" resizes a text box; "Profile..." shows the measured times of the selected effect's
+// GL pass.
 
 #include "ViewerE2EFixture.h"
 
@@ -13,8 +14,11 @@
 #include "dialogs/EffectProfilerDialog.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/text/TextTokenFormat.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "shell/CompositionTimelinePanel.h"
 #include "shell/WindowHeaderWidget.h"
@@ -22,6 +26,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDataStream>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -277,4 +282,59 @@ TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsG
     dialog->close();
     QTRY_VERIFY(!common::EffectProfilerDialog::Current());
     EXPECT_FALSE(runtime->GetEffectProfiler().IsProfiled(*invert));
+}
+
+TEST(AttributeActionsEndToEnd, PropertiesOfATextLayerResizeItsBoxInOneStep)
+{
+    zdtest::TempFolder folder;
+    Ids ids;
+    const QString path = WriteFixture(folder, ids);
+    Editor editor;
+    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
+    ASSERT_TRUE(screen);
+    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
+    ASSERT_TRUE(shown.model);
+    const auto& model = shown.model;
+
+    auto layer = TextLayer::Create(L"Text", 10, 10, 0, 50);
+    auto box = TextBox::Create(std::make_shared<TextTokenFormat>());
+    box->SetMinX(-60);
+    box->SetMaxX(60);
+    box->SetMinY(-50);
+    box->SetMaxY(50);
+    layer->SetText(box);
+    layer->SetParentComposition(ids.shot, std::static_pointer_cast<LayerContainer>(model->Composition()));
+    model->Composition()->Layers().Insert(0, layer);
+    model->Reset();
+    common::SelectionChangedMsg select(common::TypeAssetLayer + 6, layer->ID(), layer->ID());
+    model->Notify(select);
+
+    // The user types 640 x 360 into "Text Properties" and presses Return.
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QString title;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &title] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed())
+            return;
+        title = modal->windowTitle();
+        for (const auto& [name, value] :
+             {std::pair{"doubleSpinBoxWidth", 640.0}, std::pair{"doubleSpinBoxHeight", 360.0}})
+            if (auto* spin = modal->findChild<QDoubleSpinBox*>(QString::fromLatin1(name)))
+                spin->setValue(value);
+        QTest::keyClick(modal, Qt::Key_Return);
+        poll->deleteLater();
+    });
+    poll->start();
+    QUndoStack* undo = editor.Undo();
+    const int before = undo->count();
+    model->Actions()->Action(composition::CompositionActions::EditProperties)->trigger();
+    EXPECT_EQ(title, QStringLiteral("Text Properties"));
+    ASSERT_EQ(undo->count(), before + 1);
+    EXPECT_EQ(undo->text(before), QStringLiteral("Edit Text Box"));
+    EXPECT_FLOAT_EQ(box->Width(), 640.0f);
+    EXPECT_FLOAT_EQ(box->Height(), 360.0f);
+    undo->undo();
+    EXPECT_FLOAT_EQ(box->Width(), 120.0f);
+    EXPECT_FLOAT_EQ(box->Height(), 100.0f);
 }
