@@ -285,7 +285,7 @@ void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<co
             menu.addSeparator();
             menu.addAction(m_editActions->removeAttributes);
             menu.addAction(m_editActions->pasteAttributes);
-            menu.addAction(m_editActions->lock);
+            menu.addMenu(m_editActions->lockingMenu);
         } else if (dataType >= common::TypeVisualEffect && dataType <= common::TypeBehaviorEffect) {
             menu.addSeparator();
             menu.addAction(m_effectPluginActions->profile);

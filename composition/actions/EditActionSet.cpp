@@ -6,6 +6,7 @@
 #include "composition/CompositionModel.h"
 #include "dialogs/PasteAttributesDialog.h"
 #include "dialogs/RemoveAttributesDialog.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/xml/XmlDocument.h"
 
@@ -14,17 +15,40 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QWidget>
 
 #include <exception>
+#include <set>
+#include <utility>
 
 namespace kesp::ui::composition {
 
 namespace {
 
-enum : quint32 { CommandRemoveAttributes = 1120, CommandPasteAttributes = 1121, CommandLock = 3018 };
+enum : quint32 {
+    CommandRemoveAttributes = 1120,
+    CommandPasteAttributes = 1121,
+    CommandLock = 3018,
+    CommandLockAll = 3019,
+    CommandUnlockAll = 3020
+};
+
+/// Pushes one lock command for the shot's layers whose lock state is not `lock` yet.
+void LockEvery(const std::shared_ptr<CompositionModel>& model, bool lock)
+{
+    std::set<std::shared_ptr<ledra::AbstractLayer>> layers;
+    const auto shot = model->Composition();
+    for (std::size_t i = 0; shot && i < shot->Layers().Count(); ++i) {
+        const auto& layer = shot->Layers().At(i);
+        if (layer && layer->IsLocked() != lock)
+            layers.insert(layer);
+    }
+    if (!layers.empty())
+        common::CommonModel::Push(model, new common::LockLayersCmd(model, layers, lock));
+}
 
 QString Tr(const char* text) { return QCoreApplication::translate("CompositionActions", text); }
 
@@ -78,7 +102,12 @@ EditActionSet EditActionSet::Build(const std::weak_ptr<CompositionModel>& model,
         make(QT_TRANSLATE_NOOP("CompositionActions", "Remove Attributes"), "removeAttributes", CommandRemoveAttributes);
     set.pasteAttributes =
         make(QT_TRANSLATE_NOOP("CompositionActions", "Paste Attributes"), "pasteAttributes", CommandPasteAttributes);
+    set.lockingMenu = new QMenu(Tr("Locking"), panel);
     set.lock = make(QT_TRANSLATE_NOOP("CompositionActions", "Lock"), "", CommandLock);
+    set.lockAll = make(QT_TRANSLATE_NOOP("CompositionActions", "Lock All"), "", CommandLockAll);
+    set.unlockAll = make(QT_TRANSLATE_NOOP("CompositionActions", "Unlock All"), "", CommandUnlockAll);
+    for (QAction* action : {set.lock.data(), set.lockAll.data(), set.unlockAll.data()})
+        set.lockingMenu->addAction(action);
 
     const QPointer<QWidget> guardedPanel = panel;
     const auto handle = [model, guardedPanel](void (*handler)(const std::shared_ptr<CompositionModel>&, QWidget*)) {
@@ -89,10 +118,14 @@ EditActionSet EditActionSet::Build(const std::weak_ptr<CompositionModel>& model,
     };
     QObject::connect(set.removeAttributes, &QAction::triggered, owner, handle(&EditActionSet::RemoveAttributes));
     QObject::connect(set.pasteAttributes, &QAction::triggered, owner, handle(&EditActionSet::PasteAttributes));
-    QObject::connect(set.lock, &QAction::triggered, owner, [model] {
-        if (const auto locked = model.lock())
-            Lock(locked);
-    });
+    for (const auto& [action, handler] :
+         {std::pair{set.lock.data(), &EditActionSet::Lock}, std::pair{set.lockAll.data(), &EditActionSet::LockAll},
+          std::pair{set.unlockAll.data(), &EditActionSet::UnlockAll}}) {
+        QObject::connect(action, &QAction::triggered, owner, [model, handler = handler] {
+            if (const auto locked = model.lock())
+                handler(locked);
+        });
+    }
     return set;
 }
 
@@ -120,6 +153,10 @@ void EditActionSet::PasteAttributes(const std::shared_ptr<CompositionModel>& mod
     dialog.setAttribute(Qt::WA_DeleteOnClose, false);
     dialog.exec();
 }
+
+void EditActionSet::LockAll(const std::shared_ptr<CompositionModel>& model) { LockEvery(model, true); }
+
+void EditActionSet::UnlockAll(const std::shared_ptr<CompositionModel>& model) { LockEvery(model, false); }
 
 void EditActionSet::Lock(const std::shared_ptr<CompositionModel>& model)
 {

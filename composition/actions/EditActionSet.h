@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAction;
+class QMenu;
 class QObject;
 class QWidget;
 
@@ -15,16 +16,19 @@ namespace kesp::ui::composition {
 class CompositionModel;
 
 /// The attribute and locking actions of a composite-shot panel: "Remove Attributes" (object name
-/// "removeAttributes", command 1120), "Paste Attributes" ("pasteAttributes", 1121) and "Lock"
-/// (3018). Each is registered with the document's shortcuts, has the widget-with-children
-/// shortcut context and is added to the panel, so its key works anywhere inside the panel and
-/// the main menu's entry of the same name reaches it while the panel has focus. The record owns
-/// nothing; Qt deletes the actions with their owner.
+/// "removeAttributes", command 1120), "Paste Attributes" ("pasteAttributes", 1121) and, in the
+/// menu "Locking" (parent the panel), "Lock" (3018), "Lock All" (3019) and "Unlock All" (3020). Each is registered with
+/// the document's shortcuts, has the widget-with-children shortcut context and is added to the panel, so its key works
+/// anywhere inside the panel and the main menu's entry of the same name reaches it while the panel has focus. The
+/// record owns nothing; Qt deletes the actions with their owner.
 struct EditActionSet {
     std::weak_ptr<CompositionModel> model;
     QPointer<QAction> removeAttributes;
     QPointer<QAction> pasteAttributes;
+    QPointer<QMenu> lockingMenu;
     QPointer<QAction> lock;
+    QPointer<QAction> lockAll;
+    QPointer<QAction> unlockAll;
 
     /// Creates the actions with `owner` as their parent and connects each to its handler below.
     static EditActionSet Build(const std::weak_ptr<CompositionModel>& model, QWidget* panel,
@@ -39,6 +43,10 @@ struct EditActionSet {
     static void PasteAttributes(const std::shared_ptr<CompositionModel>& model, QWidget* panel);
     /// Locks the selected layers as one step "Lock Layer(s)"; nothing without a selected layer.
     static void Lock(const std::shared_ptr<CompositionModel>& model);
+    /// Locks every unlocked layer of the shot ("Lock Layer(s)"); nothing when none is unlocked.
+    static void LockAll(const std::shared_ptr<CompositionModel>& model);
+    /// Unlocks every locked layer of the shot ("Unlock Layer(s)"); nothing when none is locked.
+    static void UnlockAll(const std::shared_ptr<CompositionModel>& model);
 };
 
 /// The clipboard format of one copied layer: "application/kesp-composition-single-layer-"

@@ -31,6 +31,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QTimer>
 #include <QToolButton>
@@ -227,6 +228,23 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Lock Layer(s)"));
     undo->undo();
     EXPECT_FALSE(target->IsLocked());
+
+    // "Lock All" locks every layer in one step and then has nothing left to do; "Unlock All"
+    // turns them back in one step.
+    const composition::EditActionSet& locking = model->Actions()->EditActions();
+    ASSERT_TRUE(locking.lockingMenu);
+    EXPECT_EQ(locking.lockingMenu->actions(), (QList<QAction*>{locking.lock, locking.lockAll, locking.unlockAll}));
+    // The undone lock is dropped by the next step: positions, not counts.
+    const int beforeAll = undo->index();
+    locking.lockAll->trigger();
+    EXPECT_TRUE(target->IsLocked() && source->IsLocked());
+    locking.lockAll->trigger();
+    ASSERT_EQ(undo->index(), beforeAll + 1);
+    EXPECT_EQ(undo->text(beforeAll), QStringLiteral("Lock Layer(s)"));
+    locking.unlockAll->trigger();
+    EXPECT_FALSE(target->IsLocked() || source->IsLocked());
+    ASSERT_EQ(undo->index(), beforeAll + 2);
+    EXPECT_EQ(undo->text(beforeAll + 1), QStringLiteral("Unlock Layer(s)"));
 }
 
 TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsGLPass)
