@@ -39,6 +39,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -89,16 +90,30 @@ std::array<double, 3> CentreReference(bool blueAtCentre, double blueOpacity, boo
     return {255 * (below[0] * (1 - a)), 0.0, 255 * (a + below[2] * (1 - a))};
 }
 
-/// Accepts the next modal attribute dialog with Return, once it is shown; its title is noted.
-void AcceptNextDialog(QString& title)
+/// The fixture written, then opened in a real main window with its shot's panel and shown in
+/// the viewer.
+struct OpenedFixture {
+    zdtest::TempFolder folder;
+    Ids ids;
+    QString path = WriteFixture(folder, ids);
+    Editor editor;
+    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
+    ShownShot shown = screen ? ShowShotInViewer(editor, screen, ids.shot) : ShownShot{};
+};
+
+/// Accepts the next modal dialog with Return once it is shown, after `fill` has typed into it;
+/// its title is noted.
+void AcceptNextDialog(QString& title, std::function<void(QWidget*)> fill = nullptr)
 {
     auto* poll = new QTimer;
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &title] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &title, fill] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed())
             return;
         title = modal->windowTitle();
+        if (fill)
+            fill(modal);
         QTest::keyClick(modal, Qt::Key_Return);
         poll->deleteLater();
     });
@@ -109,13 +124,12 @@ void AcceptNextDialog(QString& title)
 
 TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheViewerInOneStepEachAndLockClears)
 {
-    zdtest::TempFolder folder;
-    Ids ids;
-    const QString path = WriteFixture(folder, ids);
-    Editor editor;
-    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
-    ASSERT_TRUE(screen);
-    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
+    OpenedFixture opened;
+    ASSERT_TRUE(opened.screen);
+    Editor& editor = opened.editor;
+    DazezovScreen* screen = opened.screen;
+    const Ids& ids = opened.ids;
+    const ShownShot& shown = opened.shown;
     ASSERT_TRUE(shown.view && shown.model);
     const auto& model = shown.model;
     viewer::OpenGLView* view = shown.view;
@@ -249,13 +263,11 @@ TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheV
 
 TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsGLPass)
 {
-    zdtest::TempFolder folder;
-    Ids ids;
-    const QString path = WriteFixture(folder, ids);
-    Editor editor;
-    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
-    ASSERT_TRUE(screen);
-    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
+    OpenedFixture opened;
+    ASSERT_TRUE(opened.screen);
+    Editor& editor = opened.editor;
+    const Ids& ids = opened.ids;
+    const ShownShot& shown = opened.shown;
     ASSERT_TRUE(shown.view && shown.model);
     const auto& model = shown.model;
     const auto target = model->Composition()->Layers().GetByID(ids.target);
@@ -304,13 +316,11 @@ TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsG
 
 TEST(AttributeActionsEndToEnd, PropertiesOfATextLayerResizeItsBoxInOneStep)
 {
-    zdtest::TempFolder folder;
-    Ids ids;
-    const QString path = WriteFixture(folder, ids);
-    Editor editor;
-    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
-    ASSERT_TRUE(screen);
-    const ShownShot shown = ShowShotInViewer(editor, screen, ids.shot);
+    OpenedFixture opened;
+    ASSERT_TRUE(opened.screen);
+    Editor& editor = opened.editor;
+    const Ids& ids = opened.ids;
+    const ShownShot& shown = opened.shown;
     ASSERT_TRUE(shown.model);
     const auto& model = shown.model;
 
@@ -328,22 +338,13 @@ TEST(AttributeActionsEndToEnd, PropertiesOfATextLayerResizeItsBoxInOneStep)
     model->Notify(select);
 
     // The user types 640 x 360 into "Text Properties" and presses Return.
-    auto* poll = new QTimer;
-    poll->setInterval(10);
     QString title;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &title] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed())
-            return;
-        title = modal->windowTitle();
+    AcceptNextDialog(title, [](QWidget* modal) {
         for (const auto& [name, value] :
              {std::pair{"doubleSpinBoxWidth", 640.0}, std::pair{"doubleSpinBoxHeight", 360.0}})
             if (auto* spin = modal->findChild<QDoubleSpinBox*>(QString::fromLatin1(name)))
                 spin->setValue(value);
-        QTest::keyClick(modal, Qt::Key_Return);
-        poll->deleteLater();
     });
-    poll->start();
     QUndoStack* undo = editor.Undo();
     const int before = undo->count();
     model->Actions()->Action(composition::CompositionActions::EditProperties)->trigger();
