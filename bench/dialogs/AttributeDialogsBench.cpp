@@ -1,4 +1,5 @@
-// What the attribute dialogs cost, in the same run, over 2, 20 and 200 layers of 5 effects, 3
+// What the attribute dialogs cost (the remove dialog over the layers; the paste dialog of the
+// first layer's attributes onto all of them), in the same run, over 2, 20 and 200 layers of 5 effects, 3
 // masks and 9 changed properties each (17 rows a layer, most hidden as duplicates):
 // - the dialog built and shown expanded, against a QStandardItemModel of the same checkable rows
 //   behind a duplicate-filtering QSortFilterProxyModel in a shown QTreeView (goal: at most 3 times);
@@ -13,6 +14,7 @@
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "composition/CompositionModel.h"
+#include "dialogs/PasteAttributesDialog.h"
 #include "dialogs/RemoveAttributesDialog.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -127,6 +129,23 @@ void BM_RemoveDialogShown(benchmark::State& state)
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RemoveDialogShown)->Arg(2)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_PasteDialogShown(benchmark::State& state)
+{
+    Shot shot(static_cast<int>(state.range(0)));
+    const LayerPtr source = *shot.layers.begin();
+    for (auto _ : state) {
+        PasteAttributesDialog dialog(shot.model, source, shot.layers, nullptr);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(dialog.Rows().size());
+    }
+    state.counters["us/layer"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PasteDialogShown)->Arg(2)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_PlainTreeShown(benchmark::State& state)
 {
