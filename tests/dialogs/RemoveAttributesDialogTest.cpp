@@ -1,12 +1,21 @@
 #include "dialogs/RemoveAttributesDialog.h"
 
 #include "common/CommandProcessor.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "inspector/TreeItem.h"
+#include "sequence/SequenceModel.h"
 #include "support/BoxAnswerer.h"
 #include "support/ShotModelFixture.h"
 
@@ -167,3 +176,87 @@ TEST_F(RemoveAttributesDialogTest, AFailingCommandKeepsWhatWasDoneAndShowsWhy)
 }
 
 } // namespace
+
+namespace {
+
+/// The editing sequence of the fixture's project with a visual clip of a plane (a blur, a mask,
+/// opacity 50 % and a moving position) on a video track and an audio clip (level -6 dB) on an
+/// audio track, and the document's sequence model.
+class RemoveAttributesSequenceTest : public RemoveAttributesDialogTest {
+protected:
+    void SetUp() override
+    {
+        RemoveAttributesDialogTest::SetUp();
+        auto plane = ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
+        project->Assets().All().PushBack(plane);
+        auto video = ledra::VideoTrack::Create(L"V1");
+        project->Sequence()->InsertVideoTrack(0, video);
+        visual = ledra::AssetVisualObject::Create(plane);
+        visual->SetFrames(0, 40);
+        video->InsertObject(visual);
+        auto audioTrack = ledra::AudioTrack::Create(L"A1");
+        project->Sequence()->InsertAudioTrack(0, audioTrack);
+        audio = ledra::AssetAudioObject::Create(plane);
+        audio->SetFrames(0, 40);
+        audioTrack->InsertObject(audio);
+
+        blur = ledra::EffectInstance::Create(*plugins, ledra::testkit::TestPluginManager::BlurID);
+        blur->SetName(L"Blur");
+        blur->SetParentID(visual->ID());
+        visual->Dazezov().PushBack(blur);
+        mask = ledra::Mask::Create(visual->ID(), L"Mask");
+        visual->Masks().PushBack(mask);
+        visual->Properties()->SetStaticValue("opacity", 50.0f);
+        visual->Properties()->KeyFrames("position").Add(ledra::KeyFrame::Create(0, Point2{0, 0}, 1));
+        visual->Properties()->KeyFrames("position").Add(ledra::KeyFrame::Create(800, Point2{30, 0}, 1));
+        audio->Properties()->SetStaticValue("audioLevel", -6.0f);
+        sequenceModel = kesp::ui::sequence::SequenceModel::Create(document);
+    }
+    std::unique_ptr<RemoveAttributesDialog> OpenOn(const std::set<ledra::SequenceObjectPtr>& targets)
+    {
+        auto dialog = std::make_unique<RemoveAttributesDialog>(sequenceModel, project->Sequence(), targets, nullptr);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        return dialog;
+    }
+    using Point2 = qvtl::matl::QvPoint<2, float>;
+
+    std::shared_ptr<ledra::AssetVisualObject> visual;
+    std::shared_ptr<ledra::AssetAudioObject> audio;
+    std::shared_ptr<ledra::EffectInstance> blur;
+    ledra::MaskPtr mask;
+    std::shared_ptr<kesp::ui::sequence::SequenceModel> sequenceModel;
+};
+
+} // namespace
+
+TEST_F(RemoveAttributesSequenceTest, OneStepRemovesTheClipsEffectsAndMasksAndResetsTheirPropertiesUndoRestoresAll)
+{
+    auto dialog = OpenOn({visual, audio});
+    EXPECT_EQ(Shown(*dialog),
+              (QStringList{"Video Dazezov", "  [Test Blur] Blur", "Masks", "  Mask", "Video Transforms", "  Position",
+                           "  Opacity", "Audio Properties", "  Level"}));
+    const int before = Stack().count();
+    Accept(*dialog);
+    ASSERT_EQ(Stack().count(), before + 1);
+    EXPECT_EQ(Stack().text(before), QStringLiteral("Remove Attribute(s)"));
+    EXPECT_EQ(visual->Dazezov().Count(), 0u);
+    EXPECT_EQ(visual->Masks().Count(), 0u);
+    EXPECT_TRUE(visual->Properties()->IsDefault("opacity"));
+    EXPECT_TRUE(visual->Properties()->KeyFrames("position").IsEmpty());
+    EXPECT_TRUE(audio->Properties()->IsDefault("audioLevel"));
+
+    Stack().undo();
+    ASSERT_EQ(visual->Dazezov().Count(), 1u);
+    EXPECT_EQ(visual->Dazezov().At(0), blur);
+    ASSERT_EQ(visual->Masks().Count(), 1u);
+    EXPECT_EQ(visual->Masks().At(0), mask);
+    EXPECT_EQ(boost::get<float>(visual->Properties()->StaticValue("opacity")), 50.0f);
+    EXPECT_EQ(visual->Properties()->KeyFrames("position").Count(), 2u);
+    EXPECT_EQ(boost::get<float>(audio->Properties()->StaticValue("audioLevel")), -6.0f);
+}
+
+TEST_F(RemoveAttributesSequenceTest, AnAudioOnlySelectionShowsOnlyTheAudioGroups)
+{
+    auto dialog = OpenOn({audio});
+    EXPECT_EQ(Shown(*dialog), (QStringList{"Audio Properties", "  Level"}));
+}
