@@ -1,22 +1,15 @@
 #include "dialogs/RemoveAttributesDialog.h"
 
 #include "common/CommandProcessor.h"
-#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/masks/Mask.h"
-#include "engines/ledra/project/Project.h"
-#include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "engines/ledra/sequence/AssetAudioObject.h"
-#include "engines/ledra/sequence/AssetVisualObject.h"
-#include "engines/ledra/sequence/AudioTrack.h"
-#include "engines/ledra/sequence/EditorSequence.h"
-#include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "inspector/TreeItem.h"
 #include "sequence/SequenceModel.h"
 #include "support/BoxAnswerer.h"
+#include "support/SequenceClipsFixture.h"
 #include "support/ShotModelFixture.h"
 
 #include <QTest>
@@ -179,36 +172,19 @@ TEST_F(RemoveAttributesDialogTest, AFailingCommandKeepsWhatWasDoneAndShowsWhy)
 
 namespace {
 
-/// The editing sequence of the fixture's project with a visual clip of a plane (a blur, a mask,
-/// opacity 50 % and a moving position) on a video track and an audio clip (level -6 dB) on an
-/// audio track, and the document's sequence model.
+/// The editing sequence of the fixture's project with a dressed visual clip (a blur, a mask,
+/// opacity 50 % and a moving position) and an audio clip (level -6 dB), and the document's
+/// sequence model.
 class RemoveAttributesSequenceTest : public RemoveAttributesDialogTest {
 protected:
     void SetUp() override
     {
         RemoveAttributesDialogTest::SetUp();
-        auto plane = ledra::SolidAsset::Create(L"Plane", ledra::KespColor(1, 0, 0, 1, false), 20, 10, 1.0);
-        project->Assets().All().PushBack(plane);
-        auto video = ledra::VideoTrack::Create(L"V1");
-        project->Sequence()->InsertVideoTrack(0, video);
-        visual = ledra::AssetVisualObject::Create(plane);
-        visual->SetFrames(0, 40);
-        video->InsertObject(visual);
-        auto audioTrack = ledra::AudioTrack::Create(L"A1");
-        project->Sequence()->InsertAudioTrack(0, audioTrack);
-        audio = ledra::AssetAudioObject::Create(plane);
-        audio->SetFrames(0, 40);
-        audioTrack->InsertObject(audio);
-
-        blur = ledra::EffectInstance::Create(*plugins, ledra::testkit::TestPluginManager::BlurID);
-        blur->SetName(L"Blur");
-        blur->SetParentID(visual->ID());
-        visual->Dazezov().PushBack(blur);
-        mask = ledra::Mask::Create(visual->ID(), L"Mask");
-        visual->Masks().PushBack(mask);
-        visual->Properties()->SetStaticValue("opacity", 50.0f);
-        visual->Properties()->KeyFrames("position").Add(ledra::KeyFrame::Create(0, Point2{0, 0}, 1));
-        visual->Properties()->KeyFrames("position").Add(ledra::KeyFrame::Create(800, Point2{30, 0}, 1));
+        clips = std::make_unique<zdtest::SequenceClips>(project);
+        visual = clips->AddVisual(0, 40);
+        audio = clips->AddAudio(0, 40);
+        blur = zdtest::SequenceClips::Dress(visual, *plugins);
+        mask = visual->Masks().At(0);
         audio->Properties()->SetStaticValue("audioLevel", -6.0f);
         sequenceModel = kesp::ui::sequence::SequenceModel::Create(document);
     }
@@ -218,8 +194,7 @@ protected:
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         return dialog;
     }
-    using Point2 = qvtl::matl::QvPoint<2, float>;
-
+    std::unique_ptr<zdtest::SequenceClips> clips;
     std::shared_ptr<ledra::AssetVisualObject> visual;
     std::shared_ptr<ledra::AssetAudioObject> audio;
     std::shared_ptr<ledra::EffectInstance> blur;
