@@ -93,6 +93,35 @@ Flags FlagsOf(const std::set<LayerPtr>& targets, const qvtl::QvID& sourceID)
     return flags;
 }
 
+/// A copy of the row's mask appended to every target that `takes` it and is not `skipped`.
+template <class Targets, class Takes, class Skipped>
+void AppendMaskCopies(const std::shared_ptr<CommonModel>& model, const TreeItem& row, const Targets& targets,
+                      Takes takes, Skipped skipped)
+{
+    const auto mask = boost::any_cast<std::shared_ptr<ledra::Mask>>(row.Data());
+    for (const auto& target : targets) {
+        if (!takes(*target) || skipped(mask->ParentID(), target))
+            continue;
+        auto* add = new AppendMaskCmd(model, ledra::Mask::Copy(mask, 0), target);
+        add->setText(QCoreApplication::translate("AppendMaskCmd", "Add Mask"));
+        CommonModel::Push(model, add);
+    }
+}
+
+/// A copy of the row's effect appended to every target that takes its plug-in type and is not
+/// `skipped`.
+template <class Targets, class Skipped>
+void AppendEffectCopies(const std::shared_ptr<CommonModel>& model, const TreeItem& row, const Targets& targets,
+                        Skipped skipped)
+{
+    const auto effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(row.Data());
+    for (const auto& target : targets) {
+        if (!target->SupportsPlugin(effect->PluginType()) || skipped(effect->ParentID(), target))
+            continue;
+        CommonModel::Push(model, new AppendEffectInstanceCmd(model, ledra::EffectInstance::Copy(effect, 0), target));
+    }
+}
+
 bool SameValue(const ledra::PropertyValue& a, const ledra::PropertyValue& b)
 {
     return a.which() == b.which() && a == b;
@@ -111,8 +140,7 @@ struct PasteAttributesDialog::Private {
     bool showPasteToSource = false;
 };
 
-PasteAttributesDialog::PasteAttributesDialog(std::shared_ptr<CommonModel> model, LayerPtr sourceLayer,
-                                             const std::set<LayerPtr>& targets, QWidget* parent)
+PasteAttributesDialog::PasteAttributesDialog(std::shared_ptr<CommonModel> model, QWidget* parent)
     : AttributeDialog(Tr("Paste Attributes"), parent, Form::Paste,
                       Tr("Check the properties and effects to paste to the selection.\n\nDisabled items indicate "
                          "properties and/or effects that cannot be pasted."),
@@ -120,25 +148,42 @@ PasteAttributesDialog::PasteAttributesDialog(std::shared_ptr<CommonModel> model,
     , d(std::make_unique<Private>())
 {
     d->model = std::move(model);
-    d->source = std::move(sourceLayer);
-    d->targets = targets;
     const std::shared_ptr<KespDocument> document = d->model ? d->model->Document() : nullptr;
     d->plugins = document ? document->PluginManager() : nullptr;
+}
+
+std::shared_ptr<TreeItem> PasteAttributesDialog::AddPasteGroup(const char* title, int dataType, bool enabled)
+{
+    auto row = TreeItem::CreateGroupItem(Tr(title), dataType, AttributeRows::RowFlags);
+    AttributeRows::AppendAttributeRow(Root(), row, enabled);
+    return row;
+}
+
+void PasteAttributesDialog::FinishForm()
+{
+    FinishTree();
+    PasteSourceBox()->setText(Tr("Paste to Source"));
+    PasteSourceBox()->setChecked(false);
+    PasteSourceBox()->parentWidget()->setVisible(d->showPasteToSource);
+    UpdateActionButton();
+}
+
+PasteAttributesDialog::PasteAttributesDialog(std::shared_ptr<CommonModel> model, LayerPtr sourceLayer,
+                                             const std::set<LayerPtr>& targets, QWidget* parent)
+    : PasteAttributesDialog(std::move(model), parent)
+{
+    d->source = std::move(sourceLayer);
+    d->targets = targets;
     const Flags flags = FlagsOf(targets, d->source->ID());
     d->showPasteToSource = flags.pasteToSource;
 
-    const auto group = [this](const char* title, int dataType, bool enabled) {
-        auto row = TreeItem::CreateGroupItem(Tr(title), dataType, AttributeRows::RowFlags);
-        AttributeRows::AppendAttributeRow(Root(), row, enabled);
-        return row;
-    };
-    const auto behavior = group("Behavior Dazezov", 2104, true);
-    const auto geometry = group("Geometry Dazezov", 2104, flags.geometryDazezov);
-    const auto video = group("Video Dazezov", 2104, flags.videoDazezov);
-    const auto masks = group("Masks", 2103, flags.masks);
-    const auto transforms = group("Video Transforms", 2102, flags.transforms);
-    const auto audio = group("Audio Dazezov", 2104, flags.audioDazezov);
-    const auto audioProperties = group("Audio Properties", 2102, flags.audioProperties);
+    const auto behavior = AddPasteGroup("Behavior Dazezov", 2104, true);
+    const auto geometry = AddPasteGroup("Geometry Dazezov", 2104, flags.geometryDazezov);
+    const auto video = AddPasteGroup("Video Dazezov", 2104, flags.videoDazezov);
+    const auto masks = AddPasteGroup("Masks", 2103, flags.masks);
+    const auto transforms = AddPasteGroup("Video Transforms", 2102, flags.transforms);
+    const auto audio = AddPasteGroup("Audio Dazezov", 2104, flags.audioDazezov);
+    const auto audioProperties = AddPasteGroup("Audio Properties", 2102, flags.audioProperties);
 
     const ledra::AbstractLayer& source = *d->source;
     if (d->plugins) {
@@ -165,28 +210,17 @@ PasteAttributesDialog::PasteAttributesDialog(std::shared_ptr<CommonModel> model,
     AttributeRows::AddLayerPropertyRows(transforms, audioProperties, d->source, "PasteAttributesDialog",
                                         flags.transforms, flags.audioProperties);
 
-    FinishTree();
-    PasteSourceBox()->setText(Tr("Paste to Source"));
-    PasteSourceBox()->setChecked(false);
-    PasteSourceBox()->parentWidget()->setVisible(d->showPasteToSource);
-    UpdateActionButton();
+    FinishForm();
     connect(this, &QDialog::accepted, this, &PasteAttributesDialog::PasteToLayers);
 }
 
 PasteAttributesDialog::PasteAttributesDialog(std::shared_ptr<CommonModel> model, ClipPtr visualSource,
                                              ClipPtr audioSource, const std::set<ClipPtr>& targets, QWidget* parent)
-    : AttributeDialog(Tr("Paste Attributes"), parent, Form::Paste,
-                      Tr("Check the properties and effects to paste to the selection.\n\nDisabled items indicate "
-                         "properties and/or effects that cannot be pasted."),
-                      Tr("Paste"))
-    , d(std::make_unique<Private>())
+    : PasteAttributesDialog(std::move(model), parent)
 {
-    d->model = std::move(model);
     d->visualSource = std::move(visualSource);
     d->audioSource = std::move(audioSource);
     d->clipTargets = targets;
-    const std::shared_ptr<KespDocument> document = d->model ? d->model->Document() : nullptr;
-    d->plugins = document ? document->PluginManager() : nullptr;
     bool videoTargets = false;
     bool audioTargets = false;
     for (const ClipPtr& target : targets) {
@@ -196,17 +230,12 @@ PasteAttributesDialog::PasteAttributesDialog(std::shared_ptr<CommonModel> model,
             || (d->audioSource && target->ID() == d->audioSource->ID());
     }
 
-    const auto group = [this](const char* title, int dataType, bool enabled) {
-        auto row = TreeItem::CreateGroupItem(Tr(title), dataType, AttributeRows::RowFlags);
-        AttributeRows::AppendAttributeRow(Root(), row, enabled);
-        return row;
-    };
-    const auto behavior = group("Behavior Dazezov", 2113, videoTargets);
-    const auto video = group("Video Dazezov", 2104, videoTargets);
-    const auto transforms = group("Video Transforms", 2102, videoTargets);
-    const auto masks = group("Masks", 2103, videoTargets);
-    const auto audio = group("Audio Dazezov", 2104, audioTargets);
-    const auto audioProperties = group("Audio Properties", 2102, audioTargets);
+    const auto behavior = AddPasteGroup("Behavior Dazezov", 2113, videoTargets);
+    const auto video = AddPasteGroup("Video Dazezov", 2104, videoTargets);
+    const auto transforms = AddPasteGroup("Video Transforms", 2102, videoTargets);
+    const auto masks = AddPasteGroup("Masks", 2103, videoTargets);
+    const auto audio = AddPasteGroup("Audio Dazezov", 2104, audioTargets);
+    const auto audioProperties = AddPasteGroup("Audio Properties", 2102, audioTargets);
 
     if (const ClipPtr& source = d->visualSource) {
         if (d->plugins) {
@@ -237,11 +266,7 @@ PasteAttributesDialog::PasteAttributesDialog(std::shared_ptr<CommonModel> model,
         AttributeRows::AddPropertyRow(audioProperties, source, Tr("Level"), "audioLevel", audioTargets);
     }
 
-    FinishTree();
-    PasteSourceBox()->setText(Tr("Paste to Source"));
-    PasteSourceBox()->setChecked(false);
-    PasteSourceBox()->parentWidget()->setVisible(d->showPasteToSource);
-    UpdateActionButton();
+    FinishForm();
     connect(this, &QDialog::accepted, this, &PasteAttributesDialog::PasteToObjects);
 }
 
@@ -256,27 +281,12 @@ void PasteAttributesDialog::PasteToObjects()
     };
     ForEachCheckedRowInOneStep(model, Tr("Paste Attribute(s)"), [&](const TreeItem& row) {
         switch (row.Kind()) {
-        case AttributeRows::MaskRowType: {
-            const auto mask = boost::any_cast<std::shared_ptr<ledra::Mask>>(row.Data());
-            for (const ClipPtr& target : d->clipTargets) {
-                if (target->ObjectKind() != kVisualClip || skipped(mask->ParentID(), target))
-                    continue;
-                auto* add = new AppendMaskCmd(model, ledra::Mask::Copy(mask, 0), target);
-                add->setText(QCoreApplication::translate("AppendMaskCmd", "Add Mask"));
-                CommonModel::Push(model, add);
-            }
+        case AttributeRows::MaskRowType:
+            AppendMaskCopies(
+                model, row, d->clipTargets,
+                [](const ledra::AbstractSequenceObject& t) { return t.ObjectKind() == kVisualClip; }, skipped);
             break;
-        }
-        case AttributeRows::EffectRowType: {
-            const auto effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(row.Data());
-            for (const ClipPtr& target : d->clipTargets) {
-                if (!target->SupportsPlugin(effect->PluginType()) || skipped(effect->ParentID(), target))
-                    continue;
-                CommonModel::Push(model,
-                                  new AppendEffectInstanceCmd(model, ledra::EffectInstance::Copy(effect, 0), target));
-            }
-            break;
-        }
+        case AttributeRows::EffectRowType: AppendEffectCopies(model, row, d->clipTargets, skipped); break;
         case kPropertyRowType: {
             const auto source = boost::any_cast<ClipPtr>(row.Data());
             const std::string& key = row.PropertyKey();
@@ -337,28 +347,14 @@ void PasteAttributesDialog::PasteToLayers()
     };
     ForEachCheckedRowInOneStep(model, Tr("Paste Attribute(s)"), [&](const TreeItem& row) {
         switch (row.Kind()) {
-        case AttributeRows::MaskRowType: {
-            const auto mask = boost::any_cast<std::shared_ptr<ledra::Mask>>(row.Data());
-            for (const LayerPtr& target : d->targets) {
-                if (!target->SupportsMasks(true) || skipped(mask->ParentID(), target))
-                    continue;
-                auto* add = new AppendMaskCmd(model, ledra::Mask::Copy(mask, 0), target);
-                add->setText(QCoreApplication::translate("AppendMaskCmd", "Add Mask"));
-                CommonModel::Push(model, add);
-            }
+        case AttributeRows::MaskRowType:
+            AppendMaskCopies(
+                model, row, d->targets, [](const ledra::AbstractLayer& t) { return t.SupportsMasks(true); }, skipped);
             break;
-        }
         case AttributeRows::EffectRowType: {
             const auto effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(row.Data());
-            const auto plugin = d->plugins ? d->plugins->FindPlugin(effect->PluginID()) : nullptr;
-            if (!plugin)
-                break;
-            for (const LayerPtr& target : d->targets) {
-                if (!target->SupportsPlugin(effect->PluginType()) || skipped(effect->ParentID(), target))
-                    continue;
-                CommonModel::Push(model,
-                                  new AppendEffectInstanceCmd(model, ledra::EffectInstance::Copy(effect, 0), target));
-            }
+            if (d->plugins && d->plugins->FindPlugin(effect->PluginID()))
+                AppendEffectCopies(model, row, d->targets, skipped);
             break;
         }
         case kPropertyRowType: {

@@ -54,6 +54,12 @@ public:
                               const std::string& key);
 
 private:
+    /// The skeleton both forms share: texts, model and plug-ins.
+    PasteAttributesDialog(std::shared_ptr<CommonModel> model, QWidget* parent);
+    std::shared_ptr<TreeItem> AddPasteGroup(const char* title, int dataType, bool enabled);
+    /// Finishes the tree, shows "Paste to Source" only when a target is a source and enables
+    /// the action button.
+    void FinishForm();
     /// `PasteKeyFrame` for any owner: the target's properties, its kind and its payload.
     static void PasteKeyFrameInto(const std::shared_ptr<CommonModel>& model, const ledra::KeyFramePtr& keyFrame,
                                   const ledra::PropertyManager& source, ledra::PropertyManager& target, int kind,

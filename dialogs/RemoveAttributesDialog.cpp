@@ -32,19 +32,27 @@ constexpr int kPropertyRowType = 2111;
 
 struct RemoveAttributesDialog::Private {
     std::shared_ptr<CommonModel> model;
+    std::shared_ptr<ledra::AbstractPluginManager> plugins;
     std::shared_ptr<ledra::CompositionAsset> composition;
     std::shared_ptr<ledra::EditorSequence> sequence;
 };
 
-RemoveAttributesDialog::RemoveAttributesDialog(std::shared_ptr<CommonModel> model,
-                                               std::shared_ptr<ledra::CompositionAsset> composition,
-                                               const std::set<std::shared_ptr<ledra::AbstractLayer>>& targets,
-                                               QWidget* parent)
+RemoveAttributesDialog::RemoveAttributesDialog(std::shared_ptr<CommonModel> model, QWidget* parent)
     : AttributeDialog(Tr("Remove Attributes"), parent, Form::Remove,
                       Tr("Check the properties to reset and the effects to remove."), Tr("Reset / Remove"))
     , d(std::make_unique<Private>())
 {
     d->model = std::move(model);
+    const std::shared_ptr<KespDocument> document = d->model ? d->model->Document() : nullptr;
+    d->plugins = document ? document->PluginManager() : nullptr;
+}
+
+RemoveAttributesDialog::RemoveAttributesDialog(std::shared_ptr<CommonModel> model,
+                                               std::shared_ptr<ledra::CompositionAsset> composition,
+                                               const std::set<std::shared_ptr<ledra::AbstractLayer>>& targets,
+                                               QWidget* parent)
+    : RemoveAttributesDialog(std::move(model), parent)
+{
     d->composition = std::move(composition);
     const auto behavior = AddGroup(Tr("Behavior Dazezov"), 2104);
     const auto geometry = AddGroup(Tr("Geometry Dazezov"), 2104);
@@ -54,8 +62,7 @@ RemoveAttributesDialog::RemoveAttributesDialog(std::shared_ptr<CommonModel> mode
     const auto audio = AddGroup(Tr("Audio Dazezov"), 2104);
     const auto audioProperties = AddGroup(Tr("Audio Properties"), 2102);
 
-    const std::shared_ptr<KespDocument> document = d->model ? d->model->Document() : nullptr;
-    const std::shared_ptr<ledra::AbstractPluginManager> plugins = document ? document->PluginManager() : nullptr;
+    const std::shared_ptr<ledra::AbstractPluginManager>& plugins = d->plugins;
     for (const std::shared_ptr<ledra::AbstractLayer>& layer : targets) {
         if (plugins && layer->SupportsPlugin(ledra::EffectInstance::GeometryEffect)) {
             for (const auto& effect : layer->GeometryDazezov())
@@ -90,11 +97,8 @@ RemoveAttributesDialog::RemoveAttributesDialog(std::shared_ptr<CommonModel> mode
                                                std::shared_ptr<ledra::EditorSequence> sequence,
                                                const std::set<std::shared_ptr<ledra::AbstractSequenceObject>>& targets,
                                                QWidget* parent)
-    : AttributeDialog(Tr("Remove Attributes"), parent, Form::Remove,
-                      Tr("Check the properties to reset and the effects to remove."), Tr("Reset / Remove"))
-    , d(std::make_unique<Private>())
+    : RemoveAttributesDialog(std::move(model), parent)
 {
-    d->model = std::move(model);
     d->sequence = std::move(sequence);
     const auto video = AddGroup(Tr("Video Dazezov"), 2104);
     const auto masks = AddGroup(Tr("Masks"), 2103);
@@ -102,8 +106,7 @@ RemoveAttributesDialog::RemoveAttributesDialog(std::shared_ptr<CommonModel> mode
     const auto audio = AddGroup(Tr("Audio Dazezov"), 2104);
     const auto audioProperties = AddGroup(Tr("Audio Properties"), 2102);
 
-    const std::shared_ptr<KespDocument> document = d->model ? d->model->Document() : nullptr;
-    const std::shared_ptr<ledra::AbstractPluginManager> plugins = document ? document->PluginManager() : nullptr;
+    const std::shared_ptr<ledra::AbstractPluginManager>& plugins = d->plugins;
     for (const std::shared_ptr<ledra::AbstractSequenceObject>& clip : targets) {
         const int kind = clip->ObjectKind();
         if (kind != 0 && kind != 1)

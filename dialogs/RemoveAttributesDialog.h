@@ -39,6 +39,9 @@ public:
     void RemoveFromObjects();
 
 private:
+    /// The skeleton both forms share: texts, model and plug-ins.
+    RemoveAttributesDialog(std::shared_ptr<CommonModel> model, QWidget* parent);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

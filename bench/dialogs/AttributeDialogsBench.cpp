@@ -114,11 +114,12 @@ private:
     mutable QMap<QString, QPersistentModelIndex> m_seen;
 };
 
-void BM_RemoveDialogShown(benchmark::State& state)
+/// Builds, shows and drops the dialog made of `arguments` once per iteration.
+template <class Dialog, class... Arguments>
+void TimeShown(benchmark::State& state, const Arguments&... arguments)
 {
-    Shot shot(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        RemoveAttributesDialog dialog(shot.model, shot.shot, shot.layers, nullptr);
+        Dialog dialog(arguments..., nullptr);
         dialog.setAttribute(Qt::WA_DeleteOnClose, false);
         dialog.show();
         QCoreApplication::processEvents();
@@ -128,22 +129,19 @@ void BM_RemoveDialogShown(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.range(0)),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_RemoveDialogShown(benchmark::State& state)
+{
+    Shot shot(static_cast<int>(state.range(0)));
+    TimeShown<RemoveAttributesDialog>(state, shot.model, shot.shot, shot.layers);
+}
 BENCHMARK(BM_RemoveDialogShown)->Arg(2)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_PasteDialogShown(benchmark::State& state)
 {
     Shot shot(static_cast<int>(state.range(0)));
     const LayerPtr source = *shot.layers.begin();
-    for (auto _ : state) {
-        PasteAttributesDialog dialog(shot.model, source, shot.layers, nullptr);
-        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
-        dialog.show();
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(dialog.Rows().size());
-    }
-    state.counters["us/layer"] =
-        benchmark::Counter(static_cast<double>(state.range(0)),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    TimeShown<PasteAttributesDialog>(state, shot.model, source, shot.layers);
 }
 BENCHMARK(BM_PasteDialogShown)->Arg(2)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
