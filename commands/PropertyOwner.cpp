@@ -1,15 +1,15 @@
 #include "commands/PropertyOwner.h"
 
+#include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 #include "common/PropertyReference.h"
-#include "common/TimelineModel.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/sequence/AbstractSequenceObject.h"
 
 namespace kesp::ui::common {
 
-PropertyReference MakePropertyReference(const PropertyOwner& owner, const std::shared_ptr<TimelineModel>& model,
+PropertyReference MakePropertyReference(const PropertyOwner& owner, const std::shared_ptr<CommonModel>& model,
                                         const std::string& key)
 {
     if (const auto* clip = std::get_if<std::weak_ptr<ledra::AbstractSequenceObject>>(&owner)) {

@@ -12,8 +12,8 @@ class PathPoint;
 
 namespace kesp::ui::common {
 
+class CommonModel;
 class PropertyReference;
-class TimelineModel;
 
 /// The object that owns a property, held weakly: a clip, a layer or a path point.
 using PropertyOwner = std::variant<std::weak_ptr<ledra::AbstractSequenceObject>, std::weak_ptr<ledra::AbstractLayer>,
@@ -23,7 +23,7 @@ using PropertyOwner = std::variant<std::weak_ptr<ledra::AbstractSequenceObject>,
 /// clip 1204 (std::invalid_argument "Unknown object type" for other clips), a layer its layer
 /// kind (std::invalid_argument "Unknown layer type" outside 0 to 7), a path point 1602.
 /// std::bad_weak_ptr when the owner is gone.
-PropertyReference MakePropertyReference(const PropertyOwner& owner, const std::shared_ptr<TimelineModel>& model,
+PropertyReference MakePropertyReference(const PropertyOwner& owner, const std::shared_ptr<CommonModel>& model,
                                         const std::string& key);
 
 } // namespace kesp::ui::common

@@ -2,14 +2,17 @@
 
 #include "commands/FrameDirtying.h"
 #include "commands/ValidatedParent.h"
+#include "common/CommonModel.h"
+#include "common/CommonModelCmd.h"
 #include "common/PropertyReference.h"
-#include "common/TimelineModel.h"
 
 namespace kesp::ui::common {
 
-ResetPropertyValueCmd::ResetPropertyValueCmd(const std::shared_ptr<TimelineModel>& model, const PropertyOwner& owner,
+ResetPropertyValueCmd::ResetPropertyValueCmd(const std::shared_ptr<CommonModel>& model, const PropertyOwner& owner,
                                              const std::string& key)
-    : TimelineModelCmd(model, ValidatedParent(nullptr, [&] { MakePropertyReference(owner, model, key).StaticValue(); }))
+    : AbstractCommand(CommonModelCmd::ProcessorOf(model),
+                      ValidatedParent(nullptr, [&] { MakePropertyReference(owner, model, key).StaticValue(); }))
+    , m_model(model)
     , m_reference(std::make_unique<PropertyReference>(MakePropertyReference(owner, model, key)))
 {
     setText(tr("Reset Property"));
@@ -26,7 +29,7 @@ ResetPropertyValueCmd::~ResetPropertyValueCmd() = default;
 
 void ResetPropertyValueCmd::OnRedo()
 {
-    const std::shared_ptr<TimelineModel> model = LockedModel();
+    const std::shared_ptr<CommonModel> model(m_model);
     for (const ledra::KeyFramePtr& keyFrame : m_keyFrames)
         m_reference->RemoveKeyFrame(keyFrame, *model);
     if (m_defaultValue)
@@ -36,7 +39,7 @@ void ResetPropertyValueCmd::OnRedo()
 
 void ResetPropertyValueCmd::OnUndo()
 {
-    const std::shared_ptr<TimelineModel> model = LockedModel();
+    const std::shared_ptr<CommonModel> model(m_model);
     if (m_staticValue)
         m_reference->SetStaticValue(*m_staticValue, *model);
     for (const ledra::KeyFramePtr& keyFrame : m_keyFrames)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commands/PropertyOwner.h"
-#include "commands/TimelineModelCmd.h"
+#include "common/AbstractCommand.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/properties/PropertyValue.h"
 
@@ -14,16 +14,19 @@
 
 namespace kesp::ui::common {
 
+class CommonModel;
 class PropertyReference;
 
 /// "Reset Property" without a tree: redo removes every key frame and, when the static value
 /// differed from the default, sets the default; undo restores the static value first, then the
-/// key frames. The owner is not told.
-class ResetPropertyValueCmd : public TimelineModelCmd {
+/// key frames. The owner is not told. Any model of the project serves: a composite shot's or the
+/// editing sequence's.
+class ResetPropertyValueCmd : public AbstractCommand {
     Q_DECLARE_TR_FUNCTIONS(ResetPropertyValueCmd)
 
 public:
-    ResetPropertyValueCmd(const std::shared_ptr<TimelineModel>& model, const PropertyOwner& owner,
+    /// std::bad_weak_ptr when the owner is gone.
+    ResetPropertyValueCmd(const std::shared_ptr<CommonModel>& model, const PropertyOwner& owner,
                           const std::string& key);
     ~ResetPropertyValueCmd() override;
 
@@ -31,6 +34,7 @@ public:
     void OnUndo() override;
 
 private:
+    std::weak_ptr<CommonModel> m_model;
     std::unique_ptr<PropertyReference> m_reference;
     std::optional<ledra::PropertyValue> m_staticValue;
     std::optional<ledra::PropertyValue> m_defaultValue;

@@ -2,8 +2,9 @@
 
 #include "commands/FrameDirtying.h"
 #include "commands/ValidatedParent.h"
+#include "common/CommonModel.h"
+#include "common/CommonModelCmd.h"
 #include "common/PropertyReference.h"
-#include "common/TimelineModel.h"
 
 #include <stdexcept>
 
@@ -20,11 +21,13 @@ const PropertyOwner& ClipOrLayer(const PropertyOwner& owner)
 
 } // namespace
 
-SetStaticPropertyValueCmd::SetStaticPropertyValueCmd(const std::shared_ptr<TimelineModel>& model,
+SetStaticPropertyValueCmd::SetStaticPropertyValueCmd(const std::shared_ptr<CommonModel>& model,
                                                      const PropertyOwner& owner, const std::string& key,
                                                      const ledra::PropertyValue& newValue)
-    : TimelineModelCmd(
-        model, ValidatedParent(nullptr, [&] { MakePropertyReference(ClipOrLayer(owner), model, key).StaticValue(); }))
+    : AbstractCommand(
+        CommonModelCmd::ProcessorOf(model),
+        ValidatedParent(nullptr, [&] { MakePropertyReference(ClipOrLayer(owner), model, key).StaticValue(); }))
+    , m_model(model)
     , m_reference(std::make_unique<PropertyReference>(MakePropertyReference(ClipOrLayer(owner), model, key)))
     , m_oldValue(m_reference->StaticValue())
     , m_newValue(newValue)
@@ -36,14 +39,14 @@ SetStaticPropertyValueCmd::~SetStaticPropertyValueCmd() = default;
 
 void SetStaticPropertyValueCmd::OnRedo()
 {
-    const auto model = LockedModel();
+    const std::shared_ptr<CommonModel> model(m_model);
     m_reference->SetStaticValue(m_newValue, *model);
     FrameDirtying::ObjectChanged(model.get(), m_reference->kind, m_reference->object);
 }
 
 void SetStaticPropertyValueCmd::OnUndo()
 {
-    const auto model = LockedModel();
+    const std::shared_ptr<CommonModel> model(m_model);
     m_reference->SetStaticValue(m_oldValue, *model);
     FrameDirtying::ObjectChanged(model.get(), m_reference->kind, m_reference->object);
 }

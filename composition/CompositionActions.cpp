@@ -1,10 +1,23 @@
 #include "composition/CompositionActions.h"
 
+#include "app/KespDocument.h"
+#include "commands/LayerEditCommands.h"
+#include "common/AssetEditing.h"
+#include "common/AssetInfo.h"
 #include "common/DataField.h"
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/Message.h"
 #include "composition/CompositionModel.h"
+#include "composition/actions/EditActionSet.h"
+#include "composition/actions/EffectPluginActionSet.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
+#include "dialogs/TextSettingsDialog.h"
+#include "engines/ledra/assets/AssetList.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/text/TextBox.h"
 #include "inspector/TreeItem.h"
 
 #include <QAction>
@@ -69,6 +82,7 @@ const ActionSpec kActions[] = {
     {CompositionActions::RenameRow, QT_TRANSLATE_NOOP("CompositionActions", "Rename"), "", false, false, 0},
     {CompositionActions::CollapseAllRows, QT_TRANSLATE_NOOP("CompositionActions", "Collapse All"), "", false, false, 0},
     {CompositionActions::NewLayer, QT_TRANSLATE_NOOP("CompositionActions", "New Layer"), "", false, false, 0},
+    {CompositionActions::EditProperties, QT_TRANSLATE_NOOP("CompositionActions", "Properties"), "", false, false, 0},
 };
 
 const char* const kNewLayers[] = {
@@ -144,6 +158,7 @@ void CompositionActions::Build()
     connect(Action(RenameRow), &QAction::triggered, this, &CompositionActions::Rename);
     connect(Action(CollapseAllRows), &QAction::triggered, this, &CompositionActions::CollapseAll);
     connect(Action(NewLayer), &QAction::triggered, this, &CompositionActions::OpenNewLayerMenu);
+    connect(Action(EditProperties), &QAction::triggered, this, &CompositionActions::SlotEditProperties);
 
     m_newLayerGroup = new QActionGroup(this);
     m_newLayerGroup->setExclusive(false);
@@ -152,11 +167,74 @@ void CompositionActions::Build()
         action->setObjectName(QString::fromLatin1(text));
     }
     m_keyFrameTypes = new KeyFrameTypeActionGroup(this);
+    m_editActions = std::make_unique<EditActionSet>(EditActionSet::Build(m_model, m_parent, m_compositionID, this));
+    m_effectPluginActions =
+        std::make_unique<EffectPluginActionSet>(EffectPluginActionSet::Build(m_model, m_parent, this));
 
     if (m_parent) {
         for (QAction* action : ControlPanelActions())
             m_parent->addAction(action);
+        m_parent->addAction(Action(EditProperties));
     }
+}
+
+namespace {
+
+/// The first selected asset, camera, text or 3D model layer; null when there is none.
+std::shared_ptr<ledra::AbstractLayer> FirstSelectedLayer(const CompositionModel& model,
+                                                         std::initializer_list<int> kinds)
+{
+    const auto& selection = model.Selection();
+    for (const int kind : kinds) {
+        const auto found = selection.find(kind);
+        if (found == selection.end())
+            continue;
+        for (const qvtl::QvID& id : found.value()) {
+            const boost::any object = model.Object(id, 1000);
+            if (const auto* layer = boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(&object))
+                return *layer;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CompositionActions::SlotEditProperties()
+{
+    const auto model = m_model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document)
+        return;
+    QWidget* window = m_parent ? m_parent->window() : nullptr;
+    const auto layer = FirstSelectedLayer(
+        *model,
+        {common::TypeAssetLayer, common::TypeAssetLayer + 2, common::TypeAssetLayer + 6, common::TypeAssetLayer + 7});
+    if (!layer)
+        return;
+    if (const auto* assetLayer = dynamic_cast<const ledra::AssetLayer*>(layer.get())) {
+        const auto project = document->Project();
+        if (const auto asset = project ? project->Assets().GetByID(assetLayer->AssetID()) : nullptr)
+            common::AssetEditing::EditAsset(asset, model, window);
+    } else if (const auto* textLayer = dynamic_cast<const ledra::TextLayer*>(layer.get())) {
+        common::TextSettingsDialog dialog(document->Project(), textLayer->Text(), window);
+        connect(&dialog, &common::TextSettingsDialog::SignalFinished, this, &CompositionActions::SlotApplyTextSettings);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.exec();
+    }
+}
+
+void CompositionActions::SlotApplyTextSettings(const common::TextBoxInfo& info)
+{
+    const auto model = m_model.lock();
+    if (!model)
+        return;
+    const auto layer = FirstSelectedLayer(*model, {common::TypeAssetLayer + 6});
+    const auto* textLayer = dynamic_cast<const ledra::TextLayer*>(layer.get());
+    const auto box = textLayer ? textLayer->Text() : nullptr;
+    if (!box || (common::FuzzyEqual(info.width, box->Width()) && common::FuzzyEqual(info.height, box->Height())))
+        return;
+    common::CommonModel::Push(model, new common::EditTextLayerCmd(model, box, info));
 }
 
 std::shared_ptr<CompositionModel> CompositionActions::CompositionModelShown() const { return m_model.lock(); }
@@ -202,6 +280,16 @@ void CompositionActions::BuildContextMenu(int dataType, const std::shared_ptr<co
         menu.addAction(Action(MakeComposition));
         menu.addSeparator();
         menu.addAction(Action(ToggleKeyframes));
+        if (dataType >= common::TypeAssetLayer && dataType <= common::TypeAssetLayer + 7) {
+            menu.addAction(Action(EditProperties));
+            menu.addSeparator();
+            menu.addAction(m_editActions->removeAttributes);
+            menu.addAction(m_editActions->pasteAttributes);
+            menu.addMenu(m_editActions->lockingMenu);
+        } else if (dataType >= common::TypeVisualEffect && dataType <= common::TypeBehaviorEffect) {
+            menu.addSeparator();
+            menu.addAction(m_effectPluginActions->profile);
+        }
     }
     menu.exec(globalPos);
 }

@@ -17,12 +17,15 @@ class QWidget;
 
 namespace kesp::ui::common {
 class TreeItem;
-}
+struct TextBoxInfo;
+} // namespace kesp::ui::common
 
 namespace kesp::ui::composition {
 
 class CompositionModel;
 class KeyFrameTypeActionGroup;
+struct EditActionSet;
+struct EffectPluginActionSet;
 
 /// The action collection of one composite shot's panel: its tools, navigation, zoom, cache and
 /// key-frame actions and its context menus. While a panel has stored it in its model, moves of
@@ -59,6 +62,7 @@ public:
         RenameRow,
         CollapseAllRows,
         NewLayer,
+        EditProperties,
         ActionCount
     };
 
@@ -76,6 +80,10 @@ public:
     /// "Plane", "Text", "Grade", "Camera", "Light", "Point".
     QActionGroup* NewLayerGroup() const { return m_newLayerGroup; }
     KeyFrameTypeActionGroup* KeyFrameTypeGroup() const { return m_keyFrameTypes; }
+    /// "Remove Attributes", "Paste Attributes" and "Lock" (see `EditActionSet`).
+    const EditActionSet& EditActions() const { return *m_editActions; }
+    /// "Profile..." (see `EffectPluginActionSet`).
+    const EffectPluginActionSet& EffectPluginActions() const { return *m_effectPluginActions; }
     /// "Linear", "Constant", "Smooth", "Smooth In", "Smooth Out", "Manual Bezier".
     QAction* KeyFrameTypeAction(const QString& text) const;
     /// The actions whose shortcut scope follows the active panel.
@@ -89,6 +97,14 @@ public:
     QMenu* TimelineMenu();
 
     void OnMessage(const common::Message& message) override;
+
+    /// "Properties": the settings of the first selected asset or text layer (asset layers: the
+    /// settings dialog of their asset; text layers: "Text Properties", applied through
+    /// `SlotApplyTextSettings`). Nothing for other selections.
+    void SlotEditProperties();
+    /// The text box of the first selected text layer takes the size, as one step "Edit Text Box";
+    /// nothing when the size is the box's (fuzzily).
+    void SlotApplyTextSettings(const common::TextBoxInfo& info);
 
 signals:
     void JumpToTime();
@@ -111,6 +127,8 @@ private:
     QPointer<QMenu> m_groupRowMenu;
     QPointer<QMenu> m_propertyRowMenu;
     QPointer<QMenu> m_timelineMenu;
+    std::unique_ptr<EditActionSet> m_editActions;
+    std::unique_ptr<EffectPluginActionSet> m_effectPluginActions;
 };
 
 } // namespace kesp::ui::composition

@@ -97,6 +97,25 @@ void AddLayerPropertyRows(const std::shared_ptr<TreeItem>& transforms, const std
     AddPropertyRow(audio, owner, QCoreApplication::translate(context, "Level"), "audioLevel", audioEnabled);
 }
 
+void AddClipPropertyRows(const std::shared_ptr<TreeItem>& transforms, const std::shared_ptr<TreeItem>& audio,
+                         const std::shared_ptr<ledra::AbstractSequenceObject>& clip, const char* context)
+{
+    static const std::pair<const char*, const char*> rows[] = {
+        {QT_TRANSLATE_NOOP("AttributeRows", "Anchor Point"), "anchorPoint"},
+        {QT_TRANSLATE_NOOP("AttributeRows", "Position"), "position"},
+        {QT_TRANSLATE_NOOP("AttributeRows", "Scale"), "scale"},
+        {QT_TRANSLATE_NOOP("AttributeRows", "Rotation"), "rotationZ"},
+        {QT_TRANSLATE_NOOP("AttributeRows", "Opacity"), "opacity"},
+    };
+    const Owner owner = clip;
+    if (clip->ObjectKind() == 0) {
+        for (const auto& [label, key] : rows)
+            AddPropertyRow(transforms, owner, QCoreApplication::translate(context, label), key);
+    } else if (clip->ObjectKind() == 1) {
+        AddPropertyRow(audio, owner, QCoreApplication::translate(context, "Level"), "audioLevel");
+    }
+}
+
 } // namespace AttributeRows
 
 std::set<std::string> AttributePropertyNames()

@@ -54,6 +54,12 @@ void AddLayerPropertyRows(const std::shared_ptr<TreeItem>& transforms, const std
                           const std::shared_ptr<ledra::AbstractLayer>& layer, const char* context,
                           bool transformsEnabled = true, bool audioEnabled = true);
 
+/// The property rows of a clip: a visual clip's (kind 0) "Anchor Point", "Position", "Scale",
+/// "Rotation" (rotationZ) and "Opacity" into `transforms`, an audio clip's (kind 1) "Level" into
+/// `audio`; nothing for other clips. Labels translated in `context`.
+void AddClipPropertyRows(const std::shared_ptr<TreeItem>& transforms, const std::shared_ptr<TreeItem>& audio,
+                         const std::shared_ptr<ledra::AbstractSequenceObject>& clip, const char* context);
+
 } // namespace AttributeRows
 
 /// The nine property keys that count as attributes: "anchorPoint", "audioLevel", "opacity",

@@ -3,12 +3,16 @@
 #include "dialogs/AttributeDialog.h"
 #include "engines/ledra/properties/KeyFrame.h"
 
+#include <boost/any.hpp>
+
 #include <memory>
 #include <set>
 #include <string>
 
 namespace kesp::ledra {
 class AbstractLayer;
+class AbstractSequenceObject;
+class PropertyManager;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -28,10 +32,19 @@ class PasteAttributesDialog : public AttributeDialog {
 public:
     PasteAttributesDialog(std::shared_ptr<CommonModel> model, std::shared_ptr<ledra::AbstractLayer> sourceLayer,
                           const std::set<std::shared_ptr<ledra::AbstractLayer>>& targets, QWidget* parent);
+    /// The sequence form: the attributes of a visual source clip and an audio source clip (either
+    /// may be null) onto the selected clips; video groups need a visual clip among the targets,
+    /// audio groups an audio clip, and a property goes only to clips of its source's kind.
+    PasteAttributesDialog(std::shared_ptr<CommonModel> model,
+                          std::shared_ptr<ledra::AbstractSequenceObject> visualSource,
+                          std::shared_ptr<ledra::AbstractSequenceObject> audioSource,
+                          const std::set<std::shared_ptr<ledra::AbstractSequenceObject>>& targets, QWidget* parent);
     ~PasteAttributesDialog() override;
 
     /// The accepted handler of the layer form.
     void PasteToLayers();
+    /// The accepted handler of the sequence form.
+    void PasteToObjects();
 
     /// Inserts a copy of `keyFrame` (of the source's property `key`) into the target's property,
     /// its temporal control points recalculated against the target's previous keyframe (or the
@@ -41,6 +54,17 @@ public:
                               const std::string& key);
 
 private:
+    /// The skeleton both forms share: texts, model and plug-ins.
+    PasteAttributesDialog(std::shared_ptr<CommonModel> model, QWidget* parent);
+    std::shared_ptr<TreeItem> AddPasteGroup(const char* title, int dataType, bool enabled);
+    /// Finishes the tree, shows "Paste to Source" only when a target is a source and enables
+    /// the action button.
+    void FinishForm();
+    /// `PasteKeyFrame` for any owner: the target's properties, its kind and its payload.
+    static void PasteKeyFrameInto(const std::shared_ptr<CommonModel>& model, const ledra::KeyFramePtr& keyFrame,
+                                  const ledra::PropertyManager& source, ledra::PropertyManager& target, int kind,
+                                  const boost::any& object, const std::string& key);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

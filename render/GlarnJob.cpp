@@ -16,6 +16,7 @@
 #include "engines/ledra/sequence/AbstractSequenceTrack.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/VisualObject.h"
+#include "engines/zelk/PluginManager.h"
 #include "qvtl/gl/QvTexture.h"
 #include "sequence/EditStep.h"
 #include "sequence/RippleEditTools.h"
@@ -119,8 +120,10 @@ RenderProjectScope::RenderProjectScope(const std::shared_ptr<glarn::Glarn>& engi
     , m_project(project)
 {
     const auto locked = m_project.lock();
-    if (engine)
+    if (engine) {
         engine->SetProject(locked, false);
+        engine->SetEffectRuntime(std::dynamic_pointer_cast<zelk::PluginManager>(pluginManager));
+    }
     if (pluginManager)
         pluginManager->SetProject(locked, false);
 }

@@ -1,4 +1,5 @@
-// What the attribute dialogs cost, in the same run, over 2, 20 and 200 layers of 5 effects, 3
+// What the attribute dialogs cost (the remove dialog over the layers; the paste dialog of the
+// first layer's attributes onto all of them), in the same run, over 2, 20 and 200 layers of 5 effects, 3
 // masks and 9 changed properties each (17 rows a layer, most hidden as duplicates):
 // - the dialog built and shown expanded, against a QStandardItemModel of the same checkable rows
 //   behind a duplicate-filtering QSortFilterProxyModel in a shown QTreeView (goal: at most 3 times);
@@ -13,6 +14,7 @@
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "composition/CompositionModel.h"
+#include "dialogs/PasteAttributesDialog.h"
 #include "dialogs/RemoveAttributesDialog.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -112,11 +114,12 @@ private:
     mutable QMap<QString, QPersistentModelIndex> m_seen;
 };
 
-void BM_RemoveDialogShown(benchmark::State& state)
+/// Builds, shows and drops the dialog made of `arguments` once per iteration.
+template <class Dialog, class... Arguments>
+void TimeShown(benchmark::State& state, const Arguments&... arguments)
 {
-    Shot shot(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        RemoveAttributesDialog dialog(shot.model, shot.shot, shot.layers, nullptr);
+        Dialog dialog(arguments..., nullptr);
         dialog.setAttribute(Qt::WA_DeleteOnClose, false);
         dialog.show();
         QCoreApplication::processEvents();
@@ -126,7 +129,21 @@ void BM_RemoveDialogShown(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.range(0)),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_RemoveDialogShown(benchmark::State& state)
+{
+    Shot shot(static_cast<int>(state.range(0)));
+    TimeShown<RemoveAttributesDialog>(state, shot.model, shot.shot, shot.layers);
+}
 BENCHMARK(BM_RemoveDialogShown)->Arg(2)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_PasteDialogShown(benchmark::State& state)
+{
+    Shot shot(static_cast<int>(state.range(0)));
+    const LayerPtr source = *shot.layers.begin();
+    TimeShown<PasteAttributesDialog>(state, shot.model, source, shot.layers);
+}
+BENCHMARK(BM_PasteDialogShown)->Arg(2)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_PlainTreeShown(benchmark::State& state)
 {

@@ -15,6 +15,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/CompositionTools.h"
 #include "composition/LayerTimelineGpxView.h"
+#include "composition/actions/EditActionSet.h"
 #include "composition/actions/KeyFrameTypeActionGroup.h"
 #include "composition/dragdrop/DropManager.h"
 #include "composition/dragdrop/TreeDragDelegate.h"
@@ -245,6 +246,11 @@ CompositionPanelWidget::CompositionPanelWidget(const std::shared_ptr<Composition
     ConnectActions();
     ConnectOthers();
     setFocusProxy(d->treeViewProperties);
+    // The main menu's entries act on the focused widget: with the property tree focused, its
+    // "Remove Attributes..." and "Paste Attributes..." reach the panel's actions of those names.
+    const EditActionSet& edit = d->actions->EditActions();
+    d->treeViewProperties->addAction(edit.removeAttributes);
+    d->treeViewProperties->addAction(edit.pasteAttributes);
 }
 
 CompositionPanelWidget::~CompositionPanelWidget()

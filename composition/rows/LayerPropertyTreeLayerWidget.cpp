@@ -1,6 +1,7 @@
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
 
 #include "app/KespDocument.h"
+#include "commands/LockLayersCmd.h"
 #include "commands/SetFieldCmd.h"
 #include "common/ColorLabelManager.h"
 #include "common/DataType.h"
@@ -24,6 +25,8 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QToolButton>
+
+#include <set>
 
 namespace kesp::ui::composition {
 
@@ -152,6 +155,19 @@ LayerPropertyTreeLayerWidget::LayerPropertyTreeLayerWidget(const std::shared_ptr
         common::CommonModel::Push(self,
                                   new common::SetFieldCmd(self, common::DataUtilities::LayerDataType(own->Type()), own,
                                                           3001, boost::any(on), boost::any(), nullptr));
+    });
+    // The lock toggle locks every selected layer when its own layer is one of them, else its own
+    // layer alone: one step "Lock Layer(s)" or "Unlock Layer(s)".
+    connect(d->lockButton, &QToolButton::clicked, this, [this](bool on) {
+        const auto own = Layer();
+        const auto owner = Model();
+        if (!own || !owner)
+            return;
+        std::set<std::shared_ptr<ledra::AbstractLayer>> layers = owner->SelectionLayers();
+        if (!layers.count(own))
+            layers = {own};
+        const auto self = std::static_pointer_cast<common::CommonModel>(owner);
+        common::CommonModel::Push(self, new common::LockLayersCmd(self, layers, on));
     });
     const auto document = model ? model->Document() : nullptr;
     d->CreateLabelButton(this, document ? document->ColorLabelManager() : nullptr);

@@ -23,6 +23,7 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/VisualObject.h"
+#include "engines/zelk/PluginManager.h"
 
 #include "qvtl/gl/GLDrawing.h"
 #include "qvtl/gl/GLInfo.h"
@@ -1048,7 +1049,9 @@ void Glarn::ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::Relative
     if (!m_effects)
         m_effects = std::make_unique<EffectPasses>();
     const std::vector<std::shared_ptr<ledra::EffectInstance>> effects(layer.Dazezov().begin(), layer.Dazezov().end());
-    if (m_effects->Apply(effects, time, content.source, width, height))
+    const auto runtime = m_effectRuntime.lock();
+    zelk::EffectProfiler* profiler = runtime ? &runtime->GetEffectProfiler() : nullptr;
+    if (m_effects->Apply(effects, time, content.source, width, height, profiler))
         m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
 }
 

@@ -51,6 +51,10 @@ class VisualObject;
 class Project;
 } // namespace kesp::ledra
 
+namespace kesp::zelk {
+class PluginManager;
+}
+
 namespace kesp::glarn {
 
 /// The rendering engine. It lives on the render thread and uses that thread's OpenGL context:
@@ -76,6 +80,9 @@ public:
     /// nothing in what this engine draws.
     void SetProject(const std::shared_ptr<ledra::Project>& project, bool reserved);
     std::shared_ptr<ledra::Project> CurrentProject() const { return m_project; }
+    /// The effect runtime whose profiler the effect passes report to (kept weakly; none: no
+    /// profiling).
+    void SetEffectRuntime(const std::weak_ptr<zelk::PluginManager>& runtime) { m_effectRuntime = runtime; }
 
     /// What `Render(view)` draws next: a composite shot or an editing sequence at a frame.
     int SetComposition(const std::shared_ptr<ledra::CompositionAsset>& composition, ledra::FrameNumber frame,
@@ -390,6 +397,7 @@ private:
     std::weak_ptr<ledra::Project> m_pixelsProject;
     std::unique_ptr<LayerCompositor> m_compositor;
     std::unique_ptr<EffectPasses> m_effects;
+    std::weak_ptr<zelk::PluginManager> m_effectRuntime;
     GlarnCanvasCache m_canvasCache;
     std::shared_ptr<GlarnCanvas> m_frameCanvas;
     std::unique_ptr<ExportTarget> m_exportTarget;

@@ -1,5 +1,7 @@
 #include "engines/zelk/EffectProfiler.h"
 
+#include "engines/ledra/effects/EffectInstance.h"
+
 namespace kesp::zelk {
 
 void EffectProfiler::SetEffect(const std::shared_ptr<ledra::EffectInstance>& effect)
@@ -7,6 +9,7 @@ void EffectProfiler::SetEffect(const std::shared_ptr<ledra::EffectInstance>& eff
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_effect = effect;
     m_effectAddress = effect.get();
+    m_effectId = effect ? effect->ID() : qvtl::QvID::Null();
     m_frames.clear();
     m_open = false;
 }
@@ -15,7 +18,10 @@ void EffectProfiler::ResetEffect() { SetEffect(nullptr); }
 
 bool EffectProfiler::Profiles(const ledra::EffectInstance& effect) const
 {
-    return m_effectAddress == &effect && !m_effect.expired();
+    // The render thread draws a copy of the project whose objects keep their identifiers.
+    if (m_effect.expired())
+        return false;
+    return m_effectAddress == &effect || (!m_effectId.IsNull() && effect.ID() == m_effectId);
 }
 
 bool EffectProfiler::IsProfiled(const ledra::EffectInstance& effect) const

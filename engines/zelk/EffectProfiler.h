@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qvtl/QvID.h"
+
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -44,7 +46,8 @@ public:
     void SetEffect(const std::shared_ptr<ledra::EffectInstance>& effect);
     /// Stops profiling and forgets the frames.
     void ResetEffect();
-    /// Whether `effect` is the one profiled.
+    /// Whether `effect` is the one profiled, or the render thread's copy of it (the same
+    /// identifier).
     bool IsProfiled(const ledra::EffectInstance& effect) const;
 
     /// A copy of the frames, oldest first.
@@ -88,6 +91,7 @@ private:
     mutable std::mutex m_mutex;
     std::weak_ptr<ledra::EffectInstance> m_effect;
     const ledra::EffectInstance* m_effectAddress = nullptr;
+    qvtl::QvID m_effectId = qvtl::QvID::Null();
     std::deque<FramePerformance> m_frames;
     bool m_open = false;
     FramePerformance m_current;

@@ -4,6 +4,7 @@
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/InsertMsg.h"
+#include "common/SelectionChangedMsg.h"
 #include "composition/CompositionModel.h"
 #include "composition/rows/LayerPropertyTreeLayerWidget.h"
 #include "composition/rows/RowWidgets.h"
@@ -245,4 +246,47 @@ TEST_F(LayerRowWidgetTest, AParentChoiceThatWouldMakeACycleIsRefusedAndTheComboS
     emit combo->LayerChanged(other);
     EXPECT_EQ(layer->ParentLayerID(), other->ID());
     EXPECT_EQ(stack->count(), before + 1) << "an allowed parent is one undo step";
+}
+
+TEST_F(LayerRowWidgetTest, TheLockToggleLocksTheSelectedLayersWhenItsLayerIsSelectedElseItsLayerAlone)
+{
+    const auto second = AddLayer(AssetLayer::Create(layer->AssetID(), L"Second", 0, 100, true, true));
+    const auto third = AddLayer(AssetLayer::Create(layer->AssetID(), L"Third", 0, 100, true, true));
+    const auto row = RowOf(layer);
+    const auto thirdRow = RowOf(third);
+    QUndoStack* undo = document->CommandProcessor().UndoStack();
+    const auto select = [this](std::initializer_list<std::shared_ptr<AbstractLayer>> layers) {
+        QHash<int, QList<qvtl::QvID>> ids;
+        for (const auto& each : layers)
+            ids[TypeAssetLayer].append(each->ID());
+        SelectionChangedMsg selection(ids, TypeAssetLayer, (*layers.begin())->ID(), 0, 0);
+        model->Notify(selection);
+    };
+
+    // Its layer among the selected: all of them, one step, the selection cleared.
+    select({layer, second});
+    const int before = undo->count();
+    row->Controls().lockButton->click();
+    EXPECT_TRUE(layer->IsLocked());
+    EXPECT_TRUE(second->IsLocked());
+    EXPECT_FALSE(third->IsLocked());
+    ASSERT_EQ(undo->count(), before + 1);
+    EXPECT_EQ(undo->text(before), QStringLiteral("Lock Layer(s)"));
+    EXPECT_TRUE(model->SelectionLayers().empty());
+
+    // Its layer not selected: that layer alone.
+    select({layer, second});
+    thirdRow->Controls().lockButton->click();
+    EXPECT_TRUE(third->IsLocked());
+    EXPECT_EQ(undo->count(), before + 2);
+    // Unlocking through a selected row's toggle unlocks the selection; undo restores each state.
+    select({layer, second});
+    row->Controls().lockButton->click();
+    EXPECT_FALSE(layer->IsLocked());
+    EXPECT_FALSE(second->IsLocked());
+    EXPECT_EQ(undo->text(before + 2), QStringLiteral("Unlock Layer(s)"));
+    undo->undo();
+    EXPECT_TRUE(layer->IsLocked());
+    EXPECT_TRUE(second->IsLocked());
+    EXPECT_TRUE(third->IsLocked());
 }

@@ -10,7 +10,9 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "inspector/TreeItem.h"
+#include "sequence/SequenceModel.h"
 #include "support/BoxAnswerer.h"
+#include "support/SequenceClipsFixture.h"
 #include "support/ShotModelFixture.h"
 
 #include <QCheckBox>
@@ -162,3 +164,89 @@ TEST_F(PasteAttributesDialogTest, NothingMadeLeavesNoStepAndNothingCheckedDisabl
 }
 
 } // namespace
+
+namespace {
+
+/// Two visual and two audio clips of the editing sequence: the first of each kind dressed as a
+/// source (visual: a blur, a mask, opacity 50 % and a moving position; audio: level -6 dB), and the
+/// document's sequence model.
+class PasteAttributesSequenceTest : public PasteAttributesDialogTest {
+protected:
+    void SetUp() override
+    {
+        PasteAttributesDialogTest::SetUp();
+        clips = std::make_unique<zdtest::SequenceClips>(project);
+        visualSource = clips->AddVisual(0, 40);
+        visualTarget = clips->AddVisual(50, 90);
+        audioSource = clips->AddAudio(0, 40);
+        audioTarget = clips->AddAudio(50, 90);
+        zdtest::SequenceClips::Dress(visualSource, *plugins);
+        audioSource->Properties()->SetStaticValue("audioLevel", -6.0f);
+        sequenceModel = kesp::ui::sequence::SequenceModel::Create(document);
+    }
+    std::unique_ptr<PasteAttributesDialog> OpenOn(const std::set<ledra::SequenceObjectPtr>& targets)
+    {
+        auto dialog =
+            std::make_unique<PasteAttributesDialog>(sequenceModel, visualSource, audioSource, targets, nullptr);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        return dialog;
+    }
+
+    std::unique_ptr<zdtest::SequenceClips> clips;
+    std::shared_ptr<ledra::AssetVisualObject> visualSource;
+    std::shared_ptr<ledra::AssetVisualObject> visualTarget;
+    std::shared_ptr<ledra::AssetAudioObject> audioSource;
+    std::shared_ptr<ledra::AssetAudioObject> audioTarget;
+    std::shared_ptr<kesp::ui::sequence::SequenceModel> sequenceModel;
+};
+
+} // namespace
+
+TEST_F(PasteAttributesSequenceTest, EachKindPastesOntoItsOwnClipsInOneStepAndUndoRestores)
+{
+    auto dialog = OpenOn({visualTarget, audioTarget});
+    EXPECT_EQ(States(*dialog),
+              (QStringList{"Behavior Dazezov:12", "Video Dazezov:12", "[Test Blur] Blur:12", "Video Transforms:12",
+                           "Opacity:12", "Position:12", "Masks:12", "Mask:12", "Audio Dazezov:12",
+                           "Audio Properties:12", "Level:12"}));
+    EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("checkBoxPasteSource"))->parentWidget()->isHidden())
+        << "no source among the targets";
+    const int before = Stack().count();
+    Accept(*dialog);
+    ASSERT_EQ(Stack().count(), before + 1);
+    EXPECT_EQ(Stack().text(before), QStringLiteral("Paste Attribute(s)"));
+    ASSERT_EQ(visualTarget->Dazezov().Count(), 1u);
+    EXPECT_NE(visualTarget->Dazezov().At(0), visualSource->Dazezov().At(0)) << "a copy";
+    EXPECT_EQ(visualTarget->Masks().Count(), 1u);
+    EXPECT_EQ(boost::get<float>(visualTarget->Properties()->StaticValue("opacity")), 50.0f);
+    const ledra::KeyFrameList& keys = visualTarget->Properties()->KeyFrames("position");
+    ASSERT_EQ(keys.Count(), 2u);
+    EXPECT_TRUE(keys.Exists(0) && keys.Exists(800));
+    EXPECT_EQ(boost::get<float>(audioTarget->Properties()->StaticValue("audioLevel")), -6.0f);
+    EXPECT_TRUE(audioTarget->Dazezov().IsEmpty()) << "the visual clip's blur is not an audio clip's";
+    EXPECT_FALSE(audioTarget->Properties()->HasProperty("opacity")) << "an audio clip takes no transform";
+
+    Stack().undo();
+    EXPECT_TRUE(visualTarget->Dazezov().IsEmpty());
+    EXPECT_TRUE(visualTarget->Masks().IsEmpty());
+    EXPECT_TRUE(visualTarget->Properties()->IsDefault("opacity"));
+    EXPECT_TRUE(visualTarget->Properties()->KeyFrames("position").IsEmpty());
+    EXPECT_TRUE(audioTarget->Properties()->IsDefault("audioLevel"));
+}
+
+TEST_F(PasteAttributesSequenceTest, AudioTargetsOnlyDisableTheVideoGroupsAndASelectedSourceNeedsTheBox)
+{
+    {
+        auto dialog = OpenOn({audioTarget});
+        EXPECT_EQ(States(*dialog),
+                  (QStringList{"Behavior Dazezov:00", "Video Dazezov:00", "[Test Blur] Blur:00", "Video Transforms:00",
+                               "Opacity:00", "Position:00", "Masks:00", "Mask:00", "Audio Dazezov:12",
+                               "Audio Properties:12", "Level:12"}));
+    }
+    // The visual source among the targets: pasted onto only with "Paste to Source" checked.
+    auto dialog = OpenOn({visualSource, visualTarget});
+    EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("checkBoxPasteSource"))->parentWidget()->isHidden());
+    Accept(*dialog);
+    EXPECT_EQ(visualSource->Dazezov().Count(), 1u) << "unchecked: the source keeps its own";
+    EXPECT_EQ(visualTarget->Dazezov().Count(), 1u);
+}

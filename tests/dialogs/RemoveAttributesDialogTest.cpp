@@ -7,7 +7,9 @@
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "inspector/TreeItem.h"
+#include "sequence/SequenceModel.h"
 #include "support/BoxAnswerer.h"
+#include "support/SequenceClipsFixture.h"
 #include "support/ShotModelFixture.h"
 
 #include <QTest>
@@ -167,3 +169,69 @@ TEST_F(RemoveAttributesDialogTest, AFailingCommandKeepsWhatWasDoneAndShowsWhy)
 }
 
 } // namespace
+
+namespace {
+
+/// The editing sequence of the fixture's project with a dressed visual clip (a blur, a mask,
+/// opacity 50 % and a moving position) and an audio clip (level -6 dB), and the document's
+/// sequence model.
+class RemoveAttributesSequenceTest : public RemoveAttributesDialogTest {
+protected:
+    void SetUp() override
+    {
+        RemoveAttributesDialogTest::SetUp();
+        clips = std::make_unique<zdtest::SequenceClips>(project);
+        visual = clips->AddVisual(0, 40);
+        audio = clips->AddAudio(0, 40);
+        blur = zdtest::SequenceClips::Dress(visual, *plugins);
+        mask = visual->Masks().At(0);
+        audio->Properties()->SetStaticValue("audioLevel", -6.0f);
+        sequenceModel = kesp::ui::sequence::SequenceModel::Create(document);
+    }
+    std::unique_ptr<RemoveAttributesDialog> OpenOn(const std::set<ledra::SequenceObjectPtr>& targets)
+    {
+        auto dialog = std::make_unique<RemoveAttributesDialog>(sequenceModel, project->Sequence(), targets, nullptr);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        return dialog;
+    }
+    std::unique_ptr<zdtest::SequenceClips> clips;
+    std::shared_ptr<ledra::AssetVisualObject> visual;
+    std::shared_ptr<ledra::AssetAudioObject> audio;
+    std::shared_ptr<ledra::EffectInstance> blur;
+    ledra::MaskPtr mask;
+    std::shared_ptr<kesp::ui::sequence::SequenceModel> sequenceModel;
+};
+
+} // namespace
+
+TEST_F(RemoveAttributesSequenceTest, OneStepRemovesTheClipsEffectsAndMasksAndResetsTheirPropertiesUndoRestoresAll)
+{
+    auto dialog = OpenOn({visual, audio});
+    EXPECT_EQ(Shown(*dialog),
+              (QStringList{"Video Dazezov", "  [Test Blur] Blur", "Masks", "  Mask", "Video Transforms", "  Position",
+                           "  Opacity", "Audio Properties", "  Level"}));
+    const int before = Stack().count();
+    Accept(*dialog);
+    ASSERT_EQ(Stack().count(), before + 1);
+    EXPECT_EQ(Stack().text(before), QStringLiteral("Remove Attribute(s)"));
+    EXPECT_EQ(visual->Dazezov().Count(), 0u);
+    EXPECT_EQ(visual->Masks().Count(), 0u);
+    EXPECT_TRUE(visual->Properties()->IsDefault("opacity"));
+    EXPECT_TRUE(visual->Properties()->KeyFrames("position").IsEmpty());
+    EXPECT_TRUE(audio->Properties()->IsDefault("audioLevel"));
+
+    Stack().undo();
+    ASSERT_EQ(visual->Dazezov().Count(), 1u);
+    EXPECT_EQ(visual->Dazezov().At(0), blur);
+    ASSERT_EQ(visual->Masks().Count(), 1u);
+    EXPECT_EQ(visual->Masks().At(0), mask);
+    EXPECT_EQ(boost::get<float>(visual->Properties()->StaticValue("opacity")), 50.0f);
+    EXPECT_EQ(visual->Properties()->KeyFrames("position").Count(), 2u);
+    EXPECT_EQ(boost::get<float>(audio->Properties()->StaticValue("audioLevel")), -6.0f);
+}
+
+TEST_F(RemoveAttributesSequenceTest, AnAudioOnlySelectionShowsOnlyTheAudioGroups)
+{
+    auto dialog = OpenOn({audio});
+    EXPECT_EQ(Shown(*dialog), (QStringList{"Audio Properties", "  Level"}));
+}

@@ -2,9 +2,11 @@
 
 #include "engines/glarn/render/EffectPasses.h"
 
+#include "engines/glarn/render/GpuPassTimer.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/zelk/EffectProfiler.h"
 #include "qvtl/gl/GLInfo.h"
 #include "qvtl/gl/QvTexture.h"
 
@@ -130,6 +132,7 @@ int IntAt(const ledra::EffectInstance& effect, const char* key, ledra::TimeMs ti
 } // namespace
 
 struct EffectPasses::Pass {
+    const ledra::EffectInstance* effect = nullptr;
     int mode = 0;
     int stepX = 0, stepY = 0, taps = 0;
     float sigma = 1.0f;
@@ -213,7 +216,7 @@ void EffectPasses::Run(const Pass& pass, const LayerCompositor::Source& input,
 }
 
 bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance>>& effects, ledra::TimeMs time,
-                         LayerCompositor::Source& source, int width, int height)
+                         LayerCompositor::Source& source, int width, int height, zelk::EffectProfiler* profiler)
 {
     using IDs = ledra::BuiltIn2DPluginQvID;
     if (width <= 0 || height <= 0)
@@ -229,6 +232,7 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
             if (radius <= 0.0f)
                 continue;
             Pass blur;
+            blur.effect = effect.get();
             blur.mode = 1;
             blur.taps = static_cast<int>(std::ceil(radius));
             blur.sigma = radius / 3.0f;
@@ -243,11 +247,13 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
             }
         } else if (id == IDs::InvertPluginID) {
             Pass invert;
+            invert.effect = effect.get();
             invert.mode = 2;
             invert.channel = std::min(4, std::max(0, IntAt(*effect, "channel", time, 0)));
             passes.push_back(invert);
         } else if (id == IDs::BrightnessContrastPluginID) {
             Pass grade;
+            grade.effect = effect.get();
             grade.mode = 3;
             grade.brightness = FloatAt(*effect, "brightness", time, 0.0f);
             grade.contrast = FloatAt(*effect, "contrast", time, 0.0f);
@@ -257,12 +263,43 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
     if (passes.empty())
         return false;
     EnsureProgram();
+    // The profiled effect's passes: how many there are, and the clock of its frame.
+    const ledra::EffectInstance* profiled = nullptr;
+    int profiledCount = 0;
+    for (const Pass& pass : passes) {
+        if (profiler && (pass.effect == profiled || (!profiled && profiler->IsProfiled(*pass.effect)))) {
+            profiled = pass.effect;
+            ++profiledCount;
+        }
+    }
+    if (profiled && !m_timer)
+        m_timer = std::make_unique<GpuPassTimer>();
+    const bool timeGpu = profiled && profiler->GLEnabled();
+    zelk::EffectProfiler::CpuTimer frameClock;
+    int profiledDone = 0;
     LayerCompositor::Source current = source;
     int next = 0;
     for (const Pass& pass : passes) {
         // The result of the last pass goes to a buffer the next call does not reuse at once.
         const auto output = Buffer(next, width, height);
-        Run(pass, current, output, width, height);
+        if (profiled && pass.effect == profiled) {
+            if (profiledDone == 0) {
+                profiler->BeginFrame(*profiled);
+                frameClock = zelk::EffectProfiler::CpuTimer();
+            }
+            if (timeGpu)
+                m_timer->Begin();
+            const zelk::EffectProfiler::CpuTimer passClock;
+            Run(pass, current, output, width, height);
+            const double cpu = passClock.Elapsed();
+            const double gpu = timeGpu ? m_timer->End() : 0.0;
+            ++profiledDone;
+            profiler->RecordPass(*profiled, static_cast<double>(profiledDone) / profiledCount, cpu, gpu);
+            if (profiledDone == profiledCount)
+                profiler->EndFrame(*profiled, frameClock.Elapsed());
+        } else {
+            Run(pass, current, output, width, height);
+        }
         current.texture = output;
         current.extent = {1.0f, 1.0f};
         next = next == 0 ? 1 : 0;

@@ -10,11 +10,17 @@ namespace kesp::ledra {
 class EffectInstance;
 }
 
+namespace kesp::zelk {
+class EffectProfiler;
+}
+
 namespace qvtl::gl {
 class QvTexture;
 }
 
 namespace kesp::glarn {
+
+class GpuPassTimer;
 
 /// Runs a layer's enabled picture effects over its picture, in list order, as GLSL passes
 /// between two buffers (half floats, premultiplied colour), with each parameter's value at the
@@ -31,6 +37,12 @@ namespace kesp::glarn {
 /// - "Brightness & Contrast" (b, k in -100..100): c = (c - 0.5) * (1 + k / 100) + 0.5 + b / 100.
 ///
 /// Other effects are left to their plug-ins. Needs the context it was made in current.
+///
+/// With a profiler, the passes of the effect it profiles are measured and recorded as one frame
+/// of that effect: per pass its end fraction (k / n for the k-th of the effect's n passes), its
+/// CPU time (the steady clock around issuing it) and its GPU time (a timer query that is waited
+/// for), each only while switched on; the frame's total is the wall time from the first pass's
+/// start to the last result.
 class EffectPasses {
 public:
     EffectPasses();
@@ -42,7 +54,7 @@ public:
     /// when at least one pass ran; false (and `source` unchanged) otherwise. Leaves no frame
     /// buffer bound.
     bool Apply(const std::vector<std::shared_ptr<ledra::EffectInstance>>& effects, ledra::TimeMs time,
-               LayerCompositor::Source& source, int width, int height);
+               LayerCompositor::Source& source, int width, int height, zelk::EffectProfiler* profiler = nullptr);
 
 private:
     struct Pass;
@@ -55,6 +67,7 @@ private:
     unsigned int m_vertexArray = 0;
     unsigned int m_frameBuffer = 0;
     std::shared_ptr<qvtl::gl::QvTexture> m_buffers[2];
+    std::unique_ptr<GpuPassTimer> m_timer;
 };
 
 } // namespace kesp::glarn

@@ -3,8 +3,10 @@
 
 #include "GlarnRenderFixture.h"
 
+#include "engines/glarn/render/GpuPassTimer.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/zelk/PluginManager.h"
 
 #include <gtest/gtest.h>
 
@@ -137,4 +139,64 @@ TEST(GlarnEffects, InvertAndBrightnessRunInOrderAndOnlyWhenEnabled)
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(p[i], c.expected[i], kTolerance) << i;
     }
+}
+
+TEST(GlarnEffects, TheProfiledEffectsPassesReportTheirCpuAndTimerQueryTimes)
+{
+    // A two-pass blur (profiled) after a one-pass invert (not profiled): one frame of two passes.
+    RenderFixture f;
+    const auto layer = f.AddPlane({1, 0, 0, 1}, 32, 32);
+    const auto invert = Effect(BuiltIn2DPluginQvID::InvertPluginID, L"Invert", {{"channel", PropertyValue(0)}});
+    const auto blur = Effect(BuiltIn2DPluginQvID::GaussianBlurPluginID, L"Gaussian Blur",
+                             {{"radius", PropertyValue(4.0f)}, {"direction", PropertyValue(0)}});
+    layer->Dazezov().PushBack(invert);
+    layer->Dazezov().PushBack(blur);
+    const auto runtime = kesp::zelk::PluginManager::Create();
+    f.engine->SetEffectRuntime(runtime);
+    kesp::zelk::EffectProfiler& profiler = runtime->GetEffectProfiler();
+    ASSERT_TRUE(kesp::glarn::GpuPassTimer::Available()) << "Mesa's llvmpipe offers timer queries";
+
+    // Nothing profiled: nothing recorded.
+    ASSERT_TRUE(f.Render(0).delivered);
+    EXPECT_TRUE(profiler.GetPerformanceData().empty());
+
+    profiler.SetEffect(blur);
+    ASSERT_TRUE(f.Render(0).delivered);
+    profiler.EnableGL(false);
+    ASSERT_TRUE(f.Render(1).delivered);
+    profiler.EnableGL(true);
+    profiler.EnableSubFrame(false);
+    ASSERT_TRUE(f.Render(2).delivered);
+
+    const auto frames = profiler.GetPerformanceData();
+    ASSERT_EQ(frames.size(), 3u);
+    const struct {
+        bool cpu;
+        bool gl;
+    } switches[] = {{true, true}, {true, false}, {false, true}};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& frame = frames[i];
+        ASSERT_EQ(frame.passes.size(), 2u);
+        EXPECT_DOUBLE_EQ(frame.passes[0].fraction, 0.5);
+        EXPECT_DOUBLE_EQ(frame.passes[1].fraction, 1.0);
+        double cpu = 0.0;
+        for (const auto& pass : frame.passes) {
+            EXPECT_EQ(pass.cpuTime > 0.0, switches[i].cpu);
+            EXPECT_EQ(pass.glTime > 0.0, switches[i].gl);
+            EXPECT_TRUE(pass.kernels.empty()) << "no OpenCL runtime: the CL lane stays empty";
+            cpu += pass.cpuTime;
+        }
+        // The frame's wall time covers the passes' own clocks (and the query waits).
+        EXPECT_GE(frame.totalTime, cpu);
+        EXPECT_GT(frame.totalTime, 0.0);
+    }
+
+    // The render thread draws a copy of the project: the copy's effect, the same identifier, is
+    // the profiled one; another effect of the same kind is not.
+    const auto copy = EffectInstance::Copy(*blur, 2);
+    EXPECT_TRUE(profiler.IsProfiled(*copy));
+    EXPECT_FALSE(profiler.IsProfiled(*EffectInstance::Copy(*blur, 0)));
+    profiler.ResetEffect();
+    EXPECT_FALSE(profiler.IsProfiled(*copy));
 }

@@ -1,0 +1,168 @@
+#include "composition/actions/EditActionSet.h"
+
+#include "app/KespDocument.h"
+#include "commands/LockLayersCmd.h"
+#include "common/ShortcutsController.h"
+#include "composition/CompositionModel.h"
+#include "dialogs/PasteAttributesDialog.h"
+#include "dialogs/RemoveAttributesDialog.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/xml/XmlDocument.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QWidget>
+
+#include <exception>
+#include <set>
+#include <utility>
+
+namespace kesp::ui::composition {
+
+namespace {
+
+enum : quint32 {
+    CommandRemoveAttributes = 1120,
+    CommandPasteAttributes = 1121,
+    CommandLock = 3018,
+    CommandLockAll = 3019,
+    CommandUnlockAll = 3020
+};
+
+/// Pushes one lock command for the shot's layers whose lock state is not `lock` yet.
+void LockEvery(const std::shared_ptr<CompositionModel>& model, bool lock)
+{
+    std::set<std::shared_ptr<ledra::AbstractLayer>> layers;
+    const auto shot = model->Composition();
+    for (std::size_t i = 0; shot && i < shot->Layers().Count(); ++i) {
+        const auto& layer = shot->Layers().At(i);
+        if (layer && layer->IsLocked() != lock)
+            layers.insert(layer);
+    }
+    if (!layers.empty())
+        common::CommonModel::Push(model, new common::LockLayersCmd(model, layers, lock));
+}
+
+QString Tr(const char* text) { return QCoreApplication::translate("CompositionActions", text); }
+
+QWidget* WindowOf(QWidget* panel) { return panel ? panel->window() : nullptr; }
+
+/// The layer the clipboard's single-layer data describes; null when there is none.
+std::shared_ptr<ledra::AbstractLayer> CopiedLayer(const std::shared_ptr<CompositionModel>& model)
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!mime || !mime->hasFormat(SingleLayerMimeFormat()))
+        return nullptr;
+    QByteArray bytes = mime->data(SingleLayerMimeFormat());
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    QString xml;
+    stream >> xml;
+    ledra::XmlDocument document;
+    if (stream.status() != QDataStream::Ok || !document.Read(xml))
+        throw std::runtime_error(Tr("The copied layer cannot be read.").toStdString());
+    const auto kespDocument = model->Document();
+    return ledra::AbstractLayer::CreateFromXml(document.RootElementNode(),
+                                               kespDocument ? kespDocument->PluginManager() : nullptr);
+}
+
+} // namespace
+
+QString SingleLayerMimeFormat()
+{
+    return QStringLiteral("application/kesp-composition-single-layer-") + QCoreApplication::applicationVersion();
+}
+
+EditActionSet EditActionSet::Build(const std::weak_ptr<CompositionModel>& model, QWidget* panel,
+                                   const qvtl::QvID& shortcutContext, QObject* owner)
+{
+    EditActionSet set;
+    set.model = model;
+    const auto shown = model.lock();
+    const auto document = shown ? shown->Document() : nullptr;
+    const auto shortcuts = document ? document->ShortcutsController() : nullptr;
+    const auto make = [&](const char* text, const char* name, quint32 command) {
+        auto* action = new QAction(Tr(text), owner);
+        if (*name)
+            action->setObjectName(QString::fromLatin1(name));
+        if (shortcuts)
+            shortcuts->RegisterAction(command, action, shortcutContext);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (panel)
+            panel->addAction(action);
+        return action;
+    };
+    set.removeAttributes =
+        make(QT_TRANSLATE_NOOP("CompositionActions", "Remove Attributes"), "removeAttributes", CommandRemoveAttributes);
+    set.pasteAttributes =
+        make(QT_TRANSLATE_NOOP("CompositionActions", "Paste Attributes"), "pasteAttributes", CommandPasteAttributes);
+    set.lockingMenu = new QMenu(Tr("Locking"), panel);
+    set.lock = make(QT_TRANSLATE_NOOP("CompositionActions", "Lock"), "", CommandLock);
+    set.lockAll = make(QT_TRANSLATE_NOOP("CompositionActions", "Lock All"), "", CommandLockAll);
+    set.unlockAll = make(QT_TRANSLATE_NOOP("CompositionActions", "Unlock All"), "", CommandUnlockAll);
+    for (QAction* action : {set.lock.data(), set.lockAll.data(), set.unlockAll.data()})
+        set.lockingMenu->addAction(action);
+
+    const QPointer<QWidget> guardedPanel = panel;
+    const auto handle = [model, guardedPanel](void (*handler)(const std::shared_ptr<CompositionModel>&, QWidget*)) {
+        return [model, guardedPanel, handler] {
+            if (const auto locked = model.lock())
+                handler(locked, guardedPanel.data());
+        };
+    };
+    QObject::connect(set.removeAttributes, &QAction::triggered, owner, handle(&EditActionSet::RemoveAttributes));
+    QObject::connect(set.pasteAttributes, &QAction::triggered, owner, handle(&EditActionSet::PasteAttributes));
+    for (const auto& [action, handler] :
+         {std::pair{set.lock.data(), &EditActionSet::Lock}, std::pair{set.lockAll.data(), &EditActionSet::LockAll},
+          std::pair{set.unlockAll.data(), &EditActionSet::UnlockAll}}) {
+        QObject::connect(action, &QAction::triggered, owner, [model, handler = handler] {
+            if (const auto locked = model.lock())
+                handler(locked);
+        });
+    }
+    return set;
+}
+
+void EditActionSet::RemoveAttributes(const std::shared_ptr<CompositionModel>& model, QWidget* panel)
+{
+    common::RemoveAttributesDialog dialog(model, model->Composition(), model->SelectionLayers(), WindowOf(panel));
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.exec();
+}
+
+void EditActionSet::PasteAttributes(const std::shared_ptr<CompositionModel>& model, QWidget* panel)
+{
+    std::shared_ptr<ledra::AbstractLayer> source;
+    try {
+        source = CopiedLayer(model);
+    } catch (const std::exception& error) {
+        // A damaged copy must not end the program from inside the action's slot.
+        QMessageBox::warning(WindowOf(panel), Tr("Paste Attributes"), QString::fromUtf8(error.what()));
+        return;
+    }
+    const auto targets = model->SelectionLayers();
+    if (!source || targets.empty())
+        return;
+    common::PasteAttributesDialog dialog(model, source, targets, WindowOf(panel));
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.exec();
+}
+
+void EditActionSet::LockAll(const std::shared_ptr<CompositionModel>& model) { LockEvery(model, true); }
+
+void EditActionSet::UnlockAll(const std::shared_ptr<CompositionModel>& model) { LockEvery(model, false); }
+
+void EditActionSet::Lock(const std::shared_ptr<CompositionModel>& model)
+{
+    const auto layers = model->SelectionLayers();
+    if (!layers.empty())
+        common::CommonModel::Push(model, new common::LockLayersCmd(model, layers, true));
+}
+
+} // namespace kesp::ui::composition

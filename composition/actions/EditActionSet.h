@@ -1,0 +1,57 @@
+#pragma once
+
+#include "qvtl/QvID.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QObject;
+class QWidget;
+
+namespace kesp::ui::composition {
+
+class CompositionModel;
+
+/// The attribute and locking actions of a composite-shot panel: "Remove Attributes" (object name
+/// "removeAttributes", command 1120), "Paste Attributes" ("pasteAttributes", 1121) and, in the
+/// menu "Locking" (parent the panel), "Lock" (3018), "Lock All" (3019) and "Unlock All" (3020). Each is registered with
+/// the document's shortcuts, has the widget-with-children shortcut context and is added to the panel, so its key works
+/// anywhere inside the panel and the main menu's entry of the same name reaches it while the panel has focus. The
+/// record owns nothing; Qt deletes the actions with their owner.
+struct EditActionSet {
+    std::weak_ptr<CompositionModel> model;
+    QPointer<QAction> removeAttributes;
+    QPointer<QAction> pasteAttributes;
+    QPointer<QMenu> lockingMenu;
+    QPointer<QAction> lock;
+    QPointer<QAction> lockAll;
+    QPointer<QAction> unlockAll;
+
+    /// Creates the actions with `owner` as their parent and connects each to its handler below.
+    static EditActionSet Build(const std::weak_ptr<CompositionModel>& model, QWidget* panel,
+                               const qvtl::QvID& shortcutContext, QObject* owner);
+
+    /// Opens the remove-attributes dialog over the selected layers (even when none is selected),
+    /// modally, parented to the panel's window.
+    static void RemoveAttributes(const std::shared_ptr<CompositionModel>& model, QWidget* panel);
+    /// Re-creates the copied layer from the clipboard's single-layer data and opens the
+    /// paste-attributes dialog over the selected layers. Nothing without that data or without a
+    /// selected layer; copied data that no layer can be read from is refused with a warning.
+    static void PasteAttributes(const std::shared_ptr<CompositionModel>& model, QWidget* panel);
+    /// Locks the selected layers as one step "Lock Layer(s)"; nothing without a selected layer.
+    static void Lock(const std::shared_ptr<CompositionModel>& model);
+    /// Locks every unlocked layer of the shot ("Lock Layer(s)"); nothing when none is unlocked.
+    static void LockAll(const std::shared_ptr<CompositionModel>& model);
+    /// Unlocks every locked layer of the shot ("Unlock Layer(s)"); nothing when none is locked.
+    static void UnlockAll(const std::shared_ptr<CompositionModel>& model);
+};
+
+/// The clipboard format of one copied layer: "application/kesp-composition-single-layer-"
+/// followed by the application's version. Its data is a `QDataStream` (Qt's default version)
+/// holding one `QString`, the layer's XML element.
+QString SingleLayerMimeFormat();
+
+} // namespace kesp::ui::composition

@@ -1,0 +1,359 @@
+// The attribute and locking actions of a composite-shot panel in the real main window: the main
+// menu's "Paste Attributes..." and the key of "Remove Attributes" reach the focused panel, whose dialogs
+// make one undo step each, and the viewer's pixels follow; "Lock" locks the selected layer and
+// clears the selection; "Properties" resizes a text box; "Profile..." shows the measured times of the selected effect's
+// GL pass.
+
+#include "ViewerE2EFixture.h"
+
+#include "common/DataType.h"
+#include "common/SelectionChangedMsg.h"
+#include "composition/CompositionActions.h"
+#include "composition/actions/EditActionSet.h"
+#include "composition/actions/EffectPluginActionSet.h"
+#include "dialogs/EffectProfilerDialog.h"
+#include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
+#include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/text/TextTokenFormat.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "shell/CompositionTimelinePanel.h"
+#include "shell/WindowHeaderWidget.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDataStream>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <array>
+#include <cmath>
+#include <functional>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+using Point3 = qvtl::matl::QvPoint<3, float>;
+
+namespace {
+
+constexpr int kLateFrame = 40; // 1600 ms at 25 frames per second
+constexpr float kShift = 400.0f;
+
+struct Ids {
+    qvtl::QvID shot = qvtl::QvID::Null();
+    qvtl::QvID source = qvtl::QvID::Null();
+    qvtl::QvID target = qvtl::QvID::Null();
+};
+
+/// A 640 x 360 shot: on top a blue 200 x 100 plane (the target), below it the red plane (the
+/// source) at opacity 50 % whose position moves 400 px to the right from frame 0 to frame 40.
+QString WriteFixture(zdtest::TempFolder& folder, Ids& ids)
+{
+    Editor editor;
+    const auto [shot, red] = editor.NewRedPlaneShotProject();
+    auto blue = SolidAsset::Create(L"Blue", KespColor(0.0f, 0.0f, 1.0f, 1.0f, false), 200, 100, 1.0);
+    editor.Project()->Assets().All().PushBack(blue);
+    auto target = AssetLayer::Create(blue->ID(), L"Blue", 0, 50, true, true);
+    target->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().Insert(0, target);
+
+    red->Properties()->SetStaticValue("opacity", PropertyValue(50.0f));
+    const Point3 centre = boost::get<Point3>(red->Properties()->StaticValue("position"));
+    red->Properties()->KeyFrames("position").Add(KeyFrame::Create(0, centre, 1));
+    red->Properties()
+        ->KeyFrames("position")
+        .Add(KeyFrame::Create(kLateFrame * 40, Point3{centre.x + kShift, centre.y, centre.z}, 1));
+    ids = {shot->ID(), red->ID(), target->ID()};
+    const QString path = folder.Path("attributes.zavpx");
+    EXPECT_TRUE(editor.window->SaveProjectToFile(path));
+    return path;
+}
+
+/// The CPU reference at the view's centre, 0..255 per channel, over the viewer's black: the blue
+/// plane at opacity `blueOpacity` over the red one at 50 % when `redAtCentre`, each plane's colour
+/// premultiplied by its opacity and composited "over".
+std::array<double, 3> CentreReference(bool blueAtCentre, double blueOpacity, bool redAtCentre)
+{
+    std::array<double, 3> below{redAtCentre ? 0.5 : 0.0, 0.0, 0.0};
+    const double a = blueAtCentre ? blueOpacity : 0.0;
+    return {255 * (below[0] * (1 - a)), 0.0, 255 * (a + below[2] * (1 - a))};
+}
+
+/// The fixture written, then opened in a real main window with its shot's panel and shown in
+/// the viewer.
+struct OpenedFixture {
+    zdtest::TempFolder folder;
+    Ids ids;
+    QString path = WriteFixture(folder, ids);
+    Editor editor;
+    DazezovScreen* screen = OpenFixtureShot(editor, path, ids.shot);
+    ShownShot shown = screen ? ShowShotInViewer(editor, screen, ids.shot) : ShownShot{};
+};
+
+/// Accepts the next modal dialog with Return once it is shown, after `fill` has typed into it;
+/// its title is noted.
+void AcceptNextDialog(QString& title, std::function<void(QWidget*)> fill = nullptr)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &title, fill] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed())
+            return;
+        title = modal->windowTitle();
+        if (fill)
+            fill(modal);
+        QTest::keyClick(modal, Qt::Key_Return);
+        poll->deleteLater();
+    });
+    poll->start();
+}
+
+} // namespace
+
+TEST(AttributeActionsEndToEnd, PasteAndRemoveAttributesFromTheMainMenuChangeTheViewerInOneStepEachAndLockClears)
+{
+    OpenedFixture opened;
+    ASSERT_TRUE(opened.screen);
+    Editor& editor = opened.editor;
+    DazezovScreen* screen = opened.screen;
+    const Ids& ids = opened.ids;
+    const ShownShot& shown = opened.shown;
+    ASSERT_TRUE(shown.view && shown.model);
+    const auto& model = shown.model;
+    viewer::OpenGLView* view = shown.view;
+    const auto target = model->Composition()->Layers().GetByID(ids.target);
+    const auto source = model->Composition()->Layers().GetByID(ids.source);
+    ASSERT_TRUE(target && source);
+
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+    QTest::qWait(500); // the docks settle the view's size
+    const auto centreIs = [view](const std::array<double, 3>& expected) {
+        // An 8-bit canvas and a half-float blend: a few levels.
+        const QColor c = view->grabFramebuffer().pixelColor(view->width() / 2, view->height() / 2);
+        return std::abs(c.red() - expected[0]) <= 6 && c.green() <= 6 && std::abs(c.blue() - expected[2]) <= 6;
+    };
+    const auto showsAt = [&](int frame, const std::array<double, 3>& expected) {
+        model->SetPlayheadFrame(frame, false);
+        QElapsedTimer waited;
+        waited.start();
+        while (!centreIs(expected) && waited.elapsed() < 8000)
+            QTest::qWait(20);
+        const QColor c = view->grabFramebuffer().pixelColor(view->width() / 2, view->height() / 2);
+        if (!centreIs(expected))
+            ADD_FAILURE() << "frame " << frame << ": " << c.red() << "," << c.green() << "," << c.blue() << " against "
+                          << expected[0] << ",0," << expected[2];
+        return centreIs(expected);
+    };
+    const auto untouched = CentreReference(true, 1.0, true);
+    ASSERT_TRUE(showsAt(0, untouched));
+
+    // The copied source layer on the clipboard, in the single-layer format; the target selected.
+    XmlDocument copy;
+    XmlNode holder = copy.AppendRootElementNode(QStringLiteral("Copy"));
+    source->Serialize(holder);
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << holder.FirstChildNode().ToXmlString();
+    }
+    auto* mime = new QMimeData;
+    mime->setData(composition::SingleLayerMimeFormat(), bytes);
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+    // The viewer draws the selected layer's controls at its centre: the pixels are read with
+    // nothing selected.
+    const auto selectTarget = [&](bool selected) {
+        common::SelectionChangedMsg select(common::TypeAssetLayer, ids.target, ids.target);
+        common::SelectionChangedMsg none({}, 1000, qvtl::QvID::Null(), 0, 0);
+        model->Notify(selected ? select : none);
+    };
+    selectTarget(true);
+    QTRY_COMPARE(model->SelectionLayers().size(), std::size_t(1));
+
+    // The user clicks into the shot's property tree, then picks the main menu's entry.
+    auto* panel = dynamic_cast<CompositionTimelinePanel*>(screen->PanelManager().PanelByID(ids.shot));
+    ASSERT_TRUE(panel);
+    auto* tree = panel->findChild<QTreeView*>(QStringLiteral("treeViewProperties"));
+    ASSERT_TRUE(tree);
+    editor.window->activateWindow();
+    tree->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(tree->hasFocus());
+    auto* header = editor.window->findChild<common::WindowHeaderWidget*>();
+    ASSERT_TRUE(header);
+    QTRY_VERIFY(header->actionPasteAttributes->isEnabled());
+    QTRY_VERIFY(header->actionRemoveAttributes->isEnabled());
+
+    QUndoStack* undo = editor.Undo();
+    const int before = undo->count();
+    QString title;
+    AcceptNextDialog(title);
+    header->actionPasteAttributes->trigger();
+    EXPECT_EQ(title, QStringLiteral("Paste Attributes"));
+    ASSERT_EQ(undo->count(), before + 1);
+    EXPECT_EQ(undo->text(before), QStringLiteral("Paste Attribute(s)"));
+    selectTarget(false);
+    // The target took the opacity and the moving position: at frame 0 it covers the red plane at
+    // half strength; at frame 40 both planes have moved off the centre.
+    EXPECT_TRUE(showsAt(0, CentreReference(true, 0.5, true)));
+    EXPECT_TRUE(showsAt(kLateFrame, CentreReference(false, 0.5, false)));
+    undo->undo();
+    EXPECT_TRUE(showsAt(kLateFrame, CentreReference(true, 1.0, false)));
+    EXPECT_TRUE(showsAt(0, untouched));
+    undo->redo();
+    EXPECT_TRUE(showsAt(0, CentreReference(true, 0.5, true)));
+
+    // Remove Attributes on the target resets what the paste set: the blue plane is back.
+    selectTarget(true);
+    // Without a window manager the closed dialog hands the activation back to no one.
+    QApplication::setActiveWindow(editor.window.get());
+    tree->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(tree->hasFocus());
+    // This time by its key, Ctrl+Shift+X, in the tree.
+    AcceptNextDialog(title);
+    QTest::keyClick(tree, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(title, QStringLiteral("Remove Attributes"));
+    ASSERT_EQ(undo->count(), before + 2);
+    EXPECT_EQ(undo->text(before + 1), QStringLiteral("Remove Attribute(s)"));
+    selectTarget(false);
+    EXPECT_TRUE(showsAt(kLateFrame, CentreReference(true, 1.0, false)));
+    EXPECT_TRUE(showsAt(0, untouched));
+    undo->undo();
+    EXPECT_TRUE(showsAt(kLateFrame, CentreReference(false, 0.5, false)));
+
+    // "Lock" of the layer's menu locks the selected layer and clears the selection.
+    selectTarget(true);
+    ASSERT_EQ(model->SelectionLayers().size(), std::size_t(1));
+    QAction* lock = model->Actions()->EditActions().lock;
+    ASSERT_TRUE(lock);
+    lock->trigger();
+    EXPECT_TRUE(target->IsLocked());
+    EXPECT_TRUE(model->SelectionLayers().empty());
+    EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Lock Layer(s)"));
+    undo->undo();
+    EXPECT_FALSE(target->IsLocked());
+
+    // "Lock All" locks every layer in one step and then has nothing left to do; "Unlock All"
+    // turns them back in one step.
+    const composition::EditActionSet& locking = model->Actions()->EditActions();
+    ASSERT_TRUE(locking.lockingMenu);
+    EXPECT_EQ(locking.lockingMenu->actions(), (QList<QAction*>{locking.lock, locking.lockAll, locking.unlockAll}));
+    // The undone lock is dropped by the next step: positions, not counts.
+    const int beforeAll = undo->index();
+    locking.lockAll->trigger();
+    EXPECT_TRUE(target->IsLocked() && source->IsLocked());
+    locking.lockAll->trigger();
+    ASSERT_EQ(undo->index(), beforeAll + 1);
+    EXPECT_EQ(undo->text(beforeAll), QStringLiteral("Lock Layer(s)"));
+    locking.unlockAll->trigger();
+    EXPECT_FALSE(target->IsLocked() || source->IsLocked());
+    ASSERT_EQ(undo->index(), beforeAll + 2);
+    EXPECT_EQ(undo->text(beforeAll + 1), QStringLiteral("Unlock Layer(s)"));
+}
+
+TEST(AttributeActionsEndToEnd, ProfileShowsTheMeasuredTimesOfTheSelectedEffectsGLPass)
+{
+    OpenedFixture opened;
+    ASSERT_TRUE(opened.screen);
+    Editor& editor = opened.editor;
+    const Ids& ids = opened.ids;
+    const ShownShot& shown = opened.shown;
+    ASSERT_TRUE(shown.view && shown.model);
+    const auto& model = shown.model;
+    const auto target = model->Composition()->Layers().GetByID(ids.target);
+    ASSERT_TRUE(target);
+
+    // An "Invert" on the blue plane: one GL pass of the renderer's effect passes.
+    auto invert =
+        EffectInstance::Create(BuiltIn2DPluginQvID::InvertPluginID, EffectInstance::VisualEffect, 1, L"Invert");
+    invert->Properties()->CreateProperty("channel", PropertyValue(0), PropertyManager::Flag_CanAnimate);
+    invert->SetParent(target->ID(), ids.shot, 0);
+    target->Dazezov().PushBack(invert);
+    model->Reset();
+    common::SelectionChangedMsg select(common::TypeVisualEffect, invert->ID(), target->ID());
+    model->Notify(select);
+
+    QAction* profile = model->Actions()->EffectPluginActions().profile;
+    ASSERT_TRUE(profile);
+    profile->trigger();
+    common::EffectProfilerDialog* dialog = common::EffectProfilerDialog::Current();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Invert Profiler"));
+
+    // Frames that are not in the cache are rendered and measured.
+    const auto runtime = std::dynamic_pointer_cast<kesp::zelk::PluginManager>(editor.document->PluginManager());
+    ASSERT_TRUE(runtime);
+    for (int frame = 1; frame <= 3; ++frame)
+        model->SetPlayheadFrame(frame, false);
+    QTRY_VERIFY_WITH_TIMEOUT(runtime->GetEffectProfiler().GetPerformanceData().size() >= 2, 30000);
+    for (const auto& frame : runtime->GetEffectProfiler().GetPerformanceData()) {
+        ASSERT_EQ(frame.passes.size(), 1u);
+        EXPECT_DOUBLE_EQ(frame.passes[0].fraction, 1.0);
+        EXPECT_GT(frame.passes[0].glTime, 0.0) << "timer queries of Mesa's llvmpipe";
+        EXPECT_GT(frame.passes[0].cpuTime, 0.0);
+        EXPECT_GE(frame.totalTime, frame.passes[0].cpuTime);
+    }
+    // The graph's scale follows the slowest measured frame.
+    auto* top = dialog->findChild<QLabel*>(QStringLiteral("labelGraph100"));
+    ASSERT_TRUE(top);
+    QTRY_VERIFY_WITH_TIMEOUT(top->text() != QStringLiteral("20ms"), 10000);
+
+    // Closing stops the profiling.
+    dialog->close();
+    QTRY_VERIFY(!common::EffectProfilerDialog::Current());
+    EXPECT_FALSE(runtime->GetEffectProfiler().IsProfiled(*invert));
+}
+
+TEST(AttributeActionsEndToEnd, PropertiesOfATextLayerResizeItsBoxInOneStep)
+{
+    OpenedFixture opened;
+    ASSERT_TRUE(opened.screen);
+    Editor& editor = opened.editor;
+    const Ids& ids = opened.ids;
+    const ShownShot& shown = opened.shown;
+    ASSERT_TRUE(shown.model);
+    const auto& model = shown.model;
+
+    auto layer = TextLayer::Create(L"Text", 10, 10, 0, 50);
+    auto box = TextBox::Create(std::make_shared<TextTokenFormat>());
+    box->SetMinX(-60);
+    box->SetMaxX(60);
+    box->SetMinY(-50);
+    box->SetMaxY(50);
+    layer->SetText(box);
+    layer->SetParentComposition(ids.shot, std::static_pointer_cast<LayerContainer>(model->Composition()));
+    model->Composition()->Layers().Insert(0, layer);
+    model->Reset();
+    common::SelectionChangedMsg select(common::TypeAssetLayer + 6, layer->ID(), layer->ID());
+    model->Notify(select);
+
+    // The user types 640 x 360 into "Text Properties" and presses Return.
+    QString title;
+    AcceptNextDialog(title, [](QWidget* modal) {
+        for (const auto& [name, value] :
+             {std::pair{"doubleSpinBoxWidth", 640.0}, std::pair{"doubleSpinBoxHeight", 360.0}})
+            if (auto* spin = modal->findChild<QDoubleSpinBox*>(QString::fromLatin1(name)))
+                spin->setValue(value);
+    });
+    QUndoStack* undo = editor.Undo();
+    const int before = undo->count();
+    model->Actions()->Action(composition::CompositionActions::EditProperties)->trigger();
+    EXPECT_EQ(title, QStringLiteral("Text Properties"));
+    ASSERT_EQ(undo->count(), before + 1);
+    EXPECT_EQ(undo->text(before), QStringLiteral("Edit Text Box"));
+    EXPECT_FLOAT_EQ(box->Width(), 640.0f);
+    EXPECT_FLOAT_EQ(box->Height(), 360.0f);
+    undo->undo();
+    EXPECT_FLOAT_EQ(box->Width(), 120.0f);
+    EXPECT_FLOAT_EQ(box->Height(), 100.0f);
+}
