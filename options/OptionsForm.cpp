@@ -10,12 +10,51 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDataWidgetMapper>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <QSpinBox>
+#include <QToolButton>
 
 namespace kesp::ui::common::options_form {
+
+QGridLayout* BeginForm(QWidget* page, const QString& name, QVBoxLayout** layout)
+{
+    page->setObjectName(name);
+    page->setProperty("fill-background", QStringLiteral("panel"));
+    auto* vertical = new QVBoxLayout(page);
+    auto* grid = new QGridLayout();
+    vertical->addLayout(grid);
+    if (layout)
+        *layout = vertical;
+    return grid;
+}
+
+FolderRow AddFolderRow(QGridLayout* grid, int row, const QString& caption, const QString& editName,
+                       const QString& buttonName)
+{
+    QWidget* page = grid->parentWidget();
+    auto* edit = new QLineEdit(page);
+    edit->setObjectName(editName);
+    edit->setReadOnly(true);
+    auto* button = new QToolButton(page);
+    button->setObjectName(buttonName);
+    button->setText(QObject::tr("Select Folder..."));
+    AddCaption(grid, row, 0, caption, edit);
+    grid->addWidget(edit, row, 1);
+    grid->addWidget(button, row, 2);
+    QWidget::setTabOrder(edit, button);
+    return {edit, button};
+}
+
+QString ChooseFolder(QWidget* page, const QString& caption, const QString& start)
+{
+    return QFileDialog::getExistingDirectory(page->window(), caption, start,
+                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks
+                                                 | QFileDialog::DontUseNativeDialog);
+}
 
 QLabel* AddCaption(QGridLayout* grid, int row, int column, const QString& text, QWidget* buddy)
 {
