@@ -95,11 +95,7 @@ ExportSettingsWidget::ExportSettingsWidget(const std::shared_ptr<KespDocument>& 
     options_form::MapRow(d->mapper, d->folders[SnapshotFolder].edit, SnapshotFolder);
     options_form::MapRow(d->mapper, d->boxes[RemoveExtensions], RemoveExtensions);
     options_form::MapRow(d->mapper, d->boxes[Beep], Beep);
-    // The combo box's value has no property for the mapper: it follows the model by hand.
-    connect(d->model, &QAbstractItemModel::modelReset, this,
-            [this] { d->timeFormat->SetValue(d->model->Int(TimeFormat)); });
-    connect(d->timeFormat, &kivo::IntegerComboBox::ValueChanged, this,
-            [this](int32_t value) { d->model->setData(d->model->index(TimeFormat, 0), value, Qt::EditRole); });
+    options_form::BindIntegerComboBox(d->model, d->timeFormat, TimeFormat);
     for (Row row : {ExportFolder, SnapshotFolder})
         connect(d->folders[row].button, &QToolButton::clicked, this, [this, row] { d->Choose(this, row); });
     // The time format reaches the export panel as soon as it is picked.

@@ -1,6 +1,7 @@
 #include "options/OptionsForm.h"
 
 #include "engines/kivo/ColorBlockWidget.h"
+#include "engines/kivo/IntegerComboBox.h"
 #include "engines/kivo/WidgetMapperDelegate.h"
 #include "options/OptionsRowModel.h"
 
@@ -146,6 +147,14 @@ void MapRow(QDataWidgetMapper* mapper, QWidget* widget, int row, const QByteArra
         QObject::connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), mapper, commit);
     else if (auto* color = qobject_cast<kivo::ColorBlockWidget*>(widget))
         QObject::connect(color, &kivo::ColorBlockWidget::ColorWasChanged, mapper, commit);
+}
+
+void BindIntegerComboBox(OptionsRowModel* model, kivo::IntegerComboBox* box, int row)
+{
+    QObject::connect(model, &QAbstractItemModel::modelReset, box,
+                     [model, box, row] { box->SetValue(model->Int(row)); });
+    QObject::connect(box, &kivo::IntegerComboBox::ValueChanged, model,
+                     [model, row](int32_t value) { model->setData(model->index(row, 0), value, Qt::EditRole); });
 }
 
 } // namespace kesp::ui::common::options_form

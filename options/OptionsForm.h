@@ -15,6 +15,10 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
+namespace kesp::ui::kivo {
+class IntegerComboBox;
+}
+
 namespace kesp::ui::common {
 
 class OptionsRowModel;
@@ -81,6 +85,10 @@ QDataWidgetMapper* CreateMapper(OptionsRowModel* model, QWidget* page);
 /// Maps `widget` to `row` (through `property`, else its user property). The user's edits reach
 /// the model at once: a combo box's choice, a button's toggle, a spin box's value, a colour.
 void MapRow(QDataWidgetMapper* mapper, QWidget* widget, int row, const QByteArray& property = QByteArray());
+
+/// Binds an integer combo box to `row`: the box shows the row's code after every model reset
+/// and hands the user's choice to the model at once. (Its value is no property a mapper reads.)
+void BindIntegerComboBox(OptionsRowModel* model, kivo::IntegerComboBox* box, int row);
 
 } // namespace options_form
 

@@ -1,5 +1,11 @@
 #include "prerender/ProxyMediaManager.h"
 
+#include "app/KespDocument.h"
+#include "app/KespUserPref.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/project/Project.h"
+#include "prerender/TaskFolders.h"
+
 namespace kesp::ui::proxy {
 
 ProxyMediaManager::ProxyMediaManager(const std::shared_ptr<common::KespDocument>& document,
@@ -20,6 +26,25 @@ void ProxyMediaManager::CancelAll()
 void ProxyMediaManager::DestroyProxy(const std::shared_ptr<ledra::AbstractAsset>&)
 {
     // No proxy task runs and no proxy media are made yet: nothing to drop.
+}
+
+bool ProxyMediaManager::RemoveProjectProxies()
+{
+    const std::shared_ptr<common::KespDocument> document = m_document.lock();
+    const std::shared_ptr<ledra::Project> project = document ? document->Project() : nullptr;
+    if (!project)
+        return false;
+    CancelAll();
+    for (const std::shared_ptr<ledra::AbstractAsset>& asset : project->Assets().All())
+        if (std::dynamic_pointer_cast<ledra::MediaAsset>(asset))
+            DestroyProxy(asset);
+    return true;
+}
+
+bool ProxyMediaManager::RemoveAllProxies()
+{
+    RemoveProjectProxies();
+    return prerender::RemoveTaskFolders(common::KespUserPref::ProxyDirectoryPath());
 }
 
 std::vector<std::shared_ptr<ledra::MediaAsset>> ProxyMediaManager::CreateProxies(
