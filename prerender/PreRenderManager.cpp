@@ -1,9 +1,7 @@
 #include "prerender/PreRenderManager.h"
 
-#include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "engines/ledra/assets/CompositionAsset.h"
-#include "engines/ledra/project/Project.h"
 #include "prerender/TaskFolders.h"
 
 namespace kesp::ui::prerender {
@@ -34,15 +32,12 @@ namespace kesp::ui::prerender {
 
 bool PreRenderManager::RemoveProjectPreRenders()
 {
-    const std::shared_ptr<common::KespDocument> document = m_document.lock();
-    const std::shared_ptr<ledra::Project> project = document ? document->Project() : nullptr;
-    if (!project)
-        return false;
-    CancelAll();
-    for (const std::shared_ptr<ledra::AbstractAsset>& asset : project->Assets().All())
-        if (std::dynamic_pointer_cast<ledra::CompositionAsset>(asset))
-            RemovePreRender(asset);
-    return true;
+    return DropProjectAssets(
+        m_document, [this] { CancelAll(); },
+        [](const ledra::AbstractAsset& asset) {
+            return dynamic_cast<const ledra::CompositionAsset*>(&asset) != nullptr;
+        },
+        [this](const std::shared_ptr<ledra::AbstractAsset>& asset) { RemovePreRender(asset); });
 }
 
 bool PreRenderManager::RemoveAllPreRenders()

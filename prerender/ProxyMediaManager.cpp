@@ -1,9 +1,7 @@
 #include "prerender/ProxyMediaManager.h"
 
-#include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "engines/ledra/assets/MediaAsset.h"
-#include "engines/ledra/project/Project.h"
 #include "prerender/TaskFolders.h"
 
 namespace kesp::ui::proxy {
@@ -30,15 +28,10 @@ void ProxyMediaManager::DestroyProxy(const std::shared_ptr<ledra::AbstractAsset>
 
 bool ProxyMediaManager::RemoveProjectProxies()
 {
-    const std::shared_ptr<common::KespDocument> document = m_document.lock();
-    const std::shared_ptr<ledra::Project> project = document ? document->Project() : nullptr;
-    if (!project)
-        return false;
-    CancelAll();
-    for (const std::shared_ptr<ledra::AbstractAsset>& asset : project->Assets().All())
-        if (std::dynamic_pointer_cast<ledra::MediaAsset>(asset))
-            DestroyProxy(asset);
-    return true;
+    return prerender::DropProjectAssets(
+        m_document, [this] { CancelAll(); },
+        [](const ledra::AbstractAsset& asset) { return dynamic_cast<const ledra::MediaAsset*>(&asset) != nullptr; },
+        [this](const std::shared_ptr<ledra::AbstractAsset>& asset) { DestroyProxy(asset); });
 }
 
 bool ProxyMediaManager::RemoveAllProxies()

@@ -1,5 +1,8 @@
 #include "prerender/TaskFolders.h"
 
+#include "app/KespDocument.h"
+#include "engines/ledra/project/Project.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QUuid>
@@ -11,6 +14,21 @@ namespace {
 bool IsTaskFolderName(const QString& name) { return name.size() == 36 && !QUuid::fromString(name).isNull(); }
 
 } // namespace
+
+bool DropProjectAssets(const std::weak_ptr<common::KespDocument>& document, const std::function<void()>& cancel,
+                       const std::function<bool(const ledra::AbstractAsset&)>& isKind,
+                       const std::function<void(const std::shared_ptr<ledra::AbstractAsset>&)>& drop)
+{
+    const std::shared_ptr<common::KespDocument> owner = document.lock();
+    const std::shared_ptr<ledra::Project> project = owner ? owner->Project() : nullptr;
+    if (!project)
+        return false;
+    cancel();
+    for (const std::shared_ptr<ledra::AbstractAsset>& asset : project->Assets().All())
+        if (asset && isKind(*asset))
+            drop(asset);
+    return true;
+}
 
 bool RemoveTaskFolders(const QString& folder)
 {

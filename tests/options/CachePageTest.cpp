@@ -31,20 +31,6 @@ void WriteFile(const QString& path, qint64 bytes)
 
 class CachePage : public zdtest::OptionsPageTest {
 protected:
-    void TearDown() override
-    {
-        document->SetProject(nullptr);
-        OptionsPageTest::TearDown();
-    }
-
-    template <typename T>
-    T* Child(const char* name) const
-    {
-        auto* child = page->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(child) << name;
-        return child;
-    }
-
     void OpenPage()
     {
         dialog = Open(OptionsDialog::Cache);
@@ -54,7 +40,7 @@ protected:
     /// Waits until the usage label no longer reads "Calculating..." and gives its text.
     QString Usage(const char* label) const
     {
-        QLabel* value = Child<QLabel>(label);
+        QLabel* value = Child<QLabel>(page, label);
         EXPECT_TRUE(QTest::qWaitFor([value] { return value->text() != "Calculating..."; }));
         return value->text();
     }
@@ -85,7 +71,7 @@ TEST_F(CachePage, SizesAreCountedOverTheCacheFilesOnly)
         QSettings().setValue("Options/MediaCacheFiles", media.Path());
         QSettings().setValue("Options/TimelineCacheFiles", timeline.Path());
         OpenPage();
-        EXPECT_EQ(Child<QLabel>("labelValueUsage")->text(), "Calculating...");
+        EXPECT_EQ(Child<QLabel>(page, "labelValueUsage")->text(), "Calculating...");
         EXPECT_EQ(Usage("labelValueUsage"), row.text);
         EXPECT_EQ(Usage("labelTimelineValueUsage"), row.text);
         Close(dialog, false);
@@ -106,9 +92,9 @@ TEST_F(CachePage, AnotherFolderIsMeasuredBeforeOkAndCancelKeepsTheStoredOne)
             title = fileDialog->windowTitle();
             zdtest::AcceptFileName(fileDialog, chosen.Path());
         },
-        [&] { Child<QToolButton>("toolButtonCache")->click(); });
+        [&] { Child<QToolButton>(page, "toolButtonCache")->click(); });
     EXPECT_EQ(title, "Choose media cache folder path");
-    EXPECT_EQ(Child<QLineEdit>("lineEditCache")->text(), QDir::toNativeSeparators(chosen.Path()));
+    EXPECT_EQ(Child<QLineEdit>(page, "lineEditCache")->text(), QDir::toNativeSeparators(chosen.Path()));
     EXPECT_EQ(Usage("labelValueUsage"), "2 KB");
     Close(dialog, false);
     EXPECT_EQ(Stored("Options/MediaCacheFiles").toString(), stored.Path());
@@ -120,13 +106,13 @@ TEST_F(CachePage, ResetShowsTheDefaultsAndStoresThemOnlyAtOk)
     QSettings().setValue("Options/AutoCacheRenderEnabled", false);
     QSettings().setValue("Options/AutoCacheRenderDelaySeconds", 60);
     OpenPage();
-    EXPECT_EQ(Child<QSpinBox>("spinBoxDays")->value(), 7);
+    EXPECT_EQ(Child<QSpinBox>(page, "spinBoxDays")->value(), 7);
     RestoreDefaults(dialog);
-    EXPECT_EQ(Child<QSpinBox>("spinBoxDays")->value(), 30);
-    EXPECT_EQ(Child<QSpinBox>("spinBoxTimelineDays")->value(), 30);
-    EXPECT_TRUE(Child<QCheckBox>("checkBoxUseAutomaticRenderCache")->isChecked());
-    EXPECT_EQ(Child<QSpinBox>("spinBoxRenderCacheDelay")->value(), 5);
-    EXPECT_EQ(Child<QLineEdit>("lineEditCache")->text(), KespUserPref::DefaultMediaCacheFiles());
+    EXPECT_EQ(Child<QSpinBox>(page, "spinBoxDays")->value(), 30);
+    EXPECT_EQ(Child<QSpinBox>(page, "spinBoxTimelineDays")->value(), 30);
+    EXPECT_TRUE(Child<QCheckBox>(page, "checkBoxUseAutomaticRenderCache")->isChecked());
+    EXPECT_EQ(Child<QSpinBox>(page, "spinBoxRenderCacheDelay")->value(), 5);
+    EXPECT_EQ(Child<QLineEdit>(page, "lineEditCache")->text(), KespUserPref::DefaultMediaCacheFiles());
     Close(dialog, false);
     EXPECT_EQ(Stored("Options/DaysToKeepMediaCacheFiles").toInt(), 7);
     EXPECT_EQ(Stored("Options/AutoCacheRenderDelaySeconds").toInt(), 60);
@@ -168,14 +154,14 @@ TEST_F(CachePage, DeletingACacheWaitsForTheExitWhileAProjectIsOpen)
         WriteFile(files.Path("late.cvmc"), 2048);
         {
             zdtest::BoxAnswerer no(QMessageBox::No);
-            Child<QToolButton>("toolButtonDeleteCache")->click();
-            Child<QToolButton>("toolButtonDeleteTimelineCache")->click();
+            Child<QToolButton>(page, "toolButtonDeleteCache")->click();
+            Child<QToolButton>(page, "toolButtonDeleteTimelineCache")->click();
         }
         EXPECT_EQ(tovel->DaysToKeepMediaCacheFiles(), 12);
         EXPECT_EQ(timeline->DaysToKeepCacheFiles(), 13);
         zdtest::BoxAnswerer yes(QMessageBox::Yes);
-        Child<QToolButton>("toolButtonDeleteCache")->click();
-        Child<QToolButton>("toolButtonDeleteTimelineCache")->click();
+        Child<QToolButton>(page, "toolButtonDeleteCache")->click();
+        Child<QToolButton>(page, "toolButtonDeleteTimelineCache")->click();
         const QString when = withProject ? " from your computer when the application exits." : " from your computer.";
         ASSERT_EQ(yes.texts.size(), 2);
         EXPECT_EQ(yes.texts[0],
@@ -199,7 +185,7 @@ TEST_F(CachePage, ChangedDaysReachTheRunningCaches)
     document->SetTovel(tovel);
     tovel->SetDaysToKeepMediaCacheFiles(30);
     OpenPage();
-    QSpinBox* days = Child<QSpinBox>("spinBoxDays");
+    QSpinBox* days = Child<QSpinBox>(page, "spinBoxDays");
     days->setValue(3);
     Close(dialog, true);
     EXPECT_EQ(Stored("Options/DaysToKeepMediaCacheFiles").toInt(), 3);
@@ -220,7 +206,7 @@ TEST_F(CachePage, TheOpenFXCacheGoesWhenThePluginManagerDoes)
     OpenPage();
     {
         zdtest::BoxAnswerer no(QMessageBox::No);
-        Child<QToolButton>("toolButtonDeletePluginCache")->click();
+        Child<QToolButton>(page, "toolButtonDeletePluginCache")->click();
         ASSERT_EQ(no.texts.size(), 1);
         EXPECT_EQ(no.texts[0],
                   "This will delete all " + QCoreApplication::applicationName()
@@ -230,7 +216,7 @@ TEST_F(CachePage, TheOpenFXCacheGoesWhenThePluginManagerDoes)
     EXPECT_FALSE(manager->DeleteCacheOnExit());
     {
         zdtest::BoxAnswerer yes(QMessageBox::Yes);
-        Child<QToolButton>("toolButtonDeletePluginCache")->click();
+        Child<QToolButton>(page, "toolButtonDeletePluginCache")->click();
     }
     EXPECT_TRUE(manager->DeleteCacheOnExit());
     Close(dialog, false);

@@ -22,14 +22,6 @@ namespace {
 
 class FolderPages : public zdtest::OptionsPageTest {
 protected:
-    template <typename T>
-    static T* Child(QWidget* page, const char* name)
-    {
-        auto* child = page->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(child) << name;
-        return child;
-    }
-
     /// Clicks `button` and answers the folder dialog it opens with `folder` (empty: cancel);
     /// notes the folder the dialog opened on.
     void ChooseFolder(QToolButton* button, const QString& folder)

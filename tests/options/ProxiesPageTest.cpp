@@ -41,20 +41,6 @@ protected:
             document, kesp::ui::proxy::ProxyMediaManager::MediaSwitches{}));
         document->SetPreRenderManager(std::make_shared<kesp::ui::prerender::PreRenderManager>(document, nullptr));
     }
-    void TearDown() override
-    {
-        document->SetProject(nullptr);
-        OptionsPageTest::TearDown();
-    }
-
-    template <typename T>
-    T* Child(const char* name) const
-    {
-        auto* child = page->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(child) << name;
-        return child;
-    }
-
     void OpenPage()
     {
         dialog = Open(OptionsDialog::ProxiesAndPreRenders);
@@ -70,7 +56,7 @@ protected:
                 else
                     zdtest::AcceptFileName(fileDialog, folder);
             },
-            [&] { Child<QToolButton>(button)->click(); });
+            [&] { Child<QToolButton>(page, button)->click(); });
     }
 
     /// Clicks a delete button and answers its prompt; notes the prompt's texts.
@@ -81,7 +67,7 @@ protected:
             informative = box->informativeText();
             return box->button(answer);
         });
-        Child<QToolButton>(button)->click();
+        Child<QToolButton>(page, button)->click();
     }
 
     OptionsDialog* dialog = nullptr;
@@ -94,35 +80,38 @@ TEST_F(ProxiesPage, DefaultsWithTheKeysAbsent)
 {
     OpenPage();
     const QString data = QStandardPaths::writableLocation(QStandardPaths::DataLocation);
-    EXPECT_EQ(Child<QLineEdit>("lineEditProxyDirectoryPath")->text(), QDir::toNativeSeparators(data + "/Proxies"));
-    EXPECT_EQ(Child<QLineEdit>("lineEditPreRenderDirectoryPath")->text(),
+    EXPECT_EQ(Child<QLineEdit>(page, "lineEditProxyDirectoryPath")->text(),
+              QDir::toNativeSeparators(data + "/Proxies"));
+    EXPECT_EQ(Child<QLineEdit>(page, "lineEditPreRenderDirectoryPath")->text(),
               QDir::toNativeSeparators(data + "/Pre-Renders"));
-    EXPECT_EQ(Child<QLineEdit>("lineEditProxyDirectoryPath")->toolTip(),
-              Child<QLineEdit>("lineEditProxyDirectoryPath")->text());
-    EXPECT_EQ(Child<QComboBox>("comboBoxProxyQuality")->currentText(), "None");
-    EXPECT_TRUE(Child<QCheckBox>("checkBoxPreferIntegratedGPU")->isChecked());
-    EXPECT_FALSE(Child<QToolButton>("toolButtonDeleteProxiesForProject")->isEnabled()) << "no project";
-    EXPECT_FALSE(Child<QToolButton>("toolButtonDeletePreRendersForProject")->isEnabled());
-    EXPECT_TRUE(Child<QToolButton>("toolButtonDeleteAllProxies")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(page, "lineEditProxyDirectoryPath")->toolTip(),
+              Child<QLineEdit>(page, "lineEditProxyDirectoryPath")->text());
+    EXPECT_EQ(Child<QComboBox>(page, "comboBoxProxyQuality")->currentText(), "None");
+    EXPECT_TRUE(Child<QCheckBox>(page, "checkBoxPreferIntegratedGPU")->isChecked());
+    EXPECT_FALSE(Child<QToolButton>(page, "toolButtonDeleteProxiesForProject")->isEnabled()) << "no project";
+    EXPECT_FALSE(Child<QToolButton>(page, "toolButtonDeletePreRendersForProject")->isEnabled());
+    EXPECT_TRUE(Child<QToolButton>(page, "toolButtonDeleteAllProxies")->isEnabled());
 
     // A project opened later does not enable them.
     document->SetProject(kesp::ledra::Project::Create(kesp::ledra::AudioVideoSettings()));
-    EXPECT_FALSE(Child<QToolButton>("toolButtonDeleteProxiesForProject")->isEnabled());
+    EXPECT_FALSE(Child<QToolButton>(page, "toolButtonDeleteProxiesForProject")->isEnabled());
     Close(dialog, true);
     OpenPage();
-    EXPECT_TRUE(Child<QToolButton>("toolButtonDeleteProxiesForProject")->isEnabled());
+    EXPECT_TRUE(Child<QToolButton>(page, "toolButtonDeleteProxiesForProject")->isEnabled());
 }
 
 TEST_F(ProxiesPage, AChosenFolderIsStoredAsReturnedOnlyAtOk)
 {
     zdtest::TempFolder chosen;
     OpenPage();
-    const QString before = Child<QLineEdit>("lineEditProxyDirectoryPath")->text();
+    const QString before = Child<QLineEdit>(page, "lineEditProxyDirectoryPath")->text();
     ChooseFolder("toolButtonSelectProxyDirectoryPath", QString());
-    EXPECT_EQ(Child<QLineEdit>("lineEditProxyDirectoryPath")->text(), before);
+    EXPECT_EQ(Child<QLineEdit>(page, "lineEditProxyDirectoryPath")->text(), before);
     ChooseFolder("toolButtonSelectPreRenderDirectoryPath", chosen.Path());
-    EXPECT_EQ(Child<QLineEdit>("lineEditPreRenderDirectoryPath")->text(), QDir::toNativeSeparators(chosen.Path()));
-    EXPECT_EQ(Child<QLineEdit>("lineEditPreRenderDirectoryPath")->toolTip(), QDir::toNativeSeparators(chosen.Path()));
+    EXPECT_EQ(Child<QLineEdit>(page, "lineEditPreRenderDirectoryPath")->text(),
+              QDir::toNativeSeparators(chosen.Path()));
+    EXPECT_EQ(Child<QLineEdit>(page, "lineEditPreRenderDirectoryPath")->toolTip(),
+              QDir::toNativeSeparators(chosen.Path()));
     Close(dialog, false);
     EXPECT_FALSE(QSettings().contains("Options/PreRenderDirectoryPath"));
 

@@ -16,14 +16,6 @@ namespace {
 
 class RenderPage : public zdtest::OptionsPageTest {
 protected:
-    template <typename T>
-    static T* Child(QWidget* page, const char* name)
-    {
-        auto* child = page->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(child) << name;
-        return child;
-    }
-
     /// The document with its graphics services, as after the editor's start.
     void WithGraphics()
     {
