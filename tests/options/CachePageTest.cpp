@@ -229,3 +229,26 @@ TEST_F(CachePage, TheOpenFXCacheGoesWhenThePluginManagerDoes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CacheSettingsModelStop, StoppedMeasurementsEndAtTheNextFileAndNoneStartsAgain)
+{
+    zdtest::TempFolder big;
+    for (int i = 0; i < 3000; ++i)
+        WriteFile(big.Path(QStringLiteral("%1.cvmc").arg(i)), 1);
+    QSettings().setValue("Options/MediaCacheFiles", big.Path());
+    CacheSettingsModel model(nullptr);
+    model.setData(model.index(CacheSettingsModel::MediaFolder, 0), big.Path(), Qt::EditRole);
+    model.StopSizeTasks();
+    const QModelIndex usage = model.index(CacheSettingsModel::MediaUsage, 0);
+    QTest::qWait(50);
+    EXPECT_EQ(usage.data().toString(), "Calculating...") << "the stopped measurement shows nothing";
+    model.ComputeMediaUsage();
+    QTest::qWait(50);
+    EXPECT_EQ(usage.data().toString(), "Calculating...") << "no measurement after the stop";
+    EXPECT_EQ(CacheSettingsModel::UsageText(big.Path(), CacheSettingsModel::MediaFilters()), "2 KB")
+        << "3000 one-byte files";
+}
+
+} // namespace
