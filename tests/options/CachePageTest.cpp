@@ -5,8 +5,11 @@
 #include "engines/zelk/PluginManager.h"
 #include "options/CacheSettingsModel.h"
 #include "options/CacheSettingsWidget.h"
+#include "render/GlarnThread.h"
+#include "render/RenderManager.h"
 #include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
+#include "support/GLTestContext.h"
 #include "support/TempFolder.h"
 
 #include <QCheckBox>
@@ -249,6 +252,31 @@ TEST(CacheSettingsModelStop, StoppedMeasurementsEndAtTheNextFileAndNoneStartsAga
     EXPECT_EQ(usage.data().toString(), "Calculating...") << "no measurement after the stop";
     EXPECT_EQ(CacheSettingsModel::UsageText(big.Path(), CacheSettingsModel::MediaFilters()), "2 KB")
         << "3000 one-byte files";
+}
+
+} // namespace
+
+namespace {
+
+class CachePageRender : public zdtest::OptionsPageTest { };
+
+// The delay reaches the render thread only when it changed on the page.
+TEST_F(CachePageRender, AChangedDelayReachesTheRenderThread)
+{
+    auto thread = std::make_shared<kesp::ui::viewer::GlarnThread>(zdtest::SharedGLContext(), nullptr, false);
+    auto manager = std::make_shared<kesp::ui::viewer::RenderManager>(thread, true);
+    document->SetRenderManager(manager);
+    thread->SetAutoCacheDelay(7000);
+
+    Close(Open(OptionsDialog::Cache), true);
+    EXPECT_EQ(thread->AutoCacheDelay(), 7000) << "an unchanged delay touches nothing";
+
+    OptionsDialog* dialog = Open(OptionsDialog::Cache);
+    auto* page = PageOf<CacheSettingsWidget>(dialog, OptionsDialog::Cache);
+    Child<QSpinBox>(page, "spinBoxRenderCacheDelay")->setValue(9);
+    Close(dialog, true);
+    EXPECT_EQ(Stored("Options/AutoCacheRenderDelaySeconds").toInt(), 9);
+    EXPECT_EQ(thread->AutoCacheDelay(), 9000);
 }
 
 } // namespace
