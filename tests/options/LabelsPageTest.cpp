@@ -200,3 +200,20 @@ TEST_F(LabelsPage, ResetStoresTheBuiltInTablesAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LabelsPage, ADamagedStoredTableLeavesTheBuiltInOnes)
+{
+    Manager().Labels()[0]->SetName("Edited");
+    QSettings().setValue("Options/Labels", QByteArray("\x00\x00\x00\x10garbage", 11));
+    zdtest::ExpectQtMessage unreadable(QStringLiteral("could not be read"));
+    OpenPage();
+    Rename(1, "Mine", true);
+    Close(dialog, false);
+    EXPECT_GE(unreadable.Count(), 1);
+    for (int row = 0; row < 16; ++row)
+        EXPECT_EQ(Manager().Labels()[std::size_t(row)]->Name(), kBuiltInNames[row]) << row;
+}
+
+} // namespace
