@@ -160,6 +160,8 @@ public:
     static RenderQualityProfile QualityProfile(int mode);
     /// The built-in profile named by `key` ("final" for an unknown key) with the user's switches.
     static RenderQualityProfile RenderProfileSettings(int mode, const QString& key);
+    /// The same for either use: the stored switches do not depend on the render mode.
+    static RenderProfile RenderProfileSettings(const QString& key) { return RenderProfileSettings(0, key); }
     static void SetRenderProfileSettings(const RenderQualityProfile& profile);
     /// 0 quarter, 1 half, 2 full resolution, 3 full resolution antialiased; not range-checked.
     static int DownsampleMode(int mode);

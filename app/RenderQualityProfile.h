@@ -26,4 +26,7 @@ struct RenderQualityProfile {
     static RenderQualityProfile Final();
 };
 
+/// The name the options dialog's quality page uses for one of the profiles.
+using RenderProfile = RenderQualityProfile;
+
 } // namespace kesp::ui::common

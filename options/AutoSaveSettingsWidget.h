@@ -8,7 +8,8 @@ namespace kesp::ui::common {
 
 class KespDocument;
 
-/// An options page whose options are still to come: it shows nothing and writes nothing.
+/// The "Auto Save" page: whether open projects are saved automatically, how often, and the folder
+/// that receives the files; committing another folder deletes the files of the previous one.
 class AutoSaveSettingsWidget : public OptionsSettingsWidget {
     Q_OBJECT
 
@@ -16,8 +17,12 @@ public:
     AutoSaveSettingsWidget(const std::shared_ptr<KespDocument>& document, QWidget* parent);
     ~AutoSaveSettingsWidget() override;
 
+    void Commit() override;
+    void RestoreDefaults() override;
+
 private:
-    std::weak_ptr<KespDocument> m_document;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::common

@@ -8,7 +8,9 @@ namespace kesp::ui::common {
 
 class KespDocument;
 
-/// An options page whose options are still to come: it shows nothing and writes nothing.
+/// The "Cache" page: where the media and timeline caches keep their databases and files, how
+/// long unused files stay, how much room each folder takes, the timeline's background caching,
+/// and three deletions (media, timeline, OpenFX plug-ins) that act at once after a prompt.
 class CacheSettingsWidget : public OptionsSettingsWidget {
     Q_OBJECT
 
@@ -16,8 +18,12 @@ public:
     CacheSettingsWidget(const std::shared_ptr<KespDocument>& document, QWidget* parent);
     ~CacheSettingsWidget() override;
 
+    void Commit() override;
+    void RestoreDefaults() override;
+
 private:
-    std::weak_ptr<KespDocument> m_document;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::common

@@ -8,9 +8,11 @@ namespace kesp::ui::common {
 
 class ColorLabelManager;
 
-/// The colour-label page. The manager's tables are edited in place; committing stores them,
-/// restoring the defaults resets and stores them, and a page that goes without committing
-/// reads the stored tables back, so edits of a cancelled dialog do not stay.
+/// The colour-label page: the sixteen labels (name and colour) and the default label of each
+/// object kind, each cell with an open editor. The manager's tables are edited in place, so
+/// labelled views follow every edit; committing stores them, restoring the defaults resets and
+/// stores them, and a page that goes without committing reads the stored tables back (the
+/// built-in ones when nothing is stored), so edits of a cancelled dialog do not stay.
 class ColorLabelSettingsWidget : public OptionsSettingsWidget {
     Q_OBJECT
 
@@ -23,7 +25,10 @@ public slots:
     void RestoreDefaults() override;
 
 private:
-    std::weak_ptr<ColorLabelManager> m_manager;
+    void Populate();
+
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::common

@@ -8,7 +8,9 @@ namespace kesp::ui::common {
 
 class KespDocument;
 
-/// An options page whose options are still to come: it shows nothing and writes nothing.
+/// The "Export" page: the default export and snapshot folders, the removal of known extensions
+/// from export names, the time format of the export panel (stored and announced as soon as it is
+/// picked) and the completion beep.
 class ExportSettingsWidget : public OptionsSettingsWidget {
     Q_OBJECT
 
@@ -16,8 +18,12 @@ public:
     ExportSettingsWidget(const std::shared_ptr<KespDocument>& document, QWidget* parent);
     ~ExportSettingsWidget() override;
 
+    void Commit() override;
+    void RestoreDefaults() override;
+
 private:
-    std::weak_ptr<KespDocument> m_document;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::common

@@ -124,12 +124,9 @@ struct GeneralSettingsWidget::Private {
 
 void GeneralSettingsWidget::Private::SetupUi(QWidget* page)
 {
-    page->setObjectName(QStringLiteral("GeneralSettingsWidget"));
+    QVBoxLayout* layout = nullptr;
+    QGridLayout* grid = options_form::BeginForm(page, QStringLiteral("GeneralSettingsWidget"), &layout);
     page->resize(728, 417);
-    page->setProperty("fill-background", QStringLiteral("panel"));
-    auto* layout = new QVBoxLayout(page);
-    auto* grid = new QGridLayout();
-    layout->addLayout(grid);
 
     auto* undo = new kivo::IntegerScrubberSpinBox(page);
     undo->setObjectName(QStringLiteral("spinBoxMaxUndo"));

@@ -43,11 +43,8 @@ struct InterfaceSettingsWidget::Private {
 
     void SetupUi(QWidget* page)
     {
-        page->setObjectName(QStringLiteral("InterfaceSettingsWidget"));
-        page->setProperty("fill-background", QStringLiteral("panel"));
-        auto* layout = new QVBoxLayout(page);
-        auto* grid = new QGridLayout();
-        layout->addLayout(grid);
+        QVBoxLayout* layout = nullptr;
+        QGridLayout* grid = options_form::BeginForm(page, QStringLiteral("InterfaceSettingsWidget"), &layout);
         language = new LanguageComboBox(page);
         language->setObjectName(QStringLiteral("comboBoxOverrideLanguage"));
         languageCaption = options_form::AddCaption(grid, 0, 0, Tr("Language*:"), language);

@@ -1,6 +1,7 @@
 #include "options/OptionsForm.h"
 
 #include "engines/kivo/ColorBlockWidget.h"
+#include "engines/kivo/IntegerComboBox.h"
 #include "engines/kivo/WidgetMapperDelegate.h"
 #include "options/OptionsRowModel.h"
 
@@ -10,12 +11,51 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDataWidgetMapper>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <QSpinBox>
+#include <QToolButton>
 
 namespace kesp::ui::common::options_form {
+
+QGridLayout* BeginForm(QWidget* page, const QString& name, QVBoxLayout** layout)
+{
+    page->setObjectName(name);
+    page->setProperty("fill-background", QStringLiteral("panel"));
+    auto* vertical = new QVBoxLayout(page);
+    auto* grid = new QGridLayout();
+    vertical->addLayout(grid);
+    if (layout)
+        *layout = vertical;
+    return grid;
+}
+
+FolderRow AddFolderRow(QGridLayout* grid, int row, const QString& caption, const QString& editName,
+                       const QString& buttonName)
+{
+    QWidget* page = grid->parentWidget();
+    auto* edit = new QLineEdit(page);
+    edit->setObjectName(editName);
+    edit->setReadOnly(true);
+    auto* button = new QToolButton(page);
+    button->setObjectName(buttonName);
+    button->setText(QObject::tr("Select Folder..."));
+    AddCaption(grid, row, 0, caption, edit);
+    grid->addWidget(edit, row, 1);
+    grid->addWidget(button, row, 2);
+    QWidget::setTabOrder(edit, button);
+    return {edit, button};
+}
+
+QString ChooseFolder(QWidget* page, const QString& caption, const QString& start)
+{
+    return QFileDialog::getExistingDirectory(page->window(), caption, start,
+                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks
+                                                 | QFileDialog::DontUseNativeDialog);
+}
 
 QLabel* AddCaption(QGridLayout* grid, int row, int column, const QString& text, QWidget* buddy)
 {
@@ -107,6 +147,14 @@ void MapRow(QDataWidgetMapper* mapper, QWidget* widget, int row, const QByteArra
         QObject::connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), mapper, commit);
     else if (auto* color = qobject_cast<kivo::ColorBlockWidget*>(widget))
         QObject::connect(color, &kivo::ColorBlockWidget::ColorWasChanged, mapper, commit);
+}
+
+void BindIntegerComboBox(OptionsRowModel* model, kivo::IntegerComboBox* box, int row)
+{
+    QObject::connect(model, &QAbstractItemModel::modelReset, box,
+                     [model, box, row] { box->SetValue(model->Int(row)); });
+    QObject::connect(box, &kivo::IntegerComboBox::ValueChanged, model,
+                     [model, row](int32_t value) { model->setData(model->index(row, 0), value, Qt::EditRole); });
 }
 
 } // namespace kesp::ui::common::options_form

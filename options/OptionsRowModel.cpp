@@ -33,9 +33,17 @@ bool OptionsRowModel::setData(const QModelIndex& index, const QVariant& value, i
         return false;
     if (m_roles == Roles::DisplayAndEdit && role != Qt::EditRole)
         return false;
-    m_rows[index.row()] = Converted(index.row(), value);
-    emit dataChanged(index, index);
+    SetRow(index.row(), value);
     return true;
+}
+
+void OptionsRowModel::SetRow(int row, const QVariant& value)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row] = Converted(row, value);
+    const QModelIndex at = index(row, 0);
+    emit dataChanged(at, at);
 }
 
 QVariant OptionsRowModel::Row(int row) const { return row >= 0 && row < m_rows.size() ? m_rows[row] : QVariant(); }

@@ -39,6 +39,10 @@ public:
     /// `Load` of the defaults the model was created with.
     void RestoreDefaults();
 
+protected:
+    /// Stores a converted value as `setData` does, whatever the page's own `setData` refuses.
+    void SetRow(int row, const QVariant& value);
+
 private:
     QVariant Converted(int row, const QVariant& value) const;
 

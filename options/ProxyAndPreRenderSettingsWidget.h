@@ -8,7 +8,9 @@ namespace kesp::ui::common {
 
 class KespDocument;
 
-/// An options page whose options are still to come: it shows nothing and writes nothing.
+/// The "Proxies & Pre-Renders" page: the proxy and pre-render folders, the proxy quality of new
+/// media and the integrated-GPU switch, and four clean-ups that delete proxies and pre-renders at
+/// once, after a confirmation.
 class ProxyAndPreRenderSettingsWidget : public OptionsSettingsWidget {
     Q_OBJECT
 
@@ -16,8 +18,12 @@ public:
     ProxyAndPreRenderSettingsWidget(const std::shared_ptr<KespDocument>& document, QWidget* parent);
     ~ProxyAndPreRenderSettingsWidget() override;
 
+    void Commit() override;
+    void RestoreDefaults() override;
+
 private:
-    std::weak_ptr<KespDocument> m_document;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::common

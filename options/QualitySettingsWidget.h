@@ -8,7 +8,8 @@ namespace kesp::ui::common {
 
 class KespDocument;
 
-/// An options page whose options are still to come: it shows nothing and writes nothing.
+/// The "Quality Profiles" page: the six render switches of each of the four quality profiles, in
+/// a property tree of one group per profile.
 class QualitySettingsWidget : public OptionsSettingsWidget {
     Q_OBJECT
 
@@ -16,8 +17,16 @@ public:
     QualitySettingsWidget(const std::shared_ptr<KespDocument>& document, QWidget* parent);
     ~QualitySettingsWidget() override;
 
+    void Commit() override;
+    /// Removes the four profiles' stored switches at once, so that the built-ins apply even
+    /// when the dialog is then cancelled, and shows them.
+    void RestoreDefaults() override;
+
 private:
-    std::weak_ptr<KespDocument> m_document;
+    void Reload();
+
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::common

@@ -8,7 +8,8 @@ namespace kesp::ui::common {
 
 class KespDocument;
 
-/// An options page whose options are still to come: it shows nothing and writes nothing.
+/// The "Render" page: the default colour bit depth, antialiasing and map sizes, and the video
+/// decoding and encoding switches, which reach the open project and the views at `Commit`.
 class RenderSettingsWidget : public OptionsSettingsWidget {
     Q_OBJECT
 
@@ -16,8 +17,12 @@ public:
     RenderSettingsWidget(const std::shared_ptr<KespDocument>& document, QWidget* parent);
     ~RenderSettingsWidget() override;
 
+    void Commit() override;
+    void RestoreDefaults() override;
+
 private:
-    std::weak_ptr<KespDocument> m_document;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::common

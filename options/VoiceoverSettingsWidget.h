@@ -8,7 +8,8 @@ namespace kesp::ui::common {
 
 class KespDocument;
 
-/// An options page whose options are still to come: it shows nothing and writes nothing.
+/// The "Voiceover" page: the folder the voice-over recorder saves its recordings into
+/// ("VoiceoverPath"), shown and stored with native separators.
 class VoiceoverSettingsWidget : public OptionsSettingsWidget {
     Q_OBJECT
 
@@ -16,8 +17,14 @@ public:
     VoiceoverSettingsWidget(const std::shared_ptr<KespDocument>& document, QWidget* parent);
     ~VoiceoverSettingsWidget() override;
 
+    void Commit() override;
+    void RestoreDefaults() override;
+
 private:
-    std::weak_ptr<KespDocument> m_document;
+    void ChooseFolder();
+
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace kesp::ui::common

@@ -1,5 +1,9 @@
 #include "prerender/PreRenderManager.h"
 
+#include "app/KespUserPref.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "prerender/TaskFolders.h"
+
 namespace kesp::ui::prerender {
 
 PreRenderManager::PreRenderManager(const std::shared_ptr<common::KespDocument>& document, Delegate* delegate)
@@ -20,6 +24,26 @@ bool PreRenderManager::RemovePreRender(const std::shared_ptr<ledra::AbstractAsse
 {
     // No task is queued or runs and no media are pre-rendered yet: nothing to drop.
     return false;
+}
+
+} // namespace kesp::ui::prerender
+
+namespace kesp::ui::prerender {
+
+bool PreRenderManager::RemoveProjectPreRenders()
+{
+    return DropProjectAssets(
+        m_document, [this] { CancelAll(); },
+        [](const ledra::AbstractAsset& asset) {
+            return dynamic_cast<const ledra::CompositionAsset*>(&asset) != nullptr;
+        },
+        [this](const std::shared_ptr<ledra::AbstractAsset>& asset) { RemovePreRender(asset); });
+}
+
+bool PreRenderManager::RemoveAllPreRenders()
+{
+    RemoveProjectPreRenders();
+    return RemoveTaskFolders(common::KespUserPref::PreRenderDirectoryPath());
 }
 
 } // namespace kesp::ui::prerender

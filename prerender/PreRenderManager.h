@@ -33,6 +33,13 @@ public:
     /// otherwise removes its pre-rendered media. Whether something was done; nothing is ever
     /// queued or pre-rendered yet, so false.
     virtual bool RemovePreRender(const std::shared_ptr<ledra::AbstractAsset>& asset);
+    /// With a current project: cancels the running pre-renders, drops the pre-render of every
+    /// composite shot of the project and answers true; without one it does nothing and answers
+    /// false.
+    bool RemoveProjectPreRenders();
+    /// `RemoveProjectPreRenders`, then removes the task folders of the pre-render folder stored
+    /// in the preferences (`RemoveTaskFolders`); true when every removal succeeded.
+    bool RemoveAllPreRenders();
     int RunningCount() const { return 0; }
 
 private:

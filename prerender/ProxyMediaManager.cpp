@@ -1,5 +1,9 @@
 #include "prerender/ProxyMediaManager.h"
 
+#include "app/KespUserPref.h"
+#include "engines/ledra/assets/MediaAsset.h"
+#include "prerender/TaskFolders.h"
+
 namespace kesp::ui::proxy {
 
 ProxyMediaManager::ProxyMediaManager(const std::shared_ptr<common::KespDocument>& document,
@@ -20,6 +24,20 @@ void ProxyMediaManager::CancelAll()
 void ProxyMediaManager::DestroyProxy(const std::shared_ptr<ledra::AbstractAsset>&)
 {
     // No proxy task runs and no proxy media are made yet: nothing to drop.
+}
+
+bool ProxyMediaManager::RemoveProjectProxies()
+{
+    return prerender::DropProjectAssets(
+        m_document, [this] { CancelAll(); },
+        [](const ledra::AbstractAsset& asset) { return dynamic_cast<const ledra::MediaAsset*>(&asset) != nullptr; },
+        [this](const std::shared_ptr<ledra::AbstractAsset>& asset) { DestroyProxy(asset); });
+}
+
+bool ProxyMediaManager::RemoveAllProxies()
+{
+    RemoveProjectProxies();
+    return prerender::RemoveTaskFolders(common::KespUserPref::ProxyDirectoryPath());
 }
 
 std::vector<std::shared_ptr<ledra::MediaAsset>> ProxyMediaManager::CreateProxies(

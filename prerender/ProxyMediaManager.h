@@ -38,6 +38,12 @@ public:
     /// assets whose proxy was asked for.
     virtual std::vector<std::shared_ptr<ledra::MediaAsset>> CreateProxies(
         const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets, int quality);
+    /// With a current project: cancels the running tasks, drops the proxy of every media asset
+    /// of the project and answers true; without one it does nothing and answers false.
+    bool RemoveProjectProxies();
+    /// `RemoveProjectProxies`, then removes the task folders of the proxy folder stored in the
+    /// preferences (`RemoveTaskFolders`); true when every removal succeeded.
+    bool RemoveAllProxies();
     /// Every asset asked for so far, oldest first.
     const std::vector<std::shared_ptr<ledra::MediaAsset>>& RequestedProxies() const { return m_requested; }
     int RunningCount() const { return 0; }

@@ -122,6 +122,8 @@ public:
     void PlaybackStopped();
     void SetAutoCacheEnabled(bool enabled);
     void SetAutoCacheDelay(int milliseconds);
+    /// The idle time, in milliseconds, after which the background cache render starts.
+    int AutoCacheDelay() const { return m_autoCacheDelay; }
 
     /// Records that the media handler put an image asset to sleep (0) or woke it (1); the render
     /// copy follows when no viewer render is busy.

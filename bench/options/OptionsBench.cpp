@@ -6,30 +6,49 @@
 // - OK over the General, Display, Prompts & Warnings and Interface pages, against writing as many
 //   keys through KespUserPref::SetValue one by one (goal: at most 1.2 times);
 // - the shortcut page's 129 key rows built and shown, against a QTreeWidget of label-and-button
-//   item widgets (goal: at most 1.5 times).
+//   item widgets (goal: at most 1.5 times);
+// - the cache page's usage measurement over 100, 1,000 and 10,000 cache files of 4 KB, against a
+//   bare QDirIterator summing the same files with the same filters (goal: at most 1.2 times);
+// - the labels page with its 43 open editors, against a QTreeView holding as many persistent
+//   QLineEdit and QComboBox editors (goal: at most 2 times).
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "common/ColorLabelManager.h"
 #include "common/ShortcutsController.h"
+#include "options/AutoSaveSettingsWidget.h"
+#include "options/CacheSettingsModel.h"
+#include "options/CacheSettingsWidget.h"
+#include "options/ColorLabelSettingsWidget.h"
 #include "options/DisplaySettingsWidget.h"
+#include "options/ExportSettingsWidget.h"
 #include "options/GeneralSettingsWidget.h"
 #include "options/InterfaceSettingsWidget.h"
+#include "options/ProxyAndPreRenderSettingsWidget.h"
+#include "options/QualitySettingsWidget.h"
+#include "options/RenderSettingsWidget.h"
 #include "options/ShortcutSet.h"
 #include "options/ShortcutsEditWidget.h"
+#include "options/VoiceoverSettingsWidget.h"
 #include "options/WarningSettingsWidget.h"
 #include "resources/Resources.h"
 #include "support/GrowthTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDataWidgetMapper>
+#include <QDirIterator>
+#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <functional>
@@ -103,6 +122,40 @@ QWidget* BareShortcutTree(int rows)
     return tree;
 }
 
+/// A tree view of `rows` rows with a persistent line edit in column 1 and, from `comboFrom` on,
+/// a combo box instead; the model and delegate are stock Qt's.
+QWidget* BareEditorTree(int rows, int comboFrom)
+{
+    auto* tree = new QTreeView;
+    auto* model = new QStandardItemModel(rows, 2, tree);
+    tree->setModel(model);
+    for (int row = 0; row < rows; ++row) {
+        model->setData(model->index(row, 0), QStringLiteral("%1:").arg(row + 1));
+        const QModelIndex cell = model->index(row, 1);
+        if (row < comboFrom) {
+            auto* edit = new QLineEdit(QStringLiteral("Label %1").arg(row));
+            tree->setIndexWidget(cell, edit);
+        } else {
+            auto* box = new QComboBox;
+            box->addItems({QStringLiteral("None"), QStringLiteral("Tomato")});
+            tree->setIndexWidget(cell, box);
+        }
+    }
+    return tree;
+}
+
+/// The sum of the sizes of the folder's files that match `filters`, as bare Qt finds it.
+qint64 BareUsage(const QString& folder, const QStringList& filters)
+{
+    qint64 sum = 0;
+    QDirIterator files(folder, filters, QDir::Files | QDir::NoSymLinks);
+    while (files.hasNext()) {
+        files.next();
+        sum += files.fileInfo().size();
+    }
+    return sum;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,6 +171,8 @@ int main(int argc, char** argv)
     document->SetProductEdition(5000);
     auto controller = ShortcutsController::Create(6000, true);
     document->SetShortcutsController(controller);
+    auto labels = std::make_shared<ColorLabelManager>();
+    document->SetColorLabelManager(labels);
     bool met = true;
 
     struct PageRow {
@@ -130,6 +185,15 @@ int main(int argc, char** argv)
         {"Display page (16 rows)", 16, [&] { return new DisplaySettingsWidget(document, nullptr); }},
         {"Prompts & Warnings page (10 rows)", 10, [&] { return new WarningSettingsWidget(document, nullptr); }},
         {"Interface page (8 rows)", 8, [&] { return new InterfaceSettingsWidget(document, nullptr); }},
+        {"Render page (8 rows)", 8, [&] { return new RenderSettingsWidget(document, nullptr); }},
+        {"Quality Profiles page (24 rows)", 24, [&] { return new QualitySettingsWidget(document, nullptr); }},
+        // Rows as the form shows them: a path, a spin box or a button row each.
+        {"Cache page (11 rows)", 11, [&] { return new CacheSettingsWidget(document, nullptr); }},
+        {"Proxies & Pre-Renders page (6 rows)", 6,
+         [&] { return new ProxyAndPreRenderSettingsWidget(document, nullptr); }},
+        {"Auto Save page (3 rows)", 3, [&] { return new AutoSaveSettingsWidget(document, nullptr); }},
+        {"Export page (5 rows)", 5, [&] { return new ExportSettingsWidget(document, nullptr); }},
+        {"Voiceover page (1 row)", 1, [&] { return new VoiceoverSettingsWidget(document, nullptr); }},
     };
     for (const PageRow& page : pages) {
         // Warm: the first of each kind loads fonts, styles and the template list's files.
@@ -144,8 +208,8 @@ int main(int argc, char** argv)
 
     {
         std::vector<std::unique_ptr<OptionsSettingsWidget>> built;
-        for (const PageRow& page : pages)
-            built.emplace_back(page.make());
+        for (int i = 0; i < 4; ++i)
+            built.emplace_back(pages[i].make());
         // The keys those commits write: 15 of General (its undo depth unchanged, five of the
         // template), 16 of Display, 10 of Prompts & Warnings, 2 of Interface (its setters write
         // only changed values, but for the colour picker and the wheel).
@@ -182,6 +246,43 @@ int main(int argc, char** argv)
         });
         met =
             zdbench::PrintGrowth("Shortcut page (129 key rows) built and shown, per number of pages", rows, 1.5) && met;
+    }
+
+    {
+        QTemporaryDir cache;
+        const QByteArray block(4096, 'x');
+        const QStringList filters = CacheSettingsModel::MediaFilters();
+        const auto rows = zdbench::MeasureSizes({100, 1000, 10000}, [&](zdbench::GrowthRow& row) {
+            const QString folder = cache.filePath(QString::number(row.size));
+            QDir().mkpath(folder);
+            for (int i = 0; i < row.size; ++i) {
+                QFile file(QStringLiteral("%1/%2.cvmc").arg(folder).arg(i));
+                file.open(QIODevice::WriteOnly);
+                file.write(block);
+            }
+            BareUsage(folder, filters);
+            row.measured = zdbench::MedianMs(kRuns, [&] { CacheSettingsModel::UsageText(folder, filters); });
+            row.bare = zdbench::MedianMs(kRuns, [&] { BareUsage(folder, filters); });
+        });
+        met = zdbench::PrintGrowth("Cache usage measured, per number of 4 KB cache files", rows, 1.2) && met;
+    }
+
+    {
+        // One manager per page, as in the editor, where one dialog shows one labels page: pages
+        // sharing a manager would each follow the others' reloads.
+        std::vector<std::shared_ptr<ColorLabelManager>> managers;
+        const auto makePage = [&] {
+            managers.push_back(std::make_shared<ColorLabelManager>());
+            return static_cast<QWidget*>(new ColorLabelSettingsWidget(managers.back(), nullptr));
+        };
+        BuildAndShow(1, makePage);
+        BuildAndShow(1, [] { return BareEditorTree(43, 32); });
+        const auto rows = zdbench::MeasureSizes(kSizes, [&](zdbench::GrowthRow& row) {
+            row.measured = BuildAndShow(row.size, makePage);
+            row.bare = BuildAndShow(row.size, [] { return BareEditorTree(43, 32); });
+        });
+        met = zdbench::PrintGrowth("Labels page (43 open editors) built and shown, per number of pages", rows, 2.0)
+            && met;
     }
     return met ? 0 : 1;
 }

@@ -3,6 +3,9 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/zelk/BuiltInEffects.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 #include <algorithm>
 
 namespace kesp::zelk {
@@ -14,7 +17,17 @@ std::shared_ptr<PluginManager> PluginManager::Create(ledra::AbstractPluginManage
     return manager;
 }
 
-PluginManager::~PluginManager() { WaitForLoading(); }
+PluginManager::~PluginManager()
+{
+    WaitForLoading();
+    if (m_deleteCacheOnExit)
+        QDir(PluginCacheFolder()).removeRecursively();
+}
+
+QString PluginManager::PluginCacheFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/OpenFX");
+}
 
 template <typename Fn>
 void PluginManager::Guarded(const char* what, const Fn& call) const

@@ -3,6 +3,8 @@
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/zelk/EffectProfiler.h"
 
+#include <QString>
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -71,6 +73,11 @@ public:
     void EndBlockingRender() noexcept override;
     void SetRenderer(const std::weak_ptr<ledra::AbstractPluginRenderer>& renderer) override;
     std::shared_ptr<ledra::AbstractPluginRenderer> Renderer() const;
+    /// When set, the manager deletes its plug-in cache folder as it goes.
+    void SetDeleteCacheOnExit(bool deleteCache) override { m_deleteCacheOnExit = deleteCache; }
+    bool DeleteCacheOnExit() const { return m_deleteCacheOnExit; }
+    /// The OpenFX plug-in cache: "OpenFX" in the application's cache location.
+    static QString PluginCacheFolder();
 
     /// The profiler of one effect instance's render times; lives as long as the manager.
     EffectProfiler& GetEffectProfiler() { return m_profiler; }
@@ -95,6 +102,7 @@ private:
     std::vector<Call> m_calls;
     std::vector<std::shared_ptr<ledra::AbstractPlugin>> m_plugins;
     std::atomic<bool> m_loading{false};
+    std::atomic<bool> m_deleteCacheOnExit{false};
     EffectProfiler m_profiler;
 };
 

@@ -2,22 +2,35 @@
 // dialog, real clicks and keys, the user's real shortcut file.
 #include "../shell/MainAppWindowFixture.h"
 #include "../widgets/ModalAnswer.h"
+#include "common/ColorLabelManager.h"
 #include "common/KespSignals.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
 #include "options/ShortcutInputWidget.h"
 #include "options/ShortcutSet.h"
 #include "options/ShortcutsEditWidget.h"
+#include "shell/AbstractPanel.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/DazezovScreen.h"
 #include "shell/WindowHeaderWidget.h"
+#include "support/FileDialogAnswer.h"
+#include "widgets/ColorLabelMenu.h"
+#include "widgets/ColorLabelToolButton.h"
 #include "widgets/OptionsDialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <functional>
@@ -119,6 +132,104 @@ TEST_F(OptionsEndToEnd, ChangedUndoLevelsOfferARestartThatCanWait)
     EXPECT_EQ(QSettings().value("Options/MaxUndo").toInt(), 50);
     EXPECT_EQ(restart.count(), 0);
     EXPECT_FALSE(editor.document->UserPref().RestartRequired());
+}
+
+TEST_F(OptionsEndToEnd, AutoSavesGoToTheFolderChosenOnThePage)
+{
+    const QString previous = editor.folder.Path("AutoSave");
+    KespUserPref::SetValue("Options", "AutoSavePath", previous);
+    editor.window->NewProject();
+    const QString next = editor.folder.Path("Elsewhere");
+    ASSERT_TRUE(QDir().mkpath(next));
+    editor.Edit();
+    editor.window->AutoSaveNow();
+    ASSERT_FALSE(QDir(previous).entryList(QDir::Files).isEmpty()) << "the first autosave, in the old folder";
+
+    WithOptions([&](OptionsDialog* dialog) {
+        dialog->ShowPage(OptionsDialog::AutoSave);
+        QWidget* page = dialog->PageWidget(OptionsDialog::AutoSave);
+        zdtest::AnswerFileDialog([&](QFileDialog* files) { zdtest::AcceptFileName(files, next); },
+                                 [&] { page->findChild<QToolButton*>("toolButtonSavePath")->click(); });
+        EXPECT_EQ(page->findChild<QLineEdit*>("lineEditSavePath")->text(), QDir::toNativeSeparators(next));
+        Ok(dialog);
+    });
+    EXPECT_TRUE(QDir(previous).entryList(QDir::Files).isEmpty()) << "the old folder's autosaves went at OK";
+
+    // The next tick of the autosave timer writes into the new folder.
+    editor.Edit();
+    QTimer& timer = editor.window->AutoSaveTimer();
+    ASSERT_TRUE(timer.isActive());
+    timer.start(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(next).entryList(QDir::Files).isEmpty(); }));
+    const QStringList written = QDir(next).entryList(QDir::Files);
+    EXPECT_TRUE(written.first().contains(".zavpx.autosave")) << written.first().toStdString();
+    EXPECT_TRUE(QDir(previous).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(OptionsEndToEnd, ARenamedLabelShowsInTheShotPanelsLabelMenu)
+{
+    if (!editor.document->ColorLabelManager())
+        editor.document->SetColorLabelManager(std::make_shared<ColorLabelManager>());
+    editor.window->NewProject();
+    kesp::ledra::AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    settings.SetFrameCount(50);
+    const auto shot = editor.AddRedPlaneShot(settings).first;
+    editor.document->ModelManager()->Rebuild();
+    kesp::ui::DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    ASSERT_TRUE(screen);
+    screen->OpenComposition(shot->ID(), 0);
+    kesp::ui::AbstractPanel* panel = screen->PanelManager().PanelByID(shot->ID());
+    ASSERT_TRUE(panel);
+    ColorLabelMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        // The button class has no meta-object of its own: it is told apart by its C++ type.
+        for (QToolButton* tool : panel->findChildren<QToolButton*>())
+            if (auto* button = dynamic_cast<ColorLabelToolButton*>(tool); button && (menu = button->Menu()))
+                return true;
+        return false;
+    })) << "the layer row's label button";
+    const auto texts = [&menu] {
+        QStringList all;
+        for (QAction* action : menu->actions())
+            all << action->text();
+        return all;
+    };
+    ASSERT_TRUE(texts().contains("Tomato"));
+
+    WithOptions([&](OptionsDialog* dialog) {
+        dialog->ShowPage(OptionsDialog::Labels);
+        auto* labels = dialog->PageWidget(OptionsDialog::Labels)->findChild<QTreeView*>("treeViewLabels");
+        auto* name = qobject_cast<QLineEdit*>(labels->indexWidget(labels->model()->index(0, 1)));
+        ASSERT_TRUE(name);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, "Brick");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(texts().contains("Brick")) << "before OK";
+        Ok(dialog);
+    });
+    EXPECT_TRUE(texts().contains("Brick"));
+    EXPECT_FALSE(texts().contains("Tomato"));
+}
+
+TEST_F(OptionsEndToEnd, TheCachePageMeasuresTheConfiguredFolders)
+{
+    const QString media = editor.folder.Path("MediaCache");
+    ASSERT_TRUE(QDir().mkpath(media));
+    QFile file(media + "/frame.cvmc");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(3 * 1024));
+    file.close();
+    QSettings().setValue("Options/MediaCacheFiles", media);
+    WithOptions([&](OptionsDialog* dialog) {
+        dialog->ShowPage(OptionsDialog::Cache);
+        auto* usage = dialog->PageWidget(OptionsDialog::Cache)->findChild<QLabel*>("labelValueUsage");
+        ASSERT_TRUE(usage);
+        EXPECT_TRUE(QTest::qWaitFor([usage] { return usage->text() == "3 KB"; })) << usage->text().toStdString();
+        Cancel(dialog);
+    });
 }
 
 TEST_F(OptionsEndToEnd, EveryPageOpens)

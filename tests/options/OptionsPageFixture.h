@@ -38,6 +38,7 @@ protected:
     {
         for (const QPointer<kesp::ui::common::OptionsDialog>& dialog : m_dialogs)
             delete dialog.data();
+        document->SetProject(nullptr);
         QFile::remove(document->ShortcutsController()->CustomFilePath());
     }
 
@@ -79,6 +80,15 @@ protected:
         auto* reset = dialog->findChild<QAbstractButton*>(QStringLiteral("toolButtonReset"));
         ASSERT_TRUE(reset);
         reset->click();
+    }
+
+    /// The named child of `parent`; a missing one fails the test.
+    template <typename T>
+    static T* Child(QWidget* parent, const char* name)
+    {
+        auto* child = parent->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(child) << name;
+        return child;
     }
 
     static QVariant Stored(const QString& key) { return QSettings().value(key); }

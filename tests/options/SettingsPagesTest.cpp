@@ -31,14 +31,6 @@ using Page = OptionsDialog::OptionsPage;
 
 class SettingsPages : public zdtest::OptionsPageTest {
 protected:
-    template <typename T>
-    static T* Child(QWidget* page, const char* name)
-    {
-        auto* child = page->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(child) << name;
-        return child;
-    }
-
     /// Moves a combo box to `index` as the user does, with the keyboard.
     static void Choose(QComboBox* box, int index)
     {

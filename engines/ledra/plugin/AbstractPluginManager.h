@@ -160,6 +160,9 @@ public:
     /// The renderer the plug-ins draw with (kept weakly); given once the render thread has its
     /// engine.
     virtual void SetRenderer(const std::weak_ptr<AbstractPluginRenderer>& /*renderer*/) { }
+    /// Whether the runtime deletes its plug-in cache when it goes (at the application's exit).
+    /// A runtime without a cache ignores it.
+    virtual void SetDeleteCacheOnExit(bool /*deleteCache*/) { }
 };
 
 } // namespace kesp::ledra

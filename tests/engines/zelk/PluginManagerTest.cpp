@@ -3,6 +3,8 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/testing/TestPlugin.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -113,3 +115,25 @@ TEST(ZelkPluginManager, LoadsPluginsOnItsThreadThroughTheHostCallbacks)
     EXPECT_TRUE(effect->HostServices());
     EXPECT_EQ(effect->Plugin(), first);
 }
+
+namespace {
+
+// The plug-in cache goes with the runtime only when asked, and only its own folder.
+TEST(PluginManagerCache, TheCacheFolderGoesAtTeardownWhenAsked)
+{
+    const QString cache = kesp::zelk::PluginManager::PluginCacheFolder();
+    ASSERT_TRUE(cache.endsWith("/OpenFX"));
+    const QString beside = QFileInfo(cache).absolutePath() + "/Media";
+    for (bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked" : "not asked");
+        ASSERT_TRUE(QDir().mkpath(cache + "/inner"));
+        ASSERT_TRUE(QDir().mkpath(beside));
+        auto manager = kesp::zelk::PluginManager::Create();
+        manager->SetDeleteCacheOnExit(asked);
+        manager.reset();
+        EXPECT_EQ(QFileInfo::exists(cache), !asked);
+        EXPECT_TRUE(QFileInfo::exists(beside));
+    }
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#include "prerender/TaskFolders.h"
+
+#include "app/KespDocument.h"
+#include "engines/ledra/project/Project.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace kesp::ui::prerender {
+
+namespace {
+
+bool IsTaskFolderName(const QString& name) { return name.size() == 36 && !QUuid::fromString(name).isNull(); }
+
+} // namespace
+
+bool DropProjectAssets(const std::weak_ptr<common::KespDocument>& document, const std::function<void()>& cancel,
+                       const std::function<bool(const ledra::AbstractAsset&)>& isKind,
+                       const std::function<void(const std::shared_ptr<ledra::AbstractAsset>&)>& drop)
+{
+    const std::shared_ptr<common::KespDocument> owner = document.lock();
+    const std::shared_ptr<ledra::Project> project = owner ? owner->Project() : nullptr;
+    if (!project)
+        return false;
+    cancel();
+    for (const std::shared_ptr<ledra::AbstractAsset>& asset : project->Assets().All())
+        if (asset && isKind(*asset))
+            drop(asset);
+    return true;
+}
+
+bool RemoveTaskFolders(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return true;
+    bool removed = true;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink() || !IsTaskFolderName(entry.fileName()))
+            continue;
+        removed = QDir(entry.filePath()).removeRecursively() && removed;
+    }
+    return removed;
+}
+
+} // namespace kesp::ui::prerender
