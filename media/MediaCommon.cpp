@@ -1,12 +1,17 @@
 #include "media/MediaCommon.h"
 
 #include "commands/AssetUtilities.h"
+#include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "common/QvIDMetaType.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/qvmedia/QvMediaProbe.h"
 #include "media/MediaModel.h"
+#include "media/MediaTreeWidget.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -73,6 +78,92 @@ bool CanImport(const QString& path, const QStringList& imageFormats)
     }
     const auto probe = tso::media::QvMediaProbe::Probe(path);
     return probe.opened && (probe.HasVideo() || probe.HasAudio());
+}
+
+namespace {
+
+QString Suffix(const QString& fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : fileName.mid(dot + 1);
+}
+
+} // namespace
+
+TreeWidgetItem* CreateFolderItem(const std::shared_ptr<ledra::BinFolder>& folder)
+{
+    auto* item = new TreeWidgetItem(QString::fromStdWString(folder->Name()), common::TypeBinFolder);
+    item->SetID(folder->ID());
+    item->SetParentID(folder->ParentFolderID());
+    item->setData(TreeWidgetItem::ColumnFileName, Qt::UserRole, QString());
+    item->setData(TreeWidgetItem::ColumnKindKey, Qt::UserRole, QStringLiteral("folder"));
+    item->setData(TreeWidgetItem::ColumnCategory, Qt::UserRole, QStringLiteral("folders"));
+    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    return item;
+}
+
+TreeWidgetItem* CreateAssetItem(const std::shared_ptr<ledra::AbstractAsset>& asset)
+{
+    const int kind = common::DataUtilities::AssetDataType(asset->Type());
+    auto* item = new TreeWidgetItem(QString::fromStdWString(asset->Name()), kind);
+    item->SetID(asset->ID());
+    item->SetParentID(asset->ParentFolderID());
+    QString path;
+    QString kindKey;
+    QString category;
+    switch (asset->Type()) {
+    case ledra::AssetType_Media: {
+        const auto& media = static_cast<const ledra::MediaAsset&>(*asset);
+        path = QString::fromStdWString(media.Filename());
+        category = QStringLiteral("media");
+        if (media.IsImageSequence() && QFileInfo(path).isDir())
+            kindKey = QStringLiteral("sequence");
+        break;
+    }
+    case ledra::AssetType_Image:
+        path = QString::fromStdWString(static_cast<const ledra::ImageAsset&>(*asset).Filename());
+        category = QStringLiteral("images");
+        break;
+    case ledra::AssetType_Solid:
+        kindKey = QStringLiteral("solid");
+        category = QStringLiteral("solids");
+        break;
+    case ledra::AssetType_Composition:
+        kindKey = QStringLiteral("composition");
+        category = QStringLiteral("compositions");
+        break;
+    case ledra::AssetType_Model3D:
+        kindKey = QStringLiteral("model");
+        category = QStringLiteral("3d");
+        break;
+    case ledra::AssetType_Model3DAnimation:
+        path = QString::fromStdWString(static_cast<const ledra::Model3DAnimationAsset&>(*asset).Filename());
+        category = QStringLiteral("3d");
+        break;
+    }
+    const QString fileName = path.isEmpty() ? QString() : QFileInfo(path).fileName();
+    if (kindKey.isEmpty())
+        kindKey = Suffix(fileName);
+    item->setData(TreeWidgetItem::ColumnFileName, Qt::UserRole, fileName);
+    item->setData(TreeWidgetItem::ColumnKindKey, Qt::UserRole, kindKey);
+    item->setData(TreeWidgetItem::ColumnCategory, Qt::UserRole, category);
+    return item;
+}
+
+bool MatchesSearch(const QString& text, const TreeWidgetItem& row)
+{
+    const auto contains = [&text](const QString& value) { return value.contains(text, Qt::CaseInsensitive); };
+    switch (row.Kind()) {
+    case common::TypeBinFolder: return true;
+    case common::TypeMediaAsset:
+    case common::TypeImageAsset:
+    case common::TypeModel3DAnimationAsset:
+        return contains(row.Name()) || contains(row.data(TreeWidgetItem::ColumnFileName, Qt::UserRole).toString());
+    case common::TypeSolidAsset:
+    case common::TypeCompositionAsset:
+    case common::TypeModel3DAsset: return contains(row.Name());
+    default: return false;
+    }
 }
 
 } // namespace kesp::ui::media::MediaCommon

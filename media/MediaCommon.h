@@ -6,6 +6,7 @@
 #include <memory>
 
 namespace kesp::ledra {
+class AbstractAsset;
 class BinFolder;
 class ImageAsset;
 class MediaAsset;
@@ -14,6 +15,7 @@ class MediaAsset;
 namespace kesp::ui::media {
 
 class MediaModel;
+class TreeWidgetItem;
 
 /// The bin's shared filing operations. Each creates an asset, files it at the end of `folder`
 /// (null: the bin's root) through one "Insert Asset" command and returns it; inside an open
@@ -38,6 +40,14 @@ std::shared_ptr<ledra::MediaAsset> CreateImageSequenceAsset(const std::shared_pt
 /// Whether a file can become an asset: an image whose header an image reader accepts, or media
 /// in which the media library finds a video or audio stream. Reads headers only.
 bool CanImport(const QString& path, const QStringList& imageFormats);
+
+/// A new row for a bin folder or an asset, its columns filled: name, id, parent folder, file
+/// name, kind, kind key and category (the row's parent id is the object's own parent folder).
+TreeWidgetItem* CreateFolderItem(const std::shared_ptr<ledra::BinFolder>& folder);
+TreeWidgetItem* CreateAssetItem(const std::shared_ptr<ledra::AbstractAsset>& asset);
+/// Whether a row passes the search: folders always; media, images and 3D animations by name or
+/// file name; planes, composite shots and 3D models by name; case ignored.
+bool MatchesSearch(const QString& text, const TreeWidgetItem& row);
 
 } // namespace MediaCommon
 

@@ -3,6 +3,7 @@
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
+#include "engines/kivo/SearchLineEdit.h"
 #include "engines/ledra/project/Project.h"
 #include "media/MediaActions.h"
 #include "media/MediaImportMenu.h"
@@ -58,6 +59,7 @@ struct MediaPanelWidget::Private {
     QComboBox* groupBy = nullptr;
     QToolButton* sortOrder = nullptr;
     QLabel* count = nullptr;
+    kivo::SearchLineEdit* search = nullptr;
     std::shared_ptr<MediaActions> actions;
     QPointer<MediaImportMenu> importMenu;
 };
@@ -95,6 +97,14 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
         button->setProperty("no-background", true);
     }
     d->previewMode->setChecked(true);
+
+    QWidget* searchRow = Row(this, layout, "widget_2", QMargins(12, 12, 12, 12), 0);
+    searchRow->layout()->setObjectName(QStringLiteral("horizontalLayout_18"));
+    d->search = new kivo::SearchLineEdit(searchRow);
+    d->search->setObjectName(QStringLiteral("lineEditSearchInProjectMedia"));
+    d->search->setPlaceholderText(tr("Search in Project Media"));
+    d->search->setFocusPolicy(Qt::StrongFocus);
+    searchRow->layout()->addWidget(d->search);
 
     QWidget* sorting = Row(this, layout, "widget_3", QMargins(0, 0, 0, 0), 1);
     d->arrangeBy = new QComboBox(sorting);
@@ -149,6 +159,7 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
             WriteSetting(FieldMediaPanelDisplayMode, 1001);
     });
     connect(d->tree, &MediaTreeWidget::SignalAssetCountChanged, this, &MediaPanelWidget::RefreshCount);
+    connect(d->search, &QLineEdit::textChanged, d->tree, &MediaTreeWidget::SetSearchText);
     connect(d->tree, &MediaTreeWidget::SignalRenameCompositionPanel, this, [this](const qvtl::QvID& id) {
         if (const auto model = Model()) {
             FieldChangeMsg change;

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -107,13 +108,19 @@ protected:
 
 TEST_F(MediaPanelTest, ANewProjectOpensGroupedByFolderByNameAscendingInPreviewMode)
 {
+    // Names sort by the locale's collation, numbers by value.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    File(nullptr, Plane(L"b plane 10"));
+    File(nullptr, Plane(L"b plane 9"));
     Build();
+    QLocale::setDefault(previous);
     EXPECT_EQ(panel->findChild<QComboBox*>("comboBoxGroupBy")->currentText(), QString("Group By: Folder"));
     EXPECT_EQ(panel->findChild<QComboBox*>("comboBoxArrangeBy")->currentText(), QString("Arrange By: Name"));
     EXPECT_TRUE(panel->findChild<QToolButton*>("toolButtonSortOrder")->isChecked());
     EXPECT_TRUE(panel->findChild<QToolButton*>("toolButtonFileListLarge")->isChecked());
     EXPECT_FALSE(panel->findChild<QToolButton*>("toolButtonFileListSmall")->isChecked());
-    EXPECT_EQ(panel->findChild<QLabel*>("labelMediaItems")->text(), QString("3 item(s)")); // the hidden one not
+    EXPECT_EQ(panel->findChild<QLabel*>("labelMediaItems")->text(), QString("5 item(s)")); // the hidden one not
     struct Row {
         int key;
         int value;
@@ -129,14 +136,14 @@ TEST_F(MediaPanelTest, ANewProjectOpensGroupedByFolderByNameAscendingInPreviewMo
     }
     const auto planeInFolder = folder->Assets().front();
     EXPECT_EQ(Tree()->ItemForID(planeInFolder->ID())->parent(), Tree()->ItemForID(folder->ID()));
-    EXPECT_EQ(Tree()->AssetRowCount(), 3);
+    EXPECT_EQ(Tree()->AssetRowCount(), 5);
     // Folders come first, then assets by name.
     auto* top = Tree()->invisibleRootItem();
     QStringList order;
     for (int i = 0; i < top->childCount(); ++i)
         if (!top->child(i)->isHidden())
-            order << static_cast<TreeWidgetItem*>(top->child(i))->data(0, Qt::UserRole + 1).toString();
-    EXPECT_EQ(order, (QStringList{"Shots", "b plane", "Shot"}));
+            order << static_cast<TreeWidgetItem*>(top->child(i))->data(0, Qt::UserRole).toString();
+    EXPECT_EQ(order, (QStringList{"Shots", "b plane", "b plane 9", "b plane 10", "Shot"}));
 }
 
 TEST_F(MediaPanelTest, SettingsEditsAreStoredAndRegroupingKeepsTheRowWidgets)
