@@ -383,7 +383,7 @@ void MediaTreeWidget::MoveItem(TreeWidgetItem* item, QTreeWidgetItem* newParent)
 
 QTreeWidgetItem* MediaTreeWidget::ParentForAsset(int kind, const qvtl::QvID& folderId) const
 {
-    if (IsFlatLayout()) {
+    if (!d->folderLayout) {
         QTreeWidgetItem* group = GroupFolder(kind);
         return group ? group : invisibleRootItem();
     }
@@ -435,7 +435,7 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
     widget->Refresh();
     AttachWidget(item, widget);
     UpdateItemIcon(item);
-    if (IsFlatLayout() && parent != invisibleRootItem()) {
+    if (!d->folderLayout && parent != invisibleRootItem()) {
         // Grouped by media type: the asset's group shows and opens.
         parent->setHidden(false);
         parent->setExpanded(true);

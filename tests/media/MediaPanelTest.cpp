@@ -12,6 +12,7 @@
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
@@ -283,6 +284,197 @@ TEST_F(MediaPanelTest, ImportFilesFilesCapitalSuffixesInTheCurrentFolderAndAsksP
         EXPECT_EQ(proxies->RequestedProxies().size(), std::size_t(quality));
     }
     KespUserPref::SetValue("Options", "ProxyMediaQuality", 0);
+}
+
+TEST_F(MediaPanelTest, EveryRowKeepsItsFactsInItsColumns)
+{
+    auto clip = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    auto still = ImageAsset::Create(Fixture("still.png").toStdWString());
+    File(folder, clip);
+    File(nullptr, still);
+    Build();
+    struct Row {
+        qvtl::QvID id;
+        qvtl::QvID parent;
+        QString fileName;
+        int kind;
+        QString kindKey;
+        QString category;
+    };
+    const auto planeInFolder = folder->Assets().front();
+    const Row rows[] = {
+        {folder->ID(), qvtl::QvID::Null(), "", 1400, "folder", "folders"},
+        {inner->ID(), folder->ID(), "", 1400, "folder", "folders"},
+        {planeInFolder->ID(), folder->ID(), "", 1403, "solid", "solids"},
+        {shot->ID(), qvtl::QvID::Null(), "", 1404, "composition", "compositions"},
+        {clip->ID(), folder->ID(), "clip.mp4", 1401, "mp4", "media"},
+        {still->ID(), qvtl::QvID::Null(), "still.png", 1402, "png", "images"},
+    };
+    for (const Row& row : rows) {
+        TreeWidgetItem* item = Tree()->ItemForID(row.id);
+        ASSERT_TRUE(item) << row.kind;
+        SCOPED_TRACE(item->Name().toStdString());
+        EXPECT_EQ(item->type(), QTreeWidgetItem::UserType + row.kind);
+        EXPECT_EQ(item->data(1, Qt::UserRole).value<qvtl::QvID>(), row.id);
+        EXPECT_EQ(item->data(2, Qt::UserRole).value<qvtl::QvID>(), row.parent);
+        EXPECT_EQ(item->data(3, Qt::UserRole).toString(), row.fileName);
+        EXPECT_EQ(item->data(4, Qt::UserRole).toInt(), row.kind);
+        EXPECT_EQ(item->data(5, Qt::UserRole).toString(), row.kindKey);
+        EXPECT_FALSE(item->data(6, Qt::UserRole).toBool());
+        EXPECT_EQ(item->data(8, Qt::UserRole).toString(), row.category);
+        EXPECT_FALSE(item->data(0, Qt::DisplayRole).isValid());
+    }
+    EXPECT_EQ(Tree()->ItemForID(folder->ID())->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    for (int kind : {1401, 1402, 1403, 1404, 1405, 1408}) {
+        EXPECT_TRUE(Tree()->GroupFolder(kind)->data(6, Qt::UserRole).toBool());
+        EXPECT_EQ(Tree()->GroupFolder(kind)->Kind(), 1400);
+    }
+}
+
+TEST_F(MediaPanelTest, FoldersStayOnTopInBothOrdersAndArrangingByTypeGoesByCategory)
+{
+    auto clip = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    auto still = ImageAsset::Create(Fixture("still.png").toStdWString());
+    File(nullptr, clip);
+    File(nullptr, still);
+    clip->SetName(L"a clip");
+    still->SetName(L"z still");
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Build();
+    QLocale::setDefault(previous);
+    const auto visibleTop = [this] {
+        QStringList names;
+        auto* top = Tree()->invisibleRootItem();
+        for (int i = 0; i < top->childCount(); ++i)
+            if (!top->child(i)->isHidden())
+                names << static_cast<TreeWidgetItem*>(top->child(i))->Name();
+        return names;
+    };
+    const QStringList byName{"Shots", "a clip", "b plane", "Shot", "z still"};
+    EXPECT_EQ(visibleTop(), byName);
+
+    panel->findChild<QToolButton*>("toolButtonSortOrder")->click();
+    ASSERT_EQ(Setting(4603), 1);
+    EXPECT_EQ(visibleTop(), (QStringList{"Shots", "z still", "Shot", "b plane", "a clip"}));
+
+    panel->findChild<QToolButton*>("toolButtonSortOrder")->click();
+    auto* arrangeBy = panel->findChild<QComboBox*>("comboBoxArrangeBy");
+    arrangeBy->setCurrentIndex(1);
+    emit arrangeBy->activated(1);
+    ASSERT_EQ(Setting(4601), 1001);
+    // compositions, images, media, solids
+    EXPECT_EQ(visibleTop(), (QStringList{"Shots", "Shot", "z still", "a clip", "b plane"}));
+}
+
+TEST_F(MediaPanelTest, SearchingGroupsByMediaTypeFiltersByNameOrFileAndEndsInTheFolderLayout)
+{
+    auto still = ImageAsset::Create(Fixture("still.png").toStdWString());
+    File(inner, still);
+    still->SetName(L"backdrop");
+    Build();
+    const auto planeInFolder = folder->Assets().front(); // "a plane"
+    auto* search = panel->findChild<QLineEdit*>("lineEditSearchInProjectMedia");
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->placeholderText(), QString("Search in Project Media"));
+    Tree()->setCurrentItem(Tree()->ItemForID(inner->ID()));
+    ASSERT_EQ(Tree()->CurrentFolder(), inner);
+
+    struct Case {
+        const char* text;
+        std::vector<std::shared_ptr<AbstractAsset>> shown;
+    };
+    const auto bPlane = project->Bin()->Assets().front();
+    const Case cases[] = {
+        {"A PL", {planeInFolder}}, // case ignored
+        {"still.p", {still}}, // an image's file name
+        {"plane", {planeInFolder, bPlane}}, // two of one group
+        {"sho", {shot}}, // a composite shot by name
+        {"nothing like it", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        search->setText(QString::fromLatin1(c.text));
+        EXPECT_TRUE(project->Metadata().BooleanValue(project->ID(), 4604));
+        EXPECT_TRUE(Tree()->IsFlatLayout());
+        EXPECT_EQ(Tree()->CurrentFolder(), nullptr);
+        EXPECT_TRUE(Tree()->ItemForID(folder->ID())->isHidden());
+        for (const auto& asset :
+             {planeInFolder, bPlane, std::shared_ptr<AbstractAsset>(still), std::shared_ptr<AbstractAsset>(shot)}) {
+            TreeWidgetItem* row = Tree()->ItemForID(asset->ID());
+            const bool shown = std::find(c.shown.begin(), c.shown.end(), asset) != c.shown.end();
+            EXPECT_EQ(!row->isHidden(), shown) << row->Name().toStdString();
+            EXPECT_EQ(row->parent(), Tree()->GroupFolder(row->Kind()));
+            if (shown)
+                EXPECT_TRUE(row->parent()->isExpanded());
+        }
+        for (int kind : {1402, 1403, 1404}) {
+            bool any = false;
+            for (const auto& asset : c.shown)
+                any = any || Tree()->ItemForID(asset->ID())->Kind() == kind;
+            EXPECT_EQ(!Tree()->GroupFolder(kind)->isHidden(), any) << kind;
+        }
+    }
+    search->clear();
+    EXPECT_FALSE(project->Metadata().BooleanValue(project->ID(), 4604));
+    EXPECT_FALSE(Tree()->IsFlatLayout());
+    EXPECT_EQ(Setting(4602), 1001);
+    EXPECT_EQ(Tree()->ItemForID(still->ID())->parent(), Tree()->ItemForID(inner->ID()));
+    EXPECT_FALSE(Tree()->ItemForID(still->ID())->isHidden());
+    EXPECT_FALSE(Tree()->ItemForID(folder->ID())->isHidden());
+    for (int kind : {1401, 1402, 1403, 1404, 1405, 1408})
+        EXPECT_TRUE(Tree()->GroupFolder(kind)->isHidden());
+
+    // A new asset during a search goes under its group and shows only when it matches.
+    search->setText("plane");
+    auto other = MediaCommon::CreateImageAsset(model, nullptr, Fixture("still.tga"));
+    EXPECT_EQ(Tree()->ItemForID(other->ID())->parent(), Tree()->GroupFolder(1402));
+    EXPECT_TRUE(Tree()->ItemForID(other->ID())->isHidden());
+    search->clear();
+}
+
+TEST_F(MediaPanelTest, ListModeShowsTheAssetIconsAndPreviewModeNone)
+{
+    auto clip = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    File(nullptr, clip);
+    Build();
+    const auto image = [](const QIcon& icon, QIcon::Mode mode = QIcon::Normal, QIcon::State state = QIcon::Off) {
+        return icon.pixmap(QSize(16, 16), mode, state).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto resource = [](const char* name) {
+        return QImage(QStringLiteral(":/images/images/%1.png").arg(QLatin1String(name)))
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    ASSERT_FALSE(resource("blank").isNull());
+    EXPECT_TRUE(Tree()->ItemForID(shot->ID())->icon(0).isNull());
+    EXPECT_EQ(image(Tree()->ItemForID(folder->ID())->icon(0)), resource("folder"));
+
+    panel->findChild<QToolButton*>("toolButtonFileListSmall")->click();
+    ASSERT_EQ(Setting(4600), 1000);
+    const auto bPlane = project->Bin()->Assets().front();
+    struct Case {
+        qvtl::QvID id;
+        const char* normal;
+        const char* selected;
+    };
+    for (const Case& c :
+         {Case{bPlane->ID(), "blank", "blank-hover"}, Case{shot->ID(), "composite-shot", "composite-shot-hover"}}) {
+        const QIcon icon = Tree()->ItemForID(c.id)->icon(0);
+        EXPECT_EQ(image(icon), resource(c.normal)) << c.normal;
+        EXPECT_EQ(image(icon, QIcon::Disabled), resource(c.normal)) << c.normal;
+        EXPECT_EQ(image(icon, QIcon::Selected, QIcon::On), resource(c.selected)) << c.selected;
+    }
+    // Media shows the video icon until it is loaded, then what its streams say.
+    const QImage clipIcon = image(Tree()->ItemForID(clip->ID())->icon(0));
+    EXPECT_EQ(clipIcon, resource("file-video"));
+    const auto folderIcon = MediaTreeWidget::FolderIcon(false);
+    EXPECT_EQ(image(folderIcon, QIcon::Normal, QIcon::On), resource("folder-open"));
+    EXPECT_EQ(image(folderIcon, QIcon::Selected, QIcon::Off), resource("folder-rollover"));
+    EXPECT_EQ(image(MediaTreeWidget::FolderIcon(true), QIcon::Normal, QIcon::On), resource("folder-locked-open"));
+
+    panel->findChild<QToolButton*>("toolButtonFileListLarge")->click();
+    EXPECT_TRUE(Tree()->ItemForID(shot->ID())->icon(0).isNull());
+    EXPECT_FALSE(Tree()->ItemForID(folder->ID())->icon(0).isNull());
 }
 
 } // namespace
