@@ -22,6 +22,7 @@
 #include "media/MediaModel.h"
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
+#include "media/MediaWidgetModel.h"
 #include "prerender/ProxyMediaManager.h"
 
 #include <QComboBox>
@@ -475,6 +476,50 @@ TEST_F(MediaPanelTest, ListModeShowsTheAssetIconsAndPreviewModeNone)
     panel->findChild<QToolButton*>("toolButtonFileListLarge")->click();
     EXPECT_TRUE(Tree()->ItemForID(shot->ID())->icon(0).isNull());
     EXPECT_FALSE(Tree()->ItemForID(folder->ID())->icon(0).isNull());
+}
+
+TEST_F(MediaPanelTest, TheSettingsRowsFollowTheProjectKeysAndFeedTheControls)
+{
+    Build();
+    MediaWidgetModel* rows = panel->Settings();
+    ASSERT_EQ(rows->rowCount(), 7);
+    const auto row = [rows](int r) { return rows->data(rows->index(r)); };
+    struct Case {
+        int key;
+        int value;
+        int row;
+        QVariant shown;
+    };
+    // Each key's stored value and the row that shows it.
+    for (const Case& c :
+         {Case{4602, 1000, 0, 0}, Case{4602, 1001, 0, 1}, Case{4601, 1001, 1, 1}, Case{4603, 1, 2, false},
+          Case{4603, 0, 2, true}, Case{4600, 1000, 4, false}, Case{4600, 1000, 5, true}, Case{4600, 1001, 4, true}}) {
+        project->Metadata().SetIntegerValue(project->ID(), c.key, c.value);
+        model->PostSettingChange(c.key);
+        EXPECT_EQ(row(c.row), c.shown) << c.key << " " << c.value;
+    }
+    // The controls show the same, having been told through the mapper.
+    EXPECT_EQ(panel->findChild<QComboBox*>("comboBoxArrangeBy")->currentIndex(), 1);
+    EXPECT_TRUE(panel->findChild<QToolButton*>("toolButtonFileListLarge")->isChecked());
+    EXPECT_TRUE(panel->findChild<QToolButton*>("toolButtonSortOrder")->isChecked());
+    EXPECT_EQ(row(3).toString(), QString("3 item(s)"));
+    EXPECT_EQ(row(7), QVariant());
+
+    // The folder commands: grouped by folder and no search.
+    EXPECT_EQ(row(6), true);
+    panel->findChild<QLineEdit*>("lineEditSearchInProjectMedia")->setText("x");
+    EXPECT_EQ(row(6), false);
+    panel->findChild<QLineEdit*>("lineEditSearchInProjectMedia")->clear();
+    EXPECT_EQ(row(6), true);
+    auto* groupBy = panel->findChild<QComboBox*>("comboBoxGroupBy");
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    EXPECT_EQ(row(6), false);
+    // Rows 3 and 6 are not written.
+    EXPECT_FALSE(rows->setData(rows->index(3), QString("9 item(s)")));
+    EXPECT_FALSE(rows->setData(rows->index(6), true));
+    EXPECT_TRUE(rows->setData(rows->index(5), false));
+    EXPECT_EQ(Setting(4600), 1001);
 }
 
 } // namespace
