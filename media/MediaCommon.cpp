@@ -1,6 +1,7 @@
 #include "media/MediaCommon.h"
 
 #include "commands/AssetUtilities.h"
+#include "commands/InsertFolderCmd.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/QvIDMetaType.h"
@@ -15,6 +16,11 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace kesp::ui::media::MediaCommon {
 
@@ -78,6 +84,78 @@ bool CanImport(const QString& path, const QStringList& imageFormats)
     }
     const auto probe = tso::media::QvMediaProbe::Probe(path);
     return probe.opened && (probe.HasVideo() || probe.HasAudio());
+}
+
+void InsertFolder(const std::shared_ptr<MediaModel>& model, const std::shared_ptr<ledra::BinFolder>& parent,
+                  const std::shared_ptr<ledra::BinFolder>& folder)
+{
+    const auto project = model->CurrentProject();
+    const auto& into = parent ? parent : project->Bin();
+    common::CommonModel::Push(model, new common::InsertFolderCmd(model, folder, parent, into->Folders().size()));
+}
+
+std::shared_ptr<ledra::BinFolder> CreateFolder(const std::shared_ptr<MediaModel>& model,
+                                               const std::shared_ptr<ledra::BinFolder>& parent, const QString& name)
+{
+    auto folder = ledra::BinFolder::Create(name.toStdWString());
+    InsertFolder(model, parent, folder);
+    return folder;
+}
+
+void MoveFolder(const std::shared_ptr<MediaModel>& model, const std::shared_ptr<ledra::BinFolder>& sourceParent,
+                const std::shared_ptr<ledra::BinFolder>& destinationParent,
+                const std::shared_ptr<ledra::BinFolder>& folder)
+{
+    const auto& from = sourceParent ? sourceParent : model->CurrentProject()->Bin();
+    const auto& folders = from->Folders();
+    const auto it = std::find(folders.begin(), folders.end(), folder);
+    if (it == folders.end())
+        throw std::logic_error("folder not found");
+    common::CommonModel::Push(model,
+                              new common::MoveFolderCmd(model, folder, sourceParent,
+                                                        static_cast<std::size_t>(it - folders.begin()),
+                                                        destinationParent));
+}
+
+std::shared_ptr<ledra::AbstractAsset> CloneAsset(const std::shared_ptr<MediaModel>& model,
+                                                 const std::shared_ptr<ledra::BinFolder>& folder,
+                                                 const std::shared_ptr<ledra::AbstractAsset>& source, int connect)
+{
+    auto clone = source->Copy(model->CurrentProject()->MediaBackend(), 0);
+    common::AssetUtilities::RegisterAsset(model, folder, clone, 0, connect);
+    return clone;
+}
+
+std::shared_ptr<ledra::BinFolder> DuplicateFolder(const std::shared_ptr<MediaModel>& model,
+                                                  const std::shared_ptr<ledra::BinFolder>& parent,
+                                                  const std::shared_ptr<ledra::BinFolder>& source)
+{
+    // Folder by folder from a list rather than by recursion, so a deep bin costs no stack; the
+    // list is worked from its end, sub-folders pushed in reverse, which keeps the source's order.
+    const auto copyOf = [](const std::shared_ptr<ledra::BinFolder>& folder) {
+        auto copy = ledra::BinFolder::Copy(folder, 0, [](const std::shared_ptr<ledra::AbstractAsset>&) {
+            return std::shared_ptr<ledra::AbstractAsset>();
+        });
+        copy->ClearFolders();
+        return copy;
+    };
+    std::shared_ptr<ledra::BinFolder> result;
+    std::vector<std::pair<std::shared_ptr<ledra::BinFolder>, std::shared_ptr<ledra::BinFolder>>> pending{
+        {parent, source}};
+    while (!pending.empty()) {
+        const auto [into, original] = pending.back();
+        pending.pop_back();
+        auto copy = copyOf(original);
+        InsertFolder(model, into, copy);
+        if (!result)
+            result = copy;
+        for (const auto& asset : original->Assets())
+            CloneAsset(model, copy, asset, 1);
+        const auto& folders = original->Folders();
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            pending.emplace_back(copy, *it);
+    }
+    return result;
 }
 
 namespace {

@@ -41,6 +41,26 @@ std::shared_ptr<ledra::MediaAsset> CreateImageSequenceAsset(const std::shared_pt
 /// in which the media library finds a video or audio stream. Reads headers only.
 bool CanImport(const QString& path, const QStringList& imageFormats);
 
+/// Files `folder` as the last sub-folder of `parent` (null: the bin's root): one "Insert Folder".
+void InsertFolder(const std::shared_ptr<MediaModel>& model, const std::shared_ptr<ledra::BinFolder>& parent,
+                  const std::shared_ptr<ledra::BinFolder>& folder);
+std::shared_ptr<ledra::BinFolder> CreateFolder(const std::shared_ptr<MediaModel>& model,
+                                               const std::shared_ptr<ledra::BinFolder>& parent, const QString& name);
+/// Moves `folder` from `sourceParent` into `destinationParent`; throws std::logic_error
+/// "folder not found" when the source does not list it.
+void MoveFolder(const std::shared_ptr<MediaModel>& model, const std::shared_ptr<ledra::BinFolder>& sourceParent,
+                const std::shared_ptr<ledra::BinFolder>& destinationParent,
+                const std::shared_ptr<ledra::BinFolder>& folder);
+/// A copy of `source` with an identifier of its own, filed at the end of `folder`.
+std::shared_ptr<ledra::AbstractAsset> CloneAsset(const std::shared_ptr<MediaModel>& model,
+                                                 const std::shared_ptr<ledra::BinFolder>& folder,
+                                                 const std::shared_ptr<ledra::AbstractAsset>& source, int connect);
+/// A copy of `source` and of everything below it, filed at the end of `parent`: each folder's
+/// insertion, then copies of its assets, then its sub-folders, in the source's order.
+std::shared_ptr<ledra::BinFolder> DuplicateFolder(const std::shared_ptr<MediaModel>& model,
+                                                  const std::shared_ptr<ledra::BinFolder>& parent,
+                                                  const std::shared_ptr<ledra::BinFolder>& source);
+
 /// A new row for a bin folder or an asset, its columns filled: name, id, parent folder, file
 /// name, kind, kind key and category (the row's parent id is the object's own parent folder).
 TreeWidgetItem* CreateFolderItem(const std::shared_ptr<ledra::BinFolder>& folder);

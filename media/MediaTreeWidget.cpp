@@ -8,6 +8,7 @@
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
+#include "common/MoveMsg.h"
 #include "common/RemoveMsg.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -38,6 +39,10 @@ namespace kesp::ui::media {
 using namespace common;
 
 namespace {
+
+// The field of a move message: a folder moved among folders, an asset among a folder's assets.
+constexpr int kMovedFolder = 2400;
+constexpr int kMovedAsset = 2500;
 
 bool IsAssetKind(int kind)
 {
@@ -365,20 +370,31 @@ void MediaTreeWidget::MoveItem(TreeWidgetItem* item, QTreeWidgetItem* newParent)
     QTreeWidgetItem* oldParent = item->parent() ? item->parent() : invisibleRootItem();
     if (oldParent == newParent)
         return;
-    QList<std::pair<TreeWidgetItem*, AbstractMediaWidget*>> kept;
+    // The view forgets the hidden and expanded states of rows that leave it: keep them.
+    struct Kept {
+        TreeWidgetItem* row;
+        AbstractMediaWidget* widget;
+        bool hidden;
+        bool expanded;
+    };
+    QList<Kept> kept;
     ForEachItem(item, [&](QTreeWidgetItem* node) {
         auto* row = static_cast<TreeWidgetItem*>(node);
-        if (AbstractMediaWidget* widget = row->ID().IsNull() ? nullptr : RowWidget(row->ID())) {
+        AbstractMediaWidget* widget = row->ID().IsNull() ? nullptr : RowWidget(row->ID());
+        if (widget)
             widget->setParent(d->stash);
-            kept.append({row, widget});
-        }
+        kept.append({row, widget, row->isHidden(), row->isExpanded()});
     });
-    const bool expanded = item->isExpanded();
     oldParent->removeChild(item);
     newParent->addChild(item);
-    for (const auto& [row, widget] : kept)
-        AttachWidget(row, widget);
-    item->setExpanded(expanded);
+    d->applyingExpansion = true;
+    for (const Kept& k : kept) {
+        if (k.widget)
+            AttachWidget(k.row, k.widget);
+        k.row->setHidden(k.hidden);
+        k.row->setExpanded(k.expanded);
+    }
+    d->applyingExpansion = false;
 }
 
 QTreeWidgetItem* MediaTreeWidget::ParentForAsset(int kind, const qvtl::QvID& folderId) const
@@ -778,6 +794,28 @@ void MediaTreeWidget::OnMessage(const Message& message)
         const auto& remove = static_cast<const RemoveMsg&>(message);
         if (remove.type == TypeBinFolder || IsAssetKind(remove.type))
             RemoveRow(remove.id);
+        break;
+    }
+    case MsgMove: {
+        const auto& move = static_cast<const MoveMsg&>(message);
+        TreeWidgetItem* item = ItemForID(move.id);
+        if (!item || (move.field != kMovedFolder && move.field != kMovedAsset))
+            break;
+        item->SetParentID(move.newParentID);
+        QTreeWidgetItem* parent = nullptr;
+        if (move.field == kMovedFolder) {
+            TreeWidgetItem* folderRow = move.newParentID.IsNull() ? nullptr : ItemForID(move.newParentID);
+            parent = folderRow ? static_cast<QTreeWidgetItem*>(folderRow) : invisibleRootItem();
+        } else {
+            // Grouped by media type the row stays in its group; only its folder is noted.
+            parent = ParentForAsset(item->Kind(), move.newParentID);
+        }
+        MoveItem(item, parent);
+        const auto model = Model();
+        if (model && model->AutoExpand() && d->folderLayout)
+            OpenAncestors(item);
+        if (!d->loading)
+            ApplySorting();
         break;
     }
     case MsgFieldChange: {

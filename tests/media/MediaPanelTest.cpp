@@ -7,7 +7,9 @@
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
+#include "common/CommandTransaction.h"
 #include "common/DataType.h"
+#include "common/InsertMsg.h"
 #include "common/RemoveMsg.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -520,6 +522,79 @@ TEST_F(MediaPanelTest, TheSettingsRowsFollowTheProjectKeysAndFeedTheControls)
     EXPECT_FALSE(rows->setData(rows->index(6), true));
     EXPECT_TRUE(rows->setData(rows->index(5), false));
     EXPECT_EQ(Setting(4600), 1001);
+}
+
+class InsertNames : public CommonModel::Observer {
+public:
+    using CommonModel::Observer::SetObservedModel;
+    void OnMessage(const Message& message) override
+    {
+        if (message.Type() != MsgInsert)
+            return;
+        const auto& insert = static_cast<const InsertMsg&>(message);
+        if (insert.type == TypeBinFolder)
+            names << QString::fromStdWString(boost::any_cast<std::shared_ptr<BinFolder>>(insert.object)->Name());
+        else
+            names << QString::fromStdWString(boost::any_cast<std::shared_ptr<AbstractAsset>>(insert.object)->Name());
+    }
+    QStringList names;
+};
+
+TEST_F(MediaPanelTest, ADuplicatedFolderArrivesTopDownWithCopiesOfEverythingInTheSourceOrder)
+{
+    auto second = BinFolder::Create(L"Second");
+    folder->AppendFolder(second);
+    File(inner, Plane(L"deep"));
+    File(second, Plane(L"other"));
+    File(folder, Plane(L"c plane"));
+    Build();
+    InsertNames inserts;
+    inserts.SetObservedModel(model);
+    const std::size_t assetsBefore = project->Assets().Count();
+    const int steps = Undo()->count();
+    std::shared_ptr<BinFolder> copy;
+    {
+        CommandTransaction transaction(model, "Duplicate Items");
+        copy = MediaCommon::DuplicateFolder(model, nullptr, folder);
+    }
+    EXPECT_EQ(Undo()->count(), steps + 1);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->ID(), folder->ID());
+    EXPECT_EQ(project->Bin()->Folders().back(), copy);
+    EXPECT_EQ(inserts.names, (QStringList{"Shots", "a plane", "c plane", "Inner", "deep", "Second", "other"}));
+    ASSERT_EQ(copy->Folders().size(), 2u);
+    EXPECT_EQ(copy->Folders()[0]->Name(), std::wstring(L"Inner"));
+    EXPECT_EQ(copy->Folders()[1]->Name(), std::wstring(L"Second"));
+    ASSERT_EQ(copy->Assets().size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NE(copy->Assets()[i]->ID(), folder->Assets()[i]->ID());
+        EXPECT_EQ(copy->Assets()[i]->Name(), folder->Assets()[i]->Name());
+    }
+    EXPECT_EQ(project->Assets().Count(), assetsBefore + 4);
+    EXPECT_EQ(folder->Assets().size(), 2u); // the source keeps its own
+    EXPECT_EQ(Tree()->ItemForID(copy->Folders()[1]->Assets().front()->ID())->parent(),
+              Tree()->ItemForID(copy->Folders()[1]->ID()));
+
+    Undo()->undo();
+    EXPECT_EQ(project->Bin()->Folders().size(), 1u);
+    EXPECT_EQ(project->Assets().Count(), assetsBefore);
+    EXPECT_FALSE(Tree()->ItemForID(copy->ID()));
+
+    // A folder that its source parent does not list is refused.
+    EXPECT_THROW(MediaCommon::MoveFolder(model, nullptr, folder, inner), std::logic_error);
+    File(inner, Plane(L"moved along"));
+    MediaCommon::MoveFolder(model, folder, nullptr, inner);
+    EXPECT_EQ(inner->ParentFolderID(), qvtl::QvID::Null());
+    EXPECT_EQ(Undo()->undoText(), QString("Move Folder"));
+    // The row moves with its rows and widgets below it.
+    EXPECT_EQ(Tree()->ItemForID(inner->ID())->parent(), nullptr);
+    EXPECT_EQ(Tree()->ItemForID(inner->ID())->data(2, Qt::UserRole).value<qvtl::QvID>(), qvtl::QvID::Null());
+    const auto deep = inner->Assets().front();
+    EXPECT_EQ(Tree()->ItemForID(deep->ID())->parent(), Tree()->ItemForID(inner->ID()));
+    EXPECT_TRUE(Tree()->RowWidget(deep->ID()));
+    Undo()->undo();
+    EXPECT_EQ(Tree()->ItemForID(inner->ID())->parent(), Tree()->ItemForID(folder->ID()));
+    inserts.SetObservedModel(nullptr);
 }
 
 } // namespace
