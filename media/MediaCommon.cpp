@@ -50,12 +50,6 @@ std::shared_ptr<ledra::ImageAsset> CreateImageAsset(const std::shared_ptr<MediaM
                                                     const QString& path)
 {
     auto asset = ledra::ImageAsset::Create(QFileInfo(path).absoluteFilePath().toStdWString());
-    QImageReader reader(path);
-    QSize size = reader.size();
-    if (!size.isValid()) // some readers (TGA, EXR) only know the size once they read the image
-        size = reader.read().size();
-    if (size.isValid())
-        asset->SetSize(size.width(), size.height());
     Register(model, folder, asset, -1);
     return asset;
 }

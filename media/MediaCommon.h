@@ -27,7 +27,7 @@ namespace MediaCommon {
 std::shared_ptr<ledra::MediaAsset> CreateMediaAsset(const std::shared_ptr<MediaModel>& model,
                                                     const std::shared_ptr<ledra::BinFolder>& folder,
                                                     const QString& path, int mode);
-/// A still image; its size is read from the file's header.
+/// A still image; its size, bits per pixel and alpha come from the file (`ImageAsset::Create`).
 std::shared_ptr<ledra::ImageAsset> CreateImageAsset(const std::shared_ptr<MediaModel>& model,
                                                     const std::shared_ptr<ledra::BinFolder>& folder,
                                                     const QString& path);
