@@ -9,7 +9,9 @@
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
 #include "common/MoveMsg.h"
+#include "common/PanelType.h"
 #include "common/RemoveMsg.h"
+#include "common/SignalSlotController.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -773,8 +775,15 @@ void MediaTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
     if (item->Kind() == TypeMediaAsset || item->Kind() == TypeImageAsset) {
         const auto model = Model();
         const auto it = model ? model->Assets().find(item->ID()) : MediaModel::AssetCache::const_iterator();
-        if (model && it != model->Assets().end() && !it->second->IsOffline())
+        if (model && it != model->Assets().end() && !it->second->IsOffline()) {
             emit SignalShowInTrimmer(item->ID());
+            // The trimmer panel opens and comes to the front.
+            const auto document = model->Document();
+            if (const auto controller = document ? document->SignalSlotController() : nullptr) {
+                emit controller->SignalOpenPanelFromType(PanelTypeTrimmer);
+                emit controller->SignalSetCurrentPanel(PanelTypeTrimmer);
+            }
+        }
     }
     QTreeWidget::mouseDoubleClickEvent(event);
 }

@@ -10,7 +10,9 @@
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/InsertMsg.h"
+#include "common/PanelType.h"
 #include "common/RemoveMsg.h"
+#include "common/SignalSlotController.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -595,6 +597,37 @@ TEST_F(MediaPanelTest, ADuplicatedFolderArrivesTopDownWithCopiesOfEverythingInTh
     Undo()->undo();
     EXPECT_EQ(Tree()->ItemForID(inner->ID())->parent(), Tree()->ItemForID(folder->ID()));
     inserts.SetObservedModel(nullptr);
+}
+
+TEST_F(MediaPanelTest, ADoubleClickOnAnOnlineImageOrMediaRowFrontsTheTrimmerAndOnOtherRowsNothing)
+{
+    auto still = ImageAsset::Create(Fixture("still.png").toStdWString());
+    File(nullptr, still);
+    auto unloaded = MediaAsset::Create(Fixture("clip.mp4").toStdWString()); // no reader: offline
+    File(nullptr, unloaded);
+    document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+    Build();
+    auto* controller = document->SignalSlotController().get();
+    QStringList calls;
+    QObject::connect(controller, &SignalSlotController::SignalOpenPanelFromType, panel.get(),
+                     [&](int32_t type) { calls << QStringLiteral("open %1").arg(type); });
+    QObject::connect(controller, &SignalSlotController::SignalSetCurrentPanel, panel.get(),
+                     [&](PanelType type) { calls << QStringLiteral("current %1").arg(int(type)); });
+    QSignalSpy import(Tree(), &MediaTreeWidget::SignalImportMedia);
+    struct Case {
+        qvtl::QvID id;
+        QStringList calls;
+    };
+    for (const Case& c : {Case{project->Bin()->Assets().front()->ID(), {}}, Case{shot->ID(), {}},
+                          Case{unloaded->ID(), {}}, Case{still->ID(), {"open 2050", "current 2050"}}}) {
+        calls.clear();
+        TreeWidgetItem* row = Tree()->ItemForID(c.id);
+        Tree()->scrollToItem(row);
+        const QPoint centre = Tree()->visualItemRect(row).center();
+        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        EXPECT_EQ(calls, c.calls) << row->Name().toStdString();
+    }
+    EXPECT_EQ(import.count(), 0);
 }
 
 } // namespace
