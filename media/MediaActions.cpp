@@ -128,8 +128,14 @@ void MediaActions::ImportFiles(const QStringList& files)
         try {
             for (const QString& path : files) {
                 const QString suffix = QFileInfo(path).suffix();
+                if (KespFileFilter::CompositeShotFormats(edition).contains(suffix, Qt::CaseInsensitive)) {
+                    // The shots and their assets file themselves; an unreadable file says why.
+                    for (const auto& id : MediaCommon::InsertCompositeShotFile(
+                             model, path, MediaCommon::PackageContentFolder(), d->tree, true))
+                        newIds << id;
+                    continue;
+                }
                 if (!mediaFormats.contains(suffix, Qt::CaseInsensitive)
-                    || KespFileFilter::CompositeShotFormats(edition).contains(suffix, Qt::CaseInsensitive)
                     || !MediaCommon::CanImport(path, imageFormats)) {
                     refused << QFileInfo(path).fileName();
                     continue;

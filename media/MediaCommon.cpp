@@ -1,21 +1,38 @@
 #include "media/MediaCommon.h"
 
+#include "app/ContentInstaller.h"
+#include "app/KespApplication.h"
+#include "app/KespDocument.h"
 #include "commands/AssetUtilities.h"
 #include "commands/InsertFolderCmd.h"
+#include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
+#include "common/KespSignals.h"
 #include "common/QvIDMetaType.h"
+#include "common/SignalSlotController.h"
 #include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/text/FontCache.h"
 #include "engines/qvmedia/QvMediaProbe.h"
 #include "media/MediaModel.h"
 #include "media/MediaTreeWidget.h"
+#include "platform/KnownFolders.h"
+#include "projectio/CompositeShotImport.h"
+#include "projectio/KespFileFilter.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QWidget>
 
 #include <algorithm>
 #include <stdexcept>
@@ -150,6 +167,123 @@ std::shared_ptr<ledra::BinFolder> DuplicateFolder(const std::shared_ptr<MediaMod
             pending.emplace_back(copy, *it);
     }
     return result;
+}
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("MediaCommon", text); }
+
+/// Sets the bin tree's auto-expansion back however the filing of an asset ends.
+class AutoExpandOff {
+public:
+    explicit AutoExpandOff(MediaModel& model)
+        : m_model(model)
+    {
+        m_model.SetAutoExpand(false);
+    }
+    ~AutoExpandOff() { m_model.SetAutoExpand(true); }
+    AutoExpandOff(const AutoExpandOff&) = delete;
+    AutoExpandOff& operator=(const AutoExpandOff&) = delete;
+
+private:
+    MediaModel& m_model;
+};
+
+bool IsZipFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
+}
+
+} // namespace
+
+std::vector<qvtl::QvID> InsertImportedCompositeShot(const std::shared_ptr<MediaModel>& model, const QString& path,
+                                                    const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets,
+                                                    const std::shared_ptr<ledra::CompositionAsset>& composite,
+                                                    bool editable)
+{
+    common::CommandTransaction transaction(model, Tr("Import Composite Shot"));
+    std::shared_ptr<ledra::BinFolder> shotFolder;
+    if (editable)
+        shotFolder = CreateFolder(model, nullptr, Tr("Imported from %1").arg(QFileInfo(path).fileName()));
+    if (!assets.empty()) {
+        const auto assetFolder = editable ? CreateFolder(model, shotFolder, Tr("Assets")) : nullptr;
+        for (const auto& asset : assets) {
+            if (!editable)
+                asset->SetHidden(true);
+            const AutoExpandOff quiet(*model);
+            common::AssetUtilities::RegisterAsset(model, assetFolder, asset, 1, 1);
+        }
+    }
+    composite->Template().SetEditable(editable);
+    common::AssetUtilities::RegisterAsset(model, shotFolder, composite, 0, 1);
+    return {composite->ID()};
+}
+
+std::vector<qvtl::QvID> InsertCompositeShotFile(const std::shared_ptr<MediaModel>& model, const QString& path,
+                                                const QString& contentFolder, QWidget* widget, bool editable)
+{
+    const auto document = model->Document();
+    const int edition = document->ProductEdition();
+    std::vector<qvtl::QvID> result;
+    if (IsZipFile(path)) {
+        bool font = false;
+        std::vector<QString> unpacked;
+        QString errorText;
+        if (!common::ContentInstaller::Extract(path, contentFolder, widget, &font, &unpacked, &errorText)) {
+            QMessageBox::critical(widget ? widget->window() : nullptr, QString(), errorText, QMessageBox::Ok);
+            return result;
+        }
+        if (font) {
+            if (!document->FontCache())
+                document->CreateFontCache();
+            document->FontCache()->Reload();
+            if (const auto& hub = document->Signals())
+                emit hub->FontCacheReloaded();
+        }
+        const QStringList formats = KespFileFilter::CompositeShotFormats(edition);
+        for (const QString& file : unpacked) {
+            if (!formats.contains(QFileInfo(file).suffix(), Qt::CaseInsensitive))
+                continue;
+            const auto ids = InsertCompositeShotFile(model, file, contentFolder, widget, false);
+            result.insert(result.end(), ids.begin(), ids.end());
+        }
+        return result;
+    }
+
+    std::shared_ptr<ledra::CompositionAsset> composite;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    QString errorText;
+    QString warningText;
+    const bool read = common::ProjectIO::ImportCompositeShot(path, document, composite, assets, errorText, warningText);
+    if (!warningText.isNull() && widget)
+        QMetaObject::invokeMethod(widget, "DisplayWarning", Qt::QueuedConnection, Q_ARG(QString, warningText));
+    if (!read || !composite) {
+        QMessageBox::critical(widget ? widget->window() : nullptr, QString(), errorText, QMessageBox::Ok);
+        return result;
+    }
+    if (!editable || (composite->ThumbnailPath().empty() && composite->Template().HasPublishedProperties())) {
+        const QFileInfo info(path);
+        const QString picture = info.dir().filePath(info.completeBaseName() + QStringLiteral(".png"));
+        if (QFileInfo(picture).isFile())
+            composite->SetThumbnailPath(QDir::toNativeSeparators(picture).toStdWString());
+    }
+    result = InsertImportedCompositeShot(model, path, assets, composite, editable);
+    if (editable)
+        if (const auto& controller = document->SignalSlotController())
+            emit controller->SignalOpenComposition(composite->ID(), -100.0);
+    return result;
+}
+
+QString PackageContentFolder()
+{
+    const QString installed = common::KespApplication::RegistryPath(L"Objects");
+    if (!installed.isEmpty() && QFileInfo(installed).isDir() && QFileInfo(installed).isWritable())
+        return installed;
+    const QString own =
+        QDir(platform::KnownFolders::Path(platform::KnownFolder::AppLocalData)).filePath(QStringLiteral("Objects"));
+    QDir().mkpath(own);
+    return own;
 }
 
 namespace {

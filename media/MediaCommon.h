@@ -1,13 +1,19 @@
 #pragma once
 
+#include "qvtl/QvID.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
+
+class QWidget;
 
 namespace kesp::ledra {
 class AbstractAsset;
 class BinFolder;
+class CompositionAsset;
 class ImageAsset;
 class MediaAsset;
 } // namespace kesp::ledra
@@ -60,6 +66,25 @@ std::shared_ptr<ledra::AbstractAsset> CloneAsset(const std::shared_ptr<MediaMode
 std::shared_ptr<ledra::BinFolder> DuplicateFolder(const std::shared_ptr<MediaModel>& model,
                                                   const std::shared_ptr<ledra::BinFolder>& parent,
                                                   const std::shared_ptr<ledra::BinFolder>& source);
+
+/// Files a composite shot read from a composite-shot file, with the assets that file brought, as
+/// one "Import Composite Shot" step. Editable: a folder "Imported from <file name>" holds the shot
+/// and a sub-folder "Assets" its assets; otherwise the shot goes to the top level and its assets
+/// are hidden. Returns the shot's identifier.
+std::vector<qvtl::QvID> InsertImportedCompositeShot(const std::shared_ptr<MediaModel>& model, const QString& path,
+                                                    const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets,
+                                                    const std::shared_ptr<ledra::CompositionAsset>& composite,
+                                                    bool editable);
+/// Imports a composite-shot file, or every composite-shot file of a zip package unpacked into
+/// `contentFolder` (those not editable, a font among them reloads the font cache). A file that
+/// cannot be read shows the reader's text in a critical box and files nothing; a warning of the
+/// reader reaches `widget`'s "DisplayWarning" slot. An editable shot is opened. Returns the
+/// identifiers of everything filed.
+std::vector<qvtl::QvID> InsertCompositeShotFile(const std::shared_ptr<MediaModel>& model, const QString& path,
+                                                const QString& contentFolder, QWidget* widget, bool editable);
+/// The folder packages unpack into: the installation's "Objects" folder when it can be written,
+/// else the "Objects" folder of the user's own program data.
+QString PackageContentFolder();
 
 /// A new row for a bin folder or an asset, its columns filled: name, id, parent folder, file
 /// name, kind, kind key and category (the row's parent id is the object's own parent folder).

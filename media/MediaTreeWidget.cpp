@@ -27,9 +27,9 @@
 #include <QCollator>
 #include <QHash>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include <functional>
 #include <map>
@@ -353,15 +353,10 @@ bool MediaTreeWidget::FolderLayout() const { return !IsFlatLayout(); }
 
 void MediaTreeWidget::AttachWidget(TreeWidgetItem* item, AbstractMediaWidget* widget)
 {
-    // The row shows a holder, so that the widget outlives its row's moves. New row widgets are
-    // made without a parent: a widget that changes windows walks its old window's whole focus
-    // chain, which inside the tree grows with the bin.
-    auto* holder = new QWidget;
-    auto* box = new QVBoxLayout(holder);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(widget);
+    // New row widgets are made without a parent: a widget that changes windows walks its old
+    // window's whole focus chain, which inside the tree grows with the bin.
+    setItemWidget(item, 0, widget);
     widget->show();
-    setItemWidget(item, 0, holder);
     item->setSizeHint(0, QSize(0, widget->height()));
     if (!item->ID().IsNull())
         d->widgets[item->ID()] = widget;
@@ -383,8 +378,11 @@ void MediaTreeWidget::MoveItem(TreeWidgetItem* item, QTreeWidgetItem* newParent)
     ForEachItem(item, [&](QTreeWidgetItem* node) {
         auto* row = static_cast<TreeWidgetItem*>(node);
         AbstractMediaWidget* widget = row->ID().IsNull() ? nullptr : RowWidget(row->ID());
-        if (widget)
+        if (widget) {
+            // The view lets go of the widget without deleting it, so it outlives the row's move.
+            editorDestroyed(widget);
             widget->setParent(d->stash);
+        }
         kept.append({row, widget, row->isHidden(), row->isExpanded()});
     });
     oldParent->removeChild(item);
@@ -611,6 +609,11 @@ void MediaTreeWidget::SetSearchText(const QString& text)
     }
     project->Metadata().SetBooleanValue(project->ID(), FieldMediaPanelSearchActive, !text.isEmpty());
     model->PostSettingChange(FieldMediaPanelSearchActive);
+}
+
+void MediaTreeWidget::DisplayWarning(QString warningMessage)
+{
+    QMessageBox::warning(window(), QString(), warningMessage, QMessageBox::Ok);
 }
 
 void MediaTreeWidget::ApplySearch()

@@ -106,6 +106,8 @@ public slots:
     /// Filters the asset rows by name and file name; while a text is set the rows are grouped by
     /// media type. Key 4604 follows whether the text is empty.
     void SetSearchText(const QString& text);
+    /// A warning box over the tree's window: empty title, the text, OK.
+    void DisplayWarning(QString warningMessage);
 
 signals:
     /// A double click on empty space.

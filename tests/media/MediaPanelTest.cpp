@@ -1,5 +1,6 @@
 // The media panel and its tree on a real document and undo stack, shown under Xvfb.
 
+#include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
@@ -28,6 +29,7 @@
 #include "media/MediaTreeWidget.h"
 #include "media/MediaWidgetModel.h"
 #include "prerender/ProxyMediaManager.h"
+#include "projectio/CompositeShotExport.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -628,6 +630,97 @@ TEST_F(MediaPanelTest, ADoubleClickOnAnOnlineImageOrMediaRowFrontsTheTrimmerAndO
         EXPECT_EQ(calls, c.calls) << row->Name().toStdString();
     }
     EXPECT_EQ(import.count(), 0);
+}
+
+TEST_F(MediaPanelTest, AnImportedCompositeShotIsOneStepInItsOwnFolderOrAtTheTopWithItsAssetsHidden)
+{
+    Build();
+    struct Case {
+        bool editable;
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(c.editable);
+        AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        auto imported = CompositionAsset::Create(L"Imported", settings);
+        const std::vector<std::shared_ptr<AbstractAsset>> assets{Plane(L"one"), Plane(L"two")};
+        const std::size_t folders = project->Bin()->Folders().size();
+        const int steps = Undo()->index();
+        const auto ids =
+            MediaCommon::InsertImportedCompositeShot(model, "/somewhere/Name.zavpxcs", assets, imported, c.editable);
+        EXPECT_EQ(ids, std::vector<qvtl::QvID>{imported->ID()});
+        EXPECT_EQ(Undo()->index(), steps + 1);
+        EXPECT_EQ(Undo()->undoText(), QString("Import Composite Shot"));
+        EXPECT_EQ(imported->Template().IsEditable(), c.editable);
+        EXPECT_TRUE(model->AutoExpand());
+        if (c.editable) {
+            ASSERT_EQ(project->Bin()->Folders().size(), folders + 1);
+            const auto from = project->Bin()->Folders().back();
+            EXPECT_EQ(from->Name(), std::wstring(L"Imported from Name.zavpxcs"));
+            ASSERT_EQ(from->Folders().size(), 1u);
+            EXPECT_EQ(from->Folders()[0]->Name(), std::wstring(L"Assets"));
+            EXPECT_EQ(from->Folders()[0]->Assets(), assets);
+            EXPECT_EQ(imported->ParentFolderID(), from->ID());
+            EXPECT_TRUE(Tree()->ItemForID(assets[0]->ID()));
+        } else {
+            EXPECT_EQ(project->Bin()->Folders().size(), folders);
+            EXPECT_EQ(imported->ParentFolderID(), qvtl::QvID::Null());
+            for (const auto& asset : assets) {
+                EXPECT_TRUE(asset->IsHidden());
+                EXPECT_TRUE(project->Assets().GetByID(asset->ID()));
+                EXPECT_FALSE(Tree()->ItemForID(asset->ID()));
+            }
+        }
+        EXPECT_TRUE(Tree()->ItemForID(imported->ID()));
+        Undo()->undo();
+        EXPECT_FALSE(project->Assets().GetByID(imported->ID()));
+        EXPECT_FALSE(project->Assets().GetByID(assets[0]->ID()));
+        EXPECT_EQ(project->Bin()->Folders().size(), folders);
+    }
+}
+
+TEST_F(MediaPanelTest, ImportingACompositeShotFileFilesAndOpensItAndAnUnreadableOneSaysWhy)
+{
+    document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+    zdtest::TempFolder temp;
+    const QString file = temp.Path("Shot Copy.ZAVPXCS"); // a capital suffix is still one
+    ASSERT_TRUE(kesp::ui::common::ProjectIO::WriteCompositeShot(document->ProductEdition(), file, project, shot));
+    QFile garbage(temp.Path("broken.zavpxcs"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("<KespCompositeShot><CompositionAsset>");
+    garbage.close();
+    Build();
+    QList<qvtl::QvID> opened;
+    QObject::connect(document->SignalSlotController().get(), &SignalSlotController::SignalOpenComposition, panel.get(),
+                     [&](qvtl::QvID id, double) { opened << id; });
+    const std::size_t before = project->Assets().Count();
+    const int steps = Undo()->count();
+    {
+        zdtest::BoxAnswerer answers(QMessageBox::Ok);
+        panel->Actions()->ImportFiles({file, temp.Path("broken.zavpxcs")});
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_FALSE(answers.texts[0].isEmpty());
+    }
+    ASSERT_EQ(project->Assets().Count(), before + 1);
+    EXPECT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->undoText(), QString("Add New Media"));
+    const auto imported = project->Assets().All()[before];
+    EXPECT_EQ(imported->Type(), AssetType_Composition);
+    EXPECT_NE(imported->ID(), shot->ID());
+    EXPECT_EQ(opened, QList<qvtl::QvID>{imported->ID()});
+    const auto from = project->Bin()->Folders().back();
+    EXPECT_EQ(from->Name(), std::wstring(L"Imported from Shot Copy.ZAVPXCS"));
+    EXPECT_EQ(imported->ParentFolderID(), from->ID());
+    EXPECT_TRUE(Tree()->ItemForID(imported->ID())->isSelected());
+
+    // Taken out of a package (not editable), a picture of the same base name becomes its thumbnail.
+    QImage(8, 8, QImage::Format_RGB32).save(temp.Path("Shot Copy.png"));
+    const auto ids = MediaCommon::InsertCompositeShotFile(model, file, temp.Path("objects"), Tree(), false);
+    ASSERT_EQ(ids.size(), 1u);
+    const auto packaged = std::static_pointer_cast<CompositionAsset>(project->Assets().GetByID(ids[0]));
+    EXPECT_EQ(QString::fromStdWString(packaged->ThumbnailPath()), temp.Path("Shot Copy.png"));
+    EXPECT_FALSE(packaged->Template().IsEditable());
+    EXPECT_EQ(opened.size(), 1); // not opened
 }
 
 } // namespace
