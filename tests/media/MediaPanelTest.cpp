@@ -11,6 +11,7 @@
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/InsertMsg.h"
+#include "common/KespSignals.h"
 #include "common/PanelType.h"
 #include "common/RemoveMsg.h"
 #include "common/SignalSlotController.h"
@@ -41,6 +42,9 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
 
 #include <memory>
 
@@ -721,6 +725,76 @@ TEST_F(MediaPanelTest, ImportingACompositeShotFileFilesAndOpensItAndAnUnreadable
     EXPECT_EQ(QString::fromStdWString(packaged->ThumbnailPath()), temp.Path("Shot Copy.png"));
     EXPECT_FALSE(packaged->Template().IsEditable());
     EXPECT_EQ(opened.size(), 1); // not opened
+}
+
+void WriteZip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& entries)
+{
+    archive* zip = archive_write_new();
+    archive_write_set_format_zip(zip);
+    ASSERT_EQ(archive_write_open_filename(zip, QFile::encodeName(path).constData()), ARCHIVE_OK);
+    for (const auto& [name, data] : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, name.toUtf8().constData());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, data.size());
+        ASSERT_EQ(archive_write_header(zip, entry), ARCHIVE_OK);
+        archive_write_data(zip, data.constData(), data.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(zip);
+    archive_write_free(zip);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(MediaPanelTest, APackageOfTwoShotsAndAFontReloadsTheFontsOnceAndFilesBothNotEditableNorOpened)
+{
+    document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+    zdtest::TempFolder temp;
+    const QString shotFile = temp.Path("one.zavpxcs");
+    ASSERT_TRUE(kesp::ui::common::ProjectIO::WriteCompositeShot(document->ProductEdition(), shotFile, project, shot));
+    const QByteArray xml = ReadAll(shotFile);
+    WriteZip(temp.Path("package.zavpxcs"),
+             {{"First.zavpxcs", xml},
+              {"Second.ZAVPXCS", xml},
+              {"Fonts/Some.ttf", QByteArray(64, 'f')},
+              {"readme.txt", "hello"}});
+    WriteZip(temp.Path("empty.zavpxcs"), {{"readme.txt", "nothing to import"}});
+    Build();
+    int opened = 0;
+    QObject::connect(document->SignalSlotController().get(), &SignalSlotController::SignalOpenComposition, panel.get(),
+                     [&](qvtl::QvID, double) { ++opened; });
+    int reloads = 0;
+    ASSERT_TRUE(document->Signals());
+    QObject::connect(document->Signals().get(), &KespSignals::FontCacheReloaded, panel.get(), [&] { ++reloads; });
+    const std::size_t before = project->Assets().Count();
+
+    const auto ids =
+        MediaCommon::InsertCompositeShotFile(model, temp.Path("package.zavpxcs"), temp.Path("objects"), Tree(), true);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(project->Assets().Count(), before + 2);
+    for (const auto& id : ids) {
+        const auto imported = std::static_pointer_cast<CompositionAsset>(project->Assets().GetByID(id));
+        ASSERT_TRUE(imported);
+        EXPECT_FALSE(imported->Template().IsEditable());
+        EXPECT_EQ(imported->ParentFolderID(), qvtl::QvID::Null());
+        EXPECT_TRUE(Tree()->ItemForID(id));
+    }
+    EXPECT_TRUE(QFileInfo(temp.Path("objects/Fonts/Some.ttf")).isFile());
+
+    // Nothing to import: nothing filed, no font reload.
+    EXPECT_TRUE(
+        MediaCommon::InsertCompositeShotFile(model, temp.Path("empty.zavpxcs"), temp.Path("objects"), Tree(), true)
+            .empty());
+    EXPECT_EQ(project->Assets().Count(), before + 2);
+    EXPECT_EQ(reloads, 1);
 }
 
 } // namespace
