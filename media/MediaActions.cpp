@@ -3,11 +3,14 @@
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "common/CommandTransaction.h"
+#include "common/KespSignals.h"
 #include "common/ShortcutsController.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
 #include "media/MediaTreeWidget.h"
@@ -22,6 +25,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -185,6 +189,40 @@ void MediaActions::ImportFiles(const QStringList& files)
                              QMessageBox::Ok);
     if (!failure.isEmpty())
         QMessageBox::warning(d->Parent(), QString(), failure, QMessageBox::Ok);
+}
+
+void MediaActions::AddVoiceoverRecording(const QString& path, int startFrame)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document)
+        return;
+    const QFileInfo info(path);
+    if (!info.isFile()
+        || !KespFileFilter::MediaFormats(document->ProductEdition()).contains(info.suffix(), Qt::CaseInsensitive))
+        return;
+    common::CommandTransaction transaction(model, tr("Create Voiceover Recording"));
+    const auto target = d->tree ? d->tree->CurrentFolder() : nullptr;
+    const auto asset = MediaCommon::CreateMediaAsset(model, target, path, 1);
+    if (d->tree)
+        d->tree->SelectItems({asset->ID()});
+    if (asset->AudioStream() && asset->TrimmerInPoint() == -1 && asset->TrimmerOutPoint() == -1) {
+        // The sound's length in frames: of the sequence's rate for a file without pictures.
+        int frames = asset->FrameCount();
+        const auto reader = asset->GetReader();
+        const auto project = model->CurrentProject();
+        if (frames <= 0 && reader && project && project->Sequence()) {
+            const double rate = project->Sequence()->Settings().FrameRate();
+            frames = static_cast<int>(std::ceil(double(reader->Info().durationMicroseconds) * rate / 1e6 - 1e-6));
+        }
+        if (frames > 0) {
+            asset->SetTrimmerInPoint(0);
+            asset->SetTrimmerOutPoint(frames - 1);
+        }
+    }
+    // Inside the step: what a receiver pushes to lay the recording down joins it.
+    if (const auto& hub = document->Signals())
+        emit hub->OverlayAudioRecording(asset, startFrame);
 }
 
 } // namespace kesp::ui::media

@@ -33,6 +33,11 @@ public:
     void ImportMedia();
     /// Brings `files` in as the import does after its file dialog.
     void ImportFiles(const QStringList& files);
+    /// Files a voiceover recording just written to `path` in the tree's current folder, selects
+    /// it, gives it trimmer points over its whole length when it has none, and asks for it to be
+    /// laid down at `startFrame`: one step "Create Voiceover Recording". A missing file, or one
+    /// without a media suffix, does nothing.
+    void AddVoiceoverRecording(const QString& path, int startFrame);
 
 private:
     struct Private;

@@ -56,8 +56,12 @@ std::shared_ptr<ledra::MediaAsset> CreateMediaAsset(const std::shared_ptr<MediaM
                                                     const QString& path, int mode)
 {
     auto asset = ledra::MediaAsset::Create(QFileInfo(path).absoluteFilePath().toStdWString());
-    if (const auto project = model->CurrentProject())
+    if (const auto project = model->CurrentProject()) {
         asset->SetMediaManager(project->MediaManager());
+        // A file that was just written is opened at once, so its facts are there on return.
+        if (mode == 1)
+            asset->Reload(ledra::MediaAsset::ReloadOption_Reopen);
+    }
     Register(model, folder, asset, mode);
     return asset;
 }

@@ -7,8 +7,10 @@
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "commands/SetFieldCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
+#include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
@@ -22,6 +24,7 @@
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/qvmedia/QvMediaBackend.h"
 #include "media/AbstractMediaWidget.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
@@ -795,6 +798,56 @@ TEST_F(MediaPanelTest, APackageOfTwoShotsAndAFontReloadsTheFontsOnceAndFilesBoth
             .empty());
     EXPECT_EQ(project->Assets().Count(), before + 2);
     EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(MediaPanelTest, AVoiceoverRecordingIsFiledTrimmedAndLaidDownInOneStep)
+{
+    struct MediaLibrary {
+        MediaLibrary() { AbstractMediaBackend::SetDefault(std::make_shared<tso::media::QvMediaBackend>()); }
+        ~MediaLibrary() { AbstractMediaBackend::SetDefault(nullptr); }
+    } library;
+    Build();
+    Tree()->setCurrentItem(Tree()->ItemForID(inner->ID()));
+    std::shared_ptr<MediaAsset> overlaid;
+    kesp::ledra::FrameNumber at = -1;
+    QObject::connect(document->Signals().get(), &KespSignals::OverlayAudioRecording, panel.get(),
+                     [&](const kesp::ledra::MediaAssetPtr& asset, kesp::ledra::FrameNumber frame) {
+                         overlaid = asset;
+                         at = frame;
+                         // What the timeline pushes to lay it down joins the step.
+                         CommonModel::Push(model,
+                                           new SetFieldCmd(model, TypeMediaAsset,
+                                                           boost::any(std::static_pointer_cast<AbstractAsset>(asset)),
+                                                           FieldAssetName, std::wstring(L"Voiceover"), boost::any(),
+                                                           nullptr));
+                     });
+    zdtest::TempFolder temp;
+    ASSERT_TRUE(QFile::copy(Fixture("tone.wav"), temp.Path("take.WAV")));
+    ASSERT_TRUE(QFile::copy(Fixture("notes.txt"), temp.Path("take.txt")));
+    const int steps = Undo()->count();
+    const std::size_t before = project->Assets().Count();
+    for (const QString& ignored : {temp.Path("gone.wav"), temp.Path("take.txt")}) {
+        panel->Actions()->AddVoiceoverRecording(ignored, 5);
+        EXPECT_EQ(project->Assets().Count(), before) << ignored.toStdString();
+    }
+    EXPECT_FALSE(overlaid);
+
+    panel->Actions()->AddVoiceoverRecording(temp.Path("take.WAV"), 12);
+    ASSERT_EQ(project->Assets().Count(), before + 1);
+    const auto asset = std::static_pointer_cast<MediaAsset>(project->Assets().All()[before]);
+    EXPECT_EQ(overlaid, asset);
+    EXPECT_EQ(at, 12);
+    EXPECT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->undoText(), QString("Create Voiceover Recording"));
+    EXPECT_EQ(asset->Name(), std::wstring(L"Voiceover"));
+    EXPECT_EQ(asset->ParentFolderID(), inner->ID());
+    EXPECT_TRUE(Tree()->ItemForID(asset->ID())->isSelected());
+    ASSERT_TRUE(asset->AudioStream());
+    // One second of sound at the sequence's 25 fps.
+    EXPECT_EQ(asset->TrimmerInPoint(), 0);
+    EXPECT_EQ(asset->TrimmerOutPoint(), 24);
+    Undo()->undo();
+    EXPECT_EQ(project->Assets().Count(), before);
 }
 
 } // namespace
