@@ -259,6 +259,14 @@ TEST_F(MediaPanelTest, ADoubleClickOnEmptySpaceAsksForAnImportAndARenameIsOneSte
 
     const int steps = Undo()->count();
     AbstractMediaWidget* row = Tree()->RowWidget(shot->ID());
+    EXPECT_EQ(row->ShownName(), QString("Shot"));
+    // The name is painted: the row is not one flat colour.
+    const QImage shown = row->grab().toImage();
+    bool painted = false;
+    for (int y = 0; y < shown.height() && !painted; ++y)
+        for (int x = 0; x < shown.width() && !painted; ++x)
+            painted = shown.pixel(x, y) != shown.pixel(0, 0);
+    EXPECT_TRUE(painted);
     row->BeginRename();
     row->NameEditor()->setText("Renamed");
     emit row->NameEditor()->editingFinished();
@@ -267,6 +275,7 @@ TEST_F(MediaPanelTest, ADoubleClickOnEmptySpaceAsksForAnImportAndARenameIsOneSte
     Undo()->undo();
     EXPECT_EQ(shot->Name(), std::wstring(L"Shot"));
     EXPECT_EQ(row->NameEditor()->text(), QString("Shot"));
+    EXPECT_EQ(row->ShownName(), QString("Shot"));
 }
 
 TEST_F(MediaPanelTest, ImportFilesFilesCapitalSuffixesInTheCurrentFolderAndAsksProxiesOnlyWhenWanted)
