@@ -54,6 +54,7 @@ struct MediaActions::Private {
     QPointer<MediaTreeWidget> tree;
     QAction* importMedia = nullptr;
     QAction* importButton = nullptr;
+    QAction* newFolder = nullptr;
 
     QWidget* Parent() const { return tree ? tree->window() : nullptr; }
 };
@@ -70,6 +71,10 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
     d->importButton = new QAction(tr("Import..."), this);
     d->importButton->setObjectName(QStringLiteral("actionImportButton"));
     d->importButton->setToolTip(tr("Import Media"));
+    d->newFolder = new QAction(tr("Folder"), this);
+    d->newFolder->setObjectName(QStringLiteral("actionNewFolder"));
+    d->newFolder->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(d->newFolder, &QAction::triggered, this, &MediaActions::NewFolder);
     connect(d->importMedia, &QAction::triggered, this, &MediaActions::ImportMedia);
     connect(d->importButton, &QAction::triggered, this, &MediaActions::ImportMedia);
     if (tree) {
@@ -87,6 +92,21 @@ MediaActions::~MediaActions() = default;
 QAction* MediaActions::ImportMediaAction() const { return d->importMedia; }
 
 QAction* MediaActions::ImportButtonAction() const { return d->importButton; }
+
+QAction* MediaActions::NewFolderAction() const { return d->newFolder; }
+
+void MediaActions::NewFolder()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project || project->Metadata().IntegerValue(project->ID(), 4602) != 1001)
+        return;
+    const auto folder =
+        MediaCommon::CreateFolder(model, d->tree ? d->tree->CurrentFolder() : nullptr, tr("New Folder"));
+    if (d->tree)
+        d->tree->SelectItems({folder->ID()});
+    emit RenameFolder(folder, true);
+}
 
 void MediaActions::ImportMedia()
 {

@@ -10,6 +10,10 @@
 
 class QAction;
 
+namespace kesp::ledra {
+class BinFolder;
+}
+
 namespace kesp::ui::media {
 
 class MediaModel;
@@ -28,6 +32,9 @@ public:
 
     QAction* ImportMediaAction() const;
     QAction* ImportButtonAction() const;
+    /// "Folder": a folder "New Folder" in the tree's current folder, named at once; only while
+    /// the bin is grouped by folder.
+    QAction* NewFolderAction() const;
 
     /// Asks for files and brings them into the bin as one undo step "Add New Media".
     void ImportMedia();
@@ -38,6 +45,11 @@ public:
     /// laid down at `startFrame`: one step "Create Voiceover Recording". A missing file, or one
     /// without a media suffix, does nothing.
     void AddVoiceoverRecording(const QString& path, int startFrame);
+    void NewFolder();
+
+signals:
+    /// The tree opens the folder's name for editing.
+    void RenameFolder(std::shared_ptr<kesp::ledra::BinFolder> folder, bool isInitialRename);
 
 private:
     struct Private;

@@ -61,6 +61,7 @@ struct MediaPanelWidget::Private {
     QComboBox* groupBy = nullptr;
     QToolButton* sortOrder = nullptr;
     QLabel* count = nullptr;
+    QToolButton* newFolder = nullptr;
     kivo::SearchLineEdit* search = nullptr;
     MediaWidgetModel* settings = nullptr;
     QDataWidgetMapper* mapper = nullptr;
@@ -132,6 +133,16 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     layout->addWidget(d->tree, 1);
 
     QWidget* footer = Row(this, layout, "widget_5", QMargins(0, 0, 0, 0), 1);
+    footer->layout()->setObjectName(QStringLiteral("horizontalLayout_21"));
+    auto* newFolder = new ElidedToolButton(footer);
+    newFolder->setObjectName(QStringLiteral("toolButtonNewFolder"));
+    newFolder->setFocusPolicy(Qt::NoFocus);
+    newFolder->setAcceptDrops(true);
+    newFolder->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    newFolder->setProperty("icon-image", QStringLiteral("folder"));
+    newFolder->setProperty("no-background", true);
+    footer->layout()->addWidget(newFolder);
+    d->newFolder = newFolder;
     static_cast<QHBoxLayout*>(footer->layout())->addStretch(1);
     d->count = new QLabel(tr("<n Item(s)>"), footer);
     d->count->setObjectName(QStringLiteral("labelMediaItems"));
@@ -143,6 +154,13 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     d->importButton->setDefaultAction(d->actions->ImportButtonAction());
     d->importButton->setText(tr("Import..."));
     d->importButton->setToolTip(tr("Import Media"));
+    // The tree takes drops on the button by its name.
+    d->newFolder->installEventFilter(d->tree);
+    d->newFolder->setObjectName(QStringLiteral("MediaPanelNewFolderButton"));
+    d->newFolder->setDefaultAction(d->actions->NewFolderAction());
+    d->newFolder->setText(tr("New Folder"));
+    d->newFolder->setToolTip(tr("Create New Folder"));
+    connect(d->actions.get(), &MediaActions::RenameFolder, d->tree, &MediaTreeWidget::RenameFolder);
     d->importMenu = new MediaImportMenu(this);
     d->importMenu->setTitle(tr("Import"));
     d->importMenu->Populate(model);
@@ -161,6 +179,7 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     d->mapper->addMapping(d->previewMode, MediaWidgetModel::RowPreviewMode, "checked");
     d->mapper->addMapping(d->listMode, MediaWidgetModel::RowListMode, "checked");
     d->mapper->addMapping(d->count, MediaWidgetModel::RowItemCount, "text");
+    d->mapper->addMapping(d->newFolder, MediaWidgetModel::RowFolderCommands, "enabled");
     connect(d->settings, &QAbstractItemModel::modelReset, d->mapper, &QDataWidgetMapper::toFirst);
     for (QComboBox* box : {d->groupBy, d->arrangeBy})
         connect(box, QOverload<int>::of(&QComboBox::activated), delegate,

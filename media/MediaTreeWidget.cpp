@@ -616,6 +616,12 @@ void MediaTreeWidget::DisplayWarning(QString warningMessage)
     QMessageBox::warning(window(), QString(), warningMessage, QMessageBox::Ok);
 }
 
+void MediaTreeWidget::RenameFolder(std::shared_ptr<ledra::BinFolder> folder, bool)
+{
+    if (AbstractMediaWidget* widget = folder ? RowWidget(folder->ID()) : nullptr)
+        widget->BeginRename();
+}
+
 void MediaTreeWidget::ApplySearch()
 {
     for (const auto& [id, item] : d->rows) {

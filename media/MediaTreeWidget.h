@@ -108,6 +108,8 @@ public slots:
     void SetSearchText(const QString& text);
     /// A warning box over the tree's window: empty title, the text, OK.
     void DisplayWarning(QString warningMessage);
+    /// Opens the folder's row for renaming.
+    void RenameFolder(std::shared_ptr<kesp::ledra::BinFolder> folder, bool isInitialRename);
 
 signals:
     /// A double click on empty space.

@@ -859,4 +859,39 @@ TEST_F(MediaPanelTest, AVoiceoverRecordingIsFiledTrimmedAndLaidDownInOneStep)
     EXPECT_EQ(project->Assets().Count(), before);
 }
 
+TEST_F(MediaPanelTest, TheNewFolderButtonFilesANamedFolderInTheCurrentFolderOnlyWhileGroupedByFolder)
+{
+    Build();
+    auto* button = panel->findChild<QToolButton*>("MediaPanelNewFolderButton");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), QString("New Folder"));
+    EXPECT_TRUE(button->isEnabled());
+    Tree()->setCurrentItem(Tree()->ItemForID(inner->ID()));
+    const int steps = Undo()->count();
+    button->click();
+    ASSERT_EQ(inner->Folders().size(), 1u);
+    const auto made = inner->Folders().front();
+    EXPECT_EQ(made->Name(), std::wstring(L"New Folder"));
+    EXPECT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->undoText(), QString("Insert Folder"));
+    EXPECT_EQ(Tree()->currentItem(), Tree()->ItemForID(made->ID()));
+    // Its name is open for editing at once.
+    EXPECT_FALSE(Tree()->RowWidget(made->ID())->NameEditor()->isReadOnly());
+    Tree()->RowWidget(made->ID())->CancelRename();
+
+    // While searching or grouped by media type there is no current folder to file into.
+    panel->findChild<QLineEdit*>("lineEditSearchInProjectMedia")->setText("a");
+    EXPECT_FALSE(button->isEnabled());
+    panel->findChild<QLineEdit*>("lineEditSearchInProjectMedia")->clear();
+    EXPECT_TRUE(button->isEnabled());
+    auto* groupBy = panel->findChild<QComboBox*>("comboBoxGroupBy");
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    EXPECT_FALSE(button->isEnabled());
+    const std::size_t folders = project->Bin()->Folders().size();
+    panel->Actions()->NewFolder();
+    EXPECT_EQ(project->Bin()->Folders().size(), folders);
+    EXPECT_EQ(Undo()->count(), steps + 1);
+}
+
 } // namespace
