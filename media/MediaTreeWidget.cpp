@@ -810,8 +810,12 @@ void MediaTreeWidget::OnMessage(const Message& message)
     }
     case MsgRemove: {
         const auto& remove = static_cast<const RemoveMsg&>(message);
-        if (remove.type == TypeBinFolder || IsAssetKind(remove.type))
+        if (remove.type == TypeBinFolder || IsAssetKind(remove.type)) {
             RemoveRow(remove.id);
+            // A group that lost its last row hides.
+            if (!d->folderLayout)
+                UpdateGroupFolderVisibility();
+        }
         break;
     }
     case MsgMove: {

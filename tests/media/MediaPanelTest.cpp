@@ -438,6 +438,12 @@ TEST_F(MediaPanelTest, SearchingGroupsByMediaTypeFiltersByNameOrFileAndEndsInThe
             EXPECT_EQ(!Tree()->GroupFolder(kind)->isHidden(), any) << kind;
         }
     }
+    // A group whose last row goes hides.
+    search->setText("sho");
+    ASSERT_FALSE(Tree()->GroupFolder(1404)->isHidden());
+    RemoveMsg removeShot(TypeCompositionAsset, std::static_pointer_cast<AbstractAsset>(shot), qvtl::QvID::Null(), 0, 0);
+    model->Notify(removeShot);
+    EXPECT_TRUE(Tree()->GroupFolder(1404)->isHidden());
     search->clear();
     EXPECT_FALSE(project->Metadata().BooleanValue(project->ID(), 4604));
     EXPECT_FALSE(Tree()->IsFlatLayout());
