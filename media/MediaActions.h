@@ -22,7 +22,8 @@ class MediaTreeWidget;
 /// The media bin's actions and their handlers. So far: "Media..." (keyboard command 52, which
 /// the File menu's Import submenu and the panel's import menu show) and the panel's "Import..."
 /// button, both running the media import; the tree's request (a double click on empty space)
-/// runs it too.
+/// runs it too. "Folder" (the panel's "New Folder" button) and the filing of a finished voiceover
+/// recording.
 class MediaActions : public QObject {
     Q_OBJECT
 
