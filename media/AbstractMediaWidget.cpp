@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace kesp::ui::media {
@@ -14,7 +15,9 @@ struct AbstractMediaWidget::Private {
     int mode = ListMode; // the tree sets the bin's mode right after construction
     bool loading = false;
     bool previewParts = false;
-    QLabel* nameLabel = nullptr;
+    /// The name is painted into this space until the editor is first needed.
+    QSpacerItem* nameSpace = nullptr;
+    QString nameText;
     QLineEdit* name = nullptr;
     QLabel* thumbnail = nullptr;
     QLabel* description = nullptr;
@@ -34,11 +37,10 @@ AbstractMediaWidget::AbstractMediaWidget(const qvtl::QvID& id, int kind, QWidget
     d->row->setSpacing(4);
     d->text = new QVBoxLayout;
     d->text->setSpacing(0);
-    // The name shows in a label; the editor is made when first asked for, so that a bin of
-    // thousands of rows does not carry thousands of line editors.
-    d->nameLabel = new QLabel(this);
-    d->nameLabel->setObjectName(QStringLiteral("labelName"));
-    d->text->addWidget(d->nameLabel);
+    // The name is painted; the editor is made when first asked for, so that a bin of thousands
+    // of rows carries neither thousands of line editors nor thousands of labels.
+    d->nameSpace = new QSpacerItem(0, fontMetrics().height(), QSizePolicy::Expanding, QSizePolicy::Fixed);
+    d->text->addItem(d->nameSpace);
     d->row->addLayout(d->text, 1);
 }
 
@@ -50,15 +52,31 @@ QLineEdit* AbstractMediaWidget::NameEditor() const
         d->name->setFrame(false);
         d->name->setReadOnly(true);
         d->name->setFocusPolicy(Qt::ClickFocus);
-        d->name->setText(d->nameLabel->text());
+        d->name->setText(d->nameText);
+        d->text->removeItem(d->nameSpace);
+        delete d->nameSpace;
+        d->nameSpace = nullptr;
         d->text->insertWidget(0, d->name);
-        d->nameLabel->hide();
         connect(d->name, &QLineEdit::editingFinished, this, &AbstractMediaWidget::FinishEditing);
     }
     return d->name;
 }
 
 AbstractMediaWidget::~AbstractMediaWidget() = default;
+
+void AbstractMediaWidget::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!d->nameSpace)
+        return;
+    QPainter painter(this);
+    const QRect space = d->nameSpace->geometry();
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(space, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(d->nameText, Qt::ElideRight, space.width()));
+}
+
+QString AbstractMediaWidget::ShownName() const { return d->name ? d->name->text() : d->nameText; }
 
 void AbstractMediaWidget::AddPreviewParts()
 {
@@ -118,7 +136,11 @@ void AbstractMediaWidget::SetDisplayMode(int mode)
 
 void AbstractMediaWidget::Refresh()
 {
-    d->nameLabel->setText(StoredName());
+    const QString stored = StoredName();
+    if (stored != d->nameText) {
+        d->nameText = stored;
+        update();
+    }
     if (d->name && (!d->name->hasFocus() || d->name->isReadOnly()))
         d->name->setText(StoredName());
     if (d->description && d->mode == PreviewMode) {

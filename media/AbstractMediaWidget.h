@@ -36,6 +36,8 @@ public:
     virtual void Refresh();
 
     QLineEdit* NameEditor() const;
+    /// The name the row shows.
+    QString ShownName() const;
     /// Null for folders, and for asset rows until preview mode first shows them.
     QLabel* Thumbnail() const;
     QLabel* Description() const;
@@ -48,6 +50,7 @@ signals:
     void RenameRequested(QString name);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     virtual QString StoredName() const = 0;
     virtual QString DescriptionText() const { return QString(); }
     virtual void RequestPreview() { }

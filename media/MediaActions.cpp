@@ -3,11 +3,14 @@
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "common/CommandTransaction.h"
+#include "common/KespSignals.h"
 #include "common/ShortcutsController.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
 #include "media/MediaTreeWidget.h"
@@ -22,6 +25,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -50,6 +54,7 @@ struct MediaActions::Private {
     QPointer<MediaTreeWidget> tree;
     QAction* importMedia = nullptr;
     QAction* importButton = nullptr;
+    QAction* newFolder = nullptr;
 
     QWidget* Parent() const { return tree ? tree->window() : nullptr; }
 };
@@ -66,6 +71,10 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
     d->importButton = new QAction(tr("Import..."), this);
     d->importButton->setObjectName(QStringLiteral("actionImportButton"));
     d->importButton->setToolTip(tr("Import Media"));
+    d->newFolder = new QAction(tr("Folder"), this);
+    d->newFolder->setObjectName(QStringLiteral("actionNewFolder"));
+    d->newFolder->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(d->newFolder, &QAction::triggered, this, &MediaActions::NewFolder);
     connect(d->importMedia, &QAction::triggered, this, &MediaActions::ImportMedia);
     connect(d->importButton, &QAction::triggered, this, &MediaActions::ImportMedia);
     if (tree) {
@@ -83,6 +92,21 @@ MediaActions::~MediaActions() = default;
 QAction* MediaActions::ImportMediaAction() const { return d->importMedia; }
 
 QAction* MediaActions::ImportButtonAction() const { return d->importButton; }
+
+QAction* MediaActions::NewFolderAction() const { return d->newFolder; }
+
+void MediaActions::NewFolder()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project || project->Metadata().IntegerValue(project->ID(), 4602) != 1001)
+        return;
+    const auto folder =
+        MediaCommon::CreateFolder(model, d->tree ? d->tree->CurrentFolder() : nullptr, tr("New Folder"));
+    if (d->tree)
+        d->tree->SelectItems({folder->ID()});
+    emit RenameFolder(folder, true);
+}
 
 void MediaActions::ImportMedia()
 {
@@ -128,8 +152,14 @@ void MediaActions::ImportFiles(const QStringList& files)
         try {
             for (const QString& path : files) {
                 const QString suffix = QFileInfo(path).suffix();
+                if (KespFileFilter::CompositeShotFormats(edition).contains(suffix, Qt::CaseInsensitive)) {
+                    // The shots and their assets file themselves; an unreadable file says why.
+                    for (const auto& id : MediaCommon::InsertCompositeShotFile(
+                             model, path, MediaCommon::PackageContentFolder(), d->tree, true))
+                        newIds << id;
+                    continue;
+                }
                 if (!mediaFormats.contains(suffix, Qt::CaseInsensitive)
-                    || KespFileFilter::CompositeShotFormats(edition).contains(suffix, Qt::CaseInsensitive)
                     || !MediaCommon::CanImport(path, imageFormats)) {
                     refused << QFileInfo(path).fileName();
                     continue;
@@ -179,6 +209,40 @@ void MediaActions::ImportFiles(const QStringList& files)
                              QMessageBox::Ok);
     if (!failure.isEmpty())
         QMessageBox::warning(d->Parent(), QString(), failure, QMessageBox::Ok);
+}
+
+void MediaActions::AddVoiceoverRecording(const QString& path, int startFrame)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document)
+        return;
+    const QFileInfo info(path);
+    if (!info.isFile()
+        || !KespFileFilter::MediaFormats(document->ProductEdition()).contains(info.suffix(), Qt::CaseInsensitive))
+        return;
+    common::CommandTransaction transaction(model, tr("Create Voiceover Recording"));
+    const auto target = d->tree ? d->tree->CurrentFolder() : nullptr;
+    const auto asset = MediaCommon::CreateMediaAsset(model, target, path, 1);
+    if (d->tree)
+        d->tree->SelectItems({asset->ID()});
+    if (asset->AudioStream() && asset->TrimmerInPoint() == -1 && asset->TrimmerOutPoint() == -1) {
+        // The sound's length in frames: of the sequence's rate for a file without pictures.
+        int frames = asset->FrameCount();
+        const auto reader = asset->GetReader();
+        const auto project = model->CurrentProject();
+        if (frames <= 0 && reader && project && project->Sequence()) {
+            const double rate = project->Sequence()->Settings().FrameRate();
+            frames = static_cast<int>(std::ceil(double(reader->Info().durationMicroseconds) * rate / 1e6 - 1e-6));
+        }
+        if (frames > 0) {
+            asset->SetTrimmerInPoint(0);
+            asset->SetTrimmerOutPoint(frames - 1);
+        }
+    }
+    // Inside the step: what a receiver pushes to lay the recording down joins it.
+    if (const auto& hub = document->Signals())
+        emit hub->OverlayAudioRecording(asset, startFrame);
 }
 
 } // namespace kesp::ui::media

@@ -10,6 +10,10 @@
 
 class QAction;
 
+namespace kesp::ledra {
+class BinFolder;
+}
+
 namespace kesp::ui::media {
 
 class MediaModel;
@@ -18,7 +22,8 @@ class MediaTreeWidget;
 /// The media bin's actions and their handlers. So far: "Media..." (keyboard command 52, which
 /// the File menu's Import submenu and the panel's import menu show) and the panel's "Import..."
 /// button, both running the media import; the tree's request (a double click on empty space)
-/// runs it too.
+/// runs it too. "Folder" (the panel's "New Folder" button) and the filing of a finished voiceover
+/// recording.
 class MediaActions : public QObject {
     Q_OBJECT
 
@@ -28,11 +33,24 @@ public:
 
     QAction* ImportMediaAction() const;
     QAction* ImportButtonAction() const;
+    /// "Folder": a folder "New Folder" in the tree's current folder, named at once; only while
+    /// the bin is grouped by folder.
+    QAction* NewFolderAction() const;
 
     /// Asks for files and brings them into the bin as one undo step "Add New Media".
     void ImportMedia();
     /// Brings `files` in as the import does after its file dialog.
     void ImportFiles(const QStringList& files);
+    /// Files a voiceover recording just written to `path` in the tree's current folder, selects
+    /// it, gives it trimmer points over its whole length when it has none, and asks for it to be
+    /// laid down at `startFrame`: one step "Create Voiceover Recording". A missing file, or one
+    /// without a media suffix, does nothing.
+    void AddVoiceoverRecording(const QString& path, int startFrame);
+    void NewFolder();
+
+signals:
+    /// The tree opens the folder's name for editing.
+    void RenameFolder(std::shared_ptr<kesp::ledra::BinFolder> folder, bool isInitialRename);
 
 private:
     struct Private;

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "qvtl/QvID.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
+
+class QWidget;
 
 namespace kesp::ledra {
+class AbstractAsset;
 class BinFolder;
+class CompositionAsset;
 class ImageAsset;
 class MediaAsset;
 } // namespace kesp::ledra
@@ -14,6 +21,7 @@ class MediaAsset;
 namespace kesp::ui::media {
 
 class MediaModel;
+class TreeWidgetItem;
 
 /// The bin's shared filing operations. Each creates an asset, files it at the end of `folder`
 /// (null: the bin's root) through one "Insert Asset" command and returns it; inside an open
@@ -25,7 +33,7 @@ namespace MediaCommon {
 std::shared_ptr<ledra::MediaAsset> CreateMediaAsset(const std::shared_ptr<MediaModel>& model,
                                                     const std::shared_ptr<ledra::BinFolder>& folder,
                                                     const QString& path, int mode);
-/// A still image; its size is read from the file's header.
+/// A still image; its size, bits per pixel and alpha come from the file (`ImageAsset::Create`).
 std::shared_ptr<ledra::ImageAsset> CreateImageAsset(const std::shared_ptr<MediaModel>& model,
                                                     const std::shared_ptr<ledra::BinFolder>& folder,
                                                     const QString& path);
@@ -38,6 +46,53 @@ std::shared_ptr<ledra::MediaAsset> CreateImageSequenceAsset(const std::shared_pt
 /// Whether a file can become an asset: an image whose header an image reader accepts, or media
 /// in which the media library finds a video or audio stream. Reads headers only.
 bool CanImport(const QString& path, const QStringList& imageFormats);
+
+/// Files `folder` as the last sub-folder of `parent` (null: the bin's root): one "Insert Folder".
+void InsertFolder(const std::shared_ptr<MediaModel>& model, const std::shared_ptr<ledra::BinFolder>& parent,
+                  const std::shared_ptr<ledra::BinFolder>& folder);
+std::shared_ptr<ledra::BinFolder> CreateFolder(const std::shared_ptr<MediaModel>& model,
+                                               const std::shared_ptr<ledra::BinFolder>& parent, const QString& name);
+/// Moves `folder` from `sourceParent` into `destinationParent`; throws std::logic_error
+/// "folder not found" when the source does not list it.
+void MoveFolder(const std::shared_ptr<MediaModel>& model, const std::shared_ptr<ledra::BinFolder>& sourceParent,
+                const std::shared_ptr<ledra::BinFolder>& destinationParent,
+                const std::shared_ptr<ledra::BinFolder>& folder);
+/// A copy of `source` with an identifier of its own, filed at the end of `folder`.
+std::shared_ptr<ledra::AbstractAsset> CloneAsset(const std::shared_ptr<MediaModel>& model,
+                                                 const std::shared_ptr<ledra::BinFolder>& folder,
+                                                 const std::shared_ptr<ledra::AbstractAsset>& source, int connect);
+/// A copy of `source` and of everything below it, filed at the end of `parent`: each folder's
+/// insertion, then copies of its assets, then its sub-folders, in the source's order.
+std::shared_ptr<ledra::BinFolder> DuplicateFolder(const std::shared_ptr<MediaModel>& model,
+                                                  const std::shared_ptr<ledra::BinFolder>& parent,
+                                                  const std::shared_ptr<ledra::BinFolder>& source);
+
+/// Files a composite shot read from a composite-shot file, with the assets that file brought, as
+/// one "Import Composite Shot" step. Editable: a folder "Imported from <file name>" holds the shot
+/// and a sub-folder "Assets" its assets; otherwise the shot goes to the top level and its assets
+/// are hidden. Returns the shot's identifier.
+std::vector<qvtl::QvID> InsertImportedCompositeShot(const std::shared_ptr<MediaModel>& model, const QString& path,
+                                                    const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets,
+                                                    const std::shared_ptr<ledra::CompositionAsset>& composite,
+                                                    bool editable);
+/// Imports a composite-shot file, or every composite-shot file of a zip package unpacked into
+/// `contentFolder` (those not editable, a font among them reloads the font cache). A file that
+/// cannot be read shows the reader's text in a critical box and files nothing; a warning of the
+/// reader reaches `widget`'s "DisplayWarning" slot. An editable shot is opened. Returns the
+/// identifiers of everything filed.
+std::vector<qvtl::QvID> InsertCompositeShotFile(const std::shared_ptr<MediaModel>& model, const QString& path,
+                                                const QString& contentFolder, QWidget* widget, bool editable);
+/// The folder packages unpack into: the installation's "Objects" folder when it can be written,
+/// else the "Objects" folder of the user's own program data.
+QString PackageContentFolder();
+
+/// A new row for a bin folder or an asset, its columns filled: name, id, parent folder, file
+/// name, kind, kind key and category (the row's parent id is the object's own parent folder).
+TreeWidgetItem* CreateFolderItem(const std::shared_ptr<ledra::BinFolder>& folder);
+TreeWidgetItem* CreateAssetItem(const std::shared_ptr<ledra::AbstractAsset>& asset);
+/// Whether a row passes the search: folders always; media, images and 3D animations by name or
+/// file name; planes, composite shots and 3D models by name; case ignored.
+bool MatchesSearch(const QString& text, const TreeWidgetItem& row);
 
 } // namespace MediaCommon
 

@@ -3,16 +3,19 @@
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
+#include "engines/kivo/SearchLineEdit.h"
+#include "engines/kivo/WidgetMapperDelegate.h"
 #include "engines/ledra/project/Project.h"
 #include "media/MediaActions.h"
 #include "media/MediaImportMenu.h"
 #include "media/MediaTreeWidget.h"
+#include "media/MediaWidgetModel.h"
 #include "widgets/ElidedToolButton.h"
 
 #include <QComboBox>
+#include <QDataWidgetMapper>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,6 +61,10 @@ struct MediaPanelWidget::Private {
     QComboBox* groupBy = nullptr;
     QToolButton* sortOrder = nullptr;
     QLabel* count = nullptr;
+    QToolButton* newFolder = nullptr;
+    kivo::SearchLineEdit* search = nullptr;
+    MediaWidgetModel* settings = nullptr;
+    QDataWidgetMapper* mapper = nullptr;
     std::shared_ptr<MediaActions> actions;
     QPointer<MediaImportMenu> importMenu;
 };
@@ -96,6 +103,14 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     }
     d->previewMode->setChecked(true);
 
+    QWidget* searchRow = Row(this, layout, "widget_2", QMargins(12, 12, 12, 12), 0);
+    searchRow->layout()->setObjectName(QStringLiteral("horizontalLayout_18"));
+    d->search = new kivo::SearchLineEdit(searchRow);
+    d->search->setObjectName(QStringLiteral("lineEditSearchInProjectMedia"));
+    d->search->setPlaceholderText(tr("Search in Project Media"));
+    d->search->setFocusPolicy(Qt::StrongFocus);
+    searchRow->layout()->addWidget(d->search);
+
     QWidget* sorting = Row(this, layout, "widget_3", QMargins(0, 0, 0, 0), 1);
     d->arrangeBy = new QComboBox(sorting);
     d->arrangeBy->setObjectName(QStringLiteral("comboBoxArrangeBy"));
@@ -118,6 +133,16 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     layout->addWidget(d->tree, 1);
 
     QWidget* footer = Row(this, layout, "widget_5", QMargins(0, 0, 0, 0), 1);
+    footer->layout()->setObjectName(QStringLiteral("horizontalLayout_21"));
+    auto* newFolder = new ElidedToolButton(footer);
+    newFolder->setObjectName(QStringLiteral("toolButtonNewFolder"));
+    newFolder->setFocusPolicy(Qt::NoFocus);
+    newFolder->setAcceptDrops(true);
+    newFolder->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    newFolder->setProperty("icon-image", QStringLiteral("folder"));
+    newFolder->setProperty("no-background", true);
+    footer->layout()->addWidget(newFolder);
+    d->newFolder = newFolder;
     static_cast<QHBoxLayout*>(footer->layout())->addStretch(1);
     d->count = new QLabel(tr("<n Item(s)>"), footer);
     d->count->setObjectName(QStringLiteral("labelMediaItems"));
@@ -129,26 +154,41 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     d->importButton->setDefaultAction(d->actions->ImportButtonAction());
     d->importButton->setText(tr("Import..."));
     d->importButton->setToolTip(tr("Import Media"));
+    // The tree takes drops on the button by its name.
+    d->newFolder->installEventFilter(d->tree);
+    d->newFolder->setObjectName(QStringLiteral("MediaPanelNewFolderButton"));
+    d->newFolder->setDefaultAction(d->actions->NewFolderAction());
+    d->newFolder->setText(tr("New Folder"));
+    d->newFolder->setToolTip(tr("Create New Folder"));
+    connect(d->actions.get(), &MediaActions::RenameFolder, d->tree, &MediaTreeWidget::RenameFolder);
     d->importMenu = new MediaImportMenu(this);
     d->importMenu->setTitle(tr("Import"));
     d->importMenu->Populate(model);
     d->importMenuButton->setMenu(d->importMenu);
 
-    connect(d->groupBy, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int index) { WriteSetting(FieldMediaPanelGroupBy, index + 1000); });
-    connect(d->arrangeBy, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int index) { WriteSetting(FieldMediaPanelArrangeBy, index + 1000); });
-    connect(d->sortOrder, &QToolButton::toggled, this,
-            [this](bool ascending) { WriteSetting(FieldMediaPanelSortOrder, ascending ? 0 : 1); });
-    connect(d->listMode, &QToolButton::toggled, this, [this](bool on) {
-        if (on)
-            WriteSetting(FieldMediaPanelDisplayMode, 1000);
-    });
-    connect(d->previewMode, &QToolButton::toggled, this, [this](bool on) {
-        if (on)
-            WriteSetting(FieldMediaPanelDisplayMode, 1001);
-    });
-    connect(d->tree, &MediaTreeWidget::SignalAssetCountChanged, this, &MediaPanelWidget::RefreshCount);
+    // The settings rows fill the controls; a pick commits its own row at once.
+    d->settings = new MediaWidgetModel(this);
+    d->mapper = new QDataWidgetMapper(this);
+    d->mapper->setModel(d->settings);
+    d->mapper->setOrientation(Qt::Vertical);
+    auto* delegate = new kivo::WidgetMapperDelegate(this);
+    d->mapper->setItemDelegate(delegate);
+    d->mapper->addMapping(d->groupBy, MediaWidgetModel::RowGroupBy, "currentIndex");
+    d->mapper->addMapping(d->arrangeBy, MediaWidgetModel::RowArrangeBy, "currentIndex");
+    d->mapper->addMapping(d->sortOrder, MediaWidgetModel::RowAscending, "checked");
+    d->mapper->addMapping(d->previewMode, MediaWidgetModel::RowPreviewMode, "checked");
+    d->mapper->addMapping(d->listMode, MediaWidgetModel::RowListMode, "checked");
+    d->mapper->addMapping(d->count, MediaWidgetModel::RowItemCount, "text");
+    d->mapper->addMapping(d->newFolder, MediaWidgetModel::RowFolderCommands, "enabled");
+    connect(d->settings, &QAbstractItemModel::modelReset, d->mapper, &QDataWidgetMapper::toFirst);
+    for (QComboBox* box : {d->groupBy, d->arrangeBy})
+        connect(box, QOverload<int>::of(&QComboBox::activated), delegate,
+                [delegate, box] { emit delegate->commitData(box); });
+    for (QToolButton* button : {d->sortOrder, d->previewMode, d->listMode})
+        connect(button, &QToolButton::clicked, delegate, [delegate, button] { emit delegate->commitData(button); });
+    connect(d->tree, &MediaTreeWidget::SignalAssetCountChanged, this,
+            [this] { d->settings->RefreshRow(MediaWidgetModel::RowItemCount); });
+    connect(d->search, &QLineEdit::textChanged, d->tree, &MediaTreeWidget::SetSearchText);
     connect(d->tree, &MediaTreeWidget::SignalRenameCompositionPanel, this, [this](const qvtl::QvID& id) {
         if (const auto model = Model()) {
             FieldChangeMsg change;
@@ -175,8 +215,7 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
         throw;
     }
     d->tree->SetLoading(false);
-    RefreshSettings();
-    RefreshCount();
+    d->settings->SetMediaModel(model);
     setFocusProxy(d->tree);
 }
 
@@ -193,6 +232,8 @@ const std::shared_ptr<MediaActions>& MediaPanelWidget::Actions() const { return 
 
 MediaImportMenu* MediaPanelWidget::ImportMenu() const { return d->importMenu; }
 
+MediaWidgetModel* MediaPanelWidget::Settings() const { return d->settings; }
+
 void MediaPanelWidget::ModelChanged(const std::shared_ptr<MediaModel>&, const std::shared_ptr<MediaModel>& newModel)
 {
     if (newModel)
@@ -201,53 +242,21 @@ void MediaPanelWidget::ModelChanged(const std::shared_ptr<MediaModel>&, const st
         d->tree->Detach();
 }
 
-void MediaPanelWidget::WriteSetting(int key, int value)
-{
-    const auto model = Model();
-    const auto project = model ? model->CurrentProject() : nullptr;
-    if (!project || project->Metadata().IntegerValue(project->ID(), key) == value)
-        return;
-    project->Metadata().SetIntegerValue(project->ID(), key, value);
-    model->PostSettingChange(key);
-}
-
-void MediaPanelWidget::RefreshSettings()
-{
-    const auto model = Model();
-    const auto project = model ? model->CurrentProject() : nullptr;
-    if (!project)
-        return;
-    const auto& metadata = project->Metadata();
-    const auto owner = project->ID();
-    const QSignalBlocker groupBlock(d->groupBy), arrangeBlock(d->arrangeBy), sortBlock(d->sortOrder),
-        listBlock(d->listMode), previewBlock(d->previewMode);
-    d->groupBy->setCurrentIndex(metadata.IntegerValue(owner, FieldMediaPanelGroupBy) - 1000);
-    d->arrangeBy->setCurrentIndex(metadata.IntegerValue(owner, FieldMediaPanelArrangeBy) - 1000);
-    d->sortOrder->setChecked(metadata.IntegerValue(owner, FieldMediaPanelSortOrder) == 0);
-    const bool preview = metadata.IntegerValue(owner, FieldMediaPanelDisplayMode) == 1001;
-    d->previewMode->setChecked(preview);
-    d->listMode->setChecked(!preview);
-}
-
-void MediaPanelWidget::RefreshCount()
-{
-    const auto model = Model();
-    const auto project = model ? model->CurrentProject() : nullptr;
-    int count = 0;
-    if (project)
-        for (const auto& asset : project->Assets().All())
-            if (!asset->IsHidden())
-                ++count;
-    d->count->setText(tr("%n item(s)", nullptr, count));
-}
-
 void MediaPanelWidget::OnMessage(const Message& message)
 {
     if (message.Type() != MsgFieldChange)
         return;
-    const int field = static_cast<const FieldChangeMsg&>(message).field;
-    if (field >= FieldMediaPanelDisplayMode && field <= FieldMediaPanelSearchActive)
-        RefreshSettings();
+    switch (static_cast<const FieldChangeMsg&>(message).field) {
+    case FieldMediaPanelDisplayMode: d->settings->RefreshRow(MediaWidgetModel::RowPreviewMode); break;
+    case FieldMediaPanelArrangeBy: d->settings->RefreshRow(MediaWidgetModel::RowArrangeBy); break;
+    case FieldMediaPanelGroupBy:
+        d->settings->RefreshRow(MediaWidgetModel::RowGroupBy);
+        d->settings->RefreshRow(MediaWidgetModel::RowFolderCommands);
+        break;
+    case FieldMediaPanelSortOrder: d->settings->RefreshRow(MediaWidgetModel::RowAscending); break;
+    case FieldMediaPanelSearchActive: d->settings->RefreshRow(MediaWidgetModel::RowFolderCommands); break;
+    default: break;
+    }
 }
 
 } // namespace kesp::ui::media

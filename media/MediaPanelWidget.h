@@ -17,6 +17,7 @@ namespace kesp::ui::media {
 class MediaActions;
 class MediaImportMenu;
 class MediaTreeWidget;
+class MediaWidgetModel;
 
 /// The content of the media panel: the import, list and preview buttons, the search field, the
 /// arrange, group and sort controls, the bin tree and the item count. It shows and edits the
@@ -31,16 +32,14 @@ public:
     MediaTreeWidget* Tree() const;
     const std::shared_ptr<MediaActions>& Actions() const;
     MediaImportMenu* ImportMenu() const;
+    /// The settings rows the panel's controls show and edit.
+    MediaWidgetModel* Settings() const;
 
     void OnMessage(const common::Message& message) override;
     void ModelChanged(const std::shared_ptr<MediaModel>& oldModel,
                       const std::shared_ptr<MediaModel>& newModel) override;
 
 private:
-    void RefreshSettings();
-    void RefreshCount();
-    void WriteSetting(int key, int value);
-
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -8,7 +8,10 @@
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
+#include "common/MoveMsg.h"
+#include "common/PanelType.h"
 #include "common/RemoveMsg.h"
+#include "common/SignalSlotController.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
@@ -17,17 +20,20 @@
 #include "media/BinFolderTreeWidget.h"
 #include "media/ImageAssetTreeWidget.h"
 #include "media/MediaAssetTreeWidget.h"
+#include "media/MediaCommon.h"
 #include "media/MediaPreviewer.h"
 #include "projectio/MediaHandler.h"
 
 #include <QCollator>
 #include <QHash>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include <functional>
+#include <map>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace kesp::ui::media {
@@ -36,7 +42,9 @@ using namespace common;
 
 namespace {
 
-constexpr int NameRole = Qt::UserRole + 1;
+// The field of a move message: a folder moved among folders, an asset among a folder's assets.
+constexpr int kMovedFolder = 2400;
+constexpr int kMovedAsset = 2500;
 
 bool IsAssetKind(int kind)
 {
@@ -57,11 +65,31 @@ void ForEachItem(QTreeWidgetItem* item, const std::function<void(QTreeWidgetItem
 
 } // namespace
 
-TreeWidgetItem::TreeWidgetItem(int kind, const qvtl::QvID& id)
-    : QTreeWidgetItem(QTreeWidgetItem::UserType)
+TreeWidgetItem::TreeWidgetItem(const QString& name, int kind)
+    : QTreeWidgetItem(QTreeWidgetItem::UserType + kind)
     , m_kind(kind)
-    , m_id(id)
 {
+    setData(ColumnName, Qt::UserRole, name);
+    setData(ColumnKind, Qt::UserRole, kind);
+    setData(ColumnGroupFolder, Qt::UserRole, false);
+    setData(ColumnGroupExpanded, Qt::UserRole, false);
+}
+
+void TreeWidgetItem::SetID(const qvtl::QvID& id)
+{
+    m_id = id;
+    setData(ColumnID, Qt::UserRole, QVariant::fromValue(id));
+}
+
+void TreeWidgetItem::SetParentID(const qvtl::QvID& id)
+{
+    setData(ColumnParentID, Qt::UserRole, QVariant::fromValue(id));
+}
+
+void TreeWidgetItem::SetGroupFolder(bool group)
+{
+    m_group = group;
+    setData(ColumnGroupFolder, Qt::UserRole, group);
 }
 
 bool TreeWidgetItem::operator<(const QTreeWidgetItem& other) const
@@ -69,20 +97,20 @@ bool TreeWidgetItem::operator<(const QTreeWidgetItem& other) const
     const auto* that = dynamic_cast<const TreeWidgetItem*>(&other);
     if (!that)
         return QTreeWidgetItem::operator<(other);
-    const bool folder = m_kind == TypeBinFolder || m_group;
-    const bool otherFolder = that->m_kind == TypeBinFolder || that->m_group;
-    if (m_group && that->m_group)
-        return false; // group folders keep the order they were made in
-    if (folder != otherFolder)
-        return folder;
     const auto* tree = qobject_cast<const MediaTreeWidget*>(treeWidget());
-    return tree ? tree->SortsBefore(*this, *that) : data(0, NameRole).toString() < that->data(0, NameRole).toString();
+    return tree ? tree->SortsBefore(*this, *that) : Name() < that->Name();
 }
 
 struct MediaTreeWidget::Private {
     std::unordered_map<qvtl::QvID, TreeWidgetItem*> rows;
     std::unordered_map<qvtl::QvID, QPointer<AbstractMediaWidget>> widgets;
     QList<TreeWidgetItem*> groups;
+    std::map<int, std::shared_ptr<ledra::BinFolder>> groupFolders;
+    QString search;
+    /// Grouped by media type (key 4602 is 1000); the layout shown also follows the search.
+    bool groupByType = false;
+    bool descending = false;
+    bool listMode = false;
     std::shared_ptr<MediaPreviewer> previewer;
     /// Holds row widgets while their rows move.
     QWidget* stash = nullptr;
@@ -113,7 +141,6 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
     d->stash = new QWidget(this);
     d->stash->hide();
     d->collator.setNumericMode(true);
-    d->collator.setCaseSensitivity(Qt::CaseInsensitive);
     d->previewer = std::make_shared<MediaPreviewer>();
     connect(d->previewer.get(), &MediaPreviewer::ImageReady, this,
             [this](const ledra::AssetPtr& asset, const QImage& preview) {
@@ -129,14 +156,24 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
         if (auto* widget = RowWidget(asset->ID()))
             widget->ShowErrorPreview();
     });
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
-        if (auto* row = dynamic_cast<TreeWidgetItem*>(item); row && row->Kind() == TypeBinFolder)
-            SetFolderExpanded(row->ID(), true);
-    });
-    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
-        if (auto* row = dynamic_cast<TreeWidgetItem*>(item); row && row->Kind() == TypeBinFolder)
-            SetFolderExpanded(row->ID(), false);
-    });
+    const auto expansion = [this](QTreeWidgetItem* item, bool expanded) {
+        auto* row = dynamic_cast<TreeWidgetItem*>(item);
+        if (!row || row->Kind() != TypeBinFolder)
+            return;
+        if (row->IsGroupFolder()) {
+            for (const auto& [kind, folder] : d->groupFolders)
+                if (folder->ID() == row->ID())
+                    folder->SetExpanded(expanded);
+            // The expansions a search opens are not remembered.
+            if (d->search.isEmpty())
+                row->setData(TreeWidgetItem::ColumnGroupExpanded, Qt::UserRole, expanded);
+        } else {
+            SetFolderExpanded(row->ID(), expanded);
+        }
+        UpdateItemIcon(row);
+    };
+    connect(this, &QTreeWidget::itemExpanded, this, [expansion](QTreeWidgetItem* item) { expansion(item, true); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [expansion](QTreeWidgetItem* item) { expansion(item, false); });
 }
 
 MediaTreeWidget::~MediaTreeWidget()
@@ -170,21 +207,118 @@ void MediaTreeWidget::ModelChanged(const std::shared_ptr<MediaModel>&, const std
 
 void MediaTreeWidget::AddGroupFolder(const QString& name, int kind)
 {
-    auto* item = new TreeWidgetItem(kind, qvtl::QvID::Null());
+    // A folder of its own, outside the project's bin and never saved.
+    auto folder = ledra::BinFolder::Create(name.toStdWString());
+    auto* item = MediaCommon::CreateFolderItem(folder);
     item->SetGroupFolder(true);
-    item->setData(0, NameRole, name);
     addTopLevelItem(item);
     d->groups.append(item);
-    AttachWidget(item, new BinFolderTreeWidget(nullptr, name, nullptr));
-    item->setHidden(d->folderLayout);
+    d->groupFolders[kind] = folder;
+    auto* widget = new BinFolderTreeWidget(nullptr, name, nullptr);
+    widget->setAcceptDrops(false);
+    AttachWidget(item, widget);
+    item->setHidden(true);
+    UpdateItemIcon(item);
 }
 
 TreeWidgetItem* MediaTreeWidget::GroupFolder(int kind) const
 {
+    const auto it = d->groupFolders.find(kind);
+    if (it == d->groupFolders.end())
+        return nullptr;
     for (auto* group : d->groups)
-        if (group->Kind() == kind)
+        if (group->ID() == it->second->ID())
             return group;
     return nullptr;
+}
+
+bool MediaTreeWidget::IsFlatLayout() const { return d->groupByType || !d->search.isEmpty(); }
+
+const QString& MediaTreeWidget::SearchText() const { return d->search; }
+
+namespace {
+
+QIcon RowIcon(const QString& image)
+{
+    // One icon per image, shared by every row that shows it.
+    static QHash<QString, QIcon> icons;
+    auto it = icons.find(image);
+    if (it != icons.end())
+        return *it;
+    QIcon icon;
+    const QString normal = QStringLiteral(":/images/images/%1.png").arg(image);
+    const QString selected = QStringLiteral(":/images/images/%1-hover.png").arg(image);
+    for (QIcon::State state : {QIcon::Off, QIcon::On}) {
+        icon.addFile(normal, QSize(), QIcon::Normal, state);
+        icon.addFile(normal, QSize(), QIcon::Disabled, state);
+        icon.addFile(selected, QSize(), QIcon::Selected, state);
+    }
+    return *icons.insert(image, icon);
+}
+
+QIcon FolderRowIcon(const QString& closed, const QString& closedSelected, const QString& open,
+                    const QString& openSelected)
+{
+    QIcon icon;
+    const auto path = [](const QString& image) { return QStringLiteral(":/images/images/%1.png").arg(image); };
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+        icon.addFile(path(closed), QSize(), mode, QIcon::Off);
+        icon.addFile(path(open), QSize(), mode, QIcon::On);
+    }
+    icon.addFile(path(closedSelected), QSize(), QIcon::Selected, QIcon::Off);
+    icon.addFile(path(openSelected), QSize(), QIcon::Selected, QIcon::On);
+    return icon;
+}
+
+} // namespace
+
+QIcon MediaTreeWidget::AssetIcon(const std::shared_ptr<ledra::AbstractAsset>& asset)
+{
+    switch (asset->Type()) {
+    case ledra::AssetType_Media: {
+        const auto& media = static_cast<const ledra::MediaAsset&>(*asset);
+        if (!media.IsMediaLoaded() || media.HasVideo())
+            return RowIcon(QStringLiteral("file-video"));
+        return RowIcon(media.HasAudio() ? QStringLiteral("file-audio") : QStringLiteral("file-offline"));
+    }
+    case ledra::AssetType_Image:
+        return RowIcon(asset->HasVideo() ? QStringLiteral("file-picture") : QStringLiteral("file-offline"));
+    case ledra::AssetType_Solid: return RowIcon(QStringLiteral("blank"));
+    case ledra::AssetType_Composition: return RowIcon(QStringLiteral("composite-shot"));
+    case ledra::AssetType_Model3D: return RowIcon(QStringLiteral("three-d-unrolled"));
+    case ledra::AssetType_Model3DAnimation:
+        return RowIcon(asset->HasVideo() ? QStringLiteral("three-d-unrolled") : QStringLiteral("file-offline"));
+    }
+    throw std::runtime_error("invalid asset");
+}
+
+QIcon MediaTreeWidget::FolderIcon(bool locked)
+{
+    static const QIcon folder = FolderRowIcon(QStringLiteral("folder"), QStringLiteral("folder-rollover"),
+                                              QStringLiteral("folder-open"), QStringLiteral("folder-open-rollover"));
+    static const QIcon fixed =
+        FolderRowIcon(QStringLiteral("folder-locked"), QStringLiteral("folder-locked-hover"),
+                      QStringLiteral("folder-locked-open"), QStringLiteral("folder-locked-open-hover"));
+    return locked ? fixed : folder;
+}
+
+void MediaTreeWidget::UpdateItemIcon(TreeWidgetItem* item)
+{
+    if (item->Kind() == TypeBinFolder) {
+        item->setIcon(0, FolderIcon(item->IsGroupFolder()));
+        return;
+    }
+    if (!IsAssetKind(item->Kind()))
+        return;
+    if (!d->listMode) {
+        // Preview rows show a thumbnail instead.
+        item->setIcon(0, QIcon());
+        return;
+    }
+    const auto model = Model();
+    const auto it = model ? model->Assets().find(item->ID()) : MediaModel::AssetCache::const_iterator();
+    if (model && it != model->Assets().end())
+        item->setIcon(0, AssetIcon(it->second));
 }
 
 TreeWidgetItem* MediaTreeWidget::ItemForID(const qvtl::QvID& id) const
@@ -215,19 +349,14 @@ int MediaTreeWidget::Setting(int key) const
     return project ? project->Metadata().IntegerValue(project->ID(), key) : 0;
 }
 
-bool MediaTreeWidget::FolderLayout() const { return d->folderLayout; }
+bool MediaTreeWidget::FolderLayout() const { return !IsFlatLayout(); }
 
 void MediaTreeWidget::AttachWidget(TreeWidgetItem* item, AbstractMediaWidget* widget)
 {
-    // The row shows a holder, so that the widget outlives its row's moves. New row widgets are
-    // made without a parent: a widget that changes windows walks its old window's whole focus
-    // chain, which inside the tree grows with the bin.
-    auto* holder = new QWidget;
-    auto* box = new QVBoxLayout(holder);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(widget);
+    // New row widgets are made without a parent: a widget that changes windows walks its old
+    // window's whole focus chain, which inside the tree grows with the bin.
+    setItemWidget(item, 0, widget);
     widget->show();
-    setItemWidget(item, 0, holder);
     item->setSizeHint(0, QSize(0, widget->height()));
     if (!item->ID().IsNull())
         d->widgets[item->ID()] = widget;
@@ -238,20 +367,34 @@ void MediaTreeWidget::MoveItem(TreeWidgetItem* item, QTreeWidgetItem* newParent)
     QTreeWidgetItem* oldParent = item->parent() ? item->parent() : invisibleRootItem();
     if (oldParent == newParent)
         return;
-    QList<std::pair<TreeWidgetItem*, AbstractMediaWidget*>> kept;
+    // The view forgets the hidden and expanded states of rows that leave it: keep them.
+    struct Kept {
+        TreeWidgetItem* row;
+        AbstractMediaWidget* widget;
+        bool hidden;
+        bool expanded;
+    };
+    QList<Kept> kept;
     ForEachItem(item, [&](QTreeWidgetItem* node) {
         auto* row = static_cast<TreeWidgetItem*>(node);
-        if (AbstractMediaWidget* widget = row->ID().IsNull() ? nullptr : RowWidget(row->ID())) {
+        AbstractMediaWidget* widget = row->ID().IsNull() ? nullptr : RowWidget(row->ID());
+        if (widget) {
+            // The view lets go of the widget without deleting it, so it outlives the row's move.
+            editorDestroyed(widget);
             widget->setParent(d->stash);
-            kept.append({row, widget});
         }
+        kept.append({row, widget, row->isHidden(), row->isExpanded()});
     });
-    const bool expanded = item->isExpanded();
     oldParent->removeChild(item);
     newParent->addChild(item);
-    for (const auto& [row, widget] : kept)
-        AttachWidget(row, widget);
-    item->setExpanded(expanded);
+    d->applyingExpansion = true;
+    for (const Kept& k : kept) {
+        if (k.widget)
+            AttachWidget(k.row, k.widget);
+        k.row->setHidden(k.hidden);
+        k.row->setExpanded(k.expanded);
+    }
+    d->applyingExpansion = false;
 }
 
 QTreeWidgetItem* MediaTreeWidget::ParentForAsset(int kind, const qvtl::QvID& folderId) const
@@ -266,8 +409,8 @@ QTreeWidgetItem* MediaTreeWidget::ParentForAsset(int kind, const qvtl::QvID& fol
 
 void MediaTreeWidget::InsertFolder(const std::shared_ptr<ledra::BinFolder>& folder, const qvtl::QvID& parentId)
 {
-    auto* item = new TreeWidgetItem(TypeBinFolder, folder->ID());
-    item->setData(0, NameRole, QString::fromStdWString(folder->Name()));
+    auto* item = MediaCommon::CreateFolderItem(folder);
+    item->SetParentID(parentId);
     TreeWidgetItem* parentItem = parentId.IsNull() ? nullptr : ItemForID(parentId);
     (parentItem ? static_cast<QTreeWidgetItem*>(parentItem) : invisibleRootItem())->addChild(item);
     d->rows[folder->ID()] = item;
@@ -275,7 +418,8 @@ void MediaTreeWidget::InsertFolder(const std::shared_ptr<ledra::BinFolder>& fold
     connect(widget, &AbstractMediaWidget::RenameRequested, this,
             [this, widget](const QString& name) { Rename(widget, name); });
     AttachWidget(item, widget);
-    item->setHidden(!d->folderLayout);
+    item->setHidden(IsFlatLayout());
+    UpdateItemIcon(item);
     d->applyingExpansion = true;
     item->setExpanded(folder->IsExpanded());
     d->applyingExpansion = false;
@@ -288,9 +432,9 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
 {
     if (asset->IsHidden() || d->rows.count(asset->ID()))
         return;
-    auto* item = new TreeWidgetItem(kind, asset->ID());
-    item->setData(0, NameRole, QString::fromStdWString(asset->Name()));
-    ParentForAsset(kind, asset->ParentFolderID())->addChild(item);
+    auto* item = MediaCommon::CreateAssetItem(asset);
+    QTreeWidgetItem* parent = ParentForAsset(kind, asset->ParentFolderID());
+    parent->addChild(item);
     d->rows[asset->ID()] = item;
     AbstractMediaWidget* widget = nullptr;
     if (kind == TypeMediaAsset)
@@ -306,6 +450,17 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
                                : AbstractMediaWidget::PreviewMode);
     widget->Refresh();
     AttachWidget(item, widget);
+    UpdateItemIcon(item);
+    if (!d->folderLayout && parent != invisibleRootItem()) {
+        // Grouped by media type: the asset's group shows and opens.
+        parent->setHidden(false);
+        parent->setExpanded(true);
+        if (!d->search.isEmpty())
+            item->setHidden(!MediaCommon::MatchesSearch(d->search, *item));
+        UpdateGroupFolderVisibility();
+        if (!d->loading)
+            ApplySorting();
+    }
     const auto model = Model();
     if (model && model->AutoExpand())
         OpenAncestors(item);
@@ -371,10 +526,19 @@ void MediaTreeWidget::SetFolderExpanded(const qvtl::QvID& folderId, bool expande
 
 void MediaTreeWidget::Regroup()
 {
-    const bool folderLayout = Setting(FieldMediaPanelGroupBy) != 1000;
+    d->groupByType = Setting(FieldMediaPanelGroupBy) == 1000;
+    // During a search the media-type layout stays until the search ends.
+    if (d->search.isEmpty())
+        RegroupItems(!d->groupByType);
+}
+
+void MediaTreeWidget::RegroupItems(bool folderLayout)
+{
     if (folderLayout == d->folderLayout)
         return;
     d->folderLayout = folderLayout;
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
     const bool sorting = isSortingEnabled();
     setSortingEnabled(false);
     const auto model = Model();
@@ -389,21 +553,119 @@ void MediaTreeWidget::Regroup()
         const auto asset = model ? model->Assets().find(item->ID()) : MediaModel::AssetCache::const_iterator();
         const qvtl::QvID folderId =
             model && asset != model->Assets().end() ? asset->second->ParentFolderID() : qvtl::QvID::Null();
+        item->SetParentID(folderId);
         MoveItem(item, ParentForAsset(item->Kind(), folderId));
     }
     for (auto* group : d->groups) {
         group->setHidden(folderLayout);
-        group->setExpanded(!folderLayout);
+        if (!folderLayout)
+            group->setExpanded(true);
     }
+    UpdateGroupFolderVisibility();
     if (sorting || !d->loading)
         ApplySorting();
+    setUpdatesEnabled(updates);
+}
+
+void MediaTreeWidget::UpdateGroupFolderVisibility()
+{
+    for (auto* group : d->groups) {
+        bool visible = false;
+        for (int i = 0; i < group->childCount() && !visible; ++i)
+            visible = !group->child(i)->isHidden();
+        group->setHidden(!visible);
+    }
+}
+
+void MediaTreeWidget::RestoreGroupFolderExpansion()
+{
+    for (int kind : {TypeCompositionAsset, TypeImageAsset, TypeMediaAsset, TypeSolidAsset, TypeModel3DAsset,
+                     TypeModel3DAnimationAsset}) {
+        TreeWidgetItem* group = GroupFolder(kind);
+        if (!group)
+            continue;
+        const bool expanded = group->data(TreeWidgetItem::ColumnGroupExpanded, Qt::UserRole).toBool();
+        d->groupFolders[kind]->SetExpanded(expanded);
+        group->setExpanded(expanded);
+    }
+}
+
+void MediaTreeWidget::SetSearchText(const QString& text)
+{
+    if (!text.isEmpty() && d->search.isEmpty() && !d->groupByType)
+        RegroupItems(false);
+    const bool ending = text.isEmpty() && !d->search.isEmpty();
+    d->search = text;
+    if (ending) {
+        if (!d->groupByType)
+            RegroupItems(true);
+        RestoreGroupFolderExpansion();
+    }
+    const auto model = Model();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project) {
+        ApplySearch();
+        return;
+    }
+    project->Metadata().SetBooleanValue(project->ID(), FieldMediaPanelSearchActive, !text.isEmpty());
+    model->PostSettingChange(FieldMediaPanelSearchActive);
+}
+
+void MediaTreeWidget::DisplayWarning(QString warningMessage)
+{
+    QMessageBox::warning(window(), QString(), warningMessage, QMessageBox::Ok);
+}
+
+void MediaTreeWidget::RenameFolder(std::shared_ptr<ledra::BinFolder> folder, bool)
+{
+    if (AbstractMediaWidget* widget = folder ? RowWidget(folder->ID()) : nullptr)
+        widget->BeginRename();
+}
+
+void MediaTreeWidget::ApplySearch()
+{
+    for (const auto& [id, item] : d->rows) {
+        if (item->Kind() == TypeBinFolder)
+            continue;
+        const bool match = MediaCommon::MatchesSearch(d->search, *item);
+        QTreeWidgetItem* parent = item->parent();
+        if (!d->search.isEmpty()) {
+            if (!parent)
+                continue;
+            auto* group = static_cast<TreeWidgetItem*>(parent);
+            if (group->IsGroupFolder() && match && !parent->isExpanded())
+                parent->setExpanded(true);
+        }
+        item->setHidden(!match);
+    }
+    UpdateGroupFolderVisibility();
 }
 
 bool MediaTreeWidget::SortsBefore(const TreeWidgetItem& a, const TreeWidgetItem& b) const
 {
-    if (d->byType && a.Kind() != b.Kind())
-        return a.Kind() < b.Kind();
-    return d->collator.compare(a.data(0, NameRole).toString(), b.data(0, NameRole).toString()) < 0;
+    const bool aFolder = a.Kind() == TypeBinFolder;
+    const bool bFolder = b.Kind() == TypeBinFolder;
+    const auto before = [this](const QString& x, const QString& y) { return d->collator.compare(x, y) < 0; };
+    if (aFolder && bFolder) {
+        // The group folders keep ascending name order in both sort orders.
+        if (d->groupByType && d->descending)
+            return before(b.Name(), a.Name());
+        return before(a.Name(), b.Name());
+    }
+    // Qt asks the other way round for a descending sort: folders stay above assets in both.
+    if (aFolder != bFolder)
+        return aFolder != d->descending;
+    if (!d->byType)
+        return before(a.Name(), b.Name());
+    const QString aCategory = a.data(TreeWidgetItem::ColumnCategory, Qt::UserRole).toString();
+    const QString bCategory = b.data(TreeWidgetItem::ColumnCategory, Qt::UserRole).toString();
+    if (aCategory != bCategory)
+        return before(aCategory, bCategory);
+    const QString aKey = a.data(TreeWidgetItem::ColumnKindKey, Qt::UserRole).toString();
+    const QString bKey = b.data(TreeWidgetItem::ColumnKindKey, Qt::UserRole).toString();
+    if (aKey == bKey)
+        return before(a.Name(), b.Name());
+    return before(aKey, bKey);
 }
 
 void MediaTreeWidget::SetLoading(bool loading)
@@ -420,10 +682,11 @@ void MediaTreeWidget::SetLoading(bool loading)
 void MediaTreeWidget::ApplySorting()
 {
     d->byType = Setting(FieldMediaPanelArrangeBy) == 1001;
+    d->descending = Setting(FieldMediaPanelSortOrder) == 1;
     if (d->loading)
         return;
     setSortingEnabled(true);
-    sortByColumn(0, Setting(FieldMediaPanelSortOrder) == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    sortByColumn(0, d->descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void MediaTreeWidget::ApplyDisplayMode()
@@ -431,6 +694,9 @@ void MediaTreeWidget::ApplyDisplayMode()
     const int mode = Setting(FieldMediaPanelDisplayMode) == AbstractMediaWidget::ListMode
         ? AbstractMediaWidget::ListMode
         : AbstractMediaWidget::PreviewMode;
+    d->listMode = mode == AbstractMediaWidget::ListMode;
+    for (const auto& [id, item] : d->rows)
+        UpdateItemIcon(item);
     for (const auto& [id, pointer] : d->widgets) {
         AbstractMediaWidget* widget = pointer.data();
         TreeWidgetItem* item = ItemForID(id);
@@ -451,11 +717,12 @@ void MediaTreeWidget::RefreshAsset(const qvtl::QvID& id)
         if (model && IsAssetKind(item->Kind())) {
             const auto it = model->Assets().find(id);
             if (it != model->Assets().end())
-                item->setData(0, NameRole, QString::fromStdWString(it->second->Name()));
+                item->setData(TreeWidgetItem::ColumnName, Qt::UserRole, QString::fromStdWString(it->second->Name()));
+            UpdateItemIcon(item);
         } else if (model && item->Kind() == TypeBinFolder) {
             const auto it = model->Folders().find(id);
             if (it != model->Folders().end())
-                item->setData(0, NameRole, QString::fromStdWString(it->second->Name()));
+                item->setData(TreeWidgetItem::ColumnName, Qt::UserRole, QString::fromStdWString(it->second->Name()));
         }
     }
 }
@@ -475,7 +742,7 @@ void MediaTreeWidget::Rename(AbstractMediaWidget* widget, const QString& name)
 std::shared_ptr<ledra::BinFolder> MediaTreeWidget::CurrentFolder() const
 {
     const auto model = Model();
-    if (!model || !d->folderLayout)
+    if (!model || IsFlatLayout())
         return nullptr;
     auto* item = dynamic_cast<TreeWidgetItem*>(currentItem());
     if (!item)
@@ -517,8 +784,15 @@ void MediaTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
     if (item->Kind() == TypeMediaAsset || item->Kind() == TypeImageAsset) {
         const auto model = Model();
         const auto it = model ? model->Assets().find(item->ID()) : MediaModel::AssetCache::const_iterator();
-        if (model && it != model->Assets().end() && !it->second->IsOffline())
+        if (model && it != model->Assets().end() && !it->second->IsOffline()) {
             emit SignalShowInTrimmer(item->ID());
+            // The trimmer panel opens and comes to the front.
+            const auto document = model->Document();
+            if (const auto controller = document ? document->SignalSlotController() : nullptr) {
+                emit controller->SignalOpenPanelFromType(PanelTypeTrimmer);
+                emit controller->SignalSetCurrentPanel(PanelTypeTrimmer);
+            }
+        }
     }
     QTreeWidget::mouseDoubleClickEvent(event);
 }
@@ -536,8 +810,34 @@ void MediaTreeWidget::OnMessage(const Message& message)
     }
     case MsgRemove: {
         const auto& remove = static_cast<const RemoveMsg&>(message);
-        if (remove.type == TypeBinFolder || IsAssetKind(remove.type))
+        if (remove.type == TypeBinFolder || IsAssetKind(remove.type)) {
             RemoveRow(remove.id);
+            // A group that lost its last row hides.
+            if (!d->folderLayout)
+                UpdateGroupFolderVisibility();
+        }
+        break;
+    }
+    case MsgMove: {
+        const auto& move = static_cast<const MoveMsg&>(message);
+        TreeWidgetItem* item = ItemForID(move.id);
+        if (!item || (move.field != kMovedFolder && move.field != kMovedAsset))
+            break;
+        item->SetParentID(move.newParentID);
+        QTreeWidgetItem* parent = nullptr;
+        if (move.field == kMovedFolder) {
+            TreeWidgetItem* folderRow = move.newParentID.IsNull() ? nullptr : ItemForID(move.newParentID);
+            parent = folderRow ? static_cast<QTreeWidgetItem*>(folderRow) : invisibleRootItem();
+        } else {
+            // Grouped by media type the row stays in its group; only its folder is noted.
+            parent = ParentForAsset(item->Kind(), move.newParentID);
+        }
+        MoveItem(item, parent);
+        const auto model = Model();
+        if (model && model->AutoExpand() && d->folderLayout)
+            OpenAncestors(item);
+        if (!d->loading)
+            ApplySorting();
         break;
     }
     case MsgFieldChange: {
@@ -549,6 +849,8 @@ void MediaTreeWidget::OnMessage(const Message& message)
                 ApplyDisplayMode();
             else if (change.field == FieldMediaPanelArrangeBy || change.field == FieldMediaPanelSortOrder)
                 ApplySorting();
+            else if (change.field == FieldMediaPanelSearchActive)
+                ApplySearch();
         } else if (change.type == TypeBinFolder && change.field == FieldBinFolderExpanded) {
             TreeWidgetItem* item = ItemForID(change.id);
             const auto model = Model();

@@ -5,30 +5,52 @@
 #include "media/MediaModel.h"
 #include "qvtl/QvID.h"
 
+#include <QIcon>
 #include <QList>
 #include <QTreeWidget>
 
 #include <memory>
 
 namespace kesp::ledra {
+class AbstractAsset;
 class BinFolder;
-}
+} // namespace kesp::ledra
 
 namespace kesp::ui::media {
 
 class AbstractMediaWidget;
 class MediaPreviewer;
 
-/// A row of the bin tree; it carries its object's kind and identifier. Folders come before
-/// assets; among their like, rows sort by name or by kind then name, as the bin is arranged.
+/// A row of the bin tree. Everything a row knows is kept under `Qt::UserRole` in the columns
+/// below (the tree shows one column: the row widget and the column-0 icon). Folders come
+/// before assets; among their like, rows sort by name or by category, kind key and name, as the
+/// bin is arranged.
 class TreeWidgetItem : public QTreeWidgetItem {
 public:
-    TreeWidgetItem(int kind, const qvtl::QvID& id);
+    enum Column {
+        ColumnName = 0,
+        ColumnID = 1,
+        ColumnParentID = 2,
+        ColumnFileName = 3,
+        ColumnKind = 4,
+        ColumnKindKey = 5,
+        ColumnGroupFolder = 6,
+        ColumnGroupExpanded = 7,
+        ColumnCategory = 8,
+    };
+
+    /// The row's Qt type is `UserType` plus the kind; column 0 takes the name, column 4 the kind,
+    /// columns 6 and 7 false.
+    TreeWidgetItem(const QString& name, int kind);
     int Kind() const { return m_kind; }
     const qvtl::QvID& ID() const { return m_id; }
-    /// The media-type group folders have a kind of their own and the null identifier.
+    void SetID(const qvtl::QvID& id);
+    QString Name() const { return data(ColumnName, Qt::UserRole).toString(); }
+    qvtl::QvID ParentID() const { return data(ColumnParentID, Qt::UserRole).value<qvtl::QvID>(); }
+    void SetParentID(const qvtl::QvID& id);
+    /// The media-type group folders: folder rows with column 6 set.
     bool IsGroupFolder() const { return m_group; }
-    void SetGroupFolder(bool group) { m_group = group; }
+    void SetGroupFolder(bool group);
     bool operator<(const QTreeWidgetItem& other) const override;
 
 private:
@@ -48,8 +70,16 @@ public:
     explicit MediaTreeWidget(QWidget* parent = nullptr);
     ~MediaTreeWidget() override;
 
-    /// Adds one media-type group folder (kind 1401..1405 or 1408).
+    /// Adds one media-type group folder gathering the assets of `kind` (1401..1405 or 1408).
     void AddGroupFolder(const QString& name, int kind);
+    /// The media-type layout is shown: grouped by media type, or a search text is set.
+    bool IsFlatLayout() const;
+    const QString& SearchText() const;
+
+    /// The row icons: by asset type and what the asset reports, and the folder icon (the locked
+    /// one for the group folders). Selected rows show the lighter images.
+    static QIcon AssetIcon(const std::shared_ptr<ledra::AbstractAsset>& asset);
+    static QIcon FolderIcon(bool locked);
     /// The folder that receives new items: the current row's folder in the folder layout, or
     /// null (the bin's root) when there is none or the bin is grouped by media type.
     std::shared_ptr<ledra::BinFolder> CurrentFolder() const;
@@ -65,12 +95,21 @@ public:
     /// While a whole bin is loaded, rows are sorted once at the end and the count is announced
     /// once, so that loading n items costs no more than n inserts.
     void SetLoading(bool loading);
-    /// Whether `a` sorts before `b` by name, or by kind then name, as the bin is arranged.
+    /// Whether `a` sorts before `b` in ascending order, as the bin is arranged and sorted.
     bool SortsBefore(const TreeWidgetItem& a, const TreeWidgetItem& b) const;
 
     void OnMessage(const common::Message& message) override;
     void ModelChanged(const std::shared_ptr<MediaModel>& oldModel,
                       const std::shared_ptr<MediaModel>& newModel) override;
+
+public slots:
+    /// Filters the asset rows by name and file name; while a text is set the rows are grouped by
+    /// media type. Key 4604 follows whether the text is empty.
+    void SetSearchText(const QString& text);
+    /// A warning box over the tree's window: empty title, the text, OK.
+    void DisplayWarning(QString warningMessage);
+    /// Opens the folder's row for renaming.
+    void RenameFolder(std::shared_ptr<kesp::ledra::BinFolder> folder, bool isInitialRename);
 
 signals:
     /// A double click on empty space.
@@ -91,6 +130,11 @@ private:
     void RemoveRow(const qvtl::QvID& id);
     void Forget(QTreeWidgetItem* item);
     void Regroup();
+    void RegroupItems(bool folderLayout);
+    void ApplySearch();
+    void UpdateGroupFolderVisibility();
+    void RestoreGroupFolderExpansion();
+    void UpdateItemIcon(TreeWidgetItem* item);
     void PlaceAsset(TreeWidgetItem* item);
     QTreeWidgetItem* ParentForAsset(int kind, const qvtl::QvID& folderId) const;
     void MoveItem(TreeWidgetItem* item, QTreeWidgetItem* newParent);

@@ -1,37 +1,53 @@
 // The media panel and its tree on a real document and undo stack, shown under Xvfb.
 
+#include "support/BoxAnswerer.h"
 #include "support/FileDialogAnswer.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "commands/SetFieldCmd.h"
 #include "common/CommandProcessor.h"
+#include "common/CommandTransaction.h"
+#include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/InsertMsg.h"
+#include "common/KespSignals.h"
+#include "common/PanelType.h"
 #include "common/RemoveMsg.h"
+#include "common/SignalSlotController.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/qvmedia/QvMediaBackend.h"
 #include "media/AbstractMediaWidget.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
+#include "media/MediaWidgetModel.h"
 #include "prerender/ProxyMediaManager.h"
+#include "projectio/CompositeShotExport.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
 #include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
 
 #include <memory>
 
@@ -107,13 +123,19 @@ protected:
 
 TEST_F(MediaPanelTest, ANewProjectOpensGroupedByFolderByNameAscendingInPreviewMode)
 {
+    // Names sort by the locale's collation, numbers by value.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    File(nullptr, Plane(L"b plane 10"));
+    File(nullptr, Plane(L"b plane 9"));
     Build();
+    QLocale::setDefault(previous);
     EXPECT_EQ(panel->findChild<QComboBox*>("comboBoxGroupBy")->currentText(), QString("Group By: Folder"));
     EXPECT_EQ(panel->findChild<QComboBox*>("comboBoxArrangeBy")->currentText(), QString("Arrange By: Name"));
     EXPECT_TRUE(panel->findChild<QToolButton*>("toolButtonSortOrder")->isChecked());
     EXPECT_TRUE(panel->findChild<QToolButton*>("toolButtonFileListLarge")->isChecked());
     EXPECT_FALSE(panel->findChild<QToolButton*>("toolButtonFileListSmall")->isChecked());
-    EXPECT_EQ(panel->findChild<QLabel*>("labelMediaItems")->text(), QString("3 item(s)")); // the hidden one not
+    EXPECT_EQ(panel->findChild<QLabel*>("labelMediaItems")->text(), QString("5 item(s)")); // the hidden one not
     struct Row {
         int key;
         int value;
@@ -129,14 +151,14 @@ TEST_F(MediaPanelTest, ANewProjectOpensGroupedByFolderByNameAscendingInPreviewMo
     }
     const auto planeInFolder = folder->Assets().front();
     EXPECT_EQ(Tree()->ItemForID(planeInFolder->ID())->parent(), Tree()->ItemForID(folder->ID()));
-    EXPECT_EQ(Tree()->AssetRowCount(), 3);
+    EXPECT_EQ(Tree()->AssetRowCount(), 5);
     // Folders come first, then assets by name.
     auto* top = Tree()->invisibleRootItem();
     QStringList order;
     for (int i = 0; i < top->childCount(); ++i)
         if (!top->child(i)->isHidden())
-            order << static_cast<TreeWidgetItem*>(top->child(i))->data(0, Qt::UserRole + 1).toString();
-    EXPECT_EQ(order, (QStringList{"Shots", "b plane", "Shot"}));
+            order << static_cast<TreeWidgetItem*>(top->child(i))->data(0, Qt::UserRole).toString();
+    EXPECT_EQ(order, (QStringList{"Shots", "b plane", "b plane 9", "b plane 10", "Shot"}));
 }
 
 TEST_F(MediaPanelTest, SettingsEditsAreStoredAndRegroupingKeepsTheRowWidgets)
@@ -237,6 +259,14 @@ TEST_F(MediaPanelTest, ADoubleClickOnEmptySpaceAsksForAnImportAndARenameIsOneSte
 
     const int steps = Undo()->count();
     AbstractMediaWidget* row = Tree()->RowWidget(shot->ID());
+    EXPECT_EQ(row->ShownName(), QString("Shot"));
+    // The name is painted: the row is not one flat colour.
+    const QImage shown = row->grab().toImage();
+    bool painted = false;
+    for (int y = 0; y < shown.height() && !painted; ++y)
+        for (int x = 0; x < shown.width() && !painted; ++x)
+            painted = shown.pixel(x, y) != shown.pixel(0, 0);
+    EXPECT_TRUE(painted);
     row->BeginRename();
     row->NameEditor()->setText("Renamed");
     emit row->NameEditor()->editingFinished();
@@ -245,6 +275,7 @@ TEST_F(MediaPanelTest, ADoubleClickOnEmptySpaceAsksForAnImportAndARenameIsOneSte
     Undo()->undo();
     EXPECT_EQ(shot->Name(), std::wstring(L"Shot"));
     EXPECT_EQ(row->NameEditor()->text(), QString("Shot"));
+    EXPECT_EQ(row->ShownName(), QString("Shot"));
 }
 
 TEST_F(MediaPanelTest, ImportFilesFilesCapitalSuffixesInTheCurrentFolderAndAsksProxiesOnlyWhenWanted)
@@ -276,6 +307,597 @@ TEST_F(MediaPanelTest, ImportFilesFilesCapitalSuffixesInTheCurrentFolderAndAsksP
         EXPECT_EQ(proxies->RequestedProxies().size(), std::size_t(quality));
     }
     KespUserPref::SetValue("Options", "ProxyMediaQuality", 0);
+}
+
+TEST_F(MediaPanelTest, EveryRowKeepsItsFactsInItsColumns)
+{
+    auto clip = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    auto still = ImageAsset::Create(Fixture("still.png").toStdWString());
+    File(folder, clip);
+    File(nullptr, still);
+    Build();
+    struct Row {
+        qvtl::QvID id;
+        qvtl::QvID parent;
+        QString fileName;
+        int kind;
+        QString kindKey;
+        QString category;
+    };
+    const auto planeInFolder = folder->Assets().front();
+    const Row rows[] = {
+        {folder->ID(), qvtl::QvID::Null(), "", 1400, "folder", "folders"},
+        {inner->ID(), folder->ID(), "", 1400, "folder", "folders"},
+        {planeInFolder->ID(), folder->ID(), "", 1403, "solid", "solids"},
+        {shot->ID(), qvtl::QvID::Null(), "", 1404, "composition", "compositions"},
+        {clip->ID(), folder->ID(), "clip.mp4", 1401, "mp4", "media"},
+        {still->ID(), qvtl::QvID::Null(), "still.png", 1402, "png", "images"},
+    };
+    for (const Row& row : rows) {
+        TreeWidgetItem* item = Tree()->ItemForID(row.id);
+        ASSERT_TRUE(item) << row.kind;
+        SCOPED_TRACE(item->Name().toStdString());
+        EXPECT_EQ(item->type(), QTreeWidgetItem::UserType + row.kind);
+        EXPECT_EQ(item->data(1, Qt::UserRole).value<qvtl::QvID>(), row.id);
+        EXPECT_EQ(item->data(2, Qt::UserRole).value<qvtl::QvID>(), row.parent);
+        EXPECT_EQ(item->data(3, Qt::UserRole).toString(), row.fileName);
+        EXPECT_EQ(item->data(4, Qt::UserRole).toInt(), row.kind);
+        EXPECT_EQ(item->data(5, Qt::UserRole).toString(), row.kindKey);
+        EXPECT_FALSE(item->data(6, Qt::UserRole).toBool());
+        EXPECT_EQ(item->data(8, Qt::UserRole).toString(), row.category);
+        EXPECT_FALSE(item->data(0, Qt::DisplayRole).isValid());
+    }
+    EXPECT_EQ(Tree()->ItemForID(folder->ID())->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    for (int kind : {1401, 1402, 1403, 1404, 1405, 1408}) {
+        EXPECT_TRUE(Tree()->GroupFolder(kind)->data(6, Qt::UserRole).toBool());
+        EXPECT_EQ(Tree()->GroupFolder(kind)->Kind(), 1400);
+    }
+}
+
+TEST_F(MediaPanelTest, FoldersStayOnTopInBothOrdersAndArrangingByTypeGoesByCategory)
+{
+    auto clip = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    auto still = ImageAsset::Create(Fixture("still.png").toStdWString());
+    File(nullptr, clip);
+    File(nullptr, still);
+    clip->SetName(L"a clip");
+    still->SetName(L"z still");
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Build();
+    QLocale::setDefault(previous);
+    const auto visibleTop = [this] {
+        QStringList names;
+        auto* top = Tree()->invisibleRootItem();
+        for (int i = 0; i < top->childCount(); ++i)
+            if (!top->child(i)->isHidden())
+                names << static_cast<TreeWidgetItem*>(top->child(i))->Name();
+        return names;
+    };
+    const QStringList byName{"Shots", "a clip", "b plane", "Shot", "z still"};
+    EXPECT_EQ(visibleTop(), byName);
+
+    panel->findChild<QToolButton*>("toolButtonSortOrder")->click();
+    ASSERT_EQ(Setting(4603), 1);
+    EXPECT_EQ(visibleTop(), (QStringList{"Shots", "z still", "Shot", "b plane", "a clip"}));
+
+    panel->findChild<QToolButton*>("toolButtonSortOrder")->click();
+    auto* arrangeBy = panel->findChild<QComboBox*>("comboBoxArrangeBy");
+    arrangeBy->setCurrentIndex(1);
+    emit arrangeBy->activated(1);
+    ASSERT_EQ(Setting(4601), 1001);
+    // compositions, images, media, solids
+    EXPECT_EQ(visibleTop(), (QStringList{"Shots", "Shot", "z still", "a clip", "b plane"}));
+}
+
+TEST_F(MediaPanelTest, SearchingGroupsByMediaTypeFiltersByNameOrFileAndEndsInTheFolderLayout)
+{
+    auto still = ImageAsset::Create(Fixture("still.png").toStdWString());
+    File(inner, still);
+    still->SetName(L"backdrop");
+    Build();
+    const auto planeInFolder = folder->Assets().front(); // "a plane"
+    auto* search = panel->findChild<QLineEdit*>("lineEditSearchInProjectMedia");
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->placeholderText(), QString("Search in Project Media"));
+    Tree()->setCurrentItem(Tree()->ItemForID(inner->ID()));
+    ASSERT_EQ(Tree()->CurrentFolder(), inner);
+
+    struct Case {
+        const char* text;
+        std::vector<std::shared_ptr<AbstractAsset>> shown;
+    };
+    const auto bPlane = project->Bin()->Assets().front();
+    const Case cases[] = {
+        {"A PL", {planeInFolder}}, // case ignored
+        {"still.p", {still}}, // an image's file name
+        {"plane", {planeInFolder, bPlane}}, // two of one group
+        {"sho", {shot}}, // a composite shot by name
+        {"nothing like it", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        search->setText(QString::fromLatin1(c.text));
+        EXPECT_TRUE(project->Metadata().BooleanValue(project->ID(), 4604));
+        EXPECT_TRUE(Tree()->IsFlatLayout());
+        EXPECT_EQ(Tree()->CurrentFolder(), nullptr);
+        EXPECT_TRUE(Tree()->ItemForID(folder->ID())->isHidden());
+        for (const auto& asset :
+             {planeInFolder, bPlane, std::shared_ptr<AbstractAsset>(still), std::shared_ptr<AbstractAsset>(shot)}) {
+            TreeWidgetItem* row = Tree()->ItemForID(asset->ID());
+            const bool shown = std::find(c.shown.begin(), c.shown.end(), asset) != c.shown.end();
+            EXPECT_EQ(!row->isHidden(), shown) << row->Name().toStdString();
+            EXPECT_EQ(row->parent(), Tree()->GroupFolder(row->Kind()));
+            if (shown)
+                EXPECT_TRUE(row->parent()->isExpanded());
+        }
+        for (int kind : {1402, 1403, 1404}) {
+            bool any = false;
+            for (const auto& asset : c.shown)
+                any = any || Tree()->ItemForID(asset->ID())->Kind() == kind;
+            EXPECT_EQ(!Tree()->GroupFolder(kind)->isHidden(), any) << kind;
+        }
+    }
+    // A group whose last row goes hides.
+    search->setText("sho");
+    ASSERT_FALSE(Tree()->GroupFolder(1404)->isHidden());
+    RemoveMsg removeShot(TypeCompositionAsset, std::static_pointer_cast<AbstractAsset>(shot), qvtl::QvID::Null(), 0, 0);
+    model->Notify(removeShot);
+    EXPECT_TRUE(Tree()->GroupFolder(1404)->isHidden());
+    search->clear();
+    EXPECT_FALSE(project->Metadata().BooleanValue(project->ID(), 4604));
+    EXPECT_FALSE(Tree()->IsFlatLayout());
+    EXPECT_EQ(Setting(4602), 1001);
+    EXPECT_EQ(Tree()->ItemForID(still->ID())->parent(), Tree()->ItemForID(inner->ID()));
+    EXPECT_FALSE(Tree()->ItemForID(still->ID())->isHidden());
+    EXPECT_FALSE(Tree()->ItemForID(folder->ID())->isHidden());
+    for (int kind : {1401, 1402, 1403, 1404, 1405, 1408})
+        EXPECT_TRUE(Tree()->GroupFolder(kind)->isHidden());
+
+    // A new asset during a search goes under its group and shows only when it matches.
+    search->setText("plane");
+    auto other = MediaCommon::CreateImageAsset(model, nullptr, Fixture("still.tga"));
+    EXPECT_EQ(Tree()->ItemForID(other->ID())->parent(), Tree()->GroupFolder(1402));
+    EXPECT_TRUE(Tree()->ItemForID(other->ID())->isHidden());
+    search->clear();
+}
+
+TEST_F(MediaPanelTest, ListModeShowsTheAssetIconsAndPreviewModeNone)
+{
+    auto clip = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    File(nullptr, clip);
+    Build();
+    const auto image = [](const QIcon& icon, QIcon::Mode mode = QIcon::Normal, QIcon::State state = QIcon::Off) {
+        return icon.pixmap(QSize(16, 16), mode, state).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto resource = [](const char* name) {
+        return QImage(QStringLiteral(":/images/images/%1.png").arg(QLatin1String(name)))
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    ASSERT_FALSE(resource("blank").isNull());
+    EXPECT_TRUE(Tree()->ItemForID(shot->ID())->icon(0).isNull());
+    EXPECT_EQ(image(Tree()->ItemForID(folder->ID())->icon(0)), resource("folder"));
+
+    panel->findChild<QToolButton*>("toolButtonFileListSmall")->click();
+    ASSERT_EQ(Setting(4600), 1000);
+    const auto bPlane = project->Bin()->Assets().front();
+    struct Case {
+        qvtl::QvID id;
+        const char* normal;
+        const char* selected;
+    };
+    for (const Case& c :
+         {Case{bPlane->ID(), "blank", "blank-hover"}, Case{shot->ID(), "composite-shot", "composite-shot-hover"}}) {
+        const QIcon icon = Tree()->ItemForID(c.id)->icon(0);
+        EXPECT_EQ(image(icon), resource(c.normal)) << c.normal;
+        EXPECT_EQ(image(icon, QIcon::Disabled), resource(c.normal)) << c.normal;
+        EXPECT_EQ(image(icon, QIcon::Selected, QIcon::On), resource(c.selected)) << c.selected;
+    }
+    // Media shows the video icon until it is loaded, then what its streams say.
+    const QImage clipIcon = image(Tree()->ItemForID(clip->ID())->icon(0));
+    EXPECT_EQ(clipIcon, resource("file-video"));
+    const auto folderIcon = MediaTreeWidget::FolderIcon(false);
+    EXPECT_EQ(image(folderIcon, QIcon::Normal, QIcon::On), resource("folder-open"));
+    EXPECT_EQ(image(folderIcon, QIcon::Selected, QIcon::Off), resource("folder-rollover"));
+    EXPECT_EQ(image(MediaTreeWidget::FolderIcon(true), QIcon::Normal, QIcon::On), resource("folder-locked-open"));
+
+    panel->findChild<QToolButton*>("toolButtonFileListLarge")->click();
+    EXPECT_TRUE(Tree()->ItemForID(shot->ID())->icon(0).isNull());
+    EXPECT_FALSE(Tree()->ItemForID(folder->ID())->icon(0).isNull());
+}
+
+TEST_F(MediaPanelTest, TheSettingsRowsFollowTheProjectKeysAndFeedTheControls)
+{
+    Build();
+    MediaWidgetModel* rows = panel->Settings();
+    ASSERT_EQ(rows->rowCount(), 7);
+    const auto row = [rows](int r) { return rows->data(rows->index(r)); };
+    struct Case {
+        int key;
+        int value;
+        int row;
+        QVariant shown;
+    };
+    // Each key's stored value and the row that shows it.
+    for (const Case& c :
+         {Case{4602, 1000, 0, 0}, Case{4602, 1001, 0, 1}, Case{4601, 1001, 1, 1}, Case{4603, 1, 2, false},
+          Case{4603, 0, 2, true}, Case{4600, 1000, 4, false}, Case{4600, 1000, 5, true}, Case{4600, 1001, 4, true}}) {
+        project->Metadata().SetIntegerValue(project->ID(), c.key, c.value);
+        model->PostSettingChange(c.key);
+        EXPECT_EQ(row(c.row), c.shown) << c.key << " " << c.value;
+    }
+    // The controls show the same, having been told through the mapper.
+    EXPECT_EQ(panel->findChild<QComboBox*>("comboBoxArrangeBy")->currentIndex(), 1);
+    EXPECT_TRUE(panel->findChild<QToolButton*>("toolButtonFileListLarge")->isChecked());
+    EXPECT_TRUE(panel->findChild<QToolButton*>("toolButtonSortOrder")->isChecked());
+    EXPECT_EQ(row(3).toString(), QString("3 item(s)"));
+    EXPECT_EQ(row(7), QVariant());
+
+    // The folder commands: grouped by folder and no search.
+    EXPECT_EQ(row(6), true);
+    panel->findChild<QLineEdit*>("lineEditSearchInProjectMedia")->setText("x");
+    EXPECT_EQ(row(6), false);
+    panel->findChild<QLineEdit*>("lineEditSearchInProjectMedia")->clear();
+    EXPECT_EQ(row(6), true);
+    auto* groupBy = panel->findChild<QComboBox*>("comboBoxGroupBy");
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    EXPECT_EQ(row(6), false);
+    // Rows 3 and 6 are not written.
+    EXPECT_FALSE(rows->setData(rows->index(3), QString("9 item(s)")));
+    EXPECT_FALSE(rows->setData(rows->index(6), true));
+    EXPECT_TRUE(rows->setData(rows->index(5), false));
+    EXPECT_EQ(Setting(4600), 1001);
+}
+
+class InsertNames : public CommonModel::Observer {
+public:
+    using CommonModel::Observer::SetObservedModel;
+    void OnMessage(const Message& message) override
+    {
+        if (message.Type() != MsgInsert)
+            return;
+        const auto& insert = static_cast<const InsertMsg&>(message);
+        if (insert.type == TypeBinFolder)
+            names << QString::fromStdWString(boost::any_cast<std::shared_ptr<BinFolder>>(insert.object)->Name());
+        else
+            names << QString::fromStdWString(boost::any_cast<std::shared_ptr<AbstractAsset>>(insert.object)->Name());
+    }
+    QStringList names;
+};
+
+TEST_F(MediaPanelTest, ADuplicatedFolderArrivesTopDownWithCopiesOfEverythingInTheSourceOrder)
+{
+    auto second = BinFolder::Create(L"Second");
+    folder->AppendFolder(second);
+    File(inner, Plane(L"deep"));
+    File(second, Plane(L"other"));
+    File(folder, Plane(L"c plane"));
+    Build();
+    InsertNames inserts;
+    inserts.SetObservedModel(model);
+    const std::size_t assetsBefore = project->Assets().Count();
+    const int steps = Undo()->count();
+    std::shared_ptr<BinFolder> copy;
+    {
+        CommandTransaction transaction(model, "Duplicate Items");
+        copy = MediaCommon::DuplicateFolder(model, nullptr, folder);
+    }
+    EXPECT_EQ(Undo()->count(), steps + 1);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->ID(), folder->ID());
+    EXPECT_EQ(project->Bin()->Folders().back(), copy);
+    EXPECT_EQ(inserts.names, (QStringList{"Shots", "a plane", "c plane", "Inner", "deep", "Second", "other"}));
+    ASSERT_EQ(copy->Folders().size(), 2u);
+    EXPECT_EQ(copy->Folders()[0]->Name(), std::wstring(L"Inner"));
+    EXPECT_EQ(copy->Folders()[1]->Name(), std::wstring(L"Second"));
+    ASSERT_EQ(copy->Assets().size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NE(copy->Assets()[i]->ID(), folder->Assets()[i]->ID());
+        EXPECT_EQ(copy->Assets()[i]->Name(), folder->Assets()[i]->Name());
+    }
+    EXPECT_EQ(project->Assets().Count(), assetsBefore + 4);
+    EXPECT_EQ(folder->Assets().size(), 2u); // the source keeps its own
+    EXPECT_EQ(Tree()->ItemForID(copy->Folders()[1]->Assets().front()->ID())->parent(),
+              Tree()->ItemForID(copy->Folders()[1]->ID()));
+
+    Undo()->undo();
+    EXPECT_EQ(project->Bin()->Folders().size(), 1u);
+    EXPECT_EQ(project->Assets().Count(), assetsBefore);
+    EXPECT_FALSE(Tree()->ItemForID(copy->ID()));
+
+    // A folder that its source parent does not list is refused.
+    EXPECT_THROW(MediaCommon::MoveFolder(model, nullptr, folder, inner), std::logic_error);
+    File(inner, Plane(L"moved along"));
+    MediaCommon::MoveFolder(model, folder, nullptr, inner);
+    EXPECT_EQ(inner->ParentFolderID(), qvtl::QvID::Null());
+    EXPECT_EQ(Undo()->undoText(), QString("Move Folder"));
+    // The row moves with its rows and widgets below it.
+    EXPECT_EQ(Tree()->ItemForID(inner->ID())->parent(), nullptr);
+    EXPECT_EQ(Tree()->ItemForID(inner->ID())->data(2, Qt::UserRole).value<qvtl::QvID>(), qvtl::QvID::Null());
+    const auto deep = inner->Assets().front();
+    EXPECT_EQ(Tree()->ItemForID(deep->ID())->parent(), Tree()->ItemForID(inner->ID()));
+    EXPECT_TRUE(Tree()->RowWidget(deep->ID()));
+    Undo()->undo();
+    EXPECT_EQ(Tree()->ItemForID(inner->ID())->parent(), Tree()->ItemForID(folder->ID()));
+    inserts.SetObservedModel(nullptr);
+}
+
+TEST_F(MediaPanelTest, ADoubleClickOnAnOnlineImageOrMediaRowFrontsTheTrimmerAndOnOtherRowsNothing)
+{
+    auto still = ImageAsset::Create(Fixture("still.png").toStdWString());
+    File(nullptr, still);
+    auto unloaded = MediaAsset::Create(Fixture("clip.mp4").toStdWString()); // no reader: offline
+    File(nullptr, unloaded);
+    document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+    Build();
+    auto* controller = document->SignalSlotController().get();
+    QStringList calls;
+    QObject::connect(controller, &SignalSlotController::SignalOpenPanelFromType, panel.get(),
+                     [&](int32_t type) { calls << QStringLiteral("open %1").arg(type); });
+    QObject::connect(controller, &SignalSlotController::SignalSetCurrentPanel, panel.get(),
+                     [&](PanelType type) { calls << QStringLiteral("current %1").arg(int(type)); });
+    QSignalSpy import(Tree(), &MediaTreeWidget::SignalImportMedia);
+    struct Case {
+        qvtl::QvID id;
+        QStringList calls;
+    };
+    for (const Case& c : {Case{project->Bin()->Assets().front()->ID(), {}}, Case{shot->ID(), {}},
+                          Case{unloaded->ID(), {}}, Case{still->ID(), {"open 2050", "current 2050"}}}) {
+        calls.clear();
+        TreeWidgetItem* row = Tree()->ItemForID(c.id);
+        Tree()->scrollToItem(row);
+        const QPoint centre = Tree()->visualItemRect(row).center();
+        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        EXPECT_EQ(calls, c.calls) << row->Name().toStdString();
+    }
+    EXPECT_EQ(import.count(), 0);
+}
+
+TEST_F(MediaPanelTest, AnImportedCompositeShotIsOneStepInItsOwnFolderOrAtTheTopWithItsAssetsHidden)
+{
+    Build();
+    struct Case {
+        bool editable;
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(c.editable);
+        AudioVideoSettings settings;
+        settings.SetFrameRate(25.0);
+        auto imported = CompositionAsset::Create(L"Imported", settings);
+        const std::vector<std::shared_ptr<AbstractAsset>> assets{Plane(L"one"), Plane(L"two")};
+        const std::size_t folders = project->Bin()->Folders().size();
+        const int steps = Undo()->index();
+        const auto ids =
+            MediaCommon::InsertImportedCompositeShot(model, "/somewhere/Name.zavpxcs", assets, imported, c.editable);
+        EXPECT_EQ(ids, std::vector<qvtl::QvID>{imported->ID()});
+        EXPECT_EQ(Undo()->index(), steps + 1);
+        EXPECT_EQ(Undo()->undoText(), QString("Import Composite Shot"));
+        EXPECT_EQ(imported->Template().IsEditable(), c.editable);
+        EXPECT_TRUE(model->AutoExpand());
+        if (c.editable) {
+            ASSERT_EQ(project->Bin()->Folders().size(), folders + 1);
+            const auto from = project->Bin()->Folders().back();
+            EXPECT_EQ(from->Name(), std::wstring(L"Imported from Name.zavpxcs"));
+            ASSERT_EQ(from->Folders().size(), 1u);
+            EXPECT_EQ(from->Folders()[0]->Name(), std::wstring(L"Assets"));
+            EXPECT_EQ(from->Folders()[0]->Assets(), assets);
+            EXPECT_EQ(imported->ParentFolderID(), from->ID());
+            EXPECT_TRUE(Tree()->ItemForID(assets[0]->ID()));
+        } else {
+            EXPECT_EQ(project->Bin()->Folders().size(), folders);
+            EXPECT_EQ(imported->ParentFolderID(), qvtl::QvID::Null());
+            for (const auto& asset : assets) {
+                EXPECT_TRUE(asset->IsHidden());
+                EXPECT_TRUE(project->Assets().GetByID(asset->ID()));
+                EXPECT_FALSE(Tree()->ItemForID(asset->ID()));
+            }
+        }
+        EXPECT_TRUE(Tree()->ItemForID(imported->ID()));
+        Undo()->undo();
+        EXPECT_FALSE(project->Assets().GetByID(imported->ID()));
+        EXPECT_FALSE(project->Assets().GetByID(assets[0]->ID()));
+        EXPECT_EQ(project->Bin()->Folders().size(), folders);
+    }
+}
+
+TEST_F(MediaPanelTest, ImportingACompositeShotFileFilesAndOpensItAndAnUnreadableOneSaysWhy)
+{
+    document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+    zdtest::TempFolder temp;
+    const QString file = temp.Path("Shot Copy.ZAVPXCS"); // a capital suffix is still one
+    ASSERT_TRUE(kesp::ui::common::ProjectIO::WriteCompositeShot(document->ProductEdition(), file, project, shot));
+    QFile garbage(temp.Path("broken.zavpxcs"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("<KespCompositeShot><CompositionAsset>");
+    garbage.close();
+    Build();
+    QList<qvtl::QvID> opened;
+    QObject::connect(document->SignalSlotController().get(), &SignalSlotController::SignalOpenComposition, panel.get(),
+                     [&](qvtl::QvID id, double) { opened << id; });
+    const std::size_t before = project->Assets().Count();
+    const int steps = Undo()->count();
+    {
+        zdtest::BoxAnswerer answers(QMessageBox::Ok);
+        panel->Actions()->ImportFiles({file, temp.Path("broken.zavpxcs")});
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_FALSE(answers.texts[0].isEmpty());
+    }
+    ASSERT_EQ(project->Assets().Count(), before + 1);
+    EXPECT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->undoText(), QString("Add New Media"));
+    const auto imported = project->Assets().All()[before];
+    EXPECT_EQ(imported->Type(), AssetType_Composition);
+    EXPECT_NE(imported->ID(), shot->ID());
+    EXPECT_EQ(opened, QList<qvtl::QvID>{imported->ID()});
+    const auto from = project->Bin()->Folders().back();
+    EXPECT_EQ(from->Name(), std::wstring(L"Imported from Shot Copy.ZAVPXCS"));
+    EXPECT_EQ(imported->ParentFolderID(), from->ID());
+    EXPECT_TRUE(Tree()->ItemForID(imported->ID())->isSelected());
+
+    // Taken out of a package (not editable), a picture of the same base name becomes its thumbnail.
+    QImage(8, 8, QImage::Format_RGB32).save(temp.Path("Shot Copy.png"));
+    const auto ids = MediaCommon::InsertCompositeShotFile(model, file, temp.Path("objects"), Tree(), false);
+    ASSERT_EQ(ids.size(), 1u);
+    const auto packaged = std::static_pointer_cast<CompositionAsset>(project->Assets().GetByID(ids[0]));
+    EXPECT_EQ(QString::fromStdWString(packaged->ThumbnailPath()), temp.Path("Shot Copy.png"));
+    EXPECT_FALSE(packaged->Template().IsEditable());
+    EXPECT_EQ(opened.size(), 1); // not opened
+}
+
+void WriteZip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& entries)
+{
+    archive* zip = archive_write_new();
+    archive_write_set_format_zip(zip);
+    ASSERT_EQ(archive_write_open_filename(zip, QFile::encodeName(path).constData()), ARCHIVE_OK);
+    for (const auto& [name, data] : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, name.toUtf8().constData());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, data.size());
+        ASSERT_EQ(archive_write_header(zip, entry), ARCHIVE_OK);
+        archive_write_data(zip, data.constData(), data.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(zip);
+    archive_write_free(zip);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(MediaPanelTest, APackageOfTwoShotsAndAFontReloadsTheFontsOnceAndFilesBothNotEditableNorOpened)
+{
+    document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+    zdtest::TempFolder temp;
+    const QString shotFile = temp.Path("one.zavpxcs");
+    ASSERT_TRUE(kesp::ui::common::ProjectIO::WriteCompositeShot(document->ProductEdition(), shotFile, project, shot));
+    const QByteArray xml = ReadAll(shotFile);
+    WriteZip(temp.Path("package.zavpxcs"),
+             {{"First.zavpxcs", xml},
+              {"Second.ZAVPXCS", xml},
+              {"Fonts/Some.ttf", QByteArray(64, 'f')},
+              {"readme.txt", "hello"}});
+    WriteZip(temp.Path("empty.zavpxcs"), {{"readme.txt", "nothing to import"}});
+    Build();
+    int opened = 0;
+    QObject::connect(document->SignalSlotController().get(), &SignalSlotController::SignalOpenComposition, panel.get(),
+                     [&](qvtl::QvID, double) { ++opened; });
+    int reloads = 0;
+    ASSERT_TRUE(document->Signals());
+    QObject::connect(document->Signals().get(), &KespSignals::FontCacheReloaded, panel.get(), [&] { ++reloads; });
+    const std::size_t before = project->Assets().Count();
+
+    const auto ids =
+        MediaCommon::InsertCompositeShotFile(model, temp.Path("package.zavpxcs"), temp.Path("objects"), Tree(), true);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(project->Assets().Count(), before + 2);
+    for (const auto& id : ids) {
+        const auto imported = std::static_pointer_cast<CompositionAsset>(project->Assets().GetByID(id));
+        ASSERT_TRUE(imported);
+        EXPECT_FALSE(imported->Template().IsEditable());
+        EXPECT_EQ(imported->ParentFolderID(), qvtl::QvID::Null());
+        EXPECT_TRUE(Tree()->ItemForID(id));
+    }
+    EXPECT_TRUE(QFileInfo(temp.Path("objects/Fonts/Some.ttf")).isFile());
+
+    // Nothing to import: nothing filed, no font reload.
+    EXPECT_TRUE(
+        MediaCommon::InsertCompositeShotFile(model, temp.Path("empty.zavpxcs"), temp.Path("objects"), Tree(), true)
+            .empty());
+    EXPECT_EQ(project->Assets().Count(), before + 2);
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(MediaPanelTest, AVoiceoverRecordingIsFiledTrimmedAndLaidDownInOneStep)
+{
+    struct MediaLibrary {
+        MediaLibrary() { AbstractMediaBackend::SetDefault(std::make_shared<tso::media::QvMediaBackend>()); }
+        ~MediaLibrary() { AbstractMediaBackend::SetDefault(nullptr); }
+    } library;
+    Build();
+    Tree()->setCurrentItem(Tree()->ItemForID(inner->ID()));
+    std::shared_ptr<MediaAsset> overlaid;
+    kesp::ledra::FrameNumber at = -1;
+    QObject::connect(document->Signals().get(), &KespSignals::OverlayAudioRecording, panel.get(),
+                     [&](const kesp::ledra::MediaAssetPtr& asset, kesp::ledra::FrameNumber frame) {
+                         overlaid = asset;
+                         at = frame;
+                         // What the timeline pushes to lay it down joins the step.
+                         CommonModel::Push(model,
+                                           new SetFieldCmd(model, TypeMediaAsset,
+                                                           boost::any(std::static_pointer_cast<AbstractAsset>(asset)),
+                                                           FieldAssetName, std::wstring(L"Voiceover"), boost::any(),
+                                                           nullptr));
+                     });
+    zdtest::TempFolder temp;
+    ASSERT_TRUE(QFile::copy(Fixture("tone.wav"), temp.Path("take.WAV")));
+    ASSERT_TRUE(QFile::copy(Fixture("notes.txt"), temp.Path("take.txt")));
+    const int steps = Undo()->count();
+    const std::size_t before = project->Assets().Count();
+    for (const QString& ignored : {temp.Path("gone.wav"), temp.Path("take.txt")}) {
+        panel->Actions()->AddVoiceoverRecording(ignored, 5);
+        EXPECT_EQ(project->Assets().Count(), before) << ignored.toStdString();
+    }
+    EXPECT_FALSE(overlaid);
+
+    panel->Actions()->AddVoiceoverRecording(temp.Path("take.WAV"), 12);
+    ASSERT_EQ(project->Assets().Count(), before + 1);
+    const auto asset = std::static_pointer_cast<MediaAsset>(project->Assets().All()[before]);
+    EXPECT_EQ(overlaid, asset);
+    EXPECT_EQ(at, 12);
+    EXPECT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->undoText(), QString("Create Voiceover Recording"));
+    EXPECT_EQ(asset->Name(), std::wstring(L"Voiceover"));
+    EXPECT_EQ(asset->ParentFolderID(), inner->ID());
+    EXPECT_TRUE(Tree()->ItemForID(asset->ID())->isSelected());
+    ASSERT_TRUE(asset->AudioStream());
+    // One second of sound at the sequence's 25 fps.
+    EXPECT_EQ(asset->TrimmerInPoint(), 0);
+    EXPECT_EQ(asset->TrimmerOutPoint(), 24);
+    Undo()->undo();
+    EXPECT_EQ(project->Assets().Count(), before);
+}
+
+TEST_F(MediaPanelTest, TheNewFolderButtonFilesANamedFolderInTheCurrentFolderOnlyWhileGroupedByFolder)
+{
+    Build();
+    auto* button = panel->findChild<QToolButton*>("MediaPanelNewFolderButton");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), QString("New Folder"));
+    EXPECT_TRUE(button->isEnabled());
+    Tree()->setCurrentItem(Tree()->ItemForID(inner->ID()));
+    const int steps = Undo()->count();
+    button->click();
+    ASSERT_EQ(inner->Folders().size(), 1u);
+    const auto made = inner->Folders().front();
+    EXPECT_EQ(made->Name(), std::wstring(L"New Folder"));
+    EXPECT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->undoText(), QString("Insert Folder"));
+    EXPECT_EQ(Tree()->currentItem(), Tree()->ItemForID(made->ID()));
+    // Its name is open for editing at once.
+    EXPECT_FALSE(Tree()->RowWidget(made->ID())->NameEditor()->isReadOnly());
+    Tree()->RowWidget(made->ID())->CancelRename();
+
+    // While searching or grouped by media type there is no current folder to file into.
+    panel->findChild<QLineEdit*>("lineEditSearchInProjectMedia")->setText("a");
+    EXPECT_FALSE(button->isEnabled());
+    panel->findChild<QLineEdit*>("lineEditSearchInProjectMedia")->clear();
+    EXPECT_TRUE(button->isEnabled());
+    auto* groupBy = panel->findChild<QComboBox*>("comboBoxGroupBy");
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    EXPECT_FALSE(button->isEnabled());
+    const std::size_t folders = project->Bin()->Folders().size();
+    panel->Actions()->NewFolder();
+    EXPECT_EQ(project->Bin()->Folders().size(), folders);
+    EXPECT_EQ(Undo()->count(), steps + 1);
 }
 
 } // namespace

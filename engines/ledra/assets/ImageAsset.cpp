@@ -4,6 +4,9 @@
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPixelFormat>
 
 namespace kesp::ledra {
 
@@ -13,7 +16,70 @@ std::shared_ptr<ImageAsset> ImageAsset::Create(const std::wstring& path)
     asset->AssignNewID();
     asset->m_data.Mutable().filename = path;
     asset->SetName(QFileInfo(QString::fromStdWString(path)).fileName().toStdWString());
+    asset->ReadFileFacts();
     return asset;
+}
+
+namespace {
+
+int BitsPerPixel(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB: return 1;
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Alpha8: return 8;
+    case QImage::Format_Grayscale16: return 16;
+    case QImage::Format_RGB32:
+    case QImage::Format_RGB888:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGBX8888: return 24;
+    case QImage::Format_RGBX64: return 48;
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied: return 64;
+    default: return QImage::toPixelFormat(format).bitsPerPixel();
+    }
+}
+
+} // namespace
+
+void ImageAsset::ReadFileFacts()
+{
+    Data& data = m_data.Mutable();
+    const QString path = QString::fromStdWString(data.filename);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    QImageReader reader(path);
+    QSize size = reader.size();
+    QImage::Format format = reader.imageFormat();
+    bool alpha = false;
+    if (!size.isValid() || format == QImage::Format_Invalid || format == QImage::Format_Indexed8) {
+        // Some readers (TGA, EXR) know the facts only once they read the image, and a palette
+        // may or may not hold transparent entries.
+        const QImage image = reader.read();
+        size = image.size();
+        format = image.format();
+        alpha = image.hasAlphaChannel();
+    } else {
+        alpha = QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha;
+    }
+    if (!size.isValid() || format == QImage::Format_Invalid) {
+        data.unreadable = true;
+        return;
+    }
+    data.width = size.width();
+    data.height = size.height();
+    data.bitCount = BitsPerPixel(format);
+    data.hasAlpha = alpha;
+    data.originalAlpha = QFileInfo(path).suffix().compare(QLatin1String("exr"), Qt::CaseInsensitive) == 0
+        ? AlphaMode_Premultiplied
+        : AlphaMode_Straight;
+}
+
+AlphaMode ImageAsset::Alpha() const
+{
+    return m_data->overriddenAlpha.first ? m_data->overriddenAlpha.second : m_data->originalAlpha;
 }
 
 ImageAsset::ImageAsset(const ImageAsset& source, unsigned options)
@@ -73,7 +139,9 @@ void ImageAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
 int ImageAsset::Status() const
 {
     const std::wstring& name = m_data->filename;
-    return !name.empty() && QFileInfo(QString::fromStdWString(name)).isFile() ? Status_Found : Status_Missing;
+    if (name.empty() || !QFileInfo(QString::fromStdWString(name)).isFile())
+        return Status_Missing;
+    return m_data->unreadable ? Status_Unreadable : Status_Found;
 }
 
 } // namespace kesp::ledra

@@ -16,6 +16,8 @@ namespace kesp::ledra {
 ///   [<AlphaOverridden/>] [<Alpha/>] (only when they differ from their defaults)
 class ImageAsset : public AbstractAsset {
 public:
+    /// An image asset of the file at `path`; its size, bits per pixel and alpha channel are read
+    /// from the file (its header, or the image where the reader only knows them then).
     static std::shared_ptr<ImageAsset> Create(const std::wstring& path);
 
     AssetType Type() const override { return AssetType_Image; }
@@ -23,8 +25,9 @@ public:
 
     const std::wstring& Filename() const { return m_data->filename; }
     void SetFilename(const std::wstring& path) { m_data.Mutable().filename = path; }
-    /// Whether the file is there now: `Status_Missing` for an empty name or no such file.
-    enum StatusValue { Status_Found = 0, Status_Missing = 1 };
+    /// Whether the file is there now: `Status_Missing` for an empty name or no such file;
+    /// `Status_Unreadable` when the file was there but no image reader could read it.
+    enum StatusValue { Status_Found = 0, Status_Missing = 1, Status_Unreadable = 2 };
     int Status() const;
 
     int Width() const override { return m_data->width; }
@@ -32,6 +35,15 @@ public:
     double PixelAspectRatioValue() const override { return m_data->aspect.ratio; }
     bool HasVideo() const override { return true; }
     void SetSize(int width, int height);
+    /// Bits per pixel of the file, alpha included (24 for 8-bit RGB, 32 with alpha, 48 or 64
+    /// for 16-bit channels, 8 or 16 for grey); 0 when not read.
+    int PixelBitCount() const { return m_data->bitCount; }
+    /// Whether the file has an alpha channel.
+    bool HasAlpha() const { return m_data->hasAlpha; }
+    /// How the file's colours relate to its alpha: premultiplied for OpenEXR, else straight.
+    AlphaMode OriginalAlpha() const { return m_data->originalAlpha; }
+    /// The alpha mode in use: the overriding one when its flag is set, else the file's.
+    AlphaMode Alpha() const;
     /// Sets the ratio and the code whose ratio it is (custom for none).
     void SetPixelAspectRatio(double ratio);
     PAR PixelAspectRatio() const { return m_data->aspect.code; }
@@ -62,7 +74,13 @@ private:
         int height = 0;
         PixelAspect aspect;
         std::pair<bool, AlphaMode> overriddenAlpha{false, AlphaMode_Straight};
+        int bitCount = 0;
+        bool hasAlpha = false;
+        AlphaMode originalAlpha = AlphaMode_Straight;
+        bool unreadable = false;
     };
+
+    void ReadFileFacts();
 
     SharedData<Data> m_data;
 };
