@@ -49,7 +49,8 @@ TEST(TimelineStyleSheetTest, TheApplicationSheetSetsHandleImagesRulerColoursAndL
     }
 
     // Both time bars draw their labels in the small font and carry colours of their own.
-    for (const AbstractTimebarGpxView* view : std::initializer_list<const AbstractTimebarGpxView*>{&timebar, &panelTimebar}) {
+    for (const AbstractTimebarGpxView* view :
+         std::initializer_list<const AbstractTimebarGpxView*>{&timebar, &panelTimebar}) {
         EXPECT_EQ(view->font().pixelSize(), 10) << view->metaObject()->className();
         EXPECT_NE(view->RulerBackGroundColor(), unstyled.RulerBackGroundColor());
         EXPECT_NE(view->RulerMajorMarkerColor(), unstyled.RulerMajorMarkerColor());
