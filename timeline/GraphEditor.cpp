@@ -35,16 +35,16 @@ std::shared_ptr<GraphEditor> GraphEditor::Create(const ledra::PropertyValue& val
     case ledra::PropertyValueType_Double: editor = std::make_shared<DoubleGraphEditor>(); break;
     case ledra::PropertyValueType_Bool: editor = std::make_shared<BooleanGraphEditor>(valueEditable); break;
     case ledra::PropertyValueType_Scale3D: editor = std::make_shared<Scale3DGraphEditor>(threeComponents); break;
-    case ledra::PropertyValueType_Orientation3D: editor = std::make_shared<Orientation3DGraphEditor>(); break;
+    case ledra::PropertyValueType_Orientation3D: editor = std::make_shared<Orientation3DGraphEditor>(true); break;
     case ledra::PropertyValueType_Color:
         if (colorBitDepth == ledra::BPC_8BitInteger)
             editor = std::make_shared<RGBA8GraphEditor>();
         else
             editor = std::make_shared<RGBA32GraphEditor>();
         break;
-    case ledra::PropertyValueType_Point2: editor = std::make_shared<Point2DGraphEditor>(); break;
+    case ledra::PropertyValueType_Point2: editor = std::make_shared<Point2DGraphEditor>(false); break;
     case ledra::PropertyValueType_Point3: editor = std::make_shared<Point3DGraphEditor>(threeComponents); break;
-    case ledra::PropertyValueType_Vector2: editor = std::make_shared<Vector2DGraphEditor>(); break;
+    case ledra::PropertyValueType_Vector2: editor = std::make_shared<Vector2DGraphEditor>(false); break;
     case ledra::PropertyValueType_Vector3: editor = std::make_shared<Vector3DGraphEditor>(threeComponents); break;
     case ledra::PropertyValueType_ID: editor = std::make_shared<QvIDGraphEditor>(); break;
     case ledra::PropertyValueType_Matrix: editor = std::make_shared<Matrix44GraphEditor>(); break;

@@ -88,35 +88,26 @@ PropertyValue UInt32GraphEditor::WithComponentValue(const PropertyValue&, double
     return static_cast<unsigned int>(static_cast<std::uint64_t>(wide) & 0xffffffffu);
 }
 
-FloatGraphEditor::FloatGraphEditor()
+template <class T>
+NumberGraphEditor<T>::NumberGraphEditor()
     : GraphEditor(kOne)
 {
 }
 
-double FloatGraphEditor::ComponentValue(const PropertyValue& value, std::size_t) const
+template <class T>
+double NumberGraphEditor<T>::ComponentValue(const PropertyValue& value, std::size_t) const
 {
-    return boost::get<float>(value);
+    return boost::get<T>(value);
 }
 
-PropertyValue FloatGraphEditor::WithComponentValue(const PropertyValue&, double graphValue, std::size_t) const
+template <class T>
+PropertyValue NumberGraphEditor<T>::WithComponentValue(const PropertyValue&, double graphValue, std::size_t) const
 {
-    return static_cast<float>(graphValue);
+    return static_cast<T>(graphValue);
 }
 
-DoubleGraphEditor::DoubleGraphEditor()
-    : GraphEditor(kOne)
-{
-}
-
-double DoubleGraphEditor::ComponentValue(const PropertyValue& value, std::size_t) const
-{
-    return boost::get<double>(value);
-}
-
-PropertyValue DoubleGraphEditor::WithComponentValue(const PropertyValue&, double graphValue, std::size_t) const
-{
-    return graphValue;
-}
+template class NumberGraphEditor<float>;
+template class NumberGraphEditor<double>;
 
 BooleanGraphEditor::BooleanGraphEditor(bool valueEditable)
     : GraphEditor(kOne)
@@ -141,37 +132,36 @@ PropertyValue BooleanGraphEditor::WithComponentValue(const PropertyValue&, doubl
     return graphValue > 0.5;
 }
 
-Scale3DGraphEditor::Scale3DGraphEditor(bool threeComponents)
-    : GraphEditor(threeComponents ? kThree : kTwo)
+template <class T>
+ComponentGraphEditor<T>::ComponentGraphEditor(bool threeComponents)
+    : GraphEditor(std::is_same_v<T, Point2> || std::is_same_v<T, Vector2>          ? kTwo
+                      : std::is_same_v<T, ledra::Orientation3D> || threeComponents ? kThree
+                                                                                   : kTwo)
 {
 }
 
-double Scale3DGraphEditor::ComponentValue(const PropertyValue& value, std::size_t component) const
+template <class T>
+double ComponentGraphEditor<T>::ComponentValue(const PropertyValue& value, std::size_t component) const
 {
-    return ReadComponent<ledra::Scale3D>(value, component);
+    return ReadComponent<T>(value, component);
 }
 
-PropertyValue Scale3DGraphEditor::WithComponentValue(const PropertyValue& value, double graphValue,
-                                                     std::size_t component) const
+template <class T>
+PropertyValue ComponentGraphEditor<T>::WithComponentValue(const PropertyValue& value, double graphValue,
+                                                          std::size_t component) const
 {
-    return WriteComponent<ledra::Scale3D>(value, static_cast<float>(graphValue), component);
+    // A scale's components are doubles that hold float values.
+    if constexpr (std::is_same_v<T, ledra::Scale3D>)
+        graphValue = static_cast<float>(graphValue);
+    return WriteComponent<T>(value, graphValue, component);
 }
 
-Orientation3DGraphEditor::Orientation3DGraphEditor()
-    : GraphEditor(kThree)
-{
-}
-
-double Orientation3DGraphEditor::ComponentValue(const PropertyValue& value, std::size_t component) const
-{
-    return ReadComponent<ledra::Orientation3D>(value, component);
-}
-
-PropertyValue Orientation3DGraphEditor::WithComponentValue(const PropertyValue& value, double graphValue,
-                                                           std::size_t component) const
-{
-    return WriteComponent<ledra::Orientation3D>(value, graphValue, component);
-}
+template class ComponentGraphEditor<ledra::Scale3D>;
+template class ComponentGraphEditor<ledra::Orientation3D>;
+template class ComponentGraphEditor<Point2>;
+template class ComponentGraphEditor<Point3>;
+template class ComponentGraphEditor<Vector2>;
+template class ComponentGraphEditor<Vector3>;
 
 RGBA32GraphEditor::RGBA32GraphEditor()
     : GraphEditor(kThree)
@@ -207,70 +197,6 @@ double RGBA8GraphEditor::ComponentValue(const PropertyValue& value, std::size_t 
 {
     // std::round takes halves away from zero: 0.5 x 255 = 127.5 graphs as 128.
     return std::round(RGBA32GraphEditor::ComponentValue(value, component) * 255.0);
-}
-
-Point2DGraphEditor::Point2DGraphEditor()
-    : GraphEditor(kTwo)
-{
-}
-
-double Point2DGraphEditor::ComponentValue(const PropertyValue& value, std::size_t component) const
-{
-    return ReadComponent<Point2>(value, component);
-}
-
-PropertyValue Point2DGraphEditor::WithComponentValue(const PropertyValue& value, double graphValue,
-                                                     std::size_t component) const
-{
-    return WriteComponent<Point2>(value, graphValue, component);
-}
-
-Point3DGraphEditor::Point3DGraphEditor(bool threeComponents)
-    : GraphEditor(threeComponents ? kThree : kTwo)
-{
-}
-
-double Point3DGraphEditor::ComponentValue(const PropertyValue& value, std::size_t component) const
-{
-    return ReadComponent<Point3>(value, component);
-}
-
-PropertyValue Point3DGraphEditor::WithComponentValue(const PropertyValue& value, double graphValue,
-                                                     std::size_t component) const
-{
-    return WriteComponent<Point3>(value, graphValue, component);
-}
-
-Vector2DGraphEditor::Vector2DGraphEditor()
-    : GraphEditor(kTwo)
-{
-}
-
-double Vector2DGraphEditor::ComponentValue(const PropertyValue& value, std::size_t component) const
-{
-    return ReadComponent<Vector2>(value, component);
-}
-
-PropertyValue Vector2DGraphEditor::WithComponentValue(const PropertyValue& value, double graphValue,
-                                                      std::size_t component) const
-{
-    return WriteComponent<Vector2>(value, graphValue, component);
-}
-
-Vector3DGraphEditor::Vector3DGraphEditor(bool threeComponents)
-    : GraphEditor(threeComponents ? kThree : kTwo)
-{
-}
-
-double Vector3DGraphEditor::ComponentValue(const PropertyValue& value, std::size_t component) const
-{
-    return ReadComponent<Vector3>(value, component);
-}
-
-PropertyValue Vector3DGraphEditor::WithComponentValue(const PropertyValue& value, double graphValue,
-                                                      std::size_t component) const
-{
-    return WriteComponent<Vector3>(value, graphValue, component);
 }
 
 FlagGraphEditor::FlagGraphEditor()

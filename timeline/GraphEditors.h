@@ -31,23 +31,19 @@ public:
     bool IsStepped() const override { return true; }
 };
 
-class FloatGraphEditor : public GraphEditor {
+/// A float or double on one white curve, written back to the nearest value of its type.
+template <class T>
+class NumberGraphEditor : public GraphEditor {
 public:
-    FloatGraphEditor();
+    NumberGraphEditor();
     double ComponentValue(const ledra::PropertyValue& value, std::size_t component) const override;
     ledra::PropertyValue WithComponentValue(const ledra::PropertyValue& value, double graphValue,
                                             std::size_t component) const override;
     bool IsStepped() const override { return false; }
 };
 
-class DoubleGraphEditor : public GraphEditor {
-public:
-    DoubleGraphEditor();
-    double ComponentValue(const ledra::PropertyValue& value, std::size_t component) const override;
-    ledra::PropertyValue WithComponentValue(const ledra::PropertyValue& value, double graphValue,
-                                            std::size_t component) const override;
-    bool IsStepped() const override { return false; }
-};
+using FloatGraphEditor = NumberGraphEditor<float>;
+using DoubleGraphEditor = NumberGraphEditor<double>;
 
 /// Graphs false as 0 and true as 1; a graph value above 0.5 is true.
 class BooleanGraphEditor : public GraphEditor {
@@ -65,24 +61,26 @@ private:
     bool m_valueEditable;
 };
 
-/// Written components are rounded to float precision.
-class Scale3DGraphEditor : public GraphEditor {
+/// The components x, y (and z) of a scale, orientation, point or vector, red, green (and blue):
+/// three for orientations, two for 2D points and vectors, and for scales, 3D points and 3D
+/// vectors three with `threeComponents`, else two. A scale's written component is rounded to
+/// float precision.
+template <class T>
+class ComponentGraphEditor : public GraphEditor {
 public:
-    explicit Scale3DGraphEditor(bool threeComponents);
+    explicit ComponentGraphEditor(bool threeComponents);
     double ComponentValue(const ledra::PropertyValue& value, std::size_t component) const override;
     ledra::PropertyValue WithComponentValue(const ledra::PropertyValue& value, double graphValue,
                                             std::size_t component) const override;
     bool IsStepped() const override { return false; }
 };
 
-class Orientation3DGraphEditor : public GraphEditor {
-public:
-    Orientation3DGraphEditor();
-    double ComponentValue(const ledra::PropertyValue& value, std::size_t component) const override;
-    ledra::PropertyValue WithComponentValue(const ledra::PropertyValue& value, double graphValue,
-                                            std::size_t component) const override;
-    bool IsStepped() const override { return false; }
-};
+using Scale3DGraphEditor = ComponentGraphEditor<ledra::Scale3D>;
+using Orientation3DGraphEditor = ComponentGraphEditor<ledra::Orientation3D>;
+using Point2DGraphEditor = ComponentGraphEditor<qvtl::matl::QvPoint<2, float>>;
+using Point3DGraphEditor = ComponentGraphEditor<qvtl::matl::QvPoint<3, float>>;
+using Vector2DGraphEditor = ComponentGraphEditor<qvtl::matl::QvVector<2, float>>;
+using Vector3DGraphEditor = ComponentGraphEditor<qvtl::matl::QvVector<3, float>>;
 
 /// Red, green and blue of a float colour in their own units; alpha is not graphed.
 class RGBA32GraphEditor : public GraphEditor {
@@ -102,42 +100,6 @@ public:
     double GraphToValue(double graphValue) const override { return graphValue / 255.0; }
     double ValueToGraph(double value) const override { return value * 255.0; }
     bool IsStepped() const override { return true; }
-};
-
-class Point2DGraphEditor : public GraphEditor {
-public:
-    Point2DGraphEditor();
-    double ComponentValue(const ledra::PropertyValue& value, std::size_t component) const override;
-    ledra::PropertyValue WithComponentValue(const ledra::PropertyValue& value, double graphValue,
-                                            std::size_t component) const override;
-    bool IsStepped() const override { return false; }
-};
-
-class Point3DGraphEditor : public GraphEditor {
-public:
-    explicit Point3DGraphEditor(bool threeComponents);
-    double ComponentValue(const ledra::PropertyValue& value, std::size_t component) const override;
-    ledra::PropertyValue WithComponentValue(const ledra::PropertyValue& value, double graphValue,
-                                            std::size_t component) const override;
-    bool IsStepped() const override { return false; }
-};
-
-class Vector2DGraphEditor : public GraphEditor {
-public:
-    Vector2DGraphEditor();
-    double ComponentValue(const ledra::PropertyValue& value, std::size_t component) const override;
-    ledra::PropertyValue WithComponentValue(const ledra::PropertyValue& value, double graphValue,
-                                            std::size_t component) const override;
-    bool IsStepped() const override { return false; }
-};
-
-class Vector3DGraphEditor : public GraphEditor {
-public:
-    explicit Vector3DGraphEditor(bool threeComponents);
-    double ComponentValue(const ledra::PropertyValue& value, std::size_t component) const override;
-    ledra::PropertyValue WithComponentValue(const ledra::PropertyValue& value, double graphValue,
-                                            std::size_t component) const override;
-    bool IsStepped() const override { return false; }
 };
 
 /// A value the graph cannot edit: a flat line at 0 or 1 in the fixed range {0, 1}.
