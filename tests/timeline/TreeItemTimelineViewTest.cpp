@@ -7,11 +7,15 @@
 
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
+#include "common/FieldChangeMsg.h"
+#include "common/SelectionChangedMsg.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/PropertyTreeItemModel.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
+#include "timeline/ControlPanelTimelineGraphicsView.h"
+#include "timeline/TimelineControlPanel.h"
 #include "timeline/TimelineKeyFrameGraphicsItem.h"
 #include "timeline/TreeItemTimelineGraphicsView.h"
 #include "timeline/TreeItemTrackGraphicsItem.h"
@@ -19,6 +23,7 @@
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QTest>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -151,4 +156,37 @@ TEST_F(KeyFrameRows, DraggingTheMiddleMarkTenFramesIsOneUndoStepPassingTheThirdH
     EXPECT_EQ(keys[2]->Time(), 2000);
     Stack().redo();
     EXPECT_EQ(keys[1]->Time(), 2200);
+}
+
+TEST_F(KeyFrameRows, TheControlsPanelShowsTheSelectedObjectsMarksAndIgnoresInAndOut)
+{
+    TimelineControlPanel panel(qvtl::QvID::Generate(), nullptr, nullptr);
+    panel.resize(1200, 400);
+    panel.SetModel(model);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ControlPanelTimelineGraphicsView* rows = panel.KeyFrameRows();
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(rows->IsControlPanelLayout());
+    EXPECT_FALSE(rows->RootItem()) << "nothing selected, nothing shown";
+
+    opacityRow->ExpandAncestors(TreeItem::StateExpandedInTimeline, nullptr);
+    SelectionChangedMsg select(TypeAssetLayer, layer->ID(), qvtl::QvID::Null());
+    model->Notify(select);
+    ASSERT_EQ(rows->RootItem(), layerRow);
+    EXPECT_FALSE(rows->RowItem(layerRow)) << "the object itself has no row in the controls panel";
+    for (int i = 0; i < 3; ++i) {
+        TimelineKeyFrameGraphicsItem* mark = rows->KeyFrameItem(keys[i]);
+        ASSERT_TRUE(mark) << i;
+        EXPECT_DOUBLE_EQ(mark->x(), i * 25 * 40);
+    }
+
+    // Pinned, another selection keeps the rows; the in and out points are left alone.
+    panel.PinButton()->setChecked(true);
+    SelectionChangedMsg none({}, 1000, qvtl::QvID::Null(), 0, 0);
+    model->Notify(none);
+    EXPECT_EQ(rows->RootItem(), layerRow);
+    const int in = rows->InPoint();
+    model->SetInPoint(10);
+    EXPECT_EQ(rows->InPoint(), in);
 }
