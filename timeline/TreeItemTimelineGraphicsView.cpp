@@ -1,9 +1,11 @@
 #include "timeline/TreeItemTimelineGraphicsView.h"
 
+#include "commands/KeyFrameActions.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KeyFrameMsg.h"
+#include "common/SelectionChangedMsg.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/KeyFrameList.h"
@@ -17,6 +19,7 @@
 #include "timeline/MergeKeyFrameMovesCmd.h"
 #include "timeline/TimelineKeyFrameEditor.h"
 #include "timeline/TimelineKeyFrameGraphicsItem.h"
+#include "timeline/TimelineSelection.h"
 #include "timeline/TreeItemTrackGraphicsItem.h"
 
 #include <QDateTime>
@@ -49,11 +52,54 @@ TreeItemTimelineGraphicsView::TreeItemTimelineGraphicsView(QWidget* parent)
     m_relayoutTimer.setSingleShot(true);
     m_relayoutTimer.setInterval(0);
     connect(&m_relayoutTimer, &QTimer::timeout, this, &TreeItemTimelineGraphicsView::RelayoutRows);
+    connect(scene(), &QGraphicsScene::selectionChanged, this, &TreeItemTimelineGraphicsView::SceneSelectionChanged);
+}
+
+void TreeItemTimelineGraphicsView::SceneSelectionChanged()
+{
+    const std::shared_ptr<TimelineModel> model = Model();
+    if (!model)
+        return;
+    const QSignalBlocker block(scene());
+    const CommonModel::Observer::BlockGuard quiet(this);
+    std::set<ledra::KeyFramePtr> keyFrames;
+    std::set<std::shared_ptr<TreeItem>> rows;
+    for (QGraphicsItem* item : scene()->selectedItems()) {
+        if (item->type() != TimelineKeyFrameGraphicsItem::Type)
+            continue;
+        if (const ledra::KeyFramePtr keyFrame = static_cast<TimelineKeyFrameGraphicsItem*>(item)->KeyFrame()) {
+            keyFrames.insert(keyFrame);
+            if (const std::shared_ptr<TreeItem> row = model->FindKeyFrameEntry(keyFrame))
+                rows.insert(row);
+        }
+    }
+    QHash<int, QList<qvtl::QvID>> selection;
+    for (const ledra::KeyFramePtr& keyFrame : keyFrames)
+        selection[TypeKeyFrame].append(keyFrame->ID());
+    for (const std::shared_ptr<TreeItem>& row : rows)
+        selection[TypePropertyRow].append(row->ID());
+    SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 2);
+    model->Notify(message);
+}
+
+void TreeItemTimelineGraphicsView::SelectMarksOfModel()
+{
+    const std::shared_ptr<TimelineModel> model = Model();
+    if (!model)
+        return;
+    const QSignalBlocker block(scene());
+    scene()->clearSelection();
+    for (const ledra::KeyFramePtr& keyFrame : TimelineSelection::KeyFrames(*model)) {
+        if (TimelineKeyFrameGraphicsItem* mark = KeyFrameItem(keyFrame))
+            mark->setSelected(true);
+    }
 }
 
 TreeItemTimelineGraphicsView::~TreeItemTimelineGraphicsView()
 {
-    // The marks and rows go with the scene; the maps must not outlive them as dangling entries.
+    // The scene deletes the marks and rows after this view is no longer a key-frame view: it
+    // must not hear of their selection going, and the maps must not point at them.
+    disconnect(scene(), nullptr, this, nullptr);
     m_marks.clear();
     m_rows.clear();
 }
@@ -363,8 +409,23 @@ void TreeItemTimelineGraphicsView::OnMessage(const Message& message)
         break;
     }
     case 8: UpdateKeyFrameItem(static_cast<const KeyFrameMsg&>(message).keyFrame); break;
+    case MsgSelectionChanged:
+        if (!m_editor || !m_editor->IsDragging())
+            SelectMarksOfModel();
+        break;
     default: break;
     }
+}
+
+void TreeItemTimelineGraphicsView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QGraphicsItem* item = itemAt(event->pos());
+    const std::shared_ptr<TimelineModel> model = Model();
+    if (model && item && item->type() == TimelineKeyFrameGraphicsItem::Type) {
+        if (const ledra::KeyFramePtr keyFrame = static_cast<TimelineKeyFrameGraphicsItem*>(item)->KeyFrame())
+            KeyFrameActions::MovePlayheadToKeyFrame(model, keyFrame);
+    }
+    AbstractTimelineGpxView::mouseDoubleClickEvent(event);
 }
 
 void TreeItemTimelineGraphicsView::mousePressEvent(QMouseEvent* event)

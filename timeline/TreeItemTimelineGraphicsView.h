@@ -83,7 +83,12 @@ public:
     void ModelChanged(const std::shared_ptr<TimelineModel>& oldModel,
                       const std::shared_ptr<TimelineModel>& newModel) override;
 
+    /// The selected marks become the model's whole selection: their key frames (2300) and
+    /// property rows (2111); no selected mark clears it.
+    virtual void SceneSelectionChanged();
+
 protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -95,6 +100,8 @@ private:
                   const ledra::KeyFramePtr& only);
     void ForgetMarksOf(TreeItemTrackGraphicsItem* rowItem);
     void OnKeyFrameTimeWasChanged(const ledra::KeyFramePtr& keyFrame, int newTimeMs);
+    /// Selects the marks of the model's selected key frames, telling nobody.
+    void SelectMarksOfModel();
     void CollectShownRows(const std::shared_ptr<TreeItem>& item, std::vector<QGraphicsItem*>& shown);
 
     bool m_controlPanelLayout = false;

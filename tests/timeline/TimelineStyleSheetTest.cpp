@@ -3,6 +3,7 @@
 
 #include "app/KespApplication.h"
 #include "timeline/TimebarGraphicsView.h"
+#include "timeline/TreeItemTimelineGraphicsView.h"
 
 #include <QApplication>
 #include <QImage>
@@ -59,4 +60,16 @@ TEST(TimelineStyleSheetTest, TheApplicationSheetSetsHandleImagesRulerColoursAndL
     }
     EXPECT_NE(timebar.RulerBackGroundColor(), panelTimebar.RulerBackGroundColor());
     EXPECT_NE(timebar.RulerCacheColor(), unstyled.RulerCacheColor());
+}
+
+TEST(TimelineStyleSheetTest, KeyFrameRowsTakeTheirFillsAndEdgesFromTheApplicationSheet)
+{
+    TreeItemTimelineGraphicsView rows;
+    const TreeItemTimelineGraphicsView unstyled;
+    rows.setStyleSheet(KespApplication::StyleSheet(QString(), false));
+    rows.ensurePolished();
+    EXPECT_NE(rows.PropertyItemBorderColor(), unstyled.PropertyItemBorderColor());
+    EXPECT_NE(rows.PropertyItemBrush(), unstyled.PropertyItemBrush());
+    EXPECT_EQ(rows.GroupItemBorderColor(), rows.PropertyItemBorderColor()) << "one line colour";
+    EXPECT_EQ(rows.GroupItemBrush().color().alpha(), 0) << "groups are transparent";
 }

@@ -190,3 +190,32 @@ TEST_F(KeyFrameRows, TheControlsPanelShowsTheSelectedObjectsMarksAndIgnoresInAnd
     model->SetInPoint(10);
     EXPECT_EQ(rows->InPoint(), in);
 }
+
+TEST_F(KeyFrameRows, SelectedMarksBecomeTheSelectionAndADoubleClickMovesThePlayhead)
+{
+    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
+    view.SetRootItem(Root());
+    TimelineKeyFrameGraphicsItem* middle = view.KeyFrameItem(keys[1]);
+    ASSERT_TRUE(middle);
+    const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
+    zdtest::SendClick(view.viewport(), at);
+    EXPECT_EQ(model->Selection().value(2300), (QList<qvtl::QvID>{keys[1]->ID()}));
+    EXPECT_EQ(model->Selection().value(2111), (QList<qvtl::QvID>{opacityRow->ID()}));
+    EXPECT_FALSE(model->Selection().contains(1500)) << "nothing else stays selected";
+    EXPECT_EQ(Stack().count(), 0) << "a click moves nothing";
+
+    // The model's selection selects the marks, without coming back as a message.
+    SelectionChangedMsg select({{2300, {keys[0]->ID(), keys[2]->ID()}}}, 1000, qvtl::QvID::Null(), 0, 2);
+    model->Notify(select);
+    EXPECT_FALSE(middle->isSelected());
+    EXPECT_TRUE(view.KeyFrameItem(keys[0])->isSelected());
+    EXPECT_TRUE(view.KeyFrameItem(keys[2])->isSelected());
+
+    // A click on empty space clears the model's selection.
+    zdtest::SendClick(view.viewport(), QPoint(at.x() + 60, at.y()));
+    EXPECT_TRUE(model->Selection().value(2300).isEmpty());
+
+    zdtest::SendMouse(view.viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    zdtest::SendMouse(view.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(model->PlayheadFrame(), 25);
+}
