@@ -6,6 +6,7 @@
 #include "common/FieldChangeMsg.h"
 #include "common/KeyFrameMsg.h"
 #include "common/SelectionChangedMsg.h"
+#include "engines/ledra/core/TimeCode.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/KeyFrameList.h"
@@ -21,13 +22,18 @@
 #include "timeline/TimelineKeyFrameGraphicsItem.h"
 #include "timeline/TimelineSelection.h"
 #include "timeline/TreeItemTrackGraphicsItem.h"
+#include "widgets/TipLabel.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
+
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <cmath>
 
 #include <stdexcept>
+#include <utility>
 
 namespace kesp::ui::common {
 
@@ -204,8 +210,16 @@ void TreeItemTimelineGraphicsView::AddRows(const std::shared_ptr<TreeItem>& item
                 m_rows[item] = row;
                 if (changed)
                     *changed = true;
-                if (item->Kind() == TypePropertyRow && HasFlag(*item, 0x4))
-                    AddMarks(item, row, nullptr);
+                if (item->Kind() == TypePropertyRow && HasFlag(*item, 0x4)) {
+                    try {
+                        AddMarks(item, row, nullptr);
+                    } catch (const std::exception& error) {
+                        // The row stays without marks; nothing raised here leaves a Qt handler.
+                        static bool warned = false;
+                        if (!std::exchange(warned, true))
+                            qWarning("Key-frame rows: %s", error.what());
+                    }
+                }
             }
         }
     }
@@ -453,6 +467,47 @@ void TreeItemTimelineGraphicsView::mousePressEvent(QMouseEvent* event)
     }
     m_pressedMark = mark;
     m_editor->BeginDrag(mark, selected, (event->modifiers() & Qt::AltModifier) != 0);
+}
+
+QString TreeItemTimelineGraphicsView::ToolTipText(const TimelineKeyFrameGraphicsItem& mark) const
+{
+    const std::shared_ptr<TimelineModel> model = Model();
+    const ledra::KeyFramePtr keyFrame = mark.KeyFrame();
+    const std::shared_ptr<TreeItem> row = model && keyFrame ? model->FindKeyFrameEntry(keyFrame) : nullptr;
+    if (!row)
+        return QString();
+    const std::shared_ptr<TreeItem> objectRow = model->ItemForObject(row->OwnerID());
+    const QString object = fontMetrics().elidedText(objectRow ? objectRow->Label() : QString(), Qt::ElideMiddle, 250);
+    const int frame = static_cast<int>(std::round(mark.x() / UnitsPerFrame));
+    const QString time = TimeFormat() == 1000 && FrameRate() > 0
+        ? QString::fromStdWString(ledra::TimeCode::FromFrame(frame, FrameRate()).ToWideString())
+        : tr("Frame: %1").arg(frame);
+    QString value;
+    if (const std::shared_ptr<GraphEditor> editor = RowGraphEditor(row)) {
+        for (std::size_t i = 0; i < editor->ComponentCount(); ++i)
+            value += QString::number(editor->ComponentValue(keyFrame->Value(), i), 'f', 2) + QLatin1Char(' ');
+    }
+    return QStringLiteral("%1 > %2\n%3\n%4").arg(object, row->Label(), time, value);
+}
+
+void TreeItemTimelineGraphicsView::mouseMoveEvent(QMouseEvent* event)
+{
+    AbstractTimelineGpxView::mouseMoveEvent(event);
+    if (dragMode() != QGraphicsView::NoDrag || (event->buttons() & ~Qt::LeftButton))
+        return;
+    TimelineKeyFrameGraphicsItem* mark = m_pressedMark;
+    if (!mark) {
+        QGraphicsItem* item = itemAt(event->pos());
+        if (item && item->type() == TimelineKeyFrameGraphicsItem::Type)
+            mark = static_cast<TimelineKeyFrameGraphicsItem*>(item);
+    }
+    const QString text = mark ? ToolTipText(*mark) : QString();
+    if (text.isEmpty()) {
+        TipLabel::HideText();
+        return;
+    }
+    const QPoint at = viewport()->mapToGlobal(mapFromScene(mark->scenePos()));
+    TipLabel::ShowText(at, text, viewport());
 }
 
 void TreeItemTimelineGraphicsView::mouseReleaseEvent(QMouseEvent* event)

@@ -66,6 +66,9 @@ public:
     void UpdateKeyFrameItem(const ledra::KeyFramePtr& keyFrame);
     void Clear();
     const std::shared_ptr<TimelineKeyFrameEditor>& KeyFrameEditor() const { return m_editor; }
+    /// "<object> > <property>\n<time>\n<value>" of a mark: the object's label elided to 250
+    /// pixels, "Frame: n" or a time code, each value component with two decimals and a space.
+    QString ToolTipText(const TimelineKeyFrameGraphicsItem& mark) const;
     /// The value editor of a property row with marks, for tool tips; null when none.
     std::shared_ptr<GraphEditor> RowGraphEditor(const std::shared_ptr<TreeItem>& row) const;
 
@@ -90,6 +93,7 @@ public:
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

@@ -19,6 +19,7 @@
 #include "timeline/TimelineKeyFrameGraphicsItem.h"
 #include "timeline/TreeItemTimelineGraphicsView.h"
 #include "timeline/TreeItemTrackGraphicsItem.h"
+#include "widgets/TipLabel.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
@@ -218,4 +219,24 @@ TEST_F(KeyFrameRows, SelectedMarksBecomeTheSelectionAndADoubleClickMovesThePlayh
     zdtest::SendMouse(view.viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
     zdtest::SendMouse(view.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(model->PlayheadFrame(), 25);
+}
+
+TEST_F(KeyFrameRows, HoveringAMarkShowsItsObjectPropertyFrameAndValue)
+{
+    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
+    view.SetRootItem(Root());
+    TimelineKeyFrameGraphicsItem* middle = view.KeyFrameItem(keys[1]);
+    ASSERT_TRUE(middle);
+    const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
+    view.SetTimeFormat(1001);
+    zdtest::SendMouse(view.viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(TipLabel::Instance());
+    EXPECT_EQ(TipLabel::Instance()->text(),
+              QStringLiteral("%1 > %2\nFrame: 25\n25.00 ").arg(layerRow->Label(), opacityRow->Label()));
+    view.SetTimeFormat(1000);
+    zdtest::SendMouse(view.viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(TipLabel::Instance()->text().section('\n', 1, 1), QStringLiteral("00:00:01:00"));
+    QPointer<TipLabel> tip = TipLabel::Instance();
+    zdtest::SendMouse(view.viewport(), QEvent::MouseMove, at + QPoint(60, 0), Qt::NoButton, Qt::NoButton);
+    QTRY_VERIFY(tip.isNull());
 }
