@@ -4,7 +4,9 @@
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
 #include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
 #include "common/KeyFrameMsg.h"
+#include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "engines/ledra/core/TimeCode.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -20,6 +22,7 @@
 #include "timeline/MergeKeyFrameMovesCmd.h"
 #include "timeline/TimelineKeyFrameEditor.h"
 #include "timeline/TimelineKeyFrameGraphicsItem.h"
+#include "timeline/TimelineModelFollower.h"
 #include "timeline/TimelineSelection.h"
 #include "timeline/TreeItemTrackGraphicsItem.h"
 #include "widgets/TipLabel.h"
@@ -135,10 +138,7 @@ void TreeItemTimelineGraphicsView::ModelChanged(const std::shared_ptr<TimelineMo
     if (!model)
         return;
     m_settings = model->Settings();
-    SetFrameRate(m_settings.FrameRate());
-    SetFrameCount(m_settings.FrameCount());
-    SetInOutPoints(model->InPoint(), model->OutPoint());
-    SetPlayhead(model->PlayheadFrame());
+    ApplyTimelineModel(*this, *model);
 }
 
 void TreeItemTimelineGraphicsView::Clear()
@@ -385,12 +385,80 @@ bool TreeItemTimelineGraphicsView::IsItemInteractive(QGraphicsItem* item)
     return item && item->type() == TimelineKeyFrameGraphicsItem::Type;
 }
 
+void TreeItemTimelineGraphicsView::DropRowsOfGoneItems()
+{
+    const std::shared_ptr<TreeItem> root = m_root.lock();
+    bool changed = false;
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const std::shared_ptr<TreeItem> item = it->first.lock();
+        if (item && (item == root || item->Parent())) {
+            ++it;
+            continue;
+        }
+        ForgetMarksOf(it->second);
+        delete it->second;
+        it = m_rows.erase(it);
+        changed = true;
+    }
+    if (changed)
+        ScheduleRelayout();
+}
+
 void TreeItemTimelineGraphicsView::OnMessage(const Message& message)
 {
+    const std::shared_ptr<TimelineModel> model = Model();
     switch (message.Type()) {
+    case MsgInsert: {
+        const std::shared_ptr<TreeItem> item =
+            model ? model->ItemForObject(static_cast<const InsertMsg&>(message).id) : nullptr;
+        if (!item || !item->Parent())
+            break;
+        std::shared_ptr<TreeItem> root = m_root.lock();
+        if (!m_controlPanelLayout && !root) {
+            for (root = item; root->Parent(); root = root->Parent()) { }
+            SetRootItem(root);
+            break;
+        }
+        if (m_controlPanelLayout && TreeItem::TopLevelItem(item) != root)
+            break;
+        bool changed = false;
+        AddRows(item, &changed);
+        if (changed)
+            ScheduleRelayout();
+        break;
+    }
+    case MsgRemove: {
+        const auto& removed = static_cast<const RemoveMsg&>(message);
+        const std::shared_ptr<TreeItem> item = model ? model->ItemForObject(removed.id) : nullptr;
+        if (m_controlPanelLayout && item && item == m_root.lock()) {
+            SetRootItem(nullptr);
+            break;
+        }
+        bool changed = false;
+        if (item)
+            RemoveRows(item, &changed);
+        if (changed)
+            ScheduleRelayout();
+        // Rows whose tree items the model has already let go.
+        DropRowsOfGoneItems();
+        break;
+    }
     case 4: {
         const auto& change = static_cast<const FieldChangeMsg&>(message);
-        if (change.field == 5600) {
+        if (model && change.id == model->ID()) {
+            const TimelineField field = ApplyTimelineField(*this, *model, change.field);
+            if (field == TimelineField::Rate || field == TimelineField::Length) {
+                m_settings = model->Settings();
+                for (const auto& [keyFrame, mark] : m_marks)
+                    m_editor->UpdateItemPosition(mark);
+                RelayoutRows();
+            }
+            if (field != TimelineField::None)
+                break;
+        }
+        if (change.field == 5601) {
+            ScheduleRelayout();
+        } else if (change.field == 5600) {
             const auto item = boost::any_cast<std::shared_ptr<TreeItem>>(change.object);
             bool changed = false;
             AddRows(item, &changed);

@@ -104,6 +104,8 @@ private:
                   const ledra::KeyFramePtr& only);
     void ForgetMarksOf(TreeItemTrackGraphicsItem* rowItem);
     void OnKeyFrameTimeWasChanged(const ledra::KeyFramePtr& keyFrame, int newTimeMs);
+    /// Deletes the rows of tree items that are gone or no longer in the tree.
+    void DropRowsOfGoneItems();
     /// Selects the marks of the model's selected key frames, telling nobody.
     void SelectMarksOfModel();
     void CollectShownRows(const std::shared_ptr<TreeItem>& item, std::vector<QGraphicsItem*>& shown);

@@ -240,3 +240,14 @@ TEST_F(KeyFrameRows, HoveringAMarkShowsItsObjectPropertyFrameAndValue)
     zdtest::SendMouse(view.viewport(), QEvent::MouseMove, at + QPoint(60, 0), Qt::NoButton, Qt::NoButton);
     QTRY_VERIFY(tip.isNull());
 }
+
+TEST_F(KeyFrameRows, ANewLayerGetsItsRowAndTheLengthAndInPointFollowTheModel)
+{
+    view.SetRootItem(Root());
+    const auto added = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Added", 0, 100, true, true));
+    const std::shared_ptr<TreeItem> row = model->ItemForObject(added->ID());
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(view.RowItem(row)) << "the insertion made its row";
+    model->SetInPoint(10);
+    EXPECT_EQ(view.InPoint(), 10);
+}
