@@ -64,6 +64,8 @@ struct Shot {
         std::function<void(const std::shared_ptr<common::TreeItem>&)> expand =
             [&](const std::shared_ptr<common::TreeItem>& item) {
                 item->SetStateFlags(common::TreeItem::StateExpanded, true);
+                // The group factory does not mark its rows for the layer timeline yet.
+                item->SetItemFlags(item->ItemFlags() | common::TreeItem::ItemInTree);
                 ++rows;
                 for (const auto& child : item->Children())
                     expand(child);
