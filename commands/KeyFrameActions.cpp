@@ -30,7 +30,6 @@ namespace kesp::ui::common {
 
 namespace {
 
-using timeline::TimelineSelection;
 using SpatialPoint = KeyFrameActions::SpatialPoint;
 using TemporalPoint = ledra::KeyFrame::TemporalControlPoint;
 
@@ -505,8 +504,8 @@ KeyFrameActions::ScaleRelativeKeyFrameTimes(const std::shared_ptr<CommonModel>& 
             });
             for (const ledra::KeyFramePtr& key : keys) {
                 const int time = static_cast<int>(std::round(key->Time() * factor));
-                CommonModel::Push(
-                    model, new timeline::MergeKeyFrameMovesCmd(model, kind, object, name, key, time, key->Value()));
+                CommonModel::Push(model,
+                                  new MergeKeyFrameMovesCmd(model, kind, object, name, key, time, key->Value(), {}));
             }
         }
     };

@@ -429,7 +429,7 @@ std::shared_ptr<TreeItem> ItemAt(const QPointer<PropertyTree>& tree, const QMode
 
 } // namespace
 
-void PropertyTreeFilterProxyModel::Record(const std::shared_ptr<TreeItem>& item, bool accepted) const
+void PropertyTreeFilterProxyModel::StoreFilterResult(const std::shared_ptr<TreeItem>& item, bool accepted) const
 {
     d->acceptCache[item.get()] = Private::Decision{item, accepted};
     const uint32_t bit = IsRootItemMode() ? TreeItem::StateAcceptedInTimeline : TreeItem::StateAcceptedInTree;
@@ -467,7 +467,7 @@ bool PropertyTreeFilterProxyModel::ChildRule(const std::shared_ptr<TreeItem>& it
         const QModelIndex child = model->index(row, filterKeyColumn(), index);
         const std::shared_ptr<TreeItem> childItem = ItemAt(d->tree, child);
         if (childItem && AcceptsItem(childItem, child)) {
-            Record(item, true);
+            StoreFilterResult(item, true);
             if (d->applying && !d->restoring)
                 d->matchesToExpand.insert(item);
             return true;
@@ -481,7 +481,7 @@ bool PropertyTreeFilterProxyModel::AcceptsItem(const std::shared_ptr<TreeItem>& 
     const auto cached = d->acceptCache.find(item.get());
     if (cached != d->acceptCache.end() && cached->second.item.lock() == item)
         return cached->second.accepted;
-    Record(item, false);
+    StoreFilterResult(item, false);
 
     const int flags = item->ItemFlags();
     const int treeBit = IsRootItemMode() ? TreeItem::ItemInTimeline : TreeItem::ItemInTree;
@@ -503,7 +503,7 @@ bool PropertyTreeFilterProxyModel::AcceptsItem(const std::shared_ptr<TreeItem>& 
                 const QModelIndex child = model->index(row, filterKeyColumn(), index);
                 const std::shared_ptr<TreeItem> childItem = ItemAt(d->tree, child);
                 if (childItem && AcceptsItem(childItem, child)) {
-                    Record(item, true);
+                    StoreFilterResult(item, true);
                     return true;
                 }
             }
@@ -512,7 +512,7 @@ bool PropertyTreeFilterProxyModel::AcceptsItem(const std::shared_ptr<TreeItem>& 
     } else if (!inFilterItems) {
         return ChildRule(item, index);
     }
-    Record(item, true);
+    StoreFilterResult(item, true);
     return true;
 }
 
@@ -549,7 +549,7 @@ QModelIndex ProxyIndexOf(const PropertyTreeFilterProxyModel& proxy, const std::s
 
 void PropertyTreeFilterProxyModel::ExpandMatches() { SetSearchExpansion(d->matchesToExpand, true); }
 
-void PropertyTreeFilterProxyModel::CollapseMatches() { SetSearchExpansion(d->expandedBySearch, false); }
+void PropertyTreeFilterProxyModel::CollapseFilterExpandedItems() { SetSearchExpansion(d->expandedBySearch, false); }
 
 void PropertyTreeFilterProxyModel::SetSearchExpansion(const std::unordered_set<std::shared_ptr<TreeItem>>& items,
                                                       bool expand)
@@ -604,7 +604,7 @@ void PropertyTreeFilterProxyModel::ApplyFilter()
             if (tree)
                 SaveExpandedItems(tree->rootIndex());
         } else if (d->appliedText != d->typedText) {
-            CollapseMatches();
+            CollapseFilterExpandedItems();
             d->matchesToExpand.clear();
             d->expandedBySearch.clear();
         }
@@ -617,7 +617,7 @@ void PropertyTreeFilterProxyModel::ApplyFilter()
     invalidateFilter();
 
     if (!active) {
-        CollapseMatches();
+        CollapseFilterExpandedItems();
         d->matchesToExpand.clear();
         d->expandedBySearch.clear();
         if (tree) {

@@ -67,6 +67,14 @@ public:
     /// yields `emptyResult`.
     bool Matches(const QModelIndex& index, const QString& expression, bool emptyResult) const;
 
+    /// Remembers the filter's verdict on the item until the filter is next applied and shows it
+    /// in the item's shown-by-filter state (the controls-panel bit in root-item mode, else the
+    /// layer-timeline bit).
+    void StoreFilterResult(const std::shared_ptr<TreeItem>& item, bool accepted) const;
+    /// Closes the rows the filter opened to reveal its matches, clearing their expansion state;
+    /// rows the filter hides and the remembered set stay as they are.
+    void CollapseFilterExpandedItems();
+
 public slots:
     void OnSearchTextChanged(const QString& text);
     void ApplyFilter();
@@ -84,11 +92,9 @@ private:
     struct Private;
     bool AcceptsItem(const std::shared_ptr<TreeItem>& item, const QModelIndex& index) const;
     bool ChildRule(const std::shared_ptr<TreeItem>& item, const QModelIndex& index) const;
-    void Record(const std::shared_ptr<TreeItem>& item, bool accepted) const;
     bool IsRootItemMode() const;
     void SaveExpandedItems(const QModelIndex& proxyParent);
     void ExpandMatches();
-    void CollapseMatches();
     /// Expands (remembering them) or collapses the rows of `items` the tree shows.
     void SetSearchExpansion(const std::unordered_set<std::shared_ptr<TreeItem>>& items, bool expand);
     void ClearSearchBox();

@@ -549,7 +549,7 @@ QSize PropertyTreeItemDelegate::sizeHint(const QStyleOptionViewItem& option, con
     if (!item || IsCompact(tree))
         return hint;
     const boost::any& descriptor = item->Editor();
-    int height = timeline::EditorRowHeight(descriptor, d->largeEditors);
+    int height = RowHeight(descriptor, d->largeEditors);
     // A large custom control fills its preferred height, one pixel under the row's.
     if (const auto* custom = As<kivo::CustomControlEditor>(descriptor); custom && d->largeEditors)
         height = std::clamp(custom->preferredSize.height() + 1, int(EditorHeight), 400);

@@ -5,21 +5,21 @@
 
 #include <algorithm>
 
-namespace kesp::ui::timeline {
+namespace kesp::ui::common {
 
-int EditorRowHeight(const boost::any& editorDescriptor, bool large)
+int RowHeight(const boost::any& editorDescriptor, bool large)
 {
     constexpr int standard = 23;
     if (editorDescriptor.empty())
         return standard;
     const std::type_info& kind = editorDescriptor.type();
-    if (kind == typeid(common::AngleEditor))
+    if (kind == typeid(AngleEditor))
         return 51;
     if (kind == typeid(kivo::CurvesEditor))
         return large ? 513 : 257;
-    if (kind == typeid(common::ColorCorrectionWheelsEditor))
+    if (kind == typeid(ColorCorrectionWheelsEditor))
         return 285;
-    if (kind == typeid(common::HistogramEditor))
+    if (kind == typeid(HistogramEditor))
         return 51;
     if (const auto* custom = boost::any_cast<kivo::CustomControlEditor>(&editorDescriptor)) {
         const int height = large ? custom->preferredSize.height() : custom->minimumSize.height() + 1;
@@ -28,4 +28,4 @@ int EditorRowHeight(const boost::any& editorDescriptor, bool large)
     return standard;
 }
 
-} // namespace kesp::ui::timeline
+} // namespace kesp::ui::common

@@ -5,7 +5,9 @@
 #include "commands/PathKeyFrames.h"
 #include "commands/ValidatedParent.h"
 #include "common/CommonModel.h"
-#include "common/PropertyReference.h"
+#include "common/DataUtilities.h"
+#include "engines/ledra/effects/Curves2DInstanceData.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/properties/KeyFrameList.h"
@@ -14,77 +16,106 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace kesp::ui::timeline {
+namespace kesp::ui::common {
 
-MergeKeyFrameMovesCmd::MergeKeyFrameMovesCmd(const std::shared_ptr<common::CommonModel>& model, int kind,
-                                             const boost::any& object, const std::string& key,
+namespace {
+
+/// The path whose points' key frames travel with a key frame of (kind, object, property): a
+/// mask's shape for "motionPath", a curves effect's channel curve for a "curvesPath_" property.
+std::shared_ptr<ledra::MotionPath> TravellingPath(int kind, const boost::any& object, const std::string& property)
+{
+    if (kind == TypeVisualEffect && property.find("curvesPath_") != std::string::npos) {
+        const auto effect = boost::any_cast<std::shared_ptr<ledra::EffectInstance>>(object);
+        if (!effect)
+            throw boost::bad_any_cast();
+        const auto curves = std::dynamic_pointer_cast<ledra::Curves2DInstanceData>(effect->EffectInstanceData());
+        return curves ? curves->CurvePath(ledra::Curves2DInstanceData::ChannelForPropertyName(property)) : nullptr;
+    }
+    return PathOfProperty(kind, object, property);
+}
+
+} // namespace
+
+MergeKeyFrameMovesCmd::MergeKeyFrameMovesCmd(const std::shared_ptr<CommonModel>& model, int kind,
+                                             const boost::any& object, const std::string& property,
                                              const ledra::KeyFramePtr& keyFrame, int newTime,
-                                             const ledra::PropertyValue& value)
+                                             const ledra::PropertyValue& newValue,
+                                             const std::set<ledra::KeyFramePtr>& copies)
     : CommonModelCmd(model,
-                     common::ValidatedParent(nullptr,
-                                             [&] {
-                                                 const auto manager = common::CheckedPropertyManager(kind, object, key);
-                                                 if (!keyFrame || !manager->KeyFrames(key).Exists(keyFrame->ID()))
-                                                     throw std::logic_error("keyframe ID not found");
-                                             }))
-    , m_filter(std::make_unique<common::EditingEventFilter>())
+                     ValidatedParent(nullptr,
+                                     [&] {
+                                         const auto manager = CheckedPropertyManager(kind, object, property);
+                                         if (!keyFrame || !manager->KeyFrames(property).Exists(keyFrame->ID()))
+                                             throw std::logic_error("keyframe ID not found");
+                                     }))
+    , m_filter(std::make_unique<EditingEventFilter>())
 {
     setText(tr("Move Keyframe(s)"));
-    m_moves.push_back(Move{kind, object, key, keyFrame, keyFrame->Time(), newTime, keyFrame->Value(), value});
-    if (const auto path = common::PathOfProperty(kind, object, key)) {
-        for (const ledra::PathPointPtr& point : path->Points()) {
-            for (const char* name : common::kPathPointProperties) {
-                const ledra::KeyFramePtr pointKey = point->Properties()->KeyFrames(name).At(keyFrame->Time());
-                if (pointKey)
-                    m_moves.push_back(Move{common::TypePathPoint, point, name, pointKey, pointKey->Time(), newTime,
-                                           pointKey->Value(), pointKey->Value()});
-            }
-        }
-    }
+    const int oldTime = keyFrame->Time();
+    const std::string key = DataUtilities::ObjectID(kind, object).ToStdString() + property;
+    m_records.emplace(key,
+                      KeyFrameMoveRecord(model->Project(), static_cast<DataType>(kind), object, property, keyFrame,
+                                         newTime, newValue, copies));
+    if (const auto path = TravellingPath(kind, object, property))
+        AddPathPointRecords(*path, oldTime, newTime, copies);
+}
+
+MergeKeyFrameMovesCmd::MergeKeyFrameMovesCmd(const std::shared_ptr<CommonModel>& model, int kind,
+                                             const boost::any& object, const std::string& property,
+                                             const ledra::KeyFramePtr& keyFrame, const ledra::PropertyValue& newValue)
+    : MergeKeyFrameMovesCmd(model, kind, object, property, keyFrame, keyFrame ? keyFrame->Time() : 0, newValue, {})
+{
 }
 
 MergeKeyFrameMovesCmd::~MergeKeyFrameMovesCmd() = default;
+
+void MergeKeyFrameMovesCmd::AddPathPointRecords(const ledra::MotionPath& path, int oldTime, int newTime,
+                                                const std::set<ledra::KeyFramePtr>& copies)
+{
+    const bool copying = std::any_of(copies.begin(), copies.end(), [oldTime](const ledra::KeyFramePtr& copy) {
+        return copy && copy->Time() == oldTime;
+    });
+    for (const ledra::PathPointPtr& point : path.Points()) {
+        for (const char* name : kPathPointProperties) {
+            const ledra::KeyFramePtr pointKey = point->Properties()->KeyFrames(name).At(oldTime);
+            const std::string key = point->ID().ToStdString() + name;
+            if (!pointKey || m_records.count(key))
+                continue;
+            m_records.emplace(
+                key,
+                KeyFrameMoveRecord(model->Project(), TypePathPoint, point, name, pointKey, newTime, pointKey->Value(),
+                                   copying ? std::set<ledra::KeyFramePtr>{pointKey} : std::set<ledra::KeyFramePtr>{}));
+        }
+    }
+}
 
 int MergeKeyFrameMovesCmd::id() const { return MergeId; }
 
 bool MergeKeyFrameMovesCmd::mergeWith(const QUndoCommand* other)
 {
-    const auto* newer = dynamic_cast<const MergeKeyFrameMovesCmd*>(other);
-    if (!newer || !m_filter->IsOpen())
+    const auto* next = dynamic_cast<const MergeKeyFrameMovesCmd*>(other);
+    if (!next || !m_filter->IsOpen())
         return false;
-    for (const Move& move : newer->m_moves) {
-        auto it = std::find_if(m_moves.begin(), m_moves.end(),
-                               [&move](const Move& mine) { return mine.keyFrame == move.keyFrame; });
-        if (it == m_moves.end()) {
-            m_moves.push_back(move);
-        } else {
-            it->newTime = move.newTime;
-            it->newValue = move.newValue;
-        }
+    for (const auto& [key, record] : next->m_records) {
+        const auto mine = m_records.find(key);
+        if (mine == m_records.end())
+            m_records.emplace(key, record);
+        else
+            mine->second.MergeFrom(record, *model);
     }
     return true;
 }
 
-void MergeKeyFrameMovesCmd::Apply(const Move& move, bool forward) const
-{
-    const common::PropertyReference reference(model->Project(), static_cast<common::DataType>(move.kind), move.object,
-                                              move.key);
-    if (!reference.KeyFrames().Exists(move.keyFrame->ID()))
-        return;
-    reference.MoveKeyFrame(move.keyFrame, forward ? move.newTime : move.oldTime, *model);
-    reference.SetKeyFrameValue(move.keyFrame, forward ? move.newValue : move.oldValue, *model);
-}
-
 void MergeKeyFrameMovesCmd::OnRedo()
 {
-    for (const Move& move : m_moves)
-        Apply(move, true);
+    for (auto& [key, record] : m_records)
+        record.Redo(*model);
 }
 
 void MergeKeyFrameMovesCmd::OnUndo()
 {
-    for (auto it = m_moves.rbegin(); it != m_moves.rend(); ++it)
-        Apply(*it, false);
+    for (auto& [key, record] : m_records)
+        record.Undo(*model);
 }
 
-} // namespace kesp::ui::timeline
+} // namespace kesp::ui::common

@@ -1,7 +1,13 @@
 #include "timeline/TimelineControlPanel.h"
 
 #include "common/SelectionChangedMsg.h"
+#include "common/TimelineModel.h"
+#include "inspector/PropertyTreeFilterProxyModel.h"
+#include "inspector/TimelinePropertyTree.h"
+#include "timeline/ControlPanelTimelineGraphicsView.h"
 
+#include <QHBoxLayout>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -11,18 +17,45 @@ TimelineControlPanel::TimelineControlPanel(const qvtl::QvID&, const std::shared_
                                            QWidget* parent)
     : QWidget(parent)
     , m_pin(new QToolButton(this))
+    , m_tree(new TimelinePropertyTree(this))
+    , m_rows(new ControlPanelTimelineGraphicsView(this))
 {
     m_pin->setObjectName(QStringLiteral("toolButtonPin"));
     m_pin->setCheckable(true);
+    m_tree->setObjectName(QStringLiteral("treeViewProperties"));
+    m_tree->SetOptions(m_tree->Options() | PropertyTree::OptionRootItem);
+    m_rows->setObjectName(QStringLiteral("graphicsViewKeyFrames"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pin, 0, Qt::AlignRight | Qt::AlignTop);
-    layout->addStretch(1);
+    auto* rows = new QHBoxLayout;
+    rows->setSpacing(0);
+    rows->addWidget(m_tree, 1);
+    rows->addWidget(m_rows, 2);
+    layout->addLayout(rows, 1);
+
+    // The pin keeps the tree's and the rows' object; a filter being typed holds the rows still.
+    connect(m_pin, &QToolButton::toggled, this, [this](bool pinned) {
+        m_tree->SetRootItemPinned(pinned);
+        m_rows->SetPinned(pinned);
+    });
+    if (PropertyTreeFilterProxyModel* proxy = m_tree->FilterProxyModel()) {
+        connect(proxy, &PropertyTreeFilterProxyModel::FilterWasSet, m_rows,
+                [this] { m_rows->SetRowLayoutEnabled(false); });
+        connect(proxy, &PropertyTreeFilterProxyModel::FilterWasApplied, m_rows,
+                [this] { m_rows->SetRowLayoutEnabled(true); });
+    }
+    connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, m_rows,
+            [this](int y) { m_rows->SetVerticalScrollPosition(y); });
 }
 
 TimelineControlPanel::~TimelineControlPanel() = default;
 
 QToolButton* TimelineControlPanel::PinButton() const { return m_pin; }
+
+TimelinePropertyTree* TimelineControlPanel::PropertyTree() const { return m_tree; }
+
+ControlPanelTimelineGraphicsView* TimelineControlPanel::KeyFrameRows() const { return m_rows; }
 
 void TimelineControlPanel::NotifyEmptySelection()
 {
@@ -32,6 +65,21 @@ void TimelineControlPanel::NotifyEmptySelection()
     }
 }
 
-void TimelineControlPanel::OnMessage(const Message&) { }
+void TimelineControlPanel::ModelChanged(const std::shared_ptr<CommonModel>&, const std::shared_ptr<CommonModel>& model)
+{
+    const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model);
+    m_tree->SetTimelineModel(timeline);
+    m_rows->SetModel(timeline);
+    if (timeline)
+        m_rows->SetRootItem(timeline->OwnerRow());
+}
+
+void TimelineControlPanel::OnMessage(const Message& message)
+{
+    if (message.Type() != MsgSelectionChanged)
+        return;
+    if (const auto timeline = std::dynamic_pointer_cast<TimelineModel>(Model()))
+        m_rows->SetRootItem(timeline->OwnerRow());
+}
 
 } // namespace kesp::ui::common

@@ -12,11 +12,13 @@ class QToolButton;
 
 namespace kesp::ui::common {
 
+class ControlPanelTimelineGraphicsView;
 class ShortcutsController;
+class TimelinePropertyTree;
 
-/// The controls of the current timeline's selected object. So far it observes a timeline model
-/// and carries its pin button ("toolButtonPin", checkable), with which the controls panel stops
-/// following the current timeline.
+/// The controls of the current timeline's selected object: its property tree (the rows below the
+/// object) beside their key-frame rows, and the pin button ("toolButtonPin", checkable), with
+/// which the panel stops following the current timeline and keeps its rows.
 class TimelineControlPanel : public QWidget, public ModelObserverAdaptor<CommonModel> {
     Q_OBJECT
 
@@ -29,10 +31,18 @@ public:
     /// Dispatches an empty selection (kind 1000, null identifier) to the observed model.
     void NotifyEmptySelection();
 
+    TimelinePropertyTree* PropertyTree() const;
+    ControlPanelTimelineGraphicsView* KeyFrameRows() const;
+
+    /// A new selection shows the rows of its object.
     void OnMessage(const Message& message) override;
+    void ModelChanged(const std::shared_ptr<CommonModel>& oldModel,
+                      const std::shared_ptr<CommonModel>& newModel) override;
 
 private:
     QPointer<QToolButton> m_pin;
+    QPointer<TimelinePropertyTree> m_tree;
+    QPointer<ControlPanelTimelineGraphicsView> m_rows;
 };
 
 } // namespace kesp::ui::common

@@ -2,16 +2,40 @@
 
 #include "common/DataType.h"
 #include "common/TimelineModel.h"
+#include "inspector/TreeItem.h"
 
 #include <boost/any.hpp>
 
 #include <stdexcept>
 
-namespace kesp::ui::timeline {
+namespace kesp::ui::common::TimelineSelection {
 
-QList<qvtl::QvID> TimelineSelection::ItemsOfType(const Selection& selection, int kind) { return selection.value(kind); }
+namespace {
 
-QList<qvtl::QvID> TimelineSelection::ItemsOfTypes(const Selection& selection, std::initializer_list<int> kinds)
+/// The objects of the selected identifiers of one kind; an identifier the model no longer
+/// resolves is skipped. A result of another type raises boost::bad_any_cast.
+template <class T>
+std::set<std::shared_ptr<T>> Resolved(const TimelineModel& model, int kind)
+{
+    std::set<std::shared_ptr<T>> objects;
+    for (const qvtl::QvID& id : ItemsOfType(model.Selection(), kind)) {
+        boost::any object;
+        try {
+            object = model.Object(id, kind);
+        } catch (const std::out_of_range&) {
+            continue;
+        }
+        if (object.empty())
+            continue;
+        if (auto resolved = boost::any_cast<std::shared_ptr<T>>(object))
+            objects.insert(std::move(resolved));
+    }
+    return objects;
+}
+
+} // namespace
+
+QList<qvtl::QvID> ItemsOfTypes(const Selection& selection, const QSet<int>& kinds)
 {
     QList<qvtl::QvID> items;
     for (const int kind : kinds)
@@ -19,19 +43,16 @@ QList<qvtl::QvID> TimelineSelection::ItemsOfTypes(const Selection& selection, st
     return items;
 }
 
-std::set<std::shared_ptr<ledra::KeyFrame>> TimelineSelection::KeyFrames(const common::TimelineModel& model)
+QList<qvtl::QvID> ItemsOfType(const Selection& selection, int kind) { return selection.value(kind); }
+
+std::set<std::shared_ptr<ledra::KeyFrame>> KeyFrames(const TimelineModel& model)
 {
-    std::set<std::shared_ptr<ledra::KeyFrame>> keyFrames;
-    for (const qvtl::QvID& id : ItemsOfType(model.Selection(), common::TypeKeyFrame)) {
-        try {
-            auto keyFrame = boost::any_cast<std::shared_ptr<ledra::KeyFrame>>(model.Object(id, common::TypeKeyFrame));
-            if (keyFrame)
-                keyFrames.insert(std::move(keyFrame));
-        } catch (const std::out_of_range&) {
-            // A selected key frame that the cache no longer holds.
-        }
-    }
-    return keyFrames;
+    return Resolved<ledra::KeyFrame>(model, TypeKeyFrame);
 }
 
-} // namespace kesp::ui::timeline
+std::set<std::shared_ptr<TreeItem>> PropertyItems(const TimelineModel& model)
+{
+    return Resolved<TreeItem>(model, TypePropertyRow);
+}
+
+} // namespace kesp::ui::common::TimelineSelection

@@ -4,8 +4,7 @@
 
 #include <QHash>
 #include <QList>
-
-#include <initializer_list>
+#include <QSet>
 
 #include <memory>
 #include <set>
@@ -15,23 +14,27 @@ class KeyFrame;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
+
 class TimelineModel;
+class TreeItem;
+
+/// Reading a model's selection: the hash from a kind code to the selected identifiers, each
+/// list in the order its sender gave. Results are the caller's.
+namespace TimelineSelection {
+
+using Selection = QHash<int, QList<qvtl::QvID>>;
+
+/// The selected identifiers of the kinds, one kind after another in the set's own order; each
+/// kind's identifiers keep the selection's order and repeats.
+QList<qvtl::QvID> ItemsOfTypes(const Selection& selection, const QSet<int>& kinds);
+/// A copy of the selection's list for the kind; empty when the kind is not selected.
+QList<qvtl::QvID> ItemsOfType(const Selection& selection, int kind);
+/// The selected key frames (kind 2300), each once, resolved through the model. The model drops
+/// removed objects from its selection, so an identifier it no longer holds is skipped.
+std::set<std::shared_ptr<ledra::KeyFrame>> KeyFrames(const TimelineModel& model);
+/// The selected property rows (kind 2111), each once, resolved the same way.
+std::set<std::shared_ptr<TreeItem>> PropertyItems(const TimelineModel& model);
+
+} // namespace TimelineSelection
+
 } // namespace kesp::ui::common
-
-namespace kesp::ui::timeline {
-
-/// Reading a timeline model's selection.
-class TimelineSelection {
-public:
-    using Selection = QHash<int, QList<qvtl::QvID>>;
-
-    /// The selected identifiers of one kind, in selection order.
-    static QList<qvtl::QvID> ItemsOfType(const Selection& selection, int kind);
-    /// The selected identifiers of several kinds: those of the first kind in selection order,
-    /// then those of the second, and so on.
-    static QList<qvtl::QvID> ItemsOfTypes(const Selection& selection, std::initializer_list<int> kinds);
-    /// The selected key frames (kind 2300) the model's key-frame cache holds; others are skipped.
-    static std::set<std::shared_ptr<ledra::KeyFrame>> KeyFrames(const common::TimelineModel& model);
-};
-
-} // namespace kesp::ui::timeline

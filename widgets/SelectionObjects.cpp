@@ -34,9 +34,12 @@ std::vector<std::shared_ptr<ledra::AbstractLayer>> SelectionObjects::Layers(cons
                                                                             std::initializer_list<int> kinds)
 {
     std::vector<std::shared_ptr<ledra::AbstractLayer>> layers;
-    for (const qvtl::QvID& id : timeline::TimelineSelection::ItemsOfTypes(model.Selection(), kinds)) {
-        if (auto layer = Lookup<ledra::AbstractLayer>(model, id))
-            layers.push_back(std::move(layer));
+    // Kind by kind in the caller's order.
+    for (const int kind : kinds) {
+        for (const qvtl::QvID& id : TimelineSelection::ItemsOfType(model.Selection(), kind)) {
+            if (auto layer = Lookup<ledra::AbstractLayer>(model, id))
+                layers.push_back(std::move(layer));
+        }
     }
     return layers;
 }
@@ -44,7 +47,7 @@ std::vector<std::shared_ptr<ledra::AbstractLayer>> SelectionObjects::Layers(cons
 std::vector<std::shared_ptr<ledra::VisualObject>> SelectionObjects::VisualClips(const CommonModel& model)
 {
     std::vector<std::shared_ptr<ledra::VisualObject>> clips;
-    for (const qvtl::QvID& id : timeline::TimelineSelection::ItemsOfType(model.Selection(), TypeVisualClip)) {
+    for (const qvtl::QvID& id : TimelineSelection::ItemsOfType(model.Selection(), TypeVisualClip)) {
         auto object = Lookup<ledra::AbstractSequenceObject>(model, id);
         if (auto clip = std::dynamic_pointer_cast<ledra::VisualObject>(object))
             clips.push_back(std::move(clip));

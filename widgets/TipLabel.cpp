@@ -56,6 +56,15 @@ void TipLabel::ShowText(const QPoint& globalPos, const QString& text, QWidget* w
     tip->showNormal();
 }
 
+void TipLabel::HideText()
+{
+    if (!g_instance)
+        return;
+    g_instance->d->hideTimer.stop();
+    g_instance->d->expireTimer.stop();
+    g_instance->CloseNow();
+}
+
 TipLabel::TipLabel(const QString& text, QWidget* parent)
     : QLabel(parent, Qt::ToolTip | Qt::BypassGraphicsProxyWidget)
     , d(std::make_unique<Private>())

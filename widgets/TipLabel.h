@@ -17,6 +17,8 @@ public:
     /// Shows `text` at `globalPos` for `widget` (required). An empty text hides a visible tip
     /// after the hide delay, unless a later call refreshes it first.
     static void ShowText(const QPoint& globalPos, const QString& text, QWidget* widget);
+    /// Closes the tip at once and deletes it later; nothing when there is none.
+    static void HideText();
     /// The current tip, or null.
     static TipLabel* Instance();
     /// How long a tip stays after its last refresh (10 000 ms); tests shorten it.

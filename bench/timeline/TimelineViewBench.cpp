@@ -42,7 +42,9 @@ public:
         SetContentItem();
         ContentItem()->setRect(0, 0, 0, bars * 20);
         for (int i = 0; i < bars; ++i) {
-            auto* holder = new QGraphicsRectItem(0, i * 20, 4000 * 40, 20, ContentItem());
+            // Each bar lies in its own row, as the rows of a timeline are stacked.
+            auto* holder = new QGraphicsRectItem(0, 0, 4000 * 40, 20, ContentItem());
+            holder->setPos(0, i * 20);
             holder->setPen(Qt::NoPen);
             auto* bar = new Bar(this, AbstractTrackObject::Editable, holder);
             bar->StoreStartFrame((i * 13) % 3000);

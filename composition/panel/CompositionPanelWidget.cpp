@@ -231,7 +231,6 @@ CompositionPanelWidget::CompositionPanelWidget(const std::shared_ptr<Composition
     d->graphicsViewTimebar->SetModel(model);
     d->spinBoxCurrentTime->SetModel(model);
     d->graphicsViewTimeline->SetModel(model);
-    d->graphicsViewTimeline->SetPropertyTree(d->treeViewProperties);
     d->graphicsViewValueGraph->SetModel(model);
     SetModel(model);
 

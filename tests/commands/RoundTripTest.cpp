@@ -149,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandRow{"MergedKeyFrameMoves",
                    [](RoundTrip& t) {
                        for (int time : {1100, 1200, 1300})
-                           t.Push(new kesp::ui::timeline::MergeKeyFrameMovesCmd(
+                           t.Push(new kesp::ui::common::MergeKeyFrameMovesCmd(
                                t.model, TypeAssetLayer, t.Object(), "rotationZ",
-                               t.Layer().KeyFrames("rotationZ").AtIndex(1), time, PropertyValue(1.0f)));
+                               t.Layer().KeyFrames("rotationZ").AtIndex(1), time, PropertyValue(1.0f), {}));
                    }}),
     [](const ::testing::TestParamInfo<CommandRow>& info) { return std::string(info.param.name); });

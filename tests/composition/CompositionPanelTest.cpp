@@ -542,8 +542,10 @@ TEST_F(CompositionPanelTest, ContextMenusFollowWhatIsUnderThePoint)
         row->SetItemFlags(row->ItemFlags() | TreeItem::ItemInTree);
     tree->FilterProxyModel()->ClearAcceptCache();
     tree->FilterProxyModel()->invalidate();
+    LayerTimeline()->AddRows(layerRow, nullptr);
+    LayerTimeline()->RelayoutRows();
 
-    // A key frame on the opacity, at frame 50: its layer's row sums it up.
+    // A key frame on the opacity, at frame 50.
     InsertKeyFrameMsg key;
     key.type = TypeAssetLayer;
     key.id = layer->ID();
@@ -562,7 +564,6 @@ TEST_F(CompositionPanelTest, ContextMenusFollowWhatIsUnderThePoint)
     timeline->SetVerticalScrollPosition(tree->verticalScrollBar()->value());
     const int keyX = static_cast<int>(timeline->ViewXOfFrame(50));
     const int awayX = static_cast<int>(timeline->ViewXOfFrame(10));
-    ASSERT_EQ(timeline->KeyFrameFramesOf(layerRow), std::vector<int>{50});
 
     struct Row {
         const char* what;
@@ -578,8 +579,9 @@ TEST_F(CompositionPanelTest, ContextMenusFollowWhatIsUnderThePoint)
         {"timeline: below the rows", [&] { panel->ShowTimelineMenu(below); }, "CompositionContextMenu", 1000},
         {"timeline: layer bar", [&] { panel->ShowTimelineMenu(QPoint(awayX, layerRect.center().y())); },
          "CompositionContextMenu", 1500},
-        {"timeline: key frame on the layer row", [&] { panel->ShowTimelineMenu(QPoint(keyX, layerRect.center().y())); },
-         "CompositionContextMenu", 2300},
+        // A layer's row carries no marks of its own: its bar answers.
+        {"timeline: key frame time on the layer row",
+         [&] { panel->ShowTimelineMenu(QPoint(keyX, layerRect.center().y())); }, "CompositionContextMenu", 1500},
         {"timeline: key frame on the property row",
          [&] { panel->ShowTimelineMenu(QPoint(keyX, opacityRect.center().y())); }, "PropertyRowMenu", -1},
         {"timeline: group row", [&] { panel->ShowTimelineMenu(QPoint(awayX, groupRect.center().y())); }, "GroupRowMenu",
@@ -803,8 +805,9 @@ TEST_F(CompositionPanelTest, TheTreeAndTheLayerTimelineScrollTogether)
     EXPECT_EQ(timeline->verticalScrollBar()->value(), 90);
     timeline->verticalScrollBar()->setValue(40);
     EXPECT_EQ(tree->verticalScrollBar()->value(), 40);
-    // The row under a point of the timeline is the tree's row at the same height.
-    const QPoint point(5, 30);
+    // The row under a point of the timeline is the tree's row at the same height (rows begin at
+    // frame 0, 10 pixels in).
+    const QPoint point(15, 30);
     const auto hit = timeline->HitTest(point);
     ASSERT_TRUE(hit.row);
     EXPECT_EQ(hit.row, tree->ItemFromIndex(tree->indexAt(point).siblingAtColumn(0)));

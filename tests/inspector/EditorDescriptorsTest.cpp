@@ -175,7 +175,8 @@ TEST(EditorRowHeight, FollowsTheDescriptorKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(timeline::EditorRowHeight(c.descriptor, false), c.normal);
-        EXPECT_EQ(timeline::EditorRowHeight(c.descriptor, true), c.large);
+        EXPECT_EQ(common::RowHeight(c.descriptor, false), c.normal);
+        EXPECT_EQ(common::RowHeight(c.descriptor, true), c.large);
+        EXPECT_EQ(timeline::EditorRowHeight(c.descriptor, true), c.large) << "the former name answers the same";
     }
 }

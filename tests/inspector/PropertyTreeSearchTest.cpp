@@ -295,6 +295,36 @@ TEST_F(SearchFixture, TypedSearchExpandsAndClearingRestores)
     EXPECT_FALSE(Expanded(tree.blur));
 }
 
+TEST_F(SearchFixture, FilterVerdictsSetTheShownBitAndCollapsingClosesOnlyTheRowsTheFilterOpened)
+{
+    // The verdict shows in the layer-timeline tree's bit; the controls-panel bit stays.
+    const uint32_t controlsBit = tree.radius->State() & TreeItem::StateAcceptedInTimeline;
+    proxy()->StoreFilterResult(tree.radius, false);
+    EXPECT_EQ(tree.radius->State() & TreeItem::StateAcceptedInTree, 0u);
+    proxy()->StoreFilterResult(tree.radius, true);
+    EXPECT_NE(tree.radius->State() & TreeItem::StateAcceptedInTree, 0u);
+    EXPECT_EQ(tree.radius->State() & TreeItem::StateAcceptedInTimeline, controlsBit);
+
+    // Nothing opened by a filter: nothing closes.
+    view->expand(At(tree.layer1));
+    proxy()->CollapseFilterExpandedItems();
+    EXPECT_TRUE(Expanded(tree.layer1));
+
+    Type(QStringLiteral("radius"));
+    ASSERT_TRUE(Expanded(tree.blur));
+    tree.transform->SetStateFlags(TreeItem::StateExpanded, true);
+    proxy()->CollapseFilterExpandedItems();
+    EXPECT_FALSE(Expanded(tree.blur));
+    EXPECT_EQ(tree.blur->State() & TreeItem::StateExpanded, 0u);
+    EXPECT_FALSE(Shown(tree.transform));
+    EXPECT_NE(tree.transform->State() & TreeItem::StateExpanded, 0u) << "a row the filter hides keeps its bit";
+
+    // The proxy's own re-entrant filtering still works afterwards.
+    Type(QStringLiteral("position"));
+    EXPECT_TRUE(Shown(tree.position));
+    EXPECT_TRUE(Expanded(tree.transform));
+}
+
 TEST_F(SearchFixture, SpacesOnlyIsAnActiveSearchThatShowsEverythingAllowed)
 {
     Type(QStringLiteral("   "));

@@ -116,9 +116,9 @@ TEST_F(TimelineHelpers, SelectionReadsOneKindAndSkipsUncachedKeyFrames)
     common::SelectionChangedMsg select({{2111, {a, b}}, {2300, {qvtl::QvID::Generate()}}}, 1000, qvtl::QvID::Null(), 0,
                                        0);
     model->Notify(select);
-    EXPECT_EQ(timeline::TimelineSelection::ItemsOfType(model->Selection(), 2111), (QList<qvtl::QvID>{a, b}));
-    EXPECT_TRUE(timeline::TimelineSelection::ItemsOfType(model->Selection(), 1500).isEmpty());
-    EXPECT_TRUE(timeline::TimelineSelection::KeyFrames(*model).empty());
+    EXPECT_EQ(common::TimelineSelection::ItemsOfType(model->Selection(), 2111), (QList<qvtl::QvID>{a, b}));
+    EXPECT_TRUE(common::TimelineSelection::ItemsOfType(model->Selection(), 1500).isEmpty());
+    EXPECT_TRUE(common::TimelineSelection::KeyFrames(*model).empty());
 }
 
 TEST_F(TimelineHelpers, KeyFrameMovesOfOneDragMergeAndUndoAsOne)
@@ -130,22 +130,22 @@ TEST_F(TimelineHelpers, KeyFrameMovesOfOneDragMergeAndUndoAsOne)
     QWidget widget;
     for (int time : {440, 480, 520})
         common::CommonModel::Push(model,
-                                  new timeline::MergeKeyFrameMovesCmd(model, common::TypeAssetLayer, object,
-                                                                      "rotationZ", keyFrame, time,
-                                                                      PropertyValue(6.0f)));
+                                  new common::MergeKeyFrameMovesCmd(model, common::TypeAssetLayer, object, "rotationZ",
+                                                                    keyFrame, time, PropertyValue(6.0f), {}));
     ASSERT_EQ(Stack().count(), 1);
     EXPECT_EQ(Stack().text(0), QStringLiteral("Move Keyframe(s)"));
     EXPECT_EQ(keyFrame->Time(), 520);
     QTest::mouseRelease(&widget, Qt::LeftButton);
     common::CommonModel::Push(model,
-                              new timeline::MergeKeyFrameMovesCmd(model, common::TypeAssetLayer, object, "rotationZ",
-                                                                  keyFrame, 600, PropertyValue(6.0f)));
+                              new common::MergeKeyFrameMovesCmd(model, common::TypeAssetLayer, object, "rotationZ",
+                                                                keyFrame, 600, PropertyValue(6.0f), {}));
     EXPECT_EQ(Stack().count(), 2);
     Stack().undo();
     Stack().undo();
     EXPECT_EQ(keyFrame->Time(), 400);
     EXPECT_EQ(boost::get<float>(keyFrame->Value()), 5.0f);
-    EXPECT_THROW(timeline::MergeKeyFrameMovesCmd(model, common::TypeAssetLayer, object, "rotationZ",
-                                                 KeyFrame::Create(0, PropertyValue(1.0f), 1), 40, PropertyValue(1.0f)),
+    EXPECT_THROW(common::MergeKeyFrameMovesCmd(model, common::TypeAssetLayer, object, "rotationZ",
+                                               KeyFrame::Create(0, PropertyValue(1.0f), 1), 40, PropertyValue(1.0f),
+                                               {}),
                  std::logic_error);
 }

@@ -100,6 +100,22 @@ TEST_F(Tip, ExpiresAfterItsIntervalSinceTheLastRefresh)
     QTRY_VERIFY_WITH_TIMEOUT(tip.isNull(), 3000);
 }
 
+TEST_F(Tip, HidingClosesAtOnceAndDeletesLaterAndDoesNothingWithoutATip)
+{
+    TipLabel::HideText();
+    EXPECT_EQ(TipLabel::Instance(), nullptr);
+    TipLabel::ShowText(QPoint(500, 400), "going", owner.get());
+    QPointer<TipLabel> tip = TipLabel::Instance();
+    ASSERT_TRUE(tip);
+    TipLabel::HideText();
+    EXPECT_FALSE(tip->isVisible()) << "closed without the hide delay";
+    QTRY_VERIFY(tip.isNull());
+    EXPECT_EQ(TipLabel::Instance(), nullptr);
+    TipLabel::ShowText(QPoint(500, 400), "again", owner.get());
+    ASSERT_TRUE(TipLabel::Instance());
+    EXPECT_TRUE(TipLabel::Instance()->isVisible()) << "a new tip after the hidden one";
+}
+
 TEST_F(Tip, AnyMousePressClosesItAtOnce)
 {
     auto other = std::make_unique<QWidget>();

@@ -177,7 +177,7 @@ void MotionPathControl::Rebuild()
     const auto proxy = TimelineProxy();
     const auto timeline = proxy ? std::dynamic_pointer_cast<common::TimelineModel>(proxy->Model()) : nullptr;
     const auto selected =
-        timeline ? timeline::TimelineSelection::KeyFrames(*timeline) : std::set<std::shared_ptr<ledra::KeyFrame>>();
+        timeline ? common::TimelineSelection::KeyFrames(*timeline) : std::set<std::shared_ptr<ledra::KeyFrame>>();
     for (int time : m_windowTimes) {
         const auto keyFrame = list.At(time);
         if (!keyFrame)
@@ -228,7 +228,7 @@ void MotionPathControl::SyncPointSelection()
     const auto timeline = proxy ? std::dynamic_pointer_cast<common::TimelineModel>(proxy->Model()) : nullptr;
     if (!timeline)
         return;
-    const auto selected = timeline::TimelineSelection::KeyFrames(*timeline);
+    const auto selected = common::TimelineSelection::KeyFrames(*timeline);
     for (const auto& child : Children()) {
         if (auto point = std::dynamic_pointer_cast<MotionPathPointControl>(child)) {
             const auto keyFrame = point->KeyFrame();

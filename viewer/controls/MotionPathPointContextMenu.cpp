@@ -68,7 +68,7 @@ void MotionPathPointContextMenu::SyncToSelection()
 {
     const auto timeline = Timeline(m_model);
     const auto keyFrames =
-        timeline ? timeline::TimelineSelection::KeyFrames(*timeline) : std::set<std::shared_ptr<ledra::KeyFrame>>();
+        timeline ? common::TimelineSelection::KeyFrames(*timeline) : std::set<std::shared_ptr<ledra::KeyFrame>>();
     m_removeAction->setEnabled(!keyFrames.empty());
 
     int temporal = -1;

@@ -1,0 +1,244 @@
+// Key-frame drags as one undoable step: passing over key frames, value-only edits, copies,
+// control points computed once, path points travelling with their path, gestures ending.
+
+#include "commands/CommandFixture.h"
+
+#include "engines/ledra/properties/KeyFrameHelper.h"
+#include "timeline/MergeKeyFrameMovesCmd.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <set>
+
+using namespace kesp::ui::common;
+using namespace kesp::ledra;
+
+namespace {
+
+using ControlPoint = KeyFrame::TemporalControlPoint;
+
+/// A key frame's state that a drag may change and its undo must bring back.
+struct KeyState {
+    int time;
+    float value;
+    ControlPoint in;
+    ControlPoint out;
+    bool operator==(const KeyState& o) const
+    {
+        return time == o.time && value == o.value && in == o.in && out == o.out;
+    }
+};
+
+class KeyFrameMoves : public zdtest::CommandFixture {
+protected:
+    /// "opacity" keys at 0, 1000 and 2000 ms (linear, constant, smooth) with their handles set
+    /// as the data model computes them.
+    void SetUp() override
+    {
+        CommandFixture::SetUp();
+        KeyFrameList& list = Keys();
+        list.Add(a = KeyFrame::Create(0, PropertyValue(10.0f), KeyFrame::TemporalLinear));
+        list.Add(b = KeyFrame::Create(1000, PropertyValue(50.0f), KeyFrame::TemporalConstant));
+        list.Add(c = KeyFrame::Create(2000, PropertyValue(90.0f), KeyFrame::TemporalSmooth));
+        for (const KeyFramePtr& key : {a, b, c}) {
+            const auto points = KeyFrameHelper::CalculateTemporalControlPoints(key, list);
+            key->SetTemporalIncomingControlPoint(points.first);
+            key->SetTemporalOutgoingControlPoint(points.second);
+        }
+        log.Take();
+    }
+    KeyFrameList& Keys() { return Layer().KeyFrames("opacity"); }
+    MergeKeyFrameMovesCmd* Move(const KeyFramePtr& key, int time, const std::set<KeyFramePtr>& copies = {})
+    {
+        return new MergeKeyFrameMovesCmd(model, TypeAssetLayer, LayerObject(), "opacity", key, time, key->Value(),
+                                         copies);
+    }
+    static KeyState StateOf(const KeyFramePtr& key)
+    {
+        return {key->Time(), boost::get<float>(key->Value()), key->TemporalIncomingControlPoint(),
+                key->TemporalOutgoingControlPoint()};
+    }
+    std::vector<KeyState> States() { return {StateOf(a), StateOf(b), StateOf(c)}; }
+    bool TimesUnique()
+    {
+        std::set<int> times;
+        for (const KeyFramePtr& key : Keys())
+            times.insert(key->Time());
+        return static_cast<int>(times.size()) == Keys().Count();
+    }
+    void EndGesture()
+    {
+        QWidget widget;
+        QTest::mouseRelease(&widget, Qt::LeftButton);
+    }
+
+    KeyFramePtr a, b, c;
+};
+
+} // namespace
+
+TEST_F(KeyFrameMoves, ADragPassingOverAKeyTakesItOffWhileCoveredAndPutsItBackOnceOneUndoRestoresBoth)
+{
+    const std::vector<KeyState> before = States();
+    const KeyState cBefore = StateOf(c);
+    struct Step {
+        int time;
+        int count; // keys on the list after the step
+        bool cShown;
+    };
+    for (const Step& step : {Step{1400, 3, true}, Step{2000, 2, false}, Step{2400, 3, true}}) {
+        Push(Move(b, step.time));
+        SCOPED_TRACE(step.time);
+        EXPECT_EQ(b->Time(), step.time);
+        EXPECT_EQ(Keys().Count(), step.count);
+        EXPECT_EQ(Keys().Exists(c->ID()), step.cShown);
+        EXPECT_TRUE(TimesUnique()) << "never two keys at one time";
+    }
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Move Keyframe(s)"));
+    EXPECT_EQ(Stack().command(0)->id(), 9);
+    EXPECT_EQ(c->Time(), 2000);
+    EXPECT_EQ(boost::get<float>(c->Value()), 90.0f) << "the passed key keeps its value";
+    const auto points = KeyFrameHelper::CalculateTemporalControlPoints(c, Keys());
+    EXPECT_EQ(c->TemporalIncomingControlPoint(), points.first) << "its handles follow its new neighbours";
+    EXPECT_EQ(c->TemporalOutgoingControlPoint(), points.second);
+    const std::vector<KeyState> after = States();
+
+    Stack().undo();
+    EXPECT_EQ(Keys().Count(), 3);
+    EXPECT_TRUE(States() == before) << "times, values and control points come back";
+    EXPECT_TRUE(StateOf(c) == cBefore);
+    Stack().redo();
+    EXPECT_TRUE(States() == after);
+    EXPECT_TRUE(TimesUnique());
+}
+
+TEST_F(KeyFrameMoves, AValueOnlyEditRecordsNoTimeMoveNorControlPointsAndPostsTheValueField)
+{
+    auto* command = new MergeKeyFrameMovesCmd(model, TypeAssetLayer, LayerObject(), "opacity", b, PropertyValue(70.0f));
+    ASSERT_EQ(command->Records().size(), 1u);
+    const KeyFrameMoveRecord& record = command->Records().begin()->second;
+    EXPECT_TRUE(record.TimeMoves().empty());
+    EXPECT_TRUE(record.ControlPointRecords().empty());
+    EXPECT_TRUE(record.DisplacedKeyFrames().empty());
+    EXPECT_EQ(record.ValueChanges().size(), 1u);
+    Push(command);
+    EXPECT_EQ(boost::get<float>(b->Value()), 70.0f);
+    const std::vector<std::string> lines = log.Take();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "KeyField 1500 opacity 4001"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Field 2300 4001"), lines.end());
+    Stack().undo();
+    EXPECT_EQ(boost::get<float>(b->Value()), 50.0f);
+}
+
+TEST_F(KeyFrameMoves, TheOwnTimeAndValueLeaveEveryRecordEmpty)
+{
+    const std::vector<KeyState> before = States();
+    auto* command = Move(b, 1000);
+    const KeyFrameMoveRecord& record = command->Records().begin()->second;
+    EXPECT_TRUE(record.TimeMoves().empty());
+    EXPECT_TRUE(record.ValueChanges().empty());
+    EXPECT_TRUE(record.ControlPointRecords().empty());
+    EXPECT_TRUE(record.DisplacedKeyFrames().empty());
+    EXPECT_TRUE(record.InsertedCopies().empty());
+    Push(command);
+    Stack().undo();
+    Stack().redo();
+    EXPECT_TRUE(States() == before);
+    for (const std::string& line : log.Take())
+        EXPECT_EQ(line.find("Key"), std::string::npos) << "no key-frame message: " << line;
+}
+
+TEST_F(KeyFrameMoves, AKeyOfTheCopySetMovesAndLeavesACopyThatUndoRemoves)
+{
+    Push(Move(b, 1400, {b}));
+    EXPECT_EQ(b->Time(), 1400);
+    ASSERT_EQ(Keys().Count(), 4);
+    const KeyFramePtr copy = Keys().At(1000);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->ID(), b->ID());
+    EXPECT_EQ(boost::get<float>(copy->Value()), 50.0f);
+    EXPECT_EQ(copy->TemporalType(), KeyFrame::TemporalConstant);
+    Stack().undo();
+    EXPECT_EQ(Keys().Count(), 3);
+    EXPECT_FALSE(Keys().Exists(copy->ID()));
+    EXPECT_EQ(b->Time(), 1000);
+    Stack().redo();
+    EXPECT_TRUE(Keys().Exists(copy->ID())) << "redo puts the same copy back";
+    EXPECT_EQ(Keys().Count(), 4);
+}
+
+TEST_F(KeyFrameMoves, ControlPointsOfTheKeyAndItsNeighboursAreComputedOnceOnTheFirstRedo)
+{
+    c->SetTemporalType(KeyFrame::TemporalSmooth);
+    auto* command = Move(c, 1600);
+    const KeyFrameMoveRecord& record = command->Records().begin()->second;
+    // The moved key and its neighbours around the old and the new time: b before both, and c
+    // itself after 1600; a is next to neither.
+    std::set<const KeyFrame*> recorded;
+    for (const auto& [key, entry] : record.ControlPointRecords()) {
+        recorded.insert(key);
+        EXPECT_TRUE(entry.recompute) << "nothing is computed before the first redo";
+    }
+    EXPECT_EQ(recorded, (std::set<const KeyFrame*>{b.get(), c.get()}));
+    Push(command);
+    for (const auto& [key, entry] : command->Records().begin()->second.ControlPointRecords())
+        EXPECT_FALSE(entry.recompute);
+    const auto points = KeyFrameHelper::CalculateTemporalControlPoints(c, Keys());
+    EXPECT_EQ(c->TemporalIncomingControlPoint(), points.first);
+    EXPECT_EQ(c->TemporalOutgoingControlPoint(), points.second);
+    const KeyState moved = StateOf(c);
+    Stack().undo();
+    // Spoil the handles: a redo replays the recorded points instead of computing afresh.
+    c->SetTemporalIncomingControlPoint(ControlPoint{7.0f, 7.0f});
+    Stack().redo();
+    EXPECT_TRUE(StateOf(c) == moved);
+}
+
+TEST_F(KeyFrameMoves, AMaskShapeKeyTakesEachPathPointKeyAtItsOldTimeUnderItsOwnRecord)
+{
+    const boost::any object = mask;
+    const KeyFramePtr shape = KeyFrame::Create(400, mask->Properties()->StaticValue("motionPath"), 1);
+    mask->Properties()->KeyFrames("motionPath").Add(shape);
+    // Points 0 and 2 carry keys at 400 on all three properties; points 1 and 3 at 200 only.
+    const auto& points = mask->Path()->Points();
+    for (int i = 0; i < 4; ++i) {
+        for (const char* name : {"position", "leftHandle", "rightHandle"}) {
+            PropertyManager& properties = *points.At(i)->Properties();
+            properties.KeyFrames(name).Add(KeyFrame::Create(i % 2 == 0 ? 400 : 200, properties.StaticValue(name), 1));
+        }
+    }
+    auto* command = new MergeKeyFrameMovesCmd(model, TypeMask, object, "motionPath", shape, 480, shape->Value(), {});
+    EXPECT_EQ(command->Records().size(), 1u + 2 * 3) << "the shape's record and one per moved point property";
+    Push(command);
+    for (int i = 0; i < 4; ++i) {
+        for (const char* name : {"position", "leftHandle", "rightHandle"}) {
+            const KeyFrameList& list = points.At(i)->Properties()->KeyFrames(name);
+            EXPECT_TRUE(list.Exists(i % 2 == 0 ? 480 : 200)) << i << " " << name;
+            EXPECT_EQ(list.Count(), 1);
+        }
+    }
+    EXPECT_EQ(shape->Time(), 480);
+    Stack().undo();
+    for (int i = 0; i < 4; i += 2)
+        EXPECT_TRUE(points.At(i)->Properties()->KeyFrames("position").Exists(400));
+    EXPECT_EQ(shape->Time(), 400);
+}
+
+TEST_F(KeyFrameMoves, AfterTheReleaseTheNextDragIsANewEntryAndAMissingKeyIsRefusedWhenBuilt)
+{
+    Push(Move(b, 1200));
+    Push(Move(b, 1300));
+    EXPECT_EQ(Stack().count(), 1);
+    EndGesture();
+    Push(Move(b, 1500));
+    EXPECT_EQ(Stack().count(), 2);
+    Stack().undo();
+    EXPECT_EQ(b->Time(), 1300);
+    Stack().undo();
+    EXPECT_EQ(b->Time(), 1000);
+    EXPECT_THROW(Move(KeyFrame::Create(40, PropertyValue(1.0f), 1), 80), std::logic_error);
+    EXPECT_EQ(Stack().count(), 2) << "nothing was pushed";
+}

@@ -1,0 +1,253 @@
+// The key-frame rows beside a composite shot's property tree: rows for the reachable tree rows,
+// marks at their key frames' times with their interpolation's images, filtered rows without
+// height, and a mark dragged with the mouse as one undo step.
+
+#include "support/SentMouse.h"
+#include "support/ShotModelFixture.h"
+
+#include "app/KespDocument.h"
+#include "common/CommandProcessor.h"
+#include "common/FieldChangeMsg.h"
+#include "common/SelectionChangedMsg.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/PropertyTreeItemModel.h"
+#include "inspector/TimelinePropertyTreeItemModel.h"
+#include "inspector/TreeItem.h"
+#include "timeline/ControlPanelTimelineGraphicsView.h"
+#include "timeline/TimelineControlPanel.h"
+#include "timeline/TimelineKeyFrameGraphicsItem.h"
+#include "timeline/TreeItemTimelineGraphicsView.h"
+#include "timeline/TreeItemTrackGraphicsItem.h"
+#include "widgets/TipLabel.h"
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+using namespace kesp::ui::common;
+using namespace kesp::ledra;
+
+namespace {
+
+class KeyFrameRows : public zdtest::ShotModelFixture {
+protected:
+    void SetUp() override
+    {
+        BuildShot(0, 100, [this] {
+            KeyFrameList& list = layer->Properties()->KeyFrames("opacity");
+            for (const auto& [ms, type] : std::vector<std::pair<int, int>>{{0, KeyFrame::TemporalLinear},
+                                                                           {1000, KeyFrame::TemporalConstant},
+                                                                           {2000, KeyFrame::TemporalSmooth}}) {
+                keys.push_back(KeyFrame::Create(ms, PropertyValue(float(ms) / 40), type));
+                list.Add(keys.back());
+            }
+        });
+        opacityRow = model->ItemForKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
+        layerRow = model->ItemForObject(layer->ID());
+        view.resize(1200, 400);
+        view.SetModel(model);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        // The whole shot fits: 1180 pixels for 100 frames, 11.8 pixels a frame.
+        view.SetScalePower(0.0, false);
+        QApplication::processEvents();
+    }
+    std::shared_ptr<TreeItem> Root() const { return model->PropertyTreeModel().RootItem(); }
+    QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
+    double ContentHeight() const { return view.ContentItem()->rect().height(); }
+
+    TreeItemTimelineGraphicsView view;
+    std::vector<KeyFramePtr> keys;
+    std::shared_ptr<TreeItem> opacityRow;
+    std::shared_ptr<TreeItem> layerRow;
+};
+
+} // namespace
+
+TEST_F(KeyFrameRows, ExpandingShowsMarksAtTheirFramesAndFilteredRowsTakeNoHeight)
+{
+    ASSERT_TRUE(opacityRow);
+    ASSERT_TRUE(layerRow);
+    ASSERT_NE(opacityRow->ItemFlags() & 0x4, 0) << "opacity is a key-framed row";
+    view.SetRootItem(Root());
+    ASSERT_TRUE(view.RowItem(layerRow)) << "the layer's own row";
+    EXPECT_FALSE(view.RowItem(opacityRow)) << "collapsed below the layer: no row yet";
+    EXPECT_FALSE(view.KeyFrameItem(keys[1]));
+    EXPECT_FALSE(view.RowItem(Root())) << "the root never has a row";
+
+    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
+    view.AddRows(layerRow, nullptr);
+    view.RelayoutRows();
+    TreeItemTrackGraphicsItem* row = view.RowItem(opacityRow);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Height(), 23);
+    EXPECT_TRUE(view.RowGraphEditor(opacityRow));
+    const int codes[] = {1000, 1004, 1008};
+    for (int i = 0; i < 3; ++i) {
+        TimelineKeyFrameGraphicsItem* mark = view.KeyFrameItem(keys[i]);
+        ASSERT_TRUE(mark) << i;
+        EXPECT_EQ(mark->parentItem(), row);
+        EXPECT_DOUBLE_EQ(mark->x(), i * 25 * 40) << "frames 0, 25, 50";
+        EXPECT_EQ(mark->NormalPixmap().cacheKey(),
+                  TimelineKeyFrameGraphicsItem::KeyFrameIcon(codes[i], 1.0).cacheKey());
+        const QPoint at = view.mapFromScene(mark->mapToScene(QPointF(0, 11.5)));
+        EXPECT_EQ(at.x(), view.mapFromScene(view.ContentItem()->mapToScene(QPointF(i * 25 * 40, 0))).x());
+    }
+    EXPECT_EQ(view.RowItem(layerRow)->opacity(), 1.0);
+    const double height = ContentHeight();
+    EXPECT_GT(height, 23);
+
+    // Filtered out of the tree: transparent and stacked without height.
+    opacityRow->SetStateFlags(TreeItem::StateAcceptedInTree, false);
+    view.RelayoutRows();
+    EXPECT_EQ(row->opacity(), 0.0);
+    EXPECT_DOUBLE_EQ(ContentHeight(), height - 23);
+    opacityRow->SetStateFlags(TreeItem::StateAcceptedInTree, true);
+    view.RelayoutRows();
+    EXPECT_DOUBLE_EQ(ContentHeight(), height);
+
+    // Rows going take their marks with them; the view forgets both.
+    view.RemoveRows(opacityRow, nullptr);
+    EXPECT_FALSE(view.RowItem(opacityRow));
+    EXPECT_FALSE(view.KeyFrameItem(keys[1]));
+    EXPECT_FALSE(view.RowGraphEditor(opacityRow));
+}
+
+TEST_F(KeyFrameRows, DraggingTheMiddleMarkTenFramesIsOneUndoStepPassingTheThirdHidesIt)
+{
+    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
+    view.SetRootItem(Root());
+    TimelineKeyFrameGraphicsItem* middle = view.KeyFrameItem(keys[1]);
+    ASSERT_TRUE(middle);
+    const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
+    using zdtest::SendMouse;
+    SendMouse(view.viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    for (const int dx : {30, 60, 90, 118})
+        SendMouse(view.viewport(), QEvent::MouseMove, at + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view.viewport(), QEvent::MouseButtonRelease, at + QPoint(118, 0), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Move Keyframe(s)"));
+    EXPECT_EQ(keys[1]->Time(), 1400);
+    EXPECT_FLOAT_EQ(boost::get<float>(layer->Properties()->ValueAtTime("opacity", false, 1400)), 25.0f)
+        << "a constant key holds its value at its new time";
+    Stack().undo();
+    EXPECT_EQ(keys[1]->Time(), 1000);
+    EXPECT_DOUBLE_EQ(view.KeyFrameItem(keys[1])->x(), 25 * 40);
+
+    // Onto the third key's time and on: it hides while covered and is back, with its mark, after.
+    const QPoint from = view.mapFromScene(view.KeyFrameItem(keys[1])->mapToScene(QPointF(0, 11.5)));
+    SendMouse(view.viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view.viewport(), QEvent::MouseMove, from + QPoint(295, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_FALSE(layer->Properties()->KeyFrames("opacity").Exists(keys[2]->ID())) << "covered";
+    EXPECT_FALSE(view.KeyFrameItem(keys[2]));
+    SendMouse(view.viewport(), QEvent::MouseMove, from + QPoint(354, 0), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view.viewport(), QEvent::MouseButtonRelease, from + QPoint(354, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(layer->Properties()->KeyFrames("opacity").Exists(keys[2]->ID())) << "passed and back";
+    ASSERT_TRUE(view.KeyFrameItem(keys[2]));
+    EXPECT_DOUBLE_EQ(view.KeyFrameItem(keys[2])->x(), 50 * 40);
+    EXPECT_EQ(keys[1]->Time(), 2200);
+    EXPECT_EQ(Stack().count(), 1) << "the undone step was replaced by this drag";
+    Stack().undo();
+    EXPECT_EQ(keys[1]->Time(), 1000);
+    EXPECT_EQ(keys[2]->Time(), 2000);
+    Stack().redo();
+    EXPECT_EQ(keys[1]->Time(), 2200);
+}
+
+TEST_F(KeyFrameRows, TheControlsPanelShowsTheSelectedObjectsMarksAndIgnoresInAndOut)
+{
+    TimelineControlPanel panel(qvtl::QvID::Generate(), nullptr, nullptr);
+    panel.resize(1200, 400);
+    panel.SetModel(model);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ControlPanelTimelineGraphicsView* rows = panel.KeyFrameRows();
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(rows->IsControlPanelLayout());
+    EXPECT_FALSE(rows->RootItem()) << "nothing selected, nothing shown";
+
+    opacityRow->ExpandAncestors(TreeItem::StateExpandedInTimeline, nullptr);
+    SelectionChangedMsg select(TypeAssetLayer, layer->ID(), qvtl::QvID::Null());
+    model->Notify(select);
+    ASSERT_EQ(rows->RootItem(), layerRow);
+    EXPECT_FALSE(rows->RowItem(layerRow)) << "the object itself has no row in the controls panel";
+    for (int i = 0; i < 3; ++i) {
+        TimelineKeyFrameGraphicsItem* mark = rows->KeyFrameItem(keys[i]);
+        ASSERT_TRUE(mark) << i;
+        EXPECT_DOUBLE_EQ(mark->x(), i * 25 * 40);
+    }
+
+    // Pinned, another selection keeps the rows; the in and out points are left alone.
+    panel.PinButton()->setChecked(true);
+    SelectionChangedMsg none({}, 1000, qvtl::QvID::Null(), 0, 0);
+    model->Notify(none);
+    EXPECT_EQ(rows->RootItem(), layerRow);
+    const int in = rows->InPoint();
+    model->SetInPoint(10);
+    EXPECT_EQ(rows->InPoint(), in);
+}
+
+TEST_F(KeyFrameRows, SelectedMarksBecomeTheSelectionAndADoubleClickMovesThePlayhead)
+{
+    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
+    view.SetRootItem(Root());
+    TimelineKeyFrameGraphicsItem* middle = view.KeyFrameItem(keys[1]);
+    ASSERT_TRUE(middle);
+    const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
+    zdtest::SendClick(view.viewport(), at);
+    EXPECT_EQ(model->Selection().value(2300), (QList<qvtl::QvID>{keys[1]->ID()}));
+    EXPECT_EQ(model->Selection().value(2111), (QList<qvtl::QvID>{opacityRow->ID()}));
+    EXPECT_FALSE(model->Selection().contains(1500)) << "nothing else stays selected";
+    EXPECT_EQ(Stack().count(), 0) << "a click moves nothing";
+
+    // The model's selection selects the marks, without coming back as a message.
+    SelectionChangedMsg select({{2300, {keys[0]->ID(), keys[2]->ID()}}}, 1000, qvtl::QvID::Null(), 0, 2);
+    model->Notify(select);
+    EXPECT_FALSE(middle->isSelected());
+    EXPECT_TRUE(view.KeyFrameItem(keys[0])->isSelected());
+    EXPECT_TRUE(view.KeyFrameItem(keys[2])->isSelected());
+
+    // A click on empty space clears the model's selection.
+    zdtest::SendClick(view.viewport(), QPoint(at.x() + 60, at.y()));
+    EXPECT_TRUE(model->Selection().value(2300).isEmpty());
+
+    zdtest::SendMouse(view.viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    zdtest::SendMouse(view.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(model->PlayheadFrame(), 25);
+}
+
+TEST_F(KeyFrameRows, HoveringAMarkShowsItsObjectPropertyFrameAndValue)
+{
+    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
+    view.SetRootItem(Root());
+    TimelineKeyFrameGraphicsItem* middle = view.KeyFrameItem(keys[1]);
+    ASSERT_TRUE(middle);
+    const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
+    view.SetTimeFormat(1001);
+    zdtest::SendMouse(view.viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(TipLabel::Instance());
+    EXPECT_EQ(TipLabel::Instance()->text(),
+              QStringLiteral("%1 > %2\nFrame: 25\n25.00 ").arg(layerRow->Label(), opacityRow->Label()));
+    view.SetTimeFormat(1000);
+    zdtest::SendMouse(view.viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(TipLabel::Instance()->text().section('\n', 1, 1), QStringLiteral("00:00:01:00"));
+    QPointer<TipLabel> tip = TipLabel::Instance();
+    zdtest::SendMouse(view.viewport(), QEvent::MouseMove, at + QPoint(60, 0), Qt::NoButton, Qt::NoButton);
+    QTRY_VERIFY(tip.isNull());
+}
+
+TEST_F(KeyFrameRows, ANewLayerGetsItsRowAndTheLengthAndInPointFollowTheModel)
+{
+    view.SetRootItem(Root());
+    const auto added = AddLayer(AssetLayer::Create(qvtl::QvID::Null(), L"Added", 0, 100, true, true));
+    const std::shared_ptr<TreeItem> row = model->ItemForObject(added->ID());
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(view.RowItem(row)) << "the insertion made its row";
+    model->SetInPoint(10);
+    EXPECT_EQ(view.InPoint(), 10);
+}

@@ -1,0 +1,270 @@
+#include "timeline/TimelineKeyFrameEditor.h"
+
+#include "engines/ledra/core/KespTime.h"
+#include "timeline/AbstractTimelineGpxView.h"
+#include "timeline/TimelineTime.h"
+
+#include <QGraphicsView>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kesp::ui::common {
+
+namespace {
+
+constexpr double kUnits = AbstractTimelineGpxView::UnitsPerFrame;
+
+bool ValidRate(double rate) { return rate > 0.0 && std::isfinite(rate); }
+
+/// The owner-local whole milliseconds of an absolute subframe.
+int MillisecondsOf(double subFrame, double rate, int startFrame)
+{
+    return timeline::TimelineTime(rate, timeline::TimelineTime::SubFrame, subFrame).ToMilliseconds(startFrame);
+}
+
+/// The absolute subframe of owner-local milliseconds.
+double SubFrameOf(int ms, double rate, int startFrame)
+{
+    return timeline::TimelineTime(rate, timeline::TimelineTime::LocalMilliseconds, ms).ToAbsoluteSubFrame(startFrame);
+}
+
+} // namespace
+
+std::shared_ptr<TimelineKeyFrameEditor> TimelineKeyFrameEditor::Create(QGraphicsView* view)
+{
+    return std::shared_ptr<TimelineKeyFrameEditor>(new TimelineKeyFrameEditor(view));
+}
+
+TimelineKeyFrameEditor::TimelineKeyFrameEditor(QGraphicsView* view)
+    : m_view(view)
+{
+}
+
+TimelineKeyFrameEditor::~TimelineKeyFrameEditor() = default;
+
+double TimelineKeyFrameEditor::FrameRate() const
+{
+    const auto* timeline = qobject_cast<const AbstractTimelineGpxView*>(m_view.data());
+    return timeline ? timeline->FrameRate() : 0.0;
+}
+
+int TimelineKeyFrameEditor::FrameCount() const
+{
+    const auto* timeline = qobject_cast<const AbstractTimelineGpxView*>(m_view.data());
+    return timeline ? timeline->FrameCount() : 0;
+}
+
+int TimelineKeyFrameEditor::NearestWholeFrameTime(int ms, double frameRate)
+{
+    if (!ValidRate(frameRate))
+        return ms;
+    ledra::KespTime time(frameRate, 0);
+    time.SetMilliseconds(ms);
+    time.SetFrame(static_cast<ledra::FrameNumber>(std::round(time.SubFrame())));
+    return time.Milliseconds();
+}
+
+TimelineKeyFrameGraphicsItem* TimelineKeyFrameEditor::Connect(TimelineKeyFrameGraphicsItem* mark)
+{
+    connect(mark, &TimelineKeyFrameGraphicsItem::ValidateNewKeyFrameItemPosition, this,
+            &TimelineKeyFrameEditor::OnValidateNewKeyFrameItemPosition, Qt::DirectConnection);
+    connect(mark, &TimelineKeyFrameGraphicsItem::CommitNewKeyFrameItemPosition, this,
+            &TimelineKeyFrameEditor::OnCommitNewKeyFrameItemPosition, Qt::DirectConnection);
+    return mark;
+}
+
+TimelineKeyFrameGraphicsItem* TimelineKeyFrameEditor::CreateKeyFrameItem(
+    const std::weak_ptr<ledra::AbstractSequenceObject>& owner, const ledra::KeyFramePtr& keyFrame, QGraphicsItem* row)
+{
+    auto* mark = new TimelineKeyFrameGraphicsItem(m_view, keyFrame, row);
+    mark->SetOwner(owner);
+    return Connect(mark);
+}
+
+TimelineKeyFrameGraphicsItem* TimelineKeyFrameEditor::CreateKeyFrameItem(
+    const std::weak_ptr<ledra::AbstractSequenceTrack>& owner, const ledra::KeyFramePtr& keyFrame, QGraphicsItem* row)
+{
+    auto* mark = new TimelineKeyFrameGraphicsItem(m_view, keyFrame, row);
+    mark->SetOwner(owner);
+    return Connect(mark);
+}
+
+TimelineKeyFrameGraphicsItem* TimelineKeyFrameEditor::CreateKeyFrameItem(
+    const std::weak_ptr<ledra::AbstractLayer>& owner, const ledra::KeyFramePtr& keyFrame, QGraphicsItem* row)
+{
+    auto* mark = new TimelineKeyFrameGraphicsItem(m_view, keyFrame, row);
+    mark->SetOwner(owner);
+    return Connect(mark);
+}
+
+void TimelineKeyFrameEditor::UpdateItemPosition(TimelineKeyFrameGraphicsItem* mark)
+{
+    const ledra::KeyFramePtr keyFrame = mark ? mark->KeyFrame() : nullptr;
+    if (!keyFrame || (mark->flags() & QGraphicsItem::ItemIsMovable))
+        return;
+    const double rate = FrameRate();
+    const int ms = keyFrame->Time();
+    const bool onWholeFrame = ms == NearestWholeFrameTime(ms, rate);
+    mark->setOpacity(onWholeFrame ? 1.0 : 0.5);
+    double subFrame = SubFrameOf(ms, rate, mark->OwnerStartFrame());
+    if (onWholeFrame)
+        subFrame = std::round(subFrame);
+    mark->setPos(subFrame * kUnits, mark->y());
+    mark->UpdateIcons();
+}
+
+TimelineKeyFrameEditor::DragState TimelineKeyFrameEditor::MakeDragState(const TimelineKeyFrameGraphicsItem& mark) const
+{
+    DragState state;
+    const ledra::KeyFramePtr keyFrame = mark.KeyFrame();
+    const double rate = FrameRate();
+    const int ms = keyFrame ? keyFrame->Time() : 0;
+    state.onWholeFrame = ms == NearestWholeFrameTime(ms, rate);
+    state.startSubFrame = SubFrameOf(ms, rate, mark.OwnerStartFrame());
+    if (!state.onWholeFrame)
+        state.fraction = state.startSubFrame - std::floor(state.startSubFrame);
+    return state;
+}
+
+void TimelineKeyFrameEditor::BeginDrag(TimelineKeyFrameGraphicsItem* primary,
+                                       const std::set<TimelineKeyFrameGraphicsItem*>& marks, bool stretchRequested)
+{
+    m_dragStates.clear();
+    m_movingMarks.clear();
+    m_primary = primary;
+    m_stretch = false;
+    if (!primary || !primary->KeyFrame())
+        return;
+    const DragState primaryState = MakeDragState(*primary);
+    m_dragStates[primary->KeyFrame()] = primaryState;
+    std::multimap<double, TimelineKeyFrameGraphicsItem*> starts{{primaryState.startSubFrame, primary}};
+    m_movingMarks.emplace_back(primary);
+    for (TimelineKeyFrameGraphicsItem* mark : marks) {
+        if (!mark || mark == primary || !mark->KeyFrame())
+            continue;
+        m_movingMarks.emplace_back(mark);
+        DragState state = MakeDragState(*mark);
+        state.offsetFromPrimary = state.startSubFrame - primaryState.startSubFrame;
+        m_dragStates[mark->KeyFrame()] = state;
+        starts.emplace(state.startSubFrame, mark);
+    }
+    std::sort(m_movingMarks.begin(), m_movingMarks.end(),
+              [](const QPointer<TimelineKeyFrameGraphicsItem>& a, const QPointer<TimelineKeyFrameGraphicsItem>& b) {
+                  return a->x() < b->x();
+              });
+
+    primary->SetOldPosition(primary->pos());
+    primary->setFlag(QGraphicsItem::ItemIsMovable, true);
+    primary->ForgetPressPositions();
+
+    const double lowest = starts.begin()->first;
+    const double highest = starts.rbegin()->first;
+    const double start = primaryState.startSubFrame;
+    // Marks all at one time have no far end to stretch about.
+    if (stretchRequested && starts.size() > 2 && lowest < highest && (start == lowest || start == highest)) {
+        m_anchor = start == lowest ? highest : lowest;
+        m_primaryStart = start;
+        for (auto& [keyFrame, state] : m_dragStates) {
+            state.anchorGroup = state.startSubFrame == m_anchor;
+            state.primaryGroup = state.startSubFrame == m_primaryStart;
+            state.ratio = std::abs(state.startSubFrame - m_anchor) / std::abs(m_anchor - m_primaryStart);
+        }
+        m_stretch = true;
+    }
+}
+
+void TimelineKeyFrameEditor::EndDrag()
+{
+    if (m_primary)
+        m_primary->setFlag(QGraphicsItem::ItemIsMovable, false);
+    m_primary.clear();
+    m_movingMarks.clear();
+    m_dragStates.clear();
+    m_stretch = false;
+}
+
+void TimelineKeyFrameEditor::OnValidateNewKeyFrameItemPosition(const ledra::KeyFramePtr& keyFrame, ledra::FrameNumber,
+                                                               QPointF oldPosition, QPointF& newPosition,
+                                                               ledra::SubFrameNumber& newSubFrame)
+{
+    newPosition.setY(oldPosition.y());
+    const auto found = m_dragStates.find(keyFrame);
+    if (found == m_dragStates.end())
+        return;
+    const DragState& state = found->second;
+    double f = std::round(newPosition.x() / kUnits);
+    const int count = FrameCount();
+    f = std::max(std::min(f, static_cast<double>(state.onWholeFrame ? count : count - 1)), 0.0);
+    if (m_dragStates.size() > 1 && !state.onWholeFrame)
+        f += state.fraction;
+    if (m_stretch) {
+        const bool above = m_primaryStart > m_anchor;
+        if ((above && f <= m_anchor) || (!above && f >= m_anchor))
+            f = m_anchor;
+    }
+    newSubFrame = f;
+    newPosition.setX((state.onWholeFrame ? std::round(f) : f) * kUnits);
+}
+
+void TimelineKeyFrameEditor::MoveFollower(TimelineKeyFrameGraphicsItem& mark, const DragState& state, double subFrame)
+{
+    const ledra::KeyFramePtr keyFrame = mark.KeyFrame();
+    if (!keyFrame)
+        return;
+    const double rate = FrameRate();
+    const int start = mark.OwnerStartFrame();
+    int ms = MillisecondsOf(subFrame, rate, start);
+    bool onWholeFrame = ms == NearestWholeFrameTime(ms, rate);
+    if (state.onWholeFrame && !onWholeFrame) {
+        ms = NearestWholeFrameTime(ms, rate);
+        onWholeFrame = true;
+    }
+    if (ms == keyFrame->Time())
+        return;
+    emit KeyFrameTimeWasChanged(keyFrame, ms);
+    mark.setOpacity(onWholeFrame ? 1.0 : 0.5);
+    const double placed = onWholeFrame ? std::round(SubFrameOf(ms, rate, start)) : subFrame;
+    mark.setPos(placed * kUnits, mark.y());
+}
+
+void TimelineKeyFrameEditor::OnCommitNewKeyFrameItemPosition(const ledra::KeyFramePtr& keyFrame,
+                                                             ledra::FrameNumber startFrame,
+                                                             ledra::SubFrameNumber newSubFrame)
+{
+    const double rate = FrameRate();
+    const int t = MillisecondsOf(newSubFrame, rate, startFrame);
+    if (t == keyFrame->Time())
+        return;
+    const bool forward = t > keyFrame->Time();
+    // Marks are visited towards the direction of the move, so a follower never lands on a key
+    // that has not moved yet.
+    std::vector<QPointer<TimelineKeyFrameGraphicsItem>> order = m_movingMarks;
+    if (forward)
+        std::reverse(order.begin(), order.end());
+    for (const QPointer<TimelineKeyFrameGraphicsItem>& mark : order) {
+        if (!mark || !mark->KeyFrame())
+            continue;
+        if (mark == m_primary) {
+            emit KeyFrameTimeWasChanged(keyFrame, t);
+            mark->setOpacity(t == NearestWholeFrameTime(t, rate) ? 1.0 : 0.5);
+            continue;
+        }
+        const auto found = m_dragStates.find(mark->KeyFrame());
+        if (found == m_dragStates.end())
+            continue;
+        const DragState& state = found->second;
+        if (!m_stretch) {
+            MoveFollower(*mark, state, newSubFrame + state.offsetFromPrimary);
+        } else if (state.anchorGroup) {
+            continue;
+        } else if (state.primaryGroup) {
+            MoveFollower(*mark, state, newSubFrame);
+        } else {
+            const double distance = state.ratio * std::abs(m_anchor - newSubFrame);
+            MoveFollower(*mark, state, newSubFrame > m_anchor ? m_anchor + distance : m_anchor - distance);
+        }
+    }
+}
+
+} // namespace kesp::ui::common

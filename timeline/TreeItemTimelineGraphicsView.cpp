@@ -1,0 +1,607 @@
+#include "timeline/TreeItemTimelineGraphicsView.h"
+
+#include "commands/KeyFrameActions.h"
+#include "common/DataType.h"
+#include "common/DataUtilities.h"
+#include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
+#include "common/KeyFrameMsg.h"
+#include "common/RemoveMsg.h"
+#include "common/SelectionChangedMsg.h"
+#include "engines/ledra/core/TimeCode.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/KeyFrameList.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AbstractSequenceObject.h"
+#include "engines/ledra/sequence/AbstractSequenceTrack.h"
+#include "engines/ledra/sequence/Transition.h"
+#include "inspector/TreeItem.h"
+#include "timeline/EditorRowHeight.h"
+#include "timeline/GraphEditor.h"
+#include "timeline/MergeKeyFrameMovesCmd.h"
+#include "timeline/TimelineKeyFrameEditor.h"
+#include "timeline/TimelineKeyFrameGraphicsItem.h"
+#include "timeline/TimelineModelFollower.h"
+#include "timeline/TimelineSelection.h"
+#include "timeline/TreeItemTrackGraphicsItem.h"
+#include "widgets/TipLabel.h"
+
+#include <QDateTime>
+#include <QFontMetrics>
+
+#include <QGraphicsScene>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <cmath>
+
+#include <stdexcept>
+#include <utility>
+
+namespace kesp::ui::common {
+
+namespace {
+
+constexpr int kRowHeight = 23;
+
+bool HasFlag(const TreeItem& item, int flag) { return (item.ItemFlags() & flag) != 0; }
+bool HasState(const TreeItem& item, uint32_t bit) { return (item.State() & bit) != 0; }
+
+} // namespace
+
+TreeItemTimelineGraphicsView::TreeItemTimelineGraphicsView(QWidget* parent)
+    : AbstractTimelineGpxView(
+        EdgeMargins | RubberBandSelection | MiddleButtonPan | HorizontalAutoScroll | VerticalAutoScroll, parent)
+{
+    SetContentItem();
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFrameShape(QFrame::NoFrame);
+    m_relayoutTimer.setSingleShot(true);
+    m_relayoutTimer.setInterval(0);
+    connect(&m_relayoutTimer, &QTimer::timeout, this, &TreeItemTimelineGraphicsView::RelayoutRows);
+    connect(scene(), &QGraphicsScene::selectionChanged, this, &TreeItemTimelineGraphicsView::SceneSelectionChanged);
+}
+
+void TreeItemTimelineGraphicsView::SceneSelectionChanged()
+{
+    const std::shared_ptr<TimelineModel> model = Model();
+    if (!model)
+        return;
+    const QSignalBlocker block(scene());
+    const CommonModel::Observer::BlockGuard quiet(this);
+    std::set<ledra::KeyFramePtr> keyFrames;
+    std::set<std::shared_ptr<TreeItem>> rows;
+    for (QGraphicsItem* item : scene()->selectedItems()) {
+        if (item->type() != TimelineKeyFrameGraphicsItem::Type)
+            continue;
+        if (const ledra::KeyFramePtr keyFrame = static_cast<TimelineKeyFrameGraphicsItem*>(item)->KeyFrame()) {
+            keyFrames.insert(keyFrame);
+            if (const std::shared_ptr<TreeItem> row = model->FindKeyFrameEntry(keyFrame))
+                rows.insert(row);
+        }
+    }
+    QHash<int, QList<qvtl::QvID>> selection;
+    for (const ledra::KeyFramePtr& keyFrame : keyFrames)
+        selection[TypeKeyFrame].append(keyFrame->ID());
+    for (const std::shared_ptr<TreeItem>& row : rows)
+        selection[TypePropertyRow].append(row->ID());
+    SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 2);
+    model->Notify(message);
+}
+
+void TreeItemTimelineGraphicsView::SelectMarksOfModel()
+{
+    const std::shared_ptr<TimelineModel> model = Model();
+    if (!model)
+        return;
+    const QSignalBlocker block(scene());
+    scene()->clearSelection();
+    for (const ledra::KeyFramePtr& keyFrame : TimelineSelection::KeyFrames(*model)) {
+        if (TimelineKeyFrameGraphicsItem* mark = KeyFrameItem(keyFrame))
+            mark->setSelected(true);
+    }
+}
+
+TreeItemTimelineGraphicsView::~TreeItemTimelineGraphicsView()
+{
+    // The scene deletes the marks and rows after this view is no longer a key-frame view: it
+    // must not hear of their selection going, and the maps must not point at them.
+    disconnect(scene(), nullptr, this, nullptr);
+    m_marks.clear();
+    m_rows.clear();
+}
+
+void TreeItemTimelineGraphicsView::SetLargeEditors(bool on)
+{
+    m_largeEditors = on;
+    ScheduleRelayout();
+}
+
+void TreeItemTimelineGraphicsView::SetRowLayoutEnabled(bool on)
+{
+    m_rowLayoutEnabled = on;
+    if (on)
+        ScheduleRelayout();
+}
+
+void TreeItemTimelineGraphicsView::ModelChanged(const std::shared_ptr<TimelineModel>&,
+                                                const std::shared_ptr<TimelineModel>& model)
+{
+    Clear();
+    if (m_editor)
+        disconnect(m_editor.get(), nullptr, this, nullptr);
+    m_editor = TimelineKeyFrameEditor::Create(this);
+    connect(m_editor.get(), &TimelineKeyFrameEditor::KeyFrameTimeWasChanged, this,
+            &TreeItemTimelineGraphicsView::OnKeyFrameTimeWasChanged, Qt::DirectConnection);
+    if (!model)
+        return;
+    m_settings = model->Settings();
+    ApplyTimelineModel(*this, *model);
+}
+
+void TreeItemTimelineGraphicsView::Clear()
+{
+    const QSignalBlocker block(scene());
+    m_root.reset();
+    m_marks.clear();
+    m_copySet.clear();
+    m_pressedMark = nullptr;
+    for (const auto& [item, row] : m_rows)
+        delete row;
+    m_rows.clear();
+}
+
+void TreeItemTimelineGraphicsView::SetRootItem(const std::shared_ptr<TreeItem>& item)
+{
+    const std::shared_ptr<TreeItem> current = m_root.lock();
+    if (m_pinned && current)
+        return;
+    if (item == current)
+        return;
+    Clear();
+    if (!item)
+        return;
+    m_root = item;
+    AddRows(item, nullptr);
+    RelayoutRows();
+}
+
+bool TreeItemTimelineGraphicsView::IsRowReachable(const std::shared_ptr<TreeItem>& item) const
+{
+    for (std::shared_ptr<TreeItem> ancestor = item->Parent(); ancestor; ancestor = ancestor->Parent()) {
+        if (!ancestor->Parent())
+            return true;
+        if (!HasState(*ancestor, TreeItem::StateVisible))
+            return false;
+        if (RowItem(ancestor)) {
+            if (m_controlPanelLayout && HasFlag(*ancestor, 0x2)
+                && !HasState(*ancestor, TreeItem::StateExpandedInTimeline))
+                return false;
+            if (!m_controlPanelLayout && HasFlag(*ancestor, 0x1) && !HasState(*ancestor, TreeItem::StateExpanded))
+                return false;
+        }
+    }
+    return true;
+}
+
+TreeItemTrackGraphicsItem* TreeItemTimelineGraphicsView::CreateRowItem(const std::shared_ptr<TreeItem>& item)
+{
+    if (item->Kind() == TypeNone || HasFlag(*item, 0x8))
+        return nullptr;
+    if (m_controlPanelLayout && (item == m_root.lock() || !HasFlag(*item, 0x2)))
+        return nullptr;
+    if (!m_controlPanelLayout && !HasFlag(*item, 0x1))
+        return nullptr;
+    const bool property = item->Kind() == TypeFieldRow || item->Kind() == TypePropertyRow;
+    const int height = m_controlPanelLayout ? RowHeight(item->Editor(), m_largeEditors) : kRowHeight;
+    return new TreeItemTrackGraphicsItem(item, &m_settings, height, property ? m_propertyBorder : m_groupBorder,
+                                         property ? m_propertyBrush : m_groupBrush);
+}
+
+void TreeItemTimelineGraphicsView::AddRows(const std::shared_ptr<TreeItem>& item, bool* changed)
+{
+    if (!item || !IsRowReachable(item))
+        return;
+    if (item != m_root.lock() || m_controlPanelLayout) {
+        if (!RowItem(item)) {
+            if (TreeItemTrackGraphicsItem* row = CreateRowItem(item)) {
+                m_rows[item] = row;
+                if (changed)
+                    *changed = true;
+                if (item->Kind() == TypePropertyRow && HasFlag(*item, 0x4)) {
+                    try {
+                        AddMarks(item, row, nullptr);
+                    } catch (const std::exception& error) {
+                        // The row stays without marks; nothing raised here leaves a Qt handler.
+                        static bool warned = false;
+                        if (!std::exchange(warned, true))
+                            qWarning("Key-frame rows: %s", error.what());
+                    }
+                }
+            }
+        }
+    }
+    for (const std::shared_ptr<TreeItem>& child : item->Children())
+        AddRows(child, changed);
+}
+
+void TreeItemTimelineGraphicsView::AddMarks(const std::shared_ptr<TreeItem>& row, TreeItemTrackGraphicsItem* rowItem,
+                                            const ledra::KeyFramePtr& only)
+{
+    const std::shared_ptr<TimelineModel> model = Model();
+    if (!model || !m_editor)
+        return;
+    const boost::any top = model->TopLevelObject(row->ID(), TypeNone);
+    const auto* layer = boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(&top);
+    const auto* object = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceObject>>(&top);
+    const auto* track = boost::any_cast<std::shared_ptr<ledra::AbstractSequenceTrack>>(&top);
+    const bool transition = boost::any_cast<std::shared_ptr<ledra::Transition>>(&top) != nullptr;
+    if (!layer && !object && !track && !transition)
+        throw std::runtime_error("unsupported top level type");
+    const std::shared_ptr<TreeItem> objectRow = model->ItemForObject(row->OwnerID());
+    if (!objectRow)
+        return;
+    const boost::any owner = model->Object(objectRow->ID(), objectRow->Kind());
+    const auto properties = DataUtilities::PropertyManager(objectRow->Kind(), owner);
+    const std::string& name = row->PropertyKey();
+    if (!properties || !properties->HasProperty(name))
+        return;
+    if (!m_graphEditors.count(row)) {
+        const auto project = model->Project();
+        const ledra::BPC depth = project ? project->Settings().ColorBitDepth() : ledra::BPC_8BitInteger;
+        const ledra::PropertyValue& value = properties->StaticValue(name);
+        const ledra::PropertyValueRange range =
+            properties->HasRange(name) ? properties->Range(name) : ledra::PropertyValueRange(value, value);
+        m_graphEditors[row] = GraphEditor::Create(value, range, false, depth, true);
+    }
+    if (transition)
+        return;
+    for (const ledra::KeyFramePtr& keyFrame : properties->KeyFrames(name)) {
+        if ((only && keyFrame != only) || KeyFrameItem(keyFrame))
+            continue;
+        TimelineKeyFrameGraphicsItem* mark = nullptr;
+        if (layer)
+            mark = m_editor->CreateKeyFrameItem(std::weak_ptr<ledra::AbstractLayer>(*layer), keyFrame, rowItem);
+        else if (object)
+            mark =
+                m_editor->CreateKeyFrameItem(std::weak_ptr<ledra::AbstractSequenceObject>(*object), keyFrame, rowItem);
+        else
+            mark = m_editor->CreateKeyFrameItem(std::weak_ptr<ledra::AbstractSequenceTrack>(*track), keyFrame, rowItem);
+        m_marks[keyFrame] = mark;
+        m_editor->UpdateItemPosition(mark);
+    }
+}
+
+void TreeItemTimelineGraphicsView::ForgetMarksOf(TreeItemTrackGraphicsItem* rowItem)
+{
+    for (auto it = m_marks.begin(); it != m_marks.end();) {
+        if (it->second && it->second->parentItem() == rowItem) {
+            if (m_pressedMark == it->second)
+                m_pressedMark = nullptr;
+            it = m_marks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TreeItemTimelineGraphicsView::RemoveRows(const std::shared_ptr<TreeItem>& item, bool* changed)
+{
+    if (!item)
+        return;
+    for (const std::shared_ptr<TreeItem>& child : item->Children())
+        RemoveRows(child, changed);
+    const auto found = m_rows.find(item);
+    if (found == m_rows.end())
+        return;
+    // The marks go with their row: the map forgets them first.
+    ForgetMarksOf(found->second);
+    delete found->second;
+    m_rows.erase(found);
+    m_graphEditors.erase(item);
+    if (changed)
+        *changed = true;
+}
+
+TreeItemTrackGraphicsItem* TreeItemTimelineGraphicsView::RowItem(const std::shared_ptr<TreeItem>& item) const
+{
+    const auto found = m_rows.find(item);
+    return found == m_rows.end() ? nullptr : found->second;
+}
+
+TimelineKeyFrameGraphicsItem* TreeItemTimelineGraphicsView::KeyFrameItem(const ledra::KeyFramePtr& keyFrame) const
+{
+    const auto found = m_marks.find(keyFrame);
+    return found == m_marks.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<GraphEditor> TreeItemTimelineGraphicsView::RowGraphEditor(const std::shared_ptr<TreeItem>& row) const
+{
+    const auto found = m_graphEditors.find(row);
+    return found == m_graphEditors.end() ? nullptr : found->second;
+}
+
+void TreeItemTimelineGraphicsView::ScheduleRelayout()
+{
+    if (!m_rowLayoutEnabled || !m_root.lock())
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_lastRelayoutTime < 250) {
+        setUpdatesEnabled(false);
+        m_lastRelayoutTime = 0;
+        m_relayoutTimer.start();
+        return;
+    }
+    m_lastRelayoutTime = now;
+    RelayoutRows();
+}
+
+void TreeItemTimelineGraphicsView::CollectShownRows(const std::shared_ptr<TreeItem>& item,
+                                                    std::vector<QGraphicsItem*>& shown)
+{
+    for (const std::shared_ptr<TreeItem>& child : item->Children()) {
+        if (TreeItemTrackGraphicsItem* row = RowItem(child)) {
+            const uint32_t filterBit =
+                m_controlPanelLayout ? TreeItem::StateAcceptedInTimeline : TreeItem::StateAcceptedInTree;
+            const bool show =
+                IsRowReachable(child) && HasState(*child, TreeItem::StateVisible) && HasState(*child, filterBit);
+            row->setOpacity(show ? 1.0 : 0.0);
+            row->setVisible(show);
+            if (show) {
+                if (!row->parentItem())
+                    row->setParentItem(ContentItem());
+                shown.push_back(row);
+            }
+        }
+        CollectShownRows(child, shown);
+    }
+}
+
+void TreeItemTimelineGraphicsView::RelayoutRows()
+{
+    if (!m_rowLayoutEnabled)
+        return;
+    const std::shared_ptr<TreeItem> root = m_root.lock();
+    if (root) {
+        std::vector<QGraphicsItem*> shown;
+        CollectShownRows(root, shown);
+        LayoutRows(shown);
+    }
+    setUpdatesEnabled(true);
+}
+
+void TreeItemTimelineGraphicsView::UpdateKeyFrameItem(const ledra::KeyFramePtr& keyFrame)
+{
+    const std::shared_ptr<TimelineModel> model = Model();
+    TimelineKeyFrameGraphicsItem* mark = KeyFrameItem(keyFrame);
+    if (model && mark && m_editor && model->FindKeyFrameEntry(keyFrame))
+        m_editor->UpdateItemPosition(mark);
+}
+
+bool TreeItemTimelineGraphicsView::IsItemInteractive(QGraphicsItem* item)
+{
+    return item && item->type() == TimelineKeyFrameGraphicsItem::Type;
+}
+
+void TreeItemTimelineGraphicsView::DropRowsOfGoneItems()
+{
+    const std::shared_ptr<TreeItem> root = m_root.lock();
+    bool changed = false;
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const std::shared_ptr<TreeItem> item = it->first.lock();
+        if (item && (item == root || item->Parent())) {
+            ++it;
+            continue;
+        }
+        ForgetMarksOf(it->second);
+        delete it->second;
+        it = m_rows.erase(it);
+        changed = true;
+    }
+    if (changed)
+        ScheduleRelayout();
+}
+
+void TreeItemTimelineGraphicsView::OnMessage(const Message& message)
+{
+    const std::shared_ptr<TimelineModel> model = Model();
+    switch (message.Type()) {
+    case MsgInsert: {
+        const std::shared_ptr<TreeItem> item =
+            model ? model->ItemForObject(static_cast<const InsertMsg&>(message).id) : nullptr;
+        if (!item || !item->Parent())
+            break;
+        std::shared_ptr<TreeItem> root = m_root.lock();
+        if (!m_controlPanelLayout && !root) {
+            for (root = item; root->Parent(); root = root->Parent()) { }
+            SetRootItem(root);
+            break;
+        }
+        if (m_controlPanelLayout && TreeItem::TopLevelItem(item) != root)
+            break;
+        bool changed = false;
+        AddRows(item, &changed);
+        if (changed)
+            ScheduleRelayout();
+        break;
+    }
+    case MsgRemove: {
+        const auto& removed = static_cast<const RemoveMsg&>(message);
+        const std::shared_ptr<TreeItem> item = model ? model->ItemForObject(removed.id) : nullptr;
+        if (m_controlPanelLayout && item && item == m_root.lock()) {
+            SetRootItem(nullptr);
+            break;
+        }
+        bool changed = false;
+        if (item)
+            RemoveRows(item, &changed);
+        if (changed)
+            ScheduleRelayout();
+        // Rows whose tree items the model has already let go.
+        DropRowsOfGoneItems();
+        break;
+    }
+    case 4: {
+        const auto& change = static_cast<const FieldChangeMsg&>(message);
+        if (model && change.id == model->ID()) {
+            const TimelineField field = ApplyTimelineField(*this, *model, change.field);
+            if (field == TimelineField::Rate || field == TimelineField::Length) {
+                m_settings = model->Settings();
+                for (const auto& [keyFrame, mark] : m_marks)
+                    m_editor->UpdateItemPosition(mark);
+                RelayoutRows();
+            }
+            if (field != TimelineField::None)
+                break;
+        }
+        if (change.field == 5601) {
+            ScheduleRelayout();
+        } else if (change.field == 5600) {
+            const auto item = boost::any_cast<std::shared_ptr<TreeItem>>(change.object);
+            bool changed = false;
+            AddRows(item, &changed);
+            ScheduleRelayout();
+        } else if (change.field == 4004) {
+            const auto keyFrame = boost::any_cast<std::shared_ptr<ledra::KeyFrame>>(change.object);
+            if (TimelineKeyFrameGraphicsItem* mark = KeyFrameItem(keyFrame))
+                mark->UpdateIcons();
+        }
+        break;
+    }
+    case 7: {
+        // A key frame taken off its list loses its mark; a pressed mark is never removed, as the
+        // drag moves its key frame rather than removing it.
+        const auto& removed = static_cast<const KeyFrameMsg&>(message);
+        const auto found = m_marks.find(removed.keyFrame);
+        if (found != m_marks.end() && found->second != m_pressedMark) {
+            delete found->second;
+            m_marks.erase(found);
+        }
+        break;
+    }
+    case 6: {
+        const auto& inserted = static_cast<const KeyFrameMsg&>(message);
+        const std::shared_ptr<TimelineModel> model = Model();
+        const std::shared_ptr<TreeItem> row = model ? model->FindKeyFrameEntry(inserted.keyFrame) : nullptr;
+        TreeItemTrackGraphicsItem* rowItem = row ? RowItem(row) : nullptr;
+        if (rowItem && !KeyFrameItem(inserted.keyFrame))
+            AddMarks(row, rowItem, inserted.keyFrame);
+        break;
+    }
+    case 8: UpdateKeyFrameItem(static_cast<const KeyFrameMsg&>(message).keyFrame); break;
+    case MsgSelectionChanged:
+        if (!m_editor || !m_editor->IsDragging())
+            SelectMarksOfModel();
+        break;
+    default: break;
+    }
+}
+
+void TreeItemTimelineGraphicsView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QGraphicsItem* item = itemAt(event->pos());
+    const std::shared_ptr<TimelineModel> model = Model();
+    if (model && item && item->type() == TimelineKeyFrameGraphicsItem::Type) {
+        if (const ledra::KeyFramePtr keyFrame = static_cast<TimelineKeyFrameGraphicsItem*>(item)->KeyFrame())
+            KeyFrameActions::MovePlayheadToKeyFrame(model, keyFrame);
+    }
+    AbstractTimelineGpxView::mouseDoubleClickEvent(event);
+}
+
+void TreeItemTimelineGraphicsView::mousePressEvent(QMouseEvent* event)
+{
+    AbstractTimelineGpxView::mousePressEvent(event);
+    m_pressedMark = nullptr;
+    m_copySet.clear();
+    if (event->button() != Qt::LeftButton || !m_editor)
+        return;
+    QGraphicsItem* item = itemAt(event->pos());
+    if (!item || item->type() != TimelineKeyFrameGraphicsItem::Type)
+        return;
+    auto* mark = static_cast<TimelineKeyFrameGraphicsItem*>(item);
+    std::set<TimelineKeyFrameGraphicsItem*> selected{mark};
+    for (QGraphicsItem* each : scene()->selectedItems()) {
+        if (each->type() == TimelineKeyFrameGraphicsItem::Type)
+            selected.insert(static_cast<TimelineKeyFrameGraphicsItem*>(each));
+    }
+    m_copying = (event->modifiers() & Qt::ControlModifier) != 0;
+    if (m_copying) {
+        for (TimelineKeyFrameGraphicsItem* each : selected) {
+            if (const ledra::KeyFramePtr keyFrame = each->KeyFrame())
+                m_copySet.insert(keyFrame);
+        }
+    }
+    m_pressedMark = mark;
+    m_editor->BeginDrag(mark, selected, (event->modifiers() & Qt::AltModifier) != 0);
+}
+
+QString TreeItemTimelineGraphicsView::ToolTipText(const TimelineKeyFrameGraphicsItem& mark) const
+{
+    const std::shared_ptr<TimelineModel> model = Model();
+    const ledra::KeyFramePtr keyFrame = mark.KeyFrame();
+    const std::shared_ptr<TreeItem> row = model && keyFrame ? model->FindKeyFrameEntry(keyFrame) : nullptr;
+    if (!row)
+        return QString();
+    const std::shared_ptr<TreeItem> objectRow = model->ItemForObject(row->OwnerID());
+    const QString object = fontMetrics().elidedText(objectRow ? objectRow->Label() : QString(), Qt::ElideMiddle, 250);
+    const int frame = static_cast<int>(std::round(mark.x() / UnitsPerFrame));
+    const QString time = TimeFormat() == 1000 && FrameRate() > 0
+        ? QString::fromStdWString(ledra::TimeCode::FromFrame(frame, FrameRate()).ToWideString())
+        : tr("Frame: %1").arg(frame);
+    QString value;
+    if (const std::shared_ptr<GraphEditor> editor = RowGraphEditor(row)) {
+        for (std::size_t i = 0; i < editor->ComponentCount(); ++i)
+            value += QString::number(editor->ComponentValue(keyFrame->Value(), i), 'f', 2) + QLatin1Char(' ');
+    }
+    return QStringLiteral("%1 > %2\n%3\n%4").arg(object, row->Label(), time, value);
+}
+
+void TreeItemTimelineGraphicsView::mouseMoveEvent(QMouseEvent* event)
+{
+    AbstractTimelineGpxView::mouseMoveEvent(event);
+    if (dragMode() != QGraphicsView::NoDrag || (event->buttons() & ~Qt::LeftButton))
+        return;
+    TimelineKeyFrameGraphicsItem* mark = m_pressedMark;
+    if (!mark) {
+        QGraphicsItem* item = itemAt(event->pos());
+        if (item && item->type() == TimelineKeyFrameGraphicsItem::Type)
+            mark = static_cast<TimelineKeyFrameGraphicsItem*>(item);
+    }
+    const QString text = mark ? ToolTipText(*mark) : QString();
+    if (text.isEmpty()) {
+        TipLabel::HideText();
+        return;
+    }
+    const QPoint at = viewport()->mapToGlobal(mapFromScene(mark->scenePos()));
+    TipLabel::ShowText(at, text, viewport());
+}
+
+void TreeItemTimelineGraphicsView::mouseReleaseEvent(QMouseEvent* event)
+{
+    AbstractTimelineGpxView::mouseReleaseEvent(event);
+    if (m_editor && m_editor->IsDragging())
+        m_editor->EndDrag();
+    m_pressedMark = nullptr;
+    m_copySet.clear();
+}
+
+void TreeItemTimelineGraphicsView::OnKeyFrameTimeWasChanged(const ledra::KeyFramePtr& keyFrame, int newTimeMs)
+{
+    const std::shared_ptr<TimelineModel> model = Model();
+    const std::shared_ptr<TreeItem> row = model ? model->FindKeyFrameEntry(keyFrame) : nullptr;
+    const std::shared_ptr<TreeItem> objectRow = row ? model->ItemForObject(row->OwnerID()) : nullptr;
+    if (!objectRow)
+        return;
+    const boost::any owner = model->Object(objectRow->ID(), objectRow->Kind());
+    // Each key frame is copied once, at the time it had when the drag began.
+    std::set<ledra::KeyFramePtr> copies;
+    if (m_copySet.erase(keyFrame))
+        copies.insert(keyFrame);
+    CommonModel::Push(model,
+                      new MergeKeyFrameMovesCmd(model, objectRow->Kind(), owner, row->PropertyKey(), keyFrame,
+                                                newTimeMs, keyFrame->Value(), copies));
+}
+
+} // namespace kesp::ui::common
