@@ -228,6 +228,7 @@ Glarn::Glarn(std::int64_t textureBudgetBytes)
 
 Glarn::~Glarn()
 {
+    m_glyphPass.reset();
     m_modelPainter.reset();
     m_modelColour.reset();
     if (m_modelFrameBuffer)
@@ -971,9 +972,21 @@ bool Glarn::TextContent(const ledra::TextBox& box, double scale, Content& conten
     const int w = static_cast<int>(std::ceil(bounds.width() * scale));
     const int h = static_cast<int>(std::ceil(bounds.height() * scale));
     QRectF area;
-    const QImage painted = TextPainter::Paint(*layout, scale * PaintScale(w, h), area);
-    if (!PaintedContent(painted, area.width(), area.height(), content))
+    QSize size;
+    const double paintScale = scale * PaintScale(w, h);
+    if (!GlarnGlyphPass::Extent(*layout, paintScale, area, size))
         return false;
+    const auto texture =
+        CreateTextureFromLFUCache(size.width(), size.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 0, nullptr, true);
+    if (!texture)
+        return false;
+    if (!m_glyphPass)
+        m_glyphPass = std::make_unique<GlarnGlyphPass>();
+    m_glyphPass->Draw(*layout, paintScale, area, size, texture);
+    CheckGLError();
+    content.source.texture = texture;
+    content.width = area.width();
+    content.height = area.height();
     content.centreX = area.center().x();
     content.centreY = area.center().y();
     return true;

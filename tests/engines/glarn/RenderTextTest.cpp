@@ -153,24 +153,17 @@ TEST(GlarnText, RenderLayerDrawsTheTextAlone)
     ASSERT_EQ(f.engine->RenderLayer(layer, f.composition, 0, canvas, kesp::glarn::RenderOptions(), nullptr,
                                     {0, 0, 1, 1}, 0, 1, qvtl::QvID::Null(), false),
               0);
-    // The same letter drawn by QPainter with its baseline start at the canvas centre, rows
-    // flipped to the texture's bottom-up order.
-    QImage reference(64, 64, QImage::Format_ARGB32_Premultiplied);
-    reference.fill(Qt::transparent);
-    {
-        QPainter painter(&reference);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setFont(kesp::glarn::TextPainter::FontOf(fonts, L"DejaVu Sans", L"DejaVu Sans", L"Book", 40));
-        painter.setPen(Qt::green);
-        painter.drawText(QPointF(32, 32), QStringLiteral("H"));
-    }
-    const QImage painted = reference.mirrored();
+    // The font engine's coverage of the letter with its baseline start at the canvas centre,
+    // rows flipped to the texture's bottom-up order.
+    const std::vector<float> coverage = zdtest::glarn::GlyphCoverage(
+        QStringLiteral("H"), kesp::glarn::TextPainter::FontOf(fonts, L"DejaVu Sans", L"DejaVu Sans", L"Book", 40),
+        QPointF(32, 32), 64, 64);
     const Texels texels = ReadTexels(*texture);
     int green = 0;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
-            const int alpha = qAlpha(painted.pixel(x, y));
+            const int alpha =
+                static_cast<int>(std::lround(coverage[static_cast<std::size_t>((63 - y) * 64 + x)] * 255));
             const auto t = texels.At(x, y);
             // Green text over opaque blue: green = alpha, blue = 255 - alpha.
             ASSERT_NEAR(t[1], alpha, 2) << x << "," << y;
