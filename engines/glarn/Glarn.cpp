@@ -931,7 +931,7 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
     std::shared_ptr<qvtl::gl::QvTexture> mask;
     const QImage coverage =
         MaskRasterizer::Rasterize(placement.masks, placement.time, static_cast<int>(std::lround(content.width)),
-                                  static_cast<int>(std::lround(content.height)));
+                                  static_cast<int>(std::lround(content.height)), content.centreX, content.centreY);
     if (!coverage.isNull()) {
         mask = CreateTextureFromLFUCache(coverage.width(), coverage.height(), GL_R8, GL_RED, GL_UNSIGNED_BYTE,
                                          coverage.bytesPerLine(), coverage.constBits(), true);

@@ -275,6 +275,9 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
             // Qt's lines stay at x = 0: its caret positions of wrapped text are clamped at 0.
             line.setPosition(QPointF(0, baselineDown - line.ascent()));
             entry.x = x;
+            entry.left = x;
+            // A stretched right-to-left line keeps its start (its right end) at the line box's edge.
+            entry.alignRight = stretched && data.rightToLeft ? x + width : std::numeric_limits<double>::quiet_NaN();
             entry.baseline = -baselineDown;
             data.lines.push_back(int(m_lines.size()));
             m_lines.push_back(entry);
@@ -283,6 +286,31 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
             firstOfParagraph = false;
         }
         layout.endLayout();
+        // Qt may still move a line's text within its width (the last line of justified
+        // right-to-left text goes right): the text's left edge is measured and put where
+        // the alignment above says.
+        for (const int index : data.lines) {
+            Line& entry = m_lines[index];
+            const QTextLine line = layout.lineAt(entry.index);
+            int end = entry.start + entry.length;
+            while (end > entry.start && source.text.at(end - 1).isSpace())
+                --end;
+            double low = line.cursorToX(entry.start);
+            double high = low;
+            const auto extend = [&](int position) {
+                const double x = line.cursorToX(position);
+                low = std::min(low, x);
+                high = std::max(high, x);
+            };
+            if (data.mixed)
+                for (int position = entry.start + 1; position <= end; ++position)
+                    extend(position);
+            else
+                extend(end);
+            if (std::isfinite(entry.alignRight))
+                entry.left = entry.alignRight - (high - low);
+            entry.x = entry.left - low;
+        }
         if (!m_point && paragraph)
             top += paragraph->SpaceAfter();
     }
@@ -395,8 +423,8 @@ bool GlarnTextLayout::BoundingBox(QPointF& min, QPointF& max) const
     double left = std::numeric_limits<double>::max();
     double right = std::numeric_limits<double>::lowest();
     for (const Line& line : m_lines) {
-        left = std::min(left, line.x);
-        right = std::max(right, line.x + line.width);
+        left = std::min(left, line.left);
+        right = std::max(right, line.left + line.width);
     }
     min = QPointF(left, m_lines.back().Bottom());
     max = QPointF(right, m_lines.front().Top());

@@ -38,7 +38,9 @@ public:
     struct Line {
         int paragraph = 0;
         int index = 0; // within its paragraph's layout
-        double x = 0; // plane x of the line's start (alignment included)
+        double x = 0; // plane x of Qt's line origin: add Qt's caret x to it
+        double left = 0; // plane x of the line's text's left edge (alignment included)
+        double alignRight = 0; // while laying out: the right edge a stretched line keeps, or NaN
         double baseline = 0; // plane y
         double ascent = 0;
         double descent = 0;

@@ -7,6 +7,9 @@
 #include "engines/ledra/core/Scale3D.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/text/FontCache.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
@@ -450,4 +453,36 @@ TEST(GlarnText, ScaledLayersPaintTextAtTheirScale)
     }
     EXPECT_LE(partial, 4);
     EXPECT_GE(ink.width(), 3 * 2);
+}
+
+// A mask on a text layer lies in the layer's plane, its origin at the layer's origin, wherever the
+// text's picture lies: a rectangle x < 40, y > 12 keeps only the ink left of and above those lines.
+TEST(GlarnText, MasksLieInTheLayersPlane)
+{
+    RenderFixture f(320, 180);
+    f.engine = kesp::glarn::Glarn::Create({}, SharedFonts(), "test", "test", false, false, false);
+    f.engine->SetProject(f.project);
+    auto layer = kesp::ledra::TextLayer::Create(L"Text", 10, 10, 0, 100);
+    layer->SetText(PointBox(QStringLiteral("HHHHHH"), GreenFormat(40)));
+    layer->SetParentCompositionID(f.composition->ID());
+    f.composition->Layers().PushBack(layer);
+    const QRect unmasked = Ink(f.Render(0, {0, 0, 0, 0}));
+    // Point text from the origin (160, 90) rightwards and up: the picture's centre is far from it.
+    ASSERT_GT(unmasked.right(), 160 + 100);
+    ASSERT_LT(unmasked.top(), 90 - 25);
+
+    auto mask = kesp::ledra::Mask::Create(layer->ID(), L"Mask");
+    for (const auto& corner : {std::array<float, 2>{-1000, 12}, {40, 12}, {40, 1000}, {-1000, 1000}}) {
+        auto point = kesp::ledra::PathPoint::Create(mask->Path()->ID(), {corner[0], corner[1]});
+        point->SetLinear(true);
+        mask->Path()->Points().PushBack(point);
+    }
+    mask->Path()->SetClosed(true);
+    layer->Masks().PushBack(mask);
+    const QRect masked = Ink(f.Render(0, {0, 0, 0, 0}));
+    ASSERT_FALSE(masked.isEmpty());
+    EXPECT_NEAR(masked.right(), 160 + 40 - 1, 1);
+    EXPECT_NEAR(masked.bottom(), 90 - 12 - 1, 1);
+    EXPECT_EQ(masked.left(), unmasked.left());
+    EXPECT_EQ(masked.top(), unmasked.top());
 }
