@@ -13,6 +13,7 @@
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/core/Scale3D.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/text/TextBox.h"
@@ -211,6 +212,73 @@ TEST(TextEndToEnd, TheViewerDrawsTextWhereItsLayoutSays)
     EXPECT_EQ(box->MaxX(), 60.f);
     QTRY_VERIFY_WITH_TIMEOUT(GreenInk(image = view->grabFramebuffer(), wrapped.adjusted(-10, -40, 200, 40)) == wrapped,
                              30000);
+}
+
+// Clicks in the real viewer pick a text layer where its layout lies, not where the layer's
+// Width x Height would: beside the text's start (inside the layer's Width x Height) nothing is
+// picked, at the text's far end the layer is; the transform box then stands on the text's bounds, and a
+// real drag of its corner scales the layer.
+TEST(TextEndToEnd, ClicksPickTextAndItsBoxWhereItsLayoutLies)
+{
+    zdtest::TempFolder folder;
+    qvtl::QvID shotId = qvtl::QvID::Null();
+    qvtl::QvID pointId = qvtl::QvID::Null();
+    qvtl::QvID paragraphId = qvtl::QvID::Null();
+    const QString path = WriteProject(folder, shotId, pointId, paragraphId);
+    Editor editor;
+    DazezovScreen* screen = OpenFixtureShot(editor, path, shotId);
+    ASSERT_TRUE(screen);
+    const ShownShot shown = ShowShotInViewer(editor, screen, shotId);
+    ASSERT_TRUE(shown.view && shown.model);
+    viewer::OpenGLView* view = shown.view;
+    const auto& model = shown.model;
+    const auto pointLayer = std::dynamic_pointer_cast<TextLayer>(model->Composition()->Layers().GetByID(pointId));
+    ASSERT_TRUE(pointLayer);
+    const auto data = editor.document->TextData();
+    ASSERT_TRUE(data);
+
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+    QTest::qWait(500);
+    const QPoint centre(view->width() / 2, view->height() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(view->grabFramebuffer().pixelColor(centre).red() > 200, 60000);
+    QImage image;
+    QTRY_VERIFY_WITH_TIMEOUT(!GreenInk(image = view->grabFramebuffer(), image.rect()).isEmpty(), 30000);
+    const ViewMapping m = ReadMapping(image);
+    ASSERT_GT(m.scale, 0.2);
+
+    const QRectF bounds = BoundsInView(*data, *pointLayer->Text(), kPointAt, m);
+    const auto picked = [&] { return model->Selection().value(1506).contains(pointId); };
+    const auto click = [&](const QPointF& at) {
+        QTest::mouseMove(view, at.toPoint());
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        QTest::qWait(700); // no double click of the next one
+    };
+    // Beside and below the text's start, within a Width x Height of 300 x 200 about the layer's
+    // origin: nothing.
+    pointLayer->SetWidth(300);
+    pointLayer->SetHeight(200);
+    click(m.ToView(kPointAt.x - 60, kPointAt.y - 40));
+    EXPECT_FALSE(picked());
+    // Near the text's far end, well outside the layer's 10 x 10: the layer.
+    click(QPointF(bounds.right() - 3 * m.scale, bounds.center().y()));
+    QTRY_VERIFY_WITH_TIMEOUT(picked(), 5000);
+
+    // The box's top-right corner lies on the bounds' corner: dragging it outwards scales the
+    // layer wider and taller.
+    QTest::qWait(500);
+    const QPoint corner = bounds.topRight().toPoint();
+    const QPoint to = corner + QPoint(static_cast<int>(bounds.width() / 2), -static_cast<int>(bounds.height() / 2));
+    QTest::mouseMove(view, corner);
+    QTest::qWait(100);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, corner);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(view, corner + (to - corner) * step / 5);
+        QTest::qWait(30);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    const auto scale = boost::get<Scale3D>(pointLayer->Properties()->StaticValue("scale"));
+    EXPECT_GT(scale.x, 120.0) << "wider";
+    EXPECT_GT(scale.y, 120.0) << "taller";
 }
 
 } // namespace
