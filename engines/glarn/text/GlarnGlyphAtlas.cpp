@@ -27,6 +27,20 @@ void GlarnGlyphAtlas::Reset()
 {
     m_entries.clear();
     m_pages.clear();
+    m_fonts.clear();
+    m_lastFont = -1;
+}
+
+int GlarnGlyphAtlas::FontIndex(const QRawFont& font)
+{
+    // Runs of one font follow one another: the last one found is asked first.
+    if (m_lastFont >= 0 && m_fonts[std::size_t(m_lastFont)] == font)
+        return m_lastFont;
+    const auto found = std::find(m_fonts.begin(), m_fonts.end(), font);
+    if (found != m_fonts.end())
+        return m_lastFont = int(found - m_fonts.begin());
+    m_fonts.push_back(font);
+    return m_lastFont = int(m_fonts.size()) - 1;
 }
 
 void GlarnGlyphAtlas::NewPage()
@@ -122,7 +136,7 @@ QImage GlarnGlyphAtlas::Rasterize(const QRawFont& font, quint32 glyph, int phase
 
 const GlarnGlyphAtlas::Entry& GlarnGlyphAtlas::Find(const QRawFont& font, quint32 glyph, int phase, double outline)
 {
-    Key key{font, glyph, std::clamp(phase, 0, kPhases - 1),
+    Key key{FontIndex(font), glyph, std::clamp(phase, 0, kPhases - 1),
             outline > 0 ? std::max(1, static_cast<int>(std::lround(outline * 64))) : 0};
     const auto found = m_entries.constFind(key);
     if (found != m_entries.constEnd())

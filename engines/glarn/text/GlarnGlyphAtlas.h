@@ -53,6 +53,8 @@ public:
     static QPoint SolidTexel() { return {1, 1}; }
 
     int PageCount() const { return static_cast<int>(m_pages.size()); }
+    /// How many fonts the entries name.
+    int FontCount() const { return static_cast<int>(m_fonts.size()); }
     const QImage& PageImage(int page) const { return m_pages[static_cast<std::size_t>(page)].image; }
     /// Brings the pages' textures up to date and returns them (a current context is needed).
     const std::shared_ptr<qvtl::gl::QvTexture>& Upload(int page);
@@ -73,7 +75,7 @@ public:
 
 private:
     struct Key {
-        QRawFont font;
+        int font = 0; // index into m_fonts
         quint32 glyph = 0;
         int phase = 0;
         int outline = 0; // 1/64 px
@@ -84,8 +86,11 @@ private:
     };
     friend uint qHash(const Key& key, uint seed) noexcept
     {
-        return qHash(key.font, seed) ^ (key.glyph * 2654435761u) ^ uint(key.phase << 28) ^ uint(key.outline * 97);
+        return seed ^ (key.glyph * 2654435761u) ^ uint(key.font * 40503) ^ uint(key.phase << 28)
+            ^ uint(key.outline * 97);
     }
+    /// The index of a font among those seen (the same font engine: the same index).
+    int FontIndex(const QRawFont& font);
     struct Page {
         QImage image; // Grayscale8
         std::shared_ptr<qvtl::gl::QvTexture> texture;
@@ -99,6 +104,8 @@ private:
     void NewPage();
 
     QHash<Key, Entry> m_entries;
+    std::vector<QRawFont> m_fonts;
+    int m_lastFont = -1;
     std::vector<Page> m_pages;
     std::uint64_t m_rasterized = 0;
 };

@@ -20,8 +20,8 @@ namespace {
 
 /// Text areas larger than this on a side (in box pixels) are not drawn.
 constexpr double kMaxTextSide = 1 << 20;
-/// Scaled fonts kept before the atlas starts again.
-constexpr int kMaxScaledFonts = 512;
+/// Fonts (faces at sizes) the atlas names before it starts again.
+constexpr int kMaxFonts = 512;
 
 const char* const kVertexSource = R"(#version 330 core
 layout(location = 0) in vec2 aPixel;
@@ -118,11 +118,6 @@ QRawFont GlarnGlyphPass::Scaled(const QRawFont& font, double scale)
     const auto found = m_scaled.constFind(key);
     if (found != m_scaled.constEnd())
         return found.value();
-    if (m_scaled.size() >= kMaxScaledFonts) {
-        // The atlas's entries name the scaled fonts: both start again.
-        m_scaled.clear();
-        m_atlas.Reset();
-    }
     QRawFont scaled = font;
     scaled.setPixelSize(font.pixelSize() * scale);
     m_scaled.insert(key, scaled);
@@ -133,8 +128,13 @@ std::vector<GlarnGlyphPass::Quad> GlarnGlyphPass::Quads(const GlarnTextLayout& l
                                                         int height, Underlay& underlay)
 {
     underlay = Underlay();
-    if (m_atlas.PageCount() >= GlarnGlyphAtlas::kMaxPages)
+    // Between draws only (the quads name pages): a full atlas, or one naming many fonts, starts
+    // again, and the scaled fonts its entries name with it.
+    if (m_atlas.PageCount() >= GlarnGlyphAtlas::kMaxPages || m_atlas.FontCount() >= kMaxFonts
+        || m_scaled.size() >= kMaxFonts) {
         m_atlas.Reset();
+        m_scaled.clear();
+    }
     m_atlas.EnsurePage();
     // The plane's y runs down from the origin: the target's first row is the area's top.
     const ToPixels toPixels{scale, area.left(), area.top() * scale + height};
