@@ -291,6 +291,32 @@ private:
     GLint m_sizeAt = -1;
 };
 
+/// The bare program's layout: a QTextLayout per paragraph wrapped at 400 px, lines stacked;
+/// `size` receives the picture size that holds them, a pixel of margin around.
+std::vector<std::unique_ptr<QTextLayout>> BareLayouts(const QStringList& texts, const QFont& font, QSize& size)
+{
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    double y = 0;
+    QRectF bounds;
+    for (const QString& text : texts) {
+        auto layout = std::make_unique<QTextLayout>(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(400);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout->endLayout();
+        bounds |= layout->boundingRect();
+        layouts.push_back(std::move(layout));
+    }
+    size = QSize(static_cast<int>(std::ceil(bounds.width())) + 2, static_cast<int>(std::ceil(y)) + 2);
+    return layouts;
+}
+
 void BM_BareQTextLayout(benchmark::State& state)
 {
     const int paragraphs = static_cast<int>(state.range(0));
@@ -299,26 +325,9 @@ void BM_BareQTextLayout(benchmark::State& state)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(24);
     for (auto _ : state) {
-        std::vector<std::unique_ptr<QTextLayout>> layouts;
-        double y = 0;
-        QRectF bounds;
-        for (const QString& text : texts) {
-            auto layout = std::make_unique<QTextLayout>(text, font);
-            QTextOption option;
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout->setTextOption(option);
-            layout->beginLayout();
-            for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-                line.setLineWidth(400);
-                line.setPosition(QPointF(0, y));
-                y += line.height();
-            }
-            layout->endLayout();
-            bounds |= layout->boundingRect();
-            layouts.push_back(std::move(layout));
-        }
-        QImage image(static_cast<int>(std::ceil(bounds.width())) + 2, static_cast<int>(std::ceil(y)) + 2,
-                     QImage::Format_RGBA8888_Premultiplied);
+        QSize size;
+        const auto layouts = BareLayouts(texts, font, size);
+        QImage image(size, QImage::Format_RGBA8888_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setPen(Qt::white);
@@ -342,25 +351,9 @@ void BM_BareQTextLayoutAtlasQuads(benchmark::State& state)
     std::shared_ptr<qvtl::gl::QvTexture> target;
     std::vector<unsigned char> pixels;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<QTextLayout>> layouts;
-        double y = 0;
-        QRectF bounds;
-        for (const QString& text : texts) {
-            auto layout = std::make_unique<QTextLayout>(text, font);
-            QTextOption option;
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout->setTextOption(option);
-            layout->beginLayout();
-            for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-                line.setLineWidth(400);
-                line.setPosition(QPointF(0, y));
-                y += line.height();
-            }
-            layout->endLayout();
-            bounds |= layout->boundingRect();
-            layouts.push_back(std::move(layout));
-        }
-        TargetOf(target, static_cast<int>(std::ceil(bounds.width())) + 2, static_cast<int>(std::ceil(y)) + 2);
+        QSize size;
+        const auto layouts = BareLayouts(texts, font, size);
+        TargetOf(target, size.width(), size.height());
         quads.Draw(layouts, QPointF(1, 1), *target);
         ReadBack(*target, pixels);
         benchmark::DoNotOptimize(pixels.data());
