@@ -2,10 +2,10 @@
 
 #include "app/KespDocument.h"
 #include "common/CommonModel.h"
-#include "common/FieldChangeMsg.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
+#include "text/commands/TextParagraphCmd.h"
 
 #include <QColor>
 #include <QStringList>
@@ -16,7 +16,6 @@ namespace kesp::ui::common {
 
 namespace {
 
-constexpr int kTextBoxType = 1208;
 constexpr int kTextField = 3400;
 
 template <typename T>
@@ -50,15 +49,7 @@ void TextTools::RefreshTextBox(const std::shared_ptr<CommonModel>& model, const 
         box->SetMinY(static_cast<float>(std::min(a.y(), b.y())));
         box->SetMaxY(static_cast<float>(std::max(a.y(), b.y())));
     }
-    if (!model)
-        return;
-    FieldChangeMsg message;
-    message.type = kTextBoxType;
-    message.id = box->ID();
-    message.object = box;
-    message.field = kTextField;
-    message.marker = 1;
-    model->Notify(message);
+    NotifyTextBoxField(model, box, kTextField);
 }
 
 void TextTools::SetTokenFormatField(const std::shared_ptr<ledra::TextBox>& box,
