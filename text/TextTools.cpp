@@ -1,16 +1,21 @@
 #include "text/TextTools.h"
 
 #include "app/KespDocument.h"
+#include "common/CommandProcessor.h"
 #include "common/CommonModel.h"
+#include "common/TimelineModel.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
+#include "text/MakeTextTokenFormat.h"
 #include "text/commands/TextParagraphCmd.h"
+#include "text/commands/TextTokenCmd.h"
 
 #include <QColor>
 #include <QStringList>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace kesp::ui::common {
 
@@ -111,6 +116,287 @@ void TextTools::SetTokenFormatField(const std::shared_ptr<ledra::TextBox>& box,
     token->SetFormat(box->TextFormat(family, face, key, size, colour, outlines, characterSpacing, lineSpacing,
                                      capitalization, script, underline, strikethrough, verticalScale, horizontalScale,
                                      baselineShift, strokeLocation));
+}
+
+namespace {
+
+qvtl::QvID& TypingSource()
+{
+    static qvtl::QvID id = qvtl::QvID::Null();
+    return id;
+}
+
+int CurrentJustificationOf(const std::shared_ptr<CommonModel>& model)
+{
+    const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model);
+    return timeline ? timeline->CurrentJustification() : 0;
+}
+
+/// The box's own format with the attributes of `format`.
+ledra::TextTokenFormatPtr OwnCopy(ledra::TextBox& box, const ledra::TextTokenFormat& format)
+{
+    return box.GetOrAddFormat(text::MakeTextTokenFormat(format));
+}
+
+void Push(const std::shared_ptr<CommonModel>& model, AbstractCommand* command)
+{
+    if (model)
+        CommonModel::Push(model, command);
+    else
+        delete command;
+}
+
+/// The tokens from `first` to `last` inclusive (by next links); empty when `last` is not reached.
+TextTools::Tokens Run(const TextTools::TokenPtr& first, const TextTools::TokenPtr& last)
+{
+    TextTools::Tokens run;
+    for (auto t = first; t; t = t->Next()) {
+        run.push_back(t);
+        if (t == last)
+            return run;
+    }
+    return {};
+}
+
+} // namespace
+
+TextTools::ParagraphView TextTools::ParagraphBoundaryFinder(const TokenPtr& token, int type)
+{
+    ParagraphView view;
+    const auto kind = type == 1 ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Grapheme;
+    const TokenPtr start = ParagraphTokenOf(token);
+    if (!start) {
+        view.finder = std::make_unique<QTextBoundaryFinder>();
+        return view;
+    }
+    int position = -1;
+    TokenPtr last;
+    bool passed = false; // the given token lies behind
+    for (TokenPtr t = start; t; t = t->Next()) {
+        if (t == token->Next())
+            position = view.text.size();
+        const TokenPtr before = t->Previous();
+        if (t->IsParagraph()) {
+            view.text += QChar(0x000A);
+            view.caret.push_back(before);
+        } else {
+            const char32_t code = t->CodePoint();
+            const QString unit = QString::fromUcs4(&code, 1);
+            view.text += unit;
+            for (int i = 0; i < unit.size(); ++i)
+                view.caret.push_back(before);
+        }
+        last = t;
+        // The range ends with the first paragraph token after the given token.
+        if (passed && t->IsParagraph())
+            break;
+        passed = passed || t == token;
+    }
+    view.caret.push_back(last);
+    if (position < 0)
+        position = view.text.size();
+    view.finder = std::make_unique<QTextBoundaryFinder>(kind, view.text);
+    view.finder->setPosition(position);
+    return view;
+}
+
+std::shared_ptr<ledra::TextTokenFormat>& TextTools::TypingFormat()
+{
+    static std::shared_ptr<ledra::TextTokenFormat> format;
+    return format;
+}
+
+void TextTools::SyncTypingFormat(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box)
+{
+    const auto timeline = std::dynamic_pointer_cast<TimelineModel>(model);
+    const auto current = timeline ? timeline->CurrentTextFormat() : nullptr;
+    if (!current || !box || (TypingFormat() && current->ID() == TypingSource()))
+        return;
+    TypingSource() = current->ID();
+    TypingFormat() = OwnCopy(*box, *current);
+}
+
+void TextTools::InsertText(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                           const QString& text)
+{
+    if (!box || text.isEmpty() || !box->Cursor())
+        return;
+    if (!TypingFormat())
+        TypingFormat() = box->Cursor()->Format() ? box->Cursor()->Format() : box->GetTextFormats().front();
+    // A format whose family has every character typed.
+    const auto document = model ? model->Document() : nullptr;
+    if (document && document->TextData()) {
+        const auto found = document->TextData()->GetFormatForString(TypingFormat(), text.toStdWString());
+        if (found && found->ID() != TypingFormat()->ID()) {
+            TypingSource() = found->ID();
+            TypingFormat() = box->GetOrAddFormat(found);
+        }
+    }
+    Tokens tokens;
+    TokenPtr previous = box->Cursor();
+    for (const uint code : text.toUcs4()) {
+        const char32_t c = code;
+        TokenPtr token = glarn::GlarnTextData::IsCharacterParagraphSeparator(c)
+            ? CreateParagraphToken(CurrentJustificationOf(model))
+            : CreateCharacterToken(c, TypingFormat());
+        token->SetPrevious(previous);
+        tokens.push_back(token);
+        previous = token;
+    }
+    if (!tokens.empty())
+        Push(model, new InsertTokenCmd(model, box, tokens));
+}
+
+void TextTools::InsertTokens(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                             const Tokens& tokens)
+{
+    if (!box || tokens.empty() || !box->Cursor())
+        return;
+    tokens.front()->SetPrevious(box->Cursor());
+    Push(model, new InsertTokenCmd(model, box, tokens));
+}
+
+void TextTools::InsertParagraph(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box)
+{
+    if (!box || !box->Cursor())
+        return;
+    if (!TypingFormat())
+        TypingFormat() = box->Cursor()->Format() ? box->Cursor()->Format() : box->GetTextFormats().front();
+    const TokenPtr token = CreateParagraphToken(CurrentJustificationOf(model));
+    if (const TokenPtr paragraph = ParagraphTokenOf(box->Cursor())) {
+        token->SetFirstLineIndentation(paragraph->FirstLineIndentation());
+        token->SetLeftIndentation(paragraph->LeftIndentation());
+        token->SetRightIndentation(paragraph->RightIndentation());
+        token->SetSpaceBefore(paragraph->SpaceBefore());
+        token->SetSpaceAfter(paragraph->SpaceAfter());
+    }
+    token->SetPrevious(box->Cursor());
+    Push(model, new InsertTokenCmd(model, box, {token}));
+}
+
+void TextTools::Backspace(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box)
+{
+    if (!box || !box->Tokens().Head() || !box->Tokens().Head()->Next())
+        return;
+    const TokenPtr caret = box->Cursor();
+    if (HasSelection(box)) {
+        Push(model, new BackspaceTokenCmd(model, box, SelectedTokens(box), caret));
+        return;
+    }
+    if (!caret)
+        return;
+    const ParagraphView view = ParagraphBoundaryFinder(caret, 0);
+    const int at = view.finder->toPreviousBoundary();
+    if (at < 0 || at >= int(view.caret.size()) || !view.caret[std::size_t(at)])
+        return;
+    const Tokens run = Run(view.caret[std::size_t(at)]->Next(), caret);
+    if (!run.empty())
+        Push(model, new BackspaceTokenCmd(model, box, run, caret));
+}
+
+void TextTools::DeleteForward(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box)
+{
+    if (!box)
+        return;
+    const TokenPtr caret = box->Cursor();
+    if (HasSelection(box)) {
+        Push(model, new DeleteTokenCmd(model, box, SelectedTokens(box), caret));
+        return;
+    }
+    if (!caret)
+        return;
+    const ParagraphView view = ParagraphBoundaryFinder(caret, 0);
+    const int at = view.finder->toNextBoundary();
+    if (at < 0)
+        return;
+    const TokenPtr end = at < int(view.caret.size()) ? view.caret[std::size_t(at)] : box->Tokens().Tail();
+    if (!end || !caret->Next())
+        return;
+    const Tokens run = Run(caret->Next(), end);
+    if (!run.empty())
+        Push(model, new DeleteTokenCmd(model, box, run, caret));
+}
+
+void TextTools::DeleteSelection(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box)
+{
+    if (HasSelection(box))
+        Push(model, new DeleteTokenCmd(model, box, SelectedTokens(box), box->Cursor()));
+}
+
+void TextTools::SelectAll(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box)
+{
+    if (!box || !box->Tokens().Head())
+        return;
+    const TokenPtr head = box->Tokens().Head();
+    if (!head->Next()) {
+        box->ClearSelection();
+        box->SetCursor(head, 0);
+    } else {
+        box->SetSelectionStart(head->Next());
+        box->SetSelectionEnd(box->Tokens().Tail());
+        box->SetCursor(head, 0);
+    }
+    NotifyTextBoxField(model, box, kTextField);
+}
+
+bool TextTools::HasSelection(const std::shared_ptr<ledra::TextBox>& box) { return box && box->SelectionStart(false); }
+
+TextTools::Tokens TextTools::CollectSelectedTokens(const std::shared_ptr<ledra::TextBox>& box,
+                                                   const std::vector<int>& kinds)
+{
+    Tokens tokens;
+    if (!HasSelection(box))
+        return tokens;
+    const TokenPtr end = box->SelectionEnd(true);
+    for (const TokenPtr& t : Run(box->SelectionStart(true), end)) {
+        const int kind = t->IsParagraph() ? 1 : 0;
+        if (kinds.empty() || std::find(kinds.begin(), kinds.end(), kind) != kinds.end())
+            tokens.push_back(t);
+    }
+    return tokens;
+}
+
+TextTools::Tokens TextTools::SelectedTokens(const std::shared_ptr<ledra::TextBox>& box)
+{
+    return CollectSelectedTokens(box, {});
+}
+
+TextTools::Tokens TextTools::SelectedParagraphs(const std::shared_ptr<ledra::TextBox>& box)
+{
+    Tokens paragraphs;
+    if (!box)
+        return paragraphs;
+    if (!HasSelection(box)) {
+        if (const TokenPtr p = ParagraphTokenOf(box->Cursor()))
+            paragraphs.push_back(p);
+        return paragraphs;
+    }
+    const TokenPtr start = box->SelectionStart(true);
+    if (!start->IsParagraph())
+        if (const TokenPtr p = ParagraphTokenOf(start))
+            paragraphs.push_back(p);
+    for (const TokenPtr& t : CollectSelectedTokens(box, {1}))
+        paragraphs.push_back(t);
+    return paragraphs;
+}
+
+TextTools::TokenPtr TextTools::ParagraphTokenOf(const TokenPtr& token)
+{
+    for (TokenPtr t = token; t; t = t->Previous())
+        if (t->IsParagraph())
+            return t;
+    return nullptr;
+}
+
+TextTools::TokenPtr TextTools::CreateCharacterToken(char32_t code,
+                                                    const std::shared_ptr<ledra::TextTokenFormat>& format)
+{
+    return ledra::TextToken::CreateCharacter(code, format);
+}
+
+TextTools::TokenPtr TextTools::CreateParagraphToken(int justification)
+{
+    return ledra::TextToken::CreateParagraph(justification, TypingFormat());
 }
 
 } // namespace kesp::ui::common

@@ -3,6 +3,8 @@
 #include "engines/ledra/text/TextTokenFormat.h"
 
 #include <QMetaType>
+#include <QString>
+#include <QTextBoundaryFinder>
 #include <QVariant>
 
 #include <memory>
@@ -33,6 +35,59 @@ public:
     /// does not convert gives 0, false or no outlines; a token without a format is left alone.
     static void SetTokenFormatField(const std::shared_ptr<ledra::TextBox>& box,
                                     const std::shared_ptr<ledra::TextToken>& token, int code, const QVariant& value);
+
+    using TokenPtr = std::shared_ptr<ledra::TextToken>;
+    using Tokens = std::vector<TokenPtr>;
+
+    /// A paragraph's text for Qt's boundary finder: from the token's paragraph token up to and
+    /// including the next paragraph token after it (or the end), a paragraph token as U+000A.
+    /// `caret[i]` is the token the caret stands after at text position i (one more entry at the
+    /// end: the range's last token); the finder stands after the token.
+    struct ParagraphView {
+        QString text;
+        Tokens caret;
+        std::unique_ptr<QTextBoundaryFinder> finder;
+    };
+    /// Type 0 grapheme clusters, 1 words.
+    static ParagraphView ParagraphBoundaryFinder(const TokenPtr& token, int type);
+
+    /// The format new tokens are typed in: one for the whole program, made from the timeline
+    /// model's current text format by `SyncTypingFormat`.
+    static std::shared_ptr<ledra::TextTokenFormat>& TypingFormat();
+    /// Makes the typing format the box's own copy of the timeline model's current text format,
+    /// when that format is another than the one it was last made from.
+    static void SyncTypingFormat(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box);
+
+    /// One "Insert Text" step of a token per code point after the caret, in a format whose
+    /// family has the characters; paragraph separators start paragraphs. Empty text: nothing.
+    static void InsertText(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                           const QString& text);
+    /// One "Insert Text" step of detached tokens (linked among themselves) after the caret.
+    static void InsertTokens(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                             const Tokens& tokens);
+    /// A new paragraph at the caret, with the caret paragraph's indentations and spacing.
+    static void InsertParagraph(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box);
+    /// The selection, else the grapheme before the caret (at a paragraph's start: the paragraph
+    /// token, joining two paragraphs); nothing at the very start.
+    static void Backspace(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box);
+    /// The selection, else the grapheme after the caret (at a paragraph's end: the next
+    /// paragraph token); nothing at the very end.
+    static void DeleteForward(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box);
+    static void DeleteSelection(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box);
+    /// Selects all text, the caret at the start; a lone paragraph token selects nothing.
+    static void SelectAll(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box);
+
+    static bool HasSelection(const std::shared_ptr<ledra::TextBox>& box);
+    /// The selected tokens whose kind is listed (every kind for an empty list), in text order.
+    static Tokens CollectSelectedTokens(const std::shared_ptr<ledra::TextBox>& box, const std::vector<int>& kinds);
+    static Tokens SelectedTokens(const std::shared_ptr<ledra::TextBox>& box);
+    /// The paragraph tokens the selection touches, else the caret's paragraph token.
+    static Tokens SelectedParagraphs(const std::shared_ptr<ledra::TextBox>& box);
+    /// The token itself when it is a paragraph token, else the nearest paragraph token before it.
+    static TokenPtr ParagraphTokenOf(const TokenPtr& token);
+    static TokenPtr CreateCharacterToken(char32_t code, const std::shared_ptr<ledra::TextTokenFormat>& format);
+    /// A paragraph token of that justification, no indentation or spacing, in the typing format.
+    static TokenPtr CreateParagraphToken(int justification);
 };
 
 } // namespace kesp::ui::common
