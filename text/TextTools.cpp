@@ -3,6 +3,7 @@
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/CommonModel.h"
+#include "common/CommonModelCmd.h"
 #include "common/TimelineModel.h"
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/text/TextBox.h"
@@ -12,6 +13,8 @@
 #include "text/commands/TextTokenCmd.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QDataStream>
 #include <QStringList>
 
 #include <algorithm>
@@ -321,6 +324,81 @@ void TextTools::DeleteSelection(const std::shared_ptr<CommonModel>& model, const
 {
     if (HasSelection(box))
         Push(model, new DeleteTokenCmd(model, box, SelectedTokens(box), box->Cursor()));
+}
+
+QString TextTools::TokensMimeType()
+{
+    return QStringLiteral("application/kesp-text-tokens-") + QCoreApplication::applicationVersion();
+}
+
+QMimeData* TextTools::CreateTokensMimeData(const std::shared_ptr<ledra::TextBox>& box)
+{
+    auto* data = new QMimeData();
+    if (!HasSelection(box))
+        return data;
+    const TokenPtr start = box->SelectionStart(true);
+    const TokenPtr end = box->SelectionEnd(true);
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << box->SerializeTokens(start, end);
+    }
+    data->setData(TokensMimeType(), bytes);
+    QString text;
+    for (const TokenPtr& t : Run(start, end)) {
+        if (t->IsParagraph()) {
+            text += QChar(0x000A);
+        } else if (t->CodePoint() <= 0x10FFFF) {
+            const char32_t code = t->CodePoint();
+            text += QString::fromUcs4(&code, 1);
+        }
+    }
+    if (!text.isEmpty())
+        data->setText(text);
+    return data;
+}
+
+QMimeData* TextTools::CutText(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box)
+{
+    QMimeData* data = CreateTokensMimeData(box);
+    CommandProcessor* processor = model ? CommonModelCmd::ProcessorOf(model) : nullptr;
+    if (processor)
+        processor->BeginTransaction(QCoreApplication::translate("TextTools", "Cut Text"));
+    DeleteSelection(model, box);
+    if (processor)
+        processor->EndTransaction();
+    return data;
+}
+
+void TextTools::PasteText(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                          const QMimeData* data)
+{
+    if (!box || !data)
+        return;
+    CommandProcessor* processor = model ? CommonModelCmd::ProcessorOf(model) : nullptr;
+    if (processor)
+        processor->BeginTransaction(QCoreApplication::translate("TextTools", "Paste Text"));
+    Tokens tokens;
+    if (data->hasFormat(TokensMimeType())) {
+        QString serialized;
+        QDataStream stream(data->data(TokensMimeType()));
+        stream >> serialized;
+        try {
+            tokens = box->DeserializeTokens(serialized);
+        } catch (const std::exception&) {
+            tokens.clear(); // not ours: the plain text beside it, if any
+        }
+    }
+    if (!tokens.empty()) {
+        DeleteSelection(model, box);
+        InsertTokens(model, box, tokens);
+    } else if (data->hasText() && !data->text().isEmpty()) {
+        SyncTypingFormat(model, box);
+        DeleteSelection(model, box);
+        InsertText(model, box, data->text());
+    }
+    if (processor)
+        processor->EndTransaction();
 }
 
 void TextTools::SelectAll(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box)

@@ -3,6 +3,7 @@
 #include "engines/ledra/text/TextTokenFormat.h"
 
 #include <QMetaType>
+#include <QMimeData>
 #include <QString>
 #include <QTextBoundaryFinder>
 #include <QVariant>
@@ -74,6 +75,16 @@ public:
     /// paragraph token); nothing at the very end.
     static void DeleteForward(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box);
     static void DeleteSelection(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box);
+    /// The selection as token data (under `TokensMimeType`) and plain text (a paragraph token a
+    /// line feed); empty without a selection. The caller owns it.
+    static QMimeData* CreateTokensMimeData(const std::shared_ptr<ledra::TextBox>& box);
+    /// The copy's data, the selection then deleted in one "Cut Text" step.
+    static QMimeData* CutText(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box);
+    /// One "Paste Text" step over the selection: this version's token data, else the plain text.
+    static void PasteText(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                          const QMimeData* data);
+    /// "application/kesp-text-tokens-" and the running program's version.
+    static QString TokensMimeType();
     /// Selects all text, the caret at the start; a lone paragraph token selects nothing.
     static void SelectAll(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box);
 

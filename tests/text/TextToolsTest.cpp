@@ -12,6 +12,9 @@
 
 #include "support/GLTestContext.h"
 
+#include <QCoreApplication>
+#include <QMimeData>
+
 using namespace kesp::ui::common;
 using kesp::ledra::TextBox;
 using kesp::ledra::TextToken;
@@ -216,6 +219,64 @@ TEST_F(TextToolsTest, TheTypingFormatFollowsTheCurrentFormatsIdentity)
     timeline->SetCurrentTextFormat(second);
     TextTools::SyncTypingFormat(model, box);
     EXPECT_EQ(TextTools::TypingFormat()->Size(), 50);
+}
+
+} // namespace
+
+namespace {
+
+// Copy across two paragraphs gives one line feed and this version's token data; cut and paste
+// are one step each, also over a selection; another version's data, or token data that does not
+// read, pastes its plain text.
+TEST_F(TextToolsTest, CopyCutAndPaste)
+{
+    Make(U"ab\ncd", 5);
+    box->SetSelectionStart(At(2));
+    box->SetSelectionEnd(At(4));
+    std::unique_ptr<QMimeData> copied(TextTools::CreateTokensMimeData(box));
+    EXPECT_EQ(copied->text(), QStringLiteral("b\nc"));
+    ASSERT_TRUE(
+        copied->hasFormat(QStringLiteral("application/kesp-text-tokens-") + QCoreApplication::applicationVersion()));
+
+    std::unique_ptr<QMimeData> cut(TextTools::CutText(model, box));
+    EXPECT_EQ(Text(), U"ad");
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Cut Text"));
+
+    // Paste the tokens back after "a".
+    box->SetCursor(At(1), 0);
+    TextTools::PasteText(model, box, cut.get());
+    EXPECT_EQ(Text(), U"ab\ncd");
+    ASSERT_EQ(Stack().count(), 2);
+    EXPECT_EQ(Stack().text(1), QStringLiteral("Paste Text"));
+    for (auto t = box->Tokens().Head(); t; t = t->Next())
+        EXPECT_NE(std::find(box->GetTextFormats().begin(), box->GetTextFormats().end(), t->Format()),
+                  box->GetTextFormats().end());
+
+    // Plain text over a selection, one step; another version's or unreadable data: its text.
+    struct Row {
+        const char* what;
+        QString format;
+        QByteArray bytes;
+    };
+    for (const Row& row : {Row{"plain", QString(), QByteArray()},
+                           Row{"another version", QStringLiteral("application/kesp-text-tokens-0.0.1"), "x"},
+                           Row{"unreadable", TextTools::TokensMimeType(), QByteArray("\0\0\0\4ab", 8)}}) {
+        SCOPED_TRACE(row.what);
+        Make(U"abcd", 4);
+        box->SetSelectionStart(At(2));
+        box->SetSelectionEnd(At(3));
+        QMimeData data;
+        if (!row.format.isEmpty())
+            data.setData(row.format, row.bytes);
+        data.setText(QStringLiteral("XY"));
+        TextTools::PasteText(model, box, &data);
+        EXPECT_EQ(Text(), U"aXYd");
+        ASSERT_EQ(Stack().count(), 1);
+        EXPECT_EQ(Stack().text(0), QStringLiteral("Paste Text"));
+        Stack().undo();
+        EXPECT_EQ(Text(), U"abcd");
+    }
 }
 
 } // namespace
