@@ -161,7 +161,280 @@ TextTools::Tokens Run(const TextTools::TokenPtr& first, const TextTools::TokenPt
     return {};
 }
 
+int PositionOf(const ledra::TextBox& box, const TextTools::TokenPtr& token)
+{
+    if (!token)
+        return -1;
+    int i = 0;
+    for (auto t = box.Tokens().Head(); t; t = t->Next(), ++i)
+        if (t == token)
+            return i;
+    return -1;
+}
+
+void Select(ledra::TextBox& box, const TextTools::TokenPtr& first, const TextTools::TokenPtr& last)
+{
+    box.SetSelectionStart(first);
+    box.SetSelectionEnd(last);
+}
+
 } // namespace
+
+TextTools::TokenPtr TextTools::SnapToGrapheme(const std::shared_ptr<ledra::TextBox>& box, const TokenPtr& token)
+{
+    if (!box || !token)
+        return token;
+    const ParagraphView view = ParagraphBoundaryFinder(token, 0);
+    if (view.text.isEmpty() || view.finder->isAtBoundary())
+        return token;
+    const int next = view.finder->toNextBoundary();
+    if (next >= 0 && next < int(view.caret.size()))
+        return view.caret[std::size_t(next)];
+    return box->Tokens().Tail();
+}
+
+void TextTools::MoveCursorToToken(const std::shared_ptr<ledra::TextBox>& box, const TokenPtr& token)
+{
+    if (box && token)
+        box->SetCursor(SnapToGrapheme(box, token), 0);
+}
+
+void TextTools::ExtendSelection(const std::shared_ptr<ledra::TextBox>& box, TokenPtr from, TokenPtr to)
+{
+    if (!box)
+        return;
+    const int b = PositionOf(*box, to);
+    const int c = PositionOf(*box, from);
+    if (from && to) {
+        from = SnapToGrapheme(box, from);
+        to = SnapToGrapheme(box, to);
+    }
+    if (!HasSelection(box)) {
+        if (b < c && to)
+            Select(*box, to->Next(), from);
+        else if (b == c)
+            box->ClearSelection();
+        else if (from)
+            Select(*box, from->Next(), to);
+        return;
+    }
+    const TokenPtr s = box->SelectionStart(true);
+    const TokenPtr e = box->SelectionEnd(true);
+    const int d = PositionOf(*box, s);
+    const int f = PositionOf(*box, e);
+    if (b >= d && b >= f) {
+        if (c >= f)
+            Select(*box, s, b == c ? e : to);
+        else if (b == f)
+            box->ClearSelection();
+        else
+            Select(*box, e->Next(), to);
+    } else if (b >= d) { // d <= b < e
+        if (c < b)
+            Select(*box, to->Next(), e);
+        else if (c > b)
+            Select(*box, s, to);
+    } else { // b < d
+        if (c < d)
+            Select(*box, b == c ? s : to->Next(), e);
+        else if (d == b + 1)
+            box->ClearSelection();
+        else
+            Select(*box, to->Next(), s->Previous());
+    }
+}
+
+void TextTools::MoveBackward(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                             Qt::KeyboardModifiers modifiers)
+{
+    if (!box || !box->Cursor())
+        return;
+    const TokenPtr caret = box->Cursor();
+    TokenPtr n = caret->Previous();
+    const ParagraphView view = ParagraphBoundaryFinder(caret, modifiers & Qt::ControlModifier ? 1 : 0);
+    const int at = view.finder->toPreviousBoundary();
+    if (at >= 0 && at < int(view.caret.size()))
+        n = view.caret[std::size_t(at)];
+    if (!(modifiers & Qt::ShiftModifier)) {
+        box->ClearSelection();
+    } else if (n && n->Next()) {
+        const TokenPtr end = box->SelectionEnd(false);
+        if (end && caret == end) {
+            if (n->Next() == box->SelectionStart(false))
+                box->ClearSelection();
+            else
+                box->SetSelectionEnd(n);
+        } else {
+            const bool hadEnd = bool(end);
+            box->SetSelectionStart(n->Next());
+            if (!hadEnd)
+                box->SetSelectionEnd(caret);
+        }
+    }
+    if (n)
+        box->SetCursor(n, 0);
+    NotifyTextBoxField(model, box, kTextField);
+}
+
+void TextTools::MoveForward(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                            Qt::KeyboardModifiers modifiers)
+{
+    if (!box || !box->Cursor())
+        return;
+    const TokenPtr caret = box->Cursor();
+    TokenPtr n = caret->Next();
+    const ParagraphView view = ParagraphBoundaryFinder(caret, modifiers & Qt::ControlModifier ? 1 : 0);
+    const int at = view.finder->toNextBoundary();
+    if (at >= 0 && at < int(view.caret.size()))
+        n = view.caret[std::size_t(at)];
+    else if (at >= 0 && !view.caret.empty() && view.caret.back())
+        n = view.caret.back()->Next();
+    if (!(modifiers & Qt::ShiftModifier)) {
+        box->ClearSelection();
+        if (n)
+            box->SetCursor(n, 0);
+    } else if (n && caret->Next()) {
+        const TokenPtr start = box->SelectionStart(false);
+        if (start && start->Previous() == caret) {
+            if (n == box->SelectionEnd(false))
+                box->ClearSelection();
+            else
+                box->SetSelectionStart(n->Next());
+        } else {
+            box->SetSelectionEnd(n);
+            if (!start)
+                box->SetSelectionStart(caret->Next());
+        }
+        box->SetCursor(n, 0);
+    }
+    NotifyTextBoxField(model, box, kTextField);
+}
+
+namespace {
+
+void MoveToLineEdge(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                    Qt::KeyboardModifiers modifiers, const TextTools::TokenPtr& target, int placement,
+                    const TextTools::TokenPtr& edge)
+{
+    if (!box)
+        return;
+    const TextTools::TokenPtr caret = box->Cursor();
+    if (modifiers & Qt::ControlModifier) {
+        if (!(modifiers & Qt::ShiftModifier))
+            box->ClearSelection();
+        else if (caret != edge)
+            TextTools::ExtendSelection(box, caret, edge);
+        box->SetCursor(edge, 0);
+    } else if (target) {
+        box->SetCursor(target, placement);
+        if (!(modifiers & Qt::ShiftModifier))
+            box->ClearSelection();
+        else if (caret != target)
+            TextTools::ExtendSelection(box, caret, target);
+    }
+    NotifyTextBoxField(model, box, 3400);
+}
+
+void MoveVertically(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                    Qt::KeyboardModifiers modifiers, const TextTools::TokenPtr& target, bool down)
+{
+    if (!box || !target)
+        return;
+    const TextTools::TokenPtr caret = box->Cursor();
+    TextTools::MoveCursorToToken(box, target);
+    if (!(modifiers & Qt::ShiftModifier)) {
+        box->ClearSelection();
+    } else if (target != caret) {
+        const bool has = TextTools::HasSelection(box);
+        if (!down && has && target->Next() == box->SelectionStart(false))
+            box->ClearSelection();
+        else if (down && has && target == box->SelectionEnd(false))
+            box->ClearSelection();
+        else if (!has && !down)
+            Select(*box, target->Next(), caret);
+        else if (!has && down && caret)
+            Select(*box, caret->Next(), target);
+        else
+            TextTools::ExtendSelection(box, caret, target);
+    }
+    NotifyTextBoxField(model, box, 3400);
+}
+
+} // namespace
+
+void TextTools::MoveToLineStart(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                                Qt::KeyboardModifiers modifiers, const TokenPtr& target, int placement)
+{
+    if (box)
+        MoveToLineEdge(model, box, modifiers, target, placement, box->Tokens().Head());
+}
+
+void TextTools::MoveToLineEnd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                              Qt::KeyboardModifiers modifiers, const TokenPtr& target, int placement)
+{
+    if (box)
+        MoveToLineEdge(model, box, modifiers, target, placement, box->Tokens().Tail());
+}
+
+void TextTools::MoveUp(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                       Qt::KeyboardModifiers modifiers, const TokenPtr& target)
+{
+    MoveVertically(model, box, modifiers, target, false);
+}
+
+void TextTools::MoveDown(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                         Qt::KeyboardModifiers modifiers, const TokenPtr& target)
+{
+    MoveVertically(model, box, modifiers, target, true);
+}
+
+void TextTools::HandleKeyPress(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                               const QKeyEvent& event, const TokenPtr& target, int placement, int direction)
+{
+    const QString text = event.text();
+    if (!text.isEmpty() && text.at(0).isPrint()) {
+        SyncTypingFormat(model, box);
+        if (HasSelection(box)) {
+            CommandProcessor* processor = model ? CommonModelCmd::ProcessorOf(model) : nullptr;
+            if (processor)
+                processor->BeginTransaction(QCoreApplication::translate("TextTools", "Replace Character"));
+            DeleteSelection(model, box);
+            InsertText(model, box, text);
+            if (processor)
+                processor->EndTransaction();
+        } else {
+            InsertText(model, box, text);
+        }
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    switch (event.key()) {
+    case Qt::Key_Backspace: Backspace(model, box); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        SyncTypingFormat(model, box);
+        InsertParagraph(model, box);
+        break;
+    case Qt::Key_Delete: DeleteForward(model, box); break;
+    case Qt::Key_Home: MoveToLineStart(model, box, modifiers, target, placement); break;
+    case Qt::Key_End: MoveToLineEnd(model, box, modifiers, target, placement); break;
+    case Qt::Key_Left:
+        if (direction == 0)
+            MoveBackward(model, box, modifiers);
+        else if (direction == 1)
+            MoveForward(model, box, modifiers);
+        break;
+    case Qt::Key_Right:
+        if (direction == 0)
+            MoveForward(model, box, modifiers);
+        else if (direction == 1)
+            MoveBackward(model, box, modifiers);
+        break;
+    case Qt::Key_Up: MoveUp(model, box, modifiers, target); break;
+    case Qt::Key_Down: MoveDown(model, box, modifiers, target); break;
+    default: break;
+    }
+}
 
 TextTools::ParagraphView TextTools::ParagraphBoundaryFinder(const TokenPtr& token, int type)
 {

@@ -2,6 +2,7 @@
 
 #include "engines/ledra/text/TextTokenFormat.h"
 
+#include <QKeyEvent>
 #include <QMetaType>
 #include <QMimeData>
 #include <QString>
@@ -87,6 +88,31 @@ public:
     static QString TokensMimeType();
     /// Selects all text, the caret at the start; a lone paragraph token selects nothing.
     static void SelectAll(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box);
+
+    /// One key press: printable text is typed (over a selection: one "Replace Character" step),
+    /// Backspace, Return and Enter, Delete edit; Home, End, Up and Down move to the caller's
+    /// target (from the layout), Left and Right by grapheme (Ctrl: word) in the paragraph's
+    /// direction (0 left to right, 1 right to left); Shift extends the selection.
+    static void HandleKeyPress(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                               const QKeyEvent& event, const TokenPtr& target, int placement, int direction);
+    static void MoveBackward(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                             Qt::KeyboardModifiers modifiers);
+    static void MoveForward(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                            Qt::KeyboardModifiers modifiers);
+    static void MoveToLineStart(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                                Qt::KeyboardModifiers modifiers, const TokenPtr& target, int placement);
+    static void MoveToLineEnd(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                              Qt::KeyboardModifiers modifiers, const TokenPtr& target, int placement);
+    static void MoveUp(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                       Qt::KeyboardModifiers modifiers, const TokenPtr& target);
+    static void MoveDown(const std::shared_ptr<CommonModel>& model, const std::shared_ptr<ledra::TextBox>& box,
+                         Qt::KeyboardModifiers modifiers, const TokenPtr& target);
+    /// Puts the caret after the token, snapped to a grapheme boundary.
+    static void MoveCursorToToken(const std::shared_ptr<ledra::TextBox>& box, const TokenPtr& token);
+    /// Moves the selection's moving end from the old caret to the new one.
+    static void ExtendSelection(const std::shared_ptr<ledra::TextBox>& box, TokenPtr from, TokenPtr to);
+    /// The token snapped to a grapheme boundary (the next one when inside a cluster).
+    static TokenPtr SnapToGrapheme(const std::shared_ptr<ledra::TextBox>& box, const TokenPtr& token);
 
     static bool HasSelection(const std::shared_ptr<ledra::TextBox>& box);
     /// The selected tokens whose kind is listed (every kind for an empty list), in text order.

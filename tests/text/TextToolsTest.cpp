@@ -280,3 +280,73 @@ TEST_F(TextToolsTest, CopyCutAndPaste)
 }
 
 } // namespace
+
+namespace {
+
+QKeyEvent Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
+{
+    return QKeyEvent(QEvent::KeyPress, key, modifiers, text);
+}
+
+// The keys, in both paragraph directions: the caret after the token at the index given.
+TEST_F(TextToolsTest, KeysMoveAndEdit)
+{
+    struct Row {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int direction;
+        std::u32string text;
+        int caret;
+    };
+    const Row rows[] = {
+        {"left", Qt::Key_Left, Qt::NoModifier, 0, U"abc def", 2},
+        {"left, right to left", Qt::Key_Left, Qt::NoModifier, 1, U"abc def", 4},
+        {"right", Qt::Key_Right, Qt::NoModifier, 0, U"abc def", 4},
+        {"right, right to left", Qt::Key_Right, Qt::NoModifier, 1, U"abc def", 2},
+        {"left, other direction", Qt::Key_Left, Qt::NoModifier, 2, U"abc def", 3},
+        {"ctrl left mid-word", Qt::Key_Left, Qt::ControlModifier, 0, U"abc def", 0},
+        {"ctrl+home", Qt::Key_Home, Qt::ControlModifier, 0, U"abc def", 0},
+        {"ctrl+end", Qt::Key_End, Qt::ControlModifier, 0, U"abc def", 7},
+        {"home to the target", Qt::Key_Home, Qt::NoModifier, 0, U"abc def", 1},
+        {"down to the target", Qt::Key_Down, Qt::NoModifier, 0, U"abc def", 1},
+        {"backspace", Qt::Key_Backspace, Qt::NoModifier, 0, U"ab def", 2},
+        {"delete", Qt::Key_Delete, Qt::NoModifier, 0, U"abcdef", 3},
+        {"enter", Qt::Key_Return, Qt::NoModifier, 0, U"abc\n def", 4},
+        {"another key", Qt::Key_F5, Qt::NoModifier, 0, U"abc def", 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Make(U"abc def", 3);
+        TextTools::HandleKeyPress(model, box, Key(row.key, row.modifiers), At(1), 0, row.direction);
+        EXPECT_EQ(Text(), row.text);
+        EXPECT_EQ(box->Cursor(), At(row.caret));
+    }
+}
+
+// A printable key over a selection is one "Replace Character" step whose undo brings the
+// selection back; Shift+Ctrl+Left then Shift+Ctrl+Right back to the anchor selects nothing.
+TEST_F(TextToolsTest, TypingOverASelectionAndSelectingBack)
+{
+    Make(U"abcd", 3);
+    box->SetSelectionStart(At(2));
+    box->SetSelectionEnd(At(3));
+    TextTools::HandleKeyPress(model, box, Key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")), nullptr, 0, 0);
+    EXPECT_EQ(Text(), U"axd");
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Replace Character"));
+    Stack().undo();
+    EXPECT_EQ(Text(), U"abcd");
+    EXPECT_EQ(box->SelectionStart(false), At(2));
+    EXPECT_EQ(box->SelectionEnd(false), At(3));
+
+    Make(U"ab cd", 4);
+    TextTools::HandleKeyPress(model, box, Key(Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier), nullptr, 0, 0);
+    EXPECT_TRUE(TextTools::HasSelection(box));
+    EXPECT_EQ(box->Cursor(), At(3));
+    TextTools::HandleKeyPress(model, box, Key(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier), nullptr, 0, 0);
+    EXPECT_FALSE(TextTools::HasSelection(box));
+    EXPECT_EQ(box->Cursor(), At(5));
+}
+
+} // namespace
