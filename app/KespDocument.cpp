@@ -173,6 +173,7 @@ glarn::GlarnSelect& KespDocument::Select()
         d->select = glarn::GlarnSelect::Create(d->project);
     else
         d->select->SetProject(d->project);
+    d->select->SetTextData(d->textData);
     return *d->select;
 }
 FullScreenPreviewWidget* KespDocument::FullScreenPreview() const { return d->fullScreenPreview.get(); }

@@ -46,6 +46,11 @@ public:
     /// or drops it when nothing was pushed. A close without an open transaction does nothing.
     void EndTransaction();
 
+    /// Whether commands that can fold into the previous step (typing, for one) report a merge
+    /// identifier; on from creation.
+    bool MergeEnabled() const { return m_mergeEnabled; }
+    void SetMergeEnabled(bool enabled) { m_mergeEnabled = enabled; }
+
     /// The innermost command whose redo is running, else the innermost whose undo is running,
     /// else null.
     AbstractCommand* CurrentCommand() const;
@@ -53,6 +58,8 @@ public:
 
 private:
     friend class AbstractCommand;
+
+    bool m_mergeEnabled = true;
 
     // Used by AbstractCommand.
     void CheckCommandCreation();

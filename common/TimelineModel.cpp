@@ -209,7 +209,15 @@ TimelinePropertyTreeItemModel& TimelineModel::PropertyTreeModel() const { return
 
 const std::shared_ptr<timeline::TovelPlaybackData>& TimelineModel::PlaybackData() const { return d->playbackData; }
 
-const std::shared_ptr<ledra::TextTokenFormat>& TimelineModel::TextFormat() const { return d->textFormat; }
+const std::shared_ptr<ledra::TextTokenFormat>& TimelineModel::CurrentTextFormat() const { return d->textFormat; }
+
+void TimelineModel::SetCurrentTextFormat(const std::shared_ptr<ledra::TextTokenFormat>& format)
+{
+    if (format)
+        d->textFormat = format;
+}
+
+int TimelineModel::CurrentJustification() const { return 0; }
 
 QKeyEvent& TimelineModel::KeyEvent() const { return d->keyEvent; }
 

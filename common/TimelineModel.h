@@ -127,7 +127,11 @@ public:
     const PluginHost::PropertyIndex& Rows() const;
     TimelinePropertyTreeItemModel& PropertyTreeModel() const;
     const std::shared_ptr<timeline::TovelPlaybackData>& PlaybackData() const;
-    const std::shared_ptr<ledra::TextTokenFormat>& TextFormat() const;
+    /// The format new text is typed in (the text panel replaces it).
+    const std::shared_ptr<ledra::TextTokenFormat>& CurrentTextFormat() const;
+    void SetCurrentTextFormat(const std::shared_ptr<ledra::TextTokenFormat>& format);
+    /// The justification of new paragraphs.
+    int CurrentJustification() const;
     QKeyEvent& KeyEvent() const;
 
 protected:

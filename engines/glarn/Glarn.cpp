@@ -276,6 +276,7 @@ Glarn::Glarn(std::int64_t textureBudgetBytes)
 
 Glarn::~Glarn()
 {
+    m_glyphPass.reset();
     m_modelPainter.reset();
     m_modelColour.reset();
     if (m_modelFrameBuffer)
@@ -1169,7 +1170,7 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
     std::shared_ptr<qvtl::gl::QvTexture> mask;
     const QImage coverage =
         MaskRasterizer::Rasterize(placement.masks, placement.time, static_cast<int>(std::lround(content.width)),
-                                  static_cast<int>(std::lround(content.height)));
+                                  static_cast<int>(std::lround(content.height)), content.centreX, content.centreY);
     if (!coverage.isNull()) {
         mask = CreateTextureFromLFUCache(coverage.width(), coverage.height(), GL_R8, GL_RED, GL_UNSIGNED_BYTE,
                                          coverage.bytesPerLine(), coverage.constBits(), true);
@@ -1210,9 +1211,21 @@ bool Glarn::TextContent(const ledra::TextBox& box, double scale, Content& conten
     const int w = static_cast<int>(std::ceil(bounds.width() * scale));
     const int h = static_cast<int>(std::ceil(bounds.height() * scale));
     QRectF area;
-    const QImage painted = TextPainter::Paint(*layout, scale * PaintScale(w, h), area);
-    if (!PaintedContent(painted, area.width(), area.height(), content))
+    QSize size;
+    const double paintScale = scale * PaintScale(w, h);
+    if (!GlarnGlyphPass::Extent(*layout, paintScale, area, size))
         return false;
+    const auto texture =
+        CreateTextureFromLFUCache(size.width(), size.height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 0, nullptr, true);
+    if (!texture)
+        return false;
+    if (!m_glyphPass)
+        m_glyphPass = std::make_unique<GlarnGlyphPass>();
+    m_glyphPass->Draw(*layout, paintScale, area, size, texture);
+    CheckGLError();
+    content.source.texture = texture;
+    content.width = area.width();
+    content.height = area.height();
     content.centreX = area.center().x();
     content.centreY = area.center().y();
     return true;

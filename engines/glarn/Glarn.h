@@ -7,6 +7,7 @@
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/glarn/render/LayerCompositor.h"
 #include "engines/glarn/render/Model3DPainter.h"
+#include "engines/glarn/text/GlarnGlyphPass.h"
 #include "engines/glarn/text/GlarnTextLayout.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/glarn/view/GlarnCanvasCache.h"
@@ -396,6 +397,7 @@ private:
     /// The last project set, whose pictures `m_pixels` holds.
     std::weak_ptr<ledra::Project> m_pixelsProject;
     std::unique_ptr<LayerCompositor> m_compositor;
+    std::unique_ptr<GlarnGlyphPass> m_glyphPass;
     std::unique_ptr<EffectPasses> m_effects;
     std::weak_ptr<zelk::PluginManager> m_effectRuntime;
     GlarnCanvasCache m_canvasCache;

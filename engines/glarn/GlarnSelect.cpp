@@ -3,7 +3,7 @@
 #include "engines/glarn/GlarnSelect.h"
 
 #include "engines/glarn/render/AssetFrames.h"
-
+#include "engines/glarn/text/GlarnTextData.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnView.h"
@@ -16,6 +16,7 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/AssetVisualObject.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/ledra/sequence/VisualObject.h"
 #include "qvtl/gl/QvVertexArrayObject.h"
@@ -129,6 +130,20 @@ Matrix4d Scaling(double x, double y)
     m(0, 0) = x;
     m(1, 1) = y;
     return m;
+}
+
+/// The unit quad placed on a text box's laid-out bounds in its plane; false without text or data.
+bool TextQuad(const std::weak_ptr<GlarnTextData>& textData, const ledra::TextBox* box, Matrix4d& quad)
+{
+    const auto data = textData.lock();
+    QPointF min;
+    QPointF max;
+    if (!data || !box || !data->GetTextBoundingBox(box, min, max))
+        return false;
+    quad = Scaling(max.x() - min.x(), max.y() - min.y());
+    quad(0, 3) = (min.x() + max.x()) / 2;
+    quad(1, 3) = (min.y() + max.y()) / 2;
+    return max.x() > min.x() && max.y() > min.y();
 }
 
 } // namespace
@@ -350,10 +365,12 @@ bool GlarnSelect::LayerMeets(const ledra::AbstractLayer& layer, int frame, doubl
         return meets;
     }
     double width = 0.0, height = 0.0, contentPar = 1.0;
+    Matrix4d quad = Scaling(1, 1);
     if (layer.Type() == ledra::LayerType_Text) {
-        const auto& text = static_cast<const ledra::TextLayer&>(layer);
-        width = text.Width();
-        height = text.Height();
+        // Text is met where its layout lies, whatever the layer's size.
+        if (!TextQuad(m_textData, static_cast<const ledra::TextLayer&>(layer).Text().get(), quad))
+            return false;
+        width = height = 1.0;
     } else if (layer.Type() == ledra::LayerType_Asset && project) {
         const auto asset = project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(layer).AssetID());
         if (asset) {
@@ -364,10 +381,11 @@ bool GlarnSelect::LayerMeets(const ledra::AbstractLayer& layer, int frame, doubl
     }
     if (width <= 0.0 || height <= 0.0)
         return false;
-    const Matrix4d clip =
-        view * ToDouble(layer.WorldTransformationAtTime(time, project, true)) * Scaling(width * contentPar, height);
-    Polygon quad;
-    return ProjectQuad(clip, picking.width, picking.height, quad) && ConvexPolygonsMeet(quad, picking.polygon);
+    const Matrix4d clip = view * ToDouble(layer.WorldTransformationAtTime(time, project, true)) * quad
+        * Scaling(width * contentPar, height);
+    Polygon projected;
+    return ProjectQuad(clip, picking.width, picking.height, projected)
+        && ConvexPolygonsMeet(projected, picking.polygon);
 }
 
 void GlarnSelect::SelectInSequence(const ledra::EditorSequence& sequence, int canvasWidth, int canvasHeight,
@@ -388,7 +406,12 @@ void GlarnSelect::SelectInSequence(const ledra::EditorSequence& sequence, int ca
             if (!visual || m_frame < visual->StartFrame() || m_frame >= visual->EndFrame())
                 continue;
             double width = settings.Width(), height = settings.Height(), contentPar = 1.0;
-            if (const auto assetClip = std::dynamic_pointer_cast<ledra::AssetVisualObject>(visual)) {
+            Matrix4d area = Scaling(1, 1);
+            if (visual->ContentType() == ledra::AbstractSequenceObject::Content_Text) {
+                if (!TextQuad(m_textData, static_cast<const ledra::TextVisualObject&>(*visual).Text().get(), area))
+                    continue;
+                width = height = 1.0;
+            } else if (const auto assetClip = std::dynamic_pointer_cast<ledra::AssetVisualObject>(visual)) {
                 const auto asset = project ? project->Assets().GetByID(assetClip->AssetID()) : nullptr;
                 if (asset && asset->Width() > 0 && asset->Height() > 0) {
                     width = asset->Width();
@@ -398,7 +421,7 @@ void GlarnSelect::SelectInSequence(const ledra::EditorSequence& sequence, int ca
             }
             const auto time = visual->PlayheadRelativeTime(m_frame, settings.FrameRate());
             const Matrix4d clip =
-                flat * ToDouble(visual->TransformationAtTime(time)) * Scaling(width * contentPar, height);
+                flat * ToDouble(visual->TransformationAtTime(time)) * area * Scaling(width * contentPar, height);
             if (ProjectQuad(clip, canvasWidth, canvasHeight, quad) && ConvexPolygonsMeet(quad, polygon))
                 ids.push_back(visual->ID());
         }

@@ -29,6 +29,7 @@ class Project;
 namespace kesp::glarn {
 
 class GlarnCamera;
+class GlarnTextData;
 class GlarnView;
 
 /// The picking engine's caches of model geometry: what it has prepared of each 3D model (by
@@ -39,6 +40,9 @@ public:
     /// A picking engine over the project's timelines (kept weakly).
     static std::shared_ptr<GlarnSelect> Create(const std::shared_ptr<ledra::Project>& project);
     void SetProject(const std::shared_ptr<ledra::Project>& project);
+    /// The layouts whose bounds text layers and text clips are picked by (kept weakly); without
+    /// them text is not picked.
+    void SetTextData(const std::shared_ptr<GlarnTextData>& data) { m_textData = data; }
 
     /// Picks in the composite shot at a frame, through `camera` for 3D layers (the shot's active
     /// camera layer or its default camera when empty). `flag` is the view's pick flag.
@@ -94,6 +98,7 @@ private:
                           std::vector<qvtl::QvID>& ids) const;
 
     std::weak_ptr<ledra::Project> m_project;
+    std::weak_ptr<GlarnTextData> m_textData;
     std::weak_ptr<ledra::CompositionAsset> m_composition;
     std::weak_ptr<ledra::EditorSequence> m_sequence;
     std::shared_ptr<GlarnCamera> m_camera;

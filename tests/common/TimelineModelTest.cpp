@@ -310,7 +310,7 @@ TEST_F(TimelineModelTest, ResetClearsCachesAndMakesFreshPlaybackData)
     EXPECT_EQ(model->PropertyTreeModel().RootItem()->Label(), QStringLiteral("<root>"));
     EXPECT_EQ(model->PropertyTreeModel().rowCount(), 0);
     EXPECT_EQ(model->TimelineTool(), 1000);
-    EXPECT_EQ(model->TextFormat()->HorizontalScale(), 1.0f);
+    EXPECT_EQ(model->CurrentTextFormat()->HorizontalScale(), 1.0f);
 }
 
 TEST_F(TimelineModelTest, MovePlayheadByStaysWithinTheTimeline)

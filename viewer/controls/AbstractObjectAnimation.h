@@ -43,6 +43,14 @@ public:
     /// How wide one source pixel is drawn in the object's own space, as the renderer stretches
     /// the picture's x; 1 where the transform already does it or the pixels are square.
     virtual double pixelAspectRatio() const { return 1.0; }
+    /// Where the object's picture lies in its own space when its content sets it rather than a
+    /// source size (text: the bounds its layout gives): `area` receives its corner of smallest x
+    /// and y, then its width and height. False for the others.
+    virtual bool contentArea(float area[4]) const
+    {
+        (void)area;
+        return false;
+    }
     virtual int startFrame() const { return 0; }
     /// Exclusive.
     virtual int endFrame() const { return 0; }

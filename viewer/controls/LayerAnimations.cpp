@@ -1,6 +1,7 @@
 #include "viewer/controls/LayerAnimations.h"
 
 #include "common/DataUtilities.h"
+#include "engines/glarn/text/GlarnTextData.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -9,6 +10,7 @@
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/ClipWindowLayer.h"
 #include "engines/ledra/layers/LayerContainer.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "viewer/TimelineObject.h"
 #include "viewer/controls/GeometryPass.h"
@@ -156,6 +158,24 @@ int LayerAnimation::threeDFlag() const
 {
     const auto layer = Layer();
     return layer ? static_cast<int>(layer->Dimensions()) : 0;
+}
+
+bool LayerAnimation::contentArea(float area[4]) const
+{
+    const auto layer = Layer();
+    const auto data = m_textData.lock();
+    if (!layer || !data || layer->Type() != ledra::LayerType_Text)
+        return false;
+    const auto& box = static_cast<const ledra::TextLayer&>(*layer).Text();
+    QPointF min;
+    QPointF max;
+    if (!box || !data->GetTextBoundingBox(box.get(), min, max))
+        return false;
+    area[0] = static_cast<float>(min.x());
+    area[1] = static_cast<float>(min.y());
+    area[2] = static_cast<float>(max.x() - min.x());
+    area[3] = static_cast<float>(max.y() - min.y());
+    return true;
 }
 
 int LayerAnimation::sourceWidth() const

@@ -3,6 +3,10 @@
 #include "engines/ledra/core/LedraTypes.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
 
+namespace kesp::glarn {
+class GlarnTextData;
+} // namespace kesp::glarn
+
 namespace kesp::ledra {
 class AbstractLayer;
 class ClipWindowLayer;
@@ -42,6 +46,11 @@ public:
     /// Aligned towards a layer that is set.
     bool hasParent() const override;
 
+    /// Text layers: the bounds of their box's layout.
+    bool contentArea(float area[4]) const override;
+    /// The layouts a text layer's bounds are read from.
+    void SetTextData(const std::shared_ptr<glarn::GlarnTextData>& data) { m_textData = data; }
+
     /// The layer; empty once it is gone.
     std::shared_ptr<ledra::AbstractLayer> Layer() const;
 
@@ -78,6 +87,7 @@ private:
                           const std::shared_ptr<ledra::Project>& project, const Matrix4f& x) const;
 
     std::weak_ptr<ledra::AbstractLayer> m_layer;
+    std::weak_ptr<glarn::GlarnTextData> m_textData;
 };
 
 /// A layer shown on its own in the layer viewer: untransformed, its picture centred on the

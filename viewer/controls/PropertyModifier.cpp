@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/KespDocument.h"
 #include "commands/MergePropertyCmd.h"
 #include "common/CommonModel.h"
 #include "common/PropertyReference.h"
@@ -191,9 +192,11 @@ std::shared_ptr<AbstractObjectAnimation> CreateObjectAnimation(const std::shared
     case 1505:
     case 1506: {
         const auto layer = Alternative<ledra::AbstractLayer>(*object);
-        if (proxyType == 2)
-            return std::make_shared<LayerNoAnimation>(layer, project);
-        return std::make_shared<LayerAnimation>(layer, project);
+        const auto animation = proxyType == 2 ? std::make_shared<LayerNoAnimation>(layer, project)
+                                              : std::make_shared<LayerAnimation>(layer, project);
+        if (kind == 1506 && document)
+            animation->SetTextData(document->TextData());
+        return animation;
     }
     case 1501: {
         const auto layer = Alternative<ledra::AbstractLayer>(*object);

@@ -75,6 +75,9 @@ Point2 QuadHandleControl::PictureOrigin(const AbstractObjectAnimation* a)
 
 Point2 QuadHandleControl::PictureOrigin(const AbstractObjectAnimation* a, const Point2& size)
 {
+    float area[4];
+    if (a && a->contentArea(area))
+        return Point2{area[0], area[1]};
     if (!a || dynamic_cast<const LayerNoAnimation*>(a))
         return Point2{0.0f, 0.0f};
     return Point2{-size.x * 0.5f, -size.y * 0.5f};
@@ -84,6 +87,9 @@ Point2 QuadHandleControl::PictureSize(const AbstractObjectAnimation* a)
 {
     if (!a)
         return Point2{0.0f, 0.0f};
+    float area[4];
+    if (a->contentArea(area))
+        return Point2{area[2], area[3]};
     return Point2{static_cast<float>(a->sourceWidth() * a->pixelAspectRatio()), static_cast<float>(a->sourceHeight())};
 }
 

@@ -37,10 +37,12 @@ public:
     qvtl::matl::QvPoint<2, float> CornerPoint() const;
     /// Where pixel (0, 0) of the object's picture lies in the object's space: the renderer
     /// centres a layer's or clip's picture on its origin, so (-W / 2, -H / 2) of its
-    /// `PictureSize`; (0, 0) for a layer shown on its own, whose world matrix already centres it.
+    /// `PictureSize`; (0, 0) for a layer shown on its own, whose world matrix already centres it;
+    /// the corner of its content's area where the content sets it (text).
     static qvtl::matl::QvPoint<2, float> PictureOrigin(const AbstractObjectAnimation* animation);
     /// The picture's width and height in the object's space: its source size with the width
-    /// stretched by its pixel aspect ratio, as the renderer draws it.
+    /// stretched by its pixel aspect ratio, as the renderer draws it; its content's area where
+    /// the content sets it (text: its layout's bounds).
     static qvtl::matl::QvPoint<2, float> PictureSize(const AbstractObjectAnimation* animation);
     /// `PictureOrigin` for a picture of `size` (its `PictureSize`).
     static qvtl::matl::QvPoint<2, float> PictureOrigin(const AbstractObjectAnimation* animation,

@@ -186,7 +186,7 @@ struct ShapeSettings {
 } // namespace
 
 QImage MaskRasterizer::Rasterize(const std::vector<ledra::MaskPtr>& masks, ledra::RelativeTime time, int width,
-                                 int height)
+                                 int height, double centreX, double centreY)
 {
     if (width <= 0 || height <= 0)
         return {};
@@ -213,7 +213,7 @@ QImage MaskRasterizer::Rasterize(const std::vector<ledra::MaskPtr>& masks, ledra
         const ledra::Matrix4 transform = mask->TransformationAtTime(time, true);
         const auto toImage = [&](float x, float y) {
             const qvtl::matl::QvPoint<3, float> q = transform.TransformPoint(qvtl::matl::QvPoint<3, float>{x, y, 0});
-            return QPointF((q.x + width * 0.5) * sample, (height * 0.5 - q.y) * sample);
+            return QPointF((q.x - centreX + width * 0.5) * sample, (height * 0.5 - (q.y - centreY)) * sample);
         };
         const auto& points = mask->Path()->Points();
         QPainterPath path;

@@ -17,9 +17,11 @@ namespace kesp::glarn {
 /// order by its mode (0 add, 1 subtract, 2 intersect, 3 difference).
 class MaskRasterizer {
 public:
-    /// Coverage (Grayscale8, row 0 at the top) of a width x height content plane whose origin is
-    /// its centre and +y up; a null image when the layer has no visible mask.
-    static QImage Rasterize(const std::vector<ledra::MaskPtr>& masks, ledra::RelativeTime time, int width, int height);
+    /// Coverage (Grayscale8, row 0 at the top) of a width x height area of the masked plane (origin
+    /// at the layer's origin, +y up) centred on (centreX, centreY); a null image when the layer
+    /// has no visible mask.
+    static QImage Rasterize(const std::vector<ledra::MaskPtr>& masks, ledra::RelativeTime time, int width, int height,
+                            double centreX = 0.0, double centreY = 0.0);
     /// The masks of a layer's or clip's list, in order.
     template <typename List>
     static std::vector<ledra::MaskPtr> MasksOf(const List& list)

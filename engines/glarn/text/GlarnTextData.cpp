@@ -30,7 +30,7 @@ bool GlarnTextData::GetTextLines(const TextBox* box, std::vector<std::pair<QPoin
     if (!box)
         return false;
     for (const auto& line : Layout(*box)->Lines())
-        segments.emplace_back(QPointF(line.x, line.baseline), QPointF(line.x + line.width, line.baseline));
+        segments.emplace_back(QPointF(line.left, line.baseline), QPointF(line.left + line.width, line.baseline));
     return true;
 }
 
@@ -90,7 +90,7 @@ bool GlarnTextData::GetSelectedTriangleData(const TextBox* box, std::vector<QPoi
             double x0 = line.x + qline.cursorToX(p);
             double x1 = line.x + qline.cursorToX(std::min(next, lineEnd));
             if (next > lineEnd)
-                x1 = line.x + line.width;
+                x1 = line.left + line.width;
             if (x1 < x0)
                 std::swap(x0, x1);
             if (!spans.empty() && std::abs(spans.back().second - x0) < 0.5)

@@ -275,6 +275,9 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
             // Qt's lines stay at x = 0: its caret positions of wrapped text are clamped at 0.
             line.setPosition(QPointF(0, baselineDown - line.ascent()));
             entry.x = x;
+            entry.left = x;
+            // A stretched right-to-left line keeps its start (its right end) at the line box's edge.
+            entry.alignRight = stretched && data.rightToLeft ? x + width : std::numeric_limits<double>::quiet_NaN();
             entry.baseline = -baselineDown;
             data.lines.push_back(int(m_lines.size()));
             m_lines.push_back(entry);
@@ -283,6 +286,31 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
             firstOfParagraph = false;
         }
         layout.endLayout();
+        // Qt may still move a line's text within its width (the last line of justified
+        // right-to-left text goes right): the text's left edge is measured and put where
+        // the alignment above says.
+        for (const int index : data.lines) {
+            Line& entry = m_lines[index];
+            const QTextLine line = layout.lineAt(entry.index);
+            int end = entry.start + entry.length;
+            while (end > entry.start && source.text.at(end - 1).isSpace())
+                --end;
+            double low = line.cursorToX(entry.start);
+            double high = low;
+            const auto extend = [&](int position) {
+                const double x = line.cursorToX(position);
+                low = std::min(low, x);
+                high = std::max(high, x);
+            };
+            if (data.mixed)
+                for (int position = entry.start + 1; position <= end; ++position)
+                    extend(position);
+            else
+                extend(end);
+            if (std::isfinite(entry.alignRight))
+                entry.left = entry.alignRight - (high - low);
+            entry.x = entry.left - low;
+        }
         if (!m_point && paragraph)
             top += paragraph->SpaceAfter();
     }
@@ -395,23 +423,55 @@ bool GlarnTextLayout::BoundingBox(QPointF& min, QPointF& max) const
     double left = std::numeric_limits<double>::max();
     double right = std::numeric_limits<double>::lowest();
     for (const Line& line : m_lines) {
-        left = std::min(left, line.x);
-        right = std::max(right, line.x + line.width);
+        left = std::min(left, line.left);
+        right = std::max(right, line.left + line.width);
     }
     min = QPointF(left, m_lines.back().Bottom());
     max = QPointF(right, m_lines.front().Top());
     return true;
 }
 
+void GlarnTextLayout::DrawBackground(QPainter& painter) const
+{
+    if (!m_background)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_backgroundColor);
+    painter.drawRoundedRect(m_backgroundRect, m_backgroundRadius, m_backgroundRadius);
+}
+
+QColor GlarnTextLayout::Colour(const Run& run) { return run.format ? ColorOf(run.format->Color()) : QColor(Qt::white); }
+
+QColor GlarnTextLayout::Colour(const ledra::TextTokenFormat::Outline& outline) { return ColorOf(outline.color); }
+
+bool GlarnTextLayout::OutlinesOver(const Run& run)
+{
+    return run.format && run.format->GetStrokeLocation() == TextTokenFormat::StrokeLocation_Over;
+}
+
+void GlarnTextLayout::Decorations(const Run& run, QRectF& underline, QRectF& strikeOut)
+{
+    underline = strikeOut = QRectF();
+    if (!run.glyphs.underline() && !run.glyphs.strikeOut())
+        return;
+    // At the font's positions, the run's width.
+    const QRectF bounds = run.glyphs.boundingRect();
+    const auto positions = run.glyphs.positions();
+    const double baseline = positions.isEmpty() ? 0.0 : positions.front().y();
+    const QFontMetricsF metrics(run.font);
+    const double thickness = std::max(1.0, metrics.lineWidth());
+    if (run.glyphs.underline())
+        underline = QRectF(bounds.left(), baseline + metrics.underlinePos(), bounds.width(), thickness);
+    if (run.glyphs.strikeOut())
+        strikeOut = QRectF(bounds.left(), baseline - metrics.strikeOutPos(), bounds.width(), thickness);
+}
+
 void GlarnTextLayout::Draw(QPainter& painter) const
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (m_background) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_backgroundColor);
-        painter.drawRoundedRect(m_backgroundRect, m_backgroundRadius, m_backgroundRadius);
-    }
+    DrawBackground(painter);
     const auto outlines = [&](const Run& run) {
         const QRawFont raw = run.glyphs.rawFont();
         const auto glyphs = run.glyphs.glyphIndexes();
@@ -422,36 +482,29 @@ void GlarnTextLayout::Draw(QPainter& painter) const
         for (const auto& o : run.format->Outlines()) {
             if (!(o.size > 0))
                 continue;
-            QPen pen(ColorOf(o.color), 2.0 * o.size);
+            QPen pen(Colour(o), 2.0 * o.size);
             pen.setJoinStyle(Qt::RoundJoin);
             painter.strokePath(path, pen);
         }
     };
     for (const Run& run : m_runs) {
-        const bool over = run.format && run.format->GetStrokeLocation() == TextTokenFormat::StrokeLocation_Over;
+        const bool over = OutlinesOver(run);
         if (run.format && !run.format->Outlines().empty() && !over)
             outlines(run);
-        const QColor colour = run.format ? ColorOf(run.format->Color()) : QColor(Qt::white);
+        const QColor colour = Colour(run);
         painter.setPen(colour);
         QGlyphRun glyphs = run.glyphs;
         glyphs.setUnderline(false);
         glyphs.setStrikeOut(false);
         glyphs.setOverline(false);
         painter.drawGlyphRun(QPointF(0, 0), glyphs);
-        // Underline and strikethrough at the font's positions, the run's width.
-        if (run.glyphs.underline() || run.glyphs.strikeOut()) {
-            const QRectF bounds = run.glyphs.boundingRect();
-            const auto positions = run.glyphs.positions();
-            const double baseline = positions.isEmpty() ? 0.0 : positions.front().y();
-            const QFontMetricsF metrics(run.font);
-            const double thickness = std::max(1.0, metrics.lineWidth());
-            if (run.glyphs.underline())
-                painter.fillRect(QRectF(bounds.left(), baseline + metrics.underlinePos(), bounds.width(), thickness),
-                                 colour);
-            if (run.glyphs.strikeOut())
-                painter.fillRect(QRectF(bounds.left(), baseline - metrics.strikeOutPos(), bounds.width(), thickness),
-                                 colour);
-        }
+        QRectF underline;
+        QRectF strikeOut;
+        Decorations(run, underline, strikeOut);
+        if (!underline.isEmpty())
+            painter.fillRect(underline, colour);
+        if (!strikeOut.isEmpty())
+            painter.fillRect(strikeOut, colour);
         if (over)
             outlines(run);
     }

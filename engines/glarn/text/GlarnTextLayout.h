@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/text/TextTokenFormat.h"
 
 #include <QFont>
 #include <QGlyphRun>
@@ -37,7 +38,9 @@ public:
     struct Line {
         int paragraph = 0;
         int index = 0; // within its paragraph's layout
-        double x = 0; // plane x of the line's start (alignment included)
+        double x = 0; // plane x of Qt's line origin: add Qt's caret x to it
+        double left = 0; // plane x of the line's text's left edge (alignment included)
+        double alignRight = 0; // while laying out: the right edge a stretched line keeps, or NaN
         double baseline = 0; // plane y
         double ascent = 0;
         double descent = 0;
@@ -78,6 +81,16 @@ public:
     QRectF DrawBounds() const { return m_drawBounds; }
     /// Draws the text with the painter's coordinates in the plane with y down.
     void Draw(QPainter& painter) const;
+    /// Draws the background alone (nothing without one), coordinates as `Draw`'s.
+    void DrawBackground(QPainter& painter) const;
+    bool HasBackground() const { return m_background; }
+    /// The colour a run's glyphs are filled with, and an outline's (straight alpha).
+    static QColor Colour(const Run& run);
+    static QColor Colour(const ledra::TextTokenFormat::Outline& outline);
+    /// Whether a run's outlines lie over its fill (else behind it).
+    static bool OutlinesOver(const Run& run);
+    /// A run's underline and strikethrough rectangles (plane, y down; empty when it has none).
+    static void Decorations(const Run& run, QRectF& underline, QRectF& strikeOut);
 
     // Token positions.
     /// The paragraph and string position after the token (the paragraph token: its start);

@@ -7,6 +7,9 @@
 #include "engines/ledra/core/Scale3D.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "engines/ledra/text/FontCache.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
@@ -153,24 +156,17 @@ TEST(GlarnText, RenderLayerDrawsTheTextAlone)
     ASSERT_EQ(f.engine->RenderLayer(layer, f.composition, 0, canvas, kesp::glarn::RenderOptions(), nullptr,
                                     {0, 0, 1, 1}, 0, 1, qvtl::QvID::Null(), false),
               0);
-    // The same letter drawn by QPainter with its baseline start at the canvas centre, rows
-    // flipped to the texture's bottom-up order.
-    QImage reference(64, 64, QImage::Format_ARGB32_Premultiplied);
-    reference.fill(Qt::transparent);
-    {
-        QPainter painter(&reference);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setFont(kesp::glarn::TextPainter::FontOf(fonts, L"DejaVu Sans", L"DejaVu Sans", L"Book", 40));
-        painter.setPen(Qt::green);
-        painter.drawText(QPointF(32, 32), QStringLiteral("H"));
-    }
-    const QImage painted = reference.mirrored();
+    // The font engine's coverage of the letter with its baseline start at the canvas centre,
+    // rows flipped to the texture's bottom-up order.
+    const std::vector<float> coverage = zdtest::glarn::GlyphCoverage(
+        QStringLiteral("H"), kesp::glarn::TextPainter::FontOf(fonts, L"DejaVu Sans", L"DejaVu Sans", L"Book", 40),
+        QPointF(32, 32), 64, 64);
     const Texels texels = ReadTexels(*texture);
     int green = 0;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
-            const int alpha = qAlpha(painted.pixel(x, y));
+            const int alpha =
+                static_cast<int>(std::lround(coverage[static_cast<std::size_t>((63 - y) * 64 + x)] * 255));
             const auto t = texels.At(x, y);
             // Green text over opaque blue: green = alpha, blue = 255 - alpha.
             ASSERT_NEAR(t[1], alpha, 2) << x << "," << y;
@@ -457,4 +453,36 @@ TEST(GlarnText, ScaledLayersPaintTextAtTheirScale)
     }
     EXPECT_LE(partial, 4);
     EXPECT_GE(ink.width(), 3 * 2);
+}
+
+// A mask on a text layer lies in the layer's plane, its origin at the layer's origin, wherever the
+// text's picture lies: a rectangle x < 40, y > 12 keeps only the ink left of and above those lines.
+TEST(GlarnText, MasksLieInTheLayersPlane)
+{
+    RenderFixture f(320, 180);
+    f.engine = kesp::glarn::Glarn::Create({}, SharedFonts(), "test", "test", false, false, false);
+    f.engine->SetProject(f.project);
+    auto layer = kesp::ledra::TextLayer::Create(L"Text", 10, 10, 0, 100);
+    layer->SetText(PointBox(QStringLiteral("HHHHHH"), GreenFormat(40)));
+    layer->SetParentCompositionID(f.composition->ID());
+    f.composition->Layers().PushBack(layer);
+    const QRect unmasked = Ink(f.Render(0, {0, 0, 0, 0}));
+    // Point text from the origin (160, 90) rightwards and up: the picture's centre is far from it.
+    ASSERT_GT(unmasked.right(), 160 + 100);
+    ASSERT_LT(unmasked.top(), 90 - 25);
+
+    auto mask = kesp::ledra::Mask::Create(layer->ID(), L"Mask");
+    for (const auto& corner : {std::array<float, 2>{-1000, 12}, {40, 12}, {40, 1000}, {-1000, 1000}}) {
+        auto point = kesp::ledra::PathPoint::Create(mask->Path()->ID(), {corner[0], corner[1]});
+        point->SetLinear(true);
+        mask->Path()->Points().PushBack(point);
+    }
+    mask->Path()->SetClosed(true);
+    layer->Masks().PushBack(mask);
+    const QRect masked = Ink(f.Render(0, {0, 0, 0, 0}));
+    ASSERT_FALSE(masked.isEmpty());
+    EXPECT_NEAR(masked.right(), 160 + 40 - 1, 1);
+    EXPECT_NEAR(masked.bottom(), 90 - 12 - 1, 1);
+    EXPECT_EQ(masked.left(), unmasked.left());
+    EXPECT_EQ(masked.top(), unmasked.top());
 }

@@ -13,6 +13,7 @@
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/core/Scale3D.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/text/TextBox.h"
@@ -104,35 +105,53 @@ QRectF BoundsInView(kesp::glarn::GlarnTextData& data, const TextBox& box, Point3
     return QRectF(m.ToView(at.x + min.x(), at.y + max.y()), m.ToView(at.x + max.x(), at.y + min.y()));
 }
 
-TEST(TextEndToEnd, TheViewerDrawsTextWhereItsLayoutSays)
-{
+/// The saved project opened in the main window and shown in its viewer, drawn: the text
+/// layers, the document's layouts and the view's mapping read from its picture.
+class TextEndToEnd : public ::testing::Test {
+protected:
+    void Open()
+    {
+        const QString path = WriteProject(folder, shotId, pointId, paragraphId);
+        editor = std::make_unique<Editor>();
+        screen = OpenFixtureShot(*editor, path, shotId);
+        ASSERT_TRUE(screen);
+        const ShownShot shown = ShowShotInViewer(*editor, screen, shotId);
+        ASSERT_TRUE(shown.view && shown.model);
+        view = shown.view;
+        model = shown.model;
+        pointLayer = std::dynamic_pointer_cast<TextLayer>(model->Composition()->Layers().GetByID(pointId));
+        paragraphLayer = std::dynamic_pointer_cast<TextLayer>(model->Composition()->Layers().GetByID(paragraphId));
+        ASSERT_TRUE(pointLayer && paragraphLayer);
+        data = editor->document->TextData();
+        ASSERT_TRUE(data);
+
+        QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+        QTest::qWait(500);
+        const QPoint centre(view->width() / 2, view->height() / 2);
+        QTRY_VERIFY_WITH_TIMEOUT(view->grabFramebuffer().pixelColor(centre).red() > 200, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!GreenInk(image = view->grabFramebuffer(), image.rect()).isEmpty(), 30000);
+        m = ReadMapping(image);
+        ASSERT_GT(m.scale, 0.2);
+    }
+
     zdtest::TempFolder folder;
     qvtl::QvID shotId = qvtl::QvID::Null();
     qvtl::QvID pointId = qvtl::QvID::Null();
     qvtl::QvID paragraphId = qvtl::QvID::Null();
-    const QString path = WriteProject(folder, shotId, pointId, paragraphId);
-    Editor editor;
-    DazezovScreen* screen = OpenFixtureShot(editor, path, shotId);
-    ASSERT_TRUE(screen);
-    const ShownShot shown = ShowShotInViewer(editor, screen, shotId);
-    ASSERT_TRUE(shown.view && shown.model);
-    viewer::OpenGLView* view = shown.view;
-    const auto& model = shown.model;
-    const auto pointLayer = std::dynamic_pointer_cast<TextLayer>(model->Composition()->Layers().GetByID(pointId));
-    const auto paragraphLayer =
-        std::dynamic_pointer_cast<TextLayer>(model->Composition()->Layers().GetByID(paragraphId));
-    ASSERT_TRUE(pointLayer && paragraphLayer);
-    const auto data = editor.document->TextData();
-    ASSERT_TRUE(data);
-
-    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
-    QTest::qWait(500);
-    const QPoint centre(view->width() / 2, view->height() / 2);
-    QTRY_VERIFY_WITH_TIMEOUT(view->grabFramebuffer().pixelColor(centre).red() > 200, 60000);
+    std::unique_ptr<Editor> editor;
+    DazezovScreen* screen = nullptr;
+    viewer::OpenGLView* view = nullptr;
+    std::shared_ptr<composition::CompositionModel> model;
+    std::shared_ptr<TextLayer> pointLayer;
+    std::shared_ptr<TextLayer> paragraphLayer;
+    std::shared_ptr<kesp::glarn::GlarnTextData> data;
     QImage image;
-    QTRY_VERIFY_WITH_TIMEOUT(!GreenInk(image = view->grabFramebuffer(), image.rect()).isEmpty(), 30000);
-    const ViewMapping m = ReadMapping(image);
-    ASSERT_GT(m.scale, 0.2);
+    ViewMapping m;
+};
+
+TEST_F(TextEndToEnd, TheViewerDrawsTextWhereItsLayoutSays)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
     const double slack = 1.0 + m.scale;
 
     const auto holdsInk = [&](const TextBox& box, Point3 at, const char* what) {
@@ -165,7 +184,7 @@ TEST(TextEndToEnd, TheViewerDrawsTextWhereItsLayoutSays)
     const QRect wrapped = holdsInk(*paragraphLayer->Text(), kParagraphAt, "paragraph text");
 
     // A wider box (an undoable edit of its right edge) wraps into fewer, longer lines.
-    QUndoStack* undo = editor.Undo();
+    QUndoStack* undo = editor->Undo();
     const int before = undo->count();
     const auto box = paragraphLayer->Text();
     std::vector<std::pair<QPointF, QPointF>> lines;
@@ -186,6 +205,49 @@ TEST(TextEndToEnd, TheViewerDrawsTextWhereItsLayoutSays)
     EXPECT_EQ(box->MaxX(), 60.f);
     QTRY_VERIFY_WITH_TIMEOUT(GreenInk(image = view->grabFramebuffer(), wrapped.adjusted(-10, -40, 200, 40)) == wrapped,
                              30000);
+}
+
+// Clicks in the real viewer pick a text layer where its layout lies, not where the layer's
+// Width x Height would: beside the text's start (inside the layer's Width x Height) nothing is
+// picked, at the text's far end the layer is; the transform box then stands on the text's bounds, and a
+// real drag of its corner scales the layer.
+TEST_F(TextEndToEnd, ClicksPickTextAndItsBoxWhereItsLayoutLies)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+
+    const QRectF bounds = BoundsInView(*data, *pointLayer->Text(), kPointAt, m);
+    const auto picked = [&] { return model->Selection().value(1506).contains(pointId); };
+    const auto click = [&](const QPointF& at) {
+        QTest::mouseMove(view, at.toPoint());
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        QTest::qWait(700); // no double click of the next one
+    };
+    // Beside and below the text's start, within a Width x Height of 300 x 200 about the layer's
+    // origin: nothing.
+    pointLayer->SetWidth(300);
+    pointLayer->SetHeight(200);
+    click(m.ToView(kPointAt.x - 60, kPointAt.y - 40));
+    EXPECT_FALSE(picked());
+    // Near the text's far end, well outside the layer's 10 x 10: the layer.
+    click(QPointF(bounds.right() - 3 * m.scale, bounds.center().y()));
+    QTRY_VERIFY_WITH_TIMEOUT(picked(), 5000);
+
+    // The box's top-right corner lies on the bounds' corner: dragging it outwards scales the
+    // layer wider and taller.
+    QTest::qWait(500);
+    const QPoint corner = bounds.topRight().toPoint();
+    const QPoint to = corner + QPoint(static_cast<int>(bounds.width() / 2), -static_cast<int>(bounds.height() / 2));
+    QTest::mouseMove(view, corner);
+    QTest::qWait(100);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, corner);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(view, corner + (to - corner) * step / 5);
+        QTest::qWait(30);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    const auto scale = boost::get<Scale3D>(pointLayer->Properties()->StaticValue("scale"));
+    EXPECT_GT(scale.x, 120.0) << "wider";
+    EXPECT_GT(scale.y, 120.0) << "taller";
 }
 
 } // namespace

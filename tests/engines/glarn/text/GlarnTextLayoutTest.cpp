@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QFontMetricsF>
 #include <QTextLayout>
 
@@ -241,6 +243,80 @@ TEST(GlarnTextLayout, JustifiedLinesReachBothEdges)
             }
             const double width =
                 QFontMetricsF(ReferenceFont(24)).horizontalAdvance(text.mid(lines[i].start, end - lines[i].start));
+            const double expectedLeft = c.lastAlignment == 0 ? -150 : (c.lastAlignment == 1 ? -width / 2 : 150 - width);
+            EXPECT_NEAR(left, expectedLeft, 1.0);
+        }
+    }
+}
+
+// Right to left, the justified modes still stretch every line but the last (from the right edge),
+// and the last line lies at the left, centre or right of the line box as the mode says: its ink
+// spans what its carets span, and that span sits there.
+TEST(GlarnTextLayout, RightToLeftJustifiedLastLinesTakeTheirBaseAlignment)
+{
+    struct Case {
+        int justification;
+        int lastAlignment; // 0 left, 1 centre, 2 right, 3 stretched
+    };
+    const std::wstring hebrew = L"\x05E9\x05DC\x05D5\x05DD \x05E2\x05D5\x05DC\x05DD \x05D8\x05D5\x05D1 "
+                                L"\x05DE\x05D0\x05D5\x05D3 \x05DC\x05DB\x05D5\x05DC\x05DD \x05D4\x05D9\x05D5\x05DD "
+                                L"\x05D5\x05DE\x05D7\x05E8 \x05D0\x05D1";
+    for (const Case& c :
+         {Case{TextToken::Justification_LeftJustify, 0}, Case{TextToken::Justification_CenterJustify, 1},
+          Case{TextToken::Justification_RightJustify, 2}, Case{TextToken::Justification_Justify, 3}}) {
+        SCOPED_TRACE(c.justification);
+        auto box = Box(hebrew, Format(24), TextBox::TextMode_Paragraph, c.justification);
+        box->SetDirection(TextBox::TextDirection_RightToLeft);
+        box->SetMinX(-150);
+        box->SetMaxX(150);
+        box->SetMinY(-500);
+        box->SetMaxY(100);
+        const auto layout = GlarnTextLayout::Create(*box, Fonts());
+        const auto& lines = layout->Lines();
+        ASSERT_GE(lines.size(), 2u);
+        const QString text = layout->Paragraph(0).text();
+        const double space = QFontMetricsF(ReferenceFont(24)).horizontalAdvance(QLatin1Char(' '));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            int end = lines[i].start + lines[i].length;
+            while (end > lines[i].start && text.at(end - 1).isSpace())
+                --end;
+            double left = std::numeric_limits<double>::max();
+            double right = std::numeric_limits<double>::lowest();
+            for (int p = lines[i].start; p <= end; ++p) {
+                left = std::min(left, layout->XOf(int(i), p));
+                right = std::max(right, layout->XOf(int(i), p));
+            }
+            // The glyphs drawn for the line span the same columns as its carets.
+            double inkLeft = std::numeric_limits<double>::max();
+            double inkRight = std::numeric_limits<double>::lowest();
+            for (const auto& run : layout->Runs()) {
+                if (run.line != int(i))
+                    continue;
+                const auto glyphs = run.glyphs.glyphIndexes();
+                const auto positions = run.glyphs.positions();
+                const QRawFont raw = run.glyphs.rawFont();
+                for (int g = 0; g < glyphs.size(); ++g) {
+                    const QRectF ink = raw.boundingRect(glyphs[g]).translated(positions[g]);
+                    if (ink.isEmpty())
+                        continue;
+                    inkLeft = std::min(inkLeft, ink.left());
+                    inkRight = std::max(inkRight, ink.right());
+                }
+            }
+            EXPECT_GT(inkLeft, left - 4) << i;
+            EXPECT_LT(inkRight, right + 4) << i;
+            EXPECT_LT(inkLeft, left + 6) << i;
+            EXPECT_GT(inkRight, right - 6) << i;
+            if (i + 1 < lines.size() || c.lastAlignment == 3) {
+                // Qt stretches right-to-left lines short of the left edge by their trailing
+                // space: the line's start stays on the right edge.
+                EXPECT_NEAR(right, 150, 1.0) << i;
+                EXPECT_GE(left, -151) << i;
+                EXPECT_LE(left, -150 + space + 1) << i;
+                continue;
+            }
+            const double width = right - left;
+            EXPECT_LT(width, 250) << "the last line is short";
             const double expectedLeft = c.lastAlignment == 0 ? -150 : (c.lastAlignment == 1 ? -width / 2 : 150 - width);
             EXPECT_NEAR(left, expectedLeft, 1.0);
         }
