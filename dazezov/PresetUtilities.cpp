@@ -108,16 +108,23 @@ bool MoveUpgraded(QString& path, const ledra::XmlDocument& document)
     return true;
 }
 
+/// The root of a new preset of the type with a fresh identifier, and its empty "DazezovPreset".
+ledra::XmlNode AppendPresetFrame(ledra::XmlDocument& document, const QString& type, ledra::XmlNode& root)
+{
+    root = document.AppendRootElementNode(RootName);
+    root.SetAttribute(QStringLiteral("Type"), type);
+    root.SetAttribute(QStringLiteral("Version"), QString::number(SupportedVersion));
+    root.SetAttribute(QStringLiteral("Editable"), QString::number(1));
+    root.AppendTextElementNode(IDName, IdText(qvtl::QvID::Generate()));
+    return root.AppendElementNode(PresetName);
+}
+
 } // namespace
 
 void Write2DPreset(ledra::XmlDocument& document, const std::vector<std::shared_ptr<ledra::EffectInstance>>& instances)
 {
-    ledra::XmlNode root = document.AppendRootElementNode(RootName);
-    root.SetAttribute(QStringLiteral("Type"), QStringLiteral("2D"));
-    root.SetAttribute(QStringLiteral("Version"), QString::number(SupportedVersion));
-    root.SetAttribute(QStringLiteral("Editable"), QString::number(1));
-    root.AppendTextElementNode(IDName, IdText(qvtl::QvID::Generate()));
-    ledra::XmlNode preset = root.AppendElementNode(PresetName);
+    ledra::XmlNode root;
+    ledra::XmlNode preset = AppendPresetFrame(document, QStringLiteral("2D"), root);
     bool visual = false, audio = false, geometry = false, behavior = false, compositeShotOnly = false;
     for (const auto& instance : instances) {
         if (!instance)
@@ -154,12 +161,8 @@ int SavePresetFile(const std::vector<std::shared_ptr<ledra::EffectInstance>>& in
 void Write3DPreset(ledra::XmlDocument& document, const QString& name,
                    const std::shared_ptr<ledra::Effect3DLayer>& layer, bool withLayerProperties)
 {
-    ledra::XmlNode root = document.AppendRootElementNode(RootName);
-    root.SetAttribute(QStringLiteral("Type"), QStringLiteral("3D"));
-    root.SetAttribute(QStringLiteral("Version"), QString::number(SupportedVersion));
-    root.SetAttribute(QStringLiteral("Editable"), QString::number(1));
-    root.AppendTextElementNode(IDName, IdText(qvtl::QvID::Generate()));
-    ledra::XmlNode preset = root.AppendElementNode(PresetName);
+    ledra::XmlNode root;
+    ledra::XmlNode preset = AppendPresetFrame(document, QStringLiteral("3D"), root);
     preset.SetAttribute(QStringLiteral("Version"), QString::number(SupportedVersion));
     if (!layer)
         return;

@@ -10,25 +10,15 @@ namespace kesp::glarn {
 
 namespace {
 
-std::string ShaderLog(GLuint shader)
+// The info log of a shader or a program, read with the matching pair of GL calls.
+template <typename Parameter, typename Log>
+std::string InfoLog(GLuint object, Parameter parameter, Log readLog)
 {
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    parameter(object, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
     if (length > 0)
-        glGetShaderInfoLog(shader, length, nullptr, log.data());
-    while (!log.empty() && (log.back() == '\0' || log.back() == '\n'))
-        log.pop_back();
-    return log;
-}
-
-std::string ProgramLog(GLuint program)
-{
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0)
-        glGetProgramInfoLog(program, length, nullptr, log.data());
+        readLog(object, length, nullptr, log.data());
     while (!log.empty() && (log.back() == '\0' || log.back() == '\n'))
         log.pop_back();
     return log;
@@ -52,7 +42,7 @@ unsigned int LinkProgram(const char* what, std::initializer_list<std::pair<unsig
         GLint ok = 0;
         glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
         if (!ok) {
-            const std::string log = ShaderLog(shader);
+            const std::string log = InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
             release();
             throw std::runtime_error(std::string(what) + " shader does not compile: " + log);
         }
@@ -68,7 +58,7 @@ unsigned int LinkProgram(const char* what, std::initializer_list<std::pair<unsig
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        const std::string log = ProgramLog(program);
+        const std::string log = InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(program);
         throw std::runtime_error(std::string(what) + " shader does not link: " + log);
     }
