@@ -26,4 +26,19 @@ QString CompositionLayer() { return Versioned("application/kesp-composition-laye
 QString Deflector() { return Versioned("application/kesp-composition-deflector-"); }
 QString Force() { return Versioned("application/kesp-composition-force-"); }
 
+QString EffectsResource(const char* kind)
+{
+    return QLatin1String("application/kesp-effects-resource-") + QLatin1String(kind) + QLatin1Char('-')
+        + QCoreApplication::applicationVersion();
+}
+
+QStringList EffectIdentifierListFormats()
+{
+    QStringList formats;
+    for (const char* kind : {"visualeffect", "visualeffect-componly", "audioeffect", "audioeffect-componly", "geometry",
+                             "geometry-componly", "behavior", "behavior-componly", "behavior-textonly"})
+        formats.append(EffectsResource(kind));
+    return formats;
+}
+
 } // namespace kesp::ui::common::MimeFormat

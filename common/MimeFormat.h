@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kesp::ui::common {
 
@@ -25,6 +26,11 @@ QString ModelAnimationInstance();
 QString CompositionLayer();
 QString Deflector();
 QString Force();
+/// The formats of effects dragged from the effects browser: "application/kesp-effects-resource-"
+/// + `kind` + "-" + version, e.g. kind "visualeffect" or "audioeffect-componly".
+QString EffectsResource(const char* kind);
+/// The effects-resource formats whose payload is an identifier list of effect plug-ins.
+QStringList EffectIdentifierListFormats();
 
 } // namespace MimeFormat
 

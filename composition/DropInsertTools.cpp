@@ -8,6 +8,8 @@
 #include "composition/CompositionModel.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/plugin/AbstractPluginManager.h"
+#include "shell/AnalyticsReportQueue.h"
 
 #include <QCoreApplication>
 
@@ -16,6 +18,18 @@
 namespace kesp::ui::composition {
 
 namespace {
+
+// A dropped instance placed on the drop target came from a panel drag; copies are not counted.
+void ReportPanelDrag(const std::shared_ptr<CompositionModel>& model, const ledra::EffectInstance& instance)
+{
+    const auto document = model->Document();
+    const auto analytics = document ? document->AnalyticsReporter() : nullptr;
+    const auto plugins = document ? document->PluginManager() : nullptr;
+    if (!analytics || !plugins)
+        return;
+    if (const auto plugin = plugins->FindPlugin(instance.PluginID()))
+        analytics->ReportEffectInserted(plugin, 0);
+}
 
 void Select(const ledra::EffectInstance& instance, QHash<int, QList<qvtl::QvID>>& selection)
 {
@@ -41,6 +55,7 @@ void DropInsertTools::InsertDazezov(const std::vector<std::shared_ptr<ledra::Eff
         for (const auto& instance : instances) {
             if (!instance || !target->AcceptsEffect(*instance))
                 continue;
+            ReportPanelDrag(m_model, *instance);
             running = std::min(running, target->DazezovFor(*instance).size());
             common::CommonModel::Push(m_model, new common::InsertEffectInstanceCmd(m_model, instance, target, running));
             Select(*instance, selection);
@@ -59,6 +74,7 @@ void DropInsertTools::AppendDazezov(const std::vector<std::shared_ptr<ledra::Eff
         for (const auto& instance : instances) {
             if (!instance || !target->AcceptsEffect(*instance))
                 continue;
+            ReportPanelDrag(m_model, *instance);
             common::CommonModel::Push(m_model, new common::AppendEffectInstanceCmd(m_model, instance, target));
             Select(*instance, selection);
         }

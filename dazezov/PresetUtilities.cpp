@@ -2,7 +2,10 @@
 
 #include "app/KespApplication.h"
 #include "app/KespUserPref.h"
+#include "engines/ledra/effects/Abstract3DEffect.h"
+#include "engines/ledra/effects/DazezovHelper.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/plugin/AbstractPlugin.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
@@ -30,6 +33,8 @@ const QString PresetName = QStringLiteral("DazezovPreset");
 const QString InstanceName = QStringLiteral("Instance");
 const QString PluginIDName = QStringLiteral("PluginID");
 const QString IDName = QStringLiteral("ID");
+const QString LayerName = QStringLiteral("Layer");
+const QString EffectName = QStringLiteral("Effect");
 
 QString IdText(const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); }
 
@@ -103,16 +108,23 @@ bool MoveUpgraded(QString& path, const ledra::XmlDocument& document)
     return true;
 }
 
+/// The root of a new preset of the type with a fresh identifier, and its empty "DazezovPreset".
+ledra::XmlNode AppendPresetFrame(ledra::XmlDocument& document, const QString& type, ledra::XmlNode& root)
+{
+    root = document.AppendRootElementNode(RootName);
+    root.SetAttribute(QStringLiteral("Type"), type);
+    root.SetAttribute(QStringLiteral("Version"), QString::number(SupportedVersion));
+    root.SetAttribute(QStringLiteral("Editable"), QString::number(1));
+    root.AppendTextElementNode(IDName, IdText(qvtl::QvID::Generate()));
+    return root.AppendElementNode(PresetName);
+}
+
 } // namespace
 
 void Write2DPreset(ledra::XmlDocument& document, const std::vector<std::shared_ptr<ledra::EffectInstance>>& instances)
 {
-    ledra::XmlNode root = document.AppendRootElementNode(RootName);
-    root.SetAttribute(QStringLiteral("Type"), QStringLiteral("2D"));
-    root.SetAttribute(QStringLiteral("Version"), QString::number(SupportedVersion));
-    root.SetAttribute(QStringLiteral("Editable"), QString::number(1));
-    root.AppendTextElementNode(IDName, IdText(qvtl::QvID::Generate()));
-    ledra::XmlNode preset = root.AppendElementNode(PresetName);
+    ledra::XmlNode root;
+    ledra::XmlNode preset = AppendPresetFrame(document, QStringLiteral("2D"), root);
     bool visual = false, audio = false, geometry = false, behavior = false, compositeShotOnly = false;
     for (const auto& instance : instances) {
         if (!instance)
@@ -144,6 +156,82 @@ int SavePresetFile(const std::vector<std::shared_ptr<ledra::EffectInstance>>& in
     Write2DPreset(document, instances);
     return document.WriteFile(path, ledra::XmlDocument::UserFile) == ledra::XmlDocument::WriteOk ? Success
                                                                                                  : CannotWrite;
+}
+
+void Write3DPreset(ledra::XmlDocument& document, const QString& name,
+                   const std::shared_ptr<ledra::Effect3DLayer>& layer, bool withLayerProperties)
+{
+    ledra::XmlNode root;
+    ledra::XmlNode preset = AppendPresetFrame(document, QStringLiteral("3D"), root);
+    preset.SetAttribute(QStringLiteral("Version"), QString::number(SupportedVersion));
+    if (!layer)
+        return;
+    if (withLayerProperties) {
+        ledra::XmlNode layerNode = preset.AppendElementNode(LayerName);
+        layer->SerializePreset(name.toStdWString(), layerNode);
+    } else {
+        ledra::XmlNode effectNode = preset.AppendElementNode(EffectName);
+        layer->Effect()->SerializePreset(effectNode);
+    }
+}
+
+int Read3DPreset(const QString& name, ledra::XmlDocument& document,
+                 const std::shared_ptr<ledra::AbstractPluginManager>& plugins, int width, int height,
+                 std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    layer.reset();
+    try {
+        const ledra::XmlNode root = document.RootElementNode();
+        ProjectIO::ExpectNode(root, RootName);
+        const ledra::XmlNode preset = root.ChildNode(PresetName);
+        ProjectIO::ExpectNode(preset, PresetName);
+        std::shared_ptr<ledra::Effect3DLayer> built;
+        const ledra::XmlNode effect = preset.ChildNode(EffectName);
+        if (preset.HasAttribute(QStringLiteral("Version"))) {
+            ProjectIO::ReadVersion(preset, SupportedVersion, QStringLiteral("Version"));
+            const ledra::XmlNode layerNode = preset.ChildNode(LayerName);
+            if (!effect.IsNull()) {
+                built = ledra::Effect3DLayer::Create(
+                    name.toStdWString(), ledra::Abstract3DEffect::CreateFromPresetXml(effect), width, height, 0, 0);
+            } else if (!layerNode.IsNull()) {
+                const ledra::XmlNode element = layerNode.ChildNode(QStringLiteral("Effect3DLayer"));
+                ProjectIO::ExpectNode(element, QStringLiteral("Effect3DLayer"));
+                built = ledra::Effect3DLayer::CreateFromXml(element, plugins);
+            } else {
+                return CannotUse;
+            }
+        } else {
+            // The old layout: the effect, and the layer's properties beside it.
+            ProjectIO::ExpectNode(effect, EffectName);
+            built = ledra::Effect3DLayer::Create(
+                name.toStdWString(), ledra::Abstract3DEffect::CreateFromPresetXml(effect), width, height, 0, 0);
+            const ledra::XmlNode properties = preset.ChildNode(QStringLiteral("PropertyManager"));
+            if (!properties.IsNull()) {
+                const auto read = ledra::PropertyManager::CreateFromXml(properties);
+                ledra::DazezovHelper::SynchronizeSourceWithDest(*built->Properties(), *read, 0);
+            }
+        }
+        // A copy with identifiers of its own, so that one preset can be applied more than once.
+        layer = ledra::AbstractLayer::Copy(*built, 0);
+        return Success;
+    } catch (const std::exception&) {
+        layer.reset();
+        return CannotUse;
+    }
+}
+
+int ApplyPresetFile(const QString& path, const std::shared_ptr<ledra::AbstractPluginManager>& plugins, int width,
+                    int height, std::shared_ptr<ledra::AbstractLayer>& layer)
+{
+    layer.reset();
+    ledra::XmlDocument document;
+    switch (document.ReadFile(path)) {
+    case ledra::XmlDocument::FileMissing:
+    case ledra::XmlDocument::FileNotOpened: return CannotOpen;
+    case ledra::XmlDocument::ContentUnreadable: return CannotParse;
+    default: break;
+    }
+    return Read3DPreset(QFileInfo(path).completeBaseName(), document, plugins, width, height, layer);
 }
 
 int Read2DPreset(ledra::XmlDocument& document, const std::shared_ptr<ledra::AbstractPluginManager>& plugins,

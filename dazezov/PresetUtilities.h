@@ -12,7 +12,9 @@
 class QWidget;
 
 namespace kesp::ledra {
+class AbstractLayer;
 class AbstractPluginManager;
+class Effect3DLayer;
 class EffectInstance;
 class XmlDocument;
 class XmlNode;
@@ -28,6 +30,19 @@ class XmlNode;
 ///       <Instance> <PluginID>plug-in identifier</PluginID> <EffectInstance>...</EffectInstance> </Instance>...
 ///     </DazezovPreset>
 ///   </Preset>
+///
+/// A 3D preset keeps one 3D effect, with the properties of its layer or without:
+///
+///   <Preset Type="3D" Version="1" Editable="1">
+///     <ID>36-character identifier</ID>
+///     <DazezovPreset Version="1">
+///       <Layer> <Effect3DLayer>... <Effect> <Effect3D>...</Effect3D> </Effect> </Effect3DLayer> </Layer>
+///       or <Effect> <Effect3D>...</Effect3D> </Effect>
+///     </DazezovPreset>
+///   </Preset>
+///
+/// An old 3D preset (no "Version" on "DazezovPreset") holds an "Effect" and optionally the
+/// layer's "PropertyManager".
 ///
 /// Identifiers are written in lower case and read in either. Version 1 is the one supported; a
 /// root without "Version" is an old file that listing upgrades into the user presets folder.
@@ -59,6 +74,20 @@ enum AcceptFlag : unsigned {
 void Write2DPreset(ledra::XmlDocument& document, const std::vector<std::shared_ptr<ledra::EffectInstance>>& instances);
 /// 1000, 1002 (not written) or 1004 (the folder does not exist; nothing is written).
 int SavePresetFile(const std::vector<std::shared_ptr<ledra::EffectInstance>>& instances, const QString& path);
+/// Fills a document that has its XML declaration with a 3D preset of the layer's effect, and with
+/// the layer's properties (the layer named `name`) when `withLayerProperties`.
+void Write3DPreset(ledra::XmlDocument& document, const QString& name,
+                   const std::shared_ptr<ledra::Effect3DLayer>& layer, bool withLayerProperties);
+/// A new 3D effect layer from a 3D preset (`width` x `height`, named `name` unless the preset
+/// keeps the layer's own properties); 1000, or 1005 with no layer when the structure is broken,
+/// the preset's version is newer or the effect cannot be read.
+int Read3DPreset(const QString& name, ledra::XmlDocument& document,
+                 const std::shared_ptr<ledra::AbstractPluginManager>& plugins, int width, int height,
+                 std::shared_ptr<ledra::AbstractLayer>& layer);
+/// Reads a 3D preset file into a new layer named after the file: 1000, 1001 (cannot be opened),
+/// 1003 (cannot be parsed) or 1005 as `Read3DPreset`.
+int ApplyPresetFile(const QString& path, const std::shared_ptr<ledra::AbstractPluginManager>& plugins, int width,
+                    int height, std::shared_ptr<ledra::AbstractLayer>& layer);
 /// The instances the target accepts (`acceptFlags`), as copies with their own identifiers;
 /// 1000, or 1005 with an empty list when a plug-in is not installed or the structure is broken.
 int Read2DPreset(ledra::XmlDocument& document, const std::shared_ptr<ledra::AbstractPluginManager>& plugins,

@@ -11,10 +11,12 @@
 #include "common/InsertKeyFrameMsg.h"
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
+#include "common/MimeFormat.h"
 #include "common/SelectionChangedMsg.h"
 #include "composition/CompositionActions.h"
 #include "composition/CompositionModel.h"
 #include "composition/LayerTimelineGpxView.h"
+#include "composition/dragdrop/TreeDragDelegate.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "dazezov/PropertyIndex.h"
 #include "engines/kivo/DoubleEditorWidget.h"
@@ -32,6 +34,7 @@
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/testing/TestPlugin.h"
+#include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
 #include "inspector/PropertyTreeFilterProxyModel.h"
@@ -40,6 +43,7 @@
 #include "inspector/TreeItem.h"
 #include "render/RenderCache.h"
 #include "render/RenderManager.h"
+#include "shell/AnalyticsReportQueue.h"
 #include "support/ShotModelFixture.h"
 #include "support/TempFolder.h"
 #include "timeline/ScaleControlWidget.h"
@@ -647,7 +651,7 @@ TEST_F(CompositionPanelTest, CacheButtonsAskForTheirCacheAndARefusedDragLeavesNo
     EXPECT_FALSE(manual.at(0).at(0).toBool());
     EXPECT_TRUE(manual.at(1).at(0).toBool());
 
-    // Drags over the tree are not taken in yet: refused, no drop indicator left anywhere.
+    // A drag that carries no effects is refused: no drop indicator left anywhere.
     QMimeData data;
     data.setText(QStringLiteral("layer"));
     QWidget* viewport = Tree()->viewport();
@@ -659,6 +663,128 @@ TEST_F(CompositionPanelTest, CacheButtonsAskForTheirCacheAndARefusedDragLeavesNo
     EXPECT_FALSE(move.isAccepted());
     EXPECT_FALSE(LayerTimeline()->IsHorizontalDropIndicatorShown());
     EXPECT_FALSE(Tree()->Scroller()->IsActive());
+}
+
+namespace {
+
+/// An identifier list of effect plug-ins as the effects browser drags it.
+QByteArray IdentifierList(const QStringList& ids, qint32 count)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << count;
+    for (const QString& id : ids)
+        out << id;
+    return bytes;
+}
+
+QString Text(const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); }
+
+std::wstring Names(const AbstractLayer::EffectList& list)
+{
+    std::wstring names;
+    for (const auto& effect : list)
+        names += effect->Name() + L";";
+    return names;
+}
+
+} // namespace
+
+TEST_F(CompositionPanelTest, EffectsDroppedOnTheTreeGoInAtTheEffectRowUnderThePointOrAtTheEnd)
+{
+    auto plugins = std::make_shared<testkit::TestPluginManager>();
+    const auto glow =
+        std::make_shared<testkit::TestPlugin>(qvtl::QvID::Generate(), L"Glow", AbstractPlugin::VisualEffect, 1);
+    plugins->AddPlugin(glow);
+    document->SetPluginManager(plugins);
+    auto analytics = std::make_shared<AnalyticsReportQueue>(kZavoraEdition, true);
+    analytics->SetEnabled(true);
+    document->SetAnalyticsReporter(analytics);
+    const auto camera = AddLayer(CameraLayer::Create(L"Camera", 0, 100));
+    for (const wchar_t* name : {L"A", L"B"}) {
+        auto effect = EffectInstance::Create(qvtl::QvID::Generate(), EffectInstance::VisualEffect, 1, name);
+        effect->SetParent(layer->ID(), shot->ID(), 0);
+        layer->Dazezov().PushBack(effect);
+    }
+    model->Reset();
+    Open();
+    Select({});
+    QUndoStack* stack = document->CommandProcessor().UndoStack();
+    stack->clear();
+    QWidget* viewport = Tree()->viewport();
+
+    const QString visual = MimeFormat::EffectsResource("visualeffect");
+    EXPECT_EQ(visual, "application/kesp-effects-resource-visualeffect-" + QCoreApplication::applicationVersion());
+    const QStringList both = {Text(testkit::TestPluginManager::BlurID), Text(glow->ID())};
+    // Accepted or not, and when accepted what the drop did.
+    const auto dropAt = [&](const QPoint& at, const QString& format, const QByteArray& bytes) {
+        QMimeData data;
+        data.setData(format, bytes);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        return drop.isAccepted();
+    };
+
+    // On the upper half of effect B's row: before B, in drag order, one undo step.
+    const QRect rowB = RowRect(model->Rows().FindByID(layer->Dazezov().At(1)->ID()));
+    ASSERT_TRUE(dropAt(rowB.center() - QPoint(0, rowB.height() / 4), visual, IdentifierList(both, 2)));
+    EXPECT_EQ(Names(layer->Dazezov()), L"A;Test Blur;Glow;B;");
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->text(0), "Insert Effect(s)");
+    // The new instances are the selection; each was reported as a panel drag.
+    const QList<qvtl::QvID> selected = model->Selection().value(TypeVisualEffect);
+    EXPECT_EQ(selected, (QList<qvtl::QvID>{layer->Dazezov().At(1)->ID(), layer->Dazezov().At(2)->ID()}));
+    const std::vector<QJsonObject> reports = analytics->TakeAll();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0]["properties"].toObject()["source"].toString(), "panel drag");
+    EXPECT_EQ(reports[1]["properties"].toObject()["name"].toString(), "Glow");
+    stack->undo();
+    EXPECT_EQ(Names(layer->Dazezov()), L"A;B;");
+
+    // On the layer's own row: appended; the layer-only format is read the same way.
+    const QRect layerRow = RowRect(model->Rows().FindByID(layer->ID()));
+    ASSERT_TRUE(dropAt(layerRow.center(), MimeFormat::EffectsResource("visualeffect-componly"),
+                       IdentifierList({Text(glow->ID())}, 1)));
+    EXPECT_EQ(Names(layer->Dazezov()), L"A;B;Glow;");
+    EXPECT_EQ(stack->text(stack->count() - 1), "Append Effect(s)");
+    stack->undo();
+    analytics->TakeAll();
+
+    // Refused, and nothing changes: a camera takes no visual effect; a payload whose count does
+    // not fit its bytes; a plug-in nobody installed; below the rows with no layer selected.
+    const QRect cameraRow = RowRect(model->Rows().FindByID(camera->ID()));
+    const qvtl::QvID unknown = qvtl::QvID::Generate();
+    const struct {
+        const char* what;
+        QPoint at;
+        QByteArray bytes;
+    } refused[] = {
+        {"camera", cameraRow.center(), IdentifierList(both, 2)},
+        {"count past the bytes", layerRow.center(), IdentifierList(both, 1000000)},
+        {"unknown plug-in", layerRow.center(), IdentifierList({Text(unknown)}, 1)},
+        {"no layer", QPoint(viewport->width() / 2, viewport->height() - 2), IdentifierList(both, 2)},
+    };
+    const int steps = stack->count();
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_FALSE(dropAt(r.at, visual, r.bytes));
+    }
+    EXPECT_EQ(stack->count(), steps);
+    EXPECT_EQ(Names(layer->Dazezov()), L"A;B;");
+    EXPECT_TRUE(camera->Dazezov().IsEmpty());
+    EXPECT_EQ(analytics->Count(), 0);
+
+    // Below the rows with layers selected: copies go to every selected layer that takes them.
+    Select({{TypeAssetLayer, {layer->ID()}}, {TypeCameraLayer, {camera->ID()}}});
+    ASSERT_TRUE(
+        dropAt(QPoint(viewport->width() / 2, viewport->height() - 2), visual, IdentifierList({Text(glow->ID())}, 1)));
+    EXPECT_EQ(Names(layer->Dazezov()), L"A;B;Glow;");
+    EXPECT_TRUE(camera->Dazezov().IsEmpty());
+    EXPECT_EQ(analytics->Count(), 0) << "copies are not reported";
 }
 
 TEST_F(CompositionPanelTest, DestroyingThePanelEmptiesTheModelsActions)

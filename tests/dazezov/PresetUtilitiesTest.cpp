@@ -3,12 +3,17 @@
 
 #include "dazezov/PresetUtilities.h"
 #include "app/KespUserPref.h"
+#include "engines/ledra/effects/Abstract3DEffect.h"
 #include "engines/ledra/effects/EffectInstance.h"
+#include "engines/ledra/layers/Effect3DLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/testing/TestPlugin.h"
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/ledra/xml/InvalidProjectVersionException.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlParseException.h"
+#include "engines/pyxa/core/EffectGUID.h"
+#include "engines/pyxa/effects/EffectTypes.h"
 #include "platform/RegistryHives.h"
 #include "platform/RegistryKey.h"
 #include "support/BoxAnswerer.h"
@@ -20,6 +25,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTimer>
+
+#include <boost/variant/get.hpp>
 
 #include <gtest/gtest.h>
 
@@ -344,4 +351,157 @@ TEST_F(PresetUtilitiesTest, ShowErrorShowsTheMessageOfTheCode)
         Preset::ShowError(nullptr, c.code);
         EXPECT_EQ(answerer.texts, c.text.isEmpty() ? QStringList() : QStringList{c.text});
     }
+}
+
+namespace {
+
+/// A 3D effect layer of the particle library's bonfire, one of its float values changed.
+struct Bonfire {
+    std::shared_ptr<Effect3DLayer> layer;
+    std::string key; // the changed effect property
+    float value = 0;
+};
+
+Bonfire MakeBonfire()
+{
+    Bonfire fire;
+    const auto effect = kesp::pyxa::EffectTypes::Create(kesp::pyxa::EffectGUID::Bonfire3DEffect, L"Fire");
+    for (const std::string& key : effect->Properties()->PropertyNames()) {
+        if (const float* f = boost::get<float>(&effect->Properties()->StaticValue(key))) {
+            fire.key = key;
+            fire.value = *f + 7.25f;
+            effect->Properties()->SetStaticValue(key, PropertyValue(fire.value));
+            break;
+        }
+    }
+    fire.layer = Effect3DLayer::Create(L"Original", effect, 640, 360, 5, 80);
+    fire.layer->Properties()->SetStaticValue("opacity", PropertyValue(42.0f));
+    return fire;
+}
+
+float FloatOf(const PropertyManager& properties, const std::string& key)
+{
+    return boost::get<float>(properties.StaticValue(key));
+}
+
+} // namespace
+
+TEST_F(PresetUtilitiesTest, A3DPresetKeepsItsEffectAndTheLayerWhenAsked)
+{
+    const Bonfire fire = MakeBonfire();
+    ASSERT_FALSE(fire.key.empty());
+    for (const bool withLayer : {false, true}) {
+        SCOPED_TRACE(withLayer);
+        XmlDocument document;
+        document.AppendXmlDeclaration();
+        Preset::Write3DPreset(document, "Saved", fire.layer, withLayer);
+        const XmlNode root = document.RootElementNode();
+        EXPECT_EQ(root.Attribute("Type"), "3D");
+        EXPECT_EQ(root.Attribute("Version"), "1");
+        EXPECT_EQ(root.Attribute("Editable"), "1");
+        EXPECT_EQ(root.FirstChildNode().Name(), "ID");
+        const XmlNode preset = root.FirstChildNode().NextSiblingNode();
+        ASSERT_EQ(preset.Name(), "DazezovPreset");
+        EXPECT_EQ(preset.Attribute("Version"), "1");
+        ASSERT_EQ(preset.ChildNodeCount(), 1);
+        EXPECT_EQ(preset.FirstChildNode().Name(), withLayer ? "Layer" : "Effect");
+        if (withLayer)
+            EXPECT_FALSE(preset.FirstChildNode().ChildNode("Effect3DLayer").ChildNode("Effect").IsNull());
+
+        // Written to a file it is listed as a 3D preset.
+        const QString path = folder.Path(withLayer ? "user/with.cvpr" : "user/without.cvpr");
+        ASSERT_EQ(document.WriteFile(path, XmlDocument::UserFile), XmlDocument::WriteOk);
+        QString listed = path;
+        int kind = 0;
+        bool v = false, a = false, c = false, g = false, b = false, t = false, editable = false;
+        qvtl::QvID id = qvtl::QvID::Null();
+        EXPECT_TRUE(Preset::ReadPresetInfo(listed, plugins, kind, v, a, c, g, b, t, editable, id));
+        EXPECT_EQ(kind, Preset::Kind3D);
+
+        std::shared_ptr<AbstractLayer> read;
+        ASSERT_EQ(Preset::Read3DPreset("Dropped", document, plugins, 1280, 720, read), Preset::Success);
+        const auto layer = std::dynamic_pointer_cast<Effect3DLayer>(read);
+        ASSERT_TRUE(layer);
+        EXPECT_NE(layer->ID(), fire.layer->ID());
+        EXPECT_NE(layer->Effect()->ID(), fire.layer->Effect()->ID());
+        EXPECT_EQ(layer->Effect()->ParentLayerID(), layer->ID());
+        EXPECT_EQ(layer->Effect()->TypeID(), kesp::pyxa::EffectGUID::Bonfire3DEffect);
+        EXPECT_FLOAT_EQ(FloatOf(*layer->Effect()->Properties(), fire.key), fire.value);
+        // With the layer: its own name, size and properties; without: a new layer of the target.
+        EXPECT_EQ(layer->Name(), withLayer ? L"Saved" : L"Dropped");
+        EXPECT_EQ(layer->Width(), withLayer ? 640 : 1280);
+        EXPECT_EQ(layer->Height(), withLayer ? 360 : 720);
+        EXPECT_FLOAT_EQ(FloatOf(*layer->Properties(), "opacity"), withLayer ? 42.0f : 100.0f);
+
+        // The same file through ApplyPresetFile: named after the file.
+        std::shared_ptr<AbstractLayer> applied;
+        ASSERT_EQ(Preset::ApplyPresetFile(path, plugins, 1280, 720, applied), Preset::Success);
+        EXPECT_EQ(applied->Name(), withLayer ? L"Saved" : L"without");
+    }
+}
+
+TEST_F(PresetUtilitiesTest, AnOld3DPresetBringsItsLayerValuesAndBroken3DPresetsCannotBeUsed)
+{
+    const Bonfire fire = MakeBonfire();
+    // The old layout: the effect and the layer's properties, no version on "DazezovPreset".
+    const auto old = [&](bool withProperties) {
+        auto document = std::make_shared<XmlDocument>();
+        document->AppendXmlDeclaration();
+        XmlNode root = document->AppendRootElementNode("Preset");
+        root.SetAttribute("Type", "3D");
+        root.SetAttribute("Version", "1");
+        XmlNode preset = root.AppendElementNode("DazezovPreset");
+        XmlNode effect = preset.AppendElementNode("Effect");
+        fire.layer->Effect()->SerializePreset(effect);
+        if (withProperties)
+            fire.layer->Properties()->Serialize(preset);
+        return document;
+    };
+    std::shared_ptr<AbstractLayer> layer;
+    ASSERT_EQ(Preset::Read3DPreset("Old", *old(true), plugins, 320, 240, layer), Preset::Success);
+    EXPECT_FLOAT_EQ(FloatOf(*layer->Properties(), "opacity"), 42.0f);
+    EXPECT_FLOAT_EQ(FloatOf(*std::static_pointer_cast<Effect3DLayer>(layer)->Effect()->Properties(), fire.key),
+                    fire.value);
+    ASSERT_EQ(Preset::Read3DPreset("Old", *old(false), plugins, 320, 240, layer), Preset::Success);
+    EXPECT_FLOAT_EQ(FloatOf(*layer->Properties(), "opacity"), 100.0f);
+
+    const QByteArray effect = [&] {
+        XmlDocument document;
+        XmlNode root = document.AppendRootElementNode("Effect");
+        fire.layer->Effect()->SerializePreset(root);
+        return root.ToXmlString().toUtf8();
+    }();
+    const struct {
+        const char* what;
+        QByteArray text;
+    } broken[] = {
+        {"newer version",
+         "<Preset Type=\"3D\" Version=\"1\"><DazezovPreset Version=\"2\">" + effect + "</DazezovPreset></Preset>"},
+        {"neither effect nor layer",
+         "<Preset Type=\"3D\" Version=\"1\"><DazezovPreset Version=\"1\"><Other/>"
+         "</DazezovPreset></Preset>"},
+        {"layer without its element",
+         "<Preset Type=\"3D\" Version=\"1\"><DazezovPreset Version=\"1\"><Layer/>"
+         "</DazezovPreset></Preset>"},
+        {"effect without its element",
+         "<Preset Type=\"3D\" Version=\"1\"><DazezovPreset Version=\"1\"><Effect/>"
+         "</DazezovPreset></Preset>"},
+        {"old layout without effect", "<Preset Type=\"3D\"><DazezovPreset><PropertyManager/></DazezovPreset></Preset>"},
+        {"no preset element", "<Preset Type=\"3D\" Version=\"1\"/>"},
+    };
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.what);
+        XmlDocument document;
+        ASSERT_TRUE(document.Read(b.text));
+        layer = fire.layer;
+        EXPECT_EQ(Preset::Read3DPreset("x", document, plugins, 10, 10, layer), Preset::CannotUse);
+        EXPECT_FALSE(layer);
+    }
+
+    // Files that cannot be opened or parsed.
+    EXPECT_EQ(Preset::ApplyPresetFile(folder.Path("none.cvpr"), plugins, 10, 10, layer), Preset::CannotOpen);
+    EXPECT_EQ(
+        Preset::ApplyPresetFile(Write(folder.Path("cut.cvpr"), "<Preset Type=\"3D\"><Dazez"), plugins, 10, 10, layer),
+        Preset::CannotParse);
+    EXPECT_FALSE(layer);
 }

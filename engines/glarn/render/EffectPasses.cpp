@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 
 #include "engines/glarn/render/EffectPasses.h"
+#include "engines/glarn/render/ShaderProgram.h"
 
 #include "engines/glarn/render/GpuPassTimer.h"
 #include "engines/ledra/effects/BuiltIn2DPluginQvID.h"
@@ -12,6 +13,7 @@
 
 #include <boost/variant/get.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -32,7 +34,8 @@ void main()
 }
 )";
 
-// Modes: 1 blur along `step`, 2 invert `channel`, 3 brightness and contrast.
+// Modes: 1 blur along `step`, 2 invert `channel`, 3 brightness and contrast, 4 hue, saturation
+// and lightness (`hsl`: hue shift or hue, saturation factor or saturation, lightness; `colorize`).
 constexpr const char* FragmentSource = R"(#version 330 core
 uniform sampler2D image;
 uniform bool useImage;
@@ -45,6 +48,8 @@ uniform float sigma;
 uniform int channel;
 uniform float brightness;
 uniform float contrast;
+uniform vec3 hsl;
+uniform bool colorize;
 in vec2 unused;
 out vec4 result;
 
@@ -56,6 +61,51 @@ vec4 Fetch(ivec2 p)
 }
 
 vec4 Premultiplied(vec3 c, float a) { return vec4(clamp(c, 0.0, 1.0) * a, a); }
+
+vec3 HueSaturation(vec3 c)
+{
+    c = clamp(c, 0.0, 1.0);
+    float high = max(c.r, max(c.g, c.b));
+    float low = min(c.r, min(c.g, c.b));
+    float l = (high + low) * 0.5;
+    float range = high - low;
+    float s = range > 0.0 ? range / (1.0 - abs(2.0 * l - 1.0)) : 0.0;
+    float h = 0.0;
+    if (range > 0.0) {
+        if (high == c.r)
+            h = 60.0 * mod((c.g - c.b) / range, 6.0);
+        else if (high == c.g)
+            h = 60.0 * ((c.b - c.r) / range + 2.0);
+        else
+            h = 60.0 * ((c.r - c.g) / range + 4.0);
+    }
+    if (colorize) {
+        h = hsl.x;
+        s = hsl.y;
+    } else {
+        h = h + hsl.x;
+        s = clamp(s * hsl.y, 0.0, 1.0);
+    }
+    h = mod(h, 360.0);
+    l = hsl.z >= 0.0 ? l + (1.0 - l) * hsl.z : l * (1.0 + hsl.z);
+    float chroma = (1.0 - abs(2.0 * l - 1.0)) * s;
+    float sector = h / 60.0;
+    float x = chroma * (1.0 - abs(mod(sector, 2.0) - 1.0));
+    vec3 rgb;
+    if (sector < 1.0)
+        rgb = vec3(chroma, x, 0.0);
+    else if (sector < 2.0)
+        rgb = vec3(x, chroma, 0.0);
+    else if (sector < 3.0)
+        rgb = vec3(0.0, chroma, x);
+    else if (sector < 4.0)
+        rgb = vec3(0.0, x, chroma);
+    else if (sector < 5.0)
+        rgb = vec3(x, 0.0, chroma);
+    else
+        rgb = vec3(chroma, 0.0, x);
+    return rgb + (l - chroma * 0.5);
+}
 
 void main()
 {
@@ -90,26 +140,14 @@ void main()
         result = Premultiplied(c, a);
         return;
     }
+    if (mode == 4) {
+        result = Premultiplied(HueSaturation(c), a);
+        return;
+    }
     c = (c - 0.5) * (1.0 + contrast / 100.0) + 0.5 + brightness / 100.0;
     result = Premultiplied(c, a);
 }
 )";
-
-unsigned int Compile(GLenum type, const char* source)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
-        glDeleteShader(shader);
-        throw std::runtime_error(std::string("Effect shader: ") + log);
-    }
-    return shader;
-}
 
 float FloatAt(const ledra::EffectInstance& effect, const char* key, ledra::TimeMs time, float fallback)
 {
@@ -121,6 +159,8 @@ float FloatAt(const ledra::EffectInstance& effect, const char* key, ledra::TimeM
         return *f;
     if (const int* i = boost::get<int>(&value))
         return static_cast<float>(*i);
+    if (const bool* b = boost::get<bool>(&value))
+        return *b ? 1.0f : 0.0f;
     return fallback;
 }
 
@@ -138,6 +178,8 @@ struct EffectPasses::Pass {
     float sigma = 1.0f;
     int channel = 0;
     float brightness = 0.0f, contrast = 0.0f;
+    float hsl[3] = {0.0f, 1.0f, 0.0f};
+    bool colorize = false;
 };
 
 EffectPasses::EffectPasses() = default;
@@ -156,18 +198,7 @@ void EffectPasses::EnsureProgram()
 {
     if (m_program)
         return;
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, VertexSource);
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, FragmentSource);
-    m_program = glCreateProgram();
-    glAttachShader(m_program, vertex);
-    glAttachShader(m_program, fragment);
-    glLinkProgram(m_program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
-    if (!ok)
-        throw std::runtime_error("Effect program does not link");
+    m_program = LinkProgram("Effect", {{GL_VERTEX_SHADER, VertexSource}, {GL_FRAGMENT_SHADER, FragmentSource}});
     glGenVertexArrays(1, &m_vertexArray);
     glGenFramebuffers(1, &m_frameBuffer);
     CheckGLError();
@@ -205,6 +236,8 @@ void EffectPasses::Run(const Pass& pass, const LayerCompositor::Source& input,
     glUniform1i(at("channel"), pass.channel);
     glUniform1f(at("brightness"), pass.brightness);
     glUniform1f(at("contrast"), pass.contrast);
+    glUniform3f(at("hsl"), pass.hsl[0], pass.hsl[1], pass.hsl[2]);
+    glUniform1i(at("colorize"), pass.colorize ? 1 : 0);
     glBindVertexArray(m_vertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
@@ -258,6 +291,23 @@ bool EffectPasses::Apply(const std::vector<std::shared_ptr<ledra::EffectInstance
             grade.brightness = FloatAt(*effect, "brightness", time, 0.0f);
             grade.contrast = FloatAt(*effect, "contrast", time, 0.0f);
             passes.push_back(grade);
+        } else if (id == IDs::HueSaturationPluginID) {
+            Pass hue;
+            hue.mode = 4;
+            hue.colorize = FloatAt(*effect, "colorize", time, 0.0f) != 0.0f;
+            if (hue.colorize) {
+                hue.hsl[0] = FloatAt(*effect, "colorizeHue", time, 0.0f);
+                hue.hsl[1] =
+                    std::min(1.0f, std::max(0.0f, FloatAt(*effect, "colorizeSaturation", time, 25.0f) / 100.0f));
+            } else {
+                hue.hsl[0] = FloatAt(*effect, "hue", time, 0.0f);
+                hue.hsl[1] = 1.0f + FloatAt(*effect, "saturation", time, 0.0f) / 100.0f;
+            }
+            hue.hsl[2] = std::min(1.0f, std::max(-1.0f, FloatAt(*effect, "lightness", time, 0.0f) / 100.0f));
+            // Without Colorize, no shift and no change leave every colour as it is.
+            if (!hue.colorize && hue.hsl[0] == 0.0f && hue.hsl[1] == 1.0f && hue.hsl[2] == 0.0f)
+                continue;
+            passes.push_back(hue);
         }
     }
     if (passes.empty())

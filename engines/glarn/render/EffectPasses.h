@@ -35,6 +35,13 @@ class GpuPassTimer;
 /// - "Invert" (channel 0 RGB, 1 red, 2 green, 3 blue, 4 alpha): c = 1 - c for the chosen colour
 ///   channels, or a = 1 - a.
 /// - "Brightness & Contrast" (b, k in -100..100): c = (c - 0.5) * (1 + k / 100) + 0.5 + b / 100.
+/// - "Hue & Saturation" (hue h in degrees, saturation s and lightness l in -100..100; with
+///   "Colorize" on, colorizeHue H in degrees and colorizeSaturation S in 0..100 instead of h and
+///   s): c (clamped to 0..1) goes to hue, saturation and lightness (H_c, S_c, L_c) of the HSL
+///   model; the hue becomes H_c + h (or H), taken modulo 360, the saturation
+///   clamp(S_c * (1 + s / 100), 0, 1) (or S / 100), the lightness L_c + (1 - L_c) * l / 100 for
+///   l >= 0 and L_c * (1 + l / 100) for l < 0; the result is that HSL colour in RGB. Nothing runs
+///   without Colorize when h, s and l are all 0.
 ///
 /// Other effects are left to their plug-ins. Needs the context it was made in current.
 ///

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 
 #include "engines/glarn/render/LayerCompositor.h"
+#include "engines/glarn/render/ShaderProgram.h"
 
 #include "qvtl/gl/GLInfo.h"
 #include "qvtl/gl/QvFrameBuffer.h"
@@ -165,22 +166,6 @@ void main()
 }
 )";
 
-unsigned int Compile(GLenum type, const char* source)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        glDeleteShader(shader);
-        throw std::runtime_error(std::string("Layer shader does not compile: ") + log);
-    }
-    return shader;
-}
-
 } // namespace
 
 std::array<float, 2> LayerCompositor::EdgeGrowth(const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad,
@@ -227,21 +212,10 @@ void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask)
         m_at = found->second.second;
         return;
     }
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexSource);
     const std::string fragmentSource = "#version 330 core\n#define BLEND " + std::to_string(blendMode)
         + "\n#define USE_IMAGE " + (useImage ? "1" : "0") + "\n#define USE_MASK " + (useMask ? "1" : "0")
         + "\n#define LINEAR " + (m_linear ? "1" : "0") + "\n" + kFragmentSource;
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource.c_str());
-    m_program = glCreateProgram();
-    glAttachShader(m_program, vertex);
-    glAttachShader(m_program, fragment);
-    glLinkProgram(m_program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
-    if (!ok)
-        throw std::runtime_error("Layer shader does not link");
+    m_program = LinkProgram("Layer", {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, fragmentSource.c_str()}});
     const auto at = [this](const char* name) { return glGetUniformLocation(m_program, name); };
     m_at = {at("uMatrix"),  at("uUseImage"),  at("uColour"), at("uImage"),    at("uExtent"),
             at("uTopDown"), at("uOpacity"),   at("uBlend"),  at("uBackdrop"), at("uUseMask"),

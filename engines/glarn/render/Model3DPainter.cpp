@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 
 #include "engines/glarn/render/Model3DPainter.h"
+#include "engines/glarn/render/ShaderProgram.h"
 
 #include "qvtl/gl/GLInfo.h"
 
@@ -63,42 +64,6 @@ void main()
     EndPrimitive();
 }
 )";
-
-unsigned int Compile(GLenum type, const char* source)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        glDeleteShader(shader);
-        throw std::runtime_error(std::string("3D model shader does not compile: ") + log);
-    }
-    return shader;
-}
-
-unsigned int Link(std::initializer_list<std::pair<GLenum, const char*>> stages)
-{
-    const GLuint program = glCreateProgram();
-    std::vector<GLuint> shaders;
-    for (const auto& [type, source] : stages) {
-        shaders.push_back(Compile(type, source));
-        glAttachShader(program, shaders.back());
-    }
-    glLinkProgram(program);
-    for (GLuint shader : shaders)
-        glDeleteShader(shader);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(program);
-        throw std::runtime_error("3D model shader does not link");
-    }
-    return program;
-}
 
 unsigned int Buffer(GLenum target, std::size_t bytes, const void* data)
 {
@@ -189,8 +154,9 @@ void Model3DPainter::EnsurePrograms()
 {
     if (m_fill)
         return;
-    m_fill = Link({{GL_VERTEX_SHADER, kVertex}, {GL_FRAGMENT_SHADER, kFill}});
-    m_lines = Link({{GL_VERTEX_SHADER, kVertex}, {GL_GEOMETRY_SHADER, kBand}, {GL_FRAGMENT_SHADER, kFill}});
+    m_fill = LinkProgram("3D model", {{GL_VERTEX_SHADER, kVertex}, {GL_FRAGMENT_SHADER, kFill}});
+    m_lines = LinkProgram("3D model",
+                          {{GL_VERTEX_SHADER, kVertex}, {GL_GEOMETRY_SHADER, kBand}, {GL_FRAGMENT_SHADER, kFill}});
     m_fillMatrix = glGetUniformLocation(m_fill, "uMatrix");
     m_fillColour = glGetUniformLocation(m_fill, "uColour");
     m_lineMatrix = glGetUniformLocation(m_lines, "uMatrix");

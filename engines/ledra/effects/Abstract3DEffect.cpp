@@ -90,6 +90,13 @@ XmlNode Abstract3DEffect::Serialize(XmlNode& parent) const
     return element;
 }
 
+XmlNode Abstract3DEffect::SerializePreset(XmlNode& effect) const { return Serialize(effect); }
+
+Abstract3DEffectPtr Abstract3DEffect::CreateFromPresetXml(const XmlNode& effect)
+{
+    return CreateFromXml(XmlHelper::RequiredChild(effect, QStringLiteral("Effect3D")));
+}
+
 Abstract3DEffectPtr Abstract3DEffect::CreateFromXml(const XmlNode& element)
 {
     ObjectXml::ExpectElement(element, QStringLiteral("Effect3D"));

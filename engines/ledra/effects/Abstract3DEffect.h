@@ -39,6 +39,12 @@ public:
     }
     static Abstract3DEffectPtr CreateFromXml(const XmlNode& element);
     XmlNode Serialize(XmlNode& parent) const;
+    /// The effect in a preset: its "Effect3D" element inside `effect` (the preset's "Effect"
+    /// element). Returns the "Effect3D" element.
+    XmlNode SerializePreset(XmlNode& effect) const;
+    /// Reads what `SerializePreset` wrote into an "Effect" element; throws as `CreateFromXml`,
+    /// and `XmlParseException` when the "Effect3D" element is missing.
+    static Abstract3DEffectPtr CreateFromPresetXml(const XmlNode& effect);
 
     const qvtl::QvID& ID() const { return m_id; }
     const qvtl::QvID& ParentLayerID() const { return m_parentLayerId; }

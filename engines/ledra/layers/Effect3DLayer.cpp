@@ -1,6 +1,9 @@
 #include "engines/ledra/layers/Effect3DLayer.h"
 
+#include "engines/ledra/project/CopyOptions.h"
+
 #include "engines/ledra/xml/XmlHelper.h"
+#include "engines/ledra/xml/XmlParseException.h"
 
 #include <stdexcept>
 
@@ -40,7 +43,29 @@ void Effect3DLayer::WriteContent(XmlNode& element) const
 void Effect3DLayer::ReadContent(const XmlNode& element)
 {
     ClipWindowLayer::ReadContent(element);
-    m_effect = Abstract3DEffect::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("Effect3D")));
+    const XmlNode wrapped = element.ChildNode(QStringLiteral("Effect"));
+    m_effect = !wrapped.IsNull() && element.ChildNode(QStringLiteral("Effect3D")).IsNull()
+        ? Abstract3DEffect::CreateFromPresetXml(wrapped)
+        : Abstract3DEffect::CreateFromXml(XmlHelper::RequiredChild(element, QStringLiteral("Effect3D")));
+}
+
+XmlNode Effect3DLayer::SerializePreset(const std::wstring& name, XmlNode& node) const
+{
+    const LayerPtr named = Copy(*this, CopyOption_KeepIdentifiers);
+    named->SetName(name);
+    XmlNode element = named->Serialize(node);
+    const XmlNode effect = element.ChildNode(QStringLiteral("Effect3D"));
+    element.AppendElementNode(QStringLiteral("Effect")).AppendChildNode(effect);
+    return element;
+}
+
+std::shared_ptr<Effect3DLayer> Effect3DLayer::CreateFromXml(const XmlNode& element,
+                                                            const std::shared_ptr<AbstractPluginManager>& plugins)
+{
+    auto layer = std::dynamic_pointer_cast<Effect3DLayer>(AbstractLayer::CreateFromXml(element, plugins));
+    if (!layer)
+        throw XmlParseException(4, "Expected:Effect3DLayer");
+    return layer;
 }
 
 void Effect3DLayer::RemapOwnLayerReferences(const LayerIdMap& map)

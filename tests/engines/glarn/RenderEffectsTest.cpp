@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -199,4 +201,138 @@ TEST(GlarnEffects, TheProfiledEffectsPassesReportTheirCpuAndTimerQueryTimes)
     EXPECT_FALSE(profiler.IsProfiled(*EffectInstance::Copy(*blur, 0)));
     profiler.ResetEffect();
     EXPECT_FALSE(profiler.IsProfiled(*copy));
+}
+
+namespace {
+
+struct Hsl {
+    double h, s, l;
+};
+
+// The HSL model, written out the textbook way (hue through the two helper values p and q).
+Hsl ToHsl(double r, double g, double b)
+{
+    const double high = std::max({r, g, b}), low = std::min({r, g, b});
+    const double l = (high + low) / 2;
+    if (high == low)
+        return {0, 0, l};
+    const double d = high - low;
+    const double s = l > 0.5 ? d / (2 - high - low) : d / (high + low);
+    double h;
+    if (high == r)
+        h = (g - b) / d + (g < b ? 6 : 0);
+    else if (high == g)
+        h = (b - r) / d + 2;
+    else
+        h = (r - g) / d + 4;
+    return {h * 60, s, l};
+}
+
+double HueToChannel(double p, double q, double t)
+{
+    if (t < 0)
+        t += 1;
+    if (t > 1)
+        t -= 1;
+    if (t < 1.0 / 6)
+        return p + (q - p) * 6 * t;
+    if (t < 0.5)
+        return q;
+    if (t < 2.0 / 3)
+        return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+}
+
+std::array<double, 3> ToRgb(const Hsl& c)
+{
+    if (c.s == 0)
+        return {c.l, c.l, c.l};
+    const double q = c.l < 0.5 ? c.l * (1 + c.s) : c.l + c.s - c.l * c.s;
+    const double p = 2 * c.l - q;
+    const double h = c.h / 360;
+    return {HueToChannel(p, q, h + 1.0 / 3), HueToChannel(p, q, h), HueToChannel(p, q, h - 1.0 / 3)};
+}
+
+/// What "Hue & Saturation" makes of a straight colour.
+std::array<double, 3> HueSaturationOf(std::array<double, 3> c, double hue, double saturation, double lightness,
+                                      bool colorize, double colorizeHue, double colorizeSaturation)
+{
+    Hsl hsl = ToHsl(c[0], c[1], c[2]);
+    if (colorize) {
+        hsl.h = colorizeHue;
+        hsl.s = colorizeSaturation / 100;
+    } else {
+        hsl.h += hue;
+        hsl.s = std::clamp(hsl.s * (1 + saturation / 100), 0.0, 1.0);
+    }
+    hsl.h = std::fmod(std::fmod(hsl.h, 360) + 360, 360);
+    hsl.l = lightness >= 0 ? hsl.l + (1 - hsl.l) * lightness / 100 : hsl.l * (1 + lightness / 100);
+    return ToRgb(hsl);
+}
+
+} // namespace
+
+TEST(GlarnEffects, HueAndSaturationShiftsHueScalesSaturationAndLightnessAndColorizes)
+{
+    const struct {
+        const char* what;
+        std::array<float, 4> plane; // straight colour and alpha, over black
+        float hue, saturation, lightness;
+        bool colorize;
+        float colorizeHue, colorizeSaturation;
+    } cases[] = {
+        {"hue +120", {0.8f, 0.2f, 0.4f, 1}, 120, 0, 0, false, 0, 25},
+        {"hue -90, half saturation", {0.8f, 0.2f, 0.4f, 1}, -90, -50, 0, false, 0, 25},
+        {"hue wraps past 360", {0.3f, 0.9f, 0.1f, 1}, 170, 0, 0, false, 0, 25},
+        {"saturation clamps at full", {0.6f, 0.4f, 0.5f, 1}, 0, 100, 0, false, 0, 25},
+        {"no saturation is grey", {0.8f, 0.2f, 0.4f, 1}, 45, -100, 0, false, 0, 25},
+        {"lighter", {0.8f, 0.2f, 0.4f, 1}, 0, 0, 40, false, 0, 25},
+        {"darker", {0.8f, 0.2f, 0.4f, 1}, 0, 0, -30, false, 0, 25},
+        {"colorize ignores hue and saturation", {0.8f, 0.2f, 0.4f, 1}, 90, 80, 0, true, 200, 60},
+        {"colorize a grey, darker", {0.5f, 0.5f, 0.5f, 1}, 0, 0, -20, true, 30, 100},
+        {"half transparent", {0.8f, 0.2f, 0.4f, 0.5f}, 60, 20, 10, false, 0, 25},
+        {"all zero changes nothing", {0.8f, 0.2f, 0.4f, 1}, 0, 0, 0, false, 0, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderFixture f;
+        const auto layer = f.AddPlane(c.plane, 16, 16);
+        layer->Dazezov().PushBack(Effect(BuiltIn2DPluginQvID::HueSaturationPluginID, L"Hue & Saturation",
+                                         {{"hue", PropertyValue(c.hue)},
+                                          {"saturation", PropertyValue(c.saturation)},
+                                          {"lightness", PropertyValue(c.lightness)},
+                                          {"colorize", PropertyValue(c.colorize)},
+                                          {"colorizeHue", PropertyValue(c.colorizeHue)},
+                                          {"colorizeSaturation", PropertyValue(c.colorizeSaturation)}}));
+        const Picture picture = f.Render(0, {0, 0, 0, 1});
+        ASSERT_TRUE(picture.delivered);
+        const auto expected = HueSaturationOf({c.plane[0], c.plane[1], c.plane[2]}, c.hue, c.saturation, c.lightness,
+                                              c.colorize, c.colorizeHue, c.colorizeSaturation);
+        const auto p = picture.At(32, 24);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(p[i], expected[static_cast<std::size_t>(i)] * c.plane[3], kTolerance) << i;
+    }
+}
+
+TEST(GlarnEffects, HueAndSaturationFollowsItsKeyedHueAtTheLayersTime)
+{
+    RenderFixture f;
+    const auto layer = f.AddPlane({0.8f, 0.2f, 0.4f, 1}, 16, 16);
+    const auto effect = Effect(BuiltIn2DPluginQvID::HueSaturationPluginID, L"Hue & Saturation",
+                               {{"hue", PropertyValue(0.0f)}, {"colorize", PropertyValue(false)}});
+    // 0 -> 180 degrees over the first 400 ms: 90 at frame 5 (25 fps).
+    using kesp::ledra::KeyFrame;
+    auto& keys = effect->Properties()->KeyFrames("hue");
+    keys.Add(KeyFrame::Create(0, PropertyValue(0.0f), KeyFrame::TemporalLinear));
+    keys.Add(KeyFrame::Create(400, PropertyValue(180.0f), KeyFrame::TemporalLinear));
+    layer->Dazezov().PushBack(effect);
+    const Picture at0 = f.Render(0, {0, 0, 0, 1});
+    const Picture at500 = f.Render(5, {0, 0, 0, 1});
+    ASSERT_TRUE(at0.delivered && at500.delivered);
+    const auto expected = HueSaturationOf({0.8, 0.2, 0.4}, 90, 0, 0, false, 0, 0);
+    const std::array<float, 3> plane = {0.8f, 0.2f, 0.4f};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(at0.At(32, 24)[i], plane[i], kTolerance);
+        EXPECT_NEAR(at500.At(32, 24)[i], expected[i], kTolerance);
+    }
 }

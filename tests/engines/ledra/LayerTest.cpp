@@ -1,5 +1,6 @@
 #include "CompositionFixtures.h"
 
+#include "engines/ledra/effects/DazezovHelper.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
@@ -484,3 +485,52 @@ TEST(LayerMaskSupportTest, PicturesTakeMasksCamerasLightsAndPointsDoNot)
 }
 
 } // namespace
+
+TEST(LayerTest, APresetLayerWrapsItsEffectAndReadsBackUnderItsNewName)
+{
+    const auto effect = Abstract3DEffect::Create(qvtl::QvID::Generate(), L"Sparks");
+    effect->Properties()->CreateProperty("spread", PropertyValue(3.5f));
+    const auto layer = Effect3DLayer::Create(L"Sparks", effect, 320, 200, 4, 40);
+    XmlDocument document;
+    XmlNode holder = document.AppendRootElementNode("Layer");
+    const XmlNode element = layer->SerializePreset(L"Renamed", holder);
+    EXPECT_EQ(element.Name(), "Effect3DLayer");
+    EXPECT_TRUE(element.ChildNode("Effect3D").IsNull()) << "the effect sits in its preset element";
+    ASSERT_FALSE(element.ChildNode("Effect").ChildNode("Effect3D").IsNull());
+    EXPECT_EQ(layer->Name(), L"Sparks") << "the saved layer keeps its own name";
+
+    const auto read = Effect3DLayer::CreateFromXml(element, nullptr);
+    EXPECT_EQ(read->Name(), L"Renamed");
+    EXPECT_EQ(read->Width(), 320);
+    EXPECT_EQ(read->EndFrame(), 40);
+    EXPECT_EQ(read->Effect()->ID(), effect->ID());
+    EXPECT_EQ(boost::get<float>(read->Effect()->Properties()->StaticValue("spread")), 3.5f);
+
+    // Another kind of layer is refused.
+    XmlDocument other;
+    XmlNode otherHolder = other.AppendRootElementNode("Layer");
+    const XmlNode camera = CameraLayer::Create(L"Camera", 0, 10)->Serialize(otherHolder);
+    EXPECT_THROW(Effect3DLayer::CreateFromXml(camera, nullptr), XmlParseException);
+}
+
+TEST(LayerTest, SynchronizingPropertiesCopiesOnlyWhatBothSidesHaveAlike)
+{
+    const auto source = PropertyManager::Create();
+    source->CreateProperty("opacity", PropertyValue(40.0f));
+    source->KeyFrames("opacity").Set(10, PropertyValue(60.0f));
+    source->CreateProperty("visible", PropertyValue(1)); // an int here, a bool there
+    source->CreateProperty("extra", PropertyValue(2.0f));
+    const auto destination = PropertyManager::Create();
+    destination->CreateProperty("opacity", PropertyValue(100.0f));
+    destination->CreateProperty("visible", PropertyValue(true));
+    destination->CreateProperty("own", PropertyValue(5.0f));
+
+    DazezovHelper::SynchronizeSourceWithDest(*destination, *source, 0);
+    EXPECT_EQ(boost::get<float>(destination->StaticValue("opacity")), 40.0f);
+    ASSERT_EQ(destination->KeyFrames("opacity").Count(), 1);
+    EXPECT_EQ(boost::get<float>(destination->ValueAtTime("opacity", 10)), 60.0f);
+    EXPECT_NE(&destination->KeyFrames("opacity"), &source->KeyFrames("opacity"));
+    EXPECT_EQ(boost::get<bool>(destination->StaticValue("visible")), true);
+    EXPECT_FALSE(destination->HasProperty("extra"));
+    EXPECT_EQ(boost::get<float>(destination->StaticValue("own")), 5.0f);
+}
