@@ -17,7 +17,7 @@ set(rules
   "engines/pyxa|engines/ledra,qvtl,platform"
   "engines/qvmedia|engines/ledra,qvtl,platform"
   "engines/tovel|engines/ledra,engines/qvmedia,qvtl,platform"
-  "engines/glarn|engines/ledra,engines/qvmedia,qvtl,platform"
+  "engines/glarn|engines/ledra,engines/qvmedia,engines/zelk,qvtl,platform"
   "engines/zelk|engines/ledra,qvtl,platform"
   "engines/kivo|qvtl,platform")
 

@@ -7,6 +7,7 @@
 #include "options/OptionsRowModel.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
+#include "platform/KnownFolders.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,7 +33,7 @@ QString Tr(const char* text) { return QCoreApplication::translate("ProxyAndPreRe
 
 QVector<QVariant> Defaults()
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::DataLocation);
+    const QString data = kesp::platform::KnownFolders::Path(kesp::platform::KnownFolder::AppLocalData);
     return {data + QStringLiteral("/Proxies"), 0, true, data + QStringLiteral("/Pre-Renders")};
 }
 

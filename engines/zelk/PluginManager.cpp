@@ -2,9 +2,9 @@
 
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/zelk/BuiltInEffects.h"
+#include "platform/KnownFolders.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -26,7 +26,7 @@ PluginManager::~PluginManager()
 
 QString PluginManager::PluginCacheFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/OpenFX");
+    return platform::KnownFolders::Path(platform::KnownFolder::AppCache) + QStringLiteral("/OpenFX");
 }
 
 template <typename Fn>
