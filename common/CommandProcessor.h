@@ -46,6 +46,11 @@ public:
     /// or drops it when nothing was pushed. A close without an open transaction does nothing.
     void EndTransaction();
 
+    /// Whether commands that fold the steps of one editing gesture into one undo step do so;
+    /// on from creation. While off, each such command is an undo step of its own.
+    bool MergeEnabled() const;
+    void SetMergeEnabled(bool enabled);
+
     /// The innermost command whose redo is running, else the innermost whose undo is running,
     /// else null.
     AbstractCommand* CurrentCommand() const;
