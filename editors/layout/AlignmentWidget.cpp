@@ -1,4 +1,4 @@
-#include "editors/AlignmentWidget.h"
+#include "editors/layout/AlignmentWidget.h"
 
 namespace kesp::ui::common {
 
