@@ -109,7 +109,7 @@ TEST(MapperDelegate, SpinBoxStepsCommitEachAndTypedTextOnReturn)
         EXPECT_DOUBLE_EQ(model.data(model.index(0, 0)).toDouble(), step.value);
     }
     // Typed digits wait for Return.
-    box->lineEdit()->selectAll();
+    box->selectAll();
     QTest::keyClicks(box, QStringLiteral("42"));
     EXPECT_EQ(commits, expected);
     QTest::keyClick(box, Qt::Key_Return);
