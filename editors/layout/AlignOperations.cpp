@@ -11,6 +11,7 @@
 #include <boost/variant/get.hpp>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace kesp::ui::common {
 
@@ -41,8 +42,12 @@ std::vector<Working> LiveCopy(const std::shared_ptr<ledra::Project>& project, co
 
 void ParentsFirst(std::vector<Working>& copy)
 {
-    std::stable_sort(copy.begin(), copy.end(),
-                     [](const Working& a, const Working& b) { return ParentDepth(*a.layer) < ParentDepth(*b.layer); });
+    std::unordered_map<const ledra::AbstractLayer*, int> depth;
+    for (const Working& each : copy)
+        depth[each.layer.get()] = ParentDepth(*each.layer);
+    std::stable_sort(copy.begin(), copy.end(), [&depth](const Working& a, const Working& b) {
+        return depth[a.layer.get()] < depth[b.layer.get()];
+    });
 }
 
 } // namespace
