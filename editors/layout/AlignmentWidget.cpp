@@ -5,6 +5,7 @@
 #include "common/FieldChangeMsg.h"
 #include "common/Message.h"
 #include "editors/layout/AlignOperations.h"
+#include "editors/layout/SelectionCollect.h"
 #include "engines/kivo/WidgetMapperDelegate.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
@@ -135,18 +136,7 @@ struct AlignmentWidget::Private {
     std::unique_ptr<QDataWidgetMapper> enableMapper = std::make_unique<QDataWidgetMapper>();
     QComboBox* alignTo = nullptr;
 
-    void Collect(const std::shared_ptr<TimelineModel>& model)
-    {
-        if (model->ModelKind() != CommonModel::ModelCompositeShot) {
-            settings.Clear();
-            return;
-        }
-        const auto layers = DataUtilities::SelectionOwningLayers(model, qvtl::QvID::Null());
-        if (layers.empty())
-            settings.Clear();
-        else
-            settings.SetLayers(*model, layers);
-    }
+    void Collect(const std::shared_ptr<TimelineModel>& model) { CollectSelection(settings, model); }
 
     ~Private()
     {

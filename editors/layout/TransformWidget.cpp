@@ -6,6 +6,7 @@
 #include "common/KeyFrameMsg.h"
 #include "common/Message.h"
 #include "common/PropertyChangeMsg.h"
+#include "editors/layout/SelectionCollect.h"
 #include "editors/layout/SelectionMeasurement.h"
 #include "editors/layout/TransformOperations.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
@@ -211,18 +212,7 @@ struct TransformWidget::Private {
     DirectionWidget* direction = nullptr;
 
     /// Takes the layers above the selected rows as the new selection.
-    void Collect(const std::shared_ptr<TimelineModel>& model)
-    {
-        if (model->ModelKind() != CommonModel::ModelCompositeShot) {
-            settings.Clear();
-            return;
-        }
-        const auto layers = DataUtilities::SelectionOwningLayers(model, qvtl::QvID::Null());
-        if (layers.empty())
-            settings.Clear();
-        else
-            settings.SetLayers(*model, layers);
-    }
+    void Collect(const std::shared_ptr<TimelineModel>& model) { CollectSelection(settings, model); }
 };
 
 TransformWidget::TransformWidget(QWidget* parent)
