@@ -4,6 +4,7 @@
 #include "commands/InsertKeyFrameCmd.h"
 #include "commands/SetPropertyCmd.h"
 #include "commands/ValidatedParent.h"
+#include "common/CommandProcessor.h"
 #include "common/CommonModel.h"
 #include "common/DataUtilities.h"
 
@@ -32,7 +33,7 @@ MergePropertyCmd::MergePropertyCmd(const std::shared_ptr<CommonModel>& model, in
 
 MergePropertyCmd::~MergePropertyCmd() = default;
 
-int MergePropertyCmd::id() const { return MergeId; }
+int MergePropertyCmd::id() const { return Processor() && !Processor()->MergeEnabled() ? -1 : MergeId; }
 
 bool MergePropertyCmd::IsEditOpen() const { return m_filter && m_filter->IsOpen(); }
 

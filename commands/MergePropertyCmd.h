@@ -31,6 +31,7 @@ public:
                      const std::string& key, const QString& label, int time, const ledra::PropertyValue& value);
     ~MergePropertyCmd() override;
 
+    /// MergeId while the command processor merges, else -1.
     int id() const override;
     bool mergeWith(const QUndoCommand* other) override;
     void OnRedo() override;

@@ -37,6 +37,7 @@ struct CommandProcessor::Private {
     /// Owned here until it is pushed on the stack or deleted.
     TransactionCommand* transaction = nullptr;
     int32_t depth = 0;
+    bool mergeEnabled = true;
     QHash<int, QSet<QString>> keys;
     std::deque<AbstractCommand*> undoProgress;
     std::deque<AbstractCommand*> redoProgress;
@@ -197,5 +198,9 @@ void CommandProcessor::AbandonUndo(AbstractCommand* command)
     if (!d->undoProgress.empty() && d->undoProgress.back() == command)
         d->undoProgress.pop_back();
 }
+
+bool CommandProcessor::MergeEnabled() const { return d->mergeEnabled; }
+
+void CommandProcessor::SetMergeEnabled(bool enabled) { d->mergeEnabled = enabled; }
 
 } // namespace kesp::ui::common

@@ -46,10 +46,10 @@ public:
     /// or drops it when nothing was pushed. A close without an open transaction does nothing.
     void EndTransaction();
 
-    /// Whether commands that can fold into the previous step (typing, for one) report a merge
-    /// identifier; on from creation.
-    bool MergeEnabled() const { return m_mergeEnabled; }
-    void SetMergeEnabled(bool enabled) { m_mergeEnabled = enabled; }
+    /// Whether commands that fold the steps of one editing gesture (typing, for one) into one
+    /// undo step do so; on from creation. While off, each such command is an undo step of its own.
+    bool MergeEnabled() const;
+    void SetMergeEnabled(bool enabled);
 
     /// The innermost command whose redo is running, else the innermost whose undo is running,
     /// else null.
@@ -58,8 +58,6 @@ public:
 
 private:
     friend class AbstractCommand;
-
-    bool m_mergeEnabled = true;
 
     // Used by AbstractCommand.
     void CheckCommandCreation();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the composite-shot panel's tool-button icons, its clock and filter pictures and the
+"""Draws the composite-shot panel's and the Layout panel's tool-button icons, its clock and filter pictures and the
 slice cursor, at 16 and 32 pixels.
 
 Every button icon comes in four states: normal, "-hover", "-checked" and "-disabled". Each glyph
@@ -119,7 +119,45 @@ GLYPHS = {
     # The zoom control's buttons.
     "zoom-out": union(ring(6.5, 6.5, 5, 1.6), line(10, 10, 14.5, 14.5, 2.2), rect(4, 5.8, 9, 7.2)),
     "zoom-in": union(ring(6.5, 6.5, 5, 1.6), line(10, 10, 14.5, 14.5, 2.2), rect(4, 5.8, 9, 7.2), rect(5.8, 4, 7.2, 9)),
+    # The Layout panel's transform buttons.
+    "mirror-vertical": union(polygon([(1.5, 13), (6.5, 3), (6.5, 13)]), minus(polygon([(14.5, 13), (9.5, 3), (9.5, 13)]),
+                             polygon([(12.3, 11.8), (10.7, 8), (10.7, 11.8)])),
+                             *[rect(7.4, y, 8.6, y + 1.5) for y in (1.5, 4.5, 7.5, 10.5, 13.5)]),
+    "mirror-horizontal": union(polygon([(3, 1.5), (13, 6.5), (3, 6.5)]), minus(polygon([(3, 14.5), (13, 9.5), (3, 9.5)]),
+                               polygon([(4.2, 12.3), (8, 10.7), (4.2, 10.7)])),
+                               *[rect(x, 7.4, x + 1.5, 8.6) for x in (1.5, 4.5, 7.5, 10.5, 13.5)]),
+    "anticlockwise90": union(minus(ring(8.5, 8.5, 5.5, 1.6), rect(0, 0, 8.5, 8.5)),
+                             polygon([(8.5, 0.5), (8.5, 6), (4.5, 3.2)])),
+    "clockwise90": union(minus(ring(7.5, 8.5, 5.5, 1.6), rect(7.5, 0, 16, 8.5)),
+                         polygon([(7.5, 0.5), (7.5, 6), (11.5, 3.2)])),
+    "linked": union(minus(ring(5.5, 8, 4, 1.5), rect(7, 6.5, 16, 9.5)), minus(ring(10.5, 8, 4, 1.5), rect(0, 6.5, 9, 9.5)),
+                    rect(5, 7.3, 11, 8.7)),
+    # The Layout panel's align and distribute buttons: the reference line and the boxes.
+    "align-left": union(rect(1.5, 1.5, 2.8, 14.5), rect(4, 3.5, 14, 6.5), rect(4, 9.5, 10, 12.5)),
+    "align-horizontally": union(rect(7.35, 1.5, 8.65, 14.5), rect(2.5, 3.5, 13.5, 6.5), rect(4.5, 9.5, 11.5, 12.5)),
+    "align-right": union(rect(13.2, 1.5, 14.5, 14.5), rect(2, 3.5, 12, 6.5), rect(6, 9.5, 12, 12.5)),
+    "align-top": union(rect(1.5, 1.5, 14.5, 2.8), rect(3.5, 4, 6.5, 14), rect(9.5, 4, 12.5, 10)),
+    "align-vertically": union(rect(1.5, 7.35, 14.5, 8.65), rect(3.5, 2.5, 6.5, 13.5), rect(9.5, 4.5, 12.5, 11.5)),
+    "align-bottom": union(rect(1.5, 13.2, 14.5, 14.5), rect(3.5, 2, 6.5, 12), rect(9.5, 6, 12.5, 12)),
+    "distribute-top": union(*[rect(1.5, y, 14.5, y + 1.1) for y in (1.5, 6.5, 11.5)],
+                            *[rect(x, y + 1.6, x + 3, y + 3.6) for x, y in ((2, 1.5), (6.5, 6.5), (11, 11.5))]),
+    "distribute-vertically": union(*[rect(1.5, y - 0.55, 14.5, y + 0.55) for y in (3, 8, 13)],
+                                   *[rect(x, y - 1.5, x + 3, y + 1.5) for x, y in ((2, 3), (6.5, 8), (11, 13))]),
+    "distribute-bottom": union(*[rect(1.5, y - 1.1, 14.5, y) for y in (4.5, 9.5, 14.5)],
+                               *[rect(x, y - 3.6, x + 3, y - 1.6) for x, y in ((2, 4.5), (6.5, 9.5), (11, 14.5))]),
+    "distribute-left": union(*[rect(x, 1.5, x + 1.1, 14.5) for x in (1.5, 6.5, 11.5)],
+                             *[rect(x + 1.6, y, x + 3.6, y + 3) for x, y in ((1.5, 2), (6.5, 6.5), (11.5, 11))]),
+    "distribute-horizontally": union(*[rect(x - 0.55, 1.5, x + 0.55, 14.5) for x in (3, 8, 13)],
+                                     *[rect(x - 1.5, y, x + 1.5, y + 3) for x, y in ((3, 2), (8, 6.5), (13, 11))]),
+    "distribute-right": union(*[rect(x - 1.1, 1.5, x, 14.5) for x in (4.5, 9.5, 14.5)],
+                              *[rect(x - 3.6, y, x - 1.6, y + 3) for x, y in ((4.5, 2), (9.5, 6.5), (14.5, 11))]),
 }
+
+# The names above whose style-sheet rules this script prints (the Layout panel's buttons).
+LAYOUT_ICONS = ["mirror-vertical", "mirror-horizontal", "anticlockwise90", "clockwise90", "linked", "align-left",
+                "align-horizontally", "align-right", "align-top", "align-vertically", "align-bottom",
+                "distribute-top", "distribute-vertically", "distribute-bottom", "distribute-left",
+                "distribute-horizontally", "distribute-right"]
 
 # Plain pictures (one state).
 PICTURES = {
@@ -155,6 +193,19 @@ def main():
         write(name, [(shape, colour)], lines)
     write("cursor-slice", cursor_slice(), lines)
     print("\n".join(lines))
+    print()
+    print("\n".join(style_rules(LAYOUT_ICONS)))
+
+
+def style_rules(names):
+    """The style-sheet rules that show each state's picture on a button naming it in "icon-image"."""
+    rules = []
+    for name in names:
+        for state, pseudo in (("", ""), ("-hover", ":hover"), ("-checked", ":checked"), ("-disabled", ":disabled")):
+            rules.append(f'QToolButton[icon-image="{name}"]::left-arrow{pseudo} '
+                         f"{{ image: url(:/images/images/{name}{state}.png); }}")
+        rules.append("")
+    return rules
 
 
 if __name__ == "__main__":

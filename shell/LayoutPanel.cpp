@@ -1,7 +1,8 @@
 #include "shell/LayoutPanel.h"
 
-#include "editors/AlignmentWidget.h"
-#include "editors/TransformWidget.h"
+#include "common/TimelineModel.h"
+#include "editors/layout/AlignmentWidget.h"
+#include "editors/layout/TransformWidget.h"
 #include "shell/CurrentTimeline.h"
 
 #include <QBoxLayout>
@@ -20,6 +21,7 @@ QWidget* LayoutPanel::Alignment() const { return m_alignment; }
 QWidget* LayoutPanel::CreateContent()
 {
     auto* transform = new common::TransformWidget(this);
+    m_transform = transform;
     m_alignment = new common::AlignmentWidget(this);
     Box()->addWidget(transform);
     Box()->addWidget(m_alignment, 1000);
@@ -28,16 +30,24 @@ QWidget* LayoutPanel::CreateContent()
 
 void LayoutPanel::AttachContent(const std::shared_ptr<common::CommonModel>& model)
 {
-    TimelineFollowerPanel::AttachContent(model);
+    // Both editors observe timeline models, which the generic attach does not look for.
+    const auto timeline = std::dynamic_pointer_cast<common::TimelineModel>(model);
+    if (auto* transform = qobject_cast<common::TransformWidget*>(m_transform)) {
+        transform->SetModel(timeline);
+        transform->show();
+    }
     if (auto* alignment = qobject_cast<common::AlignmentWidget*>(m_alignment)) {
-        alignment->SetModel(model);
+        alignment->SetModel(timeline);
         alignment->show();
     }
 }
 
 void LayoutPanel::DetachContent()
 {
-    TimelineFollowerPanel::DetachContent();
+    if (auto* transform = qobject_cast<common::TransformWidget*>(m_transform)) {
+        transform->Detach();
+        transform->hide();
+    }
     if (auto* alignment = qobject_cast<common::AlignmentWidget*>(m_alignment)) {
         alignment->Detach();
         alignment->hide();

@@ -24,6 +24,7 @@ protected:
     void DetachContent() override;
 
 private:
+    QPointer<QWidget> m_transform;
     QPointer<QWidget> m_alignment;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QMetaProperty>
 
 namespace kesp::ui::kivo {
@@ -31,6 +32,23 @@ void WidgetMapperDelegate::Watch(QWidget* editor) const
         connect(box, QOverload<int>::of(&QComboBox::activated), self, [self, box] { emit self->commitData(box); });
     else if (auto* button = qobject_cast<QAbstractButton*>(editor))
         connect(button, &QAbstractButton::clicked, self, [self, button] { emit self->commitData(button); });
+    else if (auto* number = qobject_cast<QDoubleSpinBox*>(editor))
+        WatchSpinBox(number, QOverload<double>::of(&QDoubleSpinBox::valueChanged));
+    else if (auto* whole = qobject_cast<QSpinBox*>(editor))
+        WatchSpinBox(whole, QOverload<int>::of(&QSpinBox::valueChanged));
+}
+
+template <class SpinBox, class Signal>
+void WidgetMapperDelegate::WatchSpinBox(SpinBox* box, Signal valueChanged) const
+{
+    // Without keyboard tracking typed text reports its value on Return or focus-out only, while
+    // arrow keys, wheel steps and scrubbing report each step: each is a change by the user.
+    box->setKeyboardTracking(false);
+    auto* self = const_cast<WidgetMapperDelegate*>(this);
+    connect(box, valueChanged, self, [self, box] {
+        if (!self->m_filling)
+            emit self->commitData(box);
+    });
 }
 
 void WidgetMapperDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
@@ -45,8 +63,11 @@ void WidgetMapperDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
     // Writing an equal value again would move a text field's cursor.
     if (value.isValid() && property.read(editor) == value)
         return;
-    if (value.isValid())
+    if (value.isValid()) {
+        m_filling = true;
         property.write(editor, value);
+        m_filling = false;
+    }
 }
 
 void WidgetMapperDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

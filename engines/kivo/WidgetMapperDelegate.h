@@ -6,8 +6,9 @@ namespace kesp::ui::kivo {
 
 /// The item delegate of a QDataWidgetMapper: a mapped widget shows its row's value and commits
 /// its own through its user property. Besides the focus-out and Return commits of QItemDelegate,
-/// a choice in a combo box's list and a click on a button commit at once, so the model follows
-/// the user's picks without waiting for the focus to move.
+/// a choice in a combo box's list, a click on a button and each step of a spin box (arrow key,
+/// wheel or scrub; typed text still on Return or focus-out) commit at once, so the model
+/// follows the user's changes without waiting for the focus to move.
 class WidgetMapperDelegate : public QItemDelegate {
     Q_OBJECT
 
@@ -20,6 +21,11 @@ public:
 
 private:
     void Watch(QWidget* editor) const;
+    template <class SpinBox, class Signal>
+    void WatchSpinBox(SpinBox* box, Signal valueChanged) const;
+
+    /// True while a row's value is written into a widget, which is no change by the user.
+    mutable bool m_filling = false;
 };
 
 } // namespace kesp::ui::kivo

@@ -195,3 +195,25 @@ TEST_F(PropertyCommands, HeldArrowKeyStepsStayOneEntryUntilTheKeyIsReleased)
     Step("opacity", 400, PropertyValue(50.0f));
     EXPECT_EQ(Stack().count(), 2);
 }
+
+TEST_F(PropertyCommands, TheMergeSwitchDecidesWhetherGestureStepsFold)
+{
+    CommandProcessor& processor = document->CommandProcessor();
+    EXPECT_TRUE(processor.MergeEnabled());
+    struct Case {
+        bool merging;
+        int id;
+        int entries;
+    };
+    for (const Case& each : {Case{true, MergePropertyCmd::MergeId, 1}, Case{false, -1, 3}, Case{true, 7, 1}}) {
+        SCOPED_TRACE(each.merging);
+        processor.SetMergeEnabled(each.merging);
+        Stack().clear();
+        for (int step = 1; step <= 3; ++step)
+            Step("opacity", 400, PropertyValue(50.0f - step));
+        EXPECT_EQ(Stack().count(), each.entries);
+        EXPECT_EQ(Stack().command(0)->id(), each.id);
+        EXPECT_EQ(Opacity(), 47.0f);
+        ReleaseMouse();
+    }
+}

@@ -14,6 +14,7 @@
 #include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "common/TimelineModel.h"
 #include "composition/CompositionModel.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -178,7 +179,12 @@ protected:
     std::shared_ptr<CommonModel> ContentModel(PanelType type)
     {
         auto* panel = PanelOf<TimelineFollowerPanel>(type);
-        auto* content = panel ? dynamic_cast<ModelObserverAdaptor<CommonModel>*>(panel->Content()) : nullptr;
+        if (!panel)
+            return nullptr;
+        // The layout panel's editors observe timeline models.
+        if (auto* timeline = dynamic_cast<ModelObserverAdaptor<TimelineModel>*>(panel->Content()))
+            return timeline->Model();
+        auto* content = dynamic_cast<ModelObserverAdaptor<CommonModel>*>(panel->Content());
         return content ? content->Model() : nullptr;
     }
     bool ContentShown(PanelType type)
@@ -239,12 +245,20 @@ TEST_F(PanelFamilyTest, TheCurrentTimelineFollowsTheActiveTimelinePanel)
         }
         EXPECT_EQ(ContentModel(PanelTypeAudioMixer), row.sequenceContent);
         EXPECT_EQ(ContentShown(PanelTypeAudioMixer), row.sequenceContent != nullptr);
-        for (const PanelType type : {PanelTypeControls, PanelTypeText, PanelTypeLayout}) {
+        for (const PanelType type : {PanelTypeControls, PanelTypeText}) {
             EXPECT_EQ(ContentModel(type), row.content) << type;
             EXPECT_EQ(ContentShown(type), row.content != nullptr) << type;
         }
+        // The layout panel's two editors observe the active timeline's model where it is a
+        // timeline model (a composite shot's); both are shown for any active timeline.
         auto* layout = PanelOf<LayoutPanel>(PanelTypeLayout);
-        EXPECT_EQ(layout->Alignment() && layout->Alignment()->isVisible(), row.content != nullptr);
+        const auto timeline = std::dynamic_pointer_cast<TimelineModel>(row.content);
+        EXPECT_EQ(ContentModel(PanelTypeLayout), std::static_pointer_cast<CommonModel>(timeline));
+        EXPECT_EQ(ContentShown(PanelTypeLayout), row.content != nullptr);
+        auto* alignment = dynamic_cast<ModelObserverAdaptor<TimelineModel>*>(layout->Alignment());
+        ASSERT_NE(alignment, nullptr);
+        EXPECT_EQ(alignment->Model(), timeline);
+        EXPECT_EQ(layout->Alignment()->isVisible(), row.content != nullptr);
     }
     // The timeline panels tell their views whether they are active.
     Activate(Shot(0));

@@ -68,6 +68,12 @@ FrameCount_t AssetLayer::MaxLength(const AssetList& assets, double frameRate, bo
 
 QString AssetLayer::ElementName() const { return QStringLiteral("AssetLayer"); }
 
+bool AssetLayer::HasVideo(const AssetList& assets) const
+{
+    const auto asset = assets.GetByID(m_assetId);
+    return asset && asset->HasVideo();
+}
+
 LayerPtr AssetLayer::Clone(unsigned options) const { return LayerPtr(new AssetLayer(*this, options)); }
 
 void AssetLayer::DefineProperties(PropertyManager& p) const

@@ -19,6 +19,8 @@ public:
     LayerType Type() const override { return LayerType_Asset; }
     QString ElementName() const override;
     bool SupportsTrackers() const override { return true; }
+    /// Whether the asset the layer shows has video; false when it is not in `assets`.
+    bool HasVideo(const AssetList& assets) const override;
 
     const qvtl::QvID& AssetID() const { return m_assetId; }
     void SetAssetID(const qvtl::QvID& id) { m_assetId = id; }

@@ -14,6 +14,7 @@ public:
                                               FrameNumber endFrame);
 
     LayerType Type() const override { return LayerType_Grade; }
+    bool HasVideo(const AssetList&) const override { return true; }
     QString ElementName() const override;
     bool SupportsTrackers() const override { return true; }
 

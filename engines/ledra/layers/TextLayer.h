@@ -15,6 +15,7 @@ public:
                                              FrameNumber startFrame, FrameNumber endFrame);
 
     LayerType Type() const override { return LayerType_Text; }
+    bool HasVideo(const AssetList&) const override { return true; }
     QString ElementName() const override;
 
     /// Size of the text area in pixels (not whole numbers).

@@ -1,4 +1,5 @@
 #include "engines/kivo/CursorUtilities.h"
+#include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/kivo/IntegerScrubberSpinBox.h"
 #include "engines/kivo/WidgetMapperDelegate.h"
 
@@ -6,10 +7,14 @@
 #include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kesp::ui::kivo;
 
@@ -66,6 +71,54 @@ TEST(MapperDelegate, ChoicesCommitAtOnceThroughTheUserProperty)
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), "c");
     button->click();
     EXPECT_FALSE(model.data(model.index(1, 0)).toBool());
+}
+
+TEST(MapperDelegate, SpinBoxStepsCommitEachAndTypedTextOnReturn)
+{
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), 10.0);
+    int commits = 0;
+    QObject::connect(&model, &QStandardItemModel::dataChanged, [&commits] { ++commits; });
+    QWidget form;
+    auto* box = new DoubleScrubberSpinBox(&form);
+    box->setRange(-1000, 1000);
+    QDataWidgetMapper mapper;
+    mapper.setModel(&model);
+    mapper.setOrientation(Qt::Vertical);
+    mapper.setItemDelegate(new WidgetMapperDelegate(&mapper));
+    mapper.addMapping(box, 0);
+    mapper.toFirst();
+    EXPECT_EQ(commits, 0) << "filling the box is no change by the user";
+    EXPECT_DOUBLE_EQ(box->value(), 10.0);
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        double value;
+    };
+    const Step steps[] = {
+        {"arrow up", [box] { QTest::keyClick(box, Qt::Key_Up); }, 11.0},
+        {"arrow down", [box] { QTest::keyClick(box, Qt::Key_Down); }, 10.0},
+        {"scrub step", [box] { box->stepBy(5); }, 15.0},
+    };
+    int expected = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(commits, ++expected);
+        EXPECT_DOUBLE_EQ(model.data(model.index(0, 0)).toDouble(), step.value);
+    }
+    // Typed digits wait for Return.
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("42"));
+    EXPECT_EQ(commits, expected);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(model.data(model.index(0, 0)).toDouble(), 42.0);
+    // A value written by the model does not come back as a commit.
+    const int before = commits;
+    model.setData(model.index(0, 0), 7.0);
+    EXPECT_DOUBLE_EQ(box->value(), 7.0);
+    EXPECT_EQ(commits, before + 1);
 }
 
 TEST(AutoRevertCursor, ShowsItsShapeForItsScopeOnly)

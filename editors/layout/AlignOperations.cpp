@@ -1,0 +1,189 @@
+#include "editors/layout/AlignOperations.h"
+
+#include "common/TimelineModel.h"
+#include "editors/layout/TransformOperations.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/properties/PropertyManager.h"
+#include "inspector/PropertyEditing.h"
+
+#include <boost/variant/get.hpp>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace kesp::ui::common {
+
+using ledra::Matrix4;
+
+namespace {
+
+struct Working {
+    AlignmentItem item;
+    std::shared_ptr<ledra::AbstractLayer> layer;
+};
+
+std::vector<Working> LiveCopy(const std::shared_ptr<ledra::Project>& project, const std::vector<AlignmentItem>& items)
+{
+    std::vector<Working> copy;
+    std::vector<AlignmentItem> live;
+    for (const AlignmentItem& item : items) {
+        if (!item.layer.expired())
+            live.push_back(item);
+    }
+    ComputeItemBounds(project, live);
+    for (AlignmentItem& item : live) {
+        auto layer = item.layer.lock();
+        copy.push_back({std::move(item), std::move(layer)});
+    }
+    return copy;
+}
+
+void ParentsFirst(std::vector<Working>& copy)
+{
+    std::unordered_map<const ledra::AbstractLayer*, int> depth;
+    for (const Working& each : copy)
+        depth[each.layer.get()] = ParentDepth(*each.layer);
+    std::stable_sort(copy.begin(), copy.end(), [&depth](const Working& a, const Working& b) {
+        return depth[a.layer.get()] < depth[b.layer.get()];
+    });
+}
+
+} // namespace
+
+void ComputeItemBounds(const std::shared_ptr<ledra::Project>& project, std::vector<AlignmentItem>& items)
+{
+    for (AlignmentItem& item : items) {
+        item.bounds = SelectionBounds{};
+        item.textOffset = Point3f{};
+        const auto layer = item.layer.lock();
+        if (!layer)
+            continue;
+        const ledra::RelativeTime t = layer->PlayheadRelativeTime(project->Assets());
+        Matrix4 m = layer->WorldTransformationAtTime(t, project, true, true, qvtl::QvID::Null(), true);
+        const LayerContent content = ContentOfLayer(*layer, project->Assets());
+        if (content.text)
+            item.textOffset = content.centre;
+        if (content.sized && (content.centre.x != 0.0f || content.centre.y != 0.0f))
+            m *= ledra::TransformMath::Translation(content.centre.x, content.centre.y, 0.0f);
+        const float hw = content.halfWidth;
+        const float hh = content.halfHeight;
+        if (hw != 0.0f || hh != 0.0f) {
+            for (const auto& [x, y] : {std::pair<float, float>{-hw, hh}, {hw, hh}, {hw, -hh}, {-hw, -hh}})
+                item.bounds.Extend(m.TransformPoint(Point3f{x, y, 0.0f}));
+        } else {
+            item.bounds.Extend(m.TransformPoint(Point3f{0, 0, 0}));
+        }
+    }
+}
+
+void PlaceItemCentre(const std::shared_ptr<TimelineModel>& model, const AlignmentItem& item, Point3f centre)
+{
+    const auto layer = item.layer.lock();
+    const std::shared_ptr<ledra::Project> project = model->Project();
+    if (!layer || !project)
+        return;
+    const ledra::RelativeTime t = layer->PlayheadRelativeTime(project->Assets());
+    centre = IntoParentSpace(*layer, t, project, centre);
+    const LayerContent content = ContentOfLayer(*layer, project->Assets());
+    const auto scale = boost::get<ledra::Scale3D>(layer->Properties()->ValueAtTime("scale", false, t));
+    const Point3f position =
+        PositionPlacing(*layer, t, centre, layer->TransformationAtTime(t, false), scale, content.centre);
+    PropertyEditing::SetValue(model, PropertyEditing::PropertyOwner(layer), "position", position);
+}
+
+void AlignObjects(const std::shared_ptr<TimelineModel>& model, const std::vector<AlignmentItem>& items, int alignment,
+                  int alignTo)
+{
+    if (!model->Project())
+        return;
+    std::vector<Working> copy = LiveCopy(model->Project(), items);
+    if (model->ModelKind() == CommonModel::ModelCompositeShot)
+        ParentsFirst(copy);
+    SelectionBounds reference;
+    if (alignTo == AlignToSelection) {
+        if (copy.empty())
+            return;
+        for (const Working& each : copy) {
+            reference.Extend({each.item.bounds.minX, each.item.bounds.minY, 0.0f});
+            reference.Extend({each.item.bounds.maxX, each.item.bounds.maxY, 0.0f});
+        }
+    } else {
+        const ledra::AudioVideoSettings settings = model->Settings();
+        const float w = static_cast<float>(settings.Width());
+        const float h = static_cast<float>(settings.Height());
+        reference.Extend({-w / 2.0f, -h / 2.0f, 0.0f});
+        reference.Extend({w / 2.0f, h / 2.0f, 0.0f});
+    }
+    for (const Working& each : copy) {
+        const SelectionBounds& b = each.item.bounds;
+        Point3f c = b.Centre();
+        switch (alignment) {
+        case Qt::AlignLeft: c.x -= b.minX - reference.minX; break;
+        case Qt::AlignRight: c.x += reference.maxX - b.maxX; break;
+        case Qt::AlignHCenter: c.x = (reference.minX + reference.maxX) / 2.0f; break;
+        case Qt::AlignTop: c.y += reference.maxY - b.maxY; break;
+        case Qt::AlignBottom: c.y += reference.minY - b.minY; break;
+        case Qt::AlignVCenter: c.y = (reference.minY + reference.maxY) / 2.0f; break;
+        default: return;
+        }
+        PlaceItemCentre(model, each.item, c);
+    }
+}
+
+void DistributeObjects(const std::shared_ptr<TimelineModel>& model, const std::vector<AlignmentItem>& items, int mode)
+{
+    if (items.size() < 3 || !model->Project() || mode < DistributeLeft || mode > DistributeBottom)
+        return;
+    std::vector<Working> copy = LiveCopy(model->Project(), items);
+    const int n = static_cast<int>(copy.size());
+    if (n < 3)
+        return;
+    auto edgePoint = [mode](const SelectionBounds& b) {
+        switch (mode) {
+        case DistributeLeft:
+        case DistributeBottom: return Point3f{b.minX, b.minY, b.minZ};
+        case DistributeRight:
+        case DistributeTop: return Point3f{b.maxX, b.maxY, b.maxZ};
+        default: return b.Centre();
+        }
+    };
+    SelectionBounds edges;
+    for (const Working& each : copy)
+        edges.Extend(edgePoint(each.item.bounds));
+    const bool horizontal = mode <= DistributeRight;
+    const float step = (horizontal ? edges.maxX - edges.minX : edges.maxY - edges.minY) / static_cast<float>(n - 1);
+    auto key = [mode](const SelectionBounds& b) {
+        switch (mode) {
+        case DistributeLeft: return b.minX;
+        case DistributeHorizontally: return b.Centre().x;
+        case DistributeRight: return -b.maxX;
+        case DistributeTop: return -b.maxY;
+        case DistributeVertically: return b.Centre().y;
+        default: return b.minY;
+        }
+    };
+    std::sort(copy.begin(), copy.end(),
+              [&key](const Working& a, const Working& b) { return key(a.item.bounds) < key(b.item.bounds); });
+    for (int i = 0; i < n; ++i)
+        copy[static_cast<size_t>(i)].item.order = i;
+    if (model->ModelKind() == CommonModel::ModelCompositeShot)
+        ParentsFirst(copy);
+    for (const Working& each : copy) {
+        const SelectionBounds& b = each.item.bounds;
+        const float i = static_cast<float>(each.item.order);
+        Point3f c = b.Centre();
+        switch (mode) {
+        case DistributeLeft: c.x = edges.minX + i * step + b.Width() / 2.0f; break;
+        case DistributeHorizontally: c.x = edges.minX + i * step; break;
+        case DistributeRight: c.x = edges.maxX - i * step - b.Width() / 2.0f; break;
+        case DistributeTop: c.y = edges.maxY - i * step - b.Height() / 2.0f; break;
+        case DistributeVertically: c.y = edges.minY + i * step; break;
+        default: c.y = edges.minY + i * step + b.Height() / 2.0f; break;
+        }
+        PlaceItemCentre(model, each.item, c);
+    }
+}
+
+} // namespace kesp::ui::common
