@@ -5,9 +5,9 @@
 #include "engines/kivo/IntegerComboBox.h"
 #include "options/OptionsForm.h"
 #include "options/OptionsRowModel.h"
+#include "platform/KnownFolders.h"
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
-#include "platform/KnownFolders.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
