@@ -405,8 +405,9 @@ TEST_F(PresetUtilitiesTest, A3DPresetKeepsItsEffectAndTheLayerWhenAsked)
         EXPECT_EQ(preset.Attribute("Version"), "1");
         ASSERT_EQ(preset.ChildNodeCount(), 1);
         EXPECT_EQ(preset.FirstChildNode().Name(), withLayer ? "Layer" : "Effect");
-        if (withLayer)
+        if (withLayer) {
             EXPECT_FALSE(preset.FirstChildNode().ChildNode("Effect3DLayer").ChildNode("Effect").IsNull());
+        }
 
         // Written to a file it is listed as a 3D preset.
         const QString path = folder.Path(withLayer ? "user/with.cvpr" : "user/without.cvpr");

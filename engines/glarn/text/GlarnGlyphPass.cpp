@@ -2,6 +2,7 @@
 
 #include "engines/glarn/text/GlarnGlyphPass.h"
 
+#include "engines/glarn/render/ShaderProgram.h"
 #include "engines/glarn/text/GlarnTextLayout.h"
 #include "qvtl/gl/QvFrameBuffer.h"
 #include "qvtl/gl/QvTexture.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
 namespace kesp::glarn {
@@ -46,22 +46,6 @@ void main()
     fragColour = uColour * texelFetch(uAtlas, ivec2(vTexel), 0).r;
 }
 )";
-
-GLuint CompileGlyphShader(GLenum type, const char* source)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        glDeleteShader(shader);
-        throw std::runtime_error(std::string("Glyph shader does not compile: ") + log);
-    }
-    return shader;
-}
 
 std::array<float, 4> Premultiplied(const QColor& c)
 {
@@ -205,21 +189,7 @@ void GlarnGlyphPass::EnsureProgram()
 {
     if (m_program)
         return;
-    const GLuint vertex = CompileGlyphShader(GL_VERTEX_SHADER, kVertexSource);
-    const GLuint fragment = CompileGlyphShader(GL_FRAGMENT_SHADER, kFragmentSource);
-    m_program = glCreateProgram();
-    glAttachShader(m_program, vertex);
-    glAttachShader(m_program, fragment);
-    glLinkProgram(m_program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(m_program);
-        m_program = 0;
-        throw std::runtime_error("Glyph shader does not link");
-    }
+    m_program = LinkProgram("Glyph", {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, kFragmentSource}});
     m_sizeAt = glGetUniformLocation(m_program, "uSize");
     m_colourAt = glGetUniformLocation(m_program, "uColour");
     m_atlasAt = glGetUniformLocation(m_program, "uAtlas");
