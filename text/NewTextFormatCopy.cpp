@@ -1,12 +1,12 @@
-#include "text/MakeTextTokenFormat.h"
+#include "text/NewTextFormatCopy.h"
 
 #include "engines/ledra/text/TextTokenFormat.h"
 
 namespace kesp::ui::text {
 
-std::shared_ptr<ledra::TextTokenFormat> MakeTextTokenFormat(const ledra::TextTokenFormat& format)
+std::shared_ptr<ledra::TextTokenFormat> NewTextFormatCopy(const ledra::TextTokenFormat& format)
 {
-    return std::make_shared<ledra::TextTokenFormat>(format);
+    return format.Copy();
 }
 
 } // namespace kesp::ui::text

@@ -8,7 +8,7 @@ class TextTokenFormat;
 
 namespace kesp::ui::text {
 
-/// A shared copy of the format.
-std::shared_ptr<ledra::TextTokenFormat> MakeTextTokenFormat(const ledra::TextTokenFormat& format);
+/// A new shared format with every field of `format` and a fresh identifier.
+std::shared_ptr<ledra::TextTokenFormat> NewTextFormatCopy(const ledra::TextTokenFormat& format);
 
 } // namespace kesp::ui::text

@@ -8,7 +8,7 @@
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
-#include "text/MakeTextTokenFormat.h"
+#include "text/NewTextFormatCopy.h"
 #include "text/commands/TextParagraphCmd.h"
 #include "text/commands/TextTokenCmd.h"
 
@@ -138,7 +138,7 @@ int CurrentJustificationOf(const std::shared_ptr<CommonModel>& model)
 /// The box's own format with the attributes of `format`.
 ledra::TextTokenFormatPtr OwnCopy(ledra::TextBox& box, const ledra::TextTokenFormat& format)
 {
-    return box.GetOrAddFormat(text::MakeTextTokenFormat(format));
+    return box.GetOrAddFormat(text::NewTextFormatCopy(format));
 }
 
 void Push(const std::shared_ptr<CommonModel>& model, AbstractCommand* command)
