@@ -22,7 +22,7 @@
 #include "engines/ledra/text/TextTokenFormat.h"
 #include "inspector/TimelinePropertyTreeItemModel.h"
 #include "inspector/TreeItem.h"
-#include "text/MakeTextTokenFormat.h"
+#include "text/NewTextFormatCopy.h"
 #include "timeline/TovelPlaybackData.h"
 
 #include <QCoreApplication>
@@ -48,7 +48,7 @@ struct TimelineModel::Private {
     int timelineTool = 1000;
     std::shared_ptr<timeline::TovelPlaybackData> playbackData;
     TimelinePropertyTreeItemModel propertyTreeModel;
-    std::shared_ptr<ledra::TextTokenFormat> textFormat = text::MakeTextTokenFormat(ledra::TextTokenFormat());
+    std::shared_ptr<ledra::TextTokenFormat> textFormat = text::NewTextFormatCopy(ledra::TextTokenFormat());
     QKeyEvent keyEvent{QEvent::None, 0, Qt::NoModifier, QString(), false, 1};
     KeyFrameTimeShifter timeShifter;
 };

@@ -8,7 +8,7 @@
 #include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
-#include "text/MakeTextTokenFormat.h"
+#include "text/NewTextFormatCopy.h"
 #include "text/commands/TextParagraphCmd.h"
 #include "text/commands/TextTokenCmd.h"
 
@@ -138,7 +138,7 @@ int CurrentJustificationOf(const std::shared_ptr<CommonModel>& model)
 /// The box's own format with the attributes of `format`.
 ledra::TextTokenFormatPtr OwnCopy(ledra::TextBox& box, const ledra::TextTokenFormat& format)
 {
-    return box.GetOrAddFormat(text::MakeTextTokenFormat(format));
+    return box.GetOrAddFormat(text::NewTextFormatCopy(format));
 }
 
 void Push(const std::shared_ptr<CommonModel>& model, AbstractCommand* command)
@@ -197,6 +197,50 @@ void TextTools::MoveCursorToToken(const std::shared_ptr<ledra::TextBox>& box, co
 {
     if (box && token)
         box->SetCursor(SnapToGrapheme(box, token), 0);
+}
+
+void TextTools::SelectWordAt(const std::shared_ptr<ledra::TextBox>& box, const TokenPtr& token)
+{
+    if (!box || !token)
+        return;
+    const TokenPtr at = token->IsParagraph() ? token->Next() : token;
+    if (!at || at->IsParagraph()) {
+        // No character to start from: the caret goes after the paragraph token's next token.
+        box->ClearSelection();
+        const TokenPtr next = token->Next();
+        MoveCursorToToken(box, next ? next : box->Tokens().Tail());
+        return;
+    }
+    const ParagraphView view = ParagraphBoundaryFinder(at, 1);
+    const int size = int(view.caret.size());
+    const int position = view.finder->position();
+    const int start = view.finder->isAtBoundary() ? position : view.finder->toPreviousBoundary();
+    view.finder->setPosition(position);
+    const int end = view.finder->toNextBoundary();
+    const TokenPtr before = start >= 0 && start < size ? view.caret[std::size_t(start)] : nullptr;
+    const TokenPtr first = before ? before->Next() : nullptr;
+    const TokenPtr last = end >= 0 && end < size ? view.caret[std::size_t(end)] : box->Tokens().Tail();
+    if (first && last) {
+        Select(*box, first, last);
+        box->SetCursor(last, 0);
+    } else {
+        box->ClearSelection();
+        box->SetCursor(token, 0);
+    }
+}
+
+void TextTools::SelectRange(const std::shared_ptr<ledra::TextBox>& box, TokenPtr first, TokenPtr last)
+{
+    if (!box)
+        return;
+    if (first && first->Previous())
+        first = first->Previous();
+    if (first) {
+        first = SnapToGrapheme(box, first);
+        last = SnapToGrapheme(box, last);
+        first = first->Next();
+    }
+    Select(*box, first, last);
 }
 
 void TextTools::ExtendSelection(const std::shared_ptr<ledra::TextBox>& box, TokenPtr from, TokenPtr to)

@@ -109,6 +109,11 @@ public:
                          Qt::KeyboardModifiers modifiers, const TokenPtr& target);
     /// Puts the caret after the token, snapped to a grapheme boundary.
     static void MoveCursorToToken(const std::shared_ptr<ledra::TextBox>& box, const TokenPtr& token);
+    /// Selects the word around the token (a paragraph token: the word after it), the caret after
+    /// its last token; without a word the selection is cleared and the caret goes to the token.
+    static void SelectWordAt(const std::shared_ptr<ledra::TextBox>& box, const TokenPtr& token);
+    /// Selects from the first token to the last, both ends snapped to grapheme boundaries.
+    static void SelectRange(const std::shared_ptr<ledra::TextBox>& box, TokenPtr first, TokenPtr last);
     /// Moves the selection's moving end from the old caret to the new one.
     static void ExtendSelection(const std::shared_ptr<ledra::TextBox>& box, TokenPtr from, TokenPtr to);
     /// The token snapped to a grapheme boundary (the next one when inside a cluster).

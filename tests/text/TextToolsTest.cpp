@@ -349,4 +349,103 @@ TEST_F(TextToolsTest, TypingOverASelectionAndSelectingBack)
     EXPECT_EQ(box->Cursor(), At(5));
 }
 
+// The selection's moving end follows the caret: every case of where the new caret stands against
+// the selection and where the old one stood, and without a selection; tokens inside a cluster
+// snap to its end.
+TEST_F(TextToolsTest, ExtendSelectionMovesTheSelectionsMovingEnd)
+{
+    struct Row {
+        const char* what;
+        int start; // -1: no selection
+        int end;
+        int from;
+        int to;
+        int newStart; // -1: cleared
+        int newEnd;
+    };
+    const Row rows[] = {
+        {"after both ends, old caret at the end", 3, 5, 5, 7, 3, 7},
+        {"after both ends, old caret there too", 3, 5, 6, 6, 3, 5},
+        {"onto the end from before it", 3, 5, 2, 5, -1, -1},
+        {"past the end from before it", 3, 5, 2, 7, 6, 7},
+        {"inside, old caret before", 3, 5, 2, 4, 5, 5},
+        {"inside, old caret after", 3, 5, 5, 4, 3, 4},
+        {"inside, old caret there", 3, 5, 4, 4, 3, 5},
+        {"before the start, old caret before", 3, 5, 2, 1, 2, 5},
+        {"before the start, old caret there", 3, 5, 1, 1, 3, 5},
+        {"just before the start from inside", 3, 5, 5, 2, -1, -1},
+        {"further before the start from inside", 3, 5, 5, 1, 2, 2},
+        {"no selection, backward", -1, -1, 5, 2, 3, 5},
+        {"no selection, no move", -1, -1, 4, 4, -1, -1},
+        {"no selection, forward", -1, -1, 2, 5, 3, 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Make(U"abcdefgh", row.from);
+        if (row.start >= 0) {
+            box->SetSelectionStart(At(row.start));
+            box->SetSelectionEnd(At(row.end));
+        }
+        TextTools::ExtendSelection(box, At(row.from), At(row.to));
+        if (row.newStart < 0) {
+            EXPECT_FALSE(TextTools::HasSelection(box));
+            continue;
+        }
+        EXPECT_EQ(box->SelectionStart(false), At(row.newStart));
+        EXPECT_EQ(box->SelectionEnd(false), At(row.newEnd));
+    }
+
+    Make(U"ae\u0301b", 1);
+    TextTools::ExtendSelection(box, At(1), At(2));
+    EXPECT_EQ(box->SelectionStart(false), At(2));
+    EXPECT_EQ(box->SelectionEnd(false), At(3)) << "the accent goes with its e";
+}
+
+// A double click selects the word at the token (after a paragraph token: the paragraph's first
+// word); without a word the caret goes after the token. A drag selects whole graphemes.
+TEST_F(TextToolsTest, WordAndRangeSelection)
+{
+    struct Row {
+        const char* what;
+        int token;
+        int start; // -1: cleared
+        int end;
+        int caret;
+    };
+    const Row rows[] = {
+        {"paragraph token before ab", 0, 1, 2, 2}, {"inside ab", 1, 1, 2, 2},      {"inside cd", 4, 4, 5, 5},
+        {"empty paragraph", 6, -1, -1, 7},         {"last paragraph", 7, 8, 9, 9},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Make(U"ab cd\n\nxy", 0);
+        TextTools::SelectWordAt(box, At(row.token));
+        EXPECT_EQ(box->Cursor(), At(row.caret));
+        if (row.start < 0) {
+            EXPECT_FALSE(TextTools::HasSelection(box));
+            continue;
+        }
+        EXPECT_EQ(box->SelectionStart(false), At(row.start));
+        EXPECT_EQ(box->SelectionEnd(false), At(row.end));
+    }
+    Make(U"ab\n", 1);
+    TextTools::SelectWordAt(box, At(3));
+    EXPECT_FALSE(TextTools::HasSelection(box));
+    EXPECT_EQ(box->Cursor(), At(3)) << "a closing paragraph token: the caret at the end";
+
+    struct Range {
+        int first;
+        int last;
+        int start;
+        int end;
+    };
+    for (const Range& r : {Range{1, 2, 1, 3}, Range{1, 4, 1, 4}, Range{3, 4, 4, 4}}) {
+        SCOPED_TRACE(r.first * 10 + r.last);
+        Make(U"ae\u0301b", 0);
+        TextTools::SelectRange(box, At(r.first), At(r.last));
+        EXPECT_EQ(box->SelectionStart(false), At(r.start));
+        EXPECT_EQ(box->SelectionEnd(false), At(r.end));
+    }
+}
+
 } // namespace

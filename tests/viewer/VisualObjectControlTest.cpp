@@ -4,6 +4,7 @@
 
 #include "ControlFixture.h"
 
+#include "common/CommandProcessor.h"
 #include "common/SelectionChangedMsg.h"
 #include "engines/ledra/assets/CompositionTemplateProperty.h"
 #include "engines/ledra/layers/TextLayer.h"
@@ -11,12 +12,17 @@
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/VideoTrack.h"
+#include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/text/TextToken.h"
 #include "sequence/SequenceModel.h"
 #include "viewer/controls/ControlFactory.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/controls/ObjectChildControls.h"
 #include "viewer/controls/VisualObjectControl.h"
 #include "viewer/selection/CanvasSelection.h"
+
+#include <QKeyEvent>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +201,61 @@ TEST_F(VisualObjectControlTest, AClipThatLosesTheSelectionLosesItsSubSelection)
     control->updateSelection();
     EXPECT_FALSE(control->isSelected());
     EXPECT_TRUE(media->SubSelectionID().IsNull());
+}
+
+std::u32string TextOf(const ledra::TextBox& box)
+{
+    std::u32string text;
+    for (auto t = box.Tokens().Head()->Next(); t; t = t->Next())
+        text += t->IsParagraph() ? U'\n' : t->CodePoint();
+    return text;
+}
+
+// Once editing, keys typed in a text clip's field edit its box: typing, Backspace, Enter, Home
+// and End at the caret paragraph's ends, Up to the paragraph before, each edit undoable; other
+// keys and a field that is not editing leave the keys to the window.
+TEST_F(VisualObjectControlTest, KeysTypedInAnEditedFieldEditItsText)
+{
+    Playhead(60);
+    sequenceProxy->SetToolModeCode(1003);
+    auto control = Build(text, true);
+    ASSERT_EQ(control->TextEditControls().size(), 1u);
+    const auto field = control->TextEditControls().at(0);
+    ASSERT_EQ(field->EditedTextBox(), text->Text());
+    const auto key = [&](int code, const QString& typed = QString(), Qt::KeyboardModifiers modifiers = {}) {
+        QKeyEvent event(QEvent::KeyPress, code, modifiers, typed);
+        return field->keyPress(&event);
+    };
+    EXPECT_FALSE(key(Qt::Key_A, QStringLiteral("a"))) << "not editing yet";
+
+    MouseState mouse;
+    mouse.Press(400, 300, Qt::LeftButton, 0);
+    ASSERT_TRUE(control->mouseDoubleClick(mouse));
+    for (const QChar c : QStringLiteral("abc"))
+        EXPECT_TRUE(key(Qt::Key_unknown, QString(c)));
+    EXPECT_TRUE(key(Qt::Key_Backspace));
+    EXPECT_TRUE(key(Qt::Key_Return));
+    EXPECT_TRUE(key(Qt::Key_D, QStringLiteral("d")));
+    EXPECT_EQ(TextOf(*text->Text()), U"ab\nd");
+    EXPECT_TRUE(key(Qt::Key_Up));
+    EXPECT_TRUE(key(Qt::Key_X, QStringLiteral("x")));
+    EXPECT_TRUE(key(Qt::Key_End));
+    EXPECT_TRUE(key(Qt::Key_Y, QStringLiteral("y")));
+    EXPECT_TRUE(key(Qt::Key_Down));
+    EXPECT_TRUE(key(Qt::Key_Z, QStringLiteral("z")));
+    EXPECT_TRUE(key(Qt::Key_Home));
+    EXPECT_TRUE(key(Qt::Key_Right));
+    EXPECT_TRUE(key(Qt::Key_Delete));
+    EXPECT_EQ(TextOf(*text->Text()), U"xaby\nz");
+    EXPECT_FALSE(key(Qt::Key_F5)) << "left to the window";
+
+    QUndoStack& stack = *document->CommandProcessor().UndoStack();
+    ASSERT_GT(stack.count(), 1);
+    stack.undo();
+    EXPECT_EQ(TextOf(*text->Text()), U"xaby\nzd");
+    while (stack.canUndo())
+        stack.undo();
+    EXPECT_EQ(TextOf(*text->Text()), U"");
 }
 
 } // namespace

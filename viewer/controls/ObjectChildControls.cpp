@@ -9,13 +9,18 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/layers/LightLayer.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
+#include "engines/ledra/text/TextBox.h"
+#include "engines/ledra/text/TextToken.h"
 #include "engines/ledra/tracking/TrackingPoint.h"
 #include "engines/pyxa/parts/DeflectorShape.h"
 #include "engines/pyxa/parts/EmitterShape.h"
 #include "engines/pyxa/parts/ForceShape.h"
 #include "inspector/PropertyEditing.h"
+#include "text/TextTools.h"
 #include "viewer/TimelineObject.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/controls/AbstractObjectAnimation.h"
@@ -28,8 +33,11 @@
 #include "viewer/controls/QuadHandleControl.h"
 #include "viewer/controls/SelectedParts.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
 
 #include <boost/variant/get.hpp>
 
@@ -548,6 +556,89 @@ bool TextEditControl::mouseDoubleClick(const MouseState&)
         return false;
     m_editing = true;
     SetWantsKeys(true);
+    return true;
+}
+
+std::shared_ptr<ledra::TextBox> TextEditControl::EditedTextBox() const
+{
+    const auto& object = Object()->GetObject();
+    if (const auto* layer = std::get_if<std::shared_ptr<ledra::AbstractLayer>>(&object)) {
+        const auto text = std::dynamic_pointer_cast<ledra::TextLayer>(*layer);
+        return text ? text->Text() : nullptr;
+    }
+    if (const auto* clip = std::get_if<std::shared_ptr<ledra::AbstractSequenceObject>>(&object)) {
+        const auto text = std::dynamic_pointer_cast<ledra::TextVisualObject>(*clip);
+        return text ? text->Text() : nullptr;
+    }
+    return nullptr;
+}
+
+bool TextEditControl::keyPress(QKeyEvent* event)
+{
+    using common::TextTools;
+    if (!m_editing || !event)
+        return false;
+    const auto box = EditedTextBox();
+    const auto proxy = TimelineProxy();
+    const auto model = proxy ? proxy->Model() : nullptr;
+    if (!box || !model || !box->Cursor())
+        return false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
+        if (TextTools::HasSelection(box) && clipboard)
+            clipboard->setMimeData(event->matches(QKeySequence::Cut) ? TextTools::CutText(model, box)
+                                                                     : TextTools::CreateTokensMimeData(box));
+        return true;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        if (clipboard && clipboard->mimeData())
+            TextTools::PasteText(model, box, clipboard->mimeData());
+        return true;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        TextTools::SelectAll(model, box);
+        return true;
+    }
+
+    // The least targets the token list gives: the caret paragraph's ends and the neighbouring
+    // paragraphs' starts. The laid-out lines of the view refine these where it has them.
+    const auto caret = box->Cursor();
+    const auto paragraph = TextTools::ParagraphTokenOf(caret);
+    TextTools::TokenPtr target = caret;
+    switch (event->key()) {
+    case Qt::Key_Home: target = paragraph ? paragraph : caret; break;
+    case Qt::Key_End: {
+        target = caret;
+        for (auto t = caret->Next(); t && !t->IsParagraph(); t = t->Next())
+            target = t;
+        break;
+    }
+    case Qt::Key_Up: {
+        const auto before = paragraph ? TextTools::ParagraphTokenOf(paragraph->Previous()) : nullptr;
+        target = before ? before : (paragraph ? paragraph : caret);
+        break;
+    }
+    case Qt::Key_Down: {
+        target = caret;
+        for (auto t = caret->Next(); t; t = t->Next())
+            if (t->IsParagraph()) {
+                target = t;
+                break;
+            }
+        break;
+    }
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Left:
+    case Qt::Key_Right: break;
+    default:
+        if (event->text().isEmpty() || !event->text().at(0).isPrint())
+            return false;
+        break;
+    }
+    TextTools::HandleKeyPress(model, box, *event, target, 0, static_cast<int>(box->Direction()));
     return true;
 }
 

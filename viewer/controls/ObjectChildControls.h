@@ -12,6 +12,7 @@ namespace kesp::ledra {
 class EffectInstance;
 class LightLayer;
 class Mask;
+class TextBox;
 class TrackingPoint;
 } // namespace kesp::ledra
 
@@ -152,7 +153,12 @@ public:
     TextEditControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
     /// A double click handed over while this control holds the press starts editing.
     bool mouseDoubleClick(const MouseState& state) override;
+    /// While editing, the text keys edit the box, move its caret and use the clipboard: Home and
+    /// End go to the caret paragraph's ends, Up and Down to the neighbouring paragraph's start.
+    bool keyPress(QKeyEvent* event) override;
     bool IsEditing() const { return m_editing; }
+    /// The text box this control edits (a text clip's or a text layer's), or null.
+    std::shared_ptr<ledra::TextBox> EditedTextBox() const;
     std::weak_ptr<TextEditControl> self;
     std::weak_ptr<TextEditControl> next;
     std::weak_ptr<TextEditControl> previous;
