@@ -204,11 +204,21 @@ PanelRenderState PanelRenderState::CreateFromXml(const XmlNode& element)
         state.viewType = ReadInRange(view, QStringLiteral("ViewType"), ViewType_NoCamera, ViewType_Bottom);
         if (!view.ChildNode(QStringLiteral("Camera")).IsNull())
             state.camera = XmlHelper::ReadQvID(view, QStringLiteral("Camera"));
-        state.zoom = XmlHelper::ReadDouble(view, QStringLiteral("Zoom"));
-        state.panX = XmlHelper::ReadDouble(view, QStringLiteral("PanX"));
-        state.panY = XmlHelper::ReadDouble(view, QStringLiteral("PanY"));
-        state.zoomAnchorX = XmlHelper::ReadDouble(view, QStringLiteral("ZoomAnchorX"));
-        state.zoomAnchorY = XmlHelper::ReadDouble(view, QStringLiteral("ZoomAnchorY"));
+        // A value that is not finite (a damaged project) reads as the field's default.
+        // Text that is no number at all is still refused.
+        auto readFinite = [&view](const QString& name, double fallback) {
+            const XmlNode child = XmlHelper::RequiredChild(view, name);
+            bool ok = false;
+            const double value = child.Text().trimmed().toDouble(&ok);
+            if (!ok)
+                XmlHelper::ThrowInvalidValue(child);
+            return std::isfinite(value) ? value : fallback;
+        };
+        state.zoom = readFinite(QStringLiteral("Zoom"), state.zoom);
+        state.panX = readFinite(QStringLiteral("PanX"), state.panX);
+        state.panY = readFinite(QStringLiteral("PanY"), state.panY);
+        state.zoomAnchorX = readFinite(QStringLiteral("ZoomAnchorX"), state.zoomAnchorX);
+        state.zoomAnchorY = readFinite(QStringLiteral("ZoomAnchorY"), state.zoomAnchorY);
         state.scaleToFit = XmlHelper::ReadBool(view, QStringLiteral("ScaleToFit"));
         state.controlsAlignment = XmlHelper::ReadInt(view, QStringLiteral("ControlsAlignment"));
         state.colorChannel = XmlHelper::ReadInt(view, QStringLiteral("ColorChannel"));

@@ -236,6 +236,32 @@ TEST(PanelRenderStateTest, DamagedStatesAreRefused)
     }
 }
 
+TEST(PanelRenderStateTest, AZoomPanOrAnchorThatIsNotFiniteReadsAsItsDefault)
+{
+    const State defaults;
+    const char* const fields[] = {"Zoom", "PanX", "PanY", "ZoomAnchorX", "ZoomAnchorY"};
+    for (const char* text : {"nan", "inf", "-inf"}) {
+        SCOPED_TRACE(text);
+        PanelRenderState panel;
+        At(panel, 0, 0) = Dressed(0);
+        XmlDocument document;
+        XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+        panel.Serialize(root, QStringLiteral("PanelRenderState"));
+        XmlNode element = root.ChildNode(QStringLiteral("PanelRenderState"));
+        XmlNode view = element.ChildNode(QStringLiteral("ViewState"));
+        for (const char* field : fields)
+            view.ChildNode(QString::fromLatin1(field)).SetText(QString::fromLatin1(text));
+        PanelRenderState read = PanelRenderState::CreateFromXml(element);
+        const State& state = At(read, 0, 0);
+        EXPECT_EQ(state.zoom, defaults.zoom);
+        EXPECT_EQ(state.panX, defaults.panX);
+        EXPECT_EQ(state.panY, defaults.panY);
+        EXPECT_EQ(state.zoomAnchorX, defaults.zoomAnchorX);
+        EXPECT_EQ(state.zoomAnchorY, defaults.zoomAnchorY);
+        EXPECT_EQ(state.colorChannel, 4) << "the rest of the state is kept";
+    }
+}
+
 TEST(PanelRenderStateTest, ActivePositionsAndSplitterPositionsAreKeptPerLayout)
 {
     PanelRenderState panel;
