@@ -553,7 +553,15 @@ TEST_F(PerspectiveControllerTest, OrbitKeepsLookingAtThePivotAndResizeKeepsThePo
     EXPECT_NEAR(Camera().Zoom(), 150.0 / std::tan(30 * M_PI / 180) * 1.1, 1e-3) << "and the zoom drag";
     EXPECT_EQ(Camera().Height(), 300);
 
-    // Another kind of camera in the proxy: the starting pose again.
+    // Another kind of camera in the proxy: the pose the view state keeps comes back.
+    const Point3 kept = Camera().Position();
+    proxy->SetCamera(kesp::glarn::GlarnCamera::CreateDefaultCamera(800, 600, 1.0));
+    controller->Navigate(2, 0, 0, 1);
+    ASSERT_GT(Camera().FieldOfView(), 0.0);
+    ExpectNear(Camera().Position(), kept, 1e-2f, "the kept pose");
+
+    // A view state that never had a camera: the starting pose.
+    proxy->ActiveViewState().cameraZoom = 0.0;
     proxy->SetCamera(kesp::glarn::GlarnCamera::CreateDefaultCamera(800, 600, 1.0));
     controller->Navigate(2, 0, 0, 1);
     ASSERT_GT(Camera().FieldOfView(), 0.0);

@@ -90,8 +90,10 @@ public:
 
 /// The free perspective view (type 2): flies the view's own engine camera (a 60° vertical field
 /// of view, near plane 0.1, far plane 100000). The camera's pose lives in the camera the proxy
-/// keeps, so a new size keeps the pose; a camera of another kind is replaced by the starting pose,
-/// straight on to the shot from where its height fills the view.
+/// keeps, so a new size keeps the pose, and is published in the view state after every change;
+/// without a perspective camera in the proxy the view takes the state's pose back, or, when the
+/// state never had one, the starting pose, straight on to the shot from where its height fills
+/// the view.
 class PerspectiveCameraController : public CameraController {
     Q_OBJECT
 
