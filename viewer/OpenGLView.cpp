@@ -1200,8 +1200,7 @@ void OpenGLView::UpdateCoordinateLabels(const QPoint& widgetPoint)
     view.viewWidth = width();
     view.viewHeight = height();
     const auto c = MapPoint(widgetPoint.x(), widgetPoint.y(), view);
-    d->overlay->XLabel()->setText(QString::number((c.x - view.canvasWidth / 2.0) * R, 'f', 2));
-    d->overlay->YLabel()->setText(QString::number((c.y - view.canvasHeight / 2.0) * R, 'f', 2));
+    d->overlay->CoordinateLabel()->SetValues((c.x - view.canvasWidth / 2.0) * R, (c.y - view.canvasHeight / 2.0) * R);
 }
 
 void OpenGLView::mouseMoveEvent(QMouseEvent* event)
