@@ -716,6 +716,8 @@ void OpenGLView::ApplyResize()
     const auto proxy = Proxy();
     if (!proxy)
         return;
+    // The proxy works in the device pixels of the window the view is on.
+    proxy->SetDevicePixelRatio(devicePixelRatioF());
     const double R = proxy->DevicePixelRatio();
     proxy->SetWidgetSize(width(), height());
     if (CanvasTarget* target = proxy->Target())
