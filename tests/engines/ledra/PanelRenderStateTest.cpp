@@ -252,18 +252,29 @@ TEST(PanelRenderStateTest, DamagedStatesAreRefused)
     }
 }
 
+namespace {
+
+/// A panel with one dressed view at position 0 of layout 0, written into `document`; the
+/// panel's element.
+XmlNode WrittenDressedView(XmlDocument& document)
+{
+    PanelRenderState panel;
+    At(panel, 0, 0) = Dressed(0);
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    panel.Serialize(root, QStringLiteral("PanelRenderState"));
+    return root.ChildNode(QStringLiteral("PanelRenderState"));
+}
+
+} // namespace
+
 TEST(PanelRenderStateTest, AZoomPanOrAnchorThatIsNotFiniteReadsAsItsDefault)
 {
     const State defaults;
     const char* const fields[] = {"Zoom", "PanX", "PanY", "ZoomAnchorX", "ZoomAnchorY"};
     for (const char* text : {"nan", "inf", "-inf"}) {
         SCOPED_TRACE(text);
-        PanelRenderState panel;
-        At(panel, 0, 0) = Dressed(0);
         XmlDocument document;
-        XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
-        panel.Serialize(root, QStringLiteral("PanelRenderState"));
-        XmlNode element = root.ChildNode(QStringLiteral("PanelRenderState"));
+        XmlNode element = WrittenDressedView(document);
         XmlNode view = element.ChildNode(QStringLiteral("ViewState"));
         for (const char* field : fields)
             view.ChildNode(QString::fromLatin1(field)).SetText(QString::fromLatin1(text));
@@ -299,12 +310,8 @@ TEST(PanelRenderStateTest, AMissingOrDamagedViewCameraReadsAsDefaults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PanelRenderState panel;
-        At(panel, 0, 0) = Dressed(0);
         XmlDocument document;
-        XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
-        panel.Serialize(root, QStringLiteral("PanelRenderState"));
-        XmlNode element = root.ChildNode(QStringLiteral("PanelRenderState"));
+        XmlNode element = WrittenDressedView(document);
         XmlNode view = element.ChildNode(QStringLiteral("ViewState"));
         XmlNode camera = view.ChildNode(QStringLiteral("ViewCamera"));
         ASSERT_FALSE(camera.IsNull());
