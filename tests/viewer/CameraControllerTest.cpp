@@ -726,3 +726,13 @@ TEST_F(PerspectiveControllerTest, ShowingAnotherViewTypeOrReopeningRestoresThePo
     controller = CreateCameraController(proxy);
     expectPose("after save and reopen");
 }
+
+TEST_F(PerspectiveControllerTest, ACollapsedPaneKeepsItsCamera)
+{
+    const auto camera = proxy->Camera();
+    for (const QSize size : {QSize(0, 300), QSize(400, 0), QSize(0, 0)}) {
+        controller->Resize(size.width(), size.height());
+        EXPECT_EQ(proxy->Camera(), camera) << size.width() << " x " << size.height();
+        EXPECT_EQ(Camera().Width(), 800);
+    }
+}
