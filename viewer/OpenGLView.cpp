@@ -515,7 +515,7 @@ void OpenGLView::PaintView(QPainter& painter)
             }
             glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
             qvtl::gl::CheckGLError();
-            PresentCanvasTarget(w, h, *target, *shaders, *d->vertexArray, VertexCache());
+            PresentView(w, h, target->Texture(), *shaders, *d->vertexArray, VertexCache());
         }
         native.End();
         keepFirstFrame();
@@ -566,6 +566,8 @@ void OpenGLView::PaintView(QPainter& painter)
         thread->ShowRenderResult(ViewIdOf(*proxy), false, *canvas, *PrimaryFrameBuffer(), d->setupMs, d->totalMs);
         // The frame fills the whole texture, whatever the downsample it was rendered at.
         canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), 1);
+        // A new frame needs new mipmaps before it is minified.
+        canvas->Texture()->SetMipmapsCurrent(false);
     }
 
     const int viewType = proxy->ActiveViewStateConst().viewType;
@@ -592,10 +594,12 @@ void OpenGLView::PaintView(QPainter& painter)
     proxy->SetDirty(true);
     if (d->playing)
         ++d->paintedFrames;
-    DrawCanvasImage(w, h, target, *PrimaryFrameBuffer(), *d->vertexArray, VertexCache(), *proxy, d->backgroundColor,
-                    proxy->ProxyType() != 2);
+    DrawViewCanvas(w, h, target.Texture(), *SecondaryFrameBuffer(), *d->vertexArray, VertexCache(), *proxy,
+                   d->backgroundColor, proxy->ProxyType() != 2);
     qvtl::gl::CheckGLError();
 
+    // The canvas pass drew a new picture into the view texture, so the controls are drawn anew
+    // over it; resolving the multisample buffer alone would bring back the previous canvas.
     if (!d->playing || d->showControlsDuringPlayback) {
         const auto toolManager = d->toolMode ? d->toolMode->Manager() : nullptr;
         if (proxy->IsDirty() && toolManager) {
@@ -604,23 +608,19 @@ void OpenGLView::PaintView(QPainter& painter)
             if (!d->secondControl)
                 d->secondControl = qvtl::gl::QvFrameBuffer::Create();
             VertexCache();
-            DrawControlsOverlay(*toolManager, w, h, target, PrimaryFrameBuffer(), SecondaryFrameBuffer(),
-                                d->firstControl, d->secondControl, *shaders, d->vertexArray, d->vertexCache);
+            DrawViewControls(*toolManager, w, h, target.Texture(), target.Colour(), SecondaryFrameBuffer(),
+                             PrimaryFrameBuffer(), d->firstControl, d->secondControl, *shaders, d->vertexArray,
+                             d->vertexCache);
             qvtl::gl::CheckGLError();
             proxy->SetDirty(false);
-        } else {
-            ResolveCanvasTarget(target, *PrimaryFrameBuffer(), *SecondaryFrameBuffer());
-            qvtl::gl::CheckGLError();
         }
         if (const auto* text = dynamic_cast<const TextToolMode*>(d->toolMode.get()); text && text->IsEditing())
             d->caretTimer.start();
-    } else {
-        ResolveCanvasTarget(target, *PrimaryFrameBuffer(), *SecondaryFrameBuffer());
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
     qvtl::gl::CheckGLError();
-    PresentCanvasTarget(w, h, target, *shaders, *d->vertexArray, VertexCache());
+    PresentView(w, h, target.Texture(), *shaders, *d->vertexArray, VertexCache());
     glFlush();
     qvtl::gl::CheckGLError();
     glFinish();
@@ -716,6 +716,8 @@ void OpenGLView::ApplyResize()
     const auto proxy = Proxy();
     if (!proxy)
         return;
+    // The proxy works in the device pixels of the window the view is on.
+    proxy->SetDevicePixelRatio(devicePixelRatioF());
     const double R = proxy->DevicePixelRatio();
     proxy->SetWidgetSize(width(), height());
     if (CanvasTarget* target = proxy->Target())
@@ -1200,8 +1202,7 @@ void OpenGLView::UpdateCoordinateLabels(const QPoint& widgetPoint)
     view.viewWidth = width();
     view.viewHeight = height();
     const auto c = MapPoint(widgetPoint.x(), widgetPoint.y(), view);
-    d->overlay->XLabel()->setText(QString::number((c.x - view.canvasWidth / 2.0) * R, 'f', 2));
-    d->overlay->YLabel()->setText(QString::number((c.y - view.canvasHeight / 2.0) * R, 'f', 2));
+    d->overlay->CoordinateLabel()->SetValues((c.x - view.canvasWidth / 2.0) * R, (c.y - view.canvasHeight / 2.0) * R);
 }
 
 void OpenGLView::mouseMoveEvent(QMouseEvent* event)

@@ -176,20 +176,21 @@ void BM_ViewPaint1080(benchmark::State& state)
     auto& panelState = scene.proxy->PanelState();
     const auto viewId = panelState.ViewStateForPosition(panelState.Layout(), scene.proxy->ActivePosition());
 
+    scene.proxy->ActiveViewState().showCheckerboard = true;
     auto paint = [&] {
         std::int64_t setup = 0;
         std::int64_t total = 0;
         scene.renderManager->Thread()->ShowRenderResult(viewId, false, *canvas, *view->PrimaryFrameBuffer(), setup,
                                                         total);
         canvas->Update(canvas->AssetWidth(), canvas->AssetHeight(), 1);
-        DrawCanvasImage(1920, 1080, target, *view->PrimaryFrameBuffer(), *vertexArray, cache, *scene.proxy,
-                        Qt::darkGray, true);
-        ResolveCanvasTarget(target, *view->PrimaryFrameBuffer(), *view->SecondaryFrameBuffer());
+        canvas->Texture()->SetMipmapsCurrent(false);
+        DrawViewCanvas(1920, 1080, target.Texture(), *view->SecondaryFrameBuffer(), *vertexArray, cache, *scene.proxy,
+                       Qt::darkGray, true);
         glBindFramebuffer(GL_FRAMEBUFFER, windowBuffer->Name());
         windowBuffer->SetBoundTarget(GL_FRAMEBUFFER);
         if (windowBuffer->Texture(0) != window)
             windowBuffer->AttachColorTexture(window);
-        PresentCanvasTarget(1920, 1080, target, shaders, *vertexArray, cache);
+        PresentView(1920, 1080, target.Texture(), shaders, *vertexArray, cache);
         glFinish();
     };
     auto bareQuad = [&] {

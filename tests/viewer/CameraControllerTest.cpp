@@ -2,6 +2,8 @@
 
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/glarn/view/GlarnCamera.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlNode.h"
 #include "viewer/camera/CameraController.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/geometry/ViewGeometry.h"
@@ -551,7 +553,15 @@ TEST_F(PerspectiveControllerTest, OrbitKeepsLookingAtThePivotAndResizeKeepsThePo
     EXPECT_NEAR(Camera().Zoom(), 150.0 / std::tan(30 * M_PI / 180) * 1.1, 1e-3) << "and the zoom drag";
     EXPECT_EQ(Camera().Height(), 300);
 
-    // Another kind of camera in the proxy: the starting pose again.
+    // Another kind of camera in the proxy: the pose the view state keeps comes back.
+    const Point3 kept = Camera().Position();
+    proxy->SetCamera(kesp::glarn::GlarnCamera::CreateDefaultCamera(800, 600, 1.0));
+    controller->Navigate(2, 0, 0, 1);
+    ASSERT_GT(Camera().FieldOfView(), 0.0);
+    ExpectNear(Camera().Position(), kept, 1e-2f, "the kept pose");
+
+    // A view state that never had a camera: the starting pose.
+    proxy->ActiveViewState().cameraZoom = 0.0;
     proxy->SetCamera(kesp::glarn::GlarnCamera::CreateDefaultCamera(800, 600, 1.0));
     controller->Navigate(2, 0, 0, 1);
     ASSERT_GT(Camera().FieldOfView(), 0.0);
@@ -644,5 +654,85 @@ TEST_F(CameraControllerTest, ThePickingEngineSeesThroughAFreeCameraWhereItsPoseS
         ids.clear();
         select->Select(proxy->View(), around(x + dx, y + dy), ids);
         EXPECT_TRUE(ids.empty()) << dx << ", " << dy;
+    }
+}
+
+namespace {
+
+Point3 FromState(const std::array<float, 3>& p) { return {p[0], p[1], p[2]}; }
+
+} // namespace
+
+TEST_F(PerspectiveControllerTest, EveryChangeIsPublishedInTheViewStateWithThePreviousPosition)
+{
+    struct Case {
+        const char* what;
+        int operation;
+        int a;
+        int b;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"pan", 2, 10, 5, true},       {"dolly", 1, 0, -20, true}, {"zoom", 3, 0, 50, false},
+        {"rotate", 4, 30, -10, false}, {"wheel", 6, 1, 1, true},   {"orbit", 7, 60, 20, true},
+    };
+    const auto& state = proxy->ActiveViewStateConst();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Point3 before = Camera().Position();
+        const auto lastBefore = state.lastCameraPosition;
+        controller->Navigate(c.operation, c.a, c.b, 1);
+        ExpectNear(FromState(state.cameraPosition), Camera().Position(), 1e-4f, "position");
+        EXPECT_DOUBLE_EQ(state.cameraZoom, Camera().Zoom());
+        ExpectAngles(FromState(state.cameraAngles), Camera().EulerAngles(), "angles");
+        if (c.moves)
+            ExpectNear(FromState(state.lastCameraPosition), before, 1e-4f, "the position before the move");
+        else if (c.operation == 4)
+            EXPECT_EQ(state.lastCameraPosition, lastBefore) << "turning in place remembers nothing";
+    }
+}
+
+TEST_F(PerspectiveControllerTest, ShowingAnotherViewTypeOrReopeningRestoresThePose)
+{
+    controller->Navigate(2, 40, -25, 1);
+    controller->Navigate(4, 50, 30, 0);
+    controller->Navigate(3, 0, 120, 1);
+    const Point3 position = Camera().Position();
+    const Point3 angles = Camera().EulerAngles();
+    const double zoom = Camera().Zoom();
+
+    auto expectPose = [&](const char* what) {
+        ASSERT_TRUE(proxy->Camera());
+        ASSERT_GT(Camera().FieldOfView(), 0.0) << what;
+        ExpectNear(Camera().Position(), position, 1e-3f, what);
+        ExpectAngles(Camera().EulerAngles(), angles, what);
+        EXPECT_NEAR(Camera().Zoom(), zoom, 1e-6 * zoom) << what;
+    };
+
+    // Perspective, the flat view (which drops the view's camera), Front, then Perspective again.
+    for (int type : {0, 3, 2}) {
+        proxy->ActiveViewState().viewType = type;
+        controller = CreateCameraController(proxy);
+    }
+    expectPose("back from the flat and the front view");
+
+    // Saved and reopened: the state read back from the file, no camera in the view yet.
+    kesp::ledra::XmlDocument document;
+    kesp::ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    proxy->PanelState().Serialize(root, QStringLiteral("PanelRenderState"));
+    proxy->PanelState() =
+        kesp::ledra::PanelRenderState::CreateFromXml(root.ChildNode(QStringLiteral("PanelRenderState")));
+    proxy->SetCamera(nullptr);
+    controller = CreateCameraController(proxy);
+    expectPose("after save and reopen");
+}
+
+TEST_F(PerspectiveControllerTest, ACollapsedPaneKeepsItsCamera)
+{
+    const auto camera = proxy->Camera();
+    for (const QSize size : {QSize(0, 300), QSize(400, 0), QSize(0, 0)}) {
+        controller->Resize(size.width(), size.height());
+        EXPECT_EQ(proxy->Camera(), camera) << size.width() << " x " << size.height();
+        EXPECT_EQ(Camera().Width(), 800);
     }
 }

@@ -7,6 +7,7 @@
 #include "viewer/geometry/ViewGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -144,6 +145,26 @@ Point3 NormalisedUnlessTiny(const Point3& a)
 
 } // namespace
 
+namespace {
+
+std::array<float, 3> Stored(const Point3& p) { return {p.x, p.y, p.z}; }
+Point3 Restored(const std::array<float, 3>& p) { return {p[0], p[1], p[2]}; }
+
+} // namespace
+
+int PerspectiveCameraController::OrbitFlip() const { return Proxy()->ActiveViewStateConst().orbitFlip; }
+
+void PerspectiveCameraController::Publish()
+{
+    const auto& camera = Proxy()->Camera();
+    if (!camera || camera->FieldOfView() <= 0.0)
+        return;
+    auto& state = Proxy()->ActiveViewState();
+    state.cameraPosition = Stored(camera->Position());
+    state.cameraZoom = camera->Zoom();
+    state.cameraAngles = Stored(camera->EulerAngles());
+}
+
 bool PerspectiveCameraController::HasZoomTarget() const
 {
     return !(m_zoomTarget.x == kNoPoint && m_zoomTarget.y == kNoPoint && m_zoomTarget.z == kNoPoint);
@@ -165,8 +186,9 @@ void PerspectiveCameraController::MovedTo(const Point3& position)
     auto& camera = *cameraPointer;
     const Point3 before = camera.Position();
     if (position != before)
-        m_lastPosition = before;
+        Proxy()->ActiveViewState().lastCameraPosition = Stored(before);
     camera.UpdatePosition(position);
+    Publish();
     Proxy()->SetDirty(true);
 }
 
@@ -200,7 +222,11 @@ void PerspectiveCameraController::ZoomCamera(int, int dy, int phase)
     if (!cameraPointer)
         return;
     auto& camera = *cameraPointer;
-    camera.SetZoom(std::max(0.0002, camera.Zoom() * (1.0 + 0.001 * dy)));
+    const double zoom = std::max(0.0002, camera.Zoom() * (1.0 + 0.001 * dy));
+    if (zoom != camera.Zoom())
+        Proxy()->ActiveViewState().lastCameraPosition = Stored(camera.Position());
+    camera.SetZoom(zoom);
+    Publish();
     Proxy()->SetDirty(true);
 }
 
@@ -221,6 +247,7 @@ void PerspectiveCameraController::RotateCamera(int dx, int dy, int phase)
     constexpr float kRadians = 0.017453292f;
     camera.SetEulerAngles(
         RotatedOrientation(m_rotationStart.Data(), m_rotateAngleY * kRadians, m_rotateAngleX * kRadians));
+    Publish();
     Proxy()->SetDirty(true);
 }
 
@@ -262,17 +289,20 @@ void PerspectiveCameraController::Orbit(int dx, int dy, const float pivot[3], in
     auto& camera = *cameraPointer;
     const Point3 position = camera.Position();
     const Point3 centre{pivot[0], pivot[1], pivot[2]};
-    const Point3 move{position.x - m_lastPosition.x, position.y - m_lastPosition.y, position.z - m_lastPosition.z};
+    auto& state = Proxy()->ActiveViewState();
+    const Point3 last = Restored(state.lastCameraPosition);
+    const Point3 move{position.x - last.x, position.y - last.y, position.z - last.z};
     const qvtl::matl::QvMatrix<4, 4, float> rotation = camera.RotationMatrix();
     constexpr double kPerPixel = 3.14159265358979323846 / 600.0;
     Point3 newPosition;
     Point3 angles = camera.EulerAngles();
     // The camera keeps its turn relative to its line of sight to the pivot.
-    m_orbitPivot = centre;
-    OrbitCameraPose(position, m_orbitPivot, rotation.Data(), static_cast<float>(dx * kPerPixel),
-                    static_cast<float>(dy * kPerPixel), m_orbitFlip, move, centre, newPosition, angles);
+    state.orbitPivot = Stored(centre);
+    OrbitCameraPose(position, centre, rotation.Data(), static_cast<float>(dx * kPerPixel),
+                    static_cast<float>(dy * kPerPixel), state.orbitFlip, move, centre, newPosition, angles);
     MovedTo(newPosition);
     camera.SetEulerAngles(angles);
+    Publish();
 }
 
 void PerspectiveCameraController::Resize(int width, int height)
@@ -284,9 +314,16 @@ void PerspectiveCameraController::Resize(int width, int height)
     const bool keep = old && old->FieldOfView() > 0.0;
     Point3 position{0.0f, 0.0f, static_cast<float>(std::max(1, proxy.Height()) * 0.5 / std::tan(kFieldOfView * 0.5))};
     Point3 angles{};
+    // Without a camera of its own (another view type was shown, or the project was reopened) the
+    // view takes back the pose its state keeps.
+    const auto& state = proxy.ActiveViewStateConst();
+    const bool stored = !keep && state.cameraZoom > 0.0 && std::isfinite(state.cameraZoom);
     if (keep) {
         position = old->Position();
         angles = old->EulerAngles();
+    } else if (stored) {
+        position = Restored(state.cameraPosition);
+        angles = Restored(state.cameraAngles);
     }
     auto camera = glarn::GlarnCamera::Create(position, angles, kNearClip, kFarClip, static_cast<double>(width) / height,
                                              kFieldOfView, width, height, proxy.PixelAspectRatio());
@@ -294,8 +331,11 @@ void PerspectiveCameraController::Resize(int width, int height)
         // Keep how far the user zoomed: the old zoom over its field of view's own at its height.
         const double ownZoom = std::max(1, old->Height()) * 0.5 / std::tan(old->FieldOfView() * 0.5);
         camera->SetZoom(camera->Zoom() * old->Zoom() / ownZoom);
+    } else if (stored) {
+        camera->SetZoom(state.cameraZoom);
     }
     proxy.SetCamera(camera);
+    Publish();
     proxy.RecreateView(static_cast<unsigned>(width), static_cast<unsigned>(height),
                        proxy.ActiveViewStateConst().renderOptions.downsample);
     proxy.SetDirty(true);

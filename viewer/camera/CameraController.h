@@ -90,8 +90,10 @@ public:
 
 /// The free perspective view (type 2): flies the view's own engine camera (a 60° vertical field
 /// of view, near plane 0.1, far plane 100000). The camera's pose lives in the camera the proxy
-/// keeps, so a new size keeps the pose; a camera of another kind is replaced by the starting pose,
-/// straight on to the shot from where its height fills the view.
+/// keeps, so a new size keeps the pose, and is published in the view state after every change;
+/// without a perspective camera in the proxy the view takes the state's pose back, or, when the
+/// state never had one, the starting pose, straight on to the shot from where its height fills
+/// the view.
 class PerspectiveCameraController : public CameraController {
     Q_OBJECT
 
@@ -128,18 +130,18 @@ public:
     /// The point the next wheel step flies towards; every component at the largest float: none.
     Point3 ZoomTarget() const { return m_zoomTarget; }
     bool HasZoomTarget() const;
-    int OrbitFlip() const { return m_orbitFlip; }
+    int OrbitFlip() const;
 
 private:
+    /// Copies the camera's position, zoom and angles into the view state, which keeps them when
+    /// the view shows another type and when the project is saved.
+    void Publish();
     /// The proxy's free camera, made at the view's size when it has none; null for a view
     /// without a size.
     glarn::GlarnCamera* Camera();
     void MovedTo(const Point3& position);
 
     Point3 m_zoomTarget{};
-    Point3 m_lastPosition{};
-    Point3 m_orbitPivot{};
-    int m_orbitFlip = 0;
     qvtl::matl::QvMatrix<4, 4, float> m_rotationStart;
     float m_rotateAngleX = 0.0f;
     float m_rotateAngleY = 0.0f;

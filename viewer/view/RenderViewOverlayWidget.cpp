@@ -6,44 +6,10 @@
 #include "viewer/tools/ToolMode.h"
 
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPainter>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kesp::ui::viewer {
-
-namespace {
-
-const char* const kViewTypeNames[] = {"2D",   "Active Camera", "Perspective", "Front", "Back",
-                                      "Left", "Right",         "Top",         "Bottom"};
-
-} // namespace
-
-ViewCameraButton::ViewCameraButton(QWidget* parent)
-    : QToolButton(parent)
-{
-    setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(this);
-    for (int type = 0; type < 9; ++type) {
-        QAction* action = menu->addAction(tr(kViewTypeNames[type]));
-        if (type == 1)
-            m_activeCamera = action;
-        connect(action, &QAction::triggered, this,
-                [this, type] { emit ViewTypeChanged(static_cast<ledra::PanelRenderState::ViewType>(type)); });
-    }
-    menu->addSeparator();
-    connect(menu->addAction(tr("Reset View")), &QAction::triggered, this,
-            [this] { emit ResetView(static_cast<ledra::PanelRenderState::ViewType>(m_viewType)); });
-    setMenu(menu);
-    SetViewType(0);
-}
-
-void ViewCameraButton::SetViewType(int type)
-{
-    m_viewType = type;
-    setText(tr(kViewTypeNames[type >= 0 && type < 9 ? type : 0]));
-}
 
 RenderViewOverlayWidget::RenderViewOverlayWidget(OpenGLView* view)
     : QWidget(view)
@@ -53,10 +19,10 @@ RenderViewOverlayWidget::RenderViewOverlayWidget(OpenGLView* view)
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
     m_cameraButton = new ViewCameraButton(view);
-    m_cameraButton->setProperty("special-style", QStringLiteral("view-camera"));
     m_cameraButton->move(4, 4);
-    m_x = new QLabel(this);
-    m_y = new QLabel(this);
+    m_coordinates = new ViewCoordinateLabel(this);
+    // The read-outs never hold a small pane open: what does not fit is clipped.
+    setMinimumSize(1, 1);
     m_message = new QLabel(this);
     m_message->hide();
     m_disabled = new QLabel(tr("Dazezov disabled by quality profile."), this);
@@ -69,8 +35,7 @@ RenderViewOverlayWidget::RenderViewOverlayWidget(OpenGLView* view)
     layout->addWidget(m_disabled);
     auto* coordinates = new QHBoxLayout;
     coordinates->addStretch(1);
-    coordinates->addWidget(m_x);
-    coordinates->addWidget(m_y);
+    coordinates->addWidget(m_coordinates);
     layout->addLayout(coordinates);
 }
 

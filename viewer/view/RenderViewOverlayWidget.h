@@ -1,39 +1,15 @@
 #pragma once
 
-#include "engines/ledra/view/PanelRenderState.h"
+#include "viewer/view/ViewCameraButton.h"
+#include "viewer/view/ViewCoordinateLabel.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QToolButton>
 #include <QWidget>
-
-class QAction;
 
 namespace kesp::ui::viewer {
 
 class OpenGLView;
-
-/// The view-type button of a view: a menu of the view types with a reset entry. Shows the view
-/// type of the view's active view state.
-class ViewCameraButton : public QToolButton {
-    Q_OBJECT
-
-public:
-    explicit ViewCameraButton(QWidget* parent);
-
-    int ViewType() const { return m_viewType; }
-    void SetViewType(int type);
-    /// The menu entry of the Active Camera view.
-    QAction* ActiveCameraAction() const { return m_activeCamera; }
-
-signals:
-    void ViewTypeChanged(kesp::ledra::PanelRenderState::ViewType viewType);
-    void ResetView(kesp::ledra::PanelRenderState::ViewType viewType);
-
-private:
-    int m_viewType = 0;
-    QAction* m_activeCamera = nullptr;
-};
 
 /// What a view shows over its picture: the view-type button, the cursor's canvas coordinates, a
 /// message and the quality-profile note. It lets the mouse through to the view; the view-type
@@ -48,8 +24,9 @@ public:
     /// Shows the button for the view's current view type (only in composite-shot views).
     void UpdateButtons();
     ViewCameraButton* CameraButton() const { return m_cameraButton; }
-    QLabel* XLabel() const { return m_x; }
-    QLabel* YLabel() const { return m_y; }
+    ViewCoordinateLabel* CoordinateLabel() const { return m_coordinates; }
+    QLabel* XLabel() const { return m_coordinates->XValue(); }
+    QLabel* YLabel() const { return m_coordinates->YValue(); }
     QLabel* MessageLabel() const { return m_message; }
     QLabel* DazezovDisabledLabel() const { return m_disabled; }
 
@@ -60,8 +37,7 @@ protected:
 private:
     QPointer<OpenGLView> m_view;
     QPointer<ViewCameraButton> m_cameraButton;
-    QLabel* m_x = nullptr;
-    QLabel* m_y = nullptr;
+    ViewCoordinateLabel* m_coordinates = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_disabled = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "engines/ledra/xml/XmlParseException.h"
 
 #include <cmath>
+#include <limits>
 
 #include <vector>
 
@@ -147,6 +148,75 @@ bool PanelRenderState::IsEmpty() const
     return m_layout == 0 && m_positions.empty() && m_activePositions.empty() && m_splitterPositions.empty();
 }
 
+namespace {
+
+/// The view camera's float fields as saved: element names and where each value lives.
+struct CameraFloat {
+    const char* name;
+    float* value;
+};
+
+std::array<CameraFloat, 16> CameraFloats(PanelRenderState::State& state)
+{
+    return {{{"PositionX", &state.cameraPosition[0]},
+             {"PositionY", &state.cameraPosition[1]},
+             {"PositionZ", &state.cameraPosition[2]},
+             {"LastPositionX", &state.lastCameraPosition[0]},
+             {"LastPositionY", &state.lastCameraPosition[1]},
+             {"LastPositionZ", &state.lastCameraPosition[2]},
+             {"PivotX", &state.orbitPivot[0]},
+             {"PivotY", &state.orbitPivot[1]},
+             {"PivotZ", &state.orbitPivot[2]},
+             {"AngleX", &state.cameraAngles[0]},
+             {"AngleY", &state.cameraAngles[1]},
+             {"AngleZ", &state.cameraAngles[2]},
+             {"AnchorX", &state.clipAnchor[0]},
+             {"AnchorY", &state.clipAnchor[1]},
+             {"OffsetX", &state.clipOffset[0]},
+             {"OffsetY", &state.clipOffset[1]}}};
+}
+
+void AppendViewCamera(XmlNode& view, const PanelRenderState::State& state)
+{
+    if (state.cameraZoom == 0.0)
+        return;
+    XmlNode camera = view.AppendElementNode(QStringLiteral("ViewCamera"));
+    XmlHelper::Append(camera, QStringLiteral("Zoom"), std::isfinite(state.cameraZoom) ? state.cameraZoom : 0.0);
+    auto copy = state;
+    for (const CameraFloat& field : CameraFloats(copy))
+        XmlHelper::Append(camera, QString::fromLatin1(field.name),
+                          std::isfinite(*field.value) ? double(*field.value) : 0.0);
+    XmlHelper::Append(camera, QStringLiteral("OrbitFlip"), state.orbitFlip);
+}
+
+/// A value of the view camera: its default when the element is missing, is no number or is
+/// not finite (older projects have no view camera; a damaged one loses only that value).
+double ReadCameraValue(const XmlNode& camera, const QString& name, double fallback)
+{
+    const XmlNode child = camera.ChildNode(name);
+    if (child.IsNull())
+        return fallback;
+    bool ok = false;
+    const double value = child.Text().trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : fallback;
+}
+
+void ReadViewCamera(const XmlNode& view, PanelRenderState::State& state)
+{
+    const XmlNode camera = view.ChildNode(QStringLiteral("ViewCamera"));
+    if (camera.IsNull())
+        return;
+    state.cameraZoom = ReadCameraValue(camera, QStringLiteral("Zoom"), state.cameraZoom);
+    for (const CameraFloat& field : CameraFloats(state)) {
+        const double value = ReadCameraValue(camera, QString::fromLatin1(field.name), double(*field.value));
+        *field.value = std::abs(value) <= double(std::numeric_limits<float>::max()) ? float(value) : *field.value;
+    }
+    const double flip = ReadCameraValue(camera, QStringLiteral("OrbitFlip"), state.orbitFlip);
+    state.orbitFlip = std::abs(flip) <= 1e9 ? int(flip) : state.orbitFlip;
+}
+
+} // namespace
+
 void PanelRenderState::Serialize(XmlNode& parent, const QString& name) const
 {
     XmlNode element = parent.AppendElementNode(name);
@@ -176,6 +246,7 @@ void PanelRenderState::Serialize(XmlNode& parent, const QString& name) const
             XmlHelper::Append(view, QString::fromLatin1(field.name), state.renderOptions.*field.member);
         for (const FlagField& field : kViewFlags)
             XmlHelper::Append(view, QString::fromLatin1(field.name), state.*field.member);
+        AppendViewCamera(view, state);
     }
     for (const auto& [layout, position] : m_activePositions) {
         XmlNode active = element.AppendElementNode(QStringLiteral("ActivePosition"));
@@ -204,11 +275,21 @@ PanelRenderState PanelRenderState::CreateFromXml(const XmlNode& element)
         state.viewType = ReadInRange(view, QStringLiteral("ViewType"), ViewType_NoCamera, ViewType_Bottom);
         if (!view.ChildNode(QStringLiteral("Camera")).IsNull())
             state.camera = XmlHelper::ReadQvID(view, QStringLiteral("Camera"));
-        state.zoom = XmlHelper::ReadDouble(view, QStringLiteral("Zoom"));
-        state.panX = XmlHelper::ReadDouble(view, QStringLiteral("PanX"));
-        state.panY = XmlHelper::ReadDouble(view, QStringLiteral("PanY"));
-        state.zoomAnchorX = XmlHelper::ReadDouble(view, QStringLiteral("ZoomAnchorX"));
-        state.zoomAnchorY = XmlHelper::ReadDouble(view, QStringLiteral("ZoomAnchorY"));
+        // A value that is not finite (a damaged project) reads as the field's default.
+        // Text that is no number at all is still refused.
+        auto readFinite = [&view](const QString& name, double fallback) {
+            const XmlNode child = XmlHelper::RequiredChild(view, name);
+            bool ok = false;
+            const double value = child.Text().trimmed().toDouble(&ok);
+            if (!ok)
+                XmlHelper::ThrowInvalidValue(child);
+            return std::isfinite(value) ? value : fallback;
+        };
+        state.zoom = readFinite(QStringLiteral("Zoom"), state.zoom);
+        state.panX = readFinite(QStringLiteral("PanX"), state.panX);
+        state.panY = readFinite(QStringLiteral("PanY"), state.panY);
+        state.zoomAnchorX = readFinite(QStringLiteral("ZoomAnchorX"), state.zoomAnchorX);
+        state.zoomAnchorY = readFinite(QStringLiteral("ZoomAnchorY"), state.zoomAnchorY);
         state.scaleToFit = XmlHelper::ReadBool(view, QStringLiteral("ScaleToFit"));
         state.controlsAlignment = XmlHelper::ReadInt(view, QStringLiteral("ControlsAlignment"));
         state.colorChannel = XmlHelper::ReadInt(view, QStringLiteral("ColorChannel"));
@@ -222,6 +303,7 @@ PanelRenderState PanelRenderState::CreateFromXml(const XmlNode& element)
             state.renderOptions.*field.member = XmlHelper::ReadBool(view, QString::fromLatin1(field.name));
         for (const FlagField& field : kViewFlags)
             state.*field.member = XmlHelper::ReadBool(view, QString::fromLatin1(field.name));
+        ReadViewCamera(view, state);
         panel.ViewState(panel.ViewStateForPosition(layout, position)) = state;
     }
     // Both lists are optional: older projects hold neither.

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -92,6 +93,23 @@ public:
         /// Handed to the engine with the picking of a press (the engine's own meaning).
         std::uint8_t pickFlag = 0;
         RenderOptions renderOptions;
+
+        // The view's own camera (the perspective and orthographic views), kept here so that
+        // switching the view type away and back, or saving and reopening, restores it.
+        /// The camera's zoom; 0 until a camera was set up for the view.
+        double cameraZoom = 0.0;
+        std::array<float, 3> cameraPosition{};
+        /// The camera position before the most recent camera move.
+        std::array<float, 3> lastCameraPosition{};
+        /// The pivot of the most recent orbit.
+        std::array<float, 3> orbitPivot{};
+        /// The camera's Euler angles.
+        std::array<float, 3> cameraAngles{};
+        /// The anchor of the orthographic camera's zoom and the offset of its clip window.
+        std::array<float, 2> clipAnchor{};
+        std::array<float, 2> clipOffset{};
+        /// The orbit's own state, read and updated by each orbit step.
+        int orbitFlip = 0;
     };
 
     /// The layout code of the panel (0: one view).

@@ -57,6 +57,14 @@ State Dressed(int seed)
     state.showMotionPath = true;
     state.showEffectControls = true;
     state.billboardParticles = true;
+    state.cameraZoom = 1.5 + seed;
+    state.cameraPosition = {10.5f, -20.0f, 3000.25f};
+    state.lastCameraPosition = {1.0f, 2.0f, 3.0f};
+    state.orbitPivot = {-4.0f, 5.0f, -6.0f};
+    state.cameraAngles = {0.25f, -0.5f, 1.0f};
+    state.clipAnchor = {12.0f, -13.0f};
+    state.clipOffset = {-7.5f, 8.5f};
+    state.orbitFlip = 1;
     return state;
 }
 
@@ -81,6 +89,14 @@ void ExpectSame(const State& a, const State& b)
     EXPECT_EQ(a.showMotionPath, b.showMotionPath);
     EXPECT_EQ(a.showEffectControls, b.showEffectControls);
     EXPECT_EQ(a.billboardParticles, b.billboardParticles);
+    EXPECT_EQ(a.cameraZoom, b.cameraZoom);
+    EXPECT_EQ(a.cameraPosition, b.cameraPosition);
+    EXPECT_EQ(a.lastCameraPosition, b.lastCameraPosition);
+    EXPECT_EQ(a.orbitPivot, b.orbitPivot);
+    EXPECT_EQ(a.cameraAngles, b.cameraAngles);
+    EXPECT_EQ(a.clipAnchor, b.clipAnchor);
+    EXPECT_EQ(a.clipOffset, b.clipOffset);
+    EXPECT_EQ(a.orbitFlip, b.orbitFlip);
 }
 
 /// A panel written as an element and read back.
@@ -233,6 +249,84 @@ TEST(PanelRenderStateTest, DamagedStatesAreRefused)
         XmlNode view = element.ChildNode(QStringLiteral("ViewState"));
         c.damage(view);
         EXPECT_THROW(PanelRenderState::CreateFromXml(element), XmlParseException);
+    }
+}
+
+namespace {
+
+/// A panel with one dressed view at position 0 of layout 0, written into `document`; the
+/// panel's element.
+XmlNode WrittenDressedView(XmlDocument& document)
+{
+    PanelRenderState panel;
+    At(panel, 0, 0) = Dressed(0);
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Root"));
+    panel.Serialize(root, QStringLiteral("PanelRenderState"));
+    return root.ChildNode(QStringLiteral("PanelRenderState"));
+}
+
+} // namespace
+
+TEST(PanelRenderStateTest, AZoomPanOrAnchorThatIsNotFiniteReadsAsItsDefault)
+{
+    const State defaults;
+    const char* const fields[] = {"Zoom", "PanX", "PanY", "ZoomAnchorX", "ZoomAnchorY"};
+    for (const char* text : {"nan", "inf", "-inf"}) {
+        SCOPED_TRACE(text);
+        XmlDocument document;
+        XmlNode element = WrittenDressedView(document);
+        XmlNode view = element.ChildNode(QStringLiteral("ViewState"));
+        for (const char* field : fields)
+            view.ChildNode(QString::fromLatin1(field)).SetText(QString::fromLatin1(text));
+        PanelRenderState read = PanelRenderState::CreateFromXml(element);
+        const State& state = At(read, 0, 0);
+        EXPECT_EQ(state.zoom, defaults.zoom);
+        EXPECT_EQ(state.panX, defaults.panX);
+        EXPECT_EQ(state.panY, defaults.panY);
+        EXPECT_EQ(state.zoomAnchorX, defaults.zoomAnchorX);
+        EXPECT_EQ(state.zoomAnchorY, defaults.zoomAnchorY);
+        EXPECT_EQ(state.colorChannel, 4) << "the rest of the state is kept";
+    }
+}
+
+TEST(PanelRenderStateTest, AMissingOrDamagedViewCameraReadsAsDefaults)
+{
+    const State defaults;
+    struct Case {
+        const char* name;
+        std::function<void(XmlNode& view, XmlNode& camera)> damage;
+        bool keepsRest;
+    };
+    const Case cases[] = {
+        {"an older file without it", [](XmlNode& view, XmlNode& camera) { view.RemoveChildNode(camera); }, false},
+        {"values that are not finite or no number",
+         [](XmlNode&, XmlNode& camera) {
+             camera.ChildNode(QStringLiteral("Zoom")).SetText(QStringLiteral("nan"));
+             camera.ChildNode(QStringLiteral("PositionX")).SetText(QStringLiteral("inf"));
+             camera.ChildNode(QStringLiteral("AngleY")).SetText(QStringLiteral("wide"));
+             camera.ChildNode(QStringLiteral("OffsetY")).SetText(QStringLiteral("1e300"));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlDocument document;
+        XmlNode element = WrittenDressedView(document);
+        XmlNode view = element.ChildNode(QStringLiteral("ViewState"));
+        XmlNode camera = view.ChildNode(QStringLiteral("ViewCamera"));
+        ASSERT_FALSE(camera.IsNull());
+        c.damage(view, camera);
+        PanelRenderState read = PanelRenderState::CreateFromXml(element);
+        const State& state = At(read, 0, 0);
+        EXPECT_EQ(state.cameraZoom, defaults.cameraZoom);
+        EXPECT_EQ(state.cameraPosition[0], defaults.cameraPosition[0]);
+        EXPECT_EQ(state.cameraAngles[1], defaults.cameraAngles[1]);
+        EXPECT_EQ(state.clipOffset[1], defaults.clipOffset[1]);
+        EXPECT_EQ(state.zoom, Dressed(0).zoom);
+        if (c.keepsRest) {
+            EXPECT_EQ(state.cameraPosition[1], -20.0f);
+            EXPECT_EQ(state.orbitFlip, 1);
+        }
     }
 }
 
