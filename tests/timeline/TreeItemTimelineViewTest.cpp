@@ -8,6 +8,8 @@
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
+#include "common/InsertKeyFrameMsg.h"
+#include "common/RemoveKeyFrameMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -157,6 +159,95 @@ TEST_F(KeyFrameRows, DraggingTheMiddleMarkTenFramesIsOneUndoStepPassingTheThirdH
     EXPECT_EQ(keys[2]->Time(), 2000);
     Stack().redo();
     EXPECT_EQ(keys[1]->Time(), 2200);
+}
+
+TEST_F(KeyFrameRows, AMarkRemovedMidDragIsParkedComesBackSelectedAndTheReleaseDeletesTheRest)
+{
+    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
+    view.SetRootItem(Root());
+    TimelineKeyFrameGraphicsItem* first = view.KeyFrameItem(keys[0]);
+    TimelineKeyFrameGraphicsItem* middle = view.KeyFrameItem(keys[1]);
+    ASSERT_TRUE(first && middle);
+    first->setSelected(true);
+    middle->setSelected(true);
+    const int marksBefore = view.scene()->items().size();
+    KeyFrameList& list = layer->Properties()->KeyFrames("opacity");
+    const auto post = [&](auto message, const KeyFramePtr& key) {
+        message.type = TypeAssetLayer;
+        message.id = layer->ID();
+        message.object = layer;
+        message.property = "opacity";
+        message.keyFrame = key;
+        model->Notify(message);
+    };
+    const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
+    zdtest::SendMouse(view.viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+
+    // Taken off its list during the drag: no mark in the view's map, the object kept, transparent.
+    list.Remove(keys[0]->ID());
+    post(RemoveKeyFrameMsg(), keys[0]);
+    EXPECT_FALSE(view.KeyFrameItem(keys[0]));
+    EXPECT_EQ(view.scene()->items().size(), marksBefore);
+    EXPECT_EQ(first->opacity(), 0.0);
+    EXPECT_FALSE(model->Selection().value(TypeKeyFrame).contains(keys[0]->ID()));
+
+    // Put back: the same mark, opaque, and the key frame selected again.
+    list.Add(keys[0]);
+    post(InsertKeyFrameMsg(), keys[0]);
+    EXPECT_EQ(view.KeyFrameItem(keys[0]), first);
+    EXPECT_EQ(first->opacity(), 1.0);
+    EXPECT_TRUE(model->Selection().value(TypeKeyFrame).contains(keys[0]->ID()));
+
+    // Taken off again and the mouse released: the parked mark is deleted.
+    list.Remove(keys[0]->ID());
+    post(RemoveKeyFrameMsg(), keys[0]);
+    zdtest::SendMouse(view.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view.KeyFrameItem(keys[0]));
+    EXPECT_EQ(view.scene()->items().size(), marksBefore - 1);
+
+    // Outside a drag a removed key frame's mark is deleted at once.
+    list.Remove(keys[2]->ID());
+    post(RemoveKeyFrameMsg(), keys[2]);
+    EXPECT_FALSE(view.KeyFrameItem(keys[2]));
+    EXPECT_EQ(view.scene()->items().size(), marksBefore - 2);
+}
+
+TEST_F(KeyFrameRows, ParkedMarksGoWithTheirRowAndARowFollowsItsEnabledState)
+{
+    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
+    view.SetRootItem(Root());
+    TimelineKeyFrameGraphicsItem* middle = view.KeyFrameItem(keys[1]);
+    ASSERT_TRUE(middle);
+    const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
+    zdtest::SendMouse(view.viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    layer->Properties()->KeyFrames("opacity").Remove(keys[2]->ID());
+    RemoveKeyFrameMsg remove;
+    remove.type = TypeAssetLayer;
+    remove.id = layer->ID();
+    remove.object = layer;
+    remove.property = "opacity";
+    remove.keyFrame = keys[2];
+    model->Notify(remove);
+    // The row goes while its mark is parked: the release has nothing left to delete twice.
+    view.RemoveRows(opacityRow, nullptr);
+    zdtest::SendMouse(view.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view.KeyFrameItem(keys[2]));
+
+    view.AddRows(layerRow, nullptr);
+    TreeItemTrackGraphicsItem* row = view.RowItem(opacityRow);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isEnabled());
+    opacityRow->SetStateFlags(TreeItem::StateEnabled, false);
+    FieldChangeMsg disabled;
+    disabled.type = TypePropertyRow;
+    disabled.id = opacityRow->ID();
+    disabled.object = opacityRow;
+    disabled.field = 5607;
+    model->Notify(disabled);
+    EXPECT_FALSE(row->isEnabled());
+    opacityRow->SetStateFlags(TreeItem::StateEnabled, true);
+    model->Notify(disabled);
+    EXPECT_TRUE(row->isEnabled());
 }
 
 TEST_F(KeyFrameRows, TheControlsPanelShowsTheSelectedObjectsMarksAndIgnoresInAndOut)
