@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QUndoStack>
 
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 using namespace kesp::ui::common;
@@ -62,6 +64,22 @@ protected:
     std::shared_ptr<TreeItem> Root() const { return model->PropertyTreeModel().RootItem(); }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
     double ContentHeight() const { return view.ContentItem()->rect().height(); }
+    /// Takes `key` off the opacity list, or puts it back, and tells the model as a command would.
+    template <typename Msg>
+    void PostKeyFrame(Msg message, const KeyFramePtr& key)
+    {
+        KeyFrameList& list = layer->Properties()->KeyFrames("opacity");
+        if (std::is_same_v<Msg, RemoveKeyFrameMsg>)
+            list.Remove(key->ID());
+        else
+            list.Add(key);
+        message.type = TypeAssetLayer;
+        message.id = layer->ID();
+        message.object = layer;
+        message.property = "opacity";
+        message.keyFrame = key;
+        model->Notify(message);
+    }
 
     TreeItemTimelineGraphicsView view;
     std::vector<KeyFramePtr> keys;
@@ -171,43 +189,30 @@ TEST_F(KeyFrameRows, AMarkRemovedMidDragIsParkedComesBackSelectedAndTheReleaseDe
     first->setSelected(true);
     middle->setSelected(true);
     const int marksBefore = view.scene()->items().size();
-    KeyFrameList& list = layer->Properties()->KeyFrames("opacity");
-    const auto post = [&](auto message, const KeyFramePtr& key) {
-        message.type = TypeAssetLayer;
-        message.id = layer->ID();
-        message.object = layer;
-        message.property = "opacity";
-        message.keyFrame = key;
-        model->Notify(message);
-    };
     const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
     zdtest::SendMouse(view.viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
 
     // Taken off its list during the drag: no mark in the view's map, the object kept, transparent.
-    list.Remove(keys[0]->ID());
-    post(RemoveKeyFrameMsg(), keys[0]);
+    PostKeyFrame(RemoveKeyFrameMsg(), keys[0]);
     EXPECT_FALSE(view.KeyFrameItem(keys[0]));
     EXPECT_EQ(view.scene()->items().size(), marksBefore);
     EXPECT_EQ(first->opacity(), 0.0);
     EXPECT_FALSE(model->Selection().value(TypeKeyFrame).contains(keys[0]->ID()));
 
     // Put back: the same mark, opaque, and the key frame selected again.
-    list.Add(keys[0]);
-    post(InsertKeyFrameMsg(), keys[0]);
+    PostKeyFrame(InsertKeyFrameMsg(), keys[0]);
     EXPECT_EQ(view.KeyFrameItem(keys[0]), first);
     EXPECT_EQ(first->opacity(), 1.0);
     EXPECT_TRUE(model->Selection().value(TypeKeyFrame).contains(keys[0]->ID()));
 
     // Taken off again and the mouse released: the parked mark is deleted.
-    list.Remove(keys[0]->ID());
-    post(RemoveKeyFrameMsg(), keys[0]);
+    PostKeyFrame(RemoveKeyFrameMsg(), keys[0]);
     zdtest::SendMouse(view.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(view.KeyFrameItem(keys[0]));
     EXPECT_EQ(view.scene()->items().size(), marksBefore - 1);
 
     // Outside a drag a removed key frame's mark is deleted at once.
-    list.Remove(keys[2]->ID());
-    post(RemoveKeyFrameMsg(), keys[2]);
+    PostKeyFrame(RemoveKeyFrameMsg(), keys[2]);
     EXPECT_FALSE(view.KeyFrameItem(keys[2]));
     EXPECT_EQ(view.scene()->items().size(), marksBefore - 2);
 }
@@ -220,14 +225,7 @@ TEST_F(KeyFrameRows, ParkedMarksGoWithTheirRowAndARowFollowsItsEnabledState)
     ASSERT_TRUE(middle);
     const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
     zdtest::SendMouse(view.viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    layer->Properties()->KeyFrames("opacity").Remove(keys[2]->ID());
-    RemoveKeyFrameMsg remove;
-    remove.type = TypeAssetLayer;
-    remove.id = layer->ID();
-    remove.object = layer;
-    remove.property = "opacity";
-    remove.keyFrame = keys[2];
-    model->Notify(remove);
+    PostKeyFrame(RemoveKeyFrameMsg(), keys[2]);
     // The row goes while its mark is parked: the release has nothing left to delete twice.
     view.RemoveRows(opacityRow, nullptr);
     zdtest::SendMouse(view.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
