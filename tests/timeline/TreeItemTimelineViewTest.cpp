@@ -64,6 +64,13 @@ protected:
     std::shared_ptr<TreeItem> Root() const { return model->PropertyTreeModel().RootItem(); }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
     double ContentHeight() const { return view.ContentItem()->rect().height(); }
+    /// The opacity row opened below the layer and shown from the root; the middle key's mark.
+    TimelineKeyFrameGraphicsItem* ShowOpacityMarks()
+    {
+        opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
+        view.SetRootItem(Root());
+        return view.KeyFrameItem(keys[1]);
+    }
     /// Takes `key` off the opacity list, or puts it back, and tells the model as a command would.
     template <typename Msg>
     void PostKeyFrame(Msg message, const KeyFramePtr& key)
@@ -140,9 +147,7 @@ TEST_F(KeyFrameRows, ExpandingShowsMarksAtTheirFramesAndFilteredRowsTakeNoHeight
 
 TEST_F(KeyFrameRows, DraggingTheMiddleMarkTenFramesIsOneUndoStepPassingTheThirdHidesIt)
 {
-    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
-    view.SetRootItem(Root());
-    TimelineKeyFrameGraphicsItem* middle = view.KeyFrameItem(keys[1]);
+    TimelineKeyFrameGraphicsItem* middle = ShowOpacityMarks();
     ASSERT_TRUE(middle);
     const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
     using zdtest::SendMouse;
@@ -181,10 +186,8 @@ TEST_F(KeyFrameRows, DraggingTheMiddleMarkTenFramesIsOneUndoStepPassingTheThirdH
 
 TEST_F(KeyFrameRows, AMarkRemovedMidDragIsParkedComesBackSelectedAndTheReleaseDeletesTheRest)
 {
-    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
-    view.SetRootItem(Root());
+    TimelineKeyFrameGraphicsItem* middle = ShowOpacityMarks();
     TimelineKeyFrameGraphicsItem* first = view.KeyFrameItem(keys[0]);
-    TimelineKeyFrameGraphicsItem* middle = view.KeyFrameItem(keys[1]);
     ASSERT_TRUE(first && middle);
     first->setSelected(true);
     middle->setSelected(true);
@@ -219,9 +222,7 @@ TEST_F(KeyFrameRows, AMarkRemovedMidDragIsParkedComesBackSelectedAndTheReleaseDe
 
 TEST_F(KeyFrameRows, ParkedMarksGoWithTheirRowAndARowFollowsItsEnabledState)
 {
-    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
-    view.SetRootItem(Root());
-    TimelineKeyFrameGraphicsItem* middle = view.KeyFrameItem(keys[1]);
+    TimelineKeyFrameGraphicsItem* middle = ShowOpacityMarks();
     ASSERT_TRUE(middle);
     const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
     zdtest::SendMouse(view.viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
@@ -283,9 +284,7 @@ TEST_F(KeyFrameRows, TheControlsPanelShowsTheSelectedObjectsMarksAndIgnoresInAnd
 
 TEST_F(KeyFrameRows, SelectedMarksBecomeTheSelectionAndADoubleClickMovesThePlayhead)
 {
-    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
-    view.SetRootItem(Root());
-    TimelineKeyFrameGraphicsItem* middle = view.KeyFrameItem(keys[1]);
+    TimelineKeyFrameGraphicsItem* middle = ShowOpacityMarks();
     ASSERT_TRUE(middle);
     const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
     zdtest::SendClick(view.viewport(), at);
@@ -312,9 +311,7 @@ TEST_F(KeyFrameRows, SelectedMarksBecomeTheSelectionAndADoubleClickMovesThePlayh
 
 TEST_F(KeyFrameRows, HoveringAMarkShowsItsObjectPropertyFrameAndValue)
 {
-    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
-    view.SetRootItem(Root());
-    TimelineKeyFrameGraphicsItem* middle = view.KeyFrameItem(keys[1]);
+    TimelineKeyFrameGraphicsItem* middle = ShowOpacityMarks();
     ASSERT_TRUE(middle);
     const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
     view.SetTimeFormat(1001);
