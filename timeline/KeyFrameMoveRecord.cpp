@@ -159,16 +159,27 @@ void KeyFrameMoveRecord::MergeFrom(const KeyFrameMoveRecord& next, CommonModel& 
         if (!added)
             it->second.newValue = change.newValue;
     }
+    const std::size_t displaced = m_displaced.size();
     for (const auto& [key, move] : next.m_timeMoves) {
         const auto [it, added] = m_timeMoves.emplace(key, move);
         if (!added)
             it->second.newTime = move.newTime;
         RestoreDisplacedKeyFrame(move.oldTime, move.keyFrame->ID(), model);
     }
+    // The next step's redo has just computed and applied the points for the list as it stands;
+    // only a key frame put back here changes the neighbours they were computed from.
+    const bool restored = m_displaced.size() != displaced;
     for (const auto& [key, record] : next.m_controlPoints) {
         const auto [it, added] = m_controlPoints.emplace(key, record);
-        if (!added && InList(it->second.keyFrame))
+        if (added || !InList(it->second.keyFrame))
+            continue;
+        if (restored || record.recompute) {
             Recompute(it->second, model);
+        } else {
+            it->second.newIncoming = record.newIncoming;
+            it->second.newOutgoing = record.newOutgoing;
+            it->second.recompute = false;
+        }
     }
     m_copies.insert(next.m_copies.begin(), next.m_copies.end());
 }

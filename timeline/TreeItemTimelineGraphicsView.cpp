@@ -6,6 +6,7 @@
 #include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/KeyFrameMsg.h"
+#include "common/MoveMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "engines/ledra/core/TimeCode.h"
@@ -33,6 +34,7 @@
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 #include <stdexcept>
@@ -146,6 +148,8 @@ void TreeItemTimelineGraphicsView::Clear()
     const QSignalBlocker block(scene());
     m_root.reset();
     m_marks.clear();
+    m_parkedMarks.clear();
+    m_pressSelection.clear();
     m_copySet.clear();
     m_pressedMark = nullptr;
     for (const auto& [item, row] : m_rows)
@@ -261,6 +265,16 @@ void TreeItemTimelineGraphicsView::AddMarks(const std::shared_ptr<TreeItem>& row
     for (const ledra::KeyFramePtr& keyFrame : properties->KeyFrames(name)) {
         if ((only && keyFrame != only) || KeyFrameItem(keyFrame))
             continue;
+        // A key frame put back during a drag gets its parked mark back, the same object.
+        const auto parked = m_parkedMarks.find(keyFrame);
+        if (parked != m_parkedMarks.end() && m_editor->IsDragging()) {
+            TimelineKeyFrameGraphicsItem* mark = parked->second;
+            m_parkedMarks.erase(parked);
+            mark->setOpacity(1.0);
+            m_marks[keyFrame] = mark;
+            m_editor->UpdateItemPosition(mark);
+            continue;
+        }
         TimelineKeyFrameGraphicsItem* mark = nullptr;
         if (layer)
             mark = m_editor->CreateKeyFrameItem(std::weak_ptr<ledra::AbstractLayer>(*layer), keyFrame, rowItem);
@@ -276,13 +290,15 @@ void TreeItemTimelineGraphicsView::AddMarks(const std::shared_ptr<TreeItem>& row
 
 void TreeItemTimelineGraphicsView::ForgetMarksOf(TreeItemTrackGraphicsItem* rowItem)
 {
-    for (auto it = m_marks.begin(); it != m_marks.end();) {
-        if (it->second && it->second->parentItem() == rowItem) {
-            if (m_pressedMark == it->second)
-                m_pressedMark = nullptr;
-            it = m_marks.erase(it);
-        } else {
-            ++it;
+    for (auto* marks : {&m_marks, &m_parkedMarks}) {
+        for (auto it = marks->begin(); it != marks->end();) {
+            if (it->second && it->second->parentItem() == rowItem) {
+                if (m_pressedMark == it->second)
+                    m_pressedMark = nullptr;
+                it = marks->erase(it);
+            } else {
+                ++it;
+            }
         }
     }
 }
@@ -463,6 +479,10 @@ void TreeItemTimelineGraphicsView::OnMessage(const Message& message)
             bool changed = false;
             AddRows(item, &changed);
             ScheduleRelayout();
+        } else if (change.field == 5607) {
+            const auto item = boost::any_cast<std::shared_ptr<TreeItem>>(change.object);
+            if (TreeItemTrackGraphicsItem* row = item ? RowItem(item) : nullptr)
+                row->setEnabled(item->IsEnabled());
         } else if (change.field == 4004) {
             const auto keyFrame = boost::any_cast<std::shared_ptr<ledra::KeyFrame>>(change.object);
             if (TimelineKeyFrameGraphicsItem* mark = KeyFrameItem(keyFrame))
@@ -470,14 +490,31 @@ void TreeItemTimelineGraphicsView::OnMessage(const Message& message)
         }
         break;
     }
+    case MsgMove: {
+        const auto& moved = static_cast<const MoveMsg&>(message);
+        static constexpr int kRowLists[] = {3010, 3502, 3802, 4103, 4202, 4303, 4410, 9400, 9700};
+        if (std::find(std::begin(kRowLists), std::end(kRowLists), moved.field) != std::end(kRowLists) && model
+            && model->ItemForObject(moved.id))
+            ScheduleRelayout();
+        break;
+    }
     case 7: {
-        // A key frame taken off its list loses its mark; a pressed mark is never removed, as the
-        // drag moves its key frame rather than removing it.
+        // A key frame taken off its list loses its mark; during a drag the mark is parked, as
+        // the drag may put the key frame back.
         const auto& removed = static_cast<const KeyFrameMsg&>(message);
         const auto found = m_marks.find(removed.keyFrame);
-        if (found != m_marks.end() && found->second != m_pressedMark) {
-            delete found->second;
-            m_marks.erase(found);
+        if (found == m_marks.end())
+            break;
+        const QSignalBlocker block(scene());
+        TimelineKeyFrameGraphicsItem* mark = found->second;
+        m_marks.erase(found);
+        if (m_editor && m_editor->IsDragging()) {
+            mark->setOpacity(0.0);
+            m_parkedMarks[removed.keyFrame] = mark;
+        } else {
+            if (m_pressedMark == mark)
+                m_pressedMark = nullptr;
+            delete mark;
         }
         break;
     }
@@ -486,11 +523,27 @@ void TreeItemTimelineGraphicsView::OnMessage(const Message& message)
         const std::shared_ptr<TimelineModel> model = Model();
         const std::shared_ptr<TreeItem> row = model ? model->FindKeyFrameEntry(inserted.keyFrame) : nullptr;
         TreeItemTrackGraphicsItem* rowItem = row ? RowItem(row) : nullptr;
-        if (rowItem && !KeyFrameItem(inserted.keyFrame))
-            AddMarks(row, rowItem, inserted.keyFrame);
+        if (!rowItem)
+            break;
+        {
+            const QSignalBlocker block(scene());
+            if (!KeyFrameItem(inserted.keyFrame))
+                AddMarks(row, rowItem, inserted.keyFrame);
+        }
+        // A key frame dragged since the press and put back is selected again.
+        if (m_editor && m_editor->IsDragging() && m_pressSelection.count(inserted.keyFrame)) {
+            QHash<int, QList<qvtl::QvID>> selection = model->Selection();
+            if (!selection[TypeKeyFrame].contains(inserted.keyFrame->ID()))
+                selection[TypeKeyFrame].append(inserted.keyFrame->ID());
+            SelectionChangedMsg select(selection, TypeNone, qvtl::QvID::Null(), 0, 2);
+            model->Notify(select);
+        }
         break;
     }
-    case 8: UpdateKeyFrameItem(static_cast<const KeyFrameMsg&>(message).keyFrame); break;
+    case 8:
+        if (!m_editor || !m_editor->IsDragging())
+            UpdateKeyFrameItem(static_cast<const KeyFrameMsg&>(message).keyFrame);
+        break;
     case MsgSelectionChanged:
         if (!m_editor || !m_editor->IsDragging())
             SelectMarksOfModel();
@@ -525,6 +578,11 @@ void TreeItemTimelineGraphicsView::mousePressEvent(QMouseEvent* event)
     for (QGraphicsItem* each : scene()->selectedItems()) {
         if (each->type() == TimelineKeyFrameGraphicsItem::Type)
             selected.insert(static_cast<TimelineKeyFrameGraphicsItem*>(each));
+    }
+    m_pressSelection.clear();
+    for (TimelineKeyFrameGraphicsItem* each : selected) {
+        if (const ledra::KeyFramePtr keyFrame = each->KeyFrame())
+            m_pressSelection.insert(keyFrame);
     }
     m_copying = (event->modifiers() & Qt::ControlModifier) != 0;
     if (m_copying) {
@@ -581,8 +639,14 @@ void TreeItemTimelineGraphicsView::mouseMoveEvent(QMouseEvent* event)
 void TreeItemTimelineGraphicsView::mouseReleaseEvent(QMouseEvent* event)
 {
     AbstractTimelineGpxView::mouseReleaseEvent(event);
-    if (m_editor && m_editor->IsDragging())
+    if (m_editor && m_editor->IsDragging()) {
+        const QSignalBlocker block(scene());
         m_editor->EndDrag();
+        for (const auto& [keyFrame, mark] : m_parkedMarks)
+            delete mark;
+        m_parkedMarks.clear();
+    }
+    m_pressSelection.clear();
     m_pressedMark = nullptr;
     m_copySet.clear();
 }

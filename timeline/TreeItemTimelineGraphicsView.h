@@ -120,6 +120,13 @@ private:
     std::map<std::weak_ptr<ledra::KeyFrame>, TimelineKeyFrameGraphicsItem*,
              std::owner_less<std::weak_ptr<ledra::KeyFrame>>>
         m_marks;
+    /// Marks of key frames taken off their lists during a drag: transparent, handed back when
+    /// the drag puts their key frames back, deleted at the release.
+    std::map<std::weak_ptr<ledra::KeyFrame>, TimelineKeyFrameGraphicsItem*,
+             std::owner_less<std::weak_ptr<ledra::KeyFrame>>>
+        m_parkedMarks;
+    /// The key frames of the marks dragged since the press.
+    std::set<ledra::KeyFramePtr> m_pressSelection;
     std::set<ledra::KeyFramePtr> m_copySet;
     bool m_copying = false;
     bool m_largeEditors = false;

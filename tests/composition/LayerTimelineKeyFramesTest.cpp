@@ -55,11 +55,9 @@ protected:
         ASSERT_TRUE(tree && timeline);
         opacityRow = model->ItemForKey(TreeItem::MakePropertyKey(layer->ID(), "opacity"));
         ASSERT_TRUE(opacityRow);
-        // The group factory does not mark its rows for the tree yet; the test does, as it will.
+        // The shot's own rows are listed in the tree and the layer timeline: nothing is marked by hand.
         for (auto row = opacityRow; row && row->Parent(); row = row->Parent())
-            row->SetItemFlags(row->ItemFlags() | TreeItem::ItemInTree);
-        tree->FilterProxyModel()->ClearAcceptCache();
-        tree->FilterProxyModel()->invalidate();
+            ASSERT_TRUE(row->ItemFlags() & TreeItem::ItemInTree) << row->Label().toStdString();
         // Expanding the layer in the tree opens the rows below it.
         const QModelIndex index =
             tree->FilterProxyModel()->mapFromSource(model->PropertyTreeModel().IndexFromItem(opacityRow));

@@ -197,6 +197,36 @@ TEST_F(KeyFrameMoves, ControlPointsOfTheKeyAndItsNeighboursAreComputedOnceOnTheF
     EXPECT_TRUE(StateOf(c) == moved);
 }
 
+TEST_F(KeyFrameMoves, AManyStepDragReplaysTheHandlesOfTheListWhereItEnds)
+{
+    // Smooth keys take their handles from both neighbours, so every step changes them.
+    a->SetTemporalType(KeyFrame::TemporalSmooth);
+    b->SetTemporalType(KeyFrame::TemporalSmooth);
+    const auto fresh = [this] {
+        std::vector<std::pair<ControlPoint, ControlPoint>> points;
+        for (const KeyFramePtr& key : Keys())
+            points.push_back(KeyFrameHelper::CalculateTemporalControlPoints(key, Keys()));
+        return points;
+    };
+    const auto stored = [this] {
+        std::vector<std::pair<ControlPoint, ControlPoint>> points;
+        for (const KeyFramePtr& key : Keys())
+            points.emplace_back(key->TemporalIncomingControlPoint(), key->TemporalOutgoingControlPoint());
+        return points;
+    };
+    for (const int time : {1200, 1500, 1800, 1300, 600, 400}) {
+        Push(Move(b, time));
+        SCOPED_TRACE(time);
+        EXPECT_TRUE(stored() == fresh());
+    }
+    ASSERT_EQ(Stack().count(), 1);
+    const auto after = stored();
+    Stack().undo();
+    Stack().redo();
+    EXPECT_EQ(b->Time(), 400);
+    EXPECT_TRUE(stored() == after) << "the merged entry replays the handles of the last step";
+}
+
 TEST_F(KeyFrameMoves, AMaskShapeKeyTakesEachPathPointKeyAtItsOldTimeUnderItsOwnRecord)
 {
     const boost::any object = mask;

@@ -8,6 +8,8 @@
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
+#include "common/InsertKeyFrameMsg.h"
+#include "common/RemoveKeyFrameMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
@@ -26,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
+
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,29 @@ protected:
     std::shared_ptr<TreeItem> Root() const { return model->PropertyTreeModel().RootItem(); }
     QUndoStack& Stack() { return *document->CommandProcessor().UndoStack(); }
     double ContentHeight() const { return view.ContentItem()->rect().height(); }
+    /// The opacity row opened below the layer and shown from the root; the middle key's mark.
+    TimelineKeyFrameGraphicsItem* ShowOpacityMarks()
+    {
+        opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
+        view.SetRootItem(Root());
+        return view.KeyFrameItem(keys[1]);
+    }
+    /// Takes `key` off the opacity list, or puts it back, and tells the model as a command would.
+    template <typename Msg>
+    void PostKeyFrame(Msg message, const KeyFramePtr& key)
+    {
+        KeyFrameList& list = layer->Properties()->KeyFrames("opacity");
+        if (std::is_same_v<Msg, RemoveKeyFrameMsg>)
+            list.Remove(key->ID());
+        else
+            list.Add(key);
+        message.type = TypeAssetLayer;
+        message.id = layer->ID();
+        message.object = layer;
+        message.property = "opacity";
+        message.keyFrame = key;
+        model->Notify(message);
+    }
 
     TreeItemTimelineGraphicsView view;
     std::vector<KeyFramePtr> keys;
@@ -120,9 +147,7 @@ TEST_F(KeyFrameRows, ExpandingShowsMarksAtTheirFramesAndFilteredRowsTakeNoHeight
 
 TEST_F(KeyFrameRows, DraggingTheMiddleMarkTenFramesIsOneUndoStepPassingTheThirdHidesIt)
 {
-    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
-    view.SetRootItem(Root());
-    TimelineKeyFrameGraphicsItem* middle = view.KeyFrameItem(keys[1]);
+    TimelineKeyFrameGraphicsItem* middle = ShowOpacityMarks();
     ASSERT_TRUE(middle);
     const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
     using zdtest::SendMouse;
@@ -157,6 +182,71 @@ TEST_F(KeyFrameRows, DraggingTheMiddleMarkTenFramesIsOneUndoStepPassingTheThirdH
     EXPECT_EQ(keys[2]->Time(), 2000);
     Stack().redo();
     EXPECT_EQ(keys[1]->Time(), 2200);
+}
+
+TEST_F(KeyFrameRows, AMarkRemovedMidDragIsParkedComesBackSelectedAndTheReleaseDeletesTheRest)
+{
+    TimelineKeyFrameGraphicsItem* middle = ShowOpacityMarks();
+    TimelineKeyFrameGraphicsItem* first = view.KeyFrameItem(keys[0]);
+    ASSERT_TRUE(first && middle);
+    first->setSelected(true);
+    middle->setSelected(true);
+    const int marksBefore = view.scene()->items().size();
+    const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
+    zdtest::SendMouse(view.viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+
+    // Taken off its list during the drag: no mark in the view's map, the object kept, transparent.
+    PostKeyFrame(RemoveKeyFrameMsg(), keys[0]);
+    EXPECT_FALSE(view.KeyFrameItem(keys[0]));
+    EXPECT_EQ(view.scene()->items().size(), marksBefore);
+    EXPECT_EQ(first->opacity(), 0.0);
+    EXPECT_FALSE(model->Selection().value(TypeKeyFrame).contains(keys[0]->ID()));
+
+    // Put back: the same mark, opaque, and the key frame selected again.
+    PostKeyFrame(InsertKeyFrameMsg(), keys[0]);
+    EXPECT_EQ(view.KeyFrameItem(keys[0]), first);
+    EXPECT_EQ(first->opacity(), 1.0);
+    EXPECT_TRUE(model->Selection().value(TypeKeyFrame).contains(keys[0]->ID()));
+
+    // Taken off again and the mouse released: the parked mark is deleted.
+    PostKeyFrame(RemoveKeyFrameMsg(), keys[0]);
+    zdtest::SendMouse(view.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view.KeyFrameItem(keys[0]));
+    EXPECT_EQ(view.scene()->items().size(), marksBefore - 1);
+
+    // Outside a drag a removed key frame's mark is deleted at once.
+    PostKeyFrame(RemoveKeyFrameMsg(), keys[2]);
+    EXPECT_FALSE(view.KeyFrameItem(keys[2]));
+    EXPECT_EQ(view.scene()->items().size(), marksBefore - 2);
+}
+
+TEST_F(KeyFrameRows, ParkedMarksGoWithTheirRowAndARowFollowsItsEnabledState)
+{
+    TimelineKeyFrameGraphicsItem* middle = ShowOpacityMarks();
+    ASSERT_TRUE(middle);
+    const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
+    zdtest::SendMouse(view.viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    PostKeyFrame(RemoveKeyFrameMsg(), keys[2]);
+    // The row goes while its mark is parked: the release has nothing left to delete twice.
+    view.RemoveRows(opacityRow, nullptr);
+    zdtest::SendMouse(view.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(view.KeyFrameItem(keys[2]));
+
+    view.AddRows(layerRow, nullptr);
+    TreeItemTrackGraphicsItem* row = view.RowItem(opacityRow);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isEnabled());
+    opacityRow->SetStateFlags(TreeItem::StateEnabled, false);
+    FieldChangeMsg disabled;
+    disabled.type = TypePropertyRow;
+    disabled.id = opacityRow->ID();
+    disabled.object = opacityRow;
+    disabled.field = 5607;
+    model->Notify(disabled);
+    EXPECT_FALSE(row->isEnabled());
+    opacityRow->SetStateFlags(TreeItem::StateEnabled, true);
+    model->Notify(disabled);
+    EXPECT_TRUE(row->isEnabled());
 }
 
 TEST_F(KeyFrameRows, TheControlsPanelShowsTheSelectedObjectsMarksAndIgnoresInAndOut)
@@ -194,9 +284,7 @@ TEST_F(KeyFrameRows, TheControlsPanelShowsTheSelectedObjectsMarksAndIgnoresInAnd
 
 TEST_F(KeyFrameRows, SelectedMarksBecomeTheSelectionAndADoubleClickMovesThePlayhead)
 {
-    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
-    view.SetRootItem(Root());
-    TimelineKeyFrameGraphicsItem* middle = view.KeyFrameItem(keys[1]);
+    TimelineKeyFrameGraphicsItem* middle = ShowOpacityMarks();
     ASSERT_TRUE(middle);
     const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
     zdtest::SendClick(view.viewport(), at);
@@ -223,9 +311,7 @@ TEST_F(KeyFrameRows, SelectedMarksBecomeTheSelectionAndADoubleClickMovesThePlayh
 
 TEST_F(KeyFrameRows, HoveringAMarkShowsItsObjectPropertyFrameAndValue)
 {
-    opacityRow->ExpandAncestors(TreeItem::StateExpanded, nullptr);
-    view.SetRootItem(Root());
-    TimelineKeyFrameGraphicsItem* middle = view.KeyFrameItem(keys[1]);
+    TimelineKeyFrameGraphicsItem* middle = ShowOpacityMarks();
     ASSERT_TRUE(middle);
     const QPoint at = view.mapFromScene(middle->mapToScene(QPointF(0, 11.5)));
     view.SetTimeFormat(1001);
