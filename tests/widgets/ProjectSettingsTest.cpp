@@ -372,12 +372,16 @@ TEST_F(ProjectSettings, TypingAWidthMovesTheLinkedHeightOnly)
         auto* height = Child<kesp::ui::kivo::IntegerScrubberSpinBox>(d, "spinBoxVideoHeight");
         auto* link = Child<QToolButton>(d, "toolButtonScaleLinked");
         EXPECT_TRUE(link->isChecked());
+        // Typed text commits when the box loses the focus: the dialog must be the active window
+        // (tests share one X server).
+        QApplication::setActiveWindow(d);
         width->setFocus();
         width->selectAll();
         QTest::keyClicks(width, "1280");
         QTest::keyClick(width, Qt::Key_Tab);
         linkedHeight = height->value();
         link->click();
+        QApplication::setActiveWindow(d);
         width->setFocus();
         width->selectAll();
         QTest::keyClicks(width, "1000");
