@@ -40,7 +40,7 @@ MediaAssetTreeWidget::MediaAssetTreeWidget(const std::shared_ptr<ledra::MediaAss
     , m_previewer(previewer)
 {
     setObjectName(QStringLiteral("MediaAssetTreeWidget"));
-    AddPreviewParts();
+    AddPreviewParts(true);
 }
 
 MediaAssetTreeWidget::~MediaAssetTreeWidget() = default;
@@ -85,6 +85,8 @@ QString MediaAssetTreeWidget::Describe(const ledra::MediaAsset& asset)
     }
     return text;
 }
+
+bool MediaAssetTreeWidget::Animates() const { return !m_asset->IsMediaLoaded() || IsLoadingPreview(); }
 
 QString MediaAssetTreeWidget::DescriptionText() const { return Describe(*m_asset); }
 

@@ -30,6 +30,8 @@ protected:
     QString StoredName() const override;
     QString DescriptionText() const override;
     void RequestPreview() override;
+    /// Also while the media is still loading.
+    bool Animates() const override;
 
 private:
     std::shared_ptr<ledra::MediaAsset> m_asset;

@@ -2,6 +2,7 @@
 
 #include "app/KespDocument.h"
 #include "commands/SetFieldCmd.h"
+#include "common/AssetEditing.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -445,6 +446,7 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
         widget = new AssetTreeWidget(asset, kind, nullptr);
     connect(widget, &AbstractMediaWidget::RenameRequested, this,
             [this, widget](const QString& name) { Rename(widget, name); });
+    connect(widget, &AbstractMediaWidget::RelinkAsset, this, [this, widget] { Relink(widget); });
     widget->SetDisplayMode(Setting(FieldMediaPanelDisplayMode) == AbstractMediaWidget::ListMode
                                ? AbstractMediaWidget::ListMode
                                : AbstractMediaWidget::PreviewMode);
@@ -737,6 +739,25 @@ void MediaTreeWidget::Rename(AbstractMediaWidget* widget, const QString& name)
     CommonModel::Push(model,
                       new SetFieldCmd(model, kind, model->Object(widget->ID(), kind), field, name.toStdWString(),
                                       boost::any(), nullptr));
+}
+
+void MediaTreeWidget::Relink(AbstractMediaWidget* widget)
+{
+    const auto model = Model();
+    if (!model || !widget)
+        return;
+    const auto found = model->Assets().find(widget->ID());
+    if (found == model->Assets().end())
+        return;
+    const ledra::AssetPtr asset = found->second;
+    bool missing = false;
+    if (asset->Type() == ledra::AssetType_Media)
+        missing = static_cast<const ledra::MediaAsset&>(*asset).MediaFileStatus()
+            == ledra::MediaAsset::MediaFileStatus_Missing;
+    else if (asset->Type() == ledra::AssetType_Image)
+        missing = static_cast<const ledra::ImageAsset&>(*asset).Status() == ledra::ImageAsset::Status_Missing;
+    if (missing)
+        AssetEditing::RelinkFromDialog(asset, model, widget);
 }
 
 std::shared_ptr<ledra::BinFolder> MediaTreeWidget::CurrentFolder() const

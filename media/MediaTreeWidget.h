@@ -145,6 +145,9 @@ private:
     void ApplyDisplayMode();
     void RefreshAsset(const qvtl::QvID& id);
     void Rename(AbstractMediaWidget* widget, const QString& name);
+    /// A row's relink request: only for an asset whose file is missing, the relink file dialog
+    /// (parent: the row widget) and one undo step.
+    void Relink(AbstractMediaWidget* widget);
     int Setting(int key) const;
     bool FolderLayout() const;
 
