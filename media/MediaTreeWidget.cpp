@@ -143,6 +143,7 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
     d->stash->hide();
     d->collator.setNumericMode(true);
     d->previewer = std::make_shared<MediaPreviewer>();
+    d->previewer->SetWaveformSize(QSize(AbstractMediaWidget::ThumbnailWidth, AbstractMediaWidget::ThumbnailHeight));
     connect(d->previewer.get(), &MediaPreviewer::ImageReady, this,
             [this](const ledra::AssetPtr& asset, const QImage& preview) {
                 if (auto* widget = RowWidget(asset->ID()))
@@ -152,6 +153,12 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
             [this](const ledra::AssetPtr& asset, int, const QImage& preview) {
                 if (auto* widget = RowWidget(asset->ID()))
                     widget->ShowPreview(preview);
+            });
+    connect(d->previewer.get(), &MediaPreviewer::MediaWaveformReady, this,
+            [this](const ledra::AssetPtr& asset, tovel::WaveformPreview::Style style,
+                   tovel::WaveformPreview::Scale scale, const QImage& preview) {
+                if (auto* widget = dynamic_cast<MediaAssetTreeWidget*>(RowWidget(asset->ID())))
+                    widget->SetWaveformPreview(style, scale, preview);
             });
     connect(d->previewer.get(), &MediaPreviewer::Error, this, [this](const ledra::AssetPtr& asset, const QString&) {
         if (auto* widget = RowWidget(asset->ID()))
@@ -196,6 +203,9 @@ void MediaTreeWidget::ModelChanged(const std::shared_ptr<MediaModel>&, const std
     if (const auto& hub = document->Signals())
         d->documentConnections << connect(hub.get(), &KespSignals::WillSetNewProject, this,
                                           [this] { d->previewer->Clear(); });
+    if (const auto& hub = document->Signals())
+        d->documentConnections << connect(hub.get(), &KespSignals::AudioWaveformStyleChanged, this,
+                                          [this] { RefreshWaveforms(); });
     if (const auto& handler = document->MediaHandler()) {
         const auto refresh = [this](const ledra::MediaAssetPtr& asset) {
             if (asset)
@@ -203,6 +213,7 @@ void MediaTreeWidget::ModelChanged(const std::shared_ptr<MediaModel>&, const std
         };
         d->documentConnections << connect(handler.get(), &MediaHandler::Loaded, this, refresh);
         d->documentConnections << connect(handler.get(), &MediaHandler::AudioSamplesAvailable, this, refresh);
+        d->documentConnections << connect(handler.get(), &MediaHandler::WaveformPreviewAvailable, this, refresh);
     }
 }
 
@@ -708,6 +719,17 @@ void MediaTreeWidget::ApplyDisplayMode()
         item->setSizeHint(0, QSize(0, widget->height()));
     }
     doItemsLayout();
+}
+
+void MediaTreeWidget::RefreshWaveforms()
+{
+    std::vector<qvtl::QvID> media;
+    for (const auto& [id, item] : d->rows)
+        if (item && item->Kind() == TypeMediaAsset)
+            media.push_back(id);
+    for (const auto& id : media)
+        if (AbstractMediaWidget* widget = RowWidget(id))
+            widget->Refresh();
 }
 
 void MediaTreeWidget::RefreshAsset(const qvtl::QvID& id)
