@@ -131,10 +131,16 @@ void MediaAssetTreeWidget::RequestPreview()
             Thumbnail()->setPixmap(SoundPicture());
             return;
         }
-        // The newest request wins: a changed preference asks again while one is on its way.
+        // One request at a time; only changed preferences ask again while one is on its way
+        // (the newest request wins).
+        const int style = common::KespUserPref::AudioWaveformStyle();
+        const int scale = common::KespUserPref::WaveformScaleType();
+        if (IsLoadingPreview() && m_askedStyle == style && m_askedScale == scale)
+            return;
+        m_askedStyle = style;
+        m_askedScale = scale;
         SetLoadingPreview(true);
-        previewer->RequestWaveform(m_asset, tovel::WaveformPreview::Style(common::KespUserPref::AudioWaveformStyle()),
-                                   tovel::WaveformPreview::Scale(common::KespUserPref::WaveformScaleType()),
+        previewer->RequestWaveform(m_asset, tovel::WaveformPreview::Style(style), tovel::WaveformPreview::Scale(scale),
                                    devicePixelRatioF());
         return;
     }

@@ -45,6 +45,9 @@ protected:
 private:
     std::shared_ptr<ledra::MediaAsset> m_asset;
     std::weak_ptr<MediaPreviewer> m_previewer;
+    /// The preferences of the waveform request on its way.
+    int m_askedStyle = -1;
+    int m_askedScale = -1;
 };
 
 } // namespace kesp::ui::media

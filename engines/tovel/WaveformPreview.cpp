@@ -33,7 +33,7 @@ double WaveformPreview::Level(double amplitude, Scale scale)
 int WaveformPreview::CreateImage(int width, int height, int format, unsigned char* bits, std::size_t bytes) const
 {
     if (width <= 0 || height <= 0 || format != 1 || !bits || bytes < std::size_t(width) * std::size_t(height) * 4
-        || m_sampleRate <= 0 || m_sampleCount <= 0)
+        || m_sampleRate <= 0)
         return Result_BadArguments;
     WaveformPeakFileHelper::Peaks peaks;
     if (!WaveformPeakFileHelper::ReadPeaks(QString::fromStdWString(m_peakFile), peaks) || peaks.channels <= 0
@@ -43,7 +43,9 @@ int WaveformPreview::CreateImage(int width, int height, int format, unsigned cha
     const int channels = peaks.channels;
     std::memset(bits, 0, std::size_t(width) * std::size_t(height) * 4);
     auto* pixels = reinterpret_cast<std::uint32_t*>(bits);
-    const double seconds = double(m_sampleCount) / m_sampleRate;
+    // A stream whose length is not known yet lasts as long as its peaks.
+    const double seconds = m_sampleCount > 0 ? double(m_sampleCount) / m_sampleRate
+                                             : double(count) * peaks.samplesPerPeak / peaks.sampleRate;
     const double peaksPerSecond = double(peaks.sampleRate) / peaks.samplesPerPeak;
     const int bands = m_style == Style_Combined ? 1 : channels;
     const auto fill = [&](int x, int top, int bottom) {

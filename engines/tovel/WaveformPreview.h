@@ -19,8 +19,8 @@ public:
     /// `CreateImage`'s answers.
     enum Result { Result_Ok = 0, Result_BadArguments = 1, Result_UnreadablePeaks = 2 };
 
-    /// The stream's rate, length in samples and channels, its peak file, and the time in seconds
-    /// of the file's first sample that the picture starts at.
+    /// The stream's rate, length in samples (0: as long as the peaks) and channels, its peak file, and the time in
+    /// seconds of the file's first sample that the picture starts at.
     WaveformPreview(int sampleRate, std::int64_t sampleCount, int channels, const std::wstring& peakFile,
                     double startOffsetSeconds);
 
