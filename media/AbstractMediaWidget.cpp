@@ -1,5 +1,7 @@
 #include "media/AbstractMediaWidget.h"
 
+#include "engines/kivo/AnimatedThumbnail.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,11 +17,12 @@ struct AbstractMediaWidget::Private {
     int mode = ListMode; // the tree sets the bin's mode right after construction
     bool loading = false;
     bool previewParts = false;
+    bool relinks = false;
     /// The name is painted into this space until the editor is first needed.
     QSpacerItem* nameSpace = nullptr;
     QString nameText;
     QLineEdit* name = nullptr;
-    QLabel* thumbnail = nullptr;
+    kivo::AnimatedThumbnail* thumbnail = nullptr;
     QLabel* description = nullptr;
     QVBoxLayout* text = nullptr;
     QHBoxLayout* row = nullptr;
@@ -78,10 +81,11 @@ void AbstractMediaWidget::paintEvent(QPaintEvent* event)
 
 QString AbstractMediaWidget::ShownName() const { return d->name ? d->name->text() : d->nameText; }
 
-void AbstractMediaWidget::AddPreviewParts()
+void AbstractMediaWidget::AddPreviewParts(bool relinks)
 {
     // Built when preview mode first needs them: a bin opened in list mode stays light.
     d->previewParts = true;
+    d->relinks = relinks;
     if (d->mode == PreviewMode)
         BuildPreviewParts();
 }
@@ -90,12 +94,14 @@ void AbstractMediaWidget::BuildPreviewParts()
 {
     if (d->thumbnail)
         return;
-    d->thumbnail = new QLabel(this);
+    d->thumbnail = new kivo::AnimatedThumbnail(this);
     d->thumbnail->setObjectName(QStringLiteral("labelPreview"));
     d->thumbnail->setFixedSize(ThumbnailWidth, ThumbnailHeight);
     d->thumbnail->setAlignment(Qt::AlignCenter);
     d->thumbnail->setProperty("special-style", QStringLiteral("media-thumbnail"));
     d->row->insertWidget(0, d->thumbnail);
+    if (d->relinks)
+        connect(d->thumbnail, &kivo::AnimatedThumbnail::SignalClicked, this, &AbstractMediaWidget::RelinkAsset);
     d->description = new QLabel(this);
     d->description->setObjectName(QStringLiteral("labelDescription"));
     d->description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -109,13 +115,25 @@ int AbstractMediaWidget::Kind() const { return d->kind; }
 
 int AbstractMediaWidget::DisplayMode() const { return d->mode; }
 
-QLabel* AbstractMediaWidget::Thumbnail() const { return d->thumbnail; }
+kivo::AnimatedThumbnail* AbstractMediaWidget::Thumbnail() const { return d->thumbnail; }
 
 QLabel* AbstractMediaWidget::Description() const { return d->description; }
 
 bool AbstractMediaWidget::IsLoadingPreview() const { return d->loading; }
 
-void AbstractMediaWidget::SetLoadingPreview(bool loading) { d->loading = loading; }
+void AbstractMediaWidget::SetLoadingPreview(bool loading)
+{
+    d->loading = loading;
+    UpdateAnimation();
+}
+
+void AbstractMediaWidget::UpdateAnimation()
+{
+    if (d->mode != PreviewMode)
+        d->loading = false;
+    if (d->thumbnail)
+        d->thumbnail->SetAnimated(d->mode == PreviewMode && Animates());
+}
 
 void AbstractMediaWidget::SetDisplayMode(int mode)
 {
@@ -132,6 +150,7 @@ void AbstractMediaWidget::SetDisplayMode(int mode)
     d->description->setVisible(preview);
     if (preview)
         Refresh();
+    UpdateAnimation();
 }
 
 void AbstractMediaWidget::Refresh()
@@ -147,6 +166,7 @@ void AbstractMediaWidget::Refresh()
         d->description->setText(DescriptionText());
         RequestPreview();
     }
+    UpdateAnimation();
 }
 
 void AbstractMediaWidget::ShowPreview(const QImage& preview)
@@ -154,11 +174,13 @@ void AbstractMediaWidget::ShowPreview(const QImage& preview)
     d->loading = false;
     if (d->thumbnail)
         d->thumbnail->setPixmap(QPixmap::fromImage(preview));
+    UpdateAnimation();
 }
 
 void AbstractMediaWidget::ShowErrorPreview()
 {
     d->loading = false;
+    UpdateAnimation();
     if (!d->thumbnail)
         return;
     // A crossed-out frame: drawn here so that no picture file is needed.

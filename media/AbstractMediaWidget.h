@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/kivo/AnimatedThumbnail.h"
 #include "qvtl/QvID.h"
 
 #include <QWidget>
@@ -11,7 +12,8 @@ namespace kesp::ui::media {
 
 /// The base of the bin's row widgets: a name editor, and for assets a 106 x 60 thumbnail and a
 /// description beside it. A finished edit that changes the name is reported through
-/// `RenameRequested`; the tree turns it into one undo step.
+/// `RenameRequested`; the tree turns it into one undo step. Rows whose asset has a file report a
+/// click on the thumbnail through `RelinkAsset`.
 class AbstractMediaWidget : public QWidget {
     Q_OBJECT
 
@@ -38,8 +40,9 @@ public:
     QLineEdit* NameEditor() const;
     /// The name the row shows.
     QString ShownName() const;
-    /// Null for folders, and for asset rows until preview mode first shows them.
-    QLabel* Thumbnail() const;
+    /// Null for folders, and for asset rows until preview mode first shows them. In preview mode
+    /// it animates while `Animates` says so.
+    kivo::AnimatedThumbnail* Thumbnail() const;
     QLabel* Description() const;
     /// True from a preview request until its answer.
     bool IsLoadingPreview() const;
@@ -48,6 +51,7 @@ public:
 
 signals:
     void RenameRequested(QString name);
+    void RelinkAsset();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,8 +59,13 @@ protected:
     virtual QString DescriptionText() const { return QString(); }
     virtual void RequestPreview() { }
     void SetLoadingPreview(bool loading);
-    /// Builds the thumbnail and description beside the name (asset rows).
-    void AddPreviewParts();
+    /// Whether the thumbnail animates in preview mode: while a preview is on its way.
+    virtual bool Animates() const { return IsLoadingPreview(); }
+    /// Starts or stops the thumbnail's animation by the display mode and `Animates`.
+    void UpdateAnimation();
+    /// Builds the thumbnail and description beside the name (asset rows); with `relinks` a click
+    /// on the thumbnail emits `RelinkAsset`.
+    void AddPreviewParts(bool relinks = false);
 
 private:
     void FinishEditing();

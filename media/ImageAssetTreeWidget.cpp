@@ -13,7 +13,7 @@ ImageAssetTreeWidget::ImageAssetTreeWidget(const std::shared_ptr<ledra::ImageAss
     , m_previewer(previewer)
 {
     setObjectName(QStringLiteral("ImageAssetTreeWidget"));
-    AddPreviewParts();
+    AddPreviewParts(true);
 }
 
 ImageAssetTreeWidget::~ImageAssetTreeWidget() = default;

@@ -1,5 +1,6 @@
 #include "media/MediaAssetTreeWidget.h"
 
+#include "app/KespUserPref.h"
 #include "common/DataType.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
@@ -40,7 +41,7 @@ MediaAssetTreeWidget::MediaAssetTreeWidget(const std::shared_ptr<ledra::MediaAss
     , m_previewer(previewer)
 {
     setObjectName(QStringLiteral("MediaAssetTreeWidget"));
-    AddPreviewParts();
+    AddPreviewParts(true);
 }
 
 MediaAssetTreeWidget::~MediaAssetTreeWidget() = default;
@@ -86,17 +87,63 @@ QString MediaAssetTreeWidget::Describe(const ledra::MediaAsset& asset)
     return text;
 }
 
+bool MediaAssetTreeWidget::Animates() const
+{
+    if (!m_asset->IsMediaLoaded())
+        return true;
+    if (m_asset->HasAudio()) {
+        const auto stream = m_asset->AudioStream();
+        if (!stream || !stream->SamplesAvailable())
+            return true;
+        if (!m_asset->HasVideo() && !stream->WaveformPreviewAvailable())
+            return true;
+    }
+    return IsLoadingPreview();
+}
+
+void MediaAssetTreeWidget::SetWaveformPreview(tovel::WaveformPreview::Style style, tovel::WaveformPreview::Scale scale,
+                                              const QImage& image)
+{
+    if (DisplayMode() != PreviewMode || !Thumbnail() || style != common::KespUserPref::AudioWaveformStyle()
+        || scale != common::KespUserPref::WaveformScaleType())
+        return;
+    QImage shown(image.size(), image.format());
+    shown.setDevicePixelRatio(image.devicePixelRatio());
+    shown.fill(WaveformGround());
+    {
+        QPainter painter(&shown);
+        painter.setOpacity(0.25);
+        painter.drawImage(0, 0, image);
+    }
+    ShowPreview(shown);
+}
+
 QString MediaAssetTreeWidget::DescriptionText() const { return Describe(*m_asset); }
 
 void MediaAssetTreeWidget::RequestPreview()
 {
     if (!Thumbnail())
         return;
+    const auto previewer = m_previewer.lock();
     if (!m_asset->HasVideo() && m_asset->HasAudio()) {
-        Thumbnail()->setPixmap(SoundPicture());
+        const auto stream = m_asset->AudioStream();
+        if (!previewer || !stream || !stream->WaveformPreviewAvailable()) {
+            Thumbnail()->setPixmap(SoundPicture());
+            return;
+        }
+        // One request at a time; only changed preferences ask again while one is on its way
+        // (the newest request wins).
+        const int style = common::KespUserPref::AudioWaveformStyle();
+        const int scale = common::KespUserPref::WaveformScaleType();
+        if (IsLoadingPreview() && m_askedStyle == style && m_askedScale == scale)
+            return;
+        m_askedStyle = style;
+        m_askedScale = scale;
+        SetLoadingPreview(true);
+        previewer->RequestWaveform(m_asset, tovel::WaveformPreview::Style(style), tovel::WaveformPreview::Scale(scale),
+                                   devicePixelRatioF());
         return;
     }
-    const auto previewer = m_previewer.lock();
     if (!previewer || IsLoadingPreview())
         return;
     SetLoadingPreview(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/tovel/WaveformPreview.h"
 #include "media/AbstractMediaWidget.h"
 
 #include <memory>
@@ -13,7 +14,8 @@ namespace kesp::ui::media {
 class MediaPreviewer;
 
 /// The row widget of an audio or video asset (an image sequence included): frame 0 of the
-/// video as thumbnail, a drawn sound picture for audio alone, and the stream facts.
+/// video as thumbnail, for audio alone its waveform once the peak file is there (a drawn sound
+/// picture until then), and the stream facts.
 class MediaAssetTreeWidget : public AbstractMediaWidget {
     Q_OBJECT
 
@@ -26,14 +28,26 @@ public:
     /// video and "<channels> @ %1Hz" for sound, or "Load Error".
     static QString Describe(const ledra::MediaAsset& asset);
 
+    /// A waveform answer: shown in preview mode when style and scale are the current preferences,
+    /// over the ground colour at a quarter opacity; an answer for older preferences is dropped.
+    void SetWaveformPreview(tovel::WaveformPreview::Style style, tovel::WaveformPreview::Scale scale,
+                            const QImage& image);
+    /// The ground the waveform is laid on.
+    static QColor WaveformGround() { return QColor(37, 75, 52); }
+
 protected:
     QString StoredName() const override;
     QString DescriptionText() const override;
     void RequestPreview() override;
+    /// Also while the media is still loading.
+    bool Animates() const override;
 
 private:
     std::shared_ptr<ledra::MediaAsset> m_asset;
     std::weak_ptr<MediaPreviewer> m_previewer;
+    /// The preferences of the waveform request on its way.
+    int m_askedStyle = -1;
+    int m_askedScale = -1;
 };
 
 } // namespace kesp::ui::media

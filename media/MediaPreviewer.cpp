@@ -4,6 +4,7 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
+#include "engines/ledra/media/MediaAudioStream.h"
 
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -11,6 +12,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -45,12 +47,45 @@ LoadResult LoadMediaFrame(const std::shared_ptr<ledra::AbstractMediaBackend>& ba
     return {MediaPreviewer::Scaled(image, size), QString()};
 }
 
+/// What a waveform loader needs of the stream, read on the GUI thread.
+struct WaveformJob {
+    int sampleRate = 0;
+    std::int64_t sampleCount = 0;
+    int channels = 0;
+    std::wstring peakFile;
+    double startOffset = 0.0;
+    tovel::WaveformPreview::Style style = tovel::WaveformPreview::Style_Combined;
+    tovel::WaveformPreview::Scale scale = tovel::WaveformPreview::Scale_Decibel;
+    QSize pixels;
+};
+
+LoadResult LoadWaveform(const WaveformJob& job)
+{
+    const QString failed = QCoreApplication::translate("MediaPreviewer", "The audio waveform cannot be displayed.");
+    if (job.pixels.isEmpty())
+        return {QImage(), failed};
+    QImage image(job.pixels, QImage::Format_ARGB32);
+    if (image.isNull())
+        return {QImage(), failed};
+    try {
+        tovel::WaveformPreview preview(job.sampleRate, job.sampleCount, job.channels, job.peakFile, job.startOffset);
+        preview.SetStyle(job.style);
+        preview.SetScale(job.scale);
+        if (preview.CreateImage(image.width(), image.height(), 1, image.bits(), std::size_t(image.sizeInBytes())) != 0)
+            return {QImage(), failed};
+    } catch (const std::exception&) {
+        return {QImage(), failed};
+    }
+    return {image, QString()};
+}
+
 } // namespace
 
 struct MediaPreviewer::Private {
     QSize size{106, 60};
+    QSize waveformSize{-1, -1};
     /// The newest request number of each asset and kind.
-    std::unordered_map<qvtl::QvID, quint64> newest[2];
+    std::unordered_map<qvtl::QvID, quint64> newest[3];
     quint64 counter = 0;
     std::vector<QPointer<Watcher>> watchers;
 };
@@ -66,6 +101,10 @@ MediaPreviewer::~MediaPreviewer() { Clear(); }
 void MediaPreviewer::SetPreviewSize(const QSize& size) { d->size = size; }
 
 QSize MediaPreviewer::PreviewSize() const { return d->size; }
+
+void MediaPreviewer::SetWaveformSize(const QSize& size) { d->waveformSize = size; }
+
+QSize MediaPreviewer::WaveformSize() const { return d->waveformSize; }
 
 QImage MediaPreviewer::Scaled(const QImage& image, const QSize& size)
 {
@@ -151,6 +190,33 @@ void MediaPreviewer::RequestMediaFrame(const ledra::AssetPtr& mediaAsset, int fr
     Start(PreviewMediaFrame, mediaAsset,
           QtConcurrent::run(LoadMediaFrame, media->Backend(), media->Filename(), media->LastFilename(), frame, d->size),
           [this, mediaAsset, frame](const QImage& preview) { emit MediaFrameReady(mediaAsset, frame, preview); });
+}
+
+void MediaPreviewer::RequestWaveform(const ledra::AssetPtr& mediaAsset, tovel::WaveformPreview::Style style,
+                                     tovel::WaveformPreview::Scale scale, double devicePixelRatio)
+{
+    const auto media = std::dynamic_pointer_cast<ledra::MediaAsset>(mediaAsset);
+    if (!media)
+        return;
+    WaveformJob job;
+    job.style = style;
+    job.scale = scale;
+    if (d->waveformSize.isValid() && devicePixelRatio > 0)
+        job.pixels = QSize(int(std::lround(d->waveformSize.width() * devicePixelRatio)),
+                           int(std::lround(d->waveformSize.height() * devicePixelRatio)));
+    if (const auto stream = media->AudioStream()) {
+        job.sampleRate = stream->SourceSampleRate();
+        job.channels = stream->Channels();
+        job.peakFile = stream->WaveformPeakFilename();
+        if (const auto reader = media->GetReader()) {
+            const ledra::MediaInfo info = reader->Info();
+            job.sampleCount = std::int64_t(std::llround(double(info.durationMicroseconds) / 1e6 * job.sampleRate));
+        }
+    }
+    Start(PreviewWaveform, mediaAsset, QtConcurrent::run(LoadWaveform, job),
+          [this, mediaAsset, style, scale](const QImage& preview) {
+              emit MediaWaveformReady(mediaAsset, style, scale, preview);
+          });
 }
 
 } // namespace kesp::ui::media

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/LedraMetaTypes.h"
+#include "engines/tovel/WaveformPreview.h"
 #include "qvtl/QvID.h"
 
 #include <QFutureWatcher>
@@ -16,12 +17,13 @@ namespace kesp::ui::media {
 /// Computes the thumbnails of the bin's rows off the GUI thread: a still image scaled from its
 /// file, or the first frames of video decoded through the asset's media backend. Each asset has
 /// at most one answer per kind in flight; a newer request for the same asset and kind makes the
-/// older answer be dropped. Answers arrive on the GUI thread through the signals.
+/// older answer be dropped. Waveforms are drawn from the audio stream's peak file. Answers arrive on the GUI thread
+/// through the signals.
 class MediaPreviewer : public QObject {
     Q_OBJECT
 
 public:
-    enum PreviewKind { PreviewImage = 0, PreviewMediaFrame = 1 };
+    enum PreviewKind { PreviewImage = 0, PreviewMediaFrame = 1, PreviewWaveform = 2 };
 
     explicit MediaPreviewer(QObject* parent = nullptr);
     ~MediaPreviewer() override;
@@ -29,11 +31,19 @@ public:
     /// The size previews are scaled to fit, keeping their aspect ratio (106 x 60 by default).
     void SetPreviewSize(const QSize& size);
     QSize PreviewSize() const;
+    /// The size of waveform pictures in device-independent pixels; invalid (the default) makes
+    /// every waveform fail.
+    void SetWaveformSize(const QSize& size);
+    QSize WaveformSize() const;
 
     /// An image asset's file, scaled.
     void RequestImage(const ledra::AssetPtr& imageAsset);
     /// Frame `frame` of a media asset's video (a sequence's frame counted from its first file).
     void RequestMediaFrame(const ledra::AssetPtr& mediaAsset, int frame);
+    /// The picture of a media asset's sound from its audio stream's peak file, drawn at the
+    /// waveform size times `devicePixelRatio`; "The audio waveform cannot be displayed." on failure.
+    void RequestWaveform(const ledra::AssetPtr& mediaAsset, tovel::WaveformPreview::Style style,
+                         tovel::WaveformPreview::Scale scale, double devicePixelRatio);
     /// Waits for every running loader and forgets every pending request; no answer follows.
     void Clear();
     /// Loaders still running.
@@ -51,6 +61,8 @@ public:
 signals:
     void ImageReady(kesp::ledra::AssetPtr imageAsset, QImage preview);
     void MediaFrameReady(kesp::ledra::AssetPtr mediaAsset, int frame, QImage preview);
+    void MediaWaveformReady(kesp::ledra::AssetPtr mediaAsset, kesp::tovel::WaveformPreview::Style style,
+                            kesp::tovel::WaveformPreview::Scale scale, QImage preview);
     void Error(kesp::ledra::AssetPtr asset, QString errorMessage);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "app/KespDocument.h"
 #include "commands/SetFieldCmd.h"
+#include "common/AssetEditing.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -142,6 +143,7 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
     d->stash->hide();
     d->collator.setNumericMode(true);
     d->previewer = std::make_shared<MediaPreviewer>();
+    d->previewer->SetWaveformSize(QSize(AbstractMediaWidget::ThumbnailWidth, AbstractMediaWidget::ThumbnailHeight));
     connect(d->previewer.get(), &MediaPreviewer::ImageReady, this,
             [this](const ledra::AssetPtr& asset, const QImage& preview) {
                 if (auto* widget = RowWidget(asset->ID()))
@@ -151,6 +153,12 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
             [this](const ledra::AssetPtr& asset, int, const QImage& preview) {
                 if (auto* widget = RowWidget(asset->ID()))
                     widget->ShowPreview(preview);
+            });
+    connect(d->previewer.get(), &MediaPreviewer::MediaWaveformReady, this,
+            [this](const ledra::AssetPtr& asset, tovel::WaveformPreview::Style style,
+                   tovel::WaveformPreview::Scale scale, const QImage& preview) {
+                if (auto* widget = dynamic_cast<MediaAssetTreeWidget*>(RowWidget(asset->ID())))
+                    widget->SetWaveformPreview(style, scale, preview);
             });
     connect(d->previewer.get(), &MediaPreviewer::Error, this, [this](const ledra::AssetPtr& asset, const QString&) {
         if (auto* widget = RowWidget(asset->ID()))
@@ -195,6 +203,9 @@ void MediaTreeWidget::ModelChanged(const std::shared_ptr<MediaModel>&, const std
     if (const auto& hub = document->Signals())
         d->documentConnections << connect(hub.get(), &KespSignals::WillSetNewProject, this,
                                           [this] { d->previewer->Clear(); });
+    if (const auto& hub = document->Signals())
+        d->documentConnections << connect(hub.get(), &KespSignals::AudioWaveformStyleChanged, this,
+                                          [this] { RefreshWaveforms(); });
     if (const auto& handler = document->MediaHandler()) {
         const auto refresh = [this](const ledra::MediaAssetPtr& asset) {
             if (asset)
@@ -202,6 +213,7 @@ void MediaTreeWidget::ModelChanged(const std::shared_ptr<MediaModel>&, const std
         };
         d->documentConnections << connect(handler.get(), &MediaHandler::Loaded, this, refresh);
         d->documentConnections << connect(handler.get(), &MediaHandler::AudioSamplesAvailable, this, refresh);
+        d->documentConnections << connect(handler.get(), &MediaHandler::WaveformPreviewAvailable, this, refresh);
     }
 }
 
@@ -445,6 +457,7 @@ void MediaTreeWidget::InsertAsset(const std::shared_ptr<ledra::AbstractAsset>& a
         widget = new AssetTreeWidget(asset, kind, nullptr);
     connect(widget, &AbstractMediaWidget::RenameRequested, this,
             [this, widget](const QString& name) { Rename(widget, name); });
+    connect(widget, &AbstractMediaWidget::RelinkAsset, this, [this, widget] { Relink(widget); });
     widget->SetDisplayMode(Setting(FieldMediaPanelDisplayMode) == AbstractMediaWidget::ListMode
                                ? AbstractMediaWidget::ListMode
                                : AbstractMediaWidget::PreviewMode);
@@ -708,6 +721,17 @@ void MediaTreeWidget::ApplyDisplayMode()
     doItemsLayout();
 }
 
+void MediaTreeWidget::RefreshWaveforms()
+{
+    std::vector<qvtl::QvID> media;
+    for (const auto& [id, item] : d->rows)
+        if (item && item->Kind() == TypeMediaAsset)
+            media.push_back(id);
+    for (const auto& id : media)
+        if (AbstractMediaWidget* widget = RowWidget(id))
+            widget->Refresh();
+}
+
 void MediaTreeWidget::RefreshAsset(const qvtl::QvID& id)
 {
     if (AbstractMediaWidget* widget = RowWidget(id))
@@ -737,6 +761,25 @@ void MediaTreeWidget::Rename(AbstractMediaWidget* widget, const QString& name)
     CommonModel::Push(model,
                       new SetFieldCmd(model, kind, model->Object(widget->ID(), kind), field, name.toStdWString(),
                                       boost::any(), nullptr));
+}
+
+void MediaTreeWidget::Relink(AbstractMediaWidget* widget)
+{
+    const auto model = Model();
+    if (!model || !widget)
+        return;
+    const auto found = model->Assets().find(widget->ID());
+    if (found == model->Assets().end())
+        return;
+    const ledra::AssetPtr asset = found->second;
+    bool missing = false;
+    if (asset->Type() == ledra::AssetType_Media)
+        missing = static_cast<const ledra::MediaAsset&>(*asset).MediaFileStatus()
+            == ledra::MediaAsset::MediaFileStatus_Missing;
+    else if (asset->Type() == ledra::AssetType_Image)
+        missing = static_cast<const ledra::ImageAsset&>(*asset).Status() == ledra::ImageAsset::Status_Missing;
+    if (missing)
+        AssetEditing::RelinkFromDialog(asset, model, widget);
 }
 
 std::shared_ptr<ledra::BinFolder> MediaTreeWidget::CurrentFolder() const

@@ -145,6 +145,11 @@ private:
     void ApplyDisplayMode();
     void RefreshAsset(const qvtl::QvID& id);
     void Rename(AbstractMediaWidget* widget, const QString& name);
+    /// Every audio/video row reads its preview again (the waveform preferences changed).
+    void RefreshWaveforms();
+    /// A row's relink request: only for an asset whose file is missing, the relink file dialog
+    /// (parent: the row widget) and one undo step.
+    void Relink(AbstractMediaWidget* widget);
     int Setting(int key) const;
     bool FolderLayout() const;
 

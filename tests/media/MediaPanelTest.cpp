@@ -901,3 +901,73 @@ TEST_F(MediaPanelTest, TheNewFolderButtonFilesANamedFolderInTheCurrentFolderOnly
 }
 
 } // namespace
+
+TEST_F(MediaPanelTest, AClickOnTheThumbnailOfARowWhoseFileIsMissingRelinksItAsOneStepAndOnAPresentFileDoesNothing)
+{
+    zdtest::TempFolder gone;
+    auto present = ImageAsset::Create(Fixture("still.png").toStdWString());
+    File(nullptr, present);
+    auto missingImage = ImageAsset::Create(gone.Path("moved.png").toStdWString());
+    File(nullptr, missingImage);
+    auto missingClip = MediaAsset::Create(gone.Path("moved.mp4").toStdWString());
+    File(nullptr, missingClip);
+    Build();
+    ASSERT_EQ(missingImage->Status(), ImageAsset::Status_Missing);
+    ASSERT_EQ(missingClip->MediaFileStatus(), MediaAsset::MediaFileStatus_Missing);
+
+    /// Clicks the row's thumbnail and answers a file dialog with `choice` (empty: cancel);
+    /// whether a dialog was asked.
+    const auto click = [&](const qvtl::QvID& id, const QString& choice) {
+        AbstractMediaWidget* row = Tree()->RowWidget(id);
+        Tree()->scrollToItem(Tree()->ItemForID(id));
+        EXPECT_TRUE(row->Thumbnail() && row->Thumbnail()->isVisible());
+        bool asked = false;
+        zdtest::AnswerFileDialog(
+            [&](QFileDialog* dialog) {
+                asked = true;
+                if (choice.isEmpty())
+                    dialog->reject();
+                else
+                    zdtest::AcceptFileName(dialog, choice);
+            },
+            [&] {
+                QTest::mouseClick(row->Thumbnail(), Qt::LeftButton);
+                // A dialog that would open comes within the click; give the timer a turn.
+                QTest::qWait(100);
+            });
+        return asked;
+    };
+
+    const int before = Undo()->count();
+    EXPECT_FALSE(click(present->ID(), QString()));
+    EXPECT_EQ(Undo()->count(), before);
+
+    // Cancelled: nothing changes.
+    EXPECT_TRUE(click(missingClip->ID(), QString()));
+    EXPECT_EQ(Undo()->count(), before);
+    EXPECT_EQ(missingClip->Filename(), gone.Path("moved.mp4").toStdWString());
+
+    EXPECT_TRUE(click(missingImage->ID(), Fixture("still.png")));
+    EXPECT_EQ(Undo()->count(), before + 1);
+    EXPECT_EQ(QDir::fromNativeSeparators(QString::fromStdWString(missingImage->Filename())), Fixture("still.png"));
+    EXPECT_EQ(missingImage->Status(), ImageAsset::Status_Found);
+    // Now present: a second click asks nothing.
+    EXPECT_FALSE(click(missingImage->ID(), QString()));
+    Undo()->undo();
+    EXPECT_EQ(missingImage->Filename(), gone.Path("moved.png").toStdWString());
+}
+
+TEST_F(MediaPanelTest, AThumbnailAnimatesOnlyWhileItsPreviewIsOnItsWayInPreviewMode)
+{
+    auto still = ImageAsset::Create(Fixture("still.png").toStdWString());
+    File(nullptr, still);
+    Build();
+    AbstractMediaWidget* row = Tree()->RowWidget(still->ID());
+    ASSERT_TRUE(row->Thumbnail());
+    // The request went out with the row; the answer stops the animation.
+    QTRY_VERIFY(!row->IsLoadingPreview());
+    EXPECT_FALSE(row->Thumbnail()->IsAnimated());
+    EXPECT_FALSE(row->Thumbnail()->pixmap(Qt::ReturnByValue).isNull());
+    row->SetDisplayMode(AbstractMediaWidget::ListMode);
+    EXPECT_FALSE(row->Thumbnail()->IsAnimated());
+}

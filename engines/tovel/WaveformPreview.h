@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kesp::tovel {
+
+/// Draws the picture of a stream's sound from its peak file (`WaveformPeakFileHelper`): column
+/// by column, the smallest and largest sample of the time the column covers, in white on a
+/// transparent ground.
+class WaveformPreview {
+public:
+    /// 0 each channel in a band of its own, min to max; 1 each channel rectified, rising from
+    /// the bottom of its band; 2 the channels combined in one band, min to max.
+    enum Style { Style_Channels = 0, Style_Rectified = 1, Style_Combined = 2 };
+    /// 0 amplitude as it is; 1 in decibels from -60 dB (bottom) to 0 dB.
+    enum Scale { Scale_Linear = 0, Scale_Decibel = 1 };
+    /// `CreateImage`'s answers.
+    enum Result { Result_Ok = 0, Result_BadArguments = 1, Result_UnreadablePeaks = 2 };
+
+    /// The stream's rate, length in samples (0: as long as the peaks) and channels, its peak file, and the time in
+    /// seconds of the file's first sample that the picture starts at.
+    WaveformPreview(int sampleRate, std::int64_t sampleCount, int channels, const std::wstring& peakFile,
+                    double startOffsetSeconds);
+
+    void SetStyle(Style style) { m_style = style; }
+    void SetScale(Scale scale) { m_scale = scale; }
+
+    /// Draws into `bits` (`width` x `height` pixels of 32-bit ARGB, `bytes` long; format 1 is the
+    /// only one). A result other than 0 leaves `bits` as they were.
+    int CreateImage(int width, int height, int format, unsigned char* bits, std::size_t bytes) const;
+
+    /// The height (0 to 1) a peak value reaches on the scale: linear or decibels.
+    static double Level(double amplitude, Scale scale);
+
+private:
+    int m_sampleRate;
+    std::int64_t m_sampleCount;
+    int m_channels;
+    std::wstring m_peakFile;
+    double m_start;
+    Style m_style = Style_Combined;
+    Scale m_scale = Scale_Decibel;
+};
+
+} // namespace kesp::tovel
