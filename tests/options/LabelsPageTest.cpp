@@ -6,6 +6,7 @@
 #include "widgets/ColorLabelMenu.h"
 #include "widgets/ColorLabelMetaTypes.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTreeView>
@@ -52,6 +53,8 @@ protected:
     {
         QLineEdit* edit = NameEditor(row);
         ASSERT_TRUE(edit);
+        // Focus moves only within the active window (tests share one X server).
+        QApplication::setActiveWindow(edit->window());
         edit->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
         edit->selectAll();
@@ -64,6 +67,7 @@ protected:
             // The delegate commits a Return from the event loop.
             QCoreApplication::processEvents();
         } else {
+            QApplication::setActiveWindow(edit->window());
             NameEditor(row + 1)->setFocus();
             ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->hasFocus(); }));
         }
