@@ -111,7 +111,13 @@ TreeItemTimelineGraphicsView::~TreeItemTimelineGraphicsView()
     // The scene deletes the marks and rows after this view is no longer a key-frame view: it
     // must not hear of their selection going, and the maps must not point at them.
     disconnect(scene(), nullptr, this, nullptr);
+    // Rows never laid out belong to no scene (nor do their marks): they go with the view.
+    for (const auto& [item, row] : m_rows) {
+        if (!row->scene())
+            delete row;
+    }
     m_marks.clear();
+    m_parkedMarks.clear();
     m_rows.clear();
 }
 
