@@ -90,6 +90,9 @@ protected:
     {
         panel.reset();
         document->CommandProcessor().UndoStack()->clear();
+        // The search field's clear button fades through an animation that deletes itself once
+        // done: let it finish before the test ends.
+        QTest::qWait(400);
     }
 
     void File(const std::shared_ptr<BinFolder>& into, const std::shared_ptr<AbstractAsset>& asset)

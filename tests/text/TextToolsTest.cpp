@@ -261,7 +261,7 @@ TEST_F(TextToolsTest, CopyCutAndPaste)
     };
     for (const Row& row : {Row{"plain", QString(), QByteArray()},
                            Row{"another version", QStringLiteral("application/kesp-text-tokens-0.0.1"), "x"},
-                           Row{"unreadable", TextTools::TokensMimeType(), QByteArray("\0\0\0\4ab", 8)}}) {
+                           Row{"unreadable", TextTools::TokensMimeType(), QByteArray("\0\0\0\4ab", 6)}}) {
         SCOPED_TRACE(row.what);
         Make(U"abcd", 4);
         box->SetSelectionStart(At(2));
