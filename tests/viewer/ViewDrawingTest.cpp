@@ -135,10 +135,13 @@ TEST_F(ViewDrawingTest, ZoomsBelowOneMinifyThroughTheCanvasMipmaps)
     Paint();
     const auto texture = proxy->View()->Canvas()->Texture();
     ASSERT_TRUE(texture);
-    EXPECT_FALSE(texture->MipmapsMade()) << "a zoom of 1 filters linearly";
+    // The panel may have drawn the fitted (minified) picture before, so the texture can hold older
+    // levels: a zoom of 1 filters linearly and leaves the rendered frame's levels unmade.
+    EXPECT_FALSE(texture->MipmapsCurrent()) << "a zoom of 1 filters linearly";
     state.zoom = 0.5;
     Paint();
     EXPECT_TRUE(texture->MipmapsMade());
+    EXPECT_TRUE(texture->MipmapsCurrent());
     // The plane still shows red through the minified canvas, the shot's black around it.
     EXPECT_TRUE(Near(Pixel(frame, WidgetPointOf(960, 540)), Qt::red))
         << Pixel(frame, WidgetPointOf(960, 540)).name().toStdString();
