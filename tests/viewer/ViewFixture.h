@@ -92,11 +92,14 @@ protected:
         QTRY_VERIFY(!view->IsResizePending() && proxy->WidgetWidth() == width && proxy->WidgetHeight() == height);
     }
 
-    /// Renders the current frame on the render thread and waits for it to complete.
+    /// Renders the current frame on the render thread and waits for it to complete. A render the
+    /// panel asked for itself may still run: the request then waits as the thread's pending render,
+    /// so the wait is for the thread to drain, not for the first completion.
     void Render()
     {
         QSignalSpy completed(renderManager.get(), &kesp::ui::viewer::RenderManager::RenderCompleted);
         renderManager->RenderCompositionView(shot->ID(), 0, {proxy});
+        renderManager->Thread()->Wait();
         ASSERT_TRUE(completed.count() > 0 || completed.wait(20000));
     }
 
