@@ -1,13 +1,9 @@
 #include <GL/glew.h>
 
-#include "support/GLTestContext.h"
+#include "support/HalfRedPlaneShot.h"
 #include "support/TempFolder.h"
 
 #include "engines/glarn/Glarn.h"
-#include "engines/ledra/assets/CompositionAsset.h"
-#include "engines/ledra/assets/SolidAsset.h"
-#include "engines/ledra/layers/AssetLayer.h"
-#include "engines/ledra/project/Project.h"
 #include "engines/tovel/Tovel.h"
 #include "exporter/writers/ImageSequenceExportDelegate.h"
 #include "exporter/writers/MP4ExportDelegate.h"
@@ -28,36 +24,11 @@ using namespace kesp::ui::exporter;
 
 namespace {
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
+constexpr int kWidth = zdtest::HalfRedPlaneShot::kWidth;
+constexpr int kHeight = zdtest::HalfRedPlaneShot::kHeight;
 
-// A shot of 64 x 48 at 25 frames a second: a red plane of 32 x 24 in its centre at 50 % opacity.
-struct Shot {
-    std::shared_ptr<kesp::ledra::Project> project;
-    std::shared_ptr<kesp::ledra::CompositionAsset> composition;
-    std::shared_ptr<kesp::glarn::Glarn> engine;
-
-    Shot()
-    {
-        zdtest::SharedGLContext();
-        kesp::ledra::AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetWidth(kWidth);
-        settings.SetHeight(kHeight);
-        settings.SetFrameCount(10);
-        project = kesp::ledra::Project::Create(settings);
-        composition = kesp::ledra::CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(composition);
-        engine = kesp::glarn::Glarn::Create({}, nullptr, "test", "test", false, false, false);
-        engine->SetProject(project);
-        auto solid = kesp::ledra::SolidAsset::Create(L"Plane", kesp::ledra::KespColor(1, 0, 0, 1, false), 32, 24, 1.0);
-        project->Assets().All().PushBack(solid);
-        auto layer = kesp::ledra::AssetLayer::Create(solid->ID(), L"Layer", 0, 100, true, false);
-        layer->Properties()->SetStaticValue("opacity", kesp::ledra::PropertyValue(50.0f));
-        layer->SetParentCompositionID(composition->ID());
-        composition->Layers().Insert(0, layer);
-    }
-};
+// The plane in the shot's centre.
+using Shot = zdtest::HalfRedPlaneShot;
 
 bool InsidePlane(int x, int y) { return x >= 16 && x < 48 && y >= 12 && y < 36; }
 

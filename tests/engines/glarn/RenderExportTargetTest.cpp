@@ -1,12 +1,8 @@
 #include <GL/glew.h>
 
-#include "support/GLTestContext.h"
+#include "support/HalfRedPlaneShot.h"
 
 #include "engines/glarn/Glarn.h"
-#include "engines/ledra/assets/CompositionAsset.h"
-#include "engines/ledra/assets/SolidAsset.h"
-#include "engines/ledra/layers/AssetLayer.h"
-#include "engines/ledra/project/Project.h"
 
 #include <gtest/gtest.h>
 
@@ -20,36 +16,14 @@ namespace {
 
 using Point3 = qvtl::matl::QvPoint<3, float>;
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
+constexpr int kWidth = zdtest::HalfRedPlaneShot::kWidth;
+constexpr int kHeight = zdtest::HalfRedPlaneShot::kHeight;
 
-// A 64 x 48 shot: a red plane of 32 x 24 at 50 % opacity, moved off the centre so that the
-// picture has a top and a bottom, a left and a right.
-struct OffCentreShot {
-    std::shared_ptr<kesp::ledra::Project> project;
-    std::shared_ptr<kesp::ledra::CompositionAsset> composition;
-    std::shared_ptr<kesp::glarn::Glarn> engine;
-
+// The plane moved off the centre so that the picture has a top and a bottom, a left and a right.
+struct OffCentreShot : zdtest::HalfRedPlaneShot {
     OffCentreShot()
+        : HalfRedPlaneShot(Point3{10, 6, 0})
     {
-        zdtest::SharedGLContext();
-        kesp::ledra::AudioVideoSettings settings;
-        settings.SetFrameRate(25.0);
-        settings.SetWidth(kWidth);
-        settings.SetHeight(kHeight);
-        settings.SetFrameCount(10);
-        project = kesp::ledra::Project::Create(settings);
-        composition = kesp::ledra::CompositionAsset::Create(L"Shot", settings);
-        project->Assets().All().PushBack(composition);
-        engine = kesp::glarn::Glarn::Create({}, nullptr, "test", "test", false, false, false);
-        engine->SetProject(project);
-        auto solid = kesp::ledra::SolidAsset::Create(L"Plane", kesp::ledra::KespColor(1, 0, 0, 1, false), 32, 24, 1.0);
-        project->Assets().All().PushBack(solid);
-        auto layer = kesp::ledra::AssetLayer::Create(solid->ID(), L"Layer", 0, 100, true, false);
-        layer->Properties()->SetStaticValue("opacity", kesp::ledra::PropertyValue(50.0f));
-        layer->Properties()->SetStaticValue("position", kesp::ledra::PropertyValue(Point3{10, 6, 0}));
-        layer->SetParentCompositionID(composition->ID());
-        composition->Layers().Insert(0, layer);
     }
 
     /// The frame as the plain read-back delivers it: premultiplied RGBA floats, rows top-down.
