@@ -55,8 +55,8 @@ struct Graph {
         const int span = Frames * 40 / keys;
         for (int k = 0; k < keys; ++k) {
             const float v = static_cast<float>(k % 7) * 10.0f;
-            list.Add(KeyFrame::Create(k * span, PropertyValue(qvtl::matl::QvPoint<3, float>{v, 60 - v, v / 2}),
-                                      1 + k % 6));
+            list.Add(
+                KeyFrame::Create(k * span, PropertyValue(qvtl::matl::QvPoint<3, float>{v, 60 - v, v / 2}), 1 + k % 6));
         }
         for (const KeyFramePtr& key : list) {
             const auto points = KeyFrameHelper::CalculateTemporalControlPoints(key, list);

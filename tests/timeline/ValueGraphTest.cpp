@@ -7,13 +7,16 @@
 
 #include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
+#include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "engines/ledra/layers/LightLayer.h"
 #include "engines/ledra/properties/KeyFrameHelper.h"
 #include "engines/ledra/properties/KeyFrameList.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "inspector/TreeItem.h"
+#include "timeline/ControlPanelValueGraphGraphicsView.h"
 #include "timeline/GraphEditor.h"
+#include "timeline/TimelineControlPanel.h"
 #include "timeline/ValueGraphGraphicsView.h"
 #include "timeline/graph/ValueGraphCurveGraphicsItem.h"
 #include "timeline/graph/ValueGraphGridGraphicsItem.h"
@@ -24,11 +27,13 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace kesp::ui::common;
 using namespace kesp::ledra;
@@ -615,6 +620,61 @@ TEST_F(ValueGraph, AControlDragCopiesEveryDraggedKeyOnce)
     EXPECT_EQ(Stack().count(), 1);
     Stack().undo();
     EXPECT_EQ(layer->Properties()->KeyFrames("opacity").Count(), 2);
+}
+
+// ---------------------------------------------------------------- controls panel and bad input
+
+TEST_F(ValueGraph, TheControlsPanelsGraphPageKeepsItsInAndOutAndLocksWithThePin)
+{
+    TimelineControlPanel panel(qvtl::QvID::Generate(), nullptr, nullptr);
+    panel.resize(1000, 400);
+    panel.SetModel(model);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ControlPanelValueGraphGraphicsView* graph = panel.ValueGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->objectName(), QStringLiteral("graphicsViewValueGraph"));
+    EXPECT_FALSE(panel.AutoZoomButton()->isEnabled()) << "only on the graph page";
+    QTest::mouseClick(panel.ValueGraphButton(), Qt::LeftButton);
+    EXPECT_TRUE(graph->isVisible());
+    EXPECT_TRUE(panel.AutoZoomButton()->isEnabled());
+    QTest::mouseClick(panel.AutoZoomButton(), Qt::LeftButton);
+    EXPECT_FALSE(graph->AutoZoom());
+
+    const auto position = RowOf(layer->ID(), "position");
+    SelectionChangedMsg select({{TypePropertyRow, {position->ID()}}}, TypeNone, qvtl::QvID::Null(), 0, 2);
+    model->Notify(select);
+    EXPECT_EQ(graph->ShownRow(), position);
+    const int in = graph->InPoint();
+    model->SetInPoint(10);
+    EXPECT_EQ(graph->InPoint(), in) << "the controls panel's graph ignores in and out";
+    EXPECT_EQ(view.InPoint(), 10) << "the shot's own graph follows";
+
+    panel.PinButton()->setChecked(true);
+    std::shared_ptr<LightLayer> light = LightLayer::Create(L"Light", LightType_Spot, 0, 100);
+    AddLayer(light);
+    SelectionChangedMsg other({{TypePropertyRow, {RowOf(light->ID(), "color")->ID()}}}, TypeNone, qvtl::QvID::Null(), 0,
+                              2);
+    model->Notify(other);
+    EXPECT_EQ(graph->ShownRow(), position) << "pinned: another layer's property stays out";
+}
+
+TEST_F(ValueGraph, NonFiniteKeysAreLeftOutOfTheFitAndRemovingTheLayerClearsTheGraph)
+{
+    Show("opacity");
+    opacityKeys[1]->SetValue(PropertyValue(std::numeric_limits<float>::quiet_NaN()));
+    view.FitToKeyFrames({opacityKeys[0], opacityKeys[1]}, true);
+    const auto fit = view.FitRange();
+    EXPECT_TRUE(std::isfinite(fit.first) && std::isfinite(fit.second));
+    EXPECT_TRUE(std::isfinite(view.VerticalScale()));
+    view.FitToKeyFrames({opacityKeys[1]}, true);
+    EXPECT_EQ(view.FitRange(), fit) << "nothing finite left: the last range stays";
+    view.viewport()->grab();
+
+    RemoveMsg removed(TypeAssetLayer, layer->ID(), std::shared_ptr<AbstractLayer>(layer));
+    model->Notify(removed);
+    EXPECT_EQ(view.ShownRow(), nullptr) << "no edit can reach a removed layer";
+    EXPECT_EQ(view.Curve(), nullptr);
 }
 
 } // namespace

@@ -84,8 +84,8 @@ bool ValueGraphCurveGraphicsItem::collidesWithPath(const QPainterPath& path, Qt:
 {
     if (path.isEmpty() || !isEnabled())
         return false;
-    if (m_mode == InsertMode)
-        return path.intersects(m_lastVisible);
+    if (m_mode == InsertMode) // anywhere in view, also before the next paint
+        return path.intersects(VisibleRect());
     if (!boundingRect().intersects(path.controlPointRect()))
         return false;
     const bool contain = mode == Qt::ContainsItemShape || mode == Qt::ContainsItemBoundingRect;
