@@ -612,13 +612,8 @@ void ValueGraphGraphicsView::OnMessage(const Message& message)
             CreateKeyFrameItems(inserted.keyFrame, FindTopLevelObject(*model, row));
             LayoutKeyFrame(inserted.keyFrame);
             UpdateGraph();
-            if (editing && d->pressSelection.count(inserted.keyFrame)) {
-                QHash<int, QList<qvtl::QvID>> selection = model->Selection();
-                if (!selection[TypeKeyFrame].contains(inserted.keyFrame->ID()))
-                    selection[TypeKeyFrame].append(inserted.keyFrame->ID());
-                SelectionChangedMsg select(selection, TypeNone, qvtl::QvID::Null(), 0, 2);
-                model->Notify(select);
-            }
+            if (editing && d->pressSelection.count(inserted.keyFrame))
+                TimelineSelection::PostWithKeyFrameAdded(*model, inserted.keyFrame);
             break;
         }
         case MsgRemoveKeyFrame: {
@@ -957,13 +952,7 @@ void ValueGraphGraphicsView::OnSceneSelectionChanged()
                 each->setSelected(true);
         }
     }
-    QHash<int, QList<qvtl::QvID>> selection;
-    for (const ledra::KeyFramePtr& keyFrame : keyFrames)
-        selection[TypeKeyFrame].append(keyFrame->ID());
-    for (const std::shared_ptr<TreeItem>& row : rows)
-        selection[TypePropertyRow].append(row->ID());
-    SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 2);
-    model->Notify(message);
+    TimelineSelection::PostKeyFramesAndRows(*model, keyFrames, rows);
     UpdateHandleVisibility();
 }
 

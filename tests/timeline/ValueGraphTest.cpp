@@ -7,6 +7,8 @@
 
 #include "common/CommandProcessor.h"
 #include "common/FieldChangeMsg.h"
+#include "common/KeyFrameFieldChangeMsg.h"
+#include "common/PropertyChangeMsg.h"
 #include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "engines/ledra/layers/LightLayer.h"
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace kesp::ui::common;
@@ -210,12 +213,11 @@ TEST_F(ValueGraph, OneKeyOrAStaticValueDrawsOneFlatLine)
 {
     KeyFrameList& list = layer->Properties()->KeyFrames("opacity");
     list.Remove(opacityKeys[1]->ID());
-    for (const char* name : {"opacity", "rotation"}) {
+    for (const char* name : {"opacity", "rotationZ"}) {
         SCOPED_TRACE(name);
         Show(name);
         ValueGraphCurveGraphicsItem* curve = view.Curve();
-        if (!curve)
-            continue;
+        ASSERT_NE(curve, nullptr);
         curve->RebuildPaths(QRectF(0, -100, 4000, 400), 0.5, 2.0);
         for (const QPainterPath& path : curve->Paths()) {
             for (int i = 1; i < path.elementCount(); ++i)
@@ -675,6 +677,99 @@ TEST_F(ValueGraph, NonFiniteKeysAreLeftOutOfTheFitAndRemovingTheLayerClearsTheGr
     model->Notify(removed);
     EXPECT_EQ(view.ShownRow(), nullptr) << "no edit can reach a removed layer";
     EXPECT_EQ(view.Curve(), nullptr);
+}
+
+TEST_F(ValueGraph, ModelMessagesRebuildRelayoutOrRedrawWhatTheyTouch)
+{
+    Show("position");
+    const std::shared_ptr<TreeItem> row = RowOf(layer->ID(), "position");
+    const auto field = [&](int type, const qvtl::QvID& id, int number, const boost::any& object) {
+        FieldChangeMsg change;
+        change.type = type;
+        change.id = id;
+        change.field = number;
+        change.object = object;
+        model->Notify(change);
+    };
+    const KeyFramePtr key = positionKeys[1];
+    struct Row {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> happened;
+    };
+    const std::shared_ptr<GraphEditor> firstEditor = view.Editor();
+    const double keyX = Point(key)->x();
+    const std::vector<Row> rows = {
+        {"1101 colour depth: the graph is made again", [&] { field(TypeProject, project->ID(), 1101, project); },
+         [&] { return view.Editor() != firstEditor && view.ShownRow() == row; }},
+        {"3005 layer start: the points move with the layer",
+         [&] {
+             layer->SetStartFrame(10);
+             field(TypeAssetLayer, layer->ID(), 3005, std::shared_ptr<AbstractLayer>(layer));
+         },
+         [&] { return std::abs(Point(key)->x() - (keyX + 400)) < 1e-9; }},
+        {"4002 incoming handle: the handle follows",
+         [&] {
+             key->SetTemporalIncomingControlPoint({-120.0f, 4.0f});
+             field(TypeKeyFrame, key->ID(), 4002, key);
+         },
+         [&] { return std::abs(Point(key)->IncomingHandle()->x() - (Point(key)->x() - 120)) < 1e-6; }},
+        {"4004 temporal type: the pictures follow",
+         [&] {
+             key->SetTemporalType(KeyFrame::TemporalConstant);
+             field(TypeKeyFrame, key->ID(), 4004, key);
+         },
+         [&] { return Point(key)->SelectedCode() == 1006; }},
+        {"5607 row state: the grid follows",
+         [&] {
+             row->SetStateFlags(TreeItem::StateEnabled, false);
+             field(TypePropertyRow, row->ID(), 5607, row);
+         },
+         [&] { return !view.Grid()->isEnabled(); }},
+    };
+    for (const Row& each : rows) {
+        SCOPED_TRACE(each.name);
+        each.change();
+        EXPECT_TRUE(each.happened());
+    }
+
+    // A key frame field message (type 9) is left alone: the field change that follows it counts.
+    key->SetTemporalType(KeyFrame::TemporalSmoothIn);
+    KeyFrameFieldChangeMsg ignored;
+    ignored.id = layer->ID();
+    ignored.property = "position";
+    model->Notify(ignored);
+    EXPECT_EQ(Point(key)->SelectedCode(), 1006);
+
+    // A static value's change refits.
+    Show("rotationZ");
+    ASSERT_NE(view.Curve(), nullptr);
+    {
+        view.SetAutoZoom(false);
+        layer->Properties()->SetStaticValue("rotationZ", PropertyValue(45.0f));
+        PropertyChangeMsg change;
+        change.id = layer->ID();
+        change.property = "rotationZ";
+        model->Notify(change);
+        EXPECT_EQ(view.FitRange(), (ValueGraphGraphicsView::Range{35, 55}));
+    }
+}
+
+TEST_F(ValueGraph, AKeyTakenOffAndPutBackDuringADragKeepsItsItems)
+{
+    Show("opacity");
+    const auto items = view.KeyFrameItems(opacityKeys[1]);
+    ValueGraphKeyFrameEditor& editor = *view.KeyFrameEditor();
+    ValueGraphKeyFrameGraphicsItem* moving = Point(opacityKeys[0]);
+    editor.BeginKeyFrameDrag(moving, {moving}, false);
+    moving->setPos(2000, moving->y());
+    EXPECT_FALSE(layer->Properties()->KeyFrames("opacity").Exists(opacityKeys[1]->ID())) << "covered";
+    EXPECT_TRUE(view.KeyFrameItems(opacityKeys[1]).empty());
+    moving->setPos(2400, moving->y());
+    EXPECT_TRUE(layer->Properties()->KeyFrames("opacity").Exists(opacityKeys[1]->ID())) << "uncovered";
+    EXPECT_EQ(view.KeyFrameItems(opacityKeys[1]), items) << "the same items, not new ones";
+    EXPECT_EQ(items.at(0)->opacity(), 1.0);
+    editor.EndDrag();
 }
 
 } // namespace
