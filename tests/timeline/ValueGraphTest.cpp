@@ -772,4 +772,33 @@ TEST_F(ValueGraph, AKeyTakenOffAndPutBackDuringADragKeepsItsItems)
     editor.EndDrag();
 }
 
+TEST_F(ValueGraph, ShiftKeepsADraggedKeysValueAndExactlyShiftAHandlesHeight)
+{
+    Show("opacity");
+    ValueGraphKeyFrameEditor& editor = *view.KeyFrameEditor();
+    ValueGraphKeyFrameGraphicsItem* point = Point(opacityKeys[0]);
+    QTest::keyPress(&view, Qt::Key_Shift, Qt::ShiftModifier); // the application's modifiers now hold Shift
+    editor.BeginKeyFrameDrag(point, {point}, false);
+    point->setPos(point->x() + 400, point->y() + 30);
+    editor.EndDrag();
+    EXPECT_EQ(opacityKeys[0]->Time(), 800) << "the time moves";
+    EXPECT_FLOAT_EQ(boost::get<float>(opacityKeys[0]->Value()), 10.0f) << "the value stays";
+
+    point = Point(opacityKeys[0]);
+    point->setSelected(true);
+    view.UpdateHandleVisibility();
+    ValueGraphHandleGraphicsItem* handle = point->OutgoingHandle();
+    ASSERT_TRUE(handle->isVisible());
+    const double height = handle->y();
+    editor.BeginHandleDrag(handle);
+    handle->setPos(handle->x() + 40, height + 5);
+    EXPECT_DOUBLE_EQ(handle->y(), height) << "exactly Shift: the height stays";
+    QTest::keyRelease(&view, Qt::Key_Shift);
+    QTest::keyPress(&view, Qt::Key_Control, Qt::ControlModifier | Qt::ShiftModifier);
+    handle->setPos(handle->x() + 40, height + 5);
+    EXPECT_DOUBLE_EQ(handle->y(), height + 5) << "Shift with another modifier moves it";
+    QTest::keyRelease(&view, Qt::Key_Control);
+    editor.EndDrag();
+}
+
 } // namespace
