@@ -27,6 +27,7 @@
 #include "widgets/TipLabel.h"
 
 #include <QApplication>
+#include <QGraphicsSceneMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -799,6 +800,58 @@ TEST_F(ValueGraph, ShiftKeepsADraggedKeysValueAndExactlyShiftAHandlesHeight)
     EXPECT_DOUBLE_EQ(handle->y(), height + 5) << "Shift with another modifier moves it";
     QTest::keyRelease(&view, Qt::Key_Control);
     editor.EndDrag();
+}
+
+TEST_F(ValueGraph, APressOffEveryStrokeDragsTheFirstComponent)
+{
+    Show("position");
+    view.viewport()->grab(); // builds the hit areas
+    ValueGraphCurveGraphicsItem* curve = view.Curve();
+    std::vector<std::pair<KeyFramePtr, PropertyValue>> edits;
+    QObject::connect(curve, &ValueGraphCurveGraphicsItem::EditKeyFrameValue, curve,
+                     [&](const KeyFramePtr& key, const PropertyValue& value) { edits.emplace_back(key, value); });
+    const auto send = [&](QEvent::Type type, QPointF at) {
+        QGraphicsSceneMouseEvent event(type);
+        event.setButton(Qt::LeftButton);
+        event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
+        event.setPos(at);
+        event.setScenePos(curve->mapToScene(at));
+        event.setScreenPos(view.viewport()->mapToGlobal(view.mapFromScene(event.scenePos())));
+        event.setWidget(view.viewport());
+        view.scene()->sendEvent(curve, &event);
+    };
+    const Point3 second = boost::get<Point3>(positionKeys[2]->Value());
+    const Point3 third = boost::get<Point3>(positionKeys[3]->Value());
+    send(QEvent::GraphicsSceneMousePress, QPointF(1000, 5000)); // between 800 and 1600 ms, far from both curves
+    send(QEvent::GraphicsSceneMouseMove, QPointF(1000, 5010));
+    send(QEvent::GraphicsSceneMouseRelease, QPointF(1000, 5010));
+    ASSERT_EQ(edits.size(), 2u) << "both keys of the segment";
+    EXPECT_EQ(edits[0].first, positionKeys[2]);
+    EXPECT_EQ(edits[1].first, positionKeys[3]);
+    for (const auto& [key, before] : {std::make_pair(edits[0], second), std::make_pair(edits[1], third)}) {
+        const Point3 after = boost::get<Point3>(key.second);
+        EXPECT_NE(after.x, before.x) << "the first component moves";
+        EXPECT_EQ(after.y, before.y);
+        EXPECT_FLOAT_EQ(after.x - before.x, boost::get<Point3>(edits[0].second).x - second.x) << "by one shift";
+    }
+}
+
+TEST_F(ValueGraph, TheZeroLineIsTwiceAsThickAsTheOtherValueLines)
+{
+    view.SetGridColor(Qt::white);
+    EXPECT_EQ(view.GridColor(), QColor(Qt::white));
+    const QImage image = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double step = view.Grid()->ValueStepAt(view.VerticalScale());
+    const int column = 500; // away from the labels and, at 25 fps, between time lines of whole seconds
+    const auto thickness = [&](double value) {
+        const int y = view.mapFromScene(view.Grid()->mapToScene(QPointF(0, value))).y();
+        int rows = 0;
+        for (int row = y - 3; row <= y + 3; ++row)
+            rows += row >= 0 && row < image.height() && qGray(image.pixel(column, row)) > 200 ? 1 : 0;
+        return rows;
+    };
+    EXPECT_EQ(thickness(0.0), 2);
+    EXPECT_EQ(thickness(step), 1);
 }
 
 } // namespace
