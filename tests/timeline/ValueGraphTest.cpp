@@ -27,6 +27,7 @@
 #include "widgets/TipLabel.h"
 
 #include <QApplication>
+#include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -852,6 +853,24 @@ TEST_F(ValueGraph, TheZeroLineIsTwiceAsThickAsTheOtherValueLines)
     };
     EXPECT_EQ(thickness(0.0), 2);
     EXPECT_EQ(thickness(step), 1);
+}
+
+TEST_F(ValueGraph, TheInsertionMarkerStandsOnlyWhereNoKeyIs)
+{
+    Show("position");
+    view.viewport()->grab();
+    ValueGraphCurveGraphicsItem* curve = view.Curve();
+    curve->SetMode(ValueGraphCurveGraphicsItem::InsertMode);
+    const auto hover = [&](QEvent::Type type, double x) {
+        QGraphicsSceneHoverEvent event(type);
+        event.setPos(QPointF(x, 0));
+        event.setScenePos(curve->mapToScene(QPointF(x, 0)));
+        view.scene()->sendEvent(curve, &event);
+        return curve->InsertMarkerX();
+    };
+    hover(QEvent::GraphicsSceneHoverEnter, 1000);
+    EXPECT_GE(hover(QEvent::GraphicsSceneHoverMove, 25 * 40.0), 0.0) << "frame 25 has no key";
+    EXPECT_EQ(hover(QEvent::GraphicsSceneHoverMove, 12 * 40.0), -1.0) << "frame 12 has one";
 }
 
 } // namespace
