@@ -8,17 +8,21 @@
 
 #include <memory>
 
+class QStackedWidget;
 class QToolButton;
 
 namespace kesp::ui::common {
 
 class ControlPanelTimelineGraphicsView;
+class ControlPanelValueGraphGraphicsView;
 class ShortcutsController;
 class TimelinePropertyTree;
 
 /// The controls of the current timeline's selected object: its property tree (the rows below the
-/// object) beside their key-frame rows, and the pin button ("toolButtonPin", checkable), with
-/// which the panel stops following the current timeline and keeps its rows.
+/// object) beside their key-frame rows or, on the graph page ("toolButtonValueGraph", checkable),
+/// the value graph of the selected property with its auto-zoom button ("toolButtonAutoZoom",
+/// enabled on the graph page only), and the pin button ("toolButtonPin", checkable), with which
+/// the panel stops following the current timeline and keeps its rows and its graph's property.
 class TimelineControlPanel : public QWidget, public ModelObserverAdaptor<CommonModel> {
     Q_OBJECT
 
@@ -33,6 +37,9 @@ public:
 
     TimelinePropertyTree* PropertyTree() const;
     ControlPanelTimelineGraphicsView* KeyFrameRows() const;
+    ControlPanelValueGraphGraphicsView* ValueGraph() const;
+    QToolButton* ValueGraphButton() const;
+    QToolButton* AutoZoomButton() const;
 
     /// A new selection shows the rows of its object.
     void OnMessage(const Message& message) override;
@@ -43,6 +50,10 @@ private:
     QPointer<QToolButton> m_pin;
     QPointer<TimelinePropertyTree> m_tree;
     QPointer<ControlPanelTimelineGraphicsView> m_rows;
+    QPointer<ControlPanelValueGraphGraphicsView> m_graph;
+    QPointer<QStackedWidget> m_pages;
+    QPointer<QToolButton> m_graphButton;
+    QPointer<QToolButton> m_autoZoom;
 };
 
 } // namespace kesp::ui::common

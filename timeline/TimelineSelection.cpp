@@ -1,7 +1,9 @@
 #include "timeline/TimelineSelection.h"
 
 #include "common/DataType.h"
+#include "common/SelectionChangedMsg.h"
 #include "common/TimelineModel.h"
+#include "engines/ledra/properties/KeyFrame.h"
 #include "inspector/TreeItem.h"
 
 #include <boost/any.hpp>
@@ -53,6 +55,27 @@ std::set<std::shared_ptr<ledra::KeyFrame>> KeyFrames(const TimelineModel& model)
 std::set<std::shared_ptr<TreeItem>> PropertyItems(const TimelineModel& model)
 {
     return Resolved<TreeItem>(model, TypePropertyRow);
+}
+
+void PostKeyFramesAndRows(TimelineModel& model, const std::set<std::shared_ptr<ledra::KeyFrame>>& keyFrames,
+                          const std::set<std::shared_ptr<TreeItem>>& rows)
+{
+    QHash<int, QList<qvtl::QvID>> selection;
+    for (const std::shared_ptr<ledra::KeyFrame>& keyFrame : keyFrames)
+        selection[TypeKeyFrame].append(keyFrame->ID());
+    for (const std::shared_ptr<TreeItem>& row : rows)
+        selection[TypePropertyRow].append(row->ID());
+    SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 2);
+    model.Notify(message);
+}
+
+void PostWithKeyFrameAdded(TimelineModel& model, const std::shared_ptr<ledra::KeyFrame>& keyFrame)
+{
+    QHash<int, QList<qvtl::QvID>> selection = model.Selection();
+    if (!selection[TypeKeyFrame].contains(keyFrame->ID()))
+        selection[TypeKeyFrame].append(keyFrame->ID());
+    SelectionChangedMsg select(selection, TypeNone, qvtl::QvID::Null(), 0, 2);
+    model.Notify(select);
 }
 
 } // namespace kesp::ui::common::TimelineSelection

@@ -35,6 +35,12 @@ std::set<std::shared_ptr<ledra::KeyFrame>> KeyFrames(const TimelineModel& model)
 /// The selected property rows (kind 2111), each once, resolved the same way.
 std::set<std::shared_ptr<TreeItem>> PropertyItems(const TimelineModel& model);
 
+/// Posts a plain selection of the key frames (kind 2300) and the rows (kind 2111) on the model.
+void PostKeyFramesAndRows(TimelineModel& model, const std::set<std::shared_ptr<ledra::KeyFrame>>& keyFrames,
+                          const std::set<std::shared_ptr<TreeItem>>& rows);
+/// Posts the model's selection with the key frame added (a key frame a drag put back).
+void PostWithKeyFrameAdded(TimelineModel& model, const std::shared_ptr<ledra::KeyFrame>& keyFrame);
+
 } // namespace TimelineSelection
 
 } // namespace kesp::ui::common

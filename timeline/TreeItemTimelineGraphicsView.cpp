@@ -84,13 +84,7 @@ void TreeItemTimelineGraphicsView::SceneSelectionChanged()
                 rows.insert(row);
         }
     }
-    QHash<int, QList<qvtl::QvID>> selection;
-    for (const ledra::KeyFramePtr& keyFrame : keyFrames)
-        selection[TypeKeyFrame].append(keyFrame->ID());
-    for (const std::shared_ptr<TreeItem>& row : rows)
-        selection[TypePropertyRow].append(row->ID());
-    SelectionChangedMsg message(selection, TypeNone, qvtl::QvID::Null(), 0, 2);
-    model->Notify(message);
+    TimelineSelection::PostKeyFramesAndRows(*model, keyFrames, rows);
 }
 
 void TreeItemTimelineGraphicsView::SelectMarksOfModel()
@@ -537,13 +531,8 @@ void TreeItemTimelineGraphicsView::OnMessage(const Message& message)
                 AddMarks(row, rowItem, inserted.keyFrame);
         }
         // A key frame dragged since the press and put back is selected again.
-        if (m_editor && m_editor->IsDragging() && m_pressSelection.count(inserted.keyFrame)) {
-            QHash<int, QList<qvtl::QvID>> selection = model->Selection();
-            if (!selection[TypeKeyFrame].contains(inserted.keyFrame->ID()))
-                selection[TypeKeyFrame].append(inserted.keyFrame->ID());
-            SelectionChangedMsg select(selection, TypeNone, qvtl::QvID::Null(), 0, 2);
-            model->Notify(select);
-        }
+        if (m_editor && m_editor->IsDragging() && m_pressSelection.count(inserted.keyFrame))
+            TimelineSelection::PostWithKeyFrameAdded(*model, inserted.keyFrame);
         break;
     }
     case 8:
