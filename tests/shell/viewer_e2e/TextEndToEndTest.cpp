@@ -309,10 +309,10 @@ TEST_F(TextEndToEnd, TypingIntoATextLayerAfterADoubleClick)
     ASSERT_EQ(undo->count(), entries + 1) << "one merged step";
     EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Insert Text"));
     EXPECT_GT(box->MaxX() - box->MinX(), width + 20) << "the point box refitted to the longer text";
-    QTRY_VERIFY_WITH_TIMEOUT(Ink(image = view->grabFramebuffer(), bounds.adjusted(-10, -10, 400, 10).toAlignedRect())
-                                     .width()
-                                 > before.width() + 20,
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Ink(image = view->grabFramebuffer(), bounds.adjusted(-10, -10, 400, 10).toAlignedRect()).width()
+            > before.width() + 20,
+        30000);
 
     QTest::keyClick(view, Qt::Key_Backspace);
     EXPECT_EQ(box->Text(), L"HIHHell");
