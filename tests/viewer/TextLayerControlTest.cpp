@@ -32,13 +32,7 @@ using Rows = std::vector<std::pair<int, qvtl::QvID>>;
 
 namespace {
 
-std::vector<int> Types(const std::shared_ptr<Control>& control)
-{
-    std::vector<int> types;
-    for (const auto& child : control->Children())
-        types.push_back(child->ControlType());
-    return types;
-}
+using zdtest::ChildTypes;
 
 class TextLayerControlTest : public zdtest::ControlFixture {
 protected:
@@ -58,25 +52,6 @@ protected:
         added->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
         shot->Layers().PushBack(added);
         return added;
-    }
-
-    std::shared_ptr<ledra::Mask> MaskOf(int points)
-    {
-        auto m = ledra::Mask::Create(text->ID(), L"Mask");
-        for (int i = 0; i < points; ++i)
-            m->Path()->Points().PushBack(ledra::PathPoint::Create(m->Path()->ID(), {float(i), float(i)}));
-        text->Masks().PushBack(m);
-        return m;
-    }
-
-    std::shared_ptr<ledra::EffectInstance> EffectOf(int type)
-    {
-        auto e = ledra::EffectInstance::Create(qvtl::QvID::Generate(), type, 1, L"Effect");
-        if (type == ledra::EffectInstance::BehaviorEffect)
-            text->BehaviorDazezov().PushBack(e);
-        else
-            text->Dazezov().PushBack(e);
-        return e;
     }
 
     void Select(const Rows& rows)
@@ -99,11 +74,11 @@ protected:
 
 TEST_F(TextLayerControlTest, ChildrenBySelection)
 {
-    const auto twoPoints = MaskOf(2);
-    const auto onePoint = MaskOf(1);
-    const auto visual = EffectOf(ledra::EffectInstance::VisualEffect);
-    const auto behaviour = EffectOf(ledra::EffectInstance::BehaviorEffect);
-    const auto behaviour2 = EffectOf(ledra::EffectInstance::BehaviorEffect);
+    const auto twoPoints = MaskOf(text, 2);
+    const auto onePoint = MaskOf(text, 1);
+    const auto visual = EffectOf(text, ledra::EffectInstance::VisualEffect);
+    const auto behaviour = EffectOf(text, ledra::EffectInstance::BehaviorEffect);
+    const auto behaviour2 = EffectOf(text, ledra::EffectInstance::BehaviorEffect);
     model->Reset();
     const std::pair<int, qvtl::QvID> layerRow{1506, text->ID()};
     struct Case {
@@ -146,7 +121,7 @@ TEST_F(TextLayerControlTest, ChildrenBySelection)
         ASSERT_TRUE(std::dynamic_pointer_cast<TextLayerControl>(control));
         EXPECT_EQ(control->ControlType(), 1024);
         EXPECT_EQ(control->Priority(), 609);
-        EXPECT_EQ(Types(control), c.types) << c.what;
+        EXPECT_EQ(ChildTypes(control), c.types) << c.what;
     }
 
     text->SetStartFrame(50);
