@@ -208,7 +208,8 @@ std::u32string TextOf(const ledra::TextBox& box)
 
 // Once editing, keys typed in a text clip's field edit its box: typing, Backspace, Enter, Home
 // and End at the caret paragraph's ends, Up to the paragraph before, each edit undoable; other
-// keys and a field that is not editing leave the keys to the window.
+// keys, a field that is not editing and one whose clip was deselected leave the keys to the
+// window.
 TEST_F(VisualObjectControlTest, KeysTypedInAnEditedFieldEditItsText)
 {
     Playhead(60);
@@ -243,6 +244,16 @@ TEST_F(VisualObjectControlTest, KeysTypedInAnEditedFieldEditItsText)
     EXPECT_TRUE(key(Qt::Key_Delete));
     EXPECT_EQ(TextOf(*text->Text()), U"xaby\nz");
     EXPECT_FALSE(key(Qt::Key_F5)) << "left to the window";
+    EXPECT_TRUE(text->Text()->IsEditingMode());
+
+    // The clip deselected: the field stops editing and leaves the keys to the window.
+    kesp::ui::common::SelectionChangedMsg clear({}, 1000, qvtl::QvID::Null(), 0, 0);
+    sequenceModel->Notify(clear);
+    field->updateSelection();
+    EXPECT_FALSE(field->IsEditing());
+    EXPECT_FALSE(text->Text()->IsEditingMode());
+    EXPECT_FALSE(key(Qt::Key_W, QStringLiteral("w")));
+    EXPECT_EQ(TextOf(*text->Text()), U"xaby\nz");
 
     QUndoStack& stack = *document->CommandProcessor().UndoStack();
     ASSERT_GT(stack.count(), 1);

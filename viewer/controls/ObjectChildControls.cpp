@@ -583,10 +583,14 @@ TextEditControl::~TextEditControl()
 void TextEditControl::updateSelection()
 {
     Control::updateSelection();
-    if (ObjectKind() != 1506 || !clip.expired())
-        return;
     const auto proxy = TimelineProxy();
-    SetEditing(isSelected() && proxy && HasSingleSelectedObject(ObjectKind(), proxy));
+    const bool alone = isSelected() && proxy && HasSingleSelectedObject(ObjectKind(), proxy);
+    // A shot's text layer edits while it is the one selected; a text clip, started by a double
+    // click, stops once it is no longer the one selected clip.
+    if (ObjectKind() == 1506 && clip.expired())
+        SetEditing(alone);
+    else if (ObjectKind() == 1203 && m_editing && !alone)
+        SetEditing(false);
 }
 
 void TextEditControl::SetEditing(bool on)

@@ -154,8 +154,8 @@ class TextEditControl : public Control {
 public:
     TextEditControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
     ~TextEditControl() override;
-    /// A text layer's control edits while its layer is the one selected text layer; a clip's
-    /// takes its selection only.
+    /// A text layer's control edits while its layer is the one selected text layer; a text
+    /// clip's stops editing once its clip is no longer the one selected clip.
     void updateSelection() override;
     /// Enters or leaves editing: the control takes keys, the box shows its editing state and,
     /// while on, plain keys reach the text before the application's shortcuts.
