@@ -10,7 +10,11 @@
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/masks/Mask.h"
+#include "engines/ledra/masks/MotionPath.h"
+#include "engines/ledra/masks/PathPoint.h"
 #include "viewer/TimelineObject.h"
 #include "viewer/TimelineProxies.h"
 #include "viewer/controls/Control.h"
@@ -85,6 +89,15 @@ public:
     int updates = 0;
 };
 
+/// The control types of a control's children, in order.
+inline std::vector<int> ChildTypes(const std::shared_ptr<kesp::ui::viewer::Control>& control)
+{
+    std::vector<int> types;
+    for (const auto& child : control->Children())
+        types.push_back(child->ControlType());
+    return types;
+}
+
 /// A 1920 x 1080 shot at 25 frames per second whose layers are 200 x 100 planes at frames 0 to
 /// 100 (layer 0 on top), seen in an 800 x 600 view at zoom 0.5.
 class ControlFixture : public ShotModelFixture {
@@ -136,6 +149,29 @@ protected:
         control->hit = hit;
         manager->Register(control);
         return control;
+    }
+
+    /// A mask of `points` path points added to the layer.
+    static std::shared_ptr<kesp::ledra::Mask> MaskOf(const std::shared_ptr<kesp::ledra::AbstractLayer>& owner,
+                                                     int points)
+    {
+        auto m = kesp::ledra::Mask::Create(owner->ID(), L"Mask");
+        for (int i = 0; i < points; ++i)
+            m->Path()->Points().PushBack(kesp::ledra::PathPoint::Create(m->Path()->ID(), {float(i), float(i)}));
+        owner->Masks().PushBack(m);
+        return m;
+    }
+
+    /// An effect of the type added to the layer, among its behaviours for a behaviour effect.
+    static std::shared_ptr<kesp::ledra::EffectInstance> EffectOf(
+        const std::shared_ptr<kesp::ledra::AbstractLayer>& owner, int type)
+    {
+        auto e = kesp::ledra::EffectInstance::Create(qvtl::QvID::Generate(), type, 1, L"Effect");
+        if (type == kesp::ledra::EffectInstance::BehaviorEffect)
+            owner->BehaviorDazezov().PushBack(e);
+        else
+            owner->Dazezov().PushBack(e);
+        return e;
     }
 
     static kesp::ui::viewer::MouseState At(int x, int y)

@@ -37,13 +37,7 @@ using Rows = std::vector<std::pair<int, qvtl::QvID>>;
 
 namespace {
 
-std::vector<int> Types(const std::shared_ptr<Control>& control)
-{
-    std::vector<int> types;
-    for (const auto& child : control->Children())
-        types.push_back(child->ControlType());
-    return types;
-}
+using zdtest::ChildTypes;
 
 class LayerControlsTest : public zdtest::ControlFixture {
 protected:
@@ -59,25 +53,6 @@ protected:
         extra->SetParentComposition(shot->ID(), std::static_pointer_cast<ledra::LayerContainer>(shot));
         shot->Layers().PushBack(extra);
         return extra;
-    }
-
-    std::shared_ptr<ledra::Mask> MaskOf(const std::shared_ptr<ledra::AbstractLayer>& owner, int points)
-    {
-        auto m = ledra::Mask::Create(owner->ID(), L"Mask");
-        for (int i = 0; i < points; ++i)
-            m->Path()->Points().PushBack(ledra::PathPoint::Create(m->Path()->ID(), {float(i), float(i)}));
-        owner->Masks().PushBack(m);
-        return m;
-    }
-
-    std::shared_ptr<ledra::EffectInstance> EffectOf(const std::shared_ptr<ledra::AbstractLayer>& owner, int type)
-    {
-        auto e = ledra::EffectInstance::Create(qvtl::QvID::Generate(), type, 1, L"Effect");
-        if (type == ledra::EffectInstance::BehaviorEffect)
-            owner->BehaviorDazezov().PushBack(e);
-        else
-            owner->Dazezov().PushBack(e);
-        return e;
     }
 
     /// Clears the selection, selects the rows (the first being the object itself when asked)
@@ -137,10 +112,11 @@ TEST_F(LayerControlsTest, LayerChildrenBySelection)
         auto control = Build(1002, l, c.rows);
         EXPECT_EQ(control->ControlType(), 1002);
         EXPECT_EQ(control->Priority(), 601);
-        EXPECT_EQ(Types(control), c.types) << c.what;
+        EXPECT_EQ(ChildTypes(control), c.types) << c.what;
     }
     MotionPaths(false);
-    EXPECT_EQ(Types(Build(1002, l, {}, false)), std::vector<int>{1005}) << "unselected: the quad a click selects by";
+    EXPECT_EQ(ChildTypes(Build(1002, l, {}, false)), std::vector<int>{1005})
+        << "unselected: the quad a click selects by";
 
     l->SetLocked(true);
     EXPECT_TRUE(Build(1002, l, {})->Children().empty()) << "locked";
@@ -150,7 +126,7 @@ TEST_F(LayerControlsTest, LayerChildrenBySelection)
     l->SetStartFrame(0);
 
     l->SetDimensions(ledra::LayerDimensions_3DUnrolled);
-    EXPECT_EQ(Types(Build(1002, l, {})), std::vector<int>{1018}) << "unrolled: the point control";
+    EXPECT_EQ(ChildTypes(Build(1002, l, {})), std::vector<int>{1018}) << "unrolled: the point control";
     auto layerProxy = MakeLayerProxy(model, nullptr);
     auto layerManager = std::make_shared<ControlManager>(layerProxy);
     auto inLayerViewer = ControlFactory::Create(1002, ObjectOf(l), layerManager);
@@ -206,7 +182,7 @@ TEST_F(LayerControlsTest, PointLayerChildrenAndPlayheadRebuild)
         MotionPaths(c.motionPaths);
         auto control = Build(1018, point, c.rows);
         EXPECT_EQ(control->Priority(), 604);
-        EXPECT_EQ(Types(control), c.types) << c.what;
+        EXPECT_EQ(ChildTypes(control), c.types) << c.what;
     }
     MotionPaths(false);
     auto control = Build(1018, point, {});
@@ -252,20 +228,22 @@ TEST_F(LayerControlsTest, CameraChildrenByViewAndSelection)
         View(c.view);
         auto control = Build(1038, c.camera, c.rows, c.selected);
         EXPECT_EQ(control->Priority(), 614);
-        EXPECT_EQ(Types(control), c.types) << c.what;
+        EXPECT_EQ(ChildTypes(control), c.types) << c.what;
     }
     View(2);
-    EXPECT_EQ(Types(Build(1038, other, {{1905, behaviour->ID()}, {1905, behaviour2->ID()}})),
+    EXPECT_EQ(ChildTypes(Build(1038, other, {{1905, behaviour->ID()}, {1905, behaviour2->ID()}})),
               (std::vector<int>{1008, 1008, 1023}))
         << "two behaviours";
     // A camera shows no visual effects: its tree has no row for one to select.
-    EXPECT_EQ(Types(Build(1038, other, {{1905, behaviour->ID()}, {1900, visual->ID()}})),
+    EXPECT_EQ(ChildTypes(Build(1038, other, {{1905, behaviour->ID()}, {1900, visual->ID()}})),
               (std::vector<int>{1008, 1023}))
         << "a behaviour and a visual effect";
-    EXPECT_EQ(Types(Build(1038, other, {{1900, visual->ID()}})), (std::vector<int>{1023, 1019})) << "a visual effect";
-    EXPECT_EQ(Types(Build(1038, other, {{1905, behaviour->ID()}})), (std::vector<int>{1008, 1023})) << "one behaviour";
+    EXPECT_EQ(ChildTypes(Build(1038, other, {{1900, visual->ID()}})), (std::vector<int>{1023, 1019}))
+        << "a visual effect";
+    EXPECT_EQ(ChildTypes(Build(1038, other, {{1905, behaviour->ID()}})), (std::vector<int>{1008, 1023}))
+        << "one behaviour";
     MotionPaths(true);
-    EXPECT_EQ(Types(Build(1038, other, {})), (std::vector<int>{1044, 1023, 1019}));
+    EXPECT_EQ(ChildTypes(Build(1038, other, {})), (std::vector<int>{1044, 1023, 1019}));
     MotionPaths(false);
     other->SetLocked(true);
     EXPECT_TRUE(Build(1038, other, {})->Children().empty());
@@ -303,18 +281,18 @@ TEST_F(LayerControlsTest, LightChildrenByTypeAndView)
         View(c.view);
         auto control = Build(1039, light, {}, c.selected);
         EXPECT_EQ(control->Priority(), 615);
-        EXPECT_EQ(Types(control), c.types) << c.what;
+        EXPECT_EQ(ChildTypes(control), c.types) << c.what;
         if (!c.groupTypes.empty() && !control->Children().empty()) {
             const auto group = control->Children().front();
             EXPECT_EQ(group->Priority(), 617);
             EXPECT_EQ(group->ExistViews(), (std::set<int>{2, 3, 4, 5, 6, 7, 8}));
-            EXPECT_EQ(Types(group), c.groupTypes) << c.what;
+            EXPECT_EQ(ChildTypes(group), c.groupTypes) << c.what;
         }
     }
     light->SetLightSourceType(ledra::LightType_Spot);
     View(2);
     // A light shows no visual effects: selecting one leaves the light's own control.
-    EXPECT_EQ(Types(Build(1039, light, {{1900, visual->ID()}})), (std::vector<int>{1040}));
+    EXPECT_EQ(ChildTypes(Build(1039, light, {{1900, visual->ID()}})), (std::vector<int>{1040}));
     auto control = Build(1039, light, {});
     light->SetLocked(true);
     FieldChange(control, 3001);
@@ -361,7 +339,7 @@ TEST_F(LayerControlsTest, TrackingControlsInTheLayerViewer)
             ADD_FAILURE() << c.what << ": no control";
             return control;
         }
-        EXPECT_EQ(Types(control), c.types) << c.what;
+        EXPECT_EQ(ChildTypes(control), c.types) << c.what;
         return control;
     };
     // One tracker (k = 1).

@@ -34,13 +34,7 @@ namespace ledra = kesp::ledra;
 
 namespace {
 
-std::vector<int> Types(const std::shared_ptr<Control>& control)
-{
-    std::vector<int> types;
-    for (const auto& child : control->Children())
-        types.push_back(child->ControlType());
-    return types;
-}
+using zdtest::ChildTypes;
 
 class VisualObjectControlTest : public zdtest::ControlFixture {
 protected:
@@ -100,15 +94,16 @@ TEST_F(VisualObjectControlTest, ChildrenByClipTrackAndPlayhead)
     EXPECT_EQ(control->ControlType(), 1001);
     EXPECT_EQ(control->Priority(), 600);
     EXPECT_TRUE(control->isSelected());
-    EXPECT_EQ(Types(control), (std::vector<int>{1005, 1021, 1023})) << "quad, transform handles, origin";
-    EXPECT_EQ(Types(Build(media, false)), std::vector<int>{1005}) << "unselected: the quad a click selects by";
+    EXPECT_EQ(ChildTypes(control), (std::vector<int>{1005, 1021, 1023})) << "quad, transform handles, origin";
+    EXPECT_EQ(ChildTypes(Build(media, false)), std::vector<int>{1005}) << "unselected: the quad a click selects by";
     sequenceProxy->ActiveViewState().showMotionPath = true;
-    EXPECT_EQ(Types(Build(media, true)), (std::vector<int>{1005, 1021, 1023, 1044}));
+    EXPECT_EQ(ChildTypes(Build(media, true)), (std::vector<int>{1005, 1021, 1023, 1044}));
     sequenceProxy->ActiveViewState().showMotionPath = false;
 
     Playhead(60);
     EXPECT_TRUE(Build(media, true)->Children().empty()) << "outside the playhead";
-    EXPECT_EQ(Types(Build(text, true)), (std::vector<int>{1027, 1021, 1023})) << "a text clip: its text-box outline";
+    EXPECT_EQ(ChildTypes(Build(text, true)), (std::vector<int>{1027, 1021, 1023}))
+        << "a text clip: its text-box outline";
     track->SetLocked(true);
     EXPECT_TRUE(Build(text, true)->Children().empty()) << "on a locked track";
 }
@@ -119,12 +114,12 @@ TEST_F(VisualObjectControlTest, TheTextToolGivesATextClipOneFieldKeptAcrossRefre
     sequenceProxy->SetToolModeCode(1003);
     ASSERT_EQ(sequenceProxy->ToolModeCode(), 1003);
     auto control = Build(text, true);
-    ASSERT_EQ(Types(control), std::vector<int>{1025});
+    ASSERT_EQ(ChildTypes(control), std::vector<int>{1025});
     const auto field = control->TextEditControls().at(0);
     EXPECT_EQ(field->self.lock(), field);
     control->update();
     EXPECT_EQ(control->Children().at(0), field) << "kept while the text tool stays";
-    EXPECT_EQ(Types(Build(media, true)), std::vector<int>{}) << "a media clip that is no template: nothing";
+    EXPECT_EQ(ChildTypes(Build(media, true)), std::vector<int>{}) << "a media clip that is no template: nothing";
 
     // A double click reaches the field, which holds the press only during the call.
     MouseState mouse;
@@ -177,7 +172,7 @@ TEST_F(VisualObjectControlTest, ATemplateClipGetsOneFieldPerPublishedTextLayerIn
         EXPECT_EQ(fields[i]->previous.lock(), fields[(i + 2) % 3]) << i;
         EXPECT_EQ(fields[i]->clip.lock(), clip);
     }
-    EXPECT_EQ(Types(control), (std::vector<int>{1025, 1025, 1025}));
+    EXPECT_EQ(ChildTypes(control), (std::vector<int>{1025, 1025, 1025}));
 
     // With one text layer published, no ring.
     published.UnpublishProperty(ledra::CompositionTemplateProperty::ForText(*texts[1]));
@@ -213,7 +208,8 @@ std::u32string TextOf(const ledra::TextBox& box)
 
 // Once editing, keys typed in a text clip's field edit its box: typing, Backspace, Enter, Home
 // and End at the caret paragraph's ends, Up to the paragraph before, each edit undoable; other
-// keys and a field that is not editing leave the keys to the window.
+// keys, a field that is not editing and one whose clip was deselected leave the keys to the
+// window.
 TEST_F(VisualObjectControlTest, KeysTypedInAnEditedFieldEditItsText)
 {
     Playhead(60);
@@ -248,6 +244,16 @@ TEST_F(VisualObjectControlTest, KeysTypedInAnEditedFieldEditItsText)
     EXPECT_TRUE(key(Qt::Key_Delete));
     EXPECT_EQ(TextOf(*text->Text()), U"xaby\nz");
     EXPECT_FALSE(key(Qt::Key_F5)) << "left to the window";
+    EXPECT_TRUE(text->Text()->IsEditingMode());
+
+    // The clip deselected: the field stops editing and leaves the keys to the window.
+    kesp::ui::common::SelectionChangedMsg clear({}, 1000, qvtl::QvID::Null(), 0, 0);
+    sequenceModel->Notify(clear);
+    field->updateSelection();
+    EXPECT_FALSE(field->IsEditing());
+    EXPECT_FALSE(text->Text()->IsEditingMode());
+    EXPECT_FALSE(key(Qt::Key_W, QStringLiteral("w")));
+    EXPECT_EQ(TextOf(*text->Text()), U"xaby\nz");
 
     QUndoStack& stack = *document->CommandProcessor().UndoStack();
     ASSERT_GT(stack.count(), 1);

@@ -13,6 +13,7 @@
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/RotationHandleControl.h"
 #include "viewer/controls/VisualObjectControl.h"
+#include "viewer/controls/text/TextLayerControl.h"
 
 #include <QCoreApplication>
 
@@ -139,7 +140,7 @@ std::shared_ptr<Control> ControlFactory::Create(int controlType, const std::shar
         return gizmo;
     }
     case 1022: return OutlineControl::Create(object, manager);
-    case 1024: return std::make_shared<ObjectControl>(manager, object, 1024, 609, 1021, true);
+    case 1024: return TextLayerControl::Create(object, manager);
     case 1025: return std::make_shared<TextEditControl>(object, manager);
     case 1027:
         return std::make_shared<QuadControl>(manager, object, PositionModifier(object, proxy, "position"), 1027, 611);

@@ -32,6 +32,7 @@
 #include "viewer/controls/PropertyModifier.h"
 #include "viewer/controls/QuadHandleControl.h"
 #include "viewer/controls/SelectedParts.h"
+#include "viewer/selection/CanvasSelection.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -542,20 +543,76 @@ std::shared_ptr<Effect2DControl> Effect2DControl::Create(const std::shared_ptr<T
     return std::make_shared<Effect2DControl>(object, manager, effect);
 }
 
+namespace {
+
+/// While a text box is edited, plain keys reach the text rather than the application's
+/// shortcuts: a Delete deletes text, not the layer, and letters type rather than set marks.
+/// Shortcuts with Ctrl stay the application's.
+class TextShortcutGuard : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride
+            || (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier))
+            return QObject::eventFilter(watched, event);
+        event->accept();
+        return true;
+    }
+};
+
+} // namespace
+
 TextEditControl::TextEditControl(const std::shared_ptr<TimelineObject>& object,
                                  const std::shared_ptr<ControlManager>& manager)
     : Control(manager, object, object->ID(), object->DataType(), 1025, 610)
 {
     SetExistViews({0, 1, 2, 3, 4, 5, 6, 7, 8});
     SetDrawViews({0, 1, 2, 3, 4, 5, 6, 7, 8});
+    if (const auto box = EditedTextBox(); box && !box->Cursor() && box->Tokens().Tail())
+        box->SetCursor(box->Tokens().Tail(), 0);
+}
+
+TextEditControl::~TextEditControl()
+{
+    if (m_shortcutGuard && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(m_shortcutGuard.get());
+    if (const auto box = EditedTextBox(); box && box->IsEditingMode())
+        box->SetEditingMode(false);
+}
+
+void TextEditControl::updateSelection()
+{
+    Control::updateSelection();
+    const auto proxy = TimelineProxy();
+    const bool alone = isSelected() && proxy && HasSingleSelectedObject(ObjectKind(), proxy);
+    // A shot's text layer edits while it is the one selected; a text clip, started by a double
+    // click, stops once it is no longer the one selected clip.
+    if (ObjectKind() == 1506 && clip.expired())
+        SetEditing(alone);
+    else if (ObjectKind() == 1203 && m_editing && !alone)
+        SetEditing(false);
+}
+
+void TextEditControl::SetEditing(bool on)
+{
+    m_editing = on;
+    SetWantsKeys(on);
+    if (on && !m_shortcutGuard) {
+        m_shortcutGuard = std::make_unique<TextShortcutGuard>();
+        QCoreApplication::instance()->installEventFilter(m_shortcutGuard.get());
+    } else if (!on && m_shortcutGuard) {
+        QCoreApplication::instance()->removeEventFilter(m_shortcutGuard.get());
+        m_shortcutGuard.reset();
+    }
+    if (const auto box = EditedTextBox(); box && box->IsEditingMode() != on)
+        box->SetEditingMode(on);
 }
 
 bool TextEditControl::mouseDoubleClick(const MouseState&)
 {
     if (!IsPressed())
         return false;
-    m_editing = true;
-    SetWantsKeys(true);
+    SetEditing(true);
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+class QObject;
+
 namespace kesp::ledra {
 class EffectInstance;
 class LightLayer;
@@ -151,6 +153,13 @@ private:
 class TextEditControl : public Control {
 public:
     TextEditControl(const std::shared_ptr<TimelineObject>& object, const std::shared_ptr<ControlManager>& manager);
+    ~TextEditControl() override;
+    /// A text layer's control edits while its layer is the one selected text layer; a text
+    /// clip's stops editing once its clip is no longer the one selected clip.
+    void updateSelection() override;
+    /// Enters or leaves editing: the control takes keys, the box shows its editing state and,
+    /// while on, plain keys reach the text before the application's shortcuts.
+    void SetEditing(bool on);
     /// A double click handed over while this control holds the press starts editing.
     bool mouseDoubleClick(const MouseState& state) override;
     /// While editing, the text keys edit the box, move its caret and use the clipboard: Home and
@@ -167,6 +176,7 @@ public:
 
 private:
     bool m_editing = false;
+    std::unique_ptr<QObject> m_shortcutGuard;
 };
 
 /// The tracking-point control of one tracking point (shown in the flat view).

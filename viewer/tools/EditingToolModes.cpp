@@ -10,6 +10,15 @@ TextToolMode::TextToolMode(const std::shared_ptr<viewer::TimelineProxy>& proxy)
 {
 }
 
+std::map<int, int> TextToolMode::DefaultControlTypes()
+{
+    switch (TimelineProxy()->ProxyType()) {
+    case 0: return {{1203, 1001}};
+    case 1: return {{1506, 1025}};
+    default: return {};
+    }
+}
+
 bool TextToolMode::IsEditing() const { return false; }
 
 bool TextToolMode::MouseTripleClick(MouseState& state)

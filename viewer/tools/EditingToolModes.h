@@ -10,6 +10,9 @@ class TextToolMode : public SelectionToolMode {
 
 public:
     explicit TextToolMode(const std::shared_ptr<viewer::TimelineProxy>& proxy);
+    /// The editing sequence's clips keep their clip controls; a composite shot's text layers get
+    /// their editing controls; nothing else has a control under the text tool.
+    std::map<int, int> DefaultControlTypes() override;
     /// True while a text box of the tool is edited in place.
     bool IsEditing() const;
     bool MouseTripleClick(MouseState& state) override;

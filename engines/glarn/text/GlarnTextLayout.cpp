@@ -93,22 +93,102 @@ QFont GlarnTextLayout::FontOf(const std::shared_ptr<ledra::FontCache>& fonts, co
 std::shared_ptr<const GlarnTextLayout> GlarnTextLayout::Create(const TextBox& box,
                                                                const std::shared_ptr<ledra::FontCache>& fonts)
 {
+    return Create(box, fonts, nullptr);
+}
+
+std::shared_ptr<const GlarnTextLayout> GlarnTextLayout::Create(const TextBox& box,
+                                                               const std::shared_ptr<ledra::FontCache>& fonts,
+                                                               GlarnTextLayout* previous)
+{
     auto layout = std::shared_ptr<GlarnTextLayout>(new GlarnTextLayout());
     layout->m_changeCount = box.ChangeCount();
-    layout->Build(box, fonts);
+    layout->Build(box, fonts, previous);
     return layout;
 }
 
-void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::FontCache>& fonts)
+namespace {
+
+/// The text a token lays out as. Line breaks inside a paragraph are drawn as nothing: a
+/// paragraph token starts a line.
+QString PieceOf(const TextToken& token)
+{
+    const char32_t code = ValidCodePoint(token.CodePoint());
+    if (code == U'\n' || code == U'\r' || code == 0x2028 || code == 0x2029)
+        return QString(QChar(0x200B));
+    return QString::fromUcs4(&code, 1);
+}
+
+} // namespace
+
+bool GlarnTextLayout::CanTakeOver(const GlarnTextLayout& previous, std::size_t p, const ledra::TextTokenPtr& paragraph,
+                                  const ledra::TextTokenPtr& first, const TextToken* end, double top,
+                                  const std::function<TextTokenFormatPtr(const TextTokenFormatPtr&)>& formatOf,
+                                  const std::function<FormatKey(const TextTokenFormatPtr&)>& keyOf) const
+{
+    if (p >= previous.m_paragraphs.size())
+        return false;
+    const ParagraphData& old = previous.m_paragraphs[p];
+    if (!old.layout || old.token != paragraph || old.topStart != top || old.lineOffset != m_lines.size())
+        return false;
+    if (old.justification != (paragraph ? paragraph->GetJustification() : 0))
+        return false;
+    const TextTokenFormatPtr paragraphFormat = formatOf(paragraph ? paragraph->Format() : nullptr);
+    if (old.paragraphFormat != paragraphFormat || old.layout->font() != keyOf(paragraphFormat).font)
+        return false;
+    const QString& text = old.layout->text();
+    const auto& starts = previous.m_formatStarts[p];
+    int position = 0; // in the paragraph's string
+    std::size_t start = 0; // the format start the position lies in
+    const TextTokenFormat* lastFormat = nullptr;
+    TextTokenFormatPtr lastOwn;
+    for (const TextToken* token = first.get(); token != end; token = token->Next().get()) {
+        // The token's string units, as PieceOf gives them, without making a string.
+        const char32_t code = ValidCodePoint(token->CodePoint());
+        char16_t units[2] = {char16_t(code), 0};
+        int length = 1;
+        if (code == U'\n' || code == U'\r' || code == 0x2028 || code == 0x2029) {
+            units[0] = 0x200B;
+        } else if (QChar::requiresSurrogates(code)) {
+            units[0] = QChar::highSurrogate(code);
+            units[1] = QChar::lowSurrogate(code);
+            length = 2;
+        }
+        if (position + length > text.size())
+            return false;
+        for (int i = 0; i < length; ++i)
+            if (text.at(position + i).unicode() != units[i]
+                || old.tokenAt[std::size_t(position + i + 1)].get() != token)
+                return false;
+        const TextTokenFormatPtr format = token->Format();
+        if (!lastOwn || format.get() != lastFormat) {
+            lastFormat = format.get();
+            lastOwn = formatOf(format);
+        }
+        const TextTokenFormatPtr& own = lastOwn;
+        if (position == 0 || starts[start].second != own) {
+            if (position != 0)
+                ++start;
+            if (start >= starts.size() || starts[start].first != position || starts[start].second != own
+                || !(old.keys[start] == keyOf(own)))
+                return false;
+        }
+        position += length;
+    }
+    return position == text.size() && (position == 0 ? starts.empty() : start + 1 == starts.size());
+}
+
+void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::FontCache>& fonts,
+                            GlarnTextLayout* previous)
 {
     const auto& formats = box.GetTextFormats();
     const TextTokenFormatPtr fallbackFormat = formats.empty() ? nullptr : formats.front();
     // A format the box does not list is drawn in the box's first.
-    const auto formatOf = [&](const TextTokenFormatPtr& format) {
-        if (format && std::find(formats.begin(), formats.end(), format) != formats.end())
-            return format;
-        return fallbackFormat;
-    };
+    const std::function<TextTokenFormatPtr(const TextTokenFormatPtr&)> formatOf =
+        [&](const TextTokenFormatPtr& format) {
+            if (format && std::find(formats.begin(), formats.end(), format) != formats.end())
+                return format;
+            return fallbackFormat;
+        };
     std::map<const TextTokenFormat*, QFont> fontOf;
     const auto font = [&](const TextTokenFormatPtr& format) -> const QFont& {
         auto found = fontOf.find(format.get());
@@ -116,13 +196,40 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
             found = fontOf.emplace(format.get(), FontOf(fonts, format.get())).first;
         return found->second;
     };
+    const std::function<FormatKey(const TextTokenFormatPtr&)> keyOf = [&](const TextTokenFormatPtr& format) {
+        FormatKey key;
+        key.font = font(format);
+        if (format) {
+            key.lineSpacing = format->LineSpacing();
+            key.baselineShift = format->BaselineShift();
+            key.size = format->Size();
+            key.script = format->Script();
+            for (const auto& o : format->Outlines())
+                key.outline = std::max<double>(key.outline, o.size);
+        }
+        return key;
+    };
 
     m_point = box.Mode() != TextBox::TextMode_Paragraph || !Finite(box.MinX()) || !Finite(box.MaxX())
         || !Finite(box.MinY()) || !Finite(box.MaxY()) || !(box.MaxX() - box.MinX() > 0.0f);
     const bool rightToLeft = box.Direction() == TextBox::TextDirection_RightToLeft;
+    m_rightToLeft = rightToLeft;
     const TextToken* cursor = box.Cursor().get();
     const QString preEdit = QString::fromStdWString(box.PreEdit());
     const TextTokenFormatPtr preEditFormat = box.PreEditFormat() ? box.PreEditFormat() : nullptr;
+    m_hasPreEdit = !preEdit.isEmpty();
+    // Paragraphs are taken over only between two layouts of point text without pre-edit text
+    // in one direction: their lines then depend on nothing but their own tokens and their top.
+    if (previous
+        && !(m_point && previous->m_point && !m_hasPreEdit && !previous->m_hasPreEdit
+             && previous->m_rightToLeft == rightToLeft))
+        previous = nullptr;
+    if (previous)
+        m_after = std::move(previous->m_after);
+    std::vector<bool> takenOver;
+    // Where the tokens of the paragraphs laid out anew end, entered once the paragraphs left
+    // behind have given theirs up.
+    std::vector<std::pair<const TextToken*, std::pair<int, int>>> after;
 
     // Paragraph strings, their tokens and format ranges.
     struct Source {
@@ -149,6 +256,7 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
                 range.format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
             source.ranges.push_back(range);
             source.starts.emplace_back(source.text.size(), own);
+            data.keys.push_back(keyOf(own));
         }
         source.text += piece;
         source.ranges.back().length += piece.size();
@@ -156,50 +264,70 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
             data.tokenAt.push_back(token);
     };
 
-    for (ledra::TextTokenPtr token = box.Tokens().Head(); token; token = token->Next()) {
-        if (token->IsParagraph() || m_paragraphs.empty()) {
-            ParagraphData data;
-            data.token = token->IsParagraph() ? token : nullptr;
-            data.tokenAt.push_back(token->IsParagraph() ? token : nullptr); // position 0
-            m_paragraphs.push_back(std::move(data));
-            sources.emplace_back();
-            if (token->IsParagraph()) {
-                m_after[token.get()] = {int(m_paragraphs.size()) - 1, 0};
-                if (cursor == token.get() && !preEdit.isEmpty()) {
-                    sources.back().preEditStart = 0;
-                    addText(sources.back(), m_paragraphs.back(), preEdit,
-                            preEditFormat ? preEditFormat : token->Format(), nullptr, true);
-                }
-                continue;
-            }
-        }
-        Source& source = sources.back();
-        ParagraphData& data = m_paragraphs.back();
-        const char32_t code = ValidCodePoint(token->CodePoint());
-        // Line breaks inside a paragraph are drawn as nothing: a paragraph token starts a line.
-        const QString piece = (code == U'\n' || code == U'\r' || code == 0x2028 || code == 0x2029)
-            ? QString(QChar(0x200B))
-            : QString::fromUcs4(&code, 1);
-        addText(source, data, piece, token->Format(), token, false);
-        m_after[token.get()] = {int(m_paragraphs.size()) - 1, source.text.size()};
-        if (cursor == token.get() && !preEdit.isEmpty()) {
-            source.preEditStart = source.text.size();
-            addText(source, data, preEdit, preEditFormat ? preEditFormat : token->Format(), nullptr, true);
-        }
-    }
-    // tokenAt[0] is the paragraph token, tokenAt[p] the token covering UTF-16 unit p - 1 (null
-    // for pre-edit text); TokenBefore walks back to the last whole token.
-
+    // The paragraphs: each from its paragraph token (or the first token when the text starts
+    // without one) to the next paragraph token. Those of point text whose tokens, formats and
+    // top are unchanged are taken over from the previous layout as they are; the others are
+    // gathered here and laid out below. The top of a taken-over paragraph is known only once
+    // those above it are laid out, so the two steps run paragraph by paragraph.
     const double minX = box.MinX();
     const double maxX = box.MaxX();
     double top = m_point ? 0.0 : -(double(box.MaxY()) - box.TopIndentation()); // y down
     bool firstLine = true;
-    for (std::size_t p = 0; p < m_paragraphs.size(); ++p) {
-        ParagraphData& data = m_paragraphs[p];
-        Source& source = sources[p];
-        const TextToken* paragraph = data.token.get();
+    for (ledra::TextTokenPtr head = box.Tokens().Head(); head;) {
+        const std::size_t p = m_paragraphs.size();
+        const ledra::TextTokenPtr paragraph = head->IsParagraph() ? head : nullptr;
+        const ledra::TextTokenPtr first = paragraph ? paragraph->Next() : head;
+        ledra::TextTokenPtr next = first;
+        while (next && !next->IsParagraph())
+            next = next->Next();
+        head = next;
+
+        if (previous && CanTakeOver(*previous, p, paragraph, first, next.get(), top, formatOf, keyOf)) {
+            ParagraphData& old = previous->m_paragraphs[p];
+            for (const int line : old.lines)
+                m_lines.push_back(previous->m_lines[std::size_t(line)]);
+            top = old.topEnd;
+            firstLine = false;
+            m_paragraphs.push_back(std::move(old));
+            m_formatStarts.push_back(std::move(previous->m_formatStarts[p]));
+            sources.emplace_back();
+            takenOver.push_back(true);
+            ++m_takenOver;
+            continue;
+        }
+        takenOver.push_back(false);
+
+        ParagraphData fresh;
+        fresh.token = paragraph;
+        fresh.tokenAt.push_back(paragraph); // position 0
+        m_paragraphs.push_back(std::move(fresh));
+        sources.emplace_back();
+        ParagraphData& data = m_paragraphs.back();
+        Source& source = sources.back();
+        if (paragraph) {
+            after.push_back({paragraph.get(), {int(p), 0}});
+            if (cursor == paragraph.get() && !preEdit.isEmpty()) {
+                source.preEditStart = 0;
+                addText(source, data, preEdit, preEditFormat ? preEditFormat : paragraph->Format(), nullptr, true);
+            }
+        }
+        for (ledra::TextTokenPtr token = first; token != next; token = token->Next()) {
+            addText(source, data, PieceOf(*token), token->Format(), token, false);
+            after.push_back({token.get(), {int(p), source.text.size()}});
+            if (cursor == token.get() && !preEdit.isEmpty()) {
+                source.preEditStart = source.text.size();
+                addText(source, data, preEdit, preEditFormat ? preEditFormat : token->Format(), nullptr, true);
+            }
+        }
+        // tokenAt[0] is the paragraph token, tokenAt[p] the token covering UTF-16 unit p - 1
+        // (null for pre-edit text); TokenBefore walks back to the last whole token.
+
         const int justification = paragraph ? paragraph->GetJustification() : 0;
         const TextTokenFormatPtr paragraphFormat = formatOf(paragraph ? paragraph->Format() : nullptr);
+        data.justification = justification;
+        data.paragraphFormat = paragraphFormat;
+        data.topStart = top;
+        data.lineOffset = m_lines.size();
         data.layout = std::make_unique<QTextLayout>(source.text, font(paragraphFormat));
         data.layout->setCacheEnabled(true);
         QTextOption option;
@@ -313,7 +441,23 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
         }
         if (!m_point && paragraph)
             top += paragraph->SpaceAfter();
+        data.topEnd = top;
     }
+
+    // The tokens of the paragraphs left behind no longer end where they did; those laid out
+    // anew end where they do now.
+    if (previous) {
+        for (std::size_t q = 0; q < previous->m_paragraphs.size(); ++q) {
+            if (q < takenOver.size() && takenOver[q])
+                continue;
+            const ParagraphData& old = previous->m_paragraphs[q];
+            for (const auto& token : old.tokenAt)
+                if (token)
+                    m_after.erase(token.get());
+        }
+    }
+    for (const auto& entry : after)
+        m_after[entry.first] = entry.second;
 
     if (!m_point && !m_lines.empty()) {
         // Vertical alignment of the block within the box's indented height.
@@ -335,23 +479,17 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
         }
     }
 
-    CollectRuns();
-
     // Everything drawn, for the painted area.
     QRectF ink;
     double outline = 0;
-    for (const Run& run : m_runs) {
-        const QRawFont raw = run.glyphs.rawFont();
-        const auto glyphs = run.glyphs.glyphIndexes();
-        const auto positions = run.glyphs.positions();
-        for (int i = 0; i < glyphs.size(); ++i)
-            ink |= raw.boundingRect(glyphs[i]).translated(positions[i]);
-        if (run.format)
-            for (const auto& o : run.format->Outlines())
-                outline = std::max<double>(outline, o.size);
-        // Underlines and strikethroughs lie within the run's line box.
-        if (run.glyphs.underline() || run.glyphs.strikeOut())
-            ink |= run.glyphs.boundingRect();
+    for (std::size_t p = 0; p < m_paragraphs.size(); ++p) {
+        ParagraphData& data = m_paragraphs[p];
+        if (!data.collected)
+            CollectRuns(p);
+        for (const Run& run : data.runs)
+            m_runs.push_back(run);
+        ink |= data.ink;
+        outline = std::max(outline, data.outline);
     }
     ink.adjust(-outline - 1, -outline - 1, outline + 1, outline + 1);
     QPointF min;
@@ -371,15 +509,15 @@ void GlarnTextLayout::Build(const TextBox& box, const std::shared_ptr<ledra::Fon
         m_drawBounds = QRectF(ink.left(), -ink.bottom(), ink.width(), ink.height());
 }
 
-void GlarnTextLayout::CollectRuns()
+void GlarnTextLayout::CollectRuns(std::size_t paragraph)
 {
-    for (std::size_t l = 0; l < m_lines.size(); ++l) {
-        const Line& line = m_lines[l];
+    ParagraphData& data = m_paragraphs[paragraph];
+    for (const int l : data.lines) {
+        const Line& line = m_lines[std::size_t(l)];
         if (!line.drawn)
             continue;
-        const ParagraphData& data = m_paragraphs[line.paragraph];
         const QTextLine qline = data.layout->lineAt(line.index);
-        const auto& starts = m_formatStarts[line.paragraph];
+        const auto& starts = m_formatStarts[paragraph];
         const auto& ranges = data.layout->formats();
         for (int r = 0; r < ranges.size(); ++r) {
             const int from = std::max(ranges[r].start, line.start);
@@ -408,12 +546,26 @@ void GlarnTextLayout::CollectRuns()
                 run.glyphs = glyphs;
                 run.format = format;
                 run.font = ranges[r].format.font();
-                run.line = int(l);
+                run.line = l;
                 run.preEdit = data.tokenAt.size() > std::size_t(from + 1) && !data.tokenAt[from + 1];
-                m_runs.push_back(std::move(run));
+                data.runs.push_back(std::move(run));
             }
         }
     }
+    for (const Run& run : data.runs) {
+        const QRawFont raw = run.glyphs.rawFont();
+        const auto glyphs = run.glyphs.glyphIndexes();
+        const auto positions = run.glyphs.positions();
+        for (int i = 0; i < glyphs.size(); ++i)
+            data.ink |= raw.boundingRect(glyphs[i]).translated(positions[i]);
+        if (run.format)
+            for (const auto& o : run.format->Outlines())
+                data.outline = std::max<double>(data.outline, o.size);
+        // Underlines and strikethroughs lie within the run's line box.
+        if (run.glyphs.underline() || run.glyphs.strikeOut())
+            data.ink |= run.glyphs.boundingRect();
+    }
+    data.collected = true;
 }
 
 bool GlarnTextLayout::BoundingBox(QPointF& min, QPointF& max) const
@@ -619,8 +771,13 @@ std::shared_ptr<const GlarnTextLayout> GlarnTextLayoutCache::Get(const TextBox& 
     entry.used = ++m_clock;
     if (entry.layout && entry.box == &box && entry.layout->ChangeCount() == box.ChangeCount())
         return entry.layout;
+    // The box's previous layout, when nothing outside this cache holds it any more, gives its
+    // unchanged paragraphs to the new one.
+    GlarnTextLayout* previous = entry.layout && entry.box == &box && entry.layout.use_count() == 1
+        ? const_cast<GlarnTextLayout*>(entry.layout.get())
+        : nullptr;
     entry.box = &box;
-    entry.layout = GlarnTextLayout::Create(box, m_fonts);
+    entry.layout = GlarnTextLayout::Create(box, m_fonts, previous);
     ++m_layouts;
     if (m_entries.size() > kMaxCachedLayouts) {
         auto oldest = m_entries.begin();

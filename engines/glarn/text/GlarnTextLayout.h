@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -73,6 +74,8 @@ public:
     const std::vector<Line>& Lines() const { return m_lines; }
     const std::vector<Run>& Runs() const { return m_runs; }
     bool IsPointText() const { return m_point; }
+    /// How many paragraphs this layout took over from the box's previous layout.
+    std::size_t TakenOverParagraphs() const { return m_takenOver; }
 
     /// The lines from their start to their natural end, first top to last bottom (y up).
     bool BoundingBox(QPointF& min, QPointF& max) const;
@@ -116,6 +119,23 @@ public:
     ledra::TextTokenPtr ParagraphToken(int paragraph) const { return m_paragraphs[paragraph].token; }
 
 private:
+    friend class GlarnTextLayoutCache;
+
+    /// What a run of one format is laid out and drawn with, beyond the format's identity.
+    struct FormatKey {
+        QFont font;
+        double lineSpacing = 0;
+        double baselineShift = 0;
+        int size = 0;
+        int script = 0;
+        double outline = 0; // the widest outline
+        bool operator==(const FormatKey& other) const
+        {
+            return font == other.font && lineSpacing == other.lineSpacing && baselineShift == other.baselineShift
+                && size == other.size && script == other.script && outline == other.outline;
+        }
+    };
+
     struct ParagraphData {
         std::unique_ptr<QTextLayout> layout;
         ledra::TextTokenPtr token;
@@ -123,13 +143,40 @@ private:
         std::vector<int> lines; // indices into m_lines
         bool mixed = false;
         bool rightToLeft = false;
+        // What the paragraph was laid out from and where: a later layout of the same box takes
+        // the paragraph over when all of it is unchanged.
+        ledra::TextTokenFormatPtr paragraphFormat;
+        int justification = 0;
+        std::vector<FormatKey> keys; // one per format start
+        double topStart = 0;
+        double topEnd = 0;
+        std::size_t lineOffset = 0;
+        // Its glyph runs (line indices into m_lines) and their ink, before outlines (y down).
+        std::vector<Run> runs;
+        bool collected = false;
+        QRectF ink;
+        double outline = 0;
     };
 
-    void Build(const ledra::TextBox& box, const std::shared_ptr<ledra::FontCache>& fonts);
-    void CollectRuns();
+    /// Lays the box out, taking over from `previous` (a layout of the same box that nothing
+    /// else holds, left in pieces) the paragraphs of point text that did not change.
+    static std::shared_ptr<const GlarnTextLayout> Create(const ledra::TextBox& box,
+                                                         const std::shared_ptr<ledra::FontCache>& fonts,
+                                                         GlarnTextLayout* previous);
+    void Build(const ledra::TextBox& box, const std::shared_ptr<ledra::FontCache>& fonts, GlarnTextLayout* previous);
+    /// Whether paragraph `p` of `previous`, laid out from the tokens from `paragraph` (null when
+    /// the text starts without one) up to `end`, is what this layout would make of them.
+    bool CanTakeOver(const GlarnTextLayout& previous, std::size_t p, const ledra::TextTokenPtr& paragraph,
+                     const ledra::TextTokenPtr& first, const ledra::TextToken* end, double top,
+                     const std::function<ledra::TextTokenFormatPtr(const ledra::TextTokenFormatPtr&)>& formatOf,
+                     const std::function<FormatKey(const ledra::TextTokenFormatPtr&)>& keyOf) const;
+    void CollectRuns(std::size_t paragraph);
 
     std::uint64_t m_changeCount = 0;
     bool m_point = true;
+    bool m_rightToLeft = false;
+    bool m_hasPreEdit = false;
+    std::size_t m_takenOver = 0;
     std::vector<ParagraphData> m_paragraphs;
     std::vector<Line> m_lines;
     std::vector<Run> m_runs;

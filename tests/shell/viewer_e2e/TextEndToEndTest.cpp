@@ -2,7 +2,7 @@
 // layer opens; in the viewer's read-back the document's text layout bounds, placed by each
 // layer's position, hold all the text's ink and the laid-out lines' baselines lie on the drawn
 // ones; an undoable change of the paragraph box's width wraps the drawn text anew and undo
-// restores it.
+// restores it; text typed after a double click is drawn, edited, undone and copied.
 
 #include "ViewerE2EFixture.h"
 
@@ -25,9 +25,15 @@
 #include "shell/ViewerPanel.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
+#include "viewer/tools/ToolMode.h"
 
 #include "support/GLTestContext.h"
 
+#include <QClipboard>
+#include <QMouseEvent>
+#include <QUndoStack>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace kesp::ui;
@@ -251,3 +257,86 @@ TEST_F(TextEndToEnd, ClicksPickTextAndItsBoxWhereItsLayoutLies)
 }
 
 } // namespace
+
+namespace {
+
+/// Text pixels: bright, and not the red plane's.
+QRect Ink(const QImage& image, const QRect& within)
+{
+    QRect ink;
+    const QRect area = within.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) > 60 && !(c.red() > 200 && c.green() < 60))
+                ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
+}
+
+} // namespace
+
+// Typing into a text layer of the real window: a double click with the selection tool starts
+// editing it; the typed text is drawn and its point box grows; Backspace and Delete edit the
+// text rather than the shot (the window's Delete keeps the layer); Ctrl+Z undoes each step;
+// Ctrl+C and Ctrl+V carry a selection through the X clipboard.
+TEST_F(TextEndToEnd, TypingIntoATextLayerAfterADoubleClick)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const auto box = pointLayer->Text();
+    const QRectF bounds = BoundsInView(*data, *box, kPointAt, m);
+    const QPoint at = bounds.center().toPoint();
+    QApplication::setActiveWindow(editor->window.get());
+    view->setFocus(Qt::MouseFocusReason);
+
+    QTest::mouseMove(view, at);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &twice);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(view->CurrentToolMode()->Mode(), 1003) << "the text tool after the double click";
+    ASSERT_TRUE(box->IsEditingMode());
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+
+    QUndoStack* undo = editor->Undo();
+    const int entries = undo->count();
+    const float width = box->MaxX() - box->MinX();
+    const QRect before = Ink(image, bounds.adjusted(-10, -10, 400, 10).toAlignedRect());
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClicks(view, QStringLiteral("Hello"));
+    EXPECT_EQ(box->Text(), L"HIHHello");
+    ASSERT_EQ(undo->count(), entries + 1) << "one merged step";
+    EXPECT_EQ(undo->text(undo->count() - 1), QStringLiteral("Insert Text"));
+    EXPECT_GT(box->MaxX() - box->MinX(), width + 20) << "the point box refitted to the longer text";
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Ink(image = view->grabFramebuffer(), bounds.adjusted(-10, -10, 400, 10).toAlignedRect()).width()
+            > before.width() + 20,
+        30000);
+
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_EQ(box->Text(), L"HIHHell");
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box->Text(), L"HIHHello");
+
+    QTest::keyClick(view, Qt::Key_Left);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(box->Text(), L"HIHHell") << "Delete edits the text";
+    EXPECT_TRUE(model->Composition()->Layers().GetByID(pointId)) << "the layer stays";
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box->Text(), L"HIHHello");
+
+    QTest::keyClick(view, Qt::Key_End);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Hello"));
+    EXPECT_EQ(box->Text(), L"HIHHello");
+
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box->Text(), L"HIH") << "the typing undone";
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->Text(), L"HIHHello") << "pasted back";
+    EXPECT_EQ(undo->text(undo->index() - 1), QStringLiteral("Paste Text"));
+    EXPECT_EQ(view->DroppedInputErrors(), 0);
+}

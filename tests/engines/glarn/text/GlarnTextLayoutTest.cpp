@@ -590,3 +590,145 @@ TEST(GlarnTextData, AnEmptyPointBoxIsALineAtTheOrigin)
 }
 
 } // namespace
+
+namespace {
+
+/// Everything a layout answers, compared with another layout of the same box.
+void ExpectSameLayout(const GlarnTextLayout& a, const GlarnTextLayout& b, const TextBox& box)
+{
+    ASSERT_EQ(a.Lines().size(), b.Lines().size());
+    for (std::size_t i = 0; i < a.Lines().size(); ++i) {
+        const auto& x = a.Lines()[i];
+        const auto& y = b.Lines()[i];
+        EXPECT_EQ(x.paragraph, y.paragraph) << i;
+        EXPECT_EQ(x.index, y.index) << i;
+        EXPECT_EQ(x.start, y.start) << i;
+        EXPECT_EQ(x.length, y.length) << i;
+        EXPECT_EQ(x.drawn, y.drawn) << i;
+        EXPECT_DOUBLE_EQ(x.x, y.x) << i;
+        EXPECT_DOUBLE_EQ(x.left, y.left) << i;
+        EXPECT_DOUBLE_EQ(x.baseline, y.baseline) << i;
+        EXPECT_DOUBLE_EQ(x.ascent, y.ascent) << i;
+        EXPECT_DOUBLE_EQ(x.descent, y.descent) << i;
+        EXPECT_DOUBLE_EQ(x.width, y.width) << i;
+    }
+    ASSERT_EQ(a.Runs().size(), b.Runs().size());
+    for (std::size_t i = 0; i < a.Runs().size(); ++i) {
+        EXPECT_EQ(a.Runs()[i].glyphs.glyphIndexes(), b.Runs()[i].glyphs.glyphIndexes()) << i;
+        EXPECT_EQ(a.Runs()[i].glyphs.positions(), b.Runs()[i].glyphs.positions()) << i;
+        EXPECT_EQ(a.Runs()[i].format, b.Runs()[i].format) << i;
+        EXPECT_EQ(a.Runs()[i].line, b.Runs()[i].line) << i;
+        EXPECT_EQ(a.Runs()[i].preEdit, b.Runs()[i].preEdit) << i;
+    }
+    EXPECT_EQ(a.DrawBounds(), b.DrawBounds());
+    ASSERT_EQ(a.ParagraphCount(), b.ParagraphCount());
+    for (int p = 0; p < a.ParagraphCount(); ++p) {
+        EXPECT_EQ(a.Paragraph(p).text(), b.Paragraph(p).text()) << p;
+        EXPECT_EQ(a.ParagraphToken(p), b.ParagraphToken(p)) << p;
+        for (int position = 0; position <= a.Paragraph(p).text().size(); ++position)
+            EXPECT_EQ(a.TokenBefore(p, position), b.TokenBefore(p, position)) << p << " " << position;
+    }
+    for (auto t = box.Tokens().Head(); t; t = t->Next()) {
+        int pa = -1, xa = -1, pb = -2, xb = -2;
+        EXPECT_EQ(a.PositionAfter(t.get(), pa, xa), b.PositionAfter(t.get(), pb, xb));
+        EXPECT_EQ(pa, pb);
+        EXPECT_EQ(xa, xb);
+    }
+}
+
+TextTokenPtr ParagraphAt(const TextBox& box, int index)
+{
+    int i = -1;
+    for (auto t = box.Tokens().Head(); t; t = t->Next())
+        if (t->IsParagraph() && ++i == index)
+            return t;
+    return nullptr;
+}
+
+} // namespace
+
+// A box laid out again after an edit takes over the paragraphs of point text the edit left
+// alone, and answers all that a layout made from nothing answers; a paragraph whose top,
+// tokens or formats changed, pre-edit text, and a previous layout still held elsewhere are
+// laid out anew.
+TEST(GlarnTextLayout, AnEditLaysOutAgainOnlyWhatItChanged)
+{
+    const auto format = Format();
+    auto box = Box(L"first line\nsecond \U0001F600\nthird one", format);
+    kesp::glarn::GlarnTextLayoutCache cache(Fonts());
+    const auto large = box->GetOrAddFormat(Format(40));
+    const auto mutableFormat = box->GetOrAddFormat(Format(30));
+
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        std::size_t takenOver;
+    };
+    const Step steps[] = {
+        {"the first layout", [] {}, 0},
+        {"a character typed at the end",
+         [&] { box->Tokens().InsertAfter(box->Tokens().Tail(), TextToken::CreateCharacter(U's', format)); }, 2},
+        {"a character typed in the middle paragraph",
+         [&] { box->Tokens().InsertAfter(CharacterAt(*box, 12), TextToken::CreateCharacter(U'x', format)); }, 2},
+        {"a character removed from the first paragraph", [&] { box->Tokens().Remove(CharacterAt(*box, 2)); }, 2},
+        {"a taller first paragraph moves the others",
+         [&] { box->Tokens().InsertAfter(CharacterAt(*box, 0), TextToken::CreateCharacter(U'T', large)); }, 0},
+        {"a paragraph started in the middle: those after it move",
+         [&] {
+             box->Tokens().InsertAfter(CharacterAt(*box, 13),
+                                       TextToken::CreateParagraph(TextToken::Justification_Left, format));
+         },
+         1},
+        {"a paragraph joined to the one before", [&] { box->Tokens().Remove(ParagraphAt(*box, 2)); }, 1},
+        {"a character in the last paragraph's own format",
+         [&] { box->Tokens().InsertAfter(box->Tokens().Tail(), TextToken::CreateCharacter(U'm', mutableFormat)); }, 2},
+        {"that format changed where it is, with an edit elsewhere",
+         [&] {
+             mutableFormat->SetSize(34);
+             box->Tokens().InsertAfter(CharacterAt(*box, 0), TextToken::CreateCharacter(U'a', format));
+         },
+         1},
+        {"a centred first paragraph",
+         [&] {
+             ParagraphAt(*box, 0)->SetJustification(TextToken::Justification_Center);
+             box->Tokens().InsertAfter(box->Tokens().Tail(), TextToken::CreateCharacter(U'z', format));
+         },
+         1},
+        {"pre-edit text", [&] { box->SetPreEdit(L"pre", format); }, 0},
+        {"pre-edit text gone", [&] { box->ClearPreEdit(); }, 0},
+        {"right to left", [&] { box->SetDirection(TextBox::TextDirection_RightToLeft); }, 0},
+        {"typed again",
+         [&] { box->Tokens().InsertAfter(box->Tokens().Tail(), TextToken::CreateCharacter(U'q', format)); }, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.edit();
+        const auto cached = cache.Get(*box);
+        const auto fresh = GlarnTextLayout::Create(*box, Fonts());
+        EXPECT_EQ(cached->TakenOverParagraphs(), step.takenOver);
+        ExpectSameLayout(*cached, *fresh, *box);
+    }
+
+    // A layout someone still holds keeps all its paragraphs: the next one is made from nothing.
+    const auto held = cache.Get(*box);
+    const auto lines = held->Lines();
+    const QString text = held->Paragraph(0).text();
+    box->Tokens().InsertAfter(box->Tokens().Tail(), TextToken::CreateCharacter(U'h', format));
+    const auto next = cache.Get(*box);
+    EXPECT_EQ(next->TakenOverParagraphs(), 0u);
+    ExpectSameLayout(*next, *GlarnTextLayout::Create(*box, Fonts()), *box);
+    ASSERT_EQ(held->Lines().size(), lines.size());
+    EXPECT_EQ(held->Paragraph(0).text(), text);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_DOUBLE_EQ(held->Lines()[i].width, lines[i].width);
+
+    // Paragraph text is laid out whole: its block moves with every line.
+    box->SetMode(TextBox::TextMode_Paragraph);
+    box->SetMinX(-200);
+    box->SetMaxX(200);
+    box->SetMinY(-200);
+    box->SetMaxY(200);
+    cache.Get(*box);
+    box->Tokens().InsertAfter(box->Tokens().Tail(), TextToken::CreateCharacter(U'p', format));
+    EXPECT_EQ(cache.Get(*box)->TakenOverParagraphs(), 0u);
+}
