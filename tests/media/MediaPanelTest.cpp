@@ -974,3 +974,32 @@ TEST_F(MediaPanelTest, AThumbnailAnimatesOnlyWhileItsPreviewIsOnItsWayInPreviewM
     row->SetDisplayMode(AbstractMediaWidget::ListMode);
     EXPECT_FALSE(row->Thumbnail()->IsAnimated());
 }
+
+TEST_F(MediaPanelTest, LibraryRequestsImportMediaAndCompositeShotsOnceWhateverTheNumberOfBins)
+{
+    document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+    zdtest::TempFolder temp;
+    ASSERT_TRUE(QFile::copy(Fixture("tone.wav"), temp.Path("tone.wav")));
+    const QString shotFile = temp.Path("Library Shot.zavpxcs");
+    ASSERT_TRUE(kesp::ui::common::ProjectIO::WriteCompositeShot(document->ProductEdition(), shotFile, project, shot));
+    Build();
+    auto second = std::make_unique<MediaPanelWidget>(model, qvtl::QvID::Generate(), nullptr);
+    const std::size_t before = project->Assets().Count();
+
+    emit document->Signals()->InsertMediaAsset(temp.Path("tone.wav"));
+    ASSERT_EQ(project->Assets().Count(), before + 1);
+    EXPECT_EQ(project->Assets().All()[before]->Type(), AssetType_Media);
+    EXPECT_EQ(Undo()->undoText(), QString("Add New Media"));
+
+    emit document->Signals()->InsertCompShot(shotFile);
+    ASSERT_EQ(project->Assets().Count(), before + 2);
+    EXPECT_EQ(project->Assets().All()[before + 1]->Type(), AssetType_Composition);
+
+    // With the first bin gone, the other one takes the requests.
+    panel.reset();
+    emit document->Signals()->InsertMediaAsset(temp.Path("tone.wav"));
+    EXPECT_EQ(project->Assets().Count(), before + 3);
+    second.reset();
+    emit document->Signals()->InsertMediaAsset(temp.Path("tone.wav"));
+    EXPECT_EQ(project->Assets().Count(), before + 3);
+}
