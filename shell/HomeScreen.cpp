@@ -49,12 +49,4 @@ bool HomeScreen::NoWebContent(const QStringList& arguments)
     return parser.isSet(option);
 }
 
-bool HomeScreen::MayUseBridge(const QUrl& page)
-{
-    const QUrl maker = common::WebServiceBaseUrl();
-    return page.isValid() && page.scheme() == QLatin1String("https") && !page.host().isEmpty()
-        && page.userInfo().isEmpty() && page.host().compare(maker.host(), Qt::CaseInsensitive) == 0
-        && page.port(443) == maker.port(443);
-}
-
 } // namespace kesp::ui

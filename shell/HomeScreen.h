@@ -32,9 +32,6 @@ public:
 
     /// Whether the program's arguments ask for no web content ("--nowebcontent").
     static bool NoWebContent(const QStringList& arguments);
-    /// Whether a page may be given the program's bridge object: only the maker's own pages, over
-    /// https (the host of the maker's web service, on its port).
-    static bool MayUseBridge(const QUrl& page);
 
 private:
     struct Private;

@@ -74,5 +74,5 @@ TEST(HomeScreen, TheBridgeIsOnlyForTheMakersHttpsPages)
         {"", false},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(HomeScreen::MayUseBridge(QUrl(row.url)), row.allowed) << row.url.toStdString();
+        EXPECT_EQ(kesp::ui::common::MayUseBridge(QUrl(row.url)), row.allowed) << row.url.toStdString();
 }
