@@ -110,6 +110,7 @@ struct KespWebView::Private {
     bool showLoadingLabel = false;
     QPointer<QTimer> revealTimer;
     QString storageName;
+    QUrl pendingUrl;
     QVBoxLayout* layout = nullptr;
 
     /// The bridge goes with the maker's https pages only, and leaves with them.
@@ -196,6 +197,7 @@ KespWebView::~KespWebView()
 
 void KespWebView::LoadPage(const QUrl& url)
 {
+    d->pendingUrl.clear();
     StartEngine();
     d->view->hide();
     if (d->showLoadingLabel)
@@ -213,6 +215,25 @@ void KespWebView::LoadPage(const QUrl& url)
     d->UpdateBridge(page, url);
     page->load(url);
     d->view->setPage(page);
+}
+
+void KespWebView::LoadPageWhenShown(const QUrl& url)
+{
+    if (isVisible()) {
+        LoadPage(url);
+        return;
+    }
+    d->pendingUrl = url;
+}
+
+void KespWebView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (d->pendingUrl.isEmpty())
+        return;
+    const QUrl url = d->pendingUrl;
+    d->pendingUrl.clear();
+    LoadPage(url);
 }
 
 QColor KespWebView::DefaultColor() const { return d->defaultColor; }

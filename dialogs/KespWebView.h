@@ -37,6 +37,9 @@ public:
 
     /// Shows the page at `url` in a new page of the view's profile.
     void LoadPage(const QUrl& url);
+    /// `LoadPage` now when the view is visible, else when it is first shown: a view that is never
+    /// shown starts no web engine.
+    void LoadPageWhenShown(const QUrl& url);
 
     QColor DefaultColor() const;
     /// Also recolours the current page at once.
@@ -63,6 +66,7 @@ signals:
 
 protected:
     void SetShowLoadingLabel(bool show);
+    void showEvent(QShowEvent* event) override;
 
 private:
     void StartEngine();

@@ -45,6 +45,7 @@ LibraryWebView::LibraryWebView(const std::shared_ptr<KespDocument>& document, QW
     LoadingLabel()->setText(tr("Loading Library..."));
     Channel()->registerObject(QStringLiteral("qvApplicationApi"), new KespWebHelper(document, this));
     connect(this, &KespWebView::DownloadRequested, this, &LibraryWebView::AcceptLibraryDownload);
+    LoadPageWhenShown(LibraryPageUrl());
 }
 
 LibraryWebView::~LibraryWebView() = default;
@@ -52,15 +53,6 @@ LibraryWebView::~LibraryWebView() = default;
 LibraryWebView* LibraryWebView::Shared() { return SharedView().data(); }
 
 void LibraryWebView::SetShared(LibraryWebView* view) { SharedView() = view; }
-
-void LibraryWebView::showEvent(QShowEvent* event)
-{
-    KespWebView::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
-    LoadPage(LibraryPageUrl());
-}
 
 bool LibraryWebView::AcceptLibraryDownload(QWebEngineDownloadItem* download)
 {

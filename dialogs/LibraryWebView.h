@@ -30,12 +30,6 @@ public:
     /// numbered like "pack (1).zip" instead of replacing a file. Anything else is cancelled.
     /// Returns whether it was accepted.
     static bool AcceptLibraryDownload(QWebEngineDownloadItem* download);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    bool m_loaded = false;
 };
 
 } // namespace kesp::ui::common

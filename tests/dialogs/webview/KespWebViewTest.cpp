@@ -1,5 +1,4 @@
 #include "dialogs/KespWebView.h"
-#include "WebEngineTestEnvironment.h"
 #include "app/ConfigFile.h"
 #include "app/KespDocument.h"
 #include "app/WebPages.h"
@@ -8,6 +7,7 @@
 #include "support/BoxAnswerer.h"
 #include "support/LocalWebServer.h"
 #include "support/TempFolder.h"
+#include "support/WebEngineTestEnvironment.h"
 #include "support/WriteFile.h"
 
 #include <QAction>
@@ -70,21 +70,6 @@ public:
     }
     ~BrowserRecorder() { SetWebPageOpener({}); }
     QList<QUrl> opened;
-};
-
-/// The maker's web service named in a developer "config.ini" of a private machine-wide folder.
-class MakerService {
-public:
-    explicit MakerService(const QByteArray& origin)
-    {
-        kesp::platform::KnownFolders::SetCommonAppDataFolder(m_common.Path());
-        zdtest::WriteFile(CommonAppDataFolder() + "/config.ini", "[webservice]\nurl=" + origin + "\n");
-        EXPECT_TRUE(ConfigFileExists());
-    }
-    ~MakerService() { kesp::platform::KnownFolders::SetCommonAppDataFolder(QString()); }
-
-private:
-    zdtest::TempFolder m_common;
 };
 
 class WebView : public ::testing::Test {
@@ -190,7 +175,7 @@ TEST_F(WebView, OnlyDeveloperModeOffersTheInspectorAndWarnsOncePerViewWithoutThe
         EXPECT_TRUE(answers.texts.isEmpty());
     }
     {
-        MakerService developer("https://127.0.0.1:1");
+        zdtest::MakerService developer("https://127.0.0.1:1");
         zdtest::BoxAnswerer answers(QMessageBox::Ok);
         KespWebView first(QStringLiteral("test-developer-1"), nullptr);
         KespWebView second(QStringLiteral("test-developer-2"), nullptr);
@@ -216,7 +201,7 @@ TEST_F(WebView, TheBridgeGoesOnlyToTheMakersHttpsPagesAndLeavesWithThem)
     other.Serve("/away.html", "text/html", probe);
     ASSERT_TRUE(maker.Start());
     ASSERT_TRUE(other.Start());
-    MakerService service(maker.Origin());
+    zdtest::MakerService service(maker.Origin());
     zdtest::BoxAnswerer answers(QMessageBox::Ok); // developer mode: the inspector warning
     KespWebView view(QStringLiteral("test-bridge"), nullptr);
     view.resize(400, 300);
@@ -257,7 +242,7 @@ TEST_F(WebView, TheLibrarysDownloadLandsInTheDownloadsFolderWithoutReplacingAFil
     maker.Serve("/files/pack.zip", "application/zip", zip);
     maker.Serve("/files/tool.sh", "application/octet-stream", "#!/bin/sh\n");
     ASSERT_TRUE(maker.Start());
-    MakerService service(maker.Origin());
+    zdtest::MakerService service(maker.Origin());
     zdtest::BoxAnswerer answers(QMessageBox::Ok);
     auto document = std::make_shared<KespDocument>();
     LibraryWebView view(document);

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "app/ConfigFile.h"
+#include "platform/KnownFolders.h"
+#include "support/TempFolder.h"
+#include "support/WriteFile.h"
+
 #include <QByteArray>
 #include <gtest/gtest.h>
 
@@ -31,6 +36,22 @@ inline void PrepareWebEngineForTests()
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
+
+/// The maker's web service named in a developer "config.ini" of a private machine-wide folder.
+class MakerService {
+public:
+    explicit MakerService(const QByteArray& origin)
+    {
+        kesp::platform::KnownFolders::SetCommonAppDataFolder(m_common.Path());
+        zdtest::WriteFile(kesp::ui::common::CommonAppDataFolder() + "/config.ini",
+                          "[webservice]\nurl=" + origin + "\n");
+        EXPECT_TRUE(kesp::ui::common::ConfigFileExists());
+    }
+    ~MakerService() { kesp::platform::KnownFolders::SetCommonAppDataFolder(QString()); }
+
+private:
+    zdtest::TempFolder m_common;
+};
 
 } // namespace zdtest
 
