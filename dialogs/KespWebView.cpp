@@ -129,6 +129,7 @@ KespWebView::KespWebView(const QString& storageName, QWidget* parent)
     , d(std::make_unique<Private>())
 {
     d->storageName = storageName;
+    PrepareWebEngine();
     d->developerMode = KespApplication::DeveloperConfigPresent();
     d->channel = new QWebChannel(this);
     d->offlineWidget = new OfflineWidget(this);

@@ -23,6 +23,8 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace kesp::ui::common;
 
 namespace {
@@ -71,6 +73,31 @@ public:
     ~BrowserRecorder() { SetWebPageOpener({}); }
     QList<QUrl> opened;
 };
+
+TEST(WebEngineEnvironment, TheSandboxGoesOnlyForTheSuperUserAndTheDebuggerListensOnLoopback)
+{
+    const QByteArray savedDebugging = qgetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+    const struct {
+        const char* given;
+        const char* kept;
+    } rows[] = {{"9222", "9222"}, {"0.0.0.0:9223", "9223"}, {"[::]:9224", "9224"}, {"127.0.0.1:9225", "9225"}};
+    for (const auto& row : rows) {
+        qputenv("QTWEBENGINE_REMOTE_DEBUGGING", row.given);
+        PrepareWebEngine();
+        EXPECT_EQ(qgetenv("QTWEBENGINE_REMOTE_DEBUGGING"), QByteArray(row.kept)) << row.given;
+    }
+    if (savedDebugging.isNull())
+        qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+    else
+        qputenv("QTWEBENGINE_REMOTE_DEBUGGING", savedDebugging);
+    // Switched off for the super user only (whom the sandbox refuses); otherwise left as it was.
+    const bool before = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
+    PrepareWebEngine();
+    if (::geteuid() == 0)
+        EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), QByteArray("1"));
+    else
+        EXPECT_EQ(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"), before);
+}
 
 class WebView : public ::testing::Test {
 protected:
