@@ -1,6 +1,7 @@
 #include "dialogs/KespWebHelper.h"
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "app/WebPages.h"
 #include "common/KespSignals.h"
 #include "support/BoxAnswerer.h"
 #include "support/TempFolder.h"
@@ -8,6 +9,7 @@
 #include "support/WriteZip.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -238,6 +240,19 @@ TEST(WebHelper, PlainCommands)
     QSignalSpy created(document->Signals().get(), &KespSignals::CreateNewProject);
     helper.newEmptyProject();
     EXPECT_EQ(created.count(), 1);
+
+    // Only web addresses reach the browser, and the wait cursor does not stay.
+    QList<QUrl> opened;
+    SetWebPageOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    for (const char* url :
+         {"https://example.com/a", "file:///etc/passwd", "javascript:alert(1)", "http://example.com/"})
+        helper.openURLInBrowser(QString::fromUtf8(url));
+    SetWebPageOpener({});
+    EXPECT_EQ(opened, QList<QUrl>({QUrl("https://example.com/a"), QUrl("http://example.com/")}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "app/KespDocument.h"
 #include "app/WebPages.h"
 #include "dialogs/LibraryWebView.h"
+#include "dialogs/ProjectSideBarWidget.h"
 #include "platform/KnownFolders.h"
+#include "shell/HomeScreen.h"
+#include "shell/WindowSystemModel.h"
 #include "support/BoxAnswerer.h"
 #include "support/LocalWebServer.h"
 #include "support/TempFolder.h"
@@ -310,6 +313,41 @@ TEST_F(WebView, TheLibrarysDownloadLandsInTheDownloadsFolderWithoutReplacingAFil
     EXPECT_EQ(refused->state(), QWebEngineDownloadItem::DownloadCancelled);
     EXPECT_FALSE(QFileInfo::exists(downloads + "/tool.sh"));
     QDir(downloads).removeRecursively();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WebView, TheHomeScreenShowsTheHomePageWhichReachesTheProgramThroughTheBridge)
+{
+    zdtest::LocalWebServer maker(zdtest::LocalWebServer::Secure);
+    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    ASSERT_TRUE(channelScript.open(QIODevice::ReadOnly));
+    maker.Serve("/qwebchannel.js", "application/javascript", channelScript.readAll());
+    maker.Serve("/redirects/corvel.html", "text/html",
+                "<!DOCTYPE html><html><head><script src='/qwebchannel.js'></script><script>"
+                "window.onload = function () { new QWebChannel(qt.webChannelTransport, function (channel) {"
+                "  channel.objects.qvApplicationApi.locale(function (code) { document.title = 'locale ' + code; });"
+                "}); };</script></head><body>home</body></html>");
+    ASSERT_TRUE(maker.Start());
+    zdtest::MakerService service(maker.Origin());
+    zdtest::BoxAnswerer answers(QMessageBox::Ok); // developer mode: the inspector warning
+    auto document = std::make_shared<KespDocument>();
+    document->SetProductEdition(6000);
+    auto model = kesp::ui::WindowSystemModel::Create(document);
+    kesp::ui::HomeScreen screen(model, nullptr);
+    ASSERT_TRUE(screen.WebView());
+    EXPECT_FALSE(screen.WebView()->EngineStarted());
+    screen.resize(900, 600);
+    screen.show();
+    ASSERT_TRUE(screen.WebView()->EngineStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        screen.WebView()->Page() && screen.WebView()->Page()->title() == QLatin1String("locale en"), kWait);
+    EXPECT_EQ(maker.requests.value(0), QByteArray("/redirects/corvel.html"));
+    QTRY_VERIFY_WITH_TIMEOUT(screen.WebView()->View()->isVisible(), kWait);
+    // Beside the side bar, 3 pixels apart.
+    EXPECT_EQ(screen.WebView()->x(), screen.ProjectSideBar()->geometry().right() + 1 + 3);
 }
 
 } // namespace
