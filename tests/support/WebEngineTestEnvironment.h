@@ -10,21 +10,6 @@
 
 namespace zdtest {
 
-/// Whether this build runs under AddressSanitizer, under which the web engine (Chromium in the
-/// test's own process) does not run.
-constexpr bool kAddressSanitizer =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
-
 /// The web engine's switches for a headless test machine: no GPU (Xvfb has none) and the test
 /// server's own certificate accepted. Set before the first web view starts the engine.
 inline void PrepareWebEngineForTests()
@@ -55,9 +40,5 @@ private:
 
 } // namespace zdtest
 
-#define ZD_SKIP_WITHOUT_WEB_ENGINE()                                                                                   \
-    do {                                                                                                               \
-        if (zdtest::kAddressSanitizer)                                                                                 \
-            GTEST_SKIP() << "The web engine (Chromium) does not run under AddressSanitizer.";                          \
-        zdtest::PrepareWebEngineForTests();                                                                            \
-    } while (false)
+/// The first line of every test that starts the web engine.
+#define ZD_PREPARE_WEB_ENGINE() zdtest::PrepareWebEngineForTests()

@@ -104,7 +104,7 @@ TEST(WebEngineEnvironment, TheSandboxGoesOnlyForTheSuperUserAndTheDebuggerListen
 
 class WebView : public ::testing::Test {
 protected:
-    void SetUp() override { ZD_SKIP_WITHOUT_WEB_ENGINE(); }
+    void SetUp() override { ZD_PREPARE_WEB_ENGINE(); }
 };
 
 TEST_F(WebView, AFailedLoadShowsTheOfflineFormAndAReloadThatSucceedsRevealsThePageHalfASecondLater)

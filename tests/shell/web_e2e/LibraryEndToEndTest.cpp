@@ -47,7 +47,7 @@ window.onload = function () {
 
 TEST(LibraryEndToEnd, TheLibraryPagesCallImportsTheDownloadedMediaIntoTheProject)
 {
-    ZD_SKIP_WITHOUT_WEB_ENGINE();
+    ZD_PREPARE_WEB_ENGINE();
     const QByteArray tone = ReadAll(QStringLiteral(ZD_TEST_DATA_DIR "/../../media/data/tone.wav"));
     ASSERT_FALSE(tone.isEmpty());
     const QString downloads = kesp::platform::KnownFolders::Path(kesp::platform::KnownFolder::Downloads);
