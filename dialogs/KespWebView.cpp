@@ -6,6 +6,7 @@
 #include "platform/ProcessUser.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -76,7 +77,7 @@ OfflineWidget::OfflineWidget(QWidget* parent)
     layout->addWidget(icon);
     layout->addItem(new QSpacerItem(20, 25, QSizePolicy::Minimum, QSizePolicy::Fixed));
 
-    auto* heading = new QLabel(tr("You\u2019re currently offline"), this);
+    auto* heading = new QLabel(QCoreApplication::translate("OfflineWidget", "You\u2019re currently offline"), this);
     heading->setObjectName(QStringLiteral("heading"));
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
@@ -85,7 +86,9 @@ OfflineWidget::OfflineWidget(QWidget* parent)
     layout->addItem(new QSpacerItem(20, 5, QSizePolicy::Minimum, QSizePolicy::Fixed));
 
     auto* subheading =
-        new QLabel(tr("Go online to explore amazing tutorials and unlock your creative potential"), this);
+        new QLabel(QCoreApplication::translate(
+                       "OfflineWidget", "Go online to explore amazing tutorials and unlock your creative potential"),
+                   this);
     subheading->setObjectName(QStringLiteral("subheading"));
     subheading->setAlignment(Qt::AlignCenter);
     subheading->setWordWrap(true);
