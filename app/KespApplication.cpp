@@ -1,5 +1,6 @@
 #include "app/KespApplication.h"
 
+#include "app/ConfigFile.h"
 #include "app/EditionConstants.h"
 #include "app/KespDocument.h"
 #include "app/RegistryValues.h"
@@ -119,6 +120,10 @@ QUrl KespApplication::WebPageUrl(int productEdition, const QString& page)
     url.setQuery(query);
     return url;
 }
+
+bool KespApplication::DeveloperConfigPresent() { return ConfigFileExists(); }
+
+QString KespApplication::InterfaceLanguage() { return WebLocale(); }
 
 QString KespApplication::StyleSheet(const QString& language, bool useCache)
 {

@@ -52,6 +52,10 @@ public:
     static QString VersionString(int productEdition);
     /// The edition's redirect page for `page`; throws std::runtime_error "invalid product edition".
     static QUrl WebPageUrl(int productEdition, const QString& page);
+    /// Whether the developer configuration file "config.ini" is present (read on every call).
+    static bool DeveloperConfigPresent();
+    /// The interface language code; "en" when no translation is selected.
+    static QString InterfaceLanguage();
     /// The application style sheet: the template with its variables applied and user images.
     static QString StyleSheet(const QString& language, bool useCache);
     /// The image at `path`, or its "@2x" file at a device-pixel ratio above 1 when it exists.

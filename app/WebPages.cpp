@@ -7,6 +7,8 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace kesp::ui::common {
 namespace {
 
@@ -18,6 +20,12 @@ QUrl ConfiguredOrBuilt(const QString& key, const QString& page)
             return QUrl(configured);
     }
     return KespApplication::WebPageUrl(6000, page);
+}
+
+std::function<bool(const QUrl&)>& Opener()
+{
+    static std::function<bool(const QUrl&)> opener;
+    return opener;
 }
 
 } // namespace
@@ -43,7 +51,24 @@ bool IsBrowsableUrl(const QUrl& url)
         && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-bool OpenWebPage(const QUrl& url) { return IsBrowsableUrl(url) && QDesktopServices::openUrl(url); }
+bool MayUseBridge(const QUrl& page)
+{
+    const QUrl maker = WebServiceBaseUrl();
+    return page.isValid() && page.scheme() == QLatin1String("https") && !page.host().isEmpty()
+        && page.userInfo().isEmpty() && page.host().compare(maker.host(), Qt::CaseInsensitive) == 0
+        && page.port(443) == maker.port(443);
+}
+
+bool OpenWebPage(const QUrl& url)
+{
+    if (!IsBrowsableUrl(url))
+        return false;
+    if (Opener())
+        return Opener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void SetWebPageOpener(std::function<bool(const QUrl&)> opener) { Opener() = std::move(opener); }
 
 bool ShowWebPage(const QUrl& url, QWidget* parent)
 {

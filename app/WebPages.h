@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QWidget;
 
 namespace kesp::ui::common {
@@ -23,5 +25,12 @@ bool OpenWebPage(const QUrl& url);
 bool ShowWebPage(const QUrl& url, QWidget* parent);
 /// Whether `OpenWebPage` would open the address.
 bool IsBrowsableUrl(const QUrl& url);
+/// Whether a page may be given the program's bridge object: only the maker's own pages, over
+/// https (the host of the maker's web service, on its port, without user information).
+bool MayUseBridge(const QUrl& page);
+
+/// Test hook: while set, `OpenWebPage` hands browsable addresses to `opener` instead of the
+/// desktop (an empty function restores the desktop).
+void SetWebPageOpener(std::function<bool(const QUrl&)> opener);
 
 } // namespace kesp::ui::common

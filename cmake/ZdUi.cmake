@@ -14,6 +14,7 @@ target_include_directories(kesp_ui PUBLIC ${PROJECT_SOURCE_DIR})
 set_target_properties(kesp_ui PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
 target_link_libraries(kesp_ui PUBLIC
   Qt5::Core Qt5::Gui Qt5::Widgets Qt5::OpenGL Qt5::Xml Qt5::Network Qt5::Concurrent Qt5::Multimedia
+  Qt5::WebEngineWidgets Qt5::WebChannel
   Boost::headers GLEW::GLEW OpenGL::GL LibArchive::LibArchive SQLite::SQLite3 Threads::Threads
   kesp_qvtl kesp_platform)
 foreach(engine kesp_ledra kesp_pyxa kesp_glarn kesp_tovel kesp_zelk kesp_qvmedia kesp_kivo)

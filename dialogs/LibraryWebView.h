@@ -1,16 +1,20 @@
 #pragma once
 
-#include <QWidget>
+#include "dialogs/KespWebView.h"
 
 #include <memory>
+
+class QWebEngineDownloadItem;
 
 namespace kesp::ui::common {
 
 class KespDocument;
 
-/// The view of the content library's page. The program has one, created by the main window
-/// and reachable through Shared(); the library panel shows it while it exists.
-class LibraryWebView : public QWidget {
+/// The view of the content library's page, with the program's helper published to it as
+/// "qvApplicationApi". The program has one, created by the main window and reachable through
+/// Shared(); the library panel shows it while it exists. The page loads when the view is first
+/// shown.
+class LibraryWebView : public KespWebView {
     Q_OBJECT
 
 public:
@@ -21,8 +25,11 @@ public:
     static LibraryWebView* Shared();
     static void SetShared(LibraryWebView* view);
 
-private:
-    std::weak_ptr<KespDocument> m_document;
+    /// Accepts a download only when the maker's page started it and it is a ".zip": it is saved
+    /// in the user's downloads folder under the suggested name reduced to its last component,
+    /// numbered like "pack (1).zip" instead of replacing a file. Anything else is cancelled.
+    /// Returns whether it was accepted.
+    static bool AcceptLibraryDownload(QWebEngineDownloadItem* download);
 };
 
 } // namespace kesp::ui::common

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -45,6 +46,14 @@ const QStringList* GroupOf(const std::vector<QStringList>& groups, const QString
             if (member.compare(path, Qt::CaseInsensitive) == 0)
                 return &group;
     return nullptr;
+}
+
+/// The bins' actions in the order they were made; the first takes the imports that other parts
+/// of the program ask for, so that one request files one asset.
+std::vector<MediaActions*>& LivingActions()
+{
+    static std::vector<MediaActions*> actions;
+    return actions;
 }
 
 } // namespace
@@ -84,10 +93,23 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
     if (const auto document = model ? model->Document() : nullptr) {
         if (const auto& shortcuts = document->ShortcutsController())
             shortcuts->RegisterAction(52, d->importMedia, qvtl::QvID::Null());
+        // The content library's downloads: a media file or a composite shot, imported as the
+        // import does after its file dialog.
+        const auto importOne = [this](const QString& path) {
+            if (!LivingActions().empty() && LivingActions().front() == this)
+                ImportFiles({path});
+        };
+        connect(document->Signals().get(), &common::KespSignals::InsertMediaAsset, this, importOne);
+        connect(document->Signals().get(), &common::KespSignals::InsertCompShot, this, importOne);
     }
+    LivingActions().push_back(this);
 }
 
-MediaActions::~MediaActions() = default;
+MediaActions::~MediaActions()
+{
+    auto& living = LivingActions();
+    living.erase(std::remove(living.begin(), living.end(), this), living.end());
+}
 
 QAction* MediaActions::ImportMediaAction() const { return d->importMedia; }
 

@@ -70,6 +70,7 @@ QString KnownFolders::Path(KnownFolder folder)
     case KnownFolder::Temp: return Clean(QDir::tempPath());
     case KnownFolder::Runtime: return Clean(RuntimeFolder());
     case KnownFolder::Desktop: return Clean(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    case KnownFolder::Downloads: return Clean(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     case KnownFolder::AppLocalData:
         return Clean(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
     case KnownFolder::AppConfig: return Clean(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));

@@ -3,17 +3,23 @@
 #include "app/EditionConstants.h"
 #include "app/KespDocument.h"
 #include "app/WebPages.h"
+#include "dialogs/KespWebHelper.h"
+#include "dialogs/KespWebView.h"
 #include "dialogs/ProjectSideBarWidget.h"
 #include "shell/WindowSystemModel.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QWebChannel>
 
 namespace kesp::ui {
 
 struct HomeScreen::Private {
     QPointer<common::ProjectSideBarWidget> sideBar;
+    QPointer<common::KespWebView> webView;
+    QPointer<common::KespWebHelper> helper;
 };
 
 HomeScreen::HomeScreen(const std::shared_ptr<WindowSystemModel>& model, QWidget* parent)
@@ -24,20 +30,28 @@ HomeScreen::HomeScreen(const std::shared_ptr<WindowSystemModel>& model, QWidget*
     const auto document = model ? model->Document() : nullptr;
     if (!document || document->ProductEdition() != common::kCorvelEdition)
         return;
+    d->helper = new common::KespWebHelper(document, this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 3, 0, 0);
     layout->setSpacing(3);
     d->sideBar = new common::ProjectSideBarWidget(document, this);
     layout->addWidget(d->sideBar);
-    // The online home page would fill the rest unless the command line turns it off
-    // (`NoWebContent`); this program has no web view for it, so the side bar keeps to the left
-    // either way.
-    layout->addStretch();
+    if (NoWebContent(QCoreApplication::arguments())) {
+        layout->addStretch();
+        return;
+    }
+    // The online home page fills the rest; it loads when the screen is first shown.
+    d->webView = new common::KespWebView(QStringLiteral("home"), this);
+    d->webView->Channel()->registerObject(QStringLiteral("qvApplicationApi"), d->helper);
+    d->webView->LoadPageWhenShown(common::HomePageUrl());
+    layout->addWidget(d->webView);
 }
 
 HomeScreen::~HomeScreen() = default;
 
 common::ProjectSideBarWidget* HomeScreen::ProjectSideBar() const { return d->sideBar; }
+
+common::KespWebView* HomeScreen::WebView() const { return d->webView; }
 
 bool HomeScreen::NoWebContent(const QStringList& arguments)
 {
@@ -47,14 +61,6 @@ bool HomeScreen::NoWebContent(const QStringList& arguments)
     // Options of other parts of the program are no error here.
     parser.parse(arguments);
     return parser.isSet(option);
-}
-
-bool HomeScreen::MayUseBridge(const QUrl& page)
-{
-    const QUrl maker = common::WebServiceBaseUrl();
-    return page.isValid() && page.scheme() == QLatin1String("https") && !page.host().isEmpty()
-        && page.userInfo().isEmpty() && page.host().compare(maker.host(), Qt::CaseInsensitive) == 0
-        && page.port(443) == maker.port(443);
 }
 
 } // namespace kesp::ui

@@ -8,8 +8,9 @@
 #include <memory>
 
 namespace kesp::ui::common {
+class KespWebView;
 class ProjectSideBarWidget;
-}
+} // namespace kesp::ui::common
 
 namespace kesp::ui {
 
@@ -17,7 +18,8 @@ class WindowSystemModel;
 
 /// The home screen (screen type 0). In this edition (5000) it is an empty screen: the start page
 /// is the Start panel of the effects screen. In edition 6000 it holds the side bar of the user's
-/// projects, pushed to the left; the online home page beside it is not shown by this program.
+/// projects and beside it the online home page, which reaches the program through
+/// "qvApplicationApi"; with "--nowebcontent" only the side bar, pushed to the left.
 class HomeScreen : public AbstractScreen {
     Q_OBJECT
 
@@ -29,12 +31,11 @@ public:
 
     /// The project side bar; null in edition 5000.
     common::ProjectSideBarWidget* ProjectSideBar() const;
+    /// The home page's view; null in edition 5000 and with "--nowebcontent".
+    common::KespWebView* WebView() const;
 
     /// Whether the program's arguments ask for no web content ("--nowebcontent").
     static bool NoWebContent(const QStringList& arguments);
-    /// Whether a page may be given the program's bridge object: only the maker's own pages, over
-    /// https (the host of the maker's web service, on its port).
-    static bool MayUseBridge(const QUrl& page);
 
 private:
     struct Private;

@@ -15,6 +15,7 @@
 #include "shell/WindowSystemModel.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
+#include "support/WriteZip.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,33 +24,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <archive.h>
-#include <archive_entry.h>
-
 using namespace kesp::ui;
 using kesp::ui::common::KespUserPref;
 
 namespace {
-
-void WriteZip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& files)
-{
-    archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    ASSERT_EQ(archive_write_open_filename(a, QFile::encodeName(path).constData()), ARCHIVE_OK);
-    for (const auto& [name, data] : files) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, name.toUtf8().constData());
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_entry_set_size(entry, data.size());
-        archive_entry_set_mtime(entry, 1600000000, 0);
-        ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK);
-        archive_write_data(a, data.constData(), size_t(data.size()));
-        archive_entry_free(entry);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-}
 
 /// A machine hive whose "Tutorials" path is `folder` (none when empty), for the life of the object.
 class TutorialsInstalled {
@@ -93,8 +71,8 @@ protected:
 
 TEST_F(Onboarding, Edition6000InstallsTheTutorialAndClearsTheRequest)
 {
-    WriteZip(m_folder.Path("installed/Onboarding Tutorial.zip"),
-             {{"Tutorial/My First Project.cvp", "<KespProject/>"}, {"Tutorial/media/clip.txt", "clip"}});
+    zdtest::WriteZip(m_folder.Path("installed/Onboarding Tutorial.zip"),
+                     {{"Tutorial/My First Project.cvp", "<KespProject/>"}, {"Tutorial/media/clip.txt", "clip"}});
     TutorialsInstalled tutorials(m_folder.Path("installed"));
     KespUserPref::SetOpenOnboardingProject(true);
     zdtest::StartupEditor editor;
@@ -121,7 +99,7 @@ TEST_F(Onboarding, NothingIsInstalledWhenItCannotBeAndTheRequestIsClearedAnyway)
         SCOPED_TRACE(row.name);
         zdtest::TempFolder installed;
         if (row.archive == "zip")
-            WriteZip(installed.Path("Onboarding Tutorial.zip"), {{"Tutorial/readme.txt", "hello"}});
+            zdtest::WriteZip(installed.Path("Onboarding Tutorial.zip"), {{"Tutorial/readme.txt", "hello"}});
         else if (!row.archive.isEmpty()) {
             QFile file(installed.Path("Onboarding Tutorial.zip"));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -138,7 +116,7 @@ TEST_F(Onboarding, NothingIsInstalledWhenItCannotBeAndTheRequestIsClearedAnyway)
 
 TEST_F(Onboarding, ThisEditionNeverInstallsTheTutorial)
 {
-    WriteZip(m_folder.Path("installed/Onboarding Tutorial.zip"), {{"Tutorial/My First Project.cvp", "x"}});
+    zdtest::WriteZip(m_folder.Path("installed/Onboarding Tutorial.zip"), {{"Tutorial/My First Project.cvp", "x"}});
     TutorialsInstalled tutorials(m_folder.Path("installed"));
     KespUserPref::SetOpenOnboardingProject(true);
     zdtest::StartupEditor editor;

@@ -4,6 +4,7 @@
 #include "support/FileDialogAnswer.h"
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
+#include "support/WriteZip.h"
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
@@ -45,9 +46,6 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <gtest/gtest.h>
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <memory>
 
@@ -748,25 +746,6 @@ TEST_F(MediaPanelTest, ImportingACompositeShotFileFilesAndOpensItAndAnUnreadable
     EXPECT_EQ(opened.size(), 1); // not opened
 }
 
-void WriteZip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& entries)
-{
-    archive* zip = archive_write_new();
-    archive_write_set_format_zip(zip);
-    ASSERT_EQ(archive_write_open_filename(zip, QFile::encodeName(path).constData()), ARCHIVE_OK);
-    for (const auto& [name, data] : entries) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, name.toUtf8().constData());
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_entry_set_size(entry, data.size());
-        ASSERT_EQ(archive_write_header(zip, entry), ARCHIVE_OK);
-        archive_write_data(zip, data.constData(), data.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(zip);
-    archive_write_free(zip);
-}
-
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
@@ -780,12 +759,12 @@ TEST_F(MediaPanelTest, APackageOfTwoShotsAndAFontReloadsTheFontsOnceAndFilesBoth
     const QString shotFile = temp.Path("one.zavpxcs");
     ASSERT_TRUE(kesp::ui::common::ProjectIO::WriteCompositeShot(document->ProductEdition(), shotFile, project, shot));
     const QByteArray xml = ReadAll(shotFile);
-    WriteZip(temp.Path("package.zavpxcs"),
-             {{"First.zavpxcs", xml},
-              {"Second.ZAVPXCS", xml},
-              {"Fonts/Some.ttf", QByteArray(64, 'f')},
-              {"readme.txt", "hello"}});
-    WriteZip(temp.Path("empty.zavpxcs"), {{"readme.txt", "nothing to import"}});
+    zdtest::WriteZip(temp.Path("package.zavpxcs"),
+                     {{"First.zavpxcs", xml},
+                      {"Second.ZAVPXCS", xml},
+                      {"Fonts/Some.ttf", QByteArray(64, 'f')},
+                      {"readme.txt", "hello"}});
+    zdtest::WriteZip(temp.Path("empty.zavpxcs"), {{"readme.txt", "nothing to import"}});
     Build();
     int opened = 0;
     QObject::connect(document->SignalSlotController().get(), &SignalSlotController::SignalOpenComposition, panel.get(),
@@ -973,4 +952,33 @@ TEST_F(MediaPanelTest, AThumbnailAnimatesOnlyWhileItsPreviewIsOnItsWayInPreviewM
     EXPECT_FALSE(row->Thumbnail()->pixmap(Qt::ReturnByValue).isNull());
     row->SetDisplayMode(AbstractMediaWidget::ListMode);
     EXPECT_FALSE(row->Thumbnail()->IsAnimated());
+}
+
+TEST_F(MediaPanelTest, LibraryRequestsImportMediaAndCompositeShotsOnceWhateverTheNumberOfBins)
+{
+    document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+    zdtest::TempFolder temp;
+    ASSERT_TRUE(QFile::copy(Fixture("tone.wav"), temp.Path("tone.wav")));
+    const QString shotFile = temp.Path("Library Shot.zavpxcs");
+    ASSERT_TRUE(kesp::ui::common::ProjectIO::WriteCompositeShot(document->ProductEdition(), shotFile, project, shot));
+    Build();
+    auto second = std::make_unique<MediaPanelWidget>(model, qvtl::QvID::Generate(), nullptr);
+    const std::size_t before = project->Assets().Count();
+
+    emit document->Signals()->InsertMediaAsset(temp.Path("tone.wav"));
+    ASSERT_EQ(project->Assets().Count(), before + 1);
+    EXPECT_EQ(project->Assets().All()[before]->Type(), AssetType_Media);
+    EXPECT_EQ(Undo()->undoText(), QString("Add New Media"));
+
+    emit document->Signals()->InsertCompShot(shotFile);
+    ASSERT_EQ(project->Assets().Count(), before + 2);
+    EXPECT_EQ(project->Assets().All()[before + 1]->Type(), AssetType_Composition);
+
+    // With the first bin gone, the other one takes the requests.
+    panel.reset();
+    emit document->Signals()->InsertMediaAsset(temp.Path("tone.wav"));
+    EXPECT_EQ(project->Assets().Count(), before + 3);
+    second.reset();
+    emit document->Signals()->InsertMediaAsset(temp.Path("tone.wav"));
+    EXPECT_EQ(project->Assets().Count(), before + 3);
 }

@@ -49,9 +49,9 @@ TEST(KnownFolders, RuntimeFolderIsPrivate)
 
 TEST(KnownFolders, UserFoldersAreAbsolute)
 {
-    for (KnownFolder folder :
-         {KnownFolder::LocalAppData, KnownFolder::UserConfig, KnownFolder::Documents, KnownFolder::Temp,
-          KnownFolder::Desktop, KnownFolder::AppLocalData, KnownFolder::AppConfig, KnownFolder::AppCache}) {
+    for (KnownFolder folder : {KnownFolder::LocalAppData, KnownFolder::UserConfig, KnownFolder::Documents,
+                               KnownFolder::Temp, KnownFolder::Desktop, KnownFolder::Downloads,
+                               KnownFolder::AppLocalData, KnownFolder::AppConfig, KnownFolder::AppCache}) {
         const QString path = KnownFolders::Path(folder);
         EXPECT_TRUE(QDir::isAbsolutePath(path)) << path.toStdString();
         EXPECT_FALSE(path.endsWith(QLatin1Char('/')));

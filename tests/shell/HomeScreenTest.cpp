@@ -2,10 +2,12 @@
 
 #include "app/KespDocument.h"
 #include "app/WebPages.h"
+#include "dialogs/KespWebView.h"
 #include "dialogs/ProjectSideBarWidget.h"
 #include "shell/WindowSystemModel.h"
 
 #include <QLayout>
+#include <QWebChannel>
 #include <gtest/gtest.h>
 
 using kesp::ui::HomeScreen;
@@ -30,9 +32,13 @@ TEST(HomeScreen, EmptyInThisEditionAndTheProjectSideBarInTheOther)
     ASSERT_EQ(layout->count(), 2);
     ASSERT_TRUE(screen.ProjectSideBar());
     EXPECT_EQ(layout->itemAt(0)->widget(), screen.ProjectSideBar());
-    // The side bar keeps to the left.
-    EXPECT_TRUE(layout->itemAt(1)->spacerItem());
     EXPECT_TRUE(screen.ProjectSideBar()->findChild<QWidget*>("listViewRecentProjects"));
+    // The home page beside it, with the bridge object published; nothing loads before the
+    // screen is shown.
+    ASSERT_TRUE(screen.WebView());
+    EXPECT_EQ(layout->itemAt(1)->widget(), screen.WebView());
+    EXPECT_TRUE(screen.WebView()->Channel()->registeredObjects().contains("qvApplicationApi"));
+    EXPECT_FALSE(screen.WebView()->EngineStarted());
 }
 
 TEST(HomeScreen, TheNoWebContentOption)
@@ -74,5 +80,5 @@ TEST(HomeScreen, TheBridgeIsOnlyForTheMakersHttpsPages)
         {"", false},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(HomeScreen::MayUseBridge(QUrl(row.url)), row.allowed) << row.url.toStdString();
+        EXPECT_EQ(kesp::ui::common::MayUseBridge(QUrl(row.url)), row.allowed) << row.url.toStdString();
 }
