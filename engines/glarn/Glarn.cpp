@@ -8,11 +8,13 @@
 #include "engines/glarn/render/ExportTarget.h"
 #include "engines/glarn/render/LayerCompositor.h"
 #include "engines/glarn/render/MaskRasterizer.h"
+#include "engines/glarn/render/SceneLights.h"
 #include "engines/glarn/render/TextPainter.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
@@ -254,6 +256,11 @@ struct Glarn::Target {
     bool unrolled = false;
     bool flatten = false;
     Matrix4d prefix;
+    /// The lights that light the 3D layers drawn (none: drawn unlit).
+    std::vector<LayerCompositor::Light> lights;
+    /// The shot's fog over its 3D layers, when it has one.
+    bool fogged = false;
+    SceneFog fog;
 };
 
 struct Glarn::DrawItem {
@@ -267,6 +274,7 @@ struct Glarn::DrawItem {
     bool sampled = false;
     Matrix4d prefix;
     std::vector<qvtl::QvID> chain; // the shots unrolled on the way to the layer
+    std::vector<LayerCompositor::Light> lights; // an inner layer's: the outer lights and its shot's
 };
 
 Glarn::Glarn(std::int64_t textureBudgetBytes)
@@ -433,7 +441,30 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
     target.shift = std::isfinite(shift) ? shift : 0.0;
     if (!target.camera)
         target.camera = SampleCamera(composition, frame, 0.0, target);
-    m_compositor->SetLinearLight(m_project && m_project->Settings().UseLinearColor());
+    const bool linear = m_project && m_project->Settings().UseLinearColor();
+    m_compositor->SetLinearLight(linear);
+    // Nested shots follow the lights switch of the render they are drawn for.
+    if (depth == 0)
+        m_lightsSwitch = options.lights;
+    target.fogged = ShotFog(composition, linear, target.fog);
+    if (m_lightsSwitch) {
+        target.lights = ShotLights(composition, frame, target.shift, Matrix4d(), m_project, linear);
+        // Lights of unrolled shots with "Promote Lights" on light this shot's layers too.
+        const double rate = composition.Settings().FrameRate();
+        for (std::size_t i = composition.Layers().Count(); i-- > 0;) {
+            const ledra::LayerPtr& layer = composition.Layers().At(i);
+            const ledra::CompositionAsset* nested = layer ? UnrolledShot(*layer) : nullptr;
+            if (!nested || !static_cast<const ledra::AssetLayer&>(*layer).PromoteLights() || !layer->IsVisible()
+                || frame < layer->StartFrame() || frame >= layer->EndFrame())
+                continue;
+            const ledra::RelativeTime time = layer->GlobalFrameToRelativeTime(frame, rate);
+            const Matrix4d outer = ToDouble(LayerPlacement(*layer, time, target.shift).world);
+            const double assetFrame = AssetFrame(*nested, static_cast<const ledra::AssetLayer&>(*layer), frame, rate);
+            const auto promoted = ShotLights(*nested, static_cast<ledra::FrameNumber>(std::floor(assetFrame + 1e-6)),
+                                             0.0, outer, m_project, linear);
+            target.lights.insert(target.lights.end(), promoted.begin(), promoted.end());
+        }
+    }
 
     std::vector<double> offsets;
     // Nested shots follow the motion-blur switch of the render they are drawn for.
@@ -572,7 +603,8 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
             continue;
         }
         if (UnrolledShot(*layer)) {
-            UnrollInto(composition, *layer, frame, target.shift, Matrix4d(), {}, false, depth, target, run);
+            UnrollInto(composition, *layer, frame, target.shift, Matrix4d(), {}, false, depth, target, run,
+                       target.lights);
             continue;
         }
         const bool sampled = target.sampling && IsBlurredLayer(*layer);
@@ -595,6 +627,7 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
             seen.unrolled = true;
             seen.flatten = item.flatten;
             seen.prefix = item.prefix;
+            seen.lights = item.lights;
             if (item.sampled && target.sampleCamera)
                 seen.camera = target.sampleCamera;
             const double offset =
@@ -630,7 +663,8 @@ const ledra::CompositionAsset* Glarn::UnrolledShot(const ledra::AbstractLayer& l
 void Glarn::UnrollInto(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                        ledra::FrameNumber frame, double shift, const Matrix4dT& prefix,
                        const std::vector<qvtl::QvID>& chain, bool sampled, int depth, const Target& target,
-                       std::vector<std::pair<double, DrawItem>>& run)
+                       std::vector<std::pair<double, DrawItem>>& run,
+                       const std::vector<LayerCompositor::Light>& outerLights)
 {
     const ledra::CompositionAsset* nested = UnrolledShot(layer);
     if (!nested || depth + static_cast<int>(chain.size()) + 1 > kMaxNesting
@@ -654,6 +688,14 @@ void Glarn::UnrollInto(const ledra::CompositionAsset& composition, const ledra::
     const auto innerFrame = static_cast<ledra::FrameNumber>(whole);
     std::vector<qvtl::QvID> innerChain = chain;
     innerChain.push_back(nested->ID());
+    // Inner layers take the outer lights and their own shot's (already among the outer ones
+    // when the layer promotes them).
+    std::vector<LayerCompositor::Light> lights = outerLights;
+    if (m_lightsSwitch && !(chain.empty() && static_cast<const ledra::AssetLayer&>(layer).PromoteLights())) {
+        const auto inner = ShotLights(*nested, innerFrame, innerShift, outer, m_project,
+                                      m_project && m_project->Settings().UseLinearColor());
+        lights.insert(lights.end(), inner.begin(), inner.end());
+    }
     // The eye depth of a world matrix's origin as `camera` sees it.
     const auto eyeDepth = [](const GlarnCamera& camera, const Matrix4d& world) {
         const Matrix4d eye = ToDouble(camera.EyeMatrixView());
@@ -667,7 +709,7 @@ void Glarn::UnrollInto(const ledra::CompositionAsset& composition, const ledra::
             || inner->Type() == ledra::LayerType_Camera) // the outer shot's camera looks
             continue;
         if (UnrolledShot(*inner)) {
-            UnrollInto(*nested, *inner, innerFrame, innerShift, outer, innerChain, sampled, depth, target, run);
+            UnrollInto(*nested, *inner, innerFrame, innerShift, outer, innerChain, sampled, depth, target, run, lights);
             continue;
         }
         DrawItem item;
@@ -680,6 +722,7 @@ void Glarn::UnrollInto(const ledra::CompositionAsset& composition, const ledra::
         item.sampled = sampled || (target.sampling && IsBlurredLayer(*inner));
         item.prefix = outer;
         item.chain = innerChain;
+        item.lights = lights;
         // Inner 2D layers lie on the inner z = 0 plane in their order: they share its depth.
         double key = planeDepth;
         if (!item.flatten) {
@@ -772,7 +815,7 @@ int Glarn::MotionBlurSamples(const ledra::CompositionAsset& composition, ledra::
             if (layer && layer->IsVisible() && frame >= layer->StartFrame() && frame < layer->EndFrame()
                 && UnrolledShot(*layer))
                 UnrollInto(composition, *layer, frame, target.shift, Matrix4d(), {}, false, 0, seen,
-                           innerSteps[static_cast<std::size_t>(s)]);
+                           innerSteps[static_cast<std::size_t>(s)], {});
         }
     }
     for (const auto& entry : innerSteps[0])
@@ -1014,7 +1057,7 @@ bool Glarn::DrawLayerAt(const ledra::CompositionAsset& composition, const ledra:
             || !TextContent(*textLayer.Text(), LargestScale(placement.world, placement.threeD), content))
             return true;
         ApplyLayerEffects(layer, time, content, target);
-        return DrawContent(placement, content, target, frame);
+        return DrawContent(placement, content, target, frame, LightingFor(layer, time + offset, target));
     }
     if (layer.Type() != ledra::LayerType_Asset || !m_project)
         return true;
@@ -1030,7 +1073,28 @@ bool Glarn::DrawLayerAt(const ledra::CompositionAsset& composition, const ledra:
     ApplyLayerEffects(layer, time, content, target);
     Placement placement = LayerPlacement(layer, time, offset);
     PlaceInOuterSpace(target, placement);
-    return DrawContent(placement, content, target, frame);
+    return DrawContent(placement, content, target, frame, LightingFor(layer, time + offset, target));
+}
+
+std::unique_ptr<LayerCompositor::Lighting> Glarn::LightingFor(const ledra::AbstractLayer& layer, double time,
+                                                              const Target& target) const
+{
+    const bool lit = !target.lights.empty() && IsLitLayer(layer);
+    const bool fogged = target.fogged && IsSurfaceLayer(layer);
+    if (!target.camera || target.flatten || (!lit && !fogged))
+        return nullptr;
+    auto lighting = std::make_unique<LayerCompositor::Lighting>();
+    lighting->lit = lit;
+    lighting->fogged = fogged;
+    lighting->fog = target.fog;
+    LayerMaterial(layer, time, m_project && m_project->Settings().UseLinearColor(), *lighting);
+    lighting->lights = target.lights;
+    ledra::Matrix4 eye = target.camera->EyeMatrixView();
+    lighting->fog.depthRow = {eye(2, 0), eye(2, 1), eye(2, 2), eye(2, 3)};
+    if (eye.IsInvertible())
+        eye.Invert();
+    lighting->eye = {eye(0, 3), eye(1, 3), eye(2, 3)};
+    return lighting;
 }
 
 void Glarn::ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,
@@ -1087,10 +1151,15 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
         : target.flat;
     if (!m_modelPainter)
         m_modelPainter = std::make_unique<Model3DPainter>();
+    // Lit, each mesh takes its asset material's specular and emissive colours and shininess.
+    const auto lighting = placement.threeD ? LightingFor(layer, time + offset, target) : nullptr;
+    const bool linear = m_project->Settings().UseLinearColor();
     struct MeshDraw {
         const Model3DPainter::Buffers::Mesh* mesh;
         Matrix4f clip;
-        std::array<float, 4> colour;
+        std::array<float, 4> colour; // premultiplied; straight when lit
+        Matrix4f world;
+        SceneLighting lighting;
     };
     std::vector<MeshDraw> draws;
     for (const auto& instance : modelLayer->Model3DAssetInstances()) {
@@ -1104,9 +1173,27 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
         for (const auto& placed : ledra::PlaceModel3DMeshes(*geometry, *instance, placement.world, time)) {
             const auto& mesh = geometry->Meshes()[placed.mesh];
             const auto colour = ledra::MeshDiffuseColour(*asset, *geometry, mesh);
-            draws.push_back({&buffers.meshes[placed.mesh],
-                             ToFloat(view * ToDouble(placed.world)),
-                             {colour[0] * colour[3], colour[1] * colour[3], colour[2] * colour[3], colour[3]}});
+            MeshDraw draw{&buffers.meshes[placed.mesh],
+                          ToFloat(view * ToDouble(placed.world)),
+                          {colour[0] * colour[3], colour[1] * colour[3], colour[2] * colour[3], colour[3]},
+                          placed.world,
+                          {}};
+            if (lighting) {
+                draw.colour = colour;
+                draw.lighting = *lighting;
+                draw.lighting.ambient = draw.lighting.diffuse = 1.0f;
+                draw.lighting.specular = {0, 0, 0};
+                draw.lighting.emissive = {0, 0, 0};
+                draw.lighting.shininess = 32.0f;
+                if (const auto material = ledra::AssetMaterialFor(*asset, *geometry, mesh.material)) {
+                    const ledra::KespColor& specular = material->SpecularColor();
+                    const ledra::KespColor& emissive = material->EmissiveColor();
+                    draw.lighting.specular = {specular.R(linear), specular.G(linear), specular.B(linear)};
+                    draw.lighting.emissive = {emissive.R(linear), emissive.G(linear), emissive.B(linear)};
+                    draw.lighting.shininess = material->Shininess();
+                }
+            }
+            draws.push_back(std::move(draw));
         }
     }
     if (draws.empty())
@@ -1143,8 +1230,13 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    for (const auto& draw : draws)
-        m_modelPainter->DrawTriangles(*draw.mesh, draw.clip, draw.colour, m_modelVertexArray);
+    for (const auto& draw : draws) {
+        if (lighting)
+            m_modelPainter->DrawLitTriangles(*draw.mesh, draw.clip, draw.world, draw.colour, draw.lighting, linear,
+                                             m_modelVertexArray);
+        else
+            m_modelPainter->DrawTriangles(*draw.mesh, draw.clip, draw.colour, m_modelVertexArray);
+    }
     glDisable(GL_DEPTH_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     CheckGLError();
@@ -1161,12 +1253,14 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
 }
 
 bool Glarn::DrawContent(const Placement& placement, const Content& content, const Target& target,
-                        ledra::FrameNumber frame)
+                        ledra::FrameNumber frame, std::unique_ptr<LayerCompositor::Lighting> lighting)
 {
     if (content.width <= 0 || content.height <= 0)
         return true;
-    const Matrix4d clip = ContentClip(
-        placement, PictureQuad(content.centreX, content.centreY, content.width * content.par, content.height), target);
+    const Matrix4d quad = PictureQuad(content.centreX, content.centreY, content.width * content.par, content.height);
+    const Matrix4d clip = ContentClip(placement, quad, target);
+    if (lighting)
+        lighting->worldFromQuad = ToFloat(ToDouble(placement.world) * quad);
     std::shared_ptr<qvtl::gl::QvTexture> mask;
     const QImage coverage =
         MaskRasterizer::Rasterize(placement.masks, placement.time, static_cast<int>(std::lround(content.width)),
@@ -1176,7 +1270,7 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
                                          coverage.bytesPerLine(), coverage.constBits(), true);
     }
     m_compositor->Draw(content.source, ToFloat(clip), placement.opacity, placement.blendMode, mask, target.clampHigh,
-                       frame);
+                       frame, lighting.get());
     return true;
 }
 

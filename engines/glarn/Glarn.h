@@ -289,7 +289,8 @@ private:
     void UnrollInto(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                     ledra::FrameNumber frame, double shift, const Matrix4dT& prefix,
                     const std::vector<qvtl::QvID>& chain, bool sampled, int depth, const Target& target,
-                    std::vector<std::pair<double, DrawItem>>& run);
+                    std::vector<std::pair<double, DrawItem>>& run,
+                    const std::vector<LayerCompositor::Light>& outerLights);
     /// The nested shot a layer unrolls (an asset layer of a composite shot stored as "3D
     /// Unrolled"); null for every other layer, which draws as it is (a "3D Plane" at most).
     const ledra::CompositionAsset* UnrolledShot(const ledra::AbstractLayer& layer) const;
@@ -323,8 +324,13 @@ private:
     /// themselves in a buffer of their own, and composites that over the canvas as the layer.
     void DrawModel3DLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                           ledra::FrameNumber frame, const Target& target, double offset);
-    bool DrawContent(const Placement& placement, const Content& content, const Target& target,
-                     ledra::FrameNumber frame);
+    /// Draws the content placed; with `lighting`, lit by it.
+    bool DrawContent(const Placement& placement, const Content& content, const Target& target, ledra::FrameNumber frame,
+                     std::unique_ptr<LayerCompositor::Lighting> lighting = nullptr);
+    /// How the layer read at `time` (ms of the layer) is lit in the target: null when it is drawn
+    /// unlit (not a lit layer, no lights, no camera, or flattened into an unrolled shot).
+    std::unique_ptr<LayerCompositor::Lighting> LightingFor(const ledra::AbstractLayer& layer, double time,
+                                                           const Target& target) const;
     /// Runs the layer's picture effects over its content at `time` (see `EffectPasses`).
     void ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,
                            const Target& target);
@@ -422,6 +428,8 @@ private:
     std::vector<qvtl::QvID> m_nesting;
     /// The motion-blur switch of the render in progress, for the nested shots it draws.
     bool m_motionBlurSwitch = true;
+    /// The lights switch of the render in progress, for the nested shots it draws.
+    bool m_lightsSwitch = true;
     struct ShownFrame {
         int index = -1;
         std::shared_ptr<qvtl::gl::QvTexture> texture;
