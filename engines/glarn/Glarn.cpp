@@ -9,6 +9,7 @@
 #include "engines/glarn/render/LayerCompositor.h"
 #include "engines/glarn/render/MaskRasterizer.h"
 #include "engines/glarn/render/SceneLights.h"
+#include "engines/glarn/render/ShadowMaps.h"
 #include "engines/glarn/render/TextPainter.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 #include <vector>
 
@@ -258,6 +260,8 @@ struct Glarn::Target {
     Matrix4d prefix;
     /// The lights that light the 3D layers drawn (none: drawn unlit).
     std::vector<LayerCompositor::Light> lights;
+    /// The shadow maps the lights cast this frame (none: no texture).
+    SceneShadows shadows;
     /// The shot's fog over its 3D layers, when it has one.
     bool fogged = false;
     SceneFog fog;
@@ -444,8 +448,10 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
     const bool linear = m_project && m_project->Settings().UseLinearColor();
     m_compositor->SetLinearLight(linear);
     // Nested shots follow the lights switch of the render they are drawn for.
-    if (depth == 0)
+    if (depth == 0) {
         m_lightsSwitch = options.lights;
+        m_shadowsSwitch = options.shadows;
+    }
     target.fogged = ShotFog(composition, linear, target.fog);
     if (m_lightsSwitch) {
         target.lights = ShotLights(composition, frame, target.shift, Matrix4d(), m_project, linear);
@@ -616,22 +622,20 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
         run.emplace_back(static_cast<double>(centre.z), std::move(item));
     }
     endRun();
+    Target shadowed = target;
+    if (!CastShadows(composition, frame, order, target, depth, shadowed)) {
+        m_compositor->ReleaseCanvas();
+        return false;
+    }
+    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
     for (std::size_t i = first; i < std::min(end, order.size()); ++i) {
         const DrawItem& item = order[i];
         bool drawn = !Cancelled(m_request);
         if (drawn && !item.unrolled) {
-            drawn = DrawLayer(composition, *item.layer, frame, target, depth);
+            drawn = DrawLayer(composition, *item.layer, frame, shadowed, depth);
         } else if (drawn) {
-            Target seen = target;
-            seen.sampling = false;
-            seen.unrolled = true;
-            seen.flatten = item.flatten;
-            seen.prefix = item.prefix;
-            seen.lights = item.lights;
-            if (item.sampled && target.sampleCamera)
-                seen.camera = target.sampleCamera;
-            const double offset =
-                item.shift + (target.sampling && IsBlurredLayer(*item.layer) ? target.sampleOffset : 0.0);
+            double offset = 0.0;
+            const Target seen = ItemTarget(item, shadowed, offset);
             // Nested pictures inside know the shots unrolled on the way, so that none reaches itself.
             const std::size_t known = m_nesting.size();
             m_nesting.insert(m_nesting.end(), item.chain.begin(), item.chain.end());
@@ -648,6 +652,157 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
     }
     m_compositor->ReleaseCanvas();
     return true;
+}
+
+Glarn::Target Glarn::ItemTarget(const DrawItem& item, const Target& target, double& offset) const
+{
+    Target seen = target;
+    seen.sampling = false;
+    seen.unrolled = true;
+    seen.flatten = item.flatten;
+    seen.prefix = item.prefix;
+    seen.lights = item.lights;
+    // The outer lights lead the inner layer's list: they take the outer shot's shadows.
+    for (std::size_t k = 0; k < std::min(seen.lights.size(), target.lights.size()); ++k)
+        seen.lights[k] = target.lights[k];
+    if (item.sampled && target.sampleCamera)
+        seen.camera = target.sampleCamera;
+    offset = item.shift + (target.sampling && IsBlurredLayer(*item.layer) ? target.sampleOffset : 0.0);
+    return seen;
+}
+
+bool Glarn::CastShadows(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
+                        const std::vector<DrawItem>& order, const Target& target, int depth, Target& shadowed)
+{
+    if (!m_shadowsSwitch || !target.camera
+        || std::none_of(target.lights.begin(), target.lights.end(),
+                        [](const LayerCompositor::Light& light) { return light.castsShadows; }))
+        return true;
+    // The casters: the 3D layers drawn and the hidden ones that cast all the same.
+    std::vector<const DrawItem*> items;
+    for (const DrawItem& item : order)
+        items.push_back(&item);
+    std::vector<DrawItem> hidden;
+    const auto& layers = composition.Layers();
+    for (std::size_t i = 0; i < layers.Count(); ++i) {
+        const ledra::LayerPtr& layer = layers.At(i);
+        if (layer && !layer->IsVisible() && frame >= layer->StartFrame() && frame < layer->EndFrame()
+            && IsSurfaceLayer(*layer) && layer->Properties()->HasProperty("castShadowsIfLayerDisabled")
+            && boost::get<bool>(layer->Properties()->StaticValue("castShadowsIfLayerDisabled"))) {
+            DrawItem item;
+            item.composition = &composition;
+            item.layer = layer.get();
+            item.frame = frame;
+            item.shift = target.shift;
+            hidden.push_back(std::move(item));
+        }
+    }
+    for (const DrawItem& item : hidden)
+        items.push_back(&item);
+    std::deque<Content> contents;
+    std::deque<LayerCompositor::Source> sources;
+    std::vector<ShadowMaps::Caster> casters;
+    for (const DrawItem* item : items) {
+        const ledra::AbstractLayer& layer = *item->layer;
+        if (!IsSurfaceLayer(layer) || !layer.Properties()->HasProperty("castShadows")
+            || !boost::get<bool>(layer.Properties()->StaticValue("castShadows")))
+            continue;
+        double offset = target.shift;
+        Target seen = target;
+        if (item->unrolled)
+            seen = ItemTarget(*item, target, offset);
+        else if (target.sampling && IsBlurredLayer(layer))
+            offset += target.sampleOffset;
+        const double rate = item->composition->Settings().FrameRate();
+        const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(item->frame, rate);
+        if (layer.Type() == ledra::LayerType_Model3D) {
+            Placement placement = LayerPlacement(layer, time, offset);
+            PlaceInOuterSpace(seen, placement);
+            ModelCasters(layer, time, placement, casters);
+            continue;
+        }
+        contents.emplace_back();
+        Content& content = contents.back();
+        Placement placement;
+        const std::size_t known = m_nesting.size();
+        m_nesting.insert(m_nesting.end(), item->chain.begin(), item->chain.end());
+        const bool done = LayerSurface(*item->composition, layer, item->frame, seen,
+                                       depth + static_cast<int>(item->chain.size()), offset, content, placement);
+        m_nesting.resize(known);
+        if (!done)
+            return false;
+        if (content.width <= 0 || content.height <= 0)
+            continue;
+        sources.push_back(content.source);
+        ShadowMaps::Caster caster;
+        caster.source = &sources.back();
+        caster.worldFromQuad = ToDouble(placement.world)
+            * PictureQuad(content.centreX, content.centreY, content.width * content.par, content.height);
+        for (const auto& corner : {std::array<double, 2>{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}) {
+            const Matrix4d& w = caster.worldFromQuad;
+            caster.corners.push_back({w(0, 0) * corner[0] + w(0, 1) * corner[1] + w(0, 3),
+                                      w(1, 0) * corner[0] + w(1, 1) * corner[1] + w(1, 3),
+                                      w(2, 0) * corner[0] + w(2, 1) * corner[1] + w(2, 3)});
+        }
+        casters.push_back(std::move(caster));
+    }
+    if (casters.empty())
+        return true;
+    if (!m_shadowMaps)
+        m_shadowMaps = std::make_unique<ShadowMaps>();
+    // The project's size, lowered to what the graphics memory allows.
+    int side = std::clamp(m_project ? m_project->Settings().ShadowMapSize() : 2048, 256, 4096);
+    while (side > 256 && !GlarnOpenGLInfo::IsShadowMapSupported(side))
+        side /= 2;
+    m_compositor->ReleaseCanvas();
+    m_shadowMaps->Build(shadowed.lights, casters, side, shadowed.shadows);
+    return true;
+}
+
+void Glarn::ModelCasters(const ledra::AbstractLayer& layer, ledra::RelativeTime time, const Placement& placement,
+                         std::vector<ShadowMaps::Caster>& casters)
+{
+    const auto* modelLayer = dynamic_cast<const ledra::Model3DLayer*>(&layer);
+    if (!modelLayer || !m_project)
+        return;
+    if (!m_modelPainter)
+        m_modelPainter = std::make_unique<Model3DPainter>();
+    for (const auto& instance : modelLayer->Model3DAssetInstances()) {
+        const auto asset = instance
+            ? std::dynamic_pointer_cast<ledra::Model3DAsset>(m_project->Assets().GetByID(instance->AssetID()))
+            : nullptr;
+        const auto geometry = asset ? m_modelGeometries.Get(*asset) : nullptr;
+        if (!geometry)
+            continue;
+        const auto& buffers = m_modelPainter->Upload(asset->ID(), *geometry);
+        for (const auto& placed : ledra::PlaceModel3DMeshes(*geometry, *instance, placement.world, time)) {
+            const auto& mesh = geometry->Meshes()[placed.mesh];
+            ShadowMaps::Caster caster;
+            caster.vertices = buffers.meshes[placed.mesh].vertices;
+            caster.triangles = buffers.meshes[placed.mesh].triangles;
+            caster.triangleIndices = buffers.meshes[placed.mesh].triangleIndices;
+            caster.alpha = ledra::MeshDiffuseColour(*asset, *geometry, mesh)[3] * placement.opacity;
+            caster.worldFromQuad = ToDouble(placed.world);
+            // The mesh's box corners in the world.
+            double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+            for (std::size_t v = 0; v + 2 < mesh.positions.size(); v += 3) {
+                for (int a = 0; a < 3; ++a) {
+                    lo[a] = std::min(lo[a], double(mesh.positions[v + a]));
+                    hi[a] = std::max(hi[a], double(mesh.positions[v + a]));
+                }
+            }
+            if (!(hi[0] >= lo[0]))
+                continue;
+            const Matrix4d& w = caster.worldFromQuad;
+            for (int c = 0; c < 8; ++c) {
+                const double p[3] = {c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]};
+                caster.corners.push_back({w(0, 0) * p[0] + w(0, 1) * p[1] + w(0, 2) * p[2] + w(0, 3),
+                                          w(1, 0) * p[0] + w(1, 1) * p[1] + w(1, 2) * p[2] + w(1, 3),
+                                          w(2, 0) * p[0] + w(2, 1) * p[1] + w(2, 2) * p[2] + w(2, 3)});
+            }
+            casters.push_back(std::move(caster));
+        }
+    }
 }
 
 const ledra::CompositionAsset* Glarn::UnrolledShot(const ledra::AbstractLayer& layer) const
@@ -1044,20 +1199,35 @@ bool Glarn::DrawLayerAt(const ledra::CompositionAsset& composition, const ledra:
 {
     const double rate = composition.Settings().FrameRate();
     const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
-    Content content;
     if (layer.Type() == ledra::LayerType_Model3D) {
         DrawModel3DLayer(composition, layer, frame, target, offset);
         return true;
     }
+    Content content;
+    Placement placement;
+    if (!LayerSurface(composition, layer, frame, target, depth, offset, content, placement))
+        return false;
+    return DrawContent(placement, content, target, frame, LightingFor(layer, time + offset, target));
+}
+
+bool Glarn::LayerSurface(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                         ledra::FrameNumber frame, const Target& target, int depth, double offset, Content& content,
+                         Placement& placement)
+{
+    const double rate = composition.Settings().FrameRate();
+    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
+    content.width = 0;
     if (layer.Type() == ledra::LayerType_Text) {
         const auto& textLayer = static_cast<const ledra::TextLayer&>(layer);
-        Placement placement = LayerPlacement(layer, time, offset);
+        placement = LayerPlacement(layer, time, offset);
         PlaceInOuterSpace(target, placement);
         if (!textLayer.Text()
-            || !TextContent(*textLayer.Text(), LargestScale(placement.world, placement.threeD), content))
+            || !TextContent(*textLayer.Text(), LargestScale(placement.world, placement.threeD), content)) {
+            content.width = 0;
             return true;
+        }
         ApplyLayerEffects(layer, time, content, target);
-        return DrawContent(placement, content, target, frame, LightingFor(layer, time + offset, target));
+        return true;
     }
     if (layer.Type() != ledra::LayerType_Asset || !m_project)
         return true;
@@ -1071,9 +1241,9 @@ bool Glarn::DrawLayerAt(const ledra::CompositionAsset& composition, const ledra:
     if (content.keep)
         m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
     ApplyLayerEffects(layer, time, content, target);
-    Placement placement = LayerPlacement(layer, time, offset);
+    placement = LayerPlacement(layer, time, offset);
     PlaceInOuterSpace(target, placement);
-    return DrawContent(placement, content, target, frame, LightingFor(layer, time + offset, target));
+    return true;
 }
 
 std::unique_ptr<LayerCompositor::Lighting> Glarn::LightingFor(const ledra::AbstractLayer& layer, double time,
@@ -1089,6 +1259,16 @@ std::unique_ptr<LayerCompositor::Lighting> Glarn::LightingFor(const ledra::Abstr
     lighting->fog = target.fog;
     LayerMaterial(layer, time, m_project && m_project->Settings().UseLinearColor(), *lighting);
     lighting->lights = target.lights;
+    lighting->shadows = target.shadows;
+    const auto& properties = *layer.Properties();
+    lighting->receivesShadows =
+        properties.HasProperty("receiveShadows") && boost::get<bool>(properties.StaticValue("receiveShadows"));
+    // A model's own bias raises the depth a caster must be nearer by (percent of 10 units).
+    if (properties.HasProperty("selfShadowBias")) {
+        const ledra::PropertyValue bias = properties.ValueAtFractionalTime("selfShadowBias", false, time);
+        if (const float* percent = boost::get<float>(&bias); percent && std::isfinite(*percent))
+            lighting->bias = std::max(0.0f, *percent) / 10.0f;
+    }
     ledra::Matrix4 eye = target.camera->EyeMatrixView();
     lighting->fog.depthRow = {eye(2, 0), eye(2, 1), eye(2, 2), eye(2, 3)};
     if (eye.IsInvertible())

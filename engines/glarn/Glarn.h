@@ -7,6 +7,7 @@
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/glarn/render/LayerCompositor.h"
 #include "engines/glarn/render/Model3DPainter.h"
+#include "engines/glarn/render/ShadowMaps.h"
 #include "engines/glarn/text/GlarnGlyphPass.h"
 #include "engines/glarn/text/GlarnTextLayout.h"
 #include "engines/glarn/view/GlarnCamera.h"
@@ -309,6 +310,21 @@ private:
         std::vector<std::shared_ptr<ledra::Mask>> masks;
         ledra::RelativeTime time = 0;
     };
+    /// An asset or text layer's content (its effects run) and placement read `offset` ms after
+    /// the frame's time; no content (a width of 0) for other layers. False when cancelled.
+    bool LayerSurface(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                      ledra::FrameNumber frame, const Target& target, int depth, double offset, Content& content,
+                      Placement& placement);
+    /// The target an unrolled inner layer is drawn in and the offset it is read at.
+    Target ItemTarget(const DrawItem& item, const Target& target, double& offset) const;
+    /// Draws the shadow maps of the target's lights that cast shadows over the casters of the
+    /// drawing order (and the shot's hidden layers that cast all the same) into `shadowed`'s
+    /// lights and maps. False when cancelled; with nothing to cast `shadowed` is left as it is.
+    bool CastShadows(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
+                     const std::vector<DrawItem>& order, const Target& target, int depth, Target& shadowed);
+    /// The meshes of a 3D model layer placed by `placement`, as shadow casters.
+    void ModelCasters(const ledra::AbstractLayer& layer, ledra::RelativeTime time, const Placement& placement,
+                      std::vector<ShadowMaps::Caster>& casters);
     /// The placement at the layer's time `time`; the matrix and opacity are read `offset`
     /// milliseconds later (a sub-frame sample).
     Placement LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time, double offset = 0.0) const;
@@ -430,6 +446,8 @@ private:
     bool m_motionBlurSwitch = true;
     /// The lights switch of the render in progress, for the nested shots it draws.
     bool m_lightsSwitch = true;
+    bool m_shadowsSwitch = true;
+    std::unique_ptr<ShadowMaps> m_shadowMaps;
     struct ShownFrame {
         int index = -1;
         std::shared_ptr<qvtl::gl::QvTexture> texture;

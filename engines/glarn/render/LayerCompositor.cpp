@@ -211,6 +211,7 @@ void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask, 
         + "\n#define LINEAR " + (m_linear ? "1" : "0") + "\n#define LIT " + (lit ? "1" : "0") + "\n" + kLightingGlsl
         + kFragmentSource;
     m_program = LinkProgram("Layer", {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, fragmentSource.c_str()}});
+    PrepareLightingProgram(m_program);
     const auto at = [this](const char* name) { return glGetUniformLocation(m_program, name); };
     m_at = {at("uMatrix"),  at("uUseImage"),  at("uColour"), at("uImage"),    at("uExtent"),
             at("uTopDown"), at("uOpacity"),   at("uBlend"),  at("uBackdrop"), at("uUseMask"),

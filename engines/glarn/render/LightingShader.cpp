@@ -42,6 +42,48 @@ uniform vec3 uLightColour[kMaxLights];
 uniform vec3 uLightPosition[kMaxLights];
 uniform vec3 uLightAxis[kMaxLights];
 uniform vec3 uLightCone[kMaxLights]; // reach, half angle, inner angle (degrees)
+const int kMaxShadowLayers = 12;
+uniform int uReceiveShadows;
+uniform float uShadowBias;
+uniform float uShadowSide;
+uniform sampler2DArray uShadowMaps;
+uniform mat4 uShadowClip[kMaxShadowLayers];
+uniform vec4 uShadowDepthRow[kMaxShadowLayers];
+uniform ivec2 uLightShadow[kMaxLights]; // first layer, layers (0: casts none)
+uniform vec4 uLightShadowLook[kMaxLights]; // colour, opacity
+uniform float uLightShadowRadius[kMaxLights]; // texels
+
+// The share of light i that casters block at p: the first of its layers that sees p, read over
+// the filter radius (at most 7 x 7 taps across it).
+float Blocked(int i, vec3 p)
+{
+    for (int k = 0; k < uLightShadow[i].y; ++k) {
+        int layer = uLightShadow[i].x + k;
+        vec4 c = uShadowClip[layer] * vec4(p, 1.0);
+        if (c.w <= 0.0)
+            continue;
+        vec2 uv = c.xy / c.w * 0.5 + 0.5;
+        if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
+            continue;
+        float d = dot(uShadowDepthRow[layer], vec4(p, 1.0));
+        float bias = 0.5 + 0.001 * abs(d) + uShadowBias;
+        float radius = uLightShadowRadius[i];
+        int n = radius > 0.0 ? int(min(ceil(radius), 3.0)) : 0;
+        float step_ = n > 0 ? radius / float(n) : 0.0;
+        float blocked = 0.0;
+        float taps = 0.0;
+        for (int y = -n; y <= n; ++y) {
+            for (int x = -n; x <= n; ++x) {
+                vec2 at = uv + vec2(float(x), float(y)) * step_ / uShadowSide;
+                float nearest = texture(uShadowMaps, vec3(at, float(layer))).r;
+                blocked += nearest < d - bias ? 1.0 : 0.0;
+                taps += 1.0;
+            }
+        }
+        return blocked / taps;
+    }
+    return 0.0;
+}
 
 vec3 LitColour(vec3 c, vec3 p, vec3 n)
 {
@@ -85,9 +127,14 @@ vec3 LitColour(vec3 c, vec3 p, vec3 n)
             float inner = uLightCone[i].z;
             a *= theta <= inner ? 1.0 : (theta >= edge ? 0.0 : (edge - theta) / (edge - inner));
         }
+        if (a <= 0.0)
+            continue;
+        vec3 shade = vec3(1.0);
+        if (uReceiveShadows != 0 && uLightShadow[i].y > 0)
+            shade = mix(vec3(1.0), uLightShadowLook[i].rgb, uLightShadowLook[i].a * Blocked(i, p));
         vec3 h = normalize(l + v);
         float highlight = pow(max(0.0, dot(n, h)), uAmbientDiffuseShininess.z);
-        lit += uLightColour[i] * a * (uAmbientDiffuseShininess.y * nl * c + uSpecular * highlight);
+        lit += uLightColour[i] * a * shade * (uAmbientDiffuseShininess.y * nl * c + uSpecular * highlight);
     }
     return LINEAR != 0 ? FromLinear(lit) : lit;
 }
@@ -109,6 +156,15 @@ vec3 SurfaceColour(vec3 c, vec3 p, vec3 n)
 }
 )";
 
+void PrepareLightingProgram(unsigned int program)
+{
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uShadowMaps"), 3);
+    glUseProgram(static_cast<GLuint>(previous));
+}
+
 void SetLightingUniforms(unsigned int program, const SceneLighting& lighting)
 {
     const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
@@ -123,8 +179,8 @@ void SetLightingUniforms(unsigned int program, const SceneLighting& lighting)
     glUniform3fv(at("uSpecular"), 1, lighting.specular.data());
     glUniform3fv(at("uEmissive"), 1, lighting.emissive.data());
     const int count = std::min<int>(kMaxSceneLights, static_cast<int>(lighting.lights.size()));
-    std::vector<int> kinds;
-    std::vector<float> colours, positions, axes, cones;
+    std::vector<int> kinds, shadowLayers;
+    std::vector<float> colours, positions, axes, cones, looks, radii;
     for (int i = 0; i < count; ++i) {
         const SceneLight& light = lighting.lights[static_cast<std::size_t>(i)];
         kinds.insert(kinds.end(), {light.type, light.falloff});
@@ -132,6 +188,11 @@ void SetLightingUniforms(unsigned int program, const SceneLighting& lighting)
         positions.insert(positions.end(), light.position.begin(), light.position.end());
         axes.insert(axes.end(), light.axis.begin(), light.axis.end());
         cones.insert(cones.end(), {light.reach, light.halfAngle, light.innerAngle});
+        const bool mapped = light.shadowLayers > 0 && light.shadowLayer + light.shadowLayers <= kMaxShadowLayers;
+        shadowLayers.insert(shadowLayers.end(), {light.shadowLayer, mapped ? light.shadowLayers : 0});
+        looks.insert(looks.end(),
+                     {light.shadowColour[0], light.shadowColour[1], light.shadowColour[2], light.shadowOpacity});
+        radii.push_back(light.shadowRadius);
     }
     glUniform1i(at("uLightCount"), count);
     if (count > 0) {
@@ -140,6 +201,32 @@ void SetLightingUniforms(unsigned int program, const SceneLighting& lighting)
         glUniform3fv(at("uLightPosition"), count, positions.data());
         glUniform3fv(at("uLightAxis"), count, axes.data());
         glUniform3fv(at("uLightCone"), count, cones.data());
+        glUniform2iv(at("uLightShadow"), count, shadowLayers.data());
+        glUniform4fv(at("uLightShadowLook"), count, looks.data());
+        glUniform1fv(at("uLightShadowRadius"), count, radii.data());
+    }
+    const SceneShadows& shadows = lighting.shadows;
+    const bool receives = lighting.receivesShadows && shadows.texture && shadows.side > 0;
+    glUniform1i(at("uReceiveShadows"), receives ? 1 : 0);
+    glUniform1f(at("uShadowBias"), lighting.bias);
+    glUniform1f(at("uShadowSide"), static_cast<float>(std::max(1, shadows.side)));
+    // The maps are read from texture unit 3, which the layer and model programs leave free.
+    glUniform1i(at("uShadowMaps"), 3);
+    if (receives) {
+        const int layers = std::min<int>(kMaxShadowLayers, static_cast<int>(shadows.clips.size()));
+        std::vector<float> clips;
+        std::vector<float> rows;
+        for (int k = 0; k < layers; ++k) {
+            clips.insert(clips.end(), shadows.clips[k].Data(), shadows.clips[k].Data() + 16);
+            rows.insert(rows.end(), shadows.depthRows[k].begin(), shadows.depthRows[k].end());
+        }
+        if (layers > 0) {
+            glUniformMatrix4fv(at("uShadowClip"), layers, GL_FALSE, clips.data());
+            glUniform4fv(at("uShadowDepthRow"), layers, rows.data());
+        }
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, shadows.texture);
+        glActiveTexture(GL_TEXTURE0);
     }
 }
 

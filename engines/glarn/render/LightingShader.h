@@ -18,6 +18,27 @@ struct SceneLight {
     float reach = 500.0f;
     float halfAngle = 45.0f; ///< degrees, the cone's edge
     float innerAngle = 22.5f; ///< degrees, where the feather starts
+    /// Shadows: whether it casts ("castShadows", not ambient), its look, and the layers of the
+    /// shadow maps it has (`shadowLayers` 0: none).
+    bool castsShadows = false;
+    std::array<float, 3> shadowColour{0, 0, 0};
+    float shadowOpacity = 0.5f;
+    float shadowDiffusion = 0.0f; ///< "shadowDiffusion", 0 to 1
+    float shadowRadius = 0.0f; ///< filter radius in texels: diffusion x side / 64
+    int shadowLayer = 0;
+    int shadowLayers = 0;
+};
+
+/// The most shadow-map layers a draw reads (a point light takes six).
+constexpr int kMaxShadowLayers = 12;
+
+/// The shadow maps of a frame: a texture array of `side` texels a side, per layer the world to
+/// clip matrix of its view and its depth row (distance along the view: row . (p, 1)).
+struct SceneShadows {
+    unsigned int texture = 0;
+    int side = 0;
+    std::vector<qvtl::matl::QvMatrix<4, 4, float>> clips;
+    std::vector<std::array<float, 4>> depthRows;
 };
 
 /// The shot's fog as the lit programs take it: the fog colour (in the compositing colour space)
@@ -46,6 +67,11 @@ struct SceneLighting {
     float shininess = 5.0f;
     std::array<float, 3> emissive{0, 0, 0};
     std::vector<SceneLight> lights;
+    /// Shadows fall on the surface ("receiveShadows") from the maps in `shadows`; `bias` adds
+    /// to the depth a texel must be nearer by to shadow it.
+    bool receivesShadows = false;
+    float bias = 0.0f;
+    SceneShadows shadows;
 };
 
 /// The most lights a lit draw takes; the ones after are left out.
@@ -55,6 +81,10 @@ constexpr int kMaxSceneLights = 16;
 /// `vec3 SurfaceColour(vec3 c, vec3 p, vec3 n)`, the straight colour c at world point p of
 /// normal n lit and fogged by the uniforms `SetLightingUniforms` sets.
 extern const char* const kLightingGlsl;
+
+/// Points the sampler of the shadow maps of a linked program holding `kLightingGlsl` at its
+/// texture unit (3), so that it never shares a unit with the program's other samplers.
+void PrepareLightingProgram(unsigned int program);
 
 /// Sets the lighting uniforms of `program` (in use) for `lighting`.
 void SetLightingUniforms(unsigned int program, const SceneLighting& lighting);

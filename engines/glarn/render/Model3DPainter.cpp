@@ -244,6 +244,7 @@ void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::mat
         const std::string fragment =
             std::string("#version 330 core\n#define LINEAR ") + (linear ? "1" : "0") + "\n" + kLightingGlsl + kLitFill;
         program = LinkProgram("Lit 3D model", {{GL_VERTEX_SHADER, kLitVertex}, {GL_FRAGMENT_SHADER, fragment.c_str()}});
+        PrepareLightingProgram(program);
     }
     // Normals go to the world through the inverse transpose of the world matrix's 3 x 3 part.
     double m[3][3];

@@ -122,6 +122,17 @@ std::vector<LayerCompositor::Light> ShotLights(const ledra::CompositionAsset& sh
         light.position = {float(px), float(py), float(pz)};
         if (axisLength > 0.0)
             light.axis = {float(ax / axisLength), float(ay / axisLength), float(az / axisLength)};
+        light.castsShadows = light.type != ledra::LightType_Ambient && BoolAt(p, "castShadows", time, false);
+        if (light.castsShadows) {
+            light.shadowColour = ColourAt(p, "shadowColor", time, linear, {0, 0, 0});
+            light.shadowOpacity = std::clamp(FloatAt(p, "shadowOpacity", time, 50.0f) / 100.0f, 0.0f, 1.0f);
+            light.shadowDiffusion = std::clamp(FloatAt(p, "shadowDiffusion", time, 0.0f) / 100.0f, 0.0f, 1.0f);
+            if (!Finite({light.shadowColour[0], light.shadowColour[1], light.shadowColour[2], light.shadowOpacity,
+                         light.shadowDiffusion})) {
+                WarnOnce("A light casts no shadows: one of its shadow values is not a number.");
+                light.castsShadows = false;
+            }
+        }
         light.halfAngle = std::min(angle, 179.9f) / 2.0f;
         light.innerAngle = light.halfAngle * (1.0f - std::clamp(feather, 0.0f, 1.0f));
         lights.push_back(light);

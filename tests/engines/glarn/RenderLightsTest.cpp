@@ -8,6 +8,8 @@
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
+#include <QImage>
+
 #include <cmath>
 
 using namespace zdtest::glarn;
@@ -209,16 +211,16 @@ std::vector<Case> Cases()
 {
     std::vector<Case> cases;
     const std::vector<Probe> centreAndSide{{160, 120}, {60, 120}, {300, 30}};
-    cases.push_back({"ambient 50 %", {Ambient(0.5)}, centreAndSide});
+    cases.push_back({"ambient 50 %", {Ambient(0.5)}, centreAndSide, {}});
     for (int falloff : {1, 2, 3})
         for (double z : {100.0, 250.0, 400.0})
-            cases.push_back({"point", {Point(z, falloff)}, centreAndSide});
+            cases.push_back({"point", {Point(z, falloff)}, centreAndSide, {}});
     // 60 degrees: the edge at 30 degrees, 115 pixels out from the centre at 200 above.
     const std::vector<Probe> acrossTheCone{{190, 120}, {245, 120}, {300, 120}, {160, 10}};
-    cases.push_back({"spot, hard edge", {Spot(0.0)}, acrossTheCone});
-    cases.push_back({"spot, feathered", {Spot(0.5)}, acrossTheCone});
+    cases.push_back({"spot, hard edge", {Spot(0.0)}, acrossTheCone, {}});
+    cases.push_back({"spot, feathered", {Spot(0.5)}, acrossTheCone, {}});
     for (double degrees : {0.0, 60.0, 90.0, 180.0})
-        cases.push_back({"directional", {Directional(degrees)}, centreAndSide});
+        cases.push_back({"directional", {Directional(degrees)}, centreAndSide, {}});
     TestLight offAxis = Point(200, 1);
     offAxis.position = {100, 0, 200};
     // Where the reflection of the light meets the eye: x = 100 zoom / (zoom + 200).
@@ -233,7 +235,7 @@ std::vector<Case> Cases()
     glowing.ambient = 0.5;
     cases.push_back({"emissive", {Ambient(1.0)}, centreAndSide, glowing});
     cases.push_back({"intensity 200 %", {Ambient(2.0)}, centreAndSide, {}, 0.6});
-    cases.push_back({"two lights", {Ambient(0.3), Point(250, 2)}, centreAndSide});
+    cases.push_back({"two lights", {Ambient(0.3), Point(250, 2)}, centreAndSide, {}});
     return cases;
 }
 
@@ -470,4 +472,175 @@ TEST(GlarnLights, FogCoversThreeDLayersByDepth)
             EXPECT_TRUE(PixelNear(picture, 300, 220, {0, 0, 0, 1}, kTolerance));
         }
     }
+}
+
+namespace {
+
+/// A grey receiver lit by one shadow-casting light over a caster 60 x 60 (hidden unless told) at
+/// z = 150, and the light itself (white, no fall-off).
+struct ShadowScene : LitScene {
+    std::shared_ptr<ledra::LightLayer> light;
+    std::shared_ptr<ledra::AssetLayer> caster;
+    TestLight lightSpec;
+
+    explicit ShadowScene(const TestLight& spec, bool hiddenCaster = true, const Point3& casterAt = {0, 0, 150})
+        : LitScene(0.5)
+        , lightSpec(spec)
+    {
+        f.project->Settings().SetShadowMapSize(512);
+        caster = f.AddPlane({0.2f, 0.2f, 0.2f, 1}, 60, 60, casterAt);
+        caster->SetDimension(ledra::LayerDimensions_3DPlane);
+        if (hiddenCaster) {
+            caster->SetVisible(false);
+            caster->Properties()->SetStaticValue("castShadowsIfLayerDisabled", ledra::PropertyValue(true));
+        }
+        light = AddLight(spec);
+        light->Properties()->SetStaticValue("castShadows", ledra::PropertyValue(true));
+        light->Properties()->SetStaticValue("shadowOpacity", ledra::PropertyValue(60.0f));
+    }
+
+    /// The receiver's lit grey at pixel (x, y) with `shade` per channel on the light's term.
+    std::array<float, 4> Lit(int x, int y, const std::array<double, 3>& shade) const
+    {
+        const double g = LitGrey(0.5, PlanePoint(x, y), Eye(), {lightSpec}, TestMaterial());
+        return {float(g * shade[0]), float(g * shade[1]), float(g * shade[2]), 1};
+    }
+
+    Picture Render(bool shadowsSwitch = true)
+    {
+        kesp::glarn::FrameRequest request;
+        request.width = kWidth;
+        request.height = kHeight;
+        request.downsample = 1;
+        request.options.shadows = shadowsSwitch;
+        Picture picture;
+        ReadInto(request, picture);
+        EXPECT_EQ(f.engine->RenderFrame(f.composition, 0, request, nullptr), 0);
+        return picture;
+    }
+};
+
+TestLight WideSpot()
+{
+    TestLight l = Spot(0.0);
+    l.position = {0, 0, 300};
+    l.angle = 120;
+    return l;
+}
+
+} // namespace
+
+// A caster between the light and the receiver darkens the receiver's share of that light by the
+// shadow's opacity (tinted by its colour) where the light's view finds it in front; for a spot,
+// a point and a directional light.
+TEST(GlarnShadows, CasterShadowsTheReceiver)
+{
+    TestLight point = Point(300, 1);
+    TestLight sun = Directional(0.0);
+    struct Row {
+        const char* name;
+        TestLight light;
+        int shadowHalf; // the shadow's half width on the receiver, in pixels
+    };
+    for (const Row& row : {Row{"spot", WideSpot(), 60}, Row{"point", point, 60}, Row{"directional", sun, 30}}) {
+        for (const bool red : {false, true}) {
+            SCOPED_TRACE(testing::Message() << row.name << (red ? ", red shadow" : ""));
+            ShadowScene scene(row.light);
+            if (red)
+                scene.light->Properties()->SetStaticValue(
+                    "shadowColor", ledra::PropertyValue(ledra::KespColor(1.0f, 0.0f, 0.0f, 1.0f, false)));
+            const Picture picture = scene.Render();
+            const std::array<double, 3> shaded =
+                red ? std::array<double, 3>{1.0, 0.4, 0.4} : std::array<double, 3>{0.4, 0.4, 0.4};
+            EXPECT_TRUE(PixelNear(picture, 160, 120, scene.Lit(160, 120, shaded), kTolerance));
+            const int inside = 160 + row.shadowHalf - 8;
+            const int outside = 160 + row.shadowHalf + 8;
+            EXPECT_TRUE(PixelNear(picture, inside, 120, scene.Lit(inside, 120, shaded), kTolerance));
+            EXPECT_TRUE(PixelNear(picture, outside, 120, scene.Lit(outside, 120, {1, 1, 1}), kTolerance));
+        }
+    }
+}
+
+// A visible caster shadows the receiver beside its own picture.
+TEST(GlarnShadows, VisibleCasterShadowsBesideItself)
+{
+    ShadowScene scene(WideSpot(), false, {30, 0, 150});
+    const Picture picture = scene.Render();
+    // The caster spans x 0..60 at z = 150: its shadow 0..120 on the receiver, its picture about
+    // 0..110 on screen.
+    EXPECT_TRUE(PixelNear(picture, 160 + 115, 120, scene.Lit(160 + 115, 120, {0.4, 0.4, 0.4}), kTolerance));
+    EXPECT_TRUE(PixelNear(picture, 160 + 130, 120, scene.Lit(160 + 130, 120, {1, 1, 1}), kTolerance));
+    EXPECT_TRUE(PixelNear(picture, 160 - 20, 120, scene.Lit(160 - 20, 120, {1, 1, 1}), kTolerance));
+}
+
+// No shadow when the light, the caster or the receiver has its flag off, when the shadows switch
+// is off, or when the hidden caster may not cast.
+TEST(GlarnShadows, FlagsAndSwitchTurnShadowsOff)
+{
+    enum What { LightFlag, CasterFlag, ReceiverFlag, Switch, HiddenNotCasting };
+    for (const What what : {LightFlag, CasterFlag, ReceiverFlag, Switch, HiddenNotCasting}) {
+        SCOPED_TRACE(int(what));
+        ShadowScene scene(WideSpot());
+        if (what == LightFlag)
+            scene.light->Properties()->SetStaticValue("castShadows", ledra::PropertyValue(false));
+        if (what == CasterFlag)
+            scene.caster->Properties()->SetStaticValue("castShadows", ledra::PropertyValue(false));
+        if (what == ReceiverFlag)
+            scene.plane->Properties()->SetStaticValue("receiveShadows", ledra::PropertyValue(false));
+        if (what == HiddenNotCasting)
+            scene.caster->Properties()->SetStaticValue("castShadowsIfLayerDisabled", ledra::PropertyValue(false));
+        const Picture picture = scene.Render(what != Switch);
+        EXPECT_TRUE(PixelNear(picture, 160, 120, scene.Lit(160, 120, {1, 1, 1}), kTolerance));
+    }
+}
+
+// Texels of the caster with alpha below one half let the light through.
+TEST(GlarnShadows, TransparentTexelsCastNoShadow)
+{
+    zdtest::TempFolder folder;
+    QImage picture(60, 60, QImage::Format_RGBA8888);
+    picture.fill(QColor(50, 50, 50, 255));
+    for (int y = 20; y < 40; ++y)
+        for (int x = 20; x < 40; ++x)
+            picture.setPixelColor(x, y, QColor(50, 50, 50, 100)); // a hole of alpha 0.39
+    const QString path = folder.Path("holed.png");
+    ASSERT_TRUE(picture.save(path));
+    ShadowScene scene(WideSpot());
+    scene.caster->SetVisible(true); // the holed picture casts instead
+    scene.caster->Properties()->SetStaticValue("castShadows", ledra::PropertyValue(false));
+    auto image = ledra::ImageAsset::Create(path.toStdWString());
+    auto holed = scene.f.AddLayer(image, {0, 0, 150});
+    holed->SetDimension(ledra::LayerDimensions_3DPlane);
+    holed->SetVisible(false);
+    holed->Properties()->SetStaticValue("castShadowsIfLayerDisabled", ledra::PropertyValue(true));
+    scene.caster->SetVisible(false);
+    const Picture rendered = scene.Render();
+    // The hole (±10 at z = 150) lets light through ±20 on the receiver; the rest of the picture shadows.
+    EXPECT_TRUE(PixelNear(rendered, 160, 120, scene.Lit(160, 120, {1, 1, 1}), kTolerance));
+    EXPECT_TRUE(PixelNear(rendered, 160 + 40, 120, scene.Lit(160 + 40, 120, {0.4, 0.4, 0.4}), kTolerance));
+}
+
+// "shadowDiffusion" spreads the shadow's edge over more pixels the larger it is.
+TEST(GlarnShadows, DiffusionWidensTheEdge)
+{
+    std::vector<int> widths;
+    for (const float diffusion : {0.0f, 20.0f, 50.0f, 100.0f}) {
+        ShadowScene scene(WideSpot());
+        scene.light->Properties()->SetStaticValue("shadowDiffusion", ledra::PropertyValue(diffusion));
+        const Picture picture = scene.Render();
+        // Pixels of the middle row between fully shadowed and fully lit, right of the centre.
+        int width = 0;
+        for (int x = 160; x < kWidth; ++x) {
+            const float value = picture.At(x, 120)[0];
+            const float lit = scene.Lit(x, 120, {1, 1, 1})[0];
+            const float dark = scene.Lit(x, 120, {0.4, 0.4, 0.4})[0];
+            if (value > dark + kTolerance && value < lit - kTolerance)
+                ++width;
+        }
+        widths.push_back(width);
+    }
+    for (std::size_t i = 1; i < widths.size(); ++i)
+        EXPECT_GE(widths[i], widths[i - 1]) << "diffusion step " << i;
+    EXPECT_LE(widths.front(), 2);
+    EXPECT_GT(widths.back(), widths.front() + 4);
 }
