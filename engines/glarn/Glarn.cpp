@@ -7,6 +7,7 @@
 #include "engines/glarn/render/EffectPasses.h"
 #include "engines/glarn/render/ExportTarget.h"
 #include "engines/glarn/render/LayerCompositor.h"
+#include "engines/glarn/render/LensBlur.h"
 #include "engines/glarn/render/MaskRasterizer.h"
 #include "engines/glarn/render/SceneLights.h"
 #include "engines/glarn/render/ShadowMaps.h"
@@ -265,6 +266,11 @@ struct Glarn::Target {
     /// The shot's fog over its 3D layers, when it has one.
     bool fogged = false;
     SceneFog fog;
+    /// The active camera's depth of field over the 3D layers: the focus distance and the
+    /// diameter scale ("blurDoF" x "aperture" x "zoom" / downsample) of the blur discs.
+    bool lens = false;
+    double focus = 1.0;
+    double lensScale = 0.0;
 };
 
 struct Glarn::DrawItem {
@@ -453,6 +459,8 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
         m_shadowsSwitch = options.shadows;
     }
     target.fogged = ShotFog(composition, linear, target.fog);
+    if (depth == 0 && !viewCamera && options.depthOfField)
+        LensOf(composition, frame, target);
     if (m_lightsSwitch) {
         target.lights = ShotLights(composition, frame, target.shift, Matrix4d(), m_project, linear);
         // Lights of unrolled shots with "Promote Lights" on light this shot's layers too.
@@ -1441,6 +1449,9 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
     const Matrix4d clip = ContentClip(placement, quad, target);
     if (lighting)
         lighting->worldFromQuad = ToFloat(ToDouble(placement.world) * quad);
+    if (target.lens && placement.threeD && !target.flatten && target.camera
+        && DrawOutOfFocus(placement, content, quad, clip, target, frame, lighting.get()))
+        return true;
     std::shared_ptr<qvtl::gl::QvTexture> mask;
     const QImage coverage =
         MaskRasterizer::Rasterize(placement.masks, placement.time, static_cast<int>(std::lround(content.width)),
@@ -1451,6 +1462,107 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
     }
     m_compositor->Draw(content.source, ToFloat(clip), placement.opacity, placement.blendMode, mask, target.clampHigh,
                        frame, lighting.get());
+    return true;
+}
+
+void Glarn::LensOf(const ledra::CompositionAsset& composition, ledra::FrameNumber frame, Target& target) const
+{
+    target.lens = false;
+    const auto camera = composition.ActiveCameraLayer(frame);
+    if (!camera || !camera->HasDepthOfField() || !target.camera)
+        return;
+    const double time = camera->GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate()) + target.shift;
+    const auto value = [&](const char* name) {
+        const ledra::PropertyValue v = camera->Properties()->ValueAtFractionalTime(name, false, time);
+        const float* f = boost::get<float>(&v);
+        return f ? double(*f) : 0.0;
+    };
+    const double aperture = value("aperture");
+    const double zoom = value("zoom");
+    const double blur = value("blurDoF") / 100.0;
+    double focus = value("focusDistance");
+    // A focus layer sets the focus at the eye depth of its origin; a gone one leaves "focusDistance".
+    if (!camera->FocusDistanceLayerID().IsNull()) {
+        const auto& layers = composition.Layers();
+        for (std::size_t i = 0; i < layers.Count(); ++i) {
+            const ledra::LayerPtr& layer = layers.At(i);
+            if (!layer || layer->ID() != camera->FocusDistanceLayerID())
+                continue;
+            const ledra::Matrix4 world = layer->WorldTransformationAtFractionalTime(
+                layer->GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate()) + target.shift, m_project);
+            const auto eye = target.camera->EyeMatrixView().TransformPoint(world.TransformPoint(Point3f{0, 0, 0}));
+            focus = -double(eye.z);
+            break;
+        }
+    }
+    if (!std::isfinite(aperture) || !std::isfinite(zoom) || !std::isfinite(blur) || !std::isfinite(focus)) {
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            qWarning("Depth of field is off: one of the camera's values is not a number.");
+        }
+        return;
+    }
+    if (!(aperture > 0.0) || !(focus > 0.0) || !(blur > 0.0) || !(zoom > 0.0))
+        return;
+    target.lens = true;
+    target.focus = focus;
+    target.lensScale = blur * aperture * zoom / std::max(1, target.canvas->Downsample());
+}
+
+bool Glarn::DrawOutOfFocus(const Placement& placement, const Content& content, const Matrix4dT& quad,
+                           const Matrix4dT& clip, const Target& target, ledra::FrameNumber frame,
+                           const LayerCompositor::Lighting* lighting)
+{
+    // The plane in eye space, and the largest disc over its corners (drawn sharp under half a pixel).
+    const Matrix4d eyeFromQuad = ToDouble(target.camera->EyeMatrixView()) * ToDouble(placement.world) * quad;
+    double largest = 0.0;
+    for (const auto& corner : {std::array<double, 2>{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}) {
+        const double depth = -(eyeFromQuad(2, 0) * corner[0] + eyeFromQuad(2, 1) * corner[1] + eyeFromQuad(2, 3));
+        if (!(depth > 0.0))
+            return false; // the plane reaches behind the eye: drawn sharp
+        largest = std::max(largest, target.lensScale * std::fabs(1.0 / target.focus - 1.0 / depth));
+    }
+    if (!(largest >= 0.5) || !std::isfinite(largest))
+        return false;
+    const double ax[3] = {eyeFromQuad(0, 0), eyeFromQuad(1, 0), eyeFromQuad(2, 0)};
+    const double ay[3] = {eyeFromQuad(0, 1), eyeFromQuad(1, 1), eyeFromQuad(2, 1)};
+    const double n[3] = {ax[1] * ay[2] - ax[2] * ay[1], ax[2] * ay[0] - ax[0] * ay[2], ax[0] * ay[1] - ax[1] * ay[0]};
+    LensBlur::Plane plane;
+    plane.normal = {float(n[0]), float(n[1]), float(n[2])};
+    plane.offset = float(n[0] * eyeFromQuad(0, 3) + n[1] * eyeFromQuad(1, 3) + n[2] * eyeFromQuad(2, 3));
+    const Matrix4d projection = target.camera->ClipEyeMatrix_64f();
+    plane.projection = {float(projection(0, 0)), float(projection(1, 1)), float(projection(0, 2)),
+                        float(projection(1, 2))};
+    // The layer alone into a float picture, blurred into another, composited as the layer.
+    const auto& canvasTexture = target.canvas->Texture();
+    const int width = canvasTexture->Width();
+    const int height = canvasTexture->Height();
+    const auto filled = target.canvas->TopRight();
+    const auto sharp = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+    const auto blurred = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+    std::shared_ptr<qvtl::gl::QvTexture> mask;
+    const QImage coverage =
+        MaskRasterizer::Rasterize(placement.masks, placement.time, static_cast<int>(std::lround(content.width)),
+                                  static_cast<int>(std::lround(content.height)), content.centreX, content.centreY);
+    if (!coverage.isNull())
+        mask = CreateTextureFromLFUCache(coverage.width(), coverage.height(), GL_R8, GL_RED, GL_UNSIGNED_BYTE,
+                                         coverage.bytesPerLine(), coverage.constBits(), true);
+    m_compositor->BindCanvas(sharp, filled);
+    m_compositor->Clear({0, 0, 0, 0});
+    m_compositor->Draw(content.source, ToFloat(clip), placement.opacity, 0, mask, false, frame, lighting);
+    m_compositor->ReleaseCanvas();
+    if (!m_lensBlur)
+        m_lensBlur = std::make_unique<LensBlur>();
+    m_lensBlur->Apply(*sharp, *blurred, filled, plane, float(target.lensScale), float(target.focus),
+                      float(std::min(largest, 512.0)));
+    LayerCompositor::Source source;
+    source.texture = blurred;
+    source.topDown = false;
+    source.linearFilter = false;
+    source.extent = {float(filled[0]) / width, float(filled[1]) / height};
+    m_compositor->BindCanvas(canvasTexture, filled);
+    m_compositor->Draw(source, ToFloat(Scaling(2.0, 2.0)), 1.0f, placement.blendMode, nullptr, target.clampHigh, frame);
     return true;
 }
 

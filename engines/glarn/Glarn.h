@@ -6,6 +6,7 @@
 #include "engines/glarn/render/EffectPasses.h"
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/glarn/render/LayerCompositor.h"
+#include "engines/glarn/render/LensBlur.h"
 #include "engines/glarn/render/Model3DPainter.h"
 #include "engines/glarn/render/ShadowMaps.h"
 #include "engines/glarn/text/GlarnGlyphPass.h"
@@ -343,6 +344,14 @@ private:
     /// Draws the content placed; with `lighting`, lit by it.
     bool DrawContent(const Placement& placement, const Content& content, const Target& target, ledra::FrameNumber frame,
                      std::unique_ptr<LayerCompositor::Lighting> lighting = nullptr);
+    /// The active camera's depth of field into `target` (off without a camera that has it on,
+    /// or with values that give no blur).
+    void LensOf(const ledra::CompositionAsset& composition, ledra::FrameNumber frame, Target& target) const;
+    /// Draws a 3D layer's content blurred by the target's lens; false, drawing nothing, when it
+    /// is in focus (discs under half a pixel) or reaches behind the eye.
+    bool DrawOutOfFocus(const Placement& placement, const Content& content, const Matrix4dT& quad,
+                        const Matrix4dT& clip, const Target& target, ledra::FrameNumber frame,
+                        const LayerCompositor::Lighting* lighting);
     /// How the layer read at `time` (ms of the layer) is lit in the target: null when it is drawn
     /// unlit (not a lit layer, no lights, no camera, or flattened into an unrolled shot).
     std::unique_ptr<LayerCompositor::Lighting> LightingFor(const ledra::AbstractLayer& layer, double time,
@@ -448,6 +457,7 @@ private:
     bool m_lightsSwitch = true;
     bool m_shadowsSwitch = true;
     std::unique_ptr<ShadowMaps> m_shadowMaps;
+    std::unique_ptr<LensBlur> m_lensBlur;
     struct ShownFrame {
         int index = -1;
         std::shared_ptr<qvtl::gl::QvTexture> texture;
