@@ -1,6 +1,7 @@
 #include "engines/glarn/render/SceneLights.h"
 
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/LayerAlignment.h"
 #include "engines/ledra/layers/LightLayer.h"
 #include "engines/ledra/project/Project.h"
 
@@ -99,7 +100,7 @@ std::vector<LayerCompositor::Light> ShotLights(const ledra::CompositionAsset& sh
         const float angle = FloatAt(p, "spotlightAngle", time, 90.0f);
         const float feather = FloatAt(p, "spotlightFeather", time, 50.0f) / 100.0f;
         Matrix4d world;
-        const ledra::Matrix4 own = layer->WorldTransformationAtFractionalTime(time, project);
+        const ledra::Matrix4 own = ledra::AlignedWorldTransformation(*layer, time, project, &shot);
         for (int k = 0; k < 16; ++k)
             world[k] = own[k];
         Matrix4d placed = prefix;

@@ -18,9 +18,9 @@ namespace kesp::glarn {
 /// The lights of a shot at a frame as the lit programs take them: every visible light layer
 /// spanning the frame, read `shift` ms after the frame's time and placed in the drawing world by
 /// `prefix` (its shot's place there; identity for the shot drawn). A light faces along its local
-/// -z, as a camera does. Lights with a value that is not a number are left out (warned once), as
-/// are lights that give no light: a fall-off with "reach" of 0 or less, a spot of no angle.
-/// Colours are in linear light with `linear`.
+/// -z, as a camera does, turned by its alignment ("towards target" or a layer). Lights with a value that is not a
+/// number are left out (warned once), as are lights that give no light: a fall-off with "reach" of 0 or less, a spot of
+/// no angle. Colours are in linear light with `linear`.
 std::vector<LayerCompositor::Light> ShotLights(const ledra::CompositionAsset& shot, ledra::FrameNumber frame,
                                                double shift, const qvtl::matl::QvMatrix<4, 4, double>& prefix,
                                                const std::shared_ptr<ledra::Project>& project, bool linear);

@@ -46,6 +46,10 @@ struct TestLight {
     double reach = 500;
     double angle = 90;
     double feather = 0.5;
+    /// Aimed "towards target" at the point `aim` along the axis (0: its own position, which
+    /// leaves it unturned); its own rotation is then another one.
+    bool aimed = false;
+    double aim = 200;
 };
 
 struct TestMaterial {
@@ -122,7 +126,12 @@ struct LitScene {
             ledra::PropertyValue(Point3{float(light.position.x), float(light.position.y), float(light.position.z)}));
         // The light faces along its -z: turned about y so that -z becomes the axis (x, 0, z).
         const double turn = std::atan2(-light.axis.x, -light.axis.z) * 180 / kPi;
-        p.SetStaticValue("rotationY", ledra::PropertyValue(float(turn)));
+        p.SetStaticValue("rotationY", ledra::PropertyValue(float(light.aimed && light.aim > 0 ? 70 : turn)));
+        if (light.aimed) {
+            const Vec target = light.position + light.axis * light.aim;
+            layer->SetAutoOrientation(ledra::AutoOrient_TowardsTargetPosition);
+            p.SetStaticValue("target", ledra::PropertyValue(Point3{float(target.x), float(target.y), float(target.z)}));
+        }
         p.SetStaticValue("intensity", ledra::PropertyValue(float(light.intensity * 100)));
         p.SetStaticValue("falloff", ledra::PropertyValue(light.falloff));
         p.SetStaticValue("reach", ledra::PropertyValue(float(light.reach)));
@@ -221,6 +230,13 @@ std::vector<Case> Cases()
     cases.push_back({"spot, feathered", {Spot(0.5)}, acrossTheCone, {}});
     for (double degrees : {0.0, 60.0, 90.0, 180.0})
         cases.push_back({"directional", {Directional(degrees)}, centreAndSide, {}});
+    TestLight aimed = Spot(0.5);
+    aimed.aimed = true;
+    aimed.axis = Unit(Vec{100, 30, -200});
+    cases.push_back({"spot towards target", {aimed}, {{260, 90}, {200, 120}, {160, 120}, {60, 120}}, {}});
+    aimed.axis = {0, 0, -1};
+    aimed.aim = 0;
+    cases.push_back({"spot with its target on itself", {aimed}, acrossTheCone, {}});
     TestLight offAxis = Point(200, 1);
     offAxis.position = {100, 0, 200};
     // Where the reflection of the light meets the eye: x = 100 zoom / (zoom + 200).
