@@ -771,45 +771,57 @@ void Glarn::ModelCasters(const ledra::AbstractLayer& layer, ledra::RelativeTime 
                          std::vector<ShadowMaps::Caster>& casters)
 {
     const auto* modelLayer = dynamic_cast<const ledra::Model3DLayer*>(&layer);
-    if (!modelLayer || !m_project)
+    if (!modelLayer)
+        return;
+    ForEachPlacedMesh(*modelLayer, placement.world, time,
+                      [&](const ledra::Model3DAsset& asset, const ledra::Model3DGeometry& geometry,
+                          const Model3DPainter::Buffers& buffers, const ledra::PlacedModel3DMesh& placed) {
+                          const auto& mesh = geometry.Meshes()[placed.mesh];
+                          ShadowMaps::Caster caster;
+                          caster.vertices = buffers.meshes[placed.mesh].vertices;
+                          caster.triangles = buffers.meshes[placed.mesh].triangles;
+                          caster.triangleIndices = buffers.meshes[placed.mesh].triangleIndices;
+                          caster.alpha = ledra::MeshDiffuseColour(asset, geometry, mesh)[3] * placement.opacity;
+                          caster.worldFromQuad = ToDouble(placed.world);
+                          // The mesh's box corners in the world.
+                          double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+                          for (std::size_t v = 0; v + 2 < mesh.positions.size(); v += 3) {
+                              for (int a = 0; a < 3; ++a) {
+                                  lo[a] = std::min(lo[a], double(mesh.positions[v + a]));
+                                  hi[a] = std::max(hi[a], double(mesh.positions[v + a]));
+                              }
+                          }
+                          if (!(hi[0] >= lo[0]))
+                              return;
+                          const Matrix4d& w = caster.worldFromQuad;
+                          for (int c = 0; c < 8; ++c) {
+                              const double p[3] = {c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]};
+                              caster.corners.push_back({w(0, 0) * p[0] + w(0, 1) * p[1] + w(0, 2) * p[2] + w(0, 3),
+                                                        w(1, 0) * p[0] + w(1, 1) * p[1] + w(1, 2) * p[2] + w(1, 3),
+                                                        w(2, 0) * p[0] + w(2, 1) * p[1] + w(2, 2) * p[2] + w(2, 3)});
+                          }
+                          casters.push_back(std::move(caster));
+                      });
+}
+
+template <class Visit>
+void Glarn::ForEachPlacedMesh(const ledra::Model3DLayer& layer, const ledra::Matrix4& world, ledra::RelativeTime time,
+                              Visit visit)
+{
+    if (!m_project)
         return;
     if (!m_modelPainter)
         m_modelPainter = std::make_unique<Model3DPainter>();
-    for (const auto& instance : modelLayer->Model3DAssetInstances()) {
+    for (const auto& instance : layer.Model3DAssetInstances()) {
         const auto asset = instance
             ? std::dynamic_pointer_cast<ledra::Model3DAsset>(m_project->Assets().GetByID(instance->AssetID()))
             : nullptr;
         const auto geometry = asset ? m_modelGeometries.Get(*asset) : nullptr;
         if (!geometry)
-            continue;
+            continue; // an unreadable file draws nothing
         const auto& buffers = m_modelPainter->Upload(asset->ID(), *geometry);
-        for (const auto& placed : ledra::PlaceModel3DMeshes(*geometry, *instance, placement.world, time)) {
-            const auto& mesh = geometry->Meshes()[placed.mesh];
-            ShadowMaps::Caster caster;
-            caster.vertices = buffers.meshes[placed.mesh].vertices;
-            caster.triangles = buffers.meshes[placed.mesh].triangles;
-            caster.triangleIndices = buffers.meshes[placed.mesh].triangleIndices;
-            caster.alpha = ledra::MeshDiffuseColour(*asset, *geometry, mesh)[3] * placement.opacity;
-            caster.worldFromQuad = ToDouble(placed.world);
-            // The mesh's box corners in the world.
-            double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-            for (std::size_t v = 0; v + 2 < mesh.positions.size(); v += 3) {
-                for (int a = 0; a < 3; ++a) {
-                    lo[a] = std::min(lo[a], double(mesh.positions[v + a]));
-                    hi[a] = std::max(hi[a], double(mesh.positions[v + a]));
-                }
-            }
-            if (!(hi[0] >= lo[0]))
-                continue;
-            const Matrix4d& w = caster.worldFromQuad;
-            for (int c = 0; c < 8; ++c) {
-                const double p[3] = {c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]};
-                caster.corners.push_back({w(0, 0) * p[0] + w(0, 1) * p[1] + w(0, 2) * p[2] + w(0, 3),
-                                          w(1, 0) * p[0] + w(1, 1) * p[1] + w(1, 2) * p[2] + w(1, 3),
-                                          w(2, 0) * p[0] + w(2, 1) * p[1] + w(2, 2) * p[2] + w(2, 3)});
-            }
-            casters.push_back(std::move(caster));
-        }
+        for (const auto& placed : ledra::PlaceModel3DMeshes(*geometry, *instance, world, time))
+            visit(*asset, *geometry, buffers, placed);
     }
 }
 
@@ -1350,40 +1362,34 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
         SceneLighting lighting;
     };
     std::vector<MeshDraw> draws;
-    for (const auto& instance : modelLayer->Model3DAssetInstances()) {
-        const auto asset = instance
-            ? std::dynamic_pointer_cast<ledra::Model3DAsset>(m_project->Assets().GetByID(instance->AssetID()))
-            : nullptr;
-        const auto geometry = asset ? m_modelGeometries.Get(*asset) : nullptr;
-        if (!geometry)
-            continue; // an unreadable file draws nothing
-        const auto& buffers = m_modelPainter->Upload(asset->ID(), *geometry);
-        for (const auto& placed : ledra::PlaceModel3DMeshes(*geometry, *instance, placement.world, time)) {
-            const auto& mesh = geometry->Meshes()[placed.mesh];
-            const auto colour = ledra::MeshDiffuseColour(*asset, *geometry, mesh);
-            MeshDraw draw{&buffers.meshes[placed.mesh],
-                          ToFloat(view * ToDouble(placed.world)),
-                          {colour[0] * colour[3], colour[1] * colour[3], colour[2] * colour[3], colour[3]},
-                          placed.world,
-                          {}};
-            if (lighting) {
-                draw.colour = colour;
-                draw.lighting = *lighting;
-                draw.lighting.ambient = draw.lighting.diffuse = 1.0f;
-                draw.lighting.specular = {0, 0, 0};
-                draw.lighting.emissive = {0, 0, 0};
-                draw.lighting.shininess = 32.0f;
-                if (const auto material = ledra::AssetMaterialFor(*asset, *geometry, mesh.material)) {
-                    const ledra::KespColor& specular = material->SpecularColor();
-                    const ledra::KespColor& emissive = material->EmissiveColor();
-                    draw.lighting.specular = {specular.R(linear), specular.G(linear), specular.B(linear)};
-                    draw.lighting.emissive = {emissive.R(linear), emissive.G(linear), emissive.B(linear)};
-                    draw.lighting.shininess = material->Shininess();
-                }
-            }
-            draws.push_back(std::move(draw));
-        }
-    }
+    ForEachPlacedMesh(*modelLayer, placement.world, time,
+                      [&](const ledra::Model3DAsset& asset, const ledra::Model3DGeometry& geometry,
+                          const Model3DPainter::Buffers& buffers, const ledra::PlacedModel3DMesh& placed) {
+                          const auto& mesh = geometry.Meshes()[placed.mesh];
+                          const auto colour = ledra::MeshDiffuseColour(asset, geometry, mesh);
+                          MeshDraw draw{
+                              &buffers.meshes[placed.mesh],
+                              ToFloat(view * ToDouble(placed.world)),
+                              {colour[0] * colour[3], colour[1] * colour[3], colour[2] * colour[3], colour[3]},
+                              placed.world,
+                              {}};
+                          if (lighting) {
+                              draw.colour = colour;
+                              draw.lighting = *lighting;
+                              draw.lighting.ambient = draw.lighting.diffuse = 1.0f;
+                              draw.lighting.specular = {0, 0, 0};
+                              draw.lighting.emissive = {0, 0, 0};
+                              draw.lighting.shininess = 32.0f;
+                              if (const auto material = ledra::AssetMaterialFor(asset, geometry, mesh.material)) {
+                                  const ledra::KespColor& specular = material->SpecularColor();
+                                  const ledra::KespColor& emissive = material->EmissiveColor();
+                                  draw.lighting.specular = {specular.R(linear), specular.G(linear), specular.B(linear)};
+                                  draw.lighting.emissive = {emissive.R(linear), emissive.G(linear), emissive.B(linear)};
+                                  draw.lighting.shininess = material->Shininess();
+                              }
+                          }
+                          draws.push_back(std::move(draw));
+                      });
     if (draws.empty())
         return;
 

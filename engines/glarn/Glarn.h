@@ -50,6 +50,7 @@ class CompositionAsset;
 class EditorSequence;
 class FontCache;
 class Mask;
+class Model3DLayer;
 class VisualObject;
 class Project;
 } // namespace kesp::ledra
@@ -323,6 +324,11 @@ private:
     /// lights and maps. False when cancelled; with nothing to cast `shadowed` is left as it is.
     bool CastShadows(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
                      const std::vector<DrawItem>& order, const Target& target, int depth, Target& shadowed);
+    /// Calls `visit(asset, geometry, buffers, placed)` for every mesh of every readable instance
+    /// of the layer, placed in the world by `world` at `time` (buffers uploaded as needed).
+    template <class Visit>
+    void ForEachPlacedMesh(const ledra::Model3DLayer& layer, const ledra::Matrix4& world, ledra::RelativeTime time,
+                           Visit visit);
     /// The meshes of a 3D model layer placed by `placement`, as shadow casters.
     void ModelCasters(const ledra::AbstractLayer& layer, ledra::RelativeTime time, const Placement& placement,
                       std::vector<ShadowMaps::Caster>& casters);

@@ -6,6 +6,8 @@
 #include "qvtl/gl/GLInfo.h"
 #include "qvtl/gl/QvTexture.h"
 
+#include <cmath>
+
 namespace kesp::glarn {
 
 using qvtl::gl::CheckGLError;
@@ -32,6 +34,7 @@ uniform vec4 uProjection;
 uniform float uScale;
 uniform float uFocus;
 uniform float uLargest;
+uniform int uEven; // the plane faces the eye: one disc over it all
 out vec4 fragColour;
 const int kTaps = 64;
 
@@ -51,6 +54,15 @@ void main()
     vec2 here = gl_FragCoord.xy;
     float radius = uLargest * 0.5;
     vec4 sum = vec4(0.0);
+    if (uEven != 0) {
+        for (int k = 0; k < kTaps; ++k) {
+            float r = sqrt(float(k) / float(kTaps - 1)) * radius;
+            float a = float(k) * 2.39996323;
+            sum += texture(uSource, (here + vec2(cos(a), sin(a)) * r) / vec2(textureSize(uSource, 0)));
+        }
+        fragColour = sum / float(kTaps);
+        return;
+    }
     for (int k = 0; k < kTaps; ++k) {
         float r = sqrt(float(k) / float(kTaps - 1)) * radius;
         float a = float(k) * 2.39996323;
@@ -101,6 +113,11 @@ void LensBlur::Apply(const qvtl::gl::QvTexture& source, const qvtl::gl::QvTextur
     glUniform1f(at("uScale"), scale);
     glUniform1f(at("uFocus"), focus);
     glUniform1f(at("uLargest"), largest);
+    // A plane square to the view has one depth, so one disc: no depth to find per tap.
+    const float length = std::sqrt(plane.normal[0] * plane.normal[0] + plane.normal[1] * plane.normal[1]
+                                   + plane.normal[2] * plane.normal[2]);
+    const bool even = length > 0.0f && std::fabs(plane.normal[2]) / length > 1.0f - 1e-6f;
+    glUniform1i(at("uEven"), even ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, source.Name());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

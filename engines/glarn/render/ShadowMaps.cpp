@@ -144,6 +144,16 @@ qvtl::matl::QvMatrix<4, 4, float> ToFloat(const Matrix4d& m)
 /// The distance along the view of a world point: the view's -z.
 std::array<double, 4> DepthRow(const Matrix4d& view) { return {-view(2, 0), -view(2, 1), -view(2, 2), -view(2, 3)}; }
 
+/// A world depth row taken into the space `world` places in the world.
+std::array<float, 4> OwnRow(const std::array<double, 4>& row, const Matrix4d& world)
+{
+    std::array<float, 4> own{};
+    for (int c = 0; c < 4; ++c)
+        own[static_cast<std::size_t>(c)] = static_cast<float>(row[0] * world(0, c) + row[1] * world(1, c)
+                                                              + row[2] * world(2, c) + row[3] * world(3, c));
+    return own;
+}
+
 constexpr double kNear = 0.5;
 constexpr double kFar = 1.0e5;
 
@@ -226,16 +236,11 @@ void ShadowMaps::DrawLayer(int layer, const Matrix4d& clip, const Matrix4d& view
     const auto row = DepthRow(view);
     for (const Caster& caster : casters) {
         if (caster.source) {
-            const Matrix4d& w = caster.worldFromQuad;
-            const auto quadClip = ToFloat(Multiply(clip, w));
-            // The depth row of the quad's own space.
-            float quadRow[4];
-            for (int c = 0; c < 4; ++c)
-                quadRow[c] =
-                    static_cast<float>(row[0] * w(0, c) + row[1] * w(1, c) + row[2] * w(2, c) + row[3] * w(3, c));
+            const auto quadClip = ToFloat(Multiply(clip, caster.worldFromQuad));
+            const auto quadRow = OwnRow(row, caster.worldFromQuad);
             glUseProgram(m_quadProgram);
             glUniformMatrix4fv(glGetUniformLocation(m_quadProgram, "uMatrix"), 1, GL_FALSE, quadClip.Data());
-            glUniform4fv(glGetUniformLocation(m_quadProgram, "uDepthRow"), 1, quadRow);
+            glUniform4fv(glGetUniformLocation(m_quadProgram, "uDepthRow"), 1, quadRow.data());
             const auto& source = *caster.source;
             glUniform1i(glGetUniformLocation(m_quadProgram, "uUseImage"), source.texture ? 1 : 0);
             glUniform4fv(glGetUniformLocation(m_quadProgram, "uColour"), 1, source.colour.data());
@@ -254,15 +259,11 @@ void ShadowMaps::DrawLayer(int layer, const Matrix4d& clip, const Matrix4d& view
             glBindVertexArray(0);
             glBindTexture(GL_TEXTURE_2D, 0);
         } else if (caster.vertices && caster.triangleIndices && caster.alpha >= 0.5f) {
-            const Matrix4d& w = caster.worldFromQuad;
-            const auto meshClip = ToFloat(Multiply(clip, w));
-            float meshRow[4];
-            for (int c = 0; c < 4; ++c)
-                meshRow[c] =
-                    static_cast<float>(row[0] * w(0, c) + row[1] * w(1, c) + row[2] * w(2, c) + row[3] * w(3, c));
+            const auto meshClip = ToFloat(Multiply(clip, caster.worldFromQuad));
+            const auto meshRow = OwnRow(row, caster.worldFromQuad);
             glUseProgram(m_meshProgram);
             glUniformMatrix4fv(glGetUniformLocation(m_meshProgram, "uMatrix"), 1, GL_FALSE, meshClip.Data());
-            glUniform4fv(glGetUniformLocation(m_meshProgram, "uDepthRow"), 1, meshRow);
+            glUniform4fv(glGetUniformLocation(m_meshProgram, "uDepthRow"), 1, meshRow.data());
             glBindVertexArray(m_vertexArray);
             glBindBuffer(GL_ARRAY_BUFFER, caster.vertices);
             glEnableVertexAttribArray(0);
