@@ -58,8 +58,8 @@ glarn::RenderOptions EngineRenderOptions(const ledra::PanelRenderState::RenderOp
     result.depthOfField = options.depthOfField;
     result.shadows = options.shadows;
     result.reflections = options.reflections;
-    result.fog = options.fog;
-    result.antialiasing = options.antialiasing;
+    result.twoDEffects = options.twoDEffects;
+    result.lights = options.lights;
     return result;
 }
 
@@ -217,7 +217,7 @@ ledra::PanelRenderState::RenderOptions RenderFrameTextureJob::TextureRenderOptio
 {
     ledra::PanelRenderState::RenderOptions options = DefaultViewRenderOptions();
     options.motionBlur = options.depthOfField = options.shadows = true;
-    options.reflections = options.fog = options.antialiasing = true;
+    options.reflections = options.twoDEffects = options.lights = true;
     return options;
 }
 

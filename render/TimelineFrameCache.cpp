@@ -14,10 +14,9 @@ FrameQuality FrameQualityOf(const ledra::PanelRenderState::RenderOptions& option
 {
     FrameQuality quality;
     quality.downsample = options.downsample;
-    // The key's switches in its order; the view options name fog and antialiasing where the
-    // key has its first two.
-    quality.switches = {options.fog,         options.antialiasing, options.shadows,
-                        options.reflections, options.motionBlur,   options.depthOfField};
+    // The key's switches in its order.
+    quality.switches = {options.twoDEffects, options.lights,     options.shadows,
+                        options.reflections, options.motionBlur, options.depthOfField};
     return quality;
 }
 

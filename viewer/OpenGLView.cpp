@@ -815,9 +815,8 @@ void ApplyPausedQuality(ledra::PanelRenderState::RenderOptions& options)
     options.depthOfField = profile.depthOfField;
     options.shadows = profile.shadows;
     options.reflections = profile.reflections;
-    // The view options' fog and antialiasing switches carry the profile's 2D-effects and lights.
-    options.fog = profile.twoDDazezov;
-    options.antialiasing = profile.lights;
+    options.twoDEffects = profile.twoDDazezov;
+    options.lights = profile.lights;
 }
 
 } // namespace

@@ -292,8 +292,8 @@ void CopyRenderOptions(const ledra::PanelRenderState::RenderOptions& options, gl
     target.depthOfField = options.depthOfField;
     target.shadows = options.shadows;
     target.reflections = options.reflections;
-    target.fog = options.fog;
-    target.antialiasing = options.antialiasing;
+    target.twoDEffects = options.twoDEffects;
+    target.lights = options.lights;
 }
 
 } // namespace kesp::ui::viewer

@@ -7,12 +7,16 @@
 #include "engines/glarn/render/EffectPasses.h"
 #include "engines/glarn/render/ExportTarget.h"
 #include "engines/glarn/render/LayerCompositor.h"
+#include "engines/glarn/render/LensBlur.h"
 #include "engines/glarn/render/MaskRasterizer.h"
+#include "engines/glarn/render/SceneLights.h"
+#include "engines/glarn/render/ShadowMaps.h"
 #include "engines/glarn/render/TextPainter.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
@@ -39,6 +43,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 #include <vector>
 
@@ -254,6 +259,18 @@ struct Glarn::Target {
     bool unrolled = false;
     bool flatten = false;
     Matrix4d prefix;
+    /// The lights that light the 3D layers drawn (none: drawn unlit).
+    std::vector<LayerCompositor::Light> lights;
+    /// The shadow maps the lights cast this frame (none: no texture).
+    SceneShadows shadows;
+    /// The shot's fog over its 3D layers, when it has one.
+    bool fogged = false;
+    SceneFog fog;
+    /// The active camera's depth of field over the 3D layers: the focus distance and the
+    /// diameter scale ("blurDoF" x "aperture" x "zoom" / downsample) of the blur discs.
+    bool lens = false;
+    double focus = 1.0;
+    double lensScale = 0.0;
 };
 
 struct Glarn::DrawItem {
@@ -267,6 +284,7 @@ struct Glarn::DrawItem {
     bool sampled = false;
     Matrix4d prefix;
     std::vector<qvtl::QvID> chain; // the shots unrolled on the way to the layer
+    std::vector<LayerCompositor::Light> lights; // an inner layer's: the outer lights and its shot's
 };
 
 Glarn::Glarn(std::int64_t textureBudgetBytes)
@@ -433,7 +451,34 @@ int Glarn::RenderCompositionInto(const ledra::CompositionAsset& composition, led
     target.shift = std::isfinite(shift) ? shift : 0.0;
     if (!target.camera)
         target.camera = SampleCamera(composition, frame, 0.0, target);
-    m_compositor->SetLinearLight(m_project && m_project->Settings().UseLinearColor());
+    const bool linear = m_project && m_project->Settings().UseLinearColor();
+    m_compositor->SetLinearLight(linear);
+    // Nested shots follow the lights switch of the render they are drawn for.
+    if (depth == 0) {
+        m_lightsSwitch = options.lights;
+        m_shadowsSwitch = options.shadows;
+    }
+    target.fogged = ShotFog(composition, linear, target.fog);
+    if (depth == 0 && !viewCamera && options.depthOfField)
+        LensOf(composition, frame, target);
+    if (m_lightsSwitch) {
+        target.lights = ShotLights(composition, frame, target.shift, Matrix4d(), m_project, linear);
+        // Lights of unrolled shots with "Promote Lights" on light this shot's layers too.
+        const double rate = composition.Settings().FrameRate();
+        for (std::size_t i = composition.Layers().Count(); i-- > 0;) {
+            const ledra::LayerPtr& layer = composition.Layers().At(i);
+            const ledra::CompositionAsset* nested = layer ? UnrolledShot(*layer) : nullptr;
+            if (!nested || !static_cast<const ledra::AssetLayer&>(*layer).PromoteLights() || !layer->IsVisible()
+                || frame < layer->StartFrame() || frame >= layer->EndFrame())
+                continue;
+            const ledra::RelativeTime time = layer->GlobalFrameToRelativeTime(frame, rate);
+            const Matrix4d outer = ToDouble(LayerPlacement(*layer, time, target.shift).world);
+            const double assetFrame = AssetFrame(*nested, static_cast<const ledra::AssetLayer&>(*layer), frame, rate);
+            const auto promoted = ShotLights(*nested, static_cast<ledra::FrameNumber>(std::floor(assetFrame + 1e-6)),
+                                             0.0, outer, m_project, linear);
+            target.lights.insert(target.lights.end(), promoted.begin(), promoted.end());
+        }
+    }
 
     std::vector<double> offsets;
     // Nested shots follow the motion-blur switch of the render they are drawn for.
@@ -572,7 +617,8 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
             continue;
         }
         if (UnrolledShot(*layer)) {
-            UnrollInto(composition, *layer, frame, target.shift, Matrix4d(), {}, false, depth, target, run);
+            UnrollInto(composition, *layer, frame, target.shift, Matrix4d(), {}, false, depth, target, run,
+                       target.lights);
             continue;
         }
         const bool sampled = target.sampling && IsBlurredLayer(*layer);
@@ -584,21 +630,20 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
         run.emplace_back(static_cast<double>(centre.z), std::move(item));
     }
     endRun();
+    Target shadowed = target;
+    if (!CastShadows(composition, frame, order, target, depth, shadowed)) {
+        m_compositor->ReleaseCanvas();
+        return false;
+    }
+    m_compositor->BindCanvas(canvas->Texture(), canvas->TopRight());
     for (std::size_t i = first; i < std::min(end, order.size()); ++i) {
         const DrawItem& item = order[i];
         bool drawn = !Cancelled(m_request);
         if (drawn && !item.unrolled) {
-            drawn = DrawLayer(composition, *item.layer, frame, target, depth);
+            drawn = DrawLayer(composition, *item.layer, frame, shadowed, depth);
         } else if (drawn) {
-            Target seen = target;
-            seen.sampling = false;
-            seen.unrolled = true;
-            seen.flatten = item.flatten;
-            seen.prefix = item.prefix;
-            if (item.sampled && target.sampleCamera)
-                seen.camera = target.sampleCamera;
-            const double offset =
-                item.shift + (target.sampling && IsBlurredLayer(*item.layer) ? target.sampleOffset : 0.0);
+            double offset = 0.0;
+            const Target seen = ItemTarget(item, shadowed, offset);
             // Nested pictures inside know the shots unrolled on the way, so that none reaches itself.
             const std::size_t known = m_nesting.size();
             m_nesting.insert(m_nesting.end(), item.chain.begin(), item.chain.end());
@@ -617,6 +662,169 @@ bool Glarn::DrawLayers(const ledra::CompositionAsset& composition, ledra::FrameN
     return true;
 }
 
+Glarn::Target Glarn::ItemTarget(const DrawItem& item, const Target& target, double& offset) const
+{
+    Target seen = target;
+    seen.sampling = false;
+    seen.unrolled = true;
+    seen.flatten = item.flatten;
+    seen.prefix = item.prefix;
+    seen.lights = item.lights;
+    // The outer lights lead the inner layer's list: they take the outer shot's shadows.
+    for (std::size_t k = 0; k < std::min(seen.lights.size(), target.lights.size()); ++k)
+        seen.lights[k] = target.lights[k];
+    if (item.sampled && target.sampleCamera)
+        seen.camera = target.sampleCamera;
+    offset = item.shift + (target.sampling && IsBlurredLayer(*item.layer) ? target.sampleOffset : 0.0);
+    return seen;
+}
+
+bool Glarn::CastShadows(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
+                        const std::vector<DrawItem>& order, const Target& target, int depth, Target& shadowed)
+{
+    if (!m_shadowsSwitch || !target.camera
+        || std::none_of(target.lights.begin(), target.lights.end(),
+                        [](const LayerCompositor::Light& light) { return light.castsShadows; }))
+        return true;
+    // The casters: the 3D layers drawn and the hidden ones that cast all the same.
+    std::vector<const DrawItem*> items;
+    for (const DrawItem& item : order)
+        items.push_back(&item);
+    std::vector<DrawItem> hidden;
+    const auto& layers = composition.Layers();
+    for (std::size_t i = 0; i < layers.Count(); ++i) {
+        const ledra::LayerPtr& layer = layers.At(i);
+        if (layer && !layer->IsVisible() && frame >= layer->StartFrame() && frame < layer->EndFrame()
+            && IsSurfaceLayer(*layer) && layer->Properties()->HasProperty("castShadowsIfLayerDisabled")
+            && boost::get<bool>(layer->Properties()->StaticValue("castShadowsIfLayerDisabled"))) {
+            DrawItem item;
+            item.composition = &composition;
+            item.layer = layer.get();
+            item.frame = frame;
+            item.shift = target.shift;
+            hidden.push_back(std::move(item));
+        }
+    }
+    for (const DrawItem& item : hidden)
+        items.push_back(&item);
+    std::deque<Content> contents;
+    std::deque<LayerCompositor::Source> sources;
+    std::vector<ShadowMaps::Caster> casters;
+    for (const DrawItem* item : items) {
+        const ledra::AbstractLayer& layer = *item->layer;
+        if (!IsSurfaceLayer(layer) || !layer.Properties()->HasProperty("castShadows")
+            || !boost::get<bool>(layer.Properties()->StaticValue("castShadows")))
+            continue;
+        double offset = target.shift;
+        Target seen = target;
+        if (item->unrolled)
+            seen = ItemTarget(*item, target, offset);
+        else if (target.sampling && IsBlurredLayer(layer))
+            offset += target.sampleOffset;
+        const double rate = item->composition->Settings().FrameRate();
+        const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(item->frame, rate);
+        if (layer.Type() == ledra::LayerType_Model3D) {
+            Placement placement = LayerPlacement(layer, time, offset);
+            PlaceInOuterSpace(seen, placement);
+            ModelCasters(layer, time, placement, casters);
+            continue;
+        }
+        contents.emplace_back();
+        Content& content = contents.back();
+        Placement placement;
+        const std::size_t known = m_nesting.size();
+        m_nesting.insert(m_nesting.end(), item->chain.begin(), item->chain.end());
+        const bool done = LayerSurface(*item->composition, layer, item->frame, seen,
+                                       depth + static_cast<int>(item->chain.size()), offset, content, placement);
+        m_nesting.resize(known);
+        if (!done)
+            return false;
+        if (content.width <= 0 || content.height <= 0)
+            continue;
+        sources.push_back(content.source);
+        ShadowMaps::Caster caster;
+        caster.source = &sources.back();
+        caster.worldFromQuad = ToDouble(placement.world)
+            * PictureQuad(content.centreX, content.centreY, content.width * content.par, content.height);
+        for (const auto& corner : {std::array<double, 2>{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}) {
+            const Matrix4d& w = caster.worldFromQuad;
+            caster.corners.push_back({w(0, 0) * corner[0] + w(0, 1) * corner[1] + w(0, 3),
+                                      w(1, 0) * corner[0] + w(1, 1) * corner[1] + w(1, 3),
+                                      w(2, 0) * corner[0] + w(2, 1) * corner[1] + w(2, 3)});
+        }
+        casters.push_back(std::move(caster));
+    }
+    if (casters.empty())
+        return true;
+    if (!m_shadowMaps)
+        m_shadowMaps = std::make_unique<ShadowMaps>();
+    // The project's size, lowered to what the graphics memory allows.
+    int side = std::clamp(m_project ? m_project->Settings().ShadowMapSize() : 2048, 256, 4096);
+    while (side > 256 && !GlarnOpenGLInfo::IsShadowMapSupported(side))
+        side /= 2;
+    m_compositor->ReleaseCanvas();
+    m_shadowMaps->Build(shadowed.lights, casters, side, shadowed.shadows);
+    return true;
+}
+
+void Glarn::ModelCasters(const ledra::AbstractLayer& layer, ledra::RelativeTime time, const Placement& placement,
+                         std::vector<ShadowMaps::Caster>& casters)
+{
+    const auto* modelLayer = dynamic_cast<const ledra::Model3DLayer*>(&layer);
+    if (!modelLayer)
+        return;
+    ForEachPlacedMesh(*modelLayer, placement.world, time,
+                      [&](const ledra::Model3DAsset& asset, const ledra::Model3DGeometry& geometry,
+                          const Model3DPainter::Buffers& buffers, const ledra::PlacedModel3DMesh& placed) {
+                          const auto& mesh = geometry.Meshes()[placed.mesh];
+                          ShadowMaps::Caster caster;
+                          caster.vertices = buffers.meshes[placed.mesh].vertices;
+                          caster.triangles = buffers.meshes[placed.mesh].triangles;
+                          caster.triangleIndices = buffers.meshes[placed.mesh].triangleIndices;
+                          caster.alpha = ledra::MeshDiffuseColour(asset, geometry, mesh)[3] * placement.opacity;
+                          caster.worldFromQuad = ToDouble(placed.world);
+                          // The mesh's box corners in the world.
+                          double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+                          for (std::size_t v = 0; v + 2 < mesh.positions.size(); v += 3) {
+                              for (int a = 0; a < 3; ++a) {
+                                  lo[a] = std::min(lo[a], double(mesh.positions[v + a]));
+                                  hi[a] = std::max(hi[a], double(mesh.positions[v + a]));
+                              }
+                          }
+                          if (!(hi[0] >= lo[0]))
+                              return;
+                          const Matrix4d& w = caster.worldFromQuad;
+                          for (int c = 0; c < 8; ++c) {
+                              const double p[3] = {c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]};
+                              caster.corners.push_back({w(0, 0) * p[0] + w(0, 1) * p[1] + w(0, 2) * p[2] + w(0, 3),
+                                                        w(1, 0) * p[0] + w(1, 1) * p[1] + w(1, 2) * p[2] + w(1, 3),
+                                                        w(2, 0) * p[0] + w(2, 1) * p[1] + w(2, 2) * p[2] + w(2, 3)});
+                          }
+                          casters.push_back(std::move(caster));
+                      });
+}
+
+template <class Visit>
+void Glarn::ForEachPlacedMesh(const ledra::Model3DLayer& layer, const ledra::Matrix4& world, ledra::RelativeTime time,
+                              Visit visit)
+{
+    if (!m_project)
+        return;
+    if (!m_modelPainter)
+        m_modelPainter = std::make_unique<Model3DPainter>();
+    for (const auto& instance : layer.Model3DAssetInstances()) {
+        const auto asset = instance
+            ? std::dynamic_pointer_cast<ledra::Model3DAsset>(m_project->Assets().GetByID(instance->AssetID()))
+            : nullptr;
+        const auto geometry = asset ? m_modelGeometries.Get(*asset) : nullptr;
+        if (!geometry)
+            continue; // an unreadable file draws nothing
+        const auto& buffers = m_modelPainter->Upload(asset->ID(), *geometry);
+        for (const auto& placed : ledra::PlaceModel3DMeshes(*geometry, *instance, world, time))
+            visit(*asset, *geometry, buffers, placed);
+    }
+}
+
 const ledra::CompositionAsset* Glarn::UnrolledShot(const ledra::AbstractLayer& layer) const
 {
     if (layer.Type() != ledra::LayerType_Asset || layer.Dimension() != ledra::LayerDimensions_3DUnrolled || !m_project)
@@ -630,7 +838,8 @@ const ledra::CompositionAsset* Glarn::UnrolledShot(const ledra::AbstractLayer& l
 void Glarn::UnrollInto(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                        ledra::FrameNumber frame, double shift, const Matrix4dT& prefix,
                        const std::vector<qvtl::QvID>& chain, bool sampled, int depth, const Target& target,
-                       std::vector<std::pair<double, DrawItem>>& run)
+                       std::vector<std::pair<double, DrawItem>>& run,
+                       const std::vector<LayerCompositor::Light>& outerLights)
 {
     const ledra::CompositionAsset* nested = UnrolledShot(layer);
     if (!nested || depth + static_cast<int>(chain.size()) + 1 > kMaxNesting
@@ -654,6 +863,14 @@ void Glarn::UnrollInto(const ledra::CompositionAsset& composition, const ledra::
     const auto innerFrame = static_cast<ledra::FrameNumber>(whole);
     std::vector<qvtl::QvID> innerChain = chain;
     innerChain.push_back(nested->ID());
+    // Inner layers take the outer lights and their own shot's (already among the outer ones
+    // when the layer promotes them).
+    std::vector<LayerCompositor::Light> lights = outerLights;
+    if (m_lightsSwitch && !(chain.empty() && static_cast<const ledra::AssetLayer&>(layer).PromoteLights())) {
+        const auto inner = ShotLights(*nested, innerFrame, innerShift, outer, m_project,
+                                      m_project && m_project->Settings().UseLinearColor());
+        lights.insert(lights.end(), inner.begin(), inner.end());
+    }
     // The eye depth of a world matrix's origin as `camera` sees it.
     const auto eyeDepth = [](const GlarnCamera& camera, const Matrix4d& world) {
         const Matrix4d eye = ToDouble(camera.EyeMatrixView());
@@ -667,7 +884,7 @@ void Glarn::UnrollInto(const ledra::CompositionAsset& composition, const ledra::
             || inner->Type() == ledra::LayerType_Camera) // the outer shot's camera looks
             continue;
         if (UnrolledShot(*inner)) {
-            UnrollInto(*nested, *inner, innerFrame, innerShift, outer, innerChain, sampled, depth, target, run);
+            UnrollInto(*nested, *inner, innerFrame, innerShift, outer, innerChain, sampled, depth, target, run, lights);
             continue;
         }
         DrawItem item;
@@ -680,6 +897,7 @@ void Glarn::UnrollInto(const ledra::CompositionAsset& composition, const ledra::
         item.sampled = sampled || (target.sampling && IsBlurredLayer(*inner));
         item.prefix = outer;
         item.chain = innerChain;
+        item.lights = lights;
         // Inner 2D layers lie on the inner z = 0 plane in their order: they share its depth.
         double key = planeDepth;
         if (!item.flatten) {
@@ -772,7 +990,7 @@ int Glarn::MotionBlurSamples(const ledra::CompositionAsset& composition, ledra::
             if (layer && layer->IsVisible() && frame >= layer->StartFrame() && frame < layer->EndFrame()
                 && UnrolledShot(*layer))
                 UnrollInto(composition, *layer, frame, target.shift, Matrix4d(), {}, false, 0, seen,
-                           innerSteps[static_cast<std::size_t>(s)]);
+                           innerSteps[static_cast<std::size_t>(s)], {});
         }
     }
     for (const auto& entry : innerSteps[0])
@@ -1001,20 +1219,35 @@ bool Glarn::DrawLayerAt(const ledra::CompositionAsset& composition, const ledra:
 {
     const double rate = composition.Settings().FrameRate();
     const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
-    Content content;
     if (layer.Type() == ledra::LayerType_Model3D) {
         DrawModel3DLayer(composition, layer, frame, target, offset);
         return true;
     }
+    Content content;
+    Placement placement;
+    if (!LayerSurface(composition, layer, frame, target, depth, offset, content, placement))
+        return false;
+    return DrawContent(placement, content, target, frame, LightingFor(layer, time + offset, target));
+}
+
+bool Glarn::LayerSurface(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                         ledra::FrameNumber frame, const Target& target, int depth, double offset, Content& content,
+                         Placement& placement)
+{
+    const double rate = composition.Settings().FrameRate();
+    const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
+    content.width = 0;
     if (layer.Type() == ledra::LayerType_Text) {
         const auto& textLayer = static_cast<const ledra::TextLayer&>(layer);
-        Placement placement = LayerPlacement(layer, time, offset);
+        placement = LayerPlacement(layer, time, offset);
         PlaceInOuterSpace(target, placement);
         if (!textLayer.Text()
-            || !TextContent(*textLayer.Text(), LargestScale(placement.world, placement.threeD), content))
+            || !TextContent(*textLayer.Text(), LargestScale(placement.world, placement.threeD), content)) {
+            content.width = 0;
             return true;
+        }
         ApplyLayerEffects(layer, time, content, target);
-        return DrawContent(placement, content, target, frame);
+        return true;
     }
     if (layer.Type() != ledra::LayerType_Asset || !m_project)
         return true;
@@ -1028,9 +1261,40 @@ bool Glarn::DrawLayerAt(const ledra::CompositionAsset& composition, const ledra:
     if (content.keep)
         m_compositor->BindCanvas(target.canvas->Texture(), target.canvas->TopRight());
     ApplyLayerEffects(layer, time, content, target);
-    Placement placement = LayerPlacement(layer, time, offset);
+    placement = LayerPlacement(layer, time, offset);
     PlaceInOuterSpace(target, placement);
-    return DrawContent(placement, content, target, frame);
+    return true;
+}
+
+std::unique_ptr<LayerCompositor::Lighting> Glarn::LightingFor(const ledra::AbstractLayer& layer, double time,
+                                                              const Target& target) const
+{
+    const bool lit = !target.lights.empty() && IsLitLayer(layer);
+    const bool fogged = target.fogged && IsSurfaceLayer(layer);
+    if (!target.camera || target.flatten || (!lit && !fogged))
+        return nullptr;
+    auto lighting = std::make_unique<LayerCompositor::Lighting>();
+    lighting->lit = lit;
+    lighting->fogged = fogged;
+    lighting->fog = target.fog;
+    LayerMaterial(layer, time, m_project && m_project->Settings().UseLinearColor(), *lighting);
+    lighting->lights = target.lights;
+    lighting->shadows = target.shadows;
+    const auto& properties = *layer.Properties();
+    lighting->receivesShadows =
+        properties.HasProperty("receiveShadows") && boost::get<bool>(properties.StaticValue("receiveShadows"));
+    // A model's own bias raises the depth a caster must be nearer by (percent of 10 units).
+    if (properties.HasProperty("selfShadowBias")) {
+        const ledra::PropertyValue bias = properties.ValueAtFractionalTime("selfShadowBias", false, time);
+        if (const float* percent = boost::get<float>(&bias); percent && std::isfinite(*percent))
+            lighting->bias = std::max(0.0f, *percent) / 10.0f;
+    }
+    ledra::Matrix4 eye = target.camera->EyeMatrixView();
+    lighting->fog.depthRow = {eye(2, 0), eye(2, 1), eye(2, 2), eye(2, 3)};
+    if (eye.IsInvertible())
+        eye.Invert();
+    lighting->eye = {eye(0, 3), eye(1, 3), eye(2, 3)};
+    return lighting;
 }
 
 void Glarn::ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,
@@ -1087,28 +1351,45 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
         : target.flat;
     if (!m_modelPainter)
         m_modelPainter = std::make_unique<Model3DPainter>();
+    // Lit, each mesh takes its asset material's specular and emissive colours and shininess.
+    const auto lighting = placement.threeD ? LightingFor(layer, time + offset, target) : nullptr;
+    const bool linear = m_project->Settings().UseLinearColor();
     struct MeshDraw {
         const Model3DPainter::Buffers::Mesh* mesh;
         Matrix4f clip;
-        std::array<float, 4> colour;
+        std::array<float, 4> colour; // premultiplied; straight when lit
+        Matrix4f world;
+        SceneLighting lighting;
     };
     std::vector<MeshDraw> draws;
-    for (const auto& instance : modelLayer->Model3DAssetInstances()) {
-        const auto asset = instance
-            ? std::dynamic_pointer_cast<ledra::Model3DAsset>(m_project->Assets().GetByID(instance->AssetID()))
-            : nullptr;
-        const auto geometry = asset ? m_modelGeometries.Get(*asset) : nullptr;
-        if (!geometry)
-            continue; // an unreadable file draws nothing
-        const auto& buffers = m_modelPainter->Upload(asset->ID(), *geometry);
-        for (const auto& placed : ledra::PlaceModel3DMeshes(*geometry, *instance, placement.world, time)) {
-            const auto& mesh = geometry->Meshes()[placed.mesh];
-            const auto colour = ledra::MeshDiffuseColour(*asset, *geometry, mesh);
-            draws.push_back({&buffers.meshes[placed.mesh],
-                             ToFloat(view * ToDouble(placed.world)),
-                             {colour[0] * colour[3], colour[1] * colour[3], colour[2] * colour[3], colour[3]}});
-        }
-    }
+    ForEachPlacedMesh(*modelLayer, placement.world, time,
+                      [&](const ledra::Model3DAsset& asset, const ledra::Model3DGeometry& geometry,
+                          const Model3DPainter::Buffers& buffers, const ledra::PlacedModel3DMesh& placed) {
+                          const auto& mesh = geometry.Meshes()[placed.mesh];
+                          const auto colour = ledra::MeshDiffuseColour(asset, geometry, mesh);
+                          MeshDraw draw{
+                              &buffers.meshes[placed.mesh],
+                              ToFloat(view * ToDouble(placed.world)),
+                              {colour[0] * colour[3], colour[1] * colour[3], colour[2] * colour[3], colour[3]},
+                              placed.world,
+                              {}};
+                          if (lighting) {
+                              draw.colour = colour;
+                              draw.lighting = *lighting;
+                              draw.lighting.ambient = draw.lighting.diffuse = 1.0f;
+                              draw.lighting.specular = {0, 0, 0};
+                              draw.lighting.emissive = {0, 0, 0};
+                              draw.lighting.shininess = 32.0f;
+                              if (const auto material = ledra::AssetMaterialFor(asset, geometry, mesh.material)) {
+                                  const ledra::KespColor& specular = material->SpecularColor();
+                                  const ledra::KespColor& emissive = material->EmissiveColor();
+                                  draw.lighting.specular = {specular.R(linear), specular.G(linear), specular.B(linear)};
+                                  draw.lighting.emissive = {emissive.R(linear), emissive.G(linear), emissive.B(linear)};
+                                  draw.lighting.shininess = material->Shininess();
+                              }
+                          }
+                          draws.push_back(std::move(draw));
+                      });
     if (draws.empty())
         return;
 
@@ -1143,8 +1424,13 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    for (const auto& draw : draws)
-        m_modelPainter->DrawTriangles(*draw.mesh, draw.clip, draw.colour, m_modelVertexArray);
+    for (const auto& draw : draws) {
+        if (lighting)
+            m_modelPainter->DrawLitTriangles(*draw.mesh, draw.clip, draw.world, draw.colour, draw.lighting, linear,
+                                             m_modelVertexArray);
+        else
+            m_modelPainter->DrawTriangles(*draw.mesh, draw.clip, draw.colour, m_modelVertexArray);
+    }
     glDisable(GL_DEPTH_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     CheckGLError();
@@ -1161,12 +1447,17 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
 }
 
 bool Glarn::DrawContent(const Placement& placement, const Content& content, const Target& target,
-                        ledra::FrameNumber frame)
+                        ledra::FrameNumber frame, std::unique_ptr<LayerCompositor::Lighting> lighting)
 {
     if (content.width <= 0 || content.height <= 0)
         return true;
-    const Matrix4d clip = ContentClip(
-        placement, PictureQuad(content.centreX, content.centreY, content.width * content.par, content.height), target);
+    const Matrix4d quad = PictureQuad(content.centreX, content.centreY, content.width * content.par, content.height);
+    const Matrix4d clip = ContentClip(placement, quad, target);
+    if (lighting)
+        lighting->worldFromQuad = ToFloat(ToDouble(placement.world) * quad);
+    if (target.lens && placement.threeD && !target.flatten && target.camera
+        && DrawOutOfFocus(placement, content, quad, clip, target, frame, lighting.get()))
+        return true;
     std::shared_ptr<qvtl::gl::QvTexture> mask;
     const QImage coverage =
         MaskRasterizer::Rasterize(placement.masks, placement.time, static_cast<int>(std::lround(content.width)),
@@ -1176,7 +1467,108 @@ bool Glarn::DrawContent(const Placement& placement, const Content& content, cons
                                          coverage.bytesPerLine(), coverage.constBits(), true);
     }
     m_compositor->Draw(content.source, ToFloat(clip), placement.opacity, placement.blendMode, mask, target.clampHigh,
-                       frame);
+                       frame, lighting.get());
+    return true;
+}
+
+void Glarn::LensOf(const ledra::CompositionAsset& composition, ledra::FrameNumber frame, Target& target) const
+{
+    target.lens = false;
+    const auto camera = composition.ActiveCameraLayer(frame);
+    if (!camera || !camera->HasDepthOfField() || !target.camera)
+        return;
+    const double time = camera->GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate()) + target.shift;
+    const auto value = [&](const char* name) {
+        const ledra::PropertyValue v = camera->Properties()->ValueAtFractionalTime(name, false, time);
+        const float* f = boost::get<float>(&v);
+        return f ? double(*f) : 0.0;
+    };
+    const double aperture = value("aperture");
+    const double zoom = value("zoom");
+    const double blur = value("blurDoF") / 100.0;
+    double focus = value("focusDistance");
+    // A focus layer sets the focus at the eye depth of its origin; a gone one leaves "focusDistance".
+    if (!camera->FocusDistanceLayerID().IsNull()) {
+        const auto& layers = composition.Layers();
+        for (std::size_t i = 0; i < layers.Count(); ++i) {
+            const ledra::LayerPtr& layer = layers.At(i);
+            if (!layer || layer->ID() != camera->FocusDistanceLayerID())
+                continue;
+            const ledra::Matrix4 world = layer->WorldTransformationAtFractionalTime(
+                layer->GlobalFrameToRelativeTime(frame, composition.Settings().FrameRate()) + target.shift, m_project);
+            const auto eye = target.camera->EyeMatrixView().TransformPoint(world.TransformPoint(Point3f{0, 0, 0}));
+            focus = -double(eye.z);
+            break;
+        }
+    }
+    if (!std::isfinite(aperture) || !std::isfinite(zoom) || !std::isfinite(blur) || !std::isfinite(focus)) {
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            qWarning("Depth of field is off: one of the camera's values is not a number.");
+        }
+        return;
+    }
+    if (!(aperture > 0.0) || !(focus > 0.0) || !(blur > 0.0) || !(zoom > 0.0))
+        return;
+    target.lens = true;
+    target.focus = focus;
+    target.lensScale = blur * aperture * zoom / std::max(1, target.canvas->Downsample());
+}
+
+bool Glarn::DrawOutOfFocus(const Placement& placement, const Content& content, const Matrix4dT& quad,
+                           const Matrix4dT& clip, const Target& target, ledra::FrameNumber frame,
+                           const LayerCompositor::Lighting* lighting)
+{
+    // The plane in eye space, and the largest disc over its corners (drawn sharp under half a pixel).
+    const Matrix4d eyeFromQuad = ToDouble(target.camera->EyeMatrixView()) * ToDouble(placement.world) * quad;
+    double largest = 0.0;
+    for (const auto& corner : {std::array<double, 2>{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}) {
+        const double depth = -(eyeFromQuad(2, 0) * corner[0] + eyeFromQuad(2, 1) * corner[1] + eyeFromQuad(2, 3));
+        if (!(depth > 0.0))
+            return false; // the plane reaches behind the eye: drawn sharp
+        largest = std::max(largest, target.lensScale * std::fabs(1.0 / target.focus - 1.0 / depth));
+    }
+    if (!(largest >= 0.5) || !std::isfinite(largest))
+        return false;
+    const double ax[3] = {eyeFromQuad(0, 0), eyeFromQuad(1, 0), eyeFromQuad(2, 0)};
+    const double ay[3] = {eyeFromQuad(0, 1), eyeFromQuad(1, 1), eyeFromQuad(2, 1)};
+    const double n[3] = {ax[1] * ay[2] - ax[2] * ay[1], ax[2] * ay[0] - ax[0] * ay[2], ax[0] * ay[1] - ax[1] * ay[0]};
+    LensBlur::Plane plane;
+    plane.normal = {float(n[0]), float(n[1]), float(n[2])};
+    plane.offset = float(n[0] * eyeFromQuad(0, 3) + n[1] * eyeFromQuad(1, 3) + n[2] * eyeFromQuad(2, 3));
+    const Matrix4d projection = target.camera->ClipEyeMatrix_64f();
+    plane.projection = {float(projection(0, 0)), float(projection(1, 1)), float(projection(0, 2)),
+                        float(projection(1, 2))};
+    // The layer alone into a float picture, blurred into another, composited as the layer.
+    const auto& canvasTexture = target.canvas->Texture();
+    const int width = canvasTexture->Width();
+    const int height = canvasTexture->Height();
+    const auto filled = target.canvas->TopRight();
+    const auto sharp = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+    const auto blurred = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+    std::shared_ptr<qvtl::gl::QvTexture> mask;
+    const QImage coverage =
+        MaskRasterizer::Rasterize(placement.masks, placement.time, static_cast<int>(std::lround(content.width)),
+                                  static_cast<int>(std::lround(content.height)), content.centreX, content.centreY);
+    if (!coverage.isNull())
+        mask = CreateTextureFromLFUCache(coverage.width(), coverage.height(), GL_R8, GL_RED, GL_UNSIGNED_BYTE,
+                                         coverage.bytesPerLine(), coverage.constBits(), true);
+    m_compositor->BindCanvas(sharp, filled);
+    m_compositor->Clear({0, 0, 0, 0});
+    m_compositor->Draw(content.source, ToFloat(clip), placement.opacity, 0, mask, false, frame, lighting);
+    m_compositor->ReleaseCanvas();
+    if (!m_lensBlur)
+        m_lensBlur = std::make_unique<LensBlur>();
+    m_lensBlur->Apply(*sharp, *blurred, filled, plane, float(target.lensScale), float(target.focus),
+                      float(std::min(largest, 512.0)));
+    LayerCompositor::Source source;
+    source.texture = blurred;
+    source.topDown = false;
+    source.linearFilter = false;
+    source.extent = {float(filled[0]) / width, float(filled[1]) / height};
+    m_compositor->BindCanvas(canvasTexture, filled);
+    m_compositor->Draw(source, ToFloat(Scaling(2.0, 2.0)), 1.0f, placement.blendMode, nullptr, target.clampHigh, frame);
     return true;
 }
 

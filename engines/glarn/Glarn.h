@@ -6,7 +6,9 @@
 #include "engines/glarn/render/EffectPasses.h"
 #include "engines/glarn/render/FrameRequest.h"
 #include "engines/glarn/render/LayerCompositor.h"
+#include "engines/glarn/render/LensBlur.h"
 #include "engines/glarn/render/Model3DPainter.h"
+#include "engines/glarn/render/ShadowMaps.h"
 #include "engines/glarn/text/GlarnGlyphPass.h"
 #include "engines/glarn/text/GlarnTextLayout.h"
 #include "engines/glarn/view/GlarnCamera.h"
@@ -48,6 +50,7 @@ class CompositionAsset;
 class EditorSequence;
 class FontCache;
 class Mask;
+class Model3DLayer;
 class VisualObject;
 class Project;
 } // namespace kesp::ledra
@@ -289,7 +292,8 @@ private:
     void UnrollInto(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                     ledra::FrameNumber frame, double shift, const Matrix4dT& prefix,
                     const std::vector<qvtl::QvID>& chain, bool sampled, int depth, const Target& target,
-                    std::vector<std::pair<double, DrawItem>>& run);
+                    std::vector<std::pair<double, DrawItem>>& run,
+                    const std::vector<LayerCompositor::Light>& outerLights);
     /// The nested shot a layer unrolls (an asset layer of a composite shot stored as "3D
     /// Unrolled"); null for every other layer, which draws as it is (a "3D Plane" at most).
     const ledra::CompositionAsset* UnrolledShot(const ledra::AbstractLayer& layer) const;
@@ -308,6 +312,26 @@ private:
         std::vector<std::shared_ptr<ledra::Mask>> masks;
         ledra::RelativeTime time = 0;
     };
+    /// An asset or text layer's content (its effects run) and placement read `offset` ms after
+    /// the frame's time; no content (a width of 0) for other layers. False when cancelled.
+    bool LayerSurface(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
+                      ledra::FrameNumber frame, const Target& target, int depth, double offset, Content& content,
+                      Placement& placement);
+    /// The target an unrolled inner layer is drawn in and the offset it is read at.
+    Target ItemTarget(const DrawItem& item, const Target& target, double& offset) const;
+    /// Draws the shadow maps of the target's lights that cast shadows over the casters of the
+    /// drawing order (and the shot's hidden layers that cast all the same) into `shadowed`'s
+    /// lights and maps. False when cancelled; with nothing to cast `shadowed` is left as it is.
+    bool CastShadows(const ledra::CompositionAsset& composition, ledra::FrameNumber frame,
+                     const std::vector<DrawItem>& order, const Target& target, int depth, Target& shadowed);
+    /// Calls `visit(asset, geometry, buffers, placed)` for every mesh of every readable instance
+    /// of the layer, placed in the world by `world` at `time` (buffers uploaded as needed).
+    template <class Visit>
+    void ForEachPlacedMesh(const ledra::Model3DLayer& layer, const ledra::Matrix4& world, ledra::RelativeTime time,
+                           Visit visit);
+    /// The meshes of a 3D model layer placed by `placement`, as shadow casters.
+    void ModelCasters(const ledra::AbstractLayer& layer, ledra::RelativeTime time, const Placement& placement,
+                      std::vector<ShadowMaps::Caster>& casters);
     /// The placement at the layer's time `time`; the matrix and opacity are read `offset`
     /// milliseconds later (a sub-frame sample).
     Placement LayerPlacement(const ledra::AbstractLayer& layer, ledra::RelativeTime time, double offset = 0.0) const;
@@ -323,8 +347,21 @@ private:
     /// themselves in a buffer of their own, and composites that over the canvas as the layer.
     void DrawModel3DLayer(const ledra::CompositionAsset& composition, const ledra::AbstractLayer& layer,
                           ledra::FrameNumber frame, const Target& target, double offset);
-    bool DrawContent(const Placement& placement, const Content& content, const Target& target,
-                     ledra::FrameNumber frame);
+    /// Draws the content placed; with `lighting`, lit by it.
+    bool DrawContent(const Placement& placement, const Content& content, const Target& target, ledra::FrameNumber frame,
+                     std::unique_ptr<LayerCompositor::Lighting> lighting = nullptr);
+    /// The active camera's depth of field into `target` (off without a camera that has it on,
+    /// or with values that give no blur).
+    void LensOf(const ledra::CompositionAsset& composition, ledra::FrameNumber frame, Target& target) const;
+    /// Draws a 3D layer's content blurred by the target's lens; false, drawing nothing, when it
+    /// is in focus (discs under half a pixel) or reaches behind the eye.
+    bool DrawOutOfFocus(const Placement& placement, const Content& content, const Matrix4dT& quad,
+                        const Matrix4dT& clip, const Target& target, ledra::FrameNumber frame,
+                        const LayerCompositor::Lighting* lighting);
+    /// How the layer read at `time` (ms of the layer) is lit in the target: null when it is drawn
+    /// unlit (not a lit layer, no lights, no camera, or flattened into an unrolled shot).
+    std::unique_ptr<LayerCompositor::Lighting> LightingFor(const ledra::AbstractLayer& layer, double time,
+                                                           const Target& target) const;
     /// Runs the layer's picture effects over its content at `time` (see `EffectPasses`).
     void ApplyLayerEffects(const ledra::AbstractLayer& layer, ledra::RelativeTime time, Content& content,
                            const Target& target);
@@ -422,6 +459,11 @@ private:
     std::vector<qvtl::QvID> m_nesting;
     /// The motion-blur switch of the render in progress, for the nested shots it draws.
     bool m_motionBlurSwitch = true;
+    /// The lights switch of the render in progress, for the nested shots it draws.
+    bool m_lightsSwitch = true;
+    bool m_shadowsSwitch = true;
+    std::unique_ptr<ShadowMaps> m_shadowMaps;
+    std::unique_ptr<LensBlur> m_lensBlur;
     struct ShownFrame {
         int index = -1;
         std::shared_ptr<qvtl::gl::QvTexture> texture;

@@ -313,7 +313,7 @@ TEST_F(ProxyTest, RecreateView)
     PanelRenderState::RenderOptions& options = proxy->ActiveViewState().renderOptions;
     options.downsample = 2;
     options.bitDepth = 1001;
-    options.fog = false;
+    options.twoDEffects = false;
     options.backgroundColor = kesp::ledra::KespColor(0.25f, 0.5f, 0.75f, 1.0f, false);
     const auto camera = GlarnCamera::CreateDefaultCamera(320, 240, 1.0);
     proxy->SetCamera(camera);
@@ -321,7 +321,7 @@ TEST_F(ProxyTest, RecreateView)
     ASSERT_TRUE(proxy->View());
     EXPECT_EQ(proxy->View()->ViewCamera(), camera);
     EXPECT_EQ(proxy->View()->Options().bitDepth, 1001);
-    EXPECT_FALSE(proxy->View()->Options().fog);
+    EXPECT_FALSE(proxy->View()->Options().twoDEffects);
     EXPECT_TRUE(proxy->View()->Options().shadows);
     EXPECT_FLOAT_EQ(proxy->View()->Options().backgroundColor[2], 0.75f);
     EXPECT_EQ(proxy->RenderContext()->Context(), context->Context());

@@ -24,11 +24,14 @@ const char* const kVertexSource = R"(#version 330 core
 layout(location = 0) in vec2 in_Position;
 uniform mat4 uMatrix;
 uniform vec2 uGrow;
+uniform mat4 uWorld;
 out vec2 vUnit;
+out vec3 vWorld;
 void main()
 {
     vec2 unit = in_Position * (vec2(1.0) + 2.0 * uGrow) + vec2(0.5);
     vUnit = unit;
+    vWorld = (uWorld * vec4(unit - vec2(0.5), 0.0, 1.0)).xyz;
     gl_Position = uMatrix * vec4(unit - vec2(0.5), 0.0, 1.0);
 }
 )";
@@ -36,10 +39,13 @@ void main()
 // co = as (1 - ab) cs + ab (1 - as) cb + as ab B(cb, cs) on straight colours; ao = as + ab (1 - as).
 // With LINEAR both straight colours are taken from the sRGB curve into linear light first and the
 // result back onto it, so that normal blending too reads the backdrop. Compiled once per blend
-// mode, source kind, mask use and colour space (BLEND, USE_IMAGE, USE_MASK, LINEAR are defined in
-// front), so that every program runs only its own mode's code.
+// mode, source kind, mask use, colour space and lighting (BLEND, USE_IMAGE, USE_MASK, LINEAR, LIT
+// are defined in front), so that every program runs only its own mode's code.
 const char* const kFragmentSource = R"(
 in vec2 vUnit;
+in vec3 vWorld;
+const int uLit = LIT;
+uniform vec3 uNormal;
 uniform vec2 uExtent;
 uniform int uTopDown;
 const int uUseImage = USE_IMAGE;
@@ -54,20 +60,6 @@ uniform int uClampHigh;
 uniform int uFrame;
 const int uLinear = LINEAR;
 out vec4 fragColour;
-
-// The sRGB transfer curve and its inverse, mirrored for negative values of float canvases.
-float ToLinear(float c)
-{
-    float a = abs(c);
-    return sign(c) * (a <= 0.04045 ? a / 12.92 : pow((a + 0.055) / 1.055, 2.4));
-}
-float FromLinear(float c)
-{
-    float a = abs(c);
-    return sign(c) * (a <= 0.0031308 ? a * 12.92 : 1.055 * pow(a, 1.0 / 2.4) - 0.055);
-}
-vec3 ToLinear(vec3 c) { return vec3(ToLinear(c.r), ToLinear(c.g), ToLinear(c.b)); }
-vec3 FromLinear(vec3 c) { return vec3(FromLinear(c.r), FromLinear(c.g), FromLinear(c.b)); }
 
 float Lum(vec3 c) { return dot(c, vec3(0.3, 0.59, 0.11)); }
 vec3 ClipColour(vec3 c)
@@ -140,6 +132,8 @@ void main()
     vec2 unit = clamp(vUnit, 0.0, 1.0);
     vec2 uv = vec2(unit.x, uTopDown != 0 ? 1.0 - unit.y : unit.y) * uExtent;
     vec4 s = uUseImage != 0 ? texture(uImage, uv) : uColour;
+    if (uLit != 0 && s.a > 0.0)
+        s = vec4(SurfaceColour(s.rgb / s.a, vWorld, uNormal) * s.a, s.a);
     if (uUseMask != 0)
         s *= texture(uMask, vec2(unit.x, 1.0 - unit.y)).r;
     s *= EdgeCoverage(vUnit.x) * EdgeCoverage(vUnit.y);
@@ -203,9 +197,9 @@ LayerCompositor::~LayerCompositor()
         glDeleteVertexArrays(1, &m_vertexArray);
 }
 
-void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask)
+void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask, bool lit)
 {
-    const int key = blendMode * 8 + (m_linear ? 4 : 0) + (useImage ? 2 : 0) + (useMask ? 1 : 0);
+    const int key = blendMode * 16 + (lit ? 8 : 0) + (m_linear ? 4 : 0) + (useImage ? 2 : 0) + (useMask ? 1 : 0);
     const auto found = m_programs.find(key);
     if (found != m_programs.end()) {
         m_program = found->second.first;
@@ -214,12 +208,16 @@ void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask)
     }
     const std::string fragmentSource = "#version 330 core\n#define BLEND " + std::to_string(blendMode)
         + "\n#define USE_IMAGE " + (useImage ? "1" : "0") + "\n#define USE_MASK " + (useMask ? "1" : "0")
-        + "\n#define LINEAR " + (m_linear ? "1" : "0") + "\n" + kFragmentSource;
+        + "\n#define LINEAR " + (m_linear ? "1" : "0") + "\n#define LIT " + (lit ? "1" : "0") + "\n" + kLightingGlsl
+        + kFragmentSource;
     m_program = LinkProgram("Layer", {{GL_VERTEX_SHADER, kVertexSource}, {GL_FRAGMENT_SHADER, fragmentSource.c_str()}});
+    PrepareLightingProgram(m_program);
     const auto at = [this](const char* name) { return glGetUniformLocation(m_program, name); };
     m_at = {at("uMatrix"),  at("uUseImage"),  at("uColour"), at("uImage"),    at("uExtent"),
             at("uTopDown"), at("uOpacity"),   at("uBlend"),  at("uBackdrop"), at("uUseMask"),
             at("uMask"),    at("uClampHigh"), at("uFrame"),  at("uGrow")};
+    m_at.world = at("uWorld");
+    m_at.normal = at("uNormal");
     m_programs[key] = {m_program, m_at};
     if (m_vertexArray)
         return;
@@ -234,6 +232,22 @@ void LayerCompositor::EnsureProgram(int blendMode, bool useImage, bool useMask)
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     CheckGLError();
+}
+
+void LayerCompositor::SetLighting(const Lighting& lighting)
+{
+    const auto& w = lighting.worldFromQuad;
+    glUniformMatrix4fv(m_at.world, 1, GL_FALSE, w.Data());
+    // The plane's normal: its x and y axes crossed.
+    const float ax[3] = {w(0, 0), w(1, 0), w(2, 0)};
+    const float ay[3] = {w(0, 1), w(1, 1), w(2, 1)};
+    float normal[3] = {ax[1] * ay[2] - ax[2] * ay[1], ax[2] * ay[0] - ax[0] * ay[2], ax[0] * ay[1] - ax[1] * ay[0]};
+    if (!(std::fabs(normal[0]) + std::fabs(normal[1]) + std::fabs(normal[2]) > 0.0f)) {
+        normal[0] = normal[1] = 0.0f;
+        normal[2] = 1.0f;
+    }
+    glUniform3fv(m_at.normal, 1, normal);
+    SetLightingUniforms(m_program, lighting);
 }
 
 void LayerCompositor::BindCanvas(const std::shared_ptr<qvtl::gl::QvTexture>& canvas, const std::array<int, 2>& viewport)
@@ -283,10 +297,13 @@ void LayerCompositor::CopyBackdrop()
 }
 
 void LayerCompositor::Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad, float opacity,
-                           int blendMode, const std::shared_ptr<qvtl::gl::QvTexture>& mask, bool clampHigh, int frame)
+                           int blendMode, const std::shared_ptr<qvtl::gl::QvTexture>& mask, bool clampHigh, int frame,
+                           const Lighting* lighting)
 {
-    EnsureProgram(blendMode, source.texture != nullptr, mask != nullptr);
+    EnsureProgram(blendMode, source.texture != nullptr, mask != nullptr, lighting != nullptr);
     glUseProgram(m_program);
+    if (lighting)
+        SetLighting(*lighting);
     glUniformMatrix4fv(m_at.matrix, 1, GL_FALSE, clipFromQuad.Data());
     const std::array<float, 2> grow = EdgeGrowth(clipFromQuad, m_viewport);
     glUniform2f(m_at.grow, grow[0], grow[1]);

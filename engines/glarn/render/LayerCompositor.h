@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/glarn/render/LightingShader.h"
 #include "qvtl/matl/QvMatrix.h"
 
 #include <array>
@@ -38,6 +39,9 @@ public:
         bool linearFilter = true;
     };
 
+    using Light = SceneLight;
+    using Lighting = SceneLighting;
+
     /// Binds `canvas` as the target with a viewport of `viewport` texels.
     void BindCanvas(const std::shared_ptr<qvtl::gl::QvTexture>& canvas, const std::array<int, 2>& viewport);
     void ReleaseCanvas();
@@ -51,8 +55,10 @@ public:
     /// Draws the unit quad (-0.5..0.5 on x and y) through `clipFromQuad` into the bound canvas.
     /// `mask` (coverage in red, over the quad, first row at the top) multiplies the source when given. `clampHigh`
     /// limits additions to 1 (integer canvases). `frame` seeds dissolve.
+    /// With `lighting`, the content's straight colour is first lit and fogged by it.
     void Draw(const Source& source, const qvtl::matl::QvMatrix<4, 4, float>& clipFromQuad, float opacity, int blendMode,
-              const std::shared_ptr<qvtl::gl::QvTexture>& mask, bool clampHigh, int frame);
+              const std::shared_ptr<qvtl::gl::QvTexture>& mask, bool clampHigh, int frame,
+              const Lighting* lighting = nullptr);
 
     /// How far (in fractions of the unit quad, per axis) a quad drawn through `clipFromQuad` into
     /// `viewport` pixels is grown so that the pixels its edges cross are drawn, each with the share
@@ -64,7 +70,8 @@ public:
 private:
     /// Makes (once) and selects the program of that blend mode, source kind, mask use and the
     /// current colour space.
-    void EnsureProgram(int blendMode, bool useImage, bool useMask);
+    void EnsureProgram(int blendMode, bool useImage, bool useMask, bool lit);
+    void SetLighting(const Lighting& lighting);
     void CopyBackdrop();
 
     unsigned int m_program = 0;
@@ -78,6 +85,7 @@ private:
     struct Locations {
         int matrix = -1, useImage = -1, colour = -1, image = -1, extent = -1, topDown = -1, opacity = -1, blend = -1,
             backdrop = -1, useMask = -1, mask = -1, clampHigh = -1, frame = -1, grow = -1;
+        int world = -1, normal = -1;
     } m_at;
     std::map<int, std::pair<unsigned int, Locations>> m_programs;
 };

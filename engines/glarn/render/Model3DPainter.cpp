@@ -5,6 +5,7 @@
 
 #include "qvtl/gl/GLInfo.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -24,6 +25,30 @@ const char* const kFill = R"(#version 330 core
 uniform vec4 uColour;
 out vec4 fragColour;
 void main() { fragColour = uColour; }
+)";
+
+const char* const kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 in_Position;
+layout(location = 1) in vec3 in_Normal;
+uniform mat4 uMatrix;
+uniform mat4 uWorld;
+uniform mat3 uNormalMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+void main()
+{
+    vWorld = (uWorld * vec4(in_Position, 1.0)).xyz;
+    vNormal = uNormalMatrix * in_Normal;
+    gl_Position = uMatrix * vec4(in_Position, 1.0);
+}
+)";
+
+const char* const kLitFill = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+uniform vec4 uColour; // straight
+out vec4 fragColour;
+void main() { fragColour = vec4(SurfaceColour(uColour.rgb, vWorld, vNormal) * uColour.a, uColour.a); }
 )";
 
 // Each edge becomes a band uWidth pixels across, reaching uWidth / 2 past both ends, after the
@@ -86,12 +111,16 @@ Model3DPainter::~Model3DPainter()
         glDeleteProgram(m_fill);
     if (m_lines)
         glDeleteProgram(m_lines);
+    for (GLuint program : m_lit) {
+        if (program)
+            glDeleteProgram(program);
+    }
 }
 
 void Model3DPainter::Release(Buffers& buffers)
 {
     for (auto& mesh : buffers.meshes) {
-        for (GLuint name : {mesh.vertices, mesh.triangles, mesh.edges}) {
+        for (GLuint name : {mesh.vertices, mesh.normals, mesh.triangles, mesh.edges}) {
             if (name)
                 glDeleteBuffers(1, &name);
         }
@@ -137,6 +166,8 @@ const Model3DPainter::Buffers& Model3DPainter::Upload(const qvtl::QvID& assetId,
         }
         if (!source.positions.empty() && !source.triangles.empty()) {
             mesh.vertices = Buffer(GL_ARRAY_BUFFER, source.positions.size() * sizeof(float), source.positions.data());
+            if (source.normals.size() == source.positions.size())
+                mesh.normals = Buffer(GL_ARRAY_BUFFER, source.normals.size() * sizeof(float), source.normals.data());
             mesh.triangles = Buffer(GL_ELEMENT_ARRAY_BUFFER, source.triangles.size() * sizeof(std::uint32_t),
                                     source.triangles.data());
             mesh.edges = Buffer(GL_ELEMENT_ARRAY_BUFFER, edges.size() * sizeof(std::uint32_t), edges.data());
@@ -166,9 +197,14 @@ void Model3DPainter::EnsurePrograms()
 }
 
 void Model3DPainter::Draw(unsigned int vertices, unsigned int indices, int count, unsigned int mode,
-                          unsigned int vertexArray)
+                          unsigned int vertexArray, unsigned int normals)
 {
     glBindVertexArray(vertexArray);
+    if (normals) {
+        glBindBuffer(GL_ARRAY_BUFFER, normals);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, vertices);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
@@ -176,6 +212,8 @@ void Model3DPainter::Draw(unsigned int vertices, unsigned int indices, int count
     glDrawElements(mode, count, GL_UNSIGNED_INT, nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glDisableVertexAttribArray(0);
+    if (normals)
+        glDisableVertexAttribArray(1);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(0);
     glUseProgram(0);
@@ -192,6 +230,50 @@ void Model3DPainter::DrawTriangles(const Buffers::Mesh& mesh, const qvtl::matl::
     glUniformMatrix4fv(m_fillMatrix, 1, GL_FALSE, clip.Data());
     glUniform4fv(m_fillColour, 1, colour.data());
     Draw(mesh.vertices, mesh.triangles, mesh.triangleIndices, GL_TRIANGLES, vertexArray);
+}
+
+void Model3DPainter::DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::matl::QvMatrix<4, 4, float>& clip,
+                                      const qvtl::matl::QvMatrix<4, 4, float>& world,
+                                      const std::array<float, 4>& colour, const SceneLighting& lighting, bool linear,
+                                      unsigned int vertexArray)
+{
+    if (!mesh.triangleIndices)
+        return;
+    GLuint& program = m_lit[linear ? 1 : 0];
+    if (!program) {
+        const std::string fragment =
+            std::string("#version 330 core\n#define LINEAR ") + (linear ? "1" : "0") + "\n" + kLightingGlsl + kLitFill;
+        program = LinkProgram("Lit 3D model", {{GL_VERTEX_SHADER, kLitVertex}, {GL_FRAGMENT_SHADER, fragment.c_str()}});
+        PrepareLightingProgram(program);
+    }
+    // Normals go to the world through the inverse transpose of the world matrix's 3 x 3 part.
+    double m[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m[r][c] = world(r, c);
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
+        - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    float normalMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}; // column-major
+    if (det != 0.0 && std::isfinite(det)) {
+        // The cofactor matrix is the inverse transpose times the determinant; its sign keeps
+        // the normals' side.
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+                const double cofactor = m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1];
+                normalMatrix[c * 3 + r] = static_cast<float>(cofactor / det);
+            }
+        }
+    }
+    glUseProgram(program);
+    glUniformMatrix4fv(glGetUniformLocation(program, "uMatrix"), 1, GL_FALSE, clip.Data());
+    glUniformMatrix4fv(glGetUniformLocation(program, "uWorld"), 1, GL_FALSE, world.Data());
+    glUniformMatrix3fv(glGetUniformLocation(program, "uNormalMatrix"), 1, GL_FALSE, normalMatrix);
+    glUniform4fv(glGetUniformLocation(program, "uColour"), 1, colour.data());
+    SetLightingUniforms(program, lighting);
+    // Without normals every vertex takes +z.
+    glVertexAttrib3f(1, 0.0f, 0.0f, 1.0f);
+    Draw(mesh.vertices, mesh.triangles, mesh.triangleIndices, GL_TRIANGLES, vertexArray, mesh.normals);
 }
 
 void Model3DPainter::DrawEdges(const Buffers::Mesh& mesh, const qvtl::matl::QvMatrix<4, 4, float>& clip,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/glarn/render/LightingShader.h"
 #include "engines/ledra/model3d/Model3DGeometry.h"
 #include "qvtl/QvID.h"
 #include "qvtl/matl/QvMatrix.h"
@@ -27,6 +28,7 @@ public:
     struct Buffers {
         struct Mesh {
             unsigned int vertices = 0;
+            unsigned int normals = 0; ///< none when the file gave none and none could be made
             unsigned int triangles = 0;
             unsigned int edges = 0;
             int triangleIndices = 0;
@@ -49,6 +51,12 @@ public:
     /// with the vertex array `vertexArray` bound meanwhile. Depth testing is the caller's.
     void DrawTriangles(const Buffers::Mesh& mesh, const qvtl::matl::QvMatrix<4, 4, float>& clip,
                        const std::array<float, 4>& colour, unsigned int vertexArray);
+    /// Fills the mesh's triangles through `clip` in straight `colour` lit and fogged by
+    /// `lighting`, `world` placing the mesh in the world; in linear light with `linear` (the
+    /// result on the sRGB curve), premultiplied. Without normals the mesh's take +z.
+    void DrawLitTriangles(const Buffers::Mesh& mesh, const qvtl::matl::QvMatrix<4, 4, float>& clip,
+                          const qvtl::matl::QvMatrix<4, 4, float>& world, const std::array<float, 4>& colour,
+                          const SceneLighting& lighting, bool linear, unsigned int vertexArray);
     /// Draws the edges of the mesh's triangles through `clip`, each a band `width` pixels across
     /// (with square ends) in a viewport of `viewport` pixels, in straight `colour`. Edges are
     /// cut at the near plane.
@@ -59,12 +67,14 @@ public:
 private:
     void EnsurePrograms();
     /// Draws with the program in use, then unbinds everything and uses program 0.
-    void Draw(unsigned int vertices, unsigned int indices, int count, unsigned int mode, unsigned int vertexArray);
+    void Draw(unsigned int vertices, unsigned int indices, int count, unsigned int mode, unsigned int vertexArray,
+              unsigned int normals = 0);
     void Release(Buffers& buffers);
     void ReleaseRemoved();
 
     unsigned int m_fill = 0;
     unsigned int m_lines = 0;
+    unsigned int m_lit[2] = {0, 0}; // in display colour, in linear light
     int m_fillMatrix = -1, m_fillColour = -1;
     int m_lineMatrix = -1, m_lineColour = -1, m_lineWidth = -1, m_lineViewport = -1;
     std::unordered_map<qvtl::QvID, Buffers> m_models;

@@ -12,13 +12,14 @@ struct RenderOptions {
     int bitDepth = 1000;
     /// Straight (not premultiplied) red, green, blue and alpha the canvas starts from.
     std::array<float, 4> backgroundColor{0.0f, 0.0f, 0.0f, 1.0f};
-    // The quality switches; nothing reads them yet.
+    // The quality profile's switches. `lights` lights 3D layers and models; `shadows` lets lights
+    // cast shadows; `depthOfField` blurs what the active camera has out of focus.
     bool motionBlur = true;
     bool depthOfField = true;
     bool shadows = true;
     bool reflections = true;
-    bool fog = true;
-    bool antialiasing = true;
+    bool twoDEffects = true;
+    bool lights = true;
 };
 
 } // namespace kesp::glarn

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <assimp/Importer.hpp>
+#include <assimp/config.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -92,7 +93,9 @@ std::shared_ptr<const Model3DGeometry> Model3DGeometry::Read(const std::wstring&
     if (!QFile::exists(name))
         return fail(QCoreApplication::translate("Model3DGeometry", "The 3D model file \"%1\" is missing.").arg(name));
     Assimp::Importer importer;
-    const unsigned steps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType;
+    importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, 80.0f);
+    const unsigned steps =
+        aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType;
     const aiScene* scene = importer.ReadFile(QFile::encodeName(name).constData(), steps);
     if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
         return fail(QCoreApplication::translate("Model3DGeometry", "The 3D model file \"%1\" cannot be read: %2")
@@ -120,6 +123,13 @@ std::shared_ptr<const Model3DGeometry> Model3DGeometry::Read(const std::wstring&
         for (unsigned v = 0; v < source->mNumVertices; ++v) {
             const aiVector3D& p = source->mVertices[v];
             mesh.positions.insert(mesh.positions.end(), {p.x, p.y, p.z});
+        }
+        if (source->mNormals) {
+            mesh.normals.reserve(mesh.positions.size());
+            for (unsigned v = 0; v < source->mNumVertices; ++v) {
+                const aiVector3D& n = source->mNormals[v];
+                mesh.normals.insert(mesh.normals.end(), {n.x, n.y, n.z});
+            }
         }
         for (unsigned f = 0; f < source->mNumFaces; ++f) {
             const aiFace& face = source->mFaces[f];

@@ -30,6 +30,8 @@ public:
         unsigned material = 0;
         /// x, y, z per vertex.
         std::vector<float> positions;
+        /// x, y, z per vertex: the file's normals, else smoothed across edges of less than 80°.
+        std::vector<float> normals;
         /// Three vertex indices per triangle.
         std::vector<std::uint32_t> triangles;
     };

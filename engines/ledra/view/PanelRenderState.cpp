@@ -16,7 +16,7 @@ bool PanelRenderState::RenderOptions::operator==(const RenderOptions& other) con
 {
     return downsample == other.downsample && bitDepth == other.bitDepth && backgroundColor == other.backgroundColor
         && motionBlur == other.motionBlur && depthOfField == other.depthOfField && shadows == other.shadows
-        && reflections == other.reflections && fog == other.fog && antialiasing == other.antialiasing;
+        && reflections == other.reflections && twoDEffects == other.twoDEffects && lights == other.lights;
 }
 
 qvtl::QvID PanelRenderState::ViewStateForPosition(int layout, unsigned position)
@@ -129,8 +129,8 @@ const OptionFlagField kOptionFlags[] = {
     {"DepthOfField", &PanelRenderState::RenderOptions::depthOfField},
     {"Shadows", &PanelRenderState::RenderOptions::shadows},
     {"Reflections", &PanelRenderState::RenderOptions::reflections},
-    {"Fog", &PanelRenderState::RenderOptions::fog},
-    {"Antialiasing", &PanelRenderState::RenderOptions::antialiasing},
+    {"Fog", &PanelRenderState::RenderOptions::twoDEffects}, // the stored names of the 2D-effects and lights switches
+    {"Antialiasing", &PanelRenderState::RenderOptions::lights},
 };
 
 int ReadInRange(const XmlNode& parent, const QString& name, int low, int high)

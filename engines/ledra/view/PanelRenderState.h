@@ -57,8 +57,8 @@ public:
         bool depthOfField = true;
         bool shadows = true;
         bool reflections = true;
-        bool fog = true;
-        bool antialiasing = true;
+        bool twoDEffects = true;
+        bool lights = true;
         bool operator==(const RenderOptions& other) const;
     };
 

@@ -49,7 +49,7 @@ State Dressed(int seed)
     state.renderOptions.bitDepth = 1002;
     state.renderOptions.backgroundColor = KespColor(0.25f, 0.5f, 0.75f, 1.0f, false);
     state.renderOptions.motionBlur = false;
-    state.renderOptions.fog = false;
+    state.renderOptions.twoDEffects = false;
     state.bitDepthOverridden = true;
     state.showFloorPlane = true;
     state.showCheckerboard = true;

@@ -1,0 +1,139 @@
+#include <GL/glew.h>
+
+#include "engines/glarn/render/LensBlur.h"
+#include "engines/glarn/render/ShaderProgram.h"
+
+#include "qvtl/gl/GLInfo.h"
+#include "qvtl/gl/QvTexture.h"
+
+#include <cmath>
+
+namespace kesp::glarn {
+
+using qvtl::gl::CheckGLError;
+
+namespace {
+
+const char* const kVertex = R"(#version 330 core
+void main()
+{
+    vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1) * 2.0 - 1.0;
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+// Taps on a golden-angle spiral over the unit disc, the first at its centre; each stands for an
+// equal share of the disc. A tap at offset o from the pixel takes the texel there when o lies
+// inside that texel's own disc, weighed by how many taps that disc holds.
+const char* const kFragment = R"(#version 330 core
+uniform sampler2D uSource;
+uniform vec2 uViewport;
+uniform vec3 uNormal;
+uniform float uOffset;
+uniform vec4 uProjection;
+uniform float uScale;
+uniform float uFocus;
+uniform float uLargest;
+uniform int uEven; // the plane faces the eye: one disc over it all
+out vec4 fragColour;
+const int kTaps = 64;
+
+float Diameter(vec2 pixel)
+{
+    vec2 ndc = pixel / uViewport * 2.0 - 1.0;
+    vec3 ray = vec3((ndc.x + uProjection.z) / uProjection.x, (ndc.y + uProjection.w) / uProjection.y, -1.0);
+    float along = dot(uNormal, ray);
+    float depth = abs(along) > 1e-9 ? uOffset / along : -1.0;
+    if (!(depth > 0.0))
+        return uLargest;
+    return min(uLargest, uScale * abs(1.0 / uFocus - 1.0 / depth));
+}
+
+void main()
+{
+    vec2 here = gl_FragCoord.xy;
+    float radius = uLargest * 0.5;
+    vec4 sum = vec4(0.0);
+    if (uEven != 0) {
+        for (int k = 0; k < kTaps; ++k) {
+            float r = sqrt(float(k) / float(kTaps - 1)) * radius;
+            float a = float(k) * 2.39996323;
+            sum += texture(uSource, (here + vec2(cos(a), sin(a)) * r) / vec2(textureSize(uSource, 0)));
+        }
+        fragColour = sum / float(kTaps);
+        return;
+    }
+    for (int k = 0; k < kTaps; ++k) {
+        float r = sqrt(float(k) / float(kTaps - 1)) * radius;
+        float a = float(k) * 2.39996323;
+        vec2 at = here + vec2(cos(a), sin(a)) * r;
+        float own = Diameter(at) * 0.5;
+        if (r > max(own, 0.0))
+            continue;
+        float share = max(1.0, float(kTaps) * (own * own) / (radius * radius));
+        sum += texture(uSource, at / vec2(textureSize(uSource, 0))) / share;
+    }
+    fragColour = sum;
+}
+)";
+
+} // namespace
+
+LensBlur::~LensBlur()
+{
+    if (m_program)
+        glDeleteProgram(m_program);
+    if (m_frameBuffer)
+        glDeleteFramebuffers(1, &m_frameBuffer);
+    if (m_vertexArray)
+        glDeleteVertexArrays(1, &m_vertexArray);
+}
+
+void LensBlur::Apply(const qvtl::gl::QvTexture& source, const qvtl::gl::QvTexture& target,
+                     const std::array<int, 2>& viewport, const Plane& plane, float scale, float focus, float largest)
+{
+    if (!m_program) {
+        m_program = LinkProgram("Lens blur", {{GL_VERTEX_SHADER, kVertex}, {GL_FRAGMENT_SHADER, kFragment}});
+        glGenFramebuffers(1, &m_frameBuffer);
+        glGenVertexArrays(1, &m_vertexArray);
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.Name(), 0);
+    glViewport(0, 0, viewport[0], viewport[1]);
+    glDisable(GL_BLEND);
+    glUseProgram(m_program);
+    const auto at = [this](const char* name) { return glGetUniformLocation(m_program, name); };
+    glUniform1i(at("uSource"), 0);
+    glUniform2f(at("uViewport"), float(viewport[0]), float(viewport[1]));
+    glUniform3fv(at("uNormal"), 1, plane.normal.data());
+    glUniform1f(at("uOffset"), plane.offset);
+    glUniform4fv(at("uProjection"), 1, plane.projection.data());
+    glUniform1f(at("uScale"), scale);
+    glUniform1f(at("uFocus"), focus);
+    glUniform1f(at("uLargest"), largest);
+    // A plane square to the view has one depth, so one disc: no depth to find per tap.
+    const float length = std::sqrt(plane.normal[0] * plane.normal[0] + plane.normal[1] * plane.normal[1]
+                                   + plane.normal[2] * plane.normal[2]);
+    const bool even = length > 0.0f && std::fabs(plane.normal[2]) / length > 1.0f - 1e-6f;
+    glUniform1i(at("uEven"), even ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source.Name());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float clear[4] = {0, 0, 0, 0};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, clear);
+    glBindVertexArray(m_vertexArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    CheckGLError();
+}
+
+} // namespace kesp::glarn

@@ -1,0 +1,233 @@
+#include <GL/glew.h>
+
+#include "engines/glarn/render/LightingShader.h"
+
+#include <algorithm>
+#include <string>
+
+namespace kesp::glarn {
+
+// A point's colour is E + sum I x term: ambient lights add "matAmbient" x C; the others
+// A x K x (diffuse x (n.l) x C + specular x (n.h)^shininess) where n.l > 0, with n turned to the
+// eye, A the fall-off over the distance (along the axis for a directional light) and K the
+// spot's cone, full up to its inner angle and none from its half angle, linear between.
+const char* const kLightingGlsl = R"(
+float ToLinear(float c)
+{
+    float a = abs(c);
+    return sign(c) * (a <= 0.04045 ? a / 12.92 : pow((a + 0.055) / 1.055, 2.4));
+}
+float FromLinear(float c)
+{
+    float a = abs(c);
+    return sign(c) * (a <= 0.0031308 ? a * 12.92 : 1.055 * pow(a, 1.0 / 2.4) - 0.055);
+}
+vec3 ToLinear(vec3 c) { return vec3(ToLinear(c.r), ToLinear(c.g), ToLinear(c.b)); }
+vec3 FromLinear(vec3 c) { return vec3(FromLinear(c.r), FromLinear(c.g), FromLinear(c.b)); }
+
+const int kMaxLights = 16;
+uniform int uLightsOn;
+uniform int uFogOn;
+uniform int uFogFalloff;
+uniform vec3 uFogRange; // near, far, density
+uniform vec3 uFogColour;
+uniform vec4 uEyeDepthRow;
+uniform vec3 uEye;
+uniform vec3 uAmbientDiffuseShininess;
+uniform vec3 uSpecular;
+uniform vec3 uEmissive;
+uniform int uLightCount;
+uniform ivec2 uLightKind[kMaxLights]; // type, fall-off
+uniform vec3 uLightColour[kMaxLights];
+uniform vec3 uLightPosition[kMaxLights];
+uniform vec3 uLightAxis[kMaxLights];
+uniform vec3 uLightCone[kMaxLights]; // reach, half angle, inner angle (degrees)
+const int kMaxShadowLayers = 12;
+uniform int uReceiveShadows;
+uniform float uShadowBias;
+uniform float uShadowSide;
+uniform sampler2DArray uShadowMaps;
+uniform mat4 uShadowClip[kMaxShadowLayers];
+uniform vec4 uShadowDepthRow[kMaxShadowLayers];
+uniform ivec2 uLightShadow[kMaxLights]; // first layer, layers (0: casts none)
+uniform vec4 uLightShadowLook[kMaxLights]; // colour, opacity
+uniform float uLightShadowRadius[kMaxLights]; // texels
+
+// The share of light i that casters block at p: the first of its layers that sees p, read over
+// the filter radius (at most 7 x 7 taps across it).
+float Blocked(int i, vec3 p)
+{
+    for (int k = 0; k < uLightShadow[i].y; ++k) {
+        int layer = uLightShadow[i].x + k;
+        vec4 c = uShadowClip[layer] * vec4(p, 1.0);
+        if (c.w <= 0.0)
+            continue;
+        vec2 uv = c.xy / c.w * 0.5 + 0.5;
+        if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
+            continue;
+        float d = dot(uShadowDepthRow[layer], vec4(p, 1.0));
+        float bias = 0.5 + 0.001 * abs(d) + uShadowBias;
+        float radius = uLightShadowRadius[i];
+        int n = radius > 0.0 ? int(min(ceil(radius), 3.0)) : 0;
+        float step_ = n > 0 ? radius / float(n) : 0.0;
+        float blocked = 0.0;
+        float taps = 0.0;
+        for (int y = -n; y <= n; ++y) {
+            for (int x = -n; x <= n; ++x) {
+                vec2 at = uv + vec2(float(x), float(y)) * step_ / uShadowSide;
+                float nearest = texture(uShadowMaps, vec3(at, float(layer))).r;
+                blocked += nearest < d - bias ? 1.0 : 0.0;
+                taps += 1.0;
+            }
+        }
+        return blocked / taps;
+    }
+    return 0.0;
+}
+
+vec3 LitColour(vec3 c, vec3 p, vec3 n)
+{
+    if (LINEAR != 0)
+        c = ToLinear(c);
+    n = length(n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, 1.0);
+    vec3 v = normalize(uEye - p);
+    if (dot(n, v) < 0.0)
+        n = -n;
+    vec3 lit = uEmissive;
+    for (int i = 0; i < uLightCount; ++i) {
+        int type = uLightKind[i].x;
+        if (type == 1) {
+            lit += uLightColour[i] * uAmbientDiffuseShininess.x * c;
+            continue;
+        }
+        vec3 l;
+        float d;
+        if (type == 4) {
+            l = -uLightAxis[i];
+            d = max(0.0, dot(p - uLightPosition[i], uLightAxis[i]));
+        } else {
+            vec3 toLight = uLightPosition[i] - p;
+            d = length(toLight);
+            l = d > 0.0 ? toLight / d : n;
+        }
+        float nl = dot(n, l);
+        if (nl <= 0.0)
+            continue;
+        float a = 1.0;
+        if (uLightKind[i].y == 2 || uLightKind[i].y == 3) {
+            a = max(0.0, 1.0 - d / uLightCone[i].x);
+            if (uLightKind[i].y == 3)
+                a *= a;
+        }
+        if (type == 3) {
+            vec3 away = p - uLightPosition[i];
+            float len = length(away);
+            float theta = len > 0.0 ? degrees(acos(clamp(dot(uLightAxis[i], away / len), -1.0, 1.0))) : 0.0;
+            float edge = uLightCone[i].y;
+            float inner = uLightCone[i].z;
+            a *= theta <= inner ? 1.0 : (theta >= edge ? 0.0 : (edge - theta) / (edge - inner));
+        }
+        if (a <= 0.0)
+            continue;
+        vec3 shade = vec3(1.0);
+        if (uReceiveShadows != 0 && uLightShadow[i].y > 0)
+            shade = mix(vec3(1.0), uLightShadowLook[i].rgb, uLightShadowLook[i].a * Blocked(i, p));
+        vec3 h = normalize(l + v);
+        float highlight = pow(max(0.0, dot(n, h)), uAmbientDiffuseShininess.z);
+        lit += uLightColour[i] * a * shade * (uAmbientDiffuseShininess.y * nl * c + uSpecular * highlight);
+    }
+    return LINEAR != 0 ? FromLinear(lit) : lit;
+}
+
+vec3 SurfaceColour(vec3 c, vec3 p, vec3 n)
+{
+    if (uLightsOn != 0)
+        c = LitColour(c, p, n);
+    if (uFogOn == 0)
+        return c;
+    float d = -dot(uEyeDepthRow, vec4(p, 1.0));
+    float span = uFogRange.y - uFogRange.x;
+    float u = max(0.0, d - uFogRange.x) / span;
+    float f = uFogFalloff == 0 ? clamp((uFogRange.y - d) / span, 0.0, 1.0)
+                               : (uFogFalloff == 1 ? exp(-uFogRange.z * u) : exp(-(uFogRange.z * u) * (uFogRange.z * u)));
+    if (LINEAR != 0)
+        return FromLinear(f * ToLinear(c) + (1.0 - f) * uFogColour);
+    return f * c + (1.0 - f) * uFogColour;
+}
+)";
+
+void PrepareLightingProgram(unsigned int program)
+{
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uShadowMaps"), 3);
+    glUseProgram(static_cast<GLuint>(previous));
+}
+
+void SetLightingUniforms(unsigned int program, const SceneLighting& lighting)
+{
+    const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
+    glUniform1i(at("uLightsOn"), lighting.lit ? 1 : 0);
+    glUniform1i(at("uFogOn"), lighting.fogged ? 1 : 0);
+    glUniform1i(at("uFogFalloff"), lighting.fog.falloff);
+    glUniform3f(at("uFogRange"), lighting.fog.nearDistance, lighting.fog.farDistance, lighting.fog.density);
+    glUniform3fv(at("uFogColour"), 1, lighting.fog.colour.data());
+    glUniform4fv(at("uEyeDepthRow"), 1, lighting.fog.depthRow.data());
+    glUniform3fv(at("uEye"), 1, lighting.eye.data());
+    glUniform3f(at("uAmbientDiffuseShininess"), lighting.ambient, lighting.diffuse, lighting.shininess);
+    glUniform3fv(at("uSpecular"), 1, lighting.specular.data());
+    glUniform3fv(at("uEmissive"), 1, lighting.emissive.data());
+    const int count = std::min<int>(kMaxSceneLights, static_cast<int>(lighting.lights.size()));
+    std::vector<int> kinds, shadowLayers;
+    std::vector<float> colours, positions, axes, cones, looks, radii;
+    for (int i = 0; i < count; ++i) {
+        const SceneLight& light = lighting.lights[static_cast<std::size_t>(i)];
+        kinds.insert(kinds.end(), {light.type, light.falloff});
+        colours.insert(colours.end(), light.colour.begin(), light.colour.end());
+        positions.insert(positions.end(), light.position.begin(), light.position.end());
+        axes.insert(axes.end(), light.axis.begin(), light.axis.end());
+        cones.insert(cones.end(), {light.reach, light.halfAngle, light.innerAngle});
+        const bool mapped = light.shadowLayers > 0 && light.shadowLayer + light.shadowLayers <= kMaxShadowLayers;
+        shadowLayers.insert(shadowLayers.end(), {light.shadowLayer, mapped ? light.shadowLayers : 0});
+        looks.insert(looks.end(),
+                     {light.shadowColour[0], light.shadowColour[1], light.shadowColour[2], light.shadowOpacity});
+        radii.push_back(light.shadowRadius);
+    }
+    glUniform1i(at("uLightCount"), count);
+    if (count > 0) {
+        glUniform2iv(at("uLightKind"), count, kinds.data());
+        glUniform3fv(at("uLightColour"), count, colours.data());
+        glUniform3fv(at("uLightPosition"), count, positions.data());
+        glUniform3fv(at("uLightAxis"), count, axes.data());
+        glUniform3fv(at("uLightCone"), count, cones.data());
+        glUniform2iv(at("uLightShadow"), count, shadowLayers.data());
+        glUniform4fv(at("uLightShadowLook"), count, looks.data());
+        glUniform1fv(at("uLightShadowRadius"), count, radii.data());
+    }
+    const SceneShadows& shadows = lighting.shadows;
+    const bool receives = lighting.receivesShadows && shadows.texture && shadows.side > 0;
+    glUniform1i(at("uReceiveShadows"), receives ? 1 : 0);
+    glUniform1f(at("uShadowBias"), lighting.bias);
+    glUniform1f(at("uShadowSide"), static_cast<float>(std::max(1, shadows.side)));
+    // The maps are read from texture unit 3, which the layer and model programs leave free.
+    glUniform1i(at("uShadowMaps"), 3);
+    if (receives) {
+        const int layers = std::min<int>(kMaxShadowLayers, static_cast<int>(shadows.clips.size()));
+        std::vector<float> clips;
+        std::vector<float> rows;
+        for (int k = 0; k < layers; ++k) {
+            clips.insert(clips.end(), shadows.clips[k].Data(), shadows.clips[k].Data() + 16);
+            rows.insert(rows.end(), shadows.depthRows[k].begin(), shadows.depthRows[k].end());
+        }
+        if (layers > 0) {
+            glUniformMatrix4fv(at("uShadowClip"), layers, GL_FALSE, clips.data());
+            glUniform4fv(at("uShadowDepthRow"), layers, rows.data());
+        }
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, shadows.texture);
+        glActiveTexture(GL_TEXTURE0);
+    }
+}
+
+} // namespace kesp::glarn
