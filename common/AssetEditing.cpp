@@ -19,6 +19,7 @@
 #include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "media/CompositionSettingsDialog.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -110,7 +111,7 @@ void EditAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, const std::sh
     }
     case ledra::AssetType_Composition: {
         const auto shot = std::static_pointer_cast<ledra::CompositionAsset>(asset);
-        auto* dialog = new media::CompositionSettingsDialog(model->Project(), shot, window);
+        auto* dialog = new media::CompositionSettingsDialog(model->Project(), shot, false, window);
         QObject::connect(
             dialog, &media::CompositionSettingsDialog::CommitData, ContextOf(widget, dialog),
             [shot, model](const CompositionAssetInfo& info) { ApplyCompositionSettings(model, shot, info); });

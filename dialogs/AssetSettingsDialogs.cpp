@@ -146,28 +146,6 @@ void PlaneSettingsDialog::Commit()
     emit CommitData(info);
 }
 
-CompositionSettingsDialog::CompositionSettingsDialog(const std::shared_ptr<ledra::Project>&,
-                                                     const std::shared_ptr<ledra::CompositionAsset>& asset,
-                                                     QWidget* parent)
-    : AssetSettingsDialog(Tr("Composite Shot Properties"), parent, false)
-    , m_asset(asset)
-{
-    ReadAsset();
-}
-
-void CompositionSettingsDialog::ReadAsset()
-{
-    m_info = common::CompositionAssetInfo(m_asset);
-    NameEdit()->setText(QString::fromStdWString(m_info.name));
-}
-
-void CompositionSettingsDialog::Commit()
-{
-    common::CompositionAssetInfo info = m_info;
-    info.name = NameEdit()->text().toStdWString();
-    emit CommitData(info);
-}
-
 AnimationSettingsDialog::AnimationSettingsDialog(const std::shared_ptr<ledra::Model3DAnimationAsset>& asset,
                                                  QWidget* parent)
     : AssetSettingsDialog(Tr("3D Model Animation Properties"), parent, true)

@@ -111,26 +111,6 @@ private:
     common::SolidAssetInfo m_info;
 };
 
-/// "Composite Shot Properties": the composite shot's record, emitted on OK.
-class CompositionSettingsDialog : public AssetSettingsDialog {
-    Q_OBJECT
-
-public:
-    CompositionSettingsDialog(const std::shared_ptr<ledra::Project>& project,
-                              const std::shared_ptr<ledra::CompositionAsset>& asset, QWidget* parent);
-
-signals:
-    void CommitData(const common::CompositionAssetInfo& info);
-
-protected:
-    void ReadAsset() override;
-    void Commit() override;
-
-private:
-    std::shared_ptr<ledra::CompositionAsset> m_asset;
-    common::CompositionAssetInfo m_info;
-};
-
 /// "3D Model Animation Properties": the animation's record, emitted on OK.
 class AnimationSettingsDialog : public AssetSettingsDialog {
     Q_OBJECT
