@@ -6,11 +6,13 @@
 #include "common/KespSignals.h"
 #include "common/ShortcutsController.h"
 #include "engines/kivo/CursorUtilities.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "media/CompositionSettingsDialog.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
 #include "media/MediaTreeWidget.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 
 #include <cmath>
@@ -55,9 +58,44 @@ struct MediaActions::Private {
     QAction* importMedia = nullptr;
     QAction* importButton = nullptr;
     QAction* newFolder = nullptr;
+    QAction* newComposite = nullptr;
+    QAction* makeComposite = nullptr;
+    QPointer<QMenu> contextMenu;
+    QPointer<QMenu> newMenu;
+    QPointer<QMenu> importMenu;
 
     QWidget* Parent() const { return tree ? tree->window() : nullptr; }
+    /// The one selected asset a composite shot can be made around, or null.
+    std::shared_ptr<ledra::AbstractAsset> CompositeSource() const;
+    /// The actions whose text gains "..." while the context menu is open, with both texts.
+    std::vector<std::pair<QAction*, std::pair<QString, QString>>> dottedTexts;
 };
+
+std::shared_ptr<ledra::AbstractAsset> MediaActions::Private::CompositeSource() const
+{
+    const auto media = model.lock();
+    const auto project = media ? media->CurrentProject() : nullptr;
+    if (!tree || !project)
+        return nullptr;
+    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+    if (selected.size() != 1)
+        return nullptr;
+    const auto* row = static_cast<const TreeWidgetItem*>(selected.first());
+    if (row->Kind() < 1401 || row->Kind() > 1405)
+        return nullptr;
+    const auto asset = project->Assets().GetByID(row->ID());
+    if (!asset)
+        return nullptr;
+    switch (asset->Type()) {
+    case ledra::AssetType_Media:
+    case ledra::AssetType_Image: return asset->IsOffline() ? nullptr : asset;
+    case ledra::AssetType_Composition:
+        return std::static_pointer_cast<ledra::CompositionAsset>(asset)->Template().IsEditable() ? asset : nullptr;
+    case ledra::AssetType_Solid:
+    case ledra::AssetType_Model3D: return asset;
+    default: return nullptr;
+    }
+}
 
 MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWidget* tree, const qvtl::QvID&)
     : QObject(nullptr)
@@ -75,15 +113,52 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
     d->newFolder->setObjectName(QStringLiteral("actionNewFolder"));
     d->newFolder->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(d->newFolder, &QAction::triggered, this, &MediaActions::NewFolder);
+    d->newComposite = new QAction(tr("Composite Shot"), this);
+    d->newComposite->setObjectName(QStringLiteral("actionNewCompositeShot"));
+    d->newComposite->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(d->newComposite, &QAction::triggered, this, &MediaActions::NewCompositeShot);
+    d->makeComposite = new QAction(tr("Make Composite Shot..."), this);
+    d->makeComposite->setObjectName(QStringLiteral("actionMakeCompositeShot"));
+    d->makeComposite->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    d->makeComposite->setEnabled(false);
+    connect(d->makeComposite, &QAction::triggered, this, &MediaActions::MakeCompositeShotFromSelection);
+    d->dottedTexts = {{d->importMedia, {tr("Media"), tr("Media...")}},
+                      {d->newComposite, {tr("Composite Shot"), tr("Composite Shot...")}}};
+    d->importMedia->setText(tr("Media"));
     connect(d->importMedia, &QAction::triggered, this, &MediaActions::ImportMedia);
     connect(d->importButton, &QAction::triggered, this, &MediaActions::ImportMedia);
     if (tree) {
-        tree->addAction(d->importMedia);
+        for (QAction* action : {d->importMedia, d->newComposite, d->newFolder, d->makeComposite})
+            tree->addAction(action);
         connect(tree, &MediaTreeWidget::SignalImportMedia, this, &MediaActions::ImportMedia);
+        connect(tree, &QTreeWidget::itemSelectionChanged, this, &MediaActions::UpdateActions);
+        d->contextMenu = new QMenu(tree);
+        d->contextMenu->setObjectName(QStringLiteral("menuMediaBin"));
+        d->newMenu = d->contextMenu->addMenu(tr("New"));
+        d->newMenu->setObjectName(QStringLiteral("menuNew"));
+        d->newMenu->addAction(d->newComposite);
+        d->newMenu->addSeparator();
+        d->newMenu->addAction(d->newFolder);
+        d->importMenu = d->contextMenu->addMenu(tr("Import"));
+        d->importMenu->setObjectName(QStringLiteral("menuImport"));
+        d->importMenu->addAction(d->importMedia);
+        d->contextMenu->addSeparator();
+        d->contextMenu->addAction(d->makeComposite);
+        connect(d->contextMenu, &QMenu::aboutToShow, this, [this] {
+            for (const auto& [action, texts] : d->dottedTexts)
+                action->setText(texts.second);
+        });
+        connect(d->contextMenu, &QMenu::aboutToHide, this, [this] {
+            for (const auto& [action, texts] : d->dottedTexts)
+                action->setText(texts.first);
+        });
     }
     if (const auto document = model ? model->Document() : nullptr) {
-        if (const auto& shortcuts = document->ShortcutsController())
+        if (const auto& shortcuts = document->ShortcutsController()) {
             shortcuts->RegisterAction(52, d->importMedia, qvtl::QvID::Null());
+            shortcuts->RegisterAction(50, d->newComposite, qvtl::QvID::Null());
+            shortcuts->RegisterAction(53, d->makeComposite, qvtl::QvID::Null());
+        }
     }
 }
 
@@ -94,6 +169,57 @@ QAction* MediaActions::ImportMediaAction() const { return d->importMedia; }
 QAction* MediaActions::ImportButtonAction() const { return d->importButton; }
 
 QAction* MediaActions::NewFolderAction() const { return d->newFolder; }
+
+QAction* MediaActions::NewCompositeShotAction() const { return d->newComposite; }
+
+QAction* MediaActions::MakeCompositeShotAction() const { return d->makeComposite; }
+
+QMenu* MediaActions::ContextMenu() const { return d->contextMenu; }
+
+void MediaActions::UpdateActions()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    d->newFolder->setEnabled(project && project->Metadata().IntegerValue(project->ID(), 4602) == 1001);
+    d->makeComposite->setEnabled(d->CompositeSource() != nullptr);
+}
+
+void MediaActions::ShowContextMenu(const QPoint& pos)
+{
+    if (!d->tree || !d->contextMenu)
+        return;
+    UpdateActions();
+    d->contextMenu->exec(d->tree->viewport()->mapToGlobal(pos));
+}
+
+void MediaActions::NewCompositeShot()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project)
+        return;
+    auto* dialog = new CompositionSettingsDialog(project, nullptr, false, d->Parent());
+    if (d->tree)
+        connect(dialog, &CompositionSettingsDialog::CommitData, d->tree,
+                &MediaTreeWidget::SlotInsertCompositionAssetFromDialog);
+    dialog->exec();
+}
+
+void MediaActions::MakeCompositeShotFromSelection()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    const auto source = d->CompositeSource();
+    if (!project || !source)
+        return;
+    auto* dialog = new CompositionSettingsDialog(project, source, true, d->Parent());
+    if (d->tree)
+        connect(dialog, &CompositionSettingsDialog::CommitData, d->tree,
+                [tree = d->tree, source](const common::CompositionAssetInfo& info) {
+                    tree->SlotMakeCompositeFromAsset(source, info);
+                });
+    dialog->exec();
+}
 
 void MediaActions::NewFolder()
 {

@@ -9,6 +9,8 @@
 #include <memory>
 
 class QAction;
+class QMenu;
+class QPoint;
 
 namespace kesp::ledra {
 class BinFolder;
@@ -36,6 +38,22 @@ public:
     /// "Folder": a folder "New Folder" in the tree's current folder, named at once; only while
     /// the bin is grouped by folder.
     QAction* NewFolderAction() const;
+    /// "Composite Shot" (keyboard command 50): "Composite Shot Properties" for a new shot, filed
+    /// in the current folder, selected and opened.
+    QAction* NewCompositeShotAction() const;
+    /// "Make Composite Shot..." (command 53): the same dialog for a shot around the one selected
+    /// media, image, plane, composite shot or 3D model; enabled only for such a selection.
+    QAction* MakeCompositeShotAction() const;
+    /// The bin's context menu ("New" and "Import" submenus first); its plain-text actions show
+    /// "..." while it is open.
+    QMenu* ContextMenu() const;
+
+    void NewCompositeShot();
+    void MakeCompositeShotFromSelection();
+    /// Runs the enable rules and the context menu at `pos`, in the tree viewport's coordinates.
+    void ShowContextMenu(const QPoint& pos);
+    /// Runs every enable rule that follows the selection.
+    void UpdateActions();
 
     /// Asks for files and brings them into the bin as one undo step "Add New Media".
     void ImportMedia();

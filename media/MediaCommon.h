@@ -18,6 +18,10 @@ class ImageAsset;
 class MediaAsset;
 } // namespace kesp::ledra
 
+namespace kesp::ui::common {
+struct CompositionAssetInfo;
+}
+
 namespace kesp::ui::media {
 
 class MediaModel;
@@ -85,6 +89,20 @@ std::vector<qvtl::QvID> InsertCompositeShotFile(const std::shared_ptr<MediaModel
 /// The folder packages unpack into: the installation's "Objects" folder when it can be written,
 /// else the "Objects" folder of the user's own program data.
 QString PackageContentFolder();
+
+/// Gives a composite shot that is not filed yet the size, timing, pixel aspect, fog and motion
+/// blur of `info` (not its name).
+void ApplyCompositionAssetInfo(ledra::CompositionAsset& asset, const common::CompositionAssetInfo& info);
+/// A new composite shot of `info` filed at the end of `folder` (null: the bin's root); the
+/// insert command is the whole step. Warns when the card cannot hold its frames.
+qvtl::QvID InsertCompositionAsset(const std::shared_ptr<MediaModel>& model, const common::CompositionAssetInfo& info,
+                                  const std::shared_ptr<ledra::BinFolder>& folder);
+/// A new composite shot of `info` holding `source` as its one layer, from the start, as one
+/// step "Make Composite Shot". The layer lasts as long as the source at the shot's rate (the
+/// shot's duration for stills, planes and 3D models).
+qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const common::CompositionAssetInfo& info,
+                             const std::shared_ptr<ledra::BinFolder>& folder,
+                             const std::shared_ptr<ledra::AbstractAsset>& source);
 
 /// A new row for a bin folder or an asset, its columns filled: name, id, parent folder, file
 /// name, kind, kind key and category (the row's parent id is the object's own parent folder).

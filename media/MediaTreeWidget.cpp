@@ -916,4 +916,30 @@ void MediaTreeWidget::OnMessage(const Message& message)
     }
 }
 
+void MediaTreeWidget::SlotInsertCompositionAssetFromDialog(const common::CompositionAssetInfo& assetInfo)
+{
+    const auto model = Model();
+    if (!model)
+        return;
+    ShowNewComposition(MediaCommon::InsertCompositionAsset(model, assetInfo, CurrentFolder()));
+}
+
+void MediaTreeWidget::SlotMakeCompositeFromAsset(std::shared_ptr<ledra::AbstractAsset> asset,
+                                                 const common::CompositionAssetInfo& assetInfo)
+{
+    const auto model = Model();
+    if (!model || !asset)
+        return;
+    ShowNewComposition(MediaCommon::MakeCompositeShot(model, assetInfo, CurrentFolder(), asset));
+}
+
+void MediaTreeWidget::ShowNewComposition(const qvtl::QvID& id)
+{
+    SelectItems({id});
+    const auto model = Model();
+    const auto document = model ? model->Document() : nullptr;
+    if (const auto& controller = document ? document->SignalSlotController() : nullptr)
+        emit controller->SignalOpenComposition(id, -100.0);
+}
+
 } // namespace kesp::ui::media

@@ -16,6 +16,10 @@ class AbstractAsset;
 class BinFolder;
 } // namespace kesp::ledra
 
+namespace kesp::ui::common {
+struct CompositionAssetInfo;
+}
+
 namespace kesp::ui::media {
 
 class AbstractMediaWidget;
@@ -110,6 +114,13 @@ public slots:
     void DisplayWarning(QString warningMessage);
     /// Opens the folder's row for renaming.
     void RenameFolder(std::shared_ptr<kesp::ledra::BinFolder> folder, bool isInitialRename);
+    /// A new composite shot of the dialog's settings in the current folder ("Insert Asset"),
+    /// selected and opened.
+    void SlotInsertCompositionAssetFromDialog(const kesp::ui::common::CompositionAssetInfo& assetInfo);
+    /// A new composite shot around `asset` in the current folder ("Make Composite Shot"),
+    /// selected and opened.
+    void SlotMakeCompositeFromAsset(std::shared_ptr<kesp::ledra::AbstractAsset> asset,
+                                    const kesp::ui::common::CompositionAssetInfo& assetInfo);
 
 signals:
     /// A double click on empty space.
@@ -152,6 +163,8 @@ private:
     void Relink(AbstractMediaWidget* widget);
     int Setting(int key) const;
     bool FolderLayout() const;
+    /// Selects a composite shot just filed and opens it in its panel.
+    void ShowNewComposition(const qvtl::QvID& id);
 
     struct Private;
     std::unique_ptr<Private> d;

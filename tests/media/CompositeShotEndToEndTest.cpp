@@ -1,0 +1,209 @@
+// New composite shots from the bin in the real main window: each way of opening "Composite
+// Shot Properties", a user template, one undo step, the shot's panel, and the way back.
+
+#include "shell/MainAppWindowFixture.h"
+
+#include "commands/AssetUtilities.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "media/CompositionSettingsDialog.h"
+#include "media/CompositionSettingsDialogModel.h"
+#include "media/MediaActions.h"
+#include "media/MediaCommon.h"
+#include "media/MediaPanelWidget.h"
+#include "media/MediaTreeWidget.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/DazezovScreen.h"
+#include "shell/MediaPanel.h"
+#include "widgets/AVTemplate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+media::MediaPanelWidget* MediaContent(Editor& editor)
+{
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    if (!screen)
+        return nullptr;
+    auto* panel = qobject_cast<MediaPanel*>(screen->PanelManager().Panel(common::PanelTypeMedia));
+    return panel ? panel->Content() : nullptr;
+}
+
+std::shared_ptr<AbstractAsset> AssetNamed(const std::shared_ptr<Project>& project, const QString& name)
+{
+    for (const auto& asset : project->Assets().GetByType(AssetType_Composition))
+        if (QString::fromStdWString(asset->Name()) == name)
+            return asset;
+    return nullptr;
+}
+
+/// A user template of the private home: 640 x 360 at 25 fps, no length of its own.
+void WriteUserTemplate()
+{
+    common::AVTemplate small;
+    small.id = qvtl::QvID::Generate();
+    small.name = QStringLiteral("Small Test Frame");
+    small.width = 640;
+    small.height = 360;
+    small.frameRate = 25.0;
+    small.audioSampleRate = 48000;
+    small.WriteFile();
+}
+
+/// Answers the dialog that `open` brings up: the user template, the name "Title", OK.
+bool AnswerWithTemplate(const std::function<void()>& open)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<media::CompositionSettingsDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Composite Shot Properties"));
+        auto* templates = dialog->findChild<QComboBox*>(QStringLiteral("comboBoxTemplate"));
+        const int row = templates->findText(QStringLiteral("Small Test Frame"));
+        ASSERT_GE(row, 0);
+        templates->setCurrentIndex(row);
+        EXPECT_TRUE(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonDelete"))->isEnabled());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Title"));
+        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+    });
+    open();
+    return seen;
+}
+
+class CompositeShotEndToEnd : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(CompositeShotEndToEnd, ANewShotFromATemplateIsOneStepWithItsPanelAndUndoTakesBoth)
+{
+    const QByteArray road = GetParam();
+    WriteUserTemplate();
+    Editor editor;
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    media::MediaTreeWidget* tree = content->Tree();
+    QApplication::setActiveWindow(editor.window.get());
+    tree->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
+    const auto project = content->Actions() ? tree->Model()->CurrentProject() : nullptr;
+    ASSERT_TRUE(project);
+    const int steps = editor.Undo()->count();
+
+    std::function<void()> open;
+    if (road == "shortcut") {
+        EXPECT_EQ(content->Actions()->NewCompositeShotAction()->shortcut(), QKeySequence("Ctrl+Shift+N"));
+        open = [&] { QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier); };
+    } else if (road == "button") {
+        auto* button = content->findChild<QToolButton*>(QStringLiteral("toolButtonNewComp"));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), QStringLiteral("New Composite Shot"));
+        open = [button] { button->click(); };
+    } else {
+        QMenu* menu = content->Actions()->ContextMenu();
+        ASSERT_TRUE(menu);
+        QAction* chosen = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_EQ(popup, menu);
+            for (QAction* entry : popup->actions())
+                if (entry->menu() && entry->text() == QStringLiteral("New"))
+                    for (QAction* item : entry->menu()->actions())
+                        if (item->text() == QStringLiteral("Composite Shot..."))
+                            chosen = item;
+            popup->close();
+        });
+        content->Actions()->ShowContextMenu(QPoint(5, 5));
+        ASSERT_TRUE(chosen);
+        // Closed again, the panel's own entries show the plain text.
+        EXPECT_EQ(chosen->text(), QStringLiteral("Composite Shot"));
+        open = [chosen] { chosen->trigger(); };
+    }
+    const bool answered = AnswerWithTemplate(open);
+    ASSERT_TRUE(answered);
+
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Insert Asset"));
+    const auto shot = std::static_pointer_cast<CompositionAsset>(AssetNamed(project, QStringLiteral("Title")));
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->Width(), 640);
+    EXPECT_EQ(shot->Height(), 360);
+    EXPECT_DOUBLE_EQ(shot->Settings().FrameRate(), 25.0);
+    // The default length, thirty seconds, at the template's rate.
+    EXPECT_EQ(shot->Settings().FrameCount(), 750);
+    ASSERT_TRUE(tree->ItemForID(shot->ID()));
+    EXPECT_TRUE(tree->ItemForID(shot->ID())->isSelected());
+    DazezovPanelManager& panels = editor.window->ExistingDazezovScreen()->PanelManager();
+    QTRY_VERIFY(panels.PanelByID(shot->ID()) != nullptr);
+
+    editor.Undo()->undo();
+    EXPECT_FALSE(AssetNamed(project, QStringLiteral("Title")));
+    EXPECT_FALSE(tree->ItemForID(shot->ID()));
+    QTRY_VERIFY(panels.PanelByID(shot->ID()) == nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CompositeShotEndToEnd, ::testing::Values("shortcut", "button", "menu"));
+
+TEST(CompositeShotFromAsset, MakeCompositeShotHoldsTheSelectedPlaneForTheShotsLength)
+{
+    Editor editor;
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    media::MediaTreeWidget* tree = content->Tree();
+    const auto model = tree->Model();
+    const auto project = model->CurrentProject();
+    auto plane = SolidAsset::Create(L"backdrop", KespColor(1, 0, 0, 1, false), 10000, 10000, 1.0);
+    kesp::ui::common::AssetUtilities::RegisterAsset(model, nullptr, plane, 0, 1);
+    QAction* make = content->Actions()->MakeCompositeShotAction();
+    EXPECT_FALSE(make->isEnabled());
+    tree->SelectItems({plane->ID()});
+    EXPECT_TRUE(make->isEnabled());
+    EXPECT_EQ(make->shortcut(), QKeySequence("Ctrl+M"));
+    const int steps = editor.Undo()->count();
+
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<media::CompositionSettingsDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        seen = true;
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"))->text(), QStringLiteral("backdrop"));
+        // A frame larger than the renderer takes is scaled into 8192 keeping its shape.
+        EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidth"))->value(), 8192);
+        EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight"))->value(), 8192);
+        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+    });
+    make->trigger();
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Make Composite Shot"));
+    const auto shots = project->Assets().GetByType(AssetType_Composition);
+    std::shared_ptr<CompositionAsset> made;
+    for (const auto& asset : shots)
+        if (asset->Name() == L"backdrop")
+            made = std::static_pointer_cast<CompositionAsset>(asset);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->Layers().size(), 1u);
+    EXPECT_EQ(made->Layers().At(0)->Length(), made->Settings().FrameCount());
+    editor.Undo()->undo();
+    EXPECT_EQ(project->Assets().GetByType(AssetType_Composition).size(), shots.size() - 1);
+}
+
+} // namespace
