@@ -3,6 +3,7 @@
 
 #include "shell/MainAppWindowFixture.h"
 
+#include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -95,6 +96,8 @@ TEST_P(CompositeShotEndToEnd, ANewShotFromATemplateIsOneStepWithItsPanelAndUndoT
 {
     const QByteArray road = GetParam();
     WriteUserTemplate();
+    common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("CompositionLength"),
+                                   QStringLiteral("00:00:12:00"));
     Editor editor;
     editor.window->NewProject();
     media::MediaPanelWidget* content = MediaContent(editor);
@@ -146,8 +149,8 @@ TEST_P(CompositeShotEndToEnd, ANewShotFromATemplateIsOneStepWithItsPanelAndUndoT
     EXPECT_EQ(shot->Width(), 640);
     EXPECT_EQ(shot->Height(), 360);
     EXPECT_DOUBLE_EQ(shot->Settings().FrameRate(), 25.0);
-    // The default length, thirty seconds, at the template's rate.
-    EXPECT_EQ(shot->Settings().FrameCount(), 750);
+    // The default length, twelve seconds, at the template's rate.
+    EXPECT_EQ(shot->Settings().FrameCount(), 300);
     ASSERT_TRUE(tree->ItemForID(shot->ID()));
     EXPECT_TRUE(tree->ItemForID(shot->ID())->isSelected());
     DazezovPanelManager& panels = editor.window->ExistingDazezovScreen()->PanelManager();
