@@ -19,6 +19,9 @@
 #include "platform/KnownFolders.h"
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/KespFileFilter.h"
+#include "projectio/MediaHandler.h"
+#include "widgets/AssetCommands.h"
+#include "widgets/FolderCommands.h"
 #include "widgets/ImageSequenceHelper.h"
 
 #include <QAction>
@@ -28,6 +31,7 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -60,6 +64,11 @@ struct MediaActions::Private {
     QAction* newFolder = nullptr;
     QAction* newComposite = nullptr;
     QAction* makeComposite = nullptr;
+    QAction* remove = nullptr;
+    QAction* removeUnused = nullptr;
+    QAction* rename = nullptr;
+    QAction* duplicate = nullptr;
+    QAction* reload = nullptr;
     QPointer<QMenu> contextMenu;
     QPointer<QMenu> newMenu;
     QPointer<QMenu> importMenu;
@@ -122,13 +131,29 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
     d->makeComposite->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     d->makeComposite->setEnabled(false);
     connect(d->makeComposite, &QAction::triggered, this, &MediaActions::MakeCompositeShotFromSelection);
+    auto editing = [this](const QString& text, const char* name, void (MediaActions::*handler)()) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    d->remove = new QAction(tr("Remove"), this);
+    d->remove->setObjectName(QStringLiteral("remove"));
+    d->remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(d->remove, &QAction::triggered, this, [this] { RemoveSelection(); });
+    d->removeUnused = editing(tr("Remove Unused"), "removeUnused", &MediaActions::RemoveUnused);
+    d->rename = editing(tr("Rename"), "rename", &MediaActions::Rename);
+    d->duplicate = editing(tr("Duplicate"), "duplicate", &MediaActions::Duplicate);
+    d->reload = editing(tr("Reload"), "reload", &MediaActions::Reload);
     d->dottedTexts = {{d->importMedia, {tr("Media"), tr("Media...")}},
                       {d->newComposite, {tr("Composite Shot"), tr("Composite Shot...")}}};
     d->importMedia->setText(tr("Media"));
     connect(d->importMedia, &QAction::triggered, this, &MediaActions::ImportMedia);
     connect(d->importButton, &QAction::triggered, this, &MediaActions::ImportMedia);
     if (tree) {
-        for (QAction* action : {d->importMedia, d->newComposite, d->newFolder, d->makeComposite})
+        for (QAction* action : {d->importMedia, d->newComposite, d->newFolder, d->makeComposite, d->remove,
+                                d->removeUnused, d->rename, d->duplicate, d->reload})
             tree->addAction(action);
         connect(tree, &MediaTreeWidget::SignalImportMedia, this, &MediaActions::ImportMedia);
         connect(tree, &QTreeWidget::itemSelectionChanged, this, &MediaActions::UpdateActions);
@@ -143,7 +168,12 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         d->importMenu->setObjectName(QStringLiteral("menuImport"));
         d->importMenu->addAction(d->importMedia);
         d->contextMenu->addSeparator();
-        d->contextMenu->addAction(d->makeComposite);
+        d->contextMenu->addAction(d->duplicate);
+        d->contextMenu->addSeparator();
+        for (QAction* action : {d->remove, d->rename, d->reload, d->makeComposite})
+            d->contextMenu->addAction(action);
+        d->contextMenu->addSeparator();
+        d->contextMenu->addAction(d->removeUnused);
         connect(d->contextMenu, &QMenu::aboutToShow, this, [this] {
             for (const auto& [action, texts] : d->dottedTexts)
                 action->setText(texts.second);
@@ -158,6 +188,9 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
             shortcuts->RegisterAction(52, d->importMedia, qvtl::QvID::Null());
             shortcuts->RegisterAction(50, d->newComposite, qvtl::QvID::Null());
             shortcuts->RegisterAction(53, d->makeComposite, qvtl::QvID::Null());
+            shortcuts->RegisterAction(9, d->remove, qvtl::QvID::Null());
+            shortcuts->RegisterAction(10, d->rename, qvtl::QvID::Null());
+            shortcuts->RegisterAction(14, d->duplicate, qvtl::QvID::Null());
         }
     }
 }
@@ -176,12 +209,161 @@ QAction* MediaActions::MakeCompositeShotAction() const { return d->makeComposite
 
 QMenu* MediaActions::ContextMenu() const { return d->contextMenu; }
 
+QAction* MediaActions::RemoveAction() const { return d->remove; }
+
+QAction* MediaActions::RemoveUnusedAction() const { return d->removeUnused; }
+
+QAction* MediaActions::RenameAction() const { return d->rename; }
+
+QAction* MediaActions::DuplicateAction() const { return d->duplicate; }
+
+QAction* MediaActions::ReloadAction() const { return d->reload; }
+
 void MediaActions::UpdateActions()
 {
     const auto model = d->model.lock();
     const auto project = model ? model->CurrentProject() : nullptr;
-    d->newFolder->setEnabled(project && project->Metadata().IntegerValue(project->ID(), 4602) == 1001);
+    const bool byFolder = project && project->Metadata().IntegerValue(project->ID(), 4602) == 1001;
+    d->newFolder->setEnabled(byFolder);
     d->makeComposite->setEnabled(d->CompositeSource() != nullptr);
+    const QList<QTreeWidgetItem*> selected = d->tree ? d->tree->selectedItems() : QList<QTreeWidgetItem*>();
+    d->remove->setEnabled(!selected.isEmpty());
+    bool editable = !selected.isEmpty();
+    bool reloadable = false;
+    for (QTreeWidgetItem* item : selected) {
+        const auto* row = static_cast<const TreeWidgetItem*>(item);
+        reloadable = reloadable || row->Kind() == 1401 || row->Kind() == 1402;
+        if (row->Kind() == 1404 && project) {
+            const auto shot = project->Assets().GetByID(row->ID());
+            if (shot && !std::static_pointer_cast<ledra::CompositionAsset>(shot)->Template().IsEditable())
+                editable = false;
+        }
+    }
+    d->duplicate->setEnabled(editable);
+    d->reload->setEnabled(reloadable);
+    const bool groupRow =
+        selected.size() == 1 && static_cast<const TreeWidgetItem*>(selected.first())->Kind() == 1400 && !byFolder;
+    d->rename->setEnabled(selected.size() == 1 && !groupRow);
+}
+
+namespace {
+
+bool IsUsed(const ledra::AbstractAsset& asset) { return asset.Instances().Size() > 0; }
+
+} // namespace
+
+bool MediaActions::RemoveSelection()
+{
+    const auto model = d->model.lock();
+    if (!model || !d->tree || d->tree->selectedItems().isEmpty())
+        return false;
+    std::vector<std::shared_ptr<ledra::BinFolder>> folders;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    d->tree->GetSelection(folders, assets);
+    bool used = std::any_of(assets.begin(), assets.end(), [](const auto& asset) { return IsUsed(*asset); });
+    for (std::size_t i = 0; !used && i < folders.size(); ++i) {
+        const auto inside = MediaCommon::CollectFolderAssets(folders[i]);
+        used = std::any_of(inside.begin(), inside.end(), [](const auto& asset) { return IsUsed(*asset); });
+    }
+    if (used) {
+        const auto document = model->Document();
+        const auto answer = QMessageBox::question(
+            document ? document->MainWindow() : d->Parent(), QString(),
+            tr("Your selection is used on at least one timeline. Are you sure you want to remove it from your "
+               "project?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+        if (answer != QMessageBox::Yes)
+            return false;
+    }
+    {
+        common::CommandTransaction transaction(model, tr("Remove Selected Asset(s)"));
+        const auto project = model->CurrentProject();
+        for (const auto& folder : folders)
+            common::FolderCommands::Remove(model, folder, true);
+        for (const auto& asset : assets)
+            // An asset that went with a folder above is not removed twice.
+            if (project && project->Assets().GetByID(asset->ID()))
+                common::AssetCommands::Remove(model, asset);
+    }
+    if (d->tree)
+        emit d->tree->itemSelectionChanged();
+    return true;
+}
+
+void MediaActions::RemoveUnused()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project)
+        return;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> unused;
+    for (const auto& asset : project->Assets().All())
+        if (asset && asset->Type() != ledra::AssetType_Composition && !asset->IsHidden() && !IsUsed(*asset))
+            unused.push_back(asset);
+    {
+        common::CommandTransaction transaction(model, tr("Remove Unused Asset(s)"));
+        for (const auto& asset : unused)
+            common::AssetCommands::Remove(model, asset);
+    }
+    if (d->tree)
+        emit d->tree->itemSelectionChanged();
+}
+
+void MediaActions::Rename()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    const QList<QTreeWidgetItem*> selected = d->tree ? d->tree->selectedItems() : QList<QTreeWidgetItem*>();
+    if (!project || selected.size() != 1)
+        return;
+    const auto* row = static_cast<const TreeWidgetItem*>(selected.first());
+    if (row->Kind() == 1400) {
+        if (row->IsGroupFolder())
+            return;
+        if (const auto folder = project->Bin()->FindFolderByID(row->ID()))
+            emit RenameFolder(folder, false);
+    } else if (const auto asset = project->Assets().GetByID(row->ID())) {
+        emit RenameAsset(asset);
+    }
+}
+
+void MediaActions::Duplicate()
+{
+    const auto model = d->model.lock();
+    if (!model || !d->tree)
+        return;
+    kivo::CursorUtilities::AutoRevertCursor busy(Qt::BusyCursor);
+    std::vector<std::shared_ptr<ledra::BinFolder>> folders;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    d->tree->GetSelection(folders, assets);
+    if (folders.empty() && assets.empty())
+        return;
+    const auto ids = MediaCommon::DuplicateItems(model, folders, assets);
+    QList<qvtl::QvID> shown;
+    for (const auto& id : ids)
+        if (d->tree->ItemForID(id))
+            shown << id;
+    d->tree->SelectItems(shown);
+}
+
+void MediaActions::Reload()
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project || !d->tree)
+        return;
+    for (QTreeWidgetItem* item : d->tree->selectedItems()) {
+        const auto* row = static_cast<const TreeWidgetItem*>(item);
+        if (row->Kind() != 1401 && row->Kind() != 1402)
+            continue;
+        const auto asset = project->Assets().GetByID(row->ID());
+        if (asset && (asset->Type() == ledra::AssetType_Media || asset->Type() == ledra::AssetType_Image)
+            && document->MediaHandler())
+            document->MediaHandler()->ReloadAsset(asset);
+    }
+    if (const auto& hub = document->Signals())
+        emit hub->RequestRender();
 }
 
 void MediaActions::ShowContextMenu(const QPoint& pos)

@@ -13,8 +13,9 @@ class QMenu;
 class QPoint;
 
 namespace kesp::ledra {
+class AbstractAsset;
 class BinFolder;
-}
+} // namespace kesp::ledra
 
 namespace kesp::ui::media {
 
@@ -48,6 +49,24 @@ public:
     /// "..." while it is open.
     QMenu* ContextMenu() const;
 
+    /// "Remove" (Del): the selection, asking first when a timeline uses any of it; one step
+    /// "Remove Selected Asset(s)". False when nothing was removed.
+    bool RemoveSelection();
+    /// "Remove Unused": every asset that is not a composite shot, not hidden and used by no
+    /// timeline, as one step "Remove Unused Asset(s)"; none leaves no step.
+    void RemoveUnused();
+    /// "Rename" (F2): the one selected folder or asset opens for renaming.
+    void Rename();
+    /// "Duplicate" (Ctrl+D): copies of the selection beside the originals, selected.
+    void Duplicate();
+    /// "Reload": the selected media and images read their files again; one render request.
+    void Reload();
+    QAction* RemoveAction() const;
+    QAction* RemoveUnusedAction() const;
+    QAction* RenameAction() const;
+    QAction* DuplicateAction() const;
+    QAction* ReloadAction() const;
+
     void NewCompositeShot();
     void MakeCompositeShotFromSelection();
     /// Runs the enable rules and the context menu at `pos`, in the tree viewport's coordinates.
@@ -69,6 +88,7 @@ public:
 signals:
     /// The tree opens the folder's name for editing.
     void RenameFolder(std::shared_ptr<kesp::ledra::BinFolder> folder, bool isInitialRename);
+    void RenameAsset(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
 
 private:
     struct Private;

@@ -285,6 +285,48 @@ std::vector<qvtl::QvID> InsertCompositeShotFile(const std::shared_ptr<MediaModel
     return result;
 }
 
+std::vector<std::shared_ptr<ledra::AbstractAsset>> CollectFolderAssets(const std::shared_ptr<ledra::BinFolder>& folder)
+{
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    std::vector<std::shared_ptr<ledra::BinFolder>> pending;
+    if (folder)
+        pending.push_back(folder);
+    for (std::size_t next = 0; next < pending.size(); ++next) {
+        const auto current = pending[next];
+        for (const auto& asset : current->Assets())
+            if (asset)
+                assets.push_back(asset);
+        for (const auto& child : current->Folders())
+            if (child)
+                pending.push_back(child);
+    }
+    return assets;
+}
+
+std::vector<qvtl::QvID> DuplicateItems(const std::shared_ptr<MediaModel>& model,
+                                       const std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
+                                       const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets)
+{
+    std::vector<qvtl::QvID> ids;
+    const auto project = model->CurrentProject();
+    if (!project)
+        return ids;
+    const auto& root = project->Bin();
+    // Null stands for the root, whether the search says so by a null or by the root's own id.
+    auto resolve = [&root](const qvtl::QvID& id) {
+        return id.IsNull() || id == root->ID() ? std::shared_ptr<ledra::BinFolder>() : root->FindFolderByID(id);
+    };
+    common::CommandTransaction transaction(model, QCoreApplication::translate("MediaCommon", "Duplicate Items"));
+    for (const auto& folder : folders) {
+        const auto copy = DuplicateFolder(model, resolve(root->FindParentFolderID(folder->ID())), folder);
+        const auto inside = copy->FindIDsIntoFolder();
+        ids.insert(ids.end(), inside.begin(), inside.end());
+    }
+    for (const auto& asset : assets)
+        ids.push_back(CloneAsset(model, resolve(root->FindFolderIDContainingAsset(asset->ID())), asset, 1)->ID());
+    return ids;
+}
+
 void ApplyCompositionAssetInfo(ledra::CompositionAsset& asset, const common::CompositionAssetInfo& info)
 {
     ledra::AudioVideoSettings& settings = asset.Settings();

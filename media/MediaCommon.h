@@ -61,6 +61,14 @@ std::shared_ptr<ledra::BinFolder> CreateFolder(const std::shared_ptr<MediaModel>
 void MoveFolder(const std::shared_ptr<MediaModel>& model, const std::shared_ptr<ledra::BinFolder>& sourceParent,
                 const std::shared_ptr<ledra::BinFolder>& destinationParent,
                 const std::shared_ptr<ledra::BinFolder>& folder);
+/// Every asset of `folder` and of its sub-folders, all levels down, folder by folder. Walks
+/// with a list of its own, not by recursion.
+std::vector<std::shared_ptr<ledra::AbstractAsset>> CollectFolderAssets(const std::shared_ptr<ledra::BinFolder>& folder);
+/// Copies of `folders` (each into its own parent) and of `assets` (each into its own folder) as
+/// one step "Duplicate Items"; returns the identifiers of everything new.
+std::vector<qvtl::QvID> DuplicateItems(const std::shared_ptr<MediaModel>& model,
+                                       const std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
+                                       const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets);
 /// A copy of `source` with an identifier of its own, filed at the end of `folder`.
 std::shared_ptr<ledra::AbstractAsset> CloneAsset(const std::shared_ptr<MediaModel>& model,
                                                  const std::shared_ptr<ledra::BinFolder>& folder,

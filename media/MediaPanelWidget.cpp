@@ -182,6 +182,7 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     newCompText();
     connect(d->actions->NewCompositeShotAction(), &QAction::changed, d->newComp, newCompText);
     connect(d->actions.get(), &MediaActions::RenameFolder, d->tree, &MediaTreeWidget::RenameFolder);
+    connect(d->actions.get(), &MediaActions::RenameAsset, d->tree, &MediaTreeWidget::RenameAsset);
     // A composite shot leaving the bin (an undo, a removal) takes its panel with it.
     if (const auto document = model->Document())
         if (const auto& hub = document->SignalSlotController())

@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTreeWidgetItemIterator>
 
 #include <functional>
 #include <map>
@@ -633,6 +634,39 @@ void MediaTreeWidget::RenameFolder(std::shared_ptr<ledra::BinFolder> folder, boo
 {
     if (AbstractMediaWidget* widget = folder ? RowWidget(folder->ID()) : nullptr)
         widget->BeginRename();
+}
+
+void MediaTreeWidget::RenameAsset(std::shared_ptr<ledra::AbstractAsset> asset)
+{
+    if (AbstractMediaWidget* widget = asset ? RowWidget(asset->ID()) : nullptr)
+        widget->BeginRename();
+}
+
+void MediaTreeWidget::GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
+                                   std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets) const
+{
+    const auto model = Model();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project)
+        return;
+    auto addAsset = [&](const TreeWidgetItem* row) {
+        if (const auto asset = project->Assets().GetByID(row->ID()))
+            if (std::find(assets.begin(), assets.end(), asset) == assets.end())
+                assets.push_back(asset);
+    };
+    for (QTreeWidgetItemIterator it(const_cast<MediaTreeWidget*>(this), QTreeWidgetItemIterator::Selected); *it; ++it) {
+        const auto* row = static_cast<const TreeWidgetItem*>(*it);
+        if (IsAssetKind(row->Kind())) {
+            addAsset(row);
+        } else if (row->Kind() != TypeBinFolder) {
+            continue;
+        } else if (row->IsGroupFolder()) {
+            for (int i = 0; i < row->childCount(); ++i)
+                addAsset(static_cast<const TreeWidgetItem*>(row->child(i)));
+        } else if (const auto folder = project->Bin()->FindFolderByID(row->ID())) {
+            folders.push_back(folder);
+        }
+    }
 }
 
 void MediaTreeWidget::ApplySearch()

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <vector>
 
 namespace kesp::ledra {
 class AbstractAsset;
@@ -90,6 +91,10 @@ public:
     /// Clears the selection, selects every row of `ids`, makes the first current and shows it.
     void SelectItems(const QList<qvtl::QvID>& ids);
 
+    /// The selected bin folders and assets in the tree's order; a selected media-type group
+    /// stands for the assets under it.
+    void GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
+                      std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets) const;
     TreeWidgetItem* ItemForID(const qvtl::QvID& id) const;
     AbstractMediaWidget* RowWidget(const qvtl::QvID& id) const;
     TreeWidgetItem* GroupFolder(int kind) const;
@@ -114,6 +119,8 @@ public slots:
     void DisplayWarning(QString warningMessage);
     /// Opens the folder's row for renaming.
     void RenameFolder(std::shared_ptr<kesp::ledra::BinFolder> folder, bool isInitialRename);
+    /// Opens the asset's row for renaming.
+    void RenameAsset(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
     /// A new composite shot of the dialog's settings in the current folder ("Insert Asset"),
     /// selected and opened.
     void SlotInsertCompositionAssetFromDialog(const kesp::ui::common::CompositionAssetInfo& assetInfo);

@@ -5,10 +5,13 @@
 
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
+#include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/project/ProjectMetadata.h"
+#include "media/AbstractMediaWidget.h"
 #include "media/CompositionSettingsDialog.h"
 #include "media/CompositionSettingsDialogModel.h"
 #include "media/MediaActions.h"
@@ -207,6 +210,51 @@ TEST(CompositeShotFromAsset, MakeCompositeShotHoldsTheSelectedPlaneForTheShotsLe
     EXPECT_EQ(made->Layers().At(0)->Length(), made->Settings().FrameCount());
     editor.Undo()->undo();
     EXPECT_EQ(project->Assets().GetByType(AssetType_Composition).size(), shots.size() - 1);
+}
+
+TEST(BinOrganising, NewFolderRenameAndDeleteInTheMainWindowEachUndo)
+{
+    Editor editor;
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    media::MediaTreeWidget* tree = content->Tree();
+    const auto project = tree->Model()->CurrentProject();
+    QApplication::setActiveWindow(editor.window.get());
+    auto* groupBy = content->findChild<QComboBox*>(QStringLiteral("comboBoxGroupBy"));
+    groupBy->setCurrentIndex(1);
+    emit groupBy->activated(1);
+    ASSERT_EQ(project->Metadata().IntegerValue(project->ID(), 4602), 1001);
+    const int steps = editor.Undo()->count();
+
+    // "New Folder": one step, its name open for editing at once.
+    content->findChild<QToolButton*>(QStringLiteral("MediaPanelNewFolderButton"))->click();
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    ASSERT_EQ(project->Bin()->Folders().size(), 1u);
+    const auto folder = project->Bin()->Folders().front();
+    EXPECT_EQ(folder->Name(), L"New Folder");
+    auto* row = tree->RowWidget(folder->ID());
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->NameEditor()->hasFocus(); }));
+    QTest::keyClicks(row->NameEditor(), QStringLiteral("Footage"));
+    QTest::keyClick(row->NameEditor(), Qt::Key_Return);
+    EXPECT_EQ(folder->Name(), L"Footage");
+    ASSERT_EQ(editor.Undo()->count(), steps + 2);
+
+    // F2 opens it again; Del removes it, empty and unused, without a question.
+    tree->setFocus();
+    tree->SelectItems({folder->ID()});
+    EXPECT_TRUE(content->Actions()->RenameAction()->isEnabled());
+    EXPECT_EQ(content->Actions()->RemoveAction()->shortcut(), QKeySequence(Qt::Key_Delete));
+    QTest::keyClick(tree, Qt::Key_Delete);
+    ASSERT_EQ(editor.Undo()->count(), steps + 3);
+    EXPECT_EQ(editor.Undo()->text(steps + 2), QStringLiteral("Remove Selected Asset(s)"));
+    EXPECT_TRUE(project->Bin()->Folders().empty());
+    EXPECT_FALSE(tree->ItemForID(folder->ID()));
+    editor.Undo()->undo();
+    ASSERT_EQ(project->Bin()->Folders().size(), 1u);
+    EXPECT_EQ(project->Bin()->Folders().front()->Name(), L"Footage");
+    EXPECT_TRUE(tree->ItemForID(folder->ID()));
 }
 
 } // namespace
