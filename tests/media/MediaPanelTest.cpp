@@ -8,6 +8,7 @@
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "commands/SetFieldCmd.h"
+#include "common/AssetInfo.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
@@ -974,3 +975,61 @@ TEST_F(MediaPanelTest, AThumbnailAnimatesOnlyWhileItsPreviewIsOnItsWayInPreviewM
     row->SetDisplayMode(AbstractMediaWidget::ListMode);
     EXPECT_FALSE(row->Thumbnail()->IsAnimated());
 }
+
+namespace {
+
+class BinRemovalTest : public MediaPanelTest { };
+
+TEST_F(BinRemovalTest, UsedSelectionAsksUnusedGoesInOneStepAndDuplicatesAreOneStep)
+{
+    // A plane two levels down that a composite shot shows.
+    const auto deep = Plane(L"deep plane");
+    inner->AppendAsset(deep);
+    project->Assets().All().PushBack(deep);
+    Build();
+    CompositionAssetInfo info;
+    info.name = L"user";
+    info.width = 32;
+    info.height = 16;
+    info.duration = 10;
+    MediaCommon::MakeCompositeShot(model, info, nullptr, deep);
+    ASSERT_GT(deep->Instances().Size(), 0u);
+    const int steps = Undo()->count();
+    auto* actions = panel->Actions().get();
+
+    Tree()->SelectItems({folder->ID()});
+    {
+        zdtest::BoxAnswerer no(QMessageBox::No);
+        EXPECT_FALSE(actions->RemoveSelection());
+        ASSERT_EQ(no.texts.size(), 1);
+        EXPECT_EQ(no.texts.first(),
+                  QStringLiteral("Your selection is used on at least one timeline. Are you sure you "
+                                 "want to remove it from your project?"));
+    }
+    EXPECT_EQ(Undo()->count(), steps);
+    EXPECT_TRUE(project->Assets().GetByID(deep->ID()));
+
+    // Unused: the two planes no timeline shows; the shots, the hidden plane and the used plane stay.
+    const std::size_t before = project->Assets().Count();
+    actions->RemoveUnused();
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Remove Unused Asset(s)"));
+    EXPECT_EQ(project->Assets().Count(), before - 2);
+    EXPECT_TRUE(project->Assets().GetByID(deep->ID()));
+    EXPECT_TRUE(project->Assets().GetByID(shot->ID()));
+    actions->RemoveUnused();
+    EXPECT_EQ(Undo()->count(), steps + 1);
+
+    // The folder with everything below it and the shot, copied in one step.
+    Tree()->clearSelection();
+    Tree()->ItemForID(folder->ID())->setSelected(true);
+    Tree()->ItemForID(shot->ID())->setSelected(true);
+    actions->Duplicate();
+    ASSERT_EQ(Undo()->count(), steps + 2);
+    EXPECT_EQ(Undo()->text(steps + 1), QStringLiteral("Duplicate Items"));
+    EXPECT_EQ(project->Bin()->Folders().size(), 2u);
+    Undo()->undo();
+    EXPECT_EQ(project->Bin()->Folders().size(), 1u);
+}
+
+} // namespace
