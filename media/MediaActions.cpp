@@ -10,8 +10,11 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "media/AudioRecorderDialog.h"
 #include "media/CompositionSettingsDialog.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
@@ -65,6 +68,9 @@ struct MediaActions::Private {
     QAction* newComposite = nullptr;
     QAction* makeComposite = nullptr;
     QAction* remove = nullptr;
+    QAction* newVoiceover = nullptr;
+    QAction* importSequence = nullptr;
+    int voiceoverStartFrame = 0;
     QAction* removeUnused = nullptr;
     QAction* rename = nullptr;
     QAction* duplicate = nullptr;
@@ -146,14 +152,21 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
     d->rename = editing(tr("Rename"), "rename", &MediaActions::Rename);
     d->duplicate = editing(tr("Duplicate"), "duplicate", &MediaActions::Duplicate);
     d->reload = editing(tr("Reload"), "reload", &MediaActions::Reload);
+    d->newVoiceover = new QAction(tr("Voiceover"), this);
+    d->newVoiceover->setObjectName(QStringLiteral("actionNewVoiceover"));
+    d->newVoiceover->setShortcutContext(Qt::ApplicationShortcut);
+    connect(d->newVoiceover, &QAction::triggered, this, &MediaActions::RecordVoiceover);
+    d->importSequence = editing(tr("Image Sequence"), "actionImportImageSequence", &MediaActions::ImportImageSequence);
     d->dottedTexts = {{d->importMedia, {tr("Media"), tr("Media...")}},
+                      {d->importSequence, {tr("Image Sequence"), tr("Image Sequence...")}},
+                      {d->newVoiceover, {tr("Voiceover"), tr("Voiceover...")}},
                       {d->newComposite, {tr("Composite Shot"), tr("Composite Shot...")}}};
     d->importMedia->setText(tr("Media"));
     connect(d->importMedia, &QAction::triggered, this, &MediaActions::ImportMedia);
     connect(d->importButton, &QAction::triggered, this, &MediaActions::ImportMedia);
     if (tree) {
-        for (QAction* action : {d->importMedia, d->newComposite, d->newFolder, d->makeComposite, d->remove,
-                                d->removeUnused, d->rename, d->duplicate, d->reload})
+        for (QAction* action : {d->importMedia, d->importSequence, d->newVoiceover, d->newComposite, d->newFolder,
+                                d->makeComposite, d->remove, d->removeUnused, d->rename, d->duplicate, d->reload})
             tree->addAction(action);
         connect(tree, &MediaTreeWidget::SignalImportMedia, this, &MediaActions::ImportMedia);
         connect(tree, &QTreeWidget::itemSelectionChanged, this, &MediaActions::UpdateActions);
@@ -162,11 +175,13 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         d->newMenu = d->contextMenu->addMenu(tr("New"));
         d->newMenu->setObjectName(QStringLiteral("menuNew"));
         d->newMenu->addAction(d->newComposite);
+        d->newMenu->addAction(d->newVoiceover);
         d->newMenu->addSeparator();
         d->newMenu->addAction(d->newFolder);
         d->importMenu = d->contextMenu->addMenu(tr("Import"));
         d->importMenu->setObjectName(QStringLiteral("menuImport"));
         d->importMenu->addAction(d->importMedia);
+        d->importMenu->addAction(d->importSequence);
         d->contextMenu->addSeparator();
         d->contextMenu->addAction(d->duplicate);
         d->contextMenu->addSeparator();
@@ -189,6 +204,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
             shortcuts->RegisterAction(50, d->newComposite, qvtl::QvID::Null());
             shortcuts->RegisterAction(53, d->makeComposite, qvtl::QvID::Null());
             shortcuts->RegisterAction(9, d->remove, qvtl::QvID::Null());
+            shortcuts->RegisterAction(57, d->newVoiceover, qvtl::QvID::Null());
             shortcuts->RegisterAction(10, d->rename, qvtl::QvID::Null());
             shortcuts->RegisterAction(14, d->duplicate, qvtl::QvID::Null());
         }
@@ -219,8 +235,127 @@ QAction* MediaActions::DuplicateAction() const { return d->duplicate; }
 
 QAction* MediaActions::ReloadAction() const { return d->reload; }
 
+QAction* MediaActions::NewVoiceoverAction() const { return d->newVoiceover; }
+
+QAction* MediaActions::ImportImageSequenceAction() const { return d->importSequence; }
+
+int MediaActions::VoiceoverStartFrame() const { return d->voiceoverStartFrame; }
+
+namespace {
+
+constexpr int kTimelineKind = 11000;
+constexpr int kTimelineId = 11001;
+
+// The current timeline the project records: the editing sequence or an existing composite shot.
+struct CurrentTimeline {
+    bool exists = false;
+    int frame = 0;
+    int sampleRate = 0;
+};
+
+CurrentTimeline FindCurrentTimeline(const std::shared_ptr<ledra::Project>& project)
+{
+    CurrentTimeline timeline;
+    if (!project)
+        return timeline;
+    const auto& metadata = project->Metadata();
+    if (!metadata.HasIntegerValue(project->ID(), kTimelineKind) || !metadata.HasQvIDValue(project->ID(), kTimelineId))
+        return timeline;
+    const int kind = metadata.IntegerValue(project->ID(), kTimelineKind);
+    const qvtl::QvID id = metadata.QvIDValue(project->ID(), kTimelineId);
+    if (id.IsNull())
+        return timeline;
+    if (kind == 1200 && project->Sequence()) {
+        timeline = {true, project->Sequence()->CurrentFrame(),
+                    ledra::AudioVideoSettings::AudioSampleRateValue(project->Sequence()->Settings().AudioSampleRate())};
+    } else if (kind == 1404) {
+        const auto asset = project->Assets().GetByID(id);
+        if (asset && asset->Type() == ledra::AssetType_Composition) {
+            const auto& shot = static_cast<const ledra::CompositionAsset&>(*asset);
+            timeline = {true, int(shot.CurrentFrame()),
+                        ledra::AudioVideoSettings::AudioSampleRateValue(shot.Settings().AudioSampleRate())};
+        }
+    }
+    return timeline;
+}
+
+} // namespace
+
+bool MediaActions::UpdateVoiceoverStartFrame()
+{
+    const auto model = d->model.lock();
+    const CurrentTimeline timeline = FindCurrentTimeline(model ? model->CurrentProject() : nullptr);
+    d->voiceoverStartFrame = timeline.exists ? timeline.frame : 0;
+    d->newVoiceover->setEnabled(timeline.exists);
+    return timeline.exists;
+}
+
+int MediaActions::CurrentTimelineSampleRate() const
+{
+    const auto model = d->model.lock();
+    return FindCurrentTimeline(model ? model->CurrentProject() : nullptr).sampleRate;
+}
+
+void MediaActions::RecordVoiceover()
+{
+    const auto model = d->model.lock();
+    if (!model || !UpdateVoiceoverStartFrame())
+        return;
+    auto* dialog = new AudioRecorderDialog(model->Document(), CurrentTimelineSampleRate(), d->Parent());
+    QObject* context = d->tree ? static_cast<QObject*>(d->tree) : this;
+    connect(dialog, &AudioRecorderDialog::RecordingSaved, context,
+            [this](const QString& path) { AddVoiceoverRecording(path, d->voiceoverStartFrame); });
+    connect(dialog, &AudioRecorderDialog::RecordingBegun, context, [this] { UpdateVoiceoverStartFrame(); });
+    dialog->show();
+}
+
+void MediaActions::ImportImageSequence()
+{
+    const QString key = QStringLiteral("AddImageSequence");
+    QString folder = common::KespUserPref::Value(QLatin1String(kRecentGroup), key).toString();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = platform::KnownFolders::Path(platform::KnownFolder::Desktop);
+    const QStringList files = QFileDialog::getOpenFileNames(d->tree, tr("Import Image Sequence"), folder,
+                                                            KespFileFilter::ImageSequenceFilter());
+    if (files.isEmpty())
+        return;
+    common::KespUserPref::SetValue(QLatin1String(kRecentGroup), key, QFileInfo(files.first()).absolutePath());
+    ImportImageSequenceFiles(files);
+}
+
+void MediaActions::ImportImageSequenceFiles(const QStringList& files)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document || files.isEmpty())
+        return;
+    kivo::CursorUtilities::AutoRevertCursor busy(Qt::BusyCursor);
+    const auto target = d->tree ? d->tree->CurrentFolder() : nullptr;
+    QList<qvtl::QvID> ids;
+    std::vector<std::shared_ptr<ledra::MediaAsset>> media;
+    {
+        common::CommandTransaction transaction(model, tr("Import Image Sequence(s)"));
+        for (const QStringList& group : common::ImageSequenceHelper::GroupSequences(files)) {
+            if (group.isEmpty())
+                continue;
+            const auto asset = group.size() == 1
+                ? MediaCommon::CreateImageSequenceAsset(
+                    model, target, common::ImageSequenceHelper::FirstSequenceFile(group.first()), QString())
+                : MediaCommon::CreateImageSequenceAsset(model, target, group.first(), group.last());
+            ids << asset->ID();
+            media.push_back(asset);
+        }
+    }
+    if (d->tree)
+        d->tree->SelectItems(ids);
+    const int quality = common::KespUserPref::ProxyMediaQuality();
+    if (!media.empty() && quality != 0 && document->ProxyMediaManager())
+        document->ProxyMediaManager()->CreateProxies(media, quality);
+}
+
 void MediaActions::UpdateActions()
 {
+    UpdateVoiceoverStartFrame();
     const auto model = d->model.lock();
     const auto project = model ? model->CurrentProject() : nullptr;
     const bool byFolder = project && project->Metadata().IntegerValue(project->ID(), 4602) == 1001;

@@ -67,6 +67,23 @@ public:
     QAction* DuplicateAction() const;
     QAction* ReloadAction() const;
 
+    /// "Voiceover" (command 57): the modeless recorder; enabled while the project records a
+    /// current timeline that exists. A finished recording is filed and laid down where that
+    /// timeline's playhead stood when recording began.
+    QAction* NewVoiceoverAction() const;
+    /// "Image Sequence": chosen frames become image-sequence assets, one per sequence.
+    QAction* ImportImageSequenceAction() const;
+    void RecordVoiceover();
+    /// Whether a current timeline exists; keeps its playhead frame as the recording's start.
+    bool UpdateVoiceoverStartFrame();
+    /// The current timeline's sample rate in hertz; 0 without one.
+    int CurrentTimelineSampleRate() const;
+    int VoiceoverStartFrame() const;
+    void ImportImageSequence();
+    /// Files the image sequences of `files` (grouped by sequence) in the current folder as one
+    /// step "Import Image Sequence(s)" and selects them.
+    void ImportImageSequenceFiles(const QStringList& files);
+
     void NewCompositeShot();
     void MakeCompositeShotFromSelection();
     /// Runs the enable rules and the context menu at `pos`, in the tree viewport's coordinates.

@@ -12,22 +12,28 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "media/AbstractMediaWidget.h"
+#include "media/AudioRecorderDialog.h"
 #include "media/CompositionSettingsDialog.h"
 #include "media/CompositionSettingsDialogModel.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
 #include "media/MediaPanelWidget.h"
+#include "media/MediaRecordMenu.h"
 #include "media/MediaTreeWidget.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/MediaPanel.h"
+#include "shell/WindowHeaderWidget.h"
 #include "widgets/AVTemplate.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QAudioDeviceInfo>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -255,6 +261,76 @@ TEST(BinOrganising, NewFolderRenameAndDeleteInTheMainWindowEachUndo)
     ASSERT_EQ(project->Bin()->Folders().size(), 1u);
     EXPECT_EQ(project->Bin()->Folders().front()->Name(), L"Footage");
     EXPECT_TRUE(tree->ItemForID(folder->ID()));
+}
+
+TEST(BinRecording, FileRecordVoiceoverFollowsTheCurrentTimelineAndOpensTheRecorder)
+{
+    // Without a sound server the multimedia library says so once; the recorder then finds no input.
+    zdtest::ExpectQtMessage noServer{QStringLiteral("PulseAudioService")};
+    Editor editor;
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    const auto project = content->Tree()->Model()->CurrentProject();
+    auto& metadata = project->Metadata();
+    QAction* voiceover = content->Actions()->NewVoiceoverAction();
+    EXPECT_EQ(voiceover->shortcut(), QKeySequence("Ctrl+Shift+R"));
+    auto* record = editor.window->Header()->menuRecord;
+    ASSERT_TRUE(record);
+
+    enum class Id { None, Sequence, Gone };
+    struct Row {
+        const char* what;
+        int kind;
+        Id id;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {"no current timeline", 1200, Id::None, false},
+        {"the editing sequence", 1200, Id::Sequence, true},
+        {"a composite shot that is gone", 1404, Id::Gone, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        metadata.SetIntegerValue(project->ID(), 11000, row.kind);
+        metadata.SetQvIDValue(project->ID(), 11001,
+                              row.id == Id::Sequence   ? project->Sequence()->ID()
+                                  : row.id == Id::Gone ? qvtl::QvID::Generate()
+                                                       : qvtl::QvID::Null());
+        project->Sequence()->SetCurrentFrame(12);
+        editor.window->UpdateMediaMenus();
+        editor.window->UpdateMediaMenus();
+        EXPECT_TRUE(record->isEnabled());
+        ASSERT_EQ(record->actions().size(), 1);
+        EXPECT_EQ(record->actions().first(), voiceover);
+        EXPECT_EQ(voiceover->text(), QStringLiteral("Voiceover"));
+        EXPECT_EQ(voiceover->isEnabled(), row.enabled);
+        EXPECT_EQ(content->Actions()->VoiceoverStartFrame(), row.enabled ? 12 : 0);
+        EXPECT_EQ(content->Actions()->CurrentTimelineSampleRate() > 0, row.enabled);
+    }
+
+    // With the sequence current the recorder opens beside the window, and without an input
+    // device it says so and cannot record.
+    metadata.SetIntegerValue(project->ID(), 11000, 1200);
+    metadata.SetQvIDValue(project->ID(), 11001, project->Sequence()->ID());
+    content->Actions()->UpdateActions();
+    voiceover->trigger();
+    media::AudioRecorderDialog* recorder = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if ((recorder = qobject_cast<media::AudioRecorderDialog*>(top)) && top->isVisible())
+                return true;
+        return false;
+    }));
+    EXPECT_FALSE(recorder->isModal());
+    auto* button = recorder->findChild<QPushButton*>(QStringLiteral("pushButtonRecord"));
+    ASSERT_TRUE(button);
+    if (QAudioDeviceInfo::availableDevices(QAudio::AudioInput).isEmpty()) {
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(recorder->findChild<QLabel*>(QStringLiteral("labelRecordTime"))->text(),
+                  QStringLiteral("Input device not found."));
+    }
+    recorder->close();
 }
 
 } // namespace

@@ -189,7 +189,7 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
                     editor.window->UpdateMediaMenus();
                     auto* menu = editor.window->Header()->menuImport;
                     ASSERT_TRUE(menu->isEnabled());
-                    ASSERT_EQ(menu->actions().size(), 1);
+                    ASSERT_EQ(menu->actions().size(), 2);
                     EXPECT_EQ(menu->actions().first()->text(), QString("Media"));
                     menu->actions().first()->trigger();
                 } else if (road == "shortcut") {
