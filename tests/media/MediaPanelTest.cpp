@@ -1033,3 +1033,37 @@ TEST_F(BinRemovalTest, UsedSelectionAsksUnusedGoesInOneStepAndDuplicatesAreOneSt
 }
 
 } // namespace
+
+namespace {
+
+class ImageSequenceImportTest : public MediaPanelTest { };
+
+TEST_F(ImageSequenceImportTest, ChosenFramesBecomeOneAssetPerSequenceInOneStep)
+{
+    zdtest::TempFolder frames;
+    const QString source = Fixture(QStringLiteral("shot_001.png"));
+    for (int i = 1; i <= 20; ++i) {
+        QFile::copy(source, frames.Path(QStringLiteral("walk_%1.png").arg(i, 3, 10, QLatin1Char('0'))));
+        QFile::copy(source, frames.Path(QStringLiteral("run_%1.png").arg(i, 3, 10, QLatin1Char('0'))));
+    }
+    Build();
+    Tree()->SelectItems({inner->ID()});
+    QStringList chosen;
+    for (int i = 10; i <= 20; ++i)
+        chosen << frames.Path(QStringLiteral("walk_%1.png").arg(i, 3, 10, QLatin1Char('0')));
+    chosen << frames.Path(QStringLiteral("run_005.png"));
+    const int steps = Undo()->count();
+    panel->Actions()->ImportImageSequenceFiles(chosen);
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Import Image Sequence(s)"));
+    ASSERT_EQ(inner->Assets().size(), 2u);
+    const auto walk = std::dynamic_pointer_cast<MediaAsset>(inner->Assets().at(0));
+    const auto run = std::dynamic_pointer_cast<MediaAsset>(inner->Assets().at(1));
+    ASSERT_TRUE(walk && run);
+    EXPECT_TRUE(QString::fromStdWString(walk->Filename()).endsWith(QStringLiteral("walk_010.png")));
+    EXPECT_TRUE(QString::fromStdWString(walk->LastFilename()).endsWith(QStringLiteral("walk_020.png")));
+    // One frame in the middle stands for its whole sequence, from the first file on disk.
+    EXPECT_TRUE(QString::fromStdWString(run->Filename()).endsWith(QStringLiteral("run_001.png")));
+}
+
+} // namespace
