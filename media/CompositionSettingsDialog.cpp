@@ -16,7 +16,7 @@
 #include "widgets/FramerateValidator.h"
 #include "widgets/PARComboBox.h"
 #include "widgets/StringLengthValidator.h"
-#include "widgets/TemplateDialog.h"
+#include "widgets/TemplateButtons.h"
 #include "widgets/TemplateListModel.h"
 #include "widgets/TemplateManager.h"
 #include "widgets/ThemeIcons.h"
@@ -109,13 +109,6 @@ QGridLayout* Group(QWidget* tab, QBoxLayout* into, const char* box, const char* 
     layout->addWidget(widget);
     into->addWidget(group);
     return fields;
-}
-
-void Repolish(QWidget* widget, bool valid)
-{
-    widget->setProperty("valid", valid);
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
 }
 
 } // namespace
@@ -401,11 +394,11 @@ CompositionSettingsDialog::CompositionSettingsDialog(const std::shared_ptr<ledra
     d->spinBoxDuration->setMinimum(1);
     mapper.addMapping(d->spinBoxDuration, Rows::RowDuration);
     connect(d->spinBoxDuration, &common::DurationSpinBox::ValidStateChanged, this,
-            [this](bool valid) { Repolish(d->spinBoxDuration, valid); });
+            [this](bool valid) { common::ShowValidity(d->spinBoxDuration, valid); });
     auto* nameValidator = new common::StringLengthValidator(d->lineEditName->maxLength(), this);
     d->lineEditName->setValidator(nameValidator);
     connect(nameValidator, &common::StringLengthValidator::ValidStateChanged, this,
-            [this](bool valid) { Repolish(d->lineEditName, valid); });
+            [this](bool valid) { common::ShowValidity(d->lineEditName, valid); });
 
     // Video.
     d->comboBoxAspectRatio->setModel(d->aspectList);
@@ -419,7 +412,7 @@ CompositionSettingsDialog::CompositionSettingsDialog(const std::shared_ptr<ledra
     auto* rateValidator = new common::FramerateValidator(1.0, 100.0, d->comboBoxFrameRate);
     d->comboBoxFrameRate->setValidator(rateValidator);
     connect(rateValidator, &common::FramerateValidator::ValidStateChanged, this,
-            [this](bool valid) { Repolish(d->comboBoxFrameRate, valid); });
+            [this](bool valid) { common::ShowValidity(d->comboBoxFrameRate, valid); });
     mapper.addMapping(d->toolButtonDelete, Rows::RowTemplateDeletable, "enabled");
     connect(&d->model, &QAbstractItemModel::dataChanged, d->spinBoxDuration, [this](const QModelIndex& first) {
         if (first.row() != Rows::RowFrameRateText || !d->model.HasCapturedDuration())
@@ -500,29 +493,8 @@ CompositionSettingsDialog::CompositionSettingsDialog(const std::shared_ptr<ledra
     SetDefaultButton(d->footer.ok);
     connect(d->toolButtonMatchTimeline, &QToolButton::clicked, this,
             [this, project] { d->model.MatchTimeline(project); });
-    connect(d->toolButtonSave, &QToolButton::clicked, this, [this] {
-        auto* dialog = new common::TemplateDialog(this);
-        connect(dialog, &common::TemplateDialog::SignalFinished, this, [this](const QString& name) {
-            try {
-                d->templates.SaveTemplate(d->model.CurrentAVData(), name);
-            } catch (const std::exception& error) {
-                QMessageBox::warning(window(), QString(), QString::fromUtf8(error.what()), QMessageBox::Ok);
-            }
-        });
-        dialog->exec();
-    });
-    connect(d->toolButtonDelete, &QToolButton::clicked, this, [this] {
-        const auto answer = QMessageBox::warning(
-            this, QString(), FormTr("This will remove the current template.\n\n Are you sure you want to continue?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes)
-            return;
-        try {
-            d->templates.RemoveTemplate(d->comboBoxTemplate->currentIndex());
-        } catch (const std::exception& error) {
-            QMessageBox::warning(window(), QString(), QString::fromUtf8(error.what()), QMessageBox::Ok);
-        }
-    });
+    common::ConnectTemplateButtons(this, this, d->toolButtonSave, d->toolButtonDelete, d->comboBoxTemplate,
+                                   d->templates, [this] { return d->model.CurrentAVData(); });
 
     // Every fill of the model: the custom aspect entry, the widgets, the duration's rate and the
     // matching template.
