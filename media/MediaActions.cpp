@@ -243,6 +243,8 @@ int MediaActions::VoiceoverStartFrame() const { return d->voiceoverStartFrame; }
 
 namespace {
 
+bool IsUsed(const ledra::AbstractAsset& asset) { return asset.Instances().Size() > 0; }
+
 constexpr int kTimelineKind = 11000;
 constexpr int kTimelineId = 11001;
 
@@ -381,12 +383,6 @@ void MediaActions::UpdateActions()
     d->rename->setEnabled(selected.size() == 1 && !groupRow);
 }
 
-namespace {
-
-bool IsUsed(const ledra::AbstractAsset& asset) { return asset.Instances().Size() > 0; }
-
-} // namespace
-
 bool MediaActions::RemoveSelection()
 {
     const auto model = d->model.lock();
@@ -506,6 +502,14 @@ void MediaActions::ShowContextMenu(const QPoint& pos)
     if (!d->tree || !d->contextMenu)
         return;
     UpdateActions();
+    // Whether anything is unused is asked only here: it means a walk over every asset.
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    bool anyUnused = false;
+    if (project)
+        for (const auto& asset : project->Assets().All())
+            anyUnused = anyUnused || (asset && !IsUsed(*asset));
+    d->removeUnused->setEnabled(anyUnused);
     d->contextMenu->exec(d->tree->viewport()->mapToGlobal(pos));
 }
 
