@@ -91,7 +91,8 @@ private:
     common::ImageAssetInfo m_info;
 };
 
-/// "Plane Properties": the plane's record, emitted on OK.
+/// "Plane Properties": the plane's record, emitted on OK. Without a plane it offers a new white
+/// plane "Plane" at the editing sequence's size.
 class PlaneSettingsDialog : public AssetSettingsDialog {
     Q_OBJECT
 
@@ -107,6 +108,7 @@ protected:
     void Commit() override;
 
 private:
+    std::weak_ptr<ledra::Project> m_project;
     std::shared_ptr<ledra::SolidAsset> m_asset;
     common::SolidAssetInfo m_info;
 };

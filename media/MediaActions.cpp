@@ -2,14 +2,17 @@
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "commands/AssetUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/KespSignals.h"
 #include "common/ShortcutsController.h"
+#include "dialogs/AssetSettingsDialogs.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
+#include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/project/ProjectMetadata.h"
@@ -23,6 +26,7 @@
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
+#include "projectio/ProjectPaths.h"
 #include "widgets/AssetCommands.h"
 #include "widgets/FolderCommands.h"
 #include "widgets/ImageSequenceHelper.h"
@@ -69,6 +73,7 @@ struct MediaActions::Private {
     QAction* makeComposite = nullptr;
     QAction* remove = nullptr;
     QAction* newVoiceover = nullptr;
+    QAction* newPlane = nullptr;
     QAction* importSequence = nullptr;
     int voiceoverStartFrame = 0;
     QAction* removeUnused = nullptr;
@@ -157,7 +162,9 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
     d->newVoiceover->setShortcutContext(Qt::ApplicationShortcut);
     connect(d->newVoiceover, &QAction::triggered, this, &MediaActions::RecordVoiceover);
     d->importSequence = editing(tr("Image Sequence"), "actionImportImageSequence", &MediaActions::ImportImageSequence);
+    d->newPlane = editing(tr("Plane"), "actionNewPlane", &MediaActions::NewPlane);
     d->dottedTexts = {{d->importMedia, {tr("Media"), tr("Media...")}},
+                      {d->newPlane, {tr("Plane"), tr("Plane...")}},
                       {d->importSequence, {tr("Image Sequence"), tr("Image Sequence...")}},
                       {d->newVoiceover, {tr("Voiceover"), tr("Voiceover...")}},
                       {d->newComposite, {tr("Composite Shot"), tr("Composite Shot...")}}};
@@ -165,8 +172,9 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
     connect(d->importMedia, &QAction::triggered, this, &MediaActions::ImportMedia);
     connect(d->importButton, &QAction::triggered, this, &MediaActions::ImportMedia);
     if (tree) {
-        for (QAction* action : {d->importMedia, d->importSequence, d->newVoiceover, d->newComposite, d->newFolder,
-                                d->makeComposite, d->remove, d->removeUnused, d->rename, d->duplicate, d->reload})
+        for (QAction* action :
+             {d->importMedia, d->importSequence, d->newVoiceover, d->newPlane, d->newComposite, d->newFolder,
+              d->makeComposite, d->remove, d->removeUnused, d->rename, d->duplicate, d->reload})
             tree->addAction(action);
         connect(tree, &MediaTreeWidget::SignalImportMedia, this, &MediaActions::ImportMedia);
         connect(tree, &QTreeWidget::itemSelectionChanged, this, &MediaActions::UpdateActions);
@@ -175,6 +183,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         d->newMenu = d->contextMenu->addMenu(tr("New"));
         d->newMenu->setObjectName(QStringLiteral("menuNew"));
         d->newMenu->addAction(d->newComposite);
+        d->newMenu->addAction(d->newPlane);
         d->newMenu->addAction(d->newVoiceover);
         d->newMenu->addSeparator();
         d->newMenu->addAction(d->newFolder);
@@ -205,6 +214,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
             shortcuts->RegisterAction(53, d->makeComposite, qvtl::QvID::Null());
             shortcuts->RegisterAction(9, d->remove, qvtl::QvID::Null());
             shortcuts->RegisterAction(57, d->newVoiceover, qvtl::QvID::Null());
+            shortcuts->RegisterAction(51, d->newPlane, qvtl::QvID::Null());
             shortcuts->RegisterAction(10, d->rename, qvtl::QvID::Null());
             shortcuts->RegisterAction(14, d->duplicate, qvtl::QvID::Null());
         }
@@ -236,6 +246,31 @@ QAction* MediaActions::DuplicateAction() const { return d->duplicate; }
 QAction* MediaActions::ReloadAction() const { return d->reload; }
 
 QAction* MediaActions::NewVoiceoverAction() const { return d->newVoiceover; }
+
+QAction* MediaActions::NewPlaneAction() const { return d->newPlane; }
+
+void MediaActions::NewPlane()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project)
+        return;
+    auto* dialog = new PlaneSettingsDialog(project, nullptr, d->Parent());
+    connect(dialog, &PlaneSettingsDialog::CommitData, this, [this](const common::SolidAssetInfo& info) {
+        const auto media = d->model.lock();
+        if (!media)
+            return;
+        int width = info.width;
+        int height = info.height;
+        common::ProjectIO::ClampToMaxTextureSize(width, height);
+        const auto plane = ledra::SolidAsset::Create(info.name, info.color, width, height,
+                                                     ledra::AudioVideoSettings::PARValue(info.pixelAspectRatio));
+        common::AssetUtilities::RegisterAsset(media, d->tree ? d->tree->CurrentFolder() : nullptr, plane, 0, 1);
+        if (d->tree)
+            d->tree->SelectItems({plane->ID()});
+    });
+    dialog->exec();
+}
 
 QAction* MediaActions::ImportImageSequenceAction() const { return d->importSequence; }
 

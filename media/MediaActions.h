@@ -84,6 +84,11 @@ public:
     /// step "Import Image Sequence(s)" and selects them.
     void ImportImageSequenceFiles(const QStringList& files);
 
+    /// "Plane" (command 51): "Plane Properties" for a new plane, filed in the current folder as
+    /// one step "Insert Asset" and selected.
+    QAction* NewPlaneAction() const;
+    void NewPlane();
+
     void NewCompositeShot();
     void MakeCompositeShotFromSelection();
     /// Runs the enable rules and the context menu at `pos`, in the tree viewport's coordinates.

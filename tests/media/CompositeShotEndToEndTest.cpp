@@ -5,6 +5,7 @@
 
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
+#include "dialogs/AssetSettingsDialogs.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
@@ -331,6 +332,36 @@ TEST(BinRecording, FileRecordVoiceoverFollowsTheCurrentTimelineAndOpensTheRecord
                   QStringLiteral("Input device not found."));
     }
     recorder->close();
+}
+
+TEST(BinNewPlane, CtrlShiftAFilesAPlaneAtTheSequencesSizeInTheCurrentFolder)
+{
+    Editor editor;
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    media::MediaTreeWidget* tree = content->Tree();
+    const auto project = tree->Model()->CurrentProject();
+    QAction* plane = content->Actions()->NewPlaneAction();
+    EXPECT_EQ(plane->shortcut(), QKeySequence("Ctrl+Shift+A"));
+    const int steps = editor.Undo()->count();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<media::PlaneSettingsDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        seen = true;
+        EXPECT_EQ(dialog->NameEdit()->text(), QStringLiteral("Plane"));
+        dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    plane->trigger();
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Insert Asset"));
+    const auto planes = project->Assets().GetByType(AssetType_Solid);
+    ASSERT_EQ(planes.size(), 1u);
+    EXPECT_EQ(planes.front()->Width(), project->Sequence()->Settings().Width());
+    EXPECT_EQ(planes.front()->Height(), project->Sequence()->Settings().Height());
+    EXPECT_TRUE(tree->ItemForID(planes.front()->ID())->isSelected());
 }
 
 } // namespace
