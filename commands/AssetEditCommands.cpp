@@ -54,7 +54,7 @@ bool PositiveRate(double rate) { return std::isfinite(rate) && rate > 0.0; }
 /// Whether the record changes the shot's length or rate.
 bool TimingChanges(const ledra::CompositionAsset& asset, const CompositionAssetInfo& info)
 {
-    return asset.Settings().FrameCount() != info.length || !FuzzyEqual(asset.Settings().FrameRate(), info.frameRate);
+    return asset.Settings().FrameCount() != info.duration || !FuzzyEqual(asset.Settings().FrameRate(), info.frameRate);
 }
 
 /// What can make the composite-shot command fail, checked before anything is built.
@@ -69,7 +69,7 @@ void CheckComposition(const std::shared_ptr<CommonModel>& model, const std::shar
         throw std::invalid_argument("The frame rate must be a positive number.");
     const double ratio = info.frameRate / asset->Settings().FrameRate();
     for (const auto& layer : asset->Layers()) {
-        if (static_cast<int>(layer->StartFrame() * ratio) < info.length)
+        if (static_cast<int>(layer->StartFrame() * ratio) < info.duration)
             continue;
         // A layer to remove: the removal needs the shot's model.
         const auto document = model ? model->Document() : nullptr;
@@ -349,8 +349,8 @@ EditCompositionAssetCmd::EditCompositionAssetCmd(const std::shared_ptr<CommonMod
     if (old.name != info.name)
         AddField(FieldAssetName, info.name);
     bool timing = false;
-    if (old.length != info.length) {
-        AddField(FieldCompositeShotDuration, info.length);
+    if (old.duration != info.duration) {
+        AddField(FieldCompositeShotDuration, info.duration);
         timing = true;
     }
     if (old.width != info.width)
@@ -362,7 +362,7 @@ EditCompositionAssetCmd::EditCompositionAssetCmd(const std::shared_ptr<CommonMod
         timing = true;
     }
     if (timing)
-        AddRetiming(asset, info.frameRate, info.length);
+        AddRetiming(asset, info.frameRate, info.duration);
     if (old.pixelAspectRatio != info.pixelAspectRatio)
         AddField(FieldCompositeShotAssetPixelAspectRatio, info.pixelAspectRatio);
     if (old.fogEnabled != info.fogEnabled)

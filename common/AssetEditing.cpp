@@ -19,6 +19,7 @@
 #include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/project/Project.h"
+#include "media/CompositionSettingsDialog.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -110,7 +111,7 @@ void EditAsset(const std::shared_ptr<ledra::AbstractAsset>& asset, const std::sh
     }
     case ledra::AssetType_Composition: {
         const auto shot = std::static_pointer_cast<ledra::CompositionAsset>(asset);
-        auto* dialog = new media::CompositionSettingsDialog(model->Project(), shot, window);
+        auto* dialog = new media::CompositionSettingsDialog(model->Project(), shot, false, window);
         QObject::connect(
             dialog, &media::CompositionSettingsDialog::CommitData, ContextOf(widget, dialog),
             [shot, model](const CompositionAssetInfo& info) { ApplyCompositionSettings(model, shot, info); });
@@ -204,18 +205,22 @@ void ApplyCompositionSettings(const std::shared_ptr<CommonModel>& model,
 {
     const bool resized = asset->Width() != info.width || asset->Height() != info.height;
     CommonModel::Push(model, new EditCompositionAssetCmd(model, asset, info));
-    if (!resized)
-        return;
-    const auto document = model->Document();
-    const auto& project = model->Project();
+    if (resized)
+        WarnWhenBufferDoesNotFit(model, info.width, info.height);
+}
+
+void WarnWhenBufferDoesNotFit(const std::shared_ptr<CommonModel>& model, int width, int height)
+{
+    const auto document = model ? model->Document() : nullptr;
+    const auto& project = model ? model->Project() : nullptr;
     if (!document || !project || !QOpenGLContext::currentContext())
         return;
     const QPointer<QWidget> window = document->MainWindow();
     const int depth = static_cast<int>(project->Settings().ColorBitDepth());
     const int antialiasing = project->Settings().AntialiasingMode();
     const BufferCheck& check = CurrentBufferCheck();
-    const bool fits = check ? check(antialiasing, info.width, info.height, depth)
-                            : glarn::GlarnOpenGLInfo::IsBufferSupported(antialiasing, info.width, info.height, depth);
+    const bool fits = check ? check(antialiasing, width, height, depth)
+                            : glarn::GlarnOpenGLInfo::IsBufferSupported(antialiasing, width, height, depth);
     if (!fits && window)
         QMessageBox::warning(window, QString(), VideoMemoryWarning(), QMessageBox::Ok);
 }

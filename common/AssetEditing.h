@@ -40,6 +40,10 @@ bool RelinkFromDialog(const std::shared_ptr<ledra::AbstractAsset>& asset, const 
 void ApplyCompositionSettings(const std::shared_ptr<CommonModel>& model,
                               const std::shared_ptr<ledra::CompositionAsset>& asset, const CompositionAssetInfo& info);
 
+/// With an OpenGL context current and a main window, warns on it once when the video card
+/// cannot hold a frame buffer of that size at the project's bit depth and antialiasing.
+void WarnWhenBufferDoesNotFit(const std::shared_ptr<CommonModel>& model, int width, int height);
+
 /// The question `ApplyCompositionSettings` asks of the card (antialiasing mode, width, height,
 /// bit depth); the renderer's `GlarnOpenGLInfo::IsBufferSupported` unless replaced (tests give
 /// their own answer; an empty function restores the renderer's).

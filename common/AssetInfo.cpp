@@ -77,9 +77,10 @@ CompositionAssetInfo::CompositionAssetInfo(const std::shared_ptr<ledra::Composit
         return;
     name = asset->Name();
     const auto settings = asset->Settings();
-    length = settings.FrameCount();
+    duration = settings.FrameCount();
     frameRate = settings.FrameRate();
     pixelAspectRatio = settings.PixelAspectRatio();
+    pixelAspectRatioValue = settings.PixelAspectRatioValue();
     width = asset->Width();
     height = asset->Height();
     const auto& render = asset->RenderSettings();
@@ -94,6 +95,18 @@ CompositionAssetInfo::CompositionAssetInfo(const std::shared_ptr<ledra::Composit
     shutterPhase = render.ShutterPhase();
     maxNumOfSamples = render.MaxNumOfSamples();
     useAdaptiveSamples = render.UseAdaptiveSamples();
+}
+
+bool CompositionAssetInfo::operator==(const CompositionAssetInfo& other) const
+{
+    return name == other.name && duration == other.duration && width == other.width && height == other.height
+        && FuzzyEqual(frameRate, other.frameRate) && pixelAspectRatio == other.pixelAspectRatio
+        && pixelAspectRatioValue == other.pixelAspectRatioValue && fogEnabled == other.fogEnabled
+        && FuzzyEqual(fogNearDistance, other.fogNearDistance) && FuzzyEqual(fogFarDistance, other.fogFarDistance)
+        && FuzzyEqual(fogDensity, other.fogDensity) && fogFalloff == other.fogFalloff && fogColor == other.fogColor
+        && motionBlurEnabled == other.motionBlurEnabled && shutterAngle == other.shutterAngle
+        && shutterPhase == other.shutterPhase && maxNumOfSamples == other.maxNumOfSamples
+        && useAdaptiveSamples == other.useAdaptiveSamples;
 }
 
 AnimationAssetInfo::AnimationAssetInfo(const std::shared_ptr<ledra::Model3DAnimationAsset>& asset)

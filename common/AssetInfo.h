@@ -71,28 +71,38 @@ struct SolidAssetInfo {
     ledra::PAR pixelAspectRatio = ledra::PAR_Square;
 };
 
-/// The settings of a composite shot, as its settings dialog shows and returns them.
+/// The settings of a composite shot, as its settings dialog shows and returns them. A plain
+/// value; default-built it holds a new shot's defaults.
 struct CompositionAssetInfo {
     CompositionAssetInfo() = default;
+    /// The defaults, then, for a set pointer, every field from the shot: its name, its timing
+    /// and pixel aspect from its audio/video settings, its size, and its fog and motion blur.
     explicit CompositionAssetInfo(const std::shared_ptr<ledra::CompositionAsset>& asset);
 
+    /// Names and integers exactly; the frame rate and the fog distances and density within the
+    /// relative tolerance of their type (`FuzzyEqual`); the colour by its own comparison; the
+    /// pixel-aspect value and the shutter angles exactly.
+    bool operator==(const CompositionAssetInfo& other) const;
+    bool operator!=(const CompositionAssetInfo& other) const { return !(*this == other); }
+
     std::wstring name;
-    int length = 0;
+    int duration = 0; ///< in frames
     int width = 0;
     int height = 0;
-    double frameRate = 0.0;
+    double frameRate = 30.0;
     ledra::PAR pixelAspectRatio = ledra::PAR_Square;
-    bool fogEnabled = false;
+    double pixelAspectRatioValue = 1.0; ///< what counts with the custom preset
+    bool fogEnabled = true;
     float fogNearDistance = 0.f;
-    float fogFarDistance = 0.f;
-    float fogDensity = 0.f;
+    float fogFarDistance = 1.f;
+    float fogDensity = 1.f;
     ledra::CompositionRenderSettings::FalloffType fogFalloff = ledra::CompositionRenderSettings::FalloffType(0);
-    ledra::KespColor fogColor;
+    ledra::KespColor fogColor; ///< opaque black
     bool motionBlurEnabled = false;
-    float shutterAngle = 0.f;
-    float shutterPhase = 0.f;
-    int maxNumOfSamples = 0;
-    bool useAdaptiveSamples = false;
+    float shutterAngle = 180.f; ///< degrees
+    float shutterPhase = -90.f; ///< degrees
+    int maxNumOfSamples = 20;
+    bool useAdaptiveSamples = true;
 };
 
 /// The settings of a 3D model animation asset, as its settings dialog shows and returns them.

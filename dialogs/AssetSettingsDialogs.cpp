@@ -7,7 +7,10 @@
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
 #include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/CopyOptions.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/xml/XmlDocument.h"
 
 #include <QCheckBox>
@@ -125,9 +128,10 @@ void ImageSettingsDialog::Commit()
         emit CommitData(info);
 }
 
-PlaneSettingsDialog::PlaneSettingsDialog(const std::shared_ptr<ledra::Project>&,
+PlaneSettingsDialog::PlaneSettingsDialog(const std::shared_ptr<ledra::Project>& project,
                                          const std::shared_ptr<ledra::SolidAsset>& asset, QWidget* parent)
     : AssetSettingsDialog(Tr("Plane Properties"), parent, false)
+    , m_project(project)
     , m_asset(asset)
 {
     ReadAsset();
@@ -136,34 +140,22 @@ PlaneSettingsDialog::PlaneSettingsDialog(const std::shared_ptr<ledra::Project>&,
 void PlaneSettingsDialog::ReadAsset()
 {
     m_info = common::SolidAssetInfo(m_asset);
+    // A new plane: white, at the editing sequence's size and pixel aspect.
+    const auto project = m_project.lock();
+    if (!m_asset && project && project->Sequence()) {
+        const ledra::AudioVideoSettings& settings = project->Sequence()->Settings();
+        m_info.name = Tr("Plane").toStdWString();
+        m_info.color = ledra::KespColor(1.f, 1.f, 1.f, 1.f, false);
+        m_info.width = settings.Width();
+        m_info.height = settings.Height();
+        m_info.pixelAspectRatio = settings.PixelAspectRatio();
+    }
     NameEdit()->setText(QString::fromStdWString(m_info.name));
 }
 
 void PlaneSettingsDialog::Commit()
 {
     common::SolidAssetInfo info = m_info;
-    info.name = NameEdit()->text().toStdWString();
-    emit CommitData(info);
-}
-
-CompositionSettingsDialog::CompositionSettingsDialog(const std::shared_ptr<ledra::Project>&,
-                                                     const std::shared_ptr<ledra::CompositionAsset>& asset,
-                                                     QWidget* parent)
-    : AssetSettingsDialog(Tr("Composite Shot Properties"), parent, false)
-    , m_asset(asset)
-{
-    ReadAsset();
-}
-
-void CompositionSettingsDialog::ReadAsset()
-{
-    m_info = common::CompositionAssetInfo(m_asset);
-    NameEdit()->setText(QString::fromStdWString(m_info.name));
-}
-
-void CompositionSettingsDialog::Commit()
-{
-    common::CompositionAssetInfo info = m_info;
     info.name = NameEdit()->text().toStdWString();
     emit CommitData(info);
 }

@@ -91,7 +91,8 @@ private:
     common::ImageAssetInfo m_info;
 };
 
-/// "Plane Properties": the plane's record, emitted on OK.
+/// "Plane Properties": the plane's record, emitted on OK. Without a plane it offers a new white
+/// plane "Plane" at the editing sequence's size.
 class PlaneSettingsDialog : public AssetSettingsDialog {
     Q_OBJECT
 
@@ -107,28 +108,9 @@ protected:
     void Commit() override;
 
 private:
+    std::weak_ptr<ledra::Project> m_project;
     std::shared_ptr<ledra::SolidAsset> m_asset;
     common::SolidAssetInfo m_info;
-};
-
-/// "Composite Shot Properties": the composite shot's record, emitted on OK.
-class CompositionSettingsDialog : public AssetSettingsDialog {
-    Q_OBJECT
-
-public:
-    CompositionSettingsDialog(const std::shared_ptr<ledra::Project>& project,
-                              const std::shared_ptr<ledra::CompositionAsset>& asset, QWidget* parent);
-
-signals:
-    void CommitData(const common::CompositionAssetInfo& info);
-
-protected:
-    void ReadAsset() override;
-    void Commit() override;
-
-private:
-    std::shared_ptr<ledra::CompositionAsset> m_asset;
-    common::CompositionAssetInfo m_info;
 };
 
 /// "3D Model Animation Properties": the animation's record, emitted on OK.

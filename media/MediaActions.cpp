@@ -2,27 +2,40 @@
 
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
+#include "commands/AssetUtilities.h"
 #include "common/CommandTransaction.h"
 #include "common/KespSignals.h"
 #include "common/ShortcutsController.h"
+#include "dialogs/AssetSettingsDialogs.h"
 #include "engines/kivo/CursorUtilities.h"
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "media/AudioRecorderDialog.h"
+#include "media/CompositionSettingsDialog.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
 #include "media/MediaTreeWidget.h"
 #include "platform/KnownFolders.h"
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/KespFileFilter.h"
+#include "projectio/MediaHandler.h"
+#include "projectio/ProjectPaths.h"
+#include "widgets/AssetCommands.h"
+#include "widgets/FolderCommands.h"
 #include "widgets/ImageSequenceHelper.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -64,9 +77,53 @@ struct MediaActions::Private {
     QAction* importMedia = nullptr;
     QAction* importButton = nullptr;
     QAction* newFolder = nullptr;
+    QAction* newComposite = nullptr;
+    QAction* makeComposite = nullptr;
+    QAction* remove = nullptr;
+    QAction* newVoiceover = nullptr;
+    QAction* newPlane = nullptr;
+    QAction* importSequence = nullptr;
+    int voiceoverStartFrame = 0;
+    QAction* removeUnused = nullptr;
+    QAction* rename = nullptr;
+    QAction* duplicate = nullptr;
+    QAction* reload = nullptr;
+    QPointer<QMenu> contextMenu;
+    QPointer<QMenu> newMenu;
+    QPointer<QMenu> importMenu;
 
     QWidget* Parent() const { return tree ? tree->window() : nullptr; }
+    /// The one selected asset a composite shot can be made around, or null.
+    std::shared_ptr<ledra::AbstractAsset> CompositeSource() const;
+    /// The actions whose text gains "..." while the context menu is open, with both texts.
+    std::vector<std::pair<QAction*, std::pair<QString, QString>>> dottedTexts;
 };
+
+std::shared_ptr<ledra::AbstractAsset> MediaActions::Private::CompositeSource() const
+{
+    const auto media = model.lock();
+    const auto project = media ? media->CurrentProject() : nullptr;
+    if (!tree || !project)
+        return nullptr;
+    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+    if (selected.size() != 1)
+        return nullptr;
+    const auto* row = static_cast<const TreeWidgetItem*>(selected.first());
+    if (row->Kind() < 1401 || row->Kind() > 1405)
+        return nullptr;
+    const auto asset = project->Assets().GetByID(row->ID());
+    if (!asset)
+        return nullptr;
+    switch (asset->Type()) {
+    case ledra::AssetType_Media:
+    case ledra::AssetType_Image: return asset->IsOffline() ? nullptr : asset;
+    case ledra::AssetType_Composition:
+        return std::static_pointer_cast<ledra::CompositionAsset>(asset)->Template().IsEditable() ? asset : nullptr;
+    case ledra::AssetType_Solid:
+    case ledra::AssetType_Model3D: return asset;
+    default: return nullptr;
+    }
+}
 
 MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWidget* tree, const qvtl::QvID&)
     : QObject(nullptr)
@@ -84,15 +141,91 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
     d->newFolder->setObjectName(QStringLiteral("actionNewFolder"));
     d->newFolder->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(d->newFolder, &QAction::triggered, this, &MediaActions::NewFolder);
+    d->newComposite = new QAction(tr("Composite Shot"), this);
+    d->newComposite->setObjectName(QStringLiteral("actionNewCompositeShot"));
+    d->newComposite->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(d->newComposite, &QAction::triggered, this, &MediaActions::NewCompositeShot);
+    d->makeComposite = new QAction(tr("Make Composite Shot..."), this);
+    d->makeComposite->setObjectName(QStringLiteral("actionMakeCompositeShot"));
+    d->makeComposite->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    d->makeComposite->setEnabled(false);
+    connect(d->makeComposite, &QAction::triggered, this, &MediaActions::MakeCompositeShotFromSelection);
+    auto editing = [this](const QString& text, const char* name, void (MediaActions::*handler)()) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    d->remove = new QAction(tr("Remove"), this);
+    d->remove->setObjectName(QStringLiteral("remove"));
+    d->remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(d->remove, &QAction::triggered, this, [this] { RemoveSelection(); });
+    d->removeUnused = editing(tr("Remove Unused"), "removeUnused", &MediaActions::RemoveUnused);
+    d->rename = editing(tr("Rename"), "rename", &MediaActions::Rename);
+    d->duplicate = editing(tr("Duplicate"), "duplicate", &MediaActions::Duplicate);
+    d->reload = editing(tr("Reload"), "reload", &MediaActions::Reload);
+    d->newVoiceover = new QAction(tr("Voiceover"), this);
+    d->newVoiceover->setObjectName(QStringLiteral("actionNewVoiceover"));
+    d->newVoiceover->setShortcutContext(Qt::ApplicationShortcut);
+    connect(d->newVoiceover, &QAction::triggered, this, &MediaActions::RecordVoiceover);
+    d->importSequence = editing(tr("Image Sequence"), "actionImportImageSequence", &MediaActions::ImportImageSequence);
+    d->newPlane = editing(tr("Plane"), "actionNewPlane", &MediaActions::NewPlane);
+    d->dottedTexts = {{d->importMedia, {tr("Media"), tr("Media...")}},
+                      {d->newPlane, {tr("Plane"), tr("Plane...")}},
+                      {d->importSequence, {tr("Image Sequence"), tr("Image Sequence...")}},
+                      {d->newVoiceover, {tr("Voiceover"), tr("Voiceover...")}},
+                      {d->newComposite, {tr("Composite Shot"), tr("Composite Shot...")}}};
+    d->importMedia->setText(tr("Media"));
     connect(d->importMedia, &QAction::triggered, this, &MediaActions::ImportMedia);
     connect(d->importButton, &QAction::triggered, this, &MediaActions::ImportMedia);
     if (tree) {
-        tree->addAction(d->importMedia);
+        for (QAction* action :
+             {d->importMedia, d->importSequence, d->newVoiceover, d->newPlane, d->newComposite, d->newFolder,
+              d->makeComposite, d->remove, d->removeUnused, d->rename, d->duplicate, d->reload})
+            tree->addAction(action);
         connect(tree, &MediaTreeWidget::SignalImportMedia, this, &MediaActions::ImportMedia);
+        connect(tree, &QTreeWidget::itemSelectionChanged, this, &MediaActions::UpdateActions);
+        d->contextMenu = new QMenu(tree);
+        d->contextMenu->setObjectName(QStringLiteral("menuMediaBin"));
+        d->newMenu = d->contextMenu->addMenu(tr("New"));
+        d->newMenu->setObjectName(QStringLiteral("menuNew"));
+        d->newMenu->addAction(d->newComposite);
+        d->newMenu->addAction(d->newPlane);
+        d->newMenu->addAction(d->newVoiceover);
+        d->newMenu->addSeparator();
+        d->newMenu->addAction(d->newFolder);
+        d->importMenu = d->contextMenu->addMenu(tr("Import"));
+        d->importMenu->setObjectName(QStringLiteral("menuImport"));
+        d->importMenu->addAction(d->importMedia);
+        d->importMenu->addAction(d->importSequence);
+        d->contextMenu->addSeparator();
+        d->contextMenu->addAction(d->duplicate);
+        d->contextMenu->addSeparator();
+        for (QAction* action : {d->remove, d->rename, d->reload, d->makeComposite})
+            d->contextMenu->addAction(action);
+        d->contextMenu->addSeparator();
+        d->contextMenu->addAction(d->removeUnused);
+        connect(d->contextMenu, &QMenu::aboutToShow, this, [this] {
+            for (const auto& [action, texts] : d->dottedTexts)
+                action->setText(texts.second);
+        });
+        connect(d->contextMenu, &QMenu::aboutToHide, this, [this] {
+            for (const auto& [action, texts] : d->dottedTexts)
+                action->setText(texts.first);
+        });
     }
     if (const auto document = model ? model->Document() : nullptr) {
-        if (const auto& shortcuts = document->ShortcutsController())
+        if (const auto& shortcuts = document->ShortcutsController()) {
             shortcuts->RegisterAction(52, d->importMedia, qvtl::QvID::Null());
+            shortcuts->RegisterAction(50, d->newComposite, qvtl::QvID::Null());
+            shortcuts->RegisterAction(53, d->makeComposite, qvtl::QvID::Null());
+            shortcuts->RegisterAction(9, d->remove, qvtl::QvID::Null());
+            shortcuts->RegisterAction(57, d->newVoiceover, qvtl::QvID::Null());
+            shortcuts->RegisterAction(51, d->newPlane, qvtl::QvID::Null());
+            shortcuts->RegisterAction(10, d->rename, qvtl::QvID::Null());
+            shortcuts->RegisterAction(14, d->duplicate, qvtl::QvID::Null());
+        }
         // The content library's downloads: a media file or a composite shot, imported as the
         // import does after its file dialog.
         const auto importOne = [this](const QString& path) {
@@ -116,6 +249,354 @@ QAction* MediaActions::ImportMediaAction() const { return d->importMedia; }
 QAction* MediaActions::ImportButtonAction() const { return d->importButton; }
 
 QAction* MediaActions::NewFolderAction() const { return d->newFolder; }
+
+QAction* MediaActions::NewCompositeShotAction() const { return d->newComposite; }
+
+QAction* MediaActions::MakeCompositeShotAction() const { return d->makeComposite; }
+
+QMenu* MediaActions::ContextMenu() const { return d->contextMenu; }
+
+QAction* MediaActions::RemoveAction() const { return d->remove; }
+
+QAction* MediaActions::RemoveUnusedAction() const { return d->removeUnused; }
+
+QAction* MediaActions::RenameAction() const { return d->rename; }
+
+QAction* MediaActions::DuplicateAction() const { return d->duplicate; }
+
+QAction* MediaActions::ReloadAction() const { return d->reload; }
+
+QAction* MediaActions::NewVoiceoverAction() const { return d->newVoiceover; }
+
+QAction* MediaActions::NewPlaneAction() const { return d->newPlane; }
+
+void MediaActions::NewPlane()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project)
+        return;
+    auto* dialog = new PlaneSettingsDialog(project, nullptr, d->Parent());
+    connect(dialog, &PlaneSettingsDialog::CommitData, this, [this](const common::SolidAssetInfo& info) {
+        const auto media = d->model.lock();
+        if (!media)
+            return;
+        int width = info.width;
+        int height = info.height;
+        common::ProjectIO::ClampToMaxTextureSize(width, height);
+        const auto plane = ledra::SolidAsset::Create(info.name, info.color, width, height,
+                                                     ledra::AudioVideoSettings::PARValue(info.pixelAspectRatio));
+        common::AssetUtilities::RegisterAsset(media, d->tree ? d->tree->CurrentFolder() : nullptr, plane, 0, 1);
+        if (d->tree)
+            d->tree->SelectItems({plane->ID()});
+    });
+    dialog->exec();
+}
+
+QAction* MediaActions::ImportImageSequenceAction() const { return d->importSequence; }
+
+int MediaActions::VoiceoverStartFrame() const { return d->voiceoverStartFrame; }
+
+namespace {
+
+bool IsUsed(const ledra::AbstractAsset& asset) { return asset.Instances().Size() > 0; }
+
+constexpr int kTimelineKind = 11000;
+constexpr int kTimelineId = 11001;
+
+// The current timeline the project records: the editing sequence or an existing composite shot.
+struct CurrentTimeline {
+    bool exists = false;
+    int frame = 0;
+    int sampleRate = 0;
+};
+
+CurrentTimeline FindCurrentTimeline(const std::shared_ptr<ledra::Project>& project)
+{
+    CurrentTimeline timeline;
+    if (!project)
+        return timeline;
+    const auto& metadata = project->Metadata();
+    if (!metadata.HasIntegerValue(project->ID(), kTimelineKind) || !metadata.HasQvIDValue(project->ID(), kTimelineId))
+        return timeline;
+    const int kind = metadata.IntegerValue(project->ID(), kTimelineKind);
+    const qvtl::QvID id = metadata.QvIDValue(project->ID(), kTimelineId);
+    if (id.IsNull())
+        return timeline;
+    if (kind == 1200 && project->Sequence()) {
+        timeline = {true, project->Sequence()->CurrentFrame(),
+                    ledra::AudioVideoSettings::AudioSampleRateValue(project->Sequence()->Settings().AudioSampleRate())};
+    } else if (kind == 1404) {
+        const auto asset = project->Assets().GetByID(id);
+        if (asset && asset->Type() == ledra::AssetType_Composition) {
+            const auto& shot = static_cast<const ledra::CompositionAsset&>(*asset);
+            timeline = {true, int(shot.CurrentFrame()),
+                        ledra::AudioVideoSettings::AudioSampleRateValue(shot.Settings().AudioSampleRate())};
+        }
+    }
+    return timeline;
+}
+
+} // namespace
+
+bool MediaActions::UpdateVoiceoverStartFrame()
+{
+    const auto model = d->model.lock();
+    const CurrentTimeline timeline = FindCurrentTimeline(model ? model->CurrentProject() : nullptr);
+    d->voiceoverStartFrame = timeline.exists ? timeline.frame : 0;
+    d->newVoiceover->setEnabled(timeline.exists);
+    return timeline.exists;
+}
+
+int MediaActions::CurrentTimelineSampleRate() const
+{
+    const auto model = d->model.lock();
+    return FindCurrentTimeline(model ? model->CurrentProject() : nullptr).sampleRate;
+}
+
+void MediaActions::RecordVoiceover()
+{
+    const auto model = d->model.lock();
+    if (!model || !UpdateVoiceoverStartFrame())
+        return;
+    auto* dialog = new AudioRecorderDialog(model->Document(), CurrentTimelineSampleRate(), d->Parent());
+    QObject* context = d->tree ? static_cast<QObject*>(d->tree) : this;
+    connect(dialog, &AudioRecorderDialog::RecordingSaved, context,
+            [this](const QString& path) { AddVoiceoverRecording(path, d->voiceoverStartFrame); });
+    connect(dialog, &AudioRecorderDialog::RecordingBegun, context, [this] { UpdateVoiceoverStartFrame(); });
+    dialog->show();
+}
+
+void MediaActions::ImportImageSequence()
+{
+    const QString key = QStringLiteral("AddImageSequence");
+    QString folder = common::KespUserPref::Value(QLatin1String(kRecentGroup), key).toString();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = platform::KnownFolders::Path(platform::KnownFolder::Desktop);
+    const QStringList files = QFileDialog::getOpenFileNames(d->tree, tr("Import Image Sequence"), folder,
+                                                            KespFileFilter::ImageSequenceFilter());
+    if (files.isEmpty())
+        return;
+    common::KespUserPref::SetValue(QLatin1String(kRecentGroup), key, QFileInfo(files.first()).absolutePath());
+    ImportImageSequenceFiles(files);
+}
+
+void MediaActions::ImportImageSequenceFiles(const QStringList& files)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document || files.isEmpty())
+        return;
+    kivo::CursorUtilities::AutoRevertCursor busy(Qt::BusyCursor);
+    const auto target = d->tree ? d->tree->CurrentFolder() : nullptr;
+    QList<qvtl::QvID> ids;
+    std::vector<std::shared_ptr<ledra::MediaAsset>> media;
+    {
+        common::CommandTransaction transaction(model, tr("Import Image Sequence(s)"));
+        for (const QStringList& group : common::ImageSequenceHelper::GroupSequences(files)) {
+            if (group.isEmpty())
+                continue;
+            const auto asset = group.size() == 1
+                ? MediaCommon::CreateImageSequenceAsset(
+                    model, target, common::ImageSequenceHelper::FirstSequenceFile(group.first()), QString())
+                : MediaCommon::CreateImageSequenceAsset(model, target, group.first(), group.last());
+            ids << asset->ID();
+            media.push_back(asset);
+        }
+    }
+    if (d->tree)
+        d->tree->SelectItems(ids);
+    const int quality = common::KespUserPref::ProxyMediaQuality();
+    if (!media.empty() && quality != 0 && document->ProxyMediaManager())
+        document->ProxyMediaManager()->CreateProxies(media, quality);
+}
+
+void MediaActions::UpdateActions()
+{
+    UpdateVoiceoverStartFrame();
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    const bool byFolder = project && project->Metadata().IntegerValue(project->ID(), 4602) == 1001;
+    d->newFolder->setEnabled(byFolder);
+    d->makeComposite->setEnabled(d->CompositeSource() != nullptr);
+    const QList<QTreeWidgetItem*> selected = d->tree ? d->tree->selectedItems() : QList<QTreeWidgetItem*>();
+    d->remove->setEnabled(!selected.isEmpty());
+    bool editable = !selected.isEmpty();
+    bool reloadable = false;
+    for (QTreeWidgetItem* item : selected) {
+        const auto* row = static_cast<const TreeWidgetItem*>(item);
+        reloadable = reloadable || row->Kind() == 1401 || row->Kind() == 1402;
+        if (row->Kind() == 1404 && project) {
+            const auto shot = project->Assets().GetByID(row->ID());
+            if (shot && !std::static_pointer_cast<ledra::CompositionAsset>(shot)->Template().IsEditable())
+                editable = false;
+        }
+    }
+    d->duplicate->setEnabled(editable);
+    d->reload->setEnabled(reloadable);
+    const bool groupRow =
+        selected.size() == 1 && static_cast<const TreeWidgetItem*>(selected.first())->Kind() == 1400 && !byFolder;
+    d->rename->setEnabled(selected.size() == 1 && !groupRow);
+}
+
+bool MediaActions::RemoveSelection()
+{
+    const auto model = d->model.lock();
+    if (!model || !d->tree || d->tree->selectedItems().isEmpty())
+        return false;
+    std::vector<std::shared_ptr<ledra::BinFolder>> folders;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    d->tree->GetSelection(folders, assets);
+    bool used = std::any_of(assets.begin(), assets.end(), [](const auto& asset) { return IsUsed(*asset); });
+    for (std::size_t i = 0; !used && i < folders.size(); ++i) {
+        const auto inside = MediaCommon::CollectFolderAssets(folders[i]);
+        used = std::any_of(inside.begin(), inside.end(), [](const auto& asset) { return IsUsed(*asset); });
+    }
+    if (used) {
+        const auto document = model->Document();
+        const auto answer = QMessageBox::question(
+            document ? document->MainWindow() : d->Parent(), QString(),
+            tr("Your selection is used on at least one timeline. Are you sure you want to remove it from your "
+               "project?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+        if (answer != QMessageBox::Yes)
+            return false;
+    }
+    {
+        common::CommandTransaction transaction(model, tr("Remove Selected Asset(s)"));
+        const auto project = model->CurrentProject();
+        for (const auto& folder : folders)
+            common::FolderCommands::Remove(model, folder, true);
+        for (const auto& asset : assets)
+            // An asset that went with a folder above is not removed twice.
+            if (project && project->Assets().GetByID(asset->ID()))
+                common::AssetCommands::Remove(model, asset);
+    }
+    if (d->tree)
+        emit d->tree->itemSelectionChanged();
+    return true;
+}
+
+void MediaActions::RemoveUnused()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project)
+        return;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> unused;
+    for (const auto& asset : project->Assets().All())
+        if (asset && asset->Type() != ledra::AssetType_Composition && !asset->IsHidden() && !IsUsed(*asset))
+            unused.push_back(asset);
+    {
+        common::CommandTransaction transaction(model, tr("Remove Unused Asset(s)"));
+        for (const auto& asset : unused)
+            common::AssetCommands::Remove(model, asset);
+    }
+    if (d->tree)
+        emit d->tree->itemSelectionChanged();
+}
+
+void MediaActions::Rename()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    const QList<QTreeWidgetItem*> selected = d->tree ? d->tree->selectedItems() : QList<QTreeWidgetItem*>();
+    if (!project || selected.size() != 1)
+        return;
+    const auto* row = static_cast<const TreeWidgetItem*>(selected.first());
+    if (row->Kind() == 1400) {
+        if (row->IsGroupFolder())
+            return;
+        if (const auto folder = project->Bin()->FindFolderByID(row->ID()))
+            emit RenameFolder(folder, false);
+    } else if (const auto asset = project->Assets().GetByID(row->ID())) {
+        emit RenameAsset(asset);
+    }
+}
+
+void MediaActions::Duplicate()
+{
+    const auto model = d->model.lock();
+    if (!model || !d->tree)
+        return;
+    kivo::CursorUtilities::AutoRevertCursor busy(Qt::BusyCursor);
+    std::vector<std::shared_ptr<ledra::BinFolder>> folders;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    d->tree->GetSelection(folders, assets);
+    if (folders.empty() && assets.empty())
+        return;
+    const auto ids = MediaCommon::DuplicateItems(model, folders, assets);
+    QList<qvtl::QvID> shown;
+    for (const auto& id : ids)
+        if (d->tree->ItemForID(id))
+            shown << id;
+    d->tree->SelectItems(shown);
+}
+
+void MediaActions::Reload()
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project || !d->tree)
+        return;
+    for (QTreeWidgetItem* item : d->tree->selectedItems()) {
+        const auto* row = static_cast<const TreeWidgetItem*>(item);
+        if (row->Kind() != 1401 && row->Kind() != 1402)
+            continue;
+        const auto asset = project->Assets().GetByID(row->ID());
+        if (asset && (asset->Type() == ledra::AssetType_Media || asset->Type() == ledra::AssetType_Image)
+            && document->MediaHandler())
+            document->MediaHandler()->ReloadAsset(asset);
+    }
+    if (const auto& hub = document->Signals())
+        emit hub->RequestRender();
+}
+
+void MediaActions::ShowContextMenu(const QPoint& pos)
+{
+    if (!d->tree || !d->contextMenu)
+        return;
+    UpdateActions();
+    // Whether anything is unused is asked only here: it means a walk over every asset.
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    bool anyUnused = false;
+    if (project)
+        for (const auto& asset : project->Assets().All())
+            anyUnused = anyUnused || (asset && !IsUsed(*asset));
+    d->removeUnused->setEnabled(anyUnused);
+    d->contextMenu->exec(d->tree->viewport()->mapToGlobal(pos));
+}
+
+void MediaActions::NewCompositeShot()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project)
+        return;
+    auto* dialog = new CompositionSettingsDialog(project, nullptr, false, d->Parent());
+    if (d->tree)
+        connect(dialog, &CompositionSettingsDialog::CommitData, d->tree,
+                &MediaTreeWidget::SlotInsertCompositionAssetFromDialog);
+    dialog->exec();
+}
+
+void MediaActions::MakeCompositeShotFromSelection()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    const auto source = d->CompositeSource();
+    if (!project || !source)
+        return;
+    auto* dialog = new CompositionSettingsDialog(project, source, true, d->Parent());
+    if (d->tree)
+        connect(dialog, &CompositionSettingsDialog::CommitData, d->tree,
+                [tree = d->tree, source](const common::CompositionAssetInfo& info) {
+                    tree->SlotMakeCompositeFromAsset(source, info);
+                });
+    dialog->exec();
+}
 
 void MediaActions::NewFolder()
 {

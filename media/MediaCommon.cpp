@@ -1,4 +1,10 @@
 #include "media/MediaCommon.h"
+#include "commands/InsertLayerCmd.h"
+#include "common/AssetEditing.h"
+#include "common/AssetInfo.h"
+#include "common/CommonModel.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
 
 #include "app/ContentInstaller.h"
 #include "app/KespApplication.h"
@@ -277,6 +283,117 @@ std::vector<qvtl::QvID> InsertCompositeShotFile(const std::shared_ptr<MediaModel
         if (const auto& controller = document->SignalSlotController())
             emit controller->SignalOpenComposition(composite->ID(), -100.0);
     return result;
+}
+
+std::vector<std::shared_ptr<ledra::AbstractAsset>> CollectFolderAssets(const std::shared_ptr<ledra::BinFolder>& folder)
+{
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    std::vector<std::shared_ptr<ledra::BinFolder>> pending;
+    if (folder)
+        pending.push_back(folder);
+    for (std::size_t next = 0; next < pending.size(); ++next) {
+        const auto current = pending[next];
+        for (const auto& asset : current->Assets())
+            if (asset)
+                assets.push_back(asset);
+        for (const auto& child : current->Folders())
+            if (child)
+                pending.push_back(child);
+    }
+    return assets;
+}
+
+std::vector<qvtl::QvID> DuplicateItems(const std::shared_ptr<MediaModel>& model,
+                                       const std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
+                                       const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets)
+{
+    std::vector<qvtl::QvID> ids;
+    const auto project = model->CurrentProject();
+    if (!project)
+        return ids;
+    const auto& root = project->Bin();
+    // Null stands for the root, whether the search says so by a null or by the root's own id.
+    auto resolve = [&root](const qvtl::QvID& id) {
+        return id.IsNull() || id == root->ID() ? std::shared_ptr<ledra::BinFolder>() : root->FindFolderByID(id);
+    };
+    common::CommandTransaction transaction(model, QCoreApplication::translate("MediaCommon", "Duplicate Items"));
+    for (const auto& folder : folders) {
+        const auto copy = DuplicateFolder(model, resolve(root->FindParentFolderID(folder->ID())), folder);
+        const auto inside = copy->FindIDsIntoFolder();
+        ids.insert(ids.end(), inside.begin(), inside.end());
+    }
+    for (const auto& asset : assets)
+        ids.push_back(CloneAsset(model, resolve(root->FindFolderIDContainingAsset(asset->ID())), asset, 1)->ID());
+    return ids;
+}
+
+void ApplyCompositionAssetInfo(ledra::CompositionAsset& asset, const common::CompositionAssetInfo& info)
+{
+    ledra::AudioVideoSettings& settings = asset.Settings();
+    settings.SetWidth(info.width);
+    settings.SetHeight(info.height);
+    settings.SetFrameRate(info.frameRate);
+    settings.SetFrameCount(info.duration);
+    settings.SetPixelAspectRatio(info.pixelAspectRatio);
+    if (info.pixelAspectRatio == ledra::PAR_Custom)
+        settings.SetCustomPixelAspectRatio(info.pixelAspectRatioValue);
+    ledra::CompositionRenderSettings& render = asset.RenderSettings();
+    render.SetFogEnabled(info.fogEnabled);
+    render.SetFogNearDistance(info.fogNearDistance);
+    render.SetFogFarDistance(info.fogFarDistance);
+    render.SetFogDensity(info.fogDensity);
+    render.SetFogFalloff(info.fogFalloff);
+    render.SetFogColor(info.fogColor);
+    render.SetMotionBlurEnabled(info.motionBlurEnabled);
+    render.SetShutterAngle(info.shutterAngle);
+    render.SetShutterPhase(info.shutterPhase);
+    render.SetMaxNumOfSamples(info.maxNumOfSamples);
+    render.SetUseAdaptiveSamples(info.useAdaptiveSamples);
+}
+
+namespace {
+
+std::shared_ptr<ledra::CompositionAsset> NewComposition(const common::CompositionAssetInfo& info)
+{
+    ledra::AudioVideoSettings settings;
+    settings.SetFrameCount(info.duration);
+    auto asset = ledra::CompositionAsset::Create(info.name, settings);
+    ApplyCompositionAssetInfo(*asset, info);
+    return asset;
+}
+
+} // namespace
+
+qvtl::QvID InsertCompositionAsset(const std::shared_ptr<MediaModel>& model, const common::CompositionAssetInfo& info,
+                                  const std::shared_ptr<ledra::BinFolder>& folder)
+{
+    const auto asset = NewComposition(info);
+    common::AssetUtilities::RegisterAsset(model, folder, asset, 0, 1);
+    common::AssetEditing::WarnWhenBufferDoesNotFit(model, info.width, info.height);
+    return asset->ID();
+}
+
+qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const common::CompositionAssetInfo& info,
+                             const std::shared_ptr<ledra::BinFolder>& folder,
+                             const std::shared_ptr<ledra::AbstractAsset>& source)
+{
+    const auto asset = NewComposition(info);
+    const double rate = asset->Settings().FrameRate();
+    int length = info.duration;
+    // Moving pictures and sound last as long as they are; stills and planes fill the shot.
+    const int own = source->Type() == ledra::AssetType_Media || source->Type() == ledra::AssetType_Composition
+        ? common::AssetUtilities::AssetFrameCount(source, rate)
+        : 0;
+    if (own > 0)
+        length = own;
+    const auto layer = ledra::AssetLayer::Create(source->ID(), source->Name(), 0, std::max(length, 1),
+                                                 source->HasVideo(), source->HasAudio());
+    layer->SetInstanceStart(0);
+    common::CommandTransaction transaction(model, QCoreApplication::translate("MediaCommon", "Make Composite Shot"));
+    common::AssetUtilities::RegisterAsset(model, folder, asset, 0, 1);
+    common::CommonModel::Push(model, new common::InsertLayerCmd(model, layer, asset, 0));
+    common::AssetEditing::WarnWhenBufferDoesNotFit(model, info.width, info.height);
+    return asset->ID();
 }
 
 QString PackageContentFolder()

@@ -18,6 +18,10 @@ class ImageAsset;
 class MediaAsset;
 } // namespace kesp::ledra
 
+namespace kesp::ui::common {
+struct CompositionAssetInfo;
+}
+
 namespace kesp::ui::media {
 
 class MediaModel;
@@ -57,6 +61,14 @@ std::shared_ptr<ledra::BinFolder> CreateFolder(const std::shared_ptr<MediaModel>
 void MoveFolder(const std::shared_ptr<MediaModel>& model, const std::shared_ptr<ledra::BinFolder>& sourceParent,
                 const std::shared_ptr<ledra::BinFolder>& destinationParent,
                 const std::shared_ptr<ledra::BinFolder>& folder);
+/// Every asset of `folder` and of its sub-folders, all levels down, folder by folder. Walks
+/// with a list of its own, not by recursion.
+std::vector<std::shared_ptr<ledra::AbstractAsset>> CollectFolderAssets(const std::shared_ptr<ledra::BinFolder>& folder);
+/// Copies of `folders` (each into its own parent) and of `assets` (each into its own folder) as
+/// one step "Duplicate Items"; returns the identifiers of everything new.
+std::vector<qvtl::QvID> DuplicateItems(const std::shared_ptr<MediaModel>& model,
+                                       const std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
+                                       const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets);
 /// A copy of `source` with an identifier of its own, filed at the end of `folder`.
 std::shared_ptr<ledra::AbstractAsset> CloneAsset(const std::shared_ptr<MediaModel>& model,
                                                  const std::shared_ptr<ledra::BinFolder>& folder,
@@ -85,6 +97,20 @@ std::vector<qvtl::QvID> InsertCompositeShotFile(const std::shared_ptr<MediaModel
 /// The folder packages unpack into: the installation's "Objects" folder when it can be written,
 /// else the "Objects" folder of the user's own program data.
 QString PackageContentFolder();
+
+/// Gives a composite shot that is not filed yet the size, timing, pixel aspect, fog and motion
+/// blur of `info` (not its name).
+void ApplyCompositionAssetInfo(ledra::CompositionAsset& asset, const common::CompositionAssetInfo& info);
+/// A new composite shot of `info` filed at the end of `folder` (null: the bin's root); the
+/// insert command is the whole step. Warns when the card cannot hold its frames.
+qvtl::QvID InsertCompositionAsset(const std::shared_ptr<MediaModel>& model, const common::CompositionAssetInfo& info,
+                                  const std::shared_ptr<ledra::BinFolder>& folder);
+/// A new composite shot of `info` holding `source` as its one layer, from the start, as one
+/// step "Make Composite Shot". The layer lasts as long as the source at the shot's rate (the
+/// shot's duration for stills, planes and 3D models).
+qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const common::CompositionAssetInfo& info,
+                             const std::shared_ptr<ledra::BinFolder>& folder,
+                             const std::shared_ptr<ledra::AbstractAsset>& source);
 
 /// A new row for a bin folder or an asset, its columns filled: name, id, parent folder, file
 /// name, kind, kind key and category (the row's parent id is the object's own parent folder).

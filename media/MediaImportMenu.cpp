@@ -19,6 +19,7 @@ bool MediaImportMenu::Populate(const std::shared_ptr<MediaModel>& model)
     if (!actions)
         return false;
     addAction(actions->ImportMediaAction());
+    addAction(actions->ImportImageSequenceAction());
     return true;
 }
 

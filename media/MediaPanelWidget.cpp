@@ -1,8 +1,10 @@
 #include "media/MediaPanelWidget.h"
 
+#include "app/KespDocument.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
+#include "common/SignalSlotController.h"
 #include "engines/kivo/SearchLineEdit.h"
 #include "engines/kivo/WidgetMapperDelegate.h"
 #include "engines/ledra/project/Project.h"
@@ -12,6 +14,7 @@
 #include "media/MediaWidgetModel.h"
 #include "widgets/ElidedToolButton.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QHBoxLayout>
@@ -62,6 +65,7 @@ struct MediaPanelWidget::Private {
     QToolButton* sortOrder = nullptr;
     QLabel* count = nullptr;
     QToolButton* newFolder = nullptr;
+    QToolButton* newComp = nullptr;
     kivo::SearchLineEdit* search = nullptr;
     MediaWidgetModel* settings = nullptr;
     QDataWidgetMapper* mapper = nullptr;
@@ -143,6 +147,15 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     newFolder->setProperty("no-background", true);
     footer->layout()->addWidget(newFolder);
     d->newFolder = newFolder;
+    auto* newComp = new ElidedToolButton(footer);
+    newComp->setObjectName(QStringLiteral("toolButtonNewComp"));
+    newComp->setFocusPolicy(Qt::NoFocus);
+    newComp->setAcceptDrops(true);
+    newComp->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    newComp->setProperty("icon-image", QStringLiteral("add-composite-shot"));
+    newComp->setProperty("no-background", true);
+    footer->layout()->addWidget(newComp);
+    d->newComp = newComp;
     static_cast<QHBoxLayout*>(footer->layout())->addStretch(1);
     d->count = new QLabel(tr("<n Item(s)>"), footer);
     d->count->setObjectName(QStringLiteral("labelMediaItems"));
@@ -160,7 +173,23 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     d->newFolder->setDefaultAction(d->actions->NewFolderAction());
     d->newFolder->setText(tr("New Folder"));
     d->newFolder->setToolTip(tr("Create New Folder"));
+    d->newComp->setDefaultAction(d->actions->NewCompositeShotAction());
+    // The button keeps its own text while the action's changes with the context menu.
+    auto newCompText = [button = d->newComp] {
+        button->setText(tr("New Composite Shot"));
+        button->setToolTip(tr("New Composite Shot"));
+    };
+    newCompText();
+    connect(d->actions->NewCompositeShotAction(), &QAction::changed, d->newComp, newCompText);
     connect(d->actions.get(), &MediaActions::RenameFolder, d->tree, &MediaTreeWidget::RenameFolder);
+    connect(d->actions.get(), &MediaActions::RenameAsset, d->tree, &MediaTreeWidget::RenameAsset);
+    // A composite shot leaving the bin (an undo, a removal) takes its panel with it.
+    if (const auto document = model->Document())
+        if (const auto& hub = document->SignalSlotController())
+            connect(d->tree, &MediaTreeWidget::SignalCloseCompositionPanel, hub.get(),
+                    &common::SignalSlotController::SignalCloseCompositionPanel);
+    d->tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(d->tree, &QWidget::customContextMenuRequested, d->actions.get(), &MediaActions::ShowContextMenu);
     d->importMenu = new MediaImportMenu(this);
     d->importMenu->setTitle(tr("Import"));
     d->importMenu->Populate(model);

@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTreeWidgetItemIterator>
 
 #include <functional>
 #include <map>
@@ -635,6 +636,39 @@ void MediaTreeWidget::RenameFolder(std::shared_ptr<ledra::BinFolder> folder, boo
         widget->BeginRename();
 }
 
+void MediaTreeWidget::RenameAsset(std::shared_ptr<ledra::AbstractAsset> asset)
+{
+    if (AbstractMediaWidget* widget = asset ? RowWidget(asset->ID()) : nullptr)
+        widget->BeginRename();
+}
+
+void MediaTreeWidget::GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
+                                   std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets) const
+{
+    const auto model = Model();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project)
+        return;
+    auto addAsset = [&](const TreeWidgetItem* row) {
+        if (const auto asset = project->Assets().GetByID(row->ID()))
+            if (std::find(assets.begin(), assets.end(), asset) == assets.end())
+                assets.push_back(asset);
+    };
+    for (QTreeWidgetItemIterator it(const_cast<MediaTreeWidget*>(this), QTreeWidgetItemIterator::Selected); *it; ++it) {
+        const auto* row = static_cast<const TreeWidgetItem*>(*it);
+        if (IsAssetKind(row->Kind())) {
+            addAsset(row);
+        } else if (row->Kind() != TypeBinFolder) {
+            continue;
+        } else if (row->IsGroupFolder()) {
+            for (int i = 0; i < row->childCount(); ++i)
+                addAsset(static_cast<const TreeWidgetItem*>(row->child(i)));
+        } else if (const auto folder = project->Bin()->FindFolderByID(row->ID())) {
+            folders.push_back(folder);
+        }
+    }
+}
+
 void MediaTreeWidget::ApplySearch()
 {
     for (const auto& [id, item] : d->rows) {
@@ -914,6 +948,32 @@ void MediaTreeWidget::OnMessage(const Message& message)
     }
     default: break;
     }
+}
+
+void MediaTreeWidget::SlotInsertCompositionAssetFromDialog(const common::CompositionAssetInfo& assetInfo)
+{
+    const auto model = Model();
+    if (!model)
+        return;
+    ShowNewComposition(MediaCommon::InsertCompositionAsset(model, assetInfo, CurrentFolder()));
+}
+
+void MediaTreeWidget::SlotMakeCompositeFromAsset(std::shared_ptr<ledra::AbstractAsset> asset,
+                                                 const common::CompositionAssetInfo& assetInfo)
+{
+    const auto model = Model();
+    if (!model || !asset)
+        return;
+    ShowNewComposition(MediaCommon::MakeCompositeShot(model, assetInfo, CurrentFolder(), asset));
+}
+
+void MediaTreeWidget::ShowNewComposition(const qvtl::QvID& id)
+{
+    SelectItems({id});
+    const auto model = Model();
+    const auto document = model ? model->Document() : nullptr;
+    if (const auto& controller = document ? document->SignalSlotController() : nullptr)
+        emit controller->SignalOpenComposition(id, -100.0);
 }
 
 } // namespace kesp::ui::media

@@ -10,11 +10,16 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <vector>
 
 namespace kesp::ledra {
 class AbstractAsset;
 class BinFolder;
 } // namespace kesp::ledra
+
+namespace kesp::ui::common {
+struct CompositionAssetInfo;
+}
 
 namespace kesp::ui::media {
 
@@ -86,6 +91,10 @@ public:
     /// Clears the selection, selects every row of `ids`, makes the first current and shows it.
     void SelectItems(const QList<qvtl::QvID>& ids);
 
+    /// The selected bin folders and assets in the tree's order; a selected media-type group
+    /// stands for the assets under it.
+    void GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
+                      std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets) const;
     TreeWidgetItem* ItemForID(const qvtl::QvID& id) const;
     AbstractMediaWidget* RowWidget(const qvtl::QvID& id) const;
     TreeWidgetItem* GroupFolder(int kind) const;
@@ -110,6 +119,15 @@ public slots:
     void DisplayWarning(QString warningMessage);
     /// Opens the folder's row for renaming.
     void RenameFolder(std::shared_ptr<kesp::ledra::BinFolder> folder, bool isInitialRename);
+    /// Opens the asset's row for renaming.
+    void RenameAsset(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
+    /// A new composite shot of the dialog's settings in the current folder ("Insert Asset"),
+    /// selected and opened.
+    void SlotInsertCompositionAssetFromDialog(const kesp::ui::common::CompositionAssetInfo& assetInfo);
+    /// A new composite shot around `asset` in the current folder ("Make Composite Shot"),
+    /// selected and opened.
+    void SlotMakeCompositeFromAsset(std::shared_ptr<kesp::ledra::AbstractAsset> asset,
+                                    const kesp::ui::common::CompositionAssetInfo& assetInfo);
 
 signals:
     /// A double click on empty space.
@@ -152,6 +170,8 @@ private:
     void Relink(AbstractMediaWidget* widget);
     int Setting(int key) const;
     bool FolderLayout() const;
+    /// Selects a composite shot just filed and opens it in its panel.
+    void ShowNewComposition(const qvtl::QvID& id);
 
     struct Private;
     std::unique_ptr<Private> d;

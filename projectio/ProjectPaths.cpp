@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <stdexcept>
 
 namespace kesp::ui::common::ProjectIO {
@@ -217,17 +218,31 @@ bool FitsTextureLimits(int width, int height, int maxTextureWidth, int maxTextur
         && height <= std::min(maxTextureHeight, kMaxTextureSizeCap);
 }
 
+namespace {
+
+// Before the renderer has met a context the limit is unknown (0); the cap stands for it rather
+// than refusing every timeline or shrinking every frame to nothing.
+int KnownLimit(int limit) { return limit > 0 ? std::min(limit, kMaxTextureSizeCap) : kMaxTextureSizeCap; }
+
+} // namespace
+
 bool FitsMaxTextureSize(int width, int height)
 {
-    // Before the renderer has met a context the limit is unknown (0); the cap stands for it
-    // rather than refusing every timeline.
-    int maxWidth = glarn::GlarnOpenGLInfo::MaxTextureWidth();
-    int maxHeight = glarn::GlarnOpenGLInfo::MaxTextureHeight();
-    if (maxWidth <= 0)
-        maxWidth = kMaxTextureSizeCap;
-    if (maxHeight <= 0)
-        maxHeight = kMaxTextureSizeCap;
-    return FitsTextureLimits(width, height, maxWidth, maxHeight);
+    return FitsTextureLimits(width, height, KnownLimit(glarn::GlarnOpenGLInfo::MaxTextureWidth()),
+                             KnownLimit(glarn::GlarnOpenGLInfo::MaxTextureHeight()));
+}
+
+void ClampToMaxTextureSize(int& width, int& height)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const int maxWidth = KnownLimit(glarn::GlarnOpenGLInfo::MaxTextureWidth());
+    const int maxHeight = KnownLimit(glarn::GlarnOpenGLInfo::MaxTextureHeight());
+    if (width <= maxWidth && height <= maxHeight)
+        return;
+    const double scale = std::min(double(maxWidth) / width, double(maxHeight) / height);
+    width = std::clamp(static_cast<int>(std::lround(width * scale)), 1, maxWidth);
+    height = std::clamp(static_cast<int>(std::lround(height * scale)), 1, maxHeight);
 }
 
 bool ProjectFitsMaxTextureSize(const std::shared_ptr<ledra::Project>& project)

@@ -52,6 +52,9 @@ constexpr int kMaxTextureSizeCap = 8192;
 bool FitsTextureLimits(int width, int height, int maxTextureWidth, int maxTextureHeight);
 /// True when a frame of that size fits the renderer's texture limits (capped at 8192).
 bool FitsMaxTextureSize(int width, int height);
+/// Fits a frame size to the renderer: each side at least 1, and a size above the texture limit
+/// (capped at 8192; an unknown limit counts as 8192) scaled down keeping its aspect ratio.
+void ClampToMaxTextureSize(int& width, int& height);
 /// True when the editing sequence and every composite shot fit the texture limits.
 bool ProjectFitsMaxTextureSize(const std::shared_ptr<ledra::Project>& project);
 

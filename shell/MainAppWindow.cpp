@@ -1375,8 +1375,7 @@ void MainAppWindow::UpdateWindowMenu()
 
 void MainAppWindow::UpdateMediaMenus()
 {
-    // File > Import holds the media bin's import actions while a media panel exists; the record
-    // actions are not built yet, so Record stays disabled.
+    // File > Import and File > Record hold the media bin's actions while a media panel exists.
     if (Header()->menuRecord)
         Header()->menuRecord->setEnabled(false);
     auto* menu = Header()->menuImport;
@@ -1387,6 +1386,8 @@ void MainAppWindow::UpdateMediaMenus()
     if (screen && screen->PanelManager().Contains(common::PanelTypeMedia))
         model = std::dynamic_pointer_cast<media::MediaModel>(screen->PanelManager().Model(common::PanelTypeMedia));
     menu->setEnabled(menu->Populate(model));
+    if (Header()->menuRecord && model)
+        Header()->menuRecord->setEnabled(Header()->menuRecord->Populate(model));
 }
 
 void MainAppWindow::OpenWorkspace(const common::WorkspaceInfo& workspace)

@@ -23,7 +23,7 @@
 #include "widgets/PARComboBox.h"
 #include "widgets/ProjectSettingsItemModel.h"
 #include "widgets/SampleRateComboBox.h"
-#include "widgets/TemplateDialog.h"
+#include "widgets/TemplateButtons.h"
 #include "widgets/TemplateListModel.h"
 #include "widgets/TemplateManager.h"
 
@@ -127,13 +127,6 @@ kivo::IntegerScrubberSpinBox* PixelSpinBox(QWidget* parent, const char* name)
     box->setObjectName(QLatin1String(name));
     box->setSuffix(FormTr(" pixels"));
     return box;
-}
-
-void Repolish(QWidget* widget, bool valid)
-{
-    widget->setProperty("valid", valid);
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
 }
 
 } // namespace
@@ -467,9 +460,9 @@ ProjectSettingsDialog::ProjectSettingsDialog(const std::shared_ptr<CommonModel>&
     editor.addMapping(d->comboBoxAspectRatio, EditorSettingsItemModel::RowPixelAspectValue);
     editor.addMapping(d->comboBoxSampleRate, EditorSettingsItemModel::RowSampleRate);
     connect(d->spinBoxDuration, &DurationSpinBox::ValidStateChanged, this,
-            [this](bool valid) { Repolish(d->spinBoxDuration, valid); });
+            [this](bool valid) { ShowValidity(d->spinBoxDuration, valid); });
     connect(rateValidator, &FramerateValidator::ValidStateChanged, this,
-            [this](bool valid) { Repolish(d->comboBoxFrameRate, valid); });
+            [this](bool valid) { ShowValidity(d->comboBoxFrameRate, valid); });
 
     connect(&d->editorModel, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first) {
         switch (first.row()) {
@@ -545,30 +538,8 @@ ProjectSettingsDialog::ProjectSettingsDialog(const std::shared_ptr<CommonModel>&
     });
     d->templates.Model()->Reload();
 
-    connect(d->toolButtonSave, &QToolButton::clicked, this, [this] {
-        auto* dialog = new TemplateDialog(this);
-        connect(dialog, &TemplateDialog::SignalFinished, this, [this](const QString& name) {
-            try {
-                d->templates.SaveTemplate(d->CurrentAVData(), name);
-            } catch (const std::exception& error) {
-                QMessageBox::warning(window(), QString(), QString::fromUtf8(error.what()), QMessageBox::Ok);
-            }
-        });
-        dialog->exec();
-    });
-    connect(d->toolButtonDelete, &QToolButton::clicked, this, [this] {
-        const auto answer = QMessageBox::warning(
-            window(), QString(),
-            FormTr("This will remove the current template.\n\n Are you sure you want to continue?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes)
-            return;
-        try {
-            d->templates.DeleteTemplate(d->comboBoxTemplate->currentIndex());
-        } catch (const std::exception& error) {
-            QMessageBox::warning(window(), QString(), QString::fromUtf8(error.what()), QMessageBox::Ok);
-        }
-    });
+    ConnectTemplateButtons(this, window(), d->toolButtonSave, d->toolButtonDelete, d->comboBoxTemplate, d->templates,
+                           [this] { return d->CurrentAVData(); });
 
     // Rendering fields.
     QDataWidgetMapper& rendering = d->projectMapper;

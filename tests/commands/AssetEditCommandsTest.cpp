@@ -303,7 +303,7 @@ TEST_F(AssetEditCommands, ShorteningTheShotRemovesLateLayersAndClampsItsPoints)
     AddLinked(kept);
     const QString before = ProjectXml();
     CompositionAssetInfo info(composition);
-    info.length = 200;
+    info.duration = 200;
     auto* command = new EditCompositionAssetCmd(model, composition, info);
     EXPECT_EQ(Children(*command), (std::vector<std::string>{"2601", "remove", "2609", "2607", "2608"}));
     Push(command);

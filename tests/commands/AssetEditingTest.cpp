@@ -11,6 +11,7 @@
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/Model3DMaterial.h"
+#include "media/CompositionSettingsDialog.h"
 #include "support/FileDialogAnswer.h"
 #include "support/GLTestContext.h"
 #include "support/QtTestEnvironment.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 using namespace kesp::ui::common;
@@ -207,10 +209,23 @@ TEST_F(AssetEditingFlows, EachKindOpensItsDialogAndAcceptingMakesOneStep)
             QString title;
             QWidget* parent = nullptr;
             QTimer::singleShot(0, [&] {
-                auto* dialog = qobject_cast<kesp::ui::media::AssetSettingsDialog*>(QApplication::activeModalWidget());
+                QWidget* modal = QApplication::activeModalWidget();
+                ASSERT_TRUE(modal);
+                title = modal->windowTitle();
+                parent = modal->parentWidget();
+                const bool ok = QByteArray(answer) != "cancelButton";
+                // The composite shot's own dialog names its fields and buttons after its form.
+                if (auto* shot = qobject_cast<kesp::ui::media::CompositionSettingsDialog*>(modal)) {
+                    if (QByteArray(answer) == "okButton")
+                        shot->findChild<QLineEdit*>(QStringLiteral("lineEditName"))
+                            ->setText(QStringLiteral("Renamed ") + row.title);
+                    shot->findChild<QToolButton*>(ok ? QStringLiteral("toolButtonOK")
+                                                     : QStringLiteral("toolButtonCancel"))
+                        ->click();
+                    return;
+                }
+                auto* dialog = qobject_cast<kesp::ui::media::AssetSettingsDialog*>(modal);
                 ASSERT_TRUE(dialog);
-                title = dialog->windowTitle();
-                parent = dialog->parentWidget();
                 if (QByteArray(answer) == "okButton")
                     dialog->NameEdit()->setText(QStringLiteral("Renamed ") + row.title);
                 const char* button = QByteArray(answer) == "unchanged" ? "okButton" : answer;
@@ -226,8 +241,9 @@ TEST_F(AssetEditingFlows, EachKindOpensItsDialogAndAcceptingMakesOneStep)
             } else if (QByteArray(answer) == "cancelButton") {
                 EXPECT_EQ(Stack().count(), steps);
             } else {
-                // Media and image dialogs report nothing unchanged; the others report their record.
-                const bool reportsAlways = row.asset == solid || row.asset == composition || row.asset == walk;
+                // Media, image and composite-shot dialogs report nothing unchanged; the others
+                // report their record.
+                const bool reportsAlways = row.asset == solid || row.asset == walk;
                 EXPECT_EQ(Stack().count(), steps + (reportsAlways ? 1 : 0));
             }
         }

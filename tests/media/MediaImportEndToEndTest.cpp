@@ -189,8 +189,8 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
                     editor.window->UpdateMediaMenus();
                     auto* menu = editor.window->Header()->menuImport;
                     ASSERT_TRUE(menu->isEnabled());
-                    ASSERT_EQ(menu->actions().size(), 1);
-                    EXPECT_EQ(menu->actions().first()->text(), QString("Media..."));
+                    ASSERT_EQ(menu->actions().size(), 2);
+                    EXPECT_EQ(menu->actions().first()->text(), QString("Media"));
                     menu->actions().first()->trigger();
                 } else if (road == "shortcut") {
                     EXPECT_EQ(content->Actions()->ImportMediaAction()->shortcut(), QKeySequence("Ctrl+Shift+O"));

@@ -9,6 +9,7 @@
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "commands/SetFieldCmd.h"
+#include "common/AssetInfo.h"
 #include "common/CommandProcessor.h"
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
@@ -982,3 +983,95 @@ TEST_F(MediaPanelTest, LibraryRequestsImportMediaAndCompositeShotsOnceWhateverTh
     emit document->Signals()->InsertMediaAsset(temp.Path("tone.wav"));
     EXPECT_EQ(project->Assets().Count(), before + 3);
 }
+
+namespace {
+
+class BinRemovalTest : public MediaPanelTest { };
+
+TEST_F(BinRemovalTest, UsedSelectionAsksUnusedGoesInOneStepAndDuplicatesAreOneStep)
+{
+    // A plane two levels down that a composite shot shows.
+    const auto deep = Plane(L"deep plane");
+    inner->AppendAsset(deep);
+    project->Assets().All().PushBack(deep);
+    Build();
+    CompositionAssetInfo info;
+    info.name = L"user";
+    info.width = 32;
+    info.height = 16;
+    info.duration = 10;
+    MediaCommon::MakeCompositeShot(model, info, nullptr, deep);
+    ASSERT_GT(deep->Instances().Size(), 0u);
+    const int steps = Undo()->count();
+    auto* actions = panel->Actions().get();
+
+    Tree()->SelectItems({folder->ID()});
+    {
+        zdtest::BoxAnswerer no(QMessageBox::No);
+        EXPECT_FALSE(actions->RemoveSelection());
+        ASSERT_EQ(no.texts.size(), 1);
+        EXPECT_EQ(no.texts.first(),
+                  QStringLiteral("Your selection is used on at least one timeline. Are you sure you "
+                                 "want to remove it from your project?"));
+    }
+    EXPECT_EQ(Undo()->count(), steps);
+    EXPECT_TRUE(project->Assets().GetByID(deep->ID()));
+
+    // Unused: the two planes no timeline shows; the shots, the hidden plane and the used plane stay.
+    const std::size_t before = project->Assets().Count();
+    actions->RemoveUnused();
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Remove Unused Asset(s)"));
+    EXPECT_EQ(project->Assets().Count(), before - 2);
+    EXPECT_TRUE(project->Assets().GetByID(deep->ID()));
+    EXPECT_TRUE(project->Assets().GetByID(shot->ID()));
+    actions->RemoveUnused();
+    EXPECT_EQ(Undo()->count(), steps + 1);
+
+    // The folder with everything below it and the shot, copied in one step.
+    Tree()->clearSelection();
+    Tree()->ItemForID(folder->ID())->setSelected(true);
+    Tree()->ItemForID(shot->ID())->setSelected(true);
+    actions->Duplicate();
+    ASSERT_EQ(Undo()->count(), steps + 2);
+    EXPECT_EQ(Undo()->text(steps + 1), QStringLiteral("Duplicate Items"));
+    EXPECT_EQ(project->Bin()->Folders().size(), 2u);
+    Undo()->undo();
+    EXPECT_EQ(project->Bin()->Folders().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+class ImageSequenceImportTest : public MediaPanelTest { };
+
+TEST_F(ImageSequenceImportTest, ChosenFramesBecomeOneAssetPerSequenceInOneStep)
+{
+    zdtest::TempFolder frames;
+    const QString source = Fixture(QStringLiteral("shot_001.png"));
+    for (int i = 1; i <= 20; ++i) {
+        QFile::copy(source, frames.Path(QStringLiteral("walk_%1.png").arg(i, 3, 10, QLatin1Char('0'))));
+        QFile::copy(source, frames.Path(QStringLiteral("run_%1.png").arg(i, 3, 10, QLatin1Char('0'))));
+    }
+    Build();
+    Tree()->SelectItems({inner->ID()});
+    QStringList chosen;
+    for (int i = 10; i <= 20; ++i)
+        chosen << frames.Path(QStringLiteral("walk_%1.png").arg(i, 3, 10, QLatin1Char('0')));
+    chosen << frames.Path(QStringLiteral("run_005.png"));
+    const int steps = Undo()->count();
+    panel->Actions()->ImportImageSequenceFiles(chosen);
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Import Image Sequence(s)"));
+    ASSERT_EQ(inner->Assets().size(), 2u);
+    const auto walk = std::dynamic_pointer_cast<MediaAsset>(inner->Assets().at(0));
+    const auto run = std::dynamic_pointer_cast<MediaAsset>(inner->Assets().at(1));
+    ASSERT_TRUE(walk && run);
+    EXPECT_TRUE(QString::fromStdWString(walk->Filename()).endsWith(QStringLiteral("walk_010.png")));
+    EXPECT_TRUE(QString::fromStdWString(walk->LastFilename()).endsWith(QStringLiteral("walk_020.png")));
+    // One frame in the middle stands for its whole sequence, from the first file on disk.
+    EXPECT_TRUE(QString::fromStdWString(run->Filename()).endsWith(QStringLiteral("run_001.png")));
+}
+
+} // namespace

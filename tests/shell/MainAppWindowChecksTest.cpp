@@ -298,14 +298,14 @@ TEST(MainAppWindowChecks, AProjectChangeForgetsTheShortcutsOfTheScreensThatGo)
     EXPECT_EQ(shortcuts->FindAction(6000, qvtl::QvID::Null()), editor.window->actionHome);
 }
 
-TEST(MainAppWindowChecks, ImportFollowsTheMediaBinAndRecordStaysDisabled)
+TEST(MainAppWindowChecks, ImportAndRecordFollowTheMediaBin)
 {
     Editor editor;
     common::WindowHeaderWidget* header = editor.window->Header();
     ASSERT_TRUE(header->menuImport);
     ASSERT_TRUE(header->menuRecord);
     // Without a project there is no media panel; a project's effects screen shows one, whose
-    // import actions File > Import then holds.
+    // import actions File > Import and whose voiceover action File > Record then hold.
     for (bool withProject : {false, true}) {
         if (withProject)
             editor.window->NewProject();
@@ -313,8 +313,9 @@ TEST(MainAppWindowChecks, ImportFollowsTheMediaBinAndRecordStaysDisabled)
         header->menuRecord->setEnabled(true);
         emit header->MediaMenuIsAboutToShow();
         EXPECT_EQ(header->menuImport->isEnabled(), withProject);
-        EXPECT_EQ(header->menuImport->actions().size(), withProject ? 1 : 0);
-        EXPECT_FALSE(header->menuRecord->isEnabled());
+        EXPECT_EQ(header->menuImport->actions().size(), withProject ? 2 : 0);
+        EXPECT_EQ(header->menuRecord->isEnabled(), withProject);
+        EXPECT_EQ(header->menuRecord->actions().size(), withProject ? 1 : 0);
     }
 }
 

@@ -1,0 +1,367 @@
+// New composite shots from the bin in the real main window: each way of opening "Composite
+// Shot Properties", a user template, one undo step, the shot's panel, and the way back.
+
+#include "shell/MainAppWindowFixture.h"
+
+#include "app/KespUserPref.h"
+#include "commands/AssetUtilities.h"
+#include "dialogs/AssetSettingsDialogs.h"
+#include "engines/ledra/assets/BinFolder.h"
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/SolidAsset.h"
+#include "engines/ledra/layers/AbstractLayer.h"
+#include "engines/ledra/project/Project.h"
+#include "engines/ledra/project/ProjectMetadata.h"
+#include "media/AbstractMediaWidget.h"
+#include "media/AudioRecorderDialog.h"
+#include "media/CompositionSettingsDialog.h"
+#include "media/CompositionSettingsDialogModel.h"
+#include "media/MediaActions.h"
+#include "media/MediaCommon.h"
+#include "media/MediaPanelWidget.h"
+#include "media/MediaRecordMenu.h"
+#include "media/MediaTreeWidget.h"
+#include "shell/DazezovPanelManager.h"
+#include "shell/DazezovScreen.h"
+#include "shell/MediaPanel.h"
+#include "shell/WindowHeaderWidget.h"
+#include "widgets/AVTemplate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QAudioDeviceInfo>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace kesp::ui;
+using namespace kesp::ledra;
+
+namespace {
+
+media::MediaPanelWidget* MediaContent(Editor& editor)
+{
+    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
+    if (!screen)
+        return nullptr;
+    auto* panel = qobject_cast<MediaPanel*>(screen->PanelManager().Panel(common::PanelTypeMedia));
+    return panel ? panel->Content() : nullptr;
+}
+
+std::shared_ptr<AbstractAsset> AssetNamed(const std::shared_ptr<Project>& project, const QString& name)
+{
+    for (const auto& asset : project->Assets().GetByType(AssetType_Composition))
+        if (QString::fromStdWString(asset->Name()) == name)
+            return asset;
+    return nullptr;
+}
+
+/// A user template of the private home: 640 x 360 at 25 fps, no length of its own.
+void WriteUserTemplate()
+{
+    common::AVTemplate small;
+    small.id = qvtl::QvID::Generate();
+    small.name = QStringLiteral("Small Test Frame");
+    small.width = 640;
+    small.height = 360;
+    small.frameRate = 25.0;
+    small.audioSampleRate = 48000;
+    small.WriteFile();
+}
+
+/// Answers the dialog that `open` brings up: the user template, the name "Title", OK.
+bool AnswerWithTemplate(const std::function<void()>& open)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<media::CompositionSettingsDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Composite Shot Properties"));
+        auto* templates = dialog->findChild<QComboBox*>(QStringLiteral("comboBoxTemplate"));
+        const int row = templates->findText(QStringLiteral("Small Test Frame"));
+        ASSERT_GE(row, 0);
+        templates->setCurrentIndex(row);
+        EXPECT_TRUE(dialog->findChild<QToolButton*>(QStringLiteral("toolButtonDelete"))->isEnabled());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"));
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Title"));
+        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+    });
+    open();
+    return seen;
+}
+
+class CompositeShotEndToEnd : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(CompositeShotEndToEnd, ANewShotFromATemplateIsOneStepWithItsPanelAndUndoTakesBoth)
+{
+    const QByteArray road = GetParam();
+    WriteUserTemplate();
+    common::KespUserPref::SetValue(QStringLiteral("Options"), QStringLiteral("CompositionLength"),
+                                   QStringLiteral("00:00:12:00"));
+    Editor editor;
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    media::MediaTreeWidget* tree = content->Tree();
+    QApplication::setActiveWindow(editor.window.get());
+    tree->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
+    const auto project = content->Actions() ? tree->Model()->CurrentProject() : nullptr;
+    ASSERT_TRUE(project);
+    const int steps = editor.Undo()->count();
+
+    std::function<void()> open;
+    if (road == "shortcut") {
+        EXPECT_EQ(content->Actions()->NewCompositeShotAction()->shortcut(), QKeySequence("Ctrl+Shift+N"));
+        open = [&] { QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier); };
+    } else if (road == "button") {
+        auto* button = content->findChild<QToolButton*>(QStringLiteral("toolButtonNewComp"));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), QStringLiteral("New Composite Shot"));
+        open = [button] { button->click(); };
+    } else {
+        QMenu* menu = content->Actions()->ContextMenu();
+        ASSERT_TRUE(menu);
+        QAction* chosen = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_EQ(popup, menu);
+            for (QAction* entry : popup->actions())
+                if (entry->menu() && entry->text() == QStringLiteral("New"))
+                    for (QAction* item : entry->menu()->actions())
+                        if (item->text() == QStringLiteral("Composite Shot..."))
+                            chosen = item;
+            popup->close();
+        });
+        content->Actions()->ShowContextMenu(QPoint(5, 5));
+        ASSERT_TRUE(chosen);
+        // Closed again, the panel's own entries show the plain text.
+        EXPECT_EQ(chosen->text(), QStringLiteral("Composite Shot"));
+        open = [chosen] { chosen->trigger(); };
+    }
+    const bool answered = AnswerWithTemplate(open);
+    ASSERT_TRUE(answered);
+
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Insert Asset"));
+    const auto shot = std::static_pointer_cast<CompositionAsset>(AssetNamed(project, QStringLiteral("Title")));
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->Width(), 640);
+    EXPECT_EQ(shot->Height(), 360);
+    EXPECT_DOUBLE_EQ(shot->Settings().FrameRate(), 25.0);
+    // The default length, twelve seconds, at the template's rate.
+    EXPECT_EQ(shot->Settings().FrameCount(), 300);
+    ASSERT_TRUE(tree->ItemForID(shot->ID()));
+    EXPECT_TRUE(tree->ItemForID(shot->ID())->isSelected());
+    DazezovPanelManager& panels = editor.window->ExistingDazezovScreen()->PanelManager();
+    QTRY_VERIFY(panels.PanelByID(shot->ID()) != nullptr);
+
+    editor.Undo()->undo();
+    EXPECT_FALSE(AssetNamed(project, QStringLiteral("Title")));
+    EXPECT_FALSE(tree->ItemForID(shot->ID()));
+    QTRY_VERIFY(panels.PanelByID(shot->ID()) == nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CompositeShotEndToEnd, ::testing::Values("shortcut", "button", "menu"));
+
+TEST(CompositeShotFromAsset, MakeCompositeShotHoldsTheSelectedPlaneForTheShotsLength)
+{
+    Editor editor;
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    media::MediaTreeWidget* tree = content->Tree();
+    const auto model = tree->Model();
+    const auto project = model->CurrentProject();
+    auto plane = SolidAsset::Create(L"backdrop", KespColor(1, 0, 0, 1, false), 10000, 10000, 1.0);
+    kesp::ui::common::AssetUtilities::RegisterAsset(model, nullptr, plane, 0, 1);
+    QAction* make = content->Actions()->MakeCompositeShotAction();
+    EXPECT_FALSE(make->isEnabled());
+    tree->SelectItems({plane->ID()});
+    EXPECT_TRUE(make->isEnabled());
+    EXPECT_EQ(make->shortcut(), QKeySequence("Ctrl+M"));
+    const int steps = editor.Undo()->count();
+
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<media::CompositionSettingsDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        seen = true;
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("lineEditName"))->text(), QStringLiteral("backdrop"));
+        // A frame larger than the renderer takes is scaled into 8192 keeping its shape.
+        EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidth"))->value(), 8192);
+        EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxHeight"))->value(), 8192);
+        dialog->findChild<QToolButton*>(QStringLiteral("toolButtonOK"))->click();
+    });
+    make->trigger();
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Make Composite Shot"));
+    const auto shots = project->Assets().GetByType(AssetType_Composition);
+    std::shared_ptr<CompositionAsset> made;
+    for (const auto& asset : shots)
+        if (asset->Name() == L"backdrop")
+            made = std::static_pointer_cast<CompositionAsset>(asset);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->Layers().size(), 1u);
+    EXPECT_EQ(made->Layers().At(0)->Length(), made->Settings().FrameCount());
+    editor.Undo()->undo();
+    EXPECT_EQ(project->Assets().GetByType(AssetType_Composition).size(), shots.size() - 1);
+}
+
+TEST(BinOrganising, NewFolderRenameAndDeleteInTheMainWindowEachUndo)
+{
+    Editor editor;
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    media::MediaTreeWidget* tree = content->Tree();
+    const auto project = tree->Model()->CurrentProject();
+    QApplication::setActiveWindow(editor.window.get());
+    auto* groupBy = content->findChild<QComboBox*>(QStringLiteral("comboBoxGroupBy"));
+    groupBy->setCurrentIndex(1);
+    emit groupBy->activated(1);
+    ASSERT_EQ(project->Metadata().IntegerValue(project->ID(), 4602), 1001);
+    const int steps = editor.Undo()->count();
+
+    // "New Folder": one step, its name open for editing at once.
+    content->findChild<QToolButton*>(QStringLiteral("MediaPanelNewFolderButton"))->click();
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    ASSERT_EQ(project->Bin()->Folders().size(), 1u);
+    const auto folder = project->Bin()->Folders().front();
+    EXPECT_EQ(folder->Name(), L"New Folder");
+    auto* row = tree->RowWidget(folder->ID());
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->NameEditor()->hasFocus(); }));
+    QTest::keyClicks(row->NameEditor(), QStringLiteral("Footage"));
+    QTest::keyClick(row->NameEditor(), Qt::Key_Return);
+    EXPECT_EQ(folder->Name(), L"Footage");
+    ASSERT_EQ(editor.Undo()->count(), steps + 2);
+
+    // F2 opens it again; Del removes it, empty and unused, without a question.
+    tree->setFocus();
+    tree->SelectItems({folder->ID()});
+    EXPECT_TRUE(content->Actions()->RenameAction()->isEnabled());
+    EXPECT_EQ(content->Actions()->RemoveAction()->shortcut(), QKeySequence(Qt::Key_Delete));
+    QTest::keyClick(tree, Qt::Key_Delete);
+    ASSERT_EQ(editor.Undo()->count(), steps + 3);
+    EXPECT_EQ(editor.Undo()->text(steps + 2), QStringLiteral("Remove Selected Asset(s)"));
+    EXPECT_TRUE(project->Bin()->Folders().empty());
+    EXPECT_FALSE(tree->ItemForID(folder->ID()));
+    editor.Undo()->undo();
+    ASSERT_EQ(project->Bin()->Folders().size(), 1u);
+    EXPECT_EQ(project->Bin()->Folders().front()->Name(), L"Footage");
+    EXPECT_TRUE(tree->ItemForID(folder->ID()));
+}
+
+TEST(BinRecording, FileRecordVoiceoverFollowsTheCurrentTimelineAndOpensTheRecorder)
+{
+    // Without a sound server the multimedia library says so once; the recorder then finds no input.
+    zdtest::ExpectQtMessage noServer{QStringLiteral("PulseAudioService")};
+    Editor editor;
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    const auto project = content->Tree()->Model()->CurrentProject();
+    auto& metadata = project->Metadata();
+    QAction* voiceover = content->Actions()->NewVoiceoverAction();
+    EXPECT_EQ(voiceover->shortcut(), QKeySequence("Ctrl+Shift+R"));
+    auto* record = editor.window->Header()->menuRecord;
+    ASSERT_TRUE(record);
+
+    enum class Id { None, Sequence, Gone };
+    struct Row {
+        const char* what;
+        int kind;
+        Id id;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {"no current timeline", 1200, Id::None, false},
+        {"the editing sequence", 1200, Id::Sequence, true},
+        {"a composite shot that is gone", 1404, Id::Gone, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        metadata.SetIntegerValue(project->ID(), 11000, row.kind);
+        metadata.SetQvIDValue(project->ID(), 11001,
+                              row.id == Id::Sequence   ? project->Sequence()->ID()
+                                  : row.id == Id::Gone ? qvtl::QvID::Generate()
+                                                       : qvtl::QvID::Null());
+        project->Sequence()->SetCurrentFrame(12);
+        editor.window->UpdateMediaMenus();
+        editor.window->UpdateMediaMenus();
+        EXPECT_TRUE(record->isEnabled());
+        ASSERT_EQ(record->actions().size(), 1);
+        EXPECT_EQ(record->actions().first(), voiceover);
+        EXPECT_EQ(voiceover->text(), QStringLiteral("Voiceover"));
+        EXPECT_EQ(voiceover->isEnabled(), row.enabled);
+        EXPECT_EQ(content->Actions()->VoiceoverStartFrame(), row.enabled ? 12 : 0);
+        EXPECT_EQ(content->Actions()->CurrentTimelineSampleRate() > 0, row.enabled);
+    }
+
+    // With the sequence current the recorder opens beside the window, and without an input
+    // device it says so and cannot record.
+    metadata.SetIntegerValue(project->ID(), 11000, 1200);
+    metadata.SetQvIDValue(project->ID(), 11001, project->Sequence()->ID());
+    content->Actions()->UpdateActions();
+    voiceover->trigger();
+    media::AudioRecorderDialog* recorder = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if ((recorder = qobject_cast<media::AudioRecorderDialog*>(top)) && top->isVisible())
+                return true;
+        return false;
+    }));
+    EXPECT_FALSE(recorder->isModal());
+    auto* button = recorder->findChild<QPushButton*>(QStringLiteral("pushButtonRecord"));
+    ASSERT_TRUE(button);
+    if (QAudioDeviceInfo::availableDevices(QAudio::AudioInput).isEmpty()) {
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(recorder->findChild<QLabel*>(QStringLiteral("labelRecordTime"))->text(),
+                  QStringLiteral("Input device not found."));
+    }
+    recorder->close();
+}
+
+TEST(BinNewPlane, CtrlShiftAFilesAPlaneAtTheSequencesSizeInTheCurrentFolder)
+{
+    Editor editor;
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    media::MediaTreeWidget* tree = content->Tree();
+    const auto project = tree->Model()->CurrentProject();
+    QAction* plane = content->Actions()->NewPlaneAction();
+    EXPECT_EQ(plane->shortcut(), QKeySequence("Ctrl+Shift+A"));
+    const int steps = editor.Undo()->count();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<media::PlaneSettingsDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        seen = true;
+        EXPECT_EQ(dialog->NameEdit()->text(), QStringLiteral("Plane"));
+        dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    plane->trigger();
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Insert Asset"));
+    const auto planes = project->Assets().GetByType(AssetType_Solid);
+    ASSERT_EQ(planes.size(), 1u);
+    EXPECT_EQ(planes.front()->Width(), project->Sequence()->Settings().Width());
+    EXPECT_EQ(planes.front()->Height(), project->Sequence()->Settings().Height());
+    EXPECT_TRUE(tree->ItemForID(planes.front()->ID())->isSelected());
+}
+
+} // namespace
