@@ -140,7 +140,7 @@ TEST(EffectsPanel, HoldsTheDraggableTreeOverItsModel)
 {
     DazezovPanelTreeWidget panel(nullptr);
     ASSERT_TRUE(panel.Tree());
-    EXPECT_EQ(panel.Tree()->model(), panel.Model());
+    EXPECT_EQ(panel.Tree()->SourceModel(), panel.Model());
     EXPECT_TRUE(panel.Tree()->dragEnabled());
 }
 
