@@ -114,7 +114,7 @@ DazezovPanelTreeWidget::DazezovPanelTreeWidget(const std::shared_ptr<common::Kes
 
     common::PropertyTreeFilterProxyModel* proxy = d->tree->FilterProxyModel();
     proxy->SetSearchText(d->search);
-    proxy->SearchTimer()->setInterval(kSearchDelay);
+    proxy->SetSearchDelay(kSearchDelay);
     proxy->setSortRole(common::PropertyTreeFilterProxyModel::SortRole);
     d->tree->SetOptions(common::PropertyTree::OptionCompactEditors | common::PropertyTree::OptionPersistentEditors);
     d->tree->setUniformRowHeights(true);
@@ -198,8 +198,7 @@ DazezovPanelTreeWidget::DazezovPanelTreeWidget(const std::shared_ptr<common::Kes
     if (auto hub = d->signalHub.lock()) {
         connect(hub.get(), &common::KespSignals::PresetInserted, this,
                 [this](const QString& filePath) { AddInsertedPreset(filePath); });
-        connect(hub.get(), &common::KespSignals::PluginListChanged, this,
-                &DazezovPanelTreeWidget::OnPluginListChanged);
+        connect(hub.get(), &common::KespSignals::PluginListChanged, this, &DazezovPanelTreeWidget::OnPluginListChanged);
     }
 
     const auto plugins = PluginManager();
@@ -426,7 +425,8 @@ int DazezovPanelTreeWidget::ScanPresetFolder(const QDir& dir, const std::shared_
             break;
         }
         stack.back().count += done.count;
-        if (removeEmptyFolders && done.count == 0 && QDir(done.path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (removeEmptyFolders && done.count == 0
+            && QDir(done.path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
             // A folder of a read-only installation cannot go and keeps its row.
             if (QDir().rmdir(done.path))
                 d->model->RemoveItem(done.row);
@@ -559,8 +559,7 @@ void DazezovPanelTreeWidget::ImportPresets()
         kivo::CursorUtilities::AutoRevertCursor busy(Qt::BusyCursor);
         const QString folder = common::KespUserPref::PresetsPath();
         for (const QString& file : files) {
-            const QString target =
-                UniqueFilePath(QDir::toNativeSeparators(folder + "/" + QFileInfo(file).fileName()));
+            const QString target = UniqueFilePath(QDir::toNativeSeparators(folder + "/" + QFileInfo(file).fileName()));
             if (!QFile::copy(file, target)) {
                 failed = true;
                 continue;
@@ -578,9 +577,9 @@ void DazezovPanelTreeWidget::ImportPresets()
 
 void DazezovPanelTreeWidget::ExportPresets()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Choose a folder to export chosen presets into"),
-                                                             StartFolder("ExportPresets"),
-                                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, tr("Choose a folder to export chosen presets into"), StartFolder("ExportPresets"),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (folder.isEmpty())
         return;
     common::KespUserPref::SetValue("RecentFolders", "ExportPresets", folder);

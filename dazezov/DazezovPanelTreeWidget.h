@@ -48,8 +48,7 @@ public:
     int AddBuiltIn3DDazezov();
     /// The user's and the machine-wide presets under "Presets"; the number of files found.
     int PopulatePresets(const std::shared_ptr<ledra::AbstractPluginManager>& pluginManager);
-    int ScanPresetFolder(const QDir& dir, const std::shared_ptr<common::TreeItem>& parentRow,
-                         bool removeEmptyFolders);
+    int ScanPresetFolder(const QDir& dir, const std::shared_ptr<common::TreeItem>& parentRow, bool removeEmptyFolders);
     /// Shows only rows of the given drag kinds (0 and kinds without rows lift the filter).
     void ApplyTypeFilter(const std::vector<int>& kinds);
     /// Lists a preset saved or imported into the user's presets folder; a file already listed is
