@@ -143,6 +143,10 @@ TEST_F(EffectModel, AFreshModelHoldsTheLockedRecentsAndFavoritesFolders)
     auto user = model.AddFolder(Root(), "Mine", true, 0);
     model.SetFoldersSelectable(false);
     EXPECT_EQ(int(model.flags(model.IndexFromItem(user))), 0x21) << "user folders are always selectable";
+    for (const char* name :
+         {"folder", "folder-open", "folder-hover", "folder-open-hover", "folder-locked", "folder-locked-open",
+          "folder-locked-hover", "folder-locked-open-hover", "preset-", "preset-2d", "preset-3d", "effect-3d-particle"})
+        EXPECT_TRUE(QFile::exists(QString(":/images/images/%1.png").arg(name))) << name;
 }
 
 TEST_F(EffectModel, LabelsFollowFlagsAndTheEdition)
@@ -190,6 +194,8 @@ TEST_F(EffectModel, DragKindsAndRegistriesByPluginType)
         EXPECT_EQ(model.DragKindOfItem(Row(at).get()), c.kind);
         const auto icon = Row(at)->Icon();
         EXPECT_FALSE(icon.isNull());
+        for (const char* state : {"", "-disabled", "-hover"})
+            EXPECT_TRUE(QFile::exists(QString(":/images/images/%1%2.png").arg(c.icon, state))) << c.icon << state;
     }
     // Kind 2 holds the plain visual effect only, never the foreign ones.
     EXPECT_EQ(model.ItemsOfKind(2, true, true).size(), 1u);
