@@ -9,6 +9,7 @@
 #include "common/ShortcutsController.h"
 #include "dazezov/DazezovActions.h"
 #include "dazezov/DazezovFavoritesManager.h"
+#include "dazezov/EffectTreeItemDelegate.h"
 #include "dazezov/EffectTreeItemModel.h"
 #include "engines/kivo/AnimatedThumbnail.h"
 #include "engines/kivo/IntegerComboBox.h"
@@ -393,6 +394,87 @@ TEST_F(EffectsBrowser, FavouritesAndRecentsFromThePanel)
     EXPECT_EQ(Labels(At({"Recents"})), QStringList{"Gaussian Blur"});
     panel->Actions()->ClearRecentsAction()->trigger();
     EXPECT_TRUE(Labels(At({"Recents"})).isEmpty());
+}
+
+TEST_F(EffectsBrowser, TheFavouriteStarAsksForTheSelectionOrItsRowAlone)
+{
+    Show();
+    auto* tree = panel->Tree();
+    auto* delegate = panel->Delegate();
+    const std::vector<QModelIndex> rows = {At({"Color Correction", "Brightness & Contrast"}),
+                                           At({"Color Correction", "Hue & Saturation"}),
+                                           At({"Blur & Sharpen", "Gaussian Blur"}), At({"Channel", "Invert"})};
+    for (int i = 0; i < 3; ++i)
+        tree->selectionModel()->select(rows[i], QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QSignalSpy asked(delegate, &kesp::ui::effects::EffectTreeItemDelegate::RequestFavoriteDataChange);
+    auto star = [&](const QModelIndex& row) {
+        const QModelIndex cell = row.sibling(row.row(), 2);
+        QWidget* editor = delegate->createEditor(tree->viewport(), QStyleOptionViewItem(), cell);
+        auto* button = qobject_cast<QToolButton*>(editor);
+        EXPECT_TRUE(button);
+        return std::make_pair(std::unique_ptr<QWidget>(editor), cell);
+    };
+    auto [first, firstCell] = star(rows[1]);
+    auto* button = qobject_cast<QToolButton*>(first.get());
+    delegate->setEditorData(button, firstCell);
+    EXPECT_EQ(button->toolTip(), "Add to Favorites");
+    button->setChecked(true);
+    delegate->setModelData(button, Shown(), firstCell);
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].value<QModelIndexList>().size(), 3) << "the whole selection";
+    EXPECT_TRUE(asked[0][1].toBool());
+    for (const QModelIndex& source : asked[0][0].value<QModelIndexList>())
+        EXPECT_EQ(source.model(), panel->Model());
+
+    auto [other, otherCell] = star(rows[3]);
+    delegate->setModelData(other.get(), Shown(), otherCell);
+    ASSERT_EQ(asked.count(), 2);
+    ASSERT_EQ(asked[1][0].value<QModelIndexList>().size(), 1) << "an unselected row alone";
+    EXPECT_EQ(panel->Model()->data(asked[1][0].value<QModelIndexList>()[0].sibling(
+                                       asked[1][0].value<QModelIndexList>()[0].row(), 0)),
+              "Invert");
+
+    // The tool tip follows a change made elsewhere.
+    panel->Model()->ChangeFavorites({asked[0][0].value<QModelIndexList>()[0]}, true);
+    delegate->setEditorData(button, firstCell);
+    EXPECT_EQ(button->toolTip(), panel->Model()->IsFavoriteItem(tree->ItemFromIndex(firstCell).get())
+                                     ? "Remove from Favorites"
+                                     : "Add to Favorites");
+    // Folders get no star.
+    const QModelIndex folderRow = At({"Channel"});
+    EXPECT_EQ(delegate->createEditor(tree->viewport(), QStyleOptionViewItem(), folderRow.sibling(folderRow.row(), 2)),
+              nullptr);
+}
+
+TEST_F(EffectsBrowser, TheRenameEditorOpensOncePerRequestAndRefusesBadNames)
+{
+    Show();
+    auto* tree = panel->Tree();
+    auto* delegate = panel->Delegate();
+    const QModelIndex wave = At({"Presets", "Wave"});
+    ASSERT_TRUE(wave.isValid());
+    EXPECT_EQ(delegate->createEditor(tree->viewport(), QStyleOptionViewItem(), wave), nullptr) << "no request yet";
+    panel->Model()->setData(panel->Model()->index(0, 0), true, EffectTreeItemModel::RenameRequestedRole);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(tree->viewport(), QStyleOptionViewItem(), wave));
+    auto* line = qobject_cast<QLineEdit*>(editor.get());
+    ASSERT_TRUE(line);
+    delegate->setEditorData(line, wave);
+    EXPECT_EQ(line->text(), "Wave");
+    EXPECT_EQ(delegate->createEditor(tree->viewport(), QStyleOptionViewItem(), wave), nullptr) << "used up";
+
+    // An invalid name renames nothing.
+    line->setText("bad/name");
+    int pos = 0;
+    QString text = line->text();
+    line->validator()->validate(text, pos);
+    delegate->setModelData(line, Shown(), wave);
+    EXPECT_TRUE(QFileInfo::exists(folder.Path("user/Wave.cvpr")));
+    line->setText("Ripple");
+    text = line->text();
+    line->validator()->validate(text, pos);
+    delegate->setModelData(line, Shown(), wave);
+    EXPECT_TRUE(QFileInfo::exists(folder.Path("user/Ripple.cvpr")));
+    EXPECT_FALSE(QFileInfo::exists(folder.Path("user/Wave.cvpr")));
 }
 
 } // namespace
