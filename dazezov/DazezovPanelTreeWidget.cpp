@@ -136,6 +136,9 @@ DazezovPanelTreeWidget::DazezovPanelTreeWidget(const std::shared_ptr<common::Kes
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    // The star and spare columns fit the rows in view; measuring every row on each change of the
+    // tree would cost a text layout per row.
+    header->setResizeContentsPrecision(0);
     d->tree->setDragEnabled(true);
 
     d->actions = std::make_shared<DazezovActions>(document ? document->ShortcutsController() : nullptr);

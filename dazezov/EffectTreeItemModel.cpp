@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeData>
 
 #include <boost/any.hpp>
@@ -103,6 +104,11 @@ void AddKeywords(TreeItem& row, const QString& words)
 
 QIcon FolderIcon(bool userFolder)
 {
+    // Icons are shared: making one reads the image plug-ins' lists, far dearer than a row.
+    static QIcon icons[2];
+    QIcon& cached = icons[userFolder ? 1 : 0];
+    if (!cached.isNull())
+        return cached;
     const QString base = QStringLiteral(":/images/images/");
     const QString stem = userFolder ? QStringLiteral("folder") : QStringLiteral("folder-locked");
     QIcon icon;
@@ -112,8 +118,26 @@ QIcon FolderIcon(bool userFolder)
     icon.addFile(base + stem + "-open.png", QSize(), QIcon::Disabled, QIcon::On);
     icon.addFile(base + stem + "-hover.png", QSize(), QIcon::Selected, QIcon::Off);
     icon.addFile(base + stem + "-open-hover.png", QSize(), QIcon::Selected, QIcon::On);
+    cached = icon;
     return icon;
 }
+
+/// The search keys of a row: its keywords, its label and the label without degree signs and with
+/// dashes as spaces. Kept on the row (its data value), since every filter pass reads them for a
+/// row and all its ancestors.
+QStringList SearchKeys(const TreeItem& row)
+{
+    QStringList keys = row.SearchTerms();
+    const QString label = row.Label();
+    keys << label;
+    if (label.contains(QChar(0x00B0)))
+        keys << QString(label).remove(QChar(0x00B0));
+    if (label.contains(QLatin1Char('-')))
+        keys << QString(label).replace(QLatin1Char('-'), QLatin1Char(' '));
+    return keys;
+}
+
+void StoreSearchKeys(TreeItem& row) { row.SetData(SearchKeys(row)); }
 
 QString IdText(const qvtl::QvID& id) { return QString::fromStdString(id.ToStdString()); }
 
@@ -175,10 +199,15 @@ QString PluginItemLabel(const ledra::AbstractPlugin& plugin, int productEdition)
 
 QIcon RowIcon(const QString& base)
 {
+    static QHash<QString, QIcon> icons;
+    const auto found = icons.constFind(base);
+    if (found != icons.constEnd())
+        return *found;
     QIcon icon;
     icon.addFile(base + ".png", QSize(), QIcon::Normal, QIcon::Off);
     icon.addFile(base + "-disabled.png", QSize(), QIcon::Disabled, QIcon::Off);
     icon.addFile(base + "-hover.png", QSize(), QIcon::Selected, QIcon::Off);
+    icons.insert(base, icon);
     return icon;
 }
 
@@ -203,6 +232,7 @@ std::shared_ptr<TreeItem> CreatePluginItem(const ledra::AbstractPlugin& plugin, 
         base = QStringLiteral(":/images/images/effect-behavior-plugin");
     const QIcon* own = traits ? traits->Icon() : nullptr;
     row->SetIcon(own ? *own : RowIcon(base));
+    StoreSearchKeys(*row);
     return row;
 }
 
@@ -216,6 +246,7 @@ std::shared_ptr<TreeItem> CreateEffect3DItem(const qvtl::QvID& effectId)
     auto row = TreeItem::CreateObjectItem(effectId, label, kObjectDataType, kObjectItemFlags);
     AddKeywords(*row, QString::fromStdWString(pyxa::Pyxa::Effect3DKeywords(effectId)));
     row->SetIcon(RowIcon(QStringLiteral(":/images/images/effect-3d-particle")));
+    StoreSearchKeys(*row);
     return row;
 }
 
@@ -232,6 +263,7 @@ std::shared_ptr<TreeItem> CreatePresetItem(const qvtl::QvID& presetId, const QSt
     auto row = TreeItem::CreateObjectItem(presetId, text, kObjectDataType, kObjectItemFlags);
     const QString suffix = type == 4 ? QStringLiteral("2d") : type == 5 ? QStringLiteral("3d") : QString();
     row->SetIcon(RowIcon(QStringLiteral(":/images/images/preset-") + suffix));
+    StoreSearchKeys(*row);
     return row;
 }
 
@@ -390,6 +422,7 @@ std::shared_ptr<TreeItem> EffectTreeItemModel::AddFolder(const std::shared_ptr<T
     record->userFolder = userFolder;
     row->SetEditor(record, nullptr);
     row->SetIcon(FolderIcon(userFolder));
+    StoreSearchKeys(*row);
     if (parent)
         InsertItem(parent, static_cast<int>(parent->Children().size()), row);
     return row;
@@ -458,6 +491,7 @@ std::shared_ptr<TreeItem> EffectTreeItemModel::DuplicateItem(const std::shared_p
     auto copy = TreeItem::CreateObjectItem(qvtl::QvID::Generate(), row->Label(), kObjectDataType, kObjectItemFlags);
     copy->SetIcon(row->Icon());
     copy->SetEditor(row->Editor(), nullptr);
+    StoreSearchKeys(*copy);
     for (const auto& linked : row->LinkedItems())
         copy->LinkItem(linked);
     copy->LinkItem(row);
@@ -716,16 +750,10 @@ QVariant EffectTreeItemModel::data(const QModelIndex& index, int role) const
                 return IsFavoriteItem(row);
         }
         return common::PropertyTreeItemModel::data(index, role);
-    case SearchKeysRole: {
-        QStringList keys = row->SearchTerms();
-        const QString label = row->Label();
-        keys << label;
-        if (label.contains(QChar(0x00B0)))
-            keys << QString(label).remove(QChar(0x00B0));
-        if (label.contains(QLatin1Char('-')))
-            keys << QString(label).replace(QLatin1Char('-'), QLatin1Char(' '));
-        return keys;
-    }
+    case SearchKeysRole:
+        if (const auto* keys = boost::any_cast<QStringList>(&row->Data()))
+            return *keys;
+        return SearchKeys(*row);
     case LabelRole:
         if (column == 0)
             return row->Label();
@@ -761,6 +789,7 @@ bool EffectTreeItemModel::setData(const QModelIndex& index, const QVariant& valu
     if (!QFile::rename(preset->path, target))
         return false;
     row->SetName(name, nullptr);
+    StoreSearchKeys(*row);
     preset->path = target;
     emit dataChanged(index, index, {Qt::DisplayRole});
     return false;

@@ -148,6 +148,7 @@ void BrowserSearch(benchmark::State& state)
 {
     Fixture fixture(static_cast<int>(state.range(0)));
     kesp::ui::effects::DazezovPanelTreeWidget panel(fixture.document);
+    panel.resize(300, 600);
     panel.show();
     auto* proxy = panel.Tree()->FilterProxyModel();
     auto* line = panel.findChild<QLineEdit*>("lineEdit");
@@ -180,9 +181,15 @@ void BaselineSearch(benchmark::State& state)
     proxy.setSourceModel(&model);
     proxy.setRecursiveFilteringEnabled(true);
     proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    QTreeView view;
+    view.setModel(&proxy);
+    view.resize(300, 600);
+    view.show();
     int round = 0;
     for (auto _ : state) {
         proxy.setFilterFixedString(round++ % 2 ? "word3" : "effect 12");
+        view.expandAll();
+        QCoreApplication::processEvents();
         benchmark::DoNotOptimize(proxy.rowCount());
     }
     state.SetComplexityN(state.range(0));

@@ -430,16 +430,16 @@ TEST_F(EffectsBrowser, TheFavouriteStarAsksForTheSelectionOrItsRowAlone)
     delegate->setModelData(other.get(), Shown(), otherCell);
     ASSERT_EQ(asked.count(), 2);
     ASSERT_EQ(asked[1][0].value<QModelIndexList>().size(), 1) << "an unselected row alone";
-    EXPECT_EQ(panel->Model()->data(asked[1][0].value<QModelIndexList>()[0].sibling(
-                                       asked[1][0].value<QModelIndexList>()[0].row(), 0)),
+    EXPECT_EQ(panel->Model()->data(
+                  asked[1][0].value<QModelIndexList>()[0].sibling(asked[1][0].value<QModelIndexList>()[0].row(), 0)),
               "Invert");
 
     // The tool tip follows a change made elsewhere.
     panel->Model()->ChangeFavorites({asked[0][0].value<QModelIndexList>()[0]}, true);
     delegate->setEditorData(button, firstCell);
-    EXPECT_EQ(button->toolTip(), panel->Model()->IsFavoriteItem(tree->ItemFromIndex(firstCell).get())
-                                     ? "Remove from Favorites"
-                                     : "Add to Favorites");
+    EXPECT_EQ(button->toolTip(),
+              panel->Model()->IsFavoriteItem(tree->ItemFromIndex(firstCell).get()) ? "Remove from Favorites"
+                                                                                   : "Add to Favorites");
     // Folders get no star.
     const QModelIndex folderRow = At({"Channel"});
     EXPECT_EQ(delegate->createEditor(tree->viewport(), QStyleOptionViewItem(), folderRow.sibling(folderRow.row(), 2)),
