@@ -38,8 +38,9 @@ void EnsureApplication()
     static int argc = 1;
     static char name[] = "bench_dazezov";
     static char* argv[] = {name, nullptr};
+    // Never destroyed: a widget application torn down among the exit handlers crashes there.
     if (!QCoreApplication::instance())
-        static QApplication application(argc, argv);
+        new QApplication(argc, argv);
     QCoreApplication::setOrganizationName("ZavoraBench");
     QCoreApplication::setApplicationName("EffectsBrowser");
 }
@@ -80,6 +81,21 @@ struct Fixture {
     }
 };
 
+/// The plug-ins under one row per category, as the baseline lists them.
+void AddCategories(QStandardItemModel& model, const kesp::zelk::PluginManager& plugins)
+{
+    std::map<std::wstring, QStandardItem*> categories;
+    for (const auto& plugin : plugins.Plugins()) {
+        const auto* own = dynamic_cast<const kesp::zelk::EffectPlugin*>(plugin.get());
+        QStandardItem*& folder = categories[own->Details().category];
+        if (!folder) {
+            folder = new QStandardItem(QString::fromStdWString(own->Details().category));
+            model.appendRow(folder);
+        }
+        folder->appendRow(new QStandardItem(QString::fromStdWString(plugin->Name())));
+    }
+}
+
 void BrowserBuildAndShow(benchmark::State& state)
 {
     Fixture fixture(static_cast<int>(state.range(0)));
@@ -99,16 +115,7 @@ void BaselineBuildAndShow(benchmark::State& state)
     const QString presets = kesp::ui::common::KespUserPref::PresetsPath();
     for (auto _ : state) {
         QStandardItemModel model;
-        std::map<std::wstring, QStandardItem*> categories;
-        for (const auto& plugin : fixture.plugins->Plugins()) {
-            const auto* own = dynamic_cast<const kesp::zelk::EffectPlugin*>(plugin.get());
-            QStandardItem*& folder = categories[own->Details().category];
-            if (!folder) {
-                folder = new QStandardItem(QString::fromStdWString(own->Details().category));
-                model.appendRow(folder);
-            }
-            folder->appendRow(new QStandardItem(QString::fromStdWString(plugin->Name())));
-        }
+        AddCategories(model, *fixture.plugins);
         auto* quick = new QStandardItem("Quick 3D");
         model.appendRow(quick);
         for (int i = 0; i < 12; ++i)
@@ -167,16 +174,7 @@ void BaselineSearch(benchmark::State& state)
 {
     Fixture fixture(static_cast<int>(state.range(0)));
     QStandardItemModel model;
-    std::map<std::wstring, QStandardItem*> categories;
-    for (const auto& plugin : fixture.plugins->Plugins()) {
-        const auto* own = dynamic_cast<const kesp::zelk::EffectPlugin*>(plugin.get());
-        QStandardItem*& folder = categories[own->Details().category];
-        if (!folder) {
-            folder = new QStandardItem(QString::fromStdWString(own->Details().category));
-            model.appendRow(folder);
-        }
-        folder->appendRow(new QStandardItem(QString::fromStdWString(plugin->Name())));
-    }
+    AddCategories(model, *fixture.plugins);
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&model);
     proxy.setRecursiveFilteringEnabled(true);

@@ -45,8 +45,9 @@ QCoreApplication& Application()
     static int argc = 1;
     static char name[] = "bench_dazezov";
     static char* argv[] = {name, nullptr};
+    // Never destroyed: a widget application torn down among the exit handlers crashes there.
     if (!QCoreApplication::instance())
-        static QApplication application(argc, argv);
+        new QApplication(argc, argv);
     return *QCoreApplication::instance();
 }
 

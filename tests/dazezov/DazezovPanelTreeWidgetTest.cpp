@@ -26,12 +26,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDataStream>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -386,7 +388,7 @@ TEST_F(EffectsBrowser, InsertedPresetsAppearInTheirFolderOnce)
 TEST_F(EffectsBrowser, FavouritesAndRecentsFromThePanel)
 {
     Show();
-    const QModelIndex blur = At({"Blur & Sharpen", "Gaussian Blur"});
+    QModelIndex blur = At({"Blur & Sharpen", "Gaussian Blur"});
     panel->Tree()->selectionModel()->select(blur, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     panel->ChangeFavoritesOfSelection(true);
     EXPECT_EQ(Labels(At({"Favorites"})), QStringList{"Gaussian Blur"});
@@ -394,6 +396,30 @@ TEST_F(EffectsBrowser, FavouritesAndRecentsFromThePanel)
     EXPECT_EQ(Labels(At({"Recents"})), QStringList{"Gaussian Blur"});
     panel->Actions()->ClearRecentsAction()->trigger();
     EXPECT_TRUE(Labels(At({"Recents"})).isEmpty());
+
+    // A new run reads the favourite back.
+    panel.reset();
+    document = std::make_shared<KespDocument>();
+    document->SetPluginManager(plugins);
+    Show();
+    EXPECT_EQ(Labels(At({"Favorites"})), QStringList{"Gaussian Blur"});
+    EXPECT_TRUE(Labels(At({"Recents"})).isEmpty());
+    blur = At({"Blur & Sharpen", "Gaussian Blur"});
+
+    // Two visual effects dragged together carry both identifiers.
+    std::unique_ptr<QMimeData> data(
+        panel->Model()->mimeData({panel->Tree()->FilterProxyModel()->mapToSource(blur),
+                                  panel->Tree()->FilterProxyModel()->mapToSource(At({"Channel", "Invert"}))}));
+    ASSERT_TRUE(data);
+    const QString format = "application/kesp-effects-resource-visualeffect-" + QCoreApplication::applicationVersion();
+    ASSERT_TRUE(data->hasFormat(format));
+    QDataStream in(data->data(format));
+    qint32 count = 0;
+    QString first, second;
+    in >> count >> first >> second;
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(first, QString::fromStdString(kesp::zelk::BuiltInEffects::GaussianBlurID.ToStdString()));
+    EXPECT_EQ(second, QString::fromStdString(kesp::zelk::BuiltInEffects::InvertID.ToStdString()));
 }
 
 TEST_F(EffectsBrowser, TheFavouriteStarAsksForTheSelectionOrItsRowAlone)
