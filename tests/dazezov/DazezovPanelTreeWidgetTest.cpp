@@ -328,7 +328,7 @@ TEST_F(EffectsBrowser, RemovalAsksAndKeepsWhatCannotBeDeleted)
     }
     {
         // A mixed selection removes only its presets.
-        select({{"Presets", "Wave"}, {"Presets", "Glow"}, {"Blur & Sharpen", "Gaussian Blur"}});
+        select({{"Presets", "Wave"}, {"Blur & Sharpen", "Gaussian Blur"}, {"Presets", "Old"}});
         zdtest::BoxAnswerer yes(QMessageBox::Yes);
         panel->RemoveSelected();
         EXPECT_EQ(yes.texts.value(0), "Are you sure you want to delete these presets? You cannot undo this action.");
@@ -337,16 +337,16 @@ TEST_F(EffectsBrowser, RemovalAsksAndKeepsWhatCannotBeDeleted)
         EXPECT_TRUE(At({"Blur & Sharpen", "Gaussian Blur"}).isValid());
     }
     {
-        QFile::setPermissions(folder.Path("user/Mine"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        select({{"Presets", "Mine", "Deep"}});
+        // A file that cannot be deleted (now a folder with content) keeps its row; one message.
+        ASSERT_TRUE(QFile::remove(folder.Path("user/Mine/Deep.cvpr")));
+        WriteFile(folder.Path("user/Mine/Deep.cvpr/inside"), "x");
+        select({{"Presets", "Mine", "Deep"}, {"Presets", "Glow"}});
         zdtest::BoxAnswerer yes(QMessageBox::Yes);
         panel->RemoveSelected();
-        QFile::setPermissions(folder.Path("user/Mine"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        if (QFileInfo::exists(folder.Path("user/Mine/Deep.cvpr"))) {
-            EXPECT_TRUE(At({"Presets", "Mine", "Deep"}).isValid()) << "its file is still there";
-            EXPECT_EQ(yes.texts.value(1), "One or more presets failed to delete.");
-        }
+        EXPECT_TRUE(At({"Presets", "Mine", "Deep"}).isValid()) << "its file is still there";
+        EXPECT_FALSE(At({"Presets", "Glow"}).isValid());
+        EXPECT_EQ(yes.texts, (QStringList{"Are you sure you want to delete these presets? You cannot undo this action.",
+                                          "One or more presets failed to delete."}));
     }
 }
 
