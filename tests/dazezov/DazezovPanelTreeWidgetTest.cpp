@@ -345,8 +345,9 @@ TEST_F(EffectsBrowser, RemovalAsksAndKeepsWhatCannotBeDeleted)
         panel->RemoveSelected();
         EXPECT_TRUE(At({"Presets", "Mine", "Deep"}).isValid()) << "its file is still there";
         EXPECT_FALSE(At({"Presets", "Glow"}).isValid());
-        EXPECT_EQ(yes.texts, (QStringList{"Are you sure you want to delete these presets? You cannot undo this action.",
-                                          "One or more presets failed to delete."}));
+        EXPECT_EQ(yes.texts,
+                  (QStringList{"Are you sure you want to delete these presets? You cannot undo this action.",
+                               "One or more presets failed to delete."}));
     }
 }
 

@@ -135,22 +135,11 @@ TEST(EffectsBrowserEndToEnd, SearchStarAndDoubleClickBlurTheSelectedPlane)
     }
 
     common::PluginHost::UICallbacks callbacks;
+    const auto plugins = StartEffectRuntime(editor, callbacks);
     const auto hub = editor.document->Signals();
-    callbacks.SetUpdateDazezovDisplaysCallback([hub](bool finished) { emit hub->PluginListChanged(finished); });
-    editor.document->SetRenderContext(zdtest::SharedGLContext());
-    editor.document->InitializeGraphics();
-    const auto plugins = kesp::zelk::PluginManager::Create(&callbacks);
-    for (const auto& effect : kesp::zelk::BuiltInEffects::Create())
-        plugins->AddPlugin(effect);
-    editor.document->SetPluginManager(plugins);
-    callbacks.UpdateDazezovDisplays(plugins->HasFinishedLoading());
-    ASSERT_TRUE(editor.window->LoadProject(project, true, false));
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
-    QApplication::setActiveWindow(editor.window.get());
-    screen->OpenComposition(shotId, -100);
-    const ShownShot shown = ShowShotInViewer(editor, screen, shotId);
-    ASSERT_TRUE(shown.view && shown.model);
+    DazezovScreen* screen = nullptr;
+    const ShownShot shown = LoadAndShowShot(editor, project, shotId, screen);
+    ASSERT_TRUE(screen && shown.view && shown.model);
     const auto plane = shown.model->Composition()->Layers().GetByID(planeId);
     ASSERT_TRUE(plane);
 
