@@ -299,6 +299,8 @@ TEST_F(EffectsBrowser, ImportMakesUniqueNamesAndReportsFailuresOnce)
     zdtest::BoxAnswerer answerer(QMessageBox::Ok);
     zdtest::AnswerFileDialog(
         [&](QFileDialog* dialog) {
+            // Answered once it is on screen: a dialog closed before it is mapped upsets the X server.
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
             dialog->selectFile(source.Path("Wave.cvpr"));
             zdtest::AcceptFileName(dialog, "\"Wave.cvpr\" \"Broken.cvpr\"");
         },
