@@ -174,6 +174,12 @@ QTimer* PropertyTreeFilterProxyModel::SearchTimer() const { return d->searchTime
 
 int PropertyTreeFilterProxyModel::SearchDelay() const { return d->searchDelay; }
 
+void PropertyTreeFilterProxyModel::SetSearchDelay(int milliseconds)
+{
+    d->searchDelay = milliseconds;
+    d->searchTimer->setInterval(milliseconds);
+}
+
 QString PropertyTreeFilterProxyModel::BuildExpression(const QString& text) { return Build(text, 0); }
 
 int PropertyTreeFilterProxyModel::FindSplitOperator(const QString& text)

@@ -41,6 +41,8 @@ public:
     /// Restarted on every edit of the search box; its timeout should apply the filter.
     QTimer* SearchTimer() const;
     int SearchDelay() const;
+    /// How long after the last edit of the search box the filter applies.
+    void SetSearchDelay(int milliseconds);
 
     /// Attaches the panel's search box (null detaches) and clears the search.
     void SetSearchText(QLineEdit* edit);

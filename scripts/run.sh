@@ -14,15 +14,15 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --parallel "$(nproc)" --target ZavoraDazezov
 
-# Without an installation the editor's plug-in, preset and texture folders are made in the build
+# Without an installation the editor's plug-in, plug-in preset, effect preset and texture folders are made in the build
 # folder and named in a registry hive of its own there.
 config_dirs="${XDG_CONFIG_DIRS:-/etc/xdg}"
 if [ -z "${ZD_MACHINE_REGISTRY_DIR:-}" ] && [ ! -f "${config_dirs%%:*}/tessaro-registry/HKEY_LOCAL_MACHINE.ini" ]; then
   data="$build/run"
-  mkdir -p "$data/registry" "$data/Plugins" "$data/PluginPresets" "$data/Textures"
+  mkdir -p "$data/registry" "$data/Plugins" "$data/PluginPresets" "$data/Presets" "$data/Textures"
   {
     echo "[SOFTWARE]"
-    for name in Plugins PluginPresets Textures; do
+    for name in Plugins PluginPresets Presets Textures; do
       echo "Tessaro\\Zavora%20Dazezov\\Paths\\$name=$data/$name"
     done
   } > "$data/registry/HKEY_LOCAL_MACHINE.ini"

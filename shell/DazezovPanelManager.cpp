@@ -5,6 +5,7 @@
 #include "common/ModelManager.h"
 #include "common/ShortcutsController.h"
 #include "composition/CompositionModel.h"
+#include "dazezov/DazezovPanelTreeWidget.h"
 #include "dialogs/HistoryWidget.h"
 #include "dialogs/LibraryWebView.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -103,6 +104,9 @@ AbstractPanel* DazezovPanelManager::CreatePanel(PanelType type)
         break;
     case PanelTypeTrimmer: contentModel = Model(type); break;
     case PanelTypeDazezov:
+        needsDocument = true;
+        box = Box::NoSpacing;
+        break;
     case PanelTypeAudioMeters:
     case PanelTypeExport: needsDocument = true; break;
     case PanelTypeViewer:
@@ -145,6 +149,12 @@ AbstractPanel* DazezovPanelManager::CreatePanel(PanelType type)
         panel->SetModel(model);
     if (type == PanelTypeHistory)
         panel->layout()->addWidget(new HistoryWidget(document->CommandProcessor().UndoStack(), panel));
+    if (type == PanelTypeDazezov) {
+        // The effects browser is the panel's only child and takes its focus.
+        auto* browser = new effects::DazezovPanelTreeWidget(document, panel);
+        panel->layout()->addWidget(browser);
+        panel->setFocusProxy(browser);
+    }
     if (type == PanelTypeAudioMeters) {
         auto* meters = new common::AudioMetersWidget(panel);
         meters->SetDocument(document);

@@ -60,7 +60,19 @@ public:
     /// The full type code 0..5 (4 geometry, 5 behaviour effect, which the data model's type does
     /// not name); a negative value means the data model's type.
     virtual int TypeCode() const { return -1; }
+    /// Search words, separated by spaces.
+    virtual std::wstring Keywords() const { return {}; }
+    /// The plug-in's own version, as its "About..." box shows it.
+    virtual int MajorVersion() const { return 0; }
+    virtual int MinorVersion() const { return 0; }
+    /// Two descriptive texts (what it does, who made it); either may be empty.
+    virtual std::wstring Description() const { return {}; }
+    virtual std::wstring Credits() const { return {}; }
 };
+
+/// The effects browser's name for a node of the effect runtime's category tree (root, category,
+/// plug-in).
+using PluginTreeNode = EffectMenuNode;
 
 /// The menu tree of `manager`: its own when it is an `EffectMenuSource`, otherwise a group of
 /// every plug-in. Null for a null manager.

@@ -23,6 +23,7 @@
 #include "engines/ledra/testing/TestPluginManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QUndoStack>
 
@@ -40,11 +41,14 @@ namespace {
 
 QCoreApplication& Application()
 {
+    // The browser benchmarks of this program show widgets: one widget application serves both.
     static int argc = 1;
     static char name[] = "bench_dazezov";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    return application;
+    // Never destroyed: a widget application torn down among the exit handlers crashes there.
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
+    return *QCoreApplication::instance();
 }
 
 std::shared_ptr<testkit::TestControlsPlugin> TwentyParameters()

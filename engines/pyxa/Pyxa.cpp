@@ -1,4 +1,6 @@
 #include "engines/pyxa/Pyxa.h"
+
+#include "engines/pyxa/core/EffectGUID.h"
 #include "qvtl/NaturalOrder.h"
 
 #include <QDir>
@@ -24,7 +26,55 @@ qvtl::QvList<std::shared_ptr<InstallerTexture>> ReadTextures(const QString& fold
     return textures;
 }
 
+struct Effect3DEntry {
+    const qvtl::QvID* id;
+    const wchar_t* name;
+    const wchar_t* keywords;
+    bool deprecated;
+};
+
+const Effect3DEntry* FindEffect3D(const qvtl::QvID& effectId)
+{
+    static const Effect3DEntry entries[] = {
+        {&EffectGUID::Particle3DEffect, L"Particles", L"particle emitter system simulation 3d", false},
+        {&EffectGUID::MuzzleFlash3DEffect, L"Muzzle Flash", L"gun shot fire flash weapon 3d", false},
+        {&EffectGUID::Smoke3DEffect, L"Smoke", L"smoke fog haze quick 3d", true},
+        {&EffectGUID::Bonfire3DEffect, L"Bonfire", L"fire flame camp burn quick 3d", true},
+        {&EffectGUID::FlameExplosion3DEffect, L"Flame Explosion", L"explosion blast fire flame quick 3d", true},
+        {&EffectGUID::SciFiShockwave3DEffect, L"Sci-Fi Shockwave", L"shockwave wave ring blast quick 3d", true},
+        {&EffectGUID::FallingDebris3DEffect, L"Falling Debris", L"debris rubble rocks fall quick 3d", true},
+        {&EffectGUID::Sparks3DEffect, L"Sparks", L"spark sparks welding embers quick 3d", true},
+        {&EffectGUID::FluffyCloud3DEffect, L"Fluffy Cloud", L"cloud sky weather quick 3d", true},
+        {&EffectGUID::StormCloud3DEffect, L"Storm Cloud", L"cloud storm thunder weather quick 3d", true},
+        {&EffectGUID::Rain3DEffect, L"Rain", L"rain drops weather quick 3d", true},
+        {&EffectGUID::MissileSmoke3DEffect, L"Missile Smoke", L"missile rocket trail smoke quick 3d", true},
+    };
+    for (const Effect3DEntry& entry : entries) {
+        if (*entry.id == effectId)
+            return &entry;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+std::wstring Pyxa::Effect3DName(const qvtl::QvID& effectId)
+{
+    const Effect3DEntry* entry = FindEffect3D(effectId);
+    return entry ? entry->name : std::wstring();
+}
+
+std::wstring Pyxa::Effect3DKeywords(const qvtl::QvID& effectId)
+{
+    const Effect3DEntry* entry = FindEffect3D(effectId);
+    return entry ? entry->keywords : std::wstring();
+}
+
+bool Pyxa::Effect3DDeprecated(const qvtl::QvID& effectId)
+{
+    const Effect3DEntry* entry = FindEffect3D(effectId);
+    return entry && entry->deprecated;
+}
 
 InstallerTexture::InstallerTexture(std::wstring displayName, std::wstring filePath)
     : m_displayName(std::move(displayName))

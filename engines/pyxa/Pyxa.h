@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qvtl/QvID.h"
 #include "qvtl/QvList.h"
 
 #include <memory>
@@ -28,6 +29,15 @@ private:
 class Pyxa {
 public:
     /// `imagePatterns` are file-name patterns such as "*.png"; a missing folder gives empty lists.
+    /// The name the effects browser shows for a built-in 3D effect (its type identifier,
+    /// `EffectGUID`); empty for any other identifier.
+    static std::wstring Effect3DName(const qvtl::QvID& effectId);
+    /// Search words of a built-in 3D effect, separated by spaces; empty for any other identifier.
+    static std::wstring Effect3DKeywords(const qvtl::QvID& effectId);
+    /// Whether a built-in 3D effect is kept only for older projects: every quick 3D effect is
+    /// (all but the particle effect and the muzzle flash).
+    static bool Effect3DDeprecated(const qvtl::QvID& effectId);
+
     static std::shared_ptr<Pyxa> Create(const std::vector<std::wstring>& imagePatterns,
                                         const std::wstring& texturesFolder);
 

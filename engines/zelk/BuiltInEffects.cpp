@@ -119,7 +119,19 @@ void ShowColorizeRows(EffectInstance& instance, ledra::AbstractPluginManager::Ca
 
 std::vector<std::shared_ptr<EffectPlugin>> Create()
 {
-    return {GaussianBlur(), BrightnessContrast(), HueSaturation(), Invert(), Gain()};
+    std::vector<std::shared_ptr<EffectPlugin>> plugins{GaussianBlur(), BrightnessContrast(), HueSaturation(), Invert(),
+                                                       Gain()};
+    const wchar_t* keywords[] = {L"blur soften defocus smooth", L"brightness contrast levels exposure",
+                                 L"hue saturation lightness colorize tint", L"invert negative channel",
+                                 L"gain volume loudness level"};
+    for (std::size_t i = 0; i < plugins.size(); ++i) {
+        PluginDetails details;
+        details.category = Category(plugins[i]->ID());
+        details.keywords = keywords[i];
+        details.description = L"Built into the effect runtime.";
+        plugins[i]->SetDetails(details);
+    }
+    return plugins;
 }
 
 std::wstring Category(const qvtl::QvID& pluginId)

@@ -90,6 +90,42 @@ std::shared_ptr<ledra::AbstractPlugin> PluginManager::FindPlugin(const qvtl::QvI
     return nullptr;
 }
 
+std::shared_ptr<ui::common::PluginTreeNode> PluginManager::EffectMenuRoot() const
+{
+    using Node = ui::common::PluginTreeNode;
+    auto root = std::make_shared<Node>();
+    root->kind = Node::Group;
+    std::vector<std::shared_ptr<Node>> loose;
+    for (const auto& plugin : Plugins()) {
+        if (!plugin)
+            continue;
+        auto leaf = std::make_shared<Node>();
+        leaf->kind = Node::Effect;
+        leaf->name = plugin->Name();
+        leaf->plugin = plugin;
+        const auto* own = dynamic_cast<const EffectPlugin*>(plugin.get());
+        std::wstring category = own ? own->Details().category : std::wstring();
+        if (category.empty())
+            category = BuiltInEffects::Category(plugin->ID());
+        if (category.empty()) {
+            loose.push_back(leaf);
+            continue;
+        }
+        auto folder = std::find_if(root->children.begin(), root->children.end(),
+                                   [&](const std::shared_ptr<Node>& node) { return node->name == category; });
+        if (folder == root->children.end()) {
+            auto made = std::make_shared<Node>();
+            made->kind = Node::Folder;
+            made->name = category;
+            root->children.push_back(made);
+            folder = root->children.end() - 1;
+        }
+        (*folder)->children.push_back(leaf);
+    }
+    root->children.insert(root->children.end(), loose.begin(), loose.end());
+    return root;
+}
+
 std::vector<std::shared_ptr<ledra::AbstractPlugin>> PluginManager::Plugins() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

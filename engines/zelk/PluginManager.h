@@ -2,6 +2,7 @@
 
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/zelk/EffectProfiler.h"
+#include "widgets/EffectMenuTree.h"
 
 #include <QString>
 
@@ -18,7 +19,7 @@ namespace kesp::zelk {
 /// instances take their parameters and controls from them), keeps the project and the renderer
 /// it is given and writes down, in order, what the editor tells it (the render thread calls it
 /// too, so the record is locked).
-class PluginManager : public ledra::AbstractPluginManager {
+class PluginManager : public ledra::AbstractPluginManager, public ui::common::EffectMenuSource {
 public:
     /// One call the manager was told about.
     struct Call {
@@ -55,6 +56,13 @@ public:
 
     std::shared_ptr<ledra::AbstractPlugin> FindPlugin(const qvtl::QvID& id) const override;
     std::vector<std::shared_ptr<ledra::AbstractPlugin>> Plugins() const override;
+    /// The category tree of the offered plug-ins: a group holding one folder per category (in the
+    /// order categories first appear) and, after them, the plug-ins without one; each folder
+    /// holds its plug-ins in offer order.
+    std::shared_ptr<ui::common::PluginTreeNode> EffectMenuRoot() const override;
+    int HostEdition() const override { return m_hostEdition; }
+    void SetHostEdition(int edition) { m_hostEdition = edition; }
+
     /// Offers `plugin` (not null); one of the same identifier is replaced, keeping its place.
     void AddPlugin(const std::shared_ptr<ledra::AbstractPlugin>& plugin);
     /// False while plug-ins still load (never after `SetLoading(false)`, the state it starts in).
@@ -103,6 +111,7 @@ private:
     std::vector<std::shared_ptr<ledra::AbstractPlugin>> m_plugins;
     std::atomic<bool> m_loading{false};
     std::atomic<bool> m_deleteCacheOnExit{false};
+    int m_hostEdition = 2500;
     EffectProfiler m_profiler;
 };
 

@@ -4,6 +4,8 @@
 #include "common/ModelManager.h"
 #include "common/ShortcutsController.h"
 #include "composition/CompositionModel.h"
+#include "dazezov/DazezovPanelTreeWidget.h"
+#include "dazezov/EffectTreeItemModel.h"
 #include "dialogs/HistoryWidget.h"
 #include "dialogs/LibraryWebView.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -162,6 +164,22 @@ TEST_F(PanelFactory, HistoryPanelShowsTheDocumentsUndoStack)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->contentsMargins(), QMargins());
     EXPECT_EQ(box->spacing(), 0);
+}
+
+TEST_F(PanelFactory, DazezovPanelHoldsTheEffectsBrowserAsItsOnlyChild)
+{
+    AbstractPanel* panel = Manager().Panel(PanelTypeDazezov);
+    ASSERT_NE(panel, nullptr);
+    auto* box = qobject_cast<QVBoxLayout*>(panel->layout());
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->count(), 1);
+    auto* browser = qobject_cast<kesp::ui::effects::DazezovPanelTreeWidget*>(box->itemAt(0)->widget());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(box->contentsMargins(), QMargins());
+    EXPECT_EQ(box->spacing(), 0);
+    EXPECT_EQ(panel->focusProxy(), browser);
+    // Its favourites folders come from the document's manager.
+    EXPECT_EQ(browser->Model()->index(0, 0).data().toString(), "Recents");
 }
 
 TEST_F(PanelFactory, LibraryPanelShowsTheProgramsLibraryView)

@@ -7,6 +7,7 @@
 #include "common/CommandProcessor.h"
 #include "common/KespSignals.h"
 #include "common/ShortcutsController.h"
+#include "dazezov/DazezovFavoritesManager.h"
 #include "engines/kivo/ElidedLabel.h"
 #include "engines/kivo/SliderCheckBoxWidget.h"
 #include "engines/ledra/testing/TestPluginManager.h"
@@ -275,6 +276,9 @@ TEST(WindowHeader, EffectMenuFollowsThePluginListAndInserts)
     blur->trigger();
     ASSERT_EQ(inserted.size(), 1u) << "two rebuilds leave one insertion connection";
     QMenu* recents = header->menuDazezov->RecentsMenu();
+    EXPECT_TRUE(recents->actions().isEmpty()) << "asking for an insertion is no use yet: the command counts it";
+    // What the effect-insertion command does once the effect is in.
+    editor.document->DazezovFavoritesManager()->AddRecent(kesp::ledra::testkit::TestPluginManager::BlurID);
     ASSERT_FALSE(recents->actions().isEmpty()) << "the inserted effect counts as used";
     EXPECT_EQ(recents->actions().first()->text(), "Test Blur");
     EXPECT_TRUE(recents->isEnabled());

@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QImage>
+#include <QSettings>
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using namespace kesp::ui::common;
@@ -99,8 +101,16 @@ QStringList Texts(const QMenu* menu)
     return texts;
 }
 
+void ForgetStoredFavourites()
+{
+    QSettings settings;
+    settings.remove("Plugins");
+    settings.sync();
+}
+
 std::shared_ptr<DazezovFavoritesManager> FreshFavourites()
 {
+    ForgetStoredFavourites();
     kesp::ui::common::KespUserPref::SetValue("Dazezov", "Favorites", QStringList());
     kesp::ui::common::KespUserPref::SetValue("Dazezov", "Recents", QStringList());
     return std::make_shared<DazezovFavoritesManager>(std::make_shared<KespSignals>());
@@ -335,6 +345,7 @@ TEST(PluginActionMenu, FavouritesFollowTheManagerAndPersist)
 TEST(DazezovFavoritesManager, DamagedStoredListsKeepTheReadableIdentifiers)
 {
     const QvID good;
+    ForgetStoredFavourites();
     kesp::ui::common::KespUserPref::SetValue("Dazezov", "Recents",
                                              QStringList{"not an id", QString::fromStdString(good.ToStdString()), "",
                                                          "00000000-0000-0000-0000-000000000000"});

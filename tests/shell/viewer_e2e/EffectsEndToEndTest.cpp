@@ -141,22 +141,11 @@ TEST(EffectsEndToEnd, ABlurFromTheMenuBlursTheSelectedPlaneItsPresetBlursAnother
     // effects; the effect menu follows the plug-in list.
     Editor editor;
     common::PluginHost::UICallbacks callbacks;
+    const auto plugins = StartEffectRuntime(editor, callbacks);
     const auto hub = editor.document->Signals();
-    callbacks.SetUpdateDazezovDisplaysCallback([hub](bool finished) { emit hub->PluginListChanged(finished); });
-    editor.document->SetRenderContext(zdtest::SharedGLContext());
-    editor.document->InitializeGraphics();
-    const auto plugins = kesp::zelk::PluginManager::Create(&callbacks);
-    for (const auto& effect : kesp::zelk::BuiltInEffects::Create())
-        plugins->AddPlugin(effect);
-    editor.document->SetPluginManager(plugins);
-    callbacks.UpdateDazezovDisplays(plugins->HasFinishedLoading());
-    ASSERT_TRUE(editor.window->LoadProject(path, true, false));
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    ASSERT_TRUE(screen);
-    QApplication::setActiveWindow(editor.window.get());
-    screen->OpenComposition(shotId, -100);
-    const ShownShot shown = ShowShotInViewer(editor, screen, shotId);
-    ASSERT_TRUE(shown.view && shown.model);
+    DazezovScreen* screen = nullptr;
+    const ShownShot shown = LoadAndShowShot(editor, path, shotId, screen);
+    ASSERT_TRUE(screen && shown.view && shown.model);
     viewer::OpenGLView* view = shown.view;
     const auto& model = shown.model;
     const auto first = model->Composition()->Layers().GetByID(firstId);

@@ -5,7 +5,10 @@
 
 #include "../MainAppWindowFixture.h"
 
+#include "common/KespSignals.h"
 #include "composition/CompositionModel.h"
+#include "dazezov/UICallbacks.h"
+#include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
 #include "shell/CurrentTimeline.h"
 #include "shell/DazezovPanelManager.h"
@@ -78,6 +81,38 @@ inline ShownShot ShowShotInViewer(Editor& editor, DazezovScreen* screen, const q
     viewerPanel->SetCurrent(true);
     viewerPanel->CurrentChanged(true);
     return ShotInViewer(viewerPanel);
+}
+
+/// The effect runtime as start-up makes it: its plug-in list announced through the host callbacks,
+/// the document's graphics made, the runtime's own effects offered.
+inline std::shared_ptr<kesp::zelk::PluginManager> StartEffectRuntime(Editor& editor,
+                                                                     common::PluginHost::UICallbacks& callbacks)
+{
+    const auto hub = editor.document->Signals();
+    callbacks.SetUpdateDazezovDisplaysCallback([hub](bool finished) { emit hub->PluginListChanged(finished); });
+    editor.document->SetRenderContext(zdtest::SharedGLContext());
+    editor.document->InitializeGraphics();
+    const auto plugins = kesp::zelk::PluginManager::Create(&callbacks);
+    for (const auto& effect : kesp::zelk::BuiltInEffects::Create())
+        plugins->AddPlugin(effect);
+    editor.document->SetPluginManager(plugins);
+    callbacks.UpdateDazezovDisplays(plugins->HasFinishedLoading());
+    return plugins;
+}
+
+/// Loads the project, opens the shot's panel and shows the shot in the viewer; empty when any
+/// step fails. `screen` receives the window's screen.
+inline ShownShot LoadAndShowShot(Editor& editor, const QString& path, const qvtl::QvID& shotId, DazezovScreen*& screen)
+{
+    screen = nullptr;
+    if (!editor.window->LoadProject(path, true, false))
+        return {};
+    screen = editor.window->ExistingDazezovScreen();
+    if (!screen)
+        return {};
+    QApplication::setActiveWindow(editor.window.get());
+    screen->OpenComposition(shotId, -100);
+    return ShowShotInViewer(editor, screen, shotId);
 }
 
 /// The view's picture: where the shot's centre lies and how many view pixels a shot pixel

@@ -3,6 +3,7 @@
 #include "../WindowInput.h"
 #include "dazezov/DazezovPanelTreeWidget.h"
 #include "dazezov/EffectTreeItemModel.h"
+#include "engines/ledra/testing/TestPlugin.h"
 #include "inspector/TreeItem.h"
 
 #include <QApplication>
@@ -41,12 +42,13 @@ class TreeDrag : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto root = TreeItem::CreateRoot();
-        for (int i = 0; i < 4; ++i)
-            root->AppendChild(
-                std::make_shared<TreeItem>(qvtl::QvID(), EffectTreeItemModel::EffectRow, QString("Effect %1").arg(i)));
-        root->AppendChild(std::make_shared<TreeItem>(qvtl::QvID(), 1000, "Folder"));
-        model.SetRootItem(root);
+        model.SetRootItem(TreeItem::CreateRoot());
+        for (int i = 0; i < 4; ++i) {
+            plugins.push_back(std::make_shared<kesp::ledra::testkit::TestPlugin>(
+                qvtl::QvID(), L"Effect " + std::to_wstring(i), kesp::ledra::AbstractPlugin::VisualEffect, 1));
+            model.AddPluginEffect(model.RootItem(), plugins.back(), 5000);
+        }
+        model.AddFolder(model.RootItem(), "Folder", false, 0);
         tree = std::make_unique<DazezovPropertyTree>();
         tree->setModel(&model);
         // The real pointer is moved here: keep to an area that the other GUI tests, which share
@@ -91,6 +93,7 @@ protected:
         zdtest::Move(viewport, start + QPoint(60, 0));
     }
 
+    std::vector<std::shared_ptr<kesp::ledra::AbstractPlugin>> plugins;
     CountingModel model;
     std::unique_ptr<DazezovPropertyTree> tree;
 };
@@ -104,7 +107,7 @@ TEST_F(TreeDrag, CarriesEverySelectedEntryAndReportsTheEndOnce)
     QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 1, 8000);
     ASSERT_EQ(model.requests.size(), 1);
     EXPECT_EQ(model.requests.at(0), 3);
-    EXPECT_EQ(model.formats, QStringList{EffectTreeItemModel::ResourceFormat(EffectTreeItemModel::EffectRow)});
+    EXPECT_EQ(model.formats, QStringList{EffectTreeItemModel::ResourceFormat("visualeffect")});
     zdtest::Release(tree->viewport(), RowCentre(1));
     EXPECT_EQ(complete.count(), 1);
 }
@@ -137,7 +140,7 @@ TEST(EffectsPanel, HoldsTheDraggableTreeOverItsModel)
 {
     DazezovPanelTreeWidget panel(nullptr);
     ASSERT_TRUE(panel.Tree());
-    EXPECT_EQ(panel.Tree()->model(), panel.Model());
+    EXPECT_EQ(panel.Tree()->SourceModel(), panel.Model());
     EXPECT_TRUE(panel.Tree()->dragEnabled());
 }
 
