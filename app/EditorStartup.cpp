@@ -35,6 +35,7 @@
 #include "engines/tovel/Tovel.h"
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
+#include "engines/zelk/ScopeEffects.h"
 #include "exporter/ExportTaskManager.h"
 #include "platform/Console.h"
 #include "platform/SingleInstanceLock.h"
@@ -484,6 +485,8 @@ bool EditorSession::StartEngines()
     const std::shared_ptr<zelk::PluginManager> plugins = zelk::PluginManager::Create(m_pluginCallbacks.get());
     for (const auto& effect : zelk::BuiltInEffects::Create())
         plugins->AddPlugin(effect);
+    for (const auto& scope : zelk::ScopeEffects::Create())
+        plugins->AddViewerPlugin(scope);
     m_document->SetPluginManager(plugins);
     m_pluginCallbacks->UpdateDazezovDisplays(plugins->HasFinishedLoading());
     if (m_consoleOk) {

@@ -24,6 +24,7 @@ class AbstractAsset;
 class AbstractLayer;
 class AbstractPluginManager;
 class CompositionAsset;
+class EffectInstance;
 class EditorSequence;
 class Project;
 class VisualObject;
@@ -136,6 +137,13 @@ public:
     std::shared_ptr<ledra::Project> RenderProject() const { return m_renderProject.lock(); }
     const std::vector<ViewRenderState>& Views() const { return m_views; }
     std::shared_ptr<ledra::AbstractPluginManager> PluginManager() const { return m_pluginManager.lock(); }
+    /// The live project's scope effects that were switched on when the job was handed over
+    /// (taken on the GUI thread); the frame of the active view is evaluated by them.
+    const std::vector<std::shared_ptr<ledra::EffectInstance>>& ScopeEffects() const { return m_scopeEffects; }
+    void SetScopeEffects(std::vector<std::shared_ptr<ledra::EffectInstance>> scopes)
+    {
+        m_scopeEffects = std::move(scopes);
+    }
 
 protected:
     /// Copies the live project into the render copy and keeps the copy (weakly).
@@ -145,6 +153,7 @@ protected:
     std::weak_ptr<ledra::Project> m_renderProject;
     std::vector<ViewRenderState> m_views;
     std::weak_ptr<ledra::AbstractPluginManager> m_pluginManager;
+    std::vector<std::shared_ptr<ledra::EffectInstance>> m_scopeEffects;
 };
 
 /// The project an engine renders, set on the engine and on the plug-in manager for the length

@@ -24,6 +24,7 @@
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/VisualObject.h"
 #include "engines/zelk/PluginManager.h"
+#include "engines/zelk/ScopeEffects.h"
 
 #include "qvtl/gl/GLDrawing.h"
 #include "qvtl/gl/GLInfo.h"
@@ -313,16 +314,18 @@ void Glarn::SetProject(const std::shared_ptr<ledra::Project>& project)
 void Glarn::SetProject(const std::shared_ptr<ledra::Project>& project, bool) { SetProject(project); }
 
 void Glarn::StartPlayback(const std::shared_ptr<ledra::Project>&, const std::shared_ptr<ledra::EditorSequence>&,
-                          int downsample, bool)
+                          int downsample, bool flag)
 {
     m_playing = true;
+    m_scopesDuringPlayback = flag;
     m_playbackDownsample = std::max(1, downsample);
 }
 
 void Glarn::StartPlayback(const std::shared_ptr<ledra::Project>&, const std::shared_ptr<ledra::CompositionAsset>&,
-                          int downsample, bool)
+                          int downsample, bool flag)
 {
     m_playing = true;
+    m_scopesDuringPlayback = flag;
     m_playbackDownsample = std::max(1, downsample);
 }
 
@@ -346,7 +349,23 @@ void Glarn::SetRenderInModel3DDialog(bool inDialog, const std::shared_ptr<ledra:
     m_inModelDialog = inDialog;
 }
 
-int Glarn::RenderScopes(const std::shared_ptr<qvtl::gl::QvTexture>&) { return 0; }
+int Glarn::RenderScopes(const std::shared_ptr<qvtl::gl::QvTexture>& texture)
+{
+    if (!texture || texture->Name() == 0 || m_scopeEffects.empty() || (m_playing && !m_scopesDuringPlayback))
+        return 0;
+    const int width = texture->Width();
+    const int height = texture->Height();
+    if (width <= 0 || height <= 0)
+        return 0;
+    m_scopePixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glBindTexture(GL_TEXTURE_2D, texture->Name());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_scopePixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    CheckGLError();
+    zelk::ScopeEffects::Evaluate(m_scopeEffects, m_scopePixels.data(), width, height, width * 4);
+    return static_cast<int>(m_scopeEffects.size());
+}
 
 const std::shared_ptr<qvtl::gl::QvVertexArrayObject>& Glarn::VertexArrayObject()
 {
