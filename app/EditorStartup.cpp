@@ -36,6 +36,7 @@
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
 #include "engines/zelk/ScopeEffects.h"
+#include "engines/zelk/View360Effect.h"
 #include "exporter/ExportTaskManager.h"
 #include "platform/Console.h"
 #include "platform/SingleInstanceLock.h"
@@ -487,6 +488,7 @@ bool EditorSession::StartEngines()
         plugins->AddPlugin(effect);
     for (const auto& scope : zelk::ScopeEffects::Create())
         plugins->AddViewerPlugin(scope);
+    plugins->AddViewerPlugin(zelk::View360Effect::Create());
     m_document->SetPluginManager(plugins);
     m_pluginCallbacks->UpdateDazezovDisplays(plugins->HasFinishedLoading());
     if (m_consoleOk) {

@@ -3,6 +3,7 @@
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/ScopeEffects.h"
+#include "engines/zelk/View360Effect.h"
 #include "platform/KnownFolders.h"
 
 #include <QDir>
@@ -81,6 +82,7 @@ void PluginManager::AttachInstance(ledra::AbstractPluginInstance& instance) cons
     if (auto* effect = dynamic_cast<ledra::EffectInstance*>(&instance)) {
         BuiltInEffects::Attach(*effect, m_callbacks);
         ScopeEffects::Attach(*effect);
+        View360Effect::Attach(*effect);
     }
 }
 
