@@ -353,14 +353,35 @@ int Glarn::RenderScopes(const std::shared_ptr<qvtl::gl::QvTexture>& texture)
 {
     if (!texture || texture->Name() == 0 || m_scopeEffects.empty() || (m_playing && !m_scopesDuringPlayback))
         return 0;
-    const int width = texture->Width();
-    const int height = texture->Height();
-    if (width <= 0 || height <= 0)
-        return 0;
-    m_scopePixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    // The read-back fills the level as GL holds it, with packing that writes exactly its bytes.
+    GLint width = 0;
+    GLint height = 0;
     glBindTexture(GL_TEXTURE_2D, texture->Name());
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width <= 0 || height <= 0) {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return 0;
+    }
+    GLint pack[4] = {};
+    glGetIntegerv(GL_PACK_ALIGNMENT, &pack[0]);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &pack[1]);
+    glGetIntegerv(GL_PACK_SKIP_ROWS, &pack[2]);
+    glGetIntegerv(GL_PACK_SKIP_PIXELS, &pack[3]);
+    GLint packBuffer = 0;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    m_scopePixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_scopePixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, pack[0]);
+    glPixelStorei(GL_PACK_ROW_LENGTH, pack[1]);
+    glPixelStorei(GL_PACK_SKIP_ROWS, pack[2]);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, pack[3]);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
     glBindTexture(GL_TEXTURE_2D, 0);
     CheckGLError();
     zelk::ScopeEffects::Evaluate(m_scopeEffects, m_scopePixels.data(), width, height, width * 4);

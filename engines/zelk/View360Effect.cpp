@@ -9,7 +9,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLShaderProgram>
-#include <QOpenGLVertexArrayObject>
 
 namespace kesp::zelk::View360Effect {
 
@@ -62,10 +61,10 @@ float FloatOf(const PropertyManager& properties, const char* key)
     return 0.0f;
 }
 
-/// The program and vertex array of the current context, made once per context and gone with it.
+/// The program of the current context, made once per context and gone with it (its GL names are
+/// guarded by the context's share group, so they may outlive the context itself).
 struct Program : QObject {
     QOpenGLShaderProgram program;
-    QOpenGLVertexArrayObject vertexArray;
     bool valid = false;
 };
 
@@ -78,8 +77,7 @@ Program* ProgramOf(QOpenGLContext* context)
     made->setObjectName(QLatin1String(name));
     made->setParent(context);
     made->valid = made->program.addShaderFromSourceCode(QOpenGLShader::Vertex, VertexSource)
-        && made->program.addShaderFromSourceCode(QOpenGLShader::Fragment, FragmentSource) && made->program.link()
-        && made->vertexArray.create();
+        && made->program.addShaderFromSourceCode(QOpenGLShader::Fragment, FragmentSource) && made->program.link();
     return made->valid ? made : nullptr;
 }
 
@@ -107,9 +105,13 @@ bool Render(const std::shared_ptr<EffectInstance>& instance, unsigned int frameB
                                      FloatOf(properties, "envTrasnformYRot"), FloatOf(properties, "envTrasnformZRot"));
     gl->glActiveTexture(GL_TEXTURE0);
     gl->glBindTexture(GL_TEXTURE_2D, source.texture);
-    program->vertexArray.bind();
+    // A vertex array of this call's own: none outlives the draw.
+    GLuint vertexArray = 0;
+    gl->glGenVertexArrays(1, &vertexArray);
+    gl->glBindVertexArray(vertexArray);
     gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    program->vertexArray.release();
+    gl->glBindVertexArray(0);
+    gl->glDeleteVertexArrays(1, &vertexArray);
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     program->program.release();
     return true;
