@@ -1,5 +1,7 @@
 #include "dialogs/Preview360VideoPanelWidget.h"
 
+#include "dialogs/PropertiesToolButton.h"
+
 #include "app/KespDocument.h"
 #include "common/DataType.h"
 #include "common/DelayedFunc.h"
@@ -431,18 +433,9 @@ Preview360VideoPanelWidget::Preview360VideoPanelWidget(const std::shared_ptr<Kes
     m_comboBox->setFocusPolicy(Qt::NoFocus);
     row->addWidget(m_comboBox);
     row->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_propertiesButton = new QToolButton(frame);
-    m_propertiesButton->setObjectName(QStringLiteral("toolButtonProperties"));
-    m_propertiesButton->setText(QCoreApplication::translate("Preview360VideoPanelWidget", "Properties"));
-    m_propertiesButton->setToolTip(
+    m_propertiesButton = CreatePropertiesToolButton(
+        frame, QCoreApplication::translate("Preview360VideoPanelWidget", "Properties"),
         QCoreApplication::translate("Preview360VideoPanelWidget", "Display properties for this view"));
-    m_propertiesButton->setFocusPolicy(Qt::NoFocus);
-    m_propertiesButton->setChecked(false);
-    m_propertiesButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_propertiesButton->setArrowType(Qt::LeftArrow);
-    m_propertiesButton->setProperty("icon-image", QStringLiteral("cog-properties-information"));
-    m_propertiesButton->setProperty("no-background", false);
-    m_propertiesButton->setProperty("icon-only", true);
     row->addWidget(m_propertiesButton);
     inner->addLayout(row);
     m_preview = new Preview360VideoWidget(frame);

@@ -1,5 +1,7 @@
 #include "dialogs/ScopesPanelWidget.h"
 
+#include "dialogs/PropertiesToolButton.h"
+
 #include "app/KespDocument.h"
 #include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
@@ -91,17 +93,7 @@ ScopeWidget::ScopeWidget(const std::shared_ptr<KespDocument>& document, ScopesPa
     m_comboBox->setFocusPolicy(Qt::NoFocus);
     m_layout->addWidget(m_comboBox, 0, 0, 1, 2);
 
-    m_propertiesButton = new QToolButton(this);
-    m_propertiesButton->setObjectName(QStringLiteral("toolButtonProperties"));
-    m_propertiesButton->setText(tr("Properties"));
-    m_propertiesButton->setToolTip(tr("Display properties for this scope"));
-    m_propertiesButton->setFocusPolicy(Qt::NoFocus);
-    m_propertiesButton->setChecked(false);
-    m_propertiesButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_propertiesButton->setArrowType(Qt::LeftArrow);
-    m_propertiesButton->setProperty("icon-image", QStringLiteral("cog-properties-information"));
-    m_propertiesButton->setProperty("no-background", false);
-    m_propertiesButton->setProperty("icon-only", true);
+    m_propertiesButton = CreatePropertiesToolButton(this, tr("Properties"), tr("Display properties for this scope"));
     m_layout->addWidget(m_propertiesButton, 0, 2);
 
     m_display = new OpenGLEditorWidget(this);

@@ -8,6 +8,8 @@
 
 #include "ViewerBench.h"
 
+#include "TenLayerScene.h"
+
 #include "engines/glarn/Glarn.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/zelk/EffectPluginObject.h"
@@ -28,6 +30,7 @@
 namespace {
 
 namespace scopes = kesp::zelk::ScopeEffects;
+using zdbench::BareProgram;
 
 constexpr int kSizes[3][2] = {{192, 108}, {607, 342}, {1920, 1080}};
 constexpr int kDisplay = 256;
@@ -58,25 +61,6 @@ std::shared_ptr<qvtl::gl::QvTexture> Frame(int width, int height)
         }
     return std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
                                                  width * 4, bytes.data(), GL_NEAREST);
-}
-
-GLuint Compile(const char* vertex, const char* fragment)
-{
-    const auto shader = [](GLenum type, const char* source) {
-        const GLuint name = glCreateShader(type);
-        glShaderSource(name, 1, &source, nullptr);
-        glCompileShader(name);
-        return name;
-    };
-    const GLuint program = glCreateProgram();
-    const GLuint v = shader(GL_VERTEX_SHADER, vertex);
-    const GLuint f = shader(GL_FRAGMENT_SHADER, fragment);
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    return program;
 }
 
 /// One texel a point, scattered into a float target with additive blending: mode 0 the
@@ -185,8 +169,8 @@ void BM_ScopesAnd360Goals(benchmark::State& state)
         kesp::ledra::EffectInstance::Create(plugins, plugins->FindPlugin(kesp::zelk::View360Effect::ID));
     const auto object = std::dynamic_pointer_cast<kesp::zelk::EffectPluginObject>(view360->PluginObject());
 
-    const GLuint scatter = Compile(ScatterVertex, ScatterFragment);
-    const GLuint projection = Compile(QuadVertex, ProjectionFragment);
+    const GLuint scatter = BareProgram(ScatterVertex, ScatterFragment);
+    const GLuint projection = BareProgram(QuadVertex, ProjectionFragment);
     GLuint vertexArray = 0;
     glGenVertexArrays(1, &vertexArray);
     Target display(kDisplay, kDisplay, GL_RGBA8);

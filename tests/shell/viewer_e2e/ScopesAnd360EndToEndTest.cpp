@@ -131,6 +131,14 @@ TEST(ScopesAnd360EndToEnd, TheWindowMenuOpensScopesOfTheViewersFrameAndA360ViewO
     EXPECT_TRUE(shownScopes[0]->EffectInstance()->Enabled());
     EXPECT_EQ(editor.document->Project()->ScopeDazezov().size(), 2u);
 
+    // Another tab of its container in front: the scopes stop; back in front, they run again.
+    scopesPanel->CurrentChanged(false);
+    for (const auto& effect : editor.document->Project()->ScopeDazezov())
+        EXPECT_FALSE(effect->Enabled());
+    scopesPanel->CurrentChanged(true);
+    for (const auto& effect : editor.document->Project()->ScopeDazezov())
+        EXPECT_TRUE(effect->Enabled());
+
     // A histogram among them: its counts become those of the frame the viewer shows.
     QComboBox* box = shownScopes[1]->ScopeTypeBox();
     box->setCurrentIndex(box->findText(QStringLiteral("Histogram")));
