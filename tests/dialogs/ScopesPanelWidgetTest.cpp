@@ -1,6 +1,7 @@
 // The Scopes panel's contents over a real document, project and composite-shot model, with the
 // effect runtime's four scope plug-ins (or fewer): layouts, stored scopes, switching on and off.
 
+#include "support/GLTestContext.h"
 #include "support/ShotModelFixture.h"
 
 #include "common/FieldChangeMsg.h"
@@ -12,6 +13,7 @@
 #include "engines/ledra/plugin/PluginUITreeNode.h"
 #include "engines/zelk/PluginManager.h"
 #include "engines/zelk/ScopeEffects.h"
+#include "inspector/editors/OpenGLEditorWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -371,4 +373,39 @@ TEST_F(ScopesPanelWidgetTest, TheCustomControlIsFoundDepthFirst)
     EXPECT_EQ(ScopeWidget::FindCustomControlName(group->ChildNodes()[0]), "inner");
     EXPECT_EQ(ScopeWidget::FindCustomControlName(std::make_shared<PluginUIGroup>(nullptr, L"", L"", 0)), "");
     EXPECT_EQ(ScopeWidget::FindCustomControlName(scopes::Create()[0]->UI()), "display");
+}
+
+TEST_F(ScopesPanelWidgetTest, TheDisplayDrawsTheScopesCountsOfTheLastFrame)
+{
+    zdtest::SharedGLContext();
+    Offer({4});
+    Make();
+    QTest::mouseClick(Button("toolButtonLayout1"), Qt::LeftButton);
+    ScopeWidget* scope = panel->Scopes()[0];
+    ASSERT_EQ(scope->Plugin()->ID(), scopes::HistogramID);
+    panel->resize(300, 240);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    scope->Display()->SetBackgroundColor(QColor(0, 0, 0));
+
+    // Before any frame: only the background.
+    QImage picture = scope->Display()->grabFramebuffer();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixelColor(picture.width() - 1, picture.height() - 1), QColor(0, 0, 0));
+
+    // A pure red frame: the red bins peak at 255 (the right edge), green and blue at 0 (the left).
+    std::vector<std::uint8_t> frame(16 * 8 * 4, 0);
+    for (std::size_t i = 0; i < frame.size(); i += 4) {
+        frame[i] = 255;
+        frame[i + 3] = 255;
+    }
+    scopes::Evaluate({scope->EffectInstance()}, frame.data(), 16, 8, 16 * 4);
+    picture = scope->Display()->grabFramebuffer();
+    const QColor right = picture.pixelColor(picture.width() - 1, picture.height() - 1);
+    const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() - 1);
+    const QColor left = picture.pixelColor(0, picture.height() - 1);
+    EXPECT_GT(right.red(), 40);
+    EXPECT_LT(right.green(), right.red());
+    EXPECT_EQ(middle, QColor(0, 0, 0));
+    EXPECT_GT(left.green() + left.blue(), 40);
 }
