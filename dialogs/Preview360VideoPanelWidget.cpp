@@ -6,6 +6,7 @@
 #include "common/DataType.h"
 #include "common/DelayedFunc.h"
 #include "common/InsertMsg.h"
+#include "common/KeepCurrentContext.h"
 #include "common/KespSignals.h"
 #include "common/WheelEventSteps.h"
 #include "engines/glarn/view/GlarnCanvas.h"
@@ -115,6 +116,7 @@ Preview360VideoWidget::Preview360VideoWidget(QWidget* parent)
 
 Preview360VideoWidget::~Preview360VideoWidget()
 {
+    const KeepCurrentContext keep;
     if (context()) {
         makeCurrent();
         if (d->texture)
@@ -145,6 +147,7 @@ void Preview360VideoWidget::ReleaseGLResources()
 {
     if (!context() || !d->frameBuffer)
         return;
+    const KeepCurrentContext keep;
     makeCurrent();
     context()->extraFunctions()->glDeleteFramebuffers(1, &d->frameBuffer);
     d->frameBuffer = 0;
@@ -186,6 +189,7 @@ void Preview360VideoWidget::OnActiveViewChanged(const std::shared_ptr<glarn::Gla
 {
     d->view = view;
     if (!view && context()) {
+        const KeepCurrentContext keep;
         makeCurrent();
         QOpenGLFunctions* gl = context()->functions();
         gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());

@@ -203,7 +203,7 @@ bool GlarnThread::AddJob(const std::shared_ptr<GlarnJob>& job)
         for (const auto& scope : live->ScopeDazezov())
             if (scope && scope->Enabled())
                 scopes.push_back(scope);
-        viewJob->SetScopeEffects(std::move(scopes));
+        viewJob->SetScopeEffects(zelk::ScopeEffects::ScopesOf(scopes));
         m_busy.store(true);
         m_idleAfterRender.store(false);
         m_autoCacheTimer.stop();
@@ -592,8 +592,7 @@ namespace {
 
 /// The scope effects that evaluate the frame of `state`: the job's, for the active view or the
 /// only one.
-std::vector<std::shared_ptr<ledra::EffectInstance>> ScopesOf(const ConcurrentRenderJob& job,
-                                                             const ViewRenderState& state)
+std::vector<zelk::ScopeEffects::Scope> ScopesOf(const ConcurrentRenderJob& job, const ViewRenderState& state)
 {
     if (!state.active && job.Views().size() != 1)
         return {};

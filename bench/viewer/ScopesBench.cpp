@@ -164,7 +164,7 @@ void BM_ScopesAnd360Goals(benchmark::State& state)
     std::vector<std::shared_ptr<kesp::ledra::EffectInstance>> instances;
     for (const auto& plugin : plugins->ScopePlugins())
         instances.push_back(kesp::ledra::EffectInstance::Create(plugins, plugin));
-    engine->SetScopeEffects(instances);
+    engine->SetScopeEffects(scopes::ScopesOf(instances));
     const auto view360 =
         kesp::ledra::EffectInstance::Create(plugins, plugins->FindPlugin(kesp::zelk::View360Effect::ID));
     const auto object = std::dynamic_pointer_cast<kesp::zelk::EffectPluginObject>(view360->PluginObject());

@@ -15,6 +15,7 @@
 #include "engines/ledra/core/LedraTypes.h"
 #include "engines/ledra/layers/TransformMath.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
+#include "engines/zelk/ScopeEffects.h"
 #include "qvtl/QvID.h"
 
 #include <QImage>
@@ -188,10 +189,7 @@ public:
     /// without scope updates. Returns how many scopes were brought up to date.
     int RenderScopes(const std::shared_ptr<qvtl::gl::QvTexture>& texture);
     /// The scope effects that `RenderScopes` evaluates: those of the project that are switched on.
-    void SetScopeEffects(std::vector<std::shared_ptr<ledra::EffectInstance>> scopes)
-    {
-        m_scopeEffects = std::move(scopes);
-    }
+    void SetScopeEffects(std::vector<zelk::ScopeEffects::Scope> scopes) { m_scopeEffects = std::move(scopes); }
     /// Whether the scopes follow the frames during playback (the flag of `StartPlayback`).
     bool ScopesDuringPlayback() const { return m_scopesDuringPlayback; }
 
@@ -420,7 +418,7 @@ private:
     bool m_playing = false;
     int m_playbackDownsample = 1;
     bool m_scopesDuringPlayback = false;
-    std::vector<std::shared_ptr<ledra::EffectInstance>> m_scopeEffects;
+    std::vector<zelk::ScopeEffects::Scope> m_scopeEffects;
     std::vector<std::uint8_t> m_scopePixels;
     Model3DAnimationCache m_animationCache;
     std::wstring m_environmentMap;

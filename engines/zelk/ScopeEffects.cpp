@@ -25,7 +25,7 @@ using namespace ledra;
 
 int Level(double value) { return std::clamp(static_cast<int>(std::lround(value)), 0, 255); }
 
-std::shared_ptr<EffectPlugin> Scope(const qvtl::QvID& id, const wchar_t* name)
+std::shared_ptr<EffectPlugin> ScopePlugin(const qvtl::QvID& id, const wchar_t* name)
 {
     auto root = std::make_shared<PluginUIRootContainer>(nullptr, L"", L"", 0);
     const std::wstring key(DisplayKey, DisplayKey + std::char_traits<char>::length(DisplayKey));
@@ -107,8 +107,8 @@ void Blend(std::uint8_t* pixel, const double colour[3], double amount)
 
 std::vector<std::shared_ptr<EffectPlugin>> Create()
 {
-    return {Scope(WaveformID, L"Waveform"), Scope(RgbParadeID, L"RGB Parade"), Scope(VectorscopeID, L"Vectorscope"),
-            Scope(HistogramID, L"Histogram")};
+    return {ScopePlugin(WaveformID, L"Waveform"), ScopePlugin(RgbParadeID, L"RGB Parade"),
+            ScopePlugin(VectorscopeID, L"Vectorscope"), ScopePlugin(HistogramID, L"Histogram")};
 }
 
 bool KindOf(const qvtl::QvID& pluginId, Kind& kind)
@@ -188,8 +188,18 @@ void Attach(EffectInstance& instance)
     instance.SetPluginObject(EffectPluginObject::Create(std::move(entries)));
 }
 
-void Evaluate(const std::vector<std::shared_ptr<EffectInstance>>& scopes, const std::uint8_t* rgba, int width,
-              int height, int rowBytes)
+std::vector<Scope> ScopesOf(const std::vector<std::shared_ptr<EffectInstance>>& instances)
+{
+    std::vector<Scope> scopes;
+    for (const auto& instance : instances) {
+        Kind kind;
+        if (instance && KindOf(instance->PluginID(), kind))
+            scopes.push_back({instance->ID(), kind});
+    }
+    return scopes;
+}
+
+void Evaluate(const std::vector<Scope>& scopes, const std::uint8_t* rgba, int width, int height, int rowBytes)
 {
     std::unordered_map<qvtl::QvID, std::shared_ptr<const Analysis>> results;
     Store& store = Results();
@@ -198,13 +208,10 @@ void Evaluate(const std::vector<std::shared_ptr<EffectInstance>>& scopes, const 
         std::lock_guard<std::mutex> lock(store.mutex);
         frame = ++store.frames;
     }
-    for (const std::shared_ptr<EffectInstance>& scope : scopes) {
-        Kind kind;
-        if (!scope || !KindOf(scope->PluginID(), kind))
-            continue;
-        auto analysis = std::make_shared<Analysis>(Compute(kind, rgba, width, height, rowBytes));
+    for (const Scope& scope : scopes) {
+        auto analysis = std::make_shared<Analysis>(Compute(scope.kind, rgba, width, height, rowBytes));
         analysis->frame = frame;
-        results[scope->ID()] = std::move(analysis);
+        results[scope.instance] = std::move(analysis);
     }
     std::lock_guard<std::mutex> lock(store.mutex);
     store.results.swap(results);

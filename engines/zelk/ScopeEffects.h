@@ -62,10 +62,18 @@ Analysis Compute(Kind kind, const std::uint8_t* rgba, int width, int height, int
 /// Gives a new scope instance its custom control. Nothing happens for other instances.
 void Attach(ledra::EffectInstance& instance);
 
-/// Computes, for each scope instance of `scopes`, its counts over the frame (any thread). What
-/// was kept for instances not among them is dropped.
-void Evaluate(const std::vector<std::shared_ptr<ledra::EffectInstance>>& scopes, const std::uint8_t* rgba, int width,
-              int height, int rowBytes);
+/// A scope effect instance as the renderer knows it: which instance, which scope. The renderer
+/// keeps no instance itself, so instances live and die on the GUI thread only.
+struct Scope {
+    qvtl::QvID instance;
+    Kind kind = Waveform;
+};
+/// The scopes among `instances` (others are left out), in order.
+std::vector<Scope> ScopesOf(const std::vector<std::shared_ptr<ledra::EffectInstance>>& instances);
+
+/// Computes, for each scope of `scopes`, its counts over the frame (any thread). What was kept
+/// for instances not among them is dropped.
+void Evaluate(const std::vector<Scope>& scopes, const std::uint8_t* rgba, int width, int height, int rowBytes);
 /// The last counts computed for the instance; null before any.
 std::shared_ptr<const Analysis> Result(const ledra::EffectInstance& instance);
 

@@ -399,7 +399,7 @@ TEST_F(ScopesPanelWidgetTest, TheDisplayDrawsTheScopesCountsOfTheLastFrame)
         frame[i] = 255;
         frame[i + 3] = 255;
     }
-    scopes::Evaluate({scope->EffectInstance()}, frame.data(), 16, 8, 16 * 4);
+    scopes::Evaluate(scopes::ScopesOf({scope->EffectInstance()}), frame.data(), 16, 8, 16 * 4);
     picture = scope->Display()->grabFramebuffer();
     const QColor right = picture.pixelColor(picture.width() - 1, picture.height() - 1);
     const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() - 1);

@@ -66,7 +66,7 @@ protected:
              {scopes::WaveformID, scopes::RgbParadeID, scopes::VectorscopeID, scopes::HistogramID})
             instances.push_back(EffectInstance::Create(plugins, plugins->FindPlugin(id)));
         f.project->ScopeDazezov() = instances;
-        f.engine->SetScopeEffects(instances);
+        f.engine->SetScopeEffects(scopes::ScopesOf(instances));
     }
 
     /// The frame of the shot, rendered, uploaded as the viewer's texture and read back.
@@ -170,7 +170,7 @@ TEST_F(ScopesFixture, OnlyTheScopesHandedOverAreEvaluated)
 {
     f.AddPlane({1, 0, 0, 1}, 64, 48);
     const auto texture = Frame();
-    f.engine->SetScopeEffects({instances[3]});
+    f.engine->SetScopeEffects(scopes::ScopesOf({instances[3]}));
     EXPECT_EQ(f.engine->RenderScopes(texture), 1);
     EXPECT_TRUE(scopes::Result(*instances[3]));
     EXPECT_FALSE(scopes::Result(*instances[0]));

@@ -93,6 +93,9 @@ TEST(ScopesAnd360EndToEnd, TheWindowMenuOpensScopesOfTheViewersFrameAndA360ViewO
     qvtl::QvID shotId;
     const QString path = WritePlaneProject(folder, shotId);
 
+    // The viewer's view, not kept alive here: it goes with the viewer and its context. Made before
+    // the editor, it outlives the editor's last announcement of a view.
+    std::weak_ptr<kesp::glarn::GlarnView> activeView;
     // The editor as start-up makes it, with the runtime's scopes and its 360 view.
     Editor editor;
     editor.document->SetRenderContext(zdtest::SharedGLContext());
@@ -102,8 +105,6 @@ TEST(ScopesAnd360EndToEnd, TheWindowMenuOpensScopesOfTheViewersFrameAndA360ViewO
         plugins->AddViewerPlugin(scope);
     plugins->AddViewerPlugin(kesp::zelk::View360Effect::Create());
     editor.document->SetPluginManager(plugins);
-    // The viewer's view, not kept alive here: it goes with the viewer and its context.
-    std::weak_ptr<kesp::glarn::GlarnView> activeView;
     QObject::connect(editor.document->Signals().get(), &common::KespSignals::ActiveViewChanged,
                      [&activeView](const kesp::glarn::GlarnViewPtr& view) { activeView = view; });
     const auto active = [&activeView] { return activeView.lock(); };
