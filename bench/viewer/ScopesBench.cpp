@@ -3,7 +3,7 @@
 //   the four scopes of a frame computed (read back, counted) and drawn - goal: at most 1.5 x a
 //   bare GLSL program scattering the same histogram, waveform and vectorscope;
 //   a 360 projection of the frame through the effect - goal: at most 1.3 x a bare GLSL program
-//   drawing the same projection.
+//   drawing the same projection (the effect's own shaders, without the effect around them).
 #include <GL/glew.h>
 
 #include "ViewerBench.h"
@@ -97,37 +97,6 @@ out vec4 result;
 void main() { result = vec4(1.0); }
 )";
 
-constexpr const char* QuadVertex = R"(#version 330 core
-void main()
-{
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-constexpr const char* ProjectionFragment = R"(#version 330 core
-uniform sampler2D image;
-uniform vec2 size;
-uniform float fov;
-uniform vec3 rotation;
-out vec4 result;
-void main()
-{
-    vec2 p = gl_FragCoord.xy / size;
-    float f = tan(radians(fov) * 0.5);
-    vec3 d = normalize(vec3((2.0 * p.x - 1.0) * f * size.x / size.y, (2.0 * p.y - 1.0) * f, 1.0));
-    vec3 r = radians(rotation);
-    d = vec3(d.x * cos(r.z) - d.y * sin(r.z), d.x * sin(r.z) + d.y * cos(r.z), d.z);
-    d = vec3(d.x, d.y * cos(r.x) + d.z * sin(r.x), -d.y * sin(r.x) + d.z * cos(r.x));
-    d = vec3(d.x * cos(r.y) - d.z * sin(r.y), d.y, d.x * sin(r.y) + d.z * cos(r.y));
-    float s = 0.5 + atan(d.x, d.z) / 6.28318530718;
-    float t = 0.5 + asin(clamp(d.y, -1.0, 1.0)) / 3.14159265359;
-    ivec2 extent = textureSize(image, 0);
-    int x = int(floor(s * float(extent.x))) % extent.x;
-    int y = clamp(int(floor(t * float(extent.y))), 0, extent.y - 1);
-    result = texelFetch(image, ivec2(x < 0 ? x + extent.x : x, y), 0);
-}
-)";
-
 struct Target {
     Target(int width, int height, GLenum format)
     {
@@ -170,7 +139,8 @@ void BM_ScopesAnd360Goals(benchmark::State& state)
     const auto object = std::dynamic_pointer_cast<kesp::zelk::EffectPluginObject>(view360->PluginObject());
 
     const GLuint scatter = BareProgram(ScatterVertex, ScatterFragment);
-    const GLuint projection = BareProgram(QuadVertex, ProjectionFragment);
+    const GLuint projection =
+        BareProgram(kesp::zelk::View360Effect::VertexShaderSource(), kesp::zelk::View360Effect::FragmentShaderSource());
     GLuint vertexArray = 0;
     glGenVertexArrays(1, &vertexArray);
     Target display(kDisplay, kDisplay, GL_RGBA8);

@@ -138,6 +138,10 @@ std::shared_ptr<EffectPlugin> Create()
         nullptr);
 }
 
+const char* VertexShaderSource() { return VertexSource; }
+
+const char* FragmentShaderSource() { return FragmentSource; }
+
 void Attach(EffectInstance& instance)
 {
     if (instance.PluginID() != ID)

@@ -30,5 +30,9 @@ extern const qvtl::QvID ID;
 std::shared_ptr<EffectPlugin> Create();
 /// Gives a new instance of the effect its render operation. Nothing happens for others.
 void Attach(ledra::EffectInstance& instance);
+/// The GLSL of the projection: a full-view strip of four vertices (no attributes) and the
+/// fragment program with the uniforms "image", "size", "fov" and "rotation" (degrees).
+const char* VertexShaderSource();
+const char* FragmentShaderSource();
 
 } // namespace kesp::zelk::View360Effect
