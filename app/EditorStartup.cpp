@@ -35,6 +35,8 @@
 #include "engines/tovel/Tovel.h"
 #include "engines/zelk/BuiltInEffects.h"
 #include "engines/zelk/PluginManager.h"
+#include "engines/zelk/ScopeEffects.h"
+#include "engines/zelk/View360Effect.h"
 #include "exporter/ExportTaskManager.h"
 #include "platform/Console.h"
 #include "platform/SingleInstanceLock.h"
@@ -484,6 +486,9 @@ bool EditorSession::StartEngines()
     const std::shared_ptr<zelk::PluginManager> plugins = zelk::PluginManager::Create(m_pluginCallbacks.get());
     for (const auto& effect : zelk::BuiltInEffects::Create())
         plugins->AddPlugin(effect);
+    for (const auto& scope : zelk::ScopeEffects::Create())
+        plugins->AddViewerPlugin(scope);
+    plugins->AddViewerPlugin(zelk::View360Effect::Create());
     m_document->SetPluginManager(plugins);
     m_pluginCallbacks->UpdateDazezovDisplays(plugins->HasFinishedLoading());
     if (m_consoleOk) {

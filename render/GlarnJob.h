@@ -4,6 +4,7 @@
 #include "engines/glarn/view/RenderOptions.h"
 #include "engines/ledra/media/MediaPath.h"
 #include "engines/ledra/view/PanelRenderState.h"
+#include "engines/zelk/ScopeEffects.h"
 #include "qvtl/QvID.h"
 #include "viewer/EditingViewerData.h"
 
@@ -136,6 +137,10 @@ public:
     std::shared_ptr<ledra::Project> RenderProject() const { return m_renderProject.lock(); }
     const std::vector<ViewRenderState>& Views() const { return m_views; }
     std::shared_ptr<ledra::AbstractPluginManager> PluginManager() const { return m_pluginManager.lock(); }
+    /// The live project's scope effects that were switched on when the job was handed over
+    /// (taken on the GUI thread); the frame of the active view is evaluated by them.
+    const std::vector<zelk::ScopeEffects::Scope>& ScopeEffects() const { return m_scopeEffects; }
+    void SetScopeEffects(std::vector<zelk::ScopeEffects::Scope> scopes) { m_scopeEffects = std::move(scopes); }
 
 protected:
     /// Copies the live project into the render copy and keeps the copy (weakly).
@@ -145,6 +150,7 @@ protected:
     std::weak_ptr<ledra::Project> m_renderProject;
     std::vector<ViewRenderState> m_views;
     std::weak_ptr<ledra::AbstractPluginManager> m_pluginManager;
+    std::vector<zelk::ScopeEffects::Scope> m_scopeEffects;
 };
 
 /// The project an engine renders, set on the engine and on the plug-in manager for the length

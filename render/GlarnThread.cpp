@@ -10,6 +10,7 @@
 #include "engines/ledra/assets/AbstractAsset.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/media/MediaManager.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
 #include "engines/ledra/project/Project.h"
@@ -198,6 +199,11 @@ bool GlarnThread::AddJob(const std::shared_ptr<GlarnJob>& job)
             UpdateRenderProgress();
             return false;
         }
+        std::vector<std::shared_ptr<ledra::EffectInstance>> scopes;
+        for (const auto& scope : live->ScopeDazezov())
+            if (scope && scope->Enabled())
+                scopes.push_back(scope);
+        viewJob->SetScopeEffects(zelk::ScopeEffects::ScopesOf(scopes));
         m_busy.store(true);
         m_idleAfterRender.store(false);
         m_autoCacheTimer.stop();
@@ -582,6 +588,19 @@ void GlarnThread::PruneViews(const std::vector<ViewRenderState>& views)
     prune(m_counts);
 }
 
+namespace {
+
+/// The scope effects that evaluate the frame of `state`: the job's, for the active view or the
+/// only one.
+std::vector<zelk::ScopeEffects::Scope> ScopesOf(const ConcurrentRenderJob& job, const ViewRenderState& state)
+{
+    if (!state.active && job.Views().size() != 1)
+        return {};
+    return job.ScopeEffects();
+}
+
+} // namespace
+
 std::pair<TimelineCacheFindError, TimelineCacheInsertError> GlarnThread::RenderView(ConcurrentRenderJob& job,
                                                                                     const ViewRenderState& state)
 {
@@ -623,6 +642,7 @@ std::pair<TimelineCacheFindError, TimelineCacheInsertError> GlarnThread::RenderV
             if (!background) {
                 {
                     RenderProjectScope scope(m_engine, job.PluginManager(), job.RenderProject());
+                    m_engine->SetScopeEffects(ScopesOf(job, state));
                     m_engine->RenderScopes(cached->texture);
                     glFlush();
                     glFinish();
@@ -653,6 +673,10 @@ std::pair<TimelineCacheFindError, TimelineCacheInsertError> GlarnThread::RenderV
             } notify(manager);
             const auto view = GetView(state);
             rendered = view && RenderTimelineView(job, view, *resource);
+            if (rendered && !background) {
+                m_engine->SetScopeEffects(ScopesOf(job, state));
+                m_engine->RenderScopes(resource->texture);
+            }
             if (rendered && background) {
                 bool inserted = false;
                 {

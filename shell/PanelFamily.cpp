@@ -10,6 +10,8 @@
 #include "shell/LayoutPanel.h"
 #include "shell/LifeTimePanel.h"
 #include "shell/MediaPanel.h"
+#include "shell/Preview360Panel.h"
+#include "shell/ScopesPanel.h"
 #include "shell/SequenceTimelinePanel.h"
 #include "shell/StartPanel.h"
 #include "shell/TextPanel.h"
@@ -36,6 +38,8 @@ AbstractPanel* PanelFamily::Create(common::PanelType type, QWidget* parent,
     case common::PanelTypeAudioMixer: return new AudioMixerPanel(parent);
     case common::PanelTypeLayout: return new LayoutPanel(parent);
     case common::PanelTypeStart: return new StartPanel(parent);
+    case common::PanelTypeScopes: return new ScopesPanel(parent);
+    case common::PanelTypePreview360: return new Preview360Panel(parent);
     default: return nullptr;
     }
 }

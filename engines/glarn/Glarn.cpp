@@ -28,6 +28,7 @@
 #include "engines/ledra/sequence/TextVisualObject.h"
 #include "engines/ledra/sequence/VisualObject.h"
 #include "engines/zelk/PluginManager.h"
+#include "engines/zelk/ScopeEffects.h"
 
 #include "qvtl/gl/GLDrawing.h"
 #include "qvtl/gl/GLInfo.h"
@@ -331,16 +332,18 @@ void Glarn::SetProject(const std::shared_ptr<ledra::Project>& project)
 void Glarn::SetProject(const std::shared_ptr<ledra::Project>& project, bool) { SetProject(project); }
 
 void Glarn::StartPlayback(const std::shared_ptr<ledra::Project>&, const std::shared_ptr<ledra::EditorSequence>&,
-                          int downsample, bool)
+                          int downsample, bool flag)
 {
     m_playing = true;
+    m_scopesDuringPlayback = flag;
     m_playbackDownsample = std::max(1, downsample);
 }
 
 void Glarn::StartPlayback(const std::shared_ptr<ledra::Project>&, const std::shared_ptr<ledra::CompositionAsset>&,
-                          int downsample, bool)
+                          int downsample, bool flag)
 {
     m_playing = true;
+    m_scopesDuringPlayback = flag;
     m_playbackDownsample = std::max(1, downsample);
 }
 
@@ -364,7 +367,44 @@ void Glarn::SetRenderInModel3DDialog(bool inDialog, const std::shared_ptr<ledra:
     m_inModelDialog = inDialog;
 }
 
-int Glarn::RenderScopes(const std::shared_ptr<qvtl::gl::QvTexture>&) { return 0; }
+int Glarn::RenderScopes(const std::shared_ptr<qvtl::gl::QvTexture>& texture)
+{
+    if (!texture || texture->Name() == 0 || m_scopeEffects.empty() || (m_playing && !m_scopesDuringPlayback))
+        return 0;
+    // The read-back fills the level as GL holds it, with packing that writes exactly its bytes.
+    GLint width = 0;
+    GLint height = 0;
+    glBindTexture(GL_TEXTURE_2D, texture->Name());
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width <= 0 || height <= 0) {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return 0;
+    }
+    GLint pack[4] = {};
+    glGetIntegerv(GL_PACK_ALIGNMENT, &pack[0]);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &pack[1]);
+    glGetIntegerv(GL_PACK_SKIP_ROWS, &pack[2]);
+    glGetIntegerv(GL_PACK_SKIP_PIXELS, &pack[3]);
+    GLint packBuffer = 0;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    m_scopePixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, m_scopePixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, pack[0]);
+    glPixelStorei(GL_PACK_ROW_LENGTH, pack[1]);
+    glPixelStorei(GL_PACK_SKIP_ROWS, pack[2]);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, pack[3]);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    CheckGLError();
+    zelk::ScopeEffects::Evaluate(m_scopeEffects, m_scopePixels.data(), width, height, width * 4);
+    return static_cast<int>(m_scopeEffects.size());
+}
 
 const std::shared_ptr<qvtl::gl::QvVertexArrayObject>& Glarn::VertexArrayObject()
 {

@@ -17,12 +17,14 @@
 #include "engines/ledra/core/LedraTypes.h"
 #include "engines/ledra/layers/TransformMath.h"
 #include "engines/ledra/plugin/AbstractPluginManager.h"
+#include "engines/zelk/ScopeEffects.h"
 #include "qvtl/QvID.h"
 
 #include <QImage>
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -161,8 +163,8 @@ public:
     bool HardwareVideoDecodingEnabled() const { return m_hardwareDecoding; }
     void StartPlayback() { m_playing = true; }
     void StopPlayback() { m_playing = false; }
-    /// Playback of a sequence or composite shot at `downsample` starts (`flag` is passed on by
-    /// the render thread and changes nothing yet) or stops; renders draw the same either way.
+    /// Playback of a sequence or composite shot at `downsample` starts or stops; renders draw the
+    /// same either way. `flag` tells whether the scopes follow the frames while it plays.
     void StartPlayback(const std::shared_ptr<ledra::Project>& project,
                        const std::shared_ptr<ledra::EditorSequence>& sequence, int downsample, bool flag);
     void StartPlayback(const std::shared_ptr<ledra::Project>& project,
@@ -184,9 +186,15 @@ public:
     /// Marks renders made for the 3D model dialog's viewer of `layer` (mode 9 of `RenderLayer`).
     void SetRenderInModel3DDialog(bool inDialog, const std::shared_ptr<ledra::AbstractLayer>& layer);
     bool IsRenderInModel3DDialog() const { return m_inModelDialog; }
-    /// Brings the video scopes up to date with `texture`, a frame shown from the frame cache.
-    /// The scopes are drawn by later work: returns 0, drawing nothing.
+    /// Brings the video scopes up to date with `texture`, the frame the viewer shows: its pixels
+    /// are read back and every scope effect of `SetScopeEffects` computes its counts over them
+    /// (`zelk::ScopeEffects::Evaluate`). Nothing happens without scope effects or while playing
+    /// without scope updates. Returns how many scopes were brought up to date.
     int RenderScopes(const std::shared_ptr<qvtl::gl::QvTexture>& texture);
+    /// The scope effects that `RenderScopes` evaluates: those of the project that are switched on.
+    void SetScopeEffects(std::vector<zelk::ScopeEffects::Scope> scopes) { m_scopeEffects = std::move(scopes); }
+    /// Whether the scopes follow the frames during playback (the flag of `StartPlayback`).
+    bool ScopesDuringPlayback() const { return m_scopesDuringPlayback; }
 
     /// The vertex array and the four-vertex buffer (x, y, s, t floats each) that the render
     /// thread draws its quads with, made on first use in the current context.
@@ -446,6 +454,9 @@ private:
     bool m_hardwareDecoding = false;
     bool m_playing = false;
     int m_playbackDownsample = 1;
+    bool m_scopesDuringPlayback = false;
+    std::vector<zelk::ScopeEffects::Scope> m_scopeEffects;
+    std::vector<std::uint8_t> m_scopePixels;
     Model3DAnimationCache m_animationCache;
     std::wstring m_environmentMap;
     bool m_inModelDialog = false;

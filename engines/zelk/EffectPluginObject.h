@@ -10,6 +10,23 @@
 
 namespace kesp::zelk {
 
+/// One image handed to an effect's render operation: a GL texture and the part of it in use.
+struct ImageRecord {
+    unsigned int texture = 0;
+    int pixelType = 0;
+    int internalFormat = 0;
+    int width = 0;
+    int height = 0;
+    int usedWidth = 0;
+    int usedHeight = 0;
+    int xOffset = 0;
+    int yOffset = 0;
+    float usedWidthFraction = 1.0f;
+    float usedHeightFraction = 1.0f;
+    float reserved1 = 1.0f;
+    float reserved2 = 1.0f;
+};
+
 /// The entry points an effect plug-in offers for one effect instance, as the runtime loaded
 /// them; an empty entry is one the plug-in does not have. The arguments are those of
 /// `ledra::AbstractCustomControl` (the instance, the control's key, the host's handle, ...).
@@ -29,6 +46,12 @@ struct EffectEntryPoints {
     using Focus = std::function<void(const InstancePtr&, const std::string& key, const void* handle, int time)>;
     using Trigger =
         std::function<void(const InstancePtr&, const char* name, const ledra::PropertyValue* value, bool interactive)>;
+    /// Draws the effect of `source` into the frame buffer `frameBuffer` (the destination's
+    /// texture is its colour attachment), over its `width` x `height` corner; false when nothing
+    /// was drawn.
+    using Render = std::function<bool(const InstancePtr&, unsigned int frameBuffer, const ImageRecord& source,
+                                      const ImageRecord& destination, int width, int height,
+                                      const qvtl::matl::QvMatrix<4, 4, float>& projection)>;
 
     // The custom control, in the order of the plug-in's table.
     Lifetime create;
@@ -40,6 +63,8 @@ struct EffectEntryPoints {
     Focus loseFocus;
     /// The triggered-property entry (buttons such as saving a preset).
     Trigger trigger;
+    /// The render operation of effects that the viewer's panels run themselves.
+    Render render;
 };
 
 /// The runtime's object for one effect instance: the plug-in's own properties (the preset
@@ -61,6 +86,14 @@ public:
     void SetPresetList(const std::wstring& list);
     /// How many handles have a created control.
     std::size_t LiveControls() const { return m_live.size(); }
+    /// Runs the plug-in's render operation; false without one.
+    bool Render(const std::shared_ptr<ledra::EffectInstance>& instance, unsigned int frameBuffer,
+                const ImageRecord& source, const ImageRecord& destination, int width, int height,
+                const qvtl::matl::QvMatrix<4, 4, float>& projection) const
+    {
+        return m_entries.render
+            && m_entries.render(instance, frameBuffer, source, destination, width, height, projection);
+    }
 
     // AbstractPluginObject
     ledra::PropertyManagerPtr Properties() const override { return m_properties; }

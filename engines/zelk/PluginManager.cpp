@@ -2,6 +2,8 @@
 
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/zelk/BuiltInEffects.h"
+#include "engines/zelk/ScopeEffects.h"
+#include "engines/zelk/View360Effect.h"
 #include "platform/KnownFolders.h"
 
 #include <QDir>
@@ -77,14 +79,20 @@ std::vector<std::string> PluginManager::Log() const
 void PluginManager::AttachInstance(ledra::AbstractPluginInstance& instance) const
 {
     Guarded("AttachServices", [&](Callbacks& host) { host.AttachServices(instance); });
-    if (auto* effect = dynamic_cast<ledra::EffectInstance*>(&instance))
+    if (auto* effect = dynamic_cast<ledra::EffectInstance*>(&instance)) {
         BuiltInEffects::Attach(*effect, m_callbacks);
+        ScopeEffects::Attach(*effect);
+        View360Effect::Attach(*effect);
+    }
 }
 
 std::shared_ptr<ledra::AbstractPlugin> PluginManager::FindPlugin(const qvtl::QvID& id) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& plugin : m_plugins)
+        if (plugin->ID() == id)
+            return plugin;
+    for (const auto& plugin : m_viewerPlugins)
         if (plugin->ID() == id)
             return plugin;
     return nullptr;
@@ -132,18 +140,46 @@ std::vector<std::shared_ptr<ledra::AbstractPlugin>> PluginManager::Plugins() con
     return m_plugins;
 }
 
-void PluginManager::AddPlugin(const std::shared_ptr<ledra::AbstractPlugin>& plugin)
+namespace {
+
+void AddOrReplace(std::vector<std::shared_ptr<ledra::AbstractPlugin>>& list,
+                  const std::shared_ptr<ledra::AbstractPlugin>& plugin)
 {
-    if (!plugin)
-        return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& each : m_plugins) {
+    for (auto& each : list) {
         if (each->ID() == plugin->ID()) {
             each = plugin;
             return;
         }
     }
-    m_plugins.push_back(plugin);
+    list.push_back(plugin);
+}
+
+} // namespace
+
+void PluginManager::AddPlugin(const std::shared_ptr<ledra::AbstractPlugin>& plugin)
+{
+    if (!plugin)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    AddOrReplace(m_plugins, plugin);
+}
+
+void PluginManager::AddViewerPlugin(const std::shared_ptr<ledra::AbstractPlugin>& plugin)
+{
+    if (!plugin)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    AddOrReplace(m_viewerPlugins, plugin);
+}
+
+std::vector<std::shared_ptr<ledra::AbstractPlugin>> PluginManager::ScopePlugins() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::shared_ptr<ledra::AbstractPlugin>> scopes;
+    for (const auto& plugin : m_viewerPlugins)
+        if (ScopeEffects::IsScope(plugin->ID()))
+            scopes.push_back(plugin);
+    return scopes;
 }
 
 void PluginManager::ClearMissingPlugins()

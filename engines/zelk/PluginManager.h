@@ -65,6 +65,11 @@ public:
 
     /// Offers `plugin` (not null); one of the same identifier is replaced, keeping its place.
     void AddPlugin(const std::shared_ptr<ledra::AbstractPlugin>& plugin);
+    /// Offers a plug-in that the viewer's panels run and no effect list shows (the scopes, the
+    /// 360 view); one of the same identifier is replaced, keeping its place.
+    void AddViewerPlugin(const std::shared_ptr<ledra::AbstractPlugin>& plugin);
+    /// The viewer plug-ins that are scopes, in the order they were offered.
+    std::vector<std::shared_ptr<ledra::AbstractPlugin>> ScopePlugins() const override;
     /// False while plug-ins still load (never after `SetLoading(false)`, the state it starts in).
     bool HasFinishedLoading() const override { return !m_loading; }
     /// Whether plug-ins are still being loaded; the loader sets it.
@@ -109,6 +114,7 @@ private:
     std::vector<std::wstring> m_missing;
     std::vector<Call> m_calls;
     std::vector<std::shared_ptr<ledra::AbstractPlugin>> m_plugins;
+    std::vector<std::shared_ptr<ledra::AbstractPlugin>> m_viewerPlugins;
     std::atomic<bool> m_loading{false};
     std::atomic<bool> m_deleteCacheOnExit{false};
     int m_hostEdition = 2500;

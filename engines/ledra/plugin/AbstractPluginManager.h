@@ -137,6 +137,9 @@ public:
     /// The plug-in of that identifier, or null when none is installed.
     virtual std::shared_ptr<AbstractPlugin> FindPlugin(const qvtl::QvID& id) const = 0;
     virtual std::vector<std::shared_ptr<AbstractPlugin>> Plugins() const = 0;
+    /// The plug-ins that draw video scopes of the viewer's frame, in the manager's order. They are
+    /// not among `Plugins` (no effect list offers them) but `FindPlugin` finds them. None by default.
+    virtual std::vector<std::shared_ptr<AbstractPlugin>> ScopePlugins() const { return {}; }
     /// True once plug-in loading has come to an end.
     virtual bool HasFinishedLoading() const = 0;
 
