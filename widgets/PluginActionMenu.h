@@ -10,11 +10,12 @@
 namespace kesp::ledra {
 class AbstractPlugin;
 class AbstractPluginManager;
+struct EffectMenuNode;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
 
-struct EffectMenuNode;
+using EffectMenuNode = ledra::EffectMenuNode;
 
 /// The menu from which the user inserts an effect: "Recents" (the five effects used last, newest
 /// first), "Favorites" and then the effect runtime's menu tree, one entry per plug-in whose type

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engines/ledra/plugin/AbstractPlugin.h"
+#include "engines/ledra/plugin/EffectMenuInterfaces.h"
 #include "engines/ledra/properties/PropertyManager.h"
-#include "widgets/EffectMenuTree.h"
 
 #include <memory>
 #include <optional>
@@ -42,7 +42,7 @@ struct PluginDetails {
 /// An effect plug-in as the runtime loaded it: who it is, the parameters every instance gets and
 /// the tree of controls the editor shows for them. The tree is shared by all instances and is not
 /// changed after loading.
-class EffectPlugin : public ledra::AbstractPlugin, public ui::common::EffectMenuPlugin {
+class EffectPlugin : public ledra::AbstractPlugin, public ledra::EffectMenuPlugin {
 public:
     /// Throws std::invalid_argument for two parameters of one key, and for a control whose
     /// property is not among the parameters.

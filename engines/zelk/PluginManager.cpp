@@ -98,9 +98,9 @@ std::shared_ptr<ledra::AbstractPlugin> PluginManager::FindPlugin(const qvtl::QvI
     return nullptr;
 }
 
-std::shared_ptr<ui::common::PluginTreeNode> PluginManager::EffectMenuRoot() const
+std::shared_ptr<ledra::EffectMenuNode> PluginManager::EffectMenuRoot() const
 {
-    using Node = ui::common::PluginTreeNode;
+    using Node = ledra::EffectMenuNode;
     auto root = std::make_shared<Node>();
     root->kind = Node::Group;
     std::vector<std::shared_ptr<Node>> loose;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engines/ledra/plugin/AbstractPluginManager.h"
+#include "engines/ledra/plugin/EffectMenuInterfaces.h"
 #include "engines/zelk/EffectProfiler.h"
-#include "widgets/EffectMenuTree.h"
 
 #include <QString>
 
@@ -19,7 +19,7 @@ namespace kesp::zelk {
 /// instances take their parameters and controls from them), keeps the project and the renderer
 /// it is given and writes down, in order, what the editor tells it (the render thread calls it
 /// too, so the record is locked).
-class PluginManager : public ledra::AbstractPluginManager, public ui::common::EffectMenuSource {
+class PluginManager : public ledra::AbstractPluginManager, public ledra::EffectMenuSource {
 public:
     /// One call the manager was told about.
     struct Call {
@@ -59,7 +59,7 @@ public:
     /// The category tree of the offered plug-ins: a group holding one folder per category (in the
     /// order categories first appear) and, after them, the plug-ins without one; each folder
     /// holds its plug-ins in offer order.
-    std::shared_ptr<ui::common::PluginTreeNode> EffectMenuRoot() const override;
+    std::shared_ptr<ledra::EffectMenuNode> EffectMenuRoot() const override;
     int HostEdition() const override { return m_hostEdition; }
     void SetHostEdition(int edition) { m_hostEdition = edition; }
 
