@@ -838,7 +838,12 @@ void OpenGLView::SetViewType(ledra::PanelRenderState::ViewType type)
     const auto proxy = Proxy();
     if (!proxy)
         return;
-    proxy->ActiveViewState().viewType = type;
+    // Each view type keeps its own state: switching away and back restores its zoom and camera.
+    auto& panel = proxy->PanelState();
+    const int layout = panel.Layout();
+    const qvtl::QvID id = panel.GetOrAddViewState(type, layout, common::KespUserPref::RenderOptionsDefaults());
+    panel.SetViewStateForPosition(id, layout, proxy->ActivePosition());
+    panel.SetActivePositionInLayout(layout, proxy->ActivePosition());
     d->controller = CreateCameraController(proxy);
     if (d->toolMode)
         d->toolMode->SetCameraController(d->controller);

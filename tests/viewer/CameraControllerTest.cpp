@@ -5,6 +5,7 @@
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
 #include "viewer/camera/CameraController.h"
+#include "viewer/camera/OrthoCameraController.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/geometry/ViewGeometry.h"
 #include "viewer/tools/ToolMode.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <typeinfo>
 
 using namespace kesp::ui::viewer;
@@ -735,4 +737,196 @@ TEST_F(PerspectiveControllerTest, ACollapsedPaneKeepsItsCamera)
         EXPECT_EQ(proxy->Camera(), camera) << size.width() << " x " << size.height();
         EXPECT_EQ(Camera().Width(), 800);
     }
+}
+
+namespace {
+
+Point3 Plus(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Point3 Times(const Point3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+
+// Device pixel (x to the right, y down) where a world point appears through the camera, from the
+// camera's projection and eye matrices.
+QPointF ScreenPointOf(const kesp::glarn::GlarnCamera& camera, const Point3& world)
+{
+    const auto eye = camera.EyeMatrixView().TransformPoint(world);
+    const auto clip = camera.ClipEyeMatrix_64f().TransformPoint(qvtl::matl::QvPoint<3, double>{eye.x, eye.y, eye.z});
+    return {(clip.x + 1.0) * 0.5 * camera.Width(), camera.Height() - (clip.y + 1.0) * 0.5 * camera.Height()};
+}
+
+} // namespace
+
+class OrthoControllerTest : public zdtest::ControlFixture {
+protected:
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        BuildLayers(1);
+    }
+
+    void Show(int viewType)
+    {
+        proxy->ActiveViewState() = kesp::ledra::PanelRenderState::State();
+        proxy->ActiveViewState().viewType = viewType;
+        controller = CreateCameraController(proxy);
+        ASSERT_TRUE(dynamic_cast<OrthoCameraController*>(controller.get()));
+        ASSERT_TRUE(proxy->Camera() && proxy->Camera()->IsOrthographic());
+    }
+    kesp::glarn::GlarnCamera& Camera() { return *proxy->Camera(); }
+
+    std::shared_ptr<CameraController> controller;
+};
+
+TEST_F(OrthoControllerTest, EachViewLooksAlongItsAxisFromFarBack)
+{
+    struct Case {
+        int viewType;
+        Point3 heading;
+        Point3 right;
+        Point3 up;
+    };
+    const Case cases[] = {
+        {3, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {4, {0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
+        {5, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {6, {-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {7, {0, -1, 0}, {1, 0, 0}, {0, 0, -1}}, {8, {0, 1, 0}, {-1, 0, 0}, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewType);
+        Show(c.viewType);
+        ExpectNear(Camera().HeadingVector(), c.heading, 1e-6f, "heading");
+        ExpectNear(Camera().RightVector(), c.right, 1e-6f, "right");
+        ExpectNear(Camera().UpVector(), c.up, 1e-6f, "up");
+        ExpectNear(Camera().Position(), Times(c.heading, -1e6f), 1.0f, "far back on the axis");
+        EXPECT_DOUBLE_EQ(Camera().Zoom(), 1.0);
+        EXPECT_EQ(Camera().Width(), 800);
+        // At zoom 1 a world unit is a view pixel, the origin at the view's centre.
+        const QPointF centre = ScreenPointOf(Camera(), {0, 0, 0});
+        EXPECT_NEAR(centre.x(), 400.0, 1e-3);
+        EXPECT_NEAR(centre.y(), 300.0, 1e-3);
+        EXPECT_NEAR(ScreenPointOf(Camera(), Times(c.right, 100.0f)).x(), 500.0, 1e-3) << "100 units right";
+        EXPECT_NEAR(ScreenPointOf(Camera(), Times(c.up, 50.0f)).y(), 250.0, 1e-3) << "50 units up";
+        const auto eye = Camera().EyeMatrixView().TransformPoint(Times(c.heading, 900000.0f));
+        EXPECT_TRUE(Camera().IsInFrontNearClipPlane(Times(c.heading, 900000.0f))) << eye.z;
+    }
+}
+
+TEST_F(OrthoControllerTest, PanTable)
+{
+    struct Case {
+        int viewType;
+        double zoom;
+        int dx, dy;
+        Point3 move;
+    };
+    const Case cases[] = {
+        {3, 2.0, 10, 0, {-5, 0, 0}},  {3, 1.0, 0, 10, {0, 10, 0}},  {4, 1.0, 10, 4, {10, 4, 0}},
+        {5, 1.0, 10, 4, {0, 4, -10}}, {6, 2.0, 10, 4, {0, 2, 5}},   {7, 1.0, 0, 10, {0, 0, -10}},
+        {7, 1.0, 6, 0, {-6, 0, 0}},   {8, 1.0, 6, 10, {6, 0, -10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.viewType << " " << c.dx << "," << c.dy);
+        Show(c.viewType);
+        Camera().SetZoom(c.zoom);
+        const Point3 before = Camera().Position();
+        const QPointF origin = ScreenPointOf(Camera(), {0, 0, 0});
+        controller->Navigate(2, c.dx, c.dy, 1);
+        ExpectNear(Camera().Position(), Plus(before, c.move), 1e-2f, "moved");
+        const auto& state = proxy->ActiveViewStateConst();
+        EXPECT_EQ(state.lastCameraPosition, (std::array<float, 3>{before.x, before.y, before.z}));
+        ExpectNear(Point3{state.cameraPosition[0], state.cameraPosition[1], state.cameraPosition[2]},
+                   Camera().Position(), 1e-3f, "published");
+        const QPointF after = ScreenPointOf(Camera(), {0, 0, 0});
+        EXPECT_NEAR(after.x() - origin.x(), c.dx, 1e-2) << "the picture follows the mouse";
+        EXPECT_NEAR(after.y() - origin.y(), c.dy, 1e-2);
+        controller->Navigate(5, c.dx, c.dy, 1);
+        ExpectNear(Camera().Position(), Plus(before, Times(c.move, 2.0f)), 2e-2f, "the hand pans the same");
+    }
+}
+
+TEST_F(OrthoControllerTest, ZoomWheelAndTheOperationsItIgnores)
+{
+    Show(3);
+    controller->Navigate(6, 1, 1, 1);
+    EXPECT_NEAR(Camera().Zoom(), 1.1, 1e-12);
+    controller->Navigate(6, -1, -1, 1);
+    EXPECT_NEAR(Camera().Zoom(), 0.99, 1e-12);
+    EXPECT_NEAR(proxy->ActiveViewStateConst().cameraZoom, 0.99, 1e-12) << "published";
+    controller->Navigate(3, 0, -100, 1);
+    EXPECT_NEAR(Camera().Zoom(), 0.99 * 1.1, 1e-9) << "dragging up zooms in";
+    controller->Navigate(1, 0, 100, 1);
+    EXPECT_NEAR(Camera().Zoom(), 0.99 * 1.1 * 0.9, 1e-9) << "dolly is zoom";
+    controller->Navigate(3, 0, 100000, 1);
+    EXPECT_DOUBLE_EQ(Camera().Zoom(), 0.0002) << "never below 0.0002";
+
+    const Point3 position = Camera().Position();
+    const Point3 angles = Camera().EulerAngles();
+    const auto state = proxy->ActiveViewStateConst();
+    controller->Navigate(4, 30, 40, 0);
+    controller->Navigate(4, 30, 40, 1);
+    controller->Navigate(7, 30, 40, 1);
+    ExpectNear(Camera().Position(), position, 0.0f, "rotate and orbit do nothing");
+    ExpectAngles(Camera().EulerAngles(), angles, "rotate and orbit do nothing");
+    EXPECT_EQ(proxy->ActiveViewStateConst().cameraPosition, state.cameraPosition);
+}
+
+TEST_F(OrthoControllerTest, AWheelStepKeepsTheScenePointUnderTheCursor)
+{
+    struct Case {
+        int viewType;
+        QPoint cursor;
+        int steps;
+    };
+    const Case cases[] = {{3, {100, 80}, 1}, {3, {700, 550}, -1}, {7, {620, 130}, 1}, {5, {400, 300}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewType);
+        Show(c.viewType);
+        // Away from the start: zoomed and panned, so the anchor and the offset matter.
+        controller->Navigate(6, 1, 1, 1);
+        controller->Navigate(2, 37, -21, 1);
+        for (int round = 0; round < 3; ++round) {
+            // The scene point under the cursor, from the camera's matrices.
+            qvtl::matl::QvMatrix<4, 4, double> toScreen = Camera().ClipEyeMatrix_64f();
+            qvtl::matl::QvMatrix<4, 4, double> eye;
+            for (int i = 0; i < 16; ++i)
+                eye[i] = Camera().EyeMatrixView()[i];
+            toScreen *= eye;
+            toScreen.Invert();
+            const double ndcX = 2.0 * c.cursor.x() / 800.0 - 1.0;
+            const double ndcY = 2.0 * (600.0 - c.cursor.y()) / 600.0 - 1.0;
+            const auto scene = toScreen.TransformPoint(qvtl::matl::QvPoint<3, double>{ndcX, ndcY, 0.0});
+            const Point3 point{float(scene.x), float(scene.y), float(scene.z)};
+
+            controller->SetZoomTarget(c.cursor.x(), c.cursor.y());
+            controller->Navigate(6, c.steps, c.steps, 1);
+            const QPointF after = ScreenPointOf(Camera(), point);
+            EXPECT_NEAR(after.x(), c.cursor.x(), 0.5) << "round " << round;
+            EXPECT_NEAR(after.y(), c.cursor.y(), 0.5) << "round " << round;
+        }
+    }
+}
+
+TEST_F(OrthoControllerTest, TheViewStateBringsThePoseBackAndACollapsedPaneKeepsItsCamera)
+{
+    Show(7);
+    controller->Navigate(6, 1, 1, 1);
+    controller->SetZoomTarget(120, 90);
+    controller->Navigate(6, 1, 1, 1);
+    controller->Navigate(2, 15, 25, 1);
+    const QPointF where = ScreenPointOf(Camera(), {30, 0, 40});
+    const auto camera = proxy->Camera();
+    for (const QSize size : {QSize(0, 300), QSize(400, 0)}) {
+        controller->Resize(size.width(), size.height());
+        EXPECT_EQ(proxy->Camera(), camera);
+    }
+    proxy->SetCamera(nullptr);
+    controller = CreateCameraController(proxy);
+    ASSERT_TRUE(proxy->Camera() && proxy->Camera()->IsOrthographic());
+    const QPointF back = ScreenPointOf(Camera(), {30, 0, 40});
+    EXPECT_NEAR(back.x(), where.x(), 1e-3);
+    EXPECT_NEAR(back.y(), where.y(), 1e-3);
+
+    // A damaged state (a value that is not finite) starts the view afresh.
+    proxy->ActiveViewState().cameraPosition[1] = std::numeric_limits<float>::quiet_NaN();
+    proxy->SetCamera(nullptr);
+    controller = CreateCameraController(proxy);
+    ExpectNear(Camera().Position(), {0, 1e6f, 0}, 1.0f, "the top view's start");
 }

@@ -1,5 +1,7 @@
 #include "viewer/camera/CameraController.h"
 
+#include "viewer/camera/OrthoCameraController.h"
+
 #include "engines/glarn/view/GlarnCamera.h"
 #include "qvtl/matl/QvMatrix.h"
 #include "qvtl/matl/QvQuaternion.h"
@@ -367,35 +369,6 @@ void OrbitCameraPose(const qvtl::matl::QvPoint<3, float>& position, const qvtl::
     c *= qvtl::matl::QvMatrix<4, 4, float>(elements);
     eulerAngles = qvtl::matl::QuaternionToEulerAngles(qvtl::matl::QuaternionFromMatrix(c));
 }
-
-void OrthoCameraController::Resize(int width, int height)
-{
-    if (width <= 0 || height <= 0)
-        return;
-    auto& proxy = *Proxy();
-    proxy.RecreateView(static_cast<unsigned>(width), static_cast<unsigned>(height),
-                       proxy.ActiveViewStateConst().renderOptions.downsample);
-    proxy.SetDirty(true);
-}
-
-void OrthoCameraController::Reset()
-{
-    auto& proxy = *Proxy();
-    const double ratio = proxy.DevicePixelRatio();
-    Resize(static_cast<int>(proxy.WidgetWidth() * ratio), static_cast<int>(proxy.WidgetHeight() * ratio));
-}
-
-void OrthoCameraController::SetZoomTarget(int x, int y) { m_zoomTarget = QPoint(x, y); }
-
-void OrthoCameraController::WheelZoom(int steps, int, int)
-{
-    auto& state = Proxy()->ActiveViewState();
-    state.zoom = SteppedZoom(state.zoom, steps, MinimumZoom(), MaximumZoom());
-    state.scaleToFit = false;
-    Proxy()->SetDirty(true);
-}
-
-void OrthoCameraController::PanView(int dx, int dy, int) { PanViewState(*Proxy(), dx, dy); }
 
 std::shared_ptr<CameraController> CreateCameraController(const std::shared_ptr<TimelineProxy>& proxy)
 {

@@ -147,23 +147,6 @@ private:
     float m_rotateAngleY = 0.0f;
 };
 
-/// The orthographic views (types 3 to 8 and any other value).
-class OrthoCameraController : public CameraController {
-    Q_OBJECT
-
-public:
-    using CameraController::CameraController;
-    void Resize(int width, int height) override;
-    void Reset() override;
-    void SetZoomTarget(int x, int y) override;
-    void WheelZoom(int steps, int steps2, int phase) override;
-    void PanView(int dx, int dy, int phase) override;
-    QPoint ZoomTarget() const { return m_zoomTarget; }
-
-private:
-    QPoint m_zoomTarget;
-};
-
 /// The controller of the proxy's active view type, sized to the view. The flat view drops the
 /// proxy's engine camera and recreates the engine view at the timeline's size.
 std::shared_ptr<CameraController> CreateCameraController(const std::shared_ptr<TimelineProxy>& proxy);
