@@ -1,9 +1,14 @@
 #include "ControlFixture.h"
 
+#include "common/CommandProcessor.h"
+
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/glarn/view/GlarnCamera.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
+#include "viewer/camera/ActiveCameraController.h"
 #include "viewer/camera/CameraController.h"
 #include "viewer/camera/OrthoCameraController.h"
 #include "viewer/controls/MouseState.h"
@@ -12,6 +17,9 @@
 #include "viewer/tools/ToolModeFactory.h"
 
 #include <QSignalSpy>
+#include <QTest>
+#include <QUndoStack>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -929,4 +937,239 @@ TEST_F(OrthoControllerTest, TheViewStateBringsThePoseBackAndACollapsedPaneKeepsI
     proxy->SetCamera(nullptr);
     controller = CreateCameraController(proxy);
     ExpectNear(Camera().Position(), {0, 1e6f, 0}, 1.0f, "the top view's start");
+}
+
+class ActiveCameraTest : public zdtest::ControlFixture {
+protected:
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        BuildLayers(1);
+        camera = kesp::ledra::CameraLayer::Create(L"Camera", 0, 100);
+        camera->SetParentComposition(shot->ID(), std::static_pointer_cast<kesp::ledra::LayerContainer>(shot));
+        shot->Layers().PushBack(camera);
+        model->Reset();
+        ASSERT_TRUE(proxy->ActiveCameraLayer());
+        proxy->ActiveViewState().viewType = 1;
+        proxy->ActiveViewState().zoom = 1.0;
+        controller = CreateCameraController(proxy);
+        ASSERT_TRUE(dynamic_cast<ActiveCameraController*>(controller.get()));
+    }
+
+    void Place(int mode, const Point3& position, const Point3& target, const Point3& rotations = {0, 0, 0})
+    {
+        camera->SetAutoOrientation(static_cast<kesp::ledra::AutoOrient>(mode));
+        auto& p = *camera->Properties();
+        p.SetStaticValue("position", position);
+        p.SetStaticValue("target", target);
+        p.SetStaticValue("rotationX", rotations.x);
+        p.SetStaticValue("rotationY", rotations.y);
+        p.SetStaticValue("rotationZ", rotations.z);
+    }
+    Point3 PointOf(const char* key) const { return boost::get<Point3>(camera->Properties()->ValueAtTime(key, 0)); }
+    float FloatOf(const char* key) const { return boost::get<float>(camera->Properties()->ValueAtTime(key, 0)); }
+    Point3 Rotations() const { return {FloatOf("rotationX"), FloatOf("rotationY"), FloatOf("rotationZ")}; }
+
+    // One drag: the press, the moves, the release, then the mouse button up as the application
+    // sees it, which ends the undo entry.
+    void Drag(int operation, std::initializer_list<QPoint> moves)
+    {
+        controller->Navigate(operation, 0, 0, 0);
+        for (const QPoint& move : moves)
+            controller->Navigate(operation, move.x(), move.y(), 1);
+        controller->Navigate(operation, 0, 0, 2);
+        QWidget widget;
+        QTest::mouseRelease(&widget, Qt::LeftButton);
+    }
+    void Orbit(const Point3& pivot, std::initializer_list<QPoint> moves)
+    {
+        const float centre[3] = {pivot.x, pivot.y, pivot.z};
+        controller->Orbit(0, 0, centre, 0);
+        for (const QPoint& move : moves)
+            controller->Orbit(move.x(), move.y(), centre, 1);
+        controller->Orbit(0, 0, centre, 2);
+        QWidget widget;
+        QTest::mouseRelease(&widget, Qt::LeftButton);
+    }
+    QUndoStack* Stack() { return document->CommandProcessor().UndoStack(); }
+
+    std::shared_ptr<kesp::ledra::CameraLayer> camera;
+    std::shared_ptr<CameraController> controller;
+};
+
+TEST_F(ActiveCameraTest, PanAndDollyPerAutoOrientMode)
+{
+    struct Case {
+        int mode;
+        int operation;
+        QPoint move;
+        Point3 position;
+        Point3 target;
+    };
+    const Point3 p{0, 0, 5000};
+    const Point3 q{0, 0, 0};
+    const Case cases[] = {
+        // Looking at the target: both move by the same vector; the dolly runs along the line to it.
+        {4, 2, {10, 4}, {-10, 4, 5000}, {-10, 4, 0}},
+        {4, 1, {0, -10}, {0, 0, 4950}, q},
+        // Turned by its own rotations (none here, so along -z): only the position moves.
+        {0, 2, {10, 4}, {-10, 4, 5000}, q},
+        {0, 1, {0, -10}, {0, 0, 4950}, q},
+        {1, 2, {10, 4}, {-10, 4, 5000}, q},
+        {2, 1, {0, -10}, {0, 0, 4950}, q},
+        {5, 2, {-6, 0}, {6, 0, 5000}, q},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " operation " << c.operation);
+        Place(c.mode, p, q);
+        const int before = Stack()->index();
+        Drag(c.operation, {c.move});
+        ExpectNear(PointOf("position"), c.position, 1e-2f, "position");
+        ExpectNear(PointOf("target"), c.target, 1e-2f, "target");
+        EXPECT_EQ(Stack()->index(), before + 1) << "one undo entry";
+        EXPECT_EQ(Stack()->text(Stack()->index() - 1), QStringLiteral("Set Camera Layer Position"));
+        EXPECT_EQ(proxy->ActiveViewStateConst().lastCameraPosition, (std::array<float, 3>{0, 0, 5000}))
+            << "the position before the move is kept";
+        Stack()->undo();
+        ExpectNear(PointOf("position"), p, 0.0f, "undo");
+        ExpectNear(PointOf("target"), q, 0.0f, "undo");
+    }
+
+    // The dolly is faster far from the origin: near it, a pixel is a unit.
+    Place(0, {0, 0, 500}, q);
+    Drag(1, {{0, -4}, {0, -6}});
+    ExpectNear(PointOf("position"), {0, 0, 490}, 1e-3f, "10 pixels up at 500: 10 units");
+}
+
+TEST_F(ActiveCameraTest, RotatePerAutoOrientMode)
+{
+    // No auto-orient: 90 pixels to the right yaw by 9° from the press, however the moves split it.
+    Place(0, {100, 0, 5000}, {0, 0, 0}, {0, 20, 0});
+    Drag(4, {{30, 0}, {45, 0}, {15, 0}});
+    ExpectNear(Rotations(), {0, 20 - 9, 0}, 1e-3f, "yawed by 9°, written negated");
+    ExpectNear(PointOf("position"), {100, 0, 5000}, 0.0f, "turning in place");
+    Stack()->undo();
+    ExpectNear(Rotations(), {0, 20, 0}, 0.0f, "undo");
+
+    // 30 pixels down pitch by 3°.
+    Place(0, {100, 0, 5000}, {0, 0, 0});
+    Drag(4, {{0, 30}});
+    ExpectNear(Rotations(), {-3, 0, 0}, 1e-3f, "pitched");
+
+    // Looking at the target: the camera swings around it at 0.2° a pixel, the target stays.
+    Place(4, {0, 0, 5000}, {0, 0, 0}, {1, 2, 3});
+    Drag(4, {{90, 0}});
+    const Point3 swung = PointOf("position");
+    EXPECT_NEAR(std::hypot(swung.x, swung.z), 5000.0f, 0.05f) << "as far from the target";
+    EXPECT_NEAR(std::atan2(std::abs(swung.x), swung.z) * 180 / M_PI, 18.0, 1e-3) << "18° for 90 pixels";
+    ExpectNear(PointOf("target"), {0, 0, 0}, 0.0f, "the target stays");
+    ExpectNear(Rotations(), {1, 2, 3}, 0.0f, "the rotations stay");
+
+    // Along the motion path or towards the camera: no rotate and no orbit.
+    for (int mode : {1, 2}) {
+        Place(mode, {0, 0, 5000}, {0, 0, 0}, {1, 2, 3});
+        const int before = Stack()->count();
+        Drag(4, {{40, 10}});
+        Orbit({50, 0, 0}, {{40, 10}});
+        EXPECT_EQ(Stack()->count(), before) << mode;
+        ExpectNear(PointOf("position"), {0, 0, 5000}, 0.0f, "nothing moved");
+    }
+}
+
+TEST_F(ActiveCameraTest, OrbitPaths)
+{
+    // Towards the target, or towards a chosen layer: around the pivot, aiming at it.
+    for (int mode : {4, 5}) {
+        SCOPED_TRACE(mode);
+        Place(mode, {0, 0, 1000}, {0, 0, 0});
+        camera->SetAutoOrientationLayerID(mode == 5 ? layer->ID() : qvtl::QvID::Null());
+        const Point3 pivot{0, 0, 200};
+        Orbit(pivot, {{150, 0}});
+        const Point3 p = PointOf("position");
+        EXPECT_NEAR(std::hypot(p.x, p.z - 200.0f), 800.0f, 0.05f) << "as far from the pivot";
+        EXPECT_NEAR(std::atan2(std::abs(p.x), p.z - 200.0f) * 180 / M_PI, 30.0, 1e-3) << "0.2° a pixel";
+        ExpectNear(PointOf("target"), pivot, 0.0f, "aims at the pivot");
+        EXPECT_EQ(Stack()->text(Stack()->index() - 1), QStringLiteral("Set Camera Layer Position"));
+    }
+
+    // Turned by its own rotations (or towards no chosen layer): around the pivot, facing it the
+    // same way; the target stays.
+    for (int mode : {0, 5}) {
+        SCOPED_TRACE(mode);
+        Place(mode, {0, 0, 1000}, {7, 8, 9});
+        camera->SetAutoOrientationLayerID(qvtl::QvID::Null());
+        proxy->ActiveViewState().orbitPivot = {0, 0, 0};
+        const int before = Stack()->index();
+        Orbit({0, 0, 0}, {{150, 0}});
+        EXPECT_EQ(Stack()->index(), before + 1) << "one entry for the position and the rotations";
+        const Point3 p = PointOf("position");
+        EXPECT_NEAR(std::hypot(p.x, p.z), 1000.0f, 0.05f);
+        EXPECT_NEAR(std::atan2(std::abs(p.x), p.z) * 180 / M_PI, 30.0, 1e-3);
+        // Still facing the origin: turned by 30° about y the other way round (negated angles).
+        EXPECT_NEAR(std::abs(FloatOf("rotationY")), 30.0f, 1e-2f);
+        EXPECT_LT(FloatOf("rotationY") * p.x, 0.0f) << "the layer's angle is the negated turn";
+        ExpectNear(PointOf("target"), {7, 8, 9}, 0.0f, "the target stays");
+        Stack()->undo();
+        ExpectNear(Rotations(), {0, 0, 0}, 0.0f, "undo");
+        ExpectNear(PointOf("position"), {0, 0, 1000}, 0.0f, "undo");
+    }
+}
+
+TEST_F(ActiveCameraTest, ZoomStaysInItsRangeAndAnUnchangedValueWritesNothing)
+{
+    Place(4, {0, 0, 5000}, {0, 0, 0});
+    camera->Properties()->SetRange("zoom", 500.0f, 2000.0f);
+    camera->Properties()->SetStaticValue("zoom", 1000.0f);
+    Drag(3, {{0, -100}});
+    EXPECT_NEAR(FloatOf("zoom"), 1100.0f, 1e-2f) << "dragging up zooms in";
+    Drag(3, {{0, -5000}});
+    EXPECT_FLOAT_EQ(FloatOf("zoom"), 2000.0f) << "held at the range's top";
+    Drag(3, {{0, 5000}});
+    EXPECT_FLOAT_EQ(FloatOf("zoom"), 500.0f) << "and at its bottom";
+    const int before = Stack()->count();
+    Drag(3, {{0, 100}});
+    Drag(3, {{0, 0}});
+    EXPECT_EQ(Stack()->count(), before) << "a value that stays writes nothing";
+}
+
+TEST_F(ActiveCameraTest, APressAloneWritesNothingAndNoCameraChangesNothing)
+{
+    Place(0, {0, 0, 5000}, {0, 0, 0});
+    const int before = Stack()->count();
+    for (int operation : {1, 2, 3, 4}) {
+        Drag(operation, {});
+    }
+    Orbit({0, 0, 0}, {});
+    EXPECT_EQ(Stack()->count(), before);
+
+    // A shot without a camera: nothing changes, the camera signal is still sent.
+    shot->Layers().Remove(camera);
+    model->Reset();
+    ASSERT_FALSE(proxy->ActiveCameraLayer());
+    QSignalSpy spy(controller.get(), &CameraController::SignalCameraChanged);
+    for (int operation : {1, 2, 3, 4, 7})
+        controller->Navigate(operation, 10, 10, 1);
+    EXPECT_EQ(spy.count(), 5);
+    EXPECT_EQ(Stack()->count(), before);
+
+    // The wheel and the hand move the picture, in tenths within [0.1, 8].
+    struct Case {
+        double zoom;
+        int steps;
+        double expected;
+    };
+    const Case cases[] = {{1.0, 1, 1.1},
+                          {1.0, -1, 0.9},
+                          {0.55, 1, 0.6},
+                          {0.55, -1, 0.5},
+                          {0.1, -1, 0.1},
+                          {8.0, 1, 8.0},
+                          {0.1 + 0.1 + 0.1, -1, 0.2}};
+    for (const Case& c : cases) {
+        proxy->ActiveViewState().zoom = c.zoom;
+        proxy->ActiveViewState().scaleToFit = true;
+        controller->Navigate(6, c.steps, c.steps, 1);
+        EXPECT_NEAR(proxy->ActiveViewStateConst().zoom, c.expected, 1e-12) << c.zoom << " " << c.steps;
+        EXPECT_FALSE(proxy->ActiveViewStateConst().scaleToFit);
+    }
 }

@@ -1,5 +1,6 @@
 #include "viewer/camera/CameraController.h"
 
+#include "viewer/camera/ActiveCameraController.h"
 #include "viewer/camera/OrthoCameraController.h"
 
 #include "engines/glarn/view/GlarnCamera.h"
@@ -20,21 +21,21 @@ namespace {
 
 bool NearlyEqual(double a, double b) { return std::abs(a - b) <= 1e-12 * std::abs(b); }
 
-void RecreateAtTimelineSize(TimelineProxy& proxy)
+} // namespace
+
+void RecreateViewAtTimelineSize(TimelineProxy& proxy)
 {
     proxy.RecreateView(static_cast<unsigned>(proxy.Width()), static_cast<unsigned>(proxy.Height()),
                        proxy.ActiveViewStateConst().renderOptions.downsample);
 }
 
-void PanViewState(TimelineProxy& proxy, int dx, int dy)
+void PanPicture(TimelineProxy& proxy, int dx, int dy)
 {
     auto& state = proxy.ActiveViewState();
     state.panX += dx;
     state.panY -= dy;
     proxy.SetDirty(true);
 }
-
-} // namespace
 
 CameraController::CameraController(const std::shared_ptr<TimelineProxy>& proxy)
     : QObject(nullptr)
@@ -91,7 +92,7 @@ double SteppedZoom(double zoom, int steps, double minimum, double maximum)
     return std::clamp(result, minimum, maximum);
 }
 
-void NoCameraController::PanView(int dx, int dy, int) { PanViewState(*Proxy(), dx, dy); }
+void NoCameraController::PanView(int dx, int dy, int) { PanPicture(*Proxy(), dx, dy); }
 
 void NoCameraController::WheelZoom(int steps, int, int)
 {
@@ -101,28 +102,7 @@ void NoCameraController::WheelZoom(int steps, int, int)
     Proxy()->SetDirty(true);
 }
 
-void NoCameraController::Reset() { RecreateAtTimelineSize(*Proxy()); }
-
-ActiveCameraController::ActiveCameraController(const std::shared_ptr<TimelineProxy>& proxy)
-    : CameraController(proxy)
-{
-    // A camera left by another view type would be looked through instead of the camera layer.
-    proxy->SetCamera(nullptr);
-    RecreateAtTimelineSize(*proxy);
-}
-
-void ActiveCameraController::PanView(int dx, int dy, int) { PanViewState(*Proxy(), dx, dy); }
-
-void ActiveCameraController::WheelZoom(int steps, int, int)
-{
-    auto& state = Proxy()->ActiveViewState();
-    const double tenths = std::round(state.zoom * 10.0) + steps;
-    state.zoom = std::clamp(tenths / 10.0, 0.1, 8.0);
-    state.scaleToFit = false;
-    Proxy()->SetDirty(true);
-}
-
-void ActiveCameraController::Reset() { RecreateAtTimelineSize(*Proxy()); }
+void NoCameraController::Reset() { RecreateViewAtTimelineSize(*Proxy()); }
 
 namespace {
 
@@ -377,7 +357,7 @@ std::shared_ptr<CameraController> CreateCameraController(const std::shared_ptr<T
     case ledra::PanelRenderState::ViewType_NoCamera:
         controller = std::make_shared<NoCameraController>(proxy);
         proxy->SetCamera(nullptr);
-        RecreateAtTimelineSize(*proxy);
+        RecreateViewAtTimelineSize(*proxy);
         break;
     case ledra::PanelRenderState::ViewType_ActiveCamera:
         controller = std::make_shared<ActiveCameraController>(proxy);

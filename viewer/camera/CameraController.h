@@ -75,19 +75,6 @@ public:
     void Reset() override;
 };
 
-/// The Active Camera view (type 1): the view looks through the shot's active camera layer, so
-/// the controller empties the view's own camera and recreates the engine view when it is made.
-class ActiveCameraController : public CameraController {
-    Q_OBJECT
-
-public:
-    explicit ActiveCameraController(const std::shared_ptr<TimelineProxy>& proxy);
-    void PanView(int dx, int dy, int phase) override;
-    /// 0.1 per step from the zoom rounded to tenths, within [0.1, 8].
-    void WheelZoom(int steps, int steps2, int phase) override;
-    void Reset() override;
-};
-
 /// The free perspective view (type 2): flies the view's own engine camera (a 60° vertical field
 /// of view, near plane 0.1, far plane 100000). The camera's pose lives in the camera the proxy
 /// keeps, so a new size keeps the pose, and is published in the view state after every change;
@@ -150,6 +137,11 @@ private:
 /// The controller of the proxy's active view type, sized to the view. The flat view drops the
 /// proxy's engine camera and recreates the engine view at the timeline's size.
 std::shared_ptr<CameraController> CreateCameraController(const std::shared_ptr<TimelineProxy>& proxy);
+
+/// Recreates the engine view at the timeline's size (the flat and the Active Camera views).
+void RecreateViewAtTimelineSize(TimelineProxy& proxy);
+/// Moves the 2D picture of the view by (dx, dy) device pixels (y down): it follows the mouse.
+void PanPicture(TimelineProxy& proxy, int dx, int dy);
 
 /// The flat view's wheel law: the zoom after `steps` wheel steps from `zoom`, clamped to
 /// [minimum, maximum].
