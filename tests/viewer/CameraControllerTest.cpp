@@ -492,8 +492,17 @@ TEST_F(PerspectiveControllerTest, ZoomAndRotateDrags)
 
 TEST_F(PerspectiveControllerTest, TheWheelFliesTowardsThePointUnderTheCursor)
 {
-    // The shot's plane point under the cursor becomes the target.
-    const Point3 spot{300, -200, 0};
+    // Over empty background there is no target: the wheel flies along the heading.
+    layer->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    const QPointF empty = ViewPointOf({300, -200, 0});
+    perspective->SetZoomTarget(static_cast<int>(std::lround(empty.x())), static_cast<int>(std::lround(empty.y())));
+    EXPECT_FALSE(perspective->HasZoomTarget()) << "beside the 3D layer";
+    const Point3 start = Camera().Position();
+    controller->Navigate(6, 1, 1, 1);
+    ExpectNear(Camera().Position(), {start.x, start.y, start.z - 120}, 1e-2f, "along the heading");
+
+    // The point of a 3D layer's picture under the cursor becomes the target.
+    const Point3 spot{60, -30, 0};
     const QPointF at = ViewPointOf(spot);
     perspective->SetZoomTarget(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
     ASSERT_TRUE(perspective->HasZoomTarget());
@@ -515,7 +524,7 @@ TEST_F(PerspectiveControllerTest, TheWheelFliesTowardsThePointUnderTheCursor)
                "along the line to the target");
     ExpectAngles(Camera().EulerAngles(), {0, 0, 0}, "the wheel does not turn the camera");
 
-    // Turned to look away from the shot, no ray meets its plane: the wheel flies along the view.
+    // Turned to look away from the shot, no ray meets the layer: the wheel flies along the view.
     Camera().SetEulerAngles({0, 180 * kDegree, 0});
     perspective->SetZoomTarget(400, 300);
     EXPECT_FALSE(perspective->HasZoomTarget());
@@ -1171,5 +1180,50 @@ TEST_F(ActiveCameraTest, APressAloneWritesNothingAndNoCameraChangesNothing)
         controller->Navigate(6, c.steps, c.steps, 1);
         EXPECT_NEAR(proxy->ActiveViewStateConst().zoom, c.expected, 1e-12) << c.zoom << " " << c.steps;
         EXPECT_FALSE(proxy->ActiveViewStateConst().scaleToFit);
+    }
+}
+
+class ClickIntersectTest : public zdtest::ControlFixture { };
+
+TEST_F(ClickIntersectTest, TheNearestThreeDimensionalPictureUnderACanvasPoint)
+{
+    // Two 200 x 100 pictures facing the default camera: one on the shot's plane, one 300 units
+    // nearer the viewer and 50 to the right; a 2D layer is never hit.
+    BuildLayers(3);
+    auto place = [&](int index, const Point3& position, bool threeD) {
+        layers[index]->SetDimension(threeD ? kesp::ledra::LayerDimensions_3DPlane : kesp::ledra::LayerDimensions_2D);
+        layers[index]->Properties()->SetStaticValue("position", position);
+    };
+    place(0, {0, 0, 0}, true);
+    place(1, {50, 0, 300}, true);
+    place(2, {-500, 300, 0}, false);
+    auto& select = document->Select();
+    select.SetComposition(shot, 0, nullptr, 0);
+    const auto camera = kesp::glarn::GlarnCamera::CreateDefaultCamera(1920, 1080, 1.0);
+    const auto clip = camera->ClipEyeMatrix_64f();
+    // The canvas point (y up) where a world point appears through the default camera.
+    auto canvasPointOf = [&](const Point3& world) {
+        const auto eye = camera->EyeMatrixView().TransformPoint(world);
+        const auto ndc = clip.TransformPoint(qvtl::matl::QvPoint<3, double>{eye.x, eye.y, eye.z});
+        return QPoint(int(std::lround((ndc.x + 1) * 960)), int(std::lround((ndc.y + 1) * 540)));
+    };
+    struct Case {
+        const char* what;
+        Point3 world;
+        bool hit;
+        Point3 expected;
+    };
+    const Case cases[] = {
+        {"only the far picture there", {-80, 20, 0}, true, {-80, 20, 0}},
+        {"both there: the nearer one", {60, -10, 300}, true, {60, -10, 300}},
+        {"the 2D layer is not a 3D picture", {-500, 300, 0}, false, {}},
+        {"background", {600, 400, 0}, false, {}},
+    };
+    for (const Case& c : cases) {
+        const QPoint at = canvasPointOf(c.world);
+        Point3 point{1, 2, 3};
+        EXPECT_EQ(select.ClickIntersect(proxy->View(), at.x(), at.y(), point), c.hit) << c.what;
+        if (c.hit)
+            ExpectNear(point, c.expected, 1.0f, c.what);
     }
 }

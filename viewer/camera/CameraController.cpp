@@ -3,11 +3,16 @@
 #include "viewer/camera/ActiveCameraController.h"
 #include "viewer/camera/OrthoCameraController.h"
 
+#include "app/KespDocument.h"
+#include "engines/glarn/GlarnSelect.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "qvtl/matl/QvMatrix.h"
 #include "qvtl/matl/QvQuaternion.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/geometry/ViewGeometry.h"
+#include "viewer/selection/CanvasSelection.h"
+
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <array>
@@ -241,7 +246,7 @@ void PerspectiveCameraController::WheelZoom(int, int steps2, int)
     auto& camera = *cameraPointer;
     const Point3 position = camera.Position();
     Point3 direction = camera.HeadingVector();
-    if (HasZoomTarget())
+    if (HasZoomTarget() && !(QGuiApplication::keyboardModifiers() & Qt::AltModifier))
         direction = NormalisedUnlessTiny(
             {m_zoomTarget.x - position.x, m_zoomTarget.y - position.y, m_zoomTarget.z - position.z});
     MovedTo(Plus(position, Times(direction, kWheelStep * steps2)));
@@ -250,14 +255,17 @@ void PerspectiveCameraController::WheelZoom(int, int steps2, int)
 void PerspectiveCameraController::SetZoomTarget(int x, int y)
 {
     m_zoomTarget = {kNoPoint, kNoPoint, kNoPoint};
-    if (!Camera())
+    const auto document = Proxy()->Document();
+    if (!Camera() || !document || !Proxy()->View() || !PreparePicking(Proxy()))
         return;
-    static const float plane[9] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
-    float hit[3];
     try {
-        if (IntersectViewRay(static_cast<float>(x), static_cast<float>(y), plane, ViewParametersOf(*Proxy()),
-                             ViewProjectionOf(*Proxy(), false), true, hit))
-            m_zoomTarget = {hit[0], hit[1], hit[2]};
+        // The canvas point under the view point, then the nearest scene point there.
+        const ViewParameters view = ViewParametersOf(*Proxy());
+        const auto canvas = MapPoint(x, y, view);
+        Point3 hit;
+        if (document->Select().ClickIntersect(Proxy()->View(), static_cast<int>(canvas.x), static_cast<int>(canvas.y),
+                                              hit))
+            m_zoomTarget = hit;
     } catch (const std::runtime_error&) {
         // A view that cannot be inverted (zoom 0) has no point under the cursor.
     }

@@ -103,10 +103,11 @@ public:
     /// Turns in place, 0.1° per pixel, about the camera's own axes at the press.
     void RotateCamera(int dx, int dy, int phase) override;
     void PanView(int dx, int dy, int phase) override;
-    /// Flies 120 units per step towards the zoom target, or along the heading without one.
+    /// Flies 120 units per step towards the zoom target, or along the heading without one or with
+    /// Alt held.
     void WheelZoom(int steps, int steps2, int phase) override;
-    /// The target becomes the point of the shot's plane (z = 0) under the view point, or none
-    /// when the ray through it misses the plane.
+    /// The target becomes the nearest point of a visible 3D layer (its picture, or a 3D model's
+    /// triangles) under the view point, or none over background.
     void SetZoomTarget(int x, int y) override;
     /// 0.3° per pixel about the pivot, keeping the camera's turn relative to its line of sight
     /// to the pivot.
