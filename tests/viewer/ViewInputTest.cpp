@@ -10,9 +10,12 @@
 #include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/InsertMsg.h"
+#include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "viewer/TimelineObject.h"
+#include "viewer/camera/ActiveCameraController.h"
+#include "viewer/camera/OrthoCameraController.h"
 #include "viewer/controls/ArrowControl.h"
 #include "viewer/controls/Control.h"
 #include "viewer/controls/ControlManager.h"
@@ -27,6 +30,8 @@
 #include <QRegularExpression>
 #include <QRubberBand>
 #include <QUndoStack>
+
+#include <typeinfo>
 
 using namespace kesp::ui::viewer;
 using Point3 = qvtl::matl::QvPoint<3, float>;
@@ -525,4 +530,49 @@ TEST_F(ViewInputTest, DraggingInsideASelectedLayersQuadMovesIt)
     EXPECT_NEAR(Position().y - before.y, -10.0 / zoom, 0.05 / zoom) << "down the screen is down the canvas";
     EXPECT_EQ(Stack()->count(), entries + 1);
     EXPECT_EQ(view->DroppedInputErrors(), 0);
+}
+
+// Every entry of the camera button gives the view its camera; each view type keeps its own, so
+// Perspective, Front and Perspective again come back to where each was left.
+TEST_F(ViewInputTest, EachViewTypeOfTheCameraButtonKeepsItsOwnCamera)
+{
+    using kesp::ledra::PanelRenderState;
+    ShowPanel(800, 600);
+    QTRY_VERIFY(!view->IsResizePending());
+    auto* button = view->Overlay()->CameraButton();
+    const auto controllerIs = [&](const std::type_info& type) {
+        const auto* controller = view->Controller().get();
+        return controller && typeid(*controller) == type;
+    };
+
+    emit button->ViewTypeChanged(PanelRenderState::ViewType_Perspective);
+    ASSERT_TRUE(proxy->Camera());
+    EXPECT_GT(proxy->Camera()->FieldOfView(), 0.0);
+    EXPECT_TRUE(controllerIs(typeid(kesp::ui::viewer::PerspectiveCameraController)));
+    view->Controller()->Navigate(2, 40, -25, 1);
+    const auto perspective = proxy->Camera()->Position();
+
+    for (int type = PanelRenderState::ViewType_Front; type <= PanelRenderState::ViewType_Bottom; ++type) {
+        emit button->ViewTypeChanged(static_cast<PanelRenderState::ViewType>(type));
+        ASSERT_TRUE(proxy->Camera()) << type;
+        EXPECT_TRUE(proxy->Camera()->IsOrthographic()) << type;
+        EXPECT_TRUE(controllerIs(typeid(kesp::ui::viewer::OrthoCameraController))) << type;
+        EXPECT_EQ(proxy->ActiveViewStateConst().viewType, type);
+    }
+    emit button->ViewTypeChanged(PanelRenderState::ViewType_Front);
+    view->Controller()->Navigate(2, 10, 0, 1);
+    const auto front = proxy->Camera()->Position();
+    EXPECT_NEAR(front.x, -10.0f, 1e-3f) << "the Front view's own pan";
+
+    emit button->ViewTypeChanged(PanelRenderState::ViewType_Perspective);
+    ASSERT_GT(proxy->Camera()->FieldOfView(), 0.0);
+    EXPECT_NEAR(proxy->Camera()->Position().x, perspective.x, 1e-3f) << "the perspective pose is back";
+    EXPECT_NEAR(proxy->Camera()->Position().y, perspective.y, 1e-3f);
+    EXPECT_NEAR(proxy->Camera()->Position().z, perspective.z, 1e-3f);
+    emit button->ViewTypeChanged(PanelRenderState::ViewType_Front);
+    EXPECT_NEAR(proxy->Camera()->Position().x, front.x, 1e-3f) << "and so is the Front view's";
+
+    emit button->ViewTypeChanged(PanelRenderState::ViewType_ActiveCamera);
+    EXPECT_FALSE(proxy->Camera()) << "the Active Camera view looks through the shot's camera";
+    EXPECT_TRUE(controllerIs(typeid(kesp::ui::viewer::ActiveCameraController)));
 }
