@@ -1006,6 +1006,18 @@ void OpenGLView::SetToolMode(int code, bool takeToolDefaults)
     update();
 }
 
+bool OpenGLView::BeginTemporaryToolMode(int code)
+{
+    const auto current = d->toolMode;
+    SetToolMode(code, false);
+    d->pendingCameraTool = ToolModeNone;
+    if (d->toolMode == current)
+        return false;
+    if (!d->savedToolMode)
+        d->savedToolMode = current;
+    return true;
+}
+
 void OpenGLView::RestoreToolMode()
 {
     if (!d->savedToolMode)

@@ -137,6 +137,16 @@ void ActiveCameraController::KeepLastPosition(const Edit& edit, const Point3& po
     Proxy()->ActiveViewState().lastCameraPosition = {edit.position.x, edit.position.y, edit.position.z};
 }
 
+void ActiveCameraController::MovePosition(const Edit& edit, const Point3& position, int phase)
+{
+    KeepLastPosition(edit, position);
+    auto& modifier = *m_positionModifiers.at(edit.layer->ID());
+    if (phase == 0)
+        StartEdit(modifier, edit.time);
+    else if (phase == 1)
+        modifier.SetValue(position);
+}
+
 void ActiveCameraController::PanCamera(int dx, int dy, int phase)
 {
     Edit edit;
@@ -178,12 +188,7 @@ void ActiveCameraController::DollyCamera(int, int dy, int phase)
     if (speed <= 1.0f)
         speed = 1.0f;
     const Point3 position = Plus(p, Times(direction, -static_cast<float>(dy) * speed));
-    KeepLastPosition(edit, position);
-    auto& modifier = *m_positionModifiers.at(edit.layer->ID());
-    if (phase == 0)
-        StartEdit(modifier, edit.time);
-    else if (phase == 1)
-        modifier.SetValue(position);
+    MovePosition(edit, position, phase);
 }
 
 void ActiveCameraController::ZoomCamera(int, int dy, int phase)
@@ -234,12 +239,7 @@ void ActiveCameraController::RotateCamera(int dx, int dy, int phase)
         const Point3 position =
             glarn::GlarnCamera::OrbitCamera(edit.position, target, static_cast<float>(dx * kOrbitPerPixel),
                                             static_cast<float>(dy * kOrbitPerPixel), state.orbitFlip, hint);
-        KeepLastPosition(edit, position);
-        auto& modifier = *m_positionModifiers.at(edit.layer->ID());
-        if (phase == 0)
-            StartEdit(modifier, edit.time);
-        else if (phase == 1)
-            modifier.SetValue(position);
+        MovePosition(edit, position, phase);
         return;
     }
     if (edit.mode != ledra::AutoOrient_None)

@@ -53,6 +53,8 @@ private:
     void Fetch(const Edit& edit, std::initializer_list<Modifiers*> caches);
     /// Remembers the position read from the layer when the new one differs from it.
     void KeepLastPosition(const Edit& edit, const qvtl::matl::QvPoint<3, float>& position);
+    /// Keeps the last position, then starts the position's edit at the press or writes it.
+    void MovePosition(const Edit& edit, const qvtl::matl::QvPoint<3, float>& position, int phase);
     std::shared_ptr<PropertyModifier> Make(const Edit& edit, const Modifiers* cache) const;
 
     Modifiers m_positionModifiers;
