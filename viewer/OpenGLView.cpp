@@ -837,7 +837,12 @@ void OpenGLView::SetViewType(ledra::PanelRenderState::ViewType type)
     const auto proxy = Proxy();
     if (!proxy)
         return;
-    proxy->ActiveViewState().viewType = type;
+    // Each view type keeps its own state: switching away and back restores its zoom and camera.
+    auto& panel = proxy->PanelState();
+    const int layout = panel.Layout();
+    const qvtl::QvID id = panel.GetOrAddViewState(type, layout, common::KespUserPref::RenderOptionsDefaults());
+    panel.SetViewStateForPosition(id, layout, proxy->ActivePosition());
+    panel.SetActivePositionInLayout(layout, proxy->ActivePosition());
     d->controller = CreateCameraController(proxy);
     if (d->toolMode)
         d->toolMode->SetCameraController(d->controller);
@@ -998,6 +1003,18 @@ void OpenGLView::SetToolMode(int code, bool takeToolDefaults)
     setCursor(tool->Cursor());
     proxy->SetDirty(true);
     update();
+}
+
+bool OpenGLView::BeginTemporaryToolMode(int code)
+{
+    const auto current = d->toolMode;
+    SetToolMode(code, false);
+    d->pendingCameraTool = ToolModeNone;
+    if (d->toolMode == current)
+        return false;
+    if (!d->savedToolMode)
+        d->savedToolMode = current;
+    return true;
 }
 
 void OpenGLView::RestoreToolMode()

@@ -53,6 +53,9 @@ public:
     void SetToolMode(int code, bool takeToolDefaults);
     /// Returns from a temporary tool to the one it stands in for.
     void RestoreToolMode();
+    /// Installs the tool of `code` for one drag, keeping the current tool to come back to; false
+    /// when the view cannot install it.
+    bool BeginTemporaryToolMode(int code);
     const std::shared_ptr<ToolMode>& CurrentToolMode() const;
     const std::shared_ptr<ToolMode>& SavedToolMode() const;
     const std::shared_ptr<CameraController>& Controller() const;

@@ -234,15 +234,15 @@ void GlarnSelect::RenderSelectedWireFrameTriangles(const qvtl::matl::QvMatrix4_3
     }
 }
 
-bool GlarnSelect::ModelLayerMeets(const ledra::Model3DLayer& layer, const Matrix4d& view, int frame, double rate,
-                                  int canvasWidth, int canvasHeight, const Polygon& polygon) const
+bool GlarnSelect::ForEachModelTriangle(
+    const ledra::Model3DLayer& layer, int frame, double rate,
+    const std::function<bool(const Matrix4d& world, const float* a, const float* b, const float* c)>& triangle) const
 {
     const auto project = m_project.lock();
     if (!project)
         return false;
     const ledra::RelativeTime time = layer.GlobalFrameToRelativeTime(frame, rate);
     const ledra::Matrix4 world = layer.WorldTransformationAtTime(time, project, true);
-    Polygon triangle;
     for (const auto& instance : layer.Model3DAssetInstances()) {
         const auto asset = instance
             ? std::dynamic_pointer_cast<ledra::Model3DAsset>(project->Assets().GetByID(instance->AssetID()))
@@ -252,17 +252,149 @@ bool GlarnSelect::ModelLayerMeets(const ledra::Model3DLayer& layer, const Matrix
             continue;
         for (const auto& placed : ledra::PlaceModel3DMeshes(*geometry, *instance, world, time)) {
             const auto& mesh = geometry->Meshes()[placed.mesh];
-            const Matrix4d clip = view * ToDouble(placed.world);
+            const Matrix4d meshWorld = ToDouble(placed.world);
+            const float* p = mesh.positions.data();
             for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
-                const float* p = mesh.positions.data();
-                if (ProjectTriangle(clip, p + 3 * mesh.triangles[t], p + 3 * mesh.triangles[t + 1],
-                                    p + 3 * mesh.triangles[t + 2], canvasWidth, canvasHeight, triangle)
-                    && ConvexPolygonsMeet(triangle, polygon))
+                if (triangle(meshWorld, p + 3 * mesh.triangles[t], p + 3 * mesh.triangles[t + 1],
+                             p + 3 * mesh.triangles[t + 2]))
                     return true;
             }
         }
     }
     return false;
+}
+
+bool GlarnSelect::ModelLayerMeets(const ledra::Model3DLayer& layer, const Matrix4d& view, int frame, double rate,
+                                  int canvasWidth, int canvasHeight, const Polygon& polygon) const
+{
+    Polygon triangle;
+    return ForEachModelTriangle(layer, frame, rate,
+                                [&](const Matrix4d& world, const float* a, const float* b, const float* c) {
+                                    return ProjectTriangle(view * world, a, b, c, canvasWidth, canvasHeight, triangle)
+                                        && ConvexPolygonsMeet(triangle, polygon);
+                                });
+}
+
+bool GlarnSelect::PictureQuad(const ledra::AbstractLayer& layer, const ledra::Project* project, Matrix4d& quad) const
+{
+    double width = 0.0, height = 0.0, contentPar = 1.0;
+    quad = Scaling(1, 1);
+    if (layer.Type() == ledra::LayerType_Text) {
+        // Text is met where its layout lies, whatever the layer's size.
+        if (!TextQuad(m_textData, static_cast<const ledra::TextLayer&>(layer).Text().get(), quad))
+            return false;
+        width = height = 1.0;
+    } else if (layer.Type() == ledra::LayerType_Asset && project) {
+        const auto asset = project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(layer).AssetID());
+        if (asset) {
+            width = asset->Width();
+            height = asset->Height();
+            contentPar = asset->PixelAspectRatioValue() > 0.0 ? asset->PixelAspectRatioValue() : 1.0;
+        }
+    }
+    if (width <= 0.0 || height <= 0.0)
+        return false;
+    quad = quad * Scaling(width * contentPar, height);
+    return true;
+}
+
+namespace {
+
+// Where the segment from `from` along `along` (t from 0 to 1) meets the triangle; false when it
+// misses it or runs in its plane.
+bool SegmentMeetsTriangle(const qvtl::matl::QvPoint<3, double>& from, const qvtl::matl::QvPoint<3, double>& along,
+                          const qvtl::matl::QvPoint<3, double>& a, const qvtl::matl::QvPoint<3, double>& b,
+                          const qvtl::matl::QvPoint<3, double>& c, double& t)
+{
+    using P = qvtl::matl::QvPoint<3, double>;
+    auto minus = [](const P& u, const P& v) { return P{u.x - v.x, u.y - v.y, u.z - v.z}; };
+    auto cross = [](const P& u, const P& v) {
+        return P{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    };
+    auto dot = [](const P& u, const P& v) { return u.x * v.x + u.y * v.y + u.z * v.z; };
+    const P e1 = minus(b, a);
+    const P e2 = minus(c, a);
+    const P h = cross(along, e2);
+    const double det = dot(e1, h);
+    if (std::abs(det) < 1e-12)
+        return false;
+    const P s = minus(from, a);
+    const double u = dot(s, h) / det;
+    if (u < 0.0 || u > 1.0)
+        return false;
+    const P q = cross(s, e1);
+    const double v = dot(along, q) / det;
+    if (v < 0.0 || u + v > 1.0)
+        return false;
+    t = dot(e2, q) / det;
+    return t >= 0.0 && t <= 1.0;
+}
+
+} // namespace
+
+bool GlarnSelect::ClickIntersect(const std::shared_ptr<GlarnView>& view, int x, int y,
+                                 qvtl::matl::QvPoint<3, float>& point) const
+{
+    using P = qvtl::matl::QvPoint<3, double>;
+    const auto composition = m_composition.lock();
+    const auto project = m_project.lock();
+    if (!view || !view->Canvas() || !composition || !project)
+        return false;
+    const int canvasWidth = view->Canvas()->AssetWidth();
+    const int canvasHeight = view->Canvas()->AssetHeight();
+    if (canvasWidth <= 0 || canvasHeight <= 0)
+        return false;
+    const std::shared_ptr<GlarnCamera> camera = PickingCamera(*composition, canvasWidth, canvasHeight);
+    Matrix4d clipToWorld = camera->ClipEyeMatrix_64f() * ToDouble(camera->EyeMatrixView());
+    if (!clipToWorld.IsInvertible())
+        return false;
+    clipToWorld.Invert();
+    // The ray from the near plane to the far plane through the point.
+    const double ndcX = 2.0 * x / canvasWidth - 1.0;
+    const double ndcY = 2.0 * y / canvasHeight - 1.0;
+    const P from = clipToWorld.TransformPoint(P{ndcX, ndcY, -1.0});
+    const P to = clipToWorld.TransformPoint(P{ndcX, ndcY, 1.0});
+    const P along{to.x - from.x, to.y - from.y, to.z - from.z};
+    double nearest = std::numeric_limits<double>::infinity();
+    auto test = [&](const Matrix4d& world, const double* a, const double* b, const double* c) {
+        const P corners[3] = {world.TransformPoint(P{a[0], a[1], a[2]}), world.TransformPoint(P{b[0], b[1], b[2]}),
+                              world.TransformPoint(P{c[0], c[1], c[2]})};
+        double t = 0.0;
+        if (SegmentMeetsTriangle(from, along, corners[0], corners[1], corners[2], t) && t < nearest)
+            nearest = t;
+    };
+    const auto& settings = composition->Settings();
+    const auto& layers = composition->Layers();
+    for (std::size_t i = 0; i < layers.Count(); ++i) {
+        const ledra::LayerPtr& layer = layers.At(i);
+        if (!layer || !layer->IsVisible() || m_frame < layer->StartFrame() || m_frame >= layer->EndFrame()
+            || layer->Dimension() == ledra::LayerDimensions_2D)
+            continue;
+        if (layer->Type() == ledra::LayerType_Model3D) {
+            ForEachModelTriangle(static_cast<const ledra::Model3DLayer&>(*layer), m_frame, settings.FrameRate(),
+                                 [&](const Matrix4d& world, const float* a, const float* b, const float* c) {
+                                     const double da[3] = {a[0], a[1], a[2]};
+                                     const double db[3] = {b[0], b[1], b[2]};
+                                     const double dc[3] = {c[0], c[1], c[2]};
+                                     test(world, da, db, dc);
+                                     return false;
+                                 });
+            continue;
+        }
+        Matrix4d quad;
+        if (!PictureQuad(*layer, project.get(), quad))
+            continue;
+        const ledra::RelativeTime time = layer->GlobalFrameToRelativeTime(m_frame, settings.FrameRate());
+        const Matrix4d world = ToDouble(layer->WorldTransformationAtTime(time, project, true)) * quad;
+        static const double corners[4][3] = {{-0.5, -0.5, 0}, {0.5, -0.5, 0}, {0.5, 0.5, 0}, {-0.5, 0.5, 0}};
+        test(world, corners[0], corners[1], corners[2]);
+        test(world, corners[0], corners[2], corners[3]);
+    }
+    if (!std::isfinite(nearest))
+        return false;
+    point = {static_cast<float>(from.x + nearest * along.x), static_cast<float>(from.y + nearest * along.y),
+             static_cast<float>(from.z + nearest * along.z)};
+    return true;
 }
 
 void GlarnSelect::SetSequence(const std::shared_ptr<ledra::EditorSequence>& sequence, int frame)
@@ -364,25 +496,10 @@ bool GlarnSelect::LayerMeets(const ledra::AbstractLayer& layer, int frame, doubl
         picking.chain.pop_back();
         return meets;
     }
-    double width = 0.0, height = 0.0, contentPar = 1.0;
-    Matrix4d quad = Scaling(1, 1);
-    if (layer.Type() == ledra::LayerType_Text) {
-        // Text is met where its layout lies, whatever the layer's size.
-        if (!TextQuad(m_textData, static_cast<const ledra::TextLayer&>(layer).Text().get(), quad))
-            return false;
-        width = height = 1.0;
-    } else if (layer.Type() == ledra::LayerType_Asset && project) {
-        const auto asset = project->Assets().GetByID(static_cast<const ledra::AssetLayer&>(layer).AssetID());
-        if (asset) {
-            width = asset->Width();
-            height = asset->Height();
-            contentPar = asset->PixelAspectRatioValue() > 0.0 ? asset->PixelAspectRatioValue() : 1.0;
-        }
-    }
-    if (width <= 0.0 || height <= 0.0)
+    Matrix4d quad;
+    if (!PictureQuad(layer, project.get(), quad))
         return false;
-    const Matrix4d clip = view * ToDouble(layer.WorldTransformationAtTime(time, project, true)) * quad
-        * Scaling(width * contentPar, height);
+    const Matrix4d clip = view * ToDouble(layer.WorldTransformationAtTime(time, project, true)) * quad;
     Polygon projected;
     return ProjectQuad(clip, picking.width, picking.height, projected)
         && ConvexPolygonsMeet(projected, picking.polygon);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,6 +56,12 @@ public:
     /// A 3D model layer is met by its triangles. Nothing before SetComposition or SetSequence.
     void Select(const std::shared_ptr<GlarnView>& view, const std::vector<qvtl::matl::QvPoint<2, double>>& polygon,
                 std::vector<qvtl::QvID>& ids) const;
+    /// The scene point nearest the eye where the ray through the canvas point (x, y) (canvas
+    /// pixels of the view's canvas, y up), as the picking camera sees it, meets the picture of a
+    /// visible 3D layer of the composite shot (its quad; a 3D model layer by its triangles).
+    /// False over background, and without a composite shot set.
+    bool ClickIntersect(const std::shared_ptr<GlarnView>& view, int x, int y,
+                        qvtl::matl::QvPoint<3, float>& point) const;
 
     /// Draws into the bound frame buffer, over its current viewport, the edges of the triangles
     /// of the layer's meshes whose material override is flagged selected, as bands `width`
@@ -112,6 +119,16 @@ private:
     bool ModelLayerMeets(const ledra::Model3DLayer& layer, const qvtl::matl::QvMatrix4_64f& view, int frame,
                          double rate, int canvasWidth, int canvasHeight,
                          const std::vector<qvtl::matl::QvPoint<2, double>>& polygon) const;
+    /// Calls `triangle` with the world corners of every triangle of the 3D model layer at `frame`
+    /// of its shot (of `rate`) in the mesh's own space with the mesh's world matrix; stops when it
+    /// returns true.
+    bool ForEachModelTriangle(const ledra::Model3DLayer& layer, int frame, double rate,
+                              const std::function<bool(const qvtl::matl::QvMatrix4_64f& world, const float* a,
+                                                       const float* b, const float* c)>& triangle) const;
+    /// The layer's picture as a unit quad (-0.5 .. 0.5) in the layer's space; false for a layer
+    /// without a picture of its own (a camera, a light, a text without layout).
+    bool PictureQuad(const ledra::AbstractLayer& layer, const ledra::Project* project,
+                     qvtl::matl::QvMatrix4_64f& quad) const;
     /// What one pick looks through: the canvas, the polygon, the flat and the camera's world to
     /// clip matrices, and the shots unrolled on the way to the layer tested.
     struct Picking {

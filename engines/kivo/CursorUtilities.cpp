@@ -36,6 +36,28 @@ QPoint CursorUtilities::Position() { return QCursor::pos(); }
 
 void CursorUtilities::SetPosition(const QPoint& position) { QCursor::setPos(position); }
 
+namespace {
+bool g_cursorHidden = false;
+} // namespace
+
+void CursorUtilities::HideCursor()
+{
+    if (g_cursorHidden)
+        return;
+    QApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    g_cursorHidden = true;
+}
+
+void CursorUtilities::ShowCursor()
+{
+    if (!g_cursorHidden)
+        return;
+    QApplication::restoreOverrideCursor();
+    g_cursorHidden = false;
+}
+
+bool CursorUtilities::IsCursorHidden() { return g_cursorHidden; }
+
 CursorUtilities::AutoRevertCursor::AutoRevertCursor(Qt::CursorShape shape)
 {
     QApplication::setOverrideCursor(QCursor(shape));

@@ -23,6 +23,12 @@ public:
     static QPoint Position();
     /// Moves the pointer to a global position.
     static void SetPosition(const QPoint& position);
+    /// Hides the pointer over every window (a blank override cursor) until ShowCursor; a second
+    /// hide while hidden changes nothing.
+    static void HideCursor();
+    /// Shows the pointer hidden by HideCursor again; nothing when it is not hidden.
+    static void ShowCursor();
+    static bool IsCursorHidden();
 
     /// Shows a shape over every window for as long as the object lives, then the cursor that
     /// was shown before it.

@@ -1,20 +1,30 @@
 #include "ControlFixture.h"
 
+#include "common/CommandProcessor.h"
+
 #include "engines/glarn/GlarnSelect.h"
 #include "engines/glarn/view/GlarnCamera.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlDocument.h"
 #include "engines/ledra/xml/XmlNode.h"
+#include "viewer/camera/ActiveCameraController.h"
 #include "viewer/camera/CameraController.h"
+#include "viewer/camera/OrthoCameraController.h"
 #include "viewer/controls/MouseState.h"
 #include "viewer/geometry/ViewGeometry.h"
 #include "viewer/tools/ToolMode.h"
 #include "viewer/tools/ToolModeFactory.h"
 
 #include <QSignalSpy>
+#include <QTest>
+#include <QUndoStack>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <typeinfo>
 
 using namespace kesp::ui::viewer;
@@ -482,8 +492,17 @@ TEST_F(PerspectiveControllerTest, ZoomAndRotateDrags)
 
 TEST_F(PerspectiveControllerTest, TheWheelFliesTowardsThePointUnderTheCursor)
 {
-    // The shot's plane point under the cursor becomes the target.
-    const Point3 spot{300, -200, 0};
+    // Over empty background there is no target: the wheel flies along the heading.
+    layer->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    const QPointF empty = ViewPointOf({300, -200, 0});
+    perspective->SetZoomTarget(static_cast<int>(std::lround(empty.x())), static_cast<int>(std::lround(empty.y())));
+    EXPECT_FALSE(perspective->HasZoomTarget()) << "beside the 3D layer";
+    const Point3 start = Camera().Position();
+    controller->Navigate(6, 1, 1, 1);
+    ExpectNear(Camera().Position(), {start.x, start.y, start.z - 120}, 1e-2f, "along the heading");
+
+    // The point of a 3D layer's picture under the cursor becomes the target.
+    const Point3 spot{60, -30, 0};
     const QPointF at = ViewPointOf(spot);
     perspective->SetZoomTarget(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
     ASSERT_TRUE(perspective->HasZoomTarget());
@@ -505,7 +524,7 @@ TEST_F(PerspectiveControllerTest, TheWheelFliesTowardsThePointUnderTheCursor)
                "along the line to the target");
     ExpectAngles(Camera().EulerAngles(), {0, 0, 0}, "the wheel does not turn the camera");
 
-    // Turned to look away from the shot, no ray meets its plane: the wheel flies along the view.
+    // Turned to look away from the shot, no ray meets the layer: the wheel flies along the view.
     Camera().SetEulerAngles({0, 180 * kDegree, 0});
     perspective->SetZoomTarget(400, 300);
     EXPECT_FALSE(perspective->HasZoomTarget());
@@ -734,5 +753,477 @@ TEST_F(PerspectiveControllerTest, ACollapsedPaneKeepsItsCamera)
         controller->Resize(size.width(), size.height());
         EXPECT_EQ(proxy->Camera(), camera) << size.width() << " x " << size.height();
         EXPECT_EQ(Camera().Width(), 800);
+    }
+}
+
+namespace {
+
+Point3 Plus(const Point3& a, const Point3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Point3 Times(const Point3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+
+// Device pixel (x to the right, y down) where a world point appears through the camera, from the
+// camera's projection and eye matrices.
+QPointF ScreenPointOf(const kesp::glarn::GlarnCamera& camera, const Point3& world)
+{
+    const auto eye = camera.EyeMatrixView().TransformPoint(world);
+    const auto clip = camera.ClipEyeMatrix_64f().TransformPoint(qvtl::matl::QvPoint<3, double>{eye.x, eye.y, eye.z});
+    return {(clip.x + 1.0) * 0.5 * camera.Width(), camera.Height() - (clip.y + 1.0) * 0.5 * camera.Height()};
+}
+
+} // namespace
+
+class OrthoControllerTest : public zdtest::ControlFixture {
+protected:
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        BuildLayers(1);
+    }
+
+    void Show(int viewType)
+    {
+        proxy->ActiveViewState() = kesp::ledra::PanelRenderState::State();
+        proxy->ActiveViewState().viewType = viewType;
+        controller = CreateCameraController(proxy);
+        ASSERT_TRUE(dynamic_cast<OrthoCameraController*>(controller.get()));
+        ASSERT_TRUE(proxy->Camera() && proxy->Camera()->IsOrthographic());
+    }
+    kesp::glarn::GlarnCamera& Camera() { return *proxy->Camera(); }
+
+    std::shared_ptr<CameraController> controller;
+};
+
+TEST_F(OrthoControllerTest, EachViewLooksAlongItsAxisFromFarBack)
+{
+    struct Case {
+        int viewType;
+        Point3 heading;
+        Point3 right;
+        Point3 up;
+    };
+    const Case cases[] = {
+        {3, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {4, {0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
+        {5, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {6, {-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {7, {0, -1, 0}, {1, 0, 0}, {0, 0, -1}}, {8, {0, 1, 0}, {-1, 0, 0}, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewType);
+        Show(c.viewType);
+        ExpectNear(Camera().HeadingVector(), c.heading, 1e-6f, "heading");
+        ExpectNear(Camera().RightVector(), c.right, 1e-6f, "right");
+        ExpectNear(Camera().UpVector(), c.up, 1e-6f, "up");
+        ExpectNear(Camera().Position(), Times(c.heading, -1e6f), 1.0f, "far back on the axis");
+        EXPECT_DOUBLE_EQ(Camera().Zoom(), 1.0);
+        EXPECT_EQ(Camera().Width(), 800);
+        // At zoom 1 a world unit is a view pixel, the origin at the view's centre.
+        const QPointF centre = ScreenPointOf(Camera(), {0, 0, 0});
+        EXPECT_NEAR(centre.x(), 400.0, 1e-3);
+        EXPECT_NEAR(centre.y(), 300.0, 1e-3);
+        EXPECT_NEAR(ScreenPointOf(Camera(), Times(c.right, 100.0f)).x(), 500.0, 1e-3) << "100 units right";
+        EXPECT_NEAR(ScreenPointOf(Camera(), Times(c.up, 50.0f)).y(), 250.0, 1e-3) << "50 units up";
+        const auto eye = Camera().EyeMatrixView().TransformPoint(Times(c.heading, 900000.0f));
+        EXPECT_TRUE(Camera().IsInFrontNearClipPlane(Times(c.heading, 900000.0f))) << eye.z;
+    }
+}
+
+TEST_F(OrthoControllerTest, PanTable)
+{
+    struct Case {
+        int viewType;
+        double zoom;
+        int dx, dy;
+        Point3 move;
+    };
+    const Case cases[] = {
+        {3, 2.0, 10, 0, {-5, 0, 0}},  {3, 1.0, 0, 10, {0, 10, 0}},  {4, 1.0, 10, 4, {10, 4, 0}},
+        {5, 1.0, 10, 4, {0, 4, -10}}, {6, 2.0, 10, 4, {0, 2, 5}},   {7, 1.0, 0, 10, {0, 0, -10}},
+        {7, 1.0, 6, 0, {-6, 0, 0}},   {8, 1.0, 6, 10, {6, 0, -10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.viewType << " " << c.dx << "," << c.dy);
+        Show(c.viewType);
+        Camera().SetZoom(c.zoom);
+        const Point3 before = Camera().Position();
+        const QPointF origin = ScreenPointOf(Camera(), {0, 0, 0});
+        controller->Navigate(2, c.dx, c.dy, 1);
+        ExpectNear(Camera().Position(), Plus(before, c.move), 1e-2f, "moved");
+        const auto& state = proxy->ActiveViewStateConst();
+        EXPECT_EQ(state.lastCameraPosition, (std::array<float, 3>{before.x, before.y, before.z}));
+        ExpectNear(Point3{state.cameraPosition[0], state.cameraPosition[1], state.cameraPosition[2]},
+                   Camera().Position(), 1e-3f, "published");
+        const QPointF after = ScreenPointOf(Camera(), {0, 0, 0});
+        EXPECT_NEAR(after.x() - origin.x(), c.dx, 1e-2) << "the picture follows the mouse";
+        EXPECT_NEAR(after.y() - origin.y(), c.dy, 1e-2);
+        controller->Navigate(5, c.dx, c.dy, 1);
+        ExpectNear(Camera().Position(), Plus(before, Times(c.move, 2.0f)), 2e-2f, "the hand pans the same");
+    }
+}
+
+TEST_F(OrthoControllerTest, ZoomWheelAndTheOperationsItIgnores)
+{
+    Show(3);
+    controller->Navigate(6, 1, 1, 1);
+    EXPECT_NEAR(Camera().Zoom(), 1.1, 1e-12);
+    controller->Navigate(6, -1, -1, 1);
+    EXPECT_NEAR(Camera().Zoom(), 0.99, 1e-12);
+    EXPECT_NEAR(proxy->ActiveViewStateConst().cameraZoom, 0.99, 1e-12) << "published";
+    controller->Navigate(3, 0, -100, 1);
+    EXPECT_NEAR(Camera().Zoom(), 0.99 * 1.1, 1e-9) << "dragging up zooms in";
+    controller->Navigate(1, 0, 100, 1);
+    EXPECT_NEAR(Camera().Zoom(), 0.99 * 1.1 * 0.9, 1e-9) << "dolly is zoom";
+    controller->Navigate(3, 0, 100000, 1);
+    EXPECT_DOUBLE_EQ(Camera().Zoom(), 0.0002) << "never below 0.0002";
+
+    const Point3 position = Camera().Position();
+    const Point3 angles = Camera().EulerAngles();
+    const auto state = proxy->ActiveViewStateConst();
+    controller->Navigate(4, 30, 40, 0);
+    controller->Navigate(4, 30, 40, 1);
+    controller->Navigate(7, 30, 40, 1);
+    ExpectNear(Camera().Position(), position, 0.0f, "rotate and orbit do nothing");
+    ExpectAngles(Camera().EulerAngles(), angles, "rotate and orbit do nothing");
+    EXPECT_EQ(proxy->ActiveViewStateConst().cameraPosition, state.cameraPosition);
+}
+
+TEST_F(OrthoControllerTest, AWheelStepKeepsTheScenePointUnderTheCursor)
+{
+    struct Case {
+        int viewType;
+        QPoint cursor;
+        int steps;
+    };
+    const Case cases[] = {{3, {100, 80}, 1}, {3, {700, 550}, -1}, {7, {620, 130}, 1}, {5, {400, 300}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewType);
+        Show(c.viewType);
+        // Away from the start: zoomed and panned, so the anchor and the offset matter.
+        controller->Navigate(6, 1, 1, 1);
+        controller->Navigate(2, 37, -21, 1);
+        for (int round = 0; round < 3; ++round) {
+            // The scene point under the cursor, from the camera's matrices.
+            qvtl::matl::QvMatrix<4, 4, double> toScreen = Camera().ClipEyeMatrix_64f();
+            qvtl::matl::QvMatrix<4, 4, double> eye;
+            for (int i = 0; i < 16; ++i)
+                eye[i] = Camera().EyeMatrixView()[i];
+            toScreen *= eye;
+            toScreen.Invert();
+            const double ndcX = 2.0 * c.cursor.x() / 800.0 - 1.0;
+            const double ndcY = 2.0 * (600.0 - c.cursor.y()) / 600.0 - 1.0;
+            const auto scene = toScreen.TransformPoint(qvtl::matl::QvPoint<3, double>{ndcX, ndcY, 0.0});
+            const Point3 point{float(scene.x), float(scene.y), float(scene.z)};
+
+            controller->SetZoomTarget(c.cursor.x(), c.cursor.y());
+            controller->Navigate(6, c.steps, c.steps, 1);
+            const QPointF after = ScreenPointOf(Camera(), point);
+            EXPECT_NEAR(after.x(), c.cursor.x(), 0.5) << "round " << round;
+            EXPECT_NEAR(after.y(), c.cursor.y(), 0.5) << "round " << round;
+        }
+    }
+}
+
+TEST_F(OrthoControllerTest, TheViewStateBringsThePoseBackAndACollapsedPaneKeepsItsCamera)
+{
+    Show(7);
+    controller->Navigate(6, 1, 1, 1);
+    controller->SetZoomTarget(120, 90);
+    controller->Navigate(6, 1, 1, 1);
+    controller->Navigate(2, 15, 25, 1);
+    const QPointF where = ScreenPointOf(Camera(), {30, 0, 40});
+    const auto camera = proxy->Camera();
+    for (const QSize size : {QSize(0, 300), QSize(400, 0)}) {
+        controller->Resize(size.width(), size.height());
+        EXPECT_EQ(proxy->Camera(), camera);
+    }
+    proxy->SetCamera(nullptr);
+    controller = CreateCameraController(proxy);
+    ASSERT_TRUE(proxy->Camera() && proxy->Camera()->IsOrthographic());
+    const QPointF back = ScreenPointOf(Camera(), {30, 0, 40});
+    EXPECT_NEAR(back.x(), where.x(), 1e-3);
+    EXPECT_NEAR(back.y(), where.y(), 1e-3);
+
+    // A damaged state (a value that is not finite) starts the view afresh.
+    proxy->ActiveViewState().cameraPosition[1] = std::numeric_limits<float>::quiet_NaN();
+    proxy->SetCamera(nullptr);
+    controller = CreateCameraController(proxy);
+    ExpectNear(Camera().Position(), {0, 1e6f, 0}, 1.0f, "the top view's start");
+}
+
+class ActiveCameraTest : public zdtest::ControlFixture {
+protected:
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        BuildLayers(1);
+        camera = kesp::ledra::CameraLayer::Create(L"Camera", 0, 100);
+        camera->SetParentComposition(shot->ID(), std::static_pointer_cast<kesp::ledra::LayerContainer>(shot));
+        shot->Layers().PushBack(camera);
+        model->Reset();
+        ASSERT_TRUE(proxy->ActiveCameraLayer());
+        proxy->ActiveViewState().viewType = 1;
+        proxy->ActiveViewState().zoom = 1.0;
+        controller = CreateCameraController(proxy);
+        ASSERT_TRUE(dynamic_cast<ActiveCameraController*>(controller.get()));
+    }
+
+    void Place(int mode, const Point3& position, const Point3& target, const Point3& rotations = {0, 0, 0})
+    {
+        camera->SetAutoOrientation(static_cast<kesp::ledra::AutoOrient>(mode));
+        auto& p = *camera->Properties();
+        p.SetStaticValue("position", position);
+        p.SetStaticValue("target", target);
+        p.SetStaticValue("rotationX", rotations.x);
+        p.SetStaticValue("rotationY", rotations.y);
+        p.SetStaticValue("rotationZ", rotations.z);
+    }
+    Point3 PointOf(const char* key) const { return boost::get<Point3>(camera->Properties()->ValueAtTime(key, 0)); }
+    float FloatOf(const char* key) const { return boost::get<float>(camera->Properties()->ValueAtTime(key, 0)); }
+    Point3 Rotations() const { return {FloatOf("rotationX"), FloatOf("rotationY"), FloatOf("rotationZ")}; }
+
+    // One drag: the press, the moves, the release, then the mouse button up as the application
+    // sees it, which ends the undo entry.
+    void Drag(int operation, std::initializer_list<QPoint> moves)
+    {
+        controller->Navigate(operation, 0, 0, 0);
+        for (const QPoint& move : moves)
+            controller->Navigate(operation, move.x(), move.y(), 1);
+        controller->Navigate(operation, 0, 0, 2);
+        QWidget widget;
+        QTest::mouseRelease(&widget, Qt::LeftButton);
+    }
+    void Orbit(const Point3& pivot, std::initializer_list<QPoint> moves)
+    {
+        const float centre[3] = {pivot.x, pivot.y, pivot.z};
+        controller->Orbit(0, 0, centre, 0);
+        for (const QPoint& move : moves)
+            controller->Orbit(move.x(), move.y(), centre, 1);
+        controller->Orbit(0, 0, centre, 2);
+        QWidget widget;
+        QTest::mouseRelease(&widget, Qt::LeftButton);
+    }
+    QUndoStack* Stack() { return document->CommandProcessor().UndoStack(); }
+
+    std::shared_ptr<kesp::ledra::CameraLayer> camera;
+    std::shared_ptr<CameraController> controller;
+};
+
+TEST_F(ActiveCameraTest, PanAndDollyPerAutoOrientMode)
+{
+    struct Case {
+        int mode;
+        int operation;
+        QPoint move;
+        Point3 position;
+        Point3 target;
+    };
+    const Point3 p{0, 0, 5000};
+    const Point3 q{0, 0, 0};
+    const Case cases[] = {
+        // Looking at the target: both move by the same vector; the dolly runs along the line to it.
+        {4, 2, {10, 4}, {-10, 4, 5000}, {-10, 4, 0}},
+        {4, 1, {0, -10}, {0, 0, 4950}, q},
+        // Turned by its own rotations (none here, so along -z): only the position moves.
+        {0, 2, {10, 4}, {-10, 4, 5000}, q},
+        {0, 1, {0, -10}, {0, 0, 4950}, q},
+        {1, 2, {10, 4}, {-10, 4, 5000}, q},
+        {2, 1, {0, -10}, {0, 0, 4950}, q},
+        {5, 2, {-6, 0}, {6, 0, 5000}, q},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " operation " << c.operation);
+        Place(c.mode, p, q);
+        const int before = Stack()->index();
+        Drag(c.operation, {c.move});
+        ExpectNear(PointOf("position"), c.position, 1e-2f, "position");
+        ExpectNear(PointOf("target"), c.target, 1e-2f, "target");
+        EXPECT_EQ(Stack()->index(), before + 1) << "one undo entry";
+        EXPECT_EQ(Stack()->text(Stack()->index() - 1), QStringLiteral("Set Camera Layer Position"));
+        EXPECT_EQ(proxy->ActiveViewStateConst().lastCameraPosition, (std::array<float, 3>{0, 0, 5000}))
+            << "the position before the move is kept";
+        Stack()->undo();
+        ExpectNear(PointOf("position"), p, 0.0f, "undo");
+        ExpectNear(PointOf("target"), q, 0.0f, "undo");
+    }
+
+    // The dolly is faster far from the origin: near it, a pixel is a unit.
+    Place(0, {0, 0, 500}, q);
+    Drag(1, {{0, -4}, {0, -6}});
+    ExpectNear(PointOf("position"), {0, 0, 490}, 1e-3f, "10 pixels up at 500: 10 units");
+}
+
+TEST_F(ActiveCameraTest, RotatePerAutoOrientMode)
+{
+    // No auto-orient: 90 pixels to the right yaw by 9° from the press, however the moves split it.
+    Place(0, {100, 0, 5000}, {0, 0, 0}, {0, 20, 0});
+    Drag(4, {{30, 0}, {45, 0}, {15, 0}});
+    ExpectNear(Rotations(), {0, 20 - 9, 0}, 1e-3f, "yawed by 9°, written negated");
+    ExpectNear(PointOf("position"), {100, 0, 5000}, 0.0f, "turning in place");
+    Stack()->undo();
+    ExpectNear(Rotations(), {0, 20, 0}, 0.0f, "undo");
+
+    // 30 pixels down pitch by 3°.
+    Place(0, {100, 0, 5000}, {0, 0, 0});
+    Drag(4, {{0, 30}});
+    ExpectNear(Rotations(), {-3, 0, 0}, 1e-3f, "pitched");
+
+    // Looking at the target: the camera swings around it at 0.2° a pixel, the target stays.
+    Place(4, {0, 0, 5000}, {0, 0, 0}, {1, 2, 3});
+    Drag(4, {{90, 0}});
+    const Point3 swung = PointOf("position");
+    EXPECT_NEAR(std::hypot(swung.x, swung.z), 5000.0f, 0.05f) << "as far from the target";
+    EXPECT_NEAR(std::atan2(std::abs(swung.x), swung.z) * 180 / M_PI, 18.0, 1e-3) << "18° for 90 pixels";
+    ExpectNear(PointOf("target"), {0, 0, 0}, 0.0f, "the target stays");
+    ExpectNear(Rotations(), {1, 2, 3}, 0.0f, "the rotations stay");
+
+    // Along the motion path or towards the camera: no rotate and no orbit.
+    for (int mode : {1, 2}) {
+        Place(mode, {0, 0, 5000}, {0, 0, 0}, {1, 2, 3});
+        const int before = Stack()->count();
+        Drag(4, {{40, 10}});
+        Orbit({50, 0, 0}, {{40, 10}});
+        EXPECT_EQ(Stack()->count(), before) << mode;
+        ExpectNear(PointOf("position"), {0, 0, 5000}, 0.0f, "nothing moved");
+    }
+}
+
+TEST_F(ActiveCameraTest, OrbitPaths)
+{
+    // Towards the target, or towards a chosen layer: around the pivot, aiming at it.
+    for (int mode : {4, 5}) {
+        SCOPED_TRACE(mode);
+        Place(mode, {0, 0, 1000}, {0, 0, 0});
+        camera->SetAutoOrientationLayerID(mode == 5 ? layer->ID() : qvtl::QvID::Null());
+        const Point3 pivot{0, 0, 200};
+        Orbit(pivot, {{150, 0}});
+        const Point3 p = PointOf("position");
+        EXPECT_NEAR(std::hypot(p.x, p.z - 200.0f), 800.0f, 0.05f) << "as far from the pivot";
+        EXPECT_NEAR(std::atan2(std::abs(p.x), p.z - 200.0f) * 180 / M_PI, 30.0, 1e-3) << "0.2° a pixel";
+        ExpectNear(PointOf("target"), pivot, 0.0f, "aims at the pivot");
+        EXPECT_EQ(Stack()->text(Stack()->index() - 1), QStringLiteral("Set Camera Layer Position"));
+    }
+
+    // Turned by its own rotations (or towards no chosen layer): around the pivot, facing it the
+    // same way; the target stays.
+    for (int mode : {0, 5}) {
+        SCOPED_TRACE(mode);
+        Place(mode, {0, 0, 1000}, {7, 8, 9});
+        camera->SetAutoOrientationLayerID(qvtl::QvID::Null());
+        proxy->ActiveViewState().orbitPivot = {0, 0, 0};
+        const int before = Stack()->index();
+        Orbit({0, 0, 0}, {{150, 0}});
+        EXPECT_EQ(Stack()->index(), before + 1) << "one entry for the position and the rotations";
+        const Point3 p = PointOf("position");
+        EXPECT_NEAR(std::hypot(p.x, p.z), 1000.0f, 0.05f);
+        EXPECT_NEAR(std::atan2(std::abs(p.x), p.z) * 180 / M_PI, 30.0, 1e-3);
+        // Still facing the origin: turned by 30° about y the other way round (negated angles).
+        EXPECT_NEAR(std::abs(FloatOf("rotationY")), 30.0f, 1e-2f);
+        EXPECT_LT(FloatOf("rotationY") * p.x, 0.0f) << "the layer's angle is the negated turn";
+        ExpectNear(PointOf("target"), {7, 8, 9}, 0.0f, "the target stays");
+        Stack()->undo();
+        ExpectNear(Rotations(), {0, 0, 0}, 0.0f, "undo");
+        ExpectNear(PointOf("position"), {0, 0, 1000}, 0.0f, "undo");
+    }
+}
+
+TEST_F(ActiveCameraTest, ZoomStaysInItsRangeAndAnUnchangedValueWritesNothing)
+{
+    Place(4, {0, 0, 5000}, {0, 0, 0});
+    camera->Properties()->SetRange("zoom", 500.0f, 2000.0f);
+    camera->Properties()->SetStaticValue("zoom", 1000.0f);
+    Drag(3, {{0, -100}});
+    EXPECT_NEAR(FloatOf("zoom"), 1100.0f, 1e-2f) << "dragging up zooms in";
+    Drag(3, {{0, -5000}});
+    EXPECT_FLOAT_EQ(FloatOf("zoom"), 2000.0f) << "held at the range's top";
+    Drag(3, {{0, 5000}});
+    EXPECT_FLOAT_EQ(FloatOf("zoom"), 500.0f) << "and at its bottom";
+    const int before = Stack()->count();
+    Drag(3, {{0, 100}});
+    Drag(3, {{0, 0}});
+    EXPECT_EQ(Stack()->count(), before) << "a value that stays writes nothing";
+}
+
+TEST_F(ActiveCameraTest, APressAloneWritesNothingAndNoCameraChangesNothing)
+{
+    Place(0, {0, 0, 5000}, {0, 0, 0});
+    const int before = Stack()->count();
+    for (int operation : {1, 2, 3, 4}) {
+        Drag(operation, {});
+    }
+    Orbit({0, 0, 0}, {});
+    EXPECT_EQ(Stack()->count(), before);
+
+    // A shot without a camera: nothing changes, the camera signal is still sent.
+    shot->Layers().Remove(camera);
+    model->Reset();
+    ASSERT_FALSE(proxy->ActiveCameraLayer());
+    QSignalSpy spy(controller.get(), &CameraController::SignalCameraChanged);
+    for (int operation : {1, 2, 3, 4, 7})
+        controller->Navigate(operation, 10, 10, 1);
+    EXPECT_EQ(spy.count(), 5);
+    EXPECT_EQ(Stack()->count(), before);
+
+    // The wheel and the hand move the picture, in tenths within [0.1, 8].
+    struct Case {
+        double zoom;
+        int steps;
+        double expected;
+    };
+    const Case cases[] = {{1.0, 1, 1.1},
+                          {1.0, -1, 0.9},
+                          {0.55, 1, 0.6},
+                          {0.55, -1, 0.5},
+                          {0.1, -1, 0.1},
+                          {8.0, 1, 8.0},
+                          {0.1 + 0.1 + 0.1, -1, 0.2}};
+    for (const Case& c : cases) {
+        proxy->ActiveViewState().zoom = c.zoom;
+        proxy->ActiveViewState().scaleToFit = true;
+        controller->Navigate(6, c.steps, c.steps, 1);
+        EXPECT_NEAR(proxy->ActiveViewStateConst().zoom, c.expected, 1e-12) << c.zoom << " " << c.steps;
+        EXPECT_FALSE(proxy->ActiveViewStateConst().scaleToFit);
+    }
+}
+
+class ClickIntersectTest : public zdtest::ControlFixture { };
+
+TEST_F(ClickIntersectTest, TheNearestThreeDimensionalPictureUnderACanvasPoint)
+{
+    // Two 200 x 100 pictures facing the default camera: one on the shot's plane, one 300 units
+    // nearer the viewer and 50 to the right; a 2D layer is never hit.
+    BuildLayers(3);
+    auto place = [&](int index, const Point3& position, bool threeD) {
+        layers[index]->SetDimension(threeD ? kesp::ledra::LayerDimensions_3DPlane : kesp::ledra::LayerDimensions_2D);
+        layers[index]->Properties()->SetStaticValue("position", position);
+    };
+    place(0, {0, 0, 0}, true);
+    place(1, {50, 0, 300}, true);
+    place(2, {-500, 300, 0}, false);
+    auto& select = document->Select();
+    select.SetComposition(shot, 0, nullptr, 0);
+    const auto camera = kesp::glarn::GlarnCamera::CreateDefaultCamera(1920, 1080, 1.0);
+    const auto clip = camera->ClipEyeMatrix_64f();
+    // The canvas point (y up) where a world point appears through the default camera.
+    auto canvasPointOf = [&](const Point3& world) {
+        const auto eye = camera->EyeMatrixView().TransformPoint(world);
+        const auto ndc = clip.TransformPoint(qvtl::matl::QvPoint<3, double>{eye.x, eye.y, eye.z});
+        return QPoint(int(std::lround((ndc.x + 1) * 960)), int(std::lround((ndc.y + 1) * 540)));
+    };
+    struct Case {
+        const char* what;
+        Point3 world;
+        bool hit;
+        Point3 expected;
+    };
+    const Case cases[] = {
+        {"only the far picture there", {-80, 20, 0}, true, {-80, 20, 0}},
+        {"both there: the nearer one", {60, -10, 300}, true, {60, -10, 300}},
+        {"the 2D layer is not a 3D picture", {-500, 300, 0}, false, {}},
+        {"background", {600, 400, 0}, false, {}},
+    };
+    for (const Case& c : cases) {
+        const QPoint at = canvasPointOf(c.world);
+        Point3 point{1, 2, 3};
+        EXPECT_EQ(select.ClickIntersect(proxy->View(), at.x(), at.y(), point), c.hit) << c.what;
+        if (c.hit)
+            ExpectNear(point, c.expected, 1.0f, c.what);
     }
 }

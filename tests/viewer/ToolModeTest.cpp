@@ -2,7 +2,9 @@
 
 #include "common/SelectionChangedMsg.h"
 #include "engines/glarn/GlarnSelect.h"
+#include "engines/ledra/properties/PropertyManager.h"
 #include "viewer/camera/CameraController.h"
+#include "viewer/geometry/ViewGeometry.h"
 #include "viewer/selection/CanvasSelection.h"
 #include "viewer/tools/CameraToolModes.h"
 #include "viewer/tools/EditingToolModes.h"
@@ -43,6 +45,7 @@ public:
     void PanView(int dx, int dy, int phase) override { steps.emplace_back(5, dx, dy, phase); }
     void PanCamera(int dx, int dy, int phase) override { steps.emplace_back(2, dx, dy, phase); }
     void DollyCamera(int dx, int dy, int phase) override { steps.emplace_back(1, dx, dy, phase); }
+    void RotateCamera(int dx, int dy, int phase) override { steps.emplace_back(4, dx, dy, phase); }
     void Orbit(int dx, int dy, const float*, int phase) override { steps.emplace_back(7, dx, dy, phase); }
     std::vector<std::tuple<int, int, int, int>> steps;
 };
@@ -417,9 +420,134 @@ TEST_F(ToolModeTest, CameraToolsNavigateInThreePhases)
         EXPECT_TRUE(tool->MouseMove(mouse));
         mouse.Release(13, 8, Qt::LeftButton, 0);
         EXPECT_TRUE(tool->MouseRelease(mouse));
+        // Dragging up: the orbit receives a positive vertical amount, the others a negative one.
+        const int vertical = operation == 7 ? 2 : -2;
         EXPECT_EQ(controller->steps,
-                  (std::vector<Step>{{operation, 0, 0, 0}, {operation, 3, -2, 1}, {operation, 0, 0, 2}}))
+                  (std::vector<Step>{{operation, 0, 0, 0}, {operation, 3, vertical, 1}, {operation, 0, 0, 2}}))
             << code;
         EXPECT_EQ(changed.count(), 3) << code;
     }
+}
+
+TEST_F(ToolModeTest, PanAndRotateLockTheAxisAtTheFirstMoveOfADrag)
+{
+    auto controller = std::make_shared<RecordingController>(proxy);
+    using Step = std::tuple<int, int, int, int>;
+    struct Move {
+        int dx, dy;
+        int modifiers;
+    };
+    struct Case {
+        const char* what;
+        int code;
+        std::vector<Move> moves;
+        std::vector<std::pair<int, int>> passed;
+    };
+    const int shift = Qt::ShiftModifier;
+    const Case cases[] = {
+        {"Shift at the first move locks to horizontal",
+         1013,
+         {{5, 2, shift}, {0, 40, shift}, {3, 3, 0}},
+         {{5, 0}, {0, 0}, {3, 0}}},
+        {"mostly vertical locks to vertical", 1015, {{2, -5, shift}, {40, 1, 0}}, {{0, -5}, {0, 1}}},
+        {"equal travel counts as horizontal", 1013, {{4, -4, shift}, {1, 9, shift}}, {{4, 0}, {1, 0}}},
+        {"no Shift at the first move: free, whatever comes later",
+         1015,
+         {{5, 2, 0}, {0, 40, shift}},
+         {{5, 2}, {0, 40}}},
+        {"the dolly has no lock", 1014, {{5, 2, shift}, {0, 40, shift}}, {{5, 2}, {0, 40}}},
+    };
+    for (const Case& c : cases) {
+        auto tool = Make(c.code, controller);
+        // Two drags: a press decides anew.
+        for (int drag = 0; drag < 2; ++drag) {
+            controller->steps.clear();
+            MouseState mouse;
+            mouse.Press(100, 100, Qt::LeftButton, 0);
+            ASSERT_TRUE(tool->MousePress(mouse));
+            for (const Move& move : c.moves) {
+                mouse.previousX = mouse.x;
+                mouse.previousY = mouse.y;
+                mouse.x += move.dx;
+                mouse.y += move.dy;
+                mouse.modifiers = move.modifiers;
+                EXPECT_TRUE(tool->MouseMove(mouse));
+            }
+            mouse.Release(mouse.x, mouse.y, Qt::LeftButton, 0);
+            EXPECT_TRUE(tool->MouseRelease(mouse));
+            const int operation = std::get<0>(controller->steps.front());
+            std::vector<Step> expected{{operation, 0, 0, 0}};
+            for (const auto& [x, y] : c.passed)
+                expected.emplace_back(operation, x, y, 1);
+            expected.emplace_back(operation, 0, 0, 2);
+            EXPECT_EQ(controller->steps, expected) << c.what << ", drag " << drag;
+        }
+    }
+}
+
+TEST_F(ToolModeTest, CameraToolsIgnoreOtherButtonsAndAnExpiredController)
+{
+    for (int code : {1011, 1012, 1013, 1014, 1015, 1016}) {
+        auto controller = std::make_shared<RecordingController>(proxy);
+        auto tool = Make(code, controller);
+        MouseState mouse;
+        mouse.Press(10, 10, Qt::BackButton, 0);
+        EXPECT_FALSE(tool->MousePress(mouse)) << code << ": no navigation button down";
+        mouse.Release(10, 10, Qt::BackButton, 0);
+        EXPECT_FALSE(tool->MouseRelease(mouse)) << code;
+        EXPECT_TRUE(controller->steps.empty()) << code;
+        controller.reset();
+        mouse.Press(10, 10, Qt::LeftButton, 0);
+        EXPECT_FALSE(tool->MousePress(mouse)) << code << ": the controller has gone";
+        mouse.x = 20;
+        EXPECT_FALSE(tool->MouseMove(mouse)) << code;
+        mouse.Release(20, 10, Qt::LeftButton, 0);
+        EXPECT_FALSE(tool->MouseRelease(mouse)) << code;
+    }
+}
+
+TEST_F(ToolModeTest, TheOrbitPivotIsTheSelectionCentreOrThePointUnderThePress)
+{
+    using Point3 = OrbitToolMode::Point3;
+    auto controller = std::make_shared<RecordingController>(proxy);
+    auto place = [&](int index, const Point3& position, bool threeD) {
+        layers[index]->SetDimension(threeD ? kesp::ledra::LayerDimensions_3DPlane : kesp::ledra::LayerDimensions_2D);
+        layers[index]->Properties()->SetStaticValue("position", position);
+    };
+    auto pivotOfPress = [&](int code, int x, int y) {
+        auto tool = std::static_pointer_cast<OrbitToolMode>(Make(code, controller));
+        MouseState mouse;
+        mouse.Press(x, y, Qt::LeftButton, Qt::AltModifier);
+        EXPECT_TRUE(tool->MousePress(mouse));
+        return tool->Pivot();
+    };
+    auto expectPoint = [](const Point3& actual, const Point3& expected, const char* what) {
+        EXPECT_NEAR(actual.x, expected.x, 0.5f) << what;
+        EXPECT_NEAR(actual.y, expected.y, 0.5f) << what;
+        EXPECT_NEAR(actual.z, expected.z, 0.5f) << what;
+    };
+
+    // Only 2D layers selected: nothing counts.
+    place(0, {0, 0, 0}, false);
+    place(1, {100, 50, 0}, false);
+    SelectObject(proxy, layers[0]->ID(), false);
+    SelectObject(proxy, layers[1]->ID(), true);
+    expectPoint(pivotOfPress(1011, 400, 300), {0, 0, 0}, "2D layers: the origin");
+    // Both 3D: their mean.
+    place(0, {-40, 20, 100}, true);
+    place(1, {100, 50, -300}, true);
+    expectPoint(pivotOfPress(1011, 400, 300), {30, 35, -100}, "the mean of the selected 3D layers");
+    place(1, {100, 50, -300}, false);
+    expectPoint(pivotOfPress(1011, 400, 300), {-40, 20, 100}, "a 2D layer does not count");
+
+    // 1012: the scene point under the press; over background the origin.
+    place(0, {0, 0, 0}, true);
+    place(1, {0, 0, 0}, false);
+    const auto view = ViewParametersOf(*proxy);
+    // The view shows the 1920 x 1080 canvas at zoom 0.5 about the view's centre, and the default
+    // camera shows the shot's plane as the flat canvas: the canvas centre is the world origin.
+    const QPoint onLayer(400 + 30 / 2, 300 - 20 / 2);
+    EXPECT_EQ(view.viewWidth, 800);
+    expectPoint(pivotOfPress(1012, onLayer.x(), onLayer.y()), {30, 20, 0}, "the point of the 3D layer");
+    expectPoint(pivotOfPress(1012, 700, 100), {0, 0, 0}, "background: the origin");
 }

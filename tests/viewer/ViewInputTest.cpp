@@ -10,9 +10,14 @@
 #include "app/KespUserPref.h"
 #include "common/CommandProcessor.h"
 #include "common/InsertMsg.h"
+#include "engines/glarn/view/GlarnCamera.h"
+#include "engines/kivo/CursorUtilities.h"
+#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "viewer/TimelineObject.h"
+#include "viewer/camera/ActiveCameraController.h"
+#include "viewer/camera/OrthoCameraController.h"
 #include "viewer/controls/ArrowControl.h"
 #include "viewer/controls/Control.h"
 #include "viewer/controls/ControlManager.h"
@@ -21,12 +26,17 @@
 #include "viewer/view/RenderViewOverlayWidget.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QRubberBand>
+#include <QToolButton>
 #include <QUndoStack>
+
+#include <typeinfo>
 
 using namespace kesp::ui::viewer;
 using Point3 = qvtl::matl::QvPoint<3, float>;
@@ -525,4 +535,154 @@ TEST_F(ViewInputTest, DraggingInsideASelectedLayersQuadMovesIt)
     EXPECT_NEAR(Position().y - before.y, -10.0 / zoom, 0.05 / zoom) << "down the screen is down the canvas";
     EXPECT_EQ(Stack()->count(), entries + 1);
     EXPECT_EQ(view->DroppedInputErrors(), 0);
+}
+
+// Every entry of the camera button gives the view its camera; each view type keeps its own, so
+// Perspective, Front and Perspective again come back to where each was left.
+TEST_F(ViewInputTest, EachViewTypeOfTheCameraButtonKeepsItsOwnCamera)
+{
+    using kesp::ledra::PanelRenderState;
+    ShowPanel(800, 600);
+    QTRY_VERIFY(!view->IsResizePending());
+    auto* button = view->Overlay()->CameraButton();
+    const auto controllerIs = [&](const std::type_info& type) {
+        const auto* controller = view->Controller().get();
+        return controller && typeid(*controller) == type;
+    };
+
+    emit button->ViewTypeChanged(PanelRenderState::ViewType_Perspective);
+    ASSERT_TRUE(proxy->Camera());
+    EXPECT_GT(proxy->Camera()->FieldOfView(), 0.0);
+    EXPECT_TRUE(controllerIs(typeid(kesp::ui::viewer::PerspectiveCameraController)));
+    view->Controller()->Navigate(2, 40, -25, 1);
+    const auto perspective = proxy->Camera()->Position();
+
+    for (int type = PanelRenderState::ViewType_Front; type <= PanelRenderState::ViewType_Bottom; ++type) {
+        emit button->ViewTypeChanged(static_cast<PanelRenderState::ViewType>(type));
+        ASSERT_TRUE(proxy->Camera()) << type;
+        EXPECT_TRUE(proxy->Camera()->IsOrthographic()) << type;
+        EXPECT_TRUE(controllerIs(typeid(kesp::ui::viewer::OrthoCameraController))) << type;
+        EXPECT_EQ(proxy->ActiveViewStateConst().viewType, type);
+    }
+    emit button->ViewTypeChanged(PanelRenderState::ViewType_Front);
+    view->Controller()->Navigate(2, 10, 0, 1);
+    const auto front = proxy->Camera()->Position();
+    EXPECT_NEAR(front.x, -10.0f, 1e-3f) << "the Front view's own pan";
+
+    emit button->ViewTypeChanged(PanelRenderState::ViewType_Perspective);
+    ASSERT_GT(proxy->Camera()->FieldOfView(), 0.0);
+    EXPECT_NEAR(proxy->Camera()->Position().x, perspective.x, 1e-3f) << "the perspective pose is back";
+    EXPECT_NEAR(proxy->Camera()->Position().y, perspective.y, 1e-3f);
+    EXPECT_NEAR(proxy->Camera()->Position().z, perspective.z, 1e-3f);
+    emit button->ViewTypeChanged(PanelRenderState::ViewType_Front);
+    EXPECT_NEAR(proxy->Camera()->Position().x, front.x, 1e-3f) << "and so is the Front view's";
+
+    emit button->ViewTypeChanged(PanelRenderState::ViewType_ActiveCamera);
+    EXPECT_FALSE(proxy->Camera()) << "the Active Camera view looks through the shot's camera";
+    EXPECT_TRUE(controllerIs(typeid(kesp::ui::viewer::ActiveCameraController)));
+}
+
+// The camera drag buttons by view type, shot dimension and the active camera's state.
+TEST_F(ViewInputTest, TheCameraDragButtonsFollowTheViewType)
+{
+    using kesp::ledra::PanelRenderState;
+    ShowPanel(800, 600);
+    QTRY_VERIFY(!view->IsResizePending());
+    auto* overlay = view->Overlay();
+    enum Camera { None, Unlocked, Locked };
+    // A shot with a camera layer counts as 3D.
+    struct Case {
+        int viewType;
+        Camera camera;
+        std::array<bool, 4> shown;
+        std::array<bool, 4> enabled;
+        const char* zoomIcon;
+    };
+    const std::array<bool, 4> all{true, true, true, true};
+    const std::array<bool, 4> none{false, false, false, false};
+    const std::array<bool, 4> panZoom{false, true, true, false};
+    const Case cases[] = {
+        {0, Unlocked, none, none, "camera-zoom"},     {1, Unlocked, all, all, "camera-fov"},
+        {1, Locked, all, none, "camera-fov"},         {1, None, none, none, "camera-fov"},
+        {2, Unlocked, all, all, "camera-fov"},        {2, None, none, all, "camera-fov"},
+        {3, None, panZoom, panZoom, "camera-zoom"},   {7, Unlocked, panZoom, panZoom, "camera-zoom"},
+        {8, Locked, panZoom, panZoom, "camera-zoom"},
+    };
+    std::shared_ptr<kesp::ledra::CameraLayer> camera;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "view type " << c.viewType << ", camera " << c.camera);
+        if (camera) {
+            shot->Layers().Remove(camera);
+            camera.reset();
+        }
+        if (c.camera != None) {
+            camera = kesp::ledra::CameraLayer::Create(L"Camera", 0, 100);
+            camera->SetParentComposition(shot->ID(), std::static_pointer_cast<kesp::ledra::LayerContainer>(shot));
+            shot->Layers().PushBack(camera);
+            camera->SetLocked(c.camera == Locked);
+        }
+        model->Reset();
+        emit overlay->CameraButton()->ViewTypeChanged(static_cast<PanelRenderState::ViewType>(c.viewType));
+        overlay->UpdateButtons();
+        EXPECT_EQ(overlay->CameraButton()->isVisible(), c.camera != None) << "the camera button in 3D shots";
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(overlay->DragButton(i)->isVisible(), c.shown[i]) << "button " << i;
+            EXPECT_EQ(overlay->DragButton(i)->isEnabled(), c.enabled[i]) << "button " << i;
+        }
+        EXPECT_EQ(overlay->DragButton(2)->property("icon-image").toString(), QString::fromLatin1(c.zoomIcon));
+    }
+    EXPECT_EQ(overlay->DragButton(1)->property("tool-mode").value<kesp::ui::viewer::ViewerToolMode>(),
+              kesp::ui::viewer::ToolModePanCamera);
+    EXPECT_EQ(overlay->DragButton(0)->toolTip(), QStringLiteral("Dolly"));
+}
+
+// A drag on the HUD's Pan button pans the view's camera through the Pan tool, the pointer hidden
+// and held at the overlay's centre, and gives back the user's tool and the pointer on release.
+TEST_F(ViewInputTest, ADragOnTheHudsPanButtonPansTheCameraAndRestoresToolAndPointer)
+{
+    using kesp::ledra::PanelRenderState;
+    layer->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    model->Reset();
+    ShowPanel(800, 600);
+    QTRY_VERIFY(!view->IsResizePending());
+    auto* overlay = view->Overlay();
+    emit overlay->CameraButton()->ViewTypeChanged(PanelRenderState::ViewType_Front);
+    QToolButton* pan = overlay->DragButton(1);
+    ASSERT_TRUE(pan->isVisible() && pan->isEnabled());
+    const int userTool = view->CurrentToolMode()->Mode();
+    const QPoint start = pan->mapToGlobal(QPoint(12, 12));
+    QCursor::setPos(start);
+    QTRY_COMPARE(QCursor::pos(), start);
+    const auto before = proxy->Camera()->Position();
+    const QPoint centre = overlay->mapToGlobal(QPoint((overlay->rect().left() + overlay->rect().right()) / 2,
+                                                      (overlay->rect().top() + overlay->rect().bottom()) / 2));
+
+    QTest::mousePress(pan, Qt::LeftButton, Qt::NoModifier, QPoint(12, 12));
+    EXPECT_TRUE(overlay->IsDragging());
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor) << "the pointer is hidden";
+    QTRY_COMPARE(QCursor::pos(), centre);
+    EXPECT_EQ(view->CurrentToolMode()->Mode(), kesp::ui::viewer::ToolModePanCamera);
+
+    // No travel: no move reaches the tool.
+    auto move = [&] {
+        QMouseEvent event(QEvent::MouseMove, QPointF(12, 12), QPointF(QCursor::pos()), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(pan, &event);
+    };
+    move();
+    EXPECT_EQ(proxy->Camera()->Position().x, before.x);
+    // 10 pixels to the right: the Front view's camera goes 10 to the left at zoom 1.
+    QCursor::setPos(centre + QPoint(10, 0));
+    QTRY_COMPARE(QCursor::pos(), centre + QPoint(10, 0));
+    move();
+    EXPECT_NEAR(proxy->Camera()->Position().x, before.x - 10.0f, 1e-3f);
+    QTRY_COMPARE(QCursor::pos(), centre); // held at the centre
+
+    QTest::mouseRelease(pan, Qt::LeftButton, Qt::NoModifier, QPoint(12, 12));
+    EXPECT_FALSE(overlay->IsDragging());
+    EXPECT_EQ(view->CurrentToolMode()->Mode(), userTool) << "the user's tool is back";
+    EXPECT_FALSE(view->SavedToolMode());
+    EXPECT_FALSE(kesp::ui::kivo::CursorUtilities::IsCursorHidden());
+    QTRY_COMPARE(QCursor::pos(), start); // back where the drag began
 }

@@ -1,10 +1,18 @@
 #include "viewer/camera/CameraController.h"
 
+#include "viewer/camera/ActiveCameraController.h"
+#include "viewer/camera/OrthoCameraController.h"
+
+#include "app/KespDocument.h"
+#include "engines/glarn/GlarnSelect.h"
 #include "engines/glarn/view/GlarnCamera.h"
 #include "qvtl/matl/QvMatrix.h"
 #include "qvtl/matl/QvQuaternion.h"
 #include "viewer/TimelineProxy.h"
 #include "viewer/geometry/ViewGeometry.h"
+#include "viewer/selection/CanvasSelection.h"
+
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <array>
@@ -18,21 +26,21 @@ namespace {
 
 bool NearlyEqual(double a, double b) { return std::abs(a - b) <= 1e-12 * std::abs(b); }
 
-void RecreateAtTimelineSize(TimelineProxy& proxy)
+} // namespace
+
+void RecreateViewAtTimelineSize(TimelineProxy& proxy)
 {
     proxy.RecreateView(static_cast<unsigned>(proxy.Width()), static_cast<unsigned>(proxy.Height()),
                        proxy.ActiveViewStateConst().renderOptions.downsample);
 }
 
-void PanViewState(TimelineProxy& proxy, int dx, int dy)
+void PanPicture(TimelineProxy& proxy, int dx, int dy)
 {
     auto& state = proxy.ActiveViewState();
     state.panX += dx;
     state.panY -= dy;
     proxy.SetDirty(true);
 }
-
-} // namespace
 
 CameraController::CameraController(const std::shared_ptr<TimelineProxy>& proxy)
     : QObject(nullptr)
@@ -89,7 +97,7 @@ double SteppedZoom(double zoom, int steps, double minimum, double maximum)
     return std::clamp(result, minimum, maximum);
 }
 
-void NoCameraController::PanView(int dx, int dy, int) { PanViewState(*Proxy(), dx, dy); }
+void NoCameraController::PanView(int dx, int dy, int) { PanPicture(*Proxy(), dx, dy); }
 
 void NoCameraController::WheelZoom(int steps, int, int)
 {
@@ -99,28 +107,7 @@ void NoCameraController::WheelZoom(int steps, int, int)
     Proxy()->SetDirty(true);
 }
 
-void NoCameraController::Reset() { RecreateAtTimelineSize(*Proxy()); }
-
-ActiveCameraController::ActiveCameraController(const std::shared_ptr<TimelineProxy>& proxy)
-    : CameraController(proxy)
-{
-    // A camera left by another view type would be looked through instead of the camera layer.
-    proxy->SetCamera(nullptr);
-    RecreateAtTimelineSize(*proxy);
-}
-
-void ActiveCameraController::PanView(int dx, int dy, int) { PanViewState(*Proxy(), dx, dy); }
-
-void ActiveCameraController::WheelZoom(int steps, int, int)
-{
-    auto& state = Proxy()->ActiveViewState();
-    const double tenths = std::round(state.zoom * 10.0) + steps;
-    state.zoom = std::clamp(tenths / 10.0, 0.1, 8.0);
-    state.scaleToFit = false;
-    Proxy()->SetDirty(true);
-}
-
-void ActiveCameraController::Reset() { RecreateAtTimelineSize(*Proxy()); }
+void NoCameraController::Reset() { RecreateViewAtTimelineSize(*Proxy()); }
 
 namespace {
 
@@ -259,7 +246,7 @@ void PerspectiveCameraController::WheelZoom(int, int steps2, int)
     auto& camera = *cameraPointer;
     const Point3 position = camera.Position();
     Point3 direction = camera.HeadingVector();
-    if (HasZoomTarget())
+    if (HasZoomTarget() && !(QGuiApplication::keyboardModifiers() & Qt::AltModifier))
         direction = NormalisedUnlessTiny(
             {m_zoomTarget.x - position.x, m_zoomTarget.y - position.y, m_zoomTarget.z - position.z});
     MovedTo(Plus(position, Times(direction, kWheelStep * steps2)));
@@ -268,14 +255,17 @@ void PerspectiveCameraController::WheelZoom(int, int steps2, int)
 void PerspectiveCameraController::SetZoomTarget(int x, int y)
 {
     m_zoomTarget = {kNoPoint, kNoPoint, kNoPoint};
-    if (!Camera())
+    const auto document = Proxy()->Document();
+    if (!Camera() || !document || !Proxy()->View() || !PreparePicking(Proxy()))
         return;
-    static const float plane[9] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
-    float hit[3];
     try {
-        if (IntersectViewRay(static_cast<float>(x), static_cast<float>(y), plane, ViewParametersOf(*Proxy()),
-                             ViewProjectionOf(*Proxy(), false), true, hit))
-            m_zoomTarget = {hit[0], hit[1], hit[2]};
+        // The canvas point under the view point, then the nearest scene point there.
+        const ViewParameters view = ViewParametersOf(*Proxy());
+        const auto canvas = MapPoint(x, y, view);
+        Point3 hit;
+        if (document->Select().ClickIntersect(Proxy()->View(), static_cast<int>(canvas.x), static_cast<int>(canvas.y),
+                                              hit))
+            m_zoomTarget = hit;
     } catch (const std::runtime_error&) {
         // A view that cannot be inverted (zoom 0) has no point under the cursor.
     }
@@ -368,35 +358,6 @@ void OrbitCameraPose(const qvtl::matl::QvPoint<3, float>& position, const qvtl::
     eulerAngles = qvtl::matl::QuaternionToEulerAngles(qvtl::matl::QuaternionFromMatrix(c));
 }
 
-void OrthoCameraController::Resize(int width, int height)
-{
-    if (width <= 0 || height <= 0)
-        return;
-    auto& proxy = *Proxy();
-    proxy.RecreateView(static_cast<unsigned>(width), static_cast<unsigned>(height),
-                       proxy.ActiveViewStateConst().renderOptions.downsample);
-    proxy.SetDirty(true);
-}
-
-void OrthoCameraController::Reset()
-{
-    auto& proxy = *Proxy();
-    const double ratio = proxy.DevicePixelRatio();
-    Resize(static_cast<int>(proxy.WidgetWidth() * ratio), static_cast<int>(proxy.WidgetHeight() * ratio));
-}
-
-void OrthoCameraController::SetZoomTarget(int x, int y) { m_zoomTarget = QPoint(x, y); }
-
-void OrthoCameraController::WheelZoom(int steps, int, int)
-{
-    auto& state = Proxy()->ActiveViewState();
-    state.zoom = SteppedZoom(state.zoom, steps, MinimumZoom(), MaximumZoom());
-    state.scaleToFit = false;
-    Proxy()->SetDirty(true);
-}
-
-void OrthoCameraController::PanView(int dx, int dy, int) { PanViewState(*Proxy(), dx, dy); }
-
 std::shared_ptr<CameraController> CreateCameraController(const std::shared_ptr<TimelineProxy>& proxy)
 {
     std::shared_ptr<CameraController> controller;
@@ -404,7 +365,7 @@ std::shared_ptr<CameraController> CreateCameraController(const std::shared_ptr<T
     case ledra::PanelRenderState::ViewType_NoCamera:
         controller = std::make_shared<NoCameraController>(proxy);
         proxy->SetCamera(nullptr);
-        RecreateAtTimelineSize(*proxy);
+        RecreateViewAtTimelineSize(*proxy);
         break;
     case ledra::PanelRenderState::ViewType_ActiveCamera:
         controller = std::make_shared<ActiveCameraController>(proxy);

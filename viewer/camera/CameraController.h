@@ -75,19 +75,6 @@ public:
     void Reset() override;
 };
 
-/// The Active Camera view (type 1): the view looks through the shot's active camera layer, so
-/// the controller empties the view's own camera and recreates the engine view when it is made.
-class ActiveCameraController : public CameraController {
-    Q_OBJECT
-
-public:
-    explicit ActiveCameraController(const std::shared_ptr<TimelineProxy>& proxy);
-    void PanView(int dx, int dy, int phase) override;
-    /// 0.1 per step from the zoom rounded to tenths, within [0.1, 8].
-    void WheelZoom(int steps, int steps2, int phase) override;
-    void Reset() override;
-};
-
 /// The free perspective view (type 2): flies the view's own engine camera (a 60° vertical field
 /// of view, near plane 0.1, far plane 100000). The camera's pose lives in the camera the proxy
 /// keeps, so a new size keeps the pose, and is published in the view state after every change;
@@ -116,10 +103,11 @@ public:
     /// Turns in place, 0.1° per pixel, about the camera's own axes at the press.
     void RotateCamera(int dx, int dy, int phase) override;
     void PanView(int dx, int dy, int phase) override;
-    /// Flies 120 units per step towards the zoom target, or along the heading without one.
+    /// Flies 120 units per step towards the zoom target, or along the heading without one or with
+    /// Alt held.
     void WheelZoom(int steps, int steps2, int phase) override;
-    /// The target becomes the point of the shot's plane (z = 0) under the view point, or none
-    /// when the ray through it misses the plane.
+    /// The target becomes the nearest point of a visible 3D layer (its picture, or a 3D model's
+    /// triangles) under the view point, or none over background.
     void SetZoomTarget(int x, int y) override;
     /// 0.3° per pixel about the pivot, keeping the camera's turn relative to its line of sight
     /// to the pivot.
@@ -147,26 +135,14 @@ private:
     float m_rotateAngleY = 0.0f;
 };
 
-/// The orthographic views (types 3 to 8 and any other value).
-class OrthoCameraController : public CameraController {
-    Q_OBJECT
-
-public:
-    using CameraController::CameraController;
-    void Resize(int width, int height) override;
-    void Reset() override;
-    void SetZoomTarget(int x, int y) override;
-    void WheelZoom(int steps, int steps2, int phase) override;
-    void PanView(int dx, int dy, int phase) override;
-    QPoint ZoomTarget() const { return m_zoomTarget; }
-
-private:
-    QPoint m_zoomTarget;
-};
-
 /// The controller of the proxy's active view type, sized to the view. The flat view drops the
 /// proxy's engine camera and recreates the engine view at the timeline's size.
 std::shared_ptr<CameraController> CreateCameraController(const std::shared_ptr<TimelineProxy>& proxy);
+
+/// Recreates the engine view at the timeline's size (the flat and the Active Camera views).
+void RecreateViewAtTimelineSize(TimelineProxy& proxy);
+/// Moves the 2D picture of the view by (dx, dy) device pixels (y down): it follows the mouse.
+void PanPicture(TimelineProxy& proxy, int dx, int dy);
 
 /// The flat view's wheel law: the zoom after `steps` wheel steps from `zoom`, clamped to
 /// [minimum, maximum].

@@ -362,12 +362,12 @@ bool IsPropertySelected(const std::string& suffix, const qvtl::QvID& objectId,
     return false;
 }
 
-qvtl::QvID ObjectIdAtPoint(const std::shared_ptr<TimelineProxy>& proxy, int x, int y)
+bool PreparePicking(const std::shared_ptr<TimelineProxy>& proxy)
 {
     const auto document = proxy->Document();
     const auto timeline = std::dynamic_pointer_cast<common::TimelineModel>(proxy->Model());
     if (!document || !timeline)
-        return qvtl::QvID::Null();
+        return false;
     const int frame = timeline->PlayheadFrame();
     if (proxy->ProxyType() == 1) {
         const auto composition =
@@ -378,6 +378,13 @@ qvtl::QvID ObjectIdAtPoint(const std::shared_ptr<TimelineProxy>& proxy, int x, i
         const auto project = timeline->Project();
         document->Select().SetSequence(project ? project->Sequence() : nullptr, frame);
     }
+    return true;
+}
+
+qvtl::QvID ObjectIdAtPoint(const std::shared_ptr<TimelineProxy>& proxy, int x, int y)
+{
+    if (!PreparePicking(proxy))
+        return qvtl::QvID::Null();
     const auto ids = GetSelectedLayers(proxy, PickRect(x, y));
     return ids.IsEmpty() ? qvtl::QvID::Null() : ids.At(0);
 }

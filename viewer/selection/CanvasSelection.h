@@ -18,6 +18,10 @@ struct MouseState;
 // (primary kind 1000, null primary identifier). Points and rectangles are view device pixels.
 // GUI thread only.
 
+/// Points the document's picking engine at the proxy's timeline at its playhead, seen through
+/// the view's camera; false without a document or timeline.
+bool PreparePicking(const std::shared_ptr<TimelineProxy>& proxy);
+
 /// The objects the picking engine finds inside the rectangle that have a selectable row, in the
 /// engine's order (top-most first).
 qvtl::QvList<qvtl::QvID> GetSelectedLayers(const std::shared_ptr<TimelineProxy>& proxy, const QRect& rect);

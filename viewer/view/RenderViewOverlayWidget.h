@@ -5,15 +5,23 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QToolButton>
 #include <QWidget>
+
+#include <array>
+#include <memory>
 
 namespace kesp::ui::viewer {
 
 class OpenGLView;
+struct MouseState;
 
-/// What a view shows over its picture: the view-type button, the cursor's canvas coordinates, a
-/// message and the quality-profile note. It lets the mouse through to the view; the view-type
-/// button is a child of the view itself, placed by the overlay, so that it takes its clicks.
+/// What a view shows over its picture: the view-type button, the camera drag buttons (Dolly, Pan,
+/// Zoom and Rotate, top right), the cursor's canvas coordinates, a message and the quality-profile
+/// note. It lets the mouse through to the view; the buttons are children of the view itself,
+/// placed by the overlay, so that they take their clicks. Dragging on a camera button navigates
+/// with that camera tool, the pointer hidden and held at the overlay's centre, and gives the
+/// user's tool and the pointer back on release.
 class RenderViewOverlayWidget : public QWidget {
     Q_OBJECT
 
@@ -21,8 +29,17 @@ public:
     explicit RenderViewOverlayWidget(OpenGLView* view);
     ~RenderViewOverlayWidget() override;
 
-    /// Shows the button for the view's current view type (only in composite-shot views).
+    /// Shows the view-type button in 3D composite-shot views, and the camera drag buttons by the
+    /// view type: all four in the Active Camera view of a 3D shot (enabled while its camera is
+    /// there and unlocked) and in the perspective view of a 3D shot, Pan and Zoom in the
+    /// orthographic views, none in the flat view.
     void UpdateButtons();
+    /// The zoom button's picture: "camera-fov" for the Active Camera and perspective views, else
+    /// "camera-zoom".
+    void UpdateZoomIcon(int viewType);
+    /// The camera drag buttons: Dolly, Pan, Zoom, Rotate.
+    QToolButton* DragButton(int index) const { return m_dragButtons[static_cast<std::size_t>(index)]; }
+    bool IsDragging() const { return m_dragging; }
     ViewCameraButton* CameraButton() const { return m_cameraButton; }
     ViewCoordinateLabel* CoordinateLabel() const { return m_coordinates; }
     QLabel* XLabel() const { return m_coordinates->XValue(); }
@@ -33,6 +50,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<OpenGLView> m_view;
@@ -40,6 +58,13 @@ private:
     ViewCoordinateLabel* m_coordinates = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_disabled = nullptr;
+    std::array<QPointer<QToolButton>, 4> m_dragButtons;
+    QPoint m_savedCursor;
+    bool m_dragging = false;
+    std::unique_ptr<MouseState> m_mouse;
+
+    QPoint GlobalCentre() const;
+    void PlaceButtons();
 };
 
 } // namespace kesp::ui::viewer

@@ -158,6 +158,39 @@ std::shared_ptr<GlarnCamera> GlarnCamera::Create(const Point3& position, const P
     return camera;
 }
 
+std::shared_ptr<GlarnCamera> GlarnCamera::Create(const Point3& position, const Point3& eulerAngles, double left,
+                                                 double right, double bottom, double top, double nearClip,
+                                                 double farClip, int width, int height, double pixelAspectRatio)
+{
+    std::shared_ptr<GlarnCamera> camera(new GlarnCamera);
+    camera->m_width = width;
+    camera->m_height = height;
+    camera->m_par = pixelAspectRatio > 0.0 ? pixelAspectRatio : 1.0;
+    camera->m_orthographic = true;
+    camera->m_zoom = 1.0;
+    // A window without a width or a height keeps one unit, so the projection stays invertible.
+    camera->m_left = left;
+    camera->m_right = right > left ? right : left + 1.0;
+    camera->m_bottom = bottom;
+    camera->m_top = top > bottom ? top : bottom + 1.0;
+    camera->m_near = nearClip;
+    camera->m_far = farClip > nearClip ? farClip : nearClip + 1.0;
+    camera->m_eye = EyeMatrixOf(position, RotationOf(eulerAngles));
+    return camera;
+}
+
+void GlarnCamera::SetClipAnchorPoint(float x, float y)
+{
+    m_anchor[0] = x;
+    m_anchor[1] = y;
+}
+
+void GlarnCamera::SetClipPosition(float x, float y)
+{
+    m_shift[0] = x;
+    m_shift[1] = y;
+}
+
 void GlarnCamera::SetZoom(double zoom)
 {
     if (zoom > 0.0)
@@ -259,6 +292,19 @@ std::shared_ptr<GlarnCamera> GlarnCamera::Copy() const { return std::shared_ptr<
 
 GlarnCamera::Matrix4d GlarnCamera::ClipEyeMatrix_64f() const
 {
+    if (m_orthographic) {
+        // View pixel px = zoom (ex - anchor) / par + anchor / par + shift, then the window to -1..1.
+        Matrix4d m;
+        const double width = m_right - m_left;
+        const double height = m_top - m_bottom;
+        m(0, 0) = 2.0 * m_zoom / (m_par * width);
+        m(0, 3) = (2.0 * ((1.0 - m_zoom) * m_anchor[0] / m_par + m_shift[0]) - (m_right + m_left)) / width;
+        m(1, 1) = 2.0 * m_zoom / height;
+        m(1, 3) = (2.0 * ((1.0 - m_zoom) * m_anchor[1] + m_shift[1]) - (m_top + m_bottom)) / height;
+        m(2, 2) = -2.0 / (m_far - m_near);
+        m(2, 3) = -(m_far + m_near) / (m_far - m_near);
+        return m;
+    }
     // At eye depth -zoom a world unit covers one pixel: x scale 2 zoom / (par w), y 2 zoom / h.
     Matrix4d m;
     const double w = std::max(1, m_width);

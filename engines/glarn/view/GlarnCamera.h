@@ -44,7 +44,19 @@ public:
     static std::shared_ptr<GlarnCamera> Create(const Point3& position, const Point3& eulerAngles, double nearClip,
                                                double farClip, double aspect, double fieldOfView, int width, int height,
                                                double pixelAspectRatio);
+    /// A free orthographic camera at `position`, turned by `eulerAngles` as above, looking along
+    /// its own -z. At zoom 1 the clip window [left, right] x [bottom, top] (world units in front of
+    /// the eye, x in square pixels) fills the view. A zoom scales the picture about the clip anchor
+    /// point (eye units), and the clip position then shifts it, in view pixels (y up).
+    static std::shared_ptr<GlarnCamera> Create(const Point3& position, const Point3& eulerAngles, double left,
+                                               double right, double bottom, double top, double nearClip, double farClip,
+                                               int width, int height, double pixelAspectRatio);
     std::shared_ptr<GlarnCamera> Copy() const;
+    bool IsOrthographic() const { return m_orthographic; }
+    /// The eye point (x, y) the zoom of an orthographic camera scales about.
+    void SetClipAnchorPoint(float x, float y);
+    /// Shifts an orthographic camera's picture by (x, y) view pixels.
+    void SetClipPosition(float x, float y);
 
     Matrix4d ClipEyeMatrix_64f() const;
     /// The same projection in single precision.
@@ -131,6 +143,13 @@ private:
     double m_far = 100000.0;
     double m_fieldOfView = 0.0;
     double m_aspect = 0.0;
+    bool m_orthographic = false;
+    double m_left = 0.0;
+    double m_right = 0.0;
+    double m_bottom = 0.0;
+    double m_top = 0.0;
+    double m_anchor[2] = {0.0, 0.0};
+    double m_shift[2] = {0.0, 0.0};
     ledra::Matrix4 m_eye;
 };
 

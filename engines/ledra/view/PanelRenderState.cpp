@@ -38,9 +38,52 @@ qvtl::QvID PanelRenderState::ViewStateForPosition(int layout, unsigned position)
 
 PanelRenderState::State& PanelRenderState::ViewState(const qvtl::QvID& id) { return m_states[id]; }
 
+qvtl::QvID PanelRenderState::GetOrAddViewState(int viewType, int layout, const RenderOptionsDefaults& defaults)
+{
+    const auto kept = m_typeStates.find({layout, viewType});
+    if (kept != m_typeStates.end()) {
+        const auto state = m_states.find(kept->second);
+        if (state != m_states.end() && state->second.viewType == viewType)
+            return kept->second;
+    }
+    for (const auto& [key, id] : m_positions) {
+        if (key.first == layout && ViewState(id).viewType == viewType) {
+            m_typeStates[{layout, viewType}] = id;
+            return id;
+        }
+    }
+    State state;
+    state.viewType = viewType;
+    const bool flat = viewType == ViewType_NoCamera || viewType == ViewType_ActiveCamera;
+    state.showCheckerboard = flat ? defaults.showCheckerboard2D : defaults.showCheckerboard3D;
+    state.showFloorPlane = defaults.showFloorPlane;
+    state.showMotionPath = defaults.showMotionPath;
+    state.showEffectControls = defaults.showEffectControls;
+    state.renderOptions.backgroundColor = defaults.backgroundColor;
+    const qvtl::QvID id = qvtl::QvID::Generate();
+    m_states.emplace(id, state);
+    m_typeStates[{layout, viewType}] = id;
+    return id;
+}
+
+void PanelRenderState::SetViewStateForPosition(const qvtl::QvID& id, int layout, unsigned position)
+{
+    auto& shown = m_positions[{layout, position}];
+    if (!shown.IsNull() && shown != id) {
+        const auto before = m_states.find(shown);
+        if (before != m_states.end())
+            m_typeStates.emplace(std::make_pair(layout, before->second.viewType), shown);
+    }
+    shown = id;
+    if (!m_states.count(id))
+        m_states.emplace(id, State());
+}
+
 void PanelRenderState::ResetLayout(int layout)
 {
     m_layout = layout;
+    for (auto kept = m_typeStates.begin(); kept != m_typeStates.end();)
+        kept = kept->first.first == layout ? m_typeStates.erase(kept) : std::next(kept);
     for (const auto& [key, id] : m_positions) {
         if (key.first == layout)
             m_states[id] = State();
@@ -217,36 +260,54 @@ void ReadViewCamera(const XmlNode& view, PanelRenderState::State& state)
 
 } // namespace
 
+namespace {
+
+void WriteViewState(XmlNode& element, int layout, const unsigned* position, const PanelRenderState::State& state)
+{
+    XmlNode view = element.AppendElementNode(position ? QStringLiteral("ViewState") : QStringLiteral("KeptViewState"));
+    XmlHelper::Append(view, QStringLiteral("Layout"), layout);
+    if (position)
+        XmlHelper::Append(view, QStringLiteral("Position"), *position);
+    XmlHelper::Append(view, QStringLiteral("ViewType"), state.viewType);
+    if (!state.camera.IsNull())
+        XmlHelper::Append(view, QStringLiteral("Camera"), state.camera);
+    XmlHelper::Append(view, QStringLiteral("Zoom"), state.zoom);
+    XmlHelper::Append(view, QStringLiteral("PanX"), state.panX);
+    XmlHelper::Append(view, QStringLiteral("PanY"), state.panY);
+    XmlHelper::Append(view, QStringLiteral("ZoomAnchorX"), state.zoomAnchorX);
+    XmlHelper::Append(view, QStringLiteral("ZoomAnchorY"), state.zoomAnchorY);
+    XmlHelper::Append(view, QStringLiteral("ScaleToFit"), state.scaleToFit);
+    XmlHelper::Append(view, QStringLiteral("ControlsAlignment"), state.controlsAlignment);
+    XmlHelper::Append(view, QStringLiteral("ColorChannel"), state.colorChannel);
+    XmlHelper::Append(view, QStringLiteral("PickFlag"), static_cast<int>(state.pickFlag));
+    XmlHelper::Append(view, QStringLiteral("Downsample"), state.renderOptions.downsample);
+    XmlHelper::Append(view, QStringLiteral("BitDepth"), state.renderOptions.bitDepth);
+    XmlHelper::Append(view, QStringLiteral("BitDepthOverridden"), state.bitDepthOverridden);
+    ValueXml::Append(view, QStringLiteral("BackgroundColor"), state.renderOptions.backgroundColor);
+    for (const OptionFlagField& field : kOptionFlags)
+        XmlHelper::Append(view, QString::fromLatin1(field.name), state.renderOptions.*field.member);
+    for (const FlagField& field : kViewFlags)
+        XmlHelper::Append(view, QString::fromLatin1(field.name), state.*field.member);
+    AppendViewCamera(view, state);
+}
+
+} // namespace
+
 void PanelRenderState::Serialize(XmlNode& parent, const QString& name) const
 {
     XmlNode element = parent.AppendElementNode(name);
     XmlHelper::Append(element, QStringLiteral("Layout"), m_layout);
-    for (const auto& [key, id] : m_positions) {
-        const State& state = ViewState(id);
-        XmlNode view = element.AppendElementNode(QStringLiteral("ViewState"));
-        XmlHelper::Append(view, QStringLiteral("Layout"), key.first);
-        XmlHelper::Append(view, QStringLiteral("Position"), key.second);
-        XmlHelper::Append(view, QStringLiteral("ViewType"), state.viewType);
-        if (!state.camera.IsNull())
-            XmlHelper::Append(view, QStringLiteral("Camera"), state.camera);
-        XmlHelper::Append(view, QStringLiteral("Zoom"), state.zoom);
-        XmlHelper::Append(view, QStringLiteral("PanX"), state.panX);
-        XmlHelper::Append(view, QStringLiteral("PanY"), state.panY);
-        XmlHelper::Append(view, QStringLiteral("ZoomAnchorX"), state.zoomAnchorX);
-        XmlHelper::Append(view, QStringLiteral("ZoomAnchorY"), state.zoomAnchorY);
-        XmlHelper::Append(view, QStringLiteral("ScaleToFit"), state.scaleToFit);
-        XmlHelper::Append(view, QStringLiteral("ControlsAlignment"), state.controlsAlignment);
-        XmlHelper::Append(view, QStringLiteral("ColorChannel"), state.colorChannel);
-        XmlHelper::Append(view, QStringLiteral("PickFlag"), static_cast<int>(state.pickFlag));
-        XmlHelper::Append(view, QStringLiteral("Downsample"), state.renderOptions.downsample);
-        XmlHelper::Append(view, QStringLiteral("BitDepth"), state.renderOptions.bitDepth);
-        XmlHelper::Append(view, QStringLiteral("BitDepthOverridden"), state.bitDepthOverridden);
-        ValueXml::Append(view, QStringLiteral("BackgroundColor"), state.renderOptions.backgroundColor);
-        for (const OptionFlagField& field : kOptionFlags)
-            XmlHelper::Append(view, QString::fromLatin1(field.name), state.renderOptions.*field.member);
-        for (const FlagField& field : kViewFlags)
-            XmlHelper::Append(view, QString::fromLatin1(field.name), state.*field.member);
-        AppendViewCamera(view, state);
+    for (const auto& [key, id] : m_positions)
+        WriteViewState(element, key.first, &key.second, ViewState(id));
+    // The states kept for view types no position shows.
+    for (const auto& [key, id] : m_typeStates) {
+        bool shown = false;
+        for (const auto& position : m_positions)
+            shown = shown || position.second == id;
+        const auto state = m_states.find(id);
+        if (shown || state == m_states.end() || state->second.viewType != key.second)
+            continue;
+        WriteViewState(element, key.first, nullptr, state->second);
     }
     for (const auto& [layout, position] : m_activePositions) {
         XmlNode active = element.AppendElementNode(QStringLiteral("ActivePosition"));
@@ -261,6 +322,49 @@ void PanelRenderState::Serialize(XmlNode& parent, const QString& name) const
     }
 }
 
+namespace {
+
+PanelRenderState::State ReadState(const XmlNode& view)
+{
+    PanelRenderState::State state;
+    state.viewType = ReadInRange(view, QStringLiteral("ViewType"), PanelRenderState::ViewType_NoCamera,
+                                 PanelRenderState::ViewType_Bottom);
+    if (!view.ChildNode(QStringLiteral("Camera")).IsNull())
+        state.camera = XmlHelper::ReadQvID(view, QStringLiteral("Camera"));
+    // A value that is not finite (a damaged project) reads as the field's default.
+    // Text that is no number at all is still refused.
+    auto readFinite = [&view](const QString& name, double fallback) {
+        const XmlNode child = XmlHelper::RequiredChild(view, name);
+        bool ok = false;
+        const double value = child.Text().trimmed().toDouble(&ok);
+        if (!ok)
+            XmlHelper::ThrowInvalidValue(child);
+        return std::isfinite(value) ? value : fallback;
+    };
+    state.zoom = readFinite(QStringLiteral("Zoom"), state.zoom);
+    state.panX = readFinite(QStringLiteral("PanX"), state.panX);
+    state.panY = readFinite(QStringLiteral("PanY"), state.panY);
+    state.zoomAnchorX = readFinite(QStringLiteral("ZoomAnchorX"), state.zoomAnchorX);
+    state.zoomAnchorY = readFinite(QStringLiteral("ZoomAnchorY"), state.zoomAnchorY);
+    state.scaleToFit = XmlHelper::ReadBool(view, QStringLiteral("ScaleToFit"));
+    state.controlsAlignment = XmlHelper::ReadInt(view, QStringLiteral("ControlsAlignment"));
+    state.colorChannel = XmlHelper::ReadInt(view, QStringLiteral("ColorChannel"));
+    state.pickFlag = static_cast<std::uint8_t>(ReadInRange(view, QStringLiteral("PickFlag"), 0, 255));
+    state.renderOptions.downsample = ReadInRange(view, QStringLiteral("Downsample"), 1, 4);
+    state.renderOptions.bitDepth = XmlHelper::ReadInt(view, QStringLiteral("BitDepth"));
+    state.bitDepthOverridden = XmlHelper::ReadBool(view, QStringLiteral("BitDepthOverridden"));
+    state.renderOptions.backgroundColor =
+        ValueXml::ReadColor(XmlHelper::RequiredChild(view, QStringLiteral("BackgroundColor")));
+    for (const OptionFlagField& field : kOptionFlags)
+        state.renderOptions.*field.member = XmlHelper::ReadBool(view, QString::fromLatin1(field.name));
+    for (const FlagField& field : kViewFlags)
+        state.*field.member = XmlHelper::ReadBool(view, QString::fromLatin1(field.name));
+    ReadViewCamera(view, state);
+    return state;
+}
+
+} // namespace
+
 PanelRenderState PanelRenderState::CreateFromXml(const XmlNode& element)
 {
     PanelRenderState panel;
@@ -271,40 +375,19 @@ PanelRenderState PanelRenderState::CreateFromXml(const XmlNode& element)
         const unsigned position = XmlHelper::ReadUInt(view, QStringLiteral("Position"));
         if (panel.HasViewStateForPosition(layout, position))
             XmlHelper::ThrowInvalidValue(view.ChildNode(QStringLiteral("Position")));
-        State state;
-        state.viewType = ReadInRange(view, QStringLiteral("ViewType"), ViewType_NoCamera, ViewType_Bottom);
-        if (!view.ChildNode(QStringLiteral("Camera")).IsNull())
-            state.camera = XmlHelper::ReadQvID(view, QStringLiteral("Camera"));
-        // A value that is not finite (a damaged project) reads as the field's default.
-        // Text that is no number at all is still refused.
-        auto readFinite = [&view](const QString& name, double fallback) {
-            const XmlNode child = XmlHelper::RequiredChild(view, name);
-            bool ok = false;
-            const double value = child.Text().trimmed().toDouble(&ok);
-            if (!ok)
-                XmlHelper::ThrowInvalidValue(child);
-            return std::isfinite(value) ? value : fallback;
-        };
-        state.zoom = readFinite(QStringLiteral("Zoom"), state.zoom);
-        state.panX = readFinite(QStringLiteral("PanX"), state.panX);
-        state.panY = readFinite(QStringLiteral("PanY"), state.panY);
-        state.zoomAnchorX = readFinite(QStringLiteral("ZoomAnchorX"), state.zoomAnchorX);
-        state.zoomAnchorY = readFinite(QStringLiteral("ZoomAnchorY"), state.zoomAnchorY);
-        state.scaleToFit = XmlHelper::ReadBool(view, QStringLiteral("ScaleToFit"));
-        state.controlsAlignment = XmlHelper::ReadInt(view, QStringLiteral("ControlsAlignment"));
-        state.colorChannel = XmlHelper::ReadInt(view, QStringLiteral("ColorChannel"));
-        state.pickFlag = static_cast<std::uint8_t>(ReadInRange(view, QStringLiteral("PickFlag"), 0, 255));
-        state.renderOptions.downsample = ReadInRange(view, QStringLiteral("Downsample"), 1, 4);
-        state.renderOptions.bitDepth = XmlHelper::ReadInt(view, QStringLiteral("BitDepth"));
-        state.bitDepthOverridden = XmlHelper::ReadBool(view, QStringLiteral("BitDepthOverridden"));
-        state.renderOptions.backgroundColor =
-            ValueXml::ReadColor(XmlHelper::RequiredChild(view, QStringLiteral("BackgroundColor")));
-        for (const OptionFlagField& field : kOptionFlags)
-            state.renderOptions.*field.member = XmlHelper::ReadBool(view, QString::fromLatin1(field.name));
-        for (const FlagField& field : kViewFlags)
-            state.*field.member = XmlHelper::ReadBool(view, QString::fromLatin1(field.name));
-        ReadViewCamera(view, state);
+        const State state = ReadState(view);
         panel.ViewState(panel.ViewStateForPosition(layout, position)) = state;
+    }
+    // Optional: the states kept for view types no position shows (older projects have none).
+    for (XmlNode view = element.ChildNode(QStringLiteral("KeptViewState")); !view.IsNull();
+         view = view.NextSiblingNode(QStringLiteral("KeptViewState"))) {
+        const int layout = XmlHelper::ReadInt(view, QStringLiteral("Layout"));
+        const State state = ReadState(view);
+        if (panel.m_typeStates.count({layout, state.viewType}))
+            XmlHelper::ThrowInvalidValue(view.ChildNode(QStringLiteral("ViewType")));
+        const qvtl::QvID id = qvtl::QvID::Generate();
+        panel.m_states.emplace(id, state);
+        panel.m_typeStates.emplace(std::make_pair(layout, state.viewType), id);
     }
     // Both lists are optional: older projects hold neither.
     for (XmlNode active = element.ChildNode(QStringLiteral("ActivePosition")); !active.IsNull();

@@ -138,6 +138,13 @@ public:
     qvtl::QvID ViewStateForPosition(int layout, unsigned position);
     /// As above; the null identifier when that position has no state yet.
     qvtl::QvID ViewStateForPosition(int layout, unsigned position) const;
+    /// The identifier of the view state of `layout` that shows `viewType`: the one kept for that
+    /// type, else the first state of a position of `layout` showing it, else a new state of that
+    /// type made with `defaults`. Each view type of a layout thus keeps its own zoom, pan and camera.
+    qvtl::QvID GetOrAddViewState(int viewType, int layout, const RenderOptionsDefaults& defaults);
+    /// Shows the state `id` at `position` of `layout`. The state shown there before stays kept
+    /// for its view type, so showing that type again brings it back.
+    void SetViewStateForPosition(const qvtl::QvID& id, int layout, unsigned position);
     /// The state of that identifier; a state is made for an unknown one.
     State& ViewState(const qvtl::QvID& id);
     /// The state of that identifier; a default state for an unknown one.
@@ -155,6 +162,8 @@ public:
 private:
     int m_layout = 0;
     std::map<std::pair<int, unsigned>, qvtl::QvID> m_positions;
+    /// Per layout and view type, the state kept for that type.
+    std::map<std::pair<int, int>, qvtl::QvID> m_typeStates;
     std::unordered_map<qvtl::QvID, State, qvtl::QvID::Hash> m_states;
     std::map<int, unsigned> m_activePositions;
     std::map<std::pair<int, int>, double> m_splitterPositions;

@@ -370,3 +370,44 @@ TEST(PanelRenderStateTest, ActivePositionsAndSplitterPositionsAreKeptPerLayout)
     EXPECT_EQ(olderBack.Layout(), 2);
     EXPECT_EQ(olderBack.ActivePositionInLayout(2), 0u);
 }
+
+TEST(PanelRenderStateTest, EachViewTypeOfALayoutKeepsItsOwnStateAlsoWhenSavedAndRead)
+{
+    PanelRenderState panel;
+    PanelRenderState::RenderOptionsDefaults defaults;
+    defaults.showCheckerboard3D = true;
+    defaults.showFloorPlane = true;
+    defaults.backgroundColor = KespColor(0.5f, 0.25f, 0.125f, 1.0f, false);
+    At(panel, 0, 0) = Dressed(0); // a perspective view (type 2)
+    const qvtl::QvID perspective = panel.ViewStateForPosition(0, 0);
+    EXPECT_EQ(panel.GetOrAddViewState(2, 0, defaults), perspective) << "the state a position shows is found";
+
+    const qvtl::QvID front = panel.GetOrAddViewState(3, 0, defaults);
+    EXPECT_NE(front, perspective);
+    EXPECT_EQ(panel.GetOrAddViewState(3, 0, defaults), front) << "asked again, the same state";
+    const State& fresh = panel.ViewState(front);
+    EXPECT_EQ(fresh.viewType, 3);
+    EXPECT_TRUE(fresh.showCheckerboard) << "a 3D view takes the 3D checkerboard default";
+    EXPECT_TRUE(fresh.showFloorPlane);
+    EXPECT_TRUE(fresh.renderOptions.backgroundColor == defaults.backgroundColor);
+    EXPECT_EQ(fresh.cameraZoom, 0.0) << "no camera set up yet";
+    EXPECT_FALSE(panel.ViewState(panel.GetOrAddViewState(1, 0, defaults)).showCheckerboard)
+        << "a camera view takes the 2D default";
+    EXPECT_NE(panel.GetOrAddViewState(3, 1, defaults), front) << "another layout has its own";
+
+    panel.SetViewStateForPosition(front, 0, 0);
+    EXPECT_EQ(panel.ViewStateForPosition(0, 0), front);
+    EXPECT_EQ(panel.GetOrAddViewState(2, 0, defaults), perspective) << "the state shown before stays kept";
+
+    // Saved while Front is shown: the perspective state comes back from the file.
+    const PanelRenderState read = RoundTrip(panel);
+    PanelRenderState back = read;
+    EXPECT_EQ(back.ViewState(back.ViewStateForPosition(0, 0)).viewType, 3);
+    const qvtl::QvID restored = back.GetOrAddViewState(2, 0, defaults);
+    ExpectSame(back.ViewState(restored), Dressed(0));
+    back.SetViewStateForPosition(restored, 0, 0);
+    EXPECT_EQ(back.ViewState(back.GetOrAddViewState(3, 0, defaults)).viewType, 3) << "and Front is kept in turn";
+
+    panel.ResetLayout(0);
+    EXPECT_NE(panel.GetOrAddViewState(2, 0, defaults), perspective) << "a reset layout forgets the kept states";
+}

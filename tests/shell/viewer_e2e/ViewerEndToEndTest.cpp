@@ -7,11 +7,13 @@
 #include "composition/CompositionModel.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "engines/glarn/GlarnOpenGLInfo.h"
+#include "engines/glarn/view/GlarnCamera.h"
 #include "engines/ledra/assets/AssetList.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/PluginManager.h"
@@ -24,17 +26,20 @@
 #include "timeline/PlaybackEngine.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
+#include "viewer/TimelineProxy.h"
 #include "viewer/actions/ViewerActions.h"
 #include "viewer/controls/ArrowControl.h"
 #include "viewer/controls/ControlManager.h"
 #include "viewer/controls/RotationHandleControl.h"
 #include "viewer/playback/PlaybackWidget.h"
 #include "viewer/tools/ToolMode.h"
+#include "viewer/view/RenderViewOverlayWidget.h"
 
 #include "support/GLTestContext.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QUndoStack>
 
 #include <cmath>
 
@@ -239,3 +244,71 @@ TEST(ViewerEndToEnd, TheTransportKeysPlayStopAndMoveThePlayheadFromTheViewerAndT
 }
 
 } // namespace
+
+// The Active Camera view of a 3D shot in the main window: an Alt drag with the left button orbits
+// the shot's camera as one undo entry and the picture follows; the camera menu's Front shows the
+// orthographic view, and Reset Current View keeps it.
+TEST(ViewerEndToEnd, AnAltDragOrbitsTheActiveCameraAsOneUndoEntry)
+{
+    OpenedShot opened;
+    ASSERT_TRUE(opened.screen);
+    Editor& editor = opened.editor;
+    ShownShot shown = ShowShotInViewer(editor, opened.screen, opened.shotId);
+    ASSERT_TRUE(shown.view && shown.model);
+    const auto shot = shown.model->Composition();
+    const auto layer = shot->Layers().GetByID(opened.layerId);
+    ASSERT_TRUE(layer);
+    layer->SetDimension(LayerDimensions_3DPlane);
+    auto camera = CameraLayer::Create(L"Camera", 0, 50);
+    camera->SetParentComposition(shot->ID(), std::static_pointer_cast<LayerContainer>(shot));
+    shot->Layers().PushBack(camera);
+    camera->SetAutoOrientation(AutoOrient_TowardsTargetPosition);
+    camera->Properties()->SetStaticValue("position", Point3{0, 0, 800});
+    camera->Properties()->SetStaticValue("target", Point3{0, 0, 0});
+    shown.model->Reset();
+    // A shot with a camera is a 3D shot: the viewer may have made its views anew.
+    QTest::qWait(200);
+    shown = ShowShotInViewer(editor, opened.screen, opened.shotId);
+    ASSERT_TRUE(shown.view);
+    viewer::OpenGLView* view = shown.view;
+    ASSERT_TRUE(view->Proxy()->ActiveCameraLayer());
+
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 100 && view->height() > 100, 10000);
+    QTest::qWait(500);
+    emit view->Overlay()->CameraButton()->ViewTypeChanged(PanelRenderState::ViewType_ActiveCamera);
+    EXPECT_EQ(view->Proxy()->ActiveViewStateConst().viewType, 1);
+    const QPoint centre(view->width() / 2, view->height() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(view->grabFramebuffer().pixelColor(centre).red() > 200, 60000);
+    const QImage before = view->grabFramebuffer();
+
+    QUndoStack* undo = editor.Undo();
+    const int entries = undo->count();
+    const QPoint from(20, view->height() - 20);
+    auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, view->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::AltModifier);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 10; ++i)
+        send(QEvent::MouseMove, from + QPoint(15 * i, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPoint(150, 0), Qt::NoButton);
+    const Point3 orbited = boost::get<Point3>(camera->Properties()->StaticValue("position"));
+    // 150 pixels at 0.2 degree each: 30 degrees around the origin, as far from it.
+    EXPECT_NEAR(std::hypot(orbited.x, orbited.z), 800.0f, 1.0f);
+    EXPECT_NEAR(std::abs(std::atan2(orbited.x, orbited.z)) * 180 / M_PI, 30.0, 0.5);
+    EXPECT_EQ(undo->count(), entries + 1) << "one undo entry";
+    EXPECT_EQ(undo->text(undo->index() - 1), QStringLiteral("Set Camera Layer Position"));
+    // Seen from 30 degrees to the side, the picture changes.
+    QTRY_VERIFY_WITH_TIMEOUT(view->grabFramebuffer() != before, 60000);
+
+    undo->undo();
+    EXPECT_EQ(boost::get<Point3>(camera->Properties()->StaticValue("position")), (Point3{0, 0, 800}));
+
+    emit view->Overlay()->CameraButton()->ViewTypeChanged(PanelRenderState::ViewType_Front);
+    ASSERT_TRUE(view->Proxy()->Camera());
+    EXPECT_TRUE(view->Proxy()->Camera()->IsOrthographic());
+    emit view->Overlay()->CameraButton()->ResetView(PanelRenderState::ViewType_Front);
+    EXPECT_EQ(view->Proxy()->ActiveViewStateConst().viewType, PanelRenderState::ViewType_Front);
+    EXPECT_TRUE(view->Proxy()->Camera()->IsOrthographic());
+}
