@@ -6,6 +6,21 @@
 
 namespace kesp::ui::common {
 
+namespace {
+
+/// Gives a key frame that is on no list a new time; only a list sets times, so a scratch one
+/// holds it for the move.
+void SetTimeOffList(const ledra::KeyFramePtr& keyFrame, int time)
+{
+    if (keyFrame->Time() == time)
+        return;
+    ledra::KeyFrameList scratch;
+    scratch.Add(keyFrame);
+    scratch.Move(keyFrame->ID(), time);
+}
+
+} // namespace
+
 KeyFrameMoveRecord::KeyFrameMoveRecord(const std::shared_ptr<ledra::Project>& project, DataType kind,
                                        const boost::any& object, const std::string& property,
                                        const KeyFramePtr& keyFrame, int newTime, const ledra::PropertyValue& newValue,
@@ -98,6 +113,8 @@ void KeyFrameMoveRecord::ApplyControlPoints(ControlPointRecord& record, CommonMo
 
 void KeyFrameMoveRecord::Redo(CommonModel& model)
 {
+    // Covered key frames go first; the moved ones then travel with nothing under their new
+    // times but one another, so no step replaces a key frame.
     for (const auto& [time, keyFrame] : m_displaced) {
         if (!m_copies.count(keyFrame) && InList(keyFrame))
             RemoveKeyFrame(keyFrame, model);
@@ -105,10 +122,14 @@ void KeyFrameMoveRecord::Redo(CommonModel& model)
     for (const auto& [key, change] : m_valueChanges) {
         if (InList(change.keyFrame))
             SetKeyFrameValue(change.keyFrame, change.newValue, model);
+        else
+            change.keyFrame->SetValue(change.newValue);
     }
     for (const auto& [key, move] : m_timeMoves) {
         if (InList(move.keyFrame))
             MoveKeyFrame(move.keyFrame, move.newTime, model);
+        else
+            SetTimeOffList(move.keyFrame, move.newTime);
     }
     for (const KeyFramePtr& copy : m_copies) {
         if (!IsDisplaced(copy->Time(), copy->ID()) && !InList(copy))
@@ -122,20 +143,29 @@ void KeyFrameMoveRecord::Redo(CommonModel& model)
 void KeyFrameMoveRecord::Undo(CommonModel& model)
 {
     for (const KeyFramePtr& copy : m_copies) {
-        if (!IsDisplaced(copy->Time(), copy->ID()) && InList(copy))
+        if (InList(copy))
             RemoveKeyFrame(copy, model);
     }
+    // Every key frame on the list goes back to its old time first (two may share a time for a
+    // while); only then are the covered ones put back, each at its own old time, which none of
+    // the others holds any more. A key frame that went in before the moves were undone would
+    // replace one standing on its time.
+    for (const auto& [key, move] : m_timeMoves) {
+        if (InList(move.keyFrame))
+            MoveKeyFrame(move.keyFrame, move.oldTime, model);
+    }
     for (const auto& [time, keyFrame] : m_displaced) {
-        if (!m_copies.count(keyFrame) && !InList(keyFrame))
-            InsertKeyFrame(keyFrame, model);
+        if (m_copies.count(keyFrame) || InList(keyFrame))
+            continue;
+        if (const auto move = m_timeMoves.find(keyFrame.get()); move != m_timeMoves.end())
+            SetTimeOffList(keyFrame, move->second.oldTime);
+        InsertKeyFrame(keyFrame, model);
     }
     for (const auto& [key, change] : m_valueChanges) {
         if (InList(change.keyFrame))
             SetKeyFrameValue(change.keyFrame, change.oldValue, model);
-    }
-    for (const auto& [key, move] : m_timeMoves) {
-        if (InList(move.keyFrame))
-            MoveKeyFrame(move.keyFrame, move.oldTime, model);
+        else
+            change.keyFrame->SetValue(change.oldValue);
     }
     for (const auto& [key, record] : m_controlPoints) {
         if (InList(record.keyFrame)) {

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace kesp::ui::common;
 using namespace kesp::ledra;
@@ -114,6 +116,80 @@ TEST_F(KeyFrameMoves, ADragPassingOverAKeyTakesItOffWhileCoveredAndPutsItBackOnc
     EXPECT_TRUE(States() == after);
     EXPECT_TRUE(TimesUnique());
 }
+
+namespace {
+
+/// One key's move within a step of a multi-key drag: which key (0 a, 1 b, 2 c), where to, and a
+/// new value (negative keeps it); `copy` puts the key in the copy set.
+struct KeyMove {
+    int key;
+    int time;
+    float value = -1.0f;
+    bool copy = false;
+};
+struct CollidingDrag {
+    const char* name;
+    std::vector<std::vector<KeyMove>> steps;
+};
+
+void PrintTo(const CollidingDrag& drag, std::ostream* os) { *os << drag.name; }
+
+/// The list as the user sees it: each key frame by identity with its time, value and handles.
+using ListContent = std::vector<std::pair<const KeyFrame*, KeyState>>;
+
+} // namespace
+
+class CollidingDrags : public KeyFrameMoves, public ::testing::WithParamInterface<CollidingDrag> {
+protected:
+    ListContent Content()
+    {
+        ListContent keys;
+        for (const KeyFramePtr& key : Keys())
+            keys.emplace_back(key.get(), StateOf(key));
+        return keys;
+    }
+};
+
+TEST_P(CollidingDrags, UndoBringsBackTheVeryKeysTheDragStartedFromAndRedoTheListWhereItEnded)
+{
+    const ListContent before = Content();
+    const KeyFramePtr keys[] = {a, b, c};
+    for (const std::vector<KeyMove>& step : GetParam().steps) {
+        for (const KeyMove& move : step) {
+            const KeyFramePtr& key = keys[move.key];
+            ASSERT_TRUE(Keys().Exists(key->ID())) << "a drag moves only the keys on the list";
+            const PropertyValue value = move.value < 0 ? key->Value() : PropertyValue(move.value);
+            Push(new MergeKeyFrameMovesCmd(model, TypeAssetLayer, LayerObject(), "opacity", key, move.time, value,
+                                           move.copy ? std::set<KeyFramePtr>{key} : std::set<KeyFramePtr>{}));
+            EXPECT_EQ(key->Time(), move.time);
+            EXPECT_TRUE(TimesUnique()) << "never two keys at one time";
+        }
+    }
+    ASSERT_EQ(Stack().count(), 1) << "one drag, one entry";
+    const ListContent after = Content();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Stack().undo();
+        EXPECT_TRUE(Content() == before) << "the same key frames with their times, values and handles";
+        Stack().redo();
+        EXPECT_TRUE(Content() == after) << "the list where the drag ended";
+        EXPECT_TRUE(TimesUnique());
+    }
+    Stack().undo();
+    EXPECT_TRUE(Content() == before);
+}
+
+// Keys a, b, c start at 0, 1000 and 2000 ms.
+INSTANTIATE_TEST_SUITE_P(
+    KeyFrameMoves, CollidingDrags,
+    ::testing::Values(
+        CollidingDrag{"TwoKeysLandOnTheThird", {{{0, 500}, {1, 1500}}, {{1, 2000}, {0, 2000, 30.0f}}}},
+        CollidingDrag{"ThreeKeysOnOneTime", {{{2, 1600}, {1, 1000}}, {{2, 0}, {1, 0, 70.0f}}}},
+        CollidingDrag{"ACoveredKeyTheDragMovedStaysCovered", {{{1, 2000}}, {{0, 1000}}, {{0, 2000}}}},
+        CollidingDrag{"KeysPassOverEachOther", {{{0, 1000}, {2, 1000}}, {{2, 0}}, {{0, 2000}}}},
+        CollidingDrag{"AnUncoveredKeyMovesOnAndCoversAnother", {{{1, 1500}, {2, 1500}}, {{2, 500}}, {{1, 0}}}},
+        CollidingDrag{"ACopyLeftBehindIsCovered", {{{1, 2000, -1.0f, true}}, {{0, 1000}}, {{0, 1400}}, {{0, 1000}}}}),
+    [](const ::testing::TestParamInfo<CollidingDrag>& info) { return std::string(info.param.name); });
 
 TEST_F(KeyFrameMoves, AValueOnlyEditRecordsNoTimeMoveNorControlPointsAndPostsTheValueField)
 {

@@ -376,6 +376,9 @@ TEST_F(ValueGraph, ScalingThreeKeysMovesTheMiddleByItsRatioAndStopsThePrimaryAtT
     for (int i = 0; i < 3; ++i)
         list.Add(keys[i] = KeyFrame::Create((i + 1) * 400, PropertyValue(10.0f * i), KeyFrame::TemporalLinear));
     Show("opacity");
+    std::vector<std::pair<KeyFrame::TemporalControlPoint, KeyFrame::TemporalControlPoint>> handles;
+    for (const KeyFramePtr& key : keys)
+        handles.emplace_back(key->TemporalIncomingControlPoint(), key->TemporalOutgoingControlPoint());
     ValueGraphKeyFrameEditor& editor = *view.KeyFrameEditor();
     const std::set<ValueGraphKeyFrameGraphicsItem*> all{Point(keys[0]), Point(keys[1]), Point(keys[2])};
 
@@ -396,6 +399,19 @@ TEST_F(ValueGraph, ScalingThreeKeysMovesTheMiddleByItsRatioAndStopsThePrimaryAtT
     Point(keys[2])->setPos(5 * 40.0, Point(keys[2])->y());
     EXPECT_EQ(keys[2]->Time(), 400) << "the primary stops at the anchor";
     editor.EndDrag();
+
+    // The primary stood on the anchor's time when the drag ended; undoing brings back the very
+    // key frames the drag started from.
+    while (Stack().canUndo())
+        Stack().undo();
+    ASSERT_EQ(list.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list.At((i + 1) * 400), keys[i]) << "the same key frame back at its time";
+        EXPECT_EQ(boost::get<float>(keys[i]->Value()), 10.0f * i);
+        EXPECT_EQ(keys[i]->TemporalIncomingControlPoint(), handles[i].first);
+        EXPECT_EQ(keys[i]->TemporalOutgoingControlPoint(), handles[i].second);
+    }
 }
 TEST_F(ValueGraph, AnIncomingHandleNeverPassesItsKeyNorThePreviousKey)
 {
