@@ -25,11 +25,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QThread>
 #include <QToolButton>
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 
 using namespace kesp::ui;
 using namespace kesp::ledra;
@@ -230,5 +235,40 @@ TEST_P(MediaImportEndToEnd, PickedFilesBecomeSevenRowsInOneStepThatUndoesRedoesA
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, MediaImportEndToEnd, ::testing::Values("menu", "shortcut", "button"));
+
+// A media job still running when the editor closes writes into the editor's media cache: the
+// folder has to stay until the document and its jobs are gone.
+TEST(MediaImportTeardown, TheEditorsFolderOutlivesTheMediaJobsOfItsDocument)
+{
+    auto editor = std::make_unique<Editor>();
+    auto services = std::make_unique<MediaServices>(*editor);
+    editor->window->NewProject();
+    const QString cache = editor->folder.Path("MediaCache");
+    ASSERT_TRUE(QFileInfo(cache).isDir());
+
+    // The first job stays in flight while the editor goes, until its cache folder is gone
+    // or the teardown has had ample time to remove it.
+    std::atomic<bool> started{false};
+    std::atomic<int> cacheWhileRunning{-1};
+    kesp::ui::common::MediaHandler::SetJobHook([&](kesp::ui::common::MediaHandler::JobKind) {
+        if (started.exchange(true))
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        while (QFileInfo::exists(cache) && clock.elapsed() < 1500)
+            QThread::msleep(5);
+        cacheWhileRunning = QFileInfo::exists(cache) ? 1 : 0;
+    });
+    auto asset = MediaAsset::Create(Fixture("tone.wav").toStdWString());
+    editor->Project()->Assets().All().PushBack(asset);
+    editor->document->MediaHandler()->LoadMedia(asset);
+    QTRY_VERIFY_WITH_TIMEOUT(started.load(), 10000);
+
+    services.reset();
+    editor.reset();
+    kesp::ui::common::MediaHandler::SetJobHook(nullptr);
+    EXPECT_EQ(cacheWhileRunning.load(), 1) << "the media cache was removed under a running job";
+    EXPECT_FALSE(QFileInfo::exists(cache));
+}
 
 } // namespace

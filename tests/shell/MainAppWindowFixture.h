@@ -38,10 +38,12 @@ using kesp::ui::common::KespUserPref;
 /// A document with the services the effects screen needs, its window-system model and the real
 /// main window, shown, with the model attached.
 struct Editor {
+    // First, so that it goes last: the document's media jobs and cache database write into it
+    // until the document is gone.
+    zdtest::TempFolder folder;
     std::shared_ptr<kesp::ui::common::KespDocument> document = std::make_shared<kesp::ui::common::KespDocument>();
     std::shared_ptr<kesp::ui::WindowSystemModel> model;
     std::unique_ptr<kesp::ui::MainAppWindow> window;
-    zdtest::TempFolder folder;
     // The progress, file and message dialogs close at once; without a window manager the X
     // server refuses the focus hand-back to a window that is no longer mapped.
     zdtest::ExpectQtMessage unmappedFocus{QStringLiteral("major code: 42 (SetInputFocus)")};
