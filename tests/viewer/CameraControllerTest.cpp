@@ -1124,6 +1124,53 @@ TEST_F(ActiveCameraTest, OrbitPaths)
     }
 }
 
+namespace {
+
+// Where a camera placed at `position` and aimed at `target` must look, worked out from the aim:
+// its -z runs from the position to the target, its x axis is level (the heading crossed with the
+// world's up), and the target sits straight ahead at its distance.
+void ExpectAimedAt(const kesp::glarn::GlarnCamera& engineCamera, const Point3& position, const Point3& target)
+{
+    const Point3 d{target.x - position.x, target.y - position.y, target.z - position.z};
+    const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const Point3 heading{d.x / distance, d.y / distance, d.z / distance};
+    const float level = std::hypot(heading.x, heading.z);
+    const Point3 right{-heading.z / level, 0, heading.x / level};
+    const auto& eye = engineCamera.EyeMatrixView();
+    ExpectNear({eye(0, 0), eye(0, 1), eye(0, 2)}, right, 1e-4f, "the x axis is level");
+    ExpectNear({eye(2, 0), eye(2, 1), eye(2, 2)}, {-heading.x, -heading.y, -heading.z}, 1e-4f,
+               "the -z axis runs to the target");
+    ExpectNear(eye.TransformPoint(target), {0, 0, -distance}, 0.05f, "the target straight ahead");
+    ExpectNear(eye.TransformPoint(position), {0, 0, 0}, 1e-2f, "the eye at the position");
+    const Point3 clip = engineCamera.ClipEyeMatrix().TransformPoint(eye.TransformPoint(target));
+    EXPECT_NEAR(clip.x, 0.0f, 1e-4f) << "the target in the middle of the picture";
+    EXPECT_NEAR(clip.y, 0.0f, 1e-4f) << "the target in the middle of the picture";
+}
+
+} // namespace
+
+TEST_F(ActiveCameraTest, ThePictureIsSeenFromTheCameraAimedAtItsTarget)
+{
+    const auto looking = [&] { return kesp::glarn::GlarnCamera::Create(320, 240, 1.0f, camera, project, 0); };
+    // Away from the axes, above and to the side of its target.
+    Place(4, {300, 400, 500}, {10, 20, 30});
+    {
+        SCOPED_TRACE("placed");
+        ExpectAimedAt(*looking(), {300, 400, 500}, {10, 20, 30});
+    }
+
+    // Swung 30° around the target by an orbit: still looking at it.
+    Place(4, {0, 0, 800}, {0, 0, 0});
+    Orbit({0, 0, 0}, {{150, 0}});
+    const Point3 p = PointOf("position");
+    ASSERT_NEAR(std::atan2(std::abs(p.x), p.z) * 180 / M_PI, 30.0, 1e-3);
+    ExpectNear(PointOf("target"), {0, 0, 0}, 0.0f, "the target stays");
+    {
+        SCOPED_TRACE("orbited");
+        ExpectAimedAt(*looking(), p, {0, 0, 0});
+    }
+}
+
 TEST_F(ActiveCameraTest, ZoomStaysInItsRangeAndAnUnchangedValueWritesNothing)
 {
     Place(4, {0, 0, 5000}, {0, 0, 0});

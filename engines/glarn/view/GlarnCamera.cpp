@@ -1,6 +1,9 @@
 #include "engines/glarn/view/GlarnCamera.h"
 
+#include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/LayerAlignment.h"
+#include "engines/ledra/project/Project.h"
 #include "qvtl/matl/QvQuaternion.h"
 
 #include <algorithm>
@@ -76,8 +79,10 @@ std::shared_ptr<GlarnCamera> GlarnCamera::CreateAtFractionalTime(int width, int 
     camera->m_near = std::max(0.01f, cameraLayer->NearClip());
     camera->m_far = std::max<double>(camera->m_near * 2.0, cameraLayer->FarClip());
     // The camera looks along its local -z, as the eye does: world to eye is the inverse of its
-    // placement.
-    ledra::Matrix4 world = cameraLayer->WorldTransformationAtFractionalTime(ms, project);
+    // placement, turned first towards its target or its chosen layer when it is aimed at one.
+    const std::shared_ptr<ledra::CompositionAsset> shot =
+        project ? cameraLayer->ParentComposition(project->Assets()) : nullptr;
+    ledra::Matrix4 world = ledra::AlignedWorldTransformation(*cameraLayer, ms, project, shot.get());
     if (world.IsInvertible())
         world.Invert();
     camera->m_eye = world;

@@ -299,8 +299,10 @@ TEST(ViewerEndToEnd, AnAltDragOrbitsTheActiveCameraAsOneUndoEntry)
     EXPECT_NEAR(std::abs(std::atan2(orbited.x, orbited.z)) * 180 / M_PI, 30.0, 0.5);
     EXPECT_EQ(undo->count(), entries + 1) << "one undo entry";
     EXPECT_EQ(undo->text(undo->index() - 1), QStringLiteral("Set Camera Layer Position"));
-    // Seen from 30 degrees to the side, the picture changes.
+    // Seen from 30 degrees to the side, the picture changes, and the camera still aims at the
+    // plane's centre: the middle of the view stays red.
     QTRY_VERIFY_WITH_TIMEOUT(view->grabFramebuffer() != before, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->grabFramebuffer().pixelColor(centre).red() > 200, 60000);
 
     undo->undo();
     EXPECT_EQ(boost::get<Point3>(camera->Properties()->StaticValue("position")), (Point3{0, 0, 800}));
