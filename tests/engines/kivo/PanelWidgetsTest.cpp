@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -249,10 +250,15 @@ TEST(ViewScrollerTest, RunsWhileStartedFollowingThePointer)
     ASSERT_EQ(bar->value(), 0);
     scroller->StartScrolling();
     EXPECT_TRUE(scroller->IsActive());
-    const QPoint nearBottom = view.viewport()->mapTo(&view, QPoint(50, view.viewport()->height() - 3));
-    QTest::mouseMove(view.windowHandle(), nearBottom);
-    for (int wait = 0; wait < 250 && bar->value() == 0; ++wait)
+    // The move goes to the viewport itself, again at every tick: on a display other programs share,
+    // the real pointer may pass over the window and report another place.
+    const QPoint nearBottom(50, view.viewport()->height() - 3);
+    for (int wait = 0; wait < 250 && bar->value() == 0; ++wait) {
+        QMouseEvent move(QEvent::MouseMove, nearBottom, view.viewport()->mapToGlobal(nearBottom), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &move);
         QTest::qWait(ViewScroller::IntervalMs);
+    }
     EXPECT_GT(bar->value(), 0);
     scroller->StopScrolling();
     EXPECT_FALSE(scroller->IsActive());
