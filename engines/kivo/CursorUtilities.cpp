@@ -32,9 +32,31 @@ void CursorUtilities::RevertMouseCursor()
 
 bool CursorUtilities::IsMouseCursorSet() { return g_cursorSet; }
 
-QPoint CursorUtilities::Position() { return QCursor::pos(); }
+namespace {
+std::function<QPoint()> g_pointerPosition;
+std::function<void(const QPoint&)> g_pointerMove;
+} // namespace
 
-void CursorUtilities::SetPosition(const QPoint& position) { QCursor::setPos(position); }
+QPoint CursorUtilities::Position() { return g_pointerPosition ? g_pointerPosition() : QCursor::pos(); }
+
+void CursorUtilities::SetPosition(const QPoint& position)
+{
+    if (g_pointerMove)
+        g_pointerMove(position);
+    else
+        QCursor::setPos(position);
+}
+
+void CursorUtilities::SetPointerDevice(std::function<QPoint()> position, std::function<void(const QPoint&)> move)
+{
+    if (position && move) {
+        g_pointerPosition = std::move(position);
+        g_pointerMove = std::move(move);
+    } else {
+        g_pointerPosition = nullptr;
+        g_pointerMove = nullptr;
+    }
+}
 
 namespace {
 bool g_cursorHidden = false;

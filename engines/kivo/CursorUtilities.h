@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPoint>
+
 #include <Qt>
+#include <functional>
 
 class QCursor;
 
@@ -23,6 +25,9 @@ public:
     static QPoint Position();
     /// Moves the pointer to a global position.
     static void SetPosition(const QPoint& position);
+    /// Where `Position` and `SetPosition` go: the system's pointer, unless both are given here
+    /// (a pointer of the caller's own, as tests on a shared display need); empty ones restore it.
+    static void SetPointerDevice(std::function<QPoint()> position, std::function<void(const QPoint&)> move);
     /// Hides the pointer over every window (a blank override cursor) until ShowCursor; a second
     /// hide while hidden changes nothing.
     static void HideCursor();

@@ -9,15 +9,17 @@
 #include "dialogs/Preview360VideoPanelWidget.h"
 #include "engines/glarn/view/GlarnCanvas.h"
 #include "engines/glarn/view/GlarnView.h"
+#include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/effects/EffectInstance.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/zelk/PluginManager.h"
 #include "engines/zelk/View360Effect.h"
 #include "qvtl/gl/QvTexture.h"
 
+#include "engines/kivo/CursorUtilities.h"
 #include <QApplication>
 #include <QComboBox>
-#include <QCursor>
+
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
@@ -129,9 +131,13 @@ protected:
         preview = panel->Preview();
         ASSERT_TRUE(preview->EffectInstance());
         emit document->Signals()->ActiveViewChanged(view);
+        // A pointer of the test's own: other programs on a shared display move the real one.
+        kesp::ui::kivo::CursorUtilities::SetPointerDevice([this] { return pointer; },
+                                                          [this](const QPoint& to) { pointer = to; });
     }
     void TearDown() override
     {
+        kesp::ui::kivo::CursorUtilities::SetPointerDevice(nullptr, nullptr);
         window.reset();
         zdtest::SharedGLContext();
     }
@@ -141,8 +147,7 @@ protected:
     /// Moves the pointer to `global` and tells the preview, as a drag step would.
     void MoveTo(const QPoint& global, QEvent::Type type = QEvent::MouseMove)
     {
-        QCursor::setPos(global);
-        QTRY_COMPARE(QCursor::pos(), global);
+        pointer = global;
         QMouseEvent event(type, preview->mapFromGlobal(global), global, Qt::LeftButton,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(preview, &event);
@@ -158,6 +163,7 @@ protected:
 
     std::shared_ptr<kesp::glarn::GlarnView> view;
     std::unique_ptr<QWidget> window;
+    QPoint pointer;
     Preview360VideoPanelWidget* panel = nullptr;
     Preview360VideoWidget* preview = nullptr;
 };
@@ -273,7 +279,7 @@ TEST_F(Preview360VideoWidgetTest, TheCursorWrapsAtTheScreenEdgeWithoutAJump)
     const QPoint start(area.center().x(), area.top() + 20);
     MoveTo(start, QEvent::MouseButtonPress);
     MoveTo(QPoint(start.x(), area.top()));
-    EXPECT_EQ(QCursor::pos(), QPoint(start.x(), area.bottom() - 1));
+    EXPECT_EQ(pointer, QPoint(start.x(), area.bottom() - 1));
     const float afterEdge = Value(Effect(), "envTrasnformXRot");
     // The next step counts from where the cursor landed.
     MoveTo(QPoint(start.x(), area.bottom() - 11));

@@ -81,8 +81,13 @@ RenderViewOverlayWidget::~RenderViewOverlayWidget()
     if (m_dragging)
         kivo::CursorUtilities::ShowCursor();
     delete m_cameraButton.data();
-    for (const auto& button : m_dragButtons)
+    // The buttons are the view's children, and the view may be half destroyed already: they stop
+    // reporting to this filter before they go.
+    for (const auto& button : m_dragButtons) {
+        if (button)
+            button->removeEventFilter(this);
         delete button.data();
+    }
 }
 
 void RenderViewOverlayWidget::UpdateButtons()

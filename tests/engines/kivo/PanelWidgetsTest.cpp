@@ -231,6 +231,29 @@ TEST(ViewScrollerTest, StepsTowardsTheNearEdgeInEnabledDirections)
     EXPECT_LT(-scroller.ScrollStep(QPoint(30, centre.y())).x(), -scroller.ScrollStep(QPoint(1, centre.y())).x());
 }
 
+/// Swallows every pointer move but the ones it sends itself.
+class PointerMovesOfTheTestOnly : public QObject {
+public:
+    void Send(QWidget* to, const QPoint& at)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, to->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        m_sending = true;
+        QCoreApplication::sendEvent(to, &move);
+        m_sending = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove && !m_sending)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_sending = false;
+};
+
 TEST(ViewScrollerTest, RunsWhileStartedFollowingThePointer)
 {
     KespTreeView view;
@@ -250,15 +273,15 @@ TEST(ViewScrollerTest, RunsWhileStartedFollowingThePointer)
     ASSERT_EQ(bar->value(), 0);
     scroller->StartScrolling();
     EXPECT_TRUE(scroller->IsActive());
-    // The move goes to the viewport itself, again at every tick: on a display other programs share,
-    // the real pointer may pass over the window and report another place.
+    // On a display other programs share, the real pointer may pass over the window and report
+    // other places: only the test's own move reaches the viewport (a filter installed after the
+    // scroller's sees events first).
+    PointerMovesOfTheTestOnly onlyOurs;
+    view.viewport()->installEventFilter(&onlyOurs);
     const QPoint nearBottom(50, view.viewport()->height() - 3);
-    for (int wait = 0; wait < 250 && bar->value() == 0; ++wait) {
-        QMouseEvent move(QEvent::MouseMove, nearBottom, view.viewport()->mapToGlobal(nearBottom), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(view.viewport(), &move);
+    onlyOurs.Send(view.viewport(), nearBottom);
+    for (int wait = 0; wait < 250 && bar->value() == 0; ++wait)
         QTest::qWait(ViewScroller::IntervalMs);
-    }
     EXPECT_GT(bar->value(), 0);
     scroller->StopScrolling();
     EXPECT_FALSE(scroller->IsActive());
