@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Reads the JUnit report of a sanitizer test run and says whether its failures may be run again.
 
-A failed test may be run again only when its own output shows LeakSanitizer's tracer crash
-("LeakSanitizer has encountered a fatal error") and no other sign of a fault: no AddressSanitizer
-or UndefinedBehaviorSanitizer report, no leak report, no failed assertion, no time-out. Any other
-failure stands.
+A failed test may be run again only when its output shows LeakSanitizer's tracer crash
+("LeakSanitizer has encountered a fatal error"), in the test program or in a child program it
+started and forwarded the line of, and no sanitizer report: no AddressSanitizer or
+UndefinedBehaviorSanitizer error, no leak report. A failed assertion does not stop the second run
+then: a child that ends with the checker's crash fails the test's check of its exit status. The
+second run must pass. Any other failure stands.
 
 Usage: sanitizer_failures.py <junit.xml>
 Exit status: 0 no failure, 2 every failure may be run again (their names on standard output),
@@ -15,14 +17,12 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 TRACER_CRASH = "LeakSanitizer has encountered a fatal error"
-# Signs of a fault of the program under test (or of the test itself).
+# Signs of a fault the sanitizers found in the program under test.
 FAULTS = (
     "ERROR: AddressSanitizer",
     "ERROR: LeakSanitizer: detected memory leaks",
     "runtime error:",
     "SUMMARY: UndefinedBehaviorSanitizer",
-    "[  FAILED  ]",
-    "Failure",
 )
 
 

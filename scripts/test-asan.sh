@@ -38,8 +38,9 @@ if xrun ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeo
 fi
 # LeakSanitizer's own tracer now and then crashes while it stops a process's threads for the
 # exit-time check ("LeakSanitizer has encountered a fatal error"): a fault of the checker, not of
-# the program. Only when every failed test shows that and nothing else do the failed tests run
-# once more; any other failure stands.
+# the program. Only when every failed test shows that (its own or a child program's) and no
+# sanitizer report do the failed tests run once more, and they must pass then; any other failure
+# stands.
 set +e
 again=$(python3 "$root/scripts/sanitizer_failures.py" "$report")
 verdict=$?

@@ -14,6 +14,7 @@
 #include <QDirIterator>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -118,6 +119,10 @@ void EditorChild::ReadLines()
     for (int end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
         const QString line = QString::fromUtf8(m_buffer.left(end));
         m_buffer.remove(0, end + 1);
+        // The sanitizers' own lines go into this test's output, so that a fault they find in the
+        // editor (or their checker's own crash as it ends) is told apart from the test's checks.
+        if (line.contains(QLatin1String("Sanitizer")) || line.contains(QLatin1String("Tracer caught signal")))
+            std::fprintf(stderr, "editor: %s\n", qPrintable(line));
         if (!line.startsWith(QLatin1String("MESSAGE: ")) && !line.startsWith(QLatin1String("STEP: ")))
             continue;
         m_lines << line;
