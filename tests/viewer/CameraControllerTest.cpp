@@ -1171,6 +1171,57 @@ TEST_F(ActiveCameraTest, ThePictureIsSeenFromTheCameraAimedAtItsTarget)
     }
 }
 
+// A pan of an aimed camera slides it along the picture's own axes: right and up of the view
+// through it, worked out from the aim (heading to the point, level x axis), wherever it looks.
+TEST_F(ActiveCameraTest, APanOfAnAimedCameraSlidesAlongThePicturesAxes)
+{
+    const auto cross = [](const Point3& a, const Point3& b) {
+        return Point3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    const auto unit = [](const Point3& a) {
+        const float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+        return Point3{a.x / l, a.y / l, a.z / l};
+    };
+    auto& layerProperties = *layer->Properties();
+    layerProperties.SetStaticValue("position", Point3{-200, 50, 100});
+    const Point3 layerOrigin = layer->WorldTransformationAtFractionalTime(0, project).TransformPoint(Point3{0, 0, 0});
+    struct Case {
+        int mode;
+        Point3 position;
+        Point3 target;
+        bool towardsLayer;
+        QPoint move;
+    };
+    const Case cases[] = {
+        {4, {5000, 0, 0}, {0, 0, 0}, false, {10, 4}}, // looking along -x
+        {4, {300, 400, 500}, {10, 20, 30}, false, {-7, 12}}, // from above and to the side
+        {5, {0, 300, 900}, {0, 0, 0}, true, {8, -5}}, // towards a layer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " at " << c.position.x << ", " << c.position.y << ", "
+                                        << c.position.z);
+        Place(c.mode, c.position, c.target);
+        camera->SetAutoOrientationLayerID(c.towardsLayer ? layer->ID() : qvtl::QvID::Null());
+        const Point3 aim = c.towardsLayer ? layerOrigin : c.target;
+        const Point3 heading = unit({aim.x - c.position.x, aim.y - c.position.y, aim.z - c.position.z});
+        const Point3 right = unit(cross(heading, {0, 1, 0}));
+        const Point3 up = cross(right, heading);
+        const float dx = static_cast<float>(c.move.x());
+        const float dy = static_cast<float>(c.move.y());
+        const Point3 shift{-right.x * dx + up.x * dy, -right.y * dx + up.y * dy, -right.z * dx + up.z * dy};
+        Drag(2, {c.move});
+        ExpectNear(PointOf("position"), {c.position.x + shift.x, c.position.y + shift.y, c.position.z + shift.z}, 1e-2f,
+                   "position");
+        if (c.mode == 4)
+            ExpectNear(PointOf("target"), {c.target.x + shift.x, c.target.y + shift.y, c.target.z + shift.z}, 1e-2f,
+                       "the target goes along");
+        else
+            ExpectNear(PointOf("target"), c.target, 0.0f, "the target stays");
+        Stack()->undo();
+        ExpectNear(PointOf("position"), c.position, 0.0f, "undo");
+    }
+}
+
 TEST_F(ActiveCameraTest, ZoomStaysInItsRangeAndAnUnchangedValueWritesNothing)
 {
     Place(4, {0, 0, 5000}, {0, 0, 0});
