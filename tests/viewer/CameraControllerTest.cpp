@@ -1,4 +1,6 @@
 #include "ControlFixture.h"
+#include "engines/glarn/Model3DCubeFile.h"
+#include "support/TempFolder.h"
 
 #include "common/CommandProcessor.h"
 
@@ -1316,6 +1318,61 @@ TEST_F(ClickIntersectTest, TheNearestThreeDimensionalPictureUnderACanvasPoint)
         {"both there: the nearer one", {60, -10, 300}, true, {60, -10, 300}},
         {"the 2D layer is not a 3D picture", {-500, 300, 0}, false, {}},
         {"background", {600, 400, 0}, false, {}},
+    };
+    for (const Case& c : cases) {
+        const QPoint at = canvasPointOf(c.world);
+        Point3 point{1, 2, 3};
+        EXPECT_EQ(select.ClickIntersect(proxy->View(), at.x(), at.y(), point), c.hit) << c.what;
+        if (c.hit)
+            ExpectNear(point, c.expected, 1.0f, c.what);
+    }
+}
+
+// Over a 3D model the point is where the ray meets its nearest triangle: the cube's front face,
+// moved and scaled with its layer, in front of a picture behind it.
+TEST_F(ClickIntersectTest, TheNearestModelTriangleUnderACanvasPoint)
+{
+    using kesp::ledra::Scale3D;
+    BuildLayers(1);
+    layers[0]->SetDimension(kesp::ledra::LayerDimensions_3DPlane);
+    layers[0]->Properties()->SetStaticValue("position", Point3{-300, 0, -100});
+    zdtest::TempFolder folder;
+    const QString path = folder.Path("cube.gltf");
+    constexpr float h = 120.0f;
+    ASSERT_TRUE(zdtest::WriteCubeFile(path, h, {1, 0, 0, 1}, {0, 0, 1, 1}));
+    const auto asset = zdtest::CubeAsset(path);
+    project->Assets().All().PushBack(asset);
+    const auto cube = zdtest::CubeLayer(asset);
+    cube->SetParentComposition(shot->ID(), std::static_pointer_cast<kesp::ledra::LayerContainer>(shot));
+    shot->Layers().Insert(0, cube);
+    // Placed at (-300, 0, 0) with half its size: the front face lies at z = h / 2 over
+    // x in -300 ± h / 2, y in ± h / 2.
+    cube->Properties()->SetStaticValue("anchorPoint", Point3{0, 0, 0});
+    cube->Properties()->SetStaticValue("position", Point3{-300, 0, 0});
+    cube->Properties()->SetStaticValue("scale", Scale3D(50.0, 50.0, 50.0));
+    model->Reset();
+    auto& select = document->Select();
+    select.SetComposition(shot, 0, nullptr, 0);
+    const auto camera = kesp::glarn::GlarnCamera::CreateDefaultCamera(1920, 1080, 1.0);
+    const auto clip = camera->ClipEyeMatrix_64f();
+    auto canvasPointOf = [&](const Point3& world) {
+        const auto eye = camera->EyeMatrixView().TransformPoint(world);
+        const auto ndc = clip.TransformPoint(qvtl::matl::QvPoint<3, double>{eye.x, eye.y, eye.z});
+        return QPoint(int(std::lround((ndc.x + 1) * 960)), int(std::lround((ndc.y + 1) * 540)));
+    };
+    struct Case {
+        const char* what;
+        Point3 world;
+        bool hit;
+        Point3 expected;
+    };
+    const float z = h / 2;
+    const Case cases[] = {
+        {"the front face, inside its first triangle", {-300 + 40, -30, z}, true, {-300 + 40, -30, z}},
+        {"the front face, inside its second triangle", {-300 - 40, 30, z}, true, {-300 - 40, 30, z}},
+        {"the picture behind, beside the cube", {-300 + 90, 30, -100}, true, {-300 + 90, 30, -100}},
+        {"where the unscaled cube would be: background", {-300 + 100, 100, z}, false, {}},
+        {"background", {400, 300, 0}, false, {}},
     };
     for (const Case& c : cases) {
         const QPoint at = canvasPointOf(c.world);
