@@ -11,6 +11,7 @@
 //   message, and one render request for the burst.
 #include <GL/glew.h>
 
+#include "TenLayerScene.h"
 #include "ViewerBench.h"
 
 #include "app/KespDocument.h"
@@ -169,12 +170,12 @@ public:
         , m_height(height)
     {
         static const char* const vertex = R"(#version 410
-in vec2 position;
+layout(location = 0) in vec2 position;
 out vec2 coordinate;
 void main()
 {
-    coordinate = position * 0.5 + 0.5;
-    gl_Position = vec4(position, 0.0, 1.0);
+    coordinate = position + 0.5;
+    gl_Position = vec4(position * 2.0, 0.0, 1.0);
 }
 )";
         static const char* const checker = R"(#version 410
@@ -199,14 +200,7 @@ void main()
         m_textured = Program(vertex, textured);
         m_colourLocation = glGetUniformLocation(m_checker, "colour");
         m_pictureLocation = glGetUniformLocation(m_textured, "picture");
-        static const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
-        glGenVertexArrays(1, &m_vertexArray);
-        glBindVertexArray(m_vertexArray);
-        glGenBuffers(1, &m_buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-        glEnableVertexAttribArray(0);
+        zdbench::MakeBareUnitQuad(m_vertexArray, m_buffer);
         glBindVertexArray(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         m_canvas = Texture();
@@ -269,25 +263,9 @@ void main()
     }
 
 private:
-    static GLuint Shader(GLenum type, const char* source)
-    {
-        const GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        return shader;
-    }
     static GLuint Program(const char* vertex, const char* fragment)
     {
-        const GLuint program = glCreateProgram();
-        const GLuint v = Shader(GL_VERTEX_SHADER, vertex);
-        const GLuint f = Shader(GL_FRAGMENT_SHADER, fragment);
-        glAttachShader(program, v);
-        glAttachShader(program, f);
-        glBindAttribLocation(program, 0, "position");
-        glBindFragDataLocation(program, 0, "fragment");
-        glLinkProgram(program);
-        glDeleteShader(v);
-        glDeleteShader(f);
+        const GLuint program = zdbench::BareProgram(vertex, fragment);
         GLint linked = GL_FALSE;
         glGetProgramiv(program, GL_LINK_STATUS, &linked);
         if (linked != GL_TRUE) {

@@ -1283,7 +1283,34 @@ TEST_F(ActiveCameraTest, APressAloneWritesNothingAndNoCameraChangesNothing)
     }
 }
 
-class ClickIntersectTest : public zdtest::ControlFixture { };
+class ClickIntersectTest : public zdtest::ControlFixture {
+protected:
+    struct Case {
+        const char* what;
+        Point3 world;
+        bool hit;
+        Point3 expected;
+    };
+
+    // Clicks where each case's world point appears through the default camera (canvas point, y
+    // up) and compares what the pick finds.
+    void ExpectPicks(std::initializer_list<Case> cases)
+    {
+        auto& select = document->Select();
+        select.SetComposition(shot, 0, nullptr, 0);
+        const auto camera = kesp::glarn::GlarnCamera::CreateDefaultCamera(1920, 1080, 1.0);
+        const auto clip = camera->ClipEyeMatrix_64f();
+        for (const Case& c : cases) {
+            const auto eye = camera->EyeMatrixView().TransformPoint(c.world);
+            const auto ndc = clip.TransformPoint(qvtl::matl::QvPoint<3, double>{eye.x, eye.y, eye.z});
+            const QPoint at(int(std::lround((ndc.x + 1) * 960)), int(std::lround((ndc.y + 1) * 540)));
+            Point3 point{1, 2, 3};
+            EXPECT_EQ(select.ClickIntersect(proxy->View(), at.x(), at.y(), point), c.hit) << c.what;
+            if (c.hit)
+                ExpectNear(point, c.expected, 1.0f, c.what);
+        }
+    }
+};
 
 TEST_F(ClickIntersectTest, TheNearestThreeDimensionalPictureUnderACanvasPoint)
 {
@@ -1297,35 +1324,12 @@ TEST_F(ClickIntersectTest, TheNearestThreeDimensionalPictureUnderACanvasPoint)
     place(0, {0, 0, 0}, true);
     place(1, {50, 0, 300}, true);
     place(2, {-500, 300, 0}, false);
-    auto& select = document->Select();
-    select.SetComposition(shot, 0, nullptr, 0);
-    const auto camera = kesp::glarn::GlarnCamera::CreateDefaultCamera(1920, 1080, 1.0);
-    const auto clip = camera->ClipEyeMatrix_64f();
-    // The canvas point (y up) where a world point appears through the default camera.
-    auto canvasPointOf = [&](const Point3& world) {
-        const auto eye = camera->EyeMatrixView().TransformPoint(world);
-        const auto ndc = clip.TransformPoint(qvtl::matl::QvPoint<3, double>{eye.x, eye.y, eye.z});
-        return QPoint(int(std::lround((ndc.x + 1) * 960)), int(std::lround((ndc.y + 1) * 540)));
-    };
-    struct Case {
-        const char* what;
-        Point3 world;
-        bool hit;
-        Point3 expected;
-    };
-    const Case cases[] = {
+    ExpectPicks({
         {"only the far picture there", {-80, 20, 0}, true, {-80, 20, 0}},
         {"both there: the nearer one", {60, -10, 300}, true, {60, -10, 300}},
         {"the 2D layer is not a 3D picture", {-500, 300, 0}, false, {}},
         {"background", {600, 400, 0}, false, {}},
-    };
-    for (const Case& c : cases) {
-        const QPoint at = canvasPointOf(c.world);
-        Point3 point{1, 2, 3};
-        EXPECT_EQ(select.ClickIntersect(proxy->View(), at.x(), at.y(), point), c.hit) << c.what;
-        if (c.hit)
-            ExpectNear(point, c.expected, 1.0f, c.what);
-    }
+    });
 }
 
 // Over a 3D model the point is where the ray meets its nearest triangle: the cube's front face,
@@ -1351,34 +1355,12 @@ TEST_F(ClickIntersectTest, TheNearestModelTriangleUnderACanvasPoint)
     cube->Properties()->SetStaticValue("position", Point3{-300, 0, 0});
     cube->Properties()->SetStaticValue("scale", Scale3D(50.0, 50.0, 50.0));
     model->Reset();
-    auto& select = document->Select();
-    select.SetComposition(shot, 0, nullptr, 0);
-    const auto camera = kesp::glarn::GlarnCamera::CreateDefaultCamera(1920, 1080, 1.0);
-    const auto clip = camera->ClipEyeMatrix_64f();
-    auto canvasPointOf = [&](const Point3& world) {
-        const auto eye = camera->EyeMatrixView().TransformPoint(world);
-        const auto ndc = clip.TransformPoint(qvtl::matl::QvPoint<3, double>{eye.x, eye.y, eye.z});
-        return QPoint(int(std::lround((ndc.x + 1) * 960)), int(std::lround((ndc.y + 1) * 540)));
-    };
-    struct Case {
-        const char* what;
-        Point3 world;
-        bool hit;
-        Point3 expected;
-    };
     const float z = h / 2;
-    const Case cases[] = {
+    ExpectPicks({
         {"the front face, inside its first triangle", {-300 + 40, -30, z}, true, {-300 + 40, -30, z}},
         {"the front face, inside its second triangle", {-300 - 40, 30, z}, true, {-300 - 40, 30, z}},
         {"the picture behind, beside the cube", {-300 + 90, 30, -100}, true, {-300 + 90, 30, -100}},
         {"where the unscaled cube would be: background", {-300 + 100, 100, z}, false, {}},
         {"background", {400, 300, 0}, false, {}},
-    };
-    for (const Case& c : cases) {
-        const QPoint at = canvasPointOf(c.world);
-        Point3 point{1, 2, 3};
-        EXPECT_EQ(select.ClickIntersect(proxy->View(), at.x(), at.y(), point), c.hit) << c.what;
-        if (c.hit)
-            ExpectNear(point, c.expected, 1.0f, c.what);
-    }
+    });
 }
