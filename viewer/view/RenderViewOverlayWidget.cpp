@@ -27,6 +27,8 @@ RenderViewOverlayWidget::RenderViewOverlayWidget(OpenGLView* view)
     m_mouse = std::make_unique<MouseState>();
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_MouseTracking);
+    // The view's picture shows through wherever no HUD widget is.
+    setAttribute(Qt::WA_NoSystemBackground);
 
     m_cameraButton = new ViewCameraButton(this);
     m_cameraButton->setToolTip(tr("Camera"));
