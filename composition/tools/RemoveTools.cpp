@@ -69,19 +69,22 @@ std::shared_ptr<pyxa::Particle3DEffect> ParticleEffect(const CompositionModel& m
 }
 
 /// One step: a transaction with `text` holding one command per selected identifier of the
-/// kinds, built by `make` from the object (looked up with kind 1000). The transaction closes
-/// also when a lookup throws, keeping what was pushed as one entry.
+/// kinds, built by `make` from the object (looked up under the kind it is selected as). The
+/// transaction closes also when a lookup throws, keeping what was pushed as one entry.
 template <class T, class Make>
 void RemoveEach(const std::shared_ptr<CompositionModel>& model, const QSet<int>& kinds, const char* text, Make make)
 {
-    const QList<qvtl::QvID> ids = ItemsOfTypes(model->Selection(), kinds);
-    if (ids.isEmpty())
+    // Read once: each removal drops its object from the model's selection.
+    const QHash<int, QList<qvtl::QvID>> selection = model->Selection();
+    if (ItemsOfTypes(selection, kinds).isEmpty())
         return;
     const common::CommandTransaction step(model, Tr(text));
-    for (const qvtl::QvID& id : ids) {
-        const std::shared_ptr<T> object = model->ObjectAs<T>(id, common::TypeNone);
-        if (common::AbstractCommand* command = make(object))
-            CommonModel::Push(model, command);
+    for (const int kind : kinds) {
+        for (const qvtl::QvID& id : ItemsOfType(selection, kind)) {
+            const std::shared_ptr<T> object = model->ObjectAs<T>(id, kind);
+            if (common::AbstractCommand* command = make(object))
+                CommonModel::Push(model, command);
+        }
     }
 }
 
