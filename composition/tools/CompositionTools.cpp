@@ -200,7 +200,7 @@ void SetLayerDimensions(const std::shared_ptr<CompositionModel>& model,
         const int answer = QuestionBox(
             MessageParent(model),
             Tr("Composite shots cannot contain 3D layers without a camera. \n\nDo you want to add a camera?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QStringLiteral("ShowAddCameraDialog"));
+            QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes, QStringLiteral("ShowAddCameraDialog"));
         if (answer != QMessageBox::Yes)
             return;
         addCamera = true;
