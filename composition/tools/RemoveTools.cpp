@@ -34,6 +34,7 @@
 
 #include <QCoreApplication>
 
+#include <stdexcept>
 #include <unordered_set>
 
 namespace kesp::ui::composition::CompositionTools {
@@ -296,10 +297,25 @@ void RemoveLayers(const std::shared_ptr<CompositionModel>& model,
     };
     keep(lights);
     keep(toFlatten);
+    // Each layer once, in the given order; the references to them are found in one walk of the
+    // shot, those the removed layers hold themselves left as they are.
+    std::vector<std::shared_ptr<ledra::AbstractLayer>> unique;
+    std::unordered_set<qvtl::QvID> ids;
+    for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers) {
+        if (ids.insert(layer->ID()).second)
+            unique.push_back(layer);
+    }
+    for (const std::shared_ptr<ledra::AbstractLayer>& layer : unique) {
+        if (shot->Layers().IndexOf(layer) == ledra::CompositionAsset::LayerList::npos)
+            throw std::logic_error("Layer was not found in the parent composition.");
+    }
     const std::shared_ptr<common::CommonModel> self = model;
+    const std::vector<common::ChildPlan> plans = common::RemoveLayerCmd::PlanRemovals(self, shot, unique, ids);
     const common::CommandTransaction step(self, Tr("Remove Layer(s)"));
-    for (const std::shared_ptr<ledra::AbstractLayer>& layer : layers)
-        CommonModel::Push(self, new common::RemoveLayerCmd(self, layer, shot, {}, nullptr));
+    for (std::size_t i = 0; i < unique.size(); ++i)
+        CommonModel::Push(
+            self,
+            new common::RemoveLayerCmd(self, unique[i], shot, nullptr, shot->Layers().IndexOf(unique[i]), plans[i]));
     if (!lastCamera)
         return;
     for (const std::shared_ptr<ledra::AbstractLayer>& layer : toFlatten)
