@@ -98,14 +98,6 @@ bool CopyObjects(const std::shared_ptr<TimelineModel>& model, const QSet<int>& k
     return true;
 }
 
-const QSet<int>& LayerKinds()
-{
-    using namespace common;
-    static const QSet<int> kinds{TypeAssetLayer, TypeEffect3DLayer, TypeCameraLayer, TypeLightLayer,
-                                 TypeGradeLayer, TypePointLayer,    TypeTextLayer,   TypeModel3DLayer};
-    return kinds;
-}
-
 /// The plug-in list of every selected effect, each plug-in once.
 void WritePluginList(const TimelineModel& model, QMimeData* mimeData)
 {
@@ -194,14 +186,12 @@ struct CutStep {
 const std::vector<CutStep>& CutSteps()
 {
     using namespace common;
-    static const QSet<int> effects{TypeVisualEffect, TypeAudioEffect, TypeAnyEffect, TypeGeometryEffect,
-                                   TypeBehaviorEffect};
     static const std::vector<CutStep> steps{
         {LayerKinds(), LayerKinds(), QT_TRANSLATE_NOOP("CompositionTools", "Cut Layer(s)")},
         {{TypeMask}, {TypeMask}, QT_TRANSLATE_NOOP("CompositionTools", "Cut Mask(s)")},
         {{TypeTracker}, {TypeTracker}, QT_TRANSLATE_NOOP("CompositionTools", "Cut Tracker(s)")},
         {{TypeVisualEffect, TypeAudioEffect, TypeGeometryEffect, TypeBehaviorEffect},
-         effects,
+         RemovableEffectKinds(),
          QT_TRANSLATE_NOOP("CompositionTools", "Cut Effect(s)")},
         {{TypeModel3DInstance},
          {TypeModel3DInstance},

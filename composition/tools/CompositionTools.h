@@ -107,6 +107,11 @@ std::set<std::shared_ptr<ledra::Model3DAnimationAssetInstance>> SelectedModel3DA
 std::set<std::shared_ptr<ledra::Model3DMaterialOverride>> SelectedModel3DMaterialOverrides(
     const common::TimelineModel& model);
 
+/// The kinds of every layer type (1500 to 1507), and of the effects removal takes (1900, 1901,
+/// 1902, 1904, 1905).
+const QSet<int>& LayerKinds();
+const QSet<int>& RemovableEffectKinds();
+
 /// One layer per identifier, in the list's order and with its repeats, each looked up with kind
 /// 1000; the first identifier of something else ends the call with boost::bad_any_cast.
 QList<std::shared_ptr<ledra::AbstractLayer>> LayersByID(const common::TimelineModel& model,

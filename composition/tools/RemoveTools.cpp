@@ -47,22 +47,6 @@ using common::TimelineSelection::ItemsOfTypes;
 
 QString Tr(const char* text) { return QCoreApplication::translate("CompositionTools", text); }
 
-const QSet<int>& LayerKinds()
-{
-    using namespace common;
-    static const QSet<int> kinds{TypeAssetLayer, TypeEffect3DLayer, TypeCameraLayer, TypeLightLayer,
-                                 TypeGradeLayer, TypePointLayer,    TypeTextLayer,   TypeModel3DLayer};
-    return kinds;
-}
-
-const QSet<int>& EffectKinds()
-{
-    using namespace common;
-    static const QSet<int> kinds{TypeVisualEffect, TypeAudioEffect, TypeAnyEffect, TypeGeometryEffect,
-                                 TypeBehaviorEffect};
-    return kinds;
-}
-
 std::shared_ptr<pyxa::Particle3DEffect> ParticleEffect(const CompositionModel& model, const qvtl::QvID& id)
 {
     return std::static_pointer_cast<pyxa::Particle3DEffect>(
@@ -120,7 +104,7 @@ bool RemoveStep(const std::shared_ptr<CompositionModel>& model, const QSet<int>&
                                 });
         return true;
     }
-    if (kinds == EffectKinds()) {
+    if (kinds == RemovableEffectKinds()) {
         RemoveEach<ledra::EffectInstance>(
             model, kinds, QT_TRANSLATE_NOOP("CompositionTools", "Remove Effect(s)"),
             [&](const std::shared_ptr<ledra::EffectInstance>& effect) {
@@ -213,7 +197,7 @@ const std::vector<QSet<int>>& RemovalSteps()
     static const std::vector<QSet<int>> steps{LayerKinds(),
                                               {TypeTracker},
                                               {TypeMask},
-                                              EffectKinds(),
+                                              RemovableEffectKinds(),
                                               {TypeEmitter},
                                               {TypeMobileEmitter},
                                               {TypeParticleSystem},

@@ -72,6 +72,22 @@ QList<std::shared_ptr<T>> ObjectsByID(const TimelineModel& model, const QList<qv
 
 } // namespace
 
+const QSet<int>& LayerKinds()
+{
+    using namespace common;
+    static const QSet<int> kinds{TypeAssetLayer, TypeEffect3DLayer, TypeCameraLayer, TypeLightLayer,
+                                 TypeGradeLayer, TypePointLayer,    TypeTextLayer,   TypeModel3DLayer};
+    return kinds;
+}
+
+const QSet<int>& RemovableEffectKinds()
+{
+    using namespace common;
+    static const QSet<int> kinds{TypeVisualEffect, TypeAudioEffect, TypeAnyEffect, TypeGeometryEffect,
+                                 TypeBehaviorEffect};
+    return kinds;
+}
+
 std::set<std::shared_ptr<ledra::AbstractLayer>> SelectedLayers(const TimelineModel& model)
 {
     using namespace common;

@@ -54,11 +54,7 @@ public:
     void SetUp() override
     {
         ToolsShotFixture::SetUp();
-        keyFrame = ledra::KeyFrame::Create(400, ledra::PropertyValue(50.0f), ledra::KeyFrame::TemporalLinear);
-        CommonModel::Push(model,
-                          new InsertKeyFrameCmd(model, TypeAssetLayer, boost::any(ledra::LayerPtr(layer)), "opacity",
-                                                keyFrame, nullptr, false));
-        Stack().clear();
+        AddOpacityKeyFrame();
     }
 
     template <class T>
@@ -84,8 +80,6 @@ public:
         }
         return nullptr;
     }
-
-    ledra::KeyFramePtr keyFrame;
 };
 
 struct Case {

@@ -26,11 +26,7 @@ protected:
     void SetUp() override
     {
         ToolsShotFixture::SetUp();
-        keyFrame = ledra::KeyFrame::Create(400, ledra::PropertyValue(50.0f), ledra::KeyFrame::TemporalLinear);
-        CommonModel::Push(model,
-                          new InsertKeyFrameCmd(model, TypeAssetLayer, boost::any(ledra::LayerPtr(layer)), "opacity",
-                                                keyFrame, nullptr, false));
-        Stack().clear();
+        AddOpacityKeyFrame();
     }
 
     /// What the shot holds, as counts of each kind and the dimensions of its layers.
@@ -47,9 +43,6 @@ protected:
             << particles->Forces().size() << " keys " << layer->Properties()->KeyFrames("opacity").Count();
         return out.str();
     }
-
-public:
-    ledra::KeyFramePtr keyFrame;
 };
 
 using Selection = zdtest::ToolsShotFixture::Selection;

@@ -2,6 +2,7 @@
 
 #include "support/ShotModelFixture.h"
 
+#include "commands/InsertKeyFrameCmd.h"
 #include "common/CommandProcessor.h"
 #include "common/DataType.h"
 #include "common/ModelManager.h"
@@ -117,6 +118,18 @@ protected:
         return system;
     }
 
+    /// An opacity key frame of `layer`, inserted as a command would (the undo stack is emptied).
+    void AddOpacityKeyFrame()
+    {
+        using namespace kesp::ui::common;
+        keyFrame = kesp::ledra::KeyFrame::Create(400, kesp::ledra::PropertyValue(50.0f),
+                                                 kesp::ledra::KeyFrame::TemporalLinear);
+        CommonModel::Push(model,
+                          new InsertKeyFrameCmd(model, TypeAssetLayer, boost::any(kesp::ledra::LayerPtr(layer)),
+                                                "opacity", keyFrame, nullptr, false));
+        Stack().clear();
+    }
+
     void Select(const Selection& selection)
     {
         kesp::ui::common::SelectionChangedMsg message(selection, kesp::ui::common::TypeNone, qvtl::QvID::Null(), 0, 0);
@@ -141,6 +154,7 @@ public:
     std::shared_ptr<kesp::pyxa::Deflector> deflector;
     std::shared_ptr<kesp::ledra::AbstractLayer> particleLayer;
     std::shared_ptr<kesp::ledra::TextLayer> text;
+    kesp::ledra::KeyFramePtr keyFrame;
 };
 
 } // namespace zdtest
