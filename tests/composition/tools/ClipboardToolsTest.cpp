@@ -169,7 +169,11 @@ const Case kCases[] = {
          EXPECT_EQ(ReadTexts(data.data(MimeFormat::CompositionLayer())),
                    (QStringList{t.Xml(ledra::LayerPtr(t.layer)), t.Xml(t.particleLayer), t.Xml(t.text)}));
      },
-     "Cut Layer(s)", [](ClipboardToolsTest& t) { EXPECT_TRUE(t.shot->Layers().IsEmpty()); }},
+     "Cut Layer(s)",
+     [](ClipboardToolsTest& t) {
+         ASSERT_EQ(t.shot->Layers().size(), 1u);
+         EXPECT_EQ(t.shot->Layers().At(0), t.modelLayer);
+     }},
     {"ALayerBeforeAMask",
      [](ClipboardToolsTest& t) {
          return Selection{{TypeTextLayer, {t.text->ID()}}, {TypeMask, {t.masks[1]->ID()}}};
@@ -202,6 +206,17 @@ const Case kCases[] = {
      },
      "Cut Tracker(s)",
      [](ClipboardToolsTest& t) { EXPECT_TRUE(t.layer->Trackers().IsEmpty()); }},
+    {"AModelInstanceBeforeItsAnimation",
+     [](ClipboardToolsTest& t) {
+         return Selection{{TypeModel3DAnimationInstance, {t.animation->ID()}},
+                          {TypeModel3DInstance, {t.instance->ID()}}};
+     },
+     {MimeFormat::ModelInstance()},
+     [](ClipboardToolsTest& t, const QMimeData& data) {
+         EXPECT_EQ(ReadTexts(data.data(MimeFormat::ModelInstance())), QStringList{t.Xml(t.instance)});
+     },
+     "Cut 3D Model Instance(s)",
+     [](ClipboardToolsTest& t) { EXPECT_TRUE(t.modelLayer->Model3DAssetInstances().IsEmpty()); }},
     {"AForceBeforeADeflector",
      [](ClipboardToolsTest& t) {
          return Selection{{TypeDeflector, {t.deflector->ID()}}, {TypeForce, {t.force->ID()}}};

@@ -120,6 +120,13 @@ const Case kCases[] = {
          return std::vector<qvtl::QvID>{t.layer->Trackers().At(0)->ID(), t.layer->Trackers().At(2)->ID()};
      },
      [](DuplicateToolsTest& t) { return t.layer->Trackers().size(); }},
+    {"ModelInstancesBeforeParticleSystems",
+     [](DuplicateToolsTest& t) {
+         return Selection{{TypeParticleSystem, {t.system->ID()}}, {TypeModel3DInstance, {t.instance->ID()}}};
+     },
+     "Duplicate 3D Model Instance(s)", TypeModel3DInstance,
+     [](DuplicateToolsTest& t) { return std::vector<qvtl::QvID>{t.instance->ID()}; },
+     [](DuplicateToolsTest& t) { return t.modelLayer->Model3DAssetInstances().size(); }},
     {"ParticleSystemsBeforeEmitters",
      [](DuplicateToolsTest& t) {
          return Selection{{TypeParticleSystem, {t.system->ID()}}, {TypeEmitter, {t.emitter->ID()}}};
@@ -162,7 +169,7 @@ TEST_F(DuplicateToolsTest, ADuplicatedLayerLandsRightAboveItsOriginal)
 {
     Select({{TypeTextLayer, {text->ID()}}, {TypeAssetLayer, {layer->ID()}}});
     Tools::Duplicate(model);
-    ASSERT_EQ(shot->Layers().size(), 5u);
+    ASSERT_EQ(shot->Layers().size(), 6u);
     EXPECT_EQ(shot->Layers().At(1), layer);
     EXPECT_EQ(shot->Layers().At(0)->Name(), layer->Name());
     EXPECT_NE(shot->Layers().At(0)->ID(), layer->ID());

@@ -40,7 +40,9 @@ protected:
             << layer->BehaviorDazezov().size() << " emitters " << particles->RootEmitterSystems().size() << " mobiles "
             << emitter->FreeEmitterSystems().size() << " systems " << emitter->ParticleSystems().size() << '+'
             << mobile->ParticleSystems().size() << " deflectors " << particles->Deflectors().size() << " forces "
-            << particles->Forces().size() << " keys " << layer->Properties()->KeyFrames("opacity").Count();
+            << particles->Forces().size() << " instances " << modelLayer->Model3DAssetInstances().size()
+            << " animations " << instance->AnimationInstances().size() << " keys "
+            << layer->Properties()->KeyFrames("opacity").Count();
         return out.str();
     }
 };
@@ -92,7 +94,7 @@ const Case kCases[] = {
      "Delete Mask Point(s)", "Remove Path Point",
      [](T t) {
          EXPECT_EQ(t.masks[0]->Path()->Points().size(), 2u);
-         EXPECT_EQ(t.shot->Layers().size(), 3u);
+         EXPECT_EQ(t.shot->Layers().size(), 4u);
          // The mask of the deleted points is what is selected now.
          EXPECT_EQ(t.model->Selection().value(TypeMask), QList<qvtl::QvID>{t.masks[0]->ID()});
      }},
@@ -107,7 +109,7 @@ const Case kCases[] = {
      },
      "Remove Layer(s)", "Remove Layer",
      [](T t) {
-         EXPECT_EQ(t.shot->Layers().size(), 2u);
+         EXPECT_EQ(t.shot->Layers().size(), 3u);
          EXPECT_EQ(t.masks[0]->Path()->Points().size(), 3u);
      }},
     {"LayersBeforeMasks", 0,
@@ -191,6 +193,22 @@ const Case kCases[] = {
      "Remove Force(s)", "Remove Force",
      [](T t) {
          EXPECT_TRUE(t.particles->Forces().IsEmpty());
+         EXPECT_EQ(t.layer->Properties()->KeyFrames("opacity").Count(), 1u);
+     }},
+    {"ModelInstancesBeforeTheirAnimations", 0,
+     [](T t) {
+         return Selection{{TypeModel3DInstance, {t.instance->ID()}},
+                          {TypeModel3DAnimationInstance, {t.animation->ID()}}};
+     },
+     "Remove 3D Model Instance(s)", "Remove 3D Model Instance",
+     [](T t) { EXPECT_TRUE(t.modelLayer->Model3DAssetInstances().IsEmpty()); }},
+    {"AnimationsBeforeKeyFrames", 0,
+     [](T t) {
+         return Selection{{TypeModel3DAnimationInstance, {t.animation->ID()}}, {TypeKeyFrame, {t.keyFrame->ID()}}};
+     },
+     "Remove 3D Model Animation Instance(s)", "Remove 3D Model Animation Instance",
+     [](T t) {
+         EXPECT_TRUE(t.instance->AnimationInstances().IsEmpty());
          EXPECT_EQ(t.layer->Properties()->KeyFrames("opacity").Count(), 1u);
      }},
     {"KeyFrames", 0,

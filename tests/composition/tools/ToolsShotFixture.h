@@ -12,10 +12,13 @@
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/layers/Effect3DLayer.h"
 #include "engines/ledra/layers/LightLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/masks/Mask.h"
 #include "engines/ledra/masks/MotionPath.h"
 #include "engines/ledra/masks/PathPoint.h"
+#include "engines/ledra/model3d/Model3DAnimationAssetInstance.h"
+#include "engines/ledra/model3d/Model3DAssetInstance.h"
 #include "engines/ledra/properties/KeyFrame.h"
 #include "engines/ledra/tracking/Tracker.h"
 #include "engines/pyxa/core/EffectGUID.h"
@@ -36,10 +39,10 @@
 
 namespace zdtest {
 
-/// A shot of every selectable kind, top to bottom: a text layer, a particle layer (an emitter
-/// with a particle system and a mobile emitter with its own, a force, a deflector) and the
-/// fixture's asset layer `layer` with two masks of three points, a tracker, a visual and an
-/// audio effect (two plug-ins) and a behaviour effect.
+/// A shot of every selectable kind, top to bottom: the fixture's asset layer `layer`, a particle
+/// layer (an emitter with a particle system and a mobile emitter with its own, a force, a
+/// deflector), a text layer and a 3D model layer with an instance and its animation; `layer` has two masks of three
+/// points, a tracker, a visual and an audio effect (two plug-ins) and a behaviour effect.
 class ToolsShotFixture : public ShotModelFixture {
 public:
     // Open to the tables of cases.
@@ -94,11 +97,18 @@ protected:
         deflector->SetParentID(particles->ID());
         particleLayer = AddLayer(Effect3DLayer::Create(L"Particles", particles, 640, 360, 0, 100));
         text = std::static_pointer_cast<TextLayer>(AddLayer(TextLayer::Create(L"Text", 200, 50, 0, 100)));
+        modelLayer = Model3DLayer::Create(L"Model", 640, 360, 0, 100);
+        instance = Model3DAssetInstance::Create(qvtl::QvID::Generate(), L"Instance", qvtl::QvID::Generate(), L"Root");
+        instance->SetParentLayerID(modelLayer->ID());
+        modelLayer->Model3DAssetInstances().PushBack(instance);
+        animation = Model3DAnimationAssetInstance::Create(qvtl::QvID::Generate(), L"Walk");
+        animation->SetParentInstanceID(instance->ID());
+        instance->AnimationInstances().PushBack(animation);
+        AddLayer(modelLayer);
         // Layer removals look their shot's model up in the document.
         document->SetModelManager(std::make_shared<kesp::ui::common::ModelManager>(document));
         document->ModelManager()->Remove(shot->ID());
         document->ModelManager()->Add(model);
-        // AddLayer puts layers at the bottom of the list; the tree shows index 0 on top.
     }
 
     std::shared_ptr<kesp::ledra::EffectInstance> Effect(int type, const qvtl::QvID& plugin, const wchar_t* name)
@@ -154,6 +164,9 @@ public:
     std::shared_ptr<kesp::pyxa::Deflector> deflector;
     std::shared_ptr<kesp::ledra::AbstractLayer> particleLayer;
     std::shared_ptr<kesp::ledra::TextLayer> text;
+    std::shared_ptr<kesp::ledra::Model3DLayer> modelLayer;
+    std::shared_ptr<kesp::ledra::Model3DAssetInstance> instance;
+    std::shared_ptr<kesp::ledra::Model3DAnimationAssetInstance> animation;
     kesp::ledra::KeyFramePtr keyFrame;
 };
 
