@@ -354,3 +354,17 @@ TEST_F(ClipboardToolsTest, ACutDeclinedAtTheCameraQuestionStillReturnsTheCopy)
     EXPECT_EQ(Stack().count(), 0);
     EXPECT_TRUE(Holds(*this, camera));
 }
+
+TEST_F(ClipboardToolsTest, AFabricatedSelectionEndsTheCutWithTheLookupsErrorAndLeavesNoEntry)
+{
+    // A mask's identifier selected as a tracker.
+    Select({{TypeTracker, {tracker->ID(), masks[0]->ID()}}});
+    EXPECT_THROW(delete Tools::CutToClipboard(model), boost::bad_any_cast);
+    EXPECT_EQ(Stack().count(), 0);
+    EXPECT_EQ(layer->Trackers().size(), 1u);
+    // The cut's transaction closed on the way out: the next cut is an entry of its own.
+    Select({{TypeMask, {masks[0]->ID()}}});
+    delete Tools::CutToClipboard(model);
+    ASSERT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().text(0), QStringLiteral("Cut Mask(s)"));
+}

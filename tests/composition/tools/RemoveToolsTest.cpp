@@ -5,7 +5,9 @@
 
 #include "commands/InsertKeyFrameCmd.h"
 #include "common/CommonModel.h"
+#include "common/ModelObserverAdaptor.h"
 #include "common/PanelType.h"
+#include "common/RemoveMsg.h"
 #include "engines/ledra/properties/PropertyManager.h"
 #include "engines/pyxa/parts/EmitterShape.h"
 
@@ -20,6 +22,20 @@ namespace Tools = kesp::ui::composition::CompositionTools;
 namespace ledra = kesp::ledra;
 
 namespace {
+
+/// The identifiers of the removed effects, in the order of their removal.
+class Removals : public ModelObserverAdaptor<CommonModel> {
+public:
+    void OnMessage(const Message& message) override
+    {
+        if (message.Type() != MsgRemove)
+            return;
+        const auto& removal = static_cast<const RemoveMsg&>(message);
+        if (removal.type == TypeVisualEffect || removal.type == TypeAudioEffect || removal.type == TypeBehaviorEffect)
+            ids.push_back(removal.id);
+    }
+    std::vector<qvtl::QvID> ids;
+};
 
 class RemoveToolsTest : public zdtest::ToolsShotFixture {
 protected:
@@ -233,8 +249,11 @@ TEST_F(RemoveToolsTest, RemovingEffectsOfLayersTakesBehavioursFirst)
 {
     const auto second = Effect(ledra::EffectInstance::BehaviorEffect, visualPlugin, L"Second");
     model->Reset();
+    Removals removals;
+    removals.SetModel(model);
     // The audio effect goes too: the layer's 2D effects are its visual and audio ones.
     Tools::RemoveDazezov(model, {layer});
+    EXPECT_EQ(removals.ids, (std::vector<qvtl::QvID>{behaviour->ID(), second->ID(), visual->ID(), audio->ID()}));
     ASSERT_EQ(Stack().count(), 1);
     EXPECT_EQ(Stack().text(0), QStringLiteral("Remove Effect(s)"));
     const QUndoCommand* entry = Stack().command(0);
