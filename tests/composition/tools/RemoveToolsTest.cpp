@@ -119,6 +119,19 @@ const Case kCases[] = {
          return Selection{{TypePathPoint, {t.masks[1]->Path()->Points().At(2)->ID()}}};
      },
      "Delete Mask Point(s)", "Remove Path Point", [](T t) { EXPECT_EQ(t.masks[1]->Path()->Points().size(), 2u); }},
+    {"EveryPointOfAMaskRemovesTheMask", PanelTypeViewer,
+     [](T t) {
+         Selection points;
+         for (const auto& point : t.masks[1]->Path()->Points())
+             points[TypePathPoint].append(point->ID());
+         return points;
+     },
+     "Delete Mask Point(s)", "Remove Mask",
+     [](T t) {
+         ASSERT_EQ(t.layer->Masks().size(), 1u);
+         EXPECT_EQ(t.layer->Masks().At(0), t.masks[0]);
+         EXPECT_TRUE(t.model->Selection().value(TypeMask).isEmpty());
+     }},
     {"PathPointsWithTheShotPanelLastActiveGiveWayToLayers", 0,
      [](T t) {
          return Selection{{TypePathPoint, {t.masks[0]->Path()->Points().At(0)->ID()}}, {TypeTextLayer, {t.text->ID()}}};
