@@ -42,6 +42,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -231,6 +232,24 @@ constexpr double kClipShutterAngle = 180.0;
 constexpr double kClipShutterPhase = -90.0;
 constexpr int kClipSamples = 20;
 
+/// The eight corners of the box around a mesh's positions (x, y, z triples); none for no positions.
+std::vector<std::array<double, 3>> BoxCorners(const std::vector<float>& positions)
+{
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (std::size_t v = 0; v + 2 < positions.size(); v += 3) {
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], double(positions[v + a]));
+            hi[a] = std::max(hi[a], double(positions[v + a]));
+        }
+    }
+    std::vector<std::array<double, 3>> corners;
+    if (!(hi[0] >= lo[0]))
+        return corners;
+    for (int c = 0; c < 8; ++c)
+        corners.push_back({c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]});
+    return corners;
+}
+
 } // namespace
 
 /// Decoded pixels of a still picture and their texture, made on first use.
@@ -301,7 +320,7 @@ Glarn::~Glarn()
     if (m_modelFrameBuffer)
         glDeleteFramebuffers(1, &m_modelFrameBuffer);
     if (m_modelDepth)
-        glDeleteRenderbuffers(1, &m_modelDepth);
+        glDeleteTextures(1, &m_modelDepth);
     if (m_modelVertexArray)
         glDeleteVertexArrays(1, &m_modelVertexArray);
 }
@@ -824,18 +843,11 @@ void Glarn::ModelCasters(const ledra::AbstractLayer& layer, ledra::RelativeTime 
                           caster.alpha = ledra::MeshDiffuseColour(asset, geometry, mesh)[3] * placement.opacity;
                           caster.worldFromQuad = ToDouble(placed.world);
                           // The mesh's box corners in the world.
-                          double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-                          for (std::size_t v = 0; v + 2 < mesh.positions.size(); v += 3) {
-                              for (int a = 0; a < 3; ++a) {
-                                  lo[a] = std::min(lo[a], double(mesh.positions[v + a]));
-                                  hi[a] = std::max(hi[a], double(mesh.positions[v + a]));
-                              }
-                          }
-                          if (!(hi[0] >= lo[0]))
+                          const auto box = BoxCorners(mesh.positions);
+                          if (box.empty())
                               return;
                           const Matrix4d& w = caster.worldFromQuad;
-                          for (int c = 0; c < 8; ++c) {
-                              const double p[3] = {c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]};
+                          for (const auto& p : box) {
                               caster.corners.push_back({w(0, 0) * p[0] + w(0, 1) * p[1] + w(0, 2) * p[2] + w(0, 3),
                                                         w(1, 0) * p[0] + w(1, 1) * p[1] + w(1, 2) * p[2] + w(1, 3),
                                                         w(2, 0) * p[0] + w(2, 1) * p[1] + w(2, 2) * p[2] + w(2, 3)});
@@ -1402,34 +1414,48 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
         SceneLighting lighting;
     };
     std::vector<MeshDraw> draws;
-    ForEachPlacedMesh(*modelLayer, placement.world, time,
-                      [&](const ledra::Model3DAsset& asset, const ledra::Model3DGeometry& geometry,
-                          const Model3DPainter::Buffers& buffers, const ledra::PlacedModel3DMesh& placed) {
-                          const auto& mesh = geometry.Meshes()[placed.mesh];
-                          const auto colour = ledra::MeshDiffuseColour(asset, geometry, mesh);
-                          MeshDraw draw{
-                              &buffers.meshes[placed.mesh],
-                              ToFloat(view * ToDouble(placed.world)),
-                              {colour[0] * colour[3], colour[1] * colour[3], colour[2] * colour[3], colour[3]},
-                              placed.world,
-                              {}};
-                          if (lighting) {
-                              draw.colour = colour;
-                              draw.lighting = *lighting;
-                              draw.lighting.ambient = draw.lighting.diffuse = 1.0f;
-                              draw.lighting.specular = {0, 0, 0};
-                              draw.lighting.emissive = {0, 0, 0};
-                              draw.lighting.shininess = 32.0f;
-                              if (const auto material = ledra::AssetMaterialFor(asset, geometry, mesh.material)) {
-                                  const ledra::KespColor& specular = material->SpecularColor();
-                                  const ledra::KespColor& emissive = material->EmissiveColor();
-                                  draw.lighting.specular = {specular.R(linear), specular.G(linear), specular.B(linear)};
-                                  draw.lighting.emissive = {emissive.R(linear), emissive.G(linear), emissive.B(linear)};
-                                  draw.lighting.shininess = material->Shininess();
-                              }
-                          }
-                          draws.push_back(std::move(draw));
-                      });
+    // Out of focus through the camera's lens, the picture spreads by each texel's eye depth: the
+    // largest disc is found over the eye depths of the meshes' box corners.
+    const bool lens = target.lens && placement.threeD && !target.flatten && target.camera;
+    const Matrix4d eyeFromWorld = lens ? ToDouble(target.camera->EyeMatrixView()) : Matrix4d();
+    double nearest = 1e300, farthest = -1e300;
+    ForEachPlacedMesh(
+        *modelLayer, placement.world, time,
+        [&](const ledra::Model3DAsset& asset, const ledra::Model3DGeometry& geometry,
+            const Model3DPainter::Buffers& buffers, const ledra::PlacedModel3DMesh& placed) {
+            const auto& mesh = geometry.Meshes()[placed.mesh];
+            if (lens) {
+                const Matrix4d eye = eyeFromWorld * ToDouble(placed.world);
+                for (const auto& corner : BoxCorners(mesh.positions)) {
+                    const double depth =
+                        -(eye(2, 0) * corner[0] + eye(2, 1) * corner[1] + eye(2, 2) * corner[2] + eye(2, 3));
+                    nearest = std::min(nearest, depth);
+                    farthest = std::max(farthest, depth);
+                }
+            }
+            const auto colour = ledra::MeshDiffuseColour(asset, geometry, mesh);
+            MeshDraw draw{&buffers.meshes[placed.mesh],
+                          ToFloat(view * ToDouble(placed.world)),
+                          {colour[0] * colour[3], colour[1] * colour[3], colour[2] * colour[3], colour[3]},
+                          placed.world,
+                          {}};
+            if (lighting) {
+                draw.colour = colour;
+                draw.lighting = *lighting;
+                draw.lighting.ambient = draw.lighting.diffuse = 1.0f;
+                draw.lighting.specular = {0, 0, 0};
+                draw.lighting.emissive = {0, 0, 0};
+                draw.lighting.shininess = 32.0f;
+                if (const auto material = ledra::AssetMaterialFor(asset, geometry, mesh.material)) {
+                    const ledra::KespColor& specular = material->SpecularColor();
+                    const ledra::KespColor& emissive = material->EmissiveColor();
+                    draw.lighting.specular = {specular.R(linear), specular.G(linear), specular.B(linear)};
+                    draw.lighting.emissive = {emissive.R(linear), emissive.G(linear), emissive.B(linear)};
+                    draw.lighting.shininess = material->Shininess();
+                }
+            }
+            draws.push_back(std::move(draw));
+        });
     if (draws.empty())
         return;
 
@@ -1449,13 +1475,17 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     if (!fits) {
         m_modelColour = std::make_shared<qvtl::gl::QvTexture>(GL_TEXTURE_2D, canvasTexture->InternalFormat(), width,
                                                               height, GL_RGBA, canvasTexture->Type());
+        // Depth is a texture: the lens reads it back.
         if (!m_modelDepth)
-            glGenRenderbuffers(1, &m_modelDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_modelDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+            glGenTextures(1, &m_modelDepth);
+        glBindTexture(GL_TEXTURE_2D, m_modelDepth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_modelColour->Name(), 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_modelDepth);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_modelDepth, 0);
     }
     glViewport(0, 0, filled[0], filled[1]);
     glDisable(GL_BLEND);
@@ -1478,6 +1508,24 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     // The layer's picture covers the canvas: the unit quad scaled to the whole clip space.
     LayerCompositor::Source source;
     source.texture = m_modelColour;
+    double largest = 0.0;
+    if (lens && nearest > 0.0 && farthest >= nearest) {
+        for (const double depth : {nearest, farthest})
+            largest = std::max(largest, target.lensScale * std::fabs(1.0 / target.focus - 1.0 / depth));
+    }
+    // Drawn sharp under half a pixel, or when the model reaches behind the eye.
+    if (largest >= 0.5 && std::isfinite(largest)) {
+        const auto blurred = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+        const Matrix4d projection = target.camera->ClipEyeMatrix_64f();
+        LensBlur::DepthTerms terms;
+        terms.projection = {float(projection(2, 2)), float(projection(2, 3)), float(projection(3, 2)),
+                            float(projection(3, 3))};
+        if (!m_lensBlur)
+            m_lensBlur = std::make_unique<LensBlur>();
+        m_lensBlur->Apply(*m_modelColour, m_modelDepth, *blurred, filled, terms, float(target.lensScale),
+                          float(target.focus), float(std::min(largest, 512.0)));
+        source.texture = blurred;
+    }
     source.topDown = false;
     source.linearFilter = false;
     source.extent = {float(filled[0]) / width, float(filled[1]) / height};
