@@ -20,6 +20,7 @@
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/LayerAlignment.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
@@ -1377,6 +1378,7 @@ Glarn::Placement Glarn::LayerPlacement(const ledra::AbstractLayer& layer, ledra:
     Placement placement;
     placement.world = offset == 0.0 ? layer.WorldTransformationAtTime(time, m_project, true)
                                     : layer.WorldTransformationAtFractionalTime(time + offset, m_project);
+    placement.world = ledra::AlignedWorld(layer, placement.world, time + offset, m_project);
     placement.threeD = layer.Dimension() != ledra::LayerDimensions_2D;
     placement.opacity = LayerOpacity(*layer.Properties(), time + offset);
     placement.blendMode = static_cast<int>(layer.BlendMode());
