@@ -233,6 +233,37 @@ constexpr double kClipShutterAngle = 180.0;
 constexpr double kClipShutterPhase = -90.0;
 constexpr int kClipSamples = 20;
 
+/// The viewport pixels [x0, x1) x [y0, y1) around `points` (clip space, each in front of the
+/// eye) grown by `grow` pixels, within the viewport; empty (x0 >= x1) for none.
+std::array<int, 4> PixelBox(const std::vector<std::array<double, 4>>& points, const std::array<int, 2>& viewport,
+                            double grow)
+{
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const auto& p : points) {
+        for (int a = 0; a < 2; ++a) {
+            const double at = (p[a] / p[3] * 0.5 + 0.5) * viewport[a];
+            lo[a] = std::min(lo[a], at);
+            hi[a] = std::max(hi[a], at);
+        }
+    }
+    std::array<int, 4> box{0, 0, 0, 0};
+    if (!(hi[0] >= lo[0]) || !(hi[1] >= lo[1]))
+        return box;
+    const auto clamp = [](double v, int most) { return int(std::max(0.0, std::min(double(most), v))); };
+    box[0] = clamp(std::floor(lo[0] - grow), viewport[0]);
+    box[1] = clamp(std::floor(lo[1] - grow), viewport[1]);
+    box[2] = clamp(std::ceil(hi[0] + grow), viewport[0]);
+    box[3] = clamp(std::ceil(hi[1] + grow), viewport[1]);
+    return box;
+}
+
+/// Limits drawing to `box` (pixels [x0, x1) x [y0, y1)).
+void ScissorTo(const std::array<int, 4>& box)
+{
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box[0], box[1], std::max(0, box[2] - box[0]), std::max(0, box[3] - box[1]));
+}
+
 /// The eight corners of the box around a mesh's positions (x, y, z triples); none for no positions.
 std::vector<std::array<double, 3>> BoxCorners(const std::vector<float>& positions)
 {
@@ -1421,6 +1452,7 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     const bool lens = target.lens && placement.threeD && !target.flatten && target.camera;
     const Matrix4d eyeFromWorld = lens ? ToDouble(target.camera->EyeMatrixView()) : Matrix4d();
     double nearest = 1e300, farthest = -1e300;
+    std::vector<std::array<double, 4>> onScreen; // the boxes' corners in clip space
     ForEachPlacedMesh(
         *modelLayer, placement.world, time,
         [&](const ledra::Model3DAsset& asset, const ledra::Model3DGeometry& geometry,
@@ -1428,11 +1460,16 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
             const auto& mesh = geometry.Meshes()[placed.mesh];
             if (lens) {
                 const Matrix4d eye = eyeFromWorld * ToDouble(placed.world);
+                const Matrix4d clip = view * ToDouble(placed.world);
                 for (const auto& corner : BoxCorners(mesh.positions)) {
                     const double depth =
                         -(eye(2, 0) * corner[0] + eye(2, 1) * corner[1] + eye(2, 2) * corner[2] + eye(2, 3));
                     nearest = std::min(nearest, depth);
                     farthest = std::max(farthest, depth);
+                    std::array<double, 4> p{};
+                    for (int r = 0; r < 4; ++r)
+                        p[r] = clip(r, 0) * corner[0] + clip(r, 1) * corner[1] + clip(r, 2) * corner[2] + clip(r, 3);
+                    onScreen.push_back(p);
                 }
             }
             const auto colour = ledra::MeshDiffuseColour(asset, geometry, mesh);
@@ -1511,6 +1548,7 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     LayerCompositor::Source source;
     source.texture = m_modelColour;
     double largest = 0.0;
+    std::array<int, 4> spread{0, 0, filled[0], filled[1]};
     if (lens && nearest > 0.0 && farthest >= nearest) {
         for (const double depth : {nearest, farthest})
             largest = std::max(largest, target.lensScale * std::fabs(1.0 / target.focus - 1.0 / depth));
@@ -1524,8 +1562,13 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
                             float(projection(3, 3))};
         if (!m_lensBlur)
             m_lensBlur = std::make_unique<LensBlur>();
+        // Only the model's pixels grown by its largest disc take the blur (its own picture was
+        // cleared whole).
+        const float gathered = float(std::min(largest, 512.0));
+        spread = PixelBox(onScreen, filled, 2.0 + std::ceil(gathered * 0.5) + 1.0);
+        ScissorTo(spread);
         m_lensBlur->Apply(*m_modelColour, m_modelDepth, *blurred, filled, terms, float(target.lensScale),
-                          float(target.focus), float(std::min(largest, 512.0)));
+                          float(target.focus), gathered);
         source.texture = blurred;
     }
     source.topDown = false;
@@ -1534,6 +1577,7 @@ void Glarn::DrawModel3DLayer(const ledra::CompositionAsset& composition, const l
     m_compositor->BindCanvas(canvasTexture, filled);
     m_compositor->Draw(source, ToFloat(Scaling(2.0, 2.0)), placement.opacity, placement.blendMode, nullptr,
                        target.clampHigh, frame);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 bool Glarn::DrawContent(const Placement& placement, const Content& content, const Target& target,
@@ -1637,6 +1681,19 @@ bool Glarn::DrawOutOfFocus(const Placement& placement, const Content& content, c
     const auto filled = target.canvas->TopRight();
     const auto sharp = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
     const auto blurred = CreateTextureFromLFUCache(width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT, 0, nullptr, true);
+    // The work stays within the layer's own pixels grown by its largest disc: the blurred picture
+    // there, read from the sharp one grown by the disc again (cleared around the layer).
+    const float gathered = float(std::min(largest, 512.0));
+    std::vector<std::array<double, 4>> onScreen;
+    for (const auto& corner : {std::array<double, 2>{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}) {
+        std::array<double, 4> p{};
+        for (int r = 0; r < 4; ++r)
+            p[r] = clip(r, 0) * corner[0] + clip(r, 1) * corner[1] + clip(r, 3);
+        onScreen.push_back(p);
+    }
+    const double reach = std::ceil(gathered * 0.5) + 1.0;
+    const std::array<int, 4> spread = PixelBox(onScreen, filled, 2.0 + reach);
+    const std::array<int, 4> read = PixelBox(onScreen, filled, 2.0 + 2.0 * reach);
     std::shared_ptr<qvtl::gl::QvTexture> mask;
     const QImage coverage =
         MaskRasterizer::Rasterize(placement.masks, placement.time, static_cast<int>(std::lround(content.width)),
@@ -1644,14 +1701,18 @@ bool Glarn::DrawOutOfFocus(const Placement& placement, const Content& content, c
     if (!coverage.isNull())
         mask = CreateTextureFromLFUCache(coverage.width(), coverage.height(), GL_R8, GL_RED, GL_UNSIGNED_BYTE,
                                          coverage.bytesPerLine(), coverage.constBits(), true);
+    if (spread[0] >= spread[2] || spread[1] >= spread[3])
+        return true; // nothing of it on screen
     m_compositor->BindCanvas(sharp, filled);
-    m_compositor->Clear({0, 0, 0, 0});
+    ScissorTo(read);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
     m_compositor->Draw(content.source, ToFloat(clip), placement.opacity, 0, mask, false, frame, lighting);
     m_compositor->ReleaseCanvas();
     if (!m_lensBlur)
         m_lensBlur = std::make_unique<LensBlur>();
-    m_lensBlur->Apply(*sharp, *blurred, filled, plane, float(target.lensScale), float(target.focus),
-                      float(std::min(largest, 512.0)));
+    ScissorTo(spread);
+    m_lensBlur->Apply(*sharp, *blurred, filled, plane, float(target.lensScale), float(target.focus), gathered);
     LayerCompositor::Source source;
     source.texture = blurred;
     source.topDown = false;
@@ -1659,6 +1720,7 @@ bool Glarn::DrawOutOfFocus(const Placement& placement, const Content& content, c
     source.extent = {float(filled[0]) / width, float(filled[1]) / height};
     m_compositor->BindCanvas(canvasTexture, filled);
     m_compositor->Draw(source, ToFloat(Scaling(2.0, 2.0)), 1.0f, placement.blendMode, nullptr, target.clampHigh, frame);
+    glDisable(GL_SCISSOR_TEST);
     return true;
 }
 
