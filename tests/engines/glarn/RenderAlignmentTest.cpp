@@ -3,6 +3,8 @@
 // moves. The rectangles it covers are worked out here from the camera's zoom and the plane's size.
 #include "GlarnRenderFixture.h"
 
+#include "engines/glarn/GlarnSelect.h"
+#include "engines/glarn/view/GlarnView.h"
 #include "engines/ledra/layers/CameraLayer.h"
 #include "engines/ledra/properties/KeyFrame.h"
 
@@ -50,6 +52,18 @@ void ExpectCovers(const Picture& picture, int x0, int x1, int y0, int y1)
     EXPECT_TRUE(PixelNear(picture, cx, y1 + 2, kBlack, kTolerance));
 }
 
+/// The layers picked by a 4 x 4 pixel square centred at canvas pixel (x, y from the top).
+std::vector<qvtl::QvID> PickedAt(const RenderFixture& f, double x, double y)
+{
+    auto select = kesp::glarn::GlarnSelect::Create(f.project);
+    select->SetComposition(f.composition, 0, nullptr, 0);
+    const auto view = kesp::glarn::GlarnView::Create(kWidth, kHeight, 1, 1000);
+    const double up = kHeight - y;
+    std::vector<qvtl::QvID> ids;
+    select->Select(view, {{x - 2, up - 2}, {x + 2, up - 2}, {x + 2, up + 2}, {x - 2, up + 2}}, ids);
+    return ids;
+}
+
 } // namespace
 
 // Turned 75 degrees about y the plane is a narrow strip; aligned towards the active camera it
@@ -60,8 +74,13 @@ TEST(GlarnAlignment, PlaneTowardsTheActiveCameraShowsItsFront)
     scene.plane->Properties()->SetStaticValue("rotationY", ledra::PropertyValue(75.0f));
     const Picture turned = scene.f.Render();
     EXPECT_TRUE(PixelNear(turned, 112, 120, kBlack, kTolerance)) << "turned away, the plane is a strip";
+    EXPECT_TRUE(PickedAt(scene.f, 115, 120).empty());
     scene.plane->SetAutoOrientation(ledra::AutoOrient_TowardsActiveCamera);
     ExpectCovers(scene.f.Render(), 110, 210, 80, 160);
+    // Picked where it is drawn.
+    const auto picked = PickedAt(scene.f, 115, 120);
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0], scene.plane->ID());
 }
 
 // Moving along y with its x axis aligned to the path, the plane stands on end: 80 wide, 100 tall.
