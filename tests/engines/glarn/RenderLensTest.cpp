@@ -56,6 +56,25 @@ double DiscShare(double t, double c)
     return (r * r * std::acos(-t / r) + t * std::sqrt(r * r - t * t)) / (3.14159265358979323846 * r * r);
 }
 
+/// Along row 120 from column `from`, a white picture's right edge at x0 = `edge` spread over a
+/// disc of diameter c: white and black a pixel beyond x0 -/+ c / 2, the disc's share between, half
+/// at x0.
+void ExpectRightEdgeSpread(const Picture& blurred, double edge, double c, int from)
+{
+    for (int x = from; x < kWidth; ++x) {
+        const double t = edge - (x + 0.5);
+        const float value = blurred.At(x, 120)[0];
+        if (t > c / 2 + 1)
+            EXPECT_NEAR(value, 1.0f, 2.0f / 255) << "x " << x;
+        else if (t < -c / 2 - 1)
+            EXPECT_NEAR(value, 0.0f, 2.0f / 255) << "x " << x;
+        else
+            EXPECT_NEAR(value, DiscShare(t, c), 0.08) << "x " << x;
+    }
+    const int x0 = int(std::lround(edge));
+    EXPECT_NEAR((blurred.At(x0 - 1, 120)[0] + blurred.At(x0, 120)[0]) / 2, 0.5f, 0.03f);
+}
+
 float LargestDifference(const Picture& a, const Picture& b)
 {
     float most = 0;
@@ -81,20 +100,7 @@ TEST(GlarnLens, OutOfFocusPlanesSpreadOverTheirDisc)
             continue;
         }
         const double c = kAperture * kZoom * std::fabs(1 / kFocus - 1 / depth);
-        const double edge = 220; // the right edge, x0
-
-        for (int x = 150; x < kWidth; ++x) {
-            const double t = edge - (x + 0.5);
-            const float value = blurred.At(x, 120)[0];
-            if (t > c / 2 + 1)
-                EXPECT_NEAR(value, 1.0f, 2.0f / 255) << "x " << x;
-            else if (t < -c / 2 - 1)
-                EXPECT_NEAR(value, 0.0f, 2.0f / 255) << "x " << x;
-            else
-                EXPECT_NEAR(value, DiscShare(t, c), 0.08) << "x " << x;
-        }
-        const float half = (blurred.At(219, 120)[0] + blurred.At(220, 120)[0]) / 2;
-        EXPECT_NEAR(half, 0.5f, 0.03f);
+        ExpectRightEdgeSpread(blurred, 220, c, 150);
     }
 }
 
@@ -173,16 +179,5 @@ TEST(GlarnLens, ModelPartsSpreadByTheirOwnDepth)
         }
     }
     EXPECT_NEAR(sharp.At(20, 120)[0], 1.0f, 2.0f / 255);
-    for (int x = 240; x < kWidth; ++x) {
-        const double t = edge - (x + 0.5);
-        const float value = blurred.At(x, 120)[0];
-        if (t > c / 2 + 1)
-            EXPECT_NEAR(value, 1.0f, 2.0f / 255) << "x " << x;
-        else if (t < -c / 2 - 1)
-            EXPECT_NEAR(value, 0.0f, 2.0f / 255) << "x " << x;
-        else
-            EXPECT_NEAR(value, DiscShare(t, c), 0.08) << "x " << x;
-    }
-    const int x0 = int(std::lround(edge));
-    EXPECT_NEAR((blurred.At(x0 - 1, 120)[0] + blurred.At(x0, 120)[0]) / 2, 0.5f, 0.03f);
+    ExpectRightEdgeSpread(blurred, edge, c, 240);
 }
