@@ -29,6 +29,10 @@ public:
     /// `Status_Unreadable` when the file was there but no image reader could read it.
     enum StatusValue { Status_Found = 0, Status_Missing = 1, Status_Unreadable = 2 };
     int Status() const;
+    /// Whether the file says it was saved by the outside image editor Dremo, or by Zavora Image:
+    /// its embedded "Software" text begins with the editor's name. Read from the file each time.
+    bool IsDremoFile() const;
+    bool IsZavoraImageFile() const;
 
     int Width() const override { return m_data->width; }
     int Height() const override { return m_data->height; }
@@ -81,6 +85,7 @@ private:
     };
 
     void ReadFileFacts();
+    bool SavedBy(const QString& editor) const;
 
     SharedData<Data> m_data;
 };
