@@ -15,15 +15,18 @@
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/media/MediaAudioStream.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "media/AudioRecorderDialog.h"
+#include "media/AudioVideoMatching.h"
 #include "media/CompositionSettingsDialog.h"
 #include "media/ExternalEditors.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
 #include "media/MediaTreeWidget.h"
+#include "media/MergeAudioVideoDialog.h"
 #include "platform/KnownFolders.h"
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/FileUtilities.h"
@@ -94,6 +97,7 @@ struct MediaActions::Private {
     QAction* openFileLocation = nullptr;
     QAction* openInDremo = nullptr;
     QAction* openInZavoraImage = nullptr;
+    QAction* mergeAudioVideo = nullptr;
     /// The outside editors' programs as last looked up; empty when not found.
     QString dremoPath;
     QString zavoraImagePath;
@@ -237,6 +241,10 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
     d->openInZavoraImage =
         editing(tr("Open in Zavora Image..."), "openInZavoraImage", &MediaActions::OpenInZavoraImage);
     d->openFileLocation->setEnabled(false);
+    d->mergeAudioVideo = editing(tr("Merge Audio/Video"), "mergeAudioVideo", &MediaActions::MergeAudioVideo);
+    d->mergeAudioVideo->setProperty("track-action", true);
+    d->mergeAudioVideo->setProperty("tracked-action-event-name", QStringLiteral("merge audio video requested"));
+    d->mergeAudioVideo->setEnabled(false);
     for (QAction* action : {d->openInDremo, d->openInZavoraImage}) {
         action->setEnabled(false);
         action->setVisible(false);
@@ -279,7 +287,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         d->contextMenu->addAction(d->duplicate);
         d->contextMenu->addSeparator();
         for (QAction* action : {d->remove, d->rename, d->reload, d->openFileLocation, d->openInDremo,
-                                d->openInZavoraImage, d->makeComposite})
+                                d->openInZavoraImage, d->makeComposite, d->mergeAudioVideo})
             d->contextMenu->addAction(action);
         d->contextMenu->addSeparator();
         d->contextMenu->addAction(d->removeUnused);
@@ -336,6 +344,71 @@ QMenu* MediaActions::ContextMenu() const { return d->contextMenu; }
 QAction* MediaActions::RemoveAction() const { return d->remove; }
 
 QAction* MediaActions::OpenFileLocationAction() const { return d->openFileLocation; }
+
+QAction* MediaActions::MergeAudioVideoAction() const { return d->mergeAudioVideo; }
+
+void MediaActions::MergeAudioVideo()
+{
+    const auto model = d->model.lock();
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project || !d->tree)
+        return;
+    std::optional<kivo::CursorUtilities::AutoRevertCursor> busy;
+    busy.emplace(Qt::BusyCursor);
+    const QList<QTreeWidgetItem*> selected = d->tree->selectedItems();
+    if (selected.size() < 2)
+        return;
+    const auto warn = [this, &busy](const QString& text) {
+        busy.reset();
+        QMessageBox::warning(d->Parent(), QString(), text, QMessageBox::Ok);
+    };
+    std::vector<std::shared_ptr<ledra::MediaAsset>> movies;
+    std::vector<std::shared_ptr<ledra::MediaAsset>> audios;
+    double longestAudio = 0.0;
+    for (QTreeWidgetItem* item : selected) {
+        const auto* row = static_cast<const TreeWidgetItem*>(item);
+        if (row->Kind() != 1401)
+            continue;
+        const auto asset = std::dynamic_pointer_cast<ledra::MediaAsset>(project->Assets().GetByID(row->ID()));
+        if (!asset || asset->IsMerged() || !asset->HasAudio())
+            continue;
+        const auto stream = asset->AudioStream();
+        if (!stream || !stream->SamplesAvailable()) {
+            warn(tr("Please wait for the assets to finish loading."));
+            return;
+        }
+        longestAudio = std::max(longestAudio, stream->DurationSeconds());
+        (asset->HasVideo() ? movies : audios).push_back(asset);
+    }
+    if (movies.empty() || audios.empty()) {
+        warn(tr("Please select at least 1 audio file (e.g. WAV) and at least 1 movie with audio to be merged with "
+                "the audio file."));
+        return;
+    }
+    const QString failure = tr("The audio and video could not be merged.\n\nMake sure the selected items both "
+                               "have audio that is a recording of the same event.");
+    if (movies.size() == 1 && audios.size() == 1 && longestAudio <= 60.0) {
+        qvtl::QvID merged;
+        try {
+            merged = MediaCommon::MergeAudioVideoAssets(model, movies.front(), audios.front(),
+                                                        common::KespUserPref::MergeAudioVideoMinCorrelation());
+        } catch (const std::exception&) {
+            merged = qvtl::QvID::Null();
+        }
+        if (merged.IsNull()) {
+            warn(failure);
+            return;
+        }
+        d->tree->SelectItems({merged});
+        return;
+    }
+    busy.reset();
+    auto* dialog = new MergeAudioVideoDialog(model, movies, audios, d->Parent());
+    connect(dialog, &MergeAudioVideoDialog::SignalInsertedAssets, d->tree, &MediaTreeWidget::SelectItems);
+    connect(dialog, &MergeAudioVideoDialog::SignalNoMerges, this,
+            [this, failure] { QMessageBox::warning(d->Parent(), QString(), failure, QMessageBox::Ok); });
+    dialog->exec();
+}
 
 QAction* MediaActions::OpenInDremoAction() const { return d->openInDremo; }
 
@@ -563,6 +636,10 @@ void MediaActions::UpdateActions()
     const bool groupRow =
         selected.size() == 1 && static_cast<const TreeWidgetItem*>(selected.first())->Kind() == 1400 && !byFolder;
     d->rename->setEnabled(selected.size() == 1 && !groupRow);
+    const auto media = std::count_if(selected.begin(), selected.end(), [](QTreeWidgetItem* item) {
+        return static_cast<const TreeWidgetItem*>(item)->Kind() == 1401;
+    });
+    d->mergeAudioVideo->setEnabled(media >= 2);
     const auto single = d->SingleSelectedAsset();
     d->openFileLocation->setEnabled(single && !AssetFilePath(*single, true).isEmpty());
     d->UpdateEditorAction(d->openInDremo, kDremoEditor, &ledra::ImageAsset::IsDremoFile, d->dremoPath);

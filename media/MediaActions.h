@@ -74,6 +74,11 @@ public:
     /// editor saved, enabled when the editor is installed; they start it on the image.
     QAction* OpenInDremoAction() const;
     QAction* OpenInZavoraImageAction() const;
+    /// "Merge Audio/Video": enabled for two or more selected media. One movie with sound and one
+    /// audio file of at most 60 s merge at once; more, or longer audio, go through the merge
+    /// dialog. The merged assets are selected.
+    QAction* MergeAudioVideoAction() const;
+    void MergeAudioVideo();
     void OpenFileLocation();
     void OpenInDremo();
     void OpenInZavoraImage();

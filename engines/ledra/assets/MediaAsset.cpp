@@ -7,6 +7,7 @@
 #include "engines/ledra/xml/XmlHelper.h"
 
 #include <QFileInfo>
+#include <cmath>
 
 namespace kesp::ledra {
 
@@ -50,6 +51,17 @@ void MediaAsset::Relink(const std::wstring& path, const std::wstring& lastPath)
     m_vfrCacheFile.clear();
     m_frameTimes.reset();
     m_openedSignature = MediaFileSignature();
+}
+
+void MediaAsset::SetMergedAudioOffset(double seconds)
+{
+    if (!std::isfinite(seconds))
+        seconds = 0.0;
+    if (seconds == m_data->mergedAudioOffset)
+        return;
+    m_data.Mutable().mergedAudioOffset = seconds;
+    if (m_audio)
+        m_audio->ClearConformedSamples();
 }
 
 void MediaAsset::RelinkMergedAudio(const std::wstring& path)
@@ -148,6 +160,7 @@ void MediaAsset::TakeReaderFacts()
     if (!m_audio || m_audio->StreamIndex() != index || m_audio->SourceSampleRate() != info.audioSampleRate
         || m_audio->Channels() != info.audioChannels)
         m_audio = std::make_shared<MediaAudioStream>(index, info.audioSampleRate, info.audioChannels);
+    m_audio->SetDurationSeconds(double(info.durationMicroseconds) / 1e6);
 }
 
 void MediaAsset::DropCacheFiles()
@@ -215,6 +228,8 @@ void MediaAsset::WriteContent(XmlNode& element) const
         XmlHelper::Append(element, QStringLiteral("LastFilename"), d.lastFilename);
     if (!d.mergedAudioFilename.empty())
         XmlHelper::Append(element, QStringLiteral("MergedAudioFilename"), d.mergedAudioFilename);
+    if (!d.mergedAudioFilename.empty())
+        OptionalValueXml::Append(element, QStringLiteral("MergedAudioOffset"), d.mergedAudioOffset, 0.0);
     XmlHelper::Append(element, QStringLiteral("HasVideo"), d.hasVideo);
     XmlHelper::Append(element, QStringLiteral("HasAudio"), d.hasAudio);
     XmlHelper::Append(element, QStringLiteral("Width"), d.width);
@@ -239,6 +254,9 @@ void MediaAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
     d.lastFilename = last.IsNull() ? std::wstring() : last.Text().toStdWString();
     const XmlNode merged = element.ChildNode(QStringLiteral("MergedAudioFilename"));
     d.mergedAudioFilename = merged.IsNull() ? std::wstring() : merged.Text().toStdWString();
+    d.mergedAudioOffset = OptionalValueXml::ReadDouble(element, QStringLiteral("MergedAudioOffset"), 0.0);
+    if (!std::isfinite(d.mergedAudioOffset) || d.mergedAudioFilename.empty())
+        d.mergedAudioOffset = 0.0;
     d.hasVideo = XmlHelper::ReadBool(element, QStringLiteral("HasVideo"));
     d.hasAudio = XmlHelper::ReadBool(element, QStringLiteral("HasAudio"));
     d.width = XmlHelper::ReadInt(element, QStringLiteral("Width"));

@@ -18,7 +18,7 @@ class MediaManager;
 /// A video, audio or image-sequence file.
 ///
 ///   <MediaAsset> common parts, <Filename/>, [<LastFilename/>] (last file of a numbered
-///   range), [<MergedAudioFilename/>], <HasVideo/> <HasAudio/> <Width/> <Height/>
+///   range), [<MergedAudioFilename/>] [<MergedAudioOffset/>] (seconds), <HasVideo/> <HasAudio/> <Width/> <Height/>
 ///   <FrameRate/> <FrameCount/> <PixelAspectRatio/> <TrimmerInPoint/> <TrimmerOutPoint/>
 ///   [<Override/>] [<HardwareAccelerationPermitted/>] [<AudioStreamIndex/>] (the last three
 ///   only when they differ from their defaults)
@@ -64,6 +64,12 @@ public:
     bool IsMerged() const { return !m_data->mergedAudioFilename.empty(); }
     /// Drops the conformed samples and the waveform preview, which came from the old audio.
     void RelinkMergedAudio(const std::wstring& path);
+    /// Where the merged audio file stands against the video, in seconds: the time of the audio
+    /// file that plays with the video's first frame (positive skips the audio's start, negative
+    /// waits before it). Conformed samples and playback follow it.
+    double MergedAudioOffset() const { return m_data->mergedAudioOffset; }
+    /// Drops the conformed samples, which were made for the old offset.
+    void SetMergedAudioOffset(double seconds);
 
     int Width() const override { return m_data->width; }
     int Height() const override { return m_data->height; }
@@ -153,6 +159,7 @@ private:
         std::wstring filename;
         std::wstring lastFilename;
         std::wstring mergedAudioFilename;
+        double mergedAudioOffset = 0.0;
         bool hasVideo = false;
         bool hasAudio = false;
         int width = 0;
