@@ -99,6 +99,23 @@ void RunPlan(Plan&& make)
     fftwf_destroy_plan(plan);
 }
 
+/// The smallest length of at least `count` made of the factors 2, 3 and 5 only, which FFTW
+/// transforms about as fast as a power of two, at up to half the size.
+std::size_t TransformSize(std::size_t count)
+{
+    std::size_t best = 1;
+    while (best < count)
+        best <<= 1;
+    for (std::size_t five = 1; five < best; five *= 5)
+        for (std::size_t three = five; three < best; three *= 3) {
+            std::size_t size = three;
+            while (size < count)
+                size <<= 1;
+            best = std::min(best, size);
+        }
+    return best;
+}
+
 } // namespace
 
 AudioSync::CorrelationResult AudioSync::CrossCorrelateSignals(const std::vector<float>& video,
@@ -110,9 +127,7 @@ AudioSync::CorrelationResult AudioSync::CrossCorrelateSignals(const std::vector<
         return result;
     // c[L] = sum over n of video[n] * audio[n + L], every lag at once through the transforms of
     // both signals zero-padded past their joint length (so the circular sum wraps nothing).
-    std::size_t size = 1;
-    while (size < video.size() + audio.size())
-        size <<= 1;
+    const std::size_t size = TransformSize(video.size() + audio.size());
     const std::size_t bins = size / 2 + 1;
     FloatBuffer signal(size);
     ComplexBuffer videoSpectrum(bins);
