@@ -44,6 +44,9 @@ public:
     int PixelBitCount() const { return m_data->bitCount; }
     /// Whether the file has an alpha channel.
     bool HasAlpha() const { return m_data->hasAlpha; }
+    /// The order of the channels the file's pixels come in, as the media library numbers them:
+    /// 3 red, green, blue and alpha for a file with alpha, else 1 red, green, blue.
+    int PixelChannelOrder() const { return m_data->hasAlpha ? 3 : 1; }
     /// How the file's colours relate to its alpha: premultiplied for OpenEXR, else straight.
     AlphaMode OriginalAlpha() const { return m_data->originalAlpha; }
     /// The alpha mode in use: the overriding one when its flag is set, else the file's.
