@@ -123,17 +123,7 @@ struct MediaActions::Private {
 
 std::shared_ptr<ledra::AbstractAsset> MediaActions::Private::CompositeSource() const
 {
-    const auto media = model.lock();
-    const auto project = media ? media->CurrentProject() : nullptr;
-    if (!tree || !project)
-        return nullptr;
-    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
-    if (selected.size() != 1)
-        return nullptr;
-    const auto* row = static_cast<const TreeWidgetItem*>(selected.first());
-    if (row->Kind() < 1401 || row->Kind() > 1405)
-        return nullptr;
-    const auto asset = project->Assets().GetByID(row->ID());
+    const auto asset = SingleSelectedAsset();
     if (!asset)
         return nullptr;
     switch (asset->Type()) {

@@ -5,6 +5,8 @@
 #include "support/QtTestEnvironment.h"
 #include "support/TempFolder.h"
 
+#include "RecordingProgram.h"
+
 #include "app/KespDocument.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -77,35 +79,8 @@ private:
     QByteArray m_previous;
 };
 
-/// A program at `path` that writes the arguments it receives, each ended by a zero byte, to
-/// `record` (whole, once it is done).
-void WriteRecordingProgram(const QString& path, const QString& record)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const QString quoted = QString(record).replace(QLatin1String("'"), QLatin1String("'\\''"));
-    file.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '%1.part'\n"
-                              "mv '%1.part' '%1'\n")
-                   .arg(quoted)
-                   .toUtf8());
-    file.close();
-    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-}
-
-/// The arguments recorded by the program above, once it has finished.
-QStringList RecordedArguments(const QString& record)
-{
-    QFile file(record);
-    for (int waited = 0; !file.exists() && waited < 10000; waited += 20)
-        QTest::qWait(20);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<the program wrote nothing>")};
-    QStringList arguments;
-    for (const QByteArray& part : file.readAll().split('\0'))
-        arguments << QString::fromUtf8(part);
-    arguments.removeLast(); // after the last terminator
-    return arguments;
-}
+using zdtest::RecordedArguments;
+using zdtest::WriteRecordingProgram;
 
 void WriteImage(const QString& path, const QString& software)
 {

@@ -2,7 +2,7 @@
 // Dremo opens in the installed editor from the bin's context menu, and a movie with its sound
 // recorded apart merges into one asset whose conformed sound is in step with the picture.
 
-#include "shell/MainAppWindowFixture.h"
+#include "MediaEndToEnd.h"
 #include "support/BoxAnswerer.h"
 #include "support/TempFolder.h"
 
@@ -43,27 +43,8 @@ using namespace kesp::ledra;
 
 namespace {
 
-struct MediaServices {
-    explicit MediaServices(Editor& editor)
-    {
-        AbstractMediaBackend::SetDefault(std::make_shared<tso::media::QvMediaBackend>());
-        tovel = kesp::tovel::Tovel::Create();
-        EXPECT_EQ(tovel->Initialize(editor.folder.Path("MediaCache")), kesp::tovel::Tovel::InitResult_Ok);
-        editor.document->SetTovel(tovel);
-        editor.document->SetMediaHandler(common::MediaHandler::Create());
-    }
-    ~MediaServices() { AbstractMediaBackend::SetDefault(nullptr); }
-    std::shared_ptr<kesp::tovel::Tovel> tovel;
-};
-
-media::MediaPanelWidget* MediaContent(Editor& editor)
-{
-    DazezovScreen* screen = editor.window->ExistingDazezovScreen();
-    if (!screen)
-        return nullptr;
-    auto* panel = qobject_cast<MediaPanel*>(screen->PanelManager().Panel(common::PanelTypeMedia));
-    return panel ? panel->Content() : nullptr;
-}
+using zdtest::MediaContent;
+using zdtest::MediaServices;
 
 std::shared_ptr<AbstractAsset> AssetOfFile(const std::shared_ptr<Project>& project, const QString& path)
 {
