@@ -3,6 +3,7 @@
 // recorded apart merges into one asset whose conformed sound is in step with the picture.
 
 #include "MediaEndToEnd.h"
+#include "RecordingProgram.h"
 #include "support/BoxAnswerer.h"
 #include "support/TempFolder.h"
 
@@ -90,15 +91,8 @@ TEST(MediaBinOtherProgramsEndToEnd, AnImageSavedByDremoOpensInTheRegisteredEdito
     QDir().mkpath(files.Path("Dremo Pro folder"));
     const QString program = files.Path("Dremo Pro folder/Dremo Pro");
     const QString record = files.Path("arguments");
+    zdtest::WriteRecordingProgram(program, record);
     {
-        QFile script(program);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '%1.part'\n"
-                                    "mv '%1.part' '%1'\n")
-                         .arg(record)
-                         .toUtf8());
-        script.close();
-        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         kesp::platform::RegistryHives::SetElevatedOverride(1);
         kesp::platform::RegistryKey key;
         ASSERT_EQ(key.Create(kesp::platform::RegistryHive::LocalMachine,
@@ -130,10 +124,7 @@ TEST(MediaBinOtherProgramsEndToEnd, AnImageSavedByDremoOpensInTheRegisteredEdito
     ASSERT_TRUE(asset);
     content->Tree()->SelectItems({asset->ID()});
     ASSERT_TRUE(ChooseFromContextMenu(content, "Open in Dremo..."));
-    QFile arguments(record);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return arguments.exists(); }, 10000));
-    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
-    EXPECT_EQ(arguments.readAll(), ("-f" + QByteArray(1, '\0') + image.toUtf8() + QByteArray(1, '\0')));
+    EXPECT_EQ(zdtest::RecordedArguments(record), (QStringList{"-f", image}));
     // Zavora Image did not save it: its entry is not offered.
     EXPECT_FALSE(content->Actions()->OpenInZavoraImageAction()->isVisible());
 
