@@ -255,7 +255,7 @@ void MediaAsset::ReadContent(const XmlNode& element, const std::shared_ptr<Abstr
     const XmlNode merged = element.ChildNode(QStringLiteral("MergedAudioFilename"));
     d.mergedAudioFilename = merged.IsNull() ? std::wstring() : merged.Text().toStdWString();
     d.mergedAudioOffset = OptionalValueXml::ReadDouble(element, QStringLiteral("MergedAudioOffset"), 0.0);
-    if (!std::isfinite(d.mergedAudioOffset) || d.mergedAudioFilename.empty())
+    if (d.mergedAudioFilename.empty())
         d.mergedAudioOffset = 0.0;
     d.hasVideo = XmlHelper::ReadBool(element, QStringLiteral("HasVideo"));
     d.hasAudio = XmlHelper::ReadBool(element, QStringLiteral("HasAudio"));
