@@ -86,8 +86,9 @@ void MergeAudioVideoDialog::Start()
 {
     const auto correlate = MediaCommon::DocumentCorrelator(m_model);
     const double minimum = common::KespUserPref::MergeAudioVideoMinCorrelation();
-    QPointer<MergeAudioVideoDialog> self(this);
-    // The worker holds what it reads by shared pointers; the dialog waits for it before it goes.
+    // The worker holds what it reads by shared pointers; the dialog waits for it before it goes,
+    // so it may report to the dialog, whose progress signal crosses to the GUI thread queued.
+    MergeAudioVideoDialog* self = this;
     m_watcher.setFuture(QtConcurrent::run(
         [model = m_model, movies = m_movies, audios = m_audios, cancel = m_cancel, correlate, minimum, self] {
             auto outcome = std::make_shared<Outcome>();
