@@ -26,6 +26,8 @@ MediaAsset::MediaAsset(const MediaAsset& source, unsigned options)
     , m_data(source.m_data)
     , m_backend(source.m_backend)
     , m_manager(source.m_manager)
+    , m_audioStreams(source.m_audioStreams)
+    , m_fileType(source.m_fileType)
     , m_vfrCacheFile(source.m_vfrCacheFile)
     , m_frameTimes(source.m_frameTimes)
     , m_openedSignature(source.m_openedSignature)
@@ -147,9 +149,16 @@ void MediaAsset::Reload(int option)
     TakeReaderFacts();
 }
 
+MediaAudioStreamInfo MediaAsset::AudioStreamInfo(std::size_t index) const
+{
+    return index < m_audioStreams.size() ? m_audioStreams[index] : MediaAudioStreamInfo();
+}
+
 void MediaAsset::TakeReaderFacts()
 {
     const MediaInfo info = m_reader->Info();
+    m_audioStreams = info.audioStreams;
+    m_fileType = info.fileType;
     SetMediaInfo(info.hasVideo, info.hasAudio, info.width, info.height, info.frameRate, info.frameCount,
                  info.pixelAspectRatio > 0.0 ? info.pixelAspectRatio : 1.0);
     if (!info.hasAudio) {
