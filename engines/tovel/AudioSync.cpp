@@ -42,11 +42,19 @@ std::vector<float> DecodeMono(const ledra::MediaAsset& asset, int rate, std::ato
         [&mono, cancel](const float* samples, int frames, int channels) {
             if (Cancelled(cancel))
                 return false;
+            const std::size_t start = mono.size();
+            mono.resize(start + std::size_t(frames));
+            float* out = mono.data() + start;
+            if (channels == 1) {
+                std::copy(samples, samples + frames, out);
+                return true;
+            }
+            const float scale = 1.0f / float(channels);
             for (int i = 0; i < frames; ++i) {
                 float sum = 0.0f;
                 for (int c = 0; c < channels; ++c)
                     sum += samples[std::size_t(i) * channels + c];
-                mono.push_back(sum / float(channels));
+                out[i] = sum * scale;
             }
             return true;
         },
