@@ -3,6 +3,7 @@
 #include "engines/ledra/media/MediaCacheErrorLog.h"
 #include "engines/ledra/media/VFRCacheFileHelper.h"
 #include "engines/qvmedia/QvMediaBackend.h"
+#include "engines/qvmedia/QvMediaStartup.h"
 
 #include "tests/support/TempFolder.h"
 
@@ -214,5 +215,19 @@ TEST(MediaAssetLoad, EveryAudioStreamAndTheContainerAreTold)
         EXPECT_EQ(asset->AudioStreamInfo(c.streams.size()).channels, 0) << c.file;
         EXPECT_TRUE(asset->AudioStreamInfo(std::size_t(-1)).codec.name.empty()) << c.file;
     }
+    AbstractMediaBackend::SetDefault(nullptr);
+}
+
+TEST(MediaAssetLoad, HEVCVideoIsReportedAvailableAndItsFramesDecode)
+{
+    ASSERT_TRUE(tso::media::QvMediaIsHEVCAvailable());
+    AbstractMediaBackend::SetDefault(std::make_shared<tso::media::QvMediaBackend>());
+    auto asset = MediaAsset::Create(Fixture("hevc.mp4"));
+    asset->Open(AbstractMediaBackend::Default());
+    ASSERT_TRUE(asset->GetReader());
+    VideoFramePixels pixels;
+    ASSERT_TRUE(asset->GetReader()->ReadVideoFrame(1, pixels));
+    EXPECT_EQ(pixels.width, 64);
+    EXPECT_EQ(pixels.height, 48);
     AbstractMediaBackend::SetDefault(nullptr);
 }
