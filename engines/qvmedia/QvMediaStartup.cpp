@@ -1,6 +1,7 @@
 #include "engines/qvmedia/QvMediaStartup.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
@@ -47,5 +48,7 @@ bool QvMediaIsStarted()
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_started;
 }
+
+bool QvMediaIsHEVCAvailable() { return avcodec_find_decoder(AV_CODEC_ID_HEVC) != nullptr; }
 
 } // namespace tso::media

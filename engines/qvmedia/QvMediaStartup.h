@@ -36,5 +36,7 @@ int QvMediaStartup(const QvMediaStartupOptions* options);
 void QvMediaShutdown();
 /// Whether the library is started.
 bool QvMediaIsStarted();
+/// Whether HEVC (H.265) video can be decoded here: FFmpeg has its decoder.
+bool QvMediaIsHEVCAvailable();
 
 } // namespace tso::media
