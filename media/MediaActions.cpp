@@ -32,11 +32,15 @@
 #include "widgets/ImageSequenceHelper.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +92,11 @@ struct MediaActions::Private {
     QAction* rename = nullptr;
     QAction* duplicate = nullptr;
     QAction* reload = nullptr;
+    QAction* cut = nullptr;
+    QAction* copy = nullptr;
+    QAction* paste = nullptr;
+    QAction* selectAll = nullptr;
+    QAction* collapseAll = nullptr;
     QPointer<QMenu> contextMenu;
     QPointer<QMenu> newMenu;
     QPointer<QMenu> importMenu;
@@ -125,87 +134,115 @@ std::shared_ptr<ledra::AbstractAsset> MediaActions::Private::CompositeSource() c
     }
 }
 
-MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWidget* tree, const qvtl::QvID&)
+MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWidget* tree, const qvtl::QvID& panelId)
     : QObject(nullptr)
     , d(std::make_unique<Private>())
 {
     d->model = model;
     d->tree = tree;
-    d->importMedia = new QAction(tr("Media..."), this);
-    d->importMedia->setObjectName(QStringLiteral("actionImportMedia"));
-    d->importMedia->setShortcutContext(Qt::ApplicationShortcut);
-    d->importButton = new QAction(tr("Import..."), this);
-    d->importButton->setObjectName(QStringLiteral("actionImportButton"));
-    d->importButton->setToolTip(tr("Import Media"));
-    d->newFolder = new QAction(tr("Folder"), this);
-    d->newFolder->setObjectName(QStringLiteral("actionNewFolder"));
-    d->newFolder->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(d->newFolder, &QAction::triggered, this, &MediaActions::NewFolder);
-    d->newComposite = new QAction(tr("Composite Shot"), this);
-    d->newComposite->setObjectName(QStringLiteral("actionNewCompositeShot"));
-    d->newComposite->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(d->newComposite, &QAction::triggered, this, &MediaActions::NewCompositeShot);
-    d->makeComposite = new QAction(tr("Make Composite Shot..."), this);
-    d->makeComposite->setObjectName(QStringLiteral("actionMakeCompositeShot"));
-    d->makeComposite->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    d->makeComposite->setEnabled(false);
-    connect(d->makeComposite, &QAction::triggered, this, &MediaActions::MakeCompositeShotFromSelection);
-    auto editing = [this](const QString& text, const char* name, void (MediaActions::*handler)()) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, handler);
-        return action;
+    using P = Private;
+    // One action of the bin: where it lives in the private record, its texts (the second, when
+    // not empty, while the context menu is open), object name, shortcut context and keyboard
+    // command (0: none).
+    struct ActionRow {
+        QAction* P::*member;
+        const char* text;
+        const char* dottedText;
+        const char* objectName;
+        Qt::ShortcutContext context;
+        quint32 command;
     };
-    d->remove = new QAction(tr("Remove"), this);
-    d->remove->setObjectName(QStringLiteral("remove"));
-    d->remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(d->remove, &QAction::triggered, this, [this] { RemoveSelection(); });
-    d->removeUnused = editing(tr("Remove Unused"), "removeUnused", &MediaActions::RemoveUnused);
-    d->rename = editing(tr("Rename"), "rename", &MediaActions::Rename);
-    d->duplicate = editing(tr("Duplicate"), "duplicate", &MediaActions::Duplicate);
-    d->reload = editing(tr("Reload"), "reload", &MediaActions::Reload);
-    d->newVoiceover = new QAction(tr("Voiceover"), this);
-    d->newVoiceover->setObjectName(QStringLiteral("actionNewVoiceover"));
-    d->newVoiceover->setShortcutContext(Qt::ApplicationShortcut);
-    connect(d->newVoiceover, &QAction::triggered, this, &MediaActions::RecordVoiceover);
-    d->importSequence = editing(tr("Image Sequence"), "actionImportImageSequence", &MediaActions::ImportImageSequence);
-    d->newPlane = editing(tr("Plane"), "actionNewPlane", &MediaActions::NewPlane);
-    d->dottedTexts = {{d->importMedia, {tr("Media"), tr("Media...")}},
-                      {d->newPlane, {tr("Plane"), tr("Plane...")}},
-                      {d->importSequence, {tr("Image Sequence"), tr("Image Sequence...")}},
-                      {d->newVoiceover, {tr("Voiceover"), tr("Voiceover...")}},
-                      {d->newComposite, {tr("Composite Shot"), tr("Composite Shot...")}}};
-    d->importMedia->setText(tr("Media"));
+    constexpr auto widget = Qt::WidgetWithChildrenShortcut;
+    // QT_TR_NOOP: the texts are translated where the actions take them.
+    static const ActionRow rows[] = {
+        {&P::importMedia, QT_TR_NOOP("Media"), QT_TR_NOOP("Media..."), "", Qt::ApplicationShortcut, 52},
+        {&P::importSequence, QT_TR_NOOP("Image Sequence"), QT_TR_NOOP("Image Sequence..."), "", widget, 0},
+        {&P::newComposite, QT_TR_NOOP("Composite Shot"), QT_TR_NOOP("Composite Shot..."), "", widget, 50},
+        {&P::newPlane, QT_TR_NOOP("Plane"), QT_TR_NOOP("Plane..."), "", widget, 51},
+        {&P::newFolder, QT_TR_NOOP("Folder"), "", "", widget, 0},
+        {&P::newVoiceover, QT_TR_NOOP("Voiceover"), QT_TR_NOOP("Voiceover..."), "", Qt::ApplicationShortcut, 57},
+        {&P::cut, QT_TR_NOOP("Cut"), "", "cut", widget, 11},
+        {&P::copy, QT_TR_NOOP("Copy"), "", "copy", widget, 12},
+        {&P::paste, QT_TR_NOOP("Paste"), "", "paste", widget, 13},
+        {&P::duplicate, QT_TR_NOOP("Duplicate"), "", "duplicate", widget, 14},
+        {&P::remove, QT_TR_NOOP("Remove"), "", "remove", widget, 9},
+        {&P::removeUnused, QT_TR_NOOP("Remove Unused"), "", "removeUnused", widget, 0},
+        {&P::rename, QT_TR_NOOP("Rename"), "", "", widget, 10},
+        {&P::reload, QT_TR_NOOP("Reload"), "", "", widget, 0},
+        {&P::makeComposite, QT_TR_NOOP("Make Composite Shot..."), "", "", widget, 53},
+        {&P::selectAll, QT_TR_NOOP("Select All"), "", "selectAll", widget, 15},
+        {&P::collapseAll, QT_TR_NOOP("Collapse All"), "", "", widget, 0},
+    };
+    auto* group = new QActionGroup(this);
+    group->setExclusive(false);
+    const auto document = model ? model->Document() : nullptr;
+    const auto shortcuts = document ? document->ShortcutsController() : nullptr;
+    for (const ActionRow& row : rows) {
+        auto* action = new QAction(tr(row.text), group);
+        action->setObjectName(QLatin1String(row.objectName));
+        action->setShortcutContext(row.context);
+        (*d).*row.member = action;
+        if (*row.dottedText)
+            d->dottedTexts.push_back({action, {tr(row.text), tr(row.dottedText)}});
+        if (row.command != 0 && shortcuts)
+            shortcuts->RegisterAction(row.command, action, panelId);
+        if (tree)
+            tree->addAction(action);
+    }
+    d->importButton = new QAction(tr("Import..."), this);
+    d->importButton->setToolTip(tr("Import Media"));
+
     connect(d->importMedia, &QAction::triggered, this, &MediaActions::ImportMedia);
     connect(d->importButton, &QAction::triggered, this, &MediaActions::ImportMedia);
+    connect(d->importSequence, &QAction::triggered, this, &MediaActions::ImportImageSequence);
+    connect(d->newComposite, &QAction::triggered, this, &MediaActions::NewCompositeShot);
+    connect(d->newPlane, &QAction::triggered, this, &MediaActions::NewPlane);
+    connect(d->newFolder, &QAction::triggered, this, &MediaActions::NewFolder);
+    connect(d->newVoiceover, &QAction::triggered, this, &MediaActions::RecordVoiceover);
+    connect(d->cut, &QAction::triggered, this, &MediaActions::CutSelection);
+    connect(d->copy, &QAction::triggered, this, &MediaActions::CopySelection);
+    connect(d->paste, &QAction::triggered, this, &MediaActions::Paste);
+    connect(d->duplicate, &QAction::triggered, this, &MediaActions::Duplicate);
+    connect(d->remove, &QAction::triggered, this, [this] { RemoveSelection(); });
+    connect(d->removeUnused, &QAction::triggered, this, &MediaActions::RemoveUnused);
+    connect(d->rename, &QAction::triggered, this, &MediaActions::Rename);
+    connect(d->reload, &QAction::triggered, this, &MediaActions::Reload);
+    connect(d->makeComposite, &QAction::triggered, this, &MediaActions::MakeCompositeShotFromSelection);
+    connect(d->selectAll, &QAction::triggered, this, [this] {
+        if (d->tree)
+            d->tree->selectAll();
+    });
+    connect(d->collapseAll, &QAction::triggered, this, [this] {
+        if (d->tree)
+            d->tree->CollapseAll();
+    });
+    d->makeComposite->setEnabled(false);
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, &MediaActions::UpdatePasteFromClipboard);
+    UpdatePasteFromClipboard();
+
     if (tree) {
-        for (QAction* action :
-             {d->importMedia, d->importSequence, d->newVoiceover, d->newPlane, d->newComposite, d->newFolder,
-              d->makeComposite, d->remove, d->removeUnused, d->rename, d->duplicate, d->reload})
-            tree->addAction(action);
         connect(tree, &MediaTreeWidget::SignalImportMedia, this, &MediaActions::ImportMedia);
         connect(tree, &QTreeWidget::itemSelectionChanged, this, &MediaActions::UpdateActions);
         d->contextMenu = new QMenu(tree);
-        d->contextMenu->setObjectName(QStringLiteral("menuMediaBin"));
         d->newMenu = d->contextMenu->addMenu(tr("New"));
-        d->newMenu->setObjectName(QStringLiteral("menuNew"));
-        d->newMenu->addAction(d->newComposite);
-        d->newMenu->addAction(d->newPlane);
-        d->newMenu->addAction(d->newVoiceover);
+        for (QAction* action : {d->newComposite, d->newPlane, d->newVoiceover})
+            d->newMenu->addAction(action);
         d->newMenu->addSeparator();
         d->newMenu->addAction(d->newFolder);
         d->importMenu = d->contextMenu->addMenu(tr("Import"));
-        d->importMenu->setObjectName(QStringLiteral("menuImport"));
         d->importMenu->addAction(d->importMedia);
         d->importMenu->addAction(d->importSequence);
         d->contextMenu->addSeparator();
-        d->contextMenu->addAction(d->duplicate);
+        for (QAction* action : {d->selectAll, d->cut, d->copy, d->paste, d->duplicate})
+            d->contextMenu->addAction(action);
         d->contextMenu->addSeparator();
         for (QAction* action : {d->remove, d->rename, d->reload, d->makeComposite})
             d->contextMenu->addAction(action);
         d->contextMenu->addSeparator();
         d->contextMenu->addAction(d->removeUnused);
+        d->contextMenu->addSeparator();
+        d->contextMenu->addAction(d->collapseAll);
         connect(d->contextMenu, &QMenu::aboutToShow, this, [this] {
             for (const auto& [action, texts] : d->dottedTexts)
                 action->setText(texts.second);
@@ -215,17 +252,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
                 action->setText(texts.first);
         });
     }
-    if (const auto document = model ? model->Document() : nullptr) {
-        if (const auto& shortcuts = document->ShortcutsController()) {
-            shortcuts->RegisterAction(52, d->importMedia, qvtl::QvID::Null());
-            shortcuts->RegisterAction(50, d->newComposite, qvtl::QvID::Null());
-            shortcuts->RegisterAction(53, d->makeComposite, qvtl::QvID::Null());
-            shortcuts->RegisterAction(9, d->remove, qvtl::QvID::Null());
-            shortcuts->RegisterAction(57, d->newVoiceover, qvtl::QvID::Null());
-            shortcuts->RegisterAction(51, d->newPlane, qvtl::QvID::Null());
-            shortcuts->RegisterAction(10, d->rename, qvtl::QvID::Null());
-            shortcuts->RegisterAction(14, d->duplicate, qvtl::QvID::Null());
-        }
+    if (document) {
         // The content library's downloads: a media file or a composite shot, imported as the
         // import does after its file dialog.
         const auto importOne = [this](const QString& path) {
@@ -265,6 +292,16 @@ QAction* MediaActions::RenameAction() const { return d->rename; }
 QAction* MediaActions::DuplicateAction() const { return d->duplicate; }
 
 QAction* MediaActions::ReloadAction() const { return d->reload; }
+
+QAction* MediaActions::CutAction() const { return d->cut; }
+
+QAction* MediaActions::CopyAction() const { return d->copy; }
+
+QAction* MediaActions::PasteAction() const { return d->paste; }
+
+QAction* MediaActions::SelectAllAction() const { return d->selectAll; }
+
+QAction* MediaActions::CollapseAllAction() const { return d->collapseAll; }
 
 QAction* MediaActions::NewVoiceoverAction() const { return d->newVoiceover; }
 
@@ -433,10 +470,100 @@ void MediaActions::UpdateActions()
         }
     }
     d->duplicate->setEnabled(editable);
+    d->cut->setEnabled(editable);
+    d->copy->setEnabled(editable);
     d->reload->setEnabled(reloadable);
+    d->paste->setEnabled(PasteAllowed(byFolder      ? 1001
+                                          : project ? project->Metadata().IntegerValue(project->ID(), 4602)
+                                                    : 0));
+    d->selectAll->setEnabled(true);
+    d->collapseAll->setEnabled(true);
     const bool groupRow =
         selected.size() == 1 && static_cast<const TreeWidgetItem*>(selected.first())->Kind() == 1400 && !byFolder;
     d->rename->setEnabled(selected.size() == 1 && !groupRow);
+}
+
+namespace {
+
+/// The bin's data on the clipboard; empty when it holds none.
+QByteArray ClipboardPayload()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* mime = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    const QString format = MediaCommon::MediaTreeFormat();
+    return mime && mime->hasFormat(format) ? mime->data(format) : QByteArray();
+}
+
+} // namespace
+
+bool MediaActions::PasteAllowed(int groupBy) const
+{
+    const QByteArray payload = ClipboardPayload();
+    if (payload.isEmpty())
+        return false;
+    if (groupBy == 1001)
+        return true;
+    return groupBy == 1000 && !MediaCommon::PayloadHasFolderCopies(payload);
+}
+
+void MediaActions::UpdatePasteFromClipboard()
+{
+    if (d->paste)
+        d->paste->setEnabled(!ClipboardPayload().isEmpty());
+}
+
+void MediaActions::CopySelection()
+{
+    if (!d->tree)
+        return;
+    kivo::CursorUtilities::AutoRevertCursor busy(Qt::BusyCursor);
+    const QByteArray payload = d->tree->CopySelectionData();
+    if (payload.isEmpty())
+        return;
+    auto* mime = new QMimeData;
+    mime->setData(MediaCommon::MediaTreeFormat(), payload);
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+}
+
+void MediaActions::CutSelection()
+{
+    if (!d->tree)
+        return;
+    kivo::CursorUtilities::AutoRevertCursor busy(Qt::BusyCursor);
+    // Taken before the removal, so that it holds what goes.
+    const QByteArray payload = d->tree->CopySelectionData();
+    if (payload.isEmpty() || !RemoveSelection())
+        return;
+    auto* mime = new QMimeData;
+    mime->setData(MediaCommon::MediaTreeFormat(), payload);
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+}
+
+void MediaActions::Paste()
+{
+    const auto model = d->model.lock();
+    if (!model || !d->tree)
+        return;
+    kivo::CursorUtilities::AutoRevertCursor busy(Qt::BusyCursor);
+    const QByteArray payload = ClipboardPayload();
+    if (payload.isEmpty())
+        return;
+    // Folders go only into the folder layout.
+    if (d->tree->IsFlatLayout() && MediaCommon::PayloadHasFolderCopies(payload))
+        return;
+    std::vector<qvtl::QvID> ids;
+    try {
+        ids = MediaCommon::PasteMediaData(model, payload, d->tree->CurrentFolder());
+    } catch (const std::exception& error) {
+        // What was filed before stays as the one step; the bin says what went wrong.
+        d->tree->DisplayWarning(QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    QList<qvtl::QvID> shown;
+    for (const auto& id : ids)
+        if (d->tree->ItemForID(id))
+            shown << id;
+    d->tree->SelectItems(shown);
 }
 
 bool MediaActions::RemoveSelection()

@@ -22,11 +22,10 @@ namespace kesp::ui::media {
 class MediaModel;
 class MediaTreeWidget;
 
-/// The media bin's actions and their handlers. So far: "Media..." (keyboard command 52, which
-/// the File menu's Import submenu and the panel's import menu show) and the panel's "Import..."
-/// button, both running the media import; the tree's request (a double click on empty space)
-/// runs it too. "Folder" (the panel's "New Folder" button) and the filing of a finished voiceover
-/// recording.
+/// The media bin's actions and their handlers. Each action is created from one table (text,
+/// the text while the context menu is open, object name, shortcut context, keyboard command
+/// registered under the panel's identifier), added to the bin tree so its keys act there, and
+/// enabled by the selection, the clipboard and the project.
 class MediaActions : public QObject {
     Q_OBJECT
 
@@ -61,6 +60,21 @@ public:
     void Duplicate();
     /// "Reload": the selected media and images read their files again; one render request.
     void Reload();
+    /// "Copy" (Ctrl+C): the selection's clipboard form on the system clipboard; nothing for an
+    /// empty selection.
+    void CopySelection();
+    /// "Cut" (Ctrl+X): as copy, then the removal; the clipboard changes only when the removal
+    /// went ahead.
+    void CutSelection();
+    /// "Paste" (Ctrl+V): the clipboard's bin items filed in the current folder as one step
+    /// "Paste Item(s)" and selected; folders only into the folder layout. A failure shows in
+    /// the bin's warning box.
+    void Paste();
+    QAction* CutAction() const;
+    QAction* CopyAction() const;
+    QAction* PasteAction() const;
+    QAction* SelectAllAction() const;
+    QAction* CollapseAllAction() const;
     QAction* RemoveAction() const;
     QAction* RemoveUnusedAction() const;
     QAction* RenameAction() const;
@@ -113,6 +127,11 @@ signals:
     void RenameAsset(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
 
 private:
+    /// Whether the clipboard holds bin data that the layout of `groupBy` takes.
+    bool PasteAllowed(int groupBy) const;
+    /// Paste follows the clipboard at once; the layout's part waits for the next selection.
+    void UpdatePasteFromClipboard();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -10,6 +10,7 @@
 #include "app/KespApplication.h"
 #include "app/KespDocument.h"
 #include "commands/AssetUtilities.h"
+#include "commands/ConnectAssetInstancesCmd.h"
 #include "commands/InsertFolderCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
@@ -24,6 +25,8 @@
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/text/FontCache.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlNode.h"
 #include "engines/qvmedia/QvMediaProbe.h"
 #include "media/MediaModel.h"
 #include "media/MediaTreeWidget.h"
@@ -42,6 +45,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -491,6 +495,188 @@ bool MatchesSearch(const QString& text, const TreeWidgetItem& row)
     case common::TypeModel3DAsset: return contains(row.Name());
     default: return false;
     }
+}
+
+QString MediaTreeFormat()
+{
+    return QStringLiteral("application/kesp-media-tree-") + QCoreApplication::applicationVersion();
+}
+
+namespace {
+
+/// The assets of `folder`'s subtree, each folder's sub-folders (depth first) before its own
+/// assets. Walks with a list of its own, not by recursion.
+std::vector<std::shared_ptr<ledra::AbstractAsset>> SubtreeAssetsDepthFirst(
+    const std::shared_ptr<ledra::BinFolder>& folder)
+{
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    // Each entry: a folder and whether its sub-folders were already put on the list.
+    std::vector<std::pair<std::shared_ptr<ledra::BinFolder>, bool>> pending{{folder, false}};
+    while (!pending.empty()) {
+        auto& [current, expanded] = pending.back();
+        if (!current) {
+            pending.pop_back();
+            continue;
+        }
+        if (expanded) {
+            for (const auto& asset : current->Assets())
+                if (asset)
+                    assets.push_back(asset);
+            pending.pop_back();
+            continue;
+        }
+        expanded = true;
+        const auto folders = current->Folders();
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            pending.emplace_back(*it, false);
+    }
+    return assets;
+}
+
+/// Whether `asset` is a media asset that an asset layer of one of `shots` shows.
+bool IsAssetUsedByCompositions(const ledra::AbstractAsset& asset,
+                               const std::vector<std::shared_ptr<ledra::CompositionAsset>>& shots)
+{
+    if (asset.Type() != ledra::AssetType_Media)
+        return false;
+    for (const auto& shot : shots)
+        for (const auto& layer : shot->Layers())
+            if (layer->Type() == ledra::LayerType_Asset
+                && static_cast<const ledra::AssetLayer&>(*layer).AssetID() == asset.ID())
+                return true;
+    return false;
+}
+
+struct PasteState {
+    std::shared_ptr<MediaModel> model;
+    std::shared_ptr<ledra::Project> project;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> pending;
+    std::vector<std::shared_ptr<ledra::CompositionAsset>> shots;
+    std::vector<qvtl::QvID> result;
+
+    /// Files `asset` into `folder`: a copy when the project holds its identifier already.
+    void File(const std::shared_ptr<ledra::AbstractAsset>& asset, const std::shared_ptr<ledra::BinFolder>& folder)
+    {
+        if (project->Assets().GetByID(asset->ID())) {
+            const auto copy = asset->Copy(project->MediaBackend(), 0);
+            common::AssetUtilities::RegisterAsset(model, folder, copy, 0, 0);
+            result.push_back(copy->ID());
+            return;
+        }
+        common::AssetUtilities::RegisterAsset(model, folder, asset, IsAssetUsedByCompositions(*asset, shots) ? 1 : 0,
+                                              0);
+        result.push_back(asset->ID());
+    }
+
+    /// Files a copy of `source` and of every folder below it under `parent`, each folder's assets
+    /// before its sub-folders, and takes those assets off the pending list.
+    void PasteFolderTree(const std::shared_ptr<ledra::BinFolder>& source,
+                         const std::shared_ptr<ledra::BinFolder>& parent)
+    {
+        std::vector<std::pair<std::shared_ptr<ledra::BinFolder>, std::shared_ptr<ledra::BinFolder>>> work{
+            {parent, source}};
+        while (!work.empty()) {
+            const auto [into, original] = work.back();
+            work.pop_back();
+            auto copy = ledra::BinFolder::Copy(original, 0, [](const std::shared_ptr<ledra::AbstractAsset>&) {
+                return std::shared_ptr<ledra::AbstractAsset>();
+            });
+            copy->ClearFolders();
+            InsertFolder(model, into, copy);
+            result.push_back(copy->ID());
+            for (const auto& asset : original->Assets()) {
+                if (!asset)
+                    continue;
+                File(asset, copy);
+                pending.erase(std::remove(pending.begin(), pending.end(), asset), pending.end());
+            }
+            const auto& folders = original->Folders();
+            for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+                work.emplace_back(copy, *it);
+        }
+    }
+};
+
+} // namespace
+
+QByteArray WriteCopyPayload(const std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
+                            const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets)
+{
+    if (folders.empty() && assets.empty())
+        return QByteArray();
+    std::unordered_set<qvtl::QvID> inFolders;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> subtrees;
+    for (const auto& folder : folders)
+        for (const auto& asset : SubtreeAssetsDepthFirst(folder)) {
+            inFolders.insert(asset->ID());
+            subtrees.push_back(asset);
+        }
+    ledra::XmlDocument document;
+    document.AppendXmlDeclaration();
+    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("MediaData"));
+    ledra::XmlNode copies = root.AppendElementNode(QStringLiteral("MediaAssets"));
+    for (const auto& asset : assets)
+        if (asset && inFolders.count(asset->ID()) == 0)
+            asset->Serialize(document, copies);
+    for (const auto& asset : subtrees)
+        asset->Serialize(document, copies);
+    ledra::XmlNode folderCopies = root.AppendElementNode(QStringLiteral("MediaFolders"));
+    for (const auto& folder : folders)
+        if (folder)
+            folder->Serialize(document, folderCopies);
+    return document.ToByteArray(ledra::XmlDocument::ScratchFile);
+}
+
+bool PayloadHasFolderCopies(const QByteArray& payload)
+{
+    ledra::XmlDocument document;
+    if (payload.isEmpty() || !document.Read(payload))
+        return false;
+    const ledra::XmlNode root = document.RootElementNode();
+    for (auto child = root.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
+        if (child.Name() == QLatin1String("MediaFolders") && !child.ChildNode("BinFolder").IsNull())
+            return true;
+    return false;
+}
+
+std::vector<qvtl::QvID> PasteMediaData(const std::shared_ptr<MediaModel>& model, const QByteArray& payload,
+                                       const std::shared_ptr<ledra::BinFolder>& targetFolder)
+{
+    PasteState state{model, model ? model->CurrentProject() : nullptr, {}, {}, {}};
+    ledra::XmlDocument document;
+    if (!state.project || payload.isEmpty() || !document.Read(payload))
+        return {};
+    const auto kespDocument = model->Document();
+    const auto plugins = kespDocument ? kespDocument->PluginManager() : nullptr;
+    const auto& media = state.project->MediaBackend();
+    common::CommandTransaction transaction(model, Tr("Paste Item(s)"));
+    const ledra::XmlNode root = document.RootElementNode();
+    for (auto child = root.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
+        if (child.Name() == QLatin1String("MediaAssets")) {
+            for (auto element = child.FirstChildNode(); !element.IsNull(); element = element.NextSiblingNode()) {
+                if (!ledra::AbstractAsset::IsAssetElementName(element.Name()))
+                    continue;
+                auto asset = ledra::AbstractAsset::CreateFromXml(element, media, plugins, nullptr, 0);
+                if (asset->Type() == ledra::AssetType_Composition) {
+                    // A pasted shot is always a shot of its own.
+                    asset = asset->Copy(media, 0);
+                    state.shots.push_back(std::static_pointer_cast<ledra::CompositionAsset>(asset));
+                }
+                state.pending.push_back(asset);
+            }
+        } else if (child.Name() == QLatin1String("MediaFolders")) {
+            for (auto element = child.FirstChildNode(); !element.IsNull(); element = element.NextSiblingNode()) {
+                if (element.Name() != QLatin1String("BinFolder"))
+                    continue;
+                state.PasteFolderTree(ledra::BinFolder::CreateFromXml(element, state.pending), targetFolder);
+            }
+        }
+    }
+    const auto rest = state.pending;
+    for (const auto& asset : rest)
+        state.File(asset, targetFolder);
+    common::CommonModel::Push(model, new common::ConnectAssetInstancesCmd(model, state.result));
+    return state.result;
 }
 
 } // namespace kesp::ui::media::MediaCommon

@@ -669,6 +669,28 @@ void MediaTreeWidget::GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>
     }
 }
 
+QByteArray MediaTreeWidget::CopySelectionData() const
+{
+    std::vector<std::shared_ptr<ledra::BinFolder>> folders;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    GetSelection(folders, assets);
+    return MediaCommon::WriteCopyPayload(folders, assets);
+}
+
+void MediaTreeWidget::CollapseAll()
+{
+    if (IsFlatLayout()) {
+        for (QTreeWidgetItem* group : d->groups)
+            group->setExpanded(false);
+        return;
+    }
+    for (const auto& [id, item] : d->rows)
+        if (item->Kind() == TypeBinFolder && !item->IsGroupFolder()) {
+            item->setExpanded(false);
+            SetFolderExpanded(id, false);
+        }
+}
+
 void MediaTreeWidget::ApplySearch()
 {
     for (const auto& [id, item] : d->rows) {

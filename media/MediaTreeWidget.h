@@ -95,6 +95,12 @@ public:
     /// stands for the assets under it.
     void GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
                       std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets) const;
+    /// The clipboard form of the selection (`MediaCommon::WriteCopyPayload`); empty when nothing
+    /// is selected.
+    QByteArray CopySelectionData() const;
+    /// Closes every folder of the layout shown: the media-type groups in the flat layout, the
+    /// bin's folders otherwise (each remembered closed).
+    void CollapseAll();
     TreeWidgetItem* ItemForID(const qvtl::QvID& id) const;
     AbstractMediaWidget* RowWidget(const qvtl::QvID& id) const;
     TreeWidgetItem* GroupFolder(int kind) const;
