@@ -263,6 +263,8 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         connect(document->Signals().get(), &common::KespSignals::InsertCompShot, this, importOne);
     }
     LivingActions().push_back(this);
+    // Nothing is selected yet: the rules start from there.
+    UpdateActions();
 }
 
 MediaActions::~MediaActions()

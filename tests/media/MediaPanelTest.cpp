@@ -18,6 +18,7 @@
 #include "common/KespSignals.h"
 #include "common/PanelType.h"
 #include "common/RemoveMsg.h"
+#include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -37,17 +38,24 @@
 #include "prerender/ProxyMediaManager.h"
 #include "projectio/CompositeShotExport.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 using namespace kesp::ui::common;
@@ -1072,6 +1080,365 @@ TEST_F(ImageSequenceImportTest, ChosenFramesBecomeOneAssetPerSequenceInOneStep)
     EXPECT_TRUE(QString::fromStdWString(walk->LastFilename()).endsWith(QStringLiteral("walk_020.png")));
     // One frame in the middle stands for its whole sequence, from the first file on disk.
     EXPECT_TRUE(QString::fromStdWString(run->Filename()).endsWith(QStringLiteral("run_001.png")));
+}
+
+} // namespace
+
+namespace {
+
+// The bin's actions on a panel whose keys come from the built-in shortcut set.
+class BinActionsTest : public MediaPanelTest {
+protected:
+    void BuildWithKeys()
+    {
+        shortcuts = ShortcutsController::Create(document->ProductEdition(), true);
+        document->SetShortcutsController(shortcuts);
+        panelId = qvtl::QvID::Generate();
+        panel = std::make_unique<MediaPanelWidget>(model, panelId, nullptr);
+        panel->resize(400, 600);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+    void Select(std::initializer_list<qvtl::QvID> ids)
+    {
+        Tree()->clearSelection();
+        for (const auto& id : ids)
+            Tree()->ItemForID(id)->setSelected(true);
+    }
+    /// The entries of `menu` as texts, "-" for a separator and "name>[...]" for a submenu.
+    static QStringList Entries(const QMenu* menu)
+    {
+        QStringList entries;
+        for (QAction* entry : menu->actions()) {
+            if (entry->isSeparator())
+                entries << QStringLiteral("-");
+            else if (entry->menu())
+                entries << entry->text() + QStringLiteral(">[") + Entries(entry->menu()).join(',') + ']';
+            else if (entry->isVisible())
+                entries << entry->text();
+        }
+        return entries;
+    }
+
+    std::shared_ptr<ShortcutsController> shortcuts;
+    qvtl::QvID panelId;
+};
+
+TEST_F(BinActionsTest, EveryActionHasItsTextNameContextCommandKeyAndToolTipAndActsInTheTree)
+{
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    const auto widget = Qt::WidgetWithChildrenShortcut;
+    struct Row {
+        QAction* action;
+        const char* text;
+        const char* objectName;
+        Qt::ShortcutContext context;
+        quint32 command;
+        const char* key;
+    };
+    const Row rows[] = {
+        {actions->ImportMediaAction(), "Media", "", Qt::ApplicationShortcut, 52, "Ctrl+Shift+O"},
+        {actions->ImportImageSequenceAction(), "Image Sequence", "", widget, 0, ""},
+        {actions->NewCompositeShotAction(), "Composite Shot", "", widget, 50, "Ctrl+Shift+N"},
+        {actions->NewPlaneAction(), "Plane", "", widget, 51, "Ctrl+Shift+A"},
+        {actions->NewFolderAction(), "Folder", "", widget, 0, ""},
+        {actions->NewVoiceoverAction(), "Voiceover", "", Qt::ApplicationShortcut, 57, "Ctrl+Shift+R"},
+        {actions->CutAction(), "Cut", "cut", widget, 11, "Ctrl+X"},
+        {actions->CopyAction(), "Copy", "copy", widget, 12, "Ctrl+C"},
+        {actions->PasteAction(), "Paste", "paste", widget, 13, "Ctrl+V"},
+        {actions->DuplicateAction(), "Duplicate", "duplicate", widget, 14, "Ctrl+D"},
+        {actions->RemoveAction(), "Remove", "remove", widget, 9, "Del"},
+        {actions->RemoveUnusedAction(), "Remove Unused", "removeUnused", widget, 0, ""},
+        {actions->RenameAction(), "Rename", "", widget, 10, "F2"},
+        {actions->ReloadAction(), "Reload", "", widget, 0, ""},
+        {actions->MakeCompositeShotAction(), "Make Composite Shot...", "", widget, 53, "Ctrl+M"},
+        {actions->SelectAllAction(), "Select All", "selectAll", widget, 15, "Ctrl+A"},
+        {actions->CollapseAllAction(), "Collapse All", "", widget, 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        ASSERT_TRUE(row.action);
+        EXPECT_EQ(row.action->text(), QString(row.text));
+        EXPECT_EQ(row.action->objectName(), QString(row.objectName));
+        EXPECT_EQ(row.action->shortcutContext(), row.context);
+        EXPECT_TRUE(row.action->icon().isNull());
+        EXPECT_TRUE(Tree()->actions().contains(row.action));
+        if (row.command == 0) {
+            EXPECT_TRUE(row.action->shortcut().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(shortcuts->FindAction(row.command, panelId), row.action);
+        EXPECT_EQ(shortcuts->FindAction(row.command, qvtl::QvID::Null()), nullptr);
+        const QKeySequence key(QString::fromLatin1(row.key));
+        EXPECT_EQ(row.action->shortcut(), key);
+        EXPECT_EQ(row.action->toolTip(),
+                  QStringLiteral("%1 (%2)").arg(row.text, key.toString(QKeySequence::NativeText)));
+    }
+}
+
+TEST_F(BinActionsTest, TheContextMenuListsItsEntriesInOrderWithDottedTextsOnlyWhileOpen)
+{
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shown = Entries(popup);
+            popup->close();
+        }
+    });
+    Tree()->clearSelection();
+    actions->ShowContextMenu(QPoint(5, 5));
+    const QStringList expected{"New>[Composite Shot...,Plane...,Voiceover...,-,Folder]",
+                               "Import>[Media...,Image Sequence...]",
+                               "-",
+                               "Select All",
+                               "Cut",
+                               "Copy",
+                               "Paste",
+                               "Duplicate",
+                               "-",
+                               "Remove",
+                               "Rename",
+                               "Reload",
+                               "Make Composite Shot...",
+                               "-",
+                               "Remove Unused",
+                               "-",
+                               "Collapse All"};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(actions->ImportMediaAction()->text(), QString("Media"));
+    EXPECT_EQ(actions->NewPlaneAction()->text(), QString("Plane"));
+    EXPECT_EQ(actions->NewVoiceoverAction()->text(), QString("Voiceover"));
+    EXPECT_EQ(actions->ImportImageSequenceAction()->text(), QString("Image Sequence"));
+}
+
+TEST_F(BinActionsTest, TheRulesFollowTheSelection)
+{
+    auto clipA = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    auto clipB = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    File(nullptr, clipA);
+    File(nullptr, clipB);
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    auto locked = CompositionAsset::Create(L"Locked", settings);
+    locked->Template().SetEditable(false);
+    File(nullptr, locked);
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    const auto bPlane = project->Bin()->Assets().front();
+    struct Case {
+        const char* name;
+        std::vector<qvtl::QvID> selection;
+        // cut, copy, duplicate, remove, rename, reload, make composite shot
+        std::array<bool, 7> enabled;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {false, false, false, false, false, false, false}},
+        {"two media", {clipA->ID(), clipB->ID()}, {true, true, true, true, false, true, false}},
+        {"a locked shot", {locked->ID()}, {false, false, false, true, true, false, false}},
+        {"a locked shot and a plane", {locked->ID(), bPlane->ID()}, {false, false, false, true, false, false, false}},
+        {"an editable shot", {shot->ID()}, {true, true, true, true, true, false, true}},
+        {"a plane", {bPlane->ID()}, {true, true, true, true, true, false, true}},
+        {"a folder", {folder->ID()}, {true, true, true, true, true, false, false}},
+    };
+    const std::array<QAction*, 7> watched{
+        actions->CutAction(),    actions->CopyAction(),   actions->DuplicateAction(),        actions->RemoveAction(),
+        actions->RenameAction(), actions->ReloadAction(), actions->MakeCompositeShotAction()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree()->clearSelection();
+        for (const auto& id : c.selection)
+            Tree()->ItemForID(id)->setSelected(true);
+        for (std::size_t i = 0; i < watched.size(); ++i)
+            EXPECT_EQ(watched[i]->isEnabled(), c.enabled[i]) << watched[i]->text().toStdString();
+        EXPECT_TRUE(actions->SelectAllAction()->isEnabled());
+        EXPECT_TRUE(actions->CollapseAllAction()->isEnabled());
+        EXPECT_TRUE(actions->NewFolderAction()->isEnabled());
+    }
+
+    // Grouped by media type: no new folder, a group row cannot be renamed.
+    auto* groupBy = panel->findChild<QComboBox*>("comboBoxGroupBy");
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    ASSERT_EQ(Setting(4602), 1000);
+    Tree()->clearSelection();
+    Tree()->GroupFolder(1403)->setSelected(true);
+    EXPECT_FALSE(actions->NewFolderAction()->isEnabled());
+    EXPECT_FALSE(actions->RenameAction()->isEnabled());
+    EXPECT_TRUE(actions->RemoveAction()->isEnabled());
+}
+
+TEST_F(BinActionsTest, CopyAndPasteFileCopiesInOneStepAndCutAndPasteBringTheSameItemsBack)
+{
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    QGuiApplication::clipboard()->setText(QStringLiteral("words"));
+    Tree()->clearSelection();
+    EXPECT_FALSE(actions->PasteAction()->isEnabled());
+    const auto bPlane = project->Bin()->Assets().front(); // "b plane", at the top
+    const auto aPlane = folder->Assets().front(); // "a plane", in "Shots"
+    const auto deep = Plane(L"deep plane");
+    inner->AppendAsset(deep);
+    project->Assets().All().PushBack(deep);
+    Tree()->SelectItems({});
+
+    // Copy: the folder (with its sub-folder) and a plane at the top.
+    Select({folder->ID(), bPlane->ID()});
+    actions->CopySelection();
+    EXPECT_TRUE(actions->PasteAction()->isEnabled()) << "the clipboard watch";
+    const QByteArray payload = QGuiApplication::clipboard()->mimeData()->data(MediaCommon::MediaTreeFormat());
+    EXPECT_TRUE(MediaCommon::PayloadHasFolderCopies(payload));
+
+    const std::size_t assets = project->Assets().Count();
+    const std::size_t topFolders = project->Bin()->Folders().size();
+    const int steps = Undo()->count();
+    Tree()->setCurrentItem(nullptr);
+    Tree()->clearSelection();
+    actions->Paste();
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Paste Item(s)"));
+    // Three planes again, each once: the folder's two inside the copied folders, not again at the top.
+    EXPECT_EQ(project->Assets().Count(), assets + 3);
+    ASSERT_EQ(project->Bin()->Folders().size(), topFolders + 1);
+    const auto pasted = project->Bin()->Folders().back();
+    EXPECT_NE(pasted->ID(), folder->ID());
+    EXPECT_EQ(pasted->Name(), folder->Name());
+    ASSERT_EQ(pasted->Assets().size(), 1u);
+    EXPECT_NE(pasted->Assets().front()->ID(), aPlane->ID()) << "the project held it: a copy";
+    ASSERT_EQ(pasted->Folders().size(), 1u);
+    ASSERT_EQ(pasted->Folders().front()->Assets().size(), 1u);
+    EXPECT_EQ(pasted->Folders().front()->Assets().front()->Name(), std::wstring(L"deep plane"));
+    EXPECT_EQ(std::count_if(project->Bin()->Assets().begin(), project->Bin()->Assets().end(),
+                            [](const auto& asset) { return asset->Name() == L"b plane"; }),
+              2);
+    EXPECT_FALSE(Tree()->selectedItems().isEmpty());
+    Undo()->undo();
+    EXPECT_EQ(project->Assets().Count(), assets);
+    EXPECT_EQ(project->Bin()->Folders().size(), topFolders);
+
+    // Cut: removed in its own step; the paste brings the same plane back under the current folder.
+    Select({bPlane->ID()});
+    actions->CutSelection();
+    EXPECT_FALSE(project->Assets().GetByID(bPlane->ID()));
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    Tree()->setCurrentItem(Tree()->ItemForID(inner->ID()));
+    ASSERT_EQ(Tree()->CurrentFolder(), inner);
+    actions->Paste();
+    ASSERT_EQ(Undo()->count(), steps + 2);
+    EXPECT_TRUE(project->Assets().GetByID(bPlane->ID())) << "kept its identifier";
+    EXPECT_EQ(inner->Assets().back()->ID(), bPlane->ID());
+
+    // A composite shot always comes back as a shot of its own.
+    Select({shot->ID()});
+    actions->CopySelection();
+    Tree()->setCurrentItem(nullptr);
+    actions->Paste();
+    ASSERT_EQ(Undo()->count(), steps + 3);
+    const auto last = project->Bin()->Assets().back();
+    EXPECT_EQ(last->Type(), AssetType_Composition);
+    EXPECT_NE(last->ID(), shot->ID());
+
+    // Plain text on the clipboard turns paste off at once.
+    QGuiApplication::clipboard()->setText(QStringLiteral("words"));
+    EXPECT_FALSE(actions->PasteAction()->isEnabled());
+    actions->Paste();
+    EXPECT_EQ(Undo()->count(), steps + 3);
+}
+
+TEST_F(BinActionsTest, AFolderPayloadPastesOnlyIntoTheFolderLayoutAndADeclinedCutKeepsTheClipboard)
+{
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    Select({folder->ID()});
+    actions->CopySelection();
+    const QByteArray folders = QGuiApplication::clipboard()->mimeData()->data(MediaCommon::MediaTreeFormat());
+    auto* groupBy = panel->findChild<QComboBox*>("comboBoxGroupBy");
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    ASSERT_EQ(Setting(4602), 1000);
+    const auto bPlane = project->Bin()->Assets().front();
+    Select({bPlane->ID()});
+    EXPECT_FALSE(actions->PasteAction()->isEnabled()) << "folders only into the folder layout";
+    const int steps = Undo()->count();
+    actions->Paste();
+    EXPECT_EQ(Undo()->count(), steps);
+    actions->CopySelection();
+    Select({shot->ID()});
+    EXPECT_TRUE(actions->PasteAction()->isEnabled()) << "assets alone paste in any layout";
+
+    // A used selection whose removal is declined: the bin and the clipboard stay.
+    CompositionAssetInfo info;
+    info.name = L"user";
+    info.width = 32;
+    info.height = 16;
+    info.duration = 10;
+    MediaCommon::MakeCompositeShot(model, info, nullptr, bPlane);
+    const QByteArray before = QGuiApplication::clipboard()->mimeData()->data(MediaCommon::MediaTreeFormat());
+    const int stepsBefore = Undo()->count();
+    Select({bPlane->ID()});
+    {
+        zdtest::BoxAnswerer no(QMessageBox::No);
+        actions->CutSelection();
+        EXPECT_EQ(no.texts.size(), 1);
+    }
+    EXPECT_TRUE(project->Assets().GetByID(bPlane->ID()));
+    EXPECT_EQ(Undo()->count(), stepsBefore);
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(MediaCommon::MediaTreeFormat()), before);
+    EXPECT_NE(before, folders);
+}
+
+TEST_F(BinActionsTest, ADamagedPayloadShowsTheReasonAndFilesNothing)
+{
+    BuildWithKeys();
+    auto* mime = new QMimeData;
+    mime->setData(MediaCommon::MediaTreeFormat(),
+                  "<?xml version=\"1.0\"?><MediaData><MediaAssets><SolidAsset/>"
+                  "</MediaAssets></MediaData>");
+    QGuiApplication::clipboard()->setMimeData(mime);
+    EXPECT_TRUE(panel->Actions()->PasteAction()->isEnabled());
+    const std::size_t assets = project->Assets().Count();
+    const int steps = Undo()->count();
+    {
+        zdtest::BoxAnswerer ok(QMessageBox::Ok);
+        panel->Actions()->Paste();
+        ASSERT_EQ(ok.texts.size(), 1);
+        EXPECT_FALSE(ok.texts.first().isEmpty());
+    }
+    EXPECT_EQ(project->Assets().Count(), assets);
+    EXPECT_EQ(Undo()->count(), steps);
+    // Text that is no XML at all files nothing and asks nothing.
+    auto* garbage = new QMimeData;
+    garbage->setData(MediaCommon::MediaTreeFormat(), "not xml <<<");
+    QGuiApplication::clipboard()->setMimeData(garbage);
+    panel->Actions()->Paste();
+    EXPECT_EQ(Undo()->count(), steps);
+}
+
+TEST_F(BinActionsTest, SelectAllTakesEveryRowAndCollapseAllClosesTheFoldersOfTheLayoutShown)
+{
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    Tree()->setFocus();
+    actions->SelectAllAction()->trigger();
+    EXPECT_TRUE(Tree()->ItemForID(folder->ID())->isSelected());
+    EXPECT_TRUE(Tree()->ItemForID(shot->ID())->isSelected());
+    Tree()->ItemForID(folder->ID())->setExpanded(true);
+    Tree()->ItemForID(inner->ID())->setExpanded(true);
+    ASSERT_TRUE(folder->IsExpanded());
+    ASSERT_TRUE(inner->IsExpanded());
+    actions->CollapseAllAction()->trigger();
+    EXPECT_FALSE(Tree()->ItemForID(folder->ID())->isExpanded());
+    EXPECT_FALSE(folder->IsExpanded());
+    EXPECT_FALSE(inner->IsExpanded());
+
+    auto* groupBy = panel->findChild<QComboBox*>("comboBoxGroupBy");
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    Tree()->GroupFolder(1403)->setExpanded(true);
+    actions->CollapseAllAction()->trigger();
+    EXPECT_FALSE(Tree()->GroupFolder(1403)->isExpanded());
 }
 
 } // namespace
