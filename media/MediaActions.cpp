@@ -3,6 +3,7 @@
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
+#include "common/AssetEditing.h"
 #include "common/CommandTransaction.h"
 #include "common/KespSignals.h"
 #include "common/ShortcutsController.h"
@@ -12,6 +13,7 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
@@ -97,6 +99,11 @@ struct MediaActions::Private {
     QAction* paste = nullptr;
     QAction* selectAll = nullptr;
     QAction* collapseAll = nullptr;
+    QAction* relink = nullptr;
+    QAction* properties = nullptr;
+    QAction* importMaps = nullptr;
+    /// The one selected row's asset when exactly one asset row is selected, else null.
+    std::shared_ptr<ledra::AbstractAsset> SingleSelectedAsset() const;
     QPointer<QMenu> contextMenu;
     QPointer<QMenu> newMenu;
     QPointer<QMenu> importMenu;
@@ -170,8 +177,11 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         {&P::rename, QT_TR_NOOP("Rename"), "", "", widget, 10},
         {&P::reload, QT_TR_NOOP("Reload"), "", "", widget, 0},
         {&P::makeComposite, QT_TR_NOOP("Make Composite Shot..."), "", "", widget, 53},
+        {&P::relink, QT_TR_NOOP("Relink..."), "", "", widget, 0},
+        {&P::properties, QT_TR_NOOP("Properties"), "", "", widget, 0},
         {&P::selectAll, QT_TR_NOOP("Select All"), "", "selectAll", widget, 15},
         {&P::collapseAll, QT_TR_NOOP("Collapse All"), "", "", widget, 0},
+        {&P::importMaps, QT_TR_NOOP("Import Maps"), "", "", widget, 0},
     };
     auto* group = new QActionGroup(this);
     group->setExclusive(false);
@@ -208,6 +218,9 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
     connect(d->rename, &QAction::triggered, this, &MediaActions::Rename);
     connect(d->reload, &QAction::triggered, this, &MediaActions::Reload);
     connect(d->makeComposite, &QAction::triggered, this, &MediaActions::MakeCompositeShotFromSelection);
+    connect(d->relink, &QAction::triggered, this, &MediaActions::Relink);
+    connect(d->properties, &QAction::triggered, this, &MediaActions::ShowProperties);
+    connect(d->importMaps, &QAction::triggered, this, &MediaActions::ImportMaps);
     connect(d->selectAll, &QAction::triggered, this, [this] {
         if (d->tree)
             d->tree->selectAll();
@@ -237,12 +250,14 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         for (QAction* action : {d->selectAll, d->cut, d->copy, d->paste, d->duplicate})
             d->contextMenu->addAction(action);
         d->contextMenu->addSeparator();
-        for (QAction* action : {d->remove, d->rename, d->reload, d->makeComposite})
+        for (QAction* action : {d->remove, d->rename, d->reload, d->importMaps, d->makeComposite, d->relink})
             d->contextMenu->addAction(action);
         d->contextMenu->addSeparator();
         d->contextMenu->addAction(d->removeUnused);
         d->contextMenu->addSeparator();
         d->contextMenu->addAction(d->collapseAll);
+        d->contextMenu->addSeparator();
+        d->contextMenu->addAction(d->properties);
         connect(d->contextMenu, &QMenu::aboutToShow, this, [this] {
             for (const auto& [action, texts] : d->dottedTexts)
                 action->setText(texts.second);
@@ -296,6 +311,49 @@ QAction* MediaActions::DuplicateAction() const { return d->duplicate; }
 QAction* MediaActions::ReloadAction() const { return d->reload; }
 
 QAction* MediaActions::CutAction() const { return d->cut; }
+
+QAction* MediaActions::RelinkAction() const { return d->relink; }
+
+QAction* MediaActions::PropertiesAction() const { return d->properties; }
+
+QAction* MediaActions::ImportMapsAction() const { return d->importMaps; }
+
+std::shared_ptr<ledra::AbstractAsset> MediaActions::Private::SingleSelectedAsset() const
+{
+    const auto media = model.lock();
+    const auto project = media ? media->CurrentProject() : nullptr;
+    const QList<QTreeWidgetItem*> selected = tree ? tree->selectedItems() : QList<QTreeWidgetItem*>();
+    if (!project || selected.size() != 1)
+        return nullptr;
+    const auto* row = static_cast<const TreeWidgetItem*>(selected.first());
+    return row->Kind() == 1400 ? nullptr : project->Assets().GetByID(row->ID());
+}
+
+void MediaActions::Relink()
+{
+    const auto model = d->model.lock();
+    const auto asset = d->SingleSelectedAsset();
+    if (!model || !asset
+        || (asset->Type() != ledra::AssetType_Media && asset->Type() != ledra::AssetType_Image
+            && asset->Type() != ledra::AssetType_Model3DAnimation))
+        return;
+    common::AssetEditing::RelinkFromDialog(asset, model, d->tree);
+}
+
+void MediaActions::ShowProperties()
+{
+    if (const auto asset = d->SingleSelectedAsset())
+        emit ShowAssetProperties(asset);
+}
+
+void MediaActions::ImportMaps()
+{
+    const auto model = d->model.lock();
+    const auto asset = d->SingleSelectedAsset();
+    if (!model || !asset || asset->Type() != ledra::AssetType_Model3D)
+        return;
+    common::AssetEditing::ImportMaps(model, std::static_pointer_cast<ledra::Model3DAsset>(asset));
+}
 
 QAction* MediaActions::CopyAction() const { return d->copy; }
 
@@ -475,6 +533,18 @@ void MediaActions::UpdateActions()
     d->cut->setEnabled(editable);
     d->copy->setEnabled(editable);
     d->reload->setEnabled(reloadable);
+    const int kind = selected.size() == 1 ? static_cast<const TreeWidgetItem*>(selected.first())->Kind() : 0;
+    d->relink->setEnabled(kind == 1401 || kind == 1402 || kind == 1408);
+    bool properties = kind == 1401 || kind == 1402 || kind == 1403 || kind == 1405 || kind == 1408;
+    if (kind == 1404 && project)
+        if (const auto shot = project->Assets().GetByID(static_cast<const TreeWidgetItem*>(selected.first())->ID()))
+            properties = std::static_pointer_cast<ledra::CompositionAsset>(shot)->Template().IsEditable();
+    d->properties->setEnabled(properties);
+    const bool models = std::any_of(selected.begin(), selected.end(), [](const QTreeWidgetItem* item) {
+        return static_cast<const TreeWidgetItem*>(item)->Kind() == 1405;
+    });
+    d->importMaps->setEnabled(models);
+    d->importMaps->setVisible(models);
     d->paste->setEnabled(PasteAllowed(byFolder      ? 1001
                                           : project ? project->Metadata().IntegerValue(project->ID(), 4602)
                                                     : 0));

@@ -70,6 +70,16 @@ public:
     /// "Paste Item(s)" and selected; folders only into the folder layout. A failure shows in
     /// the bin's warning box.
     void Paste();
+    /// "Relink...": a new file for the one selected media, image or 3D model animation, one step.
+    void Relink();
+    /// "Properties": the settings dialog of the one selected asset.
+    void ShowProperties();
+    /// "Import Maps": the texture maps of the one selected 3D model, one step; shown only while
+    /// a 3D model is among the selection.
+    void ImportMaps();
+    QAction* RelinkAction() const;
+    QAction* PropertiesAction() const;
+    QAction* ImportMapsAction() const;
     QAction* CutAction() const;
     QAction* CopyAction() const;
     QAction* PasteAction() const;
@@ -125,6 +135,8 @@ signals:
     /// The tree opens the folder's name for editing.
     void RenameFolder(std::shared_ptr<kesp::ledra::BinFolder> folder, bool isInitialRename);
     void RenameAsset(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
+    /// The tree opens the asset's settings dialog.
+    void ShowAssetProperties(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
 
 private:
     /// Whether the clipboard holds bin data that the layout of `groupBy` takes.

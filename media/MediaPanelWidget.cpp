@@ -189,6 +189,7 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     connect(d->actions->NewCompositeShotAction(), &QAction::changed, d->newComp, newCompText);
     connect(d->actions.get(), &MediaActions::RenameFolder, d->tree, &MediaTreeWidget::RenameFolder);
     connect(d->actions.get(), &MediaActions::RenameAsset, d->tree, &MediaTreeWidget::RenameAsset);
+    connect(d->actions.get(), &MediaActions::ShowAssetProperties, d->tree, &MediaTreeWidget::ShowAssetProperties);
     // A composite shot leaving the bin (an undo, a removal) takes its panel with it.
     if (const auto document = model->Document())
         if (const auto& hub = document->SignalSlotController())

@@ -642,6 +642,15 @@ void MediaTreeWidget::RenameAsset(std::shared_ptr<ledra::AbstractAsset> asset)
         widget->BeginRename();
 }
 
+void MediaTreeWidget::ShowAssetProperties(std::shared_ptr<ledra::AbstractAsset> asset)
+{
+    const auto model = Model();
+    if (!model || !asset)
+        return;
+    SelectItems({asset->ID()});
+    AssetEditing::EditAsset(asset, model, window());
+}
+
 void MediaTreeWidget::GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
                                    std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets) const
 {

@@ -127,6 +127,9 @@ public slots:
     void RenameFolder(std::shared_ptr<kesp::ledra::BinFolder> folder, bool isInitialRename);
     /// Opens the asset's row for renaming.
     void RenameAsset(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
+    /// Makes the asset's row the only selected and current one and opens the asset's settings
+    /// dialog; what it commits is one undo step.
+    void ShowAssetProperties(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
     /// A new composite shot of the dialog's settings in the current folder ("Insert Asset"),
     /// selected and opened.
     void SlotInsertCompositionAssetFromDialog(const kesp::ui::common::CompositionAssetInfo& assetInfo);

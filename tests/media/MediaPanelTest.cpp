@@ -20,6 +20,7 @@
 #include "common/RemoveMsg.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "dialogs/AssetSettingsDialogs.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -47,6 +48,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -1155,6 +1157,9 @@ TEST_F(BinActionsTest, EveryActionHasItsTextNameContextCommandKeyAndToolTipAndAc
         {actions->MakeCompositeShotAction(), "Make Composite Shot...", "", widget, 53, "Ctrl+M"},
         {actions->SelectAllAction(), "Select All", "selectAll", widget, 15, "Ctrl+A"},
         {actions->CollapseAllAction(), "Collapse All", "", widget, 0, ""},
+        {actions->RelinkAction(), "Relink...", "", widget, 0, ""},
+        {actions->PropertiesAction(), "Properties", "", widget, 0, ""},
+        {actions->ImportMapsAction(), "Import Maps", "", widget, 0, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -1203,11 +1208,14 @@ TEST_F(BinActionsTest, TheContextMenuListsItsEntriesInOrderWithDottedTextsOnlyWh
                                "Rename",
                                "Reload",
                                "Make Composite Shot...",
+                               "Relink...",
                                "-",
                                "Remove Unused",
                                "-",
-                               "Collapse All"};
-    EXPECT_EQ(shown, expected);
+                               "Collapse All",
+                               "-",
+                               "Properties"};
+    EXPECT_EQ(shown.join('|').toStdString(), expected.join('|').toStdString());
     EXPECT_EQ(actions->ImportMediaAction()->text(), QString("Media"));
     EXPECT_EQ(actions->NewPlaneAction()->text(), QString("Plane"));
     EXPECT_EQ(actions->NewVoiceoverAction()->text(), QString("Voiceover"));
@@ -1256,6 +1264,7 @@ TEST_F(BinActionsTest, TheRulesFollowTheSelection)
         EXPECT_TRUE(actions->SelectAllAction()->isEnabled());
         EXPECT_TRUE(actions->CollapseAllAction()->isEnabled());
         EXPECT_TRUE(actions->NewFolderAction()->isEnabled());
+        EXPECT_FALSE(actions->ImportMapsAction()->isVisible()) << "no 3D model selected";
     }
 
     // Grouped by media type: no new folder, a group row cannot be renamed.
@@ -1439,6 +1448,37 @@ TEST_F(BinActionsTest, SelectAllTakesEveryRowAndCollapseAllClosesTheFoldersOfThe
     Tree()->GroupFolder(1403)->setExpanded(true);
     actions->CollapseAllAction()->trigger();
     EXPECT_FALSE(Tree()->GroupFolder(1403)->isExpanded());
+}
+
+TEST_F(BinActionsTest, PropertiesOpensTheSettingsOfTheOneSelectedAssetAndOnlyItsRowStaysSelected)
+{
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    const auto bPlane = std::static_pointer_cast<SolidAsset>(project->Bin()->Assets().front());
+    std::vector<std::shared_ptr<AbstractAsset>> asked;
+    QObject::connect(actions, &MediaActions::ShowAssetProperties, panel.get(),
+                     [&asked](const std::shared_ptr<AbstractAsset>& asset) { asked.push_back(asset); });
+    Select({bPlane->ID()});
+    ASSERT_TRUE(actions->PropertiesAction()->isEnabled());
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<PlaneSettingsDialog*>(QApplication::activeModalWidget())) {
+            opened = dialog->NameEdit()->text();
+            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        }
+    });
+    const int steps = Undo()->count();
+    actions->PropertiesAction()->trigger();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front(), bPlane);
+    EXPECT_EQ(opened, QStringLiteral("b plane"));
+    EXPECT_EQ(Undo()->count(), steps) << "cancelled";
+    ASSERT_EQ(Tree()->selectedItems().size(), 1);
+    EXPECT_EQ(Tree()->selectedItems().first(), Tree()->ItemForID(bPlane->ID()));
+    // Two rows: nothing opens.
+    Select({bPlane->ID(), shot->ID()});
+    actions->ShowProperties();
+    EXPECT_EQ(asked.size(), 1u);
 }
 
 } // namespace
