@@ -6,7 +6,9 @@
 #include "common/AssetEditing.h"
 #include "common/CommandTransaction.h"
 #include "common/KespSignals.h"
+#include "common/PanelType.h"
 #include "common/ShortcutsController.h"
+#include "common/SignalSlotController.h"
 #include "dialogs/AssetSettingsDialogs.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -19,17 +21,22 @@
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "exporter/ExportTaskManager.h"
 #include "media/AudioRecorderDialog.h"
 #include "media/CompositionSettingsDialog.h"
 #include "media/MediaCommon.h"
 #include "media/MediaModel.h"
 #include "media/MediaTreeWidget.h"
 #include "platform/KnownFolders.h"
+#include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
+#include "prerender/ProxyMediaMenu.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
 #include "projectio/ProjectPaths.h"
 #include "widgets/AssetCommands.h"
+#include "widgets/AssetPreRenderMenu.h"
+#include "widgets/ExportCompositionActionGroup.h"
 #include "widgets/FolderCommands.h"
 #include "widgets/ImageSequenceHelper.h"
 
@@ -102,6 +109,13 @@ struct MediaActions::Private {
     QAction* relink = nullptr;
     QAction* properties = nullptr;
     QAction* importMaps = nullptr;
+    QPointer<common::AssetPreRenderMenu> preRenderMenu;
+    QPointer<proxy::ProxyMediaMenu> proxyMenu;
+    QPointer<common::ExportCompositionActionGroup> exportGroup;
+    QPointer<QMenu> exportMenu;
+    /// The selection as the context menu last saw it.
+    std::vector<std::shared_ptr<ledra::BinFolder>> selectedFolders;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> selectedAssets;
     /// The one selected row's asset when exactly one asset row is selected, else null.
     std::shared_ptr<ledra::AbstractAsset> SingleSelectedAsset() const;
     QPointer<QMenu> contextMenu;
@@ -230,6 +244,8 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
             d->tree->CollapseAll();
     });
     d->makeComposite->setEnabled(false);
+    d->exportGroup = new common::ExportCompositionActionGroup(group);
+    connect(d->exportGroup, &common::ExportCompositionActionGroup::ExportComposition, this, &MediaActions::AddToExport);
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::dataChanged, this, &MediaActions::UpdatePasteFromClipboard);
     UpdatePasteFromClipboard();
@@ -254,6 +270,24 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
             d->contextMenu->addAction(action);
         d->contextMenu->addSeparator();
         d->contextMenu->addAction(d->removeUnused);
+        d->proxyMenu = new proxy::ProxyMediaMenu(tree);
+        connect(d->proxyMenu, &proxy::ProxyMediaMenu::CreateProxies, this, &MediaActions::CreateProxies);
+        connect(d->proxyMenu, &proxy::ProxyMediaMenu::DestroyProxies, this, &MediaActions::DestroyProxies);
+        d->preRenderMenu = new common::AssetPreRenderMenu(tree);
+        common::AssetPreRenderMenu::Facts facts;
+        facts.isTemplateEditable = [](const ledra::CompositionAsset& shot) { return shot.Template().IsEditable(); };
+        d->preRenderMenu->SetFacts(facts);
+        tree->addActions(d->preRenderMenu->actions());
+        connect(d->preRenderMenu, &common::AssetPreRenderMenu::CreatePreRenders, this, &MediaActions::CreatePreRenders);
+        connect(d->preRenderMenu, &common::AssetPreRenderMenu::DeletePreRenders, this, &MediaActions::DeletePreRenders);
+        tree->addActions(d->exportGroup->actions());
+        d->contextMenu->addSeparator();
+        d->contextMenu->addMenu(d->proxyMenu);
+        d->contextMenu->addMenu(d->preRenderMenu);
+        d->exportMenu = d->contextMenu->addMenu(tr("Add to Export"));
+        const QList<QAction*> exports = d->exportGroup->actions();
+        for (int i = 0; i < 2 && i < exports.size(); ++i)
+            d->exportMenu->addAction(exports[i]);
         d->contextMenu->addSeparator();
         d->contextMenu->addAction(d->collapseAll);
         d->contextMenu->addSeparator();
@@ -328,6 +362,80 @@ std::shared_ptr<ledra::AbstractAsset> MediaActions::Private::SingleSelectedAsset
     const auto* row = static_cast<const TreeWidgetItem*>(selected.first());
     return row->Kind() == 1400 ? nullptr : project->Assets().GetByID(row->ID());
 }
+
+void MediaActions::UpdateSubmenus()
+{
+    d->selectedFolders.clear();
+    d->selectedAssets.clear();
+    if (d->tree)
+        d->tree->GetSelection(d->selectedFolders, d->selectedAssets);
+    std::vector<std::shared_ptr<ledra::CompositionAsset>> shots;
+    std::vector<std::shared_ptr<ledra::MediaAsset>> media;
+    for (const auto& asset : d->selectedAssets) {
+        if (asset->Type() == ledra::AssetType_Composition)
+            shots.push_back(std::static_pointer_cast<ledra::CompositionAsset>(asset));
+        else if (asset->Type() == ledra::AssetType_Media)
+            media.push_back(std::static_pointer_cast<ledra::MediaAsset>(asset));
+    }
+    if (d->preRenderMenu)
+        d->preRenderMenu->Update(shots);
+    if (d->proxyMenu)
+        d->proxyMenu->SetAssets(media);
+    if (d->exportGroup)
+        d->exportGroup->Update(d->selectedAssets);
+}
+
+void MediaActions::CreateProxies(std::vector<std::shared_ptr<ledra::MediaAsset>> mediaAssets, int proxyQuality)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (document && document->ProxyMediaManager())
+        document->ProxyMediaManager()->CreateProxies(mediaAssets, proxyQuality);
+}
+
+void MediaActions::DestroyProxies(std::vector<std::shared_ptr<ledra::MediaAsset>> mediaAssets)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (document && document->ProxyMediaManager())
+        document->ProxyMediaManager()->DestroyProxies(mediaAssets);
+}
+
+void MediaActions::CreatePreRenders(std::vector<std::shared_ptr<ledra::CompositionAsset>> compositionAssets)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (document && document->PreRenderManager())
+        document->PreRenderManager()->CreateTasks(compositionAssets);
+}
+
+void MediaActions::DeletePreRenders(std::vector<std::shared_ptr<ledra::CompositionAsset>> compositionAssets)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (document && document->PreRenderManager())
+        document->PreRenderManager()->RemovePreRenders(compositionAssets);
+}
+
+void MediaActions::AddToExport(std::shared_ptr<ledra::CompositionAsset> compositionAsset, int exportArea)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document || !compositionAsset)
+        return;
+    if (const auto& controller = document->SignalSlotController()) {
+        emit controller->SignalOpenPanelFromType(common::PanelTypeExport);
+        emit controller->SignalSetPanelActive(common::PanelTypeExport);
+    }
+    if (const auto& exports = document->ExportTaskManager())
+        exports->CreateCompositionTask(compositionAsset, exportArea, QString());
+}
+
+QMenu* MediaActions::ProxyMenu() const { return d->proxyMenu; }
+
+QMenu* MediaActions::PreRenderMenu() const { return d->preRenderMenu; }
+
+QMenu* MediaActions::AddToExportMenu() const { return d->exportMenu; }
 
 void MediaActions::Relink()
 {
@@ -545,6 +653,7 @@ void MediaActions::UpdateActions()
     });
     d->importMaps->setEnabled(models);
     d->importMaps->setVisible(models);
+    UpdateSubmenus();
     d->paste->setEnabled(PasteAllowed(byFolder      ? 1001
                                           : project ? project->Metadata().IntegerValue(project->ID(), 4602)
                                                     : 0));

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -15,6 +16,8 @@ class QPoint;
 namespace kesp::ledra {
 class AbstractAsset;
 class BinFolder;
+class CompositionAsset;
+class MediaAsset;
 } // namespace kesp::ledra
 
 namespace kesp::ui::media {
@@ -77,6 +80,18 @@ public:
     /// "Import Maps": the texture maps of the one selected 3D model, one step; shown only while
     /// a 3D model is among the selection.
     void ImportMaps();
+    /// "Proxy": the selected media assets' proxy quality; a choice asks the proxy service.
+    QMenu* ProxyMenu() const;
+    /// "Pre-Render": makes or removes the pre-renders of the selected composite shots.
+    QMenu* PreRenderMenu() const;
+    /// "Add to Export": the selected composite shot's contents or in-to-out area.
+    QMenu* AddToExportMenu() const;
+    /// Opens and activates the export panel, then queues one export task for the shot.
+    void AddToExport(std::shared_ptr<kesp::ledra::CompositionAsset> compositionAsset, int exportArea);
+    void CreateProxies(std::vector<std::shared_ptr<kesp::ledra::MediaAsset>> mediaAssets, int proxyQuality);
+    void DestroyProxies(std::vector<std::shared_ptr<kesp::ledra::MediaAsset>> mediaAssets);
+    void CreatePreRenders(std::vector<std::shared_ptr<kesp::ledra::CompositionAsset>> compositionAssets);
+    void DeletePreRenders(std::vector<std::shared_ptr<kesp::ledra::CompositionAsset>> compositionAssets);
     QAction* RelinkAction() const;
     QAction* PropertiesAction() const;
     QAction* ImportMapsAction() const;
@@ -141,6 +156,8 @@ signals:
 private:
     /// Whether the clipboard holds bin data that the layout of `groupBy` takes.
     bool PasteAllowed(int groupBy) const;
+    /// The selection snapshot and the three submenus that follow it.
+    void UpdateSubmenus();
     /// Paste follows the clipboard at once; the layout's part waits for the next selection.
     void UpdatePasteFromClipboard();
 

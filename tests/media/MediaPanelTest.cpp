@@ -29,6 +29,8 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/qvmedia/QvMediaBackend.h"
+#include "exporter/ExportTask.h"
+#include "exporter/ExportTaskManager.h"
 #include "media/AbstractMediaWidget.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
@@ -36,8 +38,11 @@
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
 #include "media/MediaWidgetModel.h"
+#include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
+#include "prerender/ProxyMediaMenu.h"
 #include "projectio/CompositeShotExport.h"
+#include "widgets/AssetPreRenderMenu.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -1212,6 +1217,10 @@ TEST_F(BinActionsTest, TheContextMenuListsItsEntriesInOrderWithDottedTextsOnlyWh
                                "-",
                                "Remove Unused",
                                "-",
+                               "Proxy>[None,Performance,Quality]",
+                               "Pre-Render>[Make Pre-Render(s),Remove Pre-Render(s)]",
+                               "Add to Export>[Contents,In-to-Out Area]",
+                               "-",
                                "Collapse All",
                                "-",
                                "Properties"};
@@ -1479,6 +1488,67 @@ TEST_F(BinActionsTest, PropertiesOpensTheSettingsOfTheOneSelectedAssetAndOnlyIts
     Select({bPlane->ID(), shot->ID()});
     actions->ShowProperties();
     EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST_F(BinActionsTest, TheExportProxyAndPreRenderEntriesHandTheSelectionToTheirServices)
+{
+    auto clip = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    File(nullptr, clip);
+    document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+    auto exports = std::make_shared<kesp::ui::exporter::ExportTaskManager>(document->ProductEdition(), nullptr);
+    document->SetExportTaskManager(exports);
+    auto proxies = std::make_shared<kesp::ui::proxy::ProxyMediaManager>(
+        document, kesp::ui::proxy::ProxyMediaManager::MediaSwitches{});
+    document->SetProxyMediaManager(proxies);
+    auto preRenders = std::make_shared<kesp::ui::prerender::PreRenderManager>(document, nullptr);
+    document->SetPreRenderManager(preRenders);
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    CompositionAssetInfo info;
+    info.name = L"Graded";
+    info.width = 32;
+    info.height = 16;
+    info.duration = 10;
+    const auto graded = project->Assets().GetByID(
+        MediaCommon::MakeCompositeShot(model, info, nullptr, project->Bin()->Assets().front()));
+    ASSERT_TRUE(graded);
+
+    // "Add to Export": the export panel opens and becomes active before the task is listed.
+    QStringList calls;
+    auto* controller = document->SignalSlotController().get();
+    QObject::connect(controller, &SignalSlotController::SignalOpenPanelFromType, panel.get(),
+                     [&](int32_t type) { calls << QStringLiteral("open %1").arg(type); });
+    QObject::connect(controller, QOverload<PanelType>::of(&SignalSlotController::SignalSetPanelActive), panel.get(),
+                     [&](PanelType type) { calls << QStringLiteral("active %1").arg(int(type)); });
+    QObject::connect(exports.get(), &kesp::ui::exporter::ExportTaskManager::TaskWasInserted, panel.get(),
+                     [&] { calls << QStringLiteral("task"); });
+    Select({shot->ID()});
+    EXPECT_FALSE(actions->AddToExportMenu()->actions().first()->isEnabled()) << "a shot without layers";
+    Select({graded->ID()});
+    QAction* contents = actions->AddToExportMenu()->actions().first();
+    ASSERT_TRUE(contents->isEnabled());
+    contents->trigger();
+    EXPECT_EQ(calls, QStringList({"open 2057", "active 2057", "task"}));
+    ASSERT_EQ(exports->Tasks().size(), 1u);
+    EXPECT_EQ(exports->Tasks().front()->Name(), QStringLiteral("Graded"));
+
+    // "Pre-Render": the selected shots go to the pre-render service.
+    QAction* make = static_cast<kesp::ui::common::AssetPreRenderMenu*>(actions->PreRenderMenu())->MakeAction();
+    ASSERT_TRUE(make->isEnabled());
+    make->trigger();
+    ASSERT_EQ(preRenders->RequestedPreRenders().size(), 1u);
+    EXPECT_EQ(preRenders->RequestedPreRenders().front(), graded);
+
+    // "Proxy": the selected media's quality is checked; another one asks for proxies.
+    Select({clip->ID(), graded->ID()});
+    auto* proxyMenu = static_cast<kesp::ui::proxy::ProxyMediaMenu*>(actions->ProxyMenu());
+    EXPECT_TRUE(proxyMenu->QualityAction(ProxyQuality_None)->isChecked());
+    EXPECT_FALSE(proxyMenu->MixedAction()->isVisible());
+    proxyMenu->QualityAction(ProxyQuality_Performance)->trigger();
+    ASSERT_EQ(proxies->RequestedProxies().size(), 1u);
+    EXPECT_EQ(proxies->RequestedProxies().front(), clip);
+    Select({graded->ID()});
+    EXPECT_FALSE(proxyMenu->QualityAction(ProxyQuality_Quality)->isEnabled()) << "no media selected";
 }
 
 } // namespace
