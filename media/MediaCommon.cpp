@@ -3,8 +3,12 @@
 #include "common/AssetEditing.h"
 #include "common/AssetInfo.h"
 #include "common/CommonModel.h"
+#include "composition/dragdrop/LayerFactory.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 
 #include "app/ContentInstaller.h"
 #include "app/KespApplication.h"
@@ -384,6 +388,25 @@ qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const com
     const auto asset = NewComposition(info);
     const double rate = asset->Settings().FrameRate();
     int length = info.duration;
+    if (source->Type() == ledra::AssetType_Model3D) {
+        // The model in a layer of its own, and a camera above it when the layer needs one to be seen.
+        common::CommandTransaction transaction(model,
+                                               QCoreApplication::translate("MediaCommon", "Make Composite Shot"));
+        common::AssetUtilities::RegisterAsset(model, folder, asset, 0, 1);
+        const auto layer = std::static_pointer_cast<ledra::Model3DLayer>(composition::LayerFactory::NewModel3DLayer(
+            std::static_pointer_cast<ledra::Model3DAsset>(source), asset->Settings(), nullptr));
+        layer->SetEndFrame(std::max(length, 1));
+        for (const auto& instance : layer->Model3DAssetInstances())
+            instance->SetParentCompositionID(asset->ID());
+        common::CommonModel::Push(model, new common::InsertLayerCmd(model, layer, asset, 0));
+        if (layer->RequiresCamera() && !asset->Is3D())
+            common::CommonModel::Push(
+                model,
+                new common::InsertLayerCmd(
+                    model, composition::LayerFactory::NewCamera(asset->Settings(), 17.72f, 100.0f), asset, 0));
+        common::AssetEditing::WarnWhenBufferDoesNotFit(model, info.width, info.height);
+        return asset->ID();
+    }
     // Moving pictures and sound last as long as they are; stills and planes fill the shot.
     const int own = source->Type() == ledra::AssetType_Media || source->Type() == ledra::AssetType_Composition
         ? common::AssetUtilities::AssetFrameCount(source, rate)

@@ -25,8 +25,10 @@
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "exporter/ExportTask.h"
@@ -1549,6 +1551,38 @@ TEST_F(BinActionsTest, TheExportProxyAndPreRenderEntriesHandTheSelectionToTheirS
     EXPECT_EQ(proxies->RequestedProxies().front(), clip);
     Select({graded->ID()});
     EXPECT_FALSE(proxyMenu->QualityAction(ProxyQuality_Quality)->isEnabled()) << "no media selected";
+}
+
+TEST_F(BinActionsTest, AShotMadeAroundA3DModelHoldsItsLayerUnderANewCameraInOneStep)
+{
+    const auto teapot = Model3DAsset::Create(Fixture("clip.mp4").toStdWString());
+    teapot->SetName(L"Teapot");
+    File(nullptr, teapot);
+    BuildWithKeys();
+    Select({teapot->ID()});
+    EXPECT_TRUE(panel->Actions()->MakeCompositeShotAction()->isEnabled());
+    CompositionAssetInfo info;
+    info.name = L"Around";
+    info.width = 200;
+    info.height = 100;
+    info.duration = 40;
+    const int steps = Undo()->count();
+    const auto id = MediaCommon::MakeCompositeShot(model, info, nullptr, teapot);
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Make Composite Shot"));
+    const auto made = std::static_pointer_cast<CompositionAsset>(project->Assets().GetByID(id));
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->Layers().Count(), 2u);
+    EXPECT_EQ(made->Layers().At(0)->Type(), LayerType_Camera);
+    const auto layer = std::dynamic_pointer_cast<Model3DLayer>(made->Layers().At(1));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->Name(), std::wstring(L"Teapot"));
+    EXPECT_EQ(layer->EndFrame(), 40);
+    ASSERT_EQ(layer->Model3DAssetInstances().Count(), 1u);
+    EXPECT_EQ(layer->Model3DAssetInstances().At(0)->AssetID(), teapot->ID());
+    EXPECT_EQ(layer->Model3DAssetInstances().At(0)->ParentCompositionID(), made->ID());
+    Undo()->undo();
+    EXPECT_FALSE(project->Assets().GetByID(id));
 }
 
 } // namespace
