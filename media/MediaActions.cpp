@@ -54,6 +54,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -116,6 +117,9 @@ struct MediaActions::Private {
     /// The selection as the context menu last saw it.
     std::vector<std::shared_ptr<ledra::BinFolder>> selectedFolders;
     std::vector<std::shared_ptr<ledra::AbstractAsset>> selectedAssets;
+    /// Runs an action's handler; an error it raises shows in the bin's warning box, and what it
+    /// pushed before stays as its one step (the transactions close on the way out).
+    void Guard(const std::function<void()>& handler) const;
     /// The one selected row's asset when exactly one asset row is selected, else null.
     std::shared_ptr<ledra::AbstractAsset> SingleSelectedAsset() const;
     QPointer<QMenu> contextMenu;
@@ -216,25 +220,31 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
     d->importButton = new QAction(tr("Import..."), this);
     d->importButton->setToolTip(tr("Import Media"));
 
-    connect(d->importMedia, &QAction::triggered, this, &MediaActions::ImportMedia);
-    connect(d->importButton, &QAction::triggered, this, &MediaActions::ImportMedia);
-    connect(d->importSequence, &QAction::triggered, this, &MediaActions::ImportImageSequence);
-    connect(d->newComposite, &QAction::triggered, this, &MediaActions::NewCompositeShot);
-    connect(d->newPlane, &QAction::triggered, this, &MediaActions::NewPlane);
-    connect(d->newFolder, &QAction::triggered, this, &MediaActions::NewFolder);
-    connect(d->newVoiceover, &QAction::triggered, this, &MediaActions::RecordVoiceover);
-    connect(d->cut, &QAction::triggered, this, &MediaActions::CutSelection);
-    connect(d->copy, &QAction::triggered, this, &MediaActions::CopySelection);
-    connect(d->paste, &QAction::triggered, this, &MediaActions::Paste);
-    connect(d->duplicate, &QAction::triggered, this, &MediaActions::Duplicate);
-    connect(d->remove, &QAction::triggered, this, [this] { RemoveSelection(); });
-    connect(d->removeUnused, &QAction::triggered, this, &MediaActions::RemoveUnused);
-    connect(d->rename, &QAction::triggered, this, &MediaActions::Rename);
-    connect(d->reload, &QAction::triggered, this, &MediaActions::Reload);
-    connect(d->makeComposite, &QAction::triggered, this, &MediaActions::MakeCompositeShotFromSelection);
-    connect(d->relink, &QAction::triggered, this, &MediaActions::Relink);
-    connect(d->properties, &QAction::triggered, this, &MediaActions::ShowProperties);
-    connect(d->importMaps, &QAction::triggered, this, &MediaActions::ImportMaps);
+    // Each handler runs guarded: an error shows in the bin, what it pushed stays one step.
+    const std::pair<QAction*, void (MediaActions::*)()> handlers[] = {
+        {d->importMedia, &MediaActions::ImportMedia},
+        {d->importButton, &MediaActions::ImportMedia},
+        {d->importSequence, &MediaActions::ImportImageSequence},
+        {d->newComposite, &MediaActions::NewCompositeShot},
+        {d->newPlane, &MediaActions::NewPlane},
+        {d->newFolder, &MediaActions::NewFolder},
+        {d->newVoiceover, &MediaActions::RecordVoiceover},
+        {d->cut, &MediaActions::CutSelection},
+        {d->copy, &MediaActions::CopySelection},
+        {d->paste, &MediaActions::Paste},
+        {d->duplicate, &MediaActions::Duplicate},
+        {d->removeUnused, &MediaActions::RemoveUnused},
+        {d->rename, &MediaActions::Rename},
+        {d->reload, &MediaActions::Reload},
+        {d->makeComposite, &MediaActions::MakeCompositeShotFromSelection},
+        {d->relink, &MediaActions::Relink},
+        {d->properties, &MediaActions::ShowProperties},
+        {d->importMaps, &MediaActions::ImportMaps},
+    };
+    for (const auto& [action, handler] : handlers)
+        connect(action, &QAction::triggered, this,
+                [this, handler = handler] { d->Guard([this, handler] { (this->*handler)(); }); });
+    connect(d->remove, &QAction::triggered, this, [this] { d->Guard([this] { RemoveSelection(); }); });
     connect(d->selectAll, &QAction::triggered, this, [this] {
         if (d->tree)
             d->tree->selectAll();
@@ -351,6 +361,16 @@ QAction* MediaActions::RelinkAction() const { return d->relink; }
 QAction* MediaActions::PropertiesAction() const { return d->properties; }
 
 QAction* MediaActions::ImportMapsAction() const { return d->importMaps; }
+
+void MediaActions::Private::Guard(const std::function<void()>& handler) const
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        if (tree)
+            tree->DisplayWarning(QString::fromLocal8Bit(error.what()));
+    }
+}
 
 std::shared_ptr<ledra::AbstractAsset> MediaActions::Private::SingleSelectedAsset() const
 {
@@ -732,14 +752,7 @@ void MediaActions::Paste()
     // Folders go only into the folder layout.
     if (d->tree->IsFlatLayout() && MediaCommon::PayloadHasFolderCopies(payload))
         return;
-    std::vector<qvtl::QvID> ids;
-    try {
-        ids = MediaCommon::PasteMediaData(model, payload, d->tree->CurrentFolder());
-    } catch (const std::exception& error) {
-        // What was filed before stays as the one step; the bin says what went wrong.
-        d->tree->DisplayWarning(QString::fromLocal8Bit(error.what()));
-        return;
-    }
+    const auto ids = MediaCommon::PasteMediaData(model, payload, d->tree->CurrentFolder());
     QList<qvtl::QvID> shown;
     for (const auto& id : ids)
         if (d->tree->ItemForID(id))

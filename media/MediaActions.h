@@ -70,8 +70,8 @@ public:
     /// went ahead.
     void CutSelection();
     /// "Paste" (Ctrl+V): the clipboard's bin items filed in the current folder as one step
-    /// "Paste Item(s)" and selected; folders only into the folder layout. A failure shows in
-    /// the bin's warning box.
+    /// "Paste Item(s)" and selected; folders only into the folder layout. Errors of the
+    /// data-model library pass to the caller (from the action, to the bin's warning box).
     void Paste();
     /// "Relink...": a new file for the one selected media, image or 3D model animation, one step.
     void Relink();

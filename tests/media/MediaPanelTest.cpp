@@ -1409,7 +1409,7 @@ TEST_F(BinActionsTest, AFolderPayloadPastesOnlyIntoTheFolderLayoutAndADeclinedCu
     EXPECT_NE(before, folders);
 }
 
-TEST_F(BinActionsTest, ADamagedPayloadShowsTheReasonAndFilesNothing)
+TEST_F(BinActionsTest, ADamagedPayloadFromThePasteActionShowsTheReasonInTheBinAndFilesNothing)
 {
     BuildWithKeys();
     auto* mime = new QMimeData;
@@ -1422,7 +1422,7 @@ TEST_F(BinActionsTest, ADamagedPayloadShowsTheReasonAndFilesNothing)
     const int steps = Undo()->count();
     {
         zdtest::BoxAnswerer ok(QMessageBox::Ok);
-        panel->Actions()->Paste();
+        panel->Actions()->PasteAction()->trigger();
         ASSERT_EQ(ok.texts.size(), 1);
         EXPECT_FALSE(ok.texts.first().isEmpty());
     }
