@@ -110,6 +110,8 @@ struct MediaActions::Private {
     QAction* relink = nullptr;
     QAction* properties = nullptr;
     QAction* importMaps = nullptr;
+    /// Whether the clipboard holds bin data, as of its last change.
+    bool clipboardHasBinData = false;
     QPointer<common::AssetPreRenderMenu> preRenderMenu;
     QPointer<proxy::ProxyMediaMenu> proxyMenu;
     QPointer<common::ExportCompositionActionGroup> exportGroup;
@@ -699,18 +701,19 @@ QByteArray ClipboardPayload()
 
 bool MediaActions::PasteAllowed(int groupBy) const
 {
-    const QByteArray payload = ClipboardPayload();
-    if (payload.isEmpty())
+    // The clipboard is asked only when it changes, or when the layout needs its content.
+    if (!d->clipboardHasBinData)
         return false;
     if (groupBy == 1001)
         return true;
-    return groupBy == 1000 && !MediaCommon::PayloadHasFolderCopies(payload);
+    return groupBy == 1000 && !MediaCommon::PayloadHasFolderCopies(ClipboardPayload());
 }
 
 void MediaActions::UpdatePasteFromClipboard()
 {
+    d->clipboardHasBinData = !ClipboardPayload().isEmpty();
     if (d->paste)
-        d->paste->setEnabled(!ClipboardPayload().isEmpty());
+        d->paste->setEnabled(d->clipboardHasBinData);
 }
 
 void MediaActions::CopySelection()
