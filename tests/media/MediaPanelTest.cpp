@@ -80,6 +80,17 @@ std::shared_ptr<SolidAsset> Plane(const wchar_t* name)
     return SolidAsset::Create(name, KespColor(0, 0, 1, 1, false), 32, 16, 1.0);
 }
 
+/// The settings of a small composite shot.
+CompositionAssetInfo ShotInfo(const wchar_t* name, int width = 32, int height = 16, int duration = 10)
+{
+    CompositionAssetInfo info;
+    info.name = name;
+    info.width = width;
+    info.height = height;
+    info.duration = duration;
+    return info;
+}
+
 class MediaPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -1012,11 +1023,7 @@ TEST_F(BinRemovalTest, UsedSelectionAsksUnusedGoesInOneStepAndDuplicatesAreOneSt
     inner->AppendAsset(deep);
     project->Assets().All().PushBack(deep);
     Build();
-    CompositionAssetInfo info;
-    info.name = L"user";
-    info.width = 32;
-    info.height = 16;
-    info.duration = 10;
+    const CompositionAssetInfo info = ShotInfo(L"user");
     MediaCommon::MakeCompositeShot(model, info, nullptr, deep);
     ASSERT_GT(deep->Instances().Size(), 0u);
     const int steps = Undo()->count();
@@ -1389,11 +1396,7 @@ TEST_F(BinActionsTest, AFolderPayloadPastesOnlyIntoTheFolderLayoutAndADeclinedCu
     EXPECT_TRUE(actions->PasteAction()->isEnabled()) << "assets alone paste in any layout";
 
     // A used selection whose removal is declined: the bin and the clipboard stay.
-    CompositionAssetInfo info;
-    info.name = L"user";
-    info.width = 32;
-    info.height = 16;
-    info.duration = 10;
+    const CompositionAssetInfo info = ShotInfo(L"user");
     MediaCommon::MakeCompositeShot(model, info, nullptr, bPlane);
     const QByteArray before = QGuiApplication::clipboard()->mimeData()->data(MediaCommon::MediaTreeFormat());
     const int stepsBefore = Undo()->count();
@@ -1506,11 +1509,7 @@ TEST_F(BinActionsTest, TheExportProxyAndPreRenderEntriesHandTheSelectionToTheirS
     document->SetPreRenderManager(preRenders);
     BuildWithKeys();
     auto* actions = panel->Actions().get();
-    CompositionAssetInfo info;
-    info.name = L"Graded";
-    info.width = 32;
-    info.height = 16;
-    info.duration = 10;
+    const CompositionAssetInfo info = ShotInfo(L"Graded");
     const auto graded = project->Assets().GetByID(
         MediaCommon::MakeCompositeShot(model, info, nullptr, project->Bin()->Assets().front()));
     ASSERT_TRUE(graded);
@@ -1561,11 +1560,7 @@ TEST_F(BinActionsTest, AShotMadeAroundA3DModelHoldsItsLayerUnderANewCameraInOneS
     BuildWithKeys();
     Select({teapot->ID()});
     EXPECT_TRUE(panel->Actions()->MakeCompositeShotAction()->isEnabled());
-    CompositionAssetInfo info;
-    info.name = L"Around";
-    info.width = 200;
-    info.height = 100;
-    info.duration = 40;
+    const CompositionAssetInfo info = ShotInfo(L"Around", 200, 100, 40);
     const int steps = Undo()->count();
     const auto id = MediaCommon::MakeCompositeShot(model, info, nullptr, teapot);
     ASSERT_EQ(Undo()->count(), steps + 1);
