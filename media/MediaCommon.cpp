@@ -8,14 +8,23 @@
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/LayerAssetInstance.h"
 #include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/sequence/AbstractSequenceTrack.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/VisualObject.h"
 
 #include "app/ContentInstaller.h"
 #include "app/KespApplication.h"
 #include "app/KespDocument.h"
 #include "commands/AssetUtilities.h"
+#include "commands/ClipCommands.h"
 #include "commands/ConnectAssetInstancesCmd.h"
 #include "commands/InsertFolderCmd.h"
+#include "commands/RemoveObjectCmd.h"
+#include "commands/ReplaceLayerAssetCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -517,6 +526,94 @@ bool MatchesSearch(const QString& text, const TreeWidgetItem& row)
     case common::TypeCompositionAsset:
     case common::TypeModel3DAsset: return contains(row.Name());
     default: return false;
+    }
+}
+
+namespace {
+
+/// Whether `shot` is `inner` or shows it through asset layers at any depth. Walks with a list of
+/// its own and visits each composite shot once, so neither deep nor cyclic nesting can run away.
+bool HoldsComposition(const ledra::AssetList& assets, const std::shared_ptr<ledra::CompositionAsset>& shot,
+                      const qvtl::QvID& inner)
+{
+    std::vector<std::shared_ptr<ledra::CompositionAsset>> pending{shot};
+    std::unordered_set<qvtl::QvID> seen;
+    while (!pending.empty()) {
+        const auto current = pending.back();
+        pending.pop_back();
+        if (!current || !seen.insert(current->ID()).second)
+            continue;
+        if (current->ID() == inner)
+            return true;
+        for (const auto& layer : current->Layers()) {
+            if (layer->Type() != ledra::LayerType_Asset)
+                continue;
+            const auto used = assets.GetByID(static_cast<const ledra::AssetLayer&>(*layer).AssetID());
+            if (used && used->Type() == ledra::AssetType_Composition)
+                pending.push_back(std::static_pointer_cast<ledra::CompositionAsset>(used));
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void ReplaceAsset(const std::shared_ptr<MediaModel>& model, const qvtl::QvID& replacementId,
+                  const qvtl::QvID& replacedId)
+{
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project)
+        return;
+    const auto replacement = project->Assets().GetByID(replacementId);
+    const auto replaced = project->Assets().GetByID(replacedId);
+    if (!replacement || !replaced || replacement == replaced || replaced->Instances().Size() == 0)
+        return;
+    std::vector<std::shared_ptr<ledra::AbstractAssetInstance>> instances;
+    replaced->Instances().ForEach([&instances](const std::shared_ptr<ledra::AbstractAssetInstance>& instance) {
+        if (instance && instance->InstanceKind() >= 0 && instance->InstanceKind() <= 2)
+            instances.push_back(instance);
+    });
+    const auto replacementShot = replacement->Type() == ledra::AssetType_Composition
+        ? std::static_pointer_cast<ledra::CompositionAsset>(replacement)
+        : nullptr;
+    const auto sequence = project->Sequence();
+    common::CommandTransaction transaction(model, Tr("Replace Asset"));
+    for (const auto& instance : instances) {
+        if (instance->InstanceKind() == 2) {
+            const auto& owner = static_cast<const ledra::LayerAssetInstance&>(*instance).Layer();
+            const auto parent = project->Assets().GetByID(owner.ParentCompositionID());
+            if (!parent || parent->Type() != ledra::AssetType_Composition)
+                continue;
+            const auto shot = std::static_pointer_cast<ledra::CompositionAsset>(parent);
+            // A shot cannot show itself: such layers stay as they are.
+            if (replacementShot && HoldsComposition(project->Assets(), replacementShot, shot->ID()))
+                continue;
+            const auto layer = std::dynamic_pointer_cast<ledra::AssetLayer>(shot->FindLayerByID(owner.ID()));
+            if (!layer)
+                continue;
+            common::CommandTransaction clip(model,
+                                            QCoreApplication::translate("CompositionTools", "Replace Clip Asset"));
+            common::CommonModel::Push(model,
+                                      new common::ReplaceLayerAssetCmd(model, shot, layer, replacement, nullptr));
+            continue;
+        }
+        const auto& owner = static_cast<const ledra::SequenceAssetInstance&>(*instance).Clip();
+        const auto object = sequence ? sequence->FindSequenceObjectByID(owner.ID()) : nullptr;
+        if (!object)
+            continue;
+        const bool visual = instance->InstanceKind() == 0;
+        if (visual ? !replacement->HasVideo() : !replacement->HasAudio()) {
+            // The new asset has nothing for this clip to show or play.
+            if (const auto track = sequence->FindSequenceTrackByID(object->ParentTrackID()))
+                common::CommonModel::Push(model, new common::RemoveObjectCmd(model, object, track));
+            continue;
+        }
+        if (visual) {
+            if (const auto clip = std::dynamic_pointer_cast<ledra::VisualObject>(object))
+                common::CommonModel::Push(model, new common::ReplaceObjectAssetCmd(model, clip, replacement));
+        } else if (const auto clip = std::dynamic_pointer_cast<ledra::AssetAudioObject>(object)) {
+            common::CommonModel::Push(model, new common::ReplaceObjectAssetCmd(model, clip, replacement));
+        }
     }
 }
 

@@ -95,6 +95,14 @@ std::vector<qvtl::QvID> InsertImportedCompositeShot(const std::shared_ptr<MediaM
 /// identifiers of everything filed.
 std::vector<qvtl::QvID> InsertCompositeShotFile(const std::shared_ptr<MediaModel>& model, const QString& path,
                                                 const QString& contentFolder, QWidget* widget, bool editable);
+/// Makes every visual clip, audio clip and asset layer that uses the asset `replacedId` use the
+/// asset `replacementId` instead, as one step "Replace Asset": a clip whose new asset lacks its
+/// kind of content (pictures for a visual clip, sound for an audio clip) goes. A layer of a
+/// composite shot that the replacement is, or holds at any depth, is left as it is, since the
+/// shot would show itself. Nothing to replace leaves no step.
+void ReplaceAsset(const std::shared_ptr<MediaModel>& model, const qvtl::QvID& replacementId,
+                  const qvtl::QvID& replacedId);
+
 /// The MIME type of the bin's drags and clipboard data: "application/kesp-media-tree-" and the
 /// application's version, so editors of other versions do not take each other's data.
 QString MediaTreeFormat();

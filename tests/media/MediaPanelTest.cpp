@@ -28,8 +28,14 @@
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/qvmedia/QvMediaBackend.h"
 #include "exporter/ExportTask.h"
 #include "exporter/ExportTaskManager.h"
@@ -1578,6 +1584,60 @@ TEST_F(BinActionsTest, AShotMadeAroundA3DModelHoldsItsLayerUnderANewCameraInOneS
     EXPECT_EQ(layer->Model3DAssetInstances().At(0)->ParentCompositionID(), made->ID());
     Undo()->undo();
     EXPECT_FALSE(project->Assets().GetByID(id));
+}
+
+TEST_F(BinActionsTest, ReplaceAssetSwapsClipsAndLayersInOneStepAndNeverNestsAShotInItself)
+{
+    BuildWithKeys();
+    const auto bPlane = project->Bin()->Assets().front(); // "b plane"
+    const auto aPlane = folder->Assets().front(); // "a plane"
+    const auto sequence = project->Sequence();
+    ASSERT_TRUE(sequence);
+    const auto video = VideoTrack::Create(L"V1");
+    const auto audio = AudioTrack::Create(L"A1");
+    sequence->InsertVideoTrack(0, video);
+    sequence->InsertAudioTrack(0, audio);
+    const auto picture = AssetVisualObject::Create(bPlane);
+    picture->SetFrames(0, 20);
+    video->InsertObject(picture);
+    bPlane->Instances().Append(picture->AssetInstance());
+    const auto sound = AssetAudioObject::Create(bPlane);
+    sound->SetFrames(0, 20);
+    audio->InsertObject(sound);
+    bPlane->Instances().Append(sound->AssetInstance());
+    const auto user = std::static_pointer_cast<CompositionAsset>(
+        project->Assets().GetByID(MediaCommon::MakeCompositeShot(model, ShotInfo(L"user"), nullptr, bPlane)));
+    const auto layer = std::static_pointer_cast<AssetLayer>(user->Layers().At(0));
+    ASSERT_EQ(layer->AssetID(), bPlane->ID());
+
+    // A plane has pictures but no sound: the visual clip and the layer show it, the audio clip goes.
+    const int steps = Undo()->count();
+    MediaCommon::ReplaceAsset(model, aPlane->ID(), bPlane->ID());
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Replace Asset"));
+    EXPECT_EQ(picture->AssetInstance()->AssetID(), aPlane->ID());
+    EXPECT_FALSE(sequence->FindSequenceObjectByID(sound->ID()));
+    EXPECT_EQ(layer->AssetID(), aPlane->ID());
+    Undo()->undo();
+    EXPECT_EQ(picture->AssetInstance()->AssetID(), bPlane->ID());
+    EXPECT_TRUE(sequence->FindSequenceObjectByID(sound->ID()));
+    EXPECT_EQ(layer->AssetID(), bPlane->ID());
+
+    // A shot that holds "user" would show itself inside "user": the layer stays, no step.
+    const auto lonely = Plane(L"lonely");
+    File(nullptr, lonely);
+    const auto inner = std::static_pointer_cast<CompositionAsset>(
+        project->Assets().GetByID(MediaCommon::MakeCompositeShot(model, ShotInfo(L"inner"), nullptr, lonely)));
+    const auto outer = MediaCommon::MakeCompositeShot(model, ShotInfo(L"outer"), nullptr, inner);
+    const int before = Undo()->count();
+    MediaCommon::ReplaceAsset(model, outer, lonely->ID());
+    EXPECT_EQ(Undo()->count(), before);
+    EXPECT_EQ(std::static_pointer_cast<AssetLayer>(inner->Layers().At(0))->AssetID(), lonely->ID());
+    // An asset nothing uses: no step either.
+    const auto unused = Plane(L"unused");
+    File(nullptr, unused);
+    MediaCommon::ReplaceAsset(model, aPlane->ID(), unused->ID());
+    EXPECT_EQ(Undo()->count(), before);
 }
 
 } // namespace
