@@ -5,7 +5,9 @@
 #include "commands/AssetUtilities.h"
 #include "common/AssetEditing.h"
 #include "common/CommandTransaction.h"
+#include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
+#include "common/Message.h"
 #include "common/PanelType.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
@@ -264,7 +266,6 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
 
     if (tree) {
         connect(tree, &MediaTreeWidget::SignalImportMedia, this, &MediaActions::ImportMedia);
-        connect(tree, &QTreeWidget::itemSelectionChanged, this, &MediaActions::UpdateActions);
         d->contextMenu = new QMenu(tree);
         d->newMenu = d->contextMenu->addMenu(tr("New"));
         for (QAction* action : {d->newComposite, d->newPlane, d->newVoiceover})
@@ -323,6 +324,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         connect(document->Signals().get(), &common::KespSignals::InsertMediaAsset, this, importOne);
         connect(document->Signals().get(), &common::KespSignals::InsertCompShot, this, importOne);
     }
+    SetModel(model);
     LivingActions().push_back(this);
     // Nothing is selected yet: the rules start from there.
     UpdateActions();
@@ -330,6 +332,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
 
 MediaActions::~MediaActions()
 {
+    Detach();
     auto& living = LivingActions();
     living.erase(std::remove(living.begin(), living.end(), this), living.end());
 }
@@ -383,6 +386,22 @@ std::shared_ptr<ledra::AbstractAsset> MediaActions::Private::SingleSelectedAsset
         return nullptr;
     const auto* row = static_cast<const TreeWidgetItem*>(selected.first());
     return row->Kind() == 1400 ? nullptr : project->Assets().GetByID(row->ID());
+}
+
+void MediaActions::OnMessage(const common::Message& message)
+{
+    if (message.Type() == common::MsgSelectionChanged) {
+        UpdateActions();
+        return;
+    }
+    if (message.Type() != common::MsgFieldChange)
+        return;
+    // 2814: a media asset's proxy state; 11000: the project's record of its current timeline.
+    const int field = static_cast<const common::FieldChangeMsg&>(message).field;
+    if (field == 2814)
+        UpdateSubmenus();
+    else if (field == 11000)
+        UpdateVoiceoverStartFrame();
 }
 
 void MediaActions::UpdateSubmenus()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ModelObserverAdaptor.h"
 #include "qvtl/QvID.h"
 
 #include <QObject>
@@ -29,7 +30,7 @@ class MediaTreeWidget;
 /// the text while the context menu is open, object name, shortcut context, keyboard command
 /// registered under the panel's identifier), added to the bin tree so its keys act there, and
 /// enabled by the selection, the clipboard and the project.
-class MediaActions : public QObject {
+class MediaActions : public QObject, public common::ModelObserverAdaptor<MediaModel> {
     Q_OBJECT
 
 public:
@@ -134,6 +135,9 @@ public:
     void ShowContextMenu(const QPoint& pos);
     /// Runs every enable rule that follows the selection.
     void UpdateActions();
+    /// The bin's selection (kind 10) runs the rules; a media asset's proxy state (field 2814)
+    /// the proxy submenu's, the project's current timeline (field 11000) the voiceover's.
+    void OnMessage(const common::Message& message) override;
 
     /// Asks for files and brings them into the bin as one undo step "Add New Media".
     void ImportMedia();

@@ -12,6 +12,7 @@
 #include "common/MoveMsg.h"
 #include "common/PanelType.h"
 #include "common/RemoveMsg.h"
+#include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -181,6 +182,7 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
         }
         UpdateItemIcon(row);
     };
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &MediaTreeWidget::SlotItemSelectionChanged);
     connect(this, &QTreeWidget::itemExpanded, this, [expansion](QTreeWidgetItem* item) { expansion(item, true); });
     connect(this, &QTreeWidget::itemCollapsed, this, [expansion](QTreeWidgetItem* item) { expansion(item, false); });
 }
@@ -640,6 +642,21 @@ void MediaTreeWidget::RenameAsset(std::shared_ptr<ledra::AbstractAsset> asset)
 {
     if (AbstractMediaWidget* widget = asset ? RowWidget(asset->ID()) : nullptr)
         widget->BeginRename();
+}
+
+void MediaTreeWidget::SlotItemSelectionChanged()
+{
+    const auto model = Model();
+    if (!model)
+        return;
+    QHash<int, QList<qvtl::QvID>> selection;
+    for (QTreeWidgetItem* item : selectedItems()) {
+        const auto* row = static_cast<const TreeWidgetItem*>(item);
+        selection[row->Kind()].append(row->ID());
+    }
+    SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 0);
+    message.broadcast = true;
+    model->Notify(message);
 }
 
 void MediaTreeWidget::ShowAssetProperties(std::shared_ptr<ledra::AbstractAsset> asset)

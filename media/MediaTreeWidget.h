@@ -130,6 +130,7 @@ public slots:
     /// Makes the asset's row the only selected and current one and opens the asset's settings
     /// dialog; what it commits is one undo step.
     void ShowAssetProperties(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
+
     /// A new composite shot of the dialog's settings in the current folder ("Insert Asset"),
     /// selected and opened.
     void SlotInsertCompositionAssetFromDialog(const kesp::ui::common::CompositionAssetInfo& assetInfo);
@@ -137,6 +138,11 @@ public slots:
     /// selected and opened.
     void SlotMakeCompositeFromAsset(std::shared_ptr<kesp::ledra::AbstractAsset> asset,
                                     const kesp::ui::common::CompositionAssetInfo& assetInfo);
+
+protected slots:
+    /// Posts the selection on the media model: the selected rows' identifiers by their kind,
+    /// broadcast, no primary object. The bin's actions follow it.
+    void SlotItemSelectionChanged();
 
 signals:
     /// A double click on empty space.

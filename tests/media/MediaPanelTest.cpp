@@ -14,10 +14,12 @@
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
 #include "common/PanelType.h"
 #include "common/RemoveMsg.h"
+#include "common/SelectionChangedMsg.h"
 #include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
 #include "dialogs/AssetSettingsDialogs.h"
@@ -1638,6 +1640,48 @@ TEST_F(BinActionsTest, ReplaceAssetSwapsClipsAndLayersInOneStepAndNeverNestsASho
     File(nullptr, unused);
     MediaCommon::ReplaceAsset(model, aPlane->ID(), unused->ID());
     EXPECT_EQ(Undo()->count(), before);
+}
+
+class SelectionLog : public CommonModel::Observer {
+public:
+    using CommonModel::Observer::SetObservedModel;
+    void OnMessage(const Message& message) override
+    {
+        if (message.Type() == MsgSelectionChanged)
+            selections.push_back(static_cast<const SelectionChangedMsg&>(message));
+    }
+    std::vector<SelectionChangedMsg> selections;
+};
+
+TEST_F(BinActionsTest, TheTreePostsItsSelectionByKindAndTheActionsFollowTheModelsMessages)
+{
+    BuildWithKeys();
+    SelectionLog log;
+    log.SetObservedModel(model);
+    const auto bPlane = project->Bin()->Assets().front();
+    Select({bPlane->ID(), shot->ID(), folder->ID()});
+    ASSERT_FALSE(log.selections.empty());
+    const SelectionChangedMsg& last = log.selections.back();
+    EXPECT_TRUE(last.broadcast);
+    EXPECT_EQ(last.primaryType, 1000);
+    EXPECT_TRUE(last.primaryID.IsNull());
+    EXPECT_EQ(last.selection.value(TypeSolidAsset), QList<qvtl::QvID>{bPlane->ID()});
+    EXPECT_EQ(last.selection.value(TypeCompositionAsset), QList<qvtl::QvID>{shot->ID()});
+    EXPECT_EQ(last.selection.value(TypeBinFolder), QList<qvtl::QvID>{folder->ID()});
+    EXPECT_TRUE(panel->Actions()->RemoveAction()->isEnabled());
+
+    // The project's record of its current timeline changes: the voiceover follows at once.
+    auto* voiceover = panel->Actions()->NewVoiceoverAction();
+    ASSERT_FALSE(voiceover->isEnabled());
+    project->Metadata().SetIntegerValue(project->ID(), 11000, 1200);
+    project->Metadata().SetQvIDValue(project->ID(), 11001, project->Sequence()->ID());
+    FieldChangeMsg change;
+    change.type = 1000;
+    change.id = project->ID();
+    change.field = 11000;
+    model->Notify(change);
+    EXPECT_TRUE(voiceover->isEnabled());
+    log.Detach();
 }
 
 } // namespace
