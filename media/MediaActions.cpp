@@ -17,6 +17,7 @@
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
+#include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
@@ -33,6 +34,7 @@
 #include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
 #include "prerender/ProxyMediaMenu.h"
+#include "projectio/FileUtilities.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
 #include "projectio/ProjectPaths.h"
@@ -112,6 +114,7 @@ struct MediaActions::Private {
     QAction* relink = nullptr;
     QAction* properties = nullptr;
     QAction* importMaps = nullptr;
+    QAction* openFileLocation = nullptr;
     /// Whether the clipboard holds bin data, as of its last change.
     bool clipboardHasBinData = false;
     QPointer<common::AssetPreRenderMenu> preRenderMenu;
@@ -124,6 +127,9 @@ struct MediaActions::Private {
     /// Runs an action's handler; an error it raises shows in the bin's warning box, and what it
     /// pushed before stays as its one step (the transactions close on the way out).
     void Guard(const std::function<void()>& handler) const;
+    /// The file of the one selected media, image or 3D model animation asset while that file is
+    /// there; empty otherwise.
+    QString FileOfSelection() const;
     /// The one selected row's asset when exactly one asset row is selected, else null.
     std::shared_ptr<ledra::AbstractAsset> SingleSelectedAsset() const;
     QPointer<QMenu> contextMenu;
@@ -204,6 +210,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         {&P::selectAll, QT_TR_NOOP("Select All"), "", "selectAll", widget, 15},
         {&P::collapseAll, QT_TR_NOOP("Collapse All"), "", "", widget, 0},
         {&P::importMaps, QT_TR_NOOP("Import Maps"), "", "", widget, 0},
+        {&P::openFileLocation, QT_TR_NOOP("Open File Location..."), "", "", widget, 0},
     };
     auto* group = new QActionGroup(this);
     group->setExclusive(false);
@@ -244,6 +251,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         {d->relink, &MediaActions::Relink},
         {d->properties, &MediaActions::ShowProperties},
         {d->importMaps, &MediaActions::ImportMaps},
+        {d->openFileLocation, &MediaActions::OpenFileLocation},
     };
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this,
@@ -279,7 +287,8 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         for (QAction* action : {d->selectAll, d->cut, d->copy, d->paste, d->duplicate})
             d->contextMenu->addAction(action);
         d->contextMenu->addSeparator();
-        for (QAction* action : {d->remove, d->rename, d->reload, d->importMaps, d->makeComposite, d->relink})
+        for (QAction* action :
+             {d->remove, d->rename, d->reload, d->importMaps, d->openFileLocation, d->makeComposite, d->relink})
             d->contextMenu->addAction(action);
         d->contextMenu->addSeparator();
         d->contextMenu->addAction(d->removeUnused);
@@ -477,6 +486,42 @@ QMenu* MediaActions::ProxyMenu() const { return d->proxyMenu; }
 QMenu* MediaActions::PreRenderMenu() const { return d->preRenderMenu; }
 
 QMenu* MediaActions::AddToExportMenu() const { return d->exportMenu; }
+
+QString MediaActions::Private::FileOfSelection() const
+{
+    const auto asset = SingleSelectedAsset();
+    if (!asset)
+        return QString();
+    switch (asset->Type()) {
+    case ledra::AssetType_Media: {
+        const auto& media = static_cast<const ledra::MediaAsset&>(*asset);
+        return media.MediaFileStatus() == ledra::MediaAsset::MediaFileStatus_Missing
+            ? QString()
+            : QString::fromStdWString(media.Filename());
+    }
+    case ledra::AssetType_Image: {
+        const auto& image = static_cast<const ledra::ImageAsset&>(*asset);
+        return image.Status() == ledra::ImageAsset::Status_Missing ? QString()
+                                                                   : QString::fromStdWString(image.Filename());
+    }
+    case ledra::AssetType_Model3DAnimation: {
+        const auto& animation = static_cast<const ledra::Model3DAnimationAsset&>(*asset);
+        return animation.Status() == ledra::Model3DAnimationAsset::Status_Missing
+            ? QString()
+            : QString::fromStdWString(animation.Filename());
+    }
+    default: return QString();
+    }
+}
+
+void MediaActions::OpenFileLocation()
+{
+    const QString path = d->FileOfSelection();
+    if (!path.isEmpty())
+        common::FileUtilities::RevealInExplorer(path);
+}
+
+QAction* MediaActions::OpenFileLocationAction() const { return d->openFileLocation; }
 
 void MediaActions::Relink()
 {
@@ -692,6 +737,7 @@ void MediaActions::UpdateActions()
     const bool models = std::any_of(selected.begin(), selected.end(), [](const QTreeWidgetItem* item) {
         return static_cast<const TreeWidgetItem*>(item)->Kind() == 1405;
     });
+    d->openFileLocation->setEnabled(!d->FileOfSelection().isEmpty());
     d->importMaps->setEnabled(models);
     d->importMaps->setVisible(models);
     UpdateSubmenus();

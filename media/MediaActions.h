@@ -93,6 +93,10 @@ public:
     void DestroyProxies(std::vector<std::shared_ptr<kesp::ledra::MediaAsset>> mediaAssets);
     void CreatePreRenders(std::vector<std::shared_ptr<kesp::ledra::CompositionAsset>> compositionAssets);
     void DeletePreRenders(std::vector<std::shared_ptr<kesp::ledra::CompositionAsset>> compositionAssets);
+    /// "Open File Location...": the file browser on the one selected media, image or 3D model
+    /// animation, while its file is there.
+    void OpenFileLocation();
+    QAction* OpenFileLocationAction() const;
     QAction* RelinkAction() const;
     QAction* PropertiesAction() const;
     QAction* ImportMapsAction() const;

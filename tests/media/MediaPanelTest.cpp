@@ -1182,6 +1182,7 @@ TEST_F(BinActionsTest, EveryActionHasItsTextNameContextCommandKeyAndToolTipAndAc
         {actions->RelinkAction(), "Relink...", "", widget, 0, ""},
         {actions->PropertiesAction(), "Properties", "", widget, 0, ""},
         {actions->ImportMapsAction(), "Import Maps", "", widget, 0, ""},
+        {actions->OpenFileLocationAction(), "Open File Location...", "", widget, 0, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -1229,6 +1230,7 @@ TEST_F(BinActionsTest, TheContextMenuListsItsEntriesInOrderWithDottedTextsOnlyWh
                                "Remove",
                                "Rename",
                                "Reload",
+                               "Open File Location...",
                                "Make Composite Shot...",
                                "Relink...",
                                "-",
@@ -1259,6 +1261,10 @@ TEST_F(BinActionsTest, TheRulesFollowTheSelection)
     auto locked = CompositionAsset::Create(L"Locked", settings);
     locked->Template().SetEditable(false);
     File(nullptr, locked);
+    auto still = ImageAsset::Create(Fixture("still.png").toStdWString());
+    File(nullptr, still);
+    auto gone = ImageAsset::Create(Fixture("no such picture.png").toStdWString());
+    File(nullptr, gone);
     BuildWithKeys();
     auto* actions = panel->Actions().get();
     const auto bPlane = project->Bin()->Assets().front();
@@ -1291,6 +1297,27 @@ TEST_F(BinActionsTest, TheRulesFollowTheSelection)
         EXPECT_TRUE(actions->CollapseAllAction()->isEnabled());
         EXPECT_TRUE(actions->NewFolderAction()->isEnabled());
         EXPECT_FALSE(actions->ImportMapsAction()->isVisible()) << "no 3D model selected";
+    }
+
+    // "Open File Location..." only for one media, image or animation whose file is there.
+    struct Place {
+        const char* name;
+        std::vector<qvtl::QvID> selection;
+        bool enabled;
+    };
+    for (const Place& c :
+         {Place{"an image that is there", {still->ID()}, true},
+          Place{"an image whose file is gone", {gone->ID()}, false},
+          Place{"a media file that is there", {clipA->ID()}, true}, Place{"a plane", {bPlane->ID()}, false},
+          Place{"two rows", {still->ID(), clipA->ID()}, false}}) {
+        SCOPED_TRACE(c.name);
+        Tree()->clearSelection();
+        for (const auto& id : c.selection) {
+            auto* row = Tree()->ItemForID(id);
+            ASSERT_TRUE(row);
+            row->setSelected(true);
+        }
+        EXPECT_EQ(actions->OpenFileLocationAction()->isEnabled(), c.enabled);
     }
 
     // Grouped by media type: no new folder, a group row cannot be renamed.
