@@ -38,6 +38,7 @@
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kesp::ui::media {
 
@@ -675,9 +676,13 @@ void MediaTreeWidget::GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>
     const auto project = model ? model->CurrentProject() : nullptr;
     if (!project)
         return;
+    // Each asset once, also when its group row is selected with it; the set keeps that linear.
+    std::unordered_set<const ledra::AbstractAsset*> taken;
+    for (const auto& asset : assets)
+        taken.insert(asset.get());
     auto addAsset = [&](const TreeWidgetItem* row) {
         if (const auto asset = project->Assets().GetByID(row->ID()))
-            if (std::find(assets.begin(), assets.end(), asset) == assets.end())
+            if (taken.insert(asset.get()).second)
                 assets.push_back(asset);
     };
     for (QTreeWidgetItemIterator it(const_cast<MediaTreeWidget*>(this), QTreeWidgetItemIterator::Selected); *it; ++it) {
