@@ -1,5 +1,7 @@
 #include "exporter/ExportTaskManager.h"
 
+#include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/project/Project.h"
 #include "exporter/ExportPresetManager.h"
 #include "exporter/ExportTask.h"
 #include "platform/KnownFolders.h"
@@ -84,6 +86,19 @@ void ExportTaskManager::AppendTask(const ExportTaskPtr& task)
     m_queue.Add(task);
     emit Success();
     emit TaskWasInserted(task, int32_t(m_tasks.size() - 1), true);
+}
+
+ExportTaskPtr ExportTaskManager::CreateCompositionTask(const std::shared_ptr<ledra::CompositionAsset>& composition, int,
+                                                       const QString& outputPath)
+{
+    if (!composition)
+        return nullptr;
+    const auto project = Project();
+    auto task =
+        std::make_shared<ExportTask>(QString::fromStdWString(composition->Name()),
+                                     project ? QString::fromStdWString(project->Name()) : QString(), outputPath);
+    AppendTask(task);
+    return task;
 }
 
 QString ExportTaskManager::StandardQueueFilePath()

@@ -12,6 +12,7 @@
 
 namespace kesp::ledra {
 class AbstractPluginManager;
+class CompositionAsset;
 class Project;
 } // namespace kesp::ledra
 
@@ -74,6 +75,11 @@ public:
     /// Appends to the list and the queue (which starts it when it runs), then announces it. An
     /// `ExportTask` is run through the delegate when it starts.
     void AppendTask(const ExportTaskPtr& task);
+    /// A task for the composite shot, named after it, with `outputPath` (empty: none yet),
+    /// appended to the queue; null for a null shot. The task does not keep `exportArea` yet:
+    /// the queue's tasks carry no range of their own so far.
+    ExportTaskPtr CreateCompositionTask(const std::shared_ptr<ledra::CompositionAsset>& composition, int exportArea,
+                                        const QString& outputPath);
 
     /// The queue file: "<application data folder>/ExportQueue.cveq".
     static QString StandardQueueFilePath();

@@ -3,9 +3,14 @@
 #include "app/KespDocument.h"
 #include "app/KespUserPref.h"
 #include "commands/AssetUtilities.h"
+#include "common/AssetEditing.h"
 #include "common/CommandTransaction.h"
+#include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
+#include "common/Message.h"
+#include "common/PanelType.h"
 #include "common/ShortcutsController.h"
+#include "common/SignalSlotController.h"
 #include "dialogs/AssetSettingsDialogs.h"
 #include "engines/kivo/CursorUtilities.h"
 #include "engines/ledra/assets/CompositionAsset.h"
@@ -13,12 +18,14 @@
 #include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/MediaAssetReader.h"
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/media/MediaAudioStream.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/project/ProjectMetadata.h"
 #include "engines/ledra/sequence/EditorSequence.h"
+#include "exporter/ExportTaskManager.h"
 #include "media/AudioRecorderDialog.h"
 #include "media/AudioVideoMatching.h"
 #include "media/CompositionSettingsDialog.h"
@@ -28,25 +35,34 @@
 #include "media/MediaTreeWidget.h"
 #include "media/MergeAudioVideoDialog.h"
 #include "platform/KnownFolders.h"
+#include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
+#include "prerender/ProxyMediaMenu.h"
 #include "projectio/FileUtilities.h"
 #include "projectio/KespFileFilter.h"
 #include "projectio/MediaHandler.h"
 #include "projectio/ProjectPaths.h"
 #include "widgets/AssetCommands.h"
+#include "widgets/AssetPreRenderMenu.h"
+#include "widgets/ExportCompositionActionGroup.h"
 #include "widgets/FolderCommands.h"
 #include "widgets/ImageSequenceHelper.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -94,7 +110,27 @@ struct MediaActions::Private {
     QAction* rename = nullptr;
     QAction* duplicate = nullptr;
     QAction* reload = nullptr;
+    QAction* cut = nullptr;
+    QAction* copy = nullptr;
+    QAction* paste = nullptr;
+    QAction* selectAll = nullptr;
+    QAction* collapseAll = nullptr;
+    QAction* relink = nullptr;
+    QAction* properties = nullptr;
+    QAction* importMaps = nullptr;
     QAction* openFileLocation = nullptr;
+    /// Whether the clipboard holds bin data, as of its last change.
+    bool clipboardHasBinData = false;
+    QPointer<common::AssetPreRenderMenu> preRenderMenu;
+    QPointer<proxy::ProxyMediaMenu> proxyMenu;
+    QPointer<common::ExportCompositionActionGroup> exportGroup;
+    QPointer<QMenu> exportMenu;
+    /// The selection as the context menu last saw it.
+    std::vector<std::shared_ptr<ledra::BinFolder>> selectedFolders;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> selectedAssets;
+    /// Runs an action's handler; an error it raises shows in the bin's warning box, and what it
+    /// pushed before stays as its one step (the transactions close on the way out).
+    void Guard(const std::function<void()>& handler) const;
     QAction* openInDremo = nullptr;
     QAction* openInZavoraImage = nullptr;
     QAction* mergeAudioVideo = nullptr;
@@ -186,52 +222,110 @@ void MediaActions::Private::OpenInEditor(const QString& program)
         QMessageBox::warning(Parent(), QString(), MediaActions::tr("The file could not be opened."), QMessageBox::Ok);
 }
 
-MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWidget* tree, const qvtl::QvID&)
+MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWidget* tree, const qvtl::QvID& panelId)
     : QObject(nullptr)
     , d(std::make_unique<Private>())
 {
     d->model = model;
     d->tree = tree;
-    d->importMedia = new QAction(tr("Media..."), this);
-    d->importMedia->setObjectName(QStringLiteral("actionImportMedia"));
-    d->importMedia->setShortcutContext(Qt::ApplicationShortcut);
-    d->importButton = new QAction(tr("Import..."), this);
-    d->importButton->setObjectName(QStringLiteral("actionImportButton"));
-    d->importButton->setToolTip(tr("Import Media"));
-    d->newFolder = new QAction(tr("Folder"), this);
-    d->newFolder->setObjectName(QStringLiteral("actionNewFolder"));
-    d->newFolder->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(d->newFolder, &QAction::triggered, this, &MediaActions::NewFolder);
-    d->newComposite = new QAction(tr("Composite Shot"), this);
-    d->newComposite->setObjectName(QStringLiteral("actionNewCompositeShot"));
-    d->newComposite->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(d->newComposite, &QAction::triggered, this, &MediaActions::NewCompositeShot);
-    d->makeComposite = new QAction(tr("Make Composite Shot..."), this);
-    d->makeComposite->setObjectName(QStringLiteral("actionMakeCompositeShot"));
-    d->makeComposite->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    d->makeComposite->setEnabled(false);
-    connect(d->makeComposite, &QAction::triggered, this, &MediaActions::MakeCompositeShotFromSelection);
-    auto editing = [this](const QString& text, const char* name, void (MediaActions::*handler)()) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, handler);
-        return action;
+    using P = Private;
+    // One action of the bin: where it lives in the private record, its texts (the second, when
+    // not empty, while the context menu is open), object name, shortcut context and keyboard
+    // command (0: none).
+    struct ActionRow {
+        QAction* P::*member;
+        const char* text;
+        const char* dottedText;
+        const char* objectName;
+        Qt::ShortcutContext context;
+        quint32 command;
     };
-    d->remove = new QAction(tr("Remove"), this);
-    d->remove->setObjectName(QStringLiteral("remove"));
-    d->remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(d->remove, &QAction::triggered, this, [this] { RemoveSelection(); });
-    d->removeUnused = editing(tr("Remove Unused"), "removeUnused", &MediaActions::RemoveUnused);
-    d->rename = editing(tr("Rename"), "rename", &MediaActions::Rename);
-    d->duplicate = editing(tr("Duplicate"), "duplicate", &MediaActions::Duplicate);
-    d->reload = editing(tr("Reload"), "reload", &MediaActions::Reload);
-    d->openFileLocation = editing(tr("Open File Location..."), "openFileLocation", &MediaActions::OpenFileLocation);
-    d->openInDremo = editing(tr("Open in Dremo..."), "openInDremo", &MediaActions::OpenInDremo);
-    d->openInZavoraImage =
-        editing(tr("Open in Zavora Image..."), "openInZavoraImage", &MediaActions::OpenInZavoraImage);
+    constexpr auto widget = Qt::WidgetWithChildrenShortcut;
+    // QT_TR_NOOP: the texts are translated where the actions take them.
+    static const ActionRow rows[] = {
+        {&P::importMedia, QT_TR_NOOP("Media"), QT_TR_NOOP("Media..."), "", Qt::ApplicationShortcut, 52},
+        {&P::importSequence, QT_TR_NOOP("Image Sequence"), QT_TR_NOOP("Image Sequence..."), "", widget, 0},
+        {&P::newComposite, QT_TR_NOOP("Composite Shot"), QT_TR_NOOP("Composite Shot..."), "", widget, 50},
+        {&P::newPlane, QT_TR_NOOP("Plane"), QT_TR_NOOP("Plane..."), "", widget, 51},
+        {&P::newFolder, QT_TR_NOOP("Folder"), "", "", widget, 0},
+        {&P::newVoiceover, QT_TR_NOOP("Voiceover"), QT_TR_NOOP("Voiceover..."), "", Qt::ApplicationShortcut, 57},
+        {&P::cut, QT_TR_NOOP("Cut"), "", "cut", widget, 11},
+        {&P::copy, QT_TR_NOOP("Copy"), "", "copy", widget, 12},
+        {&P::paste, QT_TR_NOOP("Paste"), "", "paste", widget, 13},
+        {&P::duplicate, QT_TR_NOOP("Duplicate"), "", "duplicate", widget, 14},
+        {&P::remove, QT_TR_NOOP("Remove"), "", "remove", widget, 9},
+        {&P::removeUnused, QT_TR_NOOP("Remove Unused"), "", "removeUnused", widget, 0},
+        {&P::rename, QT_TR_NOOP("Rename"), "", "", widget, 10},
+        {&P::reload, QT_TR_NOOP("Reload"), "", "", widget, 0},
+        {&P::makeComposite, QT_TR_NOOP("Make Composite Shot..."), "", "", widget, 53},
+        {&P::relink, QT_TR_NOOP("Relink..."), "", "", widget, 0},
+        {&P::properties, QT_TR_NOOP("Properties"), "", "", widget, 0},
+        {&P::selectAll, QT_TR_NOOP("Select All"), "", "selectAll", widget, 15},
+        {&P::collapseAll, QT_TR_NOOP("Collapse All"), "", "", widget, 0},
+        {&P::importMaps, QT_TR_NOOP("Import Maps"), "", "", widget, 0},
+        {&P::openFileLocation, QT_TR_NOOP("Open File Location..."), "", "", widget, 0},
+        {&P::openInDremo, QT_TR_NOOP("Open in Dremo..."), "", "openInDremo", widget, 0},
+        {&P::openInZavoraImage, QT_TR_NOOP("Open in Zavora Image..."), "", "openInZavoraImage", widget, 0},
+        {&P::mergeAudioVideo, QT_TR_NOOP("Merge Audio/Video"), "", "mergeAudioVideo", widget, 0},
+    };
+    auto* group = new QActionGroup(this);
+    group->setExclusive(false);
+    const auto document = model ? model->Document() : nullptr;
+    const auto shortcuts = document ? document->ShortcutsController() : nullptr;
+    for (const ActionRow& row : rows) {
+        auto* action = new QAction(tr(row.text), group);
+        action->setObjectName(QLatin1String(row.objectName));
+        action->setShortcutContext(row.context);
+        (*d).*row.member = action;
+        if (*row.dottedText)
+            d->dottedTexts.push_back({action, {tr(row.text), tr(row.dottedText)}});
+        if (row.command != 0 && shortcuts)
+            shortcuts->RegisterAction(row.command, action, panelId);
+        if (tree)
+            tree->addAction(action);
+    }
+    d->importButton = new QAction(tr("Import..."), this);
+    d->importButton->setToolTip(tr("Import Media"));
+
+    // Each handler runs guarded: an error shows in the bin, what it pushed stays one step.
+    const std::pair<QAction*, void (MediaActions::*)()> handlers[] = {
+        {d->importMedia, &MediaActions::ImportMedia},
+        {d->importButton, &MediaActions::ImportMedia},
+        {d->importSequence, &MediaActions::ImportImageSequence},
+        {d->newComposite, &MediaActions::NewCompositeShot},
+        {d->newPlane, &MediaActions::NewPlane},
+        {d->newFolder, &MediaActions::NewFolder},
+        {d->newVoiceover, &MediaActions::RecordVoiceover},
+        {d->cut, &MediaActions::CutSelection},
+        {d->copy, &MediaActions::CopySelection},
+        {d->paste, &MediaActions::Paste},
+        {d->duplicate, &MediaActions::Duplicate},
+        {d->removeUnused, &MediaActions::RemoveUnused},
+        {d->rename, &MediaActions::Rename},
+        {d->reload, &MediaActions::Reload},
+        {d->makeComposite, &MediaActions::MakeCompositeShotFromSelection},
+        {d->relink, &MediaActions::Relink},
+        {d->properties, &MediaActions::ShowProperties},
+        {d->importMaps, &MediaActions::ImportMaps},
+        {d->openFileLocation, &MediaActions::OpenFileLocation},
+        {d->openInDremo, &MediaActions::OpenInDremo},
+        {d->openInZavoraImage, &MediaActions::OpenInZavoraImage},
+        {d->mergeAudioVideo, &MediaActions::MergeAudioVideo},
+    };
+    for (const auto& [action, handler] : handlers)
+        connect(action, &QAction::triggered, this,
+                [this, handler = handler] { d->Guard([this, handler] { (this->*handler)(); }); });
+    connect(d->remove, &QAction::triggered, this, [this] { d->Guard([this] { RemoveSelection(); }); });
+    connect(d->selectAll, &QAction::triggered, this, [this] {
+        if (d->tree)
+            d->tree->selectAll();
+    });
+    connect(d->collapseAll, &QAction::triggered, this, [this] {
+        if (d->tree)
+            d->tree->CollapseAll();
+    });
+    d->makeComposite->setEnabled(false);
     d->openFileLocation->setEnabled(false);
-    d->mergeAudioVideo = editing(tr("Merge Audio/Video"), "mergeAudioVideo", &MediaActions::MergeAudioVideo);
     d->mergeAudioVideo->setProperty("track-action", true);
     d->mergeAudioVideo->setProperty("tracked-action-event-name", QStringLiteral("merge audio video requested"));
     d->mergeAudioVideo->setEnabled(false);
@@ -239,48 +333,54 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         action->setEnabled(false);
         action->setVisible(false);
     }
-    d->newVoiceover = new QAction(tr("Voiceover"), this);
-    d->newVoiceover->setObjectName(QStringLiteral("actionNewVoiceover"));
-    d->newVoiceover->setShortcutContext(Qt::ApplicationShortcut);
-    connect(d->newVoiceover, &QAction::triggered, this, &MediaActions::RecordVoiceover);
-    d->importSequence = editing(tr("Image Sequence"), "actionImportImageSequence", &MediaActions::ImportImageSequence);
-    d->newPlane = editing(tr("Plane"), "actionNewPlane", &MediaActions::NewPlane);
-    d->dottedTexts = {{d->importMedia, {tr("Media"), tr("Media...")}},
-                      {d->newPlane, {tr("Plane"), tr("Plane...")}},
-                      {d->importSequence, {tr("Image Sequence"), tr("Image Sequence...")}},
-                      {d->newVoiceover, {tr("Voiceover"), tr("Voiceover...")}},
-                      {d->newComposite, {tr("Composite Shot"), tr("Composite Shot...")}}};
-    d->importMedia->setText(tr("Media"));
-    connect(d->importMedia, &QAction::triggered, this, &MediaActions::ImportMedia);
-    connect(d->importButton, &QAction::triggered, this, &MediaActions::ImportMedia);
+    d->exportGroup = new common::ExportCompositionActionGroup(group);
+    connect(d->exportGroup, &common::ExportCompositionActionGroup::ExportComposition, this, &MediaActions::AddToExport);
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, &MediaActions::UpdatePasteFromClipboard);
+    UpdatePasteFromClipboard();
+
     if (tree) {
-        for (QAction* action : {d->importMedia, d->importSequence, d->newVoiceover, d->newPlane, d->newComposite,
-                                d->newFolder, d->makeComposite, d->remove, d->removeUnused, d->rename, d->duplicate,
-                                d->reload, d->openFileLocation, d->openInDremo, d->openInZavoraImage})
-            tree->addAction(action);
         connect(tree, &MediaTreeWidget::SignalImportMedia, this, &MediaActions::ImportMedia);
-        connect(tree, &QTreeWidget::itemSelectionChanged, this, &MediaActions::UpdateActions);
         d->contextMenu = new QMenu(tree);
-        d->contextMenu->setObjectName(QStringLiteral("menuMediaBin"));
         d->newMenu = d->contextMenu->addMenu(tr("New"));
-        d->newMenu->setObjectName(QStringLiteral("menuNew"));
-        d->newMenu->addAction(d->newComposite);
-        d->newMenu->addAction(d->newPlane);
-        d->newMenu->addAction(d->newVoiceover);
+        for (QAction* action : {d->newComposite, d->newPlane, d->newVoiceover})
+            d->newMenu->addAction(action);
         d->newMenu->addSeparator();
         d->newMenu->addAction(d->newFolder);
         d->importMenu = d->contextMenu->addMenu(tr("Import"));
-        d->importMenu->setObjectName(QStringLiteral("menuImport"));
         d->importMenu->addAction(d->importMedia);
         d->importMenu->addAction(d->importSequence);
         d->contextMenu->addSeparator();
-        d->contextMenu->addAction(d->duplicate);
+        for (QAction* action : {d->selectAll, d->cut, d->copy, d->paste, d->duplicate})
+            d->contextMenu->addAction(action);
         d->contextMenu->addSeparator();
-        for (QAction* action : {d->remove, d->rename, d->reload, d->openFileLocation, d->openInDremo,
-                                d->openInZavoraImage, d->makeComposite, d->mergeAudioVideo})
+        for (QAction* action : {d->remove, d->rename, d->reload, d->importMaps, d->openFileLocation, d->openInDremo,
+                                d->openInZavoraImage, d->makeComposite, d->relink, d->mergeAudioVideo})
             d->contextMenu->addAction(action);
         d->contextMenu->addSeparator();
         d->contextMenu->addAction(d->removeUnused);
+        d->proxyMenu = new proxy::ProxyMediaMenu(tree);
+        connect(d->proxyMenu, &proxy::ProxyMediaMenu::CreateProxies, this, &MediaActions::CreateProxies);
+        connect(d->proxyMenu, &proxy::ProxyMediaMenu::DestroyProxies, this, &MediaActions::DestroyProxies);
+        d->preRenderMenu = new common::AssetPreRenderMenu(tree);
+        common::AssetPreRenderMenu::Facts facts;
+        facts.isTemplateEditable = [](const ledra::CompositionAsset& shot) { return shot.Template().IsEditable(); };
+        d->preRenderMenu->SetFacts(facts);
+        tree->addActions(d->preRenderMenu->actions());
+        connect(d->preRenderMenu, &common::AssetPreRenderMenu::CreatePreRenders, this, &MediaActions::CreatePreRenders);
+        connect(d->preRenderMenu, &common::AssetPreRenderMenu::DeletePreRenders, this, &MediaActions::DeletePreRenders);
+        tree->addActions(d->exportGroup->actions());
+        d->contextMenu->addSeparator();
+        d->contextMenu->addMenu(d->proxyMenu);
+        d->contextMenu->addMenu(d->preRenderMenu);
+        d->exportMenu = d->contextMenu->addMenu(tr("Add to Export"));
+        const QList<QAction*> exports = d->exportGroup->actions();
+        for (int i = 0; i < 2 && i < exports.size(); ++i)
+            d->exportMenu->addAction(exports[i]);
+        d->contextMenu->addSeparator();
+        d->contextMenu->addAction(d->collapseAll);
+        d->contextMenu->addSeparator();
+        d->contextMenu->addAction(d->properties);
         connect(d->contextMenu, &QMenu::aboutToShow, this, [this] {
             for (const auto& [action, texts] : d->dottedTexts)
                 action->setText(texts.second);
@@ -290,17 +390,7 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
                 action->setText(texts.first);
         });
     }
-    if (const auto document = model ? model->Document() : nullptr) {
-        if (const auto& shortcuts = document->ShortcutsController()) {
-            shortcuts->RegisterAction(52, d->importMedia, qvtl::QvID::Null());
-            shortcuts->RegisterAction(50, d->newComposite, qvtl::QvID::Null());
-            shortcuts->RegisterAction(53, d->makeComposite, qvtl::QvID::Null());
-            shortcuts->RegisterAction(9, d->remove, qvtl::QvID::Null());
-            shortcuts->RegisterAction(57, d->newVoiceover, qvtl::QvID::Null());
-            shortcuts->RegisterAction(51, d->newPlane, qvtl::QvID::Null());
-            shortcuts->RegisterAction(10, d->rename, qvtl::QvID::Null());
-            shortcuts->RegisterAction(14, d->duplicate, qvtl::QvID::Null());
-        }
+    if (document) {
         // The content library's downloads: a media file or a composite shot, imported as the
         // import does after its file dialog.
         const auto importOne = [this](const QString& path) {
@@ -310,11 +400,15 @@ MediaActions::MediaActions(const std::shared_ptr<MediaModel>& model, MediaTreeWi
         connect(document->Signals().get(), &common::KespSignals::InsertMediaAsset, this, importOne);
         connect(document->Signals().get(), &common::KespSignals::InsertCompShot, this, importOne);
     }
+    SetModel(model);
     LivingActions().push_back(this);
+    // Nothing is selected yet: the rules start from there.
+    UpdateActions();
 }
 
 MediaActions::~MediaActions()
 {
+    Detach();
     auto& living = LivingActions();
     living.erase(std::remove(living.begin(), living.end(), this), living.end());
 }
@@ -454,6 +548,148 @@ QAction* MediaActions::RenameAction() const { return d->rename; }
 QAction* MediaActions::DuplicateAction() const { return d->duplicate; }
 
 QAction* MediaActions::ReloadAction() const { return d->reload; }
+
+QAction* MediaActions::CutAction() const { return d->cut; }
+
+QAction* MediaActions::RelinkAction() const { return d->relink; }
+
+QAction* MediaActions::PropertiesAction() const { return d->properties; }
+
+QAction* MediaActions::ImportMapsAction() const { return d->importMaps; }
+
+void MediaActions::Private::Guard(const std::function<void()>& handler) const
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        if (tree)
+            tree->DisplayWarning(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void MediaActions::OnMessage(const common::Message& message)
+{
+    if (message.Type() == common::MsgSelectionChanged) {
+        UpdateActions();
+        return;
+    }
+    if (message.Type() != common::MsgFieldChange)
+        return;
+    // 2814: a media asset's proxy state; 11000: the project's record of its current timeline.
+    const int field = static_cast<const common::FieldChangeMsg&>(message).field;
+    if (field == 2814)
+        UpdateSubmenus();
+    else if (field == 11000)
+        UpdateVoiceoverStartFrame();
+}
+
+void MediaActions::UpdateSubmenus()
+{
+    d->selectedFolders.clear();
+    d->selectedAssets.clear();
+    if (d->tree)
+        d->tree->GetSelection(d->selectedFolders, d->selectedAssets);
+    std::vector<std::shared_ptr<ledra::CompositionAsset>> shots;
+    std::vector<std::shared_ptr<ledra::MediaAsset>> media;
+    for (const auto& asset : d->selectedAssets) {
+        if (asset->Type() == ledra::AssetType_Composition)
+            shots.push_back(std::static_pointer_cast<ledra::CompositionAsset>(asset));
+        else if (asset->Type() == ledra::AssetType_Media)
+            media.push_back(std::static_pointer_cast<ledra::MediaAsset>(asset));
+    }
+    if (d->preRenderMenu)
+        d->preRenderMenu->Update(shots);
+    if (d->proxyMenu)
+        d->proxyMenu->SetAssets(media);
+    if (d->exportGroup)
+        d->exportGroup->Update(d->selectedAssets);
+}
+
+void MediaActions::CreateProxies(std::vector<std::shared_ptr<ledra::MediaAsset>> mediaAssets, int proxyQuality)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (document && document->ProxyMediaManager())
+        document->ProxyMediaManager()->CreateProxies(mediaAssets, proxyQuality);
+}
+
+void MediaActions::DestroyProxies(std::vector<std::shared_ptr<ledra::MediaAsset>> mediaAssets)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (document && document->ProxyMediaManager())
+        document->ProxyMediaManager()->DestroyProxies(mediaAssets);
+}
+
+void MediaActions::CreatePreRenders(std::vector<std::shared_ptr<ledra::CompositionAsset>> compositionAssets)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (document && document->PreRenderManager())
+        document->PreRenderManager()->CreateTasks(compositionAssets);
+}
+
+void MediaActions::DeletePreRenders(std::vector<std::shared_ptr<ledra::CompositionAsset>> compositionAssets)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (document && document->PreRenderManager())
+        document->PreRenderManager()->RemovePreRenders(compositionAssets);
+}
+
+void MediaActions::AddToExport(std::shared_ptr<ledra::CompositionAsset> compositionAsset, int exportArea)
+{
+    const auto model = d->model.lock();
+    const auto document = model ? model->Document() : nullptr;
+    if (!document || !compositionAsset)
+        return;
+    if (const auto& controller = document->SignalSlotController()) {
+        emit controller->SignalOpenPanelFromType(common::PanelTypeExport);
+        emit controller->SignalSetPanelActive(common::PanelTypeExport);
+    }
+    if (const auto& exports = document->ExportTaskManager())
+        exports->CreateCompositionTask(compositionAsset, exportArea, QString());
+}
+
+QMenu* MediaActions::ProxyMenu() const { return d->proxyMenu; }
+
+QMenu* MediaActions::PreRenderMenu() const { return d->preRenderMenu; }
+
+QMenu* MediaActions::AddToExportMenu() const { return d->exportMenu; }
+
+void MediaActions::Relink()
+{
+    const auto model = d->model.lock();
+    const auto asset = d->SingleSelectedAsset();
+    if (!model || !asset
+        || (asset->Type() != ledra::AssetType_Media && asset->Type() != ledra::AssetType_Image
+            && asset->Type() != ledra::AssetType_Model3DAnimation))
+        return;
+    common::AssetEditing::RelinkFromDialog(asset, model, d->tree);
+}
+
+void MediaActions::ShowProperties()
+{
+    if (const auto asset = d->SingleSelectedAsset())
+        emit ShowAssetProperties(asset);
+}
+
+void MediaActions::ImportMaps()
+{
+    const auto model = d->model.lock();
+    const auto asset = d->SingleSelectedAsset();
+    if (!model || !asset || asset->Type() != ledra::AssetType_Model3D)
+        return;
+    common::AssetEditing::ImportMaps(model, std::static_pointer_cast<ledra::Model3DAsset>(asset));
+}
+
+QAction* MediaActions::CopyAction() const { return d->copy; }
+
+QAction* MediaActions::PasteAction() const { return d->paste; }
+
+QAction* MediaActions::SelectAllAction() const { return d->selectAll; }
+
+QAction* MediaActions::CollapseAllAction() const { return d->collapseAll; }
 
 QAction* MediaActions::NewVoiceoverAction() const { return d->newVoiceover; }
 
@@ -622,7 +858,27 @@ void MediaActions::UpdateActions()
         }
     }
     d->duplicate->setEnabled(editable);
+    d->cut->setEnabled(editable);
+    d->copy->setEnabled(editable);
     d->reload->setEnabled(reloadable);
+    const int kind = selected.size() == 1 ? static_cast<const TreeWidgetItem*>(selected.first())->Kind() : 0;
+    d->relink->setEnabled(kind == 1401 || kind == 1402 || kind == 1408);
+    bool properties = kind == 1401 || kind == 1402 || kind == 1403 || kind == 1405 || kind == 1408;
+    if (kind == 1404 && project)
+        if (const auto shot = project->Assets().GetByID(static_cast<const TreeWidgetItem*>(selected.first())->ID()))
+            properties = std::static_pointer_cast<ledra::CompositionAsset>(shot)->Template().IsEditable();
+    d->properties->setEnabled(properties);
+    const bool models = std::any_of(selected.begin(), selected.end(), [](const QTreeWidgetItem* item) {
+        return static_cast<const TreeWidgetItem*>(item)->Kind() == 1405;
+    });
+    d->importMaps->setEnabled(models);
+    d->importMaps->setVisible(models);
+    UpdateSubmenus();
+    d->paste->setEnabled(PasteAllowed(byFolder      ? 1001
+                                          : project ? project->Metadata().IntegerValue(project->ID(), 4602)
+                                                    : 0));
+    d->selectAll->setEnabled(true);
+    d->collapseAll->setEnabled(true);
     const bool groupRow =
         selected.size() == 1 && static_cast<const TreeWidgetItem*>(selected.first())->Kind() == 1400 && !byFolder;
     d->rename->setEnabled(selected.size() == 1 && !groupRow);
@@ -635,6 +891,83 @@ void MediaActions::UpdateActions()
     d->UpdateEditorAction(d->openInDremo, kDremoEditor, &ledra::ImageAsset::IsDremoFile, d->dremoPath);
     d->UpdateEditorAction(d->openInZavoraImage, kZavoraImageEditor, &ledra::ImageAsset::IsZavoraImageFile,
                           d->zavoraImagePath);
+}
+
+namespace {
+
+/// The bin's data on the clipboard; empty when it holds none.
+QByteArray ClipboardPayload()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* mime = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    const QString format = MediaCommon::MediaTreeFormat();
+    return mime && mime->hasFormat(format) ? mime->data(format) : QByteArray();
+}
+
+} // namespace
+
+bool MediaActions::PasteAllowed(int groupBy) const
+{
+    // The clipboard is asked only when it changes, or when the layout needs its content.
+    if (!d->clipboardHasBinData)
+        return false;
+    if (groupBy == 1001)
+        return true;
+    return groupBy == 1000 && !MediaCommon::PayloadHasFolderCopies(ClipboardPayload());
+}
+
+void MediaActions::UpdatePasteFromClipboard()
+{
+    d->clipboardHasBinData = !ClipboardPayload().isEmpty();
+    if (d->paste)
+        d->paste->setEnabled(d->clipboardHasBinData);
+}
+
+void MediaActions::CopySelection()
+{
+    if (!d->tree)
+        return;
+    kivo::CursorUtilities::AutoRevertCursor busy(Qt::BusyCursor);
+    const QByteArray payload = d->tree->CopySelectionData();
+    if (payload.isEmpty())
+        return;
+    auto* mime = new QMimeData;
+    mime->setData(MediaCommon::MediaTreeFormat(), payload);
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+}
+
+void MediaActions::CutSelection()
+{
+    if (!d->tree)
+        return;
+    kivo::CursorUtilities::AutoRevertCursor busy(Qt::BusyCursor);
+    // Taken before the removal, so that it holds what goes.
+    const QByteArray payload = d->tree->CopySelectionData();
+    if (payload.isEmpty() || !RemoveSelection())
+        return;
+    auto* mime = new QMimeData;
+    mime->setData(MediaCommon::MediaTreeFormat(), payload);
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+}
+
+void MediaActions::Paste()
+{
+    const auto model = d->model.lock();
+    if (!model || !d->tree)
+        return;
+    kivo::CursorUtilities::AutoRevertCursor busy(Qt::BusyCursor);
+    const QByteArray payload = ClipboardPayload();
+    if (payload.isEmpty())
+        return;
+    // Folders go only into the folder layout.
+    if (d->tree->IsFlatLayout() && MediaCommon::PayloadHasFolderCopies(payload))
+        return;
+    const auto ids = MediaCommon::PasteMediaData(model, payload, d->tree->CurrentFolder());
+    QList<qvtl::QvID> shown;
+    for (const auto& id : ids)
+        if (d->tree->ItemForID(id))
+            shown << id;
+    d->tree->SelectItems(shown);
 }
 
 bool MediaActions::RemoveSelection()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ModelObserverAdaptor.h"
 #include "qvtl/QvID.h"
 
 #include <QObject>
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -15,6 +17,8 @@ class QPoint;
 namespace kesp::ledra {
 class AbstractAsset;
 class BinFolder;
+class CompositionAsset;
+class MediaAsset;
 } // namespace kesp::ledra
 
 namespace kesp::ui::media {
@@ -22,12 +26,11 @@ namespace kesp::ui::media {
 class MediaModel;
 class MediaTreeWidget;
 
-/// The media bin's actions and their handlers. So far: "Media..." (keyboard command 52, which
-/// the File menu's Import submenu and the panel's import menu show) and the panel's "Import..."
-/// button, both running the media import; the tree's request (a double click on empty space)
-/// runs it too. "Folder" (the panel's "New Folder" button) and the filing of a finished voiceover
-/// recording.
-class MediaActions : public QObject {
+/// The media bin's actions and their handlers. Each action is created from one table (text,
+/// the text while the context menu is open, object name, shortcut context, keyboard command
+/// registered under the panel's identifier), added to the bin tree so its keys act there, and
+/// enabled by the selection, the clipboard and the project.
+class MediaActions : public QObject, public common::ModelObserverAdaptor<MediaModel> {
     Q_OBJECT
 
 public:
@@ -61,6 +64,43 @@ public:
     void Duplicate();
     /// "Reload": the selected media and images read their files again; one render request.
     void Reload();
+    /// "Copy" (Ctrl+C): the selection's clipboard form on the system clipboard; nothing for an
+    /// empty selection.
+    void CopySelection();
+    /// "Cut" (Ctrl+X): as copy, then the removal; the clipboard changes only when the removal
+    /// went ahead.
+    void CutSelection();
+    /// "Paste" (Ctrl+V): the clipboard's bin items filed in the current folder as one step
+    /// "Paste Item(s)" and selected; folders only into the folder layout. Errors of the
+    /// data-model library pass to the caller (from the action, to the bin's warning box).
+    void Paste();
+    /// "Relink...": a new file for the one selected media, image or 3D model animation, one step.
+    void Relink();
+    /// "Properties": the settings dialog of the one selected asset.
+    void ShowProperties();
+    /// "Import Maps": the texture maps of the one selected 3D model, one step; shown only while
+    /// a 3D model is among the selection.
+    void ImportMaps();
+    /// "Proxy": the selected media assets' proxy quality; a choice asks the proxy service.
+    QMenu* ProxyMenu() const;
+    /// "Pre-Render": makes or removes the pre-renders of the selected composite shots.
+    QMenu* PreRenderMenu() const;
+    /// "Add to Export": the selected composite shot's contents or in-to-out area.
+    QMenu* AddToExportMenu() const;
+    /// Opens and activates the export panel, then queues one export task for the shot.
+    void AddToExport(std::shared_ptr<kesp::ledra::CompositionAsset> compositionAsset, int exportArea);
+    void CreateProxies(std::vector<std::shared_ptr<kesp::ledra::MediaAsset>> mediaAssets, int proxyQuality);
+    void DestroyProxies(std::vector<std::shared_ptr<kesp::ledra::MediaAsset>> mediaAssets);
+    void CreatePreRenders(std::vector<std::shared_ptr<kesp::ledra::CompositionAsset>> compositionAssets);
+    void DeletePreRenders(std::vector<std::shared_ptr<kesp::ledra::CompositionAsset>> compositionAssets);
+    QAction* RelinkAction() const;
+    QAction* PropertiesAction() const;
+    QAction* ImportMapsAction() const;
+    QAction* CutAction() const;
+    QAction* CopyAction() const;
+    QAction* PasteAction() const;
+    QAction* SelectAllAction() const;
+    QAction* CollapseAllAction() const;
     QAction* RemoveAction() const;
     QAction* RemoveUnusedAction() const;
     QAction* RenameAction() const;
@@ -111,6 +151,9 @@ public:
     void ShowContextMenu(const QPoint& pos);
     /// Runs every enable rule that follows the selection.
     void UpdateActions();
+    /// The bin's selection (kind 10) runs the rules; a media asset's proxy state (field 2814)
+    /// the proxy submenu's, the project's current timeline (field 11000) the voiceover's.
+    void OnMessage(const common::Message& message) override;
 
     /// Asks for files and brings them into the bin as one undo step "Add New Media".
     void ImportMedia();
@@ -127,8 +170,17 @@ signals:
     /// The tree opens the folder's name for editing.
     void RenameFolder(std::shared_ptr<kesp::ledra::BinFolder> folder, bool isInitialRename);
     void RenameAsset(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
+    /// The tree opens the asset's settings dialog.
+    void ShowAssetProperties(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
 
 private:
+    /// Whether the clipboard holds bin data that the layout of `groupBy` takes.
+    bool PasteAllowed(int groupBy) const;
+    /// The selection snapshot and the three submenus that follow it.
+    void UpdateSubmenus();
+    /// Paste follows the clipboard at once; the layout's part waits for the next selection.
+    void UpdatePasteFromClipboard();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

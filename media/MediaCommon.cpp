@@ -3,14 +3,28 @@
 #include "common/AssetEditing.h"
 #include "common/AssetInfo.h"
 #include "common/CommonModel.h"
+#include "composition/dragdrop/LayerFactory.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
 #include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/LayerAssetInstance.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/sequence/AbstractSequenceTrack.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/SequenceAssetInstance.h"
+#include "engines/ledra/sequence/VisualObject.h"
 
 #include "app/ContentInstaller.h"
 #include "app/KespApplication.h"
 #include "app/KespDocument.h"
 #include "commands/AssetUtilities.h"
+#include "commands/ClipCommands.h"
+#include "commands/ConnectAssetInstancesCmd.h"
 #include "commands/InsertFolderCmd.h"
+#include "commands/RemoveObjectCmd.h"
+#include "commands/ReplaceLayerAssetCmd.h"
 #include "common/CommandTransaction.h"
 #include "common/DataType.h"
 #include "common/DataUtilities.h"
@@ -24,6 +38,8 @@
 #include "engines/ledra/assets/Model3DAnimationAsset.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/text/FontCache.h"
+#include "engines/ledra/xml/XmlDocument.h"
+#include "engines/ledra/xml/XmlNode.h"
 #include "engines/qvmedia/QvMediaProbe.h"
 #include "media/MediaModel.h"
 #include "media/MediaTreeWidget.h"
@@ -42,6 +58,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -395,6 +412,25 @@ qvtl::QvID MakeCompositeShot(const std::shared_ptr<MediaModel>& model, const com
     const auto asset = NewComposition(info);
     const double rate = asset->Settings().FrameRate();
     int length = info.duration;
+    if (source->Type() == ledra::AssetType_Model3D) {
+        // The model in a layer of its own, and a camera above it when the layer needs one to be seen.
+        common::CommandTransaction transaction(model,
+                                               QCoreApplication::translate("MediaCommon", "Make Composite Shot"));
+        common::AssetUtilities::RegisterAsset(model, folder, asset, 0, 1);
+        const auto layer = std::static_pointer_cast<ledra::Model3DLayer>(composition::LayerFactory::NewModel3DLayer(
+            std::static_pointer_cast<ledra::Model3DAsset>(source), asset->Settings(), nullptr));
+        layer->SetEndFrame(std::max(length, 1));
+        for (const auto& instance : layer->Model3DAssetInstances())
+            instance->SetParentCompositionID(asset->ID());
+        common::CommonModel::Push(model, new common::InsertLayerCmd(model, layer, asset, 0));
+        if (layer->RequiresCamera() && !asset->Is3D())
+            common::CommonModel::Push(
+                model,
+                new common::InsertLayerCmd(
+                    model, composition::LayerFactory::NewCamera(asset->Settings(), 17.72f, 100.0f), asset, 0));
+        common::AssetEditing::WarnWhenBufferDoesNotFit(model, info.width, info.height);
+        return asset->ID();
+    }
     // Moving pictures and sound last as long as they are; stills and planes fill the shot.
     const int own = source->Type() == ledra::AssetType_Media || source->Type() == ledra::AssetType_Composition
         ? common::AssetUtilities::AssetFrameCount(source, rate)
@@ -506,6 +542,276 @@ bool MatchesSearch(const QString& text, const TreeWidgetItem& row)
     case common::TypeModel3DAsset: return contains(row.Name());
     default: return false;
     }
+}
+
+namespace {
+
+/// Whether `shot` is `inner` or shows it through asset layers at any depth. Walks with a list of
+/// its own and visits each composite shot once, so neither deep nor cyclic nesting can run away.
+bool HoldsComposition(const ledra::AssetList& assets, const std::shared_ptr<ledra::CompositionAsset>& shot,
+                      const qvtl::QvID& inner)
+{
+    std::vector<std::shared_ptr<ledra::CompositionAsset>> pending{shot};
+    std::unordered_set<qvtl::QvID> seen;
+    while (!pending.empty()) {
+        const auto current = pending.back();
+        pending.pop_back();
+        if (!current || !seen.insert(current->ID()).second)
+            continue;
+        if (current->ID() == inner)
+            return true;
+        for (const auto& layer : current->Layers()) {
+            if (layer->Type() != ledra::LayerType_Asset)
+                continue;
+            const auto used = assets.GetByID(static_cast<const ledra::AssetLayer&>(*layer).AssetID());
+            if (used && used->Type() == ledra::AssetType_Composition)
+                pending.push_back(std::static_pointer_cast<ledra::CompositionAsset>(used));
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void ReplaceAsset(const std::shared_ptr<MediaModel>& model, const qvtl::QvID& replacementId,
+                  const qvtl::QvID& replacedId)
+{
+    const auto project = model ? model->CurrentProject() : nullptr;
+    if (!project)
+        return;
+    const auto replacement = project->Assets().GetByID(replacementId);
+    const auto replaced = project->Assets().GetByID(replacedId);
+    if (!replacement || !replaced || replacement == replaced || replaced->Instances().Size() == 0)
+        return;
+    std::vector<std::shared_ptr<ledra::AbstractAssetInstance>> instances;
+    replaced->Instances().ForEach([&instances](const std::shared_ptr<ledra::AbstractAssetInstance>& instance) {
+        if (instance && instance->InstanceKind() >= 0 && instance->InstanceKind() <= 2)
+            instances.push_back(instance);
+    });
+    const auto replacementShot = replacement->Type() == ledra::AssetType_Composition
+        ? std::static_pointer_cast<ledra::CompositionAsset>(replacement)
+        : nullptr;
+    const auto sequence = project->Sequence();
+    common::CommandTransaction transaction(model, Tr("Replace Asset"));
+    for (const auto& instance : instances) {
+        if (instance->InstanceKind() == 2) {
+            const auto& owner = static_cast<const ledra::LayerAssetInstance&>(*instance).Layer();
+            const auto parent = project->Assets().GetByID(owner.ParentCompositionID());
+            if (!parent || parent->Type() != ledra::AssetType_Composition)
+                continue;
+            const auto shot = std::static_pointer_cast<ledra::CompositionAsset>(parent);
+            // A shot cannot show itself: such layers stay as they are.
+            if (replacementShot && HoldsComposition(project->Assets(), replacementShot, shot->ID()))
+                continue;
+            const auto layer = std::dynamic_pointer_cast<ledra::AssetLayer>(shot->FindLayerByID(owner.ID()));
+            if (!layer)
+                continue;
+            common::CommandTransaction clip(model,
+                                            QCoreApplication::translate("CompositionTools", "Replace Clip Asset"));
+            common::CommonModel::Push(model,
+                                      new common::ReplaceLayerAssetCmd(model, shot, layer, replacement, nullptr));
+            continue;
+        }
+        const auto& owner = static_cast<const ledra::SequenceAssetInstance&>(*instance).Clip();
+        const auto object = sequence ? sequence->FindSequenceObjectByID(owner.ID()) : nullptr;
+        if (!object)
+            continue;
+        const bool visual = instance->InstanceKind() == 0;
+        if (visual ? !replacement->HasVideo() : !replacement->HasAudio()) {
+            // The new asset has nothing for this clip to show or play.
+            if (const auto track = sequence->FindSequenceTrackByID(object->ParentTrackID()))
+                common::CommonModel::Push(model, new common::RemoveObjectCmd(model, object, track));
+            continue;
+        }
+        if (visual) {
+            if (const auto clip = std::dynamic_pointer_cast<ledra::VisualObject>(object))
+                common::CommonModel::Push(model, new common::ReplaceObjectAssetCmd(model, clip, replacement));
+        } else if (const auto clip = std::dynamic_pointer_cast<ledra::AssetAudioObject>(object)) {
+            common::CommonModel::Push(model, new common::ReplaceObjectAssetCmd(model, clip, replacement));
+        }
+    }
+}
+
+QString MediaTreeFormat()
+{
+    return QStringLiteral("application/kesp-media-tree-") + QCoreApplication::applicationVersion();
+}
+
+namespace {
+
+/// The assets of `folder`'s subtree, each folder's sub-folders (depth first) before its own
+/// assets. Walks with a list of its own, not by recursion.
+std::vector<std::shared_ptr<ledra::AbstractAsset>> SubtreeAssetsDepthFirst(
+    const std::shared_ptr<ledra::BinFolder>& folder)
+{
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    // Each entry: a folder and whether its sub-folders were already put on the list.
+    std::vector<std::pair<std::shared_ptr<ledra::BinFolder>, bool>> pending{{folder, false}};
+    while (!pending.empty()) {
+        auto& [current, expanded] = pending.back();
+        if (!current) {
+            pending.pop_back();
+            continue;
+        }
+        if (expanded) {
+            for (const auto& asset : current->Assets())
+                if (asset)
+                    assets.push_back(asset);
+            pending.pop_back();
+            continue;
+        }
+        expanded = true;
+        const auto folders = current->Folders();
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            pending.emplace_back(*it, false);
+    }
+    return assets;
+}
+
+/// Whether `asset` is a media asset that an asset layer of one of `shots` shows.
+bool IsAssetUsedByCompositions(const ledra::AbstractAsset& asset,
+                               const std::vector<std::shared_ptr<ledra::CompositionAsset>>& shots)
+{
+    if (asset.Type() != ledra::AssetType_Media)
+        return false;
+    for (const auto& shot : shots)
+        for (const auto& layer : shot->Layers())
+            if (layer->Type() == ledra::LayerType_Asset
+                && static_cast<const ledra::AssetLayer&>(*layer).AssetID() == asset.ID())
+                return true;
+    return false;
+}
+
+struct PasteState {
+    std::shared_ptr<MediaModel> model;
+    std::shared_ptr<ledra::Project> project;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> pending;
+    std::vector<std::shared_ptr<ledra::CompositionAsset>> shots;
+    std::vector<qvtl::QvID> result;
+
+    /// Files `asset` into `folder`: a copy when the project holds its identifier already.
+    void File(const std::shared_ptr<ledra::AbstractAsset>& asset, const std::shared_ptr<ledra::BinFolder>& folder)
+    {
+        if (project->Assets().GetByID(asset->ID())) {
+            const auto copy = asset->Copy(project->MediaBackend(), 0);
+            common::AssetUtilities::RegisterAsset(model, folder, copy, 0, 0);
+            result.push_back(copy->ID());
+            return;
+        }
+        common::AssetUtilities::RegisterAsset(model, folder, asset, IsAssetUsedByCompositions(*asset, shots) ? 1 : 0,
+                                              0);
+        result.push_back(asset->ID());
+    }
+
+    /// Files a copy of `source` and of every folder below it under `parent`, each folder's assets
+    /// before its sub-folders, and takes those assets off the pending list.
+    void PasteFolderTree(const std::shared_ptr<ledra::BinFolder>& source,
+                         const std::shared_ptr<ledra::BinFolder>& parent)
+    {
+        std::vector<std::pair<std::shared_ptr<ledra::BinFolder>, std::shared_ptr<ledra::BinFolder>>> work{
+            {parent, source}};
+        while (!work.empty()) {
+            const auto [into, original] = work.back();
+            work.pop_back();
+            auto copy = ledra::BinFolder::Copy(original, 0, [](const std::shared_ptr<ledra::AbstractAsset>&) {
+                return std::shared_ptr<ledra::AbstractAsset>();
+            });
+            copy->ClearFolders();
+            InsertFolder(model, into, copy);
+            result.push_back(copy->ID());
+            for (const auto& asset : original->Assets()) {
+                if (!asset)
+                    continue;
+                File(asset, copy);
+                pending.erase(std::remove(pending.begin(), pending.end(), asset), pending.end());
+            }
+            const auto& folders = original->Folders();
+            for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+                work.emplace_back(copy, *it);
+        }
+    }
+};
+
+} // namespace
+
+QByteArray WriteCopyPayload(const std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
+                            const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets)
+{
+    if (folders.empty() && assets.empty())
+        return QByteArray();
+    std::unordered_set<qvtl::QvID> inFolders;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> subtrees;
+    for (const auto& folder : folders)
+        for (const auto& asset : SubtreeAssetsDepthFirst(folder)) {
+            inFolders.insert(asset->ID());
+            subtrees.push_back(asset);
+        }
+    ledra::XmlDocument document;
+    document.AppendXmlDeclaration();
+    ledra::XmlNode root = document.AppendRootElementNode(QStringLiteral("MediaData"));
+    ledra::XmlNode copies = root.AppendElementNode(QStringLiteral("MediaAssets"));
+    for (const auto& asset : assets)
+        if (asset && inFolders.count(asset->ID()) == 0)
+            asset->Serialize(document, copies);
+    for (const auto& asset : subtrees)
+        asset->Serialize(document, copies);
+    ledra::XmlNode folderCopies = root.AppendElementNode(QStringLiteral("MediaFolders"));
+    for (const auto& folder : folders)
+        if (folder)
+            folder->Serialize(document, folderCopies);
+    return document.ToByteArray(ledra::XmlDocument::ScratchFile);
+}
+
+bool PayloadHasFolderCopies(const QByteArray& payload)
+{
+    ledra::XmlDocument document;
+    if (payload.isEmpty() || !document.Read(payload))
+        return false;
+    const ledra::XmlNode root = document.RootElementNode();
+    for (auto child = root.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode())
+        if (child.Name() == QLatin1String("MediaFolders") && !child.ChildNode("BinFolder").IsNull())
+            return true;
+    return false;
+}
+
+std::vector<qvtl::QvID> PasteMediaData(const std::shared_ptr<MediaModel>& model, const QByteArray& payload,
+                                       const std::shared_ptr<ledra::BinFolder>& targetFolder)
+{
+    PasteState state{model, model ? model->CurrentProject() : nullptr, {}, {}, {}};
+    ledra::XmlDocument document;
+    if (!state.project || payload.isEmpty() || !document.Read(payload))
+        return {};
+    const auto kespDocument = model->Document();
+    const auto plugins = kespDocument ? kespDocument->PluginManager() : nullptr;
+    const auto& media = state.project->MediaBackend();
+    common::CommandTransaction transaction(model, Tr("Paste Item(s)"));
+    const ledra::XmlNode root = document.RootElementNode();
+    for (auto child = root.FirstChildNode(); !child.IsNull(); child = child.NextSiblingNode()) {
+        if (child.Name() == QLatin1String("MediaAssets")) {
+            for (auto element = child.FirstChildNode(); !element.IsNull(); element = element.NextSiblingNode()) {
+                if (!ledra::AbstractAsset::IsAssetElementName(element.Name()))
+                    continue;
+                auto asset = ledra::AbstractAsset::CreateFromXml(element, media, plugins, nullptr, 0);
+                if (asset->Type() == ledra::AssetType_Composition) {
+                    // A pasted shot is always a shot of its own.
+                    asset = asset->Copy(media, 0);
+                    state.shots.push_back(std::static_pointer_cast<ledra::CompositionAsset>(asset));
+                }
+                state.pending.push_back(asset);
+            }
+        } else if (child.Name() == QLatin1String("MediaFolders")) {
+            for (auto element = child.FirstChildNode(); !element.IsNull(); element = element.NextSiblingNode()) {
+                if (element.Name() != QLatin1String("BinFolder"))
+                    continue;
+                state.PasteFolderTree(ledra::BinFolder::CreateFromXml(element, state.pending), targetFolder);
+            }
+        }
+    }
+    const auto rest = state.pending;
+    for (const auto& asset : rest)
+        state.File(asset, targetFolder);
+    common::CommonModel::Push(model, new common::ConnectAssetInstancesCmd(model, state.result));
+    return state.result;
 }
 
 } // namespace kesp::ui::media::MediaCommon

@@ -2,6 +2,7 @@
 
 #include "qvtl/QvID.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -102,6 +103,37 @@ std::vector<qvtl::QvID> InsertImportedCompositeShot(const std::shared_ptr<MediaM
 /// identifiers of everything filed.
 std::vector<qvtl::QvID> InsertCompositeShotFile(const std::shared_ptr<MediaModel>& model, const QString& path,
                                                 const QString& contentFolder, QWidget* widget, bool editable);
+/// Makes every visual clip, audio clip and asset layer that uses the asset `replacedId` use the
+/// asset `replacementId` instead, as one step "Replace Asset": a clip whose new asset lacks its
+/// kind of content (pictures for a visual clip, sound for an audio clip) goes. A layer of a
+/// composite shot that the replacement is, or holds at any depth, is left as it is, since the
+/// shot would show itself. Nothing to replace leaves no step.
+void ReplaceAsset(const std::shared_ptr<MediaModel>& model, const qvtl::QvID& replacementId,
+                  const qvtl::QvID& replacedId);
+
+/// The MIME type of the bin's drags and clipboard data: "application/kesp-media-tree-" and the
+/// application's version, so editors of other versions do not take each other's data.
+QString MediaTreeFormat();
+/// The clipboard form of bin items: under a root "MediaData", "MediaAssets" holds each asset's own
+/// element (first `assets` that lie in no folder of `folders`, then each folder's subtree, its
+/// sub-folders depth first before its own assets), then "MediaFolders" one "BinFolder" element
+/// per folder of `folders`:
+///   <MediaData><MediaAssets><SolidAsset .../>...</MediaAssets>
+///              <MediaFolders><BinFolder .../>...</MediaFolders></MediaData>
+/// Empty (no document at all) when both lists are empty.
+QByteArray WriteCopyPayload(const std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
+                            const std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets);
+/// True when the clipboard form carries at least one folder; a drag's reference form never does.
+bool PayloadHasFolderCopies(const QByteArray& payload);
+/// Rebuilds the assets and folders of a clipboard payload under `targetFolder` (null: the bin's
+/// root) as one step "Paste Item(s)" and returns the identifiers of everything filed, in filing
+/// order. Composite shots and folders always get identifiers of their own, and so does an asset
+/// the project holds already; any other asset keeps its identifier. Text that is no XML, or names
+/// nothing, files nothing; errors of the data-model library pass to the caller with what was
+/// filed before kept as the one step.
+std::vector<qvtl::QvID> PasteMediaData(const std::shared_ptr<MediaModel>& model, const QByteArray& payload,
+                                       const std::shared_ptr<ledra::BinFolder>& targetFolder);
+
 /// The folder packages unpack into: the installation's "Objects" folder when it can be written,
 /// else the "Objects" folder of the user's own program data.
 QString PackageContentFolder();

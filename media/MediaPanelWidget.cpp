@@ -171,8 +171,14 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     d->newFolder->installEventFilter(d->tree);
     d->newFolder->setObjectName(QStringLiteral("MediaPanelNewFolderButton"));
     d->newFolder->setDefaultAction(d->actions->NewFolderAction());
-    d->newFolder->setText(tr("New Folder"));
-    d->newFolder->setToolTip(tr("Create New Folder"));
+    // The button keeps its own texts whenever the action changes (its enabled state follows the
+    // selection).
+    auto newFolderText = [button = d->newFolder] {
+        button->setText(tr("New Folder"));
+        button->setToolTip(tr("Create New Folder"));
+    };
+    newFolderText();
+    connect(d->actions->NewFolderAction(), &QAction::changed, d->newFolder, newFolderText);
     d->newComp->setDefaultAction(d->actions->NewCompositeShotAction());
     // The button keeps its own text while the action's changes with the context menu.
     auto newCompText = [button = d->newComp] {
@@ -183,6 +189,7 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     connect(d->actions->NewCompositeShotAction(), &QAction::changed, d->newComp, newCompText);
     connect(d->actions.get(), &MediaActions::RenameFolder, d->tree, &MediaTreeWidget::RenameFolder);
     connect(d->actions.get(), &MediaActions::RenameAsset, d->tree, &MediaTreeWidget::RenameAsset);
+    connect(d->actions.get(), &MediaActions::ShowAssetProperties, d->tree, &MediaTreeWidget::ShowAssetProperties);
     // A composite shot leaving the bin (an undo, a removal) takes its panel with it.
     if (const auto document = model->Document())
         if (const auto& hub = document->SignalSlotController())
@@ -245,6 +252,8 @@ MediaPanelWidget::MediaPanelWidget(const std::shared_ptr<MediaModel>& model, con
     }
     d->tree->SetLoading(false);
     d->settings->SetMediaModel(model);
+    // The bin is filled and its settings are known: the actions follow them.
+    d->actions->UpdateActions();
     setFocusProxy(d->tree);
 }
 
@@ -281,6 +290,7 @@ void MediaPanelWidget::OnMessage(const Message& message)
     case FieldMediaPanelGroupBy:
         d->settings->RefreshRow(MediaWidgetModel::RowGroupBy);
         d->settings->RefreshRow(MediaWidgetModel::RowFolderCommands);
+        d->actions->UpdateActions();
         break;
     case FieldMediaPanelSortOrder: d->settings->RefreshRow(MediaWidgetModel::RowAscending); break;
     case FieldMediaPanelSearchActive: d->settings->RefreshRow(MediaWidgetModel::RowFolderCommands); break;

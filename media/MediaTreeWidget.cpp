@@ -12,6 +12,7 @@
 #include "common/MoveMsg.h"
 #include "common/PanelType.h"
 #include "common/RemoveMsg.h"
+#include "common/SelectionChangedMsg.h"
 #include "common/SignalSlotController.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -37,6 +38,7 @@
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kesp::ui::media {
 
@@ -181,6 +183,7 @@ MediaTreeWidget::MediaTreeWidget(QWidget* parent)
         }
         UpdateItemIcon(row);
     };
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &MediaTreeWidget::SlotItemSelectionChanged);
     connect(this, &QTreeWidget::itemExpanded, this, [expansion](QTreeWidgetItem* item) { expansion(item, true); });
     connect(this, &QTreeWidget::itemCollapsed, this, [expansion](QTreeWidgetItem* item) { expansion(item, false); });
 }
@@ -642,6 +645,30 @@ void MediaTreeWidget::RenameAsset(std::shared_ptr<ledra::AbstractAsset> asset)
         widget->BeginRename();
 }
 
+void MediaTreeWidget::SlotItemSelectionChanged()
+{
+    const auto model = Model();
+    if (!model)
+        return;
+    QHash<int, QList<qvtl::QvID>> selection;
+    for (QTreeWidgetItem* item : selectedItems()) {
+        const auto* row = static_cast<const TreeWidgetItem*>(item);
+        selection[row->Kind()].append(row->ID());
+    }
+    SelectionChangedMsg message(selection, 1000, qvtl::QvID::Null(), 0, 0);
+    message.broadcast = true;
+    model->Notify(message);
+}
+
+void MediaTreeWidget::ShowAssetProperties(std::shared_ptr<ledra::AbstractAsset> asset)
+{
+    const auto model = Model();
+    if (!model || !asset)
+        return;
+    SelectItems({asset->ID()});
+    AssetEditing::EditAsset(asset, model, window());
+}
+
 void MediaTreeWidget::GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
                                    std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets) const
 {
@@ -649,9 +676,13 @@ void MediaTreeWidget::GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>
     const auto project = model ? model->CurrentProject() : nullptr;
     if (!project)
         return;
+    // Each asset once, also when its group row is selected with it; the set keeps that linear.
+    std::unordered_set<const ledra::AbstractAsset*> taken;
+    for (const auto& asset : assets)
+        taken.insert(asset.get());
     auto addAsset = [&](const TreeWidgetItem* row) {
         if (const auto asset = project->Assets().GetByID(row->ID()))
-            if (std::find(assets.begin(), assets.end(), asset) == assets.end())
+            if (taken.insert(asset.get()).second)
                 assets.push_back(asset);
     };
     for (QTreeWidgetItemIterator it(const_cast<MediaTreeWidget*>(this), QTreeWidgetItemIterator::Selected); *it; ++it) {
@@ -667,6 +698,28 @@ void MediaTreeWidget::GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>
             folders.push_back(folder);
         }
     }
+}
+
+QByteArray MediaTreeWidget::CopySelectionData() const
+{
+    std::vector<std::shared_ptr<ledra::BinFolder>> folders;
+    std::vector<std::shared_ptr<ledra::AbstractAsset>> assets;
+    GetSelection(folders, assets);
+    return MediaCommon::WriteCopyPayload(folders, assets);
+}
+
+void MediaTreeWidget::CollapseAll()
+{
+    if (IsFlatLayout()) {
+        for (QTreeWidgetItem* group : d->groups)
+            group->setExpanded(false);
+        return;
+    }
+    for (const auto& [id, item] : d->rows)
+        if (item->Kind() == TypeBinFolder && !item->IsGroupFolder()) {
+            item->setExpanded(false);
+            SetFolderExpanded(id, false);
+        }
 }
 
 void MediaTreeWidget::ApplySearch()

@@ -95,6 +95,12 @@ public:
     /// stands for the assets under it.
     void GetSelection(std::vector<std::shared_ptr<ledra::BinFolder>>& folders,
                       std::vector<std::shared_ptr<ledra::AbstractAsset>>& assets) const;
+    /// The clipboard form of the selection (`MediaCommon::WriteCopyPayload`); empty when nothing
+    /// is selected.
+    QByteArray CopySelectionData() const;
+    /// Closes every folder of the layout shown: the media-type groups in the flat layout, the
+    /// bin's folders otherwise (each remembered closed).
+    void CollapseAll();
     TreeWidgetItem* ItemForID(const qvtl::QvID& id) const;
     AbstractMediaWidget* RowWidget(const qvtl::QvID& id) const;
     TreeWidgetItem* GroupFolder(int kind) const;
@@ -121,6 +127,10 @@ public slots:
     void RenameFolder(std::shared_ptr<kesp::ledra::BinFolder> folder, bool isInitialRename);
     /// Opens the asset's row for renaming.
     void RenameAsset(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
+    /// Makes the asset's row the only selected and current one and opens the asset's settings
+    /// dialog; what it commits is one undo step.
+    void ShowAssetProperties(std::shared_ptr<kesp::ledra::AbstractAsset> asset);
+
     /// A new composite shot of the dialog's settings in the current folder ("Insert Asset"),
     /// selected and opened.
     void SlotInsertCompositionAssetFromDialog(const kesp::ui::common::CompositionAssetInfo& assetInfo);
@@ -128,6 +138,11 @@ public slots:
     /// selected and opened.
     void SlotMakeCompositeFromAsset(std::shared_ptr<kesp::ledra::AbstractAsset> asset,
                                     const kesp::ui::common::CompositionAssetInfo& assetInfo);
+
+protected slots:
+    /// Posts the selection on the media model: the selected rows' identifiers by their kind,
+    /// broadcast, no primary object. The bin's actions follow it.
+    void SlotItemSelectionChanged();
 
 signals:
     /// A double click on empty space.

@@ -26,6 +26,25 @@ bool PreRenderManager::RemovePreRender(const std::shared_ptr<ledra::AbstractAsse
     return false;
 }
 
+std::vector<std::shared_ptr<ledra::CompositionAsset>> PreRenderManager::CreateTasks(
+    const std::vector<std::shared_ptr<ledra::CompositionAsset>>& compositions)
+{
+    std::vector<std::shared_ptr<ledra::CompositionAsset>> asked;
+    for (const auto& composition : compositions)
+        if (composition)
+            asked.push_back(composition);
+    m_requested.insert(m_requested.end(), asked.begin(), asked.end());
+    return asked;
+}
+
+bool PreRenderManager::RemovePreRenders(const std::vector<std::shared_ptr<ledra::CompositionAsset>>& compositions)
+{
+    for (const auto& composition : compositions)
+        if (composition)
+            RemovePreRender(composition);
+    return true;
+}
+
 } // namespace kesp::ui::prerender
 
 namespace kesp::ui::prerender {

@@ -3,9 +3,11 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 namespace kesp::ledra {
 class AbstractAsset;
+class CompositionAsset;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -40,11 +42,21 @@ public:
     /// `RemoveProjectPreRenders`, then removes the task folders of the pre-render folder stored
     /// in the preferences (`RemoveTaskFolders`); true when every removal succeeded.
     bool RemoveAllPreRenders();
+    /// Asks for a pre-render of each composite shot. Pre-render tasks do not run yet, so the
+    /// request is only noted; the answer lists the shots asked for.
+    std::vector<std::shared_ptr<ledra::CompositionAsset>> CreateTasks(
+        const std::vector<std::shared_ptr<ledra::CompositionAsset>>& compositions);
+    /// Drops the pre-render of each composite shot (`RemovePreRender`); true when none was left
+    /// behind.
+    bool RemovePreRenders(const std::vector<std::shared_ptr<ledra::CompositionAsset>>& compositions);
+    /// Every composite shot asked for so far, oldest first.
+    const std::vector<std::shared_ptr<ledra::CompositionAsset>>& RequestedPreRenders() const { return m_requested; }
     int RunningCount() const { return 0; }
 
 private:
     std::weak_ptr<common::KespDocument> m_document;
     Delegate* m_delegate = nullptr;
+    std::vector<std::shared_ptr<ledra::CompositionAsset>> m_requested;
 };
 
 } // namespace kesp::ui::prerender

@@ -26,6 +26,14 @@ void ProxyMediaManager::DestroyProxy(const std::shared_ptr<ledra::AbstractAsset>
     // No proxy task runs and no proxy media are made yet: nothing to drop.
 }
 
+bool ProxyMediaManager::DestroyProxies(const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets)
+{
+    for (const auto& asset : assets)
+        if (asset)
+            DestroyProxy(asset);
+    return true;
+}
+
 bool ProxyMediaManager::RemoveProjectProxies()
 {
     return prerender::DropProjectAssets(

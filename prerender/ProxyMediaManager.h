@@ -33,6 +33,8 @@ public:
     /// Drops the proxy of one asset: stops its proxy task or removes its proxy media. No task
     /// runs and no proxy media are made yet, so there is nothing to drop.
     virtual void DestroyProxy(const std::shared_ptr<ledra::AbstractAsset>& asset);
+    /// Drops the proxies of the assets (`DestroyProxy` each); true when every one went.
+    bool DestroyProxies(const std::vector<std::shared_ptr<ledra::MediaAsset>>& assets);
     /// Asks for proxy media of the assets at `quality` (0: none, which returns at once with
     /// nothing). Proxy tasks do not run yet, so the request is only noted; the answer lists the
     /// assets whose proxy was asked for.

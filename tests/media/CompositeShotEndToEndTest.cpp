@@ -364,4 +364,46 @@ TEST(BinNewPlane, CtrlShiftAFilesAPlaneAtTheSequencesSizeInTheCurrentFolder)
     EXPECT_TRUE(tree->ItemForID(planes.front()->ID())->isSelected());
 }
 
+TEST(BinClipboard, CopyAndPasteRunFromTheKeysAndTheEditMenuWhileTheBinHasTheFocus)
+{
+    Editor editor;
+    editor.window->NewProject();
+    media::MediaPanelWidget* content = MediaContent(editor);
+    ASSERT_TRUE(content);
+    media::MediaTreeWidget* tree = content->Tree();
+    const auto project = tree->Model()->CurrentProject();
+    auto plane = SolidAsset::Create(L"Backdrop", KespColor(1, 0, 0, 1, false), 64, 32, 1.0);
+    common::AssetUtilities::RegisterAsset(tree->Model(), nullptr, plane, 0, 1);
+    QApplication::setActiveWindow(editor.window.get());
+    tree->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
+    tree->SelectItems({plane->ID()});
+    auto* header = editor.window->Header();
+    // The Edit menu's entries stand for the bin's own actions while the bin has the focus.
+    EXPECT_TRUE(header->actionCopy->isEnabled());
+    const int steps = editor.Undo()->count();
+
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(content->Actions()->PasteAction()->isEnabled());
+    EXPECT_TRUE(header->actionPaste->isEnabled());
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(editor.Undo()->count(), steps + 1);
+    EXPECT_EQ(editor.Undo()->text(steps), QStringLiteral("Paste Item(s)"));
+    header->actionPaste->trigger();
+    ASSERT_EQ(editor.Undo()->count(), steps + 2);
+    const auto planes = project->Assets().GetByType(AssetType_Solid);
+    ASSERT_EQ(planes.size(), 3u);
+    for (const auto& each : planes)
+        EXPECT_EQ(each->Name(), L"Backdrop");
+    // The last paste is selected; Ctrl+A takes every row.
+    EXPECT_EQ(tree->selectedItems().size(), 1);
+    QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(tree->selectedItems().size(), 3);
+
+    QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(editor.window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.Undo()->count() - editor.Undo()->index(), 2);
+    EXPECT_EQ(project->Assets().GetByType(AssetType_Solid).size(), 1u);
+}
+
 } // namespace

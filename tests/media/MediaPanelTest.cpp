@@ -14,19 +14,33 @@
 #include "common/CommandTransaction.h"
 #include "common/DataField.h"
 #include "common/DataType.h"
+#include "common/FieldChangeMsg.h"
 #include "common/InsertMsg.h"
 #include "common/KespSignals.h"
 #include "common/PanelType.h"
 #include "common/RemoveMsg.h"
+#include "common/SelectionChangedMsg.h"
+#include "common/ShortcutsController.h"
 #include "common/SignalSlotController.h"
+#include "dialogs/AssetSettingsDialogs.h"
 #include "engines/ledra/assets/BinFolder.h"
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
 #include "engines/ledra/assets/MediaAsset.h"
+#include "engines/ledra/assets/Model3DAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/AssetLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
 #include "engines/ledra/project/Project.h"
+#include "engines/ledra/sequence/AssetAudioObject.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/AudioTrack.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/VideoTrack.h"
 #include "engines/qvmedia/QvMediaBackend.h"
+#include "exporter/ExportTask.h"
+#include "exporter/ExportTaskManager.h"
 #include "media/AbstractMediaWidget.h"
 #include "media/MediaActions.h"
 #include "media/MediaCommon.h"
@@ -34,20 +48,31 @@
 #include "media/MediaPanelWidget.h"
 #include "media/MediaTreeWidget.h"
 #include "media/MediaWidgetModel.h"
+#include "prerender/PreRenderManager.h"
 #include "prerender/ProxyMediaManager.h"
+#include "prerender/ProxyMediaMenu.h"
 #include "projectio/CompositeShotExport.h"
+#include "widgets/AssetPreRenderMenu.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 using namespace kesp::ui::common;
@@ -61,6 +86,17 @@ QString Fixture(const QString& name) { return QStringLiteral(ZD_TEST_DATA_DIR "/
 std::shared_ptr<SolidAsset> Plane(const wchar_t* name)
 {
     return SolidAsset::Create(name, KespColor(0, 0, 1, 1, false), 32, 16, 1.0);
+}
+
+/// The settings of a small composite shot.
+CompositionAssetInfo ShotInfo(const wchar_t* name, int width = 32, int height = 16, int duration = 10)
+{
+    CompositionAssetInfo info;
+    info.name = name;
+    info.width = width;
+    info.height = height;
+    info.duration = duration;
+    return info;
 }
 
 class MediaPanelTest : public ::testing::Test {
@@ -995,11 +1031,7 @@ TEST_F(BinRemovalTest, UsedSelectionAsksUnusedGoesInOneStepAndDuplicatesAreOneSt
     inner->AppendAsset(deep);
     project->Assets().All().PushBack(deep);
     Build();
-    CompositionAssetInfo info;
-    info.name = L"user";
-    info.width = 32;
-    info.height = 16;
-    info.duration = 10;
+    const CompositionAssetInfo info = ShotInfo(L"user");
     MediaCommon::MakeCompositeShot(model, info, nullptr, deep);
     ASSERT_GT(deep->Instances().Size(), 0u);
     const int steps = Undo()->count();
@@ -1072,6 +1104,612 @@ TEST_F(ImageSequenceImportTest, ChosenFramesBecomeOneAssetPerSequenceInOneStep)
     EXPECT_TRUE(QString::fromStdWString(walk->LastFilename()).endsWith(QStringLiteral("walk_020.png")));
     // One frame in the middle stands for its whole sequence, from the first file on disk.
     EXPECT_TRUE(QString::fromStdWString(run->Filename()).endsWith(QStringLiteral("run_001.png")));
+}
+
+} // namespace
+
+namespace {
+
+// The bin's actions on a panel whose keys come from the built-in shortcut set.
+class BinActionsTest : public MediaPanelTest {
+protected:
+    void BuildWithKeys()
+    {
+        shortcuts = ShortcutsController::Create(document->ProductEdition(), true);
+        document->SetShortcutsController(shortcuts);
+        panelId = qvtl::QvID::Generate();
+        panel = std::make_unique<MediaPanelWidget>(model, panelId, nullptr);
+        panel->resize(400, 600);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+    void Select(std::initializer_list<qvtl::QvID> ids)
+    {
+        Tree()->clearSelection();
+        for (const auto& id : ids)
+            Tree()->ItemForID(id)->setSelected(true);
+    }
+    /// The entries of `menu` as texts, "-" for a separator and "name>[...]" for a submenu.
+    static QStringList Entries(const QMenu* menu)
+    {
+        QStringList entries;
+        for (QAction* entry : menu->actions()) {
+            if (entry->isSeparator())
+                entries << QStringLiteral("-");
+            else if (entry->menu())
+                entries << entry->text() + QStringLiteral(">[") + Entries(entry->menu()).join(',') + ']';
+            else if (entry->isVisible())
+                entries << entry->text();
+        }
+        return entries;
+    }
+
+    std::shared_ptr<ShortcutsController> shortcuts;
+    qvtl::QvID panelId;
+};
+
+TEST_F(BinActionsTest, EveryActionHasItsTextNameContextCommandKeyAndToolTipAndActsInTheTree)
+{
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    const auto widget = Qt::WidgetWithChildrenShortcut;
+    struct Row {
+        QAction* action;
+        const char* text;
+        const char* objectName;
+        Qt::ShortcutContext context;
+        quint32 command;
+        const char* key;
+    };
+    const Row rows[] = {
+        {actions->ImportMediaAction(), "Media", "", Qt::ApplicationShortcut, 52, "Ctrl+Shift+O"},
+        {actions->ImportImageSequenceAction(), "Image Sequence", "", widget, 0, ""},
+        {actions->NewCompositeShotAction(), "Composite Shot", "", widget, 50, "Ctrl+Shift+N"},
+        {actions->NewPlaneAction(), "Plane", "", widget, 51, "Ctrl+Shift+A"},
+        {actions->NewFolderAction(), "Folder", "", widget, 0, ""},
+        {actions->NewVoiceoverAction(), "Voiceover", "", Qt::ApplicationShortcut, 57, "Ctrl+Shift+R"},
+        {actions->CutAction(), "Cut", "cut", widget, 11, "Ctrl+X"},
+        {actions->CopyAction(), "Copy", "copy", widget, 12, "Ctrl+C"},
+        {actions->PasteAction(), "Paste", "paste", widget, 13, "Ctrl+V"},
+        {actions->DuplicateAction(), "Duplicate", "duplicate", widget, 14, "Ctrl+D"},
+        {actions->RemoveAction(), "Remove", "remove", widget, 9, "Del"},
+        {actions->RemoveUnusedAction(), "Remove Unused", "removeUnused", widget, 0, ""},
+        {actions->RenameAction(), "Rename", "", widget, 10, "F2"},
+        {actions->ReloadAction(), "Reload", "", widget, 0, ""},
+        {actions->MakeCompositeShotAction(), "Make Composite Shot...", "", widget, 53, "Ctrl+M"},
+        {actions->SelectAllAction(), "Select All", "selectAll", widget, 15, "Ctrl+A"},
+        {actions->CollapseAllAction(), "Collapse All", "", widget, 0, ""},
+        {actions->RelinkAction(), "Relink...", "", widget, 0, ""},
+        {actions->PropertiesAction(), "Properties", "", widget, 0, ""},
+        {actions->ImportMapsAction(), "Import Maps", "", widget, 0, ""},
+        {actions->OpenFileLocationAction(), "Open File Location...", "", widget, 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        ASSERT_TRUE(row.action);
+        EXPECT_EQ(row.action->text(), QString(row.text));
+        EXPECT_EQ(row.action->objectName(), QString(row.objectName));
+        EXPECT_EQ(row.action->shortcutContext(), row.context);
+        EXPECT_TRUE(row.action->icon().isNull());
+        EXPECT_TRUE(Tree()->actions().contains(row.action));
+        if (row.command == 0) {
+            EXPECT_TRUE(row.action->shortcut().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(shortcuts->FindAction(row.command, panelId), row.action);
+        EXPECT_EQ(shortcuts->FindAction(row.command, qvtl::QvID::Null()), nullptr);
+        const QKeySequence key(QString::fromLatin1(row.key));
+        EXPECT_EQ(row.action->shortcut(), key);
+        EXPECT_EQ(row.action->toolTip(),
+                  QStringLiteral("%1 (%2)").arg(row.text, key.toString(QKeySequence::NativeText)));
+    }
+}
+
+TEST_F(BinActionsTest, TheContextMenuListsItsEntriesInOrderWithDottedTextsOnlyWhileOpen)
+{
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shown = Entries(popup);
+            popup->close();
+        }
+    });
+    Tree()->clearSelection();
+    actions->ShowContextMenu(QPoint(5, 5));
+    const QStringList expected{"New>[Composite Shot...,Plane...,Voiceover...,-,Folder]",
+                               "Import>[Media...,Image Sequence...]",
+                               "-",
+                               "Select All",
+                               "Cut",
+                               "Copy",
+                               "Paste",
+                               "Duplicate",
+                               "-",
+                               "Remove",
+                               "Rename",
+                               "Reload",
+                               "Open File Location...",
+                               "Make Composite Shot...",
+                               "Relink...",
+                               "Merge Audio/Video",
+                               "-",
+                               "Remove Unused",
+                               "-",
+                               "Proxy>[None,Performance,Quality]",
+                               "Pre-Render>[Make Pre-Render(s),Remove Pre-Render(s)]",
+                               "Add to Export>[Contents,In-to-Out Area]",
+                               "-",
+                               "Collapse All",
+                               "-",
+                               "Properties"};
+    EXPECT_EQ(shown.join('|').toStdString(), expected.join('|').toStdString());
+    EXPECT_EQ(actions->ImportMediaAction()->text(), QString("Media"));
+    EXPECT_EQ(actions->NewPlaneAction()->text(), QString("Plane"));
+    EXPECT_EQ(actions->NewVoiceoverAction()->text(), QString("Voiceover"));
+    EXPECT_EQ(actions->ImportImageSequenceAction()->text(), QString("Image Sequence"));
+}
+
+TEST_F(BinActionsTest, TheRulesFollowTheSelection)
+{
+    auto clipA = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    auto clipB = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    File(nullptr, clipA);
+    File(nullptr, clipB);
+    AudioVideoSettings settings;
+    settings.SetFrameRate(25.0);
+    auto locked = CompositionAsset::Create(L"Locked", settings);
+    locked->Template().SetEditable(false);
+    File(nullptr, locked);
+    auto still = ImageAsset::Create(Fixture("still.png").toStdWString());
+    File(nullptr, still);
+    auto gone = ImageAsset::Create(Fixture("no such picture.png").toStdWString());
+    File(nullptr, gone);
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    const auto bPlane = project->Bin()->Assets().front();
+    struct Case {
+        const char* name;
+        std::vector<qvtl::QvID> selection;
+        // cut, copy, duplicate, remove, rename, reload, make composite shot
+        std::array<bool, 7> enabled;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {false, false, false, false, false, false, false}},
+        {"two media", {clipA->ID(), clipB->ID()}, {true, true, true, true, false, true, false}},
+        {"a locked shot", {locked->ID()}, {false, false, false, true, true, false, false}},
+        {"a locked shot and a plane", {locked->ID(), bPlane->ID()}, {false, false, false, true, false, false, false}},
+        {"an editable shot", {shot->ID()}, {true, true, true, true, true, false, true}},
+        {"a plane", {bPlane->ID()}, {true, true, true, true, true, false, true}},
+        {"a folder", {folder->ID()}, {true, true, true, true, true, false, false}},
+    };
+    const std::array<QAction*, 7> watched{
+        actions->CutAction(),    actions->CopyAction(),   actions->DuplicateAction(),        actions->RemoveAction(),
+        actions->RenameAction(), actions->ReloadAction(), actions->MakeCompositeShotAction()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree()->clearSelection();
+        for (const auto& id : c.selection)
+            Tree()->ItemForID(id)->setSelected(true);
+        for (std::size_t i = 0; i < watched.size(); ++i)
+            EXPECT_EQ(watched[i]->isEnabled(), c.enabled[i]) << watched[i]->text().toStdString();
+        EXPECT_TRUE(actions->SelectAllAction()->isEnabled());
+        EXPECT_TRUE(actions->CollapseAllAction()->isEnabled());
+        EXPECT_TRUE(actions->NewFolderAction()->isEnabled());
+        EXPECT_FALSE(actions->ImportMapsAction()->isVisible()) << "no 3D model selected";
+    }
+
+    // "Open File Location..." only for one media, image or animation whose file is there.
+    struct Place {
+        const char* name;
+        std::vector<qvtl::QvID> selection;
+        bool enabled;
+    };
+    for (const Place& c :
+         {Place{"an image that is there", {still->ID()}, true},
+          Place{"an image whose file is gone", {gone->ID()}, false},
+          Place{"a media file that is there", {clipA->ID()}, true}, Place{"a plane", {bPlane->ID()}, false},
+          Place{"two rows", {still->ID(), clipA->ID()}, false}}) {
+        SCOPED_TRACE(c.name);
+        Tree()->clearSelection();
+        for (const auto& id : c.selection) {
+            auto* row = Tree()->ItemForID(id);
+            ASSERT_TRUE(row);
+            row->setSelected(true);
+        }
+        EXPECT_EQ(actions->OpenFileLocationAction()->isEnabled(), c.enabled);
+    }
+
+    // Grouped by media type: no new folder, a group row cannot be renamed.
+    auto* groupBy = panel->findChild<QComboBox*>("comboBoxGroupBy");
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    ASSERT_EQ(Setting(4602), 1000);
+    Tree()->clearSelection();
+    Tree()->GroupFolder(1403)->setSelected(true);
+    EXPECT_FALSE(actions->NewFolderAction()->isEnabled());
+    EXPECT_FALSE(actions->RenameAction()->isEnabled());
+    EXPECT_TRUE(actions->RemoveAction()->isEnabled());
+}
+
+TEST_F(BinActionsTest, CopyAndPasteFileCopiesInOneStepAndCutAndPasteBringTheSameItemsBack)
+{
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    QGuiApplication::clipboard()->setText(QStringLiteral("words"));
+    Tree()->clearSelection();
+    EXPECT_FALSE(actions->PasteAction()->isEnabled());
+    const auto bPlane = project->Bin()->Assets().front(); // "b plane", at the top
+    const auto aPlane = folder->Assets().front(); // "a plane", in "Shots"
+    const auto deep = Plane(L"deep plane");
+    inner->AppendAsset(deep);
+    project->Assets().All().PushBack(deep);
+    Tree()->SelectItems({});
+
+    // Copy: the folder (with its sub-folder) and a plane at the top.
+    Select({folder->ID(), bPlane->ID()});
+    actions->CopySelection();
+    EXPECT_TRUE(actions->PasteAction()->isEnabled()) << "the clipboard watch";
+    const QByteArray payload = QGuiApplication::clipboard()->mimeData()->data(MediaCommon::MediaTreeFormat());
+    EXPECT_TRUE(MediaCommon::PayloadHasFolderCopies(payload));
+
+    const std::size_t assets = project->Assets().Count();
+    const std::size_t topFolders = project->Bin()->Folders().size();
+    const int steps = Undo()->count();
+    Tree()->setCurrentItem(nullptr);
+    Tree()->clearSelection();
+    actions->Paste();
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Paste Item(s)"));
+    // Three planes again, each once: the folder's two inside the copied folders, not again at the top.
+    EXPECT_EQ(project->Assets().Count(), assets + 3);
+    ASSERT_EQ(project->Bin()->Folders().size(), topFolders + 1);
+    const auto pasted = project->Bin()->Folders().back();
+    EXPECT_NE(pasted->ID(), folder->ID());
+    EXPECT_EQ(pasted->Name(), folder->Name());
+    ASSERT_EQ(pasted->Assets().size(), 1u);
+    EXPECT_NE(pasted->Assets().front()->ID(), aPlane->ID()) << "the project held it: a copy";
+    ASSERT_EQ(pasted->Folders().size(), 1u);
+    ASSERT_EQ(pasted->Folders().front()->Assets().size(), 1u);
+    EXPECT_EQ(pasted->Folders().front()->Assets().front()->Name(), std::wstring(L"deep plane"));
+    EXPECT_EQ(std::count_if(project->Bin()->Assets().begin(), project->Bin()->Assets().end(),
+                            [](const auto& asset) { return asset->Name() == L"b plane"; }),
+              2);
+    EXPECT_FALSE(Tree()->selectedItems().isEmpty());
+    Undo()->undo();
+    EXPECT_EQ(project->Assets().Count(), assets);
+    EXPECT_EQ(project->Bin()->Folders().size(), topFolders);
+
+    // Cut: removed in its own step; the paste brings the same plane back under the current folder.
+    Select({bPlane->ID()});
+    actions->CutSelection();
+    EXPECT_FALSE(project->Assets().GetByID(bPlane->ID()));
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    Tree()->setCurrentItem(Tree()->ItemForID(inner->ID()));
+    ASSERT_EQ(Tree()->CurrentFolder(), inner);
+    actions->Paste();
+    ASSERT_EQ(Undo()->count(), steps + 2);
+    EXPECT_TRUE(project->Assets().GetByID(bPlane->ID())) << "kept its identifier";
+    EXPECT_EQ(inner->Assets().back()->ID(), bPlane->ID());
+
+    // A composite shot always comes back as a shot of its own.
+    Select({shot->ID()});
+    actions->CopySelection();
+    Tree()->setCurrentItem(nullptr);
+    actions->Paste();
+    ASSERT_EQ(Undo()->count(), steps + 3);
+    const auto last = project->Bin()->Assets().back();
+    EXPECT_EQ(last->Type(), AssetType_Composition);
+    EXPECT_NE(last->ID(), shot->ID());
+
+    // Plain text on the clipboard turns paste off at once.
+    QGuiApplication::clipboard()->setText(QStringLiteral("words"));
+    EXPECT_FALSE(actions->PasteAction()->isEnabled());
+    actions->Paste();
+    EXPECT_EQ(Undo()->count(), steps + 3);
+}
+
+TEST_F(BinActionsTest, AFolderPayloadPastesOnlyIntoTheFolderLayoutAndADeclinedCutKeepsTheClipboard)
+{
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    Select({folder->ID()});
+    actions->CopySelection();
+    const QByteArray folders = QGuiApplication::clipboard()->mimeData()->data(MediaCommon::MediaTreeFormat());
+    auto* groupBy = panel->findChild<QComboBox*>("comboBoxGroupBy");
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    ASSERT_EQ(Setting(4602), 1000);
+    const auto bPlane = project->Bin()->Assets().front();
+    Select({bPlane->ID()});
+    EXPECT_FALSE(actions->PasteAction()->isEnabled()) << "folders only into the folder layout";
+    const int steps = Undo()->count();
+    actions->Paste();
+    EXPECT_EQ(Undo()->count(), steps);
+    actions->CopySelection();
+    Select({shot->ID()});
+    EXPECT_TRUE(actions->PasteAction()->isEnabled()) << "assets alone paste in any layout";
+
+    // A used selection whose removal is declined: the bin and the clipboard stay.
+    const CompositionAssetInfo info = ShotInfo(L"user");
+    MediaCommon::MakeCompositeShot(model, info, nullptr, bPlane);
+    const QByteArray before = QGuiApplication::clipboard()->mimeData()->data(MediaCommon::MediaTreeFormat());
+    const int stepsBefore = Undo()->count();
+    Select({bPlane->ID()});
+    {
+        zdtest::BoxAnswerer no(QMessageBox::No);
+        actions->CutSelection();
+        EXPECT_EQ(no.texts.size(), 1);
+    }
+    EXPECT_TRUE(project->Assets().GetByID(bPlane->ID()));
+    EXPECT_EQ(Undo()->count(), stepsBefore);
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(MediaCommon::MediaTreeFormat()), before);
+    EXPECT_NE(before, folders);
+}
+
+TEST_F(BinActionsTest, ADamagedPayloadFromThePasteActionShowsTheReasonInTheBinAndFilesNothing)
+{
+    BuildWithKeys();
+    auto* mime = new QMimeData;
+    mime->setData(MediaCommon::MediaTreeFormat(),
+                  "<?xml version=\"1.0\"?><MediaData><MediaAssets><SolidAsset/>"
+                  "</MediaAssets></MediaData>");
+    QGuiApplication::clipboard()->setMimeData(mime);
+    EXPECT_TRUE(panel->Actions()->PasteAction()->isEnabled());
+    const std::size_t assets = project->Assets().Count();
+    const int steps = Undo()->count();
+    {
+        zdtest::BoxAnswerer ok(QMessageBox::Ok);
+        panel->Actions()->PasteAction()->trigger();
+        ASSERT_EQ(ok.texts.size(), 1);
+        EXPECT_FALSE(ok.texts.first().isEmpty());
+    }
+    EXPECT_EQ(project->Assets().Count(), assets);
+    EXPECT_EQ(Undo()->count(), steps);
+    // Text that is no XML at all files nothing and asks nothing.
+    auto* garbage = new QMimeData;
+    garbage->setData(MediaCommon::MediaTreeFormat(), "not xml <<<");
+    QGuiApplication::clipboard()->setMimeData(garbage);
+    panel->Actions()->Paste();
+    EXPECT_EQ(Undo()->count(), steps);
+}
+
+TEST_F(BinActionsTest, SelectAllTakesEveryRowAndCollapseAllClosesTheFoldersOfTheLayoutShown)
+{
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    Tree()->setFocus();
+    actions->SelectAllAction()->trigger();
+    EXPECT_TRUE(Tree()->ItemForID(folder->ID())->isSelected());
+    EXPECT_TRUE(Tree()->ItemForID(shot->ID())->isSelected());
+    Tree()->ItemForID(folder->ID())->setExpanded(true);
+    Tree()->ItemForID(inner->ID())->setExpanded(true);
+    ASSERT_TRUE(folder->IsExpanded());
+    ASSERT_TRUE(inner->IsExpanded());
+    actions->CollapseAllAction()->trigger();
+    EXPECT_FALSE(Tree()->ItemForID(folder->ID())->isExpanded());
+    EXPECT_FALSE(folder->IsExpanded());
+    EXPECT_FALSE(inner->IsExpanded());
+
+    auto* groupBy = panel->findChild<QComboBox*>("comboBoxGroupBy");
+    groupBy->setCurrentIndex(0);
+    emit groupBy->activated(0);
+    Tree()->GroupFolder(1403)->setExpanded(true);
+    actions->CollapseAllAction()->trigger();
+    EXPECT_FALSE(Tree()->GroupFolder(1403)->isExpanded());
+}
+
+TEST_F(BinActionsTest, PropertiesOpensTheSettingsOfTheOneSelectedAssetAndOnlyItsRowStaysSelected)
+{
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    const auto bPlane = std::static_pointer_cast<SolidAsset>(project->Bin()->Assets().front());
+    std::vector<std::shared_ptr<AbstractAsset>> asked;
+    QObject::connect(actions, &MediaActions::ShowAssetProperties, panel.get(),
+                     [&asked](const std::shared_ptr<AbstractAsset>& asset) { asked.push_back(asset); });
+    Select({bPlane->ID()});
+    ASSERT_TRUE(actions->PropertiesAction()->isEnabled());
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<PlaneSettingsDialog*>(QApplication::activeModalWidget())) {
+            opened = dialog->NameEdit()->text();
+            dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        }
+    });
+    const int steps = Undo()->count();
+    actions->PropertiesAction()->trigger();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front(), bPlane);
+    EXPECT_EQ(opened, QStringLiteral("b plane"));
+    EXPECT_EQ(Undo()->count(), steps) << "cancelled";
+    ASSERT_EQ(Tree()->selectedItems().size(), 1);
+    EXPECT_EQ(Tree()->selectedItems().first(), Tree()->ItemForID(bPlane->ID()));
+    // Two rows: nothing opens.
+    Select({bPlane->ID(), shot->ID()});
+    actions->ShowProperties();
+    EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST_F(BinActionsTest, TheExportProxyAndPreRenderEntriesHandTheSelectionToTheirServices)
+{
+    auto clip = MediaAsset::Create(Fixture("clip.mp4").toStdWString());
+    File(nullptr, clip);
+    document->SetSignalSlotController(std::make_shared<SignalSlotController>());
+    auto exports = std::make_shared<kesp::ui::exporter::ExportTaskManager>(document->ProductEdition(), nullptr);
+    document->SetExportTaskManager(exports);
+    auto proxies = std::make_shared<kesp::ui::proxy::ProxyMediaManager>(
+        document, kesp::ui::proxy::ProxyMediaManager::MediaSwitches{});
+    document->SetProxyMediaManager(proxies);
+    auto preRenders = std::make_shared<kesp::ui::prerender::PreRenderManager>(document, nullptr);
+    document->SetPreRenderManager(preRenders);
+    BuildWithKeys();
+    auto* actions = panel->Actions().get();
+    const CompositionAssetInfo info = ShotInfo(L"Graded");
+    const auto graded = project->Assets().GetByID(
+        MediaCommon::MakeCompositeShot(model, info, nullptr, project->Bin()->Assets().front()));
+    ASSERT_TRUE(graded);
+
+    // "Add to Export": the export panel opens and becomes active before the task is listed.
+    QStringList calls;
+    auto* controller = document->SignalSlotController().get();
+    QObject::connect(controller, &SignalSlotController::SignalOpenPanelFromType, panel.get(),
+                     [&](int32_t type) { calls << QStringLiteral("open %1").arg(type); });
+    QObject::connect(controller, QOverload<PanelType>::of(&SignalSlotController::SignalSetPanelActive), panel.get(),
+                     [&](PanelType type) { calls << QStringLiteral("active %1").arg(int(type)); });
+    QObject::connect(exports.get(), &kesp::ui::exporter::ExportTaskManager::TaskWasInserted, panel.get(),
+                     [&] { calls << QStringLiteral("task"); });
+    Select({shot->ID()});
+    EXPECT_FALSE(actions->AddToExportMenu()->actions().first()->isEnabled()) << "a shot without layers";
+    Select({graded->ID()});
+    QAction* contents = actions->AddToExportMenu()->actions().first();
+    ASSERT_TRUE(contents->isEnabled());
+    contents->trigger();
+    EXPECT_EQ(calls, QStringList({"open 2057", "active 2057", "task"}));
+    ASSERT_EQ(exports->Tasks().size(), 1u);
+    EXPECT_EQ(exports->Tasks().front()->Name(), QStringLiteral("Graded"));
+
+    // "Pre-Render": the selected shots go to the pre-render service.
+    QAction* make = static_cast<kesp::ui::common::AssetPreRenderMenu*>(actions->PreRenderMenu())->MakeAction();
+    ASSERT_TRUE(make->isEnabled());
+    make->trigger();
+    ASSERT_EQ(preRenders->RequestedPreRenders().size(), 1u);
+    EXPECT_EQ(preRenders->RequestedPreRenders().front(), graded);
+
+    // "Proxy": the selected media's quality is checked; another one asks for proxies.
+    Select({clip->ID(), graded->ID()});
+    auto* proxyMenu = static_cast<kesp::ui::proxy::ProxyMediaMenu*>(actions->ProxyMenu());
+    EXPECT_TRUE(proxyMenu->QualityAction(ProxyQuality_None)->isChecked());
+    EXPECT_FALSE(proxyMenu->MixedAction()->isVisible());
+    proxyMenu->QualityAction(ProxyQuality_Performance)->trigger();
+    ASSERT_EQ(proxies->RequestedProxies().size(), 1u);
+    EXPECT_EQ(proxies->RequestedProxies().front(), clip);
+    Select({graded->ID()});
+    EXPECT_FALSE(proxyMenu->QualityAction(ProxyQuality_Quality)->isEnabled()) << "no media selected";
+}
+
+TEST_F(BinActionsTest, AShotMadeAroundA3DModelHoldsItsLayerUnderANewCameraInOneStep)
+{
+    const auto teapot = Model3DAsset::Create(Fixture("clip.mp4").toStdWString());
+    teapot->SetName(L"Teapot");
+    File(nullptr, teapot);
+    BuildWithKeys();
+    Select({teapot->ID()});
+    EXPECT_TRUE(panel->Actions()->MakeCompositeShotAction()->isEnabled());
+    const CompositionAssetInfo info = ShotInfo(L"Around", 200, 100, 40);
+    const int steps = Undo()->count();
+    const auto id = MediaCommon::MakeCompositeShot(model, info, nullptr, teapot);
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Make Composite Shot"));
+    const auto made = std::static_pointer_cast<CompositionAsset>(project->Assets().GetByID(id));
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->Layers().Count(), 2u);
+    EXPECT_EQ(made->Layers().At(0)->Type(), LayerType_Camera);
+    const auto layer = std::dynamic_pointer_cast<Model3DLayer>(made->Layers().At(1));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->Name(), std::wstring(L"Teapot"));
+    EXPECT_EQ(layer->EndFrame(), 40);
+    ASSERT_EQ(layer->Model3DAssetInstances().Count(), 1u);
+    EXPECT_EQ(layer->Model3DAssetInstances().At(0)->AssetID(), teapot->ID());
+    EXPECT_EQ(layer->Model3DAssetInstances().At(0)->ParentCompositionID(), made->ID());
+    Undo()->undo();
+    EXPECT_FALSE(project->Assets().GetByID(id));
+}
+
+TEST_F(BinActionsTest, ReplaceAssetSwapsClipsAndLayersInOneStepAndNeverNestsAShotInItself)
+{
+    BuildWithKeys();
+    const auto bPlane = project->Bin()->Assets().front(); // "b plane"
+    const auto aPlane = folder->Assets().front(); // "a plane"
+    const auto sequence = project->Sequence();
+    ASSERT_TRUE(sequence);
+    const auto video = VideoTrack::Create(L"V1");
+    const auto audio = AudioTrack::Create(L"A1");
+    sequence->InsertVideoTrack(0, video);
+    sequence->InsertAudioTrack(0, audio);
+    const auto picture = AssetVisualObject::Create(bPlane);
+    picture->SetFrames(0, 20);
+    video->InsertObject(picture);
+    bPlane->Instances().Append(picture->AssetInstance());
+    const auto sound = AssetAudioObject::Create(bPlane);
+    sound->SetFrames(0, 20);
+    audio->InsertObject(sound);
+    bPlane->Instances().Append(sound->AssetInstance());
+    const auto user = std::static_pointer_cast<CompositionAsset>(
+        project->Assets().GetByID(MediaCommon::MakeCompositeShot(model, ShotInfo(L"user"), nullptr, bPlane)));
+    const auto layer = std::static_pointer_cast<AssetLayer>(user->Layers().At(0));
+    ASSERT_EQ(layer->AssetID(), bPlane->ID());
+
+    // A plane has pictures but no sound: the visual clip and the layer show it, the audio clip goes.
+    const int steps = Undo()->count();
+    MediaCommon::ReplaceAsset(model, aPlane->ID(), bPlane->ID());
+    ASSERT_EQ(Undo()->count(), steps + 1);
+    EXPECT_EQ(Undo()->text(steps), QStringLiteral("Replace Asset"));
+    EXPECT_EQ(picture->AssetInstance()->AssetID(), aPlane->ID());
+    EXPECT_FALSE(sequence->FindSequenceObjectByID(sound->ID()));
+    EXPECT_EQ(layer->AssetID(), aPlane->ID());
+    Undo()->undo();
+    EXPECT_EQ(picture->AssetInstance()->AssetID(), bPlane->ID());
+    EXPECT_TRUE(sequence->FindSequenceObjectByID(sound->ID()));
+    EXPECT_EQ(layer->AssetID(), bPlane->ID());
+
+    // A shot that holds "user" would show itself inside "user": the layer stays, no step.
+    const auto lonely = Plane(L"lonely");
+    File(nullptr, lonely);
+    const auto inner = std::static_pointer_cast<CompositionAsset>(
+        project->Assets().GetByID(MediaCommon::MakeCompositeShot(model, ShotInfo(L"inner"), nullptr, lonely)));
+    const auto outer = MediaCommon::MakeCompositeShot(model, ShotInfo(L"outer"), nullptr, inner);
+    const int before = Undo()->count();
+    MediaCommon::ReplaceAsset(model, outer, lonely->ID());
+    EXPECT_EQ(Undo()->count(), before);
+    EXPECT_EQ(std::static_pointer_cast<AssetLayer>(inner->Layers().At(0))->AssetID(), lonely->ID());
+    // An asset nothing uses: no step either.
+    const auto unused = Plane(L"unused");
+    File(nullptr, unused);
+    MediaCommon::ReplaceAsset(model, aPlane->ID(), unused->ID());
+    EXPECT_EQ(Undo()->count(), before);
+}
+
+class SelectionLog : public CommonModel::Observer {
+public:
+    using CommonModel::Observer::SetObservedModel;
+    void OnMessage(const Message& message) override
+    {
+        if (message.Type() == MsgSelectionChanged)
+            selections.push_back(static_cast<const SelectionChangedMsg&>(message));
+    }
+    std::vector<SelectionChangedMsg> selections;
+};
+
+TEST_F(BinActionsTest, TheTreePostsItsSelectionByKindAndTheActionsFollowTheModelsMessages)
+{
+    BuildWithKeys();
+    SelectionLog log;
+    log.SetObservedModel(model);
+    const auto bPlane = project->Bin()->Assets().front();
+    Select({bPlane->ID(), shot->ID(), folder->ID()});
+    ASSERT_FALSE(log.selections.empty());
+    const SelectionChangedMsg& last = log.selections.back();
+    EXPECT_TRUE(last.broadcast);
+    EXPECT_EQ(last.primaryType, 1000);
+    EXPECT_TRUE(last.primaryID.IsNull());
+    EXPECT_EQ(last.selection.value(TypeSolidAsset), QList<qvtl::QvID>{bPlane->ID()});
+    EXPECT_EQ(last.selection.value(TypeCompositionAsset), QList<qvtl::QvID>{shot->ID()});
+    EXPECT_EQ(last.selection.value(TypeBinFolder), QList<qvtl::QvID>{folder->ID()});
+    EXPECT_TRUE(panel->Actions()->RemoveAction()->isEnabled());
+
+    // The project's record of its current timeline changes: the voiceover follows at once.
+    auto* voiceover = panel->Actions()->NewVoiceoverAction();
+    ASSERT_FALSE(voiceover->isEnabled());
+    project->Metadata().SetIntegerValue(project->ID(), 11000, 1200);
+    project->Metadata().SetQvIDValue(project->ID(), 11001, project->Sequence()->ID());
+    FieldChangeMsg change;
+    change.type = 1000;
+    change.id = project->ID();
+    change.field = 11000;
+    model->Notify(change);
+    EXPECT_TRUE(voiceover->isEnabled());
+    log.Detach();
 }
 
 } // namespace

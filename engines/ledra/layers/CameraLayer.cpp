@@ -1,6 +1,9 @@
 #include "engines/ledra/layers/CameraLayer.h"
 
+#include "engines/ledra/properties/PropertyManager.h"
 #include "engines/ledra/xml/XmlHelper.h"
+
+#include <cmath>
 
 namespace kesp::ledra {
 
@@ -13,6 +16,35 @@ std::shared_ptr<CameraLayer> CameraLayer::Create(const std::wstring& name, Frame
     layer->SetDimension(LayerDimensions_3DUnrolled);
     layer->InitializeProperties();
     return layer;
+}
+
+std::shared_ptr<CameraLayer> CameraLayer::Create(const std::wstring& name, float aperture, float zoom,
+                                                 float focusDistance, float blurDoF)
+{
+    auto layer = Create(name, 0, 0);
+    PropertyManager& properties = *layer->Properties();
+    properties.SetStaticValue("aperture", PropertyValue(aperture));
+    properties.SetStaticValue("zoom", PropertyValue(zoom));
+    properties.SetStaticValue("focusDistance", PropertyValue(focusDistance));
+    properties.SetStaticValue("blurDoF", PropertyValue(blurDoF));
+    return layer;
+}
+
+float CameraLayer::HorizontalFieldOfView(int lens)
+{
+    static const double focalLengths[Lens_Count] = {15.0, 20.0, 35.0, 50.0, 80.0, 135.0, 200.0};
+    if (lens < 0 || lens >= Lens_Count)
+        return 0.0f;
+    constexpr double gate = 36.0;
+    return static_cast<float>(2.0 * std::atan(gate / (2.0 * focalLengths[lens])) * 180.0 / M_PI);
+}
+
+float CameraLayer::CalculateLensZoom(float degrees, int width, double pixelAspect)
+{
+    if (!(degrees > 0.0f && degrees < 180.0f))
+        return 0.0f;
+    const double half = double(degrees) * M_PI / 360.0;
+    return static_cast<float>(double(width) * pixelAspect / 2.0 / std::tan(half));
 }
 
 CameraLayer::CameraLayer(const CameraLayer& source, unsigned options)

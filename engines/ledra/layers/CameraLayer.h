@@ -10,7 +10,21 @@ namespace kesp::ledra {
 ///   <CameraLayer> common parts, <DepthOfField/> <NearClip/> <FarClip/> <FocusDistanceLayerID/> </CameraLayer>
 class CameraLayer : public AbstractLayer {
 public:
+    /// Lens presets by focal length on a 36 mm wide film gate.
+    enum Lens { Lens_15mm = 0, Lens_20mm, Lens_35mm, Lens_50mm, Lens_80mm, Lens_135mm, Lens_200mm, Lens_Count };
+
     static std::shared_ptr<CameraLayer> Create(const std::wstring& name, FrameNumber startFrame, FrameNumber endFrame);
+    /// A camera from frame 0 whose lens starts at these values: aperture, zoom and focus distance
+    /// in pixels, depth-of-field blur in percent.
+    static std::shared_ptr<CameraLayer> Create(const std::wstring& name, float aperture, float zoom,
+                                               float focusDistance, float blurDoF);
+
+    /// The horizontal field of view of a lens preset, in degrees; 0 for no preset.
+    static float HorizontalFieldOfView(int lens);
+    /// The zoom (distance from the camera to the picture plane, in pixels) at which a picture
+    /// `width` pixels wide with pixel aspect `pixelAspect` just fills a horizontal field of view
+    /// of `degrees`: (width x aspect / 2) / tan(degrees / 2). 0 for a field outside (0, 180).
+    static float CalculateLensZoom(float degrees, int width, double pixelAspect);
 
     LayerType Type() const override { return LayerType_Camera; }
     QString ElementName() const override;

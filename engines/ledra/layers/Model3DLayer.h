@@ -19,6 +19,10 @@ public:
     LayerType Type() const override { return LayerType_Model3D; }
     QString ElementName() const override;
 
+    /// Whether the layer needs a camera in its composite shot to be seen: its models are drawn
+    /// only through a camera, so always.
+    bool RequiresCamera() const { return true; }
+
     InstanceList& Model3DAssetInstances() { return m_instances; }
     const InstanceList& Model3DAssetInstances() const { return m_instances; }
 

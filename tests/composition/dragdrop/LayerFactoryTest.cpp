@@ -1,0 +1,92 @@
+// New cameras and 3D model layers with the editor's defaults.
+
+#include "composition/dragdrop/LayerFactory.h"
+#include "engines/ledra/assets/Model3DAsset.h"
+#include "engines/ledra/core/AudioVideoSettings.h"
+#include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/layers/Model3DLayer.h"
+#include "engines/ledra/properties/PropertyManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kesp::ledra;
+using namespace kesp::ui::composition;
+
+namespace {
+
+AudioVideoSettings Settings(int width, int height, double customAspect, int frames)
+{
+    AudioVideoSettings settings;
+    settings.SetWidth(width);
+    settings.SetHeight(height);
+    settings.SetPixelAspectRatio(PAR_Custom);
+    settings.SetCustomPixelAspectRatio(customAspect);
+    settings.SetFrameCount(frames);
+    return settings;
+}
+
+float Value(const AbstractLayer& layer, const char* key)
+{
+    return boost::get<float>(layer.Properties()->StaticValue(key));
+}
+
+TEST(LayerFactory, ANewCameraFitsTheDefaultLensToTheShotsWidthAndAspectOverTheWholeShot)
+{
+    struct Row {
+        int width;
+        double aspect;
+    };
+    for (const Row& row : {Row{1920, 1.0}, Row{1280, 1.5}, Row{720, 10.0 / 11.0}, Row{64, 2.0}}) {
+        SCOPED_TRACE(row.width);
+        const auto camera = LayerFactory::NewCamera(Settings(row.width, 400, row.aspect, 250), 17.72f, 100.0f);
+        // A 35 mm lens on a 36 mm gate: the picture plane lies focal / gate picture widths away.
+        const double expected = row.width * row.aspect * 35.0 / 36.0;
+        // Single-precision angles and tangents: a few parts in a million.
+        EXPECT_NEAR(Value(*camera, "zoom"), expected, expected * 1e-5);
+        EXPECT_NEAR(Value(*camera, "focusDistance"), expected, expected * 1e-5);
+        EXPECT_FLOAT_EQ(Value(*camera, "aperture"), 17.72f);
+        EXPECT_FLOAT_EQ(Value(*camera, "blurDoF"), 100.0f);
+        EXPECT_EQ(camera->Name(), std::wstring(L"New Camera"));
+        EXPECT_EQ(camera->StartFrame(), 0);
+        EXPECT_EQ(camera->EndFrame(), 250);
+    }
+    EXPECT_EQ(CameraLayer::HorizontalFieldOfView(-1), 0.0f);
+    EXPECT_EQ(CameraLayer::HorizontalFieldOfView(CameraLayer::Lens_Count), 0.0f);
+    EXPECT_EQ(CameraLayer::CalculateLensZoom(0.0f, 1920, 1.0), 0.0f);
+    EXPECT_EQ(CameraLayer::CalculateLensZoom(180.0f, 1920, 1.0), 0.0f);
+}
+
+TEST(LayerFactory, AModelLayerIsAsWideAsTheShotTimesItsAspectAndHoldsOneInstanceOfTheModel)
+{
+    const auto model = Model3DAsset::Create(L"/models/teapot.obj");
+    struct Row {
+        int width;
+        double aspect;
+        int expected;
+    };
+    for (const Row& row : {Row{1920, 1.5, 2880}, Row{2001, 0.5, 1001}, Row{1999, 0.5, 1000}, Row{720, 1.0, 720}}) {
+        SCOPED_TRACE(row.expected);
+        const auto base = LayerFactory::NewModel3DLayer(model, Settings(row.width, 540, row.aspect, 90), nullptr);
+        const auto layer = std::dynamic_pointer_cast<Model3DLayer>(base);
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->Width(), row.expected);
+        EXPECT_EQ(layer->Height(), 540);
+        EXPECT_EQ(layer->EndFrame(), 90);
+        EXPECT_EQ(layer->Name(), model->Name());
+        EXPECT_TRUE(layer->RequiresCamera());
+        ASSERT_EQ(layer->Model3DAssetInstances().Count(), 1u);
+        const auto instance = layer->Model3DAssetInstances().At(0);
+        EXPECT_EQ(instance->AssetID(), model->ID());
+        EXPECT_EQ(instance->ParentLayerID(), layer->ID());
+    }
+    // An instance handed in is the one the layer holds.
+    const auto own = Model3DAssetInstance::Create(*model);
+    const auto layer =
+        std::static_pointer_cast<Model3DLayer>(LayerFactory::NewModel3DLayer(model, Settings(64, 64, 1.0, 10), own));
+    ASSERT_EQ(layer->Model3DAssetInstances().Count(), 1u);
+    EXPECT_EQ(layer->Model3DAssetInstances().At(0), own);
+}
+
+} // namespace
