@@ -114,7 +114,7 @@ public:
 
     /// Writes one row with the edit role; false for a row outside the table.
     bool SetRow(int row, const QVariant& value) { return setData(index(row), value, Qt::EditRole); }
-    QVariant Row(int row) const { return data(index(row), Qt::EditRole); }
+    QVariant RowValue(int row) const { return data(index(row), Qt::EditRole); }
 
     const Values& Stored() const { return m_values; }
 

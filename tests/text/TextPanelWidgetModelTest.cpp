@@ -124,7 +124,7 @@ TEST(TextPanelWidgetModelTest, EveryRowStoresItsTypeScaledAndShowsItBack)
             EXPECT_NEAR(stored.toDouble(), c.stored.toDouble(), 1e-9) << "row " << c.row;
         else
             EXPECT_EQ(stored, c.stored) << "row " << c.row;
-        const QVariant shown = model.Row(c.row);
+        const QVariant shown = model.RowValue(c.row);
         EXPECT_EQ(int(shown.userType()), ShownType(c.kind)) << "row " << c.row;
         if (c.kind == Kind::Double || c.kind == Kind::Float)
             EXPECT_NEAR(shown.toDouble(), c.shown.toDouble(), 1e-9) << "row " << c.row;
@@ -164,7 +164,7 @@ TEST(TextPanelWidgetModelTest, ForeignValuesConvertAndFailedConversionsStoreZero
         start.color = Qt::blue;
         model.Reset(start);
         model.SetRow(c.row, c.written);
-        EXPECT_EQ(model.Row(c.row), c.shown) << "row " << c.row << " " << c.written.toString().toStdString();
+        EXPECT_EQ(model.RowValue(c.row), c.shown) << "row " << c.row << " " << c.written.toString().toStdString();
     }
 }
 
@@ -187,7 +187,7 @@ TEST(TextPanelWidgetModelTest, NaNAlwaysReportsAChange)
         model.SetRow(row, nan);
         model.SetRow(row, nan);
         EXPECT_EQ(changed.count(), 2) << "row " << row;
-        EXPECT_TRUE(std::isnan(model.Row(row).toDouble())) << "row " << row;
+        EXPECT_TRUE(std::isnan(model.RowValue(row).toDouble())) << "row " << row;
     }
 }
 
@@ -204,7 +204,7 @@ TEST(TextPanelWidgetModelTest, LinkedExpansionReportsTheOtherAxisFirst)
 
     QList<std::pair<int, float>> reports;
     QObject::connect(&model, &TextPanelWidgetModel::dataChanged, [&](const QModelIndex& at) {
-        reports.append({at.row(), model.Row(at.row()).toFloat()});
+        reports.append({at.row(), model.RowValue(at.row()).toFloat()});
     });
     model.SetRow(TextPanelWidgetModel::RowExpansionX, 101.0f);
     // 101 / 2 = 50.5 rounds away from zero.
@@ -247,13 +247,13 @@ TEST(TextPanelWidgetModelTest, LoadBackgroundResetsWithoutReportingRows)
     model.LoadBackground(*box);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(reset.count(), 1);
-    EXPECT_EQ(model.Row(23).toBool(), true);
-    EXPECT_FLOAT_EQ(model.Row(24).toFloat(), 40.0f);
-    EXPECT_FLOAT_EQ(model.Row(25).toFloat(), 12.0f);
-    EXPECT_FLOAT_EQ(model.Row(26).toFloat(), 6.0f);
-    EXPECT_EQ(model.Row(27).toBool(), false);
-    EXPECT_FLOAT_EQ(model.Row(28).toFloat(), 25.0f);
-    const QColor color = model.Row(29).value<QColor>();
+    EXPECT_EQ(model.RowValue(23).toBool(), true);
+    EXPECT_FLOAT_EQ(model.RowValue(24).toFloat(), 40.0f);
+    EXPECT_FLOAT_EQ(model.RowValue(25).toFloat(), 12.0f);
+    EXPECT_FLOAT_EQ(model.RowValue(26).toFloat(), 6.0f);
+    EXPECT_EQ(model.RowValue(27).toBool(), false);
+    EXPECT_FLOAT_EQ(model.RowValue(28).toFloat(), 25.0f);
+    const QColor color = model.RowValue(29).value<QColor>();
     EXPECT_NEAR(color.greenF(), 0.5, 1.0 / 255);
     EXPECT_DOUBLE_EQ(color.alphaF(), 1.0); // the background colour is always opaque here
     EXPECT_FLOAT_EQ(model.Stored().expansionRatio, 3.0f);
