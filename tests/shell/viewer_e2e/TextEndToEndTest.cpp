@@ -301,7 +301,11 @@ TEST_F(TextEndToEnd, TypingIntoATextLayerAfterADoubleClick)
 
     QUndoStack* undo = editor->Undo();
     const int entries = undo->count();
-    const float width = box->MaxX() - box->MinX();
+    // The laid-out width of the text before typing (the saved box is wider than its text).
+    QPointF laidMin;
+    QPointF laidMax;
+    ASSERT_TRUE(data->GetTextBoundingBox(box.get(), laidMin, laidMax));
+    const double width = std::abs(laidMax.x() - laidMin.x());
     const QRect before = Ink(image, bounds.adjusted(-10, -10, 400, 10).toAlignedRect());
     QTest::keyClick(view, Qt::Key_End);
     QTest::keyClicks(view, QStringLiteral("Hello"));
