@@ -20,6 +20,7 @@
 #include "text/commands/TextParagraphCmd.h"
 
 #include "support/GLTestContext.h"
+#include "support/QtTestEnvironment.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -475,4 +476,20 @@ TEST_F(TextPanelWidgetTest, AnOutlineEditOverASelectionCarriesTheWholeList)
     for (std::size_t i = 6; i <= 10; ++i)
         EXPECT_EQ(Characters().at(i)->Format()->Outlines().size(), 2u) << i;
     EXPECT_TRUE(Characters().at(0)->Format()->Outlines().empty());
+}
+
+// A selected object that is not what its kind says, or a sub-selected layer missing from its
+// shot, is ignored with a warning; the box shown stays and the program goes on.
+TEST_F(TextPanelWidgetTest, AnUnreadableSelectionKeepsTheCurrentBox)
+{
+    SelectFirst();
+    ASSERT_EQ(panel->CurrentTextBox(), first->Text());
+    zdtest::ExpectQtMessage expected(QStringLiteral("could not read"));
+    Select({{1506, {layer->ID()}}}); // an asset layer under the text layer's kind
+    EXPECT_EQ(panel->CurrentTextBox(), first->Text());
+    EXPECT_TRUE(Child("groupBoxCharacter")->isEnabled());
+    // Edits still reach the box afterwards.
+    SelectCharacters(0, 1);
+    Write(Row::RowSize, 30);
+    EXPECT_EQ(Stack().count(), 1);
 }
