@@ -23,6 +23,14 @@ QSize TextOutlineListView::sizeHint() const { return {width(), HintHeight()}; }
 
 QSize TextOutlineListView::minimumSizeHint() const { return {0, HintHeight()}; }
 
+void TextOutlineListView::startDrag(Qt::DropActions supportedActions)
+{
+    m_dragging = true;
+    QListView::startDrag(supportedActions);
+    m_dragging = false;
+    emit DragFinished();
+}
+
 void TextOutlineListView::UpdateScrollBarPolicy()
 {
     const int rows = model() ? model()->rowCount(rootIndex()) : 0;

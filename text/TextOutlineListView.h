@@ -18,11 +18,22 @@ public:
     void UpdateScrollBarPolicy();
 
     int MaximumVisibleRows() const { return m_maximumVisibleRows; }
+    /// True while a row of this view is being dragged (the drop and the source row's removal
+    /// happen within it).
+    bool IsDragging() const { return m_dragging; }
+
+signals:
+    /// A drag started in this view has ended, dropped or not.
+    void DragFinished();
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     int HintHeight() const;
 
     int m_maximumVisibleRows = 4;
+    bool m_dragging = false;
 };
 
 } // namespace kesp::ui::common

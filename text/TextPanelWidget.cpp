@@ -25,6 +25,7 @@
 #include "text/NewTextFormatCopy.h"
 #include "text/TextOutlineItemDelegate.h"
 #include "text/TextOutlineListModel.h"
+#include "text/TextOutlineListView.h"
 #include "text/TextPanelWidgetModel.h"
 #include "text/TextTools.h"
 #include "text/commands/TextParagraphCmd.h"
@@ -39,6 +40,7 @@
 #include <boost/any.hpp>
 
 #include <stdexcept>
+#include <utility>
 
 namespace kesp::ui::common {
 
@@ -229,6 +231,8 @@ struct TextPanelWidget::Private {
     bool needsFontLists = true;
     bool loading = false;
     bool acceptsEdits = true;
+    /// The outline list changed during a drag of one of its rows; the drag's end makes the command.
+    bool outlinesMoved = false;
 };
 
 TextPanelWidget::Private::Private(TextPanelWidget* widget)
@@ -737,6 +741,11 @@ TextPanelWidget::TextPanelWidget(QWidget* parent)
         if (d->outlines->rowCount() == 0)
             d->ui.comboBoxStrokeOrder->setEnabled(false);
     });
+    // A reordering drag (insert, fill, remove) becomes one change when it ends.
+    connect(ui.listViewOutlines, &TextOutlineListView::DragFinished, this, [this] {
+        if (std::exchange(d->outlinesMoved, false))
+            OnOutlinesChanged();
+    });
     // 10.
     connect(d->model, &TextPanelWidgetModel::dataChanged, this,
             [this](const QModelIndex& topLeft) { SyncCheckButtons(topLeft.row()); });
@@ -1222,6 +1231,10 @@ void TextPanelWidget::OnOutlinesChanged()
 {
     if (d->loading)
         return;
+    if (d->ui.listViewOutlines->IsDragging()) {
+        d->outlinesMoved = true;
+        return;
+    }
     const auto timeline = Model();
     const std::vector<TokenPtr> targets = d->textBox ? d->Targets() : std::vector<TokenPtr>{};
     if (d->textBox && timeline && !targets.empty()) {

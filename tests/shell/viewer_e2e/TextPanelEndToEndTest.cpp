@@ -59,16 +59,7 @@ QString WriteProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID&
 bool IsGreen(const QColor& c) { return c.green() > 100 && c.red() < 90; }
 bool IsRed(const QColor& c) { return c.red() > 150 && c.green() < 90; }
 
-QRect Ink(const QImage& image, const QRect& within, bool (*is)(const QColor&))
-{
-    QRect ink;
-    const QRect area = within.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (is(image.pixelColor(x, y)))
-                ink |= QRect(x, y, 1, 1);
-    return ink;
-}
+QRect Ink(const QImage& image, const QRect& within, bool (*is)(const QColor&)) { return ColourInk(image, within, is); }
 
 /// The longest run of green pixels in one row of the area.
 int LongestGreenRun(const QImage& image, const QRect& within)
