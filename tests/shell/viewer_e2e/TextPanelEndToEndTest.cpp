@@ -61,15 +61,18 @@ bool IsRed(const QColor& c) { return c.red() > 150 && c.green() < 90; }
 
 QRect Ink(const QImage& image, const QRect& within, bool (*is)(const QColor&)) { return ColourInk(image, within, is); }
 
-/// The longest run of green pixels in one row of the area.
-int LongestGreenRun(const QImage& image, const QRect& within)
+// Fill, outline or their blend at an edge, over the black shot.
+bool IsInk(const QColor& c) { return c.red() + c.green() > 100 && c.blue() < 80; }
+
+/// The longest run of text pixels (fill or outline) in one row of the area.
+int LongestInkRun(const QImage& image, const QRect& within)
 {
     int best = 0;
     const QRect area = within.intersected(image.rect());
     for (int y = area.top(); y <= area.bottom(); ++y) {
         int run = 0;
         for (int x = area.left(); x <= area.right(); ++x) {
-            run = IsGreen(image.pixelColor(x, y)) ? run + 1 : 0;
+            run = IsInk(image.pixelColor(x, y)) ? run + 1 : 0;
             best = std::max(best, run);
         }
     }
@@ -193,13 +196,19 @@ TEST(TextPanelEndToEnd, ScrubUnderlineAndOutlineTheSelectedWord)
     QTRY_VERIFY_WITH_TIMEOUT(Ink(edited = view->grabFramebuffer(), area, IsRed).width() > 40, 30000);
     QTest::qWait(200);
     edited = view->grabFramebuffer();
-    const QRect greenAfter = Ink(edited, area, IsGreen);
-    EXPECT_GT(greenAfter.height(), hello.height() + 8) << "the larger word is taller";
-    EXPECT_GT(greenAfter.width(), hello.width() + 20);
+    // The outline is drawn over the fill (stroke location 0), so the word is measured by its
+    // fill and outline together.
+    const QRect inkAfter = Ink(edited, area, IsInk);
+    EXPECT_GT(inkAfter.height(), hello.height() + 8) << "the larger word is taller";
+    EXPECT_GT(inkAfter.width(), hello.width() + 20);
     const QRect redInk = Ink(edited, area, IsRed);
     EXPECT_GT(redInk.left(), hello.left() + hello.width() / 3) << "only the selected word is outlined";
-    EXPECT_GT(LongestGreenRun(edited, area), redInk.width() / 2) << "an underline across the word";
-    EXPECT_LT(LongestGreenRun(first, area), hello.width() / 4);
+    // About the baseline (the bottom of the unchanged "He") the underline runs across the whole
+    // word; the letters alone meet it only in places.
+    const QRect he = Ink(edited, QRect(hello.left(), area.top(), hello.width() / 5, area.height()), IsGreen);
+    const QRect baseline(redInk.left() - 4, he.bottom() - 3, redInk.width() + 8, 10);
+    EXPECT_GT(LongestInkRun(edited, baseline), redInk.width() * 8 / 10) << "an underline across the word";
+    EXPECT_LT(LongestInkRun(first, baseline), redInk.width() / 4) << "no line there before";
 
     // Three undo steps give back the first picture and what the panel showed.
     view->setFocus(Qt::MouseFocusReason);
