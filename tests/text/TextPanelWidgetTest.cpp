@@ -6,6 +6,7 @@
 #include "../commands/CommandFixture.h"
 
 #include "common/KespSignals.h"
+#include "engines/glarn/text/GlarnTextData.h"
 #include "common/SelectionChangedMsg.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/text/TextBox.h"
@@ -492,4 +493,31 @@ TEST_F(TextPanelWidgetTest, AnUnreadableSelectionKeepsTheCurrentBox)
     SelectCharacters(0, 1);
     Write(Row::RowSize, 30);
     EXPECT_EQ(Stack().count(), 1);
+}
+
+// The typing format gets a fresh identifier, handed to the renderer's text data, only when a
+// compared field differs; another face key for the same face is no change.
+TEST_F(TextPanelWidgetTest, TheTypingFormatChangesOnlyForComparedFields)
+{
+    SelectFirst();
+    CaretAt(Characters().at(2));
+    const auto typing = model->CurrentTextFormat();
+    ASSERT_TRUE(typing);
+    EXPECT_EQ(typing->Size(), 12);
+    EXPECT_EQ(document->TextData()->CurrentTextTokenFormat(), typing);
+
+    auto otherKey = std::make_shared<TextTokenFormat>(*typing);
+    otherKey->SetFaceKey(L"Another key");
+    model->SetCurrentTextFormat(otherKey);
+    CaretAt(Characters().at(3));
+    EXPECT_EQ(model->CurrentTextFormat(), otherKey) << "the face key takes no part";
+
+    auto otherSize = std::make_shared<TextTokenFormat>(*typing);
+    otherSize->SetSize(50);
+    model->SetCurrentTextFormat(otherSize);
+    CaretAt(Characters().at(4));
+    ASSERT_NE(model->CurrentTextFormat(), otherSize);
+    EXPECT_EQ(model->CurrentTextFormat()->Size(), 12);
+    EXPECT_NE(model->CurrentTextFormat()->ID(), otherSize->ID());
+    EXPECT_EQ(document->TextData()->CurrentTextTokenFormat(), model->CurrentTextFormat());
 }
