@@ -6,8 +6,8 @@
 #include "../commands/CommandFixture.h"
 
 #include "common/KespSignals.h"
-#include "engines/glarn/text/GlarnTextData.h"
 #include "common/SelectionChangedMsg.h"
+#include "engines/glarn/text/GlarnTextData.h"
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/text/TextBox.h"
 #include "engines/ledra/text/TextToken.h"
@@ -24,6 +24,7 @@
 #include "support/QtTestEnvironment.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSignalSpy>
@@ -520,4 +521,122 @@ TEST_F(TextPanelWidgetTest, TheTypingFormatChangesOnlyForComparedFields)
     EXPECT_EQ(model->CurrentTextFormat()->Size(), 12);
     EXPECT_NE(model->CurrentTextFormat()->ID(), otherSize->ID());
     EXPECT_EQ(document->TextData()->CurrentTextTokenFormat(), model->CurrentTextFormat());
+}
+
+// One case per mixed value over a two-character selection: the second character differs from
+// the first in one field. A caret first shows a third character whose values differ from both,
+// so a row "left as it was" keeps that third character's value. Without the difference the
+// row shows the first character's value.
+TEST_F(TextPanelWidgetTest, EachMixedValueShowsAsItsOwnRule)
+{
+    using Format = TextTokenFormat;
+    struct Case {
+        const char* name;
+        std::function<void(Format&)> differ; // applied to the second character's format
+        int row; // -1: checked by `check`
+        QVariant mixed; // the row over the mixed selection
+        QVariant same; // the row when both characters agree
+    };
+    const auto outline = [](float width) {
+        return std::vector<Format::Outline>{{width, KespColor(1, 0, 0, 1, false)}};
+    };
+    const Case cases[] = {
+        {"family", [](Format& f) { f.SetFamilyName(L"DejaVu Serif"); }, Row::RowFamily, -1, QVariant()},
+        {"face",
+         [](Format& f) {
+             f.SetFaceName(L"DejaVu Sans Bold");
+             f.SetFaceKey(L"Bold");
+         },
+         Row::RowFace, -1, QVariant()},
+        {"size", [](Format& f) { f.SetSize(20); }, Row::RowSize, 30, 12},
+        {"colour", [](Format& f) { f.SetColor(KespColor(1, 0, 0, 1, false)); }, Row::RowColor, QColor(Qt::blue),
+         QColor(Qt::white)},
+        {"character spacing", [](Format& f) { f.SetCharacterSpacing(0.05f); }, Row::RowCharacterSpacing,
+         double(0.2f) * 1000.0, 0.0},
+        {"line spacing", [](Format& f) { f.SetLineSpacing(1.5f); }, Row::RowLineSpacing, 200.0, 100.0},
+        {"capitalization", [](Format& f) { f.SetCapitalization(Format::Capitalization_AllCaps); },
+         Row::RowCapitalization, 0, 0},
+        {"script", [](Format& f) { f.SetScript(Format::Script_Subscript); }, Row::RowScript, 0, 0},
+        {"underline", [](Format& f) { f.SetUnderline(true); }, Row::RowUnderline, true, false},
+        {"strikethrough", [](Format& f) { f.SetStrikethrough(true); }, Row::RowStrikethrough, true, false},
+        {"vertical scale", [](Format& f) { f.SetVerticalScale(2.0f); }, Row::RowVerticalScale, 300.0, 100.0},
+        {"horizontal scale", [](Format& f) { f.SetHorizontalScale(2.0f); }, Row::RowHorizontalScale, 300.0, 100.0},
+        {"baseline shift", [](Format& f) { f.SetBaselineShift(0.5f); }, Row::RowBaselineShift, 25.0, 0.0},
+        {"stroke location", [](Format& f) { f.SetStrokeLocation(Format::StrokeLocation_Under); },
+         Row::RowStrokeLocation, 0, 0},
+        {"outlines", [&](Format& f) { f.SetOutlines(outline(2.0f)); }, -1, QVariant(), QVariant()},
+    };
+    for (const Case& c : cases) {
+        for (const bool differs : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (differs ? " mixed" : " same"));
+            first->Text()->SetText(L"ab c", DejaVu(12));
+            const auto chars = Characters();
+            auto second = std::make_shared<Format>(*chars[0]->Format());
+            if (differs)
+                c.differ(*second);
+            chars[1]->SetFormat(first->Text()->GetOrAddFormat(second));
+            // The third character: every value unlike both.
+            auto third = DejaVu(30, KespColor(0, 0, 1, 1, false));
+            third->SetCharacterSpacing(0.2f);
+            third->SetLineSpacing(2.0f);
+            third->SetCapitalization(Format::Capitalization_SmallCaps);
+            third->SetScript(Format::Script_Superscript);
+            third->SetVerticalScale(3.0f);
+            third->SetHorizontalScale(3.0f);
+            third->SetBaselineShift(0.25f);
+            third->SetStrokeLocation(Format::StrokeLocation_Centered);
+            third->SetOutlines({{1.0f, KespColor(0, 1, 0, 1, false)}, {2.0f, KespColor(0, 0, 1, 1, false)}});
+            chars[3]->SetFormat(first->Text()->GetOrAddFormat(third));
+            SelectFirst();
+            CaretAt(chars[3]);
+            SelectCharacters(0, 1);
+            if (c.row >= 0 && (differs || c.same.isValid())) {
+                const QVariant shown = rows->RowValue(c.row);
+                const QVariant expected = differs ? c.mixed : c.same;
+                if (expected.type() == QVariant::Double)
+                    EXPECT_NEAR(shown.toDouble(), expected.toDouble(), 1e-3);
+                else
+                    EXPECT_EQ(shown, expected);
+            }
+            if (c.row == Row::RowFamily)
+                EXPECT_EQ(Child("comboBoxFontStyle")->isEnabled(), !differs);
+            if (c.row == Row::RowFace && !differs)
+                EXPECT_GE(rows->RowValue(Row::RowFace).toInt(), 0);
+            if (c.row < 0) {
+                auto* outlines = panel->findChild<TextOutlineListModel*>();
+                EXPECT_EQ(outlines->rowCount(), differs ? 0 : 0) << "the first character has none";
+                EXPECT_FALSE(Child("listViewOutlines")->isVisibleTo(panel.get()));
+                if (differs)
+                    EXPECT_EQ(model->CurrentTextFormat()->Outlines().size(), 2u)
+                        << "the typing format keeps the outlines it had";
+            }
+        }
+    }
+    EXPECT_EQ(Stack().count(), 0);
+}
+
+// Paragraph values over a selection across two paragraphs: a differing justification leaves
+// no alignment button checked, a differing indentation clears its box.
+TEST_F(TextPanelWidgetTest, MixedParagraphValuesClearTheirControls)
+{
+    first->Text()->SetText(L"ab\ncd", DejaVu(12));
+    first->Text()->SetMode(1);
+    std::vector<std::shared_ptr<TextToken>> paragraphs;
+    for (auto t = first->Text()->Tokens().Head(); t; t = t->Next())
+        if (t->IsParagraph())
+            paragraphs.push_back(t);
+    ASSERT_EQ(paragraphs.size(), 2u);
+    paragraphs[1]->SetJustification(TextToken::Justification_Right);
+    paragraphs[1]->SetLeftIndentation(7.0f);
+    SelectFirst();
+    SelectCharacters(0, 3);
+    for (const char* name :
+         {"toolButtonAlignLeft", "toolButtonAlignCenter", "toolButtonAlignRight", "toolButtonAlignLeftJustify",
+          "toolButtonAlignCenterJustify", "toolButtonAlignRightJustify", "toolButtonAlignJustify"})
+        EXPECT_FALSE(Child<QToolButton>(name)->isChecked()) << name;
+    EXPECT_TRUE(Child<QDoubleSpinBox>("doubleSpinBoxIndentLeft")->text().isEmpty());
+    EXPECT_FALSE(Child<QDoubleSpinBox>("doubleSpinBoxIndentRight")->text().isEmpty());
+    // The checked value clicked again makes no command; another value one.
+    Write(Row::RowJustification, rows->RowValue(Row::RowJustification));
+    EXPECT_EQ(Stack().count(), 0);
 }
