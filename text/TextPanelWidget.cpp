@@ -6,6 +6,7 @@
 #include "commands/EditingEventFilter.h"
 #include "commands/SetFieldCmd.h"
 #include "common/CommandTransaction.h"
+#include "common/DataType.h"
 #include "common/FieldChangeMsg.h"
 #include "common/KespSignals.h"
 #include "common/SelectionChangedMsg.h"
@@ -55,10 +56,6 @@ using TokenPtr = std::shared_ptr<ledra::TextToken>;
 using Outline = Format::Outline;
 
 constexpr int kSelectionChangedType = 10;
-constexpr int kTypeTextLayer = 1506;
-constexpr int kTypeVisualClip = 1203;
-constexpr int kTypeAudioClip = 1204;
-constexpr int kTypeTextBox = 1208;
 constexpr int kToolModeKey = 4700;
 constexpr int kTextToolMode = 1003;
 
@@ -884,10 +881,10 @@ void TextPanelWidget::ResolveSelection(const Message& message)
     qvtl::QvID id;
     if (selection.size() == 2) {
         for (auto it = selection.cbegin(); it != selection.cend(); ++it) {
-            if (it.key() == kTypeVisualClip && kind == 0 && !it.value().isEmpty()) {
-                kind = kTypeVisualClip;
+            if (it.key() == TypeVisualClip && kind == 0 && !it.value().isEmpty()) {
+                kind = TypeVisualClip;
                 id = it.value().first();
-            } else if (it.key() != kTypeVisualClip && it.key() != kTypeAudioClip) {
+            } else if (it.key() != TypeVisualClip && it.key() != TypeAudioClip) {
                 clear();
                 return;
             }
@@ -914,14 +911,14 @@ void TextPanelWidget::ResolveSelection(const Message& message)
         d->SetGroupsEnabled(true);
         d->Refresh();
     };
-    if (kind == kTypeTextLayer) {
+    if (kind == TypeTextLayer) {
         FlagGuard guard(d->loading, true);
-        const auto layer = boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(timeline->Object(id, 1000));
+        const auto layer = boost::any_cast<std::shared_ptr<ledra::AbstractLayer>>(timeline->Object(id, TypeNone));
         const auto text = std::dynamic_pointer_cast<ledra::TextLayer>(layer);
         if (!text)
             throw boost::bad_any_cast();
         show(text->Text());
-    } else if (kind == kTypeVisualClip) {
+    } else if (kind == TypeVisualClip) {
         const auto clip = timeline->ObjectAs<ledra::AbstractSequenceObject>(id, 1206);
         const auto visual = std::dynamic_pointer_cast<ledra::VisualObject>(clip);
         if (!visual)
@@ -1194,7 +1191,7 @@ void TextPanelWidget::ApplyBackgroundRow(int row)
     switch (row) {
     case Row::RowBackgroundEnabled:
         CommonModel::Push(timeline,
-                          new SetFieldCmd(timeline, kTypeTextBox, boost::any(d->textBox), 3406,
+                          new SetFieldCmd(timeline, TypeTextBox, boost::any(d->textBox), 3406,
                                           boost::any(v.backgroundEnabled), boost::any(), nullptr));
         break;
     case Row::RowBackgroundOpacity:
@@ -1208,7 +1205,7 @@ void TextPanelWidget::ApplyBackgroundRow(int row)
     case Row::RowExpansionLinked: {
         BlockGuard block(this);
         CommonModel::Push(timeline,
-                          new SetFieldCmd(timeline, kTypeTextBox, boost::any(d->textBox), 3410,
+                          new SetFieldCmd(timeline, TypeTextBox, boost::any(d->textBox), 3410,
                                           boost::any(v.expansionUnlinked), boost::any(), nullptr));
         break;
     }

@@ -6,6 +6,7 @@
 // QDataWidgetMapper::toFirst over 30 spin boxes; a bare loop setting one field on as many
 // formats plus one bare layout of the text. Goals at 10,000 characters: the reload at most 3
 // times its baseline, the drag step at most twice its baseline.
+#include "BareTextLayout.h"
 #include "GrowthTable.h"
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
@@ -179,16 +180,7 @@ double BareScrubMs(int characters)
         ++size;
         for (const auto& format : formats)
             format->SetSize(size);
-        QTextLayout bare(text, font);
-        bare.beginLayout();
-        while (true) {
-            QTextLine line = bare.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(4000.0);
-        }
-        bare.endLayout();
-        benchmark::DoNotOptimize(bare.boundingRect());
+        benchmark::DoNotOptimize(zdbench::BareTextLayout(text, font, 4000.0));
     });
 }
 
