@@ -50,6 +50,7 @@ struct TimelineModel::Private {
     TimelinePropertyTreeItemModel propertyTreeModel;
     std::shared_ptr<ledra::TextTokenFormat> textFormat = text::NewTextFormatCopy(ledra::TextTokenFormat());
     QKeyEvent keyEvent{QEvent::None, 0, Qt::NoModifier, QString(), false, 1};
+    int justification = 0;
     KeyFrameTimeShifter timeShifter;
 };
 
@@ -217,7 +218,9 @@ void TimelineModel::SetCurrentTextFormat(const std::shared_ptr<ledra::TextTokenF
         d->textFormat = format;
 }
 
-int TimelineModel::CurrentJustification() const { return 0; }
+int TimelineModel::CurrentJustification() const { return d->justification; }
+
+void TimelineModel::SetCurrentJustification(int justification) { d->justification = justification; }
 
 QKeyEvent& TimelineModel::KeyEvent() const { return d->keyEvent; }
 

@@ -132,6 +132,7 @@ public:
     void SetCurrentTextFormat(const std::shared_ptr<ledra::TextTokenFormat>& format);
     /// The justification of new paragraphs.
     int CurrentJustification() const;
+    void SetCurrentJustification(int justification);
     QKeyEvent& KeyEvent() const;
 
 protected:

@@ -1,6 +1,7 @@
 #include "shell/TimelineFollowerPanel.h"
 
 #include "app/KespDocument.h"
+#include "common/TimelineModel.h"
 #include "shell/CurrentTimeline.h"
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
@@ -82,12 +83,14 @@ void TimelineFollowerPanel::AttachContent(const std::shared_ptr<common::CommonMo
 {
     if (auto* observer = ObserverOf(m_content))
         observer->SetModel(model);
+    else if (auto* timeline = dynamic_cast<common::ModelObserverAdaptor<common::TimelineModel>*>(m_content.data()))
+        timeline->SetModel(std::dynamic_pointer_cast<common::TimelineModel>(model));
     m_content->show();
 }
 
 void TimelineFollowerPanel::DetachContent()
 {
-    if (auto* observer = ObserverOf(m_content))
+    if (auto* observer = dynamic_cast<common::CommonModel::Observer*>(m_content.data()))
         observer->Detach();
     m_content->hide();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/ledra/text/TextTokenFormat.h"
+#include "text/TextOutlineStream.h"
 
 #include <QKeyEvent>
 #include <QMetaType>
@@ -16,9 +17,6 @@ namespace kesp::ledra {
 class TextBox;
 class TextToken;
 } // namespace kesp::ledra
-
-/// A format's outline list travels in a QVariant (format attribute 3).
-Q_DECLARE_METATYPE(std::vector<kesp::ledra::TextTokenFormat::Outline>)
 
 namespace kesp::ui::common {
 

@@ -4,6 +4,7 @@
 // measured in the same run, is one bare QTextLayout of the box's text. Goals at 2,000
 // characters: a key at most 1.5 times the bare layout; undo of the merged typing step at most
 // twice the bare layout.
+#include "BareTextLayout.h"
 #include "GrowthTable.h"
 #include "app/KespDocument.h"
 #include "common/CommandProcessor.h"
@@ -81,18 +82,7 @@ double BareLayoutMs(int characters)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(24);
     const QString text = QString::fromStdWString(Text(characters));
-    return zdbench::MedianMs(5, [&] {
-        QTextLayout layout(text, font);
-        layout.beginLayout();
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(1.0e6);
-        }
-        layout.endLayout();
-        benchmark::DoNotOptimize(layout.boundingRect());
-    });
+    return zdbench::MedianMs(5, [&] { benchmark::DoNotOptimize(zdbench::BareTextLayout(text, font, 1.0e6)); });
 }
 
 void BM_TypingGrowth(benchmark::State& state)

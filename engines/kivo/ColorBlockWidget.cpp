@@ -52,12 +52,20 @@ QColorDialog::ColorDialogOptions ColorBlockWidget::ColorDialogOptions()
     return UseNativeColorPicker() ? QColorDialog::ColorDialogOptions() : QColorDialog::DontUseNativeDialog;
 }
 
+QColorDialog::ColorDialogOptions ColorBlockWidget::OwnDialogOptions() const
+{
+    QColorDialog::ColorDialogOptions options = ColorDialogOptions();
+    if (m_dialogOptions == 1)
+        options |= QColorDialog::ShowAlphaChannel;
+    return options;
+}
+
 void ColorBlockWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !rect().contains(event->pos()))
         return;
-    const QColor color = QColorDialog::getColor(m_color, window(), QString(), ColorDialogOptions());
+    const QColor color = QColorDialog::getColor(m_color, window(), QString(), OwnDialogOptions());
     if (!color.isValid() || color == m_color)
         return;
     m_color = color;

@@ -20,6 +20,13 @@ public:
 
     QColor Color() const;
 
+    /// Which channels this swatch's dialog offers: 1 with the alpha channel, 2 (and anything
+    /// else) without.
+    void SetDialogOptions(int options) { m_dialogOptions = options; }
+    int DialogOptions() const { return m_dialogOptions; }
+    /// The options this swatch's dialog opens with.
+    QColorDialog::ColorDialogOptions OwnDialogOptions() const;
+
     /// Whether colour dialogs of this library are the platform's own (off by default: Qt's
     /// dialog). The editor sets it from the user's preference.
     static void SetUseNativeColorPicker(bool use);
@@ -41,6 +48,7 @@ protected:
 
 private:
     QColor m_color = Qt::white;
+    int m_dialogOptions = 2;
 };
 
 } // namespace kesp::ui::kivo

@@ -8,6 +8,7 @@
 
 #include "app/KespDocument.h"
 #include "common/FieldChangeMsg.h"
+#include "common/InsertMsg.h"
 #include "common/ModelManager.h"
 #include "common/ModelObserverAdaptor.h"
 #include "common/RemoveMsg.h"
@@ -18,6 +19,7 @@
 #include "composition/CompositionModel.h"
 #include "composition/panel/CompositionPanelWidget.h"
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/sequence/EditorSequence.h"
 #include "engines/ledra/testing/SampleProject.h"
@@ -245,14 +247,15 @@ TEST_F(PanelFamilyTest, TheCurrentTimelineFollowsTheActiveTimelinePanel)
         }
         EXPECT_EQ(ContentModel(PanelTypeAudioMixer), row.sequenceContent);
         EXPECT_EQ(ContentShown(PanelTypeAudioMixer), row.sequenceContent != nullptr);
-        for (const PanelType type : {PanelTypeControls, PanelTypeText}) {
-            EXPECT_EQ(ContentModel(type), row.content) << type;
-            EXPECT_EQ(ContentShown(type), row.content != nullptr) << type;
-        }
-        // The layout panel's two editors observe the active timeline's model where it is a
-        // timeline model (a composite shot's); both are shown for any active timeline.
-        auto* layout = PanelOf<LayoutPanel>(PanelTypeLayout);
+        EXPECT_EQ(ContentModel(PanelTypeControls), row.content);
+        EXPECT_EQ(ContentShown(PanelTypeControls), row.content != nullptr);
+        // The text panel and the layout panel's two editors observe the active timeline's model
+        // where it is a timeline model (a composite shot's); they are shown for any active
+        // timeline.
         const auto timeline = std::dynamic_pointer_cast<TimelineModel>(row.content);
+        EXPECT_EQ(ContentModel(PanelTypeText), std::static_pointer_cast<CommonModel>(timeline));
+        EXPECT_EQ(ContentShown(PanelTypeText), row.content != nullptr);
+        auto* layout = PanelOf<LayoutPanel>(PanelTypeLayout);
         EXPECT_EQ(ContentModel(PanelTypeLayout), std::static_pointer_cast<CommonModel>(timeline));
         EXPECT_EQ(ContentShown(PanelTypeLayout), row.content != nullptr);
         auto* alignment = dynamic_cast<ModelObserverAdaptor<TimelineModel>*>(layout->Alignment());
@@ -443,7 +446,17 @@ TEST_F(PanelFamilyTest, TypedLettersReachTheViewerWhileATextBoxIsEdited)
     EXPECT_TRUE(view->TypedText().isEmpty());
     EXPECT_TRUE(log.activated.empty());
 
-    text->SetCurrentTextBox(ledra::TextBox::Create());
+    // Selecting a text layer of the shot makes its box the one edited.
+    auto asset = std::dynamic_pointer_cast<ledra::CompositionAsset>(m_project->Assets().GetByID(m_shots[0]));
+    ASSERT_TRUE(asset);
+    auto layer = ledra::TextLayer::Create(L"Title", 400, 100, 0, 100);
+    layer->SetParentComposition(asset->ID(), std::static_pointer_cast<ledra::LayerContainer>(asset));
+    asset->Layers().PushBack(layer);
+    InsertMsg insert(1506, std::shared_ptr<ledra::AbstractLayer>(layer), asset->ID(), int(asset->Layers().size()) - 1);
+    shot->Notify(insert);
+    SelectionChangedMsg select({{1506, {layer->ID()}}}, 1000, qvtl::QvID::Null(), 0, 0);
+    shot->Notify(select);
+    ASSERT_EQ(text->CurrentTextBox(), layer->Text());
     QTest::keyClick(textPanel, Qt::Key_A);
     QTest::keyClick(textPanel, Qt::Key_Left);
     EXPECT_EQ(view->TypedText(), "a");

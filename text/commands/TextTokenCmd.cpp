@@ -7,6 +7,8 @@
 #include "engines/ledra/text/TextTokenFormat.h"
 #include "text/TextTools.h"
 
+#include <unordered_map>
+
 namespace kesp::ui::common {
 
 namespace {
@@ -207,8 +209,18 @@ SetFormatTokenCmd::~SetFormatTokenCmd() = default;
 
 void SetFormatTokenCmd::OnRedo()
 {
-    for (const TextTokenPtr& token : m_tokens)
+    // Tokens that share a format get the same new one: each distinct format is worked out once.
+    std::unordered_map<const ledra::TextTokenFormat*, std::shared_ptr<ledra::TextTokenFormat>> changed;
+    for (const TextTokenPtr& token : m_tokens) {
+        const std::shared_ptr<ledra::TextTokenFormat> before = token->Format();
+        if (const auto found = changed.find(before.get()); before && found != changed.end()) {
+            token->SetFormat(found->second);
+            continue;
+        }
         TextTools::SetTokenFormatField(m_box, token, m_code, m_value);
+        if (before)
+            changed.emplace(before.get(), token->StoredFormat());
+    }
     TextTools::RefreshTextBox(model, m_box);
 }
 

@@ -157,7 +157,7 @@ std::vector<GlarnGlyphPass::Quad> GlarnGlyphPass::Quads(const GlarnTextLayout& l
                 return;
             for (const auto& o : run.format->Outlines())
                 if (o.size > 0)
-                    glyphQuads(run, font, o.size, GlarnTextLayout::Colour(o));
+                    glyphQuads(run, font, GlarnTextLayout::OutlineReach(run, o), GlarnTextLayout::Colour(o));
         };
         if (!over)
             outlines();

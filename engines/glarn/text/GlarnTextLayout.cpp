@@ -599,7 +599,13 @@ QColor GlarnTextLayout::Colour(const ledra::TextTokenFormat::Outline& outline) {
 
 bool GlarnTextLayout::OutlinesOver(const Run& run)
 {
-    return run.format && run.format->GetStrokeLocation() == TextTokenFormat::StrokeLocation_Over;
+    return run.format && run.format->GetStrokeLocation() != TextTokenFormat::StrokeLocation_Under;
+}
+
+double GlarnTextLayout::OutlineReach(const Run& run, const ledra::TextTokenFormat::Outline& outline)
+{
+    const bool centred = run.format && run.format->GetStrokeLocation() == TextTokenFormat::StrokeLocation_Centered;
+    return centred ? 0.5 * double(outline.size) : double(outline.size);
 }
 
 void GlarnTextLayout::Decorations(const Run& run, QRectF& underline, QRectF& strikeOut)
@@ -634,7 +640,7 @@ void GlarnTextLayout::Draw(QPainter& painter) const
         for (const auto& o : run.format->Outlines()) {
             if (!(o.size > 0))
                 continue;
-            QPen pen(Colour(o), 2.0 * o.size);
+            QPen pen(Colour(o), 2.0 * OutlineReach(run, o));
             pen.setJoinStyle(Qt::RoundJoin);
             painter.strokePath(path, pen);
         }

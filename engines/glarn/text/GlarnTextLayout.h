@@ -92,6 +92,9 @@ public:
     static QColor Colour(const ledra::TextTokenFormat::Outline& outline);
     /// Whether a run's outlines lie over its fill (else behind it).
     static bool OutlinesOver(const Run& run);
+    /// How far an outline's stroke reaches from the glyph's edge, to each side: its size over or
+    /// under the fill, half its size centred on the edge.
+    static double OutlineReach(const Run& run, const ledra::TextTokenFormat::Outline& outline);
     /// A run's underline and strikethrough rectangles (plane, y down; empty when it has none).
     static void Decorations(const Run& run, QRectF& underline, QRectF& strikeOut);
 

@@ -19,7 +19,7 @@ TextTokenFormatPtr DefaultFormat()
     return std::make_shared<TextTokenFormat>(
         L"DejaVu Sans", L"DejaVu Sans", L"Book", 48, KespColor(1.0f, 1.0f, 1.0f, 1.0f, false),
         std::vector<TextTokenFormat::Outline>{}, 0.0f, 1.0f, TextTokenFormat::Capitalization_None,
-        TextTokenFormat::Script_None, false, false, 1.0f, 1.0f, 0.0f, TextTokenFormat::StrokeLocation_Behind);
+        TextTokenFormat::Script_None, false, false, 1.0f, 1.0f, 0.0f, TextTokenFormat::StrokeLocation_Over);
 }
 
 float FloatAttribute(const XmlNode& node, const QString& name)

@@ -110,7 +110,8 @@ XmlNode TextTokenFormat::Serialize(XmlNode& parent) const
     XmlHelper::Append(element, QStringLiteral("VerticalScale"), double(m_verticalScale));
     XmlHelper::Append(element, QStringLiteral("HorizontalScale"), double(m_horizontalScale));
     XmlHelper::Append(element, QStringLiteral("BaselineShift"), double(m_baselineShift));
-    XmlHelper::Append(element, QStringLiteral("StrokeLocation"), int(m_strokeLocation));
+    XmlHelper::Append(element, QStringLiteral("StrokeLocation"), int(m_strokeLocation))
+        .SetAttribute(QStringLiteral("Order"), QStringLiteral("2"));
     XmlNode outlines = element.AppendElementNode(QStringLiteral("Outlines"));
     for (const Outline& outline : m_outlines) {
         XmlNode node = outlines.AppendElementNode(QStringLiteral("Outline"));
@@ -121,6 +122,21 @@ XmlNode TextTokenFormat::Serialize(XmlNode& parent) const
         node.SetAttribute(QStringLiteral("A"), XmlHelper::DoubleText(outline.color.A()));
     }
     return element;
+}
+
+TextTokenFormat::StrokeLocation TextTokenFormat::ReadStrokeLocation(const XmlNode& element)
+{
+    const int value = XmlHelper::ToInt(element);
+    if (!element.HasAttribute(QStringLiteral("Order"))) {
+        // The first numbering: 0 behind the fill, 1 over it.
+        if (value == 0)
+            return StrokeLocation_Under;
+        if (value == 1)
+            return StrokeLocation_Over;
+    } else if (value >= StrokeLocation_Over && value <= StrokeLocation_Centered) {
+        return StrokeLocation(value);
+    }
+    XmlHelper::ThrowInvalidValue(element);
 }
 
 std::shared_ptr<TextTokenFormat> TextTokenFormat::CreateFromXml(const XmlNode& element)
@@ -142,7 +158,7 @@ std::shared_ptr<TextTokenFormat> TextTokenFormat::CreateFromXml(const XmlNode& e
     format->m_verticalScale = float(XmlHelper::ReadDouble(element, QStringLiteral("VerticalScale")));
     format->m_horizontalScale = float(XmlHelper::ReadDouble(element, QStringLiteral("HorizontalScale")));
     format->m_baselineShift = float(XmlHelper::ReadDouble(element, QStringLiteral("BaselineShift")));
-    format->m_strokeLocation = StrokeLocation(XmlHelper::ReadInt(element, QStringLiteral("StrokeLocation")));
+    format->m_strokeLocation = ReadStrokeLocation(XmlHelper::RequiredChild(element, QStringLiteral("StrokeLocation")));
     const XmlNode outlines = XmlHelper::RequiredChild(element, QStringLiteral("Outlines"));
     for (XmlNode node = outlines.ChildNode(QStringLiteral("Outline")); !node.IsNull();
          node = node.NextSiblingNode(QStringLiteral("Outline"))) {

@@ -17,7 +17,7 @@ namespace kesp::ledra {
 ///
 ///   <TextTokenFormat> <ID/> <FamilyName/> <FaceName/> <FaceKey/> <Size/> <Color R G B A/>
 ///     <CharacterSpacing/> <LineSpacing/> <Capitalization/> <Script/> <Underline/>
-///     <Strikethrough/> <VerticalScale/> <HorizontalScale/> <BaselineShift/> <StrokeLocation/>
+///     <Strikethrough/> <VerticalScale/> <HorizontalScale/> <BaselineShift/> <StrokeLocation Order="2"/>
 ///     <Outlines> <Outline Size R G B A/>... </Outlines> </TextTokenFormat>
 class TextTokenFormat {
 public:
@@ -29,8 +29,10 @@ public:
         Capitalization_LowerCase = 4,
     };
     enum ScriptType : int { Script_None = 0, Script_Subscript = 1, Script_Superscript = 2 };
-    /// Whether the outlines are drawn behind (0) or over (1) the glyph fill.
-    enum StrokeLocation : int { StrokeLocation_Behind = 0, StrokeLocation_Over = 1 };
+    /// Where the outlines are drawn: over the glyph fill (0), under it (1), or centred on the
+    /// glyph's edge over the fill (2). Files written before centred strokes existed numbered
+    /// behind 0 and over 1; `CreateFromXml` maps them (their element has no "Order" attribute).
+    enum StrokeLocation : int { StrokeLocation_Over = 0, StrokeLocation_Under = 1, StrokeLocation_Centered = 2 };
 
     /// One outline of the text: stroke width and colour.
     struct Outline {
@@ -92,6 +94,9 @@ public:
     /// Throws `XmlParseException` for a missing or malformed element.
     static std::shared_ptr<TextTokenFormat> CreateFromXml(const XmlNode& element);
 
+    /// The stroke location element of either numbering; throws `XmlParseException` for a value
+    /// neither knows.
+    static StrokeLocation ReadStrokeLocation(const XmlNode& element);
     static void WriteColor(XmlNode& parent, const QString& name, const KespColor& color);
     static KespColor ReadColor(const XmlNode& parent, const QString& name);
 
@@ -111,7 +116,7 @@ private:
     float m_verticalScale = 1.0f;
     float m_horizontalScale = 1.0f;
     float m_baselineShift = 0.0f;
-    StrokeLocation m_strokeLocation = StrokeLocation_Behind;
+    StrokeLocation m_strokeLocation = StrokeLocation_Over;
     std::vector<Outline> m_outlines;
 };
 

@@ -19,6 +19,8 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 
 #include <functional>
 
@@ -303,9 +305,10 @@ TEST(GlarnText, PlacementAndFormatsProbe)
              EXPECT_GT(p.At(plainInk.left() - 2, row)[3] + p.At(plainInk.left() - 2, row + 1)[3], 0.4f);
              EXPECT_LT(plain.At(plainInk.left() - 2, row)[3] + plain.At(plainInk.left() - 2, row + 1)[3], 0.05f);
          }},
-        {"outline behind",
+        {"outline under",
          [](TextBox&, TextTokenFormat& f) {
              f.SetOutlines({{3.0f, kesp::ledra::KespColor(1, 0, 0, 1, false)}});
+             f.SetStrokeLocation(TextTokenFormat::StrokeLocation_Under);
          },
          [&](const Picture& p, const QRect& ink) {
              EXPECT_GT(p.At(stemColumn, 80)[1], 0.9f) << "the fill over the outline";
@@ -485,4 +488,83 @@ TEST(GlarnText, MasksLieInTheLayersPlane)
     EXPECT_NEAR(masked.bottom(), 90 - 12 - 1, 1);
     EXPECT_EQ(masked.left(), unmasked.left());
     EXPECT_EQ(masked.top(), unmasked.top());
+}
+
+namespace {
+
+/// An "HO" in green with a red outline of width `size`, drawn from the stroke locations' own
+/// rule with Qt's path stroker: over and under the fill the stroke is 2 x size wide (size
+/// outside the edge), centred it is size wide; over and centred are painted after the fill.
+QImage StrokeReference(int location, float size)
+{
+    QImage image(320, 180, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainterPath glyphs;
+    glyphs.addText(QPointF(160, 90), ReferenceFont(40), QStringLiteral("HO"));
+    QPainterPathStroker stroker;
+    stroker.setJoinStyle(Qt::RoundJoin);
+    stroker.setCapStyle(Qt::SquareCap);
+    stroker.setWidth(location == TextTokenFormat::StrokeLocation_Centered ? size : 2.0 * size);
+    const QPainterPath stroke = stroker.createStroke(glyphs);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    if (location == TextTokenFormat::StrokeLocation_Under)
+        painter.fillPath(stroke, Qt::red);
+    // The fill as Qt draws text, hinted as glyphs are.
+    painter.setFont(ReferenceFont(40));
+    painter.setPen(Qt::green);
+    painter.drawText(QPointF(160, 90), QStringLiteral("HO"));
+    if (location != TextTokenFormat::StrokeLocation_Under)
+        painter.fillPath(stroke, Qt::red);
+    return image;
+}
+
+/// Peak signal to noise of the picture against the reference over a rectangle, colour times
+/// alpha in 0..1.
+double Psnr(const Picture& picture, const QImage& reference, const QRect& area)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const auto p = picture.At(x, y);
+            const QRgb r = reference.pixel(x, y);
+            const double expected[3] = {qRed(r) / 255.0, qGreen(r) / 255.0, qBlue(r) / 255.0};
+            for (int c = 0; c < 3; ++c) {
+                const double d = double(p[c]) - expected[c];
+                sum += d * d;
+            }
+            ++count;
+        }
+    const double mse = sum / (3.0 * count);
+    return mse > 0 ? 10.0 * std::log10(1.0 / mse) : 99.0;
+}
+
+} // namespace
+
+// Each stroke location matches its path-stroker reference (>= 30 dB over the text and its
+// outline) and matches it clearly better than the references of the other two locations.
+TEST(GlarnText, StrokeLocationsMatchAPathStrokerReference)
+{
+    const float size = 3.0f;
+    const int locations[] = {TextTokenFormat::StrokeLocation_Over, TextTokenFormat::StrokeLocation_Under,
+                             TextTokenFormat::StrokeLocation_Centered};
+    QImage references[3];
+    for (int location : locations)
+        references[location] = StrokeReference(location, size);
+    for (int location : locations) {
+        SCOPED_TRACE(location);
+        auto format = GreenFormat(40);
+        format->SetOutlines({{size, kesp::ledra::KespColor(1, 0, 0, 1, false)}});
+        format->SetStrokeLocation(TextTokenFormat::StrokeLocation(location));
+        const Picture picture = RenderBox(PointBox(QStringLiteral("HO"), format));
+        const QRect area = Ink(picture, 0.05f).adjusted(-2, -2, 2, 2);
+        ASSERT_FALSE(area.isEmpty());
+        const double own = Psnr(picture, references[location], area);
+        EXPECT_GE(own, 30.0);
+        for (int other : locations)
+            if (other != location)
+                EXPECT_GT(own, Psnr(picture, references[other], area) + 3.0) << "against " << other;
+    }
 }

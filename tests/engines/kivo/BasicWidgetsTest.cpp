@@ -98,3 +98,40 @@ TEST(ColorBlockWidgetTest, TheDialogFollowsTheNativePickerSwitch)
         EXPECT_EQ(changed.count(), 0);
     }
 }
+
+// Dialog option 1 offers the alpha channel, 2 (the default) does not; a chosen colour is shown
+// and announced once as the user's own.
+TEST(ColorBlockWidgetTest, DialogOptionsChooseTheAlphaChannel)
+{
+    struct Case {
+        int options;
+        bool alpha;
+    };
+    for (const Case& c : {Case{1, true}, Case{2, false}, Case{0, false}}) {
+        SCOPED_TRACE(c.options);
+        ColorBlockWidget block;
+        if (c.options != 0)
+            block.SetDialogOptions(c.options);
+        block.resize(40, 20);
+        block.show();
+        QSignalSpy changed(&block, &ColorBlockWidget::ColorWasChanged);
+        bool alpha = !c.alpha;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QColorDialog*>(widget);
+                    dialog && dialog->windowHandle() && dialog->windowHandle()->isExposed()) {
+                    alpha = dialog->testOption(QColorDialog::ShowAlphaChannel);
+                    dialog->setCurrentColor(QColor(10, 20, 30));
+                    dialog->accept();
+                }
+        });
+        poll.start(20);
+        QTest::mouseClick(&block, Qt::LeftButton, {}, QPoint(10, 10));
+        poll.stop();
+        EXPECT_EQ(alpha, c.alpha);
+        ASSERT_EQ(changed.count(), 1);
+        EXPECT_EQ(block.Color(), QColor(10, 20, 30));
+        EXPECT_TRUE(changed.at(0).at(1).toBool());
+    }
+}

@@ -190,7 +190,16 @@ TEST(CompositionLayersFile, Version1FileReadsAndWritesBackUnchanged)
     // Compared as read back, so that an empty text and no text look the same.
     XmlDocument reread;
     ASSERT_TRUE(reread.Read(again.ToByteArray()));
-    EXPECT_EQ(reread.ToXmlString().toStdString(), file.ToXmlString().toStdString());
+    // Stroke locations are written in today's numbering (behind 0 and over 1 became under 1
+    // and over 0); everything else as it was.
+    QString expected = file.ToXmlString();
+    expected.replace(QStringLiteral("<StrokeLocation>0</StrokeLocation>"),
+                     QStringLiteral("<StrokeLocation>under</StrokeLocation>"));
+    expected.replace(QStringLiteral("<StrokeLocation>1</StrokeLocation>"),
+                     QStringLiteral("<StrokeLocation Order=\"2\">0</StrokeLocation>"));
+    expected.replace(QStringLiteral("<StrokeLocation>under</StrokeLocation>"),
+                     QStringLiteral("<StrokeLocation Order=\"2\">1</StrokeLocation>"));
+    EXPECT_EQ(reread.ToXmlString().toStdString(), expected.toStdString());
 }
 
 // Files written before text layers held their text read with an empty text box.

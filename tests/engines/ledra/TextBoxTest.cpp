@@ -402,3 +402,44 @@ TEST(TextBox, LongTextIsReleasedWithoutDeepRecursion)
 }
 
 } // namespace
+
+// Stroke locations are written with their numbering; files of the first numbering (behind 0,
+// over 1, no "Order") read as under and over; a value neither numbering knows is refused.
+TEST(TextBox, StrokeLocationsReadInEitherNumbering)
+{
+    struct Case {
+        const char* element;
+        int expected; // -1: refused
+    };
+    const Case cases[] = {
+        {"<StrokeLocation>0</StrokeLocation>", TextTokenFormat::StrokeLocation_Under},
+        {"<StrokeLocation>1</StrokeLocation>", TextTokenFormat::StrokeLocation_Over},
+        {"<StrokeLocation>2</StrokeLocation>", -1},
+        {"<StrokeLocation Order=\"2\">0</StrokeLocation>", TextTokenFormat::StrokeLocation_Over},
+        {"<StrokeLocation Order=\"2\">1</StrokeLocation>", TextTokenFormat::StrokeLocation_Under},
+        {"<StrokeLocation Order=\"2\">2</StrokeLocation>", TextTokenFormat::StrokeLocation_Centered},
+        {"<StrokeLocation Order=\"2\">3</StrokeLocation>", -1},
+        {"<StrokeLocation Order=\"2\">-1</StrokeLocation>", -1},
+    };
+    for (const Case& c : cases) {
+        auto format = MakeFormat(20);
+        QString text = zdtest::SerializedText(*format);
+        const int at = text.indexOf(QStringLiteral("<StrokeLocation"));
+        const int end = text.indexOf(QStringLiteral("</StrokeLocation>")) + int(qstrlen("</StrokeLocation>"));
+        ASSERT_GT(at, 0);
+        text.replace(at, end - at, QString::fromLatin1(c.element));
+        const XmlDocument document = ParseXml(text);
+        const XmlNode node = document.RootElementNode();
+        if (c.expected < 0) {
+            EXPECT_THROW(TextTokenFormat::CreateFromXml(node), XmlParseException) << c.element;
+            continue;
+        }
+        EXPECT_EQ(int(TextTokenFormat::CreateFromXml(node)->GetStrokeLocation()), c.expected) << c.element;
+    }
+    // What is written reads back as it was, centred included.
+    auto centred = MakeFormat(20);
+    centred->SetStrokeLocation(TextTokenFormat::StrokeLocation_Centered);
+    const XmlDocument document = ParseXml(zdtest::SerializedText(*centred));
+    const auto back = TextTokenFormat::CreateFromXml(document.RootElementNode());
+    EXPECT_EQ(back->GetStrokeLocation(), TextTokenFormat::StrokeLocation_Centered);
+}

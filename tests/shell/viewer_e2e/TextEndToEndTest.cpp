@@ -91,16 +91,7 @@ QString WriteProject(zdtest::TempFolder& folder, qvtl::QvID& shotId, qvtl::QvID&
 bool IsGreen(const QColor& c) { return c.green() > 60 && c.red() < 60; }
 
 /// Green pixels within a rectangle of the view.
-QRect GreenInk(const QImage& image, const QRect& within)
-{
-    QRect ink;
-    const QRect area = within.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (IsGreen(image.pixelColor(x, y)))
-                ink |= QRect(x, y, 1, 1);
-    return ink;
-}
+QRect GreenInk(const QImage& image, const QRect& within) { return ColourInk(image, within, IsGreen); }
 
 /// The box's laid-out bounds in the view, placed by the layer's position.
 QRectF BoundsInView(kesp::glarn::GlarnTextData& data, const TextBox& box, Point3 at, const ViewMapping& m)
@@ -301,7 +292,11 @@ TEST_F(TextEndToEnd, TypingIntoATextLayerAfterADoubleClick)
 
     QUndoStack* undo = editor->Undo();
     const int entries = undo->count();
-    const float width = box->MaxX() - box->MinX();
+    // The laid-out width of the text before typing (the saved box is wider than its text).
+    QPointF laidMin;
+    QPointF laidMax;
+    ASSERT_TRUE(data->GetTextBoundingBox(box.get(), laidMin, laidMax));
+    const double width = std::abs(laidMax.x() - laidMin.x());
     const QRect before = Ink(image, bounds.adjusted(-10, -10, 400, 10).toAlignedRect());
     QTest::keyClick(view, Qt::Key_End);
     QTest::keyClicks(view, QStringLiteral("Hello"));

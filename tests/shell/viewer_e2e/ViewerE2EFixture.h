@@ -115,6 +115,18 @@ inline ShownShot LoadAndShowShot(Editor& editor, const QString& path, const qvtl
     return ShowShotInViewer(editor, screen, shotId);
 }
 
+/// The bounds of the pixels within a rectangle of the picture that `is` picks.
+inline QRect ColourInk(const QImage& image, const QRect& within, bool (*is)(const QColor&))
+{
+    QRect ink;
+    const QRect area = within.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (is(image.pixelColor(x, y)))
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
 /// The view's picture: where the shot's centre lies and how many view pixels a shot pixel
 /// covers, read from the red 200 px wide plane of the fixture's shot.
 struct ViewMapping {
