@@ -1,7 +1,8 @@
 // The Layout panel with 50, 500 and 5,000 selected layers of one composite shot:
 // - a selection change (collect and refresh of the transform editor) beside a bare loop making
 //   the same data-model calls per layer (world matrix, five points, the "scale" read);
-//   goal: at most 2 times the bare loop;
+//   goal: at most 2 times the bare loop; the bare calls for a fixed 50 layers, timed in each
+//   shot, show how much of the growth is the shot's data spread over more memory;
 // - "Align Vertical Top" beside pushing the same merged position commands directly;
 //   goal: at most 1.5 times the direct pushes.
 // Both goals are guesses.
@@ -35,6 +36,8 @@
 
 #include <boost/variant/get.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -125,6 +128,13 @@ void BM_SelectionChangeGrowth(benchmark::State& state)
             });
             double sink = 0;
             row.bare = zdbench::MedianMs(7, [&] { sink += scene.BareMeasure(); });
+            // The same bare calls over the first 50 layers only: what one layer costs when
+            // its shot holds more of them, with the work held fixed.
+            const auto all = scene.layers;
+            scene.layers.resize(std::min<size_t>(50, all.size()));
+            const double fixedWork = zdbench::MedianMs(7, [&] { sink += scene.BareMeasure(); });
+            scene.layers = all;
+            std::printf("  %5d layers: the bare calls for 50 of them take %.4f ms\n", row.size, fixedWork);
             benchmark::DoNotOptimize(sink);
         });
         zdbench::PrintGrowth("Selection change of the transform editor against the bare data-model calls", rows, 2.0);
