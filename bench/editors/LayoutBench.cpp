@@ -121,18 +121,18 @@ void BM_SelectionChangeGrowth(benchmark::State& state)
             TransformWidget panel(nullptr);
             panel.SetModel(scene.model);
             bool flip = false;
-            row.measured = zdbench::MedianMs(7, [&] {
+            row.measured = zdbench::MedianMs(21, [&] {
                 // Alternate with an empty selection so that every run collects anew.
                 scene.Select(flip ? QHash<int, QList<qvtl::QvID>>() : scene.selection);
                 flip = !flip;
             });
             double sink = 0;
-            row.bare = zdbench::MedianMs(7, [&] { sink += scene.BareMeasure(); });
+            row.bare = zdbench::MedianMs(21, [&] { sink += scene.BareMeasure(); });
             // The same bare calls over the first 50 layers only: what one layer costs when
             // its shot holds more of them, with the work held fixed.
             const auto all = scene.layers;
             scene.layers.resize(std::min<size_t>(50, all.size()));
-            const double fixedWork = zdbench::MedianMs(7, [&] { sink += scene.BareMeasure(); });
+            const double fixedWork = zdbench::MedianMs(21, [&] { sink += scene.BareMeasure(); });
             scene.layers = all;
             std::printf("  %5d layers: the bare calls for 50 of them take %.4f ms\n", row.size, fixedWork);
             benchmark::DoNotOptimize(sink);
@@ -150,13 +150,13 @@ void BM_AlignTopGrowth(benchmark::State& state)
             std::vector<AlignmentItem> items;
             for (const auto& layer : scene.layers)
                 items.push_back({layer, {}, {}, 0});
-            row.measured = zdbench::MedianMs(5, [&] {
+            row.measured = zdbench::MedianMs(21, [&] {
                 AlignObjects(scene.model, items, Qt::AlignTop, AlignToSelection);
                 scene.EndGesture();
                 scene.Stack().undo();
             });
             // The same number of merged position commands, pushed directly.
-            row.bare = zdbench::MedianMs(5, [&] {
+            row.bare = zdbench::MedianMs(21, [&] {
                 for (const auto& layer : scene.layers) {
                     const Point3 at = boost::get<Point3>(layer->Properties()->StaticValue("position"));
                     CommonModel::Push(scene.model,

@@ -11,7 +11,7 @@
 #include <boost/variant/get.hpp>
 
 #include <algorithm>
-#include <unordered_map>
+#include <utility>
 
 namespace kesp::ui::common {
 
@@ -19,35 +19,85 @@ using ledra::Matrix4;
 
 namespace {
 
+/// What placing one item needs and its measurement read already: its time, its content and its
+/// own placement (a parent's move never changes it).
+struct Placing {
+    ledra::RelativeTime time = 0;
+    LayerContent content;
+    Matrix4 local;
+    ledra::Scale3D scale;
+};
+
 struct Working {
     AlignmentItem item;
     std::shared_ptr<ledra::AbstractLayer> layer;
+    Placing placing;
 };
+
+Placing MeasureItem(const std::shared_ptr<ledra::Project>& project, const ledra::AbstractLayer& layer,
+                    AlignmentItem& item)
+{
+    Placing placing;
+    placing.time = layer.PlayheadRelativeTime(project->Assets());
+    placing.local = layer.TransformationAtTime(placing.time, false);
+    placing.content = ContentOfLayer(layer, project->Assets());
+    placing.scale = boost::get<ledra::Scale3D>(layer.Properties()->ValueAtTime("scale", false, placing.time));
+    Matrix4 m = layer.ParentTransformationAtTime(placing.time, project, true, true, qvtl::QvID::Null(), nullptr, true);
+    m *= placing.local;
+    const LayerContent& content = placing.content;
+    if (content.text)
+        item.textOffset = content.centre;
+    if (content.sized && (content.centre.x != 0.0f || content.centre.y != 0.0f))
+        m *= ledra::TransformMath::Translation(content.centre.x, content.centre.y, 0.0f);
+    const float hw = content.halfWidth;
+    const float hh = content.halfHeight;
+    if (hw != 0.0f || hh != 0.0f) {
+        for (const auto& [x, y] : {std::pair<float, float>{-hw, hh}, {hw, hh}, {hw, -hh}, {-hw, -hh}})
+            item.bounds.Extend(m.TransformPoint(Point3f{x, y, 0.0f}));
+    } else {
+        item.bounds.Extend(m.TransformPoint(Point3f{0, 0, 0}));
+    }
+    return placing;
+}
+
+void Place(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
+           const Placing& placing, Point3f centre)
+{
+    const std::shared_ptr<ledra::Project>& project = model->Project();
+    centre = IntoParentSpace(*layer, placing.time, project, centre);
+    const Point3f position =
+        PositionPlacing(*layer, placing.time, centre, placing.local, placing.scale, placing.content.centre);
+    PropertyEditing::SetValue(model, PropertyEditing::PropertyOwner(layer), "position", position);
+}
 
 std::vector<Working> LiveCopy(const std::shared_ptr<ledra::Project>& project, const std::vector<AlignmentItem>& items)
 {
     std::vector<Working> copy;
-    std::vector<AlignmentItem> live;
+    copy.reserve(items.size());
     for (const AlignmentItem& item : items) {
-        if (!item.layer.expired())
-            live.push_back(item);
-    }
-    ComputeItemBounds(project, live);
-    for (AlignmentItem& item : live) {
         auto layer = item.layer.lock();
-        copy.push_back({std::move(item), std::move(layer)});
+        if (!layer)
+            continue;
+        Working each{item, std::move(layer), {}};
+        each.item.bounds = SelectionBounds{};
+        each.item.textOffset = Point3f{};
+        each.placing = MeasureItem(project, *each.layer, each.item);
+        copy.push_back(std::move(each));
     }
     return copy;
 }
 
 void ParentsFirst(std::vector<Working>& copy)
 {
-    std::unordered_map<const ledra::AbstractLayer*, int> depth;
-    for (const Working& each : copy)
-        depth[each.layer.get()] = ParentDepth(*each.layer);
-    std::stable_sort(copy.begin(), copy.end(), [&depth](const Working& a, const Working& b) {
-        return depth[a.layer.get()] < depth[b.layer.get()];
-    });
+    std::vector<std::pair<int, Working>> ranked;
+    ranked.reserve(copy.size());
+    for (Working& each : copy) {
+        const int depth = ParentDepth(*each.layer);
+        ranked.emplace_back(depth, std::move(each));
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < ranked.size(); ++i)
+        copy[i] = std::move(ranked[i].second);
 }
 
 } // namespace
@@ -57,24 +107,8 @@ void ComputeItemBounds(const std::shared_ptr<ledra::Project>& project, std::vect
     for (AlignmentItem& item : items) {
         item.bounds = SelectionBounds{};
         item.textOffset = Point3f{};
-        const auto layer = item.layer.lock();
-        if (!layer)
-            continue;
-        const ledra::RelativeTime t = layer->PlayheadRelativeTime(project->Assets());
-        Matrix4 m = layer->WorldTransformationAtTime(t, project, true, true, qvtl::QvID::Null(), true);
-        const LayerContent content = ContentOfLayer(*layer, project->Assets());
-        if (content.text)
-            item.textOffset = content.centre;
-        if (content.sized && (content.centre.x != 0.0f || content.centre.y != 0.0f))
-            m *= ledra::TransformMath::Translation(content.centre.x, content.centre.y, 0.0f);
-        const float hw = content.halfWidth;
-        const float hh = content.halfHeight;
-        if (hw != 0.0f || hh != 0.0f) {
-            for (const auto& [x, y] : {std::pair<float, float>{-hw, hh}, {hw, hh}, {hw, -hh}, {-hw, -hh}})
-                item.bounds.Extend(m.TransformPoint(Point3f{x, y, 0.0f}));
-        } else {
-            item.bounds.Extend(m.TransformPoint(Point3f{0, 0, 0}));
-        }
+        if (const auto layer = item.layer.lock())
+            MeasureItem(project, *layer, item);
     }
 }
 
@@ -84,13 +118,8 @@ void PlaceItemCentre(const std::shared_ptr<TimelineModel>& model, const Alignmen
     const std::shared_ptr<ledra::Project> project = model->Project();
     if (!layer || !project)
         return;
-    const ledra::RelativeTime t = layer->PlayheadRelativeTime(project->Assets());
-    centre = IntoParentSpace(*layer, t, project, centre);
-    const LayerContent content = ContentOfLayer(*layer, project->Assets());
-    const auto scale = boost::get<ledra::Scale3D>(layer->Properties()->ValueAtTime("scale", false, t));
-    const Point3f position =
-        PositionPlacing(*layer, t, centre, layer->TransformationAtTime(t, false), scale, content.centre);
-    PropertyEditing::SetValue(model, PropertyEditing::PropertyOwner(layer), "position", position);
+    AlignmentItem measured = item;
+    Place(model, layer, MeasureItem(project, *layer, measured), centre);
 }
 
 void AlignObjects(const std::shared_ptr<TimelineModel>& model, const std::vector<AlignmentItem>& items, int alignment,
@@ -128,7 +157,7 @@ void AlignObjects(const std::shared_ptr<TimelineModel>& model, const std::vector
         case Qt::AlignVCenter: c.y = (reference.minY + reference.maxY) / 2.0f; break;
         default: return;
         }
-        PlaceItemCentre(model, each.item, c);
+        Place(model, each.layer, each.placing, c);
     }
 }
 
@@ -182,7 +211,7 @@ void DistributeObjects(const std::shared_ptr<TimelineModel>& model, const std::v
         case DistributeVertically: c.y = edges.minY + i * step; break;
         default: c.y = edges.minY + i * step + b.Height() / 2.0f; break;
         }
-        PlaceItemCentre(model, each.item, c);
+        Place(model, each.layer, each.placing, c);
     }
 }
 

@@ -197,6 +197,7 @@ SelectionMeasurement MeasureSelection(const TimelineModel& model, const std::vec
         return out;
 
     if (entries.size() != 1) {
+        out.records.reserve(layers.size());
         for (const auto& layer : layers)
             MeasureOneOfSeveral(*layer, project, out.bounds, out.records);
         out.width = out.bounds.Width();
