@@ -149,7 +149,7 @@ void BM_AlignTopGrowth(benchmark::State& state)
             Scene scene(row.size);
             std::vector<AlignmentItem> items;
             for (const auto& layer : scene.layers)
-                items.push_back({layer, {}, {}, 0});
+                items.push_back({layer, {}, {}, 0, {}});
             row.measured = zdbench::MedianMs(21, [&] {
                 AlignObjects(scene.model, items, Qt::AlignTop, AlignToSelection);
                 scene.EndGesture();

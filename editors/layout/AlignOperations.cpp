@@ -6,6 +6,7 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/VisualObject.h"
 #include "inspector/PropertyEditing.h"
 
 #include <boost/variant/get.hpp>
@@ -31,20 +32,14 @@ struct Placing {
 struct Working {
     AlignmentItem item;
     std::shared_ptr<ledra::AbstractLayer> layer;
+    std::shared_ptr<ledra::VisualObject> clip;
     Placing placing;
 };
 
-Placing MeasureItem(const std::shared_ptr<ledra::Project>& project, const ledra::AbstractLayer& layer,
-                    AlignmentItem& item)
+/// The box of content placed by `world`, into `item`.
+void BoundContent(const Matrix4& world, const LayerContent& content, AlignmentItem& item)
 {
-    Placing placing;
-    placing.time = layer.PlayheadRelativeTime(project->Assets());
-    placing.local = layer.TransformationAtTime(placing.time, false);
-    placing.content = ContentOfLayer(layer, project->Assets());
-    placing.scale = boost::get<ledra::Scale3D>(layer.Properties()->ValueAtTime("scale", false, placing.time));
-    Matrix4 m = layer.ParentTransformationAtTime(placing.time, project, true, true, qvtl::QvID::Null(), nullptr, true);
-    m *= placing.local;
-    const LayerContent& content = placing.content;
+    Matrix4 m = world;
     if (content.text)
         item.textOffset = content.centre;
     if (content.sized && (content.centre.x != 0.0f || content.centre.y != 0.0f))
@@ -57,12 +52,43 @@ Placing MeasureItem(const std::shared_ptr<ledra::Project>& project, const ledra:
     } else {
         item.bounds.Extend(m.TransformPoint(Point3f{0, 0, 0}));
     }
+}
+
+Placing MeasureClip(const std::shared_ptr<ledra::Project>& project, const ledra::VisualObject& clip,
+                    AlignmentItem& item)
+{
+    Placing placing;
+    placing.time = ClipPlayheadTime(clip, *project);
+    placing.local = clip.TransformationAtTime(placing.time);
+    placing.content = ContentOfClip(clip, project->Assets());
+    placing.scale = boost::get<ledra::Scale3D>(clip.Properties()->ValueAtTime("scale", false, placing.time));
+    BoundContent(clip.WorldTransformationAtTime(project, placing.time, true, qvtl::QvID::Null()), placing.content,
+                 item);
     return placing;
 }
 
-void Place(const std::shared_ptr<TimelineModel>& model, const std::shared_ptr<ledra::AbstractLayer>& layer,
-           const Placing& placing, Point3f centre)
+Placing MeasureItem(const std::shared_ptr<ledra::Project>& project, const ledra::AbstractLayer& layer,
+                    AlignmentItem& item)
 {
+    Placing placing;
+    placing.time = layer.PlayheadRelativeTime(project->Assets());
+    placing.local = layer.TransformationAtTime(placing.time, false);
+    placing.content = ContentOfLayer(layer, project->Assets());
+    placing.scale = boost::get<ledra::Scale3D>(layer.Properties()->ValueAtTime("scale", false, placing.time));
+    Matrix4 m = layer.ParentTransformationAtTime(placing.time, project, true, true, qvtl::QvID::Null(), nullptr, true);
+    m *= placing.local;
+    BoundContent(m, placing.content, item);
+    return placing;
+}
+
+void Place(const std::shared_ptr<TimelineModel>& model, const Working& each, Point3f centre)
+{
+    // Clips are measured but not moved: position edits go through a composite shot's timeline
+    // model, which holds layers only.
+    if (!each.layer)
+        return;
+    const std::shared_ptr<ledra::AbstractLayer>& layer = each.layer;
+    const Placing& placing = each.placing;
     const std::shared_ptr<ledra::Project>& project = model->Project();
     centre = IntoParentSpace(*layer, placing.time, project, centre);
     const Point3f position =
@@ -75,13 +101,15 @@ std::vector<Working> LiveCopy(const std::shared_ptr<ledra::Project>& project, co
     std::vector<Working> copy;
     copy.reserve(items.size());
     for (const AlignmentItem& item : items) {
-        auto layer = item.layer.lock();
-        if (!layer)
-            continue;
-        Working each{item, std::move(layer), {}};
+        Working each{item, item.layer.lock(), item.clip.lock(), {}};
         each.item.bounds = SelectionBounds{};
         each.item.textOffset = Point3f{};
-        each.placing = MeasureItem(project, *each.layer, each.item);
+        if (each.layer)
+            each.placing = MeasureItem(project, *each.layer, each.item);
+        else if (each.clip)
+            each.placing = MeasureClip(project, *each.clip, each.item);
+        else
+            continue;
         copy.push_back(std::move(each));
     }
     return copy;
@@ -92,7 +120,7 @@ void ParentsFirst(std::vector<Working>& copy)
     std::vector<std::pair<int, Working>> ranked;
     ranked.reserve(copy.size());
     for (Working& each : copy) {
-        const int depth = ParentDepth(*each.layer);
+        const int depth = each.layer ? ParentDepth(*each.layer) : 0;
         ranked.emplace_back(depth, std::move(each));
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -109,17 +137,25 @@ void ComputeItemBounds(const std::shared_ptr<ledra::Project>& project, std::vect
         item.textOffset = Point3f{};
         if (const auto layer = item.layer.lock())
             MeasureItem(project, *layer, item);
+        else if (const auto clip = item.clip.lock())
+            MeasureClip(project, *clip, item);
     }
 }
 
 void PlaceItemCentre(const std::shared_ptr<TimelineModel>& model, const AlignmentItem& item, Point3f centre)
 {
-    const auto layer = item.layer.lock();
     const std::shared_ptr<ledra::Project> project = model->Project();
-    if (!layer || !project)
+    if (!project)
         return;
     AlignmentItem measured = item;
-    Place(model, layer, MeasureItem(project, *layer, measured), centre);
+    Working each{item, item.layer.lock(), item.clip.lock(), {}};
+    if (each.layer)
+        each.placing = MeasureItem(project, *each.layer, measured);
+    else if (each.clip)
+        each.placing = MeasureClip(project, *each.clip, measured);
+    else
+        return;
+    Place(model, each, centre);
 }
 
 void AlignObjects(const std::shared_ptr<TimelineModel>& model, const std::vector<AlignmentItem>& items, int alignment,
@@ -157,7 +193,7 @@ void AlignObjects(const std::shared_ptr<TimelineModel>& model, const std::vector
         case Qt::AlignVCenter: c.y = (reference.minY + reference.maxY) / 2.0f; break;
         default: return;
         }
-        Place(model, each.layer, each.placing, c);
+        Place(model, each, c);
     }
 }
 
@@ -211,7 +247,7 @@ void DistributeObjects(const std::shared_ptr<TimelineModel>& model, const std::v
         case DistributeVertically: c.y = edges.minY + i * step; break;
         default: c.y = edges.minY + i * step + b.Height() / 2.0f; break;
         }
-        Place(model, each.layer, each.placing, c);
+        Place(model, each, c);
     }
 }
 
