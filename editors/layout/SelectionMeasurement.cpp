@@ -43,83 +43,69 @@ void SelectionBounds::Extend(const Point3f& point)
 
 Point3f SelectionBounds::Centre() const { return {(minX + maxX) / 2.0f, (minY + maxY) / 2.0f, (minZ + maxZ) / 2.0f}; }
 
-LayerContent ContentOfLayer(const ledra::AbstractLayer& layer, const ledra::AssetList& assets)
+namespace {
+
+/// A picture of w x h whose own space starts at its corner.
+LayerContent PictureContent(float w, float h)
 {
     LayerContent content;
-    float w = 0;
-    float h = 0;
-    switch (layer.Type()) {
-    case ledra::LayerType_Asset: {
-        const auto asset = assets.GetByID(static_cast<const ledra::AssetLayer&>(layer).AssetID());
-        if (!asset)
-            return content;
-        w = static_cast<float>(asset->Width());
-        h = static_cast<float>(asset->Height());
-        content.centre = {w / 2.0f, h / 2.0f, 0.0f};
-        break;
-    }
-    case ledra::LayerType_Grade: {
-        const auto& grade = static_cast<const ledra::GradeLayer&>(layer);
-        w = static_cast<float>(grade.Width());
-        h = static_cast<float>(grade.Height());
-        content.centre = {w / 2.0f, h / 2.0f, 0.0f};
-        break;
-    }
-    case ledra::LayerType_Text: {
-        const auto& text = static_cast<const ledra::TextLayer&>(layer);
-        const ledra::TextBox& box = *text.Text();
-        w = text.Width();
-        h = text.Height();
-        content.centre = {box.MinX() + w / 2.0f, box.MinY() + h / 2.0f, 0.0f};
-        content.text = true;
-        break;
-    }
-    default: return content;
-    }
+    content.centre = {w / 2.0f, h / 2.0f, 0.0f};
     content.halfWidth = w / 2.0f;
     content.halfHeight = h / 2.0f;
     content.sized = true;
     return content;
 }
 
+LayerContent AssetContent(const qvtl::QvID& assetId, const ledra::AssetList& assets)
+{
+    const auto asset = assets.GetByID(assetId);
+    if (!asset)
+        return {};
+    return PictureContent(static_cast<float>(asset->Width()), static_cast<float>(asset->Height()));
+}
+
+/// Text of w x h laid out in `box`: centred on the box's own centre.
+LayerContent TextContent(const ledra::TextBox& box, float w, float h)
+{
+    LayerContent content = PictureContent(w, h);
+    content.centre = {box.MinX() + w / 2.0f, box.MinY() + h / 2.0f, 0.0f};
+    content.text = true;
+    return content;
+}
+
+} // namespace
+
+LayerContent ContentOfLayer(const ledra::AbstractLayer& layer, const ledra::AssetList& assets)
+{
+    switch (layer.Type()) {
+    case ledra::LayerType_Asset: return AssetContent(static_cast<const ledra::AssetLayer&>(layer).AssetID(), assets);
+    case ledra::LayerType_Grade: {
+        const auto& grade = static_cast<const ledra::GradeLayer&>(layer);
+        return PictureContent(static_cast<float>(grade.Width()), static_cast<float>(grade.Height()));
+    }
+    case ledra::LayerType_Text: {
+        const auto& text = static_cast<const ledra::TextLayer&>(layer);
+        return TextContent(*text.Text(), text.Width(), text.Height());
+    }
+    default: return {};
+    }
+}
+
 LayerContent ContentOfClip(const ledra::VisualObject& clip, const ledra::AssetList& assets)
 {
-    LayerContent content;
-    float w = 0;
-    float h = 0;
     switch (clip.ContentType()) {
-    case ledra::AbstractSequenceObject::Content_Asset: {
-        const auto asset = assets.GetByID(static_cast<const ledra::AssetVisualObject&>(clip).AssetID());
-        if (!asset)
-            return content;
-        w = static_cast<float>(asset->Width());
-        h = static_cast<float>(asset->Height());
-        content.centre = {w / 2.0f, h / 2.0f, 0.0f};
-        break;
-    }
+    case ledra::AbstractSequenceObject::Content_Asset:
+        return AssetContent(static_cast<const ledra::AssetVisualObject&>(clip).AssetID(), assets);
     case ledra::AbstractSequenceObject::Content_Grade: {
         const auto& grade = static_cast<const ledra::GradeVisualObject&>(clip);
-        w = static_cast<float>(grade.Width());
-        h = static_cast<float>(grade.Height());
-        content.centre = {w / 2.0f, h / 2.0f, 0.0f};
-        break;
+        return PictureContent(static_cast<float>(grade.Width()), static_cast<float>(grade.Height()));
     }
     case ledra::AbstractSequenceObject::Content_Text: {
         const auto& box = static_cast<const ledra::TextVisualObject&>(clip).Text();
-        if (!box)
-            return content;
-        w = box->Width();
-        h = box->Height();
-        content.centre = {box->MinX() + w / 2.0f, box->MinY() + h / 2.0f, 0.0f};
-        content.text = true;
-        break;
+        return box ? TextContent(*box, box->Width(), box->Height()) : LayerContent{};
     }
-    default: return content;
+    default: return {};
     }
-    content.halfWidth = w / 2.0f;
-    content.halfHeight = h / 2.0f;
-    content.sized = true;
-    return content;
 }
 
 ledra::RelativeTime ClipPlayheadTime(const ledra::VisualObject& clip, const ledra::Project& project)

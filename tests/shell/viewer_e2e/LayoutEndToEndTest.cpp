@@ -164,15 +164,6 @@ bool GreenBrightOnTheLeft(viewer::OpenGLView* view)
         > image.pixelColor(green.right() - green.width() / 4, y).green() + 60;
 }
 
-QAction* WindowMenuEntry(common::WindowMenu* menu, const QString& text)
-{
-    emit menu->aboutToShow();
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 /// Each box moved by (dx, dy).
 std::array<Box, 3> Moved(std::array<Box, 3> boxes, int i, double dx, double dy)
 {

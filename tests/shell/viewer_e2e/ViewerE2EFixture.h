@@ -14,11 +14,13 @@
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/ViewerPanel.h"
+#include "shell/WindowMenu.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
 
 #include "support/GLTestContext.h"
 
+#include <QAction>
 #include <QImage>
 
 namespace {
@@ -113,6 +115,16 @@ inline ShownShot LoadAndShowShot(Editor& editor, const QString& path, const qvtl
     QApplication::setActiveWindow(editor.window.get());
     screen->OpenComposition(shotId, -100);
     return ShowShotInViewer(editor, screen, shotId);
+}
+
+/// The Window menu's entry of that text, the menu brought up to date first; null when none.
+inline QAction* WindowMenuEntry(common::WindowMenu* menu, const QString& text)
+{
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
 }
 
 /// The view's picture: where the shot's centre lies and how many view pixels a shot pixel
