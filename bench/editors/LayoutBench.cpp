@@ -1,7 +1,8 @@
 // The Layout panel with 50, 500 and 5,000 selected layers of one composite shot:
 // - a selection change (collect and refresh of the transform editor) beside a bare loop making
 //   the same data-model calls per layer (world matrix, five points, the "scale" read);
-//   goal: at most 2 times the bare loop;
+//   goal: at most 2 times the bare loop; the bare calls for a fixed 50 layers, timed in each
+//   shot, show how much of the growth is the shot's data spread over more memory;
 // - "Align Vertical Top" beside pushing the same merged position commands directly;
 //   goal: at most 1.5 times the direct pushes.
 // Both goals are guesses.
@@ -35,6 +36,8 @@
 
 #include <boost/variant/get.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -118,13 +121,20 @@ void BM_SelectionChangeGrowth(benchmark::State& state)
             TransformWidget panel(nullptr);
             panel.SetModel(scene.model);
             bool flip = false;
-            row.measured = zdbench::MedianMs(7, [&] {
+            row.measured = zdbench::MedianMs(21, [&] {
                 // Alternate with an empty selection so that every run collects anew.
                 scene.Select(flip ? QHash<int, QList<qvtl::QvID>>() : scene.selection);
                 flip = !flip;
             });
             double sink = 0;
-            row.bare = zdbench::MedianMs(7, [&] { sink += scene.BareMeasure(); });
+            row.bare = zdbench::MedianMs(21, [&] { sink += scene.BareMeasure(); });
+            // The same bare calls over the first 50 layers only: what one layer costs when
+            // its shot holds more of them, with the work held fixed.
+            const auto all = scene.layers;
+            scene.layers.resize(std::min<size_t>(50, all.size()));
+            const double fixedWork = zdbench::MedianMs(21, [&] { sink += scene.BareMeasure(); });
+            scene.layers = all;
+            std::printf("  %5d layers: the bare calls for 50 of them take %.4f ms\n", row.size, fixedWork);
             benchmark::DoNotOptimize(sink);
         });
         zdbench::PrintGrowth("Selection change of the transform editor against the bare data-model calls", rows, 2.0);
@@ -139,14 +149,14 @@ void BM_AlignTopGrowth(benchmark::State& state)
             Scene scene(row.size);
             std::vector<AlignmentItem> items;
             for (const auto& layer : scene.layers)
-                items.push_back({layer, {}, {}, 0});
-            row.measured = zdbench::MedianMs(5, [&] {
+                items.push_back({layer, {}, {}, 0, {}});
+            row.measured = zdbench::MedianMs(21, [&] {
                 AlignObjects(scene.model, items, Qt::AlignTop, AlignToSelection);
                 scene.EndGesture();
                 scene.Stack().undo();
             });
             // The same number of merged position commands, pushed directly.
-            row.bare = zdbench::MedianMs(5, [&] {
+            row.bare = zdbench::MedianMs(21, [&] {
                 for (const auto& layer : scene.layers) {
                     const Point3 at = boost::get<Point3>(layer->Properties()->StaticValue("position"));
                     CommonModel::Push(scene.model,

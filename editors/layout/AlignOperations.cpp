@@ -6,12 +6,13 @@
 #include "engines/ledra/layers/AbstractLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/VisualObject.h"
 #include "inspector/PropertyEditing.h"
 
 #include <boost/variant/get.hpp>
 
 #include <algorithm>
-#include <unordered_map>
+#include <utility>
 
 namespace kesp::ui::common {
 
@@ -19,35 +20,112 @@ using ledra::Matrix4;
 
 namespace {
 
+/// What placing one item needs and its measurement read already: its time, its content and its
+/// own placement (a parent's move never changes it).
+struct Placing {
+    ledra::RelativeTime time = 0;
+    LayerContent content;
+    Matrix4 local;
+    ledra::Scale3D scale;
+};
+
 struct Working {
     AlignmentItem item;
     std::shared_ptr<ledra::AbstractLayer> layer;
+    std::shared_ptr<ledra::VisualObject> clip;
+    Placing placing;
 };
+
+/// The box of content placed by `world`, into `item`.
+void BoundContent(const Matrix4& world, const LayerContent& content, AlignmentItem& item)
+{
+    Matrix4 m = world;
+    if (content.text)
+        item.textOffset = content.centre;
+    if (content.sized && (content.centre.x != 0.0f || content.centre.y != 0.0f))
+        m *= ledra::TransformMath::Translation(content.centre.x, content.centre.y, 0.0f);
+    const float hw = content.halfWidth;
+    const float hh = content.halfHeight;
+    if (hw != 0.0f || hh != 0.0f) {
+        for (const auto& [x, y] : {std::pair<float, float>{-hw, hh}, {hw, hh}, {hw, -hh}, {-hw, -hh}})
+            item.bounds.Extend(m.TransformPoint(Point3f{x, y, 0.0f}));
+    } else {
+        item.bounds.Extend(m.TransformPoint(Point3f{0, 0, 0}));
+    }
+}
+
+Placing MeasureClip(const std::shared_ptr<ledra::Project>& project, const ledra::VisualObject& clip,
+                    AlignmentItem& item)
+{
+    Placing placing;
+    placing.time = ClipPlayheadTime(clip, *project);
+    placing.local = clip.TransformationAtTime(placing.time);
+    placing.content = ContentOfClip(clip, project->Assets());
+    placing.scale = boost::get<ledra::Scale3D>(clip.Properties()->ValueAtTime("scale", false, placing.time));
+    BoundContent(clip.WorldTransformationAtTime(project, placing.time, true, qvtl::QvID::Null()), placing.content,
+                 item);
+    return placing;
+}
+
+Placing MeasureItem(const std::shared_ptr<ledra::Project>& project, const ledra::AbstractLayer& layer,
+                    AlignmentItem& item)
+{
+    Placing placing;
+    placing.time = layer.PlayheadRelativeTime(project->Assets());
+    placing.local = layer.TransformationAtTime(placing.time, false);
+    placing.content = ContentOfLayer(layer, project->Assets());
+    placing.scale = boost::get<ledra::Scale3D>(layer.Properties()->ValueAtTime("scale", false, placing.time));
+    Matrix4 m = layer.ParentTransformationAtTime(placing.time, project, true, true, qvtl::QvID::Null(), nullptr, true);
+    m *= placing.local;
+    BoundContent(m, placing.content, item);
+    return placing;
+}
+
+void Place(const std::shared_ptr<TimelineModel>& model, const Working& each, Point3f centre)
+{
+    // Clips are measured but not moved: position edits go through a composite shot's timeline
+    // model, which holds layers only.
+    if (!each.layer)
+        return;
+    const std::shared_ptr<ledra::AbstractLayer>& layer = each.layer;
+    const Placing& placing = each.placing;
+    const std::shared_ptr<ledra::Project>& project = model->Project();
+    centre = IntoParentSpace(*layer, placing.time, project, centre);
+    const Point3f position =
+        PositionPlacing(*layer, placing.time, centre, placing.local, placing.scale, placing.content.centre);
+    PropertyEditing::SetValue(model, PropertyEditing::PropertyOwner(layer), "position", position);
+}
 
 std::vector<Working> LiveCopy(const std::shared_ptr<ledra::Project>& project, const std::vector<AlignmentItem>& items)
 {
     std::vector<Working> copy;
-    std::vector<AlignmentItem> live;
+    copy.reserve(items.size());
     for (const AlignmentItem& item : items) {
-        if (!item.layer.expired())
-            live.push_back(item);
-    }
-    ComputeItemBounds(project, live);
-    for (AlignmentItem& item : live) {
-        auto layer = item.layer.lock();
-        copy.push_back({std::move(item), std::move(layer)});
+        Working each{item, item.layer.lock(), item.clip.lock(), {}};
+        each.item.bounds = SelectionBounds{};
+        each.item.textOffset = Point3f{};
+        if (each.layer)
+            each.placing = MeasureItem(project, *each.layer, each.item);
+        else if (each.clip)
+            each.placing = MeasureClip(project, *each.clip, each.item);
+        else
+            continue;
+        copy.push_back(std::move(each));
     }
     return copy;
 }
 
 void ParentsFirst(std::vector<Working>& copy)
 {
-    std::unordered_map<const ledra::AbstractLayer*, int> depth;
-    for (const Working& each : copy)
-        depth[each.layer.get()] = ParentDepth(*each.layer);
-    std::stable_sort(copy.begin(), copy.end(), [&depth](const Working& a, const Working& b) {
-        return depth[a.layer.get()] < depth[b.layer.get()];
-    });
+    std::vector<std::pair<int, Working>> ranked;
+    ranked.reserve(copy.size());
+    for (Working& each : copy) {
+        const int depth = each.layer ? ParentDepth(*each.layer) : 0;
+        ranked.emplace_back(depth, std::move(each));
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < ranked.size(); ++i)
+        copy[i] = std::move(ranked[i].second);
 }
 
 } // namespace
@@ -57,40 +135,27 @@ void ComputeItemBounds(const std::shared_ptr<ledra::Project>& project, std::vect
     for (AlignmentItem& item : items) {
         item.bounds = SelectionBounds{};
         item.textOffset = Point3f{};
-        const auto layer = item.layer.lock();
-        if (!layer)
-            continue;
-        const ledra::RelativeTime t = layer->PlayheadRelativeTime(project->Assets());
-        Matrix4 m = layer->WorldTransformationAtTime(t, project, true, true, qvtl::QvID::Null(), true);
-        const LayerContent content = ContentOfLayer(*layer, project->Assets());
-        if (content.text)
-            item.textOffset = content.centre;
-        if (content.sized && (content.centre.x != 0.0f || content.centre.y != 0.0f))
-            m *= ledra::TransformMath::Translation(content.centre.x, content.centre.y, 0.0f);
-        const float hw = content.halfWidth;
-        const float hh = content.halfHeight;
-        if (hw != 0.0f || hh != 0.0f) {
-            for (const auto& [x, y] : {std::pair<float, float>{-hw, hh}, {hw, hh}, {hw, -hh}, {-hw, -hh}})
-                item.bounds.Extend(m.TransformPoint(Point3f{x, y, 0.0f}));
-        } else {
-            item.bounds.Extend(m.TransformPoint(Point3f{0, 0, 0}));
-        }
+        if (const auto layer = item.layer.lock())
+            MeasureItem(project, *layer, item);
+        else if (const auto clip = item.clip.lock())
+            MeasureClip(project, *clip, item);
     }
 }
 
 void PlaceItemCentre(const std::shared_ptr<TimelineModel>& model, const AlignmentItem& item, Point3f centre)
 {
-    const auto layer = item.layer.lock();
     const std::shared_ptr<ledra::Project> project = model->Project();
-    if (!layer || !project)
+    if (!project)
         return;
-    const ledra::RelativeTime t = layer->PlayheadRelativeTime(project->Assets());
-    centre = IntoParentSpace(*layer, t, project, centre);
-    const LayerContent content = ContentOfLayer(*layer, project->Assets());
-    const auto scale = boost::get<ledra::Scale3D>(layer->Properties()->ValueAtTime("scale", false, t));
-    const Point3f position =
-        PositionPlacing(*layer, t, centre, layer->TransformationAtTime(t, false), scale, content.centre);
-    PropertyEditing::SetValue(model, PropertyEditing::PropertyOwner(layer), "position", position);
+    AlignmentItem measured = item;
+    Working each{item, item.layer.lock(), item.clip.lock(), {}};
+    if (each.layer)
+        each.placing = MeasureItem(project, *each.layer, measured);
+    else if (each.clip)
+        each.placing = MeasureClip(project, *each.clip, measured);
+    else
+        return;
+    Place(model, each, centre);
 }
 
 void AlignObjects(const std::shared_ptr<TimelineModel>& model, const std::vector<AlignmentItem>& items, int alignment,
@@ -128,7 +193,7 @@ void AlignObjects(const std::shared_ptr<TimelineModel>& model, const std::vector
         case Qt::AlignVCenter: c.y = (reference.minY + reference.maxY) / 2.0f; break;
         default: return;
         }
-        PlaceItemCentre(model, each.item, c);
+        Place(model, each, c);
     }
 }
 
@@ -182,7 +247,7 @@ void DistributeObjects(const std::shared_ptr<TimelineModel>& model, const std::v
         case DistributeVertically: c.y = edges.minY + i * step; break;
         default: c.y = edges.minY + i * step + b.Height() / 2.0f; break;
         }
-        PlaceItemCentre(model, each.item, c);
+        Place(model, each, c);
     }
 }
 

@@ -18,6 +18,8 @@ struct AlignmentItem {
     Point3f textOffset;
     /// The rank in the distribute order.
     int order = 0;
+    /// A visual clip of the editing sequence, when the item is not a layer.
+    std::weak_ptr<ledra::VisualObject> clip;
 };
 
 /// The reference an alignment takes.

@@ -83,7 +83,7 @@ public:
                           [&placeOf](const auto& a, const auto& b) { return placeOf(a) < placeOf(b); });
             }
             for (const SelectionEntry& entry : EligibleLayers(*project, ordered))
-                items.push_back({entry.layer, {}, {}, 0});
+                items.push_back({entry.layer, {}, {}, 0, {}});
         }
         Rebuilt();
     }

@@ -8,6 +8,10 @@
 #include "engines/ledra/layers/TextLayer.h"
 #include "engines/ledra/project/Project.h"
 #include "engines/ledra/properties/PropertyManager.h"
+#include "engines/ledra/sequence/AssetVisualObject.h"
+#include "engines/ledra/sequence/EditorSequence.h"
+#include "engines/ledra/sequence/GradeVisualObject.h"
+#include "engines/ledra/sequence/TextVisualObject.h"
 #include "qvtl/matl/QvQuaternion.h"
 
 #include <boost/variant/get.hpp>
@@ -39,43 +43,78 @@ void SelectionBounds::Extend(const Point3f& point)
 
 Point3f SelectionBounds::Centre() const { return {(minX + maxX) / 2.0f, (minY + maxY) / 2.0f, (minZ + maxZ) / 2.0f}; }
 
-LayerContent ContentOfLayer(const ledra::AbstractLayer& layer, const ledra::AssetList& assets)
+namespace {
+
+/// A picture of w x h whose own space starts at its corner.
+LayerContent PictureContent(float w, float h)
 {
     LayerContent content;
-    float w = 0;
-    float h = 0;
-    switch (layer.Type()) {
-    case ledra::LayerType_Asset: {
-        const auto asset = assets.GetByID(static_cast<const ledra::AssetLayer&>(layer).AssetID());
-        if (!asset)
-            return content;
-        w = static_cast<float>(asset->Width());
-        h = static_cast<float>(asset->Height());
-        content.centre = {w / 2.0f, h / 2.0f, 0.0f};
-        break;
-    }
-    case ledra::LayerType_Grade: {
-        const auto& grade = static_cast<const ledra::GradeLayer&>(layer);
-        w = static_cast<float>(grade.Width());
-        h = static_cast<float>(grade.Height());
-        content.centre = {w / 2.0f, h / 2.0f, 0.0f};
-        break;
-    }
-    case ledra::LayerType_Text: {
-        const auto& text = static_cast<const ledra::TextLayer&>(layer);
-        const ledra::TextBox& box = *text.Text();
-        w = text.Width();
-        h = text.Height();
-        content.centre = {box.MinX() + w / 2.0f, box.MinY() + h / 2.0f, 0.0f};
-        content.text = true;
-        break;
-    }
-    default: return content;
-    }
+    content.centre = {w / 2.0f, h / 2.0f, 0.0f};
     content.halfWidth = w / 2.0f;
     content.halfHeight = h / 2.0f;
     content.sized = true;
     return content;
+}
+
+LayerContent AssetContent(const qvtl::QvID& assetId, const ledra::AssetList& assets)
+{
+    const auto asset = assets.GetByID(assetId);
+    if (!asset)
+        return {};
+    return PictureContent(static_cast<float>(asset->Width()), static_cast<float>(asset->Height()));
+}
+
+/// Text of w x h laid out in `box`: centred on the box's own centre.
+LayerContent TextContent(const ledra::TextBox& box, float w, float h)
+{
+    LayerContent content = PictureContent(w, h);
+    content.centre = {box.MinX() + w / 2.0f, box.MinY() + h / 2.0f, 0.0f};
+    content.text = true;
+    return content;
+}
+
+} // namespace
+
+LayerContent ContentOfLayer(const ledra::AbstractLayer& layer, const ledra::AssetList& assets)
+{
+    switch (layer.Type()) {
+    case ledra::LayerType_Asset: return AssetContent(static_cast<const ledra::AssetLayer&>(layer).AssetID(), assets);
+    case ledra::LayerType_Grade: {
+        const auto& grade = static_cast<const ledra::GradeLayer&>(layer);
+        return PictureContent(static_cast<float>(grade.Width()), static_cast<float>(grade.Height()));
+    }
+    case ledra::LayerType_Text: {
+        const auto& text = static_cast<const ledra::TextLayer&>(layer);
+        return TextContent(*text.Text(), text.Width(), text.Height());
+    }
+    default: return {};
+    }
+}
+
+LayerContent ContentOfClip(const ledra::VisualObject& clip, const ledra::AssetList& assets)
+{
+    switch (clip.ContentType()) {
+    case ledra::AbstractSequenceObject::Content_Asset:
+        return AssetContent(static_cast<const ledra::AssetVisualObject&>(clip).AssetID(), assets);
+    case ledra::AbstractSequenceObject::Content_Grade: {
+        const auto& grade = static_cast<const ledra::GradeVisualObject&>(clip);
+        return PictureContent(static_cast<float>(grade.Width()), static_cast<float>(grade.Height()));
+    }
+    case ledra::AbstractSequenceObject::Content_Text: {
+        const auto& box = static_cast<const ledra::TextVisualObject&>(clip).Text();
+        return box ? TextContent(*box, box->Width(), box->Height()) : LayerContent{};
+    }
+    default: return {};
+    }
+}
+
+ledra::RelativeTime ClipPlayheadTime(const ledra::VisualObject& clip, const ledra::Project& project)
+{
+    const auto& sequence = project.Sequence();
+    if (!sequence)
+        return 0;
+    return static_cast<ledra::RelativeTime>(
+        clip.PlayheadRelativeTime(sequence->CurrentFrame(), sequence->Settings().FrameRate()));
 }
 
 std::pair<float, float> DirectionOffset(int direction)
@@ -118,15 +157,33 @@ std::vector<SelectionEntry> EligibleLayers(const ledra::Project& project,
         if (!layer || layer->Dimension() != ledra::LayerDimensions_2D)
             continue;
         switch (layer->Type()) {
-        case ledra::LayerType_Point: entries.push_back({layer}); break;
+        case ledra::LayerType_Point: entries.push_back({layer, {}}); break;
         case ledra::LayerType_Asset:
         case ledra::LayerType_Grade:
         case ledra::LayerType_Text:
             if (layer->HasVideo(project.Assets()))
-                entries.push_back({layer});
+                entries.push_back({layer, {}});
             break;
         default: break;
         }
+    }
+    return entries;
+}
+
+std::vector<SelectionEntry> EligibleClips(const ledra::Project& project,
+                                          const std::vector<std::shared_ptr<ledra::AbstractSequenceObject>>& clips)
+{
+    std::vector<SelectionEntry> entries;
+    for (const auto& object : clips) {
+        if (!object || object->Type() != ledra::AbstractSequenceObject::Visual)
+            continue;
+        auto clip = std::static_pointer_cast<ledra::VisualObject>(object);
+        if (clip->ContentType() == ledra::AbstractSequenceObject::Content_Asset) {
+            const auto asset = project.Assets().GetByID(static_cast<const ledra::AssetVisualObject&>(*clip).AssetID());
+            if (!asset || !asset->HasVideo())
+                continue;
+        }
+        entries.push_back({{}, std::move(clip)});
     }
     return entries;
 }
@@ -145,32 +202,54 @@ namespace {
 
 Point3f Corner(const Matrix4& m, float x, float y) { return m.TransformPoint(Point3f{x, y, 0.0f}); }
 
-ledra::Scale3D ScaleAt(const ledra::AbstractLayer& layer, ledra::RelativeTime time)
-{
-    return boost::get<ledra::Scale3D>(layer.Properties()->ValueAtTime("scale", false, time));
-}
-
 Point3f ReferenceOffset(float width, float height, int direction)
 {
     const auto [dx, dy] = DirectionOffset(direction);
     return {width / 2.0f * dx, height / 2.0f * dy, 0.0f};
 }
 
-void MeasureOneOfSeveral(const ledra::AbstractLayer& layer, const std::shared_ptr<ledra::Project>& project,
-                         SelectionBounds& box, TransformRecords& records)
+/// One live object of the selection as the measurement reads it.
+struct LiveObject {
+    qvtl::QvID id;
+    Matrix4 world;
+    LayerContent content;
+    ledra::Scale3D scale;
+};
+
+bool Resolve(const SelectionEntry& entry, const std::shared_ptr<ledra::Project>& project, LiveObject& out)
 {
-    const ledra::RelativeTime t = layer.PlayheadRelativeTime(project->Assets());
-    Matrix4 m = layer.WorldTransformationAtTime(t, project, true, true, qvtl::QvID::Null(), true);
-    const LayerContent content = ContentOfLayer(layer, project->Assets());
+    if (const auto layer = entry.layer.lock()) {
+        const ledra::RelativeTime t = layer->PlayheadRelativeTime(project->Assets());
+        out.id = layer->ID();
+        out.world = layer->WorldTransformationAtTime(t, project, true, true, qvtl::QvID::Null(), true);
+        out.content = ContentOfLayer(*layer, project->Assets());
+        out.scale = boost::get<ledra::Scale3D>(layer->Properties()->ValueAtTime("scale", false, t));
+        return true;
+    }
+    if (const auto clip = entry.clip.lock()) {
+        const ledra::RelativeTime t = ClipPlayheadTime(*clip, *project);
+        out.id = clip->ID();
+        out.world = clip->WorldTransformationAtTime(project, t, true, qvtl::QvID::Null());
+        out.content = ContentOfClip(*clip, project->Assets());
+        out.scale = boost::get<ledra::Scale3D>(clip->Properties()->ValueAtTime("scale", false, t));
+        return true;
+    }
+    return false;
+}
+
+void MeasureOneOfSeveral(const LiveObject& object, SelectionBounds& box, TransformRecords& records)
+{
+    Matrix4 m = object.world;
+    const LayerContent& content = object.content;
     if (content.sized)
         m *= TransformMath::Translation(content.centre.x, content.centre.y, 0.0f);
     const float hw = content.halfWidth;
     const float hh = content.halfHeight;
     for (const auto& [x, y] : {std::pair<float, float>{0, 0}, {-hw, hh}, {hw, hh}, {hw, -hh}, {-hw, -hh}})
         box.Extend(Corner(m, x, y));
-    ObjectTransformRecord& record = records[layer.ID()];
+    ObjectTransformRecord& record = records[object.id];
     record.centre = Corner(m, 0, 0);
-    record.scale = ScaleAt(layer, t);
+    record.scale = object.scale;
     record.placement = m;
     record.unturn = Matrix4::Identity();
     record.textCentre = content.text ? content.centre : Point3f{};
@@ -188,17 +267,20 @@ SelectionMeasurement MeasureSelection(const TimelineModel& model, const std::vec
     const ledra::AudioVideoSettings settings = model.Settings();
     const int frameWidth = settings.Width();
     const int frameHeight = settings.Height();
-    std::vector<std::shared_ptr<ledra::AbstractLayer>> layers;
+    std::vector<LiveObject> objects;
+    objects.reserve(entries.size());
     for (const SelectionEntry& entry : entries) {
-        if (auto layer = entry.layer.lock())
-            layers.push_back(std::move(layer));
+        LiveObject object;
+        if (Resolve(entry, project, object))
+            objects.push_back(std::move(object));
     }
-    if (layers.empty())
+    if (objects.empty())
         return out;
 
     if (entries.size() != 1) {
-        for (const auto& layer : layers)
-            MeasureOneOfSeveral(*layer, project, out.bounds, out.records);
+        out.records.reserve(objects.size());
+        for (const LiveObject& object : objects)
+            MeasureOneOfSeveral(object, out.bounds, out.records);
         out.width = out.bounds.Width();
         out.height = out.bounds.Height();
         out.offset = ReferenceOffset(out.bounds.Width(), out.bounds.Height(), direction);
@@ -211,16 +293,15 @@ SelectionMeasurement MeasureSelection(const TimelineModel& model, const std::vec
     }
 
     // Alone: measured in its own un-turned frame.
-    const ledra::AbstractLayer& layer = *layers.front();
-    const ledra::RelativeTime t = layer.PlayheadRelativeTime(project->Assets());
-    Matrix4 m = layer.WorldTransformationAtTime(t, project, true, true, qvtl::QvID::Null(), true);
+    const LiveObject& object = objects.front();
+    Matrix4 m = object.world;
     const float theta = qvtl::matl::QuaternionToEulerAngles(qvtl::matl::QuaternionFromMatrix(RotationOnly(m))).z;
     Matrix4 unturn = Matrix4::Identity();
     unturn.RotateZ(-theta);
     Matrix4 turned = unturn;
     turned *= m;
     m = turned;
-    const LayerContent content = ContentOfLayer(layer, project->Assets());
+    const LayerContent& content = object.content;
     if (content.sized)
         m *= TransformMath::Translation(content.centre.x, content.centre.y, 0.0f);
     const float hw = content.halfWidth;
@@ -243,9 +324,9 @@ SelectionMeasurement MeasureSelection(const TimelineModel& model, const std::vec
     const Point3f shown = WorldToFrame(turnBack.TransformPoint(reference), frameWidth, frameHeight);
     out.x = shown.x;
     out.y = shown.y;
-    ObjectTransformRecord& record = out.records[layer.ID()];
+    ObjectTransformRecord& record = out.records[object.id];
     record.centre = centre;
-    record.scale = ScaleAt(layer, t);
+    record.scale = object.scale;
     record.placement = m;
     record.unturn = unturn;
     record.textCentre = content.text ? content.centre : Point3f{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/ledra/core/LedraTypes.h"
 #include "engines/ledra/core/Scale3D.h"
 #include "engines/ledra/layers/TransformMath.h"
 #include "qvtl/QvID.h"
@@ -11,8 +12,10 @@
 
 namespace kesp::ledra {
 class AbstractLayer;
+class AbstractSequenceObject;
 class AssetList;
 class Project;
+class VisualObject;
 } // namespace kesp::ledra
 
 namespace kesp::ui::common {
@@ -21,10 +24,11 @@ class TimelineModel;
 
 using Point3f = qvtl::matl::QvPoint<3, float>;
 
-/// One object of the layout editors' selection, held weakly so that a panel never keeps a
-/// deleted layer alive.
+/// One object of the layout editors' selection, a layer of a composite shot or a visual clip of
+/// the editing sequence, held weakly so that a panel never keeps a deleted object alive.
 struct SelectionEntry {
     std::weak_ptr<ledra::AbstractLayer> layer;
+    std::weak_ptr<ledra::VisualObject> clip;
 };
 
 /// An axis-aligned box; `valid` tells whether it holds any point.
@@ -68,6 +72,12 @@ struct LayerContent {
     bool text = false;
 };
 LayerContent ContentOfLayer(const ledra::AbstractLayer& layer, const ledra::AssetList& assets);
+/// The same for a visual clip: asset and grade clips centred at (w / 2, h / 2), text clips at
+/// their text box's centre.
+LayerContent ContentOfClip(const ledra::VisualObject& clip, const ledra::AssetList& assets);
+
+/// A clip's time relative to its start at the editing sequence's playhead.
+ledra::RelativeTime ClipPlayheadTime(const ledra::VisualObject& clip, const ledra::Project& project);
 
 /// What the selection measures: the four shown numbers (frame pixels from the top left, y
 /// down), the box, the reference offset from the box centre (world units, y up) and a record
@@ -94,6 +104,11 @@ ledra::Matrix4 RotationOnly(const ledra::Matrix4& matrix);
 /// points, or asset, grade and text layers that show a picture.
 std::vector<SelectionEntry> EligibleLayers(const ledra::Project& project,
                                            const std::vector<std::shared_ptr<ledra::AbstractLayer>>& layers);
+
+/// The visual clips that take part in the layout edits, in the given order: text and grade
+/// clips, and asset clips whose asset shows a picture.
+std::vector<SelectionEntry> EligibleClips(const ledra::Project& project,
+                                          const std::vector<std::shared_ptr<ledra::AbstractSequenceObject>>& clips);
 
 /// Measures the entries at their playhead-relative times. One object is measured in its own
 /// un-turned frame, so its Width and Height are its own size; several give the world box that

@@ -22,7 +22,7 @@ protected:
     {
         std::vector<AlignmentItem> items;
         for (const auto& each : layers)
-            items.push_back({each, {}, {}, 0});
+            items.push_back({each, {}, {}, 0, {}});
         return items;
     }
 
@@ -183,7 +183,7 @@ TEST_F(AlignOperationsTest, ADeletedLayerIsLeftOut)
     {
         const auto gone = AddSolid(10, 10);
         auto layerGone = AssetLayer::Create(gone->ID(), L"Gone", 0, 100, true, false);
-        items.push_back({layerGone, {}, {}, 0});
+        items.push_back({layerGone, {}, {}, 0, {}});
     }
     AlignObjects(Timeline(), items, Qt::AlignLeft, AlignToTimeline);
     EndGesture();

@@ -69,7 +69,7 @@ protected:
     {
         std::vector<kesp::ui::common::SelectionEntry> entries;
         for (const auto& each : layers)
-            entries.push_back({each});
+            entries.push_back({each, {}});
         return entries;
     }
 

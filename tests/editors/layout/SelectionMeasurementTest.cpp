@@ -180,7 +180,7 @@ TEST_F(SelectionMeasurementTest, ADeletedLayerIsLeftOut)
     auto entries = Entries({kept});
     {
         auto gone = AssetLayer::Create(AddSolid(50, 50)->ID(), L"Gone", 0, 100, true, false);
-        entries.push_back({gone});
+        entries.push_back({gone, {}});
     }
     const SelectionMeasurement measured = MeasureSelection(*model, entries, 1);
     EXPECT_EQ(measured.records.size(), 1u);

@@ -6,6 +6,9 @@
 #include "editors/layout/SelectionMeasurement.h"
 #include "editors/layout/TransformOperations.h"
 
+#include <cmath>
+#include <vector>
+
 using namespace kesp::ledra;
 using namespace kesp::ui::common;
 using zdtest::ExpectPoint;
@@ -216,4 +219,70 @@ TEST_F(TransformOperationsTest, ParentDepthCountsTheParentChain)
     // A loop counts each layer once and ends.
     left->SetParentLayerID(right->ID());
     EXPECT_EQ(ParentDepth(*right), 1);
+}
+
+TEST_F(TransformOperationsTest, TheMatrixRulesTheEditsStandOn)
+{
+    // Axis normalising: a turn is read from a matrix whatever its scale, mirror or translation;
+    // an axis scaled to nothing counts as the unit axis.
+    struct AxisCase {
+        const char* name;
+        double scaleX, scaleY;
+        float degrees;
+        float x0, x1, y0, y1; // the first two rows of the first two columns expected
+    };
+    const float c30 = std::cos(30.0f * 3.14159265f / 180.0f);
+    const std::vector<AxisCase> axes = {
+        {"plain", 100, 100, 0, 1, 0, 0, 1},
+        {"scaled and turned", 200, 300, 30, c30, -0.5f, 0.5f, c30},
+        {"mirrored keeps its sign", -100, 100, 0, -1, 0, 0, 1},
+        {"x scaled to nothing", 0, 250, 0, 1, 0, 0, 1},
+    };
+    for (const AxisCase& each : axes) {
+        SCOPED_TRACE(each.name);
+        left->Properties()->SetStaticValue("scale", PropertyValue(Scale3D(each.scaleX, each.scaleY, 100.0)));
+        left->Properties()->SetStaticValue("rotationZ", PropertyValue(each.degrees));
+        left->Properties()->SetStaticValue("position", PropertyValue(zdtest::Point3{40, -70, 0}));
+        const Matrix4 r = RotationOnly(left->TransformationAtTime(0, false));
+        // A positive angle turns clockwise on screen: x goes to (cos, -sin).
+        EXPECT_NEAR(r(0, 0), each.x0, 1e-5);
+        EXPECT_NEAR(r(1, 0), each.x1, 1e-5);
+        EXPECT_NEAR(r(0, 1), each.y0, 1e-5);
+        EXPECT_NEAR(r(1, 1), each.y1, 1e-5);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_FLOAT_EQ(r(row, 3), 0.0f) << "translation left in row " << row;
+        EXPECT_FLOAT_EQ(r(3, 3), 1.0f);
+    }
+    left->Properties()->SetStaticValue("rotationZ", PropertyValue(0.0f));
+    left->Properties()->SetStaticValue("position", PropertyValue(zdtest::Point3{10, 0, 0}));
+
+    // Inversion: a world point goes into a parent's space through the inverted parent, and a
+    // singular parent is never inverted: the point stays as it is.
+    right->SetParentLayerID(left->ID());
+    struct ParentCase {
+        const char* name;
+        double scale;
+        float x, y;
+    };
+    const std::vector<ParentCase> parents = {
+        {"twice the size", 200, (110.0f - 10.0f) / 2.0f, 25.0f},
+        {"its own size", 100, 100.0f, 50.0f},
+        {"scaled to nothing", 0, 110.0f, 50.0f},
+    };
+    for (const ParentCase& each : parents) {
+        SCOPED_TRACE(each.name);
+        left->Properties()->SetStaticValue("scale", PropertyValue(Scale3D(each.scale, each.scale, 100.0)));
+        const zdtest::Point3 inParent = IntoParentSpace(*right, 0, project, {110, 50, 0});
+        EXPECT_FLOAT_EQ(inParent.x, each.x);
+        EXPECT_FLOAT_EQ(inParent.y, each.y);
+        EXPECT_TRUE(std::isfinite(inParent.z));
+    }
+
+    // Divide: a point goes through the homogeneous divide unless w is zero.
+    Matrix4 perspective = Matrix4::Identity();
+    perspective(3, 2) = 0.5f;
+    ExpectPoint(perspective.TransformPoint(zdtest::Point3{4, 6, 2}), 2, 3);
+    ExpectPoint(perspective.TransformPoint(zdtest::Point3{4, 6, 0}), 4, 6);
+    perspective(3, 3) = 0.0f;
+    ExpectPoint(perspective.TransformPoint(zdtest::Point3{4, 6, 0}), 4, 6);
 }

@@ -4,16 +4,29 @@
 #include "editors/layout/LayoutShotFixture.h"
 
 #include "common/DataField.h"
+#include "common/ExpandMsg.h"
 #include "common/FieldChangeMsg.h"
+#include "common/InsertKeyFrameMsg.h"
+#include "common/InsertMsg.h"
+#include "common/KeyFrameFieldChangeMsg.h"
+#include "common/MoveKeyFrameMsg.h"
+#include "common/MoveMsg.h"
 #include "common/PropertyChangeMsg.h"
+#include "common/RemoveKeyFrameMsg.h"
+#include "common/RemoveMsg.h"
 #include "common/SelectionChangedMsg.h"
 #include "editors/layout/TransformWidget.h"
 #include "engines/kivo/DoubleScrubberSpinBox.h"
 #include "engines/ledra/layers/CameraLayer.h"
+#include "engines/ledra/properties/KeyFrame.h"
+#include "engines/ledra/properties/KeyFrameList.h"
 #include "inspector/editors/DirectionWidget.h"
 
 #include <QLineEdit>
 #include <QToolButton>
+
+#include <set>
+#include <string>
 
 using namespace kesp::ledra;
 using namespace kesp::ui::common;
@@ -180,6 +193,110 @@ TEST_F(TransformWidgetTest, OnlyTransformChangesAndPlayheadMovesRefresh)
     EXPECT_DOUBLE_EQ(Row(3), 100);
     left->SetDimension(LayerDimensions_2D);
     field(FieldLayerDimensions)();
+    EXPECT_DOUBLE_EQ(Row(3), 400);
+}
+
+TEST_F(TransformWidgetTest, EveryMessageKindFieldAndKeyReactsAsItsRowSays)
+{
+    // Keys on a transform property and on another one, known to the model's key-frame rows.
+    const auto positionKey = KeyFrame::Create(0, PropertyValue(zdtest::Point3{0, 0, 0}), KeyFrame::TemporalLinear);
+    const auto opacityKey = KeyFrame::Create(0, PropertyValue(50.0f), KeyFrame::TemporalLinear);
+    left->Properties()->KeyFrames("position").Add(positionKey);
+    left->Properties()->KeyFrames("opacity").Add(opacityKey);
+    model->Reset();
+    ASSERT_TRUE(model->FindKeyFrameEntry(positionKey));
+    ASSERT_TRUE(model->FindKeyFrameEntry(opacityKey));
+    Select({left, right});
+    ASSERT_DOUBLE_EQ(Row(3), 400);
+
+    auto field = [this](int32_t number, boost::any object) {
+        auto message = std::make_shared<FieldChangeMsg>();
+        message->type = DataUtilities::LayerDataType(left->Type());
+        message->object = std::move(object);
+        message->id = left->ID();
+        message->field = number;
+        return std::shared_ptr<Message>(message);
+    };
+    auto onLayer = [&](int32_t number) { return field(number, boost::any(left)); };
+    auto keyed = [](auto message, const char* key, const KeyFramePtr& keyFrame) {
+        message->property = key;
+        message->keyFrame = keyFrame;
+        return std::shared_ptr<Message>(message);
+    };
+    auto property = [this](const char* key) {
+        auto message = std::make_shared<PropertyChangeMsg>();
+        message->type = DataUtilities::LayerDataType(left->Type());
+        message->object = left;
+        message->id = left->ID();
+        message->property = key;
+        return std::shared_ptr<Message>(message);
+    };
+    struct Case {
+        std::string name;
+        std::shared_ptr<Message> message;
+        bool refreshes;
+    };
+    std::vector<Case> cases;
+    // The fields that reread the selection, and their neighbours that do not.
+    for (const int32_t number :
+         {1203, 1204, 2251, 2604, 2605, 2609, 2704, 2802, 2901, 3004, 3005, 3401, 3402, 3403, 3404, 5550, 5551})
+        cases.push_back({"field " + std::to_string(number), onLayer(number), true});
+    for (const int32_t number : {1202, 1205, 2250, 2603, 2606, 2610, 3001, 3003, 3006, 3400, 3405, 4000, 5549, 5552})
+        cases.push_back({"field " + std::to_string(number), onLayer(number), false});
+    // Key-frame fields count only for a key of a transform property.
+    for (const int32_t number : {4001, 4002, 4003, 4008, 4009}) {
+        cases.push_back({"position key field " + std::to_string(number), field(number, positionKey), true});
+        cases.push_back({"opacity key field " + std::to_string(number), field(number, opacityKey), false});
+        cases.push_back({"unknown key field " + std::to_string(number),
+                         field(number, KeyFrame::Create(0, PropertyValue(1.0f), KeyFrame::TemporalLinear)), false});
+    }
+    for (const int32_t number : {4004, 4005, 4006, 4007})
+        cases.push_back({"position key field " + std::to_string(number), field(number, positionKey), false});
+    for (const char* key : {"position", "scale", "anchorPoint", "rotationZ"}) {
+        cases.push_back({std::string("property ") + key, property(key), true});
+        cases.push_back(
+            {std::string("moved key of ") + key, keyed(std::make_shared<MoveKeyFrameMsg>(), key, positionKey), true});
+    }
+    for (const char* key : {"opacity", "feather", "rotationX", "orientation", "maskPath"}) {
+        cases.push_back({std::string("property ") + key, property(key), false});
+        cases.push_back(
+            {std::string("moved key of ") + key, keyed(std::make_shared<MoveKeyFrameMsg>(), key, opacityKey), false});
+    }
+    // The other kinds never reread, whatever they carry.
+    cases.push_back({"base", std::make_shared<Message>(), false});
+    cases.push_back(
+        {"insert", std::make_shared<InsertMsg>(TypeAssetLayer, boost::any(left), qvtl::QvID::Null(), 0), false});
+    cases.push_back({"remove", std::make_shared<RemoveMsg>(TypeAssetLayer, left->ID(), boost::any(left)), false});
+    cases.push_back({"move", std::make_shared<MoveMsg>(), false});
+    cases.push_back({"inserted key", keyed(std::make_shared<InsertKeyFrameMsg>(), "position", positionKey), false});
+    cases.push_back({"removed key", keyed(std::make_shared<RemoveKeyFrameMsg>(), "position", positionKey), false});
+    cases.push_back({"key field change", std::make_shared<KeyFrameFieldChangeMsg>(), false});
+    cases.push_back({"expand", std::make_shared<ExpandMsg>(), false});
+
+    std::set<int> kinds;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        kinds.insert(each.message->Type());
+        // The right picture moved behind the panel's back: only a reread shows it.
+        right->Properties()->SetStaticValue("position", zdtest::Point3{400, 0, 0});
+        panel.OnMessage(*each.message);
+        EXPECT_DOUBLE_EQ(Row(3), each.refreshes ? 500 : 400);
+        right->Properties()->SetStaticValue("position", zdtest::Point3{300, 0, 0});
+        panel.OnMessage(*property("position"));
+        ASSERT_DOUBLE_EQ(Row(3), 400);
+    }
+    // Every kind but the selection change (tested above) is in the table.
+    EXPECT_EQ(
+        kinds,
+        (std::set<int>{MsgBase, MsgInsert, MsgRemove, MsgMove, MsgFieldChange, MsgPropertyChange, MsgInsertKeyFrame,
+                       MsgRemoveKeyFrame, MsgMoveKeyFrame, MsgKeyFrameFieldChange, MsgExpand}));
+
+    // With nothing selected no message rereads: the numbers shown stay.
+    Select({});
+    right->Properties()->SetStaticValue("position", zdtest::Point3{400, 0, 0});
+    for (const int32_t number : {2609, 5550, 3004})
+        panel.OnMessage(*onLayer(number));
+    panel.OnMessage(*property("position"));
     EXPECT_DOUBLE_EQ(Row(3), 400);
 }
 

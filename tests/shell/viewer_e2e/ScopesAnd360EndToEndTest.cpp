@@ -36,15 +36,6 @@ namespace scopes = kesp::zelk::ScopeEffects;
 
 namespace {
 
-QAction* WindowMenuEntry(common::WindowMenu* menu, const QString& text)
-{
-    emit menu->aboutToShow();
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 /// A 480 x 160 shot with a red 200 x 100 plane in the middle.
 QString WritePlaneProject(zdtest::TempFolder& folder, qvtl::QvID& shotId)
 {

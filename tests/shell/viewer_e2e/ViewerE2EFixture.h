@@ -14,11 +14,13 @@
 #include "shell/DazezovPanelManager.h"
 #include "shell/DazezovScreen.h"
 #include "shell/ViewerPanel.h"
+#include "shell/WindowMenu.h"
 #include "viewer/CompositionViewerPanelWidget.h"
 #include "viewer/OpenGLView.h"
 
 #include "support/GLTestContext.h"
 
+#include <QAction>
 #include <QImage>
 
 namespace {
@@ -125,6 +127,16 @@ inline QRect ColourInk(const QImage& image, const QRect& within, bool (*is)(cons
             if (is(image.pixelColor(x, y)))
                 ink |= QRect(x, y, 1, 1);
     return ink;
+}
+
+/// The Window menu's entry of that text, the menu brought up to date first; null when none.
+inline QAction* WindowMenuEntry(common::WindowMenu* menu, const QString& text)
+{
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
 }
 
 /// The view's picture: where the shot's centre lies and how many view pixels a shot pixel
