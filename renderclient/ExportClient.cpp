@@ -25,16 +25,16 @@
 #include "exporter/presets/ExportPreset.h"
 #include "exporter/protocol/AudioInfoMsg.h"
 #include "exporter/protocol/CancelMsg.h"
-#include "exporter/protocol/ResumeMsg.h"
-#include "exporter/protocol/SuspendMsg.h"
 #include "exporter/protocol/ErrorMsg.h"
 #include "exporter/protocol/InitializeMsg.h"
 #include "exporter/protocol/MsgReader.h"
 #include "exporter/protocol/PreviewMsg.h"
 #include "exporter/protocol/ProgressMsg.h"
+#include "exporter/protocol/ResumeMsg.h"
 #include "exporter/protocol/ServerAddress.h"
 #include "exporter/protocol/StartMsg.h"
 #include "exporter/protocol/StateChangedMsg.h"
+#include "exporter/protocol/SuspendMsg.h"
 #include "exporter/protocol/VideoInfoMsg.h"
 #include "exporter/protocol/WarningMsg.h"
 #include "exporter/writers/ExportDelegate.h"
@@ -701,7 +701,9 @@ bool ExportClient::LoadProject(const QString& path, QString* error)
     case ledra::XmlDocument::ReadOk: break;
     case ledra::XmlDocument::FileMissing: *error = Translate("Could not find the project for reading."); return false;
     case ledra::XmlDocument::FileNotOpened: *error = Translate("Could not open the project for reading."); return false;
-    case ledra::XmlDocument::ContentUnreadable: *error = Translate("The project XML document is invalid."); return false;
+    case ledra::XmlDocument::ContentUnreadable:
+        *error = Translate("The project XML document is invalid.");
+        return false;
     default: *error = Translate("Could not load the project for reading."); return false;
     }
     const ledra::XmlNode root = document.RootElementNode();
@@ -879,14 +881,14 @@ bool ExportClient::LoadMedia(bool, QString* error, QStringList* warnings)
     std::map<ledra::AbstractAsset*, std::pair<std::shared_ptr<ledra::MediaAsset>, std::future<int>>> jobs;
     for (const auto& asset : d->project->Assets().All()) {
         const bool used = asset == d->asset || !composition
-                          || ledra::ProjectHelper::HasInstanceOnTimeline(asset, composition, d->project->Assets());
+            || ledra::ProjectHelper::HasInstanceOnTimeline(asset, composition, d->project->Assets());
         if (!used)
             continue;
         if (asset->Type() == ledra::AssetType_Image) {
             auto image = std::dynamic_pointer_cast<ledra::ImageAsset>(asset);
             if (image && image->Status() != 0)
-                warnings->append(Translate("The image '%1' could not be loaded.")
-                                     .arg(QString::fromStdWString(image->Name())));
+                warnings->append(
+                    Translate("The image '%1' could not be loaded.").arg(QString::fromStdWString(image->Name())));
         } else if (asset->Type() == ledra::AssetType_Media) {
             auto media = std::dynamic_pointer_cast<ledra::MediaAsset>(asset);
             if (!media)
@@ -905,9 +907,9 @@ bool ExportClient::LoadMedia(bool, QString* error, QStringList* warnings)
         } catch (const std::exception&) {
         }
         if (job.first != d->asset && job.first->IsOffline())
-            warnings->append(Translate("The media '%1' is offline: '%2' could not be loaded.")
-                                 .arg(QString::fromStdWString(job.first->Name()),
-                                      QString::fromStdWString(job.first->Filename())));
+            warnings->append(
+                Translate("The media '%1' is offline: '%2' could not be loaded.")
+                    .arg(QString::fromStdWString(job.first->Name()), QString::fromStdWString(job.first->Filename())));
     }
     if (d->asset && d->asset->Type() == ledra::AssetType_Media && d->asset->IsOffline()) {
         *error = Translate("The asset to pre-render could not be loaded.");

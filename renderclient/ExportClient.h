@@ -116,8 +116,8 @@ public:
     bool LoadPreset(const QString& path, QString* error);
     bool CreateDelegate(const QString& outputPath, const ledra::AudioVideoSettings& settings, QString* error,
                         QStringList* warnings);
-    bool SetUpCompositionExport(const std::shared_ptr<ledra::CompositionAsset>& composition,
-                                const qvtl::QvID& layerId, QString* error);
+    bool SetUpCompositionExport(const std::shared_ptr<ledra::CompositionAsset>& composition, const qvtl::QvID& layerId,
+                                QString* error);
     bool SetUpSequenceExport(const qvtl::QvID& clipId, QString* error);
     bool LoadMedia(bool attachMediaProxies, QString* error, QStringList* warnings);
     void ReleaseTask();

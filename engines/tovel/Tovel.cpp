@@ -25,9 +25,8 @@ std::shared_ptr<Tovel> Tovel::Create(const std::wstring& mediaCacheDB, const std
         return engine;
     if (errorText)
         *errorText = result == InitResult_CacheFolderUnusable
-                         ? "the media cache folder '" + QString::fromStdWString(mediaCacheFiles).toStdString()
-                               + "' cannot be used"
-                         : "the media cache database cannot be opened";
+            ? "the media cache folder '" + QString::fromStdWString(mediaCacheFiles).toStdString() + "' cannot be used"
+            : "the media cache database cannot be opened";
     return nullptr;
 }
 
