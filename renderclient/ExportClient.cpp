@@ -43,11 +43,13 @@
 #include "qvtl/QvID.h"
 #include "qvtl/gl/QvRenderContext.h"
 #include "renderclient/Exporter.h"
+#include "renderclient/PreRenderExportDelegate.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QOffscreenSurface>
@@ -469,20 +471,24 @@ void ExportClient::StartTask(const Msg& message)
         return;
     }
     QStringList warnings;
-    if (msg.presetPath == QLatin1String("PreRenderPreset")) {
-        PostError(Translate("Pre-renders are not supported by this render client."));
-        return;
-    }
-    if (!SetUpExport(msg.outputPath, ToQvID(msg.clipId), msg.presetPath, msg.useProxies, &error, &warnings)) {
+    const bool preRender = msg.presetPath == QLatin1String("PreRenderPreset");
+    if (preRender) {
+        // Its warnings are not sent, and it has no preview.
+        if (!SetUpPreRenderTask(msg.outputPath, msg.diskSpaceLimitMB, &error, &warnings)) {
+            PostError(error);
+            return;
+        }
+    } else if (!SetUpExport(msg.outputPath, ToQvID(msg.clipId), msg.presetPath, msg.useProxies, &error, &warnings)) {
         PostError(error);
         return;
     }
-    for (const QString& text : warnings) {
+    for (const QString& text : preRender ? QStringList() : warnings) {
         WarningMsg warning;
         warning.text = text;
         Post(warning);
     }
-    if (d->exporter->InitPreview(msg.taskId, msg.previewWidth, msg.previewHeight, &error)) {
+    if (preRender) {
+    } else if (d->exporter->InitPreview(msg.taskId, msg.previewWidth, msg.previewHeight, &error)) {
         connect(d->exporter.get(), &Exporter::HasPreview, this, [this] {
             PreviewMsg preview;
             preview.frameOffset = d->currentFrame - d->firstFrame;
@@ -743,6 +749,55 @@ bool ExportClient::OpenProject(const QString& path, const qvtl::QvID& timelineId
     d->renderer->SetProject(d->project, true);
     d->renderer->SetUseProxies(true);
     d->pluginManager->SetRenderer(d->renderer->Renderer());
+    return true;
+}
+
+bool ExportClient::SetUpPreRenderTask(const QString& outputPath, quint64 spaceLimitMB, QString* error,
+                                      QStringList* warnings)
+{
+    if (!d->asset) {
+        *error = Translate("The asset to pre-render was not found.");
+        return false;
+    }
+    if (d->asset->Type() != ledra::AssetType_Media && d->asset->Type() != ledra::AssetType_Composition) {
+        *error = Translate("Only media or composition assets may be pre-rendered.");
+        return false;
+    }
+    return LoadMedia(false, error, warnings) && SetUpPreRender(outputPath, spaceLimitMB, error);
+}
+
+bool ExportClient::SetUpPreRender(const QString& folder, quint64 spaceLimitMB, QString* error)
+{
+    if (!QFile::exists(folder)) {
+        *error = Translate("The pre-render directory does not exist '%1'.").arg(folder);
+        return false;
+    }
+    try {
+        std::shared_ptr<ledra::CompositionAsset> composition;
+        if (d->asset->Type() == ledra::AssetType_Composition) {
+            composition = std::dynamic_pointer_cast<ledra::CompositionAsset>(d->asset);
+        } else if (d->asset->Type() == ledra::AssetType_Media) {
+            const int rate =
+                ledra::AudioVideoSettings::AudioSampleRateValue(d->project->Sequence()->Settings().AudioSampleRate());
+            composition = PreRenderExportDelegate::CreateComposition(
+                std::dynamic_pointer_cast<ledra::MediaAsset>(d->asset), rate, error);
+            if (!composition) {
+                *error = Translate("Could not create the pre-render composition: '%1'.").arg(*error);
+                return false;
+            }
+            d->project->Assets().All().PushBack(composition);
+        }
+        if (!composition) {
+            *error = Translate("Only media and composition assets may be proxied");
+            return false;
+        }
+        d->endFrame = qint32(composition->Settings().FrameCount());
+        d->delegate = std::make_shared<PreRenderExportDelegate>(d->project, composition, folder, spaceLimitMB);
+        d->exporter = Exporter::Create(d->project, composition, d->delegate, d->renderer, d->audioEngine);
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
     return true;
 }
 

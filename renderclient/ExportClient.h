@@ -111,6 +111,8 @@ public:
     // Task set-up.
     bool LoadProject(const QString& path, QString* error);
     bool OpenProject(const QString& path, const qvtl::QvID& timelineId, QString* error);
+    bool SetUpPreRenderTask(const QString& outputPath, quint64 spaceLimitMB, QString* error, QStringList* warnings);
+    bool SetUpPreRender(const QString& folder, quint64 spaceLimitMB, QString* error);
     bool SetUpExport(const QString& outputPath, const qvtl::QvID& clipId, const QString& presetPath,
                      bool attachMediaProxies, QString* error, QStringList* warnings);
     bool LoadPreset(const QString& path, QString* error);

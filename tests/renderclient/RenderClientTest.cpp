@@ -28,6 +28,7 @@
 #include "support/TempFolder.h"
 #include "support/ThisProgram.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSharedMemory>
@@ -364,6 +365,37 @@ TEST_F(RenderClientTest, RangesResumeSuspendAndCancel)
     ASSERT_TRUE(manager->Send(CancelMsg()));
     ASSERT_TRUE(WaitForState(4));
     EXPECT_EQ(received.States(), (std::vector<int>{2, 3, 4}));
+}
+
+TEST_F(RenderClientTest, PreRendersAShotIntoItsTwoFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    const QString snapshot = WriteSnapshot();
+    const QString target = folder.Path("prerender/shot1");
+    ASSERT_TRUE(QDir().mkpath(target));
+    StartMsg start = Start(snapshot, "PreRenderPreset", target);
+    start.previewWidth = 80; // a pre-render has no preview
+    start.previewHeight = 45;
+    ASSERT_TRUE(manager->Send(start));
+    ASSERT_TRUE(WaitForState(4)) << received.Errors().join("\n").toStdString();
+    EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    EXPECT_TRUE(received.OfType(PreviewMsg::TypeId).empty());
+    EXPECT_EQ(received.Percents().back(), 100);
+    EXPECT_TRUE(QFile::exists(target + "/video.pvx"));
+    EXPECT_TRUE(QFile::exists(target + "/audio.mp4"));
+    const QByteArray decoded =
+        RunTool("ffmpeg", {"-v", "error", "-i", target + "/video.pvx", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_EQ(decoded.size(), kWidth * kHeight * 3 * kFrames);
+    const QByteArray expected = ExpectedFrame(kWidth, kHeight);
+    // Lossless: only the renderer's own rounding is left.
+    for (int frame = 0; frame < kFrames; ++frame)
+        EXPECT_GE(LumaPsnr(decoded.mid(frame * expected.size(), expected.size()), expected), 45.0) << frame;
+
+    received.messages.clear();
+    ASSERT_TRUE(manager->Send(Start(snapshot, "PreRenderPreset", folder.Path("nowhere"))));
+    QTRY_COMPARE_WITH_TIMEOUT(received.Errors().size(), 1, 30000);
+    EXPECT_EQ(received.Errors().front(),
+              QString("The pre-render directory does not exist '%1'.").arg(folder.Path("nowhere")));
 }
 
 TEST_F(RenderClientTest, SetUpFailuresAnswerWithTheirTexts)
