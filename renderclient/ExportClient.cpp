@@ -135,6 +135,7 @@ struct ExportClient::Private {
     std::shared_ptr<glarn::Glarn> renderer;
     std::shared_ptr<common::MediaHandler> mediaHandler;
     bool initialized = false;
+    int edition = 0;
 
     std::shared_ptr<ledra::Project> project;
     std::shared_ptr<ledra::AbstractAsset> asset; // null: the editing sequence
@@ -624,6 +625,7 @@ void ExportClient::SetEdition(int edition)
     // Both throw "invalid product edition" for an unknown code.
     QCoreApplication::setApplicationName(common::EditionConstants::ProductName(edition));
     QCoreApplication::setApplicationVersion(common::EditionConstants::ProductIdentifier(edition));
+    d->edition = edition;
 }
 
 bool ExportClient::IsMediaStartupAccepted(int result)
@@ -672,9 +674,26 @@ QString ExportClient::ExistingFolderOrEmpty(const QString& folder)
 
 void ExportClient::InitializePlugins()
 {
-    auto manager = zelk::PluginManager::Create(nullptr);
+    const QString plugins = ExistingFolderOrEmpty(common::KespApplication::RegistryPath(L"Plugins"));
+    const QString presets = ExistingFolderOrEmpty(common::KespApplication::RegistryPath(L"PluginPresets"));
+    zelk::PluginManager::HostSettings host;
+    host.audioEngine = d->audioEngine;
+    host.pluginFolder = plugins.toStdWString();
+    host.pluginFolderIsNull = plugins.isNull();
+    host.presetFolder = presets.toStdWString();
+    host.presetFolderIsNull = presets.isNull();
+    host.applicationName = QCoreApplication::applicationName().toStdWString();
+    host.hostEdition = common::EditionConstants::HostEdition(d->edition);
+    host.mode = 3;
+    host.logMode = 0;
+    host.reserved1 = false;
+    host.reserved2 = true;
+    auto manager = zelk::PluginManager::Create(host, nullptr);
+    manager->Startup();
     d->pluginManager = manager;
 }
+
+std::shared_ptr<ledra::AbstractPluginManager> ExportClient::PluginManager() const { return d->pluginManager; }
 
 void ExportClient::InitializeParticles()
 {

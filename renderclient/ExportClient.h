@@ -102,6 +102,7 @@ public:
     void InitializeParticles();
     void InitializeRenderer();
     void InitializeMediaHandler();
+    std::shared_ptr<ledra::AbstractPluginManager> PluginManager() const;
     /// Whether a media-library start-up result counts as started (0, 41, 42, 43, 46).
     static bool IsMediaStartupAccepted(int result);
     /// An installation folder entry as the engines take it: null stays null, a folder that
