@@ -44,6 +44,7 @@
 #include "qvtl/gl/QvRenderContext.h"
 #include "renderclient/Exporter.h"
 #include "renderclient/PreRenderExportDelegate.h"
+#include "sequence/SequenceUtilities.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -936,12 +937,12 @@ bool ExportClient::SetUpSequenceExport(const qvtl::QvID& clipId, QString* error)
     d->exporter.reset();
     const auto& sequence = d->project->Sequence();
     if (clipId != qvtl::QvID::Null()) {
-        if (!sequence->FindObjectByID(clipId)) {
+        const auto clip = sequence->FindObjectByID(clipId);
+        if (!clip) {
             *error = Translate("Cannot find the sequence clip to export.");
             return false;
         }
-        *error = Translate("Exporting one clip of the sequence is not supported by this render client.");
-        return false;
+        sequence::SequenceUtilities::IsolateClip(sequence, clip, d->project->Assets());
     }
     d->exporter = Exporter::Create(d->project, sequence, d->delegate, d->renderer, d->audioEngine);
     return true;
