@@ -3,6 +3,7 @@
 // shared memory, with project snapshots and preset files written as the editor writes them.
 
 #include "engines/ledra/assets/CompositionAsset.h"
+#include "engines/ledra/assets/MediaAsset.h"
 #include "engines/ledra/assets/SolidAsset.h"
 #include "engines/ledra/layers/AssetLayer.h"
 #include "engines/ledra/project/Project.h"
@@ -180,7 +181,7 @@ protected:
     }
 
     /// Writes the shot's snapshot as the editor's export task does; returns its path.
-    QString WriteSnapshot(int frames = kFrames)
+    QString WriteSnapshot(int frames = kFrames, bool withMissingMedia = false)
     {
         AudioVideoSettings settings;
         settings.SetFrameRate(25.0);
@@ -195,9 +196,15 @@ protected:
             auto layer = AssetLayer::Create(asset->ID(), L"Layer", 0, frames, true, false);
             layer->SetParentCompositionID(shot->ID());
             shot->Layers().Insert(0, layer);
+            return layer;
         };
         add(SolidAsset::Create(L"Backdrop", KespColor(0.2f, 0.4f, 0.6f, 1, false), kWidth, kHeight, 1.0));
-        add(SolidAsset::Create(L"Red", KespColor(0.9f, 0.1f, 0.1f, 1, false), 40, 30, 1.0));
+        redLayer = add(SolidAsset::Create(L"Red", KespColor(0.9f, 0.1f, 0.1f, 1, false), 40, 30, 1.0));
+        if (withMissingMedia) {
+            auto missing = MediaAsset::Create(folder.Path("gone.mp4").toStdWString());
+            missing->SetMediaInfo(true, false, kWidth, kHeight, 25.0, frames);
+            add(missing);
+        }
         XmlDocument document;
         document.AppendXmlDeclaration();
         XmlNode root = document.AppendRootElementNode(QStringLiteral("ExportProject"));
@@ -252,6 +259,7 @@ protected:
     std::shared_ptr<BuiltClientDelegate> delegate;
     std::shared_ptr<ClientProcessManager> manager;
     std::shared_ptr<CompositionAsset> shot;
+    std::shared_ptr<AssetLayer> redLayer;
     Received received;
 };
 
@@ -396,6 +404,50 @@ TEST_F(RenderClientTest, PreRendersAShotIntoItsTwoFiles)
     QTRY_COMPARE_WITH_TIMEOUT(received.Errors().size(), 1, 30000);
     EXPECT_EQ(received.Errors().front(),
               QString("The pre-render directory does not exist '%1'.").arg(folder.Path("nowhere")));
+}
+
+TEST_F(RenderClientTest, SetUpIsolatesALayerConformsTheRateAndWarnsOfOfflineMedia)
+{
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+
+    // One layer of the shot: every other asset layer is hidden.
+    const QString output = folder.Path("red.mp4");
+    StartMsg start = Start(WriteSnapshot(), WriteMp4Preset(), output);
+    start.clipId = QUuid(QString::fromStdString(redLayer->ID().ToStdString()));
+    ASSERT_TRUE(manager->Send(start));
+    ASSERT_TRUE(WaitForState(4));
+    EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    const QByteArray decoded =
+        RunTool("ffmpeg", {"-v", "error", "-i", output, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_EQ(decoded.size(), kWidth * kHeight * 3);
+    QByteArray expected = ExpectedFrame(kWidth, kHeight);
+    for (int i = 0; i < expected.size(); i += 3)
+        if (std::uint8_t(expected[i]) == kBackdrop[0] && std::uint8_t(expected[i + 2]) == kBackdrop[2])
+            expected[i] = expected[i + 1] = expected[i + 2] = 0; // over black
+    EXPECT_GE(LumaPsnr(decoded, expected), 38.0);
+
+    // A 44100 Hz output: the shot mixes at that rate, 0.4 s are 17640 sample frames.
+    received.messages.clear();
+    WAVExportPreset wav;
+    wav.Properties()->SetStaticValue("pcm_sampleRate_useSource", PropertyValue(false));
+    wav.Properties()->SetStaticValue("pcm_sampleRate", PropertyValue(7));
+    const QString sound = folder.Path("sound44.wav");
+    ASSERT_TRUE(manager->Send(Start(WriteSnapshot(), WritePreset(wav, folder.Path("wav44.cvxp")), sound)));
+    ASSERT_TRUE(WaitForState(4));
+    EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    EXPECT_EQ(
+        RunTool("ffprobe", {"-v", "error", "-show_entries", "stream=sample_rate,duration_ts", "-of", "csv=p=0", sound})
+            .trimmed(),
+        QByteArray("44100,17640"));
+
+    // A missing media file on the shot: the task runs and warns first.
+    received.messages.clear();
+    ASSERT_TRUE(manager->Send(Start(WriteSnapshot(kFrames, true), WriteMp4Preset(), folder.Path("offline.mp4"))));
+    ASSERT_TRUE(WaitForState(4));
+    const auto warnings = received.OfType(WarningMsg::TypeId);
+    ASSERT_EQ(warnings.size(), 2u); // and the preview that was not asked for
+    EXPECT_TRUE(static_cast<const WarningMsg&>(*warnings[0]).text.contains("gone.mp4"));
+    EXPECT_EQ(received.Kinds().front(), WarningMsg::TypeId); // before state 2
 }
 
 TEST_F(RenderClientTest, SetUpFailuresAnswerWithTheirTexts)
