@@ -17,6 +17,7 @@
 #include "exporter/protocol/ClientErrorLine.h"
 #include "exporter/protocol/ErrorMsg.h"
 #include "exporter/protocol/InitializeMsg.h"
+#include "exporter/protocol/MsgReader.h"
 #include "exporter/protocol/PreviewMsg.h"
 #include "exporter/protocol/ProgressMsg.h"
 #include "exporter/protocol/ResumeMsg.h"
@@ -31,6 +32,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSharedMemory>
 #include <QSignalSpy>
@@ -280,7 +282,11 @@ TEST_F(RenderClientTest, ExportsAShotIntoAnMp4WithPreviewsAndReports)
     while (!preview.attach(QSharedMemory::ReadOnly) && clock.elapsed() < 30000)
         QTest::qWait(1);
     ASSERT_TRUE(WaitForState(4)) << received.Errors().join("\n").toStdString();
+    const qint64 elapsed = clock.elapsed();
     EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    // Previews at most every 34 ms and progress at most every 501 ms, each with the last frame's.
+    EXPECT_LE(qint64(received.OfType(PreviewMsg::TypeId).size()), elapsed / 34 + 2);
+    EXPECT_LE(qint64(received.Percents().size()), elapsed / 501 + 3);
 
     // State 2 and the first progress, the streams, then frames, and state 4 last.
     const auto kinds = received.Kinds();
@@ -504,6 +510,37 @@ TEST_F(RenderClientTest, AKilledClientIsACrashAndStopAsyncBringsANewOne)
     EXPECT_EQ(manager->CurrentState(), ClientProcessManager::State_Ready);
 }
 
+TEST_F(RenderClientTest, InitializeAndStartInOneReadThenTheEditorClosesMidTask)
+{
+    Server server(name);
+    ASSERT_TRUE(server.Start());
+    ClientProcess client(ZD_RENDER_CLIENT, {name.toString()});
+    QSignalSpy finished(&client, &ClientProcess::Finished);
+    SocketPtr socket;
+    QObject::connect(&server, &Server::ClientConnected, [&socket](const SocketPtr& s) { socket = s; });
+    ASSERT_TRUE(client.Start());
+    server.SetClientProcessId(client.ProcessId());
+    QTRY_VERIFY_WITH_TIMEOUT(socket != nullptr, 10000);
+    QObject::connect(socket.get(), &Socket::MessageReceived,
+                     [this](const MsgPtr& m) { received.messages.push_back(m); });
+    InitializeMsg initialize;
+    initialize.edition = 5000;
+    StartMsg start = Start(WriteSnapshot(100000), WriteMp4Preset(), folder.Path("long.mp4"));
+    start.previewWidth = 80;
+    start.previewHeight = 45;
+    const QByteArray frames = MsgReader::BuildFrame(initialize) + MsgReader::BuildFrame(start);
+    ASSERT_EQ(socket->LocalSocket()->write(frames), frames.size());
+    // Both were handled in one pass: ready, then exporting.
+    QTRY_VERIFY_WITH_TIMEOUT(received.OfType(PreviewMsg::TypeId).size() >= 2, 60000);
+    EXPECT_EQ(received.States(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    // The editor goes mid-task: the client ends with 1, leaving the output unfinished.
+    server.Stop();
+    socket.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    EXPECT_EQ(finished.at(0).at(0).toInt(), 1);
+}
+
 TEST(RenderClientProgram, ArgumentsAndEndings)
 {
     zdtest::TempFolder runtime;
@@ -558,9 +595,13 @@ TEST(RenderClientProgram, ArgumentsAndEndings)
         QTRY_VERIFY_WITH_TIMEOUT(socket != nullptr, 10000);
         QObject::connect(socket.get(), &Socket::MessageReceived,
                          [&messages](const MsgPtr& m) { messages.push_back(m); });
+        // The Start in the same read is dropped with the failed initialisation.
         InitializeMsg initialize;
         initialize.edition = 7000;
-        ASSERT_TRUE(socket->Send(initialize, 1000));
+        StartMsg start;
+        start.projectPath = "/nowhere.cvxs";
+        const QByteArray frames = MsgReader::BuildFrame(initialize) + MsgReader::BuildFrame(start);
+        ASSERT_EQ(socket->LocalSocket()->write(frames), frames.size());
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         EXPECT_EQ(finished.at(0).at(0).toInt(), 0);
         QTest::qWait(50);
