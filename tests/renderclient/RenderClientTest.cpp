@@ -613,6 +613,26 @@ TEST(RenderClientProgram, ArgumentsAndEndings)
         EXPECT_EQ(static_cast<const StateChangedMsg&>(*messages[1]).state, 4);
     }
 
+    // A broken frame (a length below 2) ends the conversation as the editor's socket does: the
+    // client closes the connection and ends with 1.
+    {
+        const QUuid id = QUuid::createUuid();
+        Server server(id);
+        ASSERT_TRUE(server.Start());
+        ClientProcess client(ZD_RENDER_CLIENT, {id.toString()});
+        QSignalSpy finished(&client, &ClientProcess::Finished);
+        SocketPtr socket;
+        QObject::connect(&server, &Server::ClientConnected, [&socket](const SocketPtr& s) { socket = s; });
+        ASSERT_TRUE(client.Start());
+        server.SetClientProcessId(client.ProcessId());
+        QTRY_VERIFY_WITH_TIMEOUT(socket != nullptr, 10000);
+        QSignalSpy closed(socket.get(), &Socket::Disconnected);
+        ASSERT_EQ(socket->LocalSocket()->write(QByteArray("\x00\x01\x03", 3)), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        EXPECT_EQ(finished.at(0).at(0).toInt(), 1);
+    }
+
     // The editor closes the connection: the client ends with 1.
     {
         const QUuid id = QUuid::createUuid();
