@@ -55,6 +55,7 @@ PreRenderExportDelegate::PreRenderExportDelegate(const std::shared_ptr<ledra::Pr
 
     MP4ExportPreset preset;
     preset.Properties()->SetStaticValue("exportVideo", ledra::PropertyValue(false));
+    preset.Properties()->SetStaticValue("aac_sampleRate_useSource", ledra::PropertyValue(false));
     preset.Properties()->SetStaticValue(
         "aac_sampleRate",
         ledra::PropertyValue(ledra::AudioVideoSettings::AudioSampleRateValue(settings.AudioSampleRate())));

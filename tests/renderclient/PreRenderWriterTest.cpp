@@ -239,3 +239,20 @@ TEST(PreRenderExportDelegate, CompositionOfAMediaAsset)
     EXPECT_FALSE(PreRenderExportDelegate::CreateComposition(sound, 48000, &error));
     EXPECT_EQ(error, "The media asset to render has no video stream.");
 }
+
+TEST(PreRenderExportDelegate, AnAudioWriterThePresetRefusesFailsWithItsMessages)
+{
+    zdtest::TempFolder root;
+    auto project = ProjectAt(BPC_8BitInteger);
+    auto shot = CompositionAsset::Create(L"Shot", project->Sequence()->Settings());
+    shot->Settings().SetWidth(kWidth);
+    shot->Settings().SetHeight(kHeight);
+    // 192 kb/s of AAC do not fit 8000 Hz.
+    shot->Settings().SetAudioSampleRate(AudioSamplingRate_8000);
+    try {
+        PreRenderExportDelegate writer(project, shot, root.Path(), 0);
+        ADD_FAILURE() << "a writer was made";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "(AAC) The bit rate 192 Kbps is too high for the sample rate 8000 Hz.");
+    }
+}
