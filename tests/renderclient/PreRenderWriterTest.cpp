@@ -196,8 +196,9 @@ TEST(PreRenderExportDelegate, SpaceLimitAgainstTheProxyFolder)
         EXPECT_EQ(writer.WriteFrame(0, picture.data(), kWidth * 4, silence.data(), int(silence.size() * 2), &error),
                   c.passes)
             << c.bytes;
-        if (!c.passes)
+        if (!c.passes) {
             EXPECT_EQ(error, "Insufficient disk space - less than 10% remaining.");
+        }
     }
     QSettings().remove("Options/ProxyDirectoryPath");
 }
