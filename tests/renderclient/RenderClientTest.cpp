@@ -158,6 +158,47 @@ struct Received {
     }
 };
 
+/// The built client started by hand on a server of the test's, for the conversations that the
+/// manager would not hold: the test writes the bytes and sees the exit code.
+struct DirectClient {
+    explicit DirectClient(const QUuid& id, const QString& argument)
+        : server(id)
+        , process(ZD_RENDER_CLIENT, {argument})
+        , finished(&process, &ClientProcess::Finished)
+    {
+        QObject::connect(&server, &Server::ClientConnected, [this](const SocketPtr& s) {
+            socket = s;
+            QObject::connect(s.get(), &Socket::MessageReceived, [this](const MsgPtr& m) { messages.push_back(m); });
+        });
+    }
+    /// Starts the client and waits for its connection.
+    bool Connect()
+    {
+        if (!server.Start() || !process.Start())
+            return false;
+        server.SetClientProcessId(process.ProcessId());
+        QElapsedTimer clock;
+        clock.start();
+        while (!socket && clock.elapsed() < 10000)
+            QTest::qWait(5);
+        return socket != nullptr;
+    }
+    bool Write(const QByteArray& bytes) { return socket->LocalSocket()->write(bytes) == bytes.size(); }
+    /// The exit code once the client ended within 30 s; -1000 when it did not.
+    int ExitCode()
+    {
+        if (finished.isEmpty() && !finished.wait(30000) && finished.isEmpty())
+            return -1000;
+        return finished.at(0).at(0).toInt();
+    }
+
+    Server server;
+    ClientProcess process;
+    QSignalSpy finished;
+    SocketPtr socket;
+    std::vector<MsgPtr> messages;
+};
+
 class RenderClientTest : public zdtest::OwnRuntimeFolderTest {
 protected:
     void SetUp() override
@@ -512,33 +553,24 @@ TEST_F(RenderClientTest, AKilledClientIsACrashAndStopAsyncBringsANewOne)
 
 TEST_F(RenderClientTest, InitializeAndStartInOneReadThenTheEditorClosesMidTask)
 {
-    Server server(name);
-    ASSERT_TRUE(server.Start());
-    ClientProcess client(ZD_RENDER_CLIENT, {name.toString()});
-    QSignalSpy finished(&client, &ClientProcess::Finished);
-    SocketPtr socket;
-    QObject::connect(&server, &Server::ClientConnected, [&socket](const SocketPtr& s) { socket = s; });
-    ASSERT_TRUE(client.Start());
-    server.SetClientProcessId(client.ProcessId());
-    QTRY_VERIFY_WITH_TIMEOUT(socket != nullptr, 10000);
-    QObject::connect(socket.get(), &Socket::MessageReceived,
-                     [this](const MsgPtr& m) { received.messages.push_back(m); });
+    DirectClient client(name, name.toString());
+    ASSERT_TRUE(client.Connect());
     InitializeMsg initialize;
     initialize.edition = 5000;
     StartMsg start = Start(WriteSnapshot(100000), WriteMp4Preset(), folder.Path("long.mp4"));
     start.previewWidth = 80;
     start.previewHeight = 45;
-    const QByteArray frames = MsgReader::BuildFrame(initialize) + MsgReader::BuildFrame(start);
-    ASSERT_EQ(socket->LocalSocket()->write(frames), frames.size());
+    ASSERT_TRUE(client.Write(MsgReader::BuildFrame(initialize) + MsgReader::BuildFrame(start)));
     // Both were handled in one pass: ready, then exporting.
-    QTRY_VERIFY_WITH_TIMEOUT(received.OfType(PreviewMsg::TypeId).size() >= 2, 60000);
+    received.messages = {};
+    QTRY_VERIFY_WITH_TIMEOUT((received.messages = client.messages, received.OfType(PreviewMsg::TypeId).size() >= 2),
+                             60000);
     EXPECT_EQ(received.States(), (std::vector<int>{1, 2}));
     EXPECT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
     // The editor goes mid-task: the client ends with 1, leaving the output unfinished.
-    server.Stop();
-    socket.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
-    EXPECT_EQ(finished.at(0).at(0).toInt(), 1);
+    client.server.Stop();
+    client.socket.reset();
+    EXPECT_EQ(client.ExitCode(), 1);
 }
 
 TEST(RenderClientProgram, ArgumentsAndEndings)
@@ -580,75 +612,46 @@ TEST(RenderClientProgram, ArgumentsAndEndings)
     }
 
     // Upper case without braces is taken: the client connects to the lower-case brace name.
-    // Edition 7000 is then a fatal error, reported over the socket, and the client ends with 0.
+    // Edition 7000 is then a fatal error, reported over the socket, and the client ends with 0;
+    // the Start in the same read is dropped with the failed initialisation.
     {
         const QUuid id = QUuid::createUuid();
-        Server server(id);
-        ASSERT_TRUE(server.Start());
-        ClientProcess client(ZD_RENDER_CLIENT, {id.toString(QUuid::WithoutBraces).toUpper()});
-        QSignalSpy finished(&client, &ClientProcess::Finished);
-        SocketPtr socket;
-        QObject::connect(&server, &Server::ClientConnected, [&socket](const SocketPtr& s) { socket = s; });
-        std::vector<MsgPtr> messages;
-        ASSERT_TRUE(client.Start());
-        server.SetClientProcessId(client.ProcessId());
-        QTRY_VERIFY_WITH_TIMEOUT(socket != nullptr, 10000);
-        QObject::connect(socket.get(), &Socket::MessageReceived,
-                         [&messages](const MsgPtr& m) { messages.push_back(m); });
-        // The Start in the same read is dropped with the failed initialisation.
+        DirectClient client(id, id.toString(QUuid::WithoutBraces).toUpper());
+        ASSERT_TRUE(client.Connect());
         InitializeMsg initialize;
         initialize.edition = 7000;
         StartMsg start;
         start.projectPath = "/nowhere.cvxs";
-        const QByteArray frames = MsgReader::BuildFrame(initialize) + MsgReader::BuildFrame(start);
-        ASSERT_EQ(socket->LocalSocket()->write(frames), frames.size());
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
-        EXPECT_EQ(finished.at(0).at(0).toInt(), 0);
+        ASSERT_TRUE(client.Write(MsgReader::BuildFrame(initialize) + MsgReader::BuildFrame(start)));
+        EXPECT_EQ(client.ExitCode(), 0);
         QTest::qWait(50);
-        ASSERT_EQ(messages.size(), 2u);
-        ASSERT_EQ(messages[0]->Type(), ErrorMsg::TypeId);
-        EXPECT_EQ(static_cast<const ErrorMsg&>(*messages[0]).text,
-                  "A fatal error occured (invalid product edition).\nPlease try again.");
-        ASSERT_EQ(messages[1]->Type(), StateChangedMsg::TypeId);
-        EXPECT_EQ(static_cast<const StateChangedMsg&>(*messages[1]).state, 4);
+        Received received{client.messages};
+        EXPECT_EQ(received.Errors(),
+                  QStringList{"A fatal error occured (invalid product edition).\nPlease try again."});
+        EXPECT_EQ(received.Kinds(), (std::vector<quint16>{ErrorMsg::TypeId, StateChangedMsg::TypeId}));
+        EXPECT_EQ(received.States(), std::vector<int>{4});
     }
 
     // A broken frame (a length below 2) ends the conversation as the editor's socket does: the
     // client closes the connection and ends with 1.
     {
         const QUuid id = QUuid::createUuid();
-        Server server(id);
-        ASSERT_TRUE(server.Start());
-        ClientProcess client(ZD_RENDER_CLIENT, {id.toString()});
-        QSignalSpy finished(&client, &ClientProcess::Finished);
-        SocketPtr socket;
-        QObject::connect(&server, &Server::ClientConnected, [&socket](const SocketPtr& s) { socket = s; });
-        ASSERT_TRUE(client.Start());
-        server.SetClientProcessId(client.ProcessId());
-        QTRY_VERIFY_WITH_TIMEOUT(socket != nullptr, 10000);
-        QSignalSpy closed(socket.get(), &Socket::Disconnected);
-        ASSERT_EQ(socket->LocalSocket()->write(QByteArray("\x00\x01\x03", 3)), 3);
+        DirectClient client(id, id.toString());
+        ASSERT_TRUE(client.Connect());
+        QSignalSpy closed(client.socket.get(), &Socket::Disconnected);
+        ASSERT_TRUE(client.Write(QByteArray("\x00\x01\x03", 3)));
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
-        EXPECT_EQ(finished.at(0).at(0).toInt(), 1);
+        EXPECT_EQ(client.ExitCode(), 1);
     }
 
     // The editor closes the connection: the client ends with 1.
     {
         const QUuid id = QUuid::createUuid();
-        Server server(id);
-        ASSERT_TRUE(server.Start());
-        ClientProcess client(ZD_RENDER_CLIENT, {id.toString()});
-        QSignalSpy finished(&client, &ClientProcess::Finished);
-        SocketPtr socket;
-        QObject::connect(&server, &Server::ClientConnected, [&socket](const SocketPtr& s) { socket = s; });
-        ASSERT_TRUE(client.Start());
-        server.SetClientProcessId(client.ProcessId());
-        QTRY_VERIFY_WITH_TIMEOUT(socket != nullptr, 10000);
-        server.Stop();
-        socket.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
-        EXPECT_EQ(finished.at(0).at(0).toInt(), 1);
+        DirectClient client(id, id.toString());
+        ASSERT_TRUE(client.Connect());
+        client.server.Stop();
+        client.socket.reset();
+        EXPECT_EQ(client.ExitCode(), 1);
     }
     qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }
