@@ -98,15 +98,6 @@ constexpr int kWriteTimeoutMs = 30000;
 constexpr std::int64_t kPreviewSpacingMs = 34;
 constexpr std::int64_t kProgressSpacingMs = 501;
 
-void SetDefaultSurfaceFormat()
-{
-    QSurfaceFormat format;
-    format.setVersion(3, 2);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
-}
-
 qvtl::QvID ToQvID(const QUuid& uuid)
 {
     if (uuid.isNull())
@@ -189,6 +180,15 @@ ExportClient::~ExportClient()
 }
 
 void ExportClient::SetClock(std::function<std::int64_t()> clock) { d->clock = std::move(clock); }
+
+void ExportClient::SetDefaultSurfaceFormat()
+{
+    QSurfaceFormat format;
+    format.setVersion(3, 2);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+}
 
 // --- The connection ---
 

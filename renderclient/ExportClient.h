@@ -91,6 +91,9 @@ public:
     /// Queues every complete message `socket` holds; false when the stream is broken.
     bool ReadFrames(QIODevice& socket);
 
+    /// Qt's default surface: OpenGL 3.2, core profile, swap interval 0.
+    static void SetDefaultSurfaceFormat();
+
     // Engine start-up, in this order (1, 3 and 4 can fail).
     bool InitializeOpenGL(QString* error);
     /// Sets the application's name and version; throws std::runtime_error "invalid product

@@ -1,10 +1,10 @@
 // The render client: started by the editor with the name of a local server it has just opened;
 // it renders and encodes the editor's export and pre-render tasks and reports back over it.
 
+#include "renderclient/ExportClient.h"
 #include "renderclient/RenderClientApp.h"
 
 #include <QFileInfo>
-#include <QSurfaceFormat>
 
 #include <exception>
 
@@ -22,11 +22,7 @@ int main(int argc, char** argv)
         QCoreApplication::setLibraryPaths(libraryPaths);
         QCoreApplication::setOrganizationName(QStringLiteral("Tessaro"));
         QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
-        QSurfaceFormat format;
-        format.setVersion(3, 2);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        format.setSwapInterval(0);
-        QSurfaceFormat::setDefaultFormat(format);
+        kesp::ui::exporter::ExportClient::SetDefaultSurfaceFormat();
 
         int code = 0;
         {

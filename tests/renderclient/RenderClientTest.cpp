@@ -11,6 +11,7 @@
 #include "exporter/ClientProcess.h"
 #include "exporter/ClientProcessManager.h"
 #include "exporter/Server.h"
+#include "exporter/presets/ImageSequenceExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
 #include "exporter/presets/WAVExportPreset.h"
 #include "exporter/protocol/CancelMsg.h"
@@ -495,6 +496,29 @@ TEST_F(RenderClientTest, SetUpIsolatesALayerConformsTheRateAndWarnsOfOfflineMedi
     ASSERT_EQ(warnings.size(), 2u); // and the preview that was not asked for
     EXPECT_TRUE(static_cast<const WarningMsg&>(*warnings[0]).text.contains("gone.mp4"));
     EXPECT_EQ(received.Kinds().front(), WarningMsg::TypeId); // before state 2
+}
+
+TEST_F(RenderClientTest, AFailingWriteEndsTheTaskWithTheWritersText)
+{
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ImageSequenceExportPreset images;
+    for (const char* flag : {"width_useSource", "height_useSource"})
+        images.Properties()->SetStaticValue(flag, PropertyValue(true));
+    const QString target = folder.Path("frames");
+    ASSERT_TRUE(manager->Send(Start(WriteSnapshot(100000), WritePreset(images, folder.Path("images.cvxp")), target)));
+    QTRY_VERIFY_WITH_TIMEOUT(received.Percents().size() >= 1 || !received.Errors().isEmpty(), 30000);
+    ASSERT_TRUE(received.Errors().isEmpty()) << received.Errors().join("\n").toStdString();
+    QTest::qWait(100);
+    // The folder goes while frames are written into it.
+    ASSERT_TRUE(QDir().rename(target, target + "-gone"));
+    ASSERT_TRUE(WaitForState(4));
+    ASSERT_EQ(received.Errors().size(), 1);
+    EXPECT_FALSE(received.Errors().front().isEmpty());
+    // Nothing follows the final state.
+    const std::size_t count = received.messages.size();
+    QTest::qWait(300);
+    EXPECT_EQ(received.messages.size(), count);
+    EXPECT_EQ(received.Kinds().back(), StateChangedMsg::TypeId);
 }
 
 TEST_F(RenderClientTest, SetUpFailuresAnswerWithTheirTexts)
