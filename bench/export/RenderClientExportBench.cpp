@@ -10,10 +10,12 @@
 //       RGBA stills and six opaque full-frame planes, layer i + 1 (i = 1 ... 9) scaled
 //       0.20 + 0.05i -> 0.80 - 0.05i, moving from (200 + 180(i - 1), 300 + 60((i - 1) mod 4)) to
 //       (1720 - 180(i - 1), 780 - 60((i - 1) mod 4)) px from the top left and fading 0 -> A
-//       (odd i) or A -> 0, A = 0.35 + 0.05i, linear keys at the first and last frame; the WAV.
+//       (odd i) or A -> 0, A = 0.35 + 0.05i, linear keys at the first and last frame; the WAV;
+//   (c) b written as an RGB PNG sequence at zlib level 6.
 // Each runs at three lengths ten times apart (3, 30 and 300 frames) and prints the growth.
 //
-// Run: xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" build/bench/export/bench_export
+// Run: xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" build/bench/export/bench_export [abc]
+// (the letters pick the scenarios; all three by default).
 
 #include "engines/ledra/assets/CompositionAsset.h"
 #include "engines/ledra/assets/ImageAsset.h"
@@ -27,6 +29,7 @@
 #include "exporter/ClientProcess.h"
 #include "exporter/ClientProcessManager.h"
 #include "exporter/Server.h"
+#include "exporter/presets/ImageSequenceExportPreset.h"
 #include "exporter/presets/MP4ExportPreset.h"
 #include "exporter/protocol/ErrorMsg.h"
 #include "exporter/protocol/StartMsg.h"
@@ -128,12 +131,13 @@ std::shared_ptr<CompositionAsset> WriteSnapshot(char scenario, int frames, const
         shot->Layers().Insert(0, layer);
         return layer;
     };
-    if (scenario == 'b')
+    const bool layered = scenario != 'a';
+    if (layered)
         add(SolidAsset::Create(L"Black", KespColor(0, 0, 0, 1, false), kWidth, kHeight, 1.0), true, false);
     auto footage = MediaAsset::Create(in.footage.toStdWString());
     footage->Open(std::make_shared<tso::media::QvMediaBackend>());
     auto l1 = add(footage, true, false);
-    if (scenario == 'b') {
+    if (layered) {
         const int last = frames - 1;
         l1->Properties()->KeyFrames("scale").Add(Key(0, PropertyValue(Scale3D(100.0, 100.0, 100.0))));
         l1->Properties()->KeyFrames("scale").Add(Key(last, PropertyValue(Scale3D(90.0, 90.0, 100.0))));
@@ -178,8 +182,28 @@ std::shared_ptr<CompositionAsset> WriteSnapshot(char scenario, int frames, const
     return shot;
 }
 
+QString WriteDocument(ExportPreset& preset, const QString& path)
+{
+    XmlDocument document;
+    document.AppendXmlDeclaration();
+    XmlNode root = document.AppendRootElementNode(QStringLiteral("Preset"));
+    preset.WriteXml(root);
+    document.WriteFile(path);
+    return path;
+}
+
 QString WritePreset(char scenario, const QString& path)
 {
+    if (scenario == 'c') {
+        ImageSequenceExportPreset images;
+        auto& p = *images.Properties();
+        for (const char* flag : {"width_useSource", "height_useSource"})
+            p.SetStaticValue(flag, PropertyValue(true));
+        p.SetStaticValue("format", PropertyValue(0)); // PNG
+        p.SetStaticValue("imageChannels", PropertyValue(0)); // RGB
+        p.SetStaticValue("png_compression", PropertyValue(67)); // zlib level 67 x 9 / 100 = 6
+        return WriteDocument(images, path);
+    }
     MP4ExportPreset preset;
     auto& p = *preset.Properties();
     for (const char* flag : {"width_useSource", "height_useSource", "frameRate_useSource"})
@@ -189,12 +213,7 @@ QString WritePreset(char scenario, const QString& path)
     p.SetStaticValue("h264_targetBitRate", PropertyValue(bitRate));
     p.SetStaticValue("h264_maxBitRate", PropertyValue(bitRate * 3 / 2));
     p.SetStaticValue("aac_bitRate", PropertyValue(192000));
-    XmlDocument document;
-    document.AppendXmlDeclaration();
-    XmlNode root = document.AppendRootElementNode(QStringLiteral("Preset"));
-    preset.WriteXml(root);
-    document.WriteFile(path);
-    return path;
+    return WriteDocument(preset, path);
 }
 
 class Driver {
@@ -309,8 +328,10 @@ int main(int argc, char** argv)
 
     std::printf("%-9s %7s %12s %10s %12s %10s %8s %9s\n", "scenario", "frames", "client ms", "client fps", "ffmpeg ms",
                 "ffmpeg fps", "ratio", "growth");
-    for (char scenario : {'a', 'b'}) {
-        const double goal = scenario == 'a' ? 0.8 : 0.5;
+    const QString scenarios = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("abc");
+    for (const QChar letter : scenarios) {
+        const char scenario = letter.toLatin1();
+        const double goal = scenario == 'a' ? 0.8 : scenario == 'b' ? 0.5 : 0.4;
         double previous = 0;
         for (int frames : {3, 30, kMaxFrames}) {
             const QString snapshot = dir.filePath(QString("%1_%2.cvxs").arg(scenario).arg(frames));
@@ -319,7 +340,8 @@ int main(int argc, char** argv)
             start.taskId = QUuid::createUuid();
             start.projectPath = snapshot;
             start.timelineId = QUuid(QString::fromStdString(shot->ID().ToStdString()));
-            start.outputPath = dir.filePath(QString("%1_%2.mp4").arg(scenario).arg(frames));
+            start.outputPath = scenario == 'c' ? dir.filePath(QString("c_%1").arg(frames))
+                                               : dir.filePath(QString("%1_%2.mp4").arg(scenario).arg(frames));
             start.presetPath = WritePreset(scenario, dir.filePath(QString("%1.cvxp").arg(scenario)));
             start.previewWidth = 320;
             start.previewHeight = 180;
