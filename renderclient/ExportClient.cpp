@@ -377,11 +377,9 @@ bool ExportClient::Run(const QString& serverName)
                                              [&c] { return !c.connected || c.incomingAvailable; });
             }
             if (c.incomingAvailable) {
-                for (const MsgPtr& msg : TakeIncoming()) {
-                    bool keepGoing = true;
-                    if (!HandleMessage(msg, keepGoing))
-                        return false;
-                }
+                for (const MsgPtr& msg : TakeIncoming())
+                    if (!HandleMessage(msg))
+                        return false; // the initialisation failed: the rest is dropped
             }
             if (d->rendering && c.connected)
                 FrameStep();
@@ -402,7 +400,7 @@ bool ExportClient::Run(const QString& serverName)
     return false;
 }
 
-bool ExportClient::HandleMessage(const MsgPtr& msg, bool&)
+bool ExportClient::HandleMessage(const MsgPtr& msg)
 {
     switch (msg->Type()) {
     case InitializeMsg::TypeId: {

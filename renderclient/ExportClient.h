@@ -133,7 +133,8 @@ public:
 
 private:
     struct Private;
-    bool HandleMessage(const MsgPtr& msg, bool& keepGoing);
+    /// False when the run must end (a failed initialisation).
+    bool HandleMessage(const MsgPtr& msg);
     void StartTask(const Msg& msg);
     void FrameStep();
     void PostState(int state);

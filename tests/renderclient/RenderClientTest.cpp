@@ -597,6 +597,23 @@ TEST_F(RenderClientTest, InitializeAndStartInOneReadThenTheEditorClosesMidTask)
     EXPECT_EQ(client.ExitCode(), 1);
 }
 
+TEST_F(RenderClientTest, MessagesBeforeInitializeAndOfTheEditorsKinds)
+{
+    DirectClient client(name, name.toString());
+    ASSERT_TRUE(client.Connect());
+    // A kind the editor receives is ignored; a Start before the engines exist is refused.
+    StateChangedMsg state;
+    state.state = 1;
+    ASSERT_TRUE(client.Write(MsgReader::BuildFrame(state)
+                             + MsgReader::BuildFrame(Start(WriteSnapshot(), WriteMp4Preset(), folder.Path("x.mp4")))));
+    QTRY_COMPARE_WITH_TIMEOUT(client.messages.size(), std::size_t(1), 10000);
+    QTest::qWait(300);
+    Received answers{client.messages};
+    EXPECT_EQ(answers.Errors(), QStringList{"The render client is not initialized."});
+    EXPECT_TRUE(answers.States().empty());
+    EXPECT_FALSE(QFile::exists(folder.Path("x.mp4")));
+}
+
 TEST(RenderClientProgram, ArgumentsAndEndings)
 {
     zdtest::TempFolder runtime;
