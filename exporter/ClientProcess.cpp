@@ -24,6 +24,10 @@ ClientProcess::ClientProcess(const QString& program, const QStringList& argument
     m_process->setProgram(program);
     m_process->setArguments(arguments);
     m_process->setStandardOutputFile(QProcess::nullDevice()); // never read
+    // Made once: the process may be started again after it stopped.
+    connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this](int exitCode, QProcess::ExitStatus) { emit Finished(exitCode); });
+    connect(m_process, &QProcess::readyReadStandardError, this, &ClientProcess::OnStandardError);
 }
 
 ClientProcess::~ClientProcess()
@@ -52,16 +56,10 @@ QString ClientProcess::ProgramPath(int edition)
 
 bool ClientProcess::Start()
 {
-    connect(
-        m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-        [this](int exitCode, QProcess::ExitStatus) { emit Finished(exitCode); }, Qt::UniqueConnection);
     if (m_process->program().isEmpty())
         return false;
     m_process->start(QIODevice::ReadOnly | QIODevice::Text);
-    if (!m_process->waitForStarted(kStartTimeoutMs))
-        return false;
-    connect(m_process, &QProcess::readyReadStandardError, this, &ClientProcess::OnStandardError, Qt::UniqueConnection);
-    return true;
+    return m_process->waitForStarted(kStartTimeoutMs);
 }
 
 bool ClientProcess::IsRunning() const { return m_process->isOpen() && m_process->state() == QProcess::Running; }

@@ -154,3 +154,16 @@ TEST(ClientProcess, StopKillsAProgramThatIgnoresTermination)
     EXPECT_LT(waited, 9000);
     EXPECT_EQ(finished.count(), 1);
 }
+
+TEST(ClientProcess, StartsAgainAfterItEndedReportingEachEndOnce)
+{
+    ClientProcess process(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")});
+    QSignalSpy finished(&process, &ClientProcess::Finished);
+    for (int run = 1; run <= 2; ++run) {
+        ASSERT_TRUE(process.Start());
+        QTRY_COMPARE(finished.count(), run);
+        EXPECT_EQ(finished.last().at(0).toInt(), 3);
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(finished.count(), 2);
+}
