@@ -538,12 +538,22 @@ TEST_F(RenderClientTest, SetUpFailuresAnswerWithTheirTexts)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<?xml version=\"1.0\"?><Preset><Flipbook/></Preset>");
     }
+    // The same shot, 20000 pixels wide: more than the renderer takes.
+    const QString tooWide = folder.Path("wide.cvxs");
+    {
+        QFile in(snapshot), out(tooWide);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        QByteArray text = in.readAll();
+        ASSERT_TRUE(text.contains("<Width>160</Width>"));
+        out.write(text.replace("<Width>160</Width>", "<Width>20000</Width>"));
+    }
     struct Case {
         QString snapshot;
         QString preset;
         QString error;
     };
     const Case cases[] = {
+        {tooWide, preset, "One or more timelines exceed the maximum dimensions."},
         {folder.Path("missing.cvxs"), preset, "Could not find the project for reading."},
         {wrongRoot, preset, "The document XML root node is invalid."},
         {snapshot, folder.Path("missing.cvxp"),
