@@ -411,7 +411,8 @@ TEST_F(RenderClientTest, RangesResumeSuspendAndCancel)
 
     // Suspend, resume and cancel a long task, all in one read.
     received.messages.clear();
-    StartMsg longTask = Start(snapshot, preset, folder.Path("long.wav"));
+    // (long enough that the Suspend comes well before its end)
+    StartMsg longTask = Start(WriteSnapshot(100000), WriteMp4Preset(), folder.Path("long.mp4"));
     ASSERT_TRUE(manager->Send(longTask));
     ASSERT_TRUE(manager->Send(SuspendMsg()));
     ASSERT_TRUE(WaitForState(3));
